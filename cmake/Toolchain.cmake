@@ -1,0 +1,33 @@
+# Compiler settings shared by every target of the project.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+# Number text and float32 collision rounding must come out the same on every
+# build, so no contraction into fused multiply-adds and no fast-math.
+add_compile_options(-ffp-contract=off -fno-strict-aliasing)
+
+add_library(corvellan_warnings INTERFACE)
+target_compile_options(corvellan_warnings INTERFACE
+  -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+if(CORVELLAN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(CORVELLAN_SANITIZED=1)
+endif()
+
+# Every source folder of a library is globbed, so that adding a file to a
+# subsystem needs no edit here.
+function(corvellan_sources out)
+  set(files)
+  foreach(dir ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
