@@ -229,9 +229,14 @@ void RValue_AssignBool(RValue* value, bool flag)
 
 void RValue_SetString(RValue* value, const char* text)
 {
+    // The text may belong to the record the value holds now, so the copy is made
+    // before that record is released.
+    RValue fresh;
+    RValue_InitUndefined(&fresh);
+    RValue_InitString(&fresh, text);
     RValue_Release(value);
-    RValue_InitUndefined(value);
-    RValue_InitString(value, text);
+    *value = fresh;
+    value->flags = 0;
 }
 
 void RValue_SetStringRecord(RValue* value, RefString* record)
