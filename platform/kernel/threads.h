@@ -1,0 +1,29 @@
+// Threads of the operating system: create with a priority hint, join, sleep.
+#pragma once
+
+#include <pthread.h>
+
+#include <cstdint>
+
+enum KernelThreadPriority {
+    KERNEL_THREAD_BELOW_NORMAL = 0,
+    KERNEL_THREAD_NORMAL = 1,
+    KERNEL_THREAD_TIME_CRITICAL = 2,
+};
+
+struct KernelThread {
+    pthread_t id;
+    bool joinable;
+};
+
+using KernelThreadEntry = void (*)(void* argument);
+
+// Starts entry(argument) on a new thread. The priority hint is applied by the
+// new thread before it calls entry, as far as the system allows: a refusal
+// (no right to raise priority) leaves the default and is not an error; values
+// outside the hints leave the default too. Returns 0 or the errno code.
+int KernelThread_Create(KernelThread* thread, KernelThreadEntry entry, void* argument, int priority);
+// Waits without a time limit for the thread to end; a thread that was never
+// started or is already joined is left alone. Returns 0 or the errno code.
+int KernelThread_Join(KernelThread* thread);
+void KernelThread_SleepMs(uint32_t milliseconds);
