@@ -1,0 +1,97 @@
+// Fixed-size block pools.
+//
+// A pool hands out equal elements carved from large pages. A page starts with
+// two words (the previous page of the pool, the owning pool); its elements
+// follow, each aligned to its own size. Pages are never given back: freed
+// elements go on the pool's free list, whose link lives in an element's first
+// 8 bytes.
+//
+// Shared pools (flag 1) are the memory manager's size classes: their pages are
+// registered in the manager's page table, so a block can be traced back to its
+// pool from its address alone. Private pools (flag 0) belong to one owner, are
+// not registered, and check that a block lies in one of their own pages before
+// they take it back.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+class Mutex;
+
+class CBucketBase {
+public:
+    virtual void Init() = 0;
+    virtual void Check() = 0;
+    virtual int ElementSize() const = 0;
+    virtual bool Free(void* block) = 0;
+
+    int32_t InUseCount() const { return m_inUseCount.load(std::memory_order_relaxed); }
+    int32_t FreeCount() const { return m_freeCount.load(std::memory_order_relaxed); }
+    uint64_t FreeBytes() const { return static_cast<uint64_t>(FreeCount()) * m_elementSize; }
+    int PageSize() const { return m_pageSize; }
+    // Bytes of one page allocation: the two link words, the elements and the
+    // slack that lets the first element be aligned.
+    uint64_t PageBytes() const { return static_cast<uint64_t>(m_pageSize) + m_elementSize + kPageHeaderBytes; }
+    // True when block is the start of an element slot of the given page of this pool.
+    bool IsElementOf(const void* page, const void* block) const;
+
+    // Set once a free-list check has found an entry outside every page.
+    static bool CorruptionSeen();
+
+    static constexpr int kPageHeaderBytes = 16;
+
+protected:
+    constexpr CBucketBase(int elementSize, int pageSize, bool shared)
+        : m_elementSize(elementSize), m_pageSize(pageSize), m_shared(shared)
+    {
+    }
+    ~CBucketBase() = default;
+
+    void Reset();
+    void* TakeElement(bool clear, bool report);
+    bool ReturnElement(void* block);
+    void CheckFreeList();
+
+private:
+    char* MakePage();
+    void AddPage(char* page);
+    bool OwnsElement(const void* block) const;
+    bool InElementArea(const void* block) const;
+    void Push(void* element);
+    void* Pop();
+
+    void* m_pPages = nullptr;
+    void* m_pFreeList = nullptr;
+    // Changed under the pool's lock; atomic so that statistics can read them without it.
+    std::atomic<int32_t> m_inUseCount{0};
+    std::atomic<int32_t> m_freeCount{0};
+    Mutex* m_pMutex = nullptr;
+    const int m_elementSize;
+    const int m_pageSize;
+    const bool m_shared;
+};
+
+template <int ElementSizeBytes, int PageSizeBytes, int Flag>
+class CBucket final : public CBucketBase {
+    static_assert(ElementSizeBytes >= 8 && (ElementSizeBytes & (ElementSizeBytes - 1)) == 0,
+                  "elements hold the free-list link and are aligned to their size");
+    static_assert(PageSizeBytes / ElementSizeBytes >= 2, "a page holds at least one element");
+    // A shared page must be a large block itself, or the page table would hold
+    // pages nested in other pages.
+    static_assert(Flag == 0 || PageSizeBytes + ElementSizeBytes + kPageHeaderBytes > 16384,
+                  "shared pages are large blocks");
+
+public:
+    constexpr CBucket() : CBucketBase(ElementSizeBytes, PageSizeBytes, Flag != 0) {}
+
+    static constexpr int kElementsPerPage = PageSizeBytes / ElementSizeBytes - 1;
+
+    void Init() override { Reset(); }
+    void Check() override { CheckFreeList(); }
+    int ElementSize() const override { return ElementSizeBytes; }
+    bool Free(void* block) override { return ReturnElement(block); }
+
+    // Null only when a page could not be made and report is false; with report
+    // set, a failure goes through the manager's allocation-failure report.
+    void* Alloc(bool clear, bool report = true) { return TakeElement(clear, report); }
+};
