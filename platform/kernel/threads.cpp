@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/kernel/clock.h"
 
@@ -22,6 +23,7 @@ struct StartBlock {
     KernelThreadEntry entry;
     void* argument;
     int priority;
+    char name[16];  // the system keeps at most 15 characters of a thread's name
 };
 
 // Linux keeps nice per thread, addressed by the kernel's thread id.
@@ -63,6 +65,7 @@ void* RunStartBlock(void* raw)
 {
     StartBlock block = *static_cast<StartBlock*>(raw);
     std::free(raw);
+    if (block.name[0] != '\0') pthread_setname_np(pthread_self(), block.name);
     ApplyPriority(block.priority);
     block.entry(block.argument);
     return nullptr;
@@ -70,13 +73,15 @@ void* RunStartBlock(void* raw)
 
 }  // namespace
 
-int KernelThread_Create(KernelThread* thread, KernelThreadEntry entry, void* argument, int priority)
+int KernelThread_Create(KernelThread* thread, KernelThreadEntry entry, void* argument, int priority,
+                        const char* name)
 {
     thread->joinable = false;
     // The C heap: this layer sits below the runner's allocator.
     auto* block = static_cast<StartBlock*>(std::malloc(sizeof(StartBlock)));
     if (block == nullptr) return ENOMEM;
-    *block = StartBlock{entry, argument, priority};
+    *block = StartBlock{entry, argument, priority, {}};
+    if (name != nullptr) std::strncpy(block->name, name, sizeof block->name - 1);
     const int result = pthread_create(&thread->id, nullptr, RunStartBlock, block);
     if (result != 0) {
         std::free(block);

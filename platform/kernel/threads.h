@@ -21,8 +21,11 @@ using KernelThreadEntry = void (*)(void* argument);
 // Starts entry(argument) on a new thread. The priority hint is applied by the
 // new thread before it calls entry, as far as the system allows: a refusal
 // (no right to raise priority) leaves the default and is not an error; values
-// outside the hints leave the default too. Returns 0 or the errno code.
-int KernelThread_Create(KernelThread* thread, KernelThreadEntry entry, void* argument, int priority);
+// outside the hints leave the default too. The name, when given, is the
+// thread's name in debuggers and process listings (cut to 15 characters).
+// Returns 0 or the errno code.
+int KernelThread_Create(KernelThread* thread, KernelThreadEntry entry, void* argument, int priority,
+                        const char* name = nullptr);
 // Waits without a time limit for the thread to end; a thread that was never
 // started or is already joined is left alone. Returns 0 or the errno code.
 int KernelThread_Join(KernelThread* thread);

@@ -13,13 +13,13 @@ void RunRoutine(void* raw)
 
 }  // namespace
 
-bool Thread_Start(Thread* thread, ThreadRoutine routine, void* argument, const char* /*name*/, int priority)
+bool Thread_Start(Thread* thread, ThreadRoutine routine, void* argument, const char* name, int priority)
 {
     thread->argument = argument;
     thread->routine = routine;
     thread->error = 0;
     thread->running.store(1, std::memory_order_relaxed);
-    const int result = KernelThread_Create(&thread->handle, RunRoutine, thread, priority);
+    const int result = KernelThread_Create(&thread->handle, RunRoutine, thread, priority, name);
     if (result == 0) return true;
     thread->error = static_cast<uint32_t>(result);
     thread->running.store(0, std::memory_order_release);

@@ -25,7 +25,7 @@ struct Thread {
 };
 
 // Priority: 0 below normal, 1 normal, 2 time-critical, anything else the
-// system default. The name is not used. False when the thread could not be
+// system default. The name shows in debuggers and process listings. False when the thread could not be
 // made; error then holds the system code and running is 0.
 bool Thread_Start(Thread* thread, ThreadRoutine routine, void* argument, const char* name, int priority);
 void Thread_Join(Thread* thread);

@@ -22,6 +22,7 @@ struct Sighting {
     Thread* record = nullptr;
     void* argument = nullptr;
     int nice = 0;
+    char name[16] = {};
 };
 
 void NoteWhatTheRoutineSees(Thread* thread)
@@ -30,6 +31,7 @@ void NoteWhatTheRoutineSees(Thread* thread)
     sighting->record = thread;
     sighting->argument = thread->argument;
     sighting->nice = CurrentNice();
+    pthread_getname_np(pthread_self(), sighting->name, sizeof sighting->name);
 }
 
 TEST(Thread, RoutineIsCalledWithItsRecordAndPriority)
@@ -41,6 +43,7 @@ TEST(Thread, RoutineIsCalledWithItsRecordAndPriority)
 
     EXPECT_EQ(sighting.record, &thread);
     EXPECT_EQ(sighting.argument, &sighting);
+    EXPECT_STREQ(sighting.name, "sighting");
     EXPECT_EQ(thread.error, 0u);
     EXPECT_EQ(thread.running, 0);
     if (CurrentNice() < 19) {
