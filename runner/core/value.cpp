@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runner/core/gc_barrier.h"
+#include "runner/core/gc.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/mutex.h"
 

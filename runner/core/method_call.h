@@ -1,0 +1,16 @@
+// Calling method and function values from runner code.
+#pragma once
+
+#include <cstdint>
+
+class OVObjectBase;
+struct RValue;
+
+// Calls a method value with the object as self (and other); the result is
+// written into result. Arguments are a contiguous array. 1 when the value is
+// not a method object, else 0.
+int32_t Method_CallValue(OVObjectBase* self, RValue* result, const RValue* value, int32_t argc, RValue* args);
+
+// Finds a member by name on the object or its prototypes whose value is a
+// callable method object; copies that value (no reference taken) into out.
+bool Object_FindMethodMember(OVObjectBase* object, const char* name, RValue* out);

@@ -1,0 +1,33 @@
+#include "runner/instance/plain_struct.h"
+
+#include "runner/core/gc.h"
+#include "runner/core/object_base.h"
+#include "runner/core/struct_building.h"
+
+namespace {
+OVObjectBase* s_pStructPrototype = nullptr;
+}  // namespace
+
+OVObjectBase* Struct_GetPrototype()
+{
+    if (s_pStructPrototype == nullptr) {
+        RValue prototype;
+        RValue_SetNewStruct(&prototype);
+        s_pStructPrototype = prototype.obj;
+        s_pStructPrototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
+        s_pStructPrototype->m_pPrototype = nullptr;
+        s_pStructPrototype->m_pClassName = "___struct___";
+        s_pStructPrototype->m_objectKind = OBJECT_KIND_NATIVE_PROTOTYPE;
+        GC_AddRoot(s_pStructPrototype);
+    }
+    return s_pStructPrototype;
+}
+
+void Struct_InitObject(RValue* value)
+{
+    OVObjectBase* object = value->obj;
+    object->m_flags |= OBJECT_FLAG_EXTENSIBLE;
+    object->m_pClassName = "Object";
+    object->m_pPrototype = Struct_GetPrototype();
+    GC_WriteBarrier(object, object->m_pPrototype);
+}

@@ -1,0 +1,3 @@
+#include "runner/shell/run_flags.h"
+
+bool g_GameRunning = false;
