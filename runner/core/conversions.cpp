@@ -19,6 +19,7 @@ template <typename Result>
 Result ConvertObject(const RValue* value, Result (*convert)(const RValue*))
 {
     RValue primitive;
+    RValue_InitReal(&primitive, 0.0);
     JS_ToNumber(&primitive, value);
     const Result result = convert(&primitive);
     RValue_Release(&primitive);

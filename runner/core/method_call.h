@@ -14,3 +14,8 @@ int32_t Method_CallValue(OVObjectBase* self, RValue* result, const RValue* value
 // Finds a member by name on the object or its prototypes whose value is a
 // callable method object; copies that value (no reference taken) into out.
 bool Object_FindMethodMember(OVObjectBase* object, const char* name, RValue* out);
+
+class CInstance;
+// A new method value, bound to nothing, for a built-in index or a script id
+// (100000 + script index). The value is raw storage.
+void Method_NewUnbound(RValue* out, int32_t callableId, CInstance* self, CInstance* other);

@@ -3,6 +3,9 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/mutex.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace {
 
 // An overflow block: the link, then its bytes.
@@ -79,4 +82,13 @@ void Nursery_Reset()
     nursery.cursor = nursery.mainBlock;
     nursery.remaining = nursery.mainSize;
     nursery.last = nullptr;
+}
+
+RValue* Nursery_AllocValue()
+{
+    // Blocks are byte-aligned; a value wants its natural alignment.
+    constexpr size_t kAlign = alignof(std::max_align_t) < 16 ? alignof(std::max_align_t) : 16;
+    char* raw = Nursery_Alloc(16 + kAlign - 1);
+    const auto aligned = (reinterpret_cast<uintptr_t>(raw) + kAlign - 1) & ~(uintptr_t{kAlign} - 1);
+    return reinterpret_cast<RValue*>(aligned);
 }

@@ -17,3 +17,7 @@ void Nursery_Release(const void* pointer);
 // overflows asked for; the nursery settles at about one and a half times the
 // peak demand of a frame.
 void Nursery_Reset();
+
+struct RValue;
+// A value-sized temporary, aligned for a value, valid until the next Nursery_Reset.
+RValue* Nursery_AllocValue();

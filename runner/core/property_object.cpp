@@ -101,10 +101,7 @@ void Property_Set(OVObjectBase* property, OVObjectBase* self, int32_t index, con
 
 RValue* Property_ReadTemporary(const RValue* propertyValue, OVObjectBase* self)
 {
-    // Nursery blocks are byte-aligned; a value wants its natural alignment.
-    char* raw = Nursery_Alloc(sizeof(RValue) + alignof(RValue) - 1);
-    const auto aligned = (reinterpret_cast<uintptr_t>(raw) + alignof(RValue) - 1) & ~(uintptr_t{alignof(RValue)} - 1);
-    auto* temporary = reinterpret_cast<RValue*>(aligned);
+    RValue* temporary = Nursery_AllocValue();
     RValue_InitUndefined(temporary);
     Property_Get(propertyValue->obj, self, ARRAY_INDEX_NO_INDEX, temporary);
     return temporary;

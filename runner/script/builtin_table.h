@@ -1,0 +1,48 @@
+// The built-in function table: every function game code can call without
+// writing it. Rows are registered once at start-up in a fixed order; a row's
+// index is its position and never changes. Compiled code calls built-ins by
+// index; names are looked up once, at link time.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/core/routines.h"
+
+struct BuiltinFunction {
+    const char* name;  // kept, not copied: registrations pass literals
+    BuiltinRoutine routine;
+    int32_t argumentCount;  // -1: any number
+};
+
+// One index space for everything callable.
+constexpr int32_t CALLABLE_SCRIPT_BASE = 100000;
+constexpr int32_t CALLABLE_EXTENSION_BASE = 500000;
+
+// The row of the innermost running built-in; messages name the function through it.
+extern const BuiltinFunction* g_pCurrentBuiltin;
+
+// The fourth argument is accepted for the registration lists' sake and has no effect.
+void Builtin_Register(const char* name, BuiltinRoutine routine, int32_t argumentCount, bool flag = false);
+// Scripts first, then extension functions, then built-ins: a script hides a
+// built-in of the same name. False (id -1) when nothing has the name.
+bool Builtin_Find(const char* name, int32_t* id);
+// Leaves the outputs untouched for an index outside the table.
+void Builtin_GetInfo(int32_t index, const char** name, BuiltinRoutine* routine, int32_t* argumentCount);
+// Swaps the routine of the first row with the name; -1 when no row has it.
+int32_t Builtin_Replace(const char* name, BuiltinRoutine routine);
+void Builtin_FreeTable();
+const char* Builtin_CurrentName(const BuiltinFunction* row);
+int32_t Builtin_Count();
+const BuiltinFunction* Builtin_Row(int32_t index);
+
+// Points g_pCurrentBuiltin at a row for the life of a scope.
+class CurrentBuiltinScope {
+public:
+    explicit CurrentBuiltinScope(const BuiltinFunction* row) : m_saved(g_pCurrentBuiltin) { g_pCurrentBuiltin = row; }
+    ~CurrentBuiltinScope() { g_pCurrentBuiltin = m_saved; }
+    CurrentBuiltinScope(const CurrentBuiltinScope&) = delete;
+    CurrentBuiltinScope& operator=(const CurrentBuiltinScope&) = delete;
+
+private:
+    const BuiltinFunction* m_saved;
+};

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "runner/core/value.h"
+#include "runner/script/builtin_table.h"
+
+namespace {
+
+void First(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitReal(&result, 1); }
+void Second(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitReal(&result, 2); }
+
+class BuiltinTable : public ::testing::Test {
+protected:
+    void SetUp() override { Builtin_FreeTable(); }
+    void TearDown() override { Builtin_FreeTable(); }
+};
+
+TEST_F(BuiltinTable, RowsAreFoundByNameAndIndex)
+{
+    Builtin_Register("alpha", First, 2);
+    Builtin_Register("beta", Second, -1, true);
+    Builtin_Register("alpha", Second, 0);  // registration lists hold such duplicates
+
+    int32_t id = 99;
+    ASSERT_TRUE(Builtin_Find("beta", &id));
+    EXPECT_EQ(id, 1);
+    ASSERT_TRUE(Builtin_Find("alpha", &id));
+    EXPECT_EQ(id, 0);  // the first row wins
+    EXPECT_FALSE(Builtin_Find("Alpha", &id));
+    EXPECT_EQ(id, -1);
+    for (const char* name : {"", static_cast<const char*>(nullptr)}) {
+        id = 7;
+        EXPECT_FALSE(Builtin_Find(name, &id));
+        EXPECT_EQ(id, -1);
+    }
+
+    const char* name = "untouched";
+    BuiltinRoutine routine = nullptr;
+    int32_t argc = 42;
+    Builtin_GetInfo(1, &name, &routine, &argc);
+    EXPECT_STREQ(name, "beta");
+    EXPECT_EQ(routine, Second);
+    EXPECT_EQ(argc, -1);
+    for (int32_t outside : {-1, 3}) {
+        name = "untouched";
+        Builtin_GetInfo(outside, &name, &routine, &argc);
+        EXPECT_STREQ(name, "untouched");
+    }
+
+    EXPECT_EQ(Builtin_Replace("alpha", Second), 0);
+    EXPECT_EQ(Builtin_Row(0)->routine, Second);
+    EXPECT_EQ(Builtin_Row(2)->routine, Second);
+    EXPECT_EQ(Builtin_Replace("gamma", First), -1);
+}
+
+TEST_F(BuiltinTable, GrowsInSteps)
+{
+    static char names[1001][8];
+    for (int i = 0; i < 501; ++i) {
+        snprintf(names[i], sizeof names[i], "f%d", i);
+        Builtin_Register(names[i], First, 0);
+    }
+    EXPECT_EQ(Builtin_Count(), 501);
+    int32_t id = -1;
+    ASSERT_TRUE(Builtin_Find("f500", &id));
+    EXPECT_EQ(id, 500);
+    ASSERT_TRUE(Builtin_Find("f0", &id));
+    EXPECT_EQ(id, 0);
+    Builtin_FreeTable();
+    EXPECT_FALSE(Builtin_Find("f0", &id));
+}
+
+TEST_F(BuiltinTable, CurrentNameFollowsTheInnermostBuiltin)
+{
+    Builtin_Register("outer", First, 0);
+    Builtin_Register("inner", Second, 0);
+    EXPECT_STREQ(Builtin_CurrentName(g_pCurrentBuiltin), "Unknown Function");
+    {
+        CurrentBuiltinScope outer(Builtin_Row(0));
+        {
+            CurrentBuiltinScope inner(Builtin_Row(1));
+            EXPECT_STREQ(Builtin_CurrentName(g_pCurrentBuiltin), "inner");
+        }
+        EXPECT_STREQ(Builtin_CurrentName(g_pCurrentBuiltin), "outer");
+    }
+    EXPECT_EQ(g_pCurrentBuiltin, nullptr);
+}
+
+}  // namespace
