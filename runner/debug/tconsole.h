@@ -1,13 +1,37 @@
-// The process consoles' output: standard output plus the log file of the console.
+// The process consoles' output: the debug overlay's log window, the system's
+// debug output, the console's log file and standard output.
 #pragma once
 
 #include "runner/core/console.h"
 
 class TConsole final : public tagIConsole {
 public:
-    explicit TConsole(bool debug) : m_debug(debug) {}
+    // Lines are cut to this many characters.
+    static constexpr int LINE_CAPACITY = 4096;
+
+    // debug: this is the debug console, whose log file is the debug output file.
+    constexpr explicit TConsole(bool debug) : m_debug(debug) {}
     void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
 
 private:
     bool m_debug;
 };
+
+// Receives every line of the process consoles once the debug overlay has set it.
+using ConsoleLogHook = void (*)(const char* line);
+
+// The output settings the command line and debug_event set. A null or empty
+// path switches that log file off. Log files are opened and closed for every
+// line, so a file stays complete if the program dies.
+void Console_SetOutputFile(const char* path);  // -output: the output console's file
+// -debugoutput: the debug console's file; start-up lines then go to the debug
+// console too.
+void Console_SetDebugOutputFile(const char* path);
+// -outputdebugstring, and debug_event "OutputDebugOn"/"OutputDebugOff": every
+// line also goes to standard error, which stands for the system debug output.
+void Console_SetSystemDebugOutput(bool on);
+void Console_SetLogHook(ConsoleLogHook hook);
+
+// Writes the line to standard output with each CR LF and LF CR pair reduced to
+// one LF; other characters are unchanged.
+void Console_WriteFoldedLine(const char* line);

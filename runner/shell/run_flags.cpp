@@ -1,3 +1,6 @@
 #include "runner/shell/run_flags.h"
 
 bool g_GameRunning = false;
+int32_t g_NewRoomCode = -1;
+int32_t g_ExitCode = 0;
+const char* g_WindowCaption = "";

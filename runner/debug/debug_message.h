@@ -1,0 +1,20 @@
+// Debug messages: one line of game text on the output console, also queued
+// for the debugger link.
+#pragma once
+
+struct RValue;
+
+// Writes a value as one line on g_OutputConsole: a string's text as it is,
+// any other value's text form. A text of more than 1024 characters goes out
+// in pieces of 1023 characters, the rest ending the line.
+void DebugMessage_Write(const RValue* value);
+
+// Receives each debug message for the debugger link, which decides from the
+// game header's debug flag whether to queue it. Null: no link.
+using DebugMessageLinkHook = void (*)(const char* text);
+void DebugMessage_SetLinkHook(DebugMessageLinkHook hook);
+
+// Registers show_debug_message (any number of arguments) and
+// show_debug_message_ext (2 arguments), in that order, among the
+// miscellaneous built-ins.
+void DebugMessage_RegisterFunctions();
