@@ -7,6 +7,7 @@
 
 #include "runner/core/conversions.h"
 #include "runner/core/error.h"
+#include "runner/core/error_exception.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ std::string ErrorOf(F&& conversion)
     try {
         conversion();
     } catch (OVQWLException& exception) {
-        message = RValue_GetStringOrEmpty(&exception.value);
+        message = OVQWLException_GetMessage(exception);
         RValue_Release(&exception.value);
     }
     g_ErrorsThrow = saved;

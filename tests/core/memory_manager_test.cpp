@@ -14,6 +14,7 @@
 #include "runner/core/byte_buffer.h"
 #include "runner/core/console.h"
 #include "runner/core/error.h"
+#include "runner/core/error_exception.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/memory_poison.h"
 
@@ -504,7 +505,7 @@ TEST_F(MemoryManagerTest, FailureOnceLoadedThrowsAndKeepsTheOldBlock)
     try {
         MM_ReAlloc(block, kImpossibleSize);
     } catch (OVQWLException& exception) {
-        message = RValue_GetStringOrEmpty(&exception.value);
+        message = OVQWLException_GetMessage(exception);
         RValue_Release(&exception.value);
     }
     g_ErrorsThrow = false;

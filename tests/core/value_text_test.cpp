@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runner/core/error.h"
+#include "runner/core/error_exception.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/value.h"
 #include "runner/core/value_text.h"
@@ -212,7 +213,7 @@ TEST(ValueText, UnsetIsAnErrorAndLeavesNoConversionOpen)
         const RValue value = holder.Value();
         RValue_AppendString(&cursor, &base, &capacity, &value);
     } catch (OVQWLException& exception) {
-        message = RValue_GetStringOrEmpty(&exception.value);
+        message = OVQWLException_GetMessage(exception);
         RValue_Release(&exception.value);
     }
     g_ErrorsThrow = savedThrow;
