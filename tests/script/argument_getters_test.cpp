@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runner/core/error.h"
+#include "runner/core/error_exception.h"
 #include "runner/core/object_base.h"
 #include "runner/core/struct_building.h"
 #include "runner/core/value.h"
@@ -49,7 +50,7 @@ protected:
         try {
             getter();
         } catch (OVQWLException& exception) {
-            std::string message = RValue_GetStringOrEmpty(&exception.value);
+            std::string message = OVQWLException_GetMessage(exception);
             RValue_Release(&exception.value);
             return message;
         }
