@@ -21,6 +21,12 @@ if(CORVELLAN_SANITIZE)
   add_compile_definitions(CORVELLAN_SANITIZED=1)
 endif()
 
+if(CORVELLAN_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
+  add_compile_definitions(CORVELLAN_SANITIZED=1)
+endif()
+
 # Every source folder of a library is globbed, so that adding a file to a
 # subsystem needs no edit here.
 function(corvellan_sources out)

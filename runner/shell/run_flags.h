@@ -6,6 +6,9 @@
 // Set from entering the main loop until the game ends.
 extern bool g_GameRunning;
 
+// "-inawindow": the header's fullscreen flag is ignored.
+extern bool g_OptionInAWindow;
+
 // The pending room change: -1 none, -100 end, -200 restart, -300 load,
 // -400 stop (an aborting error), 0 or more a room. Acted on after the frame.
 extern int32_t g_NewRoomCode;

@@ -1,0 +1,106 @@
+// The game-data file: one block read whole into memory and walked chunk by
+// chunk, in two passes. The first pass (Code_Load) reads the header, the
+// string table and the variable names before the window exists; the second
+// (LoadGameData) hands every chunk to the reader of the subsystem that owns it.
+// Strings and tables inside the block are used in place for the whole run.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/shell/chunk_view.h"
+
+struct GameDataFile {
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+};
+extern GameDataFile g_GameData;
+
+// Values of the header chunk (GEN8).
+struct GameHeader {
+    uint32_t headerOffset = 0;  // file offset of the header's data; 0 before it is read
+    uint8_t debugByte = 0;      // 0 when the game was built for debugging
+    uint8_t formatVersion = 0;
+    bool newFormat = false;  // format 15 and later
+    const char* name = nullptr;
+    char* configName = nullptr;  // "Default" when the header names none
+    char* gameName = nullptr;    // the save-area folder name; null when none
+    char* displayName = nullptr;
+    uint32_t lastInstanceId = 0;
+    uint32_t lastTileId = 0;
+    uint32_t gameId = 0;
+    uint32_t keptWords6to9[4] = {};
+    int32_t windowWidth = 800;
+    int32_t windowHeight = 480;
+    uint32_t windowFlags = 0x2;
+    uint32_t keptWords18to24[7] = {};
+    uint64_t keptWords26to27 = 0;
+    uint64_t featureMask = ~uint64_t{0};  // all bits before format 12
+    uint32_t word30 = 0;
+    uint32_t word31 = 6502;
+    bool extensionFlag = false;  // bit 16 of the window flags
+    int32_t roomOrderCount = 0;
+    uint32_t roomOrderOffset = 0;  // file offset of the room indexes
+    bool hasGameSpeed = false;
+    float gameSpeed = 0.0f;
+};
+extern GameHeader g_GameHeader;
+
+// Window flags of the header.
+enum GameWindowFlags : uint32_t {
+    WINDOW_FLAG_FULLSCREEN = 0x1,
+    WINDOW_FLAG_VSYNC = 0x2,
+    WINDOW_FLAG_INTERPOLATE = 0x8,
+    WINDOW_FLAG_KEEP_ASPECT = 0x10,
+    WINDOW_FLAG_SHOW_CURSOR = 0x20,
+    WINDOW_FLAG_SIZEABLE = 0x40,
+    WINDOW_FLAG_ROAMING_SAVE_AREA = 0x2000,
+    WINDOW_FLAG_BORDERLESS = 0x4000,
+    WINDOW_FLAG_EXTENSION = 0x10000,
+};
+
+// The display name until the header names one.
+extern const char* const kDefaultDisplayName;
+
+// The string chunk: per index a file offset of {u32 length, text, terminator}.
+struct StringTable {
+    uint32_t count = 0;
+    uint32_t tableOffset = 0;  // file offset of the offset table
+};
+extern StringTable g_StringTable;
+// The text of string index i, or null when the index or its offset is bad.
+const char* GameData_GetString(uint32_t index);
+
+// Lists kept for later stages: global initialisation scripts (GLOB), game-end
+// scripts (QWEN), feature names (FEAT), as counts and file offsets of their words.
+struct CodeIndexList {
+    uint32_t count = 0;
+    uint32_t offset = 0;
+};
+extern CodeIndexList g_GlobalInitCodes;
+extern CodeIndexList g_GameEndCodes;
+extern CodeIndexList g_FeatureStrings;
+uint32_t GameData_ListEntry(const CodeIndexList& list, uint32_t index);
+
+// Readers of other subsystems' chunks. They get a view of the chunk that can
+// check every offset against the file, and answer whether the chunk was sound.
+using ChunkReader = bool (*)(const ChunkView& chunk);
+void GameData_SetChunkReader(uint32_t tag, ChunkReader reader);
+
+// Reads the whole file into memory and runs both passes: the load entry point
+// the start-up sequence wraps. False after a failure, which has been reported
+// ("Failed to load the game" and a line saying what was wrong).
+bool GameData_LoadFile(const char* path);
+// The two passes over data already in g_GameData.
+bool Code_Load(uint8_t* data, uint32_t size);
+bool LoadGameData();
+bool GameData_LoadChunks(uint8_t* data, uint32_t size);
+// Frees the block and forgets everything read from it.
+void GameData_Release();
+
+// Ends the process after a fatal load error (a function or variable name the
+// runner cannot resolve); std::exit unless replaced.
+extern void (*g_GameDataFatalExit)(int code);
+
+// Reports what is wrong with the file on the error console and marks the load failed.
+void GameData_Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool GameData_Failed();

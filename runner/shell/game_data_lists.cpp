@@ -1,0 +1,81 @@
+// The string table and the chunks that are lists of words: GLOB, QWEN, FEAT.
+#include "runner/core/console.h"
+#include "runner/shell/game_data.h"
+#include "runner/shell/game_data_readers.h"
+
+namespace {
+
+// {u32 count, then count u32 words}, kept in place.
+bool ReadCountedList(const ChunkView& chunk, const char* what, CodeIndexList* list)
+{
+    uint32_t count = 0;
+    if (!chunk.Word(0, &count) || count > (chunk.length - 4) / 4) {
+        GameData_Fail("The %s chunk's count does not fit its %u bytes", what, chunk.length);
+        return false;
+    }
+    list->count = count;
+    list->offset = chunk.start + 4;
+    return true;
+}
+
+}  // namespace
+
+bool STRG_Load(const ChunkView& chunk)
+{
+    CodeIndexList list;
+    if (!ReadCountedList(chunk, "STRG", &list)) return false;
+    // Every string is {u32 length, text, terminator}; check each once, here.
+    for (uint32_t i = 0; i < list.count; ++i) {
+        uint32_t offset = 0;
+        chunk.FileWord(list.offset + i * 4, &offset);
+        if (offset == 0) continue;
+        uint32_t length = 0;
+        if (!chunk.FileWord(offset, &length) || offset + 4 > chunk.fileSize ||
+            length >= chunk.fileSize - (offset + 4) || chunk.file[offset + 4 + length] != 0) {
+            GameData_Fail("String %u at offset %u runs past the end of the file", i, offset);
+            return false;
+        }
+    }
+    g_StringTable.count = list.count;
+    g_StringTable.tableOffset = list.offset;
+    return true;
+}
+
+const char* GameData_GetString(uint32_t index)
+{
+    if (g_GameData.data == nullptr || index >= g_StringTable.count) return nullptr;
+    ChunkView file{g_GameData.data, g_GameData.size, 0, g_GameData.size, 0};
+    uint32_t offset = 0;
+    if (!file.FileWord(g_StringTable.tableOffset + index * 4, &offset) || offset == 0) return nullptr;
+    return file.Text(offset + 4);
+}
+
+uint32_t GameData_ListEntry(const CodeIndexList& list, uint32_t index)
+{
+    ChunkView file{g_GameData.data, g_GameData.size, 0, g_GameData.size, 0};
+    uint32_t word = 0;
+    if (index < list.count) file.FileWord(list.offset + index * 4, &word);
+    return word;
+}
+
+bool GLOB_Load(const ChunkView& chunk) { return ReadCountedList(chunk, "GLOB", &g_GlobalInitCodes); }
+bool QWEN_Load(const ChunkView& chunk) { return ReadCountedList(chunk, "QWEN", &g_GameEndCodes); }
+
+bool FEAT_Load(const ChunkView& chunk)
+{
+    if (!ReadCountedList(chunk, "FEAT", &g_FeatureStrings)) return false;
+    for (uint32_t i = 0; i < g_FeatureStrings.count; ++i) {
+        const uint32_t offset = GameData_ListEntry(g_FeatureStrings, i);
+        if (offset != 0 && chunk.Text(offset) == nullptr) {
+            GameData_Fail("Feature name %u at offset %u lies outside the file", i, offset);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool NINE_Load(const ChunkView& /*chunk*/)
+{
+    g_DebugConsole->Output("Nine-slice resource type not handled yet\n");
+    return true;
+}

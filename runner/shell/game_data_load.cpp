@@ -1,0 +1,236 @@
+// Reading the game-data file and walking its chunks.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runner/core/console.h"
+#include "runner/core/error.h"
+#include "runner/core/memory_manager.h"
+#include "runner/core/string_helpers.h"
+#include "runner/shell/game_data.h"
+#include "runner/shell/game_data_readers.h"
+
+GameDataFile g_GameData;
+void (*g_GameDataFatalExit)(int code) = std::exit;
+StringTable g_StringTable;
+CodeIndexList g_GlobalInitCodes;
+CodeIndexList g_GameEndCodes;
+CodeIndexList g_FeatureStrings;
+
+namespace {
+
+bool s_loadFailed = false;
+
+// The second pass's table. A tag listed with no reader is accepted and skipped
+// (its reader arrives with the subsystem that owns it); a tag not listed at all
+// fails the load.
+struct ChunkEntry {
+    uint32_t tag;
+    ChunkReader reader;
+};
+
+ChunkEntry s_table[] = {
+    {ChunkTag("GEN8"), GEN8_Load},       {ChunkTag("OPTN"), nullptr},          {ChunkTag("STRG"), nullptr},
+    {ChunkTag("VARI"), nullptr},         {ChunkTag("EXTN"), nullptr},          {ChunkTag("DAFL"), nullptr},
+    {ChunkTag("STAT"), nullptr},         {ChunkTag("HELP"), nullptr},          {ChunkTag("RASP"), nullptr},
+    {ChunkTag("PSPS"), nullptr},         {ChunkTag("SOND"), nullptr},          {ChunkTag("AGRP"), nullptr},
+    {ChunkTag("AUDO"), nullptr},         {ChunkTag("SPRT"), nullptr},          {ChunkTag("BGND"), nullptr},
+    {ChunkTag("FONT"), nullptr},         {ChunkTag("PATH"), nullptr},          {ChunkTag("PSYS"), nullptr},
+    {ChunkTag("PSEM"), nullptr},         {ChunkTag("SCPT"), nullptr},          {ChunkTag("GLOB"), GLOB_Load},
+    {ChunkTag("QWEN"), QWEN_Load},       {ChunkTag("FEAT"), FEAT_Load},        {ChunkTag("CODE"), CODE_Walk},
+    {ChunkTag("FUNC"), Code_LinkFunctions}, {ChunkTag("SHDR"), nullptr},       {ChunkTag("FEDS"), nullptr},
+    {ChunkTag("TGIN"), nullptr},         {ChunkTag("TXTR"), nullptr},          {ChunkTag("TPAG"), nullptr},
+    {ChunkTag("EMBI"), nullptr},         {ChunkTag("TMLN"), nullptr},          {ChunkTag("ACRV"), nullptr},
+    {ChunkTag("SEQN"), nullptr},         {ChunkTag("OBJT"), nullptr},          {ChunkTag("TAGS"), nullptr},
+    {ChunkTag("LANG"), nullptr},         {ChunkTag("ROOM"), nullptr},          {ChunkTag("NINE"), NINE_Load},
+};
+
+ChunkEntry* FindEntry(uint32_t tag)
+{
+    for (ChunkEntry& entry : s_table)
+        if (entry.tag == tag) return &entry;
+    return nullptr;
+}
+
+// Calls visit(chunk) for every chunk; false (after a report) when a chunk
+// header or length runs past the end of the file.
+template <typename Visit>
+bool WalkChunks(const uint8_t* data, uint32_t size, Visit&& visit)
+{
+    uint32_t position = 8;
+    while (position < size) {
+        if (size - position < 8) {
+            GameData_Fail("A chunk header at offset %u is cut off by the end of the file", position);
+            return false;
+        }
+        ChunkView chunk;
+        chunk.file = data;
+        chunk.fileSize = size;
+        std::memcpy(&chunk.tag, data + position, 4);
+        std::memcpy(&chunk.length, data + position + 4, 4);
+        chunk.start = position + 8;
+        if (chunk.length > size - chunk.start) {
+            GameData_Fail("Chunk %s at offset %u claims %u bytes but only %u remain", ChunkTagText(chunk.tag).text,
+                          position, chunk.length, size - chunk.start);
+            return false;
+        }
+        if (chunk.length != 0 && !visit(chunk)) return false;
+        position = chunk.start + chunk.length;
+    }
+    return true;
+}
+
+bool SizeWordMatches(const uint8_t* data, uint32_t size)
+{
+    if (size < 8) return false;
+    uint32_t length = 0;
+    std::memcpy(&length, data + 4, 4);
+    return length == size - 8;
+}
+
+}  // namespace
+
+void GameData_Fail(const char* format, ...)
+{
+    char line[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    g_DebugConsole->Output("Game data: %s\n", line);
+    s_loadFailed = true;
+}
+
+bool GameData_Failed() { return s_loadFailed; }
+
+void GameData_SetChunkReader(uint32_t tag, ChunkReader reader)
+{
+    if (ChunkEntry* entry = FindEntry(tag)) entry->reader = reader;
+}
+
+bool Code_Load(uint8_t* data, uint32_t size)
+{
+    g_GameData.data = data;
+    g_GameData.size = size;
+    if (size < 8) {
+        GameData_Fail("The file is %u bytes long, too short for its header", size);
+        return false;
+    }
+    if (!SizeWordMatches(data, size)) {
+        uint32_t length = 0;
+        std::memcpy(&length, data + 4, 4);
+        Error_Show("Error attempting to load wad file with unexpected size %d szFORM %d\n", static_cast<int32_t>(size),
+                   static_cast<int32_t>(length));
+        GameData_Fail("The size word says %u bytes follow the header, but %u do", length, size - 8);
+        return false;
+    }
+    if (size == 8) return true;
+
+    return WalkChunks(data, size, [](const ChunkView& chunk) {
+        switch (chunk.tag) {
+        case ChunkTag("STRG"):
+            g_StartupConsole->Output("ID_STRG\n");
+            return STRG_Load(chunk);
+        case ChunkTag("GEN7"):
+        case ChunkTag("GEN8"):
+        case ChunkTag("GENL"):
+            return GameHeader_ReadFirstPass(chunk);
+        case ChunkTag("CODE"):
+            g_StartupConsole->Output("Code_Load()\n");
+            return true;
+        case ChunkTag("VARI"):
+            g_StartupConsole->Output("VARI_Load()\n");
+            return true;
+        default:
+            return true;
+        }
+    });
+}
+
+bool GameData_LoadChunks(uint8_t* data, uint32_t size)
+{
+    g_StartupConsole->Output("initialise everything! %p, %u\n", static_cast<void*>(data), size);
+    if (data == nullptr) return false;
+    g_GameData.data = data;
+    g_GameData.size = size;
+    if (!SizeWordMatches(data, size)) {
+        GameData_Fail("The size word does not match the file's size of %u bytes", size);
+        return false;
+    }
+    bool result = true;
+    const bool walked = WalkChunks(data, size, [&result](const ChunkView& chunk) {
+        const ChunkTagText name(chunk.tag);
+        g_StartupConsole->Output("Process Chunk: %s   %u  (%4.2fMB)\n", name.text, chunk.length,
+                                 static_cast<double>(static_cast<float>(chunk.length) * (1.0f / 1048576.0f)));
+        const ChunkEntry* entry = FindEntry(chunk.tag);
+        if (entry == nullptr) {
+            g_DebugConsole->Output("unknown Chunk %s:%d\n", name.text, static_cast<int32_t>(chunk.tag));
+            result = false;
+            return true;
+        }
+        return entry->reader == nullptr || entry->reader(chunk);
+    });
+    return walked && result && !s_loadFailed;
+}
+
+bool LoadGameData()
+{
+    g_StartupConsole->Output("LoadGameData()\n");
+    return GameData_LoadChunks(g_GameData.data, g_GameData.size);
+}
+
+namespace {
+
+bool ReadAndLoad(const char* path)
+{
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        g_OutputConsole->Output("FAILED to load File %s\n", path);
+        GameData_Fail("Unable to find game!!: %s", path);
+        return false;
+    }
+    std::fseek(file, 0, SEEK_END);
+    const long length = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    if (length < 0 || length > 0x7fffffffL) {
+        std::fclose(file);
+        GameData_Fail("The file %s cannot be read whole", path);
+        return false;
+    }
+    const auto size = static_cast<uint32_t>(length);
+    auto* data = static_cast<uint8_t*>(MM_Alloc(size + 1));
+    const size_t read = size == 0 ? 0 : std::fread(data, 1, size, file);
+    std::fclose(file);
+    if (read != size) {
+        MM_Free(data);
+        GameData_Fail("Reading %s stopped after %zu of %u bytes", path, read, size);
+        return false;
+    }
+    g_StartupConsole->Output("Loaded File %s(%u)\n", path, size);
+    return Code_Load(data, size) && LoadGameData();
+}
+
+}  // namespace
+
+bool GameData_LoadFile(const char* path)
+{
+    s_loadFailed = false;
+    const bool loaded = ReadAndLoad(path);
+    if (!loaded) g_DebugConsole->Output("Failed to load the game\n");
+    return loaded;
+}
+
+void GameData_Release()
+{
+    MM_Free(g_GameData.data);
+    g_GameData = GameDataFile{};
+    g_StringTable = StringTable{};
+    g_GlobalInitCodes = CodeIndexList{};
+    g_GameEndCodes = CodeIndexList{};
+    g_FeatureStrings = CodeIndexList{};
+    String_Free(g_GameHeader.configName);
+    String_Free(g_GameHeader.gameName);
+    String_Free(g_GameHeader.displayName);
+    g_GameHeader = GameHeader{};
+}

@@ -1,0 +1,31 @@
+#include "runner/shell/init_functions.h"
+
+#include "runner/core/console.h"
+
+namespace {
+
+struct FunctionGroup {
+    const char* label;
+    void (*registerGroup)();
+};
+
+// Groups whose registration lists do not exist yet have no routine; their
+// label is still written so that the log reads the same.
+constexpr FunctionGroup kGroups[] = {
+    {"HighScore..", nullptr}, {"Game..", nullptr},     {"Math..", nullptr},        {"Graphic..", nullptr},
+    {"File..", nullptr},      {"Resource..", nullptr}, {"Interaction..", nullptr}, {"3D..", nullptr},
+    {"Particle..", nullptr},  {"Misc..", nullptr},     {"Time..", nullptr},        {"DS..", nullptr},
+    {"Sound..", nullptr},     {"Physics..", nullptr},  {"Gamepad..", nullptr},     {"Buffers..", nullptr},
+    {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Orva..", nullptr},        {"Multiplayer..", nullptr},
+};
+
+}  // namespace
+
+void InitQWLFunctions()
+{
+    for (const FunctionGroup& group : kGroups) {
+        g_StartupConsole->Output("%s", group.label);
+        if (group.registerGroup != nullptr) group.registerGroup();
+    }
+    g_StartupConsole->Output("Fini\n");
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace gamedata {
+
+class GameDataWriter;
+struct HeaderDescription;
+
+void WriteHeader(GameDataWriter& writer, const HeaderDescription& header);
+
+}  // namespace gamedata
