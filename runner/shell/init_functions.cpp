@@ -1,6 +1,7 @@
 #include "runner/shell/init_functions.h"
 
 #include "runner/core/console.h"
+#include "runner/services/misc_functions.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ struct FunctionGroup {
 constexpr FunctionGroup kGroups[] = {
     {"HighScore..", nullptr}, {"Game..", nullptr},     {"Math..", nullptr},        {"Graphic..", nullptr},
     {"File..", nullptr},      {"Resource..", nullptr}, {"Interaction..", nullptr}, {"3D..", nullptr},
-    {"Particle..", nullptr},  {"Misc..", nullptr},     {"Time..", nullptr},        {"DS..", nullptr},
+    {"Particle..", nullptr},  {"Misc..", InitMiscFunctions},     {"Time..", nullptr},        {"DS..", nullptr},
     {"Sound..", nullptr},     {"Physics..", nullptr},  {"Gamepad..", nullptr},     {"Buffers..", nullptr},
     {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Orva..", nullptr},        {"Multiplayer..", nullptr},
 };

@@ -1,0 +1,4 @@
+// The miscellaneous built-in group.
+#pragma once
+
+void InitMiscFunctions();
