@@ -1,0 +1,181 @@
+// CInstance: one instance of an object in the current room. An OVObjectBase
+// of kind 1 whose variables live in its variable map; rooms keep it in their
+// lists, its object keeps it in its instance lists, the id table finds it.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/core/object_base.h"
+
+class CCode;
+class CObjectDef;
+class CPhysicsObject;
+class CSkeletonInstance;
+class OVObjectBase;
+
+enum InstanceFlags : uint32_t {
+    INSTANCE_DESTROYED = 0x1,
+    INSTANCE_DEACTIVATED = 0x2,
+    INSTANCE_CREATED = 0x4,
+    INSTANCE_BBOX_DIRTY = 0x8,
+    INSTANCE_VISIBLE = 0x10,
+    INSTANCE_SOLID = 0x20,
+    INSTANCE_PERSISTENT = 0x40,
+    INSTANCE_DESTROYING = 0x80,
+    INSTANCE_CARRIED_INTO_ROOM = 0x100,
+    INSTANCE_PRECISE_SHAPE = 0x200,
+    INSTANCE_ON_LAYER = 0x400,
+    INSTANCE_TIMELINE_RUNNING = 0x800,
+    INSTANCE_TIMELINE_LOOPS = 0x1000,
+    INSTANCE_WAS_OUTSIDE_ROOM = 0x2000,
+    INSTANCE_SIMPLE_DRAWING = 0x4000,
+    INSTANCE_IN_COLLISION_TREE = 0x8000,
+    INSTANCE_CREATED_BY_SEQUENCE = 0x10000,
+    INSTANCE_IN_SEQUENCE = 0x20000,
+    INSTANCE_QUEUED_FOR_RELINK = 0x40000,
+    INSTANCE_IN_DEACTIVATED_LIST = 0x80000,
+    INSTANCE_DESTRUCTION_PENDING = 0x100000,
+    INSTANCE_MANAGED = 0x200000,
+    INSTANCE_PENDING_RUNS_DESTROY = 0x400000,
+    INSTANCE_SEQUENCE_CONTROLLED = 0x800000,
+    INSTANCE_DRAWN_BY_SEQUENCE = 0x1000000,
+};
+// Skipped by tests that want live instances.
+constexpr uint32_t INSTANCE_DEAD_MASK = 0x100001;
+constexpr uint32_t INSTANCE_INACTIVE_MASK = 0x100003;
+
+constexpr int32_t INSTANCE_ALARM_COUNT = 12;
+constexpr int32_t INSTANCE_FIRST_ID = 100000;
+
+// Path and timeline state; created by the first write to any of its fields.
+struct InstancePathRecord {
+    int32_t i_pathindex = -1;
+    float i_pathposition = 0.0f;
+    float i_pathpositionprevious = 0.0f;
+    float i_pathspeed = 0.0f;
+    float i_pathscale = 1.0f;  // 1, not 0: a path step divides by it
+    float i_pathorientation = 0.0f;
+    int32_t i_pathend = 0;
+    float i_pathxstart = 0.0f;
+    float i_pathystart = 0.0f;
+    int32_t i_timelineindex = -1;
+    float i_timelineprevposition = 0.0f;
+    float i_timelineposition = 0.0f;
+    float i_timelinespeed = 1.0f;
+};
+
+// Membership of one of the collision index's lists or the with-collection list.
+struct InstanceListLink {
+    InstanceListLink* next;
+    InstanceListLink* previous;
+    void* owningList;
+};
+
+class CInstance : public OVObjectBase {
+public:
+    CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinObjectLists);
+    ~CInstance() override;
+
+    bool Mark4GC(uint32_t* liveBitmap, int32_t bitmapSize) override;
+    void Free(bool keepMap) override;
+    void ThreadFree(bool keepMap, GCDecRefList* releaseList) override;
+    void PreFree() override;
+
+    // The path record, made on first use.
+    InstancePathRecord* Path();
+
+    uint64_t m_creationSerial = 0;
+    CObjectDef* m_pObject = nullptr;
+    CPhysicsObject* m_pPhysicsObject = nullptr;
+    CSkeletonInstance* m_pSkeletonInstance = nullptr;
+    CSkeletonInstance* m_pMaskSkeletonInstance = nullptr;
+    OVObjectBase* m_pSequenceInstance = nullptr;
+    uint32_t m_Instflags = INSTANCE_DRAWN_BY_SEQUENCE;
+    int32_t i_id = 0;
+    int32_t i_objectindex = 0;
+    int32_t i_spriteindex = -1;
+    float i_sequencePos = 0.0f;
+    float i_lastSequencePos = 0.0f;
+    float i_sequenceDir = 1.0f;
+    float i_imageindex = 0.0f;
+    float i_framesWrapped = 0.0f;
+    float i_imagespeed = 1.0f;
+    float i_imagescalex = 1.0f;
+    float i_imagescaley = 1.0f;
+    float i_imageangle = 0.0f;
+    float i_imagealpha = 1.0f;
+    uint32_t i_imageblend = 0xFFFFFF;
+    float i_x = 0.0f;
+    float i_y = 0.0f;
+    float i_xstart = 0.0f;
+    float i_ystart = 0.0f;
+    float i_xprevious = 0.0f;
+    float i_yprevious = 0.0f;
+    float i_direction = 0.0f;
+    float i_speed = 0.0f;
+    float i_friction = 0.0f;
+    float i_gravitydir = 270.0f;
+    float i_gravity = 0.0f;
+    float i_hspeed = 0.0f;
+    float i_vspeed = 0.0f;
+    float i_bbox[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // left, top, right, bottom
+    int32_t timer[INSTANCE_ALARM_COUNT];
+    int64_t m_destroyFrame = -1;
+    InstancePathRecord* pPath = nullptr;
+    CCode* m_pCreationCode = nullptr;
+    CCode* m_pPreCreationCode = nullptr;
+    CObjectDef* m_pRelinkObject = nullptr;
+    int32_t m_layerId = -1;
+    int32_t i_maskindex = -1;
+    int16_t m_nMouseOver = 2;
+    CInstance* m_pNext = nullptr;  // the room's active or deactivated list
+    CInstance* m_pPrevious = nullptr;
+    InstanceListLink m_candidateLink;
+    InstanceListLink m_updateLink;
+    InstanceListLink m_withLink;
+    float i_depth = 0.0f;
+    float i_lastImageNumber = -1.0f;
+    uint32_t m_lastCollisionPhase = 0xFFFFFFFF;
+};
+
+inline bool Instance_IsLive(const CInstance* instance) { return (instance->m_Instflags & INSTANCE_INACTIVE_MASK) == 0; }
+
+// Ids and the id table.
+extern uint32_t g_LastInstanceId;
+extern uint64_t g_EventSerial;
+void Instance_SetLastId(uint32_t id);
+// The next id: the last id plus one, stored back.
+int32_t Instance_NextId();
+CInstance* Instance_FindById(int32_t id);
+void InstanceIdMap_Insert(CInstance* instance);
+void InstanceIdMap_Remove(int32_t id);
+void InstanceIdMap_Purge();
+
+// The pending lists, applied by the list update after every event phase.
+struct InstanceList {
+    CInstance** items = nullptr;
+    int32_t capacity = 0;
+    int32_t count = 0;
+
+    bool Contains(const CInstance* instance) const;
+    void AppendUnique(CInstance* instance);
+    void Remove(const CInstance* instance);
+    void Clear() { count = 0; }
+};
+extern InstanceList g_ActivationChangeList;
+extern InstanceList g_RelinkList;
+extern InstanceList g_DepthChangeList;
+// Cached snapshots of the instance built-ins are stale once these are set.
+extern bool g_ActiveSnapshotChanged;
+extern bool g_DeactivatedSnapshotChanged;
+
+void Instance_SetObjectIndex(CInstance* instance, int32_t objectIndex, bool joinLists);
+void Instance_ChangeObject(CInstance* instance, int32_t objectIndex);
+void Instance_RelinkObject(CInstance* instance);
+void Instance_CopyFrom(CInstance* target, const CInstance* source, bool joinLists);
+void Instance_Activate(CInstance* instance);
+void Instance_Deactivate(CInstance* instance);
+void Instance_SetDeactivated(CInstance* instance, bool deactivated);
+void Instance_UnlinkFromLists(CInstance* instance);
+// The shared prototype of every instance ("[[Instance]]").
+OVObjectBase* Instance_GetPrototype();

@@ -1,0 +1,42 @@
+// CRoom: a room being played: its active and deactivated instance lists.
+// (The room record, layers, views and switching build on this.)
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+
+// A list of instances linked through their m_pNext and m_pPrevious.
+struct RoomInstanceList {
+    CInstance* first = nullptr;
+    CInstance* last = nullptr;
+    int32_t count = 0;
+
+    void Append(CInstance* instance);
+    void Remove(CInstance* instance);
+    bool Contains(const CInstance* instance) const;
+};
+
+class CRoom {
+public:
+    CRoom() = default;
+    ~CRoom();
+    CRoom(const CRoom&) = delete;
+    CRoom& operator=(const CRoom&) = delete;
+
+    // A new instance of the object with the next id, at the depth, in this room.
+    CInstance* CreateInstanceAtDepth(float x, float y, float depth, int32_t objectIndex);
+    // Adds a built instance to the active list and the id table.
+    void AddInstance(CInstance* instance);
+    // Removes destroyed instances from the lists and the id table.
+    void RemoveDeadInstances();
+    // Moves the instances of the activation-change list between the active
+    // and deactivated lists by their deactivated flag.
+    void UpdateActiveLists();
+
+    RoomInstanceList m_Active;
+    RoomInstanceList m_Deactive;
+};
+
+// The room being played; null before the first room starts.
+extern CRoom* g_RunRoom;

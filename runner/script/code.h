@@ -1,0 +1,55 @@
+// Code units: one piece of game code (an event's code, a room's or an
+// instance's creation code, a script's body), bound to its compiled routine.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+class OVObjectBase;
+struct OVCScriptRow;
+struct RValue;
+
+class CCode {
+public:
+    explicit CCode(int32_t codeIndex, int32_t kind = 1);
+    ~CCode();
+    CCode(const CCode&) = delete;
+    CCode& operator=(const CCode&) = delete;
+
+    CCode* m_pNext = nullptr;  // the list of every code unit
+    int32_t m_kind = 1;
+    const char* m_pText = "";
+    const char* m_pName = nullptr;
+    int32_t m_codeIndex = 0;
+    const OVCScriptRow* m_pScriptRow = nullptr;
+    bool m_isScript = false;  // called with the script shape, else the event shape
+    void* m_pBytecode = nullptr;
+    void* m_pLineInfo = nullptr;
+    OVObjectBase* m_pStatics = nullptr;
+};
+
+// The code table, filled by the loaders.
+int32_t Code_AddEntry(int32_t codeIndex, int32_t flag);
+CCode* Code_GetEntry(int32_t tableIndex);
+int32_t Code_Count();
+void Code_FreeAll();
+
+// Runs one code unit; always true (script exceptions pass through).
+bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t extra);
+inline bool Code_ExecuteChecked(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t extra)
+{
+    return Code_Execute(self, other, code, result, extra);
+}
+
+OVObjectBase* Code_GetStatics(CCode* code);
+OVObjectBase* Prototype_Create();
+
+// Memory that compiled code and built-ins hand to each other.
+void* Code_Alloc(uint64_t size);
+void Code_Free(void* block);
+void* Code_Realloc(void* block, uint64_t size);
+
+// Cleared by -oldexec: Code_Execute then runs nothing.
+extern bool g_GameCodeEnabled;
+// Whether game code is present for the loaders: a CODE chunk, or compiled code.
+bool Code_IsPresent();
