@@ -14,24 +14,36 @@ CInstance* AsSelf(OVObjectBase* object) { return reinterpret_cast<CInstance*>(ob
 
 }  // namespace
 
+int32_t Method_Invoke(OVObjectBase* self, OVObjectBase* other, RValue* result, CScriptRef* method, int32_t argc,
+                      RValue* args)
+{
+    OVObjectBase* boundSelf = method->m_boundSelf.kind == VALUE_OBJECT ? method->m_boundSelf.obj : nullptr;
+    OVObjectBase* callSelf = boundSelf != nullptr ? boundSelf : self;
+    if (method->m_pCompiledRoutine != nullptr) {
+        // Compiled code takes its arguments as an array of pointers.
+        RValue* inlinePointers[16];
+        RValue** pointers = argc <= 16 ? inlinePointers
+                                       : static_cast<RValue**>(MM_Alloc(sizeof(RValue*) * static_cast<uint64_t>(argc)));
+        for (int32_t i = 0; i < argc; ++i) pointers[i] = &args[i];
+        struct FreePointers {
+            RValue** pointers;
+            RValue** inlinePointers;
+            ~FreePointers()
+            {
+                if (pointers != inlinePointers) MM_Free(pointers);
+            }
+        } freePointers{pointers, inlinePointers};
+        method->m_pCompiledRoutine(AsSelf(callSelf), AsSelf(other), result, argc, pointers);
+    } else if (method->m_pNativeRoutine != nullptr) {
+        method->m_pNativeRoutine(*result, AsSelf(callSelf), AsSelf(other), argc, args);
+    }
+    return 0;
+}
+
 int32_t Method_CallValue(OVObjectBase* self, RValue* result, const RValue* value, int32_t argc, RValue* args)
 {
     if (RValue_Kind(value) != VALUE_OBJECT || !Object_IsMethod(value->obj)) return 1;
-    auto* ref = static_cast<CScriptRef*>(value->obj);
-    OVObjectBase* boundSelf = ref->m_boundSelf.kind == VALUE_OBJECT ? ref->m_boundSelf.obj : nullptr;
-    OVObjectBase* callSelf = boundSelf != nullptr ? boundSelf : self;
-    if (ref->m_pCompiledRoutine != nullptr) {
-        // Compiled code takes its arguments as an array of pointers.
-        RValue* inline_pointers[16];
-        RValue** pointers = argc <= 16 ? inline_pointers
-                                       : static_cast<RValue**>(MM_Alloc(sizeof(RValue*) * static_cast<uint64_t>(argc)));
-        for (int32_t i = 0; i < argc; ++i) pointers[i] = &args[i];
-        ref->m_pCompiledRoutine(AsSelf(callSelf), AsSelf(callSelf), result, argc, pointers);
-        if (pointers != inline_pointers) MM_Free(pointers);
-    } else if (ref->m_pNativeRoutine != nullptr) {
-        ref->m_pNativeRoutine(*result, AsSelf(callSelf), AsSelf(callSelf), argc, args);
-    }
-    return 0;
+    return Method_Invoke(self, self, result, static_cast<CScriptRef*>(value->obj), argc, args);
 }
 
 bool Object_FindMethodMember(OVObjectBase* object, const char* name, RValue* out)

@@ -6,6 +6,13 @@
 class OVObjectBase;
 struct RValue;
 
+class CScriptRef;
+// Runs a method object: its compiled routine (with its bound self when it has
+// one), or its native routine. Arguments are a contiguous array. 0, or 2 when
+// a script exception is left pending.
+int32_t Method_Invoke(OVObjectBase* self, OVObjectBase* other, RValue* result, CScriptRef* method, int32_t argc,
+                      RValue* args);
+
 // Calls a method value with the object as self (and other); the result is
 // written into result. Arguments are a contiguous array. 1 when the value is
 // not a method object, else 0.

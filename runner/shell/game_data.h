@@ -14,6 +14,8 @@ struct GameDataFile {
     uint32_t size = 0;
 };
 extern GameDataFile g_GameData;
+// The first pass met a CODE chunk.
+extern bool g_GameDataHasCodeChunk;
 
 // Values of the header chunk (GEN8).
 struct GameHeader {

@@ -12,6 +12,7 @@
 #include "runner/shell/game_data_readers.h"
 
 GameDataFile g_GameData;
+bool g_GameDataHasCodeChunk = false;
 void (*g_GameDataFatalExit)(int code) = std::exit;
 StringTable g_StringTable;
 CodeIndexList g_GlobalInitCodes;
@@ -138,6 +139,7 @@ bool Code_Load(uint8_t* data, uint32_t size)
             return GameHeader_ReadFirstPass(chunk);
         case ChunkTag("CODE"):
             g_StartupConsole->Output("Code_Load()\n");
+            g_GameDataHasCodeChunk = true;
             return true;
         case ChunkTag("VARI"):
             g_StartupConsole->Output("VARI_Load()\n");
@@ -233,4 +235,5 @@ void GameData_Release()
     String_Free(g_GameHeader.gameName);
     String_Free(g_GameHeader.displayName);
     g_GameHeader = GameHeader{};
+    g_GameDataHasCodeChunk = false;
 }

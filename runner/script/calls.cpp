@@ -1,0 +1,138 @@
+#include "runner/script/calls.h"
+
+#include "runner/core/conversions.h"
+#include "runner/core/error.h"
+#include "runner/core/memory_manager.h"
+#include "runner/core/method_call.h"
+#include "runner/core/object_base.h"
+#include "runner/core/script_ref.h"
+#include "runner/core/value.h"
+#include "runner/script/builtin_table.h"
+#include "runner/script/link_record.h"
+#include "runner/script/script_lookup.h"
+
+namespace {
+
+// A contiguous array of argument values: on the stack for the usual few, from
+// the memory manager beyond. Counted copies are released when it goes.
+class ArgumentArray {
+public:
+    ArgumentArray(int32_t count, bool counted) : m_count(count), m_counted(counted)
+    {
+        m_values = count <= kInline ? m_inline : static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * static_cast<uint64_t>(count)));
+    }
+    ~ArgumentArray()
+    {
+        if (m_counted)
+            for (int32_t i = 0; i < m_count; ++i) RValue_Release(&m_values[i]);
+        if (m_values != m_inline) MM_Free(m_values);
+    }
+    ArgumentArray(const ArgumentArray&) = delete;
+    ArgumentArray& operator=(const ArgumentArray&) = delete;
+
+    RValue* Values() { return m_values; }
+
+private:
+    static constexpr int32_t kInline = 16;
+    RValue m_inline[kInline];
+    RValue* m_values;
+    int32_t m_count;
+    bool m_counted;
+};
+
+RValue* CallRow(const BuiltinFunction* row, CInstance* self, CInstance* other, RValue* result, int32_t argc,
+                RValue** args)
+{
+    // Built-ins neither free nor keep their arguments: a bitwise copy will do.
+    ArgumentArray copy(argc, false);
+    for (int32_t i = 0; i < argc; ++i) copy.Values()[i] = *args[i];
+    RValue_Release(result);
+    RValue_InitUndefined(result);
+    CurrentBuiltinScope running(row);
+    row->routine(*result, self, other, argc, copy.Values());
+    return result;
+}
+
+bool IsValidFunctionId(int32_t id)
+{
+    if (id < 0) return false;
+    if (id < Builtin_Count()) return true;
+    return id >= CALLABLE_SCRIPT_BASE && Script_Exists(id - CALLABLE_SCRIPT_BASE);
+}
+
+}  // namespace
+
+RValue* Builtin_Call(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index, RValue** args)
+{
+    const BuiltinFunction* row = Builtin_Row(index);
+    if (row == nullptr) {
+        Error_Show("unable to find function with index %d", index);
+        return result;
+    }
+    return CallRow(row, self, other, result, argc, args);
+}
+
+RValue* Builtin_CallRow(CInstance* self, CInstance* other, RValue* result, int32_t argc, const OVCVarRow* row,
+                        RValue** args)
+{
+    const BuiltinFunction* builtin = Builtin_Row(row->id);
+    if (builtin == nullptr) {
+        Error_Show("unable to find function %s", row->name);
+        return result;
+    }
+    return CallRow(builtin, self, other, result, argc, args);
+}
+
+RValue* Method_Call(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue* callee, RValue** args)
+{
+    RValue fresh;
+    const RValue* method = callee;
+    switch (RValue_Kind(callee)) {
+    case VALUE_REF:
+        if (RValue_RefType(callee) != REFTYPE_SCRIPT) {
+            Error_Show("argument is not a method, unable to call");
+            return result;
+        }
+        [[fallthrough]];
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL: {
+        const int32_t id = RValue_Kind(callee) == VALUE_REF ? CALLABLE_SCRIPT_BASE + RValue_RefIndex(callee)
+                                                            : RValue_ToInt32(callee);
+        if (!IsValidFunctionId(id)) {
+            Error_Show("attempting to call invalid function with script index %d", id);
+            Error_Show("argument is not a method, unable to call");
+            return result;
+        }
+        Method_NewUnbound(&fresh, id, self, other);
+        method = &fresh;
+        break;
+    }
+    case VALUE_OBJECT:
+        break;
+    default:
+        Error_Show("argument is not a method, unable to call");
+        return result;
+    }
+    if (!Object_IsMethod(method->obj)) {
+        Error_Show("argument is not a method, unable to call");
+        return result;
+    }
+
+    auto* ref = static_cast<CScriptRef*>(method->obj);
+    RValue_Release(result);
+    RValue_InitUndefined(result);
+    if (ref->m_pCompiledRoutine != nullptr) {
+        CInstance* callSelf = ref->m_boundSelf.kind == VALUE_OBJECT ? reinterpret_cast<CInstance*>(ref->m_boundSelf.obj)
+                                                                    : self;
+        ref->m_pCompiledRoutine(callSelf, other, result, argc, args);
+        return result;
+    }
+    // Everything else takes counted copies of its arguments.
+    ArgumentArray copy(argc, true);
+    for (int32_t i = 0; i < argc; ++i) RValue_CopyConstruct(&copy.Values()[i], args[i]);
+    Method_Invoke(reinterpret_cast<OVObjectBase*>(self), reinterpret_cast<OVObjectBase*>(other), result, ref, argc,
+                  copy.Values());
+    return result;
+}

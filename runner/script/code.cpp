@@ -1,0 +1,124 @@
+#include "runner/script/code.h"
+
+#include <cstring>
+
+#include "runner/core/error.h"
+#include "runner/core/gc.h"
+#include "runner/core/memory_manager.h"
+#include "runner/core/object_base.h"
+#include "runner/core/object_prototypes.h"
+#include "runner/core/struct_building.h"
+#include "runner/script/link_record.h"
+#include "runner/shell/game_data.h"
+
+bool g_GameCodeEnabled = true;
+OVCLinkRecord* g_pLinkRecord = nullptr;
+
+namespace {
+
+CCode* s_allCode = nullptr;
+int32_t s_allCodeCount = 0;
+
+struct CodeTable {
+    CCode** entries = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+} s_table;
+
+bool StartsWith(const char* text, const char* prefix)
+{
+    return text != nullptr && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+}  // namespace
+
+CCode::CCode(int32_t codeIndex, int32_t kind) : m_kind(kind), m_codeIndex(codeIndex & 0x7fffffff)
+{
+    m_pNext = s_allCode;
+    s_allCode = this;
+    ++s_allCodeCount;
+    if (g_pLinkRecord != nullptr && m_codeIndex < g_pLinkRecord->scriptCount) {
+        m_pScriptRow = &g_pLinkRecord->scripts[m_codeIndex];
+        m_pName = m_pScriptRow->name;
+        m_isScript = StartsWith(m_pName, "qwl_Script") || StartsWith(m_pName, "qwl_GlobalScript");
+    }
+}
+
+CCode::~CCode()
+{
+    for (CCode** link = &s_allCode; *link != nullptr; link = &(*link)->m_pNext) {
+        if (*link != this) continue;
+        *link = m_pNext;
+        --s_allCodeCount;
+        break;
+    }
+}
+
+bool Code_IsPresent() { return g_GameDataHasCodeChunk || g_pLinkRecord != nullptr; }
+
+int32_t Code_AddEntry(int32_t codeIndex, int32_t flag)
+{
+    if (s_table.count + 1 > s_table.capacity) {
+        int32_t capacity = (3 * s_table.capacity + 1) / 2;
+        if (capacity <= s_table.count) capacity = s_table.count + 16;
+        s_table.entries = static_cast<CCode**>(MM_ReAlloc(s_table.entries, sizeof(CCode*) * static_cast<uint64_t>(capacity)));
+        s_table.capacity = capacity;
+    }
+    CCode* code = nullptr;
+    if (Code_IsPresent() && codeIndex != -1) code = new CCode(codeIndex, flag + 1);
+    s_table.entries[s_table.count] = code;
+    return s_table.count++;
+}
+
+CCode* Code_GetEntry(int32_t tableIndex)
+{
+    return tableIndex >= 0 && tableIndex < s_table.count ? s_table.entries[tableIndex] : nullptr;
+}
+
+int32_t Code_Count() { return s_table.count; }
+
+void Code_FreeAll()
+{
+    for (int32_t i = 0; i < s_table.count; ++i) delete s_table.entries[i];
+    MM_Free(s_table.entries);
+    s_table = CodeTable{};
+}
+
+bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t /*extra*/)
+{
+    if (!g_GameCodeEnabled || code == nullptr) return true;
+    g_ErrorPending = false;
+    const OVCScriptRow* row = code->m_pScriptRow;
+    if (row != nullptr && row->routine != nullptr) {
+        if (code->m_isScript) {
+            reinterpret_cast<CompiledScriptRoutine>(row->routine)(self, other, result, 0, nullptr);
+        } else {
+            reinterpret_cast<CompiledEventRoutine>(row->routine)(self, other);
+        }
+    }
+    // Bytecode units run through the bytecode machine, which this build does
+    // not carry: compiled code is bound to every unit the game has.
+    return true;
+}
+
+OVObjectBase* Prototype_Create()
+{
+    RValue value;
+    RValue_SetNewStruct(&value);
+    OVObjectBase* statics = value.obj;
+    statics->m_flags |= OBJECT_FLAG_EXTENSIBLE;
+    statics->m_pPrototype = JS_CreateObjectPrototype();
+    statics->m_pClassName = "[[Method]]";
+    GC_AddRoot(statics);
+    return statics;
+}
+
+OVObjectBase* Code_GetStatics(CCode* code)
+{
+    if (code->m_pStatics == nullptr) code->m_pStatics = Prototype_Create();
+    return code->m_pStatics;
+}
+
+void* Code_Alloc(uint64_t size) { return MemoryManager::Alloc(size, __FILE__, __LINE__, false); }
+void Code_Free(void* block) { MemoryManager::Free(block); }
+void* Code_Realloc(void* block, uint64_t size) { return MemoryManager::ReAlloc(block, size, __FILE__, __LINE__); }

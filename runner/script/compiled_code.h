@@ -1,0 +1,104 @@
+// A thin C++ layer over the compiled-code interface, so that hand-written game
+// scripts read clearly. It adds no behaviour: every helper is one of the
+// runner's entry points with its cleanup tied to a scope.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "runner/core/object_base.h"
+#include "runner/core/stack_trace.h"
+#include "runner/core/value.h"
+#include "runner/script/calls.h"
+#include "runner/script/link_record.h"
+#include "runner/script/with.h"
+
+namespace qwl {
+
+// The routine's entry on the call chain used in error messages.
+using ScriptFrame = StackTraceFrame;
+
+// A value that releases what it holds when it goes out of scope.
+class Value {
+public:
+    Value() { RValue_InitUndefined(&m_value); }
+    explicit Value(double real) { RValue_InitReal(&m_value, real); }
+    explicit Value(int32_t integer) { RValue_InitInt(&m_value, integer); }
+    explicit Value(bool flag) { RValue_InitBool(&m_value, flag); }
+    explicit Value(const char* text) { RValue_InitString(&m_value, text); }
+    explicit Value(const RValue& value) { RValue_CopyConstruct(&m_value, &value); }
+    Value(const Value& other) { RValue_CopyConstruct(&m_value, &other.m_value); }
+    Value(Value&& other) noexcept : m_value(other.m_value) { RValue_InitUndefined(&other.m_value); }
+    Value& operator=(const Value& other)
+    {
+        RValue_Assign(&m_value, &other.m_value);
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept
+    {
+        if (this != &other) {
+            RValue_Release(&m_value);
+            m_value = other.m_value;
+            RValue_InitUndefined(&other.m_value);
+        }
+        return *this;
+    }
+    ~Value() { RValue_Release(&m_value); }
+
+    RValue* get() { return &m_value; }
+    const RValue* get() const { return &m_value; }
+    RValue& operator*() { return m_value; }
+    RValue* operator->() { return &m_value; }
+
+private:
+    RValue m_value;
+};
+
+// A `with` statement: the body runs for each instance the target names, and
+// self and other are restored however the scope is left.
+//
+//     qwl::WithLoop with(self, other, target);
+//     if (with.Runs()) do { ... } while (with.Next());
+class WithLoop {
+public:
+    WithLoop(CInstance*& self, CInstance*& other, const RValue& target) : m_self(self), m_other(other)
+    {
+        m_count = With_Begin(&m_iterator, &m_self, &m_other, &target);
+    }
+    ~WithLoop() { With_End(&m_iterator, &m_self, &m_other); }
+    WithLoop(const WithLoop&) = delete;
+    WithLoop& operator=(const WithLoop&) = delete;
+
+    bool Runs() const { return m_count > 0; }
+    bool Next() { return With_Next(&m_iterator, &m_self); }
+
+private:
+    WithIterator m_iterator;
+    CInstance*& m_self;
+    CInstance*& m_other;
+    int32_t m_count = 0;
+};
+
+inline RValue* ArgumentPointer(RValue* value) { return value; }
+inline RValue* ArgumentPointer(RValue& value) { return &value; }
+inline RValue* ArgumentPointer(Value& value) { return value.get(); }
+
+// Calls a built-in through its link row: Call(self, other, result, row, arg, ...).
+template <typename... Args>
+RValue* CallBuiltin(CInstance* self, CInstance* other, RValue* result, const OVCVarRow& row, Args&&... args)
+{
+    RValue* pointers[sizeof...(Args) + 1] = {ArgumentPointer(std::forward<Args>(args))...};
+    return Builtin_CallRow(self, other, result, static_cast<int32_t>(sizeof...(Args)), &row, pointers);
+}
+
+// A member of an object by variable id: reads follow the prototype chain,
+// writes go to the object's own variable.
+inline RValue* Member(OVObjectBase* object, int32_t id) { return object->FindOrCreateVar(id); }
+inline RValue* OwnMember(OVObjectBase* object, int32_t id) { return object->GetOrCreateOwnVar(id); }
+inline RValue* Member(CInstance* object, int32_t id) { return Member(reinterpret_cast<OVObjectBase*>(object), id); }
+inline RValue* OwnMember(CInstance* object, int32_t id)
+{
+    return OwnMember(reinterpret_cast<OVObjectBase*>(object), id);
+}
+
+}  // namespace qwl
