@@ -136,6 +136,7 @@ public:
     float i_depth = 0.0f;
     float i_lastImageNumber = -1.0f;
     uint32_t m_lastCollisionPhase = 0xFFFFFFFF;
+    bool m_preFreed = false;  // PreFree has taken it out of every list and table
 };
 
 inline bool Instance_IsLive(const CInstance* instance) { return (instance->m_Instflags & INSTANCE_INACTIVE_MASK) == 0; }
@@ -172,6 +173,13 @@ extern bool g_DeactivatedSnapshotChanged;
 void Instance_SetObjectIndex(CInstance* instance, int32_t objectIndex, bool joinLists);
 void Instance_ChangeObject(CInstance* instance, int32_t objectIndex);
 void Instance_RelinkObject(CInstance* instance);
+// Relinks every instance of the relink list, clears their queued flag and empties the list.
+void Instance_ApplyRelinkList();
+// The object whose instance lists hold the instance (unless it is held in the
+// room's deactivated list): while a change of object waits, the old one.
+CObjectDef* Instance_ListedObject(const CInstance* instance);
+// Leaves the lists of its object (and of the object a waiting change left) and forgets both.
+void Instance_LeaveObjectLists(CInstance* instance);
 void Instance_CopyFrom(CInstance* target, const CInstance* source, bool joinLists);
 void Instance_Activate(CInstance* instance);
 void Instance_Deactivate(CInstance* instance);

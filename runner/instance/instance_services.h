@@ -1,0 +1,32 @@
+// What instances use of subsystems built elsewhere: the collision index,
+// sprites and skeleton animation, physics bodies and the runner shell's
+// pending lists. Until each is built, a *_pending.cpp file in this folder
+// stands in for it.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+class CRoom;
+class CSkeletonInstance;
+
+// The collision index. Set once a query has asked about every instance:
+// from then on every instance stays in the index.
+extern bool g_CollisionAllObjects;
+void CollisionTree_MarkDirty(CInstance* instance);
+void CollisionTree_RemoveInstance(CInstance* instance);
+
+// Change of sprite; nothing when the sprite is the current one.
+void Instance_SetSpriteIndex(CInstance* instance, int32_t spriteIndex);
+
+// Skeleton animation state owned by an instance.
+void Skeleton_FreeInstance(CSkeletonInstance* skeleton);
+CSkeletonInstance* Skeleton_CopyInstance(const CSkeletonInstance* skeleton);
+
+// The instance's body in the room's physics world: made when its object uses
+// physics and the room has a world; released destroys the body and frees it.
+void Instance_CreatePhysicsBody(CInstance* instance, CRoom* room);
+void Instance_ReleasePhysics(CInstance* instance);
+
+// Takes the instance off the activation-change, depth and relink lists.
+void Run_RemoveFromPendingLists(CInstance* instance);

@@ -1,0 +1,7 @@
+// Stands in for skeleton animation until skeleton sprites exist: no instance
+// ever holds a skeleton instance, so there is nothing to free or copy.
+#include "runner/instance/instance_services.h"
+
+void Skeleton_FreeInstance(CSkeletonInstance* /*skeleton*/) {}
+
+CSkeletonInstance* Skeleton_CopyInstance(const CSkeletonInstance* /*skeleton*/) { return nullptr; }
