@@ -32,6 +32,44 @@ struct SLinkedList {
     void Clear();
 };
 
+template <typename T>
+void SLinkedList<T>::Append(T* element)
+{
+    Node* node = new Node{nullptr, tail, element};
+    if (tail != nullptr)
+        tail->next = node;
+    else
+        head = node;
+    tail = node;
+    ++count;
+}
+
+template <typename T>
+bool SLinkedList<T>::Remove(T* element)
+{
+    for (Node* node = head; node != nullptr; node = node->next) {
+        if (node->element != element) continue;
+        (node->previous != nullptr ? node->previous->next : head) = node->next;
+        (node->next != nullptr ? node->next->previous : tail) = node->previous;
+        delete node;
+        --count;
+        return true;
+    }
+    return false;
+}
+
+template <typename T>
+void SLinkedList<T>::Clear()
+{
+    for (Node* node = head; node != nullptr;) {
+        Node* next = node->next;
+        delete node;
+        node = next;
+    }
+    head = tail = nullptr;
+    count = 0;
+}
+
 // One event of one object. Shared: an object that inherits an event, or a
 // widened collision event, holds the defining object's CEvent.
 struct CEvent {

@@ -8,6 +8,7 @@
 #include "runner/core/error.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
+#include "runner/instance/object_def.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_data_readers.h"
 
@@ -43,7 +44,7 @@ ChunkEntry s_table[] = {
     {ChunkTag("FUNC"), Code_LinkFunctions}, {ChunkTag("SHDR"), nullptr},       {ChunkTag("FEDS"), nullptr},
     {ChunkTag("TGIN"), nullptr},         {ChunkTag("TXTR"), nullptr},          {ChunkTag("TPAG"), nullptr},
     {ChunkTag("EMBI"), nullptr},         {ChunkTag("TMLN"), nullptr},          {ChunkTag("ACRV"), nullptr},
-    {ChunkTag("SEQN"), nullptr},         {ChunkTag("OBJT"), nullptr},          {ChunkTag("TAGS"), nullptr},
+    {ChunkTag("SEQN"), nullptr},         {ChunkTag("OBJT"), Object_LoadChunk}, {ChunkTag("TAGS"), nullptr},
     {ChunkTag("LANG"), nullptr},         {ChunkTag("ROOM"), nullptr},          {ChunkTag("NINE"), NINE_Load},
 };
 
@@ -160,6 +161,7 @@ bool GameData_LoadChunks(uint8_t* data, uint32_t size)
         GameData_Fail("The size word does not match the file's size of %u bytes", size);
         return false;
     }
+    Object_Init();
     bool result = true;
     const bool walked = WalkChunks(data, size, [&result](const ChunkView& chunk) {
         const ChunkTagText name(chunk.tag);

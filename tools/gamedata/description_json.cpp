@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "tools/gamedata/game_description.h"
@@ -61,6 +62,140 @@ struct Reader {
         }
         if (!json_object_is_type(value, json_type_string)) return Fail(std::string(key) + " must be a string");
         *out = json_object_get_string(value);
+        return true;
+    }
+
+    bool BoolField(json_object* object, const char* key, bool* out)
+    {
+        json_object* value = nullptr;
+        if (!json_object_object_get_ex(object, key, &value)) return true;
+        if (!json_object_is_type(value, json_type_boolean)) return Fail(std::string(key) + " must be true or false");
+        *out = json_object_get_boolean(value) != 0;
+        return true;
+    }
+
+    bool Number(json_object* value, const char* what, float* out)
+    {
+        if (!json_object_is_type(value, json_type_int) && !json_object_is_type(value, json_type_double))
+            return Fail(std::string(what) + " must be a number");
+        *out = static_cast<float>(json_object_get_double(value));
+        return true;
+    }
+
+    bool NumberField(json_object* object, const char* key, float* out)
+    {
+        json_object* value = nullptr;
+        return !json_object_object_get_ex(object, key, &value) || Number(value, key, out);
+    }
+
+    // A list field: false unless absent or an array (then *out is it).
+    bool ListField(json_object* object, const char* key, json_object** out)
+    {
+        *out = nullptr;
+        if (!json_object_object_get_ex(object, key, out)) return true;
+        return json_object_is_type(*out, json_type_array) || Fail(std::string(key) + " must be a list");
+    }
+
+    bool Physics(json_object* value, PhysicsDescription* physics)
+    {
+        if (!json_object_is_type(value, json_type_object)) return Fail("physics must be an object");
+        if (!CheckKeys(value, "physics",
+                       {"enabled", "sensor", "shape", "density", "restitution", "group", "linear_damping",
+                        "angular_damping", "friction", "awake", "kinematic", "points"}))
+            return false;
+        json_object* points = nullptr;
+        if (!BoolField(value, "enabled", &physics->enabled) || !BoolField(value, "sensor", &physics->sensor) ||
+            !IntegerField(value, "shape", INT32_MIN, INT32_MAX, &physics->shape) ||
+            !NumberField(value, "density", &physics->density) ||
+            !NumberField(value, "restitution", &physics->restitution) ||
+            !IntegerField(value, "group", INT32_MIN, INT32_MAX, &physics->group) ||
+            !NumberField(value, "linear_damping", &physics->linearDamping) ||
+            !NumberField(value, "angular_damping", &physics->angularDamping) ||
+            !NumberField(value, "friction", &physics->friction) || !BoolField(value, "awake", &physics->awake) ||
+            !BoolField(value, "kinematic", &physics->kinematic) || !ListField(value, "points", &points))
+            return false;
+        for (size_t i = 0; points != nullptr && i < json_object_array_length(points); ++i) {
+            json_object* point = json_object_array_get_idx(points, i);
+            if (!json_object_is_type(point, json_type_array) || json_object_array_length(point) != 2)
+                return Fail("every physics point is a list [x, y]");
+            PhysicsPointDescription read;
+            if (!Number(json_object_array_get_idx(point, 0), "a point's x", &read.x) ||
+                !Number(json_object_array_get_idx(point, 1), "a point's y", &read.y))
+                return false;
+            physics->points.push_back(read);
+        }
+        return true;
+    }
+
+    bool EventType(json_object* value, int32_t* type)
+    {
+        // Type 11 has no name: no event uses it.
+        static const char* const kNames[] = {"create", "destroy",   "alarm",       "step",    "collision",
+                                             "keyboard", "mouse",   "other",       "draw",    "key_press",
+                                             "key_release", nullptr, "clean_up",   "gesture", "pre_create"};
+        if (!json_object_is_type(value, json_type_string)) {
+            int64_t number = 0;
+            if (!Integer(value, "event type", 0, INT32_MAX - 1, &number)) return false;
+            *type = static_cast<int32_t>(number);
+            return true;
+        }
+        const char* name = json_object_get_string(value);
+        for (int32_t i = 0; i < static_cast<int32_t>(std::size(kNames)); ++i) {
+            if (kNames[i] != nullptr && std::strcmp(kNames[i], name) == 0) {
+                *type = i;
+                return true;
+            }
+        }
+        return Fail(std::string("unknown event type \"") + name + "\"");
+    }
+
+    bool Event(json_object* value, EventDescription* event)
+    {
+        if (!json_object_is_type(value, json_type_object)) return Fail("every event is an object");
+        if (!CheckKeys(value, "event", {"type", "subtype", "code"})) return false;
+        json_object* type = nullptr;
+        if (!json_object_object_get_ex(value, "type", &type)) return Fail("every event has a type");
+        return EventType(type, &event->type) &&
+               IntegerField(value, "subtype", INT32_MIN, INT32_MAX, &event->subtype) &&
+               IntegerField(value, "code", -1, INT32_MAX, &event->codeIndex);
+    }
+
+    bool Object(json_object* value, ObjectDescription* object)
+    {
+        if (!json_object_is_type(value, json_type_object)) return Fail("every object is an object or null");
+        if (!CheckKeys(value, "object",
+                       {"name", "sprite", "visible", "managed", "solid", "depth", "persistent", "parent", "mask",
+                        "physics", "events"}))
+            return false;
+        json_object* events = nullptr;
+        if (!TextField(value, "name", &object->name) ||
+            !IntegerField(value, "sprite", INT32_MIN, INT32_MAX, &object->sprite) ||
+            !BoolField(value, "visible", &object->visible) || !BoolField(value, "managed", &object->managed) ||
+            !BoolField(value, "solid", &object->solid) || !BoolField(value, "persistent", &object->persistent) ||
+            !IntegerField(value, "depth", INT32_MIN, INT32_MAX, &object->depth) ||
+            !IntegerField(value, "parent", -1, INT32_MAX, &object->parent) ||
+            !IntegerField(value, "mask", -1, INT32_MAX, &object->mask) || !ListField(value, "events", &events))
+            return false;
+        json_object* physics = nullptr;
+        if (json_object_object_get_ex(value, "physics", &physics) && !Physics(physics, &object->physics))
+            return false;
+        for (size_t i = 0; events != nullptr && i < json_object_array_length(events); ++i) {
+            object->events.emplace_back();
+            if (!Event(json_object_array_get_idx(events, i), &object->events.back())) return false;
+        }
+        return true;
+    }
+
+    bool Objects(json_object* value, std::vector<std::optional<ObjectDescription>>* objects)
+    {
+        if (!json_object_is_type(value, json_type_array)) return Fail("objects must be a list");
+        for (size_t i = 0; i < json_object_array_length(value); ++i) {
+            json_object* entry = json_object_array_get_idx(value, i);
+            objects->emplace_back();
+            if (entry == nullptr) continue;  // null: no object with this index
+            objects->back().emplace();
+            if (!Object(entry, &*objects->back())) return false;
+        }
         return true;
     }
 
@@ -154,7 +289,7 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     }
     Reader reader{error};
     bool ok = json_object_is_type(root, json_type_object) || reader.Fail("the description must be a JSON object");
-    ok = ok && reader.CheckKeys(root, "description", {"format_version", "game", "strings"});
+    ok = ok && reader.CheckKeys(root, "description", {"format_version", "game", "strings", "objects"});
     ok = ok && reader.IntegerField(root, "format_version", 1, 255, &description->header.formatVersion);
     json_object* value = nullptr;
     if (ok && json_object_object_get_ex(root, "game", &value))
@@ -168,6 +303,7 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
             if (ok) description->strings.emplace_back(json_object_get_string(text));
         }
     }
+    if (ok && json_object_object_get_ex(root, "objects", &value)) ok = reader.Objects(value, &description->objects);
     json_object_put(root);
     return ok;
 }

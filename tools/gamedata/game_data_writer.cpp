@@ -1,6 +1,7 @@
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"
+#include "tools/gamedata/objects_writer.h"
 
 namespace gamedata {
 
@@ -8,6 +9,7 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
 {
     GameDataWriter writer;
     WriteHeader(writer, description.header);
+    if (!description.objects.empty()) WriteObjects(writer, description.objects, description.header.formatVersion);
     writer.AddStringChunk(description.strings);
     return writer.Finish();
 }

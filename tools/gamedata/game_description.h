@@ -27,9 +27,56 @@ struct HeaderDescription {
     float gameSpeed = 60.0f;
 };
 
+// One event of an object: its type and subtype, and the code entry its one
+// action runs (-1: an event without code).
+struct EventDescription {
+    int32_t type = 0;
+    int32_t subtype = 0;
+    int32_t codeIndex = -1;
+};
+
+struct PhysicsPointDescription {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// Physics settings; written for format 6 and later, friction, awake and
+// kinematic only from format 9.
+struct PhysicsDescription {
+    bool enabled = false;
+    bool sensor = false;
+    int32_t shape = 0;
+    float density = 0.0f;
+    float restitution = 0.0f;
+    int32_t group = 0;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.0f;
+    float friction = 0.2f;
+    bool awake = true;
+    bool kinematic = false;
+    std::vector<PhysicsPointDescription> points;
+};
+
+struct ObjectDescription {
+    std::optional<std::string> name;
+    int32_t sprite = -1;  // the raw word: bit 31 may be set as a marker
+    bool visible = true;
+    bool managed = false;
+    bool solid = false;
+    int32_t depth = 0;
+    bool persistent = false;
+    int32_t parent = -1;
+    int32_t mask = -1;
+    PhysicsDescription physics;
+    std::vector<EventDescription> events;
+};
+
 struct GameDescription {
     HeaderDescription header;
     std::vector<std::string> strings;  // the string table's first entries, in order
+    // Objects by index; an empty slot is a hole in the object chunk. No
+    // object chunk is written when the list is empty.
+    std::vector<std::optional<ObjectDescription>> objects;
 };
 
 // The file's bytes. Throws std::invalid_argument for a description that cannot be written.
