@@ -113,6 +113,7 @@ void GameData_SetChunkReader(uint32_t tag, ChunkReader reader)
 
 bool Code_Load(uint8_t* data, uint32_t size)
 {
+    s_loadFailed = false;
     g_GameData.data = data;
     g_GameData.size = size;
     if (size < 8) {
