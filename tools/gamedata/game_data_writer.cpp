@@ -1,4 +1,5 @@
 #include "tools/gamedata/chunk_builder.h"
+#include "tools/gamedata/code_writer.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"
 #include "tools/gamedata/objects_writer.h"
@@ -10,6 +11,9 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     GameDataWriter writer;
     WriteHeader(writer, description.header);
     if (!description.objects.empty()) WriteObjects(writer, description.objects, description.header.formatVersion);
+    if (!description.codeEntries.empty()) WriteCode(writer, description.codeEntries, description.header.formatVersion);
+    if (!description.functions.empty())
+        WriteFunctions(writer, description.functions, description.header.formatVersion);
     writer.AddStringChunk(description.strings);
     return writer.Finish();
 }

@@ -77,6 +77,11 @@ struct GameDescription {
     // Objects by index; an empty slot is a hole in the object chunk. No
     // object chunk is written when the list is empty.
     std::vector<std::optional<ObjectDescription>> objects;
+    // Names of the code entries in code-index order (the CODE chunk); for a
+    // compiled game, the names of its script-table rows. None: no CODE chunk.
+    std::vector<std::string> codeEntries;
+    // Function names the code refers to (the FUNC chunk), without references.
+    std::vector<std::string> functions;
 };
 
 // The file's bytes. Throws std::invalid_argument for a description that cannot be written.

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/core/error_settings.h"
+#include "runner/core/memory_manager.h"
+#include "runner/script/builtin_table.h"
+#include "runner/shell/game_data.h"
+#include "tools/gamedata/game_description.h"
+
+namespace {
+
+void Nothing(RValue&, CInstance*, CInstance*, int32_t, RValue*) {}
+
+struct FatalExit {
+    int code;
+};
+[[noreturn]] void Throw(int code) { throw FatalExit{code}; }
+
+class CodeChunks : public ::testing::TestWithParam<uint32_t> {
+protected:
+    void SetUp() override
+    {
+        ErrorSettings_SetHeadless(true);
+        Builtin_FreeTable();
+        Builtin_Register("known_function", Nothing, 0);
+        m_savedExit = g_GameDataFatalExit;
+        g_GameDataFatalExit = Throw;
+    }
+    void TearDown() override
+    {
+        g_GameDataFatalExit = m_savedExit;
+        Builtin_FreeTable();
+        GameData_Release();
+    }
+
+    bool Load(const gamedata::GameDescription& description)
+    {
+        const std::vector<uint8_t> bytes = gamedata::WriteGameData(description);
+        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
+        std::memcpy(data, bytes.data(), bytes.size());
+        g_GameData.data = data;
+        g_GameData.size = static_cast<uint32_t>(bytes.size());
+        return Code_Load(data, g_GameData.size) && LoadGameData();
+    }
+
+    void (*m_savedExit)(int) = nullptr;
+};
+
+TEST_P(CodeChunks, CodeAndFunctionChunksLoad)
+{
+    gamedata::GameDescription description;
+    description.header.formatVersion = GetParam();
+    description.codeEntries = {"qwl_Script_first", "qwl_Object_thing_Create_0"};
+    description.functions = {"known_function"};
+    EXPECT_TRUE(Load(description));
+    EXPECT_TRUE(g_GameDataHasCodeChunk);
+}
+
+TEST_P(CodeChunks, AFunctionTheRunnerDoesNotKnowEndsTheLoad)
+{
+    gamedata::GameDescription description;
+    description.header.formatVersion = GetParam();
+    description.functions = {"known_function", "unknown_function"};
+    try {
+        Load(description);
+        ADD_FAILURE() << "the load went on";
+    } catch (const FatalExit& exit) {
+        EXPECT_EQ(exit.code, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CodeChunks, ::testing::Values(14u, 17u),
+                         [](const auto& info) { return "Format" + std::to_string(info.param); });
+
+}  // namespace
