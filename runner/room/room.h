@@ -36,6 +36,7 @@ public:
 
     RoomInstanceList m_Active;
     RoomInstanceList m_Deactive;
+    bool m_persistent = false;
 };
 
 // The room being played; null before the first room starts.

@@ -1,5 +1,10 @@
 #include "runner/services/misc_functions.h"
 
 #include "runner/debug/debug_message.h"
+#include "runner/services/event_functions.h"
 
-void InitMiscFunctions() { DebugMessage_RegisterFunctions(); }
+void InitMiscFunctions()
+{
+    EventFunctions_Register();
+    DebugMessage_RegisterFunctions();
+}

@@ -1,0 +1,69 @@
+#include "runner/services/event_functions.h"
+
+#include "runner/core/error.h"
+#include "runner/core/error_context.h"
+#include "runner/core/value.h"
+#include "runner/instance/event_dispatch.h"
+#include "runner/instance/event_services.h"
+#include "runner/instance/event_types.h"
+#include "runner/instance/object_def.h"
+#include "runner/script/argument_getters.h"
+#include "runner/script/builtin_table.h"
+
+namespace {
+
+void F_EventInherited(RValue& /*result*/, CInstance* self, CInstance* other, int32_t /*argc*/, RValue* /*args*/)
+{
+    Event_PerformInherited(self, other);
+}
+
+void F_EventPerform(RValue& /*result*/, CInstance* self, CInstance* other, int32_t /*argc*/, RValue* args)
+{
+    const int32_t type = Arg_GetInt32(args, 0);
+    const int32_t subtype = Arg_GetInt32(args, 1);
+    Instance_PerformEvent(self, other, type, subtype);
+}
+
+void F_EventPerformObject(RValue& /*result*/, CInstance* self, CInstance* other, int32_t /*argc*/, RValue* args)
+{
+    const auto object = static_cast<int32_t>(Arg_GetRef(args, 0, REFTYPE_OBJECT));
+    const int32_t type = Arg_GetInt32(args, 1);
+    const int32_t subtype = Arg_GetInt32(args, 2);
+    PerformEvent(self, other, object, type, subtype);
+}
+
+void F_EventPerformAsync(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/,
+                         RValue* args)
+{
+    const int32_t subtype = Arg_GetInt32(args, 0);
+    const auto map = static_cast<int32_t>(Arg_GetRef(args, 1, REFTYPE_DS_MAP));
+    AsyncEvent_Post(map, subtype);
+}
+
+void F_EventUser(RValue& /*result*/, CInstance* self, CInstance* other, int32_t /*argc*/, RValue* args)
+{
+    const int32_t user = Arg_GetInt32(args, 0);
+    Instance_PerformEvent(self, other, EVENT_OTHER, EVENT_OTHER_USER_0 + user);
+}
+
+}  // namespace
+
+void Event_PerformInherited(CInstance* self, CInstance* other)
+{
+    const CObjectDef* object = Object_Get(g_CurrentEvent.object);
+    if (object == nullptr) {
+        Error_Show("Attempt to dispatch event on non-instance object");
+        return;
+    }
+    // A parent of -1 names no object: the dispatch finds nothing.
+    PerformEvent(self, other, object->m_parentIndex, g_CurrentEvent.type, g_CurrentEvent.subtype);
+}
+
+void EventFunctions_Register()
+{
+    Builtin_Register("event_inherited", F_EventInherited, 0, false);
+    Builtin_Register("event_perform", F_EventPerform, 2, false);
+    Builtin_Register("event_perform_async", F_EventPerformAsync, 2, false);
+    Builtin_Register("event_user", F_EventUser, 1, false);
+    Builtin_Register("event_perform_object", F_EventPerformObject, 3, false);
+}
