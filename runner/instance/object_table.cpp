@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runner/core/console.h"
+#include "runner/core/error_context.h"
 #include "runner/core/memory_manager.h"
 #include "runner/instance/object_table.h"
 #include "runner/script/code.h"
@@ -120,6 +121,7 @@ void Object_Init()
     g_InternalObjectIndex = 0;
     g_AnyObjectManaged = false;
     s_table = static_cast<ObjectTable*>(MM_AllocClear(sizeof(ObjectTable)));
+    g_ErrorContextHooks.objectName = Object_GetName;
 }
 
 bool Object_Exists(int32_t index) { return Object_Get(index) != nullptr; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -110,7 +112,8 @@ protected:
     bool Load(const std::vector<uint8_t>& bytes)
     {
         GameData_Release();
-        const std::string path = testing::TempDir() + "object_def_test.win";
+        // Test programs run in parallel: each process writes a file of its own.
+        const std::string path = testing::TempDir() + "object_def_test_" + std::to_string(getpid()) + ".win";
         FILE* file = std::fopen(path.c_str(), "wb");
         EXPECT_NE(file, nullptr);
         if (file == nullptr) return false;

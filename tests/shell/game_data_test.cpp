@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -248,7 +250,7 @@ TEST_F(GameData, LoadFileReportsAMissingFileAndLoadsAGoodOne)
     EXPECT_NE(m_console.text.find("Failed to load the game"), std::string::npos);
 
     const std::vector<uint8_t> bytes = GoodFile();
-    const std::string path = testing::TempDir() + "game_data_test.win";
+    const std::string path = testing::TempDir() + "game_data_test_" + std::to_string(getpid()) + ".win";
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
