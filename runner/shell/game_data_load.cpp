@@ -9,6 +9,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
 #include "runner/instance/object_def.h"
+#include "runner/script/variable_chunk.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_data_readers.h"
 
@@ -145,7 +146,7 @@ bool Code_Load(uint8_t* data, uint32_t size)
             return true;
         case ChunkTag("VARI"):
             g_StartupConsole->Output("VARI_Load()\n");
-            return true;
+            return VARI_Load(chunk);
         default:
             return true;
         }

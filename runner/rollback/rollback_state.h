@@ -1,0 +1,14 @@
+// The state of a rollback multiplayer session that the rest of the runner
+// reads to guard managed instances.
+#pragma once
+
+#include <cstdint>
+
+// Set while a rollback session runs.
+extern bool g_RollbackActive;
+// Set while the session's game runs (between creating or joining and leaving it).
+extern bool g_RollbackGameRunning;
+// Above 0 during the session's read-only phases: managed instances must not change.
+extern int32_t g_ManagedGuardCount;
+// Why the current read-only phase refuses changes; "No error" until the session says.
+extern const char* g_ManagedGuardText;
