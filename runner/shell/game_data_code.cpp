@@ -64,7 +64,8 @@ bool WalkBytecode(const ChunkView& chunk, uint32_t at, uint32_t length, bool rew
 {
     char message[1024];
     std::snprintf(message, sizeof message, "Error on load\nUnable to find function %s\n", name);
-    Error_ShowText(message);
+    // Loading is not game code: the report is shown, never thrown.
+    Error_Report(message, true, true);
     g_GameDataFatalExit(1);
     std::exit(1);
 }

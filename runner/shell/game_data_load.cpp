@@ -12,6 +12,7 @@
 #include "runner/script/variable_chunk.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_data_readers.h"
+#include "runner/shell/game_link.h"
 
 GameDataFile g_GameData;
 bool g_GameDataHasCodeChunk = false;
@@ -156,27 +157,33 @@ bool Code_Load(uint8_t* data, uint32_t size)
 bool GameData_LoadChunks(uint8_t* data, uint32_t size)
 {
     g_StartupConsole->Output("initialise everything! %p, %u\n", static_cast<void*>(data), size);
-    if (data == nullptr) return false;
-    g_GameData.data = data;
-    g_GameData.size = size;
-    if (!SizeWordMatches(data, size)) {
-        GameData_Fail("The size word does not match the file's size of %u bytes", size);
+    Object_Init();
+    GameLink_BeforeChunks();
+    if (data == nullptr) {
+        GameLink_AfterChunks();
         return false;
     }
-    Object_Init();
+    g_GameData.data = data;
+    g_GameData.size = size;
     bool result = true;
-    const bool walked = WalkChunks(data, size, [&result](const ChunkView& chunk) {
-        const ChunkTagText name(chunk.tag);
-        g_StartupConsole->Output("Process Chunk: %s   %u  (%4.2fMB)\n", name.text, chunk.length,
-                                 static_cast<double>(static_cast<float>(chunk.length) * (1.0f / 1048576.0f)));
-        const ChunkEntry* entry = FindEntry(chunk.tag);
-        if (entry == nullptr) {
-            g_DebugConsole->Output("unknown Chunk %s:%d\n", name.text, static_cast<int32_t>(chunk.tag));
-            result = false;
-            return true;
-        }
-        return entry->reader == nullptr || entry->reader(chunk);
-    });
+    bool walked = false;
+    if (!SizeWordMatches(data, size)) {
+        GameData_Fail("The size word does not match the file's size of %u bytes", size);
+    } else {
+        walked = WalkChunks(data, size, [&result](const ChunkView& chunk) {
+            const ChunkTagText name(chunk.tag);
+            g_StartupConsole->Output("Process Chunk: %s   %u  (%4.2fMB)\n", name.text, chunk.length,
+                                     static_cast<double>(static_cast<float>(chunk.length) * (1.0f / 1048576.0f)));
+            const ChunkEntry* entry = FindEntry(chunk.tag);
+            if (entry == nullptr) {
+                g_DebugConsole->Output("unknown Chunk %s:%d\n", name.text, static_cast<int32_t>(chunk.tag));
+                result = false;
+                return true;
+            }
+            return entry->reader == nullptr || entry->reader(chunk);
+        });
+    }
+    GameLink_AfterChunks();
     return walked && result && !s_loadFailed;
 }
 
