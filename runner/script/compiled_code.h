@@ -11,6 +11,9 @@
 #include "runner/core/value.h"
 #include "runner/script/calls.h"
 #include "runner/script/link_record.h"
+#include "runner/script/variable_access.h"
+#include "runner/script/variable_globals.h"
+#include "runner/script/variable_names.h"
 #include "runner/script/with.h"
 
 namespace qwl {
@@ -99,6 +102,40 @@ inline RValue* Member(CInstance* object, int32_t id) { return Member(reinterpret
 inline RValue* OwnMember(CInstance* object, int32_t id)
 {
     return OwnMember(reinterpret_cast<OVObjectBase*>(object), id);
+}
+
+// Variables named by their link rows, read at every use.
+inline RValue* Member(CInstance* object, const OVCVarRow& row) { return Member(object, row.id); }
+inline RValue* OwnMember(CInstance* object, const OVCVarRow& row) { return OwnMember(object, row.id); }
+
+inline Value Global(const OVCVarRow& row)
+{
+    Value value;
+    Variable_GetGlobal(row.id, ARRAY_INDEX_NO_INDEX, value.get(), false, false);
+    return value;
+}
+inline void SetGlobal(const OVCVarRow& row, Value value) { Variable_SetGlobal(row.id, ARRAY_INDEX_NO_INDEX, value.get()); }
+
+// A variable of another target: an instance, an object index, a struct.
+inline Value Get(Value target, const OVCVarRow& row)
+{
+    Value value;
+    Variable_GetOnValue(target.get(), row.id, ARRAY_INDEX_NO_INDEX, value.get(), false, false);
+    return value;
+}
+inline void Set(Value target, const OVCVarRow& row, Value value)
+{
+    Variable_SetOnValue(target.get(), row.id, ARRAY_INDEX_NO_INDEX, value.get());
+}
+
+// A number or an instance as a target value.
+inline Value Target(double number) { return Value(number); }
+inline Value Target(CInstance* instance)
+{
+    RValue raw;
+    RValue_InitObject(&raw, reinterpret_cast<OVObjectBase*>(instance));
+    raw.flags = 0;
+    return Value(raw);
 }
 
 }  // namespace qwl

@@ -1,0 +1,124 @@
+#include "tests/game/test_game.h"
+
+#include "runner/core/error.h"
+#include "runner/instance/event_types.h"
+#include "runner/script/compiled_code.h"
+#include "runner/services/event_functions.h"
+
+namespace test_game {
+
+OVCVarRow row_created{"created", -1};
+OVCVarRow row_value{"value", -1};
+OVCVarRow row_seen_other{"seen_other", -1};
+OVCVarRow ref_show_debug_message{"show_debug_message", 0};
+OVCVarRow ref_missing{"no_such_builtin", 0};
+
+namespace {
+
+OVCVarRow* s_varNames[] = {&row_created, &row_value, &row_seen_other, nullptr};
+OVCVarRow* s_builtinRefs[] = {&ref_show_debug_message, &ref_missing, nullptr};
+
+double Real(const RValue* value) { return RValue_Kind(value) == VALUE_REAL ? value->real : -1.0; }
+
+// obj_parent, Create: value = 1; global.created += 1
+void qwl_Object_obj_parent_Create_0(CInstance* self, CInstance*)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_parent_Create_0");
+    frame.line = 1;
+    RValue_AssignReal(qwl::OwnMember(self, row_value), 1);
+    frame.line = 2;
+    qwl::Value created = qwl::Global(row_created);
+    const double count = RValue_Kind(created.get()) == VALUE_REAL ? created->real : 0;
+    qwl::SetGlobal(row_created, qwl::Value(count + 1));
+}
+
+// obj_child, Create: event_inherited(); value += 10
+void qwl_Object_obj_child_Create_0(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_child_Create_0");
+    frame.line = 1;
+    Event_PerformInherited(self, other);
+    frame.line = 2;
+    RValue* value = qwl::OwnMember(self, row_value);
+    RValue_AssignReal(value, Real(qwl::Member(self, row_value)) + 10);
+}
+
+// obj_child, Step: seen_other = other.value; other.value = 99
+void qwl_Object_obj_child_Step_0(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_child_Step_0");
+    frame.line = 1;
+    qwl::Value seen = qwl::Get(qwl::Target(other), row_value);
+    RValue_Assign(qwl::OwnMember(self, row_seen_other), seen.get());
+    frame.line = 2;
+    qwl::Set(qwl::Target(other), row_value, qwl::Value(99.0));
+}
+
+// fail(): a script whose error nobody catches.
+RValue* qwl_Script_fail(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
+{
+    qwl::ScriptFrame frame("qwl_Script_fail");
+    frame.line = 3;
+    RValue_InitUndefined(result);
+    Error_Show("deliberate failure");
+    return result;
+}
+
+// obj_failing, Step: fail()
+void qwl_Object_obj_failing_Step_0(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_failing_Step_0");
+    frame.line = 7;
+    qwl::Value result;
+    qwl_Script_fail(self, other, result.get(), 0, nullptr);
+}
+
+OVCVarRow s_scriptIds[5] = {{"qwl_Object_obj_parent_Create_0", 100000},
+                            {"qwl_Object_obj_child_Create_0", 100001},
+                            {"qwl_Object_obj_child_Step_0", 100002},
+                            {"qwl_Script_fail", 100003},
+                            {"qwl_Object_obj_failing_Step_0", 100004}};
+
+}  // namespace
+
+OVCScriptRow scripts[] = {
+    {"qwl_Object_obj_parent_Create_0", reinterpret_cast<void*>(qwl_Object_obj_parent_Create_0), &s_scriptIds[0]},
+    {"qwl_Object_obj_child_Create_0", reinterpret_cast<void*>(qwl_Object_obj_child_Create_0), &s_scriptIds[1]},
+    {"qwl_Object_obj_child_Step_0", reinterpret_cast<void*>(qwl_Object_obj_child_Step_0), &s_scriptIds[2]},
+    {"qwl_Script_fail", reinterpret_cast<void*>(qwl_Script_fail), &s_scriptIds[3]},
+    {"qwl_Object_obj_failing_Step_0", reinterpret_cast<void*>(qwl_Object_obj_failing_Step_0), &s_scriptIds[4]},
+};
+
+void LinkGameCode(OVCLinkRecord* record)
+{
+    record->image = nullptr;
+    record->imageSize = 0;
+    record->globalVarCount = 3;
+    record->instanceVarCount = 3;
+    record->scriptCount = 5;
+    record->varNames = s_varNames;
+    record->builtinRefs = s_builtinRefs;
+    record->scripts = scripts;
+    record->stackTraceHead = &g_StackTraceHead;
+}
+
+gamedata::GameDescription Description()
+{
+    gamedata::GameDescription game;
+    game.header.name = "linked test game";
+    for (const OVCScriptRow& row : scripts) game.codeEntries.push_back(row.name);
+    game.objects.resize(OBJECT_COUNT);
+    auto object = [](const char* name, int32_t parent, std::vector<gamedata::EventDescription> events) {
+        gamedata::ObjectDescription description;
+        description.name = name;
+        description.parent = parent;
+        description.events = std::move(events);
+        return description;
+    };
+    game.objects[OBJ_PARENT] = object("obj_parent", -1, {{EVENT_CREATE, 0, 0}});
+    game.objects[OBJ_CHILD] = object("obj_child", OBJ_PARENT, {{EVENT_CREATE, 0, 1}, {EVENT_STEP, 0, 2}});
+    game.objects[OBJ_FAILING] = object("obj_failing", -1, {{EVENT_STEP, 0, 4}});
+    return game;
+}
+
+}  // namespace test_game
