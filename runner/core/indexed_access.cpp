@@ -1,13 +1,12 @@
 #include "runner/core/indexed_access.h"
 
-#include <cstddef>
-
+#include "runner/core/array_access.h"
 #include "runner/core/array_thing.h"
 #include "runner/core/error.h"
 #include "runner/core/gc.h"
-#include "runner/core/memory_manager.h"
 #include "runner/core/object_base.h"
 #include "runner/core/property_object.h"
+#include "runner/core/value_text_hooks.h"
 #include "runner/script/variable_names.h"
 
 IndexOutOfRangeRecord g_IndexOutOfRange = {false, 0, 0};
@@ -31,31 +30,29 @@ void ClaimUntagged(RefArray* array)
     if (array->m_ownerTag == 0) array->m_ownerTag = g_CurrentArrayOwner;
 }
 
-// The value's content is released and it becomes a new empty array, kept
-// reachable from the container. The member attributes in its flags stay.
-void BecomeNewArray(RValue* value, OVObjectBase* container)
+void SetPointerTo(RValue* dest, RValue* element)
 {
-    RValue_Release(value);
-    RefArray* array = Array_Create();
-    array->m_ownerTag = g_CurrentArrayOwner;
-    value->arr = array;
-    value->kind = VALUE_ARRAY;
-    GC_WriteBarrier(container != nullptr ? container : g_pGlobalObject, array->m_pOwner);
+    RValue_Release(dest);
+    dest->ptr = element;
+    dest->flags = 0;
+    dest->kind = VALUE_PTR;
 }
 
-// New elements read as the real 0: the reallocation zero-fills.
-void Grow(RefArray* array, int32_t length)
+bool OutOfRange(RValue* dest, int32_t index, int32_t length)
 {
-    array->m_pItems = static_cast<RValue*>(MM_ReAlloc(array->m_pItems, sizeof(RValue) * static_cast<uint64_t>(length)));
-    array->m_length = length;
+    IndexOutOfRange_Note(index, length);
+    RValue_AssignReal(dest, 0.0);
+    return false;
 }
 
-void NoteOutOfRange(int32_t index, int32_t length)
-{
-    g_IndexOutOfRange.flag = true;
-    g_IndexOutOfRange.index = index;
-    g_IndexOutOfRange.length = length;
-}
+// A counted copy of a value for the life of a scope.
+struct HeldCopy {
+    RValue value;
+    explicit HeldCopy(const RValue* source) { RValue_CopyConstruct(&value, source); }
+    ~HeldCopy() { RValue_Release(&value); }
+    HeldCopy(const HeldCopy&) = delete;
+    HeldCopy& operator=(const HeldCopy&) = delete;
+};
 
 }  // namespace
 
@@ -78,45 +75,46 @@ void Value_Set(RValue* slot, const RValue* source, OVObjectBase* self, int32_t i
 bool Value_GetIndexed(RValue* dest, RValue* source, OVObjectBase* self, int32_t index, bool forWrite, bool grow)
 {
     if (index == ARRAY_INDEX_NO_INDEX) {
-        if (g_ArrayCopyOnWrite && RValue_Kind(source) == VALUE_ARRAY && source->arr != nullptr)
-            ClaimUntagged(source->arr);
+        if (g_ArrayCopyOnWrite && RValue_HoldsArrayRecord(source)) ClaimUntagged(source->arr);
         Value_Get(dest, source, self, index);
         return true;
     }
 
-    if (RValue_Kind(source) != VALUE_ARRAY || source->arr == nullptr) {
+    if (RValue_Kind(source) != VALUE_ARRAY) {
         if (!forWrite) {
-            if (HoldsProperty(source)) {
-                Property_Get(source->obj, self, index, dest);
-                return true;
-            }
-            Error_Show("trying to index a variable which is not an array");
-            RValue_Assign(dest, source);
+            if (!HoldsProperty(source)) Error_Show("trying to index a variable which is not an array");
+            Value_Get(dest, source, self, index);
             return true;
         }
-        BecomeNewArray(source, ReadContainer());
+        Array_ReplaceWithNew(source, ReadContainer());
+    } else if (source->arr == nullptr) {
+        if (!forWrite) return OutOfRange(dest, index, 0);
+        Array_ReplaceWithNew(source, ReadContainer());
     }
 
     RefArray* array = source->arr;
     ClaimUntagged(array);
-    if (forWrite && grow && index >= array->m_length) Grow(array, index + 1);
-    if (index < 0 || index >= array->m_length) {
-        NoteOutOfRange(index, array->m_length);
-        RValue_AssignReal(dest, 0.0);
-        return false;
+    if (forWrite) {
+        if (Array_IsImmutable(array)) {
+            Array_ReportImmutable();
+            return OutOfRange(dest, index, array->m_length);
+        }
+        // Copied before it grows: the other holders keep their length too.
+        if (Array_MustCopyBeforeWrite(array)) {
+            Array_ReplaceWithCopy(source, ReadContainer());
+            array = source->arr;
+        }
+        if (grow && index >= array->m_length) Array_GrowToInclude(array, index);
     }
+    if (index < 0 || index >= array->m_length) return OutOfRange(dest, index, array->m_length);
 
     RValue* element = &array->m_pItems[index];
     if (!forWrite) {
         Value_Get(dest, element, self, index);
         return true;
     }
-    // The caller indexes or stores into the element itself (a[i][j] = v).
-    if (RValue_Kind(element) != VALUE_ARRAY) BecomeNewArray(element, array->m_pOwner);
-    RValue_Release(dest);
-    dest->ptr = element;
-    dest->flags = 0;
-    dest->kind = VALUE_PTR;
+    if (!RValue_HoldsArrayRecord(element)) Array_ReplaceWithNew(element, array->m_pOwner);
+    SetPointerTo(dest, element);
     return true;
 }
 
@@ -127,26 +125,32 @@ void Value_SetIndexed(RValue* target, const RValue* source, OVObjectBase* self, 
         return;
     }
     if (index == ARRAY_INDEX_NO_INDEX) {
-        if (RValue_Kind(source) == VALUE_ARRAY && source->arr != nullptr) ClaimUntagged(source->arr);
+        if (RValue_HoldsArrayRecord(source)) ClaimUntagged(source->arr);
         RValue_Assign(target, source);
         return;
     }
 
-    if (RValue_Kind(target) != VALUE_ARRAY || target->arr == nullptr) BecomeNewArray(target, GCContext_Top());
-    RefArray* array = target->arr;
-    ClaimUntagged(array);
-    if (index < 0) {
-        NoteOutOfRange(index, array->m_length);
+    if (source == target) {
+        // x[i] = x: the target is about to change, so the element gets what it held before.
+        HeldCopy before(source);
+        Value_SetIndexed(target, &before.value, self, index);
         return;
     }
-    if (index >= array->m_length) {
-        // The source may be one of the elements the growth moves.
-        const RValue* items = array->m_pItems;
-        const bool inside = items != nullptr && source >= items && source < items + array->m_length;
-        const ptrdiff_t at = inside ? source - items : 0;
-        Grow(array, index + 1);
-        if (inside) source = array->m_pItems + at;
-    }
-    GCContextScope scope(array->m_pOwner);
-    Value_Set(&array->m_pItems[index], source, self, index);
+    if (!RValue_HoldsArrayRecord(target))
+        Array_ReplaceWithNew(target, Array_WriteContainer());
+    else if (!Array_IsImmutable(target->arr) && Array_MustCopyBeforeWrite(target->arr))
+        Array_ReplaceWithCopy(target, Array_WriteContainer());
+    ClaimUntagged(target->arr);
+    Array_SetElement(target->arr, source, self, index);
+}
+
+void Array_ReadElementForText(const RefArray* array, int32_t index, RValue* out)
+{
+    RValue_InitUndefined(out);
+    if (index < 0 || index >= array->m_length) return;
+    RValue holder;
+    holder.arr = const_cast<RefArray*>(array);
+    holder.flags = 0;
+    holder.kind = VALUE_ARRAY;
+    Value_GetIndexed(out, &holder, nullptr, index, false, false);
 }

@@ -5,6 +5,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_base.h"
 #include "runner/core/script_ref.h"
+#include "runner/core/struct_building.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/variable_names.h"
 
@@ -62,11 +63,11 @@ bool Object_FindMethodMember(OVObjectBase* object, const char* name, RValue* out
 
 void Method_NewUnbound(RValue* out, int32_t callableId, CInstance* /*self*/, CInstance* /*other*/)
 {
-    auto* method = new CScriptRef(g_DefaultSlotCount, VALUE_UNSET);
+    RValue_SetNewScriptRef(out);
+    auto* method = static_cast<CScriptRef*>(out->obj);
+    if (method == nullptr) return;
     if (const BuiltinFunction* row = Builtin_Row(callableId)) {
         method->m_pNativeRoutine = row->routine;
         method->m_pName = row->name;
     }
-    RValue_InitObject(out, method);
-    out->flags = 0;
 }

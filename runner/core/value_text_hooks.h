@@ -1,6 +1,5 @@
-// What the text form of a value needs from arrays and structs. Each has its own
-// file, a stand-in that does the least, until indexed access and struct members
-// are built.
+// What the text form of a value needs from arrays and structs. The struct half
+// is a stand-in of its own file, doing the least until struct members are built.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +10,7 @@ struct RValue;
 
 // The element at the index, read as indexed access reads it, into raw storage
 // as a counted copy (the caller releases it); undefined past the end.
-// Stand-in: array_element_read_pending.cpp.
+// Defined with indexed access (indexed_access.cpp).
 void Array_ReadElementForText(const RefArray* array, int32_t index, RValue* out);
 
 // Reads the object's "toString" member and, when it is callable, calls it as a

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "runner/core/array_access.h"
+#include "runner/core/gc.h"
 #include "runner/core/object_base.h"
 #include "runner/core/stack_trace.h"
 #include "runner/core/value.h"
@@ -94,20 +96,57 @@ RValue* CallBuiltin(CInstance* self, CInstance* other, RValue* result, const OVC
     return Builtin_CallRow(self, other, result, static_cast<int32_t>(sizeof...(Args)), &row, pointers);
 }
 
-// A member of an object by variable id: reads follow the prototype chain,
-// writes go to the object's own variable.
-inline RValue* Member(OVObjectBase* object, int32_t id) { return object->FindOrCreateVar(id); }
-inline RValue* OwnMember(OVObjectBase* object, int32_t id) { return object->GetOrCreateOwnVar(id); }
-inline RValue* Member(CInstance* object, int32_t id) { return Member(reinterpret_cast<OVObjectBase*>(object), id); }
-inline RValue* OwnMember(CInstance* object, int32_t id)
+// A member of an object by variable id, for reading: own variable, else along
+// the prototype chain. Writes go through StoreMember.
+inline const RValue* Member(OVObjectBase* object, int32_t id) { return object->FindOrCreateVar(id); }
+inline const RValue* Member(CInstance* object, int32_t id)
 {
-    return OwnMember(reinterpret_cast<OVObjectBase*>(object), id);
+    return Member(reinterpret_cast<OVObjectBase*>(object), id);
+}
+inline const RValue* Member(CInstance* object, const OVCVarRow& row) { return Member(object, row.id); }
+
+// Every store of a value into an object's variable or an array element goes
+// through Store: the collector must see the container of each reference
+// stored, and a store written by hand cannot forget it this way.
+inline void Store(OVObjectBase* container, RValue* slot, const RValue& value)
+{
+    GCContextScope context(container);
+    RValue_Assign(slot, &value);
 }
 
-// Variables named by their link rows, read at every use.
-inline RValue* Member(CInstance* object, const OVCVarRow& row) { return Member(object, row.id); }
-inline RValue* OwnMember(CInstance* object, const OVCVarRow& row) { return OwnMember(object, row.id); }
+// The object's own variable receives the value (never a prototype's).
+inline void StoreMember(OVObjectBase* object, int32_t id, const RValue& value)
+{
+    Store(object, object->GetOrCreateOwnVar(id), value);
+}
+inline void StoreMember(CInstance* object, const OVCVarRow& row, const Value& value)
+{
+    StoreMember(reinterpret_cast<OVObjectBase*>(object), row.id, *value.get());
+}
 
+// arrayValue[index] = value: arrayValue becomes an array when it is none, a
+// shared array is copied first, and the array grows to reach the index. The
+// object holding arrayValue must be on the GC context stack (StoreMemberElement
+// does that for a member).
+inline void StoreElement(RValue* arrayValue, int32_t index, const Value& value)
+{
+    // A counted copy: the value may be arrayValue itself, or an element the write moves.
+    const Value stored(value);
+    RValue* element = RValue_ArrayElementForWrite(arrayValue, index);
+    if (element != nullptr) RValue_Assign(element, stored.get());
+    GCContext_Pop(1);
+}
+
+// object.member[index] = value.
+inline void StoreMemberElement(CInstance* object, const OVCVarRow& row, int32_t index, const Value& value)
+{
+    auto* container = reinterpret_cast<OVObjectBase*>(object);
+    GCContextScope context(container);
+    StoreElement(container->GetOrCreateOwnVar(row.id), index, value);
+}
+
+// Globals and variables of other targets are written by the variable layer,
+// which puts the object written on the GC context stack itself.
 inline Value Global(const OVCVarRow& row)
 {
     Value value;

@@ -25,7 +25,7 @@ void qwl_Object_obj_parent_Create_0(CInstance* self, CInstance*)
 {
     qwl::ScriptFrame frame("qwl_Object_obj_parent_Create_0");
     frame.line = 1;
-    RValue_AssignReal(qwl::OwnMember(self, row_value), 1);
+    qwl::StoreMember(self, row_value, qwl::Value(1.0));
     frame.line = 2;
     qwl::Value created = qwl::Global(row_created);
     const double count = RValue_Kind(created.get()) == VALUE_REAL ? created->real : 0;
@@ -39,8 +39,7 @@ void qwl_Object_obj_child_Create_0(CInstance* self, CInstance* other)
     frame.line = 1;
     Event_PerformInherited(self, other);
     frame.line = 2;
-    RValue* value = qwl::OwnMember(self, row_value);
-    RValue_AssignReal(value, Real(qwl::Member(self, row_value)) + 10);
+    qwl::StoreMember(self, row_value, qwl::Value(Real(qwl::Member(self, row_value)) + 10));
 }
 
 // obj_child, Step: seen_other = other.value; other.value = 99
@@ -49,7 +48,7 @@ void qwl_Object_obj_child_Step_0(CInstance* self, CInstance* other)
     qwl::ScriptFrame frame("qwl_Object_obj_child_Step_0");
     frame.line = 1;
     qwl::Value seen = qwl::Get(qwl::Target(other), row_value);
-    RValue_Assign(qwl::OwnMember(self, row_seen_other), seen.get());
+    qwl::StoreMember(self, row_seen_other, seen);
     frame.line = 2;
     qwl::Set(qwl::Target(other), row_value, qwl::Value(99.0));
 }
