@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+void CRC32_InitTable() {}
+
 uint32_t CRC32_Buffer(const void* bytes, int64_t length)
 {
     if (length < 1 || bytes == nullptr) return 0xFFFFFFFFu;

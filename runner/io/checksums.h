@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+// Kept for the start-up order of the runner and the map constructors, which
+// call it before their first CRC. The byte table lives inside zlib and is
+// ready without it, so this does nothing.
+void CRC32_InitTable();
+
 uint32_t CRC32_Buffer(const void* bytes, int64_t length);
 // An absent or empty text gives 0xFFFFFFFF.
 uint32_t CRC32_String(const char* text);
