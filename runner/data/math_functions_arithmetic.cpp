@@ -18,7 +18,8 @@ double RoundHalfEven(double x)
     // nearbyint rounds halves to even under the default rounding mode. The
     // result goes through a 64-bit integer, which also turns -0 into 0.
     const double rounded = std::nearbyint(x);
-    if (rounded < -kTwoTo63 || rounded >= kTwoTo63) return 0.0;
+    // Beyond the 64-bit integers every double is already whole: it rounds to itself.
+    if (rounded < -kTwoTo63 || rounded >= kTwoTo63) return rounded;
     return static_cast<double>(static_cast<int64_t>(rounded));
 }
 

@@ -29,7 +29,7 @@ TEST_F(MathBuiltins, RoundingAndArithmeticAtTheirEdges)
         {"round", {4503599627370497.0}, 4503599627370497.0},  // 2^52 + 1, already whole
         {"round", {-9223372036854775808.0}, -9223372036854775808.0},
         {"round", {9223372036854775808.0}, 0.0},  // does not fit 64 bits
-        {"round", {1e300}, 0.0},
+        {"round", {1e300}, 1e300},
         {"round", {kInf}, kInf},
         {"round", {-kInf}, -kInf},
         {"round", {kNaN}, kNaN},
