@@ -28,7 +28,7 @@ TEST_F(MathBuiltins, RoundingAndArithmeticAtTheirEdges)
         {"round", {-2.5}, -2.0},
         {"round", {4503599627370497.0}, 4503599627370497.0},  // 2^52 + 1, already whole
         {"round", {-9223372036854775808.0}, -9223372036854775808.0},
-        {"round", {9223372036854775808.0}, 0.0},  // does not fit 64 bits
+        {"round", {9223372036854775808.0}, 9223372036854775808.0},  // already whole
         {"round", {1e300}, 1e300},
         {"round", {kInf}, kInf},
         {"round", {-kInf}, -kInf},
