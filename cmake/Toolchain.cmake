@@ -21,6 +21,17 @@ if(CORVELLAN_SANITIZE)
   add_compile_definitions(CORVELLAN_SANITIZED=1)
 endif()
 
+# ThreadSanitizer replaces the allocator underneath the memory manager as the
+# other sanitizers do; the runner's global new and delete stay in front of it.
+# The address sanitizer's interface is not there, hence no CORVELLAN_SANITIZED.
+if(CORVELLAN_TSAN)
+  if(CORVELLAN_SANITIZE OR CORVELLAN_FUZZ)
+    message(FATAL_ERROR "CORVELLAN_TSAN cannot be combined with the address sanitizer builds")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(CORVELLAN_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: in the normal build and in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# build with AddressSanitizer and UndefinedBehaviorSanitizer. Then the
+# collector thread's tests run once more under ThreadSanitizer; only that
+# program is built there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -17,3 +19,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVELLAN_SANITIZE=
   -DCORVELLAN_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan -j "$jobs" --output-on-failure
+
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLAN_TSAN=ON \
+  -DCORVELLAN_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "$jobs" --target gc_thread_tests
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/gc_thread_tests

@@ -5,6 +5,12 @@
 // remembered set of objects that count as roots when it is collected. Every
 // store of an object reference into another object goes through
 // GC_WriteBarrier, with the object being written on top of the context stack.
+//
+// A collection marks from the collected generation's remembered set, the
+// room's roots, the objects on the context stack and whatever the barrier
+// greys; it is spread over frames under a time budget. Dead objects are
+// offered their dispose method, then freed at once or handed to the collector
+// thread, which deletes them while the main thread goes on.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +32,7 @@ enum GCStateValue : int32_t {
 };
 
 struct GCGeneration {
-    GCGeneration();
+    GCGeneration(int32_t generation = 0);  // implicit: the records are numbered in a braced list
     ~GCGeneration();
     GCGeneration(const GCGeneration&) = delete;
     GCGeneration& operator=(const GCGeneration&) = delete;
@@ -98,6 +104,9 @@ void GCGeneration_Reset(GCGeneration* generation);
 void GCContext_Push(OVObjectBase* object);
 int32_t GCContext_Pop(int32_t count);
 OVObjectBase* GCContext_Top();
+// The objects on the stack, bottom first; the collector marks them as roots.
+int32_t GCContext_Depth();
+OVObjectBase* GCContext_At(int32_t position);
 
 // Pushes an object for the life of a scope.
 class GCContextScope {
@@ -117,3 +126,75 @@ void GC_ForgetObject(OVObjectBase* object);
 // The collected object that keeps an array record alive, or null.
 struct RefArray;
 OVObjectBase* RefArray_OwnerObject(const RefArray* array);
+
+// --- switches ----------------------------------------------------------------------
+
+// Clear: GC_Collect runs only on request (gc_enable, -headless).
+extern bool g_GCAutomatic;
+// Set by gc_collect: the next GC_Collect starts a complete collection.
+extern bool g_GCRequested;
+// Dead objects go to the collector thread instead of being freed at once.
+extern bool g_GCMultithreaded;
+// What g_GCMultithreaded becomes when the next marking completes.
+extern bool g_GCMultithreadedRequested;
+// Marking budget of one step in microseconds; never negative.
+extern int64_t GC_TargetFrameTime;
+
+// --- collection --------------------------------------------------------------------
+
+// The generation the next collection takes, and the one the last took.
+extern int32_t g_GCNextGeneration;
+extern int32_t g_GCLastGeneration;
+// Collections completed or restarted after dispose calls ("gc_frame").
+extern int32_t g_GCCycle;
+// Set when a collection completes; cleared at the start of every GC_Collect.
+extern bool g_GCStatsValid;
+
+// One collector step, then the choice of the next generation. -1 continues
+// the collection in progress (the frame step); a generation of 0 or more
+// starts a complete collection of generations 0 to it.
+void GC_Collect(int32_t generation);
+inline void GC_FrameStep() { GC_Collect(-1); }
+// One step of the collection of generations 0 to g; complete runs it to the end.
+void GC_CollectGeneration(int32_t g, int32_t cycle, bool complete);
+
+// The instance that runs layer scripts and the one the debugger evaluates
+// watches with: roots of every step while a room exists. The rooms subsystem
+// and the debugger set them; null while they do not exist.
+extern OVObjectBase* g_LayerScriptInstance;
+extern OVObjectBase* g_DebugWatchInstance;
+
+struct GCStats {
+    int32_t objectsTouched;  // of the last collection, when the statistics are valid
+    int32_t objectsCollected;
+    int64_t traversalTime;   // microseconds
+    int64_t collectionTime;  // the collector thread's last busy time, microseconds
+    int32_t frame;
+    int32_t generationCollected;
+    int32_t numGenerations;
+    int32_t objectsInGeneration[GC_NUM_GENERATIONS];
+};
+void GC_GetStats(GCStats* stats);
+
+// --- the collector thread and the ends of a game -----------------------------------
+
+struct Thread;
+// Starts the "GC Thread" once. When it cannot be made, objects are freed on
+// the main thread from then on.
+void GC_StartThread();
+void GC_ThreadProc(Thread* thread);
+// True when the thread has processed every hand-over (also when there is no thread).
+bool GC_ThreadCaughtUp();
+// Spins until the thread has caught up.
+void GC_WaitForThread();
+// Applies on the main thread what the thread deferred: string and array
+// releases, value cells and the objects it reset for the pools.
+void GC_DecRefPass();
+// A whole collection, waiting for the thread (nothing with -headless).
+void GC_CollectAll();
+// Lets the thread finish and stops it, and forgets the global object and the
+// permanent-root container so that a following GC_CollectAll frees everything.
+void GC_Shutdown();
+// Empties the generations and starts the scheduling again. Objects still
+// alive lose their windows and remembered sets: for after GC_CollectAll.
+void GC_Reset();

@@ -7,8 +7,10 @@
 #include "runner/core/object_base.h"
 #include "runner/core/object_container.h"
 #include "runner/core/value.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/instance_services.h"
 
-GCGeneration g_GCGenerations[GC_NUM_GENERATIONS];
+GCGeneration g_GCGenerations[GC_NUM_GENERATIONS] = {0, 1, 2, 3, 4};
 
 bool g_GCOn = true;
 int32_t GCState = GC_STATE_IDLE;
@@ -57,7 +59,7 @@ bool MarkedThisCycle(const OVObjectBase* object) { return object->m_markCycle ==
 
 }  // namespace
 
-GCGeneration::GCGeneration() : m_pRemembered(new ObjectPointerSet(16)) {}
+GCGeneration::GCGeneration(int32_t generation) : m_pRemembered(new ObjectPointerSet(16)), m_generation(generation) {}
 
 GCGeneration::~GCGeneration()
 {
@@ -128,17 +130,24 @@ void GCGeneration_ClearRoots(GCGeneration* generation) { generation->m_rootCount
 
 void GCGeneration_Reset(GCGeneration* generation)
 {
-    const int32_t capacity = generation->m_pRemembered->Capacity();
-    delete generation->m_pRemembered;
-    generation->m_pRemembered = new ObjectPointerSet(capacity);
+    // The members keep their remembered flag: an object may still be in
+    // another generation's set, and the sweep only looks there when it is set.
+    generation->m_pRemembered->Clear();
     generation->m_rootCount = 0;
     generation->m_lowestIndex = 0x7fffffff;
     generation->m_highestIndex = -1;
+    // The cycle counter starts again at 0, so a last cycle kept from before
+    // would make the scheduler's "cycles since" negative.
+    generation->m_lastCycle = -1;
     generation->m_baselineMarked = 0;
+    generation->m_baselineCollected = 0;
     generation->m_marked = 0;
+    generation->m_collected = 0;
     generation->m_ratio = 4096.0f;
     generation->m_savedAge = 0;
+    generation->m_age = 0;
     generation->m_baselineGeneration = 0;
+    generation->m_time = 0;
 }
 
 // --- context stack -----------------------------------------------------------------
@@ -158,32 +167,35 @@ int32_t GCContext_Pop(int32_t count)
 
 OVObjectBase* GCContext_Top() { return s_context.depth > 0 ? s_context.objects[s_context.depth - 1] : nullptr; }
 
+int32_t GCContext_Depth() { return s_context.depth; }
+
+OVObjectBase* GCContext_At(int32_t position) { return s_context.objects[position]; }
+
 // --- write barrier -----------------------------------------------------------------
 
 void GC_WriteBarrier(OVObjectBase* container, OVObjectBase* referenced)
 {
     if (!g_GCOn || container == nullptr || referenced == nullptr) return;
 
-    // During marking a reference stored into a scanned (or out-of-window) object
-    // would be missed: grey the referenced object now.
+    // During marking, a reference stored into an object that will not be
+    // scanned again (marked already, or outside the window) would be missed.
+    const bool marking = GCState == GC_STATE_MARKING;
+    const bool collectable = marking && InWindow(referenced) && !MarkedThisCycle(referenced) &&
+                             referenced->m_generation <= g_GCCollectedGeneration;
     bool greyed = false;
-    auto greyIfNeeded = [&] {
-        if (GCState != GC_STATE_MARKING || greyed) return;
-        if (InWindow(referenced) && !MarkedThisCycle(referenced) &&
-            referenced->m_generation <= g_GCCollectedGeneration &&
-            (MarkedThisCycle(container) || !InWindow(container))) {
-            GC_GreyObject(referenced, false, container);
-            greyed = true;
-        }
-    };
-    greyIfNeeded();
+    if (collectable && (MarkedThisCycle(container) || !InWindow(container))) {
+        GC_GreyObject(referenced, false, container);
+        greyed = true;
+    }
 
     // An older object referring to a younger one: the younger must be a root of
     // its own generation's collections, and the older a root of the generations
     // in between.
     if (container->m_generation > referenced->m_generation) {
         GCGeneration_Remember(&g_GCGenerations[referenced->m_generation], referenced);
-        greyIfNeeded();
+        // The remembered set was walked when the collection started; whatever
+        // joins it now is greyed here, whoever the container is.
+        if (collectable && !greyed) GC_GreyObject(referenced, false, container);
         for (int32_t g = referenced->m_generation + 1; g < container->m_generation; ++g)
             GCGeneration_Remember(&g_GCGenerations[g], container);
     }
@@ -200,7 +212,14 @@ void GC_AddRoot(OVObjectBase* object)
 
 void GC_RemoveRoot(OVObjectBase* object)
 {
-    if (g_pPermanentRoots == nullptr || object == nullptr) return;
+    if (object == nullptr) return;
+    // An instance leaving the roots is on its way out: its body goes now, not
+    // whenever the collector gets to it.
+    if (object->m_objectKind == OBJECT_KIND_INSTANCE) {
+        auto* instance = static_cast<CInstance*>(object);
+        if (instance->m_pPhysicsObject != nullptr) Instance_ReleasePhysics(instance);
+    }
+    if (g_pPermanentRoots == nullptr) return;
     g_pPermanentRoots->Remove(object);
     g_pPermanentRoots->ShrinkIfSparse();
 }

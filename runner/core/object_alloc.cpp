@@ -36,6 +36,14 @@ struct ObjectPool {
 };
 ObjectPool s_pools[OBJECT_KIND_COUNT];
 
+// Written by the collector thread; read by the main thread only after the
+// thread has caught up with its hand-over.
+struct ThreadPoolList {
+    OVObjectBase* head = nullptr;
+    OVObjectBase* tail = nullptr;
+};
+ThreadPoolList s_threadPools[OBJECT_KIND_COUNT];
+
 void PushPooled(OVObjectBase* object)
 {
     ObjectPool& pool = s_pools[object->m_objectKind];
@@ -91,6 +99,8 @@ RValue* RValue_AllocCell()
     }
     return static_cast<RValue*>(CellBucket().Alloc(false));
 }
+
+RValue* RValue_AllocPoolCell() { return static_cast<RValue*>(CellBucket().Alloc(false)); }
 
 void RValue_FreeCell(RValue* cell, GCDecRefList* list)
 {
@@ -194,6 +204,26 @@ void OVObjectBase_MergeIntoPool(int32_t objectKind, OVObjectBase* head, OVObject
     if (pool.head != nullptr) pool.head->m_pPoolPrevious = tail;
     pool.head = head;
     pool.count += added;
+}
+
+void OVObjectBase_PushThreadPooled(OVObjectBase* object)
+{
+    ThreadPoolList& list = s_threadPools[object->m_objectKind];
+    object->m_pPoolPrevious = nullptr;
+    object->m_pPoolNext = list.head;
+    if (list.head != nullptr) list.head->m_pPoolPrevious = object;
+    list.head = object;
+    if (list.tail == nullptr) list.tail = object;
+}
+
+void OVObjectBase_MergeThreadPools()
+{
+    for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
+        ThreadPoolList& list = s_threadPools[kind];
+        if (list.head == nullptr) continue;
+        OVObjectBase_MergeIntoPool(kind, list.head, list.tail);
+        list = ThreadPoolList{};
+    }
 }
 
 int32_t OVObjectBase_PooledCount(int32_t objectKind) { return s_pools[objectKind].count; }

@@ -135,6 +135,17 @@ void OVObjectBase::Free(bool keepMap)
 void OVObjectBase::ThreadFree(bool keepMap, GCDecRefList* releaseList)
 {
     OVObjectBase_ReleaseVariables(this, keepMap, releaseList);
+    if (!OVObjectBase_IsPooledKind(m_objectKind)) {
+        delete this;
+        return;
+    }
+    // Reset as OVObjectBase_Free resets; the main thread merges the list into
+    // the pools once the thread has caught up.
+    m_pClassName = nullptr;
+    m_pPrototype = nullptr;
+    m_flags = OBJECT_FLAG_EXTENSIBLE;
+    m_generation = 0;
+    OVObjectBase_PushThreadPooled(this);
 }
 
 void OVObjectBase::PreFree()
@@ -209,8 +220,18 @@ void OVObjectBase_ReleaseVariables(OVObjectBase* object, bool keepMap, GCDecRefL
 {
     if (object->m_pSlots != nullptr) {
         for (int32_t i = 0; i < object->m_slotCapacity; ++i) {
-            RValue_Release(&object->m_pSlots[i]);
-            RValue_InitUndefined(&object->m_pSlots[i]);
+            RValue* slot = &object->m_pSlots[i];
+            const uint32_t kind = RValue_Kind(slot);
+            if (releaseList != nullptr && (kind == VALUE_STRING || kind == VALUE_ARRAY)) {
+                // Counts are the main thread's: the value moves to a cell that
+                // outlives the slot array, and the main thread releases it there.
+                RValue* cell = RValue_AllocPoolCell();
+                *cell = *slot;
+                DecRefList_Add(releaseList, cell, 1);
+            } else {
+                RValue_Release(slot);
+            }
+            RValue_InitUndefined(slot);
         }
         MM_Free(object->m_pSlots);
         object->m_pSlots = nullptr;

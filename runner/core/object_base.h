@@ -154,11 +154,18 @@ void OVObjectBase_Register(OVObjectBase* object);
 void OVObjectBase_ThreadFreePooled(OVObjectBase* object, bool keepMap, GCDecRefList* releaseList);
 // Moves a list of reset objects (linked through m_pPoolNext) to the front of a kind's pool.
 void OVObjectBase_MergeIntoPool(int32_t objectKind, OVObjectBase* head, OVObjectBase* tail);
+// The collector thread's side of the pools: a reset object waits on its
+// kind's list until the main thread, after the thread has caught up, merges
+// every list into the pools.
+void OVObjectBase_PushThreadPooled(OVObjectBase* object);
+void OVObjectBase_MergeThreadPools();
 int32_t OVObjectBase_PooledCount(int32_t objectKind);
 
 // --- the value-cell pool -----------------------------------------------------------
 
 RValue* RValue_AllocCell();
+// A cell from the pool proper, past the main thread's free list: safe on any thread.
+RValue* RValue_AllocPoolCell();
 void RValue_FreeCell(RValue* cell, GCDecRefList* list);
 uint64_t RValue_CellPoolFreeBytes();
 // Links a list of freed cells (through their payloads) to the front of the free list.

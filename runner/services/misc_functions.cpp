@@ -2,9 +2,11 @@
 
 #include "runner/debug/debug_message.h"
 #include "runner/services/event_functions.h"
+#include "runner/services/gc_functions.h"
 
 void InitMiscFunctions()
 {
     EventFunctions_Register();
     DebugMessage_RegisterFunctions();
+    GCFunctions_Register();
 }
