@@ -1,145 +1,76 @@
+// Values to primitives, numbers, booleans and 32-bit integers.
 #include "runner/core/js_conversions.h"
 
-#include <locale.h>
-#include <stdlib.h>
+#include <cmath>
 
-#include <bit>
-#include <cstring>
-#include <limits>
-
-#include "runner/core/char_classes.h"
+#include "runner/core/conversions.h"
 #include "runner/core/error.h"
+#include "runner/core/js_conversions_internal.h"
 #include "runner/core/method_call.h"
 #include "runner/core/object_base.h"
-#include "runner/core/utf8.h"
-#include "runner/core/value.h"
+#include "runner/core/properties.h"
+#include "runner/core/script_ref.h"
 #include "runner/instance/instance_identity.h"
+
+using namespace js_conversions;
 
 namespace {
 
-// Text that does not parse, and a struct without a usable "valueOf", give two different NaNs.
-const double kTextNaN = std::bit_cast<double>(uint64_t{0x7FFFFFFFFFFFFFFF});
-const double kObjectNaN = std::bit_cast<double>(uint64_t{0x7FF8000000000000});
+bool IsMethodValue(const RValue* value) { return RValue_Kind(value) == VALUE_OBJECT && Object_IsMethod(value->obj); }
 
-locale_t CLocale()
+enum class CallOutcome { kPrimitive, kNothing, kThrew };
+
+// Calls the named member when it is a method, with the object as self and
+// other; a primitive result goes into out.
+CallOutcome CallConversionMethod(OVObjectBase* object, const char* name, RValue* out, bool reportOddKinds)
 {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
+    // An accessor member stands for what its getter gives.
+    ScopedValue member;
+    JS_GetPropertyValue(object, member.get(), name);
+    const bool callable = reportOddKinds ? JS_IsCallable(member.get()) : IsMethodValue(member.get());
+    if (!callable) return CallOutcome::kNothing;
+    ScopedValue result;
+    const int32_t status =
+        Method_Invoke(object, object, result.get(), static_cast<CScriptRef*>(member.get()->obj), 0, nullptr);
+    if (status == JS_EXCEPTION_PENDING) return CallOutcome::kThrew;
+    if (!IsPrimitiveKind(RValue_Kind(result.get()))) return CallOutcome::kNothing;
+    result.MoveTo(out);
+    return CallOutcome::kPrimitive;
 }
 
-const char* SkipWhiteSpace(const char* text)
+// The low 32 bits of the number truncated to 64 bits; NaN, infinities and
+// zeros give 0. Past the 64-bit range the truncation gives the lowest
+// integer, as the processor's conversion does, whose low 32 bits are 0.
+uint32_t Low32Bits(const RValue* number)
 {
-    for (;;) {
-        const char* next = text;
-        const uint32_t code = UTF8_Next(&next);
-        if (code == 0 || !Char_IsWhiteSpace(code)) return text;
-        text = next;
-    }
+    if (RValue_Kind(number) == VALUE_INT64) return static_cast<uint32_t>(number->v64);
+    const double x = number->real;
+    if (std::isnan(x) || std::isinf(x) || x == 0.0) return 0;
+    return static_cast<uint32_t>(static_cast<uint64_t>(Real_TruncateToInt64(x)));
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+}  // namespace
 
-bool IsPrimitiveKind(uint32_t kind)
+int32_t JS_OrdinaryToPrimitive(OVObjectBase* object, RValue* out, int32_t hint)
 {
-    switch (kind) {
-    case VALUE_REAL:
-    case VALUE_STRING:
-    case VALUE_UNDEFINED:
-    case VALUE_INT32:
-    case VALUE_INT64:
-    case VALUE_NULL:
-    case VALUE_BOOL:
-    case VALUE_REF:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void TextToNumber(RValue* out, const char* text, bool keepInt64)
-{
-    if (text == nullptr) {
-        RValue_InitReal(out, 0.0);
-        return;
-    }
-    const char* cursor = SkipWhiteSpace(text);
-    if (*cursor == '\0') {
-        RValue_InitReal(out, 0.0);
-        return;
-    }
-
-    if (cursor[0] == '0' && (cursor[1] == 'x' || cursor[1] == 'X')) {
-        cursor += 2;
-        if (HexDigit(*cursor) < 0) {
-            RValue_InitReal(out, kTextNaN);
-            return;
+    if (hint == JS_HINT_STRING) {
+        for (const char* name : {"toString", "valueOf"}) {
+            switch (CallConversionMethod(object, name, out, true)) {
+            case CallOutcome::kPrimitive: return JS_DONE;
+            case CallOutcome::kThrew: return JS_EXCEPTION_PENDING;
+            case CallOutcome::kNothing: break;
+            }
         }
-        uint64_t accumulated = 0;
-        for (; HexDigit(*cursor) >= 0; ++cursor) accumulated = accumulated * 16 + static_cast<uint64_t>(HexDigit(*cursor));
-        if (*SkipWhiteSpace(cursor) != '\0') {
-            RValue_InitReal(out, kTextNaN);
-            return;
-        }
-        const auto integer = static_cast<int64_t>(accumulated);
-        if (keepInt64 || integer < INT32_MIN || integer > INT32_MAX) {
-            out->v64 = integer;
-            out->kind = VALUE_INT64;
-        } else {
-            RValue_InitReal(out, static_cast<double>(integer));
-        }
-        return;
+        return JS_NO_CONVERSION;
     }
-
-    double number = 0.0;
-    const char* end = cursor;
-    constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    if (std::strncmp(cursor, "Infinity", 8) == 0) {
-        number = kInfinity;
-        end = cursor + 8;
-    } else if (std::strncmp(cursor, "+Infinity", 9) == 0) {
-        number = kInfinity;
-        end = cursor + 9;
-    } else if (std::strncmp(cursor, "-Infinity", 9) == 0) {
-        number = -kInfinity;
-        end = cursor + 9;
-    } else if ((*cursor >= '0' && *cursor <= '9') || *cursor == '.' || *cursor == '+' || *cursor == '-') {
-        char* parsed = nullptr;
-        number = strtod_l(cursor, &parsed, CLocale());
-        end = parsed;
-        if (end == cursor) number = kTextNaN;
-    } else {
-        RValue_InitReal(out, kTextNaN);
-        return;
-    }
-    if (*SkipWhiteSpace(end) != '\0') number = kTextNaN;
-    RValue_InitReal(out, number);
-}
-
-// Only "valueOf" is asked for a number; anything unusable gives NaN.
-int32_t OrdinaryToNumber(OVObjectBase* object, RValue* out)
-{
-    RValue method;
-    if (Object_FindMethodMember(object, "valueOf", &method)) {
-        RValue result;
-        RValue_InitUndefined(&result);
-        Method_CallValue(object, &result, &method, 0, nullptr);
-        if (IsPrimitiveKind(RValue_Kind(&result))) {
-            *out = result;
-            return JS_DONE;
-        }
-        RValue_Release(&result);
+    switch (CallConversionMethod(object, "valueOf", out, false)) {
+    case CallOutcome::kPrimitive: return JS_DONE;
+    case CallOutcome::kThrew: return JS_EXCEPTION_PENDING;
+    case CallOutcome::kNothing: break;
     }
     RValue_InitReal(out, kObjectNaN);
     return JS_DONE;
 }
-
-}  // namespace
 
 int32_t F_JS_ToPrimitive(RValue* out, const RValue* value, int32_t hint)
 {
@@ -148,12 +79,8 @@ int32_t F_JS_ToPrimitive(RValue* out, const RValue* value, int32_t hint)
         RValue_CopyConstruct(out, value);
         return JS_DONE;
     }
-    if (kind == VALUE_OBJECT && value->obj != nullptr) {
-        if (hint == 0) return OrdinaryToNumber(value->obj, out);
-        // The string hint arrives with the object runtime's text conversion.
-        return JS_NO_CONVERSION;
-    }
-    Error_Show("unhandled type for F_JS_ToPrimitive (%d)", kind);
+    if (kind == VALUE_OBJECT && value->obj != nullptr) return JS_OrdinaryToPrimitive(value->obj, out, hint);
+    Error_Show("unhandled type for F_JS_ToPrimitive (%d)", static_cast<int32_t>(kind));
     return JS_NO_CONVERSION;
 }
 
@@ -162,14 +89,10 @@ int32_t JS_ToNumber(RValue* out, const RValue* value, bool keepInt64)
     switch (RValue_Kind(value)) {
     case VALUE_REAL:
     case VALUE_BOOL:
-        RValue_InitReal(out, value->real);
-        return JS_DONE;
     case VALUE_INT32:
-    case VALUE_REF:
-        RValue_InitReal(out, value->v32);
-        return JS_DONE;
     case VALUE_INT64:
-        RValue_InitReal(out, static_cast<double>(value->v64));
+    case VALUE_REF:
+        RValue_InitReal(out, NumberOf(value));
         return JS_DONE;
     case VALUE_NULL:
     case VALUE_UNDEFINED:
@@ -187,14 +110,79 @@ int32_t JS_ToNumber(RValue* out, const RValue* value, bool keepInt64)
             RValue_InitReal(out, Instance_IdOf(value->obj));
             return JS_DONE;
         }
-        RValue primitive;
-        const int32_t status = F_JS_ToPrimitive(&primitive, value, 0);
+        ScopedValue primitive;
+        const int32_t status = F_JS_ToPrimitive(primitive.get(), value, JS_HINT_NUMBER);
         if (status != JS_DONE) return status;
-        const int32_t converted = JS_ToNumber(out, &primitive, keepInt64);
-        RValue_Release(&primitive);
-        return converted;
+        return JS_ToNumber(out, primitive.get(), keepInt64);
     }
     default:
         return JS_DONE;
+    }
+}
+
+bool JS_ToBoolean(const RValue* value)
+{
+    const uint32_t kind = RValue_Kind(value);
+    switch (kind) {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_REF: {
+        const double number = NumberOf(value);
+        return number != 0.0 && !std::isnan(number);
+    }
+    case VALUE_STRING:
+        return value->str != nullptr && value->str->m_pText != nullptr && value->str->m_pText[0] != '\0';
+    case VALUE_UNDEFINED:
+    case VALUE_NULL:
+        return false;
+    case VALUE_OBJECT:
+        return true;
+    case VALUE_BOOL:
+        return value->real != 0.0;  // a NaN is not 0.0
+    default:
+        Error_Show("unhandled type (%d) for JS_ToBoolean", static_cast<int32_t>(kind));
+        return false;
+    }
+}
+
+int32_t JS_ToInt32(RValue* out, const RValue* value)
+{
+    ScopedValue number;
+    RValue_InitReal(number.get(), 0.0);
+    const int32_t status = JS_ToNumber(number.get(), value);
+    if (status != JS_DONE) return status;
+    // The low 32 bits read as a signed number.
+    RValue_InitReal(out, static_cast<int32_t>(Low32Bits(number.get())));
+    return JS_DONE;
+}
+
+int32_t JS_ToUint32(RValue* out, const RValue* value)
+{
+    ScopedValue number;
+    RValue_InitReal(number.get(), 0.0);
+    const int32_t status = JS_ToNumber(number.get(), value);
+    if (status != JS_DONE) return status;
+    RValue_InitReal(out, Low32Bits(number.get()));
+    return JS_DONE;
+}
+
+bool JS_IsCallable(const RValue* value)
+{
+    const uint32_t kind = RValue_Kind(value);
+    switch (kind) {
+    case VALUE_OBJECT:
+        return value->obj != nullptr && Object_IsMethod(value->obj);
+    case VALUE_ARRAY:
+    case VALUE_PTR:
+    case VALUE_VEC3:
+    case VALUE_VEC4:
+    case VALUE_VEC44:
+    case VALUE_ACCESSOR:
+    case VALUE_ITERATOR:
+        Error_Show("unhandled type for JS_IsCallable %d", static_cast<int32_t>(kind));
+        return false;
+    default:
+        return false;
     }
 }

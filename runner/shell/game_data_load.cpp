@@ -9,6 +9,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
 #include "runner/instance/object_def.h"
+#include "runner/script/script.h"
 #include "runner/script/variable_chunk.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_data_readers.h"
@@ -41,7 +42,7 @@ ChunkEntry s_table[] = {
     {ChunkTag("PSPS"), nullptr},         {ChunkTag("SOND"), nullptr},          {ChunkTag("AGRP"), nullptr},
     {ChunkTag("AUDO"), nullptr},         {ChunkTag("SPRT"), nullptr},          {ChunkTag("BGND"), nullptr},
     {ChunkTag("FONT"), nullptr},         {ChunkTag("PATH"), nullptr},          {ChunkTag("PSYS"), nullptr},
-    {ChunkTag("PSEM"), nullptr},         {ChunkTag("SCPT"), nullptr},          {ChunkTag("GLOB"), GLOB_Load},
+    {ChunkTag("PSEM"), nullptr},         {ChunkTag("SCPT"), Script_LoadChunk},       {ChunkTag("GLOB"), GLOB_Load},
     {ChunkTag("QWEN"), QWEN_Load},       {ChunkTag("FEAT"), FEAT_Load},        {ChunkTag("CODE"), CODE_Walk},
     {ChunkTag("FUNC"), Code_LinkFunctions}, {ChunkTag("SHDR"), nullptr},       {ChunkTag("FEDS"), nullptr},
     {ChunkTag("TGIN"), nullptr},         {ChunkTag("TXTR"), nullptr},          {ChunkTag("TPAG"), nullptr},

@@ -1,6 +1,8 @@
 #include "runner/shell/init_functions.h"
 
 #include "runner/core/console.h"
+#include "runner/core/internal_builtins.h"
+#include "runner/script/script.h"
 #include "runner/services/misc_functions.h"
 
 namespace {
@@ -14,10 +16,10 @@ struct FunctionGroup {
 // label is still written so that the log reads the same.
 constexpr FunctionGroup kGroups[] = {
     {"HighScore..", nullptr}, {"Game..", nullptr},     {"Math..", nullptr},        {"Graphic..", nullptr},
-    {"File..", nullptr},      {"Resource..", nullptr}, {"Interaction..", nullptr}, {"3D..", nullptr},
+    {"File..", nullptr},      {"Resource..", Script_RegisterBuiltins}, {"Interaction..", nullptr}, {"3D..", nullptr},
     {"Particle..", nullptr},  {"Misc..", InitMiscFunctions},     {"Time..", nullptr},        {"DS..", nullptr},
     {"Sound..", nullptr},     {"Physics..", nullptr},  {"Gamepad..", nullptr},     {"Buffers..", nullptr},
-    {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Orva..", nullptr},        {"Multiplayer..", nullptr},
+    {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Orva..", JS_RegisterInternalBuiltins},        {"Multiplayer..", nullptr},
 };
 
 }  // namespace

@@ -8,8 +8,11 @@
 
 #include "runner/core/error.h"
 #include "runner/core/error_settings.h"
+#include "runner/core/gc.h"
+#include "runner/core/js_conversions.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_base.h"
+#include "runner/core/script_ref.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
@@ -18,6 +21,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/script/code.h"
 #include "runner/script/compiled_code.h"
+#include "runner/script/script.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/init_functions.h"
@@ -55,6 +59,7 @@ protected:
             instance->PreFree();
             OVObjectBase_Free(instance, false);
         }
+        Script_Free();
         GameData_Release();
         GameLink_Release();
         Builtin_FreeTable();
@@ -103,6 +108,19 @@ TEST_F(LinkedGame, EventsReadAndWriteSelfOtherAndGlobalVariables)
     Instance_PerformEvent(child, parent, EVENT_STEP, 0);
     EXPECT_EQ(Real(qwl::Member(child, test_game::row_seen_other)), 1);
     EXPECT_EQ(Real(qwl::Member(parent, test_game::row_value)), 99);
+    EXPECT_EQ(g_StackTraceHead, nullptr);
+}
+
+TEST_F(LinkedGame, GlobalScriptInitialisationDefinesAMethodThatLaterCodeCalls)
+{
+    ASSERT_TRUE(Script_Prepare());
+    const RValue* triple = qwl::Member(g_pGlobalObject, test_game::row_triple.id);
+    ASSERT_TRUE(JS_IsCallable(triple));
+    EXPECT_EQ(static_cast<CScriptRef*>(triple->obj)->m_boundSelf.obj, g_pGlobalObject);
+
+    CInstance* caller = Create(test_game::OBJ_CALLER);
+    Instance_PerformEvent(caller, caller, EVENT_CREATE, 0);
+    EXPECT_EQ(Real(qwl::Member(caller, test_game::row_value)), 42);
     EXPECT_EQ(g_StackTraceHead, nullptr);
 }
 

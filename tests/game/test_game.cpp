@@ -1,6 +1,8 @@
 #include "tests/game/test_game.h"
 
 #include "runner/core/error.h"
+#include "runner/core/gc.h"
+#include "runner/core/struct_building.h"
 #include "runner/instance/event_types.h"
 #include "runner/script/compiled_code.h"
 #include "runner/services/event_functions.h"
@@ -10,12 +12,13 @@ namespace test_game {
 OVCVarRow row_created{"created", -1};
 OVCVarRow row_value{"value", -1};
 OVCVarRow row_seen_other{"seen_other", -1};
+OVCVarRow row_triple{"triple", -1};
 OVCVarRow ref_show_debug_message{"show_debug_message", 0};
 OVCVarRow ref_missing{"no_such_builtin", 0};
 
 namespace {
 
-OVCVarRow* s_varNames[] = {&row_created, &row_value, &row_seen_other, nullptr};
+OVCVarRow* s_varNames[] = {&row_created, &row_value, &row_seen_other, &row_triple, nullptr};
 OVCVarRow* s_builtinRefs[] = {&ref_show_debug_message, &ref_missing, nullptr};
 
 double Real(const RValue* value) { return RValue_Kind(value) == VALUE_REAL ? value->real : -1.0; }
@@ -72,11 +75,50 @@ void qwl_Object_obj_failing_Step_0(CInstance* self, CInstance* other)
     qwl_Script_fail(self, other, result.get(), 0, nullptr);
 }
 
-OVCVarRow s_scriptIds[5] = {{"qwl_Object_obj_parent_Create_0", 100000},
+// triple(n): n * 3
+RValue* qwl_Script_triple(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args)
+{
+    qwl::ScriptFrame frame("qwl_Script_triple");
+    RValue_InitUndefined(result);
+    frame.line = 2;
+    RValue_InitReal(result, 3 * (argc > 0 ? Real(args[0]) : 0));
+    return result;
+}
+
+// The global script file "helpers", which declares triple: the function
+// becomes a method of the global object, bound to it.
+RValue* qwl_GlobalScript_helpers(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
+{
+    qwl::ScriptFrame frame("qwl_GlobalScript_helpers");
+    RValue_InitUndefined(result);
+    frame.line = 1;
+    qwl::Value method;
+    RValue_SetNewMethod(method.get(), qwl_Script_triple, g_pGlobalObject);
+    qwl::StoreMember(g_pGlobalObject, row_triple.id, *method);
+    return result;
+}
+
+// obj_caller, Create: value = triple(14)
+void qwl_Object_obj_caller_Create_0(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_caller_Create_0");
+    frame.line = 1;
+    qwl::Value triple = qwl::Global(row_triple);
+    qwl::Value argument(14.0);
+    RValue* args[] = {argument.get()};
+    qwl::Value result;
+    Method_Call(self, other, result.get(), 1, triple.get(), args);
+    qwl::StoreMember(self, row_value, result);
+}
+
+OVCVarRow s_scriptIds[8] = {{"qwl_Object_obj_parent_Create_0", 100000},
                             {"qwl_Object_obj_child_Create_0", 100001},
                             {"qwl_Object_obj_child_Step_0", 100002},
                             {"qwl_Script_fail", 100003},
-                            {"qwl_Object_obj_failing_Step_0", 100004}};
+                            {"qwl_Object_obj_failing_Step_0", 100004},
+                            {"qwl_GlobalScript_helpers", 100005},
+                            {"qwl_Script_triple", 100006},
+                            {"qwl_Object_obj_caller_Create_0", 100007}};
 
 }  // namespace
 
@@ -86,15 +128,18 @@ OVCScriptRow scripts[] = {
     {"qwl_Object_obj_child_Step_0", reinterpret_cast<void*>(qwl_Object_obj_child_Step_0), &s_scriptIds[2]},
     {"qwl_Script_fail", reinterpret_cast<void*>(qwl_Script_fail), &s_scriptIds[3]},
     {"qwl_Object_obj_failing_Step_0", reinterpret_cast<void*>(qwl_Object_obj_failing_Step_0), &s_scriptIds[4]},
+    {"qwl_GlobalScript_helpers", reinterpret_cast<void*>(qwl_GlobalScript_helpers), &s_scriptIds[5]},
+    {"qwl_Script_triple", reinterpret_cast<void*>(qwl_Script_triple), &s_scriptIds[6]},
+    {"qwl_Object_obj_caller_Create_0", reinterpret_cast<void*>(qwl_Object_obj_caller_Create_0), &s_scriptIds[7]},
 };
 
 void LinkGameCode(OVCLinkRecord* record)
 {
     record->image = nullptr;
     record->imageSize = 0;
-    record->globalVarCount = 3;
-    record->instanceVarCount = 3;
-    record->scriptCount = 5;
+    record->globalVarCount = 4;
+    record->instanceVarCount = 4;
+    record->scriptCount = 8;
     record->varNames = s_varNames;
     record->builtinRefs = s_builtinRefs;
     record->scripts = scripts;
@@ -106,6 +151,10 @@ gamedata::GameDescription Description()
     gamedata::GameDescription game;
     game.header.name = "linked test game";
     for (const OVCScriptRow& row : scripts) game.codeEntries.push_back(row.name);
+    game.scripts = {gamedata::ScriptDescription{"qwl_Script_fail", 3},
+                    gamedata::ScriptDescription{"qwl_GlobalScript_helpers", 5},
+                    gamedata::ScriptDescription{"qwl_Script_triple", 6}};
+    game.globalInits = {5};
     game.objects.resize(OBJECT_COUNT);
     auto object = [](const char* name, int32_t parent, std::vector<gamedata::EventDescription> events) {
         gamedata::ObjectDescription description;
@@ -117,6 +166,7 @@ gamedata::GameDescription Description()
     game.objects[OBJ_PARENT] = object("obj_parent", -1, {{EVENT_CREATE, 0, 0}});
     game.objects[OBJ_CHILD] = object("obj_child", OBJ_PARENT, {{EVENT_CREATE, 0, 1}, {EVENT_STEP, 0, 2}});
     game.objects[OBJ_FAILING] = object("obj_failing", -1, {{EVENT_STEP, 0, 4}});
+    game.objects[OBJ_CALLER] = object("obj_caller", -1, {{EVENT_CREATE, 0, 7}});
     return game;
 }
 

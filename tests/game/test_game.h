@@ -7,7 +7,7 @@
 
 namespace test_game {
 
-enum Object : int32_t { OBJ_PARENT, OBJ_CHILD, OBJ_FAILING, OBJECT_COUNT };
+enum Object : int32_t { OBJ_PARENT, OBJ_CHILD, OBJ_FAILING, OBJ_CALLER, OBJECT_COUNT };
 
 void LinkGameCode(OVCLinkRecord* record);
 gamedata::GameDescription Description();
@@ -16,6 +16,7 @@ gamedata::GameDescription Description();
 extern OVCVarRow row_created;
 extern OVCVarRow row_value;
 extern OVCVarRow row_seen_other;
+extern OVCVarRow row_triple;
 extern OVCVarRow ref_show_debug_message;
 extern OVCVarRow ref_missing;
 extern OVCScriptRow scripts[];

@@ -199,6 +199,46 @@ struct Reader {
         return true;
     }
 
+    bool Script(json_object* value, ScriptDescription* script)
+    {
+        if (!json_object_is_type(value, json_type_object)) return Fail("every script is an object or null");
+        if (!CheckKeys(value, "script", {"name", "code", "constructor"})) return false;
+        json_object* name = nullptr;
+        if (!json_object_object_get_ex(value, "name", &name) || !json_object_is_type(name, json_type_string))
+            return Fail("every script has a name");
+        script->name = json_object_get_string(name);
+        bool constructor = false;
+        if (!IntegerField(value, "code", 0, INT32_MAX, &script->codeIndex) ||
+            !BoolField(value, "constructor", &constructor))
+            return false;
+        if (constructor) script->codeIndex |= kScriptConstructorBit;
+        return true;
+    }
+
+    bool Scripts(json_object* value, std::vector<std::optional<ScriptDescription>>* scripts)
+    {
+        if (!json_object_is_type(value, json_type_array)) return Fail("scripts must be a list");
+        for (size_t i = 0; i < json_object_array_length(value); ++i) {
+            json_object* entry = json_object_array_get_idx(value, i);
+            scripts->emplace_back();
+            if (entry == nullptr) continue;  // null: an empty slot
+            scripts->back().emplace();
+            if (!Script(entry, &*scripts->back())) return false;
+        }
+        return true;
+    }
+
+    bool GlobalInits(json_object* value, std::vector<uint32_t>* codeIndexes)
+    {
+        if (!json_object_is_type(value, json_type_array)) return Fail("global_inits must be a list of code indexes");
+        for (size_t i = 0; i < json_object_array_length(value); ++i) {
+            int64_t code = 0;
+            if (!Integer(json_object_array_get_idx(value, i), "global_inits entry", 0, INT32_MAX, &code)) return false;
+            codeIndexes->push_back(static_cast<uint32_t>(code));
+        }
+        return true;
+    }
+
     bool WindowFlags(json_object* value, uint32_t* flags)
     {
         if (json_object_is_type(value, json_type_int)) {
@@ -289,7 +329,7 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     }
     Reader reader{error};
     bool ok = json_object_is_type(root, json_type_object) || reader.Fail("the description must be a JSON object");
-    ok = ok && reader.CheckKeys(root, "description", {"format_version", "game", "strings", "objects"});
+    ok = ok && reader.CheckKeys(root, "description", {"format_version", "game", "strings", "objects", "scripts", "global_inits"});
     ok = ok && reader.IntegerField(root, "format_version", 1, 255, &description->header.formatVersion);
     json_object* value = nullptr;
     if (ok && json_object_object_get_ex(root, "game", &value))
@@ -304,6 +344,9 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
         }
     }
     if (ok && json_object_object_get_ex(root, "objects", &value)) ok = reader.Objects(value, &description->objects);
+    if (ok && json_object_object_get_ex(root, "scripts", &value)) ok = reader.Scripts(value, &description->scripts);
+    if (ok && json_object_object_get_ex(root, "global_inits", &value))
+        ok = reader.GlobalInits(value, &description->globalInits);
     json_object_put(root);
     return ok;
 }

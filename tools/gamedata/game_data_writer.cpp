@@ -3,6 +3,7 @@
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"
 #include "tools/gamedata/objects_writer.h"
+#include "tools/gamedata/scripts_writer.h"
 
 namespace gamedata {
 
@@ -10,6 +11,8 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
 {
     GameDataWriter writer;
     WriteHeader(writer, description.header);
+    if (!description.scripts.empty()) WriteScripts(writer, description.scripts);
+    if (!description.globalInits.empty()) WriteGlobalInits(writer, description.globalInits);
     if (!description.objects.empty()) WriteObjects(writer, description.objects, description.header.formatVersion);
     if (!description.codeEntries.empty()) WriteCode(writer, description.codeEntries, description.header.formatVersion);
     if (!description.functions.empty())

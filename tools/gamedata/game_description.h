@@ -71,6 +71,13 @@ struct ObjectDescription {
     std::vector<EventDescription> events;
 };
 
+// One script slot: its name and code index, whose bit 31 marks a struct constructor.
+struct ScriptDescription {
+    std::string name;
+    uint32_t codeIndex = 0;
+};
+constexpr uint32_t kScriptConstructorBit = 0x80000000u;
+
 struct GameDescription {
     HeaderDescription header;
     std::vector<std::string> strings;  // the string table's first entries, in order
@@ -82,6 +89,10 @@ struct GameDescription {
     std::vector<std::string> codeEntries;
     // Function names the code refers to (the FUNC chunk), without references.
     std::vector<std::string> functions;
+    // The script table (SCPT) by index; an empty slot is a hole. No chunk when empty.
+    std::vector<std::optional<ScriptDescription>> scripts;
+    // Code indexes of the global initialisation code, run in order (GLOB). No chunk when empty.
+    std::vector<uint32_t> globalInits;
 };
 
 // The file's bytes. Throws std::invalid_argument for a description that cannot be written.
