@@ -1,51 +1,77 @@
-// Methods whose code is compiled game code or a built-in are called directly;
-// bytecode methods and the object runtime's own functions are not callable yet.
 #include "runner/core/method_call.h"
 
+#include "runner/core/gc.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_base.h"
+#include "runner/core/object_runtime_bytecode.h"
+#include "runner/core/object_runtime_exceptions.h"
+#include "runner/core/object_runtime_internal.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/struct_building.h"
 #include "runner/script/builtin_table.h"
+#include "runner/script/link_record.h"
+#include "runner/script/script.h"
 #include "runner/script/variable_names.h"
 
 namespace {
 
-CInstance* AsSelf(OVObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
+// Compiled code takes its arguments as pointers: on the stack for the usual
+// few, from the memory manager beyond.
+class ArgumentPointers {
+public:
+    ArgumentPointers(int32_t argc, RValue* args)
+        : m_pointers(argc <= kInline ? m_inline
+                                     : static_cast<RValue**>(MM_Alloc(sizeof(RValue*) * static_cast<uint64_t>(argc))))
+    {
+        for (int32_t i = 0; i < argc; ++i) m_pointers[i] = &args[i];
+    }
+    ~ArgumentPointers()
+    {
+        if (m_pointers != m_inline) MM_Free(m_pointers);
+    }
+    ArgumentPointers(const ArgumentPointers&) = delete;
+    ArgumentPointers& operator=(const ArgumentPointers&) = delete;
+
+    RValue** Get() { return m_pointers; }
+
+private:
+    static constexpr int32_t kInline = 16;
+    RValue* m_inline[kInline];
+    RValue** m_pointers;
+};
 
 }  // namespace
 
 int32_t Method_Invoke(OVObjectBase* self, OVObjectBase* other, RValue* result, CScriptRef* method, int32_t argc,
                       RValue* args)
 {
-    OVObjectBase* boundSelf = method->m_boundSelf.kind == VALUE_OBJECT ? method->m_boundSelf.obj : nullptr;
-    OVObjectBase* callSelf = boundSelf != nullptr ? boundSelf : self;
-    if (method->m_pCompiledRoutine != nullptr) {
-        // Compiled code takes its arguments as an array of pointers.
-        RValue* inlinePointers[16];
-        RValue** pointers = argc <= 16 ? inlinePointers
-                                       : static_cast<RValue**>(MM_Alloc(sizeof(RValue*) * static_cast<uint64_t>(argc)));
-        for (int32_t i = 0; i < argc; ++i) pointers[i] = &args[i];
-        struct FreePointers {
-            RValue** pointers;
-            RValue** inlinePointers;
-            ~FreePointers()
-            {
-                if (pointers != inlinePointers) MM_Free(pointers);
-            }
-        } freePointers{pointers, inlinePointers};
-        method->m_pCompiledRoutine(AsSelf(callSelf), AsSelf(other), result, argc, pointers);
+    if (method->m_boundSelf.kind == VALUE_OBJECT) self = method->m_boundSelf.obj;
+    if (method->m_pScript != nullptr) {
+        Method_RunBytecode(self, other, result, method, argc, args);
     } else if (method->m_pNativeRoutine != nullptr) {
-        method->m_pNativeRoutine(*result, AsSelf(callSelf), AsSelf(other), argc, args);
+        GCContextScope context(self);
+        method->m_pNativeRoutine(*result, AsInstance(self), AsInstance(other), argc, args);
+    } else if (method->m_pCompiledRoutine != nullptr) {
+        GCContextScope context(self);
+        ArgumentPointers pointers(argc, args);
+        method->m_pCompiledRoutine(AsInstance(self), AsInstance(other), result, argc, pointers.Get());
     }
-    return 0;
+    return JS_ExceptionPending() ? 2 : 0;
 }
 
 int32_t Method_CallValue(OVObjectBase* self, RValue* result, const RValue* value, int32_t argc, RValue* args)
 {
-    if (RValue_Kind(value) != VALUE_OBJECT || !Object_IsMethod(value->obj)) return 1;
-    return Method_Invoke(self, self, result, static_cast<CScriptRef*>(value->obj), argc, args);
+    return Method_CallValueEx(self, self, result, value, argc, args);
 }
+
+int32_t Method_CallValueEx(OVObjectBase* self, OVObjectBase* other, RValue* result, const RValue* value, int32_t argc,
+                           RValue* args)
+{
+    if (RValue_Kind(value) != VALUE_OBJECT || !OVObjectBase_IsMethod(value->obj)) return 1;
+    return Method_Invoke(self, other, result, static_cast<CScriptRef*>(value->obj), argc, args);
+}
+
+bool OVObjectBase_IsMethod(const OVObjectBase* object) { return Object_IsMethod(object); }
 
 bool Object_FindMethodMember(OVObjectBase* object, const char* name, RValue* out)
 {
@@ -54,7 +80,7 @@ bool Object_FindMethodMember(OVObjectBase* object, const char* name, RValue* out
     for (OVObjectBase* holder = object; holder != nullptr; holder = holder->m_pPrototype) {
         const RValue* cell = OVObjectBase_FindOwnVar(holder, id);
         if (cell == nullptr) continue;
-        if (RValue_Kind(cell) != VALUE_OBJECT || !Object_IsMethod(cell->obj)) return false;
+        if (RValue_Kind(cell) != VALUE_OBJECT || !OVObjectBase_IsMethod(cell->obj)) return false;
         *out = *cell;
         return true;
     }
@@ -63,6 +89,15 @@ bool Object_FindMethodMember(OVObjectBase* object, const char* name, RValue* out
 
 void Method_NewUnbound(RValue* out, int32_t callableId, CInstance* /*self*/, CInstance* /*other*/)
 {
+    const CScript* script =
+        callableId >= CALLABLE_SCRIPT_BASE ? Script_Get(callableId - CALLABLE_SCRIPT_BASE) : nullptr;
+    if (script != nullptr && script->m_pScriptRow != nullptr && script->m_pScriptRow->routine != nullptr) {
+        // Made as every method of compiled code is: with the script's statics,
+        // and as a constructor when the script is one.
+        RValue_SetNewMethod(out, reinterpret_cast<CompiledScriptRoutine>(script->m_pScriptRow->routine), nullptr);
+        if (out->obj != nullptr) static_cast<CScriptRef*>(out->obj)->m_pName = Script_GetName(callableId);
+        return;
+    }
     RValue_SetNewScriptRef(out);
     auto* method = static_cast<CScriptRef*>(out->obj);
     if (method == nullptr) return;

@@ -1,28 +1,37 @@
-// Calling method and function values from runner code.
+// Calling method objects from runner code, whatever their code is.
 #pragma once
 
 #include <cstdint>
 
+class CInstance;
+class CScriptRef;
 class OVObjectBase;
 struct RValue;
 
-class CScriptRef;
-// Runs a method object: its compiled routine (with its bound self when it has
-// one), or its native routine. Arguments are a contiguous array. 0, or 2 when
-// a script exception is left pending.
+// Runs the method with its bound self, when it has one, in place of self:
+// bytecode through the bytecode machine, a built-in routine with the
+// arguments as they are, a compiled routine with pointers to them. A method
+// without code does nothing and nothing is reported. The result is written
+// as the routine writes it (callers pass an initialised value). 0, or 2 when
+// a bytecode handler took a script exception and the machine must resume.
 int32_t Method_Invoke(OVObjectBase* self, OVObjectBase* other, RValue* result, CScriptRef* method, int32_t argc,
                       RValue* args);
 
-// Calls a method value with the object as self (and other); the result is
-// written into result. Arguments are a contiguous array. 1 when the value is
-// not a method object, else 0.
+// The calls built-ins make for callbacks: Method_Invoke when the value holds a
+// method object (other = self in the first form), else 1.
 int32_t Method_CallValue(OVObjectBase* self, RValue* result, const RValue* value, int32_t argc, RValue* args);
+int32_t Method_CallValueEx(OVObjectBase* self, OVObjectBase* other, RValue* result, const RValue* value, int32_t argc,
+                           RValue* args);
+
+// True for method objects (object kind 3).
+bool OVObjectBase_IsMethod(const OVObjectBase* object);
 
 // Finds a member by name on the object or its prototypes whose value is a
-// callable method object; copies that value (no reference taken) into out.
+// method object; copies that value (no reference taken) into out. Never adds
+// the name to the name tables.
 bool Object_FindMethodMember(OVObjectBase* object, const char* name, RValue* out);
 
-class CInstance;
-// A new method value, bound to nothing, for a built-in index or a script id
-// (100000 + script index). The value is raw storage.
+// A new method value, bound to nothing, for a built-in index or the id of a
+// script with compiled code (any other id gives a method without code). The
+// value is raw storage.
 void Method_NewUnbound(RValue* out, int32_t callableId, CInstance* self, CInstance* other);

@@ -1,6 +1,10 @@
 #include "runner/core/script_ref.h"
 
 #include "runner/core/gc.h"
+#include "runner/core/object_prototypes.h"
+#include "runner/core/object_runtime_text.h"
+#include "runner/core/properties.h"
+#include "runner/core/struct_building.h"
 
 namespace {
 OVObjectBase* s_pMethodPrototype = nullptr;
@@ -9,9 +13,21 @@ OVObjectBase* s_pMethodPrototype = nullptr;
 OVObjectBase* Method_GetPrototype()
 {
     if (s_pMethodPrototype == nullptr) {
-        s_pMethodPrototype = OVObjectBase_Alloc(g_DefaultSlotCount, VALUE_UNSET, OBJECT_KIND_NATIVE_PROTOTYPE, false);
+        RValue prototype;
+        RValue_SetNewStruct(&prototype);
+        s_pMethodPrototype = prototype.obj;
         s_pMethodPrototype->m_pClassName = "[[Method]]";
+        s_pMethodPrototype->m_objectKind = OBJECT_KIND_NATIVE_PROTOTYPE;
+        s_pMethodPrototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
+        // The default hooks let members of method objects be found by name
+        // through their prototype, as they are on every other object.
+        Object_SetDefaultHooks(s_pMethodPrototype);
         GC_AddRoot(s_pMethodPrototype);
+        // Made only now that the static is set: the function is itself a
+        // method object, whose constructor asks for this prototype.
+        OVObjectBase_SetMemberObject(s_pMethodPrototype, "toString",
+                                     JS_CreateNativeFunction(Method_ToStringBuiltin, 0, false),
+                                     MEMBER_CONFIGURABLE | MEMBER_WRITABLE);
     }
     return s_pMethodPrototype;
 }

@@ -7,9 +7,13 @@
 
 class CScript;
 
-// `instanceof` and `new` ask the method through these.
-using MethodInstanceTestHook = bool (*)(OVObjectBase* method, OVObjectBase* object);
-using MethodConstructHook = void (*)(OVObjectBase* method, RValue* result, int32_t argc, RValue* args);
+// `instanceof` asks the function whether the value is one of its instances:
+// 0 no, 1 yes, 2 the function has no prototype object to compare with.
+using MethodInstanceTestHook = int32_t (*)(OVObjectBase* function, const RValue* value);
+// `new` through a function value: result is raw storage; args are what
+// follows the function.
+using MethodConstructHook = void (*)(RValue* result, OVObjectBase* function, CInstance* other, int32_t argc,
+                                     RValue* args);
 
 class CScriptRef : public OVObjectBase {
 public:
@@ -23,12 +27,14 @@ public:
     BuiltinRoutine m_pNativeRoutine = nullptr;
     CompiledScriptRoutine m_pCompiledRoutine = nullptr;
     RValue m_scope;
-    RValue m_boundSelf;
+    RValue m_boundSelf;  // binds only while its kind word is exactly VALUE_OBJECT
     OVObjectBase* m_pStatics = nullptr;  // also the prototype of what a constructor makes
     MethodInstanceTestHook m_instanceTest = nullptr;
     MethodConstructHook m_construct = nullptr;
     const char* m_pName = nullptr;
 };
 
-// The shared prototype of method objects ("[[Method]]"), made once and rooted.
+// The Function prototype every method object starts with: class "[[Method]]",
+// whose "toString" member renders a method as "function name". Made once and
+// rooted.
 OVObjectBase* Method_GetPrototype();

@@ -1,5 +1,4 @@
-// What the text form of a value needs from arrays and structs. The struct half
-// is a stand-in of its own file, doing the least until struct members are built.
+// What the text form of a value needs from arrays and structs.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +15,5 @@ void Array_ReadElementForText(const RefArray* array, int32_t index, RValue* out)
 // Reads the object's "toString" member and, when it is callable, calls it as a
 // method with the object as self and no arguments. True with the result in out
 // (raw storage, counted; the caller releases it); false when nothing is to be
-// appended. Stand-in: struct_to_string_pending.cpp.
+// appended. Defined with the object runtime's struct text (object_runtime_text.cpp).
 bool Struct_ToStringForText(OVObjectBase* object, RValue* out);

@@ -7,8 +7,11 @@
 #include <utility>
 
 #include "runner/core/array_access.h"
+#include "runner/core/error.h"
+#include "runner/core/error_exception.h"
 #include "runner/core/gc.h"
 #include "runner/core/object_base.h"
+#include "runner/core/object_runtime_exceptions.h"
 #include "runner/core/stack_trace.h"
 #include "runner/core/value.h"
 #include "runner/script/calls.h"
@@ -95,6 +98,80 @@ RValue* CallBuiltin(CInstance* self, CInstance* other, RValue* result, const OVC
     RValue* pointers[sizeof...(Args) + 1] = {ArgumentPointer(std::forward<Args>(args))...};
     return Builtin_CallRow(self, other, result, static_cast<int32_t>(sizeof...(Args)), &row, pointers);
 }
+
+// `new Constructor(args...)`: the internal built-in @@NewQWLObject@@ through
+// its link row. The constructor is a method value or a script id; a
+// constructor routine runs with the new struct as self.
+template <typename... Args>
+Value New(CInstance* self, CInstance* other, const OVCVarRow& newRow, const RValue& constructor, Args&&... args)
+{
+    Value result;
+    // The built-in call copies its arguments bit for bit: a bitwise copy will do here too.
+    RValue callee = constructor;
+    // Named, the arguments are lvalues: temporaries live until the call's full expression ends.
+    RValue* pointers[] = {&callee, ArgumentPointer(args)...};
+    Builtin_CallRow(self, other, result.get(), static_cast<int32_t>(sizeof...(Args) + 1), &newRow, pointers);
+    return result;
+}
+
+// callee(args...) for a method value (bound methods run with their own
+// self), or a function id.
+template <typename... Args>
+Value CallMethod(CInstance* self, CInstance* other, RValue& callee, Args&&... args)
+{
+    Value result;
+    RValue* pointers[sizeof...(Args) + 1] = {ArgumentPointer(args)...};
+    Method_Call(self, other, result.get(), static_cast<int32_t>(sizeof...(Args)), &callee, pointers);
+    return result;
+}
+
+// Script exceptions. Runtime errors and `throw` both arrive as the C++
+// exception OVQWLException; a `try`/`catch` of game code reads:
+//
+//     try {
+//         ...
+//     } catch (OVQWLException& exception) {
+//         qwl::Caught caught(exception);
+//         caught.Message();     // a runtime error's "message", else ""
+//         caught.StackTrace();  // its "stacktrace": texts, innermost first
+//         caught.Get();         // the thrown value itself
+//     }
+//
+// A `finally` block is a scope guard or code after the try/catch: nothing
+// has to be told that it ran.
+
+// `throw value`: the value becomes the thrown value and leaves as OVQWLException.
+[[noreturn]] inline void Throw(const Value& value)
+{
+    JS_SetThrownValue(value.get());
+    throw OVQWLException{*JS_ThrownValue()};
+}
+
+// The caught value, kept as a counted copy for the catch block; leaving the
+// block finishes the catch.
+class Caught {
+public:
+    explicit Caught(const OVQWLException& exception) : m_value(exception.value) {}
+    ~Caught() { JS_FinishCatch(); }
+    Caught(const Caught&) = delete;
+    Caught& operator=(const Caught&) = delete;
+
+    const Value& Get() const { return m_value; }
+    const char* Message() const
+    {
+        const RValue* member = OVQWLException_Member(m_value.get(), "message");
+        return member != nullptr ? RValue_GetStringOrEmpty(member) : "";
+    }
+    // An array value, or null when the value carries none.
+    const RValue* StackTrace() const
+    {
+        const RValue* member = OVQWLException_Member(m_value.get(), "stacktrace");
+        return member != nullptr && RValue_Kind(member) == VALUE_ARRAY ? member : nullptr;
+    }
+
+private:
+    Value m_value;
+};
 
 // A member of an object by variable id, for reading: own variable, else along
 // the prototype chain. Writes go through StoreMember.

@@ -1,0 +1,20 @@
+// Small helpers the object runtime's files share.
+#pragma once
+
+#include "runner/core/value.h"
+
+class CInstance;
+class OVObjectBase;
+
+// Instances are objects: the two pointer types name the same address.
+inline CInstance* AsInstance(OVObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
+inline OVObjectBase* AsObject(CInstance* instance) { return reinterpret_cast<OVObjectBase*>(instance); }
+
+// A counted value released when the scope ends, a thrown exception included.
+struct HeldValue {
+    RValue value;
+    HeldValue() { RValue_InitUndefined(&value); }
+    ~HeldValue() { RValue_Release(&value); }
+    HeldValue(const HeldValue&) = delete;
+    HeldValue& operator=(const HeldValue&) = delete;
+};
