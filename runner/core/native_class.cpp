@@ -3,6 +3,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/object_base.h"
 #include "runner/core/object_prototypes.h"
+#include "runner/core/properties.h"
 #include "runner/core/property_object.h"
 #include "runner/core/struct_building.h"
 #include "runner/script/builtin_variables.h"
@@ -19,6 +20,7 @@ OVObjectBase* MakePrototype(const char* className, const NativePropertyRow* prop
     prototype->m_pPrototype = JS_CreateObjectPrototype();
     prototype->m_pClassName = className;
     prototype->m_objectKind = OBJECT_KIND_NATIVE_PROTOTYPE;
+    Object_SetDefaultHooks(prototype);
     for (int32_t i = 0; i < propertyCount; ++i) {
         const NativePropertyRow& row = properties[i];
         const int32_t builtin = BuiltinVar_Find(row.name);
@@ -41,6 +43,7 @@ void OVObjectBase_MakeNativeClass(OVObjectBase* object, OVObjectBase** prototype
                                   int32_t propertyCount)
 {
     object->m_flags |= OBJECT_FLAG_EXTENSIBLE;
+    Object_SetDefaultHooks(object);
     object->m_pClassName = className;
     if (prototypeHolder == nullptr) return;
     if (*prototypeHolder == nullptr) *prototypeHolder = MakePrototype(prototypeClassName, properties, propertyCount);

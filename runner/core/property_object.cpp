@@ -4,6 +4,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/nursery.h"
 #include "runner/core/object_base.h"
+#include "runner/core/properties.h"
 #include "runner/script/variable_names.h"
 
 namespace {
@@ -43,6 +44,7 @@ OVObjectBase* Property_Create(OVObjectBase* boundSelf, BuiltinRoutine getter, Bu
     property->m_pPrototype = nullptr;
     property->m_flags |= OBJECT_FLAG_EXTENSIBLE;
     property->m_pClassName = "Property";
+    Object_SetDefaultHooks(property);
     StorePointer(property, kBoundSelfId, boundSelf);
     StorePointer(property, kGetterId, reinterpret_cast<void*>(getter));
     StorePointer(property, kSetterId, reinterpret_cast<void*>(setter));

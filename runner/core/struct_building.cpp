@@ -5,6 +5,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/hash_map.h"
 #include "runner/core/object_base.h"
+#include "runner/core/object_prototypes.h"
 #include "runner/core/script_ref.h"
 #include "runner/script/code.h"
 #include "runner/script/script_lookup.h"
@@ -62,9 +63,13 @@ void RValue_SetNewMethod(RValue* value, CompiledScriptRoutine routine, OVObjectB
     }
     CScript* script = Script_FindByFunction(routine);
     if (script == nullptr) return;
-    if (CScript_GetCodeIndex(script) < 0) method->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
     method->m_pStatics = ScriptPrototype(script);
     GC_WriteBarrier(method, method->m_pStatics);
+    if (CScript_GetCodeIndex(script) < 0) {
+        method->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
+        // instanceof works from the start, not only after the first `new`.
+        Method_PrepareConstructor(method);
+    }
 }
 
 void RValue_InitMethod(RValue* value, CompiledScriptRoutine routine, OVObjectBase* self)
