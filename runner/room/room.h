@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CInstance;
+class CPhysicsWorld;
 
 // A list of instances linked through their m_pNext and m_pPrevious.
 struct RoomInstanceList {
@@ -37,6 +38,8 @@ public:
     RoomInstanceList m_Active;
     RoomInstanceList m_Deactive;
     bool m_persistent = false;
+    // Null for a room without physics: its instances move by the motion phase.
+    CPhysicsWorld* m_pPhysicsWorld = nullptr;
 };
 
 // The room being played; null before the first room starts.

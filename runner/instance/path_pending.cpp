@@ -1,0 +1,18 @@
+// Stands in for the path table until paths exist: no index names a path, so
+// no instance ever follows one and the path operations are never reached.
+#include "runner/paths/path.h"
+
+CPath* Path_Get(int32_t /*index*/) { return nullptr; }
+
+float CPath::GetLength() const { return 0.0f; }
+
+float CPath::GetX(float /*position*/) const { return 0.0f; }
+
+float CPath::GetY(float /*position*/) const { return 0.0f; }
+
+void CPath::GetPosition(float /*position*/, float* x, float* y, float* speed) const
+{
+    *x = 0.0f;
+    *y = 0.0f;
+    *speed = 100.0f;
+}
