@@ -1,20 +1,16 @@
-// What instances use of subsystems built elsewhere: the collision index,
-// sprites and skeleton animation, physics bodies and the runner shell's
-// pending lists. Until each is built, a *_pending.cpp file in this folder
-// stands in for it.
+// What instances use of subsystems built elsewhere: the collision index
+// (declared in collision_tree.h), sprites and skeleton animation, physics
+// bodies and the runner shell's pending lists. Until each is built, a
+// *_pending.cpp file in this folder stands in for it.
 #pragma once
 
 #include <cstdint>
 
+#include "runner/instance/collision_tree.h"
+
 class CInstance;
 class CRoom;
 class CSkeletonInstance;
-
-// The collision index. Set once a query has asked about every instance:
-// from then on every instance stays in the index.
-extern bool g_CollisionAllObjects;
-void CollisionTree_MarkDirty(CInstance* instance);
-void CollisionTree_RemoveInstance(CInstance* instance);
 
 // Change of sprite; nothing when the sprite is the current one.
 void Instance_SetSpriteIndex(CInstance* instance, int32_t spriteIndex);
