@@ -7,10 +7,7 @@
 #include "runner/core/object_runtime_exceptions.h"
 #include "runner/core/object_runtime_internal.h"
 #include "runner/core/script_ref.h"
-#include "runner/core/struct_building.h"
-#include "runner/script/builtin_table.h"
-#include "runner/script/link_record.h"
-#include "runner/script/script.h"
+#include "runner/core/type_builtins.h"
 #include "runner/script/variable_names.h"
 
 namespace {
@@ -87,22 +84,12 @@ bool Object_FindMethodMember(OVObjectBase* object, const char* name, RValue* out
     return false;
 }
 
-void Method_NewUnbound(RValue* out, int32_t callableId, CInstance* /*self*/, CInstance* /*other*/)
+void Method_NewUnbound(RValue* out, int32_t callableId, CInstance* self, CInstance* other)
 {
-    const CScript* script =
-        callableId >= CALLABLE_SCRIPT_BASE ? Script_Get(callableId - CALLABLE_SCRIPT_BASE) : nullptr;
-    if (script != nullptr && script->m_pScriptRow != nullptr && script->m_pScriptRow->routine != nullptr) {
-        // Made as every method of compiled code is: with the script's statics,
-        // and as a constructor when the script is one.
-        RValue_SetNewMethod(out, reinterpret_cast<CompiledScriptRoutine>(script->m_pScriptRow->routine), nullptr);
-        if (out->obj != nullptr) static_cast<CScriptRef*>(out->obj)->m_pName = Script_GetName(callableId);
-        return;
-    }
-    RValue_SetNewScriptRef(out);
-    auto* method = static_cast<CScriptRef*>(out->obj);
-    if (method == nullptr) return;
-    if (const BuiltinFunction* row = Builtin_Row(callableId)) {
-        method->m_pNativeRoutine = row->routine;
-        method->m_pName = row->name;
-    }
+    // The method built-in itself, asked for no target: one cached method per id.
+    RValue args[2];
+    RValue_InitUndefined(&args[0]);
+    RValue_InitReal(&args[1], callableId);
+    RValue_InitUndefined(out);
+    F_Method(*out, self, other, 2, args);
 }

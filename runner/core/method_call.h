@@ -31,7 +31,8 @@ bool OVObjectBase_IsMethod(const OVObjectBase* object);
 // the name to the name tables.
 bool Object_FindMethodMember(OVObjectBase* object, const char* name, RValue* out);
 
-// A new method value, bound to nothing, for a built-in index or the id of a
-// script with compiled code (any other id gives a method without code). The
+// The unbound method of a built-in index or a script id, as the method
+// built-in makes it: the same cached object on every call for an id. An id
+// naming nothing gives undefined, or a null object for a missing script. The
 // value is raw storage.
 void Method_NewUnbound(RValue* out, int32_t callableId, CInstance* self, CInstance* other);

@@ -80,6 +80,7 @@ MathBuiltin F_Ptr;       // ptr
 MathBuiltin F_Chr;       // chr
 MathBuiltin F_AnsiChar;  // ansi_char
 MathBuiltin F_Ord;       // ord
+MathBuiltin F_HandleParse;  // handle_parse
 
 // Random draws and seeds.
 MathBuiltin F_Random;         // random
