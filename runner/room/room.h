@@ -38,6 +38,9 @@ public:
     RoomInstanceList m_Active;
     RoomInstanceList m_Deactive;
     bool m_persistent = false;
+    // The room's size in pixels; the Other events of leaving the room test against it.
+    int32_t m_width = 0;
+    int32_t m_height = 0;
     // Null for a room without physics: its instances move by the motion phase.
     CPhysicsWorld* m_pPhysicsWorld = nullptr;
 };

@@ -1,0 +1,128 @@
+// Creating, changing and destroying instances.
+#include "runner/instance/instance_commands.h"
+
+#include "runner/core/error.h"
+#include "runner/core/gc.h"
+#include "runner/instance/collision_tree.h"
+#include "runner/instance/event_dispatch.h"
+#include "runner/instance/event_types.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/instance_collision.h"
+#include "runner/instance/object_def.h"
+#include "runner/room/room.h"
+
+int32_t g_DestroyedInstanceCount = 0;
+
+namespace {
+
+constexpr uint32_t kSequenceFlags = INSTANCE_CREATED_BY_SEQUENCE | INSTANCE_IN_SEQUENCE | INSTANCE_SEQUENCE_CONTROLLED;
+
+bool IsInstance(const CInstance* instance)
+{
+    return instance != nullptr && instance->m_objectKind == OBJECT_KIND_INSTANCE;
+}
+
+bool ObjectExistsOrReport(int32_t objectIndex, const char* message)
+{
+    if (Object_Exists(objectIndex)) return true;
+    Error_Show("%s%d", message, objectIndex);
+    return false;
+}
+
+CInstance* FinishCreation(CInstance* instance, OVObjectBase* sequenceInstance, OVObjectBase* initialValues)
+{
+    CollisionTree_AddInstance(instance);
+    if (sequenceInstance != nullptr) {
+        instance->m_Instflags |= kSequenceFlags;
+        instance->m_pSequenceInstance = sequenceInstance;
+        GC_WriteBarrier(instance, sequenceInstance);
+    }
+    // PreCreate sees the instance before the initial values; Create after them.
+    Instance_PerformEvent(instance, instance, EVENT_PRE_CREATE, 0);
+    if (initialValues != nullptr) Instance_ApplyStruct(instance, initialValues);
+    Instance_PerformEvent(instance, instance, EVENT_CREATE, 0);
+    instance->m_Instflags |= INSTANCE_CREATED;
+    return instance;
+}
+
+// The change of an instance whose new object exists and differs.
+void ChangeInto(CInstance* instance, int32_t objectIndex, bool runEvents)
+{
+    if (!IsInstance(instance)) {
+        Error_Show("not an instance");
+        return;
+    }
+    if (runEvents && (instance->m_Instflags & INSTANCE_DESTROYING) == 0) {
+        Instance_PerformEvent(instance, instance, EVENT_DESTROY, 0);
+        Instance_PerformEvent(instance, instance, EVENT_CLEAN_UP, 0);
+    }
+    Instance_ChangeObject(instance, objectIndex);
+    if (runEvents) {
+        Instance_PerformEvent(instance, instance, EVENT_PRE_CREATE, 0);
+        Instance_PerformEvent(instance, instance, EVENT_CREATE, 0);
+    }
+}
+
+// Calls act(instance) for every instance of the room's active list whose
+// shape holds the point.
+template <typename Act>
+void ForEachAtPoint(float x, float y, Act&& act)
+{
+    if (g_RunRoom == nullptr) return;
+    for (CInstance* instance = g_RunRoom->m_Active.first; instance != nullptr;) {
+        CInstance* next = instance->m_pNext;
+        if (Instance_CollisionPoint(instance, x, y, true)) act(instance);
+        instance = next;
+    }
+}
+
+}  // namespace
+
+CInstance* Command_CreateInstanceDepth(int32_t objectIndex, float x, float y, int32_t depth,
+                                       OVObjectBase* sequenceInstance, OVObjectBase* initialValues)
+{
+    if (g_RunRoom == nullptr) return nullptr;
+    if (!ObjectExistsOrReport(objectIndex, "Creating instance for non-existing object: ")) return nullptr;
+    CInstance* instance = g_RunRoom->CreateInstanceAtDepth(x, y, static_cast<float>(depth), objectIndex);
+    return FinishCreation(instance, sequenceInstance, initialValues);
+}
+
+void Command_ChangeInstance(CInstance* instance, int32_t objectIndex, bool runEvents)
+{
+    if (!ObjectExistsOrReport(objectIndex, "Asking to change into non-existing object: ")) return;
+    // Only an instance has an object to compare with.
+    if (IsInstance(instance) && instance->i_objectindex == objectIndex) return;
+    ChangeInto(instance, objectIndex, runEvents);
+}
+
+void Command_PositionChange(float x, float y, int32_t objectIndex, bool runEvents)
+{
+    if (!ObjectExistsOrReport(objectIndex, "Asking to change into non-existing object: ")) return;
+    ForEachAtPoint(x, y, [objectIndex, runEvents](CInstance* instance) {
+        if (instance->i_objectindex != objectIndex) ChangeInto(instance, objectIndex, runEvents);
+    });
+}
+
+void Instance_DestroyWithEvents(CInstance* instance)
+{
+    if (!IsInstance(instance)) {
+        Error_Show("not an instance");
+        return;
+    }
+    if ((instance->m_Instflags & INSTANCE_DESTROYING) != 0) return;
+    instance->m_Instflags |= INSTANCE_DESTROYING;
+    Instance_PerformEvent(instance, instance, EVENT_DESTROY, 0);
+    Instance_PerformEvent(instance, instance, EVENT_CLEAN_UP, 0);
+    // It stays in every list until the list update; phases and loops skip it by this flag.
+    instance->m_Instflags |= INSTANCE_DESTROYED;
+    ++g_DestroyedInstanceCount;
+    if ((instance->m_Instflags & INSTANCE_DEACTIVATED) != 0)
+        g_DeactivatedSnapshotChanged = true;
+    else
+        g_ActiveSnapshotChanged = true;
+}
+
+void Command_PositionDestroy(float x, float y)
+{
+    ForEachAtPoint(x, y, [](CInstance* instance) { Instance_DestroyWithEvents(instance); });
+}

@@ -1,0 +1,58 @@
+// The instance commands: the cores behind the built-ins that create, change,
+// destroy, count and find instances, ask for a room change or end the game.
+// The sequences subsystem creates and destroys instances through the same cores.
+//
+// Room changes only set the pending room code (g_NewRoomCode): -1 none,
+// -100 end the game, -200 restart it, -300 load a saved game, -400 stop at
+// once, 0 or more go to that room. The change happens after the frame.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+class OVObjectBase;
+
+// Instances marked destroyed and not yet removed from the room; the list
+// update after every phase removes them.
+extern int32_t g_DestroyedInstanceCount;
+
+// Set while the game-end codes run; game_end does nothing meanwhile.
+extern bool g_GameEndRunning;
+
+// A new instance of the object at the depth in the current room, after its
+// PreCreate event, the initial values (when given) and its Create event; null
+// when there is no room or the object does not exist. The instance comes
+// back even when its events destroyed it.
+CInstance* Command_CreateInstanceDepth(int32_t objectIndex, float x, float y, int32_t depth,
+                                       OVObjectBase* sequenceInstance, OVObjectBase* initialValues);
+// Copies the struct's variables into the instance; methods of the struct
+// bound to it are bound to the instance, in the struct and in the copy.
+void Instance_ApplyStruct(CInstance* instance, OVObjectBase* initialValues);
+
+// Turns the instance into an instance of the object; with runEvents its
+// Destroy and Clean Up events run first (unless it is already being
+// destroyed) and its PreCreate and Create events after.
+void Command_ChangeInstance(CInstance* instance, int32_t objectIndex, bool runEvents);
+// Command_ChangeInstance for every instance whose shape holds the point.
+void Command_PositionChange(float x, float y, int32_t objectIndex, bool runEvents);
+
+// Destroy and Clean Up events, then the destroyed mark; once per instance.
+void Instance_DestroyWithEvents(CInstance* instance);
+// Instance_DestroyWithEvents for every instance whose shape holds the point.
+void Command_PositionDestroy(float x, float y);
+
+// Live instances of the target: -3 all, an object with its descendants, or an id.
+uint32_t Command_InstanceNumber(int32_t target);
+// The live instance of the target nearest to, or furthest from, the point;
+// on equal distances the first met. An id as target finds nothing.
+CInstance* Command_InstanceNearest(float x, float y, int32_t target);
+CInstance* Command_InstanceFurthest(float x, float y, int32_t target);
+
+// The transition argument is not used.
+void Command_RoomGoto(int32_t room, int32_t transition = 0);
+void Command_RoomRestart(int32_t transition = 0);
+void Command_RoomGotoNext(int32_t transition = 0);
+void Command_RoomGotoPrevious(int32_t transition = 0);
+void Command_GameRestart();
+// Runs the game-end codes (once per game), then asks for the game to end.
+void Command_GameEnd();

@@ -1,0 +1,177 @@
+// Handlers of the instance, room and game built-ins that read their
+// arguments and call an instance command.
+#include "runner/instance/instance_commands_builtins.h"
+
+#include "runner/core/console.h"
+#include "runner/core/error.h"
+#include "runner/core/value.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/instance_commands.h"
+#include "runner/instance/instance_commands_services.h"
+#include "runner/instance/object_def.h"
+#include "runner/rollback/rollback_state.h"
+#include "runner/script/argument_getters.h"
+#include "runner/script/builtin_table.h"
+#include "runner/shell/run_flags.h"
+
+namespace {
+
+constexpr double kNoOne = -4.0;
+constexpr int32_t kTargetSelf = -1;
+constexpr int32_t kTargetOther = -2;
+// The instance reference creation answers when it made nothing.
+constexpr int32_t kNotCreated = -1;
+
+void SetInstanceResult(RValue& result, const CInstance* instance)
+{
+    if (instance != nullptr)
+        RValue_InitRefTyped(&result, REFTYPE_INSTANCE, instance->i_id);
+    else
+        RValue_InitReal(&result, kNoOne);
+}
+
+// The optional fifth argument of the creation built-ins: the initial values.
+OVObjectBase* InitialValues(int32_t argc, RValue* args)
+{
+    if (argc <= 4) return nullptr;
+    if (RValue_Kind(&args[4]) != VALUE_OBJECT) {
+        Error_Show("argument 5 needs to be a struct");
+        return nullptr;
+    }
+    return args[4].obj;
+}
+
+void SetCreatedResult(RValue& result, const CInstance* instance)
+{
+    RValue_InitRefTyped(&result, REFTYPE_INSTANCE, instance != nullptr ? instance->i_id : kNotCreated);
+}
+
+void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int32_t /*argc*/, RValue* args)
+{
+    const int32_t target = Arg_GetInt32(args, 0);
+    const int32_t wanted = Arg_GetInt32(args, 1);
+    int32_t counter = -1;
+    ObjectIterator iterator;
+    ObjectIter_Begin(&iterator, target, self, other, false);
+    for (OVObjectBase* found = ObjectIter_Next(&iterator); found != nullptr; found = ObjectIter_Next(&iterator)) {
+        ObjectIter_Advance(&iterator);
+        if (found->m_objectKind != OBJECT_KIND_INSTANCE) continue;
+        auto* instance = static_cast<CInstance*>(found);
+        if (!Instance_IsLive(instance) || ++counter != wanted) continue;
+        SetInstanceResult(result, instance);
+        return;
+    }
+    RValue_InitReal(&result, kNoOne);
+}
+
+uint32_t CountLive(const CInstance* instance) { return instance != nullptr && Instance_IsLive(instance) ? 1 : 0; }
+
+void F_InstanceNumber(RValue& result, CInstance* self, CInstance* other, int32_t /*argc*/, RValue* args)
+{
+    const int32_t target = Arg_GetInt32(args, 0);
+    uint32_t count = 0;
+    if (target == kTargetSelf)
+        count = CountLive(self);
+    else if (target == kTargetOther)
+        count = CountLive(other);
+    else
+        count = Command_InstanceNumber(target);
+    RValue_InitReal(&result, count);
+}
+
+void F_InstanceNearest(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
+{
+    SetInstanceResult(result,
+                      Command_InstanceNearest(Arg_GetFloat(args, 0), Arg_GetFloat(args, 1), Arg_GetInt32(args, 2)));
+}
+
+void F_InstanceFurthest(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
+{
+    SetInstanceResult(result,
+                      Command_InstanceFurthest(Arg_GetFloat(args, 0), Arg_GetFloat(args, 1), Arg_GetInt32(args, 2)));
+}
+
+void F_InstanceCreateDepth(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+{
+    const float x = Arg_GetFloat(args, 0);
+    const float y = Arg_GetFloat(args, 1);
+    const int32_t depth = Arg_GetInt32(args, 2);
+    const int32_t object = Arg_GetInt32(args, 3);
+    OVObjectBase* initialValues = InitialValues(argc, args);
+    const CInstance* instance = Command_CreateInstanceDepth(object, x, y, depth, nullptr, initialValues);
+    SetCreatedResult(result, instance);
+}
+
+void F_InstanceChange(RValue& /*result*/, CInstance* self, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
+{
+    const int32_t object = Arg_GetInt32(args, 0);
+    const bool runEvents = Arg_GetBool(args, 1);
+    const bool managed = self != nullptr && self->m_objectKind == OBJECT_KIND_INSTANCE && self->m_pObject != nullptr &&
+                         (self->m_pObject->m_flags & OBJECT_MANAGED) != 0;
+    if (managed && g_ManagedGuardCount != 0) Error_Show("Unable to change managed object: %s", g_ManagedGuardText);
+    Command_ChangeInstance(self, object, runEvents);
+}
+
+void F_PositionDestroy(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
+{
+    Command_PositionDestroy(Arg_GetFloat(args, 0), Arg_GetFloat(args, 1));
+}
+
+void F_PositionChange(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
+{
+    Command_PositionChange(Arg_GetFloat(args, 0), Arg_GetFloat(args, 1), Arg_GetInt32(args, 2), Arg_GetBool(args, 3));
+}
+
+void F_RoomGoto(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
+{
+    Command_RoomGoto(Arg_GetRefInRange(args, 0, REFTYPE_ROOM, Room_Count()));
+}
+
+void F_RoomGotoPrevious(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/,
+                        RValue* /*args*/)
+{
+    Command_RoomGotoPrevious();
+}
+
+void F_RoomGotoNext(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* /*args*/)
+{
+    Command_RoomGotoNext();
+}
+
+void F_RoomRestart(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* /*args*/)
+{
+    Command_RoomRestart();
+}
+
+void F_GameEnd(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+{
+    if (argc > 0) g_ExitCode = Arg_GetInt32(args, 0);
+    if (g_GameEndRunning) return;
+    Command_GameEnd();
+    g_OutputConsole->Output("###game_end###%d\n", g_ExitCode);
+}
+
+void F_GameRestart(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* /*args*/)
+{
+    Command_GameRestart();
+}
+
+}  // namespace
+
+void InstanceCommands_RegisterBuiltins()
+{
+    Builtin_Register("instance_find", F_InstanceFind, 2);
+    Builtin_Register("instance_number", F_InstanceNumber, 1);
+    Builtin_Register("instance_nearest", F_InstanceNearest, 3);
+    Builtin_Register("instance_furthest", F_InstanceFurthest, 3);
+    Builtin_Register("instance_create_depth", F_InstanceCreateDepth, 4);
+    Builtin_Register("instance_change", F_InstanceChange, 2);
+    Builtin_Register("position_destroy", F_PositionDestroy, 2);
+    Builtin_Register("position_change", F_PositionChange, 4);
+    Builtin_Register("room_goto", F_RoomGoto, 1);
+    Builtin_Register("room_goto_previous", F_RoomGotoPrevious, 0);
+    Builtin_Register("room_goto_next", F_RoomGotoNext, 0);
+    Builtin_Register("room_restart", F_RoomRestart, 0);
+    Builtin_Register("game_end", F_GameEnd, -1);
+    Builtin_Register("game_restart", F_GameRestart, 0);
+}

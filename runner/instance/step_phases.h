@@ -1,0 +1,47 @@
+// The event phases of a step. Once per frame Run_Update runs them in a fixed
+// order and brings the instance lists up to date after each (UpdateActiveLists);
+// a pending room change ends the update at once.
+//
+// Every phase here takes the event serial's value and increments it, then
+// passes over instances created during the phase (their creation serial is
+// greater than the value taken) and instances that are destroyed, destroy
+// pending or deactivated. The next instance of a list is taken before an
+// instance's event runs.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+
+// Begin Step, Step or End Step (EventStepSubtype) of every instance whose
+// object has that event.
+void HandleStep(int32_t kind);
+// One step of every running timeline of the current room's instances.
+void HandleTimelines();
+// Hands the time that passed since the last step to the time sources.
+void HandleTimeSources();
+// Counts down the twelve alarms of the instances whose objects have the
+// Alarm event (with code or without) and fires those that reach 0.
+void HandleAlarm();
+// Outside Room, Intersect Boundary, Outside View and Boundary View.
+void HandleOther();
+
+// Applies the pending list changes: activation changes, changes of object,
+// changes of depth, and the removal of destroyed instances.
+void UpdateActiveLists();
+
+// The update of one frame: previous positions, then every phase in order.
+void Run_Update();
+
+// What the timeline step of one instance needs of its timeline: the moments'
+// times (whole steps, ascending) and a way to run a moment.
+struct TimelineMoments {
+    int32_t count;
+    int32_t (*timeOf)(void* context, int32_t moment);
+    void (*run)(void* context, int32_t moment);
+    void* context;
+};
+// Runs the moments that the instance's timeline passes in this step and moves
+// its position on by the timeline speed (looping when the instance says so).
+// The instance must have a path record.
+void Timeline_StepInstance(CInstance* instance, const TimelineMoments& moments);

@@ -1,0 +1,29 @@
+// Stands in for the subsystems the step phases call until they are built:
+// no timeline has moments, there are no time sources, no views, sequences,
+// input events, network, physics world, particles or layers; each entry
+// point does nothing.
+#include "runner/instance/step_phases_services.h"
+
+int32_t TimeLine_GetMomentCount(const CTimeLine* /*timeline*/) { return 0; }
+
+CTimeSource* TimeSource_GetBuiltInRoot(int32_t /*which*/) { return nullptr; }
+void TimeSource_Accumulate(CTimeSource* /*root*/, int64_t /*microseconds*/) {}
+void TimeSource_TickChildren(CTimeSource* /*root*/) {}
+void TimeSource_UpdateTree(CTimeSource* /*root*/) {}
+int64_t Run_GetDeltaTime() { return 0; }
+
+bool Room_ViewVisible(const CRoom* /*room*/, int32_t /*view*/) { return false; }
+bool View_GetCameraInverseMatrix(const CRoom* /*room*/, int32_t /*view*/, float /*matrix*/[16]) { return false; }
+
+void Sequence_PerformRoomEvent(CRoom* /*room*/, int32_t /*type*/, int32_t /*subtype*/) {}
+void Sequence_UpdateRoom(CRoom* /*room*/) {}
+void Sequence_DispatchSpriteMessages() {}
+
+void Network_Update() {}
+void Input_HandleKeyboardEvents() {}
+void Input_HandleJoystickEvents() {}
+void Input_HandleMouseEvents() {}
+void Physics_StepWorld(CRoom* /*room*/) {}
+void Particles_UpdateAll() {}
+void Room_UpdateLayers(CRoom* /*room*/) {}
+void Layer_SyncInstanceDepth(CRoom* /*room*/, CInstance* /*instance*/) {}

@@ -1,0 +1,102 @@
+// The update of one frame: the event phases in their fixed order, each
+// followed by the list update, ending early when a room change is pending.
+#include "runner/instance/collision_events.h"
+#include "runner/instance/event_types.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/instance_motion.h"
+#include "runner/instance/step_phases.h"
+#include "runner/instance/step_phases_services.h"
+#include "runner/room/room.h"
+#include "runner/services/async_events.h"
+#include "runner/shell/run_flags.h"
+
+namespace {
+
+// Noted before the phases: the timeline phase has work only then.
+bool s_anyTimelineRunning = false;
+
+void BeginStep()
+{
+    Sequence_PerformRoomEvent(g_RunRoom, EVENT_STEP, EVENT_STEP_BEGIN);
+    HandleStep(EVENT_STEP_BEGIN);
+}
+
+void Step()
+{
+    Sequence_UpdateRoom(g_RunRoom);
+    Sequence_PerformRoomEvent(g_RunRoom, EVENT_STEP, EVENT_STEP_NORMAL);
+    HandleStep(EVENT_STEP_NORMAL);
+}
+
+void Timelines()
+{
+    if (s_anyTimelineRunning) HandleTimelines();
+}
+
+void Motion()
+{
+    Sequence_DispatchSpriteMessages();
+    if (g_RunRoom->m_pPhysicsWorld != nullptr)
+        Physics_StepWorld(g_RunRoom);
+    else
+        Instance_HandleMovement(g_RunRoom);
+}
+
+void Collisions()
+{
+    // A physics world reports its own contacts.
+    if (g_RunRoom->m_pPhysicsWorld == nullptr) HandleCollision();
+}
+
+void EndStep()
+{
+    Sequence_PerformRoomEvent(g_RunRoom, EVENT_STEP, EVENT_STEP_END);
+    HandleStep(EVENT_STEP_END);
+}
+
+constexpr void (*kPhases[])() = {
+    BeginStep,
+    Network_Update,
+    Timelines,
+    HandleTimeSources,
+    HandleAlarm,
+    Input_HandleKeyboardEvents,
+    Input_HandleJoystickEvents,
+    Input_HandleMouseEvents,
+    Step,
+    Motion,
+    HandleOther,
+    AsyncEvent_ProcessRequests,
+    Collisions,
+    EndStep,
+};
+
+void PrepareInstances(CRoom* room)
+{
+    s_anyTimelineRunning = false;
+    for (CInstance* instance = room->m_Active.first; instance != nullptr;) {
+        CInstance* next = instance->m_pNext;
+        instance->i_xprevious = instance->i_x;
+        instance->i_yprevious = instance->i_y;
+        if (instance->pPath != nullptr) instance->pPath->i_pathpositionprevious = instance->pPath->i_pathposition;
+        if ((instance->m_Instflags & INSTANCE_TIMELINE_RUNNING) != 0) s_anyTimelineRunning = true;
+        Run_UpdateSpriteAnimation(instance);
+        instance = next;
+    }
+}
+
+}  // namespace
+
+void Run_Update()
+{
+    CRoom* room = g_RunRoom;
+    if (room == nullptr) return;
+    PrepareInstances(room);
+    Room_UpdateLayers(room);
+    for (void (*phase)() : kPhases) {
+        phase();
+        UpdateActiveLists();
+        if (g_NewRoomCode != -1) return;
+    }
+    Particles_UpdateAll();
+}

@@ -1,0 +1,64 @@
+#include "runner/services/async_events.h"
+
+#include <vector>
+
+#include "runner/core/error.h"
+#include "runner/core/error_exception.h"
+#include "runner/instance/event_dispatch.h"
+#include "runner/instance/event_services.h"
+#include "runner/instance/event_types.h"
+#include "runner/instance/step_phases_internal.h"
+#include "runner/instance/step_phases_services.h"
+#include "runner/room/room.h"
+
+namespace {
+
+struct PostedEvent {
+    int32_t map;
+    int32_t subtype;
+};
+std::vector<PostedEvent> s_posted;
+
+// Bit (subtype - 60) for each subtype objects receive: 60 to 64, 66 to 75 and 80.
+constexpr uint32_t kDispatchedSubtypes = 0x10FFDF;
+
+bool DispatchedToObjects(int32_t subtype)
+{
+    if (subtype < EVENT_OTHER_ASYNC_FIRST || subtype > EVENT_OTHER_ASYNC_LAST) return false;
+    return (kDispatchedSubtypes >> (subtype - EVENT_OTHER_ASYNC_FIRST) & 1u) != 0;
+}
+
+}  // namespace
+
+int32_t g_AsyncEventCurrentMap = -1;
+
+void AsyncEvent_Post(int32_t map, int32_t subtype) { s_posted.push_back({map, subtype}); }
+
+void AsyncEvent_ProcessRequests()
+{
+    // What the events post now waits for the next step.
+    const size_t due = s_posted.size();
+    for (size_t i = 0; i < due; ++i) {
+        const PostedEvent event = s_posted[i];
+        g_AsyncEventCurrentMap = event.map;
+        AsyncEvent_Dispatch(event.subtype);
+        g_AsyncEventCurrentMap = -1;
+        DsMap_Free(event.map);
+    }
+    s_posted.erase(s_posted.begin(), s_posted.begin() + static_cast<std::ptrdiff_t>(due));
+}
+
+void AsyncEvent_Dispatch(int32_t subtype)
+{
+    if (!DispatchedToObjects(subtype)) return;
+    Sequence_PerformRoomEvent(g_RunRoom, EVENT_OTHER, subtype);
+    const uint64_t serial = g_EventSerial++;
+    StepPhase_ForEachListed(EVENT_OTHER, subtype, serial, [subtype](CInstance* instance) {
+        // Without the room-change check: the results arrived whatever the game does next.
+        try {
+            PerformEventNoCheck(instance, instance, instance->i_objectindex, EVENT_OTHER, subtype);
+        } catch (OVQWLException& exception) {
+            VM_UncaughtException(&exception.value);
+        }
+    });
+}
