@@ -1,0 +1,221 @@
+// The option table and the parser that applies it.
+#include <climits>
+#include <cstring>
+
+#include "runner/core/error_settings.h"
+#include "runner/core/error_minidump.h"
+#include "runner/core/gc.h"
+#include "runner/core/string_helpers.h"
+#include "runner/core/timing.h"
+#include "runner/debug/tconsole.h"
+#include "runner/script/code.h"
+#include "runner/shell/command_line.h"
+#include "runner/shell/run_flags.h"
+#include "runner/shell/startup_services.h"
+
+RunnerOptions g_RunnerOptions;
+char* g_GameFile = nullptr;
+
+namespace {
+
+void ReplaceCopy(char** slot, const char* text)
+{
+    char* copy = String_Duplicate(text);
+    String_Free(*slot);
+    *slot = copy;
+}
+
+// second is the second value of the one option that takes two.
+using OptionAction = void (*)(const char* value, const char* second);
+
+struct OptionRow {
+    const char* name;
+    int32_t valueCount;
+    OptionAction apply;
+};
+
+RunnerOptions& O() { return g_RunnerOptions; }
+
+void OpenOverlay(uint32_t windows)
+{
+    O().overlayFlags |= OVERLAY_FLAG_OPEN | windows;
+    O().overlayVisibleWindows |= OVERLAY_FLAG_OPEN | windows;
+}
+
+void CrashDumpsOn(bool full)
+{
+    O().crashDumps = true;
+    if (full) O().fullCrashDump = true;
+    MiniDump_SetFull(O().fullCrashDump);
+}
+
+// In the order the parser tests them.
+const OptionRow kOptions[] = {
+    {"-debug", 0,
+     [](const char*, const char*) {
+         // Only a game picked by hand can be debugged this way: once data.win
+         // or -game has named the game, the switch does nothing.
+         if (g_GameFile != nullptr) return;
+         OpenOverlay(OVERLAY_FLAG_FPS);
+         Physics_SetAssertHandler();
+         O().debug = true;
+     }},
+    {"-trace", 0, [](const char*, const char*) { O().trace = true; }},
+    {"-vmtrace", 0, [](const char*, const char*) { O().vmTrace = true; }},
+    {"-ext", 0, [](const char*, const char*) { O().externalCallsOff = true; }},
+    {"-noerrors", 0, [](const char*, const char*) { ErrorSettings_SetDialogEnabled(false); }},
+    {"-oldexec", 0, [](const char*, const char*) { g_GameCodeEnabled = false; }},
+    {"-noaudio", 0, [](const char*, const char*) { O().audioDisabled = true; }},
+    {"-inawindow", 0, [](const char*, const char*) { g_OptionInAWindow = true; }},
+    {"-minidump", 0, [](const char*, const char*) { CrashDumpsOn(false); }},
+    {"-fullminidump", 0, [](const char*, const char*) { CrashDumpsOn(true); }},
+    {"-outputdebugstring", 0, [](const char*, const char*) { Console_SetSystemDebugOutput(true); }},
+    {"-minidumpdir", 1,
+     [](const char* value, const char*) {
+         ReplaceCopy(&O().minidumpFolder, value);
+         MiniDump_SetFolder(value);
+     }},
+    {"-game", 1, [](const char* value, const char*) { Runner_SetGameFile(value); }},
+    {"-exit", 1, [](const char* value, const char*) { ReplaceCopy(&O().exitFile, value); }},
+    {"-dir", 1, [](const char* value, const char*) { ReplaceCopy(&O().folder, value); }},
+    {"-ovdebugpath", 1, [](const char* value, const char*) { ReplaceCopy(&O().debugFilePath, value); }},
+    {"-record", 1,
+     [](const char* value, const char*) {
+         ReplaceCopy(&O().recordFile, value);
+         O().recording = true;
+     }},
+    {"-software", 0, [](const char*, const char*) { O().software = true; }},
+    {"-intel", 0,
+     [](const char*, const char*) {
+         O().intel = true;
+         O().intelSecond = true;
+     }},
+    {"-audiodebug", 0, [](const char*, const char*) { OpenOverlay(OVERLAY_FLAG_AUDIO); }},
+    {"-networkdebug", 0, [](const char*, const char*) { O().networkDebug = true; }},
+    {"-vanillaGFX", 0, [](const char*, const char*) { O().vanillaGraphics = true; }},
+    {"-playback", 1,
+     [](const char* value, const char*) {
+         ReplaceCopy(&O().playbackFile, value);
+         O().playback = true;
+     }},
+    {"-output", 1,
+     [](const char* value, const char*) {
+         ReplaceCopy(&O().outputFile, value);
+         Console_SetOutputFile(value);
+     }},
+    {"-debugoutput", 1,
+     [](const char* value, const char*) {
+         ReplaceCopy(&O().debugOutputFile, value);
+         Console_SetDebugOutputFile(value);
+     }},
+    {"-headless", 0,
+     [](const char*, const char*) {
+         O().headless = true;
+         ErrorSettings_SetHeadless(true);
+         CrashDumpsOn(false);
+         g_GCAutomatic = false;
+     }},
+    {"-profiledump", 2,
+     [](const char* value, const char* frames) {
+         ReplaceCopy(&O().profileDumpFile, value);
+         O().profileDumpFrames = Runner_ParseDecimal(frames);
+     }},
+    {"-sleepmargin", 1,
+     [](const char* value, const char*) {
+         g_SleepMargin = Runner_ParseDecimal(value);
+         O().sleepMarginFixed = true;
+     }},
+    {"-multivb", 0, [](const char*, const char*) { O().vertexBufferMethod = 1; }},
+    {"-novb", 0, [](const char*, const char*) { O().vertexBufferMethod = 2; }},
+    {"-compresstextures", 0, [](const char*, const char*) { O().compressTextures = true; }},
+    {"-manualvsync", 0, [](const char*, const char*) { O().manualVsync = true; }},
+    {"-nodirectinput", 0, [](const char*, const char*) { O().noDirectInput = true; }},
+    {"-runTest", 0, [](const char*, const char*) { O().runTest = true; }},
+    {"-wallpaper", 0, [](const char*, const char*) { O().wallpaper = true; }},
+    {"-monitor", 1,
+     [](const char* value, const char*) {
+         if (std::strcmp(value, "span") == 0) {
+             O().monitorChoice = MONITOR_SPAN;
+         } else if (std::strcmp(value, "main") == 0) {
+             O().monitorChoice = MONITOR_MAIN;
+         } else {
+             O().monitorChoice = MONITOR_INDEX;
+             O().monitorIndex = Runner_ParseDecimal(value);
+         }
+     }},
+};
+
+const OptionRow* FindOption(const char* token)
+{
+    for (const OptionRow& row : kOptions)
+        if (std::strcmp(row.name, token) == 0) return &row;
+    return nullptr;
+}
+
+void ResetPerCallOptions()
+{
+    g_GameCodeEnabled = true;
+    O().overlayFlags = 0;
+    O().debug = false;
+    O().externalCallsOff = false;
+    O().recording = false;
+    O().playback = false;
+    O().audioDisabled = false;
+    g_OptionInAWindow = false;
+}
+
+}  // namespace
+
+void Runner_SetGameFile(const char* path) { ReplaceCopy(&g_GameFile, path); }
+
+int32_t Runner_ParseDecimal(const char* text)
+{
+    if (text == nullptr) return 0;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > static_cast<int64_t>(INT32_MAX) + 1) value = static_cast<int64_t>(INT32_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) value = INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+void Runner_ParseCommandLine(const char* line)
+{
+    ResetPerCallOptions();
+    if (line == nullptr || line[0] == '\0') return;
+    Runner_ClearArguments();
+
+    int32_t position = 0;
+    do {
+        position = Runner_NextCommandLineToken(position, line);
+        const OptionRow* option = FindOption(g_CommandLineToken);
+        if (option == nullptr) continue;
+        // Values are the next tokens; they stay in the argument table too.
+        char first[COMMAND_LINE_TOKEN_CAPACITY] = "";
+        if (option->valueCount > 0) {
+            position = Runner_NextCommandLineToken(position, line);
+            std::memcpy(first, g_CommandLineToken, sizeof first);
+        }
+        if (option->valueCount > 1) position = Runner_NextCommandLineToken(position, line);
+        option->apply(option->valueCount > 0 ? first : nullptr, option->valueCount > 1 ? g_CommandLineToken : nullptr);
+    } while (line[position] != '\0');
+}
+
+void Runner_ResetOptions()
+{
+    RunnerOptions& options = O();
+    for (char** slot : {&options.minidumpFolder, &options.exitFile, &options.folder, &options.debugFilePath,
+                        &options.recordFile, &options.playbackFile, &options.outputFile, &options.debugOutputFile,
+                        &options.profileDumpFile})
+        String_Free(*slot);
+    options = RunnerOptions{};
+    String_Free(g_GameFile);
+    g_GameFile = nullptr;
+    g_OptionInAWindow = false;
+    g_GameCodeEnabled = true;
+    Runner_ClearArguments();
+}

@@ -1,0 +1,68 @@
+// Stands in for the start-up, per-frame and shut-down entries of subsystems
+// that are not built yet: each does nothing, preparations succeed, audio is
+// not up, no debugger waits and the skeleton kit reports no errors.
+#include "runner/shell/startup_services.h"
+
+void RunnerResources_Init() {}
+void GR_Draw_InitCircleTable() {}
+void Particles_Startup() {}
+void Particles_CreateTextures() {}
+void Particles_Shutdown() {}
+void HighScore_Init() {}
+void HighScore_Save() {}
+void JobManager_Startup() {}
+int64_t JobManager_RunMainThreadJobs(int64_t budget) { return budget; }
+void TextureLoadManager_Init() {}
+void LoadSave_CreateTempFolder() {}
+void LoadSave_DeleteTempFolder() {}
+void LoadSave_CloseTextFiles() {}
+void Physics_SetAssertHandler() {}
+void Physics_FreeMotionGrids() {}
+void IO_ReadIniOptions(const IniFile* /*document*/) {}
+void LoadSave_ReadIniOptions(const IniFile* /*document*/) {}
+void Options_ReadIni(const IniFile* /*document*/) {}
+void IO_Startup() {}
+void IO_Update() {}
+void IO_Finish() {}
+void IO_ShutdownGestures() {}
+void IO_Clear() {}
+void IO_ResetGamepads() {}
+void VirtualKeys_Draw() {}
+void PauseEvent_Update() {}
+void DeviceMouse_Free() {}
+bool Audio_Init() { return true; }
+void Audio_Update() {}
+void Audio_Shutdown() {}
+bool Audio_DeviceUp() { return false; }
+bool TimeLine_Prepare() { return true; }
+void TimeLine_FreeAll() {}
+bool Sequence_Prepare() { return true; }
+void Sequence_FreeTables() {}
+void Video_Update() {}
+void GameState_ApplyPendingLoad() {}
+void GameState_LoadPending() {}
+void FreeAllSockets() {}
+void Extensions_FreePlatformStubs() {}
+void Debug_InitRemoteInterface() {}
+void DataWatch_Reset() {}
+void Debug_TickLink() {}
+void Debug_ResetCodeBuffers() {}
+bool Debug_WaitingForDebugger() { return false; }
+void Profiler_Start(const char* /*dumpFile*/, int32_t /*frames*/) {}
+void Profiler_BeginFrame() {}
+void Profiler_EndFrame() {}
+void Profiler_FinalDump() {}
+void Profiler_Free() {}
+void DebugOverlay_InvalidateDeviceObjects() {}
+int32_t Skeleton_LoadErrorCount() { return 0; }
+void Background_InitTextures() {}
+void Sprite_InitTextures() {}
+void Background_FreeAll() {}
+void Texture_FreeAll() {}
+void Font_FreeAll() {}
+void VertexFormat_FreeAll() {}
+void Draw_ResetState() {}
+void Buffer_FreeAll() {}
+void DS_SetGridAccessors(bool /*checked*/) {}
+void Vertex_SetCheckedWriters(bool /*checked*/) {}
+const char* Skeleton_LastLoadError() { return ""; }

@@ -1,0 +1,173 @@
+// What the runner shell's start-up, tick, frame and shut-down call in
+// subsystems that are not built yet. Each entry point has a stand-in in a
+// *_pending.cpp file of this folder that does nothing (or answers as a
+// system without that subsystem would) until its owner lands.
+#pragma once
+
+#include <cstdint>
+
+class CRoom;
+class IniFile;
+
+// --- the game window and its messages (window_pending.cpp) ------------------------
+
+// The game window at the header's size; false when it cannot be made.
+bool Shell_CreateWindow(int32_t width, int32_t height);
+// Destroys the window; nothing when there is none.
+void Shell_DestroyWindow();
+void Shell_FocusWindow();
+// Copies the pointer records the window fills into the input layer's array.
+void Shell_CopyPointerRecords();
+// One pass of the message pump. A quit message clears the running flag and
+// sets g_RunnerQuitSeen.
+void Shell_PumpMessages();
+// Posts the quit message to the game window.
+void Shell_PostQuit();
+// The game window is the active window.
+bool Shell_WindowIsActive();
+
+// --- the graphics device and presentation (graphics_pending.cpp) ------------------
+
+bool Shell_InitGraphicsDevice(int32_t width, int32_t height, uint32_t windowFlags);
+void Shell_ShutdownGraphicsDevice();
+// Brackets one frame on the device; the start answers false when nothing can be drawn.
+bool Shell_StartDeviceFrame();
+// Ends the frame and presents it with g_PresentInterval.
+void Shell_EndDeviceFrame(bool waitForVerticalBlank);
+// The window size a resize asked for, applied while the display-reset countdown runs.
+void Shell_ApplyRequestedWindowSize();
+void Shell_ResetDisplay();
+// The display's refresh rate in Hz; 60 when it cannot be measured.
+float Shell_DisplayRefreshRate();
+bool Shell_VsyncEnabled();
+// Render states saved after preparation and re-applied at every frame start.
+void Shell_SaveRenderStates();
+void Shell_ApplyAllRenderStates();
+// The texture load manager's per-frame step.
+void Shell_TextureLoadStep();
+// Writes the last presented frame as a PNG; false while nothing is drawn.
+bool Shell_SaveFrameImage(const char* path);
+// The start-up splash image, drawn for its five frames when the game folder has one.
+void Shell_ShowSplash();
+// Clears the application-surface flags and every view region.
+void Shell_ResetWindowViews();
+
+// --- rooms and the game's flow (room_switch_pending.cpp) --------------------------
+
+// The per-run values rooms and captions start each cycle from.
+void Runner_InitCaptionStrings();
+void Runner_FreeCaptionStrings();
+// Game speed, counters and drawing defaults for a new game.
+void Game_Prepare();
+bool Room_Prepare();
+void Run_StartGame();
+void Run_SwitchRoom(int32_t room);
+void Run_EndGame();
+// Carried instances still listed at shut-down.
+void Run_FreeInstanceTable();
+// The room table and every live room.
+void Room_FreeResources();
+// Draws the current room through its views, then the GUI.
+void DrawRoom();
+// Moves the room's legacy backgrounds by their speeds.
+void Room_ScrollBackgrounds(CRoom* room);
+// Registers the camera and view built-ins with the camera manager.
+void CameraManager_RegisterBuiltins();
+
+// --- other subsystems' start-up, per-frame and shut-down entries (services_pending.cpp)
+
+void RunnerResources_Init();
+void GR_Draw_InitCircleTable();
+void Particles_Startup();
+void Particles_CreateTextures();
+void Particles_Shutdown();
+void HighScore_Init();
+void HighScore_Save();
+void JobManager_Startup();
+// Runs main-thread jobs within the budget; returns the microseconds left.
+int64_t JobManager_RunMainThreadJobs(int64_t budget);
+void TextureLoadManager_Init();
+void LoadSave_CreateTempFolder();
+void LoadSave_DeleteTempFolder();
+void LoadSave_CloseTextFiles();
+void Physics_SetAssertHandler();
+void Physics_FreeMotionGrids();
+
+// Readers of options.ini (null when there is none): input, save area, game options.
+void IO_ReadIniOptions(const IniFile* document);
+void LoadSave_ReadIniOptions(const IniFile* document);
+void Options_ReadIni(const IniFile* document);
+
+// Input: start-up opens the -record or -playback file; finishing closes it.
+void IO_Startup();
+void IO_Update();
+void IO_Finish();
+void IO_ShutdownGestures();
+void IO_Clear();
+void IO_ResetGamepads();
+void VirtualKeys_Draw();
+void PauseEvent_Update();
+void DeviceMouse_Free();
+
+bool Audio_Init();
+void Audio_Update();
+void Audio_Shutdown();
+bool Audio_DeviceUp();
+
+bool TimeLine_Prepare();
+void TimeLine_FreeAll();
+bool Sequence_Prepare();
+void Sequence_FreeTables();
+void Video_Update();
+void GameState_ApplyPendingLoad();
+// Loads the saved game named by the pending load file.
+void GameState_LoadPending();
+void FreeAllSockets();
+void Extensions_FreePlatformStubs();
+
+void Debug_InitRemoteInterface();
+void DataWatch_Reset();
+void Debug_TickLink();
+void Debug_ResetCodeBuffers();
+// The runner waits for a debugger to connect before the game starts.
+bool Debug_WaitingForDebugger();
+void Profiler_Start(const char* dumpFile, int32_t frames);
+void Profiler_BeginFrame();
+void Profiler_EndFrame();
+void Profiler_FinalDump();
+void Profiler_Free();
+void DebugOverlay_InvalidateDeviceObjects();
+
+// The skeleton-animation kit's load errors: their count and the last text.
+int32_t Skeleton_LoadErrorCount();
+const char* Skeleton_LastLoadError();
+
+void Background_InitTextures();
+void Sprite_InitTextures();
+void Background_FreeAll();
+void Texture_FreeAll();
+void Font_FreeAll();
+void VertexFormat_FreeAll();
+void Draw_ResetState();
+void Buffer_FreeAll();
+// Switches the grid accessors and the vertex writers between checked and fast forms.
+void DS_SetGridAccessors(bool checked);
+void Vertex_SetCheckedWriters(bool checked);
+
+// --- data structures (data_structures_pending.cpp) --------------------------------
+
+void Shell_FreeAllDataStructures();
+// A map for the "audio_system_status" event; -1 while maps cannot be made.
+int32_t Shell_MakeAudioStatusMap(const char* status);
+
+// --- the collector's object pools (object_pools_pending.cpp) ----------------------
+
+constexpr int32_t OBJECT_POOL_COUNT = 30;
+// Deletes the first object of that kind's pool; false when the pool is empty.
+bool ObjectPool_DeleteHead(int32_t kind);
+
+// --- the main lock (buffer_lock_pending.cpp) --------------------------------------
+
+class Mutex;
+// "g_pBufferMutex": held while a frame runs; the buffer built-ins create it.
+Mutex* Runner_MainLock();

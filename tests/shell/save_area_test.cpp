@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "runner/core/string_helpers.h"
+#include "runner/shell/command_line.h"
+#include "runner/shell/game_data.h"
+#include "runner/shell/save_area.h"
+
+namespace {
+
+class SaveArea : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Save("HOME", &m_home);
+        Save("XDG_DATA_HOME", &m_data);
+        Save("XDG_CONFIG_HOME", &m_config);
+        Runner_ForgetSaveAreaRoot();
+    }
+    void TearDown() override
+    {
+        Restore("HOME", m_home);
+        Restore("XDG_DATA_HOME", m_data);
+        Restore("XDG_CONFIG_HOME", m_config);
+        String_Free(g_GameHeader.gameName);
+        g_GameHeader.gameName = nullptr;
+        g_GameHeader.windowFlags = 0x2;
+        Runner_ForgetSaveAreaRoot();
+        Runner_ResetOptions();
+        Runner_ForgetGameFolder();
+    }
+
+    static void Save(const char* name, std::string* slot)
+    {
+        const char* value = std::getenv(name);
+        *slot = value != nullptr ? value : "\x01";
+    }
+    static void Restore(const char* name, const std::string& value)
+    {
+        if (value == "\x01")
+            unsetenv(name);
+        else
+            setenv(name, value.c_str(), 1);
+    }
+
+    std::string Root(const char* gameName, uint32_t flags)
+    {
+        String_Free(g_GameHeader.gameName);
+        g_GameHeader.gameName = gameName != nullptr ? String_Duplicate(gameName) : nullptr;
+        g_GameHeader.windowFlags = flags;
+        Runner_ForgetSaveAreaRoot();
+        return Runner_GetSaveAreaRoot();
+    }
+
+    std::string m_home, m_data, m_config;
+};
+
+TEST_F(SaveArea, RootFollowsTheDataFoldersAndTheGameName)
+{
+    setenv("HOME", "/home/player", 1);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(Root("Corvellan", 0x2), "/home/player/.local/share/Corvellan/");
+    EXPECT_EQ(Root("Corvellan", 0x2 | WINDOW_FLAG_ROAMING_SAVE_AREA), "/home/player/.config/Corvellan/");
+
+    setenv("XDG_DATA_HOME", "/data", 1);
+    setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+    EXPECT_EQ(Root("Corvellan", 0x2), "/data/Corvellan/");
+    EXPECT_EQ(Root("Corvellan", WINDOW_FLAG_ROAMING_SAVE_AREA), "/home/player/.config/Corvellan/");
+
+    EXPECT_EQ(Root("", 0x2), "");
+    EXPECT_EQ(Root(nullptr, 0x2), "");
+}
+
+TEST_F(SaveArea, GameFolderIsTheFileNameUpToItsLastSeparator)
+{
+    const struct {
+        const char* file;
+        const char* folder;
+    } cases[] = {
+        {"/games/g.win", "/games/"},
+        {"D:\\games\\g.win", "D:\\games/"},
+        {"/a/b\\c.win", "/a/"},
+        {"g.win", "/"},
+    };
+    for (const auto& c : cases) {
+        Runner_SetGameFile(c.file);
+        Runner_ForgetGameFolder();
+        EXPECT_STREQ(Runner_GetGameFolder(), c.folder) << c.file;
+    }
+}
+
+}  // namespace
