@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/window/clipboard.h"
 #include "platform/window/message_box.h"
 
 namespace {
@@ -39,12 +40,7 @@ public:
         return pressed;
     }
 
-    bool SetClipboardText(const char* text) override
-    {
-        // The clipboard needs the video subsystem; the box does not.
-        if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        return SDL_SetClipboardText(text) == 0;
-    }
+    bool SetClipboardText(const char* text) override { return Clipboard_SetText(text); }
 };
 
 }  // namespace

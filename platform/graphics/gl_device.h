@@ -1,0 +1,207 @@
+// The OpenGL form of the render device. Private to platform/graphics.
+//
+// How the device's top-left conventions are kept on GL's bottom-left ones:
+// everything drawn into a texture is drawn upside down in GL's terms (the
+// programs negate clip y), so that GL's row 0, which is the first row in
+// memory, holds the top of the picture. Viewports, scissors, read-back and
+// texture rows then need no conversion, and sampling a target reads it the
+// right way up. Only the window's back buffer is drawn the right way up for
+// GL, because GL shows its row 0 at the bottom: there viewports and read-back
+// rows are turned around, and the copy onto it is a flipped blit. A flip turns
+// the winding round, so the face GL calls front follows the target too.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/graphics/gl_functions.h"
+#include "platform/graphics/render_device.h"
+
+// Ids are indexes + 1 into a vector of slots; freed slots are reused.
+template <typename T>
+class HandleTable {
+public:
+    uint32_t Add(const T& item)
+    {
+        for (size_t i = 0; i < m_slots.size(); ++i) {
+            if (!m_slots[i].live) {
+                m_slots[i] = {item, true};
+                return static_cast<uint32_t>(i + 1);
+            }
+        }
+        m_slots.push_back({item, true});
+        return static_cast<uint32_t>(m_slots.size());
+    }
+    T* Get(uint32_t id)
+    {
+        if (id == 0 || id > m_slots.size() || !m_slots[id - 1].live) return nullptr;
+        return &m_slots[id - 1].item;
+    }
+    void Remove(uint32_t id)
+    {
+        if (Get(id) != nullptr) m_slots[id - 1].live = false;
+    }
+    template <typename F>
+    void ForEach(F&& visit)
+    {
+        for (Slot& slot : m_slots)
+            if (slot.live) visit(slot.item);
+    }
+
+private:
+    struct Slot {
+        T item;
+        bool live;
+    };
+    std::vector<Slot> m_slots;
+};
+
+struct GLTexture {
+    GLuint name;
+    GLenum target;  // GL_TEXTURE_2D or GL_TEXTURE_2D_MULTISAMPLE
+    TextureDesc desc;
+};
+struct GLDepthStencil {
+    GLuint renderbuffer;
+    int32_t width, height, samples;
+};
+struct GLBuffer {
+    GLuint name;
+    GLenum target;
+    BufferDesc desc;
+    bool mapped;
+};
+struct GLProgram {
+    GLuint name;
+    GLint clipAdjust;  // location of rd_ClipAdjust, -1 for none
+    float clipAdjustSet[4];
+};
+// A framebuffer object for one set of attachments.
+struct GLFramebuffer {
+    GLuint name;
+    uint32_t colours[RENDER_MAX_TARGETS];
+    int32_t count;
+    uint32_t depth;
+};
+
+class GLRenderDevice final : public RenderDevice {
+public:
+    GLRenderDevice(SDL_Window* window, SDL_GLContext context, const GLFunctions& gl);
+    ~GLRenderDevice() override;
+
+    const RenderDeviceInfo& Info() const override { return m_info; }
+    int32_t MultisampleQualityLevels(RenderFormat format, int32_t samples) override;
+
+    RenderResult ResizeSwapChain(int32_t width, int32_t height) override;
+    void GetSwapChainSize(int32_t* width, int32_t* height) const override;
+    RenderResult Present(int32_t interval) override;
+    RenderResult WaitForVerticalBlank() override { return RENDER_ERROR_UNSUPPORTED; }
+    void CopyToBackBuffer(TextureHandle source) override;
+
+    TextureHandle CreateTexture(const TextureDesc& desc, RenderResult* result) override;
+    void UpdateTexture(TextureHandle texture, int32_t mip, int32_t x, int32_t y, int32_t width, int32_t height,
+                       const void* pixels, int32_t pitch) override;
+    void DestroyTexture(TextureHandle texture) override;
+    DepthStencilHandle CreateDepthStencil(int32_t width, int32_t height, int32_t samples,
+                                          RenderResult* result) override;
+    void DestroyDepthStencil(DepthStencilHandle target) override;
+
+    void SetRenderTargets(const TextureHandle* colours, int32_t count, DepthStencilHandle depth) override;
+    void Clear(uint32_t flags, const float colour[4], float depth, uint8_t stencil) override;
+    void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minDepth, float maxDepth) override;
+
+    BufferHandle CreateBuffer(const BufferDesc& desc, RenderResult* result) override;
+    void DestroyBuffer(BufferHandle buffer) override;
+    void UpdateBuffer(BufferHandle buffer, const void* data, uint32_t size) override;
+    void* MapBuffer(BufferHandle buffer, MapMode mode) override;
+    void UnmapBuffer(BufferHandle buffer) override;
+    void SetVertexBuffer(BufferHandle buffer, uint32_t stride, uint32_t offset) override;
+    void SetVertexLayout(const VertexLayout& layout) override;
+    void SetConstantBuffer(ShaderStage stage, int32_t slot, BufferHandle buffer) override;
+
+    ProgramHandle CreateProgram(const ProgramSource& source, const char** errorText, RenderResult* result) override;
+    ProgramHandle GetBuiltinProgram(BuiltinProgram which) override;
+    void DestroyProgram(ProgramHandle program) override;
+    void SetProgram(ProgramHandle program) override;
+
+    SamplerHandle CreateSampler(const SamplerDesc& desc) override;
+    void DestroySampler(SamplerHandle sampler) override;
+    void SetTexture(int32_t stage, TextureHandle texture) override;
+    void SetSampler(int32_t stage, SamplerHandle sampler) override;
+
+    BlendStateHandle CreateBlendState(const BlendDesc& desc) override;
+    DepthStencilStateHandle CreateDepthStencilState(const DepthStencilDesc& desc) override;
+    RasterizerStateHandle CreateRasterizerState(const RasterizerDesc& desc) override;
+    void DestroyBlendState(BlendStateHandle state) override;
+    void DestroyDepthStencilState(DepthStencilStateHandle state) override;
+    void DestroyRasterizerState(RasterizerStateHandle state) override;
+    void SetBlendState(BlendStateHandle state) override;
+    void SetDepthStencilState(DepthStencilStateHandle state, uint8_t reference) override;
+    void SetRasterizerState(RasterizerStateHandle state) override;
+
+    void Draw(Topology topology, uint32_t vertexCount, uint32_t firstVertex) override;
+
+    RenderResult ReadPixels(TextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height, void* out,
+                            int32_t pitch) override;
+    void ResolveTexture(TextureHandle destination, TextureHandle source) override;
+    void Flush() override { m_gl.glFlush(); }
+
+private:
+    // gl_device_targets.cpp
+    GLuint FramebufferFor(const uint32_t* colours, int32_t count, uint32_t depth);
+    void ForgetFramebuffersUsing(uint32_t texture, uint32_t depth);
+    void ApplyViewportAndScissor();
+    int32_t BackBufferDrawableHeight() const;
+    // gl_device_states.cpp
+    void ApplyBlend(const BlendDesc& desc);
+    void ApplyDepthStencil(const DepthStencilDesc& desc, uint8_t reference);
+    void ApplyRasterizer(const RasterizerDesc& desc);
+    // gl_device_programs.cpp
+    void CreateBuiltinPrograms();
+    // gl_device_buffers.cpp
+    void ApplyVertexInput();
+
+    SDL_Window* m_window;
+    SDL_GLContext m_context;
+    GLFunctions m_gl;
+    RenderDeviceInfo m_info;
+    GLint m_maxSamples = 1;
+    bool m_anisotropy = false;
+    float m_zScale = 1.0f;  // clip z' = z * scale + w * bias
+    float m_zBias = 0.0f;
+    int32_t m_swapWidth = 0;
+    int32_t m_swapHeight = 0;
+    int32_t m_swapInterval = -1;
+
+    HandleTable<GLTexture> m_textures;
+    HandleTable<GLDepthStencil> m_depthStencils;
+    HandleTable<GLBuffer> m_buffers;
+    HandleTable<GLProgram> m_programs;
+    HandleTable<GLuint> m_samplers;
+    HandleTable<BlendDesc> m_blendStates;
+    HandleTable<DepthStencilDesc> m_depthStencilStates;
+    HandleTable<RasterizerDesc> m_rasterizerStates;
+    std::vector<GLFramebuffer> m_framebuffers;
+    GLuint m_vertexArray = 0;
+    uint32_t m_builtins[2] = {};
+
+    // What is bound.
+    bool m_onBackBuffer = true;
+    GLuint m_boundFramebuffer = 0;
+    int32_t m_targetWidth = 0;
+    int32_t m_targetHeight = 0;
+    int32_t m_viewport[4] = {};
+    float m_depthRange[2] = {0.0f, 1.0f};
+    uint32_t m_program = 0;
+    uint32_t m_vertexBuffer = 0;
+    uint32_t m_vertexStride = 0;
+    uint32_t m_vertexOffset = 0;
+    VertexLayout m_layout;
+    bool m_vertexInputDirty = true;
+    uint32_t m_enabledAttributes = 0;
+    BlendDesc m_blend;
+    DepthStencilDesc m_depthStencil;
+    uint8_t m_stencilReference = 0;
+    RasterizerDesc m_rasterizer;
+};

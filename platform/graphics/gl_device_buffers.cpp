@@ -1,0 +1,172 @@
+// Vertex and constant buffers, the vertex layout and drawing.
+#include "platform/graphics/gl_device.h"
+
+namespace {
+
+struct AttributeFormat {
+    GLint size;
+    GLenum type;
+    GLboolean normalised;
+};
+
+AttributeFormat ToGL(VertexFormat format)
+{
+    switch (format) {
+    case VertexFormat::Float1: return {1, GL_FLOAT, GL_FALSE};
+    case VertexFormat::Float2: return {2, GL_FLOAT, GL_FALSE};
+    case VertexFormat::Float3: return {3, GL_FLOAT, GL_FALSE};
+    case VertexFormat::Float4: return {4, GL_FLOAT, GL_FALSE};
+    case VertexFormat::UByte4Norm: return {4, GL_UNSIGNED_BYTE, GL_TRUE};
+    }
+    return {4, GL_FLOAT, GL_FALSE};
+}
+
+GLenum ToGL(Topology topology)
+{
+    switch (topology) {
+    case Topology::PointList: return GL_POINTS;
+    case Topology::LineList: return GL_LINES;
+    case Topology::LineStrip: return GL_LINE_STRIP;
+    case Topology::TriangleList: return GL_TRIANGLES;
+    case Topology::TriangleStrip: return GL_TRIANGLE_STRIP;
+    }
+    return GL_TRIANGLES;
+}
+
+}  // namespace
+
+BufferHandle GLRenderDevice::CreateBuffer(const BufferDesc& desc, RenderResult* result)
+{
+    if (desc.size == 0) {
+        if (result != nullptr) *result = RENDER_ERROR_INVALID_ARG;
+        return {};
+    }
+    while (m_gl.glGetError() != GL_NO_ERROR) {
+    }
+    GLBuffer buffer{0, desc.kind == BufferKind::Vertex ? static_cast<GLenum>(GL_ARRAY_BUFFER)
+                                                        : static_cast<GLenum>(GL_UNIFORM_BUFFER),
+                    desc, false};
+    buffer.desc.initialData = nullptr;
+    m_gl.glGenBuffers(1, &buffer.name);
+    m_gl.glBindBuffer(buffer.target, buffer.name);
+    m_gl.glBufferData(buffer.target, desc.size, desc.initialData, desc.dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    const GLenum error = m_gl.glGetError();
+    if (error != GL_NO_ERROR) {
+        m_gl.glDeleteBuffers(1, &buffer.name);
+        if (result != nullptr) *result = error == GL_OUT_OF_MEMORY ? RENDER_ERROR_OUT_OF_MEMORY : RENDER_ERROR_FAIL;
+        return {};
+    }
+    if (result != nullptr) *result = RENDER_OK;
+    return BufferHandle{m_buffers.Add(buffer)};
+}
+
+void GLRenderDevice::DestroyBuffer(BufferHandle handle)
+{
+    GLBuffer* buffer = m_buffers.Get(handle.id);
+    if (buffer == nullptr) return;
+    if (m_vertexBuffer == handle.id) {
+        m_vertexBuffer = 0;
+        m_vertexInputDirty = true;
+    }
+    m_gl.glDeleteBuffers(1, &buffer->name);
+    m_buffers.Remove(handle.id);
+}
+
+void GLRenderDevice::UpdateBuffer(BufferHandle handle, const void* data, uint32_t size)
+{
+    GLBuffer* buffer = m_buffers.Get(handle.id);
+    if (buffer == nullptr || buffer->mapped) return;
+    if (size > buffer->desc.size) size = buffer->desc.size;
+    m_gl.glBindBuffer(buffer->target, buffer->name);
+    m_gl.glBufferSubData(buffer->target, 0, size, data);
+}
+
+void* GLRenderDevice::MapBuffer(BufferHandle handle, MapMode mode)
+{
+    GLBuffer* buffer = m_buffers.Get(handle.id);
+    if (buffer == nullptr || buffer->mapped || !buffer->desc.dynamic) return nullptr;
+    const GLbitfield access = GL_MAP_WRITE_BIT | (mode == MapMode::Discard ? GL_MAP_INVALIDATE_BUFFER_BIT
+                                                                            : GL_MAP_UNSYNCHRONIZED_BIT);
+    m_gl.glBindBuffer(buffer->target, buffer->name);
+    void* memory = m_gl.glMapBufferRange(buffer->target, 0, buffer->desc.size, access);
+    buffer->mapped = memory != nullptr;
+    return memory;
+}
+
+void GLRenderDevice::UnmapBuffer(BufferHandle handle)
+{
+    GLBuffer* buffer = m_buffers.Get(handle.id);
+    if (buffer == nullptr || !buffer->mapped) return;
+    m_gl.glBindBuffer(buffer->target, buffer->name);
+    m_gl.glUnmapBuffer(buffer->target);
+    buffer->mapped = false;
+}
+
+void GLRenderDevice::SetVertexBuffer(BufferHandle buffer, uint32_t stride, uint32_t offset)
+{
+    if (buffer.id == m_vertexBuffer && stride == m_vertexStride && offset == m_vertexOffset) return;
+    m_vertexBuffer = buffer.id;
+    m_vertexStride = stride;
+    m_vertexOffset = offset;
+    m_vertexInputDirty = true;
+}
+
+void GLRenderDevice::SetVertexLayout(const VertexLayout& layout)
+{
+    m_layout = layout;
+    if (m_layout.count > RENDER_MAX_VERTEX_ELEMENTS) m_layout.count = RENDER_MAX_VERTEX_ELEMENTS;
+    m_vertexInputDirty = true;
+}
+
+void GLRenderDevice::SetConstantBuffer(ShaderStage stage, int32_t slot, BufferHandle handle)
+{
+    if (slot < 0 || slot >= RENDER_MAX_CONSTANT_SLOTS) return;
+    const GLuint binding = static_cast<GLuint>(slot + (stage == ShaderStage::Pixel ? RENDER_MAX_CONSTANT_SLOTS : 0));
+    const GLBuffer* buffer = m_buffers.Get(handle.id);
+    m_gl.glBindBufferBase(GL_UNIFORM_BUFFER, binding, buffer != nullptr ? buffer->name : 0);
+}
+
+// GL keeps the attribute pointers with the buffer they were given for, so
+// they are given again whenever the buffer, stride, offset or layout change.
+void GLRenderDevice::ApplyVertexInput()
+{
+    if (!m_vertexInputDirty) return;
+    m_vertexInputDirty = false;
+    const GLBuffer* buffer = m_buffers.Get(m_vertexBuffer);
+    uint32_t wanted = 0;
+    if (buffer != nullptr) {
+        m_gl.glBindBuffer(GL_ARRAY_BUFFER, buffer->name);
+        for (int32_t i = 0; i < m_layout.count; ++i) {
+            const VertexElement& element = m_layout.elements[i];
+            if (element.location >= 32) continue;
+            const AttributeFormat format = ToGL(element.format);
+            m_gl.glVertexAttribPointer(element.location, format.size, format.type, format.normalised,
+                                       static_cast<GLsizei>(m_vertexStride),
+                                       reinterpret_cast<const void*>(static_cast<uintptr_t>(m_vertexOffset + element.offset)));
+            wanted |= 1u << element.location;
+        }
+    }
+    for (uint32_t location = 0; location < 32; ++location) {
+        const uint32_t bit = 1u << location;
+        if ((wanted & bit) != 0 && (m_enabledAttributes & bit) == 0) m_gl.glEnableVertexAttribArray(location);
+        if ((wanted & bit) == 0 && (m_enabledAttributes & bit) != 0) m_gl.glDisableVertexAttribArray(location);
+    }
+    m_enabledAttributes = wanted;
+}
+
+void GLRenderDevice::Draw(Topology topology, uint32_t vertexCount, uint32_t firstVertex)
+{
+    GLProgram* program = m_programs.Get(m_program);
+    if (program == nullptr || vertexCount == 0) return;
+    ApplyVertexInput();
+    if (program->clipAdjust >= 0) {
+        const float wanted[4] = {m_onBackBuffer ? 1.0f : -1.0f, m_zScale, m_zBias, 0.0f};
+        bool same = true;
+        for (int i = 0; i < 4; ++i) same = same && program->clipAdjustSet[i] == wanted[i];
+        if (!same) {
+            m_gl.glUniform4f(program->clipAdjust, wanted[0], wanted[1], wanted[2], wanted[3]);
+            for (int i = 0; i < 4; ++i) program->clipAdjustSet[i] = wanted[i];
+        }
+    }
+    m_gl.glDrawArrays(ToGL(topology), static_cast<GLint>(firstVertex), static_cast<GLsizei>(vertexCount));
+}

@@ -1,0 +1,373 @@
+// Textures, depth-stencil targets, binding targets, clears, viewports,
+// read-back and resolve.
+#include <cstring>
+
+#include "platform/graphics/gl_device.h"
+
+namespace {
+
+struct GLFormat {
+    GLint internal;
+    GLenum format;
+    GLenum type;
+};
+
+GLFormat ToGL(RenderFormat format)
+{
+    switch (format) {
+    case RenderFormat::RGBA8: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+    case RenderFormat::R16F: return {GL_R16F, GL_RED, GL_HALF_FLOAT};
+    case RenderFormat::R32F: return {GL_R32F, GL_RED, GL_FLOAT};
+    // Blue in bits 0-3, green 4-7, red 8-11, alpha 12-15, as the 16-bit
+    // format the image code writes.
+    case RenderFormat::RGBA4: return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+    case RenderFormat::R8: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
+    case RenderFormat::RG8: return {GL_RG8, GL_RG, GL_UNSIGNED_BYTE};
+    case RenderFormat::RGBA16F: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+    case RenderFormat::RGBA32F: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+    case RenderFormat::D24S8: return {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8};
+    }
+    return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+}
+
+RenderResult ResultOf(GLenum error)
+{
+    if (error == GL_NO_ERROR) return RENDER_OK;
+    if (error == GL_OUT_OF_MEMORY) return RENDER_ERROR_OUT_OF_MEMORY;
+    return RENDER_ERROR_INVALID_ARG;
+}
+
+void SetResult(RenderResult* out, RenderResult value)
+{
+    if (out != nullptr) *out = value;
+}
+
+}  // namespace
+
+int32_t RenderFormat_BytesPerPixel(RenderFormat format)
+{
+    switch (format) {
+    case RenderFormat::RGBA8: return 4;
+    case RenderFormat::R16F: return 2;
+    case RenderFormat::R32F: return 4;
+    case RenderFormat::RGBA4: return 2;
+    case RenderFormat::R8: return 1;
+    case RenderFormat::RG8: return 2;
+    case RenderFormat::RGBA16F: return 8;
+    case RenderFormat::RGBA32F: return 16;
+    case RenderFormat::D24S8: return 4;
+    }
+    return 4;
+}
+
+TextureHandle GLRenderDevice::CreateTexture(const TextureDesc& desc, RenderResult* result)
+{
+    if (desc.width <= 0 || desc.height <= 0 || desc.width > m_info.maxTextureSize ||
+        desc.height > m_info.maxTextureSize || desc.format == RenderFormat::D24S8 || desc.mipLevels < 1 ||
+        (desc.samples > 1 && (!desc.renderTarget || desc.mipLevels != 1 || desc.initialData != nullptr))) {
+        SetResult(result, RENDER_ERROR_INVALID_ARG);
+        return {};
+    }
+    while (m_gl.glGetError() != GL_NO_ERROR) {
+    }
+    GLTexture texture{0, desc.samples > 1 ? static_cast<GLenum>(GL_TEXTURE_2D_MULTISAMPLE)
+                                          : static_cast<GLenum>(GL_TEXTURE_2D),
+                      desc};
+    texture.desc.initialData = nullptr;
+    const GLFormat format = ToGL(desc.format);
+    m_gl.glGenTextures(1, &texture.name);
+    m_gl.glActiveTexture(GL_TEXTURE0 + RENDER_MAX_STAGES);  // a unit no stage uses
+    m_gl.glBindTexture(texture.target, texture.name);
+    if (desc.samples > 1) {
+        m_gl.glTexImage2DMultisample(texture.target, desc.samples, static_cast<GLenum>(format.internal), desc.width,
+                                     desc.height, GL_TRUE);
+    } else {
+        int32_t width = desc.width;
+        int32_t height = desc.height;
+        for (int32_t mip = 0; mip < desc.mipLevels; ++mip) {
+            m_gl.glTexImage2D(GL_TEXTURE_2D, mip, format.internal, width, height, 0, format.format, format.type,
+                              nullptr);
+            width = width > 1 ? width / 2 : 1;
+            height = height > 1 ? height / 2 : 1;
+        }
+        m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, desc.mipLevels - 1);
+        m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                             desc.mipLevels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    m_gl.glBindTexture(texture.target, 0);
+    const RenderResult status = ResultOf(m_gl.glGetError());
+    if (status != RENDER_OK) {
+        m_gl.glDeleteTextures(1, &texture.name);
+        SetResult(result, status);
+        return {};
+    }
+    const TextureHandle handle{m_textures.Add(texture)};
+    if (desc.initialData != nullptr)
+        UpdateTexture(handle, 0, 0, 0, desc.width, desc.height, desc.initialData, desc.initialPitch);
+    SetResult(result, RENDER_OK);
+    return handle;
+}
+
+void GLRenderDevice::UpdateTexture(TextureHandle handle, int32_t mip, int32_t x, int32_t y, int32_t width,
+                                   int32_t height, const void* pixels, int32_t pitch)
+{
+    GLTexture* texture = m_textures.Get(handle.id);
+    if (texture == nullptr || texture->desc.samples > 1 || mip < 0 || mip >= texture->desc.mipLevels) return;
+    const int32_t bytes = RenderFormat_BytesPerPixel(texture->desc.format);
+    const GLFormat format = ToGL(texture->desc.format);
+    m_gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch > 0 ? pitch / bytes : 0);
+    m_gl.glActiveTexture(GL_TEXTURE0 + RENDER_MAX_STAGES);
+    m_gl.glBindTexture(GL_TEXTURE_2D, texture->name);
+    m_gl.glTexSubImage2D(GL_TEXTURE_2D, mip, x, y, width, height, format.format, format.type, pixels);
+    m_gl.glBindTexture(GL_TEXTURE_2D, 0);
+    m_gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void GLRenderDevice::DestroyTexture(TextureHandle handle)
+{
+    GLTexture* texture = m_textures.Get(handle.id);
+    if (texture == nullptr) return;
+    ForgetFramebuffersUsing(handle.id, 0);
+    m_gl.glDeleteTextures(1, &texture->name);
+    m_textures.Remove(handle.id);
+}
+
+DepthStencilHandle GLRenderDevice::CreateDepthStencil(int32_t width, int32_t height, int32_t samples,
+                                                      RenderResult* result)
+{
+    if (width <= 0 || height <= 0 || samples < 1 || samples > m_maxSamples) {
+        SetResult(result, RENDER_ERROR_INVALID_ARG);
+        return {};
+    }
+    while (m_gl.glGetError() != GL_NO_ERROR) {
+    }
+    GLDepthStencil target{0, width, height, samples};
+    m_gl.glGenRenderbuffers(1, &target.renderbuffer);
+    m_gl.glBindRenderbuffer(GL_RENDERBUFFER, target.renderbuffer);
+    m_gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH24_STENCIL8, width,
+                                          height);
+    m_gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const RenderResult status = ResultOf(m_gl.glGetError());
+    if (status != RENDER_OK) {
+        m_gl.glDeleteRenderbuffers(1, &target.renderbuffer);
+        SetResult(result, status);
+        return {};
+    }
+    SetResult(result, RENDER_OK);
+    return DepthStencilHandle{m_depthStencils.Add(target)};
+}
+
+void GLRenderDevice::DestroyDepthStencil(DepthStencilHandle handle)
+{
+    GLDepthStencil* target = m_depthStencils.Get(handle.id);
+    if (target == nullptr) return;
+    ForgetFramebuffersUsing(0, handle.id);
+    m_gl.glDeleteRenderbuffers(1, &target->renderbuffer);
+    m_depthStencils.Remove(handle.id);
+}
+
+GLuint GLRenderDevice::FramebufferFor(const uint32_t* colours, int32_t count, uint32_t depth)
+{
+    for (const GLFramebuffer& framebuffer : m_framebuffers) {
+        if (framebuffer.count == count && framebuffer.depth == depth &&
+            std::memcmp(framebuffer.colours, colours, sizeof(uint32_t) * static_cast<size_t>(count)) == 0)
+            return framebuffer.name;
+    }
+    GLFramebuffer made{};
+    made.count = count;
+    made.depth = depth;
+    m_gl.glGenFramebuffers(1, &made.name);
+    m_gl.glBindFramebuffer(GL_FRAMEBUFFER, made.name);
+    GLenum buffers[RENDER_MAX_TARGETS];
+    for (int32_t i = 0; i < count; ++i) {
+        made.colours[i] = colours[i];
+        const GLTexture* texture = m_textures.Get(colours[i]);
+        buffers[i] = texture != nullptr ? GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i) : GL_NONE;
+        if (texture != nullptr)
+            m_gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i), texture->target,
+                                        texture->name, 0);
+    }
+    if (count > 0) {
+        m_gl.glDrawBuffers(count, buffers);
+        m_gl.glReadBuffer(buffers[0]);
+    } else {
+        const GLenum noneBuffer = GL_NONE;
+        m_gl.glDrawBuffers(1, &noneBuffer);
+        m_gl.glReadBuffer(GL_NONE);
+    }
+    if (const GLDepthStencil* target = m_depthStencils.Get(depth))
+        m_gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                       target->renderbuffer);
+    m_framebuffers.push_back(made);
+    m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_boundFramebuffer);
+    return made.name;
+}
+
+void GLRenderDevice::ForgetFramebuffersUsing(uint32_t texture, uint32_t depth)
+{
+    bool rebindBackBuffer = false;
+    for (size_t i = m_framebuffers.size(); i-- > 0;) {
+        GLFramebuffer& framebuffer = m_framebuffers[i];
+        bool uses = depth != 0 && framebuffer.depth == depth;
+        for (int32_t c = 0; c < framebuffer.count && texture != 0; ++c) uses = uses || framebuffer.colours[c] == texture;
+        if (!uses) continue;
+        if (framebuffer.name == m_boundFramebuffer) rebindBackBuffer = true;
+        m_gl.glDeleteFramebuffers(1, &framebuffer.name);
+        m_framebuffers.erase(m_framebuffers.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    // A target destroyed while bound leaves the back buffer bound, as an
+    // unbound view does.
+    if (rebindBackBuffer) SetRenderTargets(nullptr, 0, DepthStencilHandle{});
+}
+
+void GLRenderDevice::SetRenderTargets(const TextureHandle* colours, int32_t count, DepthStencilHandle depth)
+{
+    if (count < 0) count = 0;
+    if (count > RENDER_MAX_TARGETS) count = RENDER_MAX_TARGETS;
+    uint32_t ids[RENDER_MAX_TARGETS] = {};
+    int32_t width = 0;
+    int32_t height = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        ids[i] = colours[i].id;
+        if (const GLTexture* texture = m_textures.Get(ids[i]); texture != nullptr && width == 0) {
+            width = texture->desc.width;
+            height = texture->desc.height;
+        }
+    }
+    const GLDepthStencil* depthTarget = m_depthStencils.Get(depth.id);
+    if (depthTarget != nullptr && width == 0) {
+        width = depthTarget->width;
+        height = depthTarget->height;
+    }
+    // Trailing empty slots do not make a different framebuffer.
+    while (count > 0 && m_textures.Get(ids[count - 1]) == nullptr) --count;
+    m_onBackBuffer = count == 0 && depthTarget == nullptr;
+    if (m_onBackBuffer) {
+        m_boundFramebuffer = 0;
+        m_targetWidth = m_swapWidth;
+        m_targetHeight = m_swapHeight;
+    } else {
+        m_boundFramebuffer = FramebufferFor(ids, count, depthTarget != nullptr ? depth.id : 0);
+        m_targetWidth = width;
+        m_targetHeight = height;
+    }
+    m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_boundFramebuffer);
+    m_gl.glFrontFace(m_onBackBuffer ? GL_CW : GL_CCW);
+    // Binding targets sets the viewport to the whole target, as the graphics
+    // code expects after every target change before it sets its own.
+    m_viewport[0] = 0;
+    m_viewport[1] = 0;
+    m_viewport[2] = m_targetWidth;
+    m_viewport[3] = m_targetHeight;
+    ApplyViewportAndScissor();
+}
+
+int32_t GLRenderDevice::BackBufferDrawableHeight() const
+{
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
+    return drawableHeight;
+}
+
+void GLRenderDevice::ApplyViewportAndScissor()
+{
+    int32_t y = m_viewport[1];
+    if (m_onBackBuffer) y = BackBufferDrawableHeight() - m_viewport[1] - m_viewport[3];
+    m_gl.glViewport(m_viewport[0], y, m_viewport[2], m_viewport[3]);
+    m_gl.glScissor(m_viewport[0], y, m_viewport[2], m_viewport[3]);
+    m_gl.glDepthRange(m_depthRange[0], m_depthRange[1]);
+}
+
+void GLRenderDevice::SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minDepth, float maxDepth)
+{
+    m_viewport[0] = x;
+    m_viewport[1] = y;
+    m_viewport[2] = width > 0 ? width : 0;
+    m_viewport[3] = height > 0 ? height : 0;
+    m_depthRange[0] = minDepth;
+    m_depthRange[1] = maxDepth;
+    ApplyViewportAndScissor();
+}
+
+void GLRenderDevice::Clear(uint32_t flags, const float colour[4], float depth, uint8_t stencil)
+{
+    GLbitfield mask = 0;
+    if ((flags & CLEAR_COLOUR) != 0) {
+        m_gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        m_gl.glClearColor(colour[0], colour[1], colour[2], colour[3]);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((flags & CLEAR_DEPTH) != 0) {
+        m_gl.glDepthMask(GL_TRUE);
+        m_gl.glClearDepth(depth);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((flags & CLEAR_STENCIL) != 0) {
+        m_gl.glStencilMask(0xFF);
+        m_gl.glClearStencil(stencil);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (mask == 0) return;
+    m_gl.glDisable(GL_SCISSOR_TEST);
+    m_gl.glClear(mask);
+    // Put back what the clear had to override.
+    const uint8_t write = m_blend.writeMask;
+    m_gl.glColorMask((write & 1) != 0, (write & 2) != 0, (write & 4) != 0, (write & 8) != 0);
+    m_gl.glDepthMask(m_depthStencil.depthWrite ? GL_TRUE : GL_FALSE);
+    m_gl.glStencilMask(m_depthStencil.stencilWriteMask);
+    if (m_rasterizer.scissor) m_gl.glEnable(GL_SCISSOR_TEST);
+}
+
+RenderResult GLRenderDevice::ReadPixels(TextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height,
+                                        void* out, int32_t pitch)
+{
+    if (width <= 0 || height <= 0 || out == nullptr) return RENDER_ERROR_INVALID_ARG;
+    auto* rows = static_cast<uint8_t*>(out);
+    if (!source) {
+        if (x < 0 || y < 0 || x + width > m_swapWidth || y + height > m_swapHeight) return RENDER_ERROR_INVALID_ARG;
+        if (pitch == 0) pitch = width * 4;
+        const int32_t drawableHeight = BackBufferDrawableHeight();
+        m_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        m_gl.glReadBuffer(GL_BACK);
+        for (int32_t row = 0; row < height; ++row)
+            m_gl.glReadPixels(x, drawableHeight - 1 - (y + row), width, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                              rows + static_cast<ptrdiff_t>(row) * pitch);
+        m_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_boundFramebuffer);
+        return RENDER_OK;
+    }
+    GLTexture* texture = m_textures.Get(source.id);
+    if (texture == nullptr || texture->desc.samples > 1) return RENDER_ERROR_INVALID_CALL;
+    if (x < 0 || y < 0 || x + width > texture->desc.width || y + height > texture->desc.height)
+        return RENDER_ERROR_INVALID_ARG;
+    const int32_t bytes = RenderFormat_BytesPerPixel(texture->desc.format);
+    if (pitch == 0) pitch = width * bytes;
+    const GLFormat format = ToGL(texture->desc.format);
+    m_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferFor(&source.id, 1, 0));
+    m_gl.glPixelStorei(GL_PACK_ROW_LENGTH, pitch / bytes);
+    m_gl.glReadPixels(x, y, width, height, format.format, format.type, out);
+    m_gl.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    m_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_boundFramebuffer);
+    return RENDER_OK;
+}
+
+void GLRenderDevice::ResolveTexture(TextureHandle destination, TextureHandle source)
+{
+    const GLTexture* to = m_textures.Get(destination.id);
+    const GLTexture* from = m_textures.Get(source.id);
+    if (to == nullptr || from == nullptr || to->desc.samples > 1 || to->desc.width != from->desc.width ||
+        to->desc.height != from->desc.height)
+        return;
+    const GLuint read = FramebufferFor(&source.id, 1, 0);
+    const GLuint draw = FramebufferFor(&destination.id, 1, 0);
+    m_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    m_gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
+    m_gl.glDisable(GL_SCISSOR_TEST);
+    m_gl.glBlitFramebuffer(0, 0, from->desc.width, from->desc.height, 0, 0, to->desc.width, to->desc.height,
+                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (m_rasterizer.scissor) m_gl.glEnable(GL_SCISSOR_TEST);
+    m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_boundFramebuffer);
+}

@@ -1,0 +1,111 @@
+// The OpenGL 3.3 core entry points the device uses, loaded through SDL from
+// the context's own driver. Only the GL device's files include this.
+#pragma once
+
+#include <GL/glcorearb.h>
+
+// X(type, name) for every function the device calls; glClipControl is the
+// one optional entry (core 4.5 or ARB_clip_control) and may stay null.
+#define CORVELLAN_GL_FUNCTIONS(X)                                                  \
+    X(PFNGLGETSTRINGPROC, glGetString)                                             \
+    X(PFNGLGETSTRINGIPROC, glGetStringi)                                           \
+    X(PFNGLGETINTEGERVPROC, glGetIntegerv)                                         \
+    X(PFNGLGETERRORPROC, glGetError)                                               \
+    X(PFNGLENABLEPROC, glEnable)                                                   \
+    X(PFNGLDISABLEPROC, glDisable)                                                 \
+    X(PFNGLVIEWPORTPROC, glViewport)                                               \
+    X(PFNGLDEPTHRANGEPROC, glDepthRange)                                           \
+    X(PFNGLSCISSORPROC, glScissor)                                                 \
+    X(PFNGLCLEARCOLORPROC, glClearColor)                                           \
+    X(PFNGLCLEARDEPTHPROC, glClearDepth)                                           \
+    X(PFNGLCLEARSTENCILPROC, glClearStencil)                                       \
+    X(PFNGLCLEARPROC, glClear)                                                     \
+    X(PFNGLCOLORMASKPROC, glColorMask)                                             \
+    X(PFNGLDEPTHMASKPROC, glDepthMask)                                             \
+    X(PFNGLSTENCILMASKPROC, glStencilMask)                                         \
+    X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate)                             \
+    X(PFNGLBLENDEQUATIONPROC, glBlendEquation)                                     \
+    X(PFNGLBLENDCOLORPROC, glBlendColor)                                           \
+    X(PFNGLDEPTHFUNCPROC, glDepthFunc)                                             \
+    X(PFNGLSTENCILFUNCPROC, glStencilFunc)                                         \
+    X(PFNGLSTENCILOPPROC, glStencilOp)                                             \
+    X(PFNGLCULLFACEPROC, glCullFace)                                               \
+    X(PFNGLFRONTFACEPROC, glFrontFace)                                             \
+    X(PFNGLPOLYGONMODEPROC, glPolygonMode)                                         \
+    X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                         \
+    X(PFNGLREADPIXELSPROC, glReadPixels)                                           \
+    X(PFNGLREADBUFFERPROC, glReadBuffer)                                           \
+    X(PFNGLFLUSHPROC, glFlush)                                                     \
+    X(PFNGLGENTEXTURESPROC, glGenTextures)                                         \
+    X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                                   \
+    X(PFNGLBINDTEXTUREPROC, glBindTexture)                                         \
+    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                     \
+    X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                           \
+    X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                                     \
+    X(PFNGLTEXIMAGE2DMULTISAMPLEPROC, glTexImage2DMultisample)                     \
+    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                     \
+    X(PFNGLTEXPARAMETERIVPROC, glTexParameteriv)                                   \
+    X(PFNGLGENSAMPLERSPROC, glGenSamplers)                                         \
+    X(PFNGLDELETESAMPLERSPROC, glDeleteSamplers)                                   \
+    X(PFNGLBINDSAMPLERPROC, glBindSampler)                                         \
+    X(PFNGLSAMPLERPARAMETERIPROC, glSamplerParameteri)                             \
+    X(PFNGLSAMPLERPARAMETERFPROC, glSamplerParameterf)                             \
+    X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                                 \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                           \
+    X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                                 \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                       \
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer)                 \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                   \
+    X(PFNGLDRAWBUFFERSPROC, glDrawBuffers)                                         \
+    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                                 \
+    X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                               \
+    X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)                         \
+    X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                               \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, glRenderbufferStorageMultisample)   \
+    X(PFNGLGENBUFFERSPROC, glGenBuffers)                                           \
+    X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                                     \
+    X(PFNGLBINDBUFFERPROC, glBindBuffer)                                           \
+    X(PFNGLBUFFERDATAPROC, glBufferData)                                           \
+    X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                                     \
+    X(PFNGLMAPBUFFERRANGEPROC, glMapBufferRange)                                   \
+    X(PFNGLUNMAPBUFFERPROC, glUnmapBuffer)                                         \
+    X(PFNGLBINDBUFFERBASEPROC, glBindBufferBase)                                   \
+    X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                                 \
+    X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                           \
+    X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                                 \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)                 \
+    X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, glDisableVertexAttribArray)               \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                         \
+    X(PFNGLCREATESHADERPROC, glCreateShader)                                       \
+    X(PFNGLSHADERSOURCEPROC, glShaderSource)                                       \
+    X(PFNGLCOMPILESHADERPROC, glCompileShader)                                     \
+    X(PFNGLGETSHADERIVPROC, glGetShaderiv)                                         \
+    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                               \
+    X(PFNGLDELETESHADERPROC, glDeleteShader)                                       \
+    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                     \
+    X(PFNGLATTACHSHADERPROC, glAttachShader)                                       \
+    X(PFNGLBINDATTRIBLOCATIONPROC, glBindAttribLocation)                           \
+    X(PFNGLBINDFRAGDATALOCATIONPROC, glBindFragDataLocation)                       \
+    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                         \
+    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                                       \
+    X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                             \
+    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                                     \
+    X(PFNGLUSEPROGRAMPROC, glUseProgram)                                           \
+    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                           \
+    X(PFNGLGETACTIVEUNIFORMPROC, glGetActiveUniform)                               \
+    X(PFNGLUNIFORM1IPROC, glUniform1i)                                             \
+    X(PFNGLUNIFORM4FPROC, glUniform4f)                                             \
+    X(PFNGLGETACTIVEUNIFORMBLOCKNAMEPROC, glGetActiveUniformBlockName)             \
+    X(PFNGLUNIFORMBLOCKBINDINGPROC, glUniformBlockBinding)                         \
+    X(PFNGLDRAWARRAYSPROC, glDrawArrays)
+
+struct GLFunctions {
+#define CORVELLAN_GL_MEMBER(type, name) type name;
+    CORVELLAN_GL_FUNCTIONS(CORVELLAN_GL_MEMBER)
+#undef CORVELLAN_GL_MEMBER
+    PFNGLCLIPCONTROLPROC glClipControl;
+};
+
+// Loads every entry from the current context. False, with the first missing
+// name, when one is absent.
+bool GLFunctions_Load(GLFunctions* gl, const char** missing);

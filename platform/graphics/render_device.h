@@ -1,0 +1,327 @@
+// The render device: a small drawing interface shaped like the Direct3D 11
+// device the graphics code was designed against (device limits, swap chain,
+// textures and render targets with depth and stencil, viewports with equal
+// scissors, dynamic vertex buffers, constant buffers, samplers, state
+// objects, read-back, resolve, present with an interval). Two forms: OpenGL
+// 3.3 core on the game window, and a null form that draws nothing.
+//
+// Conventions every form keeps, whatever the API underneath does:
+// - Render targets, textures and read-back have their origin at the top left:
+//   row 0 is the top row, viewport and scissor y count downwards, texture
+//   coordinate v = 0 is row 0.
+// - Clip space is Direct3D's: y = +1 is the top of the target, depth runs
+//   from 0 (near) to 1 (far) and is clipped there.
+// - Front faces are the ones wound clockwise as seen on the target.
+// - Pixel centres are at +0.5 and, drawing into a texture, whatever lies
+//   exactly on a pixel edge belongs to the pixel above or to the left of it:
+//   a point on a pixel corner lights the pixel up and to the left, an outline
+//   along pixel edges lights the pixels above and to the left of each edge,
+//   and a line strip leaves its last pixel unlit. The back buffer only ever
+//   receives a copied frame, so it is not held to this.
+#pragma once
+
+#include <cstdint>
+
+struct GameWindow;
+
+// Results are shaped like the Windows result codes the graphics code reports:
+// negative means failure, and the failure report prints the code.
+using RenderResult = int32_t;
+constexpr RenderResult RENDER_OK = 0;
+constexpr RenderResult RENDER_STATUS_OCCLUDED = 0x087A0001;
+constexpr RenderResult RENDER_ERROR_INVALID_CALL = static_cast<int32_t>(0x887A0001u);
+constexpr RenderResult RENDER_ERROR_UNSUPPORTED = static_cast<int32_t>(0x887A0004u);
+constexpr RenderResult RENDER_ERROR_DEVICE_REMOVED = static_cast<int32_t>(0x887A0005u);
+constexpr RenderResult RENDER_ERROR_DEVICE_RESET = static_cast<int32_t>(0x887A0007u);
+constexpr RenderResult RENDER_ERROR_NOT_CURRENTLY_AVAILABLE = static_cast<int32_t>(0x887A0022u);
+constexpr RenderResult RENDER_ERROR_FAIL = static_cast<int32_t>(0x80004005u);
+constexpr RenderResult RENDER_ERROR_OUT_OF_MEMORY = static_cast<int32_t>(0x8007000Eu);
+constexpr RenderResult RENDER_ERROR_INVALID_ARG = static_cast<int32_t>(0x80070057u);
+
+// Handles: 0 is none. A handle is only meaningful to the device that made it.
+struct TextureHandle {
+    uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+struct DepthStencilHandle {
+    uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+struct BufferHandle {
+    uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+struct ProgramHandle {
+    uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+struct SamplerHandle {
+    uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+struct BlendStateHandle {
+    uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+struct DepthStencilStateHandle {
+    uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+struct RasterizerStateHandle {
+    uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+
+// Pixel formats. Byte order in memory is the name's order (RGBA8: red first).
+enum class RenderFormat : uint8_t {
+    RGBA8,
+    R16F,
+    R32F,
+    RGBA4,
+    R8,
+    RG8,
+    RGBA16F,
+    RGBA32F,
+    D24S8,  // depth-stencil targets only
+};
+int32_t RenderFormat_BytesPerPixel(RenderFormat format);
+
+struct TextureDesc {
+    int32_t width = 0;
+    int32_t height = 0;
+    RenderFormat format = RenderFormat::RGBA8;
+    int32_t mipLevels = 1;
+    int32_t samples = 1;        // above 1: a multisampled target, resolved before sampling
+    bool renderTarget = false;
+    const void* initialData = nullptr;  // mip 0, rows from the top
+    int32_t initialPitch = 0;           // bytes per row; 0: tightly packed
+};
+
+// Numbering as Direct3D 11 has it, so the state code passes values through.
+enum BlendFactor : uint8_t {
+    BLEND_ZERO = 1,
+    BLEND_ONE = 2,
+    BLEND_SRC_COLOR = 3,
+    BLEND_INV_SRC_COLOR = 4,
+    BLEND_SRC_ALPHA = 5,
+    BLEND_INV_SRC_ALPHA = 6,
+    BLEND_DEST_ALPHA = 7,
+    BLEND_INV_DEST_ALPHA = 8,
+    BLEND_DEST_COLOR = 9,
+    BLEND_INV_DEST_COLOR = 10,
+    BLEND_SRC_ALPHA_SAT = 11,
+    BLEND_BLEND_FACTOR = 14,
+    BLEND_INV_BLEND_FACTOR = 15,
+};
+enum Comparison : uint8_t {
+    COMPARISON_NEVER = 1,
+    COMPARISON_LESS = 2,
+    COMPARISON_EQUAL = 3,
+    COMPARISON_LESS_EQUAL = 4,
+    COMPARISON_GREATER = 5,
+    COMPARISON_NOT_EQUAL = 6,
+    COMPARISON_GREATER_EQUAL = 7,
+    COMPARISON_ALWAYS = 8,
+};
+enum StencilOp : uint8_t {
+    STENCIL_OP_KEEP = 1,
+    STENCIL_OP_ZERO = 2,
+    STENCIL_OP_REPLACE = 3,
+    STENCIL_OP_INCR_SAT = 4,
+    STENCIL_OP_DECR_SAT = 5,
+    STENCIL_OP_INVERT = 6,
+    STENCIL_OP_INCR = 7,
+    STENCIL_OP_DECR = 8,
+};
+enum CullMode : uint8_t { CULL_NONE = 1, CULL_FRONT = 2, CULL_BACK = 3 };
+
+// The blend operation is always add; the blend factor constant is 0.
+struct BlendDesc {
+    bool enable = false;
+    uint8_t srcColour = BLEND_ONE;
+    uint8_t dstColour = BLEND_ZERO;
+    uint8_t srcAlpha = BLEND_ONE;
+    uint8_t dstAlpha = BLEND_ZERO;
+    uint8_t writeMask = 15;  // bit 0 red .. bit 3 alpha
+};
+// Front and back faces share the stencil operations.
+struct DepthStencilDesc {
+    bool depthEnable = false;
+    bool depthWrite = false;
+    uint8_t depthFunc = COMPARISON_LESS;
+    bool stencilEnable = false;
+    uint8_t stencilReadMask = 0xFF;
+    uint8_t stencilWriteMask = 0xFF;
+    uint8_t stencilFunc = COMPARISON_ALWAYS;
+    uint8_t stencilFail = STENCIL_OP_KEEP;
+    uint8_t stencilDepthFail = STENCIL_OP_KEEP;
+    uint8_t stencilPass = STENCIL_OP_KEEP;
+};
+// Front faces are clockwise, depth clip is on; scissoring can be switched,
+// though the graphics code always keeps it on.
+struct RasterizerDesc {
+    bool wireframe = false;
+    uint8_t cull = CULL_NONE;
+    bool scissor = true;
+};
+struct SamplerDesc {
+    bool minLinear = false;
+    bool magLinear = false;
+    bool mipLinear = false;
+    bool anisotropic = false;  // overrides the three above
+    bool clampU = false;       // else wrap
+    bool clampV = false;
+    float minLod = 0.0f;
+    float maxLod = 3.402823466e+38f;
+    float lodBias = 0.0f;
+    int32_t maxAnisotropy = 1;
+};
+
+enum class BufferKind : uint8_t { Vertex, Constant };
+struct BufferDesc {
+    BufferKind kind = BufferKind::Vertex;
+    uint32_t size = 0;
+    bool dynamic = false;  // written through Map; else through UpdateBuffer
+    const void* initialData = nullptr;
+};
+enum class MapMode : uint8_t {
+    Discard,     // the old contents are dropped; the GPU may still be reading them
+    NoOverwrite  // the caller writes only where no queued draw reads
+};
+
+enum class Topology : uint8_t { PointList, LineList, LineStrip, TriangleList, TriangleStrip };
+
+enum class VertexFormat : uint8_t { Float1, Float2, Float3, Float4, UByte4Norm };
+// One attribute: its location in the program and where it sits in a vertex.
+struct VertexElement {
+    uint32_t location;
+    VertexFormat format;
+    uint32_t offset;
+};
+constexpr int32_t RENDER_MAX_VERTEX_ELEMENTS = 16;
+struct VertexLayout {
+    VertexElement elements[RENDER_MAX_VERTEX_ELEMENTS];
+    int32_t count = 0;
+};
+
+enum class ShaderStage : uint8_t { Vertex, Pixel };
+
+// Programs the device brings with it, written against the matrices buffer at
+// vertex slot 0 (world, world-view, world-view-projection: 4x4 floats each,
+// row by row, row vectors). Attributes: 0 position (Float3), 1 colour
+// (UByte4Norm), 2 texture coordinates (Float2, textured program only, sampled
+// from stage 0 and multiplied by the colour).
+enum class BuiltinProgram : uint8_t { Colour, Textured };
+
+// Program text in the device's own shading language. Uniform blocks named
+// vs_cbN and ps_cbN read the constant buffers of vertex and pixel slot N;
+// samplers named ps_textureN read texture stage N; attribute i of the list is
+// location i.
+struct ProgramSource {
+    const char* vertex = nullptr;
+    const char* pixel = nullptr;
+    const char* const* attributes = nullptr;
+    int32_t attributeCount = 0;
+};
+
+constexpr int32_t RENDER_MAX_TARGETS = 4;
+constexpr int32_t RENDER_MAX_STAGES = 8;
+constexpr int32_t RENDER_MAX_CONSTANT_SLOTS = 4;
+
+enum ClearFlags : uint32_t { CLEAR_COLOUR = 1, CLEAR_DEPTH = 2, CLEAR_STENCIL = 4 };
+
+struct RenderDeviceInfo {
+    const char* name = "";         // the driver's own description
+    int32_t maxTextureSize = 0;
+    bool nativeClipDepth = false;  // 0..1 depth without a remap in the programs
+};
+
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+
+    virtual const RenderDeviceInfo& Info() const = 0;
+    // How many quality levels a multisample count has for the format; 0 when
+    // the count cannot be used.
+    virtual int32_t MultisampleQualityLevels(RenderFormat format, int32_t samples) = 0;
+
+    // The swap chain is the window's own back buffer: the size it is drawn at.
+    virtual RenderResult ResizeSwapChain(int32_t width, int32_t height) = 0;
+    virtual void GetSwapChainSize(int32_t* width, int32_t* height) const = 0;
+    // Shows the back buffer, waiting for `interval` vertical blanks (0: none).
+    virtual RenderResult Present(int32_t interval) = 0;
+    // Waits for the display's next vertical blank; RENDER_ERROR_UNSUPPORTED
+    // when the output cannot be waited on.
+    virtual RenderResult WaitForVerticalBlank() = 0;
+    // Copies a colour texture onto the whole back buffer, stretched.
+    virtual void CopyToBackBuffer(TextureHandle source) = 0;
+
+    virtual TextureHandle CreateTexture(const TextureDesc& desc, RenderResult* result) = 0;
+    virtual void UpdateTexture(TextureHandle texture, int32_t mip, int32_t x, int32_t y, int32_t width,
+                               int32_t height, const void* pixels, int32_t pitch) = 0;
+    virtual void DestroyTexture(TextureHandle texture) = 0;
+    virtual DepthStencilHandle CreateDepthStencil(int32_t width, int32_t height, int32_t samples,
+                                                  RenderResult* result) = 0;
+    virtual void DestroyDepthStencil(DepthStencilHandle target) = 0;
+
+    // Binds up to four colour targets and a depth-stencil target; no colour
+    // target and no depth means the back buffer.
+    virtual void SetRenderTargets(const TextureHandle* colours, int32_t count, DepthStencilHandle depth) = 0;
+    // Clears what is bound, whole, whatever the viewport, scissor and masks.
+    virtual void Clear(uint32_t flags, const float colour[4], float depth, uint8_t stencil) = 0;
+    // The viewport in target pixels from the top left, and a scissor rectangle
+    // of the same bounds.
+    virtual void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minDepth,
+                             float maxDepth) = 0;
+
+    virtual BufferHandle CreateBuffer(const BufferDesc& desc, RenderResult* result) = 0;
+    virtual void DestroyBuffer(BufferHandle buffer) = 0;
+    virtual void UpdateBuffer(BufferHandle buffer, const void* data, uint32_t size) = 0;
+    virtual void* MapBuffer(BufferHandle buffer, MapMode mode) = 0;
+    virtual void UnmapBuffer(BufferHandle buffer) = 0;
+    virtual void SetVertexBuffer(BufferHandle buffer, uint32_t stride, uint32_t offset) = 0;
+    virtual void SetVertexLayout(const VertexLayout& layout) = 0;
+    virtual void SetConstantBuffer(ShaderStage stage, int32_t slot, BufferHandle buffer) = 0;
+
+    virtual ProgramHandle CreateProgram(const ProgramSource& source, const char** errorText,
+                                        RenderResult* result) = 0;
+    virtual ProgramHandle GetBuiltinProgram(BuiltinProgram which) = 0;
+    virtual void DestroyProgram(ProgramHandle program) = 0;
+    virtual void SetProgram(ProgramHandle program) = 0;
+
+    virtual SamplerHandle CreateSampler(const SamplerDesc& desc) = 0;
+    virtual void DestroySampler(SamplerHandle sampler) = 0;
+    virtual void SetTexture(int32_t stage, TextureHandle texture) = 0;
+    virtual void SetSampler(int32_t stage, SamplerHandle sampler) = 0;
+
+    virtual BlendStateHandle CreateBlendState(const BlendDesc& desc) = 0;
+    virtual DepthStencilStateHandle CreateDepthStencilState(const DepthStencilDesc& desc) = 0;
+    virtual RasterizerStateHandle CreateRasterizerState(const RasterizerDesc& desc) = 0;
+    virtual void DestroyBlendState(BlendStateHandle state) = 0;
+    virtual void DestroyDepthStencilState(DepthStencilStateHandle state) = 0;
+    virtual void DestroyRasterizerState(RasterizerStateHandle state) = 0;
+    // None puts the defaults of the descriptions above back.
+    virtual void SetBlendState(BlendStateHandle state) = 0;
+    virtual void SetDepthStencilState(DepthStencilStateHandle state, uint8_t reference) = 0;
+    virtual void SetRasterizerState(RasterizerStateHandle state) = 0;
+
+    virtual void Draw(Topology topology, uint32_t vertexCount, uint32_t firstVertex) = 0;
+
+    // Copies a rectangle of a single-sampled colour texture, or of the back
+    // buffer when the handle is none, into memory: rows from the top, in the
+    // texture's format (RGBA8 for the back buffer), `pitch` bytes apart.
+    virtual RenderResult ReadPixels(TextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height,
+                                    void* out, int32_t pitch) = 0;
+    // Resolves a multisampled colour texture into a single-sampled one of the same size.
+    virtual void ResolveTexture(TextureHandle destination, TextureHandle source) = 0;
+    // Hands queued work to the driver.
+    virtual void Flush() = 0;
+};
+
+enum class RenderDeviceKind : uint8_t { OpenGL, Null };
+
+// The OpenGL form on a window made for graphics. Null with a reason (kept
+// until the next call) when the context cannot be had.
+RenderDevice* RenderDevice_CreateOpenGL(GameWindow* window, const char** reason);
+RenderDevice* RenderDevice_CreateNull();
+void RenderDevice_Destroy(RenderDevice* device);

@@ -1,0 +1,95 @@
+// The null form of the render device: accepts everything, draws nothing, and
+// keeps a few facts about what it was asked, for tests of the code above it.
+#pragma once
+
+#include <deque>
+
+#include "platform/graphics/render_device.h"
+
+class NullRenderDevice final : public RenderDevice {
+public:
+    NullRenderDevice();
+
+    const RenderDeviceInfo& Info() const override { return m_info; }
+    int32_t MultisampleQualityLevels(RenderFormat format, int32_t samples) override;
+
+    RenderResult ResizeSwapChain(int32_t width, int32_t height) override;
+    void GetSwapChainSize(int32_t* width, int32_t* height) const override;
+    RenderResult Present(int32_t interval) override;
+    RenderResult WaitForVerticalBlank() override { return RENDER_ERROR_UNSUPPORTED; }
+    void CopyToBackBuffer(TextureHandle) override { ++copiesToBackBuffer; }
+
+    TextureHandle CreateTexture(const TextureDesc& desc, RenderResult* result) override;
+    void UpdateTexture(TextureHandle, int32_t, int32_t, int32_t, int32_t, int32_t, const void*, int32_t) override {}
+    void DestroyTexture(TextureHandle) override { --liveTextures; }
+    DepthStencilHandle CreateDepthStencil(int32_t width, int32_t height, int32_t samples,
+                                          RenderResult* result) override;
+    void DestroyDepthStencil(DepthStencilHandle) override {}
+
+    void SetRenderTargets(const TextureHandle*, int32_t, DepthStencilHandle) override {}
+    void Clear(uint32_t flags, const float colour[4], float depth, uint8_t stencil) override;
+    void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float, float) override;
+
+    BufferHandle CreateBuffer(const BufferDesc& desc, RenderResult* result) override;
+    void DestroyBuffer(BufferHandle) override {}
+    void UpdateBuffer(BufferHandle, const void*, uint32_t) override {}
+    void* MapBuffer(BufferHandle, MapMode) override { return nullptr; }
+    void UnmapBuffer(BufferHandle) override {}
+    void SetVertexBuffer(BufferHandle, uint32_t, uint32_t) override {}
+    void SetVertexLayout(const VertexLayout&) override {}
+    void SetConstantBuffer(ShaderStage, int32_t, BufferHandle) override {}
+
+    ProgramHandle CreateProgram(const ProgramSource& source, const char** errorText, RenderResult* result) override;
+    ProgramHandle GetBuiltinProgram(BuiltinProgram which) override;
+    void DestroyProgram(ProgramHandle) override {}
+    void SetProgram(ProgramHandle) override {}
+
+    SamplerHandle CreateSampler(const SamplerDesc&) override { return SamplerHandle{NextId()}; }
+    void DestroySampler(SamplerHandle) override {}
+    void SetTexture(int32_t, TextureHandle) override {}
+    void SetSampler(int32_t, SamplerHandle) override {}
+
+    BlendStateHandle CreateBlendState(const BlendDesc&) override { return BlendStateHandle{NextId()}; }
+    DepthStencilStateHandle CreateDepthStencilState(const DepthStencilDesc&) override
+    {
+        return DepthStencilStateHandle{NextId()};
+    }
+    RasterizerStateHandle CreateRasterizerState(const RasterizerDesc&) override
+    {
+        return RasterizerStateHandle{NextId()};
+    }
+    void DestroyBlendState(BlendStateHandle) override {}
+    void DestroyDepthStencilState(DepthStencilStateHandle) override {}
+    void DestroyRasterizerState(RasterizerStateHandle) override {}
+    void SetBlendState(BlendStateHandle) override {}
+    void SetDepthStencilState(DepthStencilStateHandle, uint8_t) override {}
+    void SetRasterizerState(RasterizerStateHandle) override {}
+
+    void Draw(Topology, uint32_t, uint32_t) override { ++draws; }
+
+    // Reads as zero bytes: nothing was drawn.
+    RenderResult ReadPixels(TextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height, void* out,
+                            int32_t pitch) override;
+    void ResolveTexture(TextureHandle, TextureHandle) override {}
+    void Flush() override {}
+
+    // What it was asked.
+    int32_t presents = 0;
+    int32_t lastInterval = -1;
+    int32_t clears = 0;
+    float lastClearColour[4] = {};
+    int32_t draws = 0;
+    int32_t copiesToBackBuffer = 0;
+    int32_t liveTextures = 0;
+    int32_t viewport[4] = {};
+    // Results of the next presents, in order; RENDER_OK once they run out.
+    std::deque<RenderResult> presentResults;
+
+private:
+    uint32_t NextId() { return ++m_lastId; }
+
+    RenderDeviceInfo m_info;
+    uint32_t m_lastId = 0;
+    int32_t m_swapWidth = 0;
+    int32_t m_swapHeight = 0;
+};

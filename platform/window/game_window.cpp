@@ -1,0 +1,196 @@
+#include "platform/window/game_window.h"
+
+#include <string>
+
+#include "platform/graphics/render_window.h"
+#include "platform/window/game_window_sdl.h"
+
+struct GameWindow {
+    SDL_Window* sdl;
+};
+
+namespace {
+
+std::string s_lastError;
+
+bool StartVideo()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    s_lastError = SDL_GetError();
+    return false;
+}
+
+}  // namespace
+
+GameWindow* GameWindow_Create(const GameWindowSpec& spec)
+{
+    if (!StartVideo()) return nullptr;
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (spec.borderless) flags |= SDL_WINDOW_BORDERLESS;
+    if (spec.graphics) flags |= RenderWindow_PrepareFlags();
+    const int x = spec.x == GAME_WINDOW_CENTRED ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : spec.x;
+    const int y = spec.y == GAME_WINDOW_CENTRED ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : spec.y;
+    SDL_Window* sdl = SDL_CreateWindow(spec.title != nullptr ? spec.title : "", x, y, spec.width, spec.height, flags);
+    if (sdl == nullptr) {
+        s_lastError = SDL_GetError();
+        return nullptr;
+    }
+    return new GameWindow{sdl};
+}
+
+const char* GameWindow_LastError() { return s_lastError.c_str(); }
+
+void GameWindow_Destroy(GameWindow* window)
+{
+    if (window == nullptr) return;
+    SDL_DestroyWindow(window->sdl);
+    delete window;
+}
+
+SDL_Window* GameWindow_Sdl(GameWindow* window) { return window != nullptr ? window->sdl : nullptr; }
+
+void GameWindow_Show(GameWindow* window) { SDL_ShowWindow(window->sdl); }
+
+bool GameWindow_IsShown(const GameWindow* window)
+{
+    return (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN) != 0;
+}
+
+void GameWindow_Raise(GameWindow* window) { SDL_RaiseWindow(window->sdl); }
+
+void GameWindow_SetTitle(GameWindow* window, const char* title)
+{
+    SDL_SetWindowTitle(window->sdl, title != nullptr ? title : "");
+}
+
+void GameWindow_GetClientSize(const GameWindow* window, int32_t* width, int32_t* height)
+{
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window->sdl, &w, &h);
+    *width = w;
+    *height = h;
+}
+
+void GameWindow_SetClientSize(GameWindow* window, int32_t width, int32_t height)
+{
+    SDL_SetWindowSize(window->sdl, width, height);
+}
+
+void GameWindow_GetPosition(const GameWindow* window, int32_t* x, int32_t* y)
+{
+    int wx = 0;
+    int wy = 0;
+    SDL_GetWindowPosition(window->sdl, &wx, &wy);
+    *x = wx;
+    *y = wy;
+}
+
+void GameWindow_SetPosition(GameWindow* window, int32_t x, int32_t y) { SDL_SetWindowPosition(window->sdl, x, y); }
+
+void GameWindow_GetBorders(const GameWindow* window, int32_t* top, int32_t* left, int32_t* bottom, int32_t* right)
+{
+    int t = 0;
+    int l = 0;
+    int b = 0;
+    int r = 0;
+    if (SDL_GetWindowBordersSize(window->sdl, &t, &l, &b, &r) != 0) t = l = b = r = 0;
+    *top = t;
+    *left = l;
+    *bottom = b;
+    *right = r;
+}
+
+void GameWindow_SetBordered(GameWindow* window, bool bordered)
+{
+    SDL_SetWindowBordered(window->sdl, bordered ? SDL_TRUE : SDL_FALSE);
+}
+
+void GameWindow_SetResizable(GameWindow* window, bool resizable)
+{
+    SDL_SetWindowResizable(window->sdl, resizable ? SDL_TRUE : SDL_FALSE);
+}
+
+void GameWindow_SetSizeLimits(GameWindow* window, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
+                              int32_t maxHeight)
+{
+    SDL_SetWindowMinimumSize(window->sdl, minWidth > 0 ? minWidth : 0, minHeight > 0 ? minHeight : 0);
+    SDL_SetWindowMaximumSize(window->sdl, maxWidth > 0 ? maxWidth : 0, maxHeight > 0 ? maxHeight : 0);
+}
+
+void GameWindow_Minimise(GameWindow* window) { SDL_MinimizeWindow(window->sdl); }
+void GameWindow_Restore(GameWindow* window) { SDL_RestoreWindow(window->sdl); }
+
+bool GameWindow_SetFullscreen(GameWindow* window, bool fullscreen)
+{
+    return SDL_SetWindowFullscreen(window->sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+bool GameWindow_HasInputFocus(const GameWindow* window)
+{
+    return (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void GameWindow_FocusInput(GameWindow* window) { SDL_SetWindowInputFocus(window->sdl); }
+
+void GameWindow_CaptureMouse(GameWindow*, bool capture) { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+
+uint32_t GameWindow_Id(const GameWindow* window) { return SDL_GetWindowID(window->sdl); }
+
+void* GameWindow_NativeHandle(GameWindow* window) { return window->sdl; }
+
+int32_t GameWindow_DisplayIndex(const GameWindow* window)
+{
+    const int index = SDL_GetWindowDisplayIndex(window->sdl);
+    return index >= 0 ? index : 0;
+}
+
+int32_t Desktop_GetDisplayCount()
+{
+    if (!StartVideo()) return 0;
+    const int count = SDL_GetNumVideoDisplays();
+    return count > 0 ? count : 0;
+}
+
+bool Desktop_GetDisplayRect(int32_t display, DisplayRect* rect)
+{
+    SDL_Rect bounds;
+    if (!StartVideo() || SDL_GetDisplayBounds(display, &bounds) != 0) return false;
+    *rect = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+    return true;
+}
+
+int32_t Desktop_GetPrimaryDisplay()
+{
+    const int32_t count = Desktop_GetDisplayCount();
+    for (int32_t i = 0; i < count; ++i) {
+        DisplayRect rect;
+        if (Desktop_GetDisplayRect(i, &rect) && rect.left == 0 && rect.top == 0) return i;
+    }
+    return 0;
+}
+
+int32_t Desktop_GetRefreshRate(int32_t display)
+{
+    SDL_DisplayMode mode;
+    if (!StartVideo() || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
+void Desktop_ShowCursor(bool show)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void Desktop_GetMousePosition(int32_t* x, int32_t* y)
+{
+    int mx = 0;
+    int my = 0;
+    SDL_GetGlobalMouseState(&mx, &my);
+    *x = mx;
+    *y = my;
+}
+
+void Desktop_SetMousePosition(int32_t x, int32_t y) { SDL_WarpMouseGlobal(x, y); }

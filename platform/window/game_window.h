@@ -1,0 +1,73 @@
+// The game window over SDL, and the desktop facts the runner sizes it from.
+//
+// A window is made hidden: the runner shows it once the first frame is ready.
+// Sizes are client sizes in pixels unless said otherwise.
+#pragma once
+
+#include <cstdint>
+
+struct GameWindow;
+
+// Centre the window on the primary display.
+constexpr int32_t GAME_WINDOW_CENTRED = INT32_MIN;
+
+struct GameWindowSpec {
+    int32_t x = GAME_WINDOW_CENTRED;  // outer position
+    int32_t y = GAME_WINDOW_CENTRED;
+    int32_t width = 640;
+    int32_t height = 480;
+    bool resizable = false;
+    bool borderless = false;
+    bool graphics = true;  // the render device will draw on it
+    const char* title = "";
+};
+
+// Starts SDL's video when needed. Null on failure, with GameWindow_LastError.
+GameWindow* GameWindow_Create(const GameWindowSpec& spec);
+const char* GameWindow_LastError();
+void GameWindow_Destroy(GameWindow* window);
+
+void GameWindow_Show(GameWindow* window);
+bool GameWindow_IsShown(const GameWindow* window);
+void GameWindow_Raise(GameWindow* window);
+void GameWindow_SetTitle(GameWindow* window, const char* title);
+void GameWindow_GetClientSize(const GameWindow* window, int32_t* width, int32_t* height);
+// Keeps the top-left corner where it is.
+void GameWindow_SetClientSize(GameWindow* window, int32_t width, int32_t height);
+void GameWindow_GetPosition(const GameWindow* window, int32_t* x, int32_t* y);
+void GameWindow_SetPosition(GameWindow* window, int32_t x, int32_t y);
+// The frame's thickness on each side; zeros where the system does not say.
+void GameWindow_GetBorders(const GameWindow* window, int32_t* top, int32_t* left, int32_t* bottom, int32_t* right);
+void GameWindow_SetBordered(GameWindow* window, bool bordered);
+void GameWindow_SetResizable(GameWindow* window, bool resizable);
+// Limits of the client size; 0 for none.
+void GameWindow_SetSizeLimits(GameWindow* window, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
+                              int32_t maxHeight);
+void GameWindow_Minimise(GameWindow* window);
+void GameWindow_Restore(GameWindow* window);
+// Desktop-sized fullscreen on the window's display, or back; false when refused.
+bool GameWindow_SetFullscreen(GameWindow* window, bool fullscreen);
+bool GameWindow_HasInputFocus(const GameWindow* window);
+void GameWindow_FocusInput(GameWindow* window);
+// Holds the mouse for the window while buttons are down outside it.
+void GameWindow_CaptureMouse(GameWindow* window, bool capture);
+// The id events carry, to tell the game window's events from others'.
+uint32_t GameWindow_Id(const GameWindow* window);
+// An opaque pointer that names the window to code outside the runner.
+void* GameWindow_NativeHandle(GameWindow* window);
+int32_t GameWindow_DisplayIndex(const GameWindow* window);
+
+// The desktop queries start SDL's video when it is not running yet.
+struct DisplayRect {
+    int32_t left, top, right, bottom;
+};
+int32_t Desktop_GetDisplayCount();
+// False when the display does not exist or video is not running.
+bool Desktop_GetDisplayRect(int32_t display, DisplayRect* rect);
+// The display with the desktop's origin, else 0.
+int32_t Desktop_GetPrimaryDisplay();
+// Refresh rate of the display's current mode in Hz; 0 when unknown.
+int32_t Desktop_GetRefreshRate(int32_t display);
+void Desktop_ShowCursor(bool show);
+void Desktop_GetMousePosition(int32_t* x, int32_t* y);
+void Desktop_SetMousePosition(int32_t x, int32_t y);

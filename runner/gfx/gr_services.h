@@ -1,0 +1,91 @@
+// What the device layer uses of graphics code built elsewhere: the vertex
+// batcher, matrices, the render-state manager and its device-state block,
+// shaders, device textures and texture pages, surfaces, vertex buffers, the
+// debug overlay and profiler, rooms and the window's display built-ins.
+// Until each is built, a *_pending.cpp file of this folder stands in for it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/graphics/render_device.h"
+
+struct RValue;
+
+namespace Graphics {
+// Draws what the batcher holds.
+void Flush();
+// The batcher's end of frame.
+void EndBatcherFrame();
+// Matrix kinds: 0 view, 1 projection, 2 world, 3 world-view, 4 world-view-projection.
+void SetMatrix(int32_t kind, const float matrix[16]);
+// Each may be null to keep it.
+void SetMatrices(const float* world, const float* view, const float* projection);
+void GetMatrix(int32_t kind, float out[16]);
+}  // namespace Graphics
+
+// Row-vector 4x4 matrices, row by row.
+void Matrix_Multiply(float out[16], const float a[16], const float b[16]);
+void Matrix_BuildLookAt(float out[16], const float eye[3], const float target[3], const float up[3]);
+void Matrix_BuildOrtho(float out[16], float width, float height, float zNear, float zFar);
+// True once after the view or projection changed.
+bool Graphics_TakeViewProjectionChanged();
+
+// The batcher's built-in programs and vertex buffers on the device.
+void Batcher_CreateDeviceObjects();
+void Batcher_ReleaseDeviceObjects();
+
+// The render-state manager: built with its defaults, the start-up state set,
+// and every state sent to the device again.
+void RenderStateManager_Construct();
+void RenderStateManager_SetRenderState(int32_t id, int32_t value);
+void RenderStateManager_ResetSamplerFilters(bool interpolate);
+void RenderStateManager_ApplyAll();
+void StateManager_ResetBlock();
+void StateManager_MarkAllDirty();
+void StateManager_Release();
+
+void Shader_SetBaseTextureStage(int32_t stage);
+void Shader_CreateAllDeviceObjects();
+void Shader_ReleaseAllDeviceObjects();
+
+// Device textures and texture pages. GR_Texture_Create answers the new
+// page's texture id, -1 on failure.
+void TexturePages_Reset();
+int32_t GR_Texture_Create(int32_t width, int32_t height, int32_t surfaceFormat, const void* pixels, int32_t size);
+void GR_Texture_Free(int32_t textureId);
+void Textures_UnbindStage(int32_t stage);
+void Textures_UnbindAllStages();
+void Textures_ReleaseAllDeviceObjects();
+void Textures_SetMaxSize(int32_t size);
+void NullTexture_Create();
+void NullTexture_Release();
+
+// The frame render target: the screen-sized colour and depth target every
+// frame is drawn into before it is copied onto the back buffer.
+void FrameTarget_Create(int32_t width, int32_t height);
+void FrameTarget_Release();
+TextureHandle FrameTarget_Texture();
+// Binds it as colour target 0 with its depth.
+void FrameTarget_Bind();
+// The render-target stack; SetNone binds the back buffer.
+void RenderTargets_Push();
+void RenderTargets_Pop();
+void RenderTargets_SetNone();
+
+void Surfaces_FreeAll();
+void VertexBuffers_ReleaseFrozen();
+
+void DebugOverlay_Init();
+void DebugOverlay_StartFrame();
+void DebugOverlay_Draw();
+bool Profiler_IsOn();
+void Profiler_Push(int32_t kind, int32_t id);
+void Profiler_Pop();
+
+// One pixel of a surface format as a script value.
+void Surface_PixelToValue(RValue* result, const uint8_t* pixel, int32_t surfaceFormat);
+
+// The current room's size; false when there is no room.
+bool Room_GetCurrentSize(int32_t* width, int32_t* height);
+// Moves the window back onto a visible part of the desktop when it is off it.
+void Window_MoveOntoVisibleArea();

@@ -1,0 +1,66 @@
+#include "runner/shell/message_pump.h"
+
+#include <thread>
+
+#include "platform/window/game_window.h"
+#include "platform/window/window_events.h"
+#include "runner/core/error_settings.h"
+#include "runner/core/timing.h"
+#include "runner/shell/run_flags.h"
+#include "runner/shell/window.h"
+
+namespace {
+
+bool s_quitPosted = false;
+bool s_quitSeen = false;
+bool s_installed = false;
+std::thread::id s_mainThread;
+
+void SeeQuit()
+{
+    s_quitPosted = false;
+    s_quitSeen = true;
+    g_GameRunning = false;
+}
+
+bool HandleEvent(const WindowEvent& event, void*)
+{
+    if (event.kind == WindowEventKind::Quit) {
+        SeeQuit();
+        return false;
+    }
+    // Events of another window (a dialog's) are not the game window's.
+    if (event.windowId != 0 && g_WindowHandle != nullptr && event.windowId != GameWindow_Id(g_WindowHandle))
+        return true;
+    Window_Proc(event);
+    return true;
+}
+
+}  // namespace
+
+void MessagePump_Install()
+{
+    s_mainThread = std::this_thread::get_id();
+    s_installed = true;
+    g_ProcessMessagesHook = Runner_ProcessMessages;
+    g_ErrorShellHooks.processMessages = Runner_ProcessMessages;
+    g_ErrorShellHooks.postQuit = Runner_PostQuit;
+}
+
+void Runner_ProcessMessages()
+{
+    if (s_installed && std::this_thread::get_id() != s_mainThread) return;
+    WindowEvents_Pump(HandleEvent, nullptr);
+    // A posted quit comes after everything queued before it.
+    if (s_quitPosted) SeeQuit();
+}
+
+void Runner_PostQuit() { s_quitPosted = true; }
+
+bool Runner_QuitSeen() { return s_quitSeen; }
+
+void Runner_ClearQuit()
+{
+    s_quitPosted = false;
+    s_quitSeen = false;
+}

@@ -1,0 +1,61 @@
+#include "runner/shell/window_builtins.h"
+
+#include <string>
+
+#include "platform/window/clipboard.h"
+#include "platform/window/game_window.h"
+#include "runner/core/value.h"
+#include "runner/gfx/gr_device.h"
+#include "runner/script/builtin_table.h"
+#include "runner/shell/window.h"
+
+namespace {
+
+void InitPointer(RValue& result, void* pointer)
+{
+    result.ptr = pointer;
+    result.flags = 0;
+    result.kind = VALUE_PTR;
+}
+
+void F_WindowHandle(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    InitPointer(result, g_WindowHandle != nullptr ? GameWindow_NativeHandle(g_WindowHandle) : nullptr);
+}
+
+void F_WindowDevice(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { InitPointer(result, GR_D3D_Device); }
+
+void F_ClipboardHasText(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    RValue_InitReal(&result, Clipboard_HasText() ? 1.0 : 0.0);
+}
+
+void F_ClipboardSetText(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    if (RValue_Kind(&args[0]) != VALUE_STRING) {
+        RValue_InitReal(&result, 0.0);
+        return;
+    }
+    Clipboard_SetText(RValue_GetStringOrEmpty(&args[0]));
+}
+
+void F_ClipboardGetText(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    const std::string text = Clipboard_GetText();
+    RValue_InitString(&result, text.c_str());
+}
+
+}  // namespace
+
+void WindowHandles_RegisterBuiltins()
+{
+    Builtin_Register("window_handle", F_WindowHandle, 0, false);
+    Builtin_Register("window_device", F_WindowDevice, 0, false);
+}
+
+void Clipboard_RegisterBuiltins()
+{
+    Builtin_Register("clipboard_has_text", F_ClipboardHasText, 0, false);
+    Builtin_Register("clipboard_set_text", F_ClipboardSetText, 1, false);
+    Builtin_Register("clipboard_get_text", F_ClipboardGetText, 0, false);
+}

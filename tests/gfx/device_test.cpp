@@ -1,0 +1,88 @@
+// Device start-up and shut-down, the failure report, and multisampling.
+#include "platform/window/message_box_null.h"
+#include "runner/core/error_settings.h"
+#include "runner/gfx/gr_display.h"
+#include "tests/gfx/gfx_test_support.h"
+
+namespace {
+
+TEST_F(GraphicsTest, WithoutAWindowTheNullDeviceDrawsAndSizesAreClamped)
+{
+    // Larger than the window was ever made: the block's largest size wins.
+    EXPECT_TRUE(GR_D3D_Init(nullptr, 800, 600, 0));
+    ASSERT_NE(GR_D3D_Device, nullptr);
+    EXPECT_STREQ(GR_D3D_Device->Info().name, "null");
+    int32_t width = 0;
+    int32_t height = 0;
+    GR_GetScreenSize(&width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_TRUE(g_GraphicsDevice.deviceReady);
+    EXPECT_GE(GR_GetWhiteTexture(), 0);
+    EXPECT_TRUE(GR_D3D_StartFrame());
+    EXPECT_TRUE(GR_D3D_EndFrame(true));
+    GR_D3D_Shutdown();
+    EXPECT_EQ(GR_D3D_Device, nullptr);
+    EXPECT_FALSE(g_GraphicsDevice.deviceReady);
+    EXPECT_EQ(GR_GetWhiteTexture(), -1);
+    EXPECT_FALSE(GR_D3D_StartFrame());
+}
+
+TEST_F(GraphicsTest, FailedCallsAreReportedOnceAndNeverAsADialogWithoutDialogs)
+{
+    NullMessageBoxScope boxes;
+    const ErrorSettings saved = g_ErrorSettings;
+    struct Case {
+        bool headless;
+        bool dialogs;
+        int32_t boxesShown;
+    };
+    for (const Case& c : {Case{true, true, 0}, Case{false, false, 0}, Case{false, true, 1}}) {
+        boxes.form.shown.clear();
+        console.text.clear();
+        g_ErrorSettings.headless = c.headless;
+        g_ErrorSettings.dialogEnabled = c.dialogs;
+        GR_D3D_CheckHResult(RENDER_ERROR_INVALID_ARG, "GR_D3D_Device->CreateBuffer", "/src/gfx/Graphics_DisplayM.cpp", 42);
+        const std::string expected =
+            "Win32 function failed: HRESULT: 0x80070057\n\nCall: GR_D3D_Device->CreateBuffer at line 42 in file "
+            "/Graphics_DisplayM.cpp";
+        EXPECT_EQ(static_cast<int32_t>(boxes.form.shown.size()), c.boxesShown);
+        if (c.boxesShown == 0) {
+            EXPECT_EQ(console.text, expected + "\n");
+        } else {
+            EXPECT_EQ(boxes.form.shown[0].text, expected);
+        }
+    }
+    g_ErrorSettings = saved;
+
+    // A removed device is a console line, and silences everything after it.
+    boxes.form.shown.clear();
+    console.text.clear();
+    GR_D3D_CheckHResult(RENDER_ERROR_DEVICE_REMOVED, "", "a\\b.cpp", 7);
+    EXPECT_NE(console.text.find("\nDevice lost - reason: 0x887a0005\n"), std::string::npos) << console.text;
+    EXPECT_NE(console.text.find("in file \\b.cpp"), std::string::npos);
+    console.text.clear();
+    GR_D3D_CheckHResult(RENDER_ERROR_FAIL, "", "x.cpp", 1);
+    EXPECT_EQ(console.text, "");
+    EXPECT_TRUE(boxes.form.shown.empty());
+    GR_D3D_CheckHResult(RENDER_OK, "", "x.cpp", 1);
+}
+
+TEST_F(GraphicsTest, AntialiasingIsOnlyWhatTheDeviceSupports)
+{
+    Start(RenderDeviceKind::OpenGL, 64, 48);
+    const uint32_t supported = g_GraphicsDevice.supportedSamples;
+    for (int32_t level : {0, 2, 4, 8, 16, 3, 32}) {
+        GR_Display_SetAntialias(level);
+        const bool usable = level != 0 && (static_cast<uint32_t>(level) & supported) != 0;
+        EXPECT_EQ(g_GraphicsDevice.requestedSamples, usable ? level : 0) << level << " of mask " << supported;
+    }
+    // Each level in the mask works for colour and depth targets alike.
+    for (int32_t count : {2, 4, 8, 16}) {
+        if ((supported & static_cast<uint32_t>(count)) != 0) {
+            EXPECT_TRUE(GR_D3D_Device->CreateDepthStencil(8, 8, count, nullptr)) << count;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// Events pushed into SDL's queue reach the window's handlers, and through
+// them the input layer, as virtual-key codes and button numbers.
+#include <vector>
+
+#include "platform/window/virtual_keys.h"
+#include "platform/window/window_events.h"
+#include "tests/platform/window_test_support.h"
+
+namespace {
+
+std::vector<int32_t> KeyLog()
+{
+    const InputPendingRecord& record = InputPending_Record();
+    return {record.keyLog, record.keyLog + record.keyLogCount};
+}
+
+TEST_F(GameWindowTest, KeysReachInputAsVirtualKeyCodes)
+{
+    struct Case {
+        SDL_Scancode scancode;
+        std::vector<int32_t> keys;  // down positive, then up negative
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_A, {'A', -'A'}},
+        {SDL_SCANCODE_Z, {'Z', -'Z'}},
+        {SDL_SCANCODE_1, {'1', -'1'}},
+        {SDL_SCANCODE_0, {'0', -'0'}},
+        {SDL_SCANCODE_F1, {0x70, -0x70}},
+        {SDL_SCANCODE_F12, {0x7B, -0x7B}},
+        {SDL_SCANCODE_KP_1, {0x61, -0x61}},
+        {SDL_SCANCODE_KP_0, {0x60, -0x60}},
+        {SDL_SCANCODE_LEFT, {VK_LEFT, -VK_LEFT}},
+        {SDL_SCANCODE_PAGEDOWN, {VK_NEXT, -VK_NEXT}},
+        {SDL_SCANCODE_KP_ENTER, {VK_RETURN, -VK_RETURN}},
+        {SDL_SCANCODE_SEMICOLON, {0xBA, -0xBA}},
+        {SDL_SCANCODE_GRAVE, {0xC0, -0xC0}},
+        // Shift is never split; Control and Alt come again as their side.
+        {SDL_SCANCODE_LSHIFT, {VK_SHIFT, -VK_SHIFT}},
+        {SDL_SCANCODE_RSHIFT, {VK_SHIFT, -VK_SHIFT}},
+        {SDL_SCANCODE_LCTRL, {VK_CONTROL, VK_LCONTROL, -VK_CONTROL, -VK_LCONTROL}},
+        {SDL_SCANCODE_RCTRL, {VK_CONTROL, VK_RCONTROL, -VK_CONTROL, -VK_RCONTROL}},
+        {SDL_SCANCODE_LALT, {VK_MENU, VK_LMENU, -VK_MENU, -VK_LMENU}},
+        {SDL_SCANCODE_RALT, {VK_MENU, VK_RMENU, -VK_MENU, -VK_RMENU}},
+        {SDL_SCANCODE_AUDIOPLAY, {}},  // unknown to the runner
+    };
+    for (const Case& c : cases) {
+        InputPending_Record() = InputPendingRecord{};
+        PushKey(true, c.scancode);
+        PushKey(false, c.scancode);
+        Runner_ProcessMessages();
+        EXPECT_EQ(KeyLog(), c.keys) << SDL_GetScancodeName(c.scancode);
+    }
+}
+
+TEST_F(GameWindowTest, KeyDownCarriesModifiersRepeatsAndControlCharacters)
+{
+    PushKey(true, SDL_SCANCODE_B, KMOD_LSHIFT | KMOD_RCTRL, true);
+    Runner_ProcessMessages();
+    const InputPendingRecord& record = InputPending_Record();
+    EXPECT_EQ(record.lastKey, 'B');
+    EXPECT_EQ(record.lastModifiers, 1u | 4u);
+    EXPECT_TRUE(record.lastWasDown);
+    EXPECT_EQ(record.lastChar, 2u);  // Control+B
+
+    struct Case {
+        SDL_Scancode scancode;
+        uint32_t character;
+    };
+    for (const Case& c : {Case{SDL_SCANCODE_BACKSPACE, 8}, Case{SDL_SCANCODE_TAB, 9}, Case{SDL_SCANCODE_RETURN, 13},
+                          Case{SDL_SCANCODE_ESCAPE, 27}}) {
+        PushKey(true, c.scancode);
+        Runner_ProcessMessages();
+        EXPECT_EQ(InputPending_Record().lastChar, c.character) << SDL_GetScancodeName(c.scancode);
+    }
+}
+
+TEST_F(GameWindowTest, TypedTextReachesInputAsUtf16Units)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = WindowId();
+    SDL_strlcpy(event.text.text, "a\xC3\xA9\xF0\x9F\x98\x80", sizeof event.text.text);  // a, é, an emoji
+    SDL_PushEvent(&event);
+    std::vector<uint32_t> seen;
+    // Record every character, not only the last.
+    struct Collector {
+        static bool Hand(const WindowEvent& e, void* user)
+        {
+            if (e.kind == WindowEventKind::Character) static_cast<std::vector<uint32_t>*>(user)->push_back(e.character);
+            Window_Proc(e);
+            return true;
+        }
+    };
+    WindowEvents_Pump(Collector::Hand, &seen);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{'a', 0xE9, 0xD83D, 0xDE00}));
+    EXPECT_EQ(InputPending_Record().lastChar, 0xDE00u);
+}
+
+TEST_F(GameWindowTest, MouseButtonsReachInputNumberedOneToFive)
+{
+    struct Case {
+        uint8_t sdlButton;
+        int32_t button;
+    };
+    const Case cases[] = {{SDL_BUTTON_LEFT, 1}, {SDL_BUTTON_RIGHT, 2}, {SDL_BUTTON_MIDDLE, 3},
+                          {SDL_BUTTON_X1, 4},   {SDL_BUTTON_X2, 5}};
+    for (const Case& c : cases) {
+        for (bool down : {true, false}) {
+            SDL_Event event{};
+            event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            event.button.windowID = WindowId();
+            event.button.button = c.sdlButton;
+            event.button.x = 17;
+            event.button.y = -3;  // a captured mouse reports outside the window
+            SDL_PushEvent(&event);
+            Runner_ProcessMessages();
+            EXPECT_EQ(g_Window.captureCount, down ? 1 : 0);
+            const InputPendingRecord& record = InputPending_Record();
+            EXPECT_EQ(record.lastButton, c.button);
+            EXPECT_EQ(record.lastX, 17);
+            EXPECT_EQ(record.lastY, -3);
+        }
+    }
+    EXPECT_EQ(InputPending_Record().mouseDowns, 5);
+    EXPECT_EQ(InputPending_Record().mouseUps, 5);
+}
+
+TEST_F(GameWindowTest, WheelAndMouseMoves)
+{
+    for (int32_t notches : {1, -2, 0}) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.windowID = WindowId();
+        event.wheel.y = notches;
+        SDL_PushEvent(&event);
+    }
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.windowID = WindowId();
+    move.motion.x = 40;
+    move.motion.y = 30;
+    SDL_PushEvent(&move);
+    Runner_ProcessMessages();
+    const InputPendingRecord& record = InputPending_Record();
+    EXPECT_EQ(record.wheelUps, 1);
+    EXPECT_EQ(record.wheelDowns, 1);
+    EXPECT_EQ(record.mouseX, 40);
+    EXPECT_EQ(record.mouseY, 30);
+
+    WindowEvent still{};
+    still.kind = WindowEventKind::MouseWheel;
+    EXPECT_EQ(Window_Proc(still), 1);  // no movement: answered, nothing else
+    EXPECT_EQ(record.wheelUps + record.wheelDowns, 2);
+}
+
+TEST_F(GameWindowTest, AltF4ClosesTheWindowAndAltEnterSwitchesFullscreen)
+{
+    g_GameRunning = true;
+    PushKey(true, SDL_SCANCODE_RETURN, KMOD_LALT);
+    Runner_ProcessMessages();
+    EXPECT_EQ(SharedRunnerBlock_Get()->fullscreenWanted, 1);
+    EXPECT_EQ(InputPending_Record().lastKey, VK_RETURN);
+    EXPECT_FALSE(Runner_QuitSeen());
+
+    InputPending_Record() = InputPendingRecord{};
+    PushKey(true, SDL_SCANCODE_F4, KMOD_LALT);
+    PushKey(true, SDL_SCANCODE_A);  // queued before the quit: still handled
+    Runner_ProcessMessages();
+    EXPECT_EQ(KeyLog(), (std::vector<int32_t>{'A'}));
+    EXPECT_TRUE(Runner_QuitSeen());
+    EXPECT_FALSE(g_GameRunning);
+    EXPECT_EQ(console.text, "###game_end###254\n");
+}
+
+TEST_F(GameWindowTest, ProcessQuitEndsThePassAndLeavesTheRestQueued)
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    PushKey(true, SDL_SCANCODE_A);
+    Runner_ProcessMessages();
+    EXPECT_TRUE(Runner_QuitSeen());
+    EXPECT_EQ(InputPending_Record().keyDowns, 0);
+    Runner_ProcessMessages();
+    EXPECT_EQ(InputPending_Record().keyDowns, 1);
+}
+
+TEST_F(GameWindowTest, FocusLossPausesClearsInputAndFreesPointers)
+{
+    for (int64_t id : {7, 8}) {
+        WindowEvent down{};
+        down.kind = WindowEventKind::PointerDown;
+        down.pointerId = id;
+        down.x = 5;
+        Window_Proc(down);
+    }
+    WindowEvent up{};
+    up.kind = WindowEventKind::PointerUp;
+    up.pointerId = 8;
+    Window_Proc(up);
+    EXPECT_EQ(g_PointerRecords[0].state, 0x80000003u);
+    EXPECT_EQ(g_PointerRecords[1].pointerId, 0xFFFFFFFFu);
+
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Runner_ProcessMessages();
+    const InputPendingRecord& record = InputPending_Record();
+    EXPECT_EQ(record.pauses, 1);
+    EXPECT_EQ(record.keyboardClears, 1);
+    EXPECT_EQ(record.mouseClears, 1);
+    EXPECT_EQ(SharedRunnerBlock_Get()->windowActive, 0);
+    EXPECT_EQ(g_PointerRecords[0].state, 0u);
+    EXPECT_EQ(g_PointerRecords[0].pointerId, 0xFFFFFFFFu);
+
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Runner_ProcessMessages();
+    EXPECT_EQ(SharedRunnerBlock_Get()->windowActive, 1);
+    EXPECT_EQ(record.pauses, 1);
+}
+
+TEST_F(GameWindowTest, OnlyTheEndOfAUserResizeRequestsTheDisplayReset)
+{
+    g_Window.ignoreNextSize = true;
+    PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 320, 240);  // the one creation sends
+    Runner_ProcessMessages();
+    EXPECT_EQ(g_DisplayReset.countdown, 0);
+
+    SDL_SetWindowSize(SDL_GetWindowFromID(WindowId()), 400, 300);
+    PushWindowEvent(SDL_WINDOWEVENT_RESIZED, 400, 300);
+    Runner_ProcessMessages();
+    EXPECT_EQ(g_DisplayReset.countdown, 10);
+    EXPECT_EQ(g_DisplayReset.requestedWidth, 400);
+    EXPECT_EQ(g_DisplayReset.requestedHeight, 300);
+    EXPECT_TRUE(g_DisplayReset.sizeAlreadyApplied);
+
+    // While the countdown runs, the size changes the reset itself makes are ignored.
+    g_DisplayReset.countdown = 4;
+    SDL_SetWindowSize(SDL_GetWindowFromID(WindowId()), 410, 310);
+    Runner_ProcessMessages();
+    EXPECT_EQ(g_DisplayReset.countdown, 4);
+    EXPECT_EQ(g_DisplayReset.requestedWidth, 400);
+}
+
+TEST(FrameTimer, AGameSpeedBelowOneCountsAsOne)
+{
+    struct Case {
+        double fps;
+        int64_t due;
+    };
+    for (const Case& c : {Case{60.0, -166666}, Case{30.9, -333333}, Case{0.5, -10000000}, Case{0.0, -10000000},
+                          Case{-5.0, -10000000}})
+        EXPECT_EQ(Runner_FrameTimerDueTime(c.fps), c.due) << c.fps;
+}
+
+}  // namespace
