@@ -5,6 +5,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/internal_builtins_routines.h"
 #include "runner/core/js_conversions.h"
+#include "runner/core/js_conversions_internal.h"
 #include "runner/core/method_call.h"
 #include "runner/core/object_runtime_bytecode.h"
 #include "runner/core/object_runtime_exceptions.h"
@@ -15,6 +16,8 @@
 
 namespace {
 
+using js_conversions::IsNumberKind;
+
 // The running frame's try list, checked; null when no bytecode frame runs.
 VMTryFrame* CurrentTryFrame()
 {
@@ -22,12 +25,6 @@ VMTryFrame* CurrentTryFrame()
     if (frame != nullptr && frame->marker != VMTryFrame::MARKER)
         VM_Error(nullptr, "Broken bytecode frame: its try list does not start with the frame marker");
     return frame;
-}
-
-bool IsNumberKind(uint32_t kind)
-{
-    return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL ||
-           kind == VALUE_REF;
 }
 
 // A function id as Method_Call reads one.

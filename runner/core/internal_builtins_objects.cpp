@@ -27,7 +27,7 @@ constexpr uint32_t GLOBAL_MEMBER_FLAGS = MEMBER_ATTRIBUTES;
 
 bool IsUnset(const RValue* value) { return RValue_Kind(value) == VALUE_UNSET; }
 
-bool IsNumberKind(uint32_t kind)
+bool IsPlainNumberKind(uint32_t kind)
 {
     return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
 }
@@ -130,7 +130,7 @@ void F_JSNewQWLObject(RValue& result, CInstance* /*self*/, CInstance* other, int
         constructor = args[0];
     else if (kind == VALUE_REF && RValue_RefType(&args[0]) == REFTYPE_SCRIPT)
         ScriptConstructor(CALLABLE_SCRIPT_BASE + RValue_RefIndex(&args[0]), &constructor);
-    else if (IsNumberKind(kind))
+    else if (IsPlainNumberKind(kind))
         ScriptConstructor(Arg_GetInt32(args, 0), &constructor);
     if (constructor.kind != VALUE_OBJECT || !Object_IsMethod(constructor.obj)) {
         Error_Show("Trying to construct something that isn't a function");

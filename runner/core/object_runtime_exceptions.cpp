@@ -18,7 +18,7 @@
 namespace {
 
 constexpr uint32_t ERROR_MEMBER_FLAGS = MEMBER_CONFIGURABLE | MEMBER_WRITABLE;
-constexpr int32_t PROTOTYPE_MEMBER = 0;
+constexpr int32_t ERROR_PROTOTYPE_MEMBER = 0;
 
 struct ExceptionState {
     // The thrown value lives in a member of a rooted holder, so that the
@@ -183,7 +183,7 @@ void JS_CreateError(const char* name, OVObjectBase* prototype, RValue* result, C
     RValue constructorHolder;
     JS_NewObject(&constructorHolder);
     OVObjectBase_SetMemberObject(constructorHolder.obj, "constructor", error, ERROR_MEMBER_FLAGS);
-    RValue* member = OVObjectBase_GetOrCreateVar(error, PROTOTYPE_MEMBER);
+    RValue* member = OVObjectBase_GetOrCreateVar(error, ERROR_PROTOTYPE_MEMBER);
     RValue_Release(member);
     RValue_InitObject(member, constructorHolder.obj);
     member->flags = 0;

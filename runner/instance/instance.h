@@ -187,3 +187,6 @@ void Instance_SetDeactivated(CInstance* instance, bool deactivated);
 void Instance_UnlinkFromLists(CInstance* instance);
 // The shared prototype of every instance ("[[Instance]]").
 OVObjectBase* Instance_GetPrototype();
+
+// Dead instances are skipped by variable reads and writes.
+inline bool Instance_IsDead(const CInstance* instance) { return (instance->m_Instflags & INSTANCE_DEAD_MASK) != 0; }

@@ -13,7 +13,7 @@
 
 namespace {
 
-float Rounded(float value) { return std::nearbyint(value); }
+float RoundedEven(float value) { return std::nearbyint(value); }
 
 // How far past the box's right and bottom edges a shape still meets it.
 float Margin() { return g_OptionIntegerBoundingBoxes ? 1.0f : -0.00001f; }
@@ -38,8 +38,8 @@ SpritePlacement MaskPlacement(const CInstance* instance, bool roundPosition)
 {
     return {std::trunc(instance->i_imageindex),
             instance->i_bbox,
-            roundPosition ? Rounded(instance->i_x) : instance->i_x,
-            roundPosition ? Rounded(instance->i_y) : instance->i_y,
+            roundPosition ? RoundedEven(instance->i_x) : instance->i_x,
+            roundPosition ? RoundedEven(instance->i_y) : instance->i_y,
             instance->i_imagescalex,
             instance->i_imagescaley,
             instance->i_imageangle};
@@ -81,7 +81,7 @@ bool Instance_CollisionPoint(CInstance* instance, float x, float y, bool precise
     if (!precise || sprite->collisionKind != SPRITE_COLLISION_PRECISE) return true;
     if (CSkeletonInstance* skeleton = Instance_GetCollisionSkeleton(instance))
         return skeleton->CollisionPoint(SkeletonPlacement(instance, false), x, y);
-    return sprite->PreciseCollisionPoint(MaskPlacement(instance, true), Rounded(x), Rounded(y));
+    return sprite->PreciseCollisionPoint(MaskPlacement(instance, true), RoundedEven(x), RoundedEven(y));
 }
 
 bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
@@ -99,7 +99,7 @@ bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float 
     }
 
     if (precise && HasPreciseStage(instance)) {
-        if (g_OptionIntegerBoundingBoxes) r = {Rounded(r.x1), Rounded(r.y1), Rounded(r.x2), Rounded(r.y2)};
+        if (g_OptionIntegerBoundingBoxes) r = {RoundedEven(r.x1), RoundedEven(r.y1), RoundedEven(r.x2), RoundedEven(r.y2)};
         if (CSkeletonInstance* skeleton = Instance_GetCollisionSkeleton(instance))
             return skeleton->CollisionRect(SkeletonPlacement(instance, false), r.x1, r.y1, r.x2, r.y2);
         return sprite->PreciseCollisionRect(MaskPlacement(instance, true), r.x1, r.y1, r.x2, r.y2);
@@ -119,7 +119,7 @@ bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2
     const Rectangle r = Ordered(x1, y1, x2, y2);
     const CSprite* sprite = BoxAdmits(instance, r.x1, r.y1, r.x2, r.y2, Margin());
     if (sprite == nullptr) return false;
-    const Rectangle whole{Rounded(r.x1), Rounded(r.y1), Rounded(r.x2), Rounded(r.y2)};
+    const Rectangle whole{RoundedEven(r.x1), RoundedEven(r.y1), RoundedEven(r.x2), RoundedEven(r.y2)};
     // Less than a pixel across: the ellipse is its rectangle.
     if (whole.x1 == whole.x2 || whole.y1 == whole.y2)
         return Instance_CollisionRectangle(instance, x1, y1, x2, y2, precise);
@@ -190,6 +190,6 @@ bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, f
     if (!precise || !HasPreciseStage(instance)) return true;
     if (CSkeletonInstance* skeleton = Instance_GetCollisionSkeleton(instance))
         return skeleton->CollisionLine(SkeletonPlacement(instance, false), clippedX1, clippedY1, clippedX2, clippedY2);
-    return sprite->PreciseCollisionLine(MaskPlacement(instance, true), Rounded(clippedX1), Rounded(clippedY1),
-                                        Rounded(clippedX2), Rounded(clippedY2));
+    return sprite->PreciseCollisionLine(MaskPlacement(instance, true), RoundedEven(clippedX1), RoundedEven(clippedY1),
+                                        RoundedEven(clippedX2), RoundedEven(clippedY2));
 }

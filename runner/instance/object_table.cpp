@@ -16,7 +16,7 @@ bool g_AnyObjectManaged = false;
 
 namespace {
 
-constexpr int32_t kBucketCount = 512;
+constexpr int32_t kObjectBucketCount = 512;
 
 struct TableNode {
     TableNode* previous;
@@ -31,14 +31,14 @@ struct Bucket {
 };
 
 struct ObjectTable {
-    Bucket buckets[kBucketCount];
+    Bucket buckets[kObjectBucketCount];
     int32_t count;
 };
 
 ObjectTable* s_table = nullptr;
 std::vector<CEvent*>* s_events = nullptr;
 
-Bucket& BucketOf(int32_t index) { return s_table->buckets[static_cast<uint32_t>(index) & (kBucketCount - 1)]; }
+Bucket& ObjectBucketOf(int32_t index) { return s_table->buckets[static_cast<uint32_t>(index) & (kObjectBucketCount - 1)]; }
 
 template <typename Visit>
 void ForEachRecord(Visit&& visit)
@@ -50,7 +50,7 @@ void ForEachRecord(Visit&& visit)
 
 void RemoveNode(TableNode* node)
 {
-    Bucket& bucket = BucketOf(node->key);
+    Bucket& bucket = ObjectBucketOf(node->key);
     (node->previous != nullptr ? node->previous->next : bucket.first) = node->next;
     (node->next != nullptr ? node->next->previous : bucket.last) = node->previous;
     --s_table->count;
@@ -74,7 +74,7 @@ void ObjectTable_Insert(CObjectDef* object)
 {
     if (s_table == nullptr) s_table = static_cast<ObjectTable*>(MM_AllocClear(sizeof(ObjectTable)));
     auto* node = new TableNode{nullptr, nullptr, object->m_index, object};
-    Bucket& bucket = BucketOf(object->m_index);
+    Bucket& bucket = ObjectBucketOf(object->m_index);
     node->previous = bucket.last;
     (bucket.last != nullptr ? bucket.last->next : bucket.first) = node;
     bucket.last = node;
@@ -129,7 +129,7 @@ bool Object_Exists(int32_t index) { return Object_Get(index) != nullptr; }
 CObjectDef* Object_Get(int32_t index)
 {
     if (s_table == nullptr) return nullptr;
-    for (TableNode* node = BucketOf(index).first; node != nullptr; node = node->next)
+    for (TableNode* node = ObjectBucketOf(index).first; node != nullptr; node = node->next)
         if (node->key == index) return node->value;
     return nullptr;
 }
@@ -174,7 +174,7 @@ void Object_PrintCount() { g_StartupConsole->Output("Preparing %d objects:\n", g
 void Object_FreeAll()
 {
     if (s_table != nullptr) {
-        for (TableNode* node = BucketOf(g_InternalObjectIndex).first; node != nullptr; node = node->next) {
+        for (TableNode* node = ObjectBucketOf(g_InternalObjectIndex).first; node != nullptr; node = node->next) {
             if (node->key != g_InternalObjectIndex) continue;
             delete node->value;
             RemoveNode(node);

@@ -11,8 +11,8 @@ int32_t g_BuiltinInstanceVariableCount = 0;
 
 namespace {
 
-BuiltinVariable s_rows[BUILTIN_VARIABLE_CAPACITY];
-int32_t s_count = 0;
+BuiltinVariable s_variableRows[BUILTIN_VARIABLE_CAPACITY];
+int32_t s_variableCount = 0;
 // Keyed by the rows' own copies of their names; texts are compared after a
 // hash match, so two names sharing a hash find their own rows.
 StringHashMap* s_pRowsByName = nullptr;
@@ -23,24 +23,24 @@ StringHashMap* RowsByName()
     return s_pRowsByName;
 }
 
-bool IsRow(int32_t id) { return id >= 0 && id < s_count; }
+bool IsRow(int32_t id) { return id >= 0 && id < s_variableCount; }
 
 }  // namespace
 
 void BuiltinVar_Add(const char* name, BuiltinVarGetter getter, BuiltinVarSetter setter, bool /*flag*/)
 {
-    if (s_count == BUILTIN_VARIABLE_CAPACITY) {
+    if (s_variableCount == BUILTIN_VARIABLE_CAPACITY) {
         Win_ShowMessage("INTERNAL ERROR: Adding too many variables");
         return;
     }
-    BuiltinVariable& row = s_rows[s_count];
+    BuiltinVariable& row = s_variableRows[s_variableCount];
     String_Free(row.name);
     row.name = String_Duplicate(name);
     row.getter = getter;
     row.setter = setter;
     row.writable = setter != nullptr;
-    if (!RowsByName()->Contains(row.name)) RowsByName()->Insert(row.name, s_count);
-    ++s_count;
+    if (!RowsByName()->Contains(row.name)) RowsByName()->Insert(row.name, s_variableCount);
+    ++s_variableCount;
 }
 
 int32_t BuiltinVar_Find(const char* name)
@@ -50,7 +50,7 @@ int32_t BuiltinVar_Find(const char* name)
     return row != nullptr ? *row : -1;
 }
 
-const char* BuiltinVar_Name(int32_t id) { return IsRow(id) ? s_rows[id].name : "<unknown built-in variable>"; }
+const char* BuiltinVar_Name(int32_t id) { return IsRow(id) ? s_variableRows[id].name : "<unknown built-in variable>"; }
 
 bool BuiltinVar_Get(CInstance* self, int32_t id, int32_t index, RValue* out)
 {
@@ -58,30 +58,30 @@ bool BuiltinVar_Get(CInstance* self, int32_t id, int32_t index, RValue* out)
     out->v64 = 0;
     out->flags = 0;
     out->kind = VALUE_UNSET;
-    if (!IsRow(id) || s_rows[id].getter == nullptr) return false;
-    return s_rows[id].getter(self, index, out);
+    if (!IsRow(id) || s_variableRows[id].getter == nullptr) return false;
+    return s_variableRows[id].getter(self, index, out);
 }
 
 bool BuiltinVar_Set(CInstance* self, int32_t id, int32_t index, RValue* value)
 {
-    if (!IsRow(id) || s_rows[id].setter == nullptr) return false;
-    return s_rows[id].setter(self, index, value);
+    if (!IsRow(id) || s_variableRows[id].setter == nullptr) return false;
+    return s_variableRows[id].setter(self, index, value);
 }
 
-const BuiltinVariable* BuiltinVar_Row(int32_t id) { return IsRow(id) ? &s_rows[id] : nullptr; }
+const BuiltinVariable* BuiltinVar_Row(int32_t id) { return IsRow(id) ? &s_variableRows[id] : nullptr; }
 
-int32_t BuiltinVar_Count() { return s_count; }
+int32_t BuiltinVar_Count() { return s_variableCount; }
 
 void BuiltinVar_Clear()
 {
     // The map's keys are the rows' names: it goes before they do.
     delete s_pRowsByName;
     s_pRowsByName = nullptr;
-    for (BuiltinVariable& row : s_rows) {
+    for (BuiltinVariable& row : s_variableRows) {
         String_Free(row.name);
         row = BuiltinVariable{};
     }
-    s_count = 0;
+    s_variableCount = 0;
     g_BuiltinInstanceVariableCount = 0;
     Variable_FreeDeclaredFlags();
 }

@@ -82,7 +82,6 @@ void ReportTargetReadFailure(int32_t target, int32_t id, int32_t index)
         Error_Show("Variable Get %d (%d, %d)", target, id, index);
 }
 
-bool IsDead(const CInstance* instance) { return (instance->m_Instflags & INSTANCE_DEAD_MASK) != 0; }
 
 bool IsNumberKind(uint32_t kind)
 {
@@ -135,7 +134,7 @@ bool Variable_GetOnTargetId(int32_t target, int32_t id, int32_t index, RValue* o
     bool result = false;
     if (target >= VARIABLE_ID_NAMED_BASE) {
         CInstance* instance = Instance_FindById(target);
-        if (instance == nullptr || IsDead(instance)) return true;
+        if (instance == nullptr || Instance_IsDead(instance)) return true;
         result = Variable_GetOnObject(instance, id, index, out, forWrite, grow);
     } else if (target >= 0) {
         CInstance* instance = Target_FirstLiveOfObject(target);
@@ -185,7 +184,7 @@ bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t index, RValue* out
         instance = Target_FirstLiveInRoom();
     } else if (target >= VARIABLE_ID_NAMED_BASE) {
         instance = Instance_FindById(target);
-        if (instance != nullptr && IsDead(instance)) instance = nullptr;
+        if (instance != nullptr && Instance_IsDead(instance)) instance = nullptr;
     }
     if (instance == nullptr) {
         g_VariableNoInstance = true;

@@ -44,7 +44,6 @@ void WriteOwnCell(OVObjectBase* object, int32_t id, int32_t index, const RValue*
     Value_SetIndexed(VariableCell_GetOrCreate(object, id), value, object, index);
 }
 
-bool IsDead(const CInstance* instance) { return (instance->m_Instflags & INSTANCE_DEAD_MASK) != 0; }
 
 }  // namespace
 
@@ -96,7 +95,7 @@ bool Variable_SetOnTargetAll(int32_t target, int32_t id, int32_t index, RValue* 
     if (target < 0) return false;
     if (target >= VARIABLE_ID_NAMED_BASE) {
         CInstance* instance = Instance_FindById(target);
-        if (instance != nullptr && !IsDead(instance)) WriteOwnCell(instance, id, index, value);
+        if (instance != nullptr && !Instance_IsDead(instance)) WriteOwnCell(instance, id, index, value);
         return true;
     }
     Target_ForEachOfObject(target, [&](CInstance* instance) {
@@ -141,7 +140,7 @@ bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t index, RValue* val
             Error_Show("Unable to find any instance for object index '%d'", target);
             return false;
         }
-        return !IsDead(instance) && Variable_SetOnObject(instance, id, index, value);
+        return !Instance_IsDead(instance) && Variable_SetOnObject(instance, id, index, value);
     }
 
     bool met = false;
