@@ -1,0 +1,106 @@
+#include "runner/shell/frame.h"
+
+#include "runner/core/gc.h"
+#include "runner/instance/step_phases.h"
+#include "runner/room/room.h"
+#include "runner/shell/command_line.h"
+#include "runner/shell/frame_internal.h"
+#include "runner/shell/run_flags.h"
+#include "runner/shell/startup_services.h"
+#include "runner/shell/tick.h"
+
+bool g_DrawingEnabled = true;
+bool g_PauseWhenInactive = false;
+int64_t g_FrameCounter = 0;
+
+namespace {
+
+int64_t s_lastFrameStart = 0;
+int64_t s_frameDelta = 0;
+
+bool RoomChangePending() { return g_NewRoomCode != -1; }
+
+}  // namespace
+
+int64_t Run_GetFrameDelta() { return s_frameDelta; }
+
+void Run_ResetFrameDelta(int64_t now)
+{
+    s_lastFrameStart = now;
+    s_frameDelta = 0;
+}
+
+void Run_FrameStartStates()
+{
+    const int64_t now = Tick_Now();
+    s_frameDelta = now - s_lastFrameStart;
+    s_lastFrameStart = now;
+    Shell_ApplyAllRenderStates();
+}
+
+void Run_FrameInput()
+{
+    IO_Update();
+    PauseEvent_Update();
+}
+
+void Run_FrameDrawAndScroll()
+{
+    if (RoomChangePending()) return;
+    CRoom* room = g_RunRoom;
+    Shell_TextureLoadStep();
+    if (room != nullptr) room->RemoveDeadInstances();
+    if (g_DrawingEnabled) {
+        DrawRoom();
+        UpdateActiveLists();
+    }
+    Room_ScrollBackgrounds(g_RunRoom);
+    Video_Update();
+    UpdateActiveLists();
+    ++g_FrameCounter;
+}
+
+void Run_FrameCollect()
+{
+    // Headless runs keep every object until asked to collect.
+    if (RoomChangePending() || g_RunnerOptions.headless) return;
+    GC_FrameStep();
+}
+
+void Run_Frame()
+{
+    if (Frame_RunOverride()) return;
+    Run_FrameStartStates();
+    GameState_ApplyPendingLoad();
+    Run_FrameInput();
+    if (g_PauseWhenInactive && !Shell_WindowIsActive()) return;
+    Run_Update();
+    Run_FrameDrawAndScroll();
+    Run_FrameCollect();
+}
+
+bool Run_CheckNewRoom()
+{
+    switch (g_NewRoomCode) {
+    case -1:
+        return false;
+    case -100:
+    case -400:
+        g_GameRunning = false;
+        return true;
+    case -200:
+        Run_EndGame();
+        IO_ResetGamepads();
+        Debug_ResetCodeBuffers();
+        Run_StartGame();
+        return false;
+    case -300:
+        g_NewRoomCode = -1;
+        IO_Clear();
+        GameState_LoadPending();
+        return false;
+    default:
+        Run_SwitchRoom(g_NewRoomCode);
+        return false;
+    }
+}

@@ -1,0 +1,47 @@
+// A frame: input, the update phases, drawing, background scrolling and a
+// collector step; then, once the frame is presented, the pending room code.
+#pragma once
+
+#include <cstdint>
+
+// Set by draw_enable_drawevent; true by default.
+extern bool g_DrawingEnabled;
+// When set (a game option), frames do nothing while the game window is inactive.
+extern bool g_PauseWhenInactive;
+// Frames that reached the scroll block.
+extern int64_t g_FrameCounter;
+
+// One frame.
+void Run_Frame();
+// Acts on the pending room code: -100 and -400 end the game (true), -200
+// restarts it, -300 loads the pending saved game, 0 and up switch rooms.
+bool Run_CheckNewRoom();
+
+// The time between the last two frame starts, microseconds (delta_time).
+int64_t Run_GetFrameDelta();
+// The next frame's delta is measured from now.
+void Run_ResetFrameDelta(int64_t now);
+
+// --- the frame in pieces, for a rollback session that runs frames itself ----------
+
+// Frame delta, and every render state re-applied.
+void Run_FrameStartStates();
+// The input step and the pause-event step.
+void Run_FrameInput();
+// Drawing and background scrolling; nothing while a room change is pending.
+void Run_FrameDrawAndScroll();
+// The collector's step; nothing while a room change is pending.
+void Run_FrameCollect();
+
+// A routine that runs the frame instead of Run_Frame; it gets its own byte flag.
+using FrameOverride = void (*)(uint8_t* flag);
+void Run_SetFrameOverride(FrameOverride routine);
+uint8_t* Run_GetFrameOverrideFlag();
+void Run_SetRollbackActive(bool active);
+bool Run_IsRollbackActive();
+// The predicted frame of the session and the last one all players confirmed; -1 outside a session.
+void Run_SetCurrentFrame(int64_t frame);
+// The current frame as Run_SetCurrentFrame left it.
+int64_t Run_GetPredictedFrame();
+void Run_SetConfirmedFrame(int64_t frame);
+int64_t Run_GetConfirmedFrame();

@@ -1,0 +1,29 @@
+// The hooks through which a rollback session takes over frames.
+#include "runner/rollback/rollback_state.h"
+#include "runner/shell/frame.h"
+#include "runner/shell/frame_internal.h"
+
+namespace {
+
+FrameOverride s_override = nullptr;
+uint8_t s_overrideFlag = 0;
+int64_t s_currentFrame = -1;
+int64_t s_confirmedFrame = -1;
+
+}  // namespace
+
+bool Frame_RunOverride()
+{
+    if (s_override == nullptr) return false;
+    s_override(&s_overrideFlag);
+    return true;
+}
+
+void Run_SetFrameOverride(FrameOverride routine) { s_override = routine; }
+uint8_t* Run_GetFrameOverrideFlag() { return &s_overrideFlag; }
+void Run_SetRollbackActive(bool active) { g_RollbackActive = active; }
+bool Run_IsRollbackActive() { return g_RollbackActive; }
+void Run_SetCurrentFrame(int64_t frame) { s_currentFrame = frame; }
+int64_t Run_GetPredictedFrame() { return s_currentFrame; }
+void Run_SetConfirmedFrame(int64_t frame) { s_confirmedFrame = frame; }
+int64_t Run_GetConfirmedFrame() { return s_confirmedFrame; }

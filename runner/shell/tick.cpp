@@ -1,0 +1,188 @@
+#include "runner/shell/tick.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runner/core/memory_manager.h"
+#include "runner/core/mutex.h"
+#include "runner/core/nursery.h"
+#include "runner/core/timing.h"
+#include "runner/instance/step_phases_services.h"
+#include "runner/shell/frame.h"
+#include "runner/shell/frame_internal.h"
+#include "runner/shell/run_flags.h"
+#include "runner/shell/startup_services.h"
+
+int32_t g_TimingMethod = TIMING_METHOD_VBLANK;
+bool g_OwnPacing = true;
+int32_t g_PresentInterval = 0;
+int32_t g_DisplayResetCountdown = 0;
+uint64_t g_TickCount = 0;
+int32_t g_RealFrameRate = 0;
+bool g_DebuggerPaused = false;
+
+namespace {
+
+void PreciseWait(int64_t microseconds) { Timing_Wait(microseconds, true); }
+
+constexpr TickClock kRealClock{Timing_GetTimeUS, PreciseWait};
+TickClock s_clock = kRealClock;
+
+int64_t s_tickTime = 0;
+int64_t s_frameStart = 0;
+int64_t s_secondStart = 0;
+int32_t s_framesThisSecond = 0;
+
+// The root time sources that count the runner's own time.
+constexpr int32_t kOwnTimeRoots[] = {0, 1};
+
+constexpr int32_t kDefaultFrameRate = 60;
+constexpr int64_t kMaxWait = 1000000;
+
+void WaitForFrame(const PacingDecision& pacing)
+{
+    int64_t wait = JobManager_RunMainThreadJobs(pacing.wait);
+    if (wait > 0) wait = Runner_TrimObjectPools(wait);
+    s_clock.wait(wait);
+}
+
+// The frame itself, with the main lock held. False when the game ended.
+bool RunFrameLocked()
+{
+    Audio_Update();
+    if (g_DebuggerPaused) {
+        Profiler_EndFrame();
+        Debug_TickLink();
+        return true;
+    }
+    if (g_DisplayResetCountdown > 1) {
+        Shell_ApplyRequestedWindowSize();
+        --g_DisplayResetCountdown;
+    } else if (g_DisplayResetCountdown == 1) {
+        Shell_ResetDisplay();
+        g_DisplayResetCountdown = 0;
+    }
+    Shell_StartDeviceFrame();
+    Run_Frame();
+    VirtualKeys_Draw();
+    Shell_EndDeviceFrame(g_NewRoomCode < 0 && g_DrawingEnabled);
+    if (Run_CheckNewRoom()) return false;
+    Profiler_EndFrame();
+    Debug_TickLink();
+    return true;
+}
+
+}  // namespace
+
+int64_t Tick_Now() { return s_clock.now(); }
+
+void Tick_SetClock(const TickClock* clock) { s_clock = clock != nullptr ? *clock : kRealClock; }
+
+PacingDecision Tick_DecidePacing(const PacingInput& input)
+{
+    PacingDecision decision{};
+    const bool hasSpeed = input.setSpeed > 0;
+    decision.frameRate = hasSpeed ? static_cast<int32_t>(input.clockFPS) : kDefaultFrameRate;
+    decision.presentInterval = input.presentInterval;
+    if (hasSpeed && decision.frameRate > 0) {
+        // In single precision, as the frame period always was.
+        const float wait = 1000000.0f / static_cast<float>(decision.frameRate) - static_cast<float>(input.elapsed);
+        decision.wait = static_cast<int64_t>(std::clamp(wait, 0.0f, static_cast<float>(kMaxWait)));
+    }
+    decision.runnerWaits = input.ownPacing && input.timingMethod != TIMING_METHOD_NONE;
+    if (!decision.runnerWaits) {
+        decision.wait = 0;
+        return decision;
+    }
+    if (input.timingMethod != TIMING_METHOD_VBLANK || input.debuggerPaused) return decision;
+
+    decision.presentInterval = input.vsync ? 1 : 0;
+    if (!hasSpeed || decision.frameRate <= 0) return decision;
+    const double ratio = static_cast<double>(input.refreshRate) / decision.frameRate;
+    const double whole = std::floor(ratio);
+    const int32_t n = static_cast<int32_t>(ratio - whole > 0.5 ? whole + 1 : whole);
+    // n of 0 (a display rate far below the game speed, or none measured)
+    // would leave the frames unpaced.
+    if (n >= 1 && n < 5 && std::fabs(ratio - n) < 0.1) {
+        decision.presentInterval = std::max(n, decision.presentInterval);
+        decision.wait = 0;
+    }
+    return decision;
+}
+
+int64_t Runner_TrimObjectPools(int64_t budget) { return Tick_TrimPools(budget, ObjectPool_DeleteHead); }
+
+int64_t Tick_TrimPools(int64_t budget, bool (*deleteHead)(int32_t kind))
+{
+    const int64_t start = s_clock.now();
+    for (int32_t kind = 0; kind < OBJECT_POOL_COUNT; ++kind) {
+        int32_t deleted = 0;
+        while (deleteHead(kind)) {
+            if (++deleted % 8 != 0) continue;
+            if (s_clock.now() - start > budget) return 0;
+        }
+    }
+    return std::max<int64_t>(0, budget - (s_clock.now() - start));
+}
+
+void Tick_ResetFrameTiming()
+{
+    const int64_t now = s_clock.now();
+    s_tickTime = now;
+    s_frameStart = now;
+    s_secondStart = now;
+    s_framesThisSecond = 0;
+    g_RealFrameRate = 0;
+}
+
+int64_t Runner_Tick()
+{
+    Nursery_Reset();
+    Profiler_BeginFrame();
+    MemoryManager::NextFrame();
+
+    const int64_t now = s_clock.now();
+    const int64_t delta = now - s_tickTime;
+    s_tickTime = now;
+    s_frameStart = std::min(s_frameStart, now);
+    for (int32_t root : kOwnTimeRoots)
+        if (CTimeSource* source = TimeSource_GetBuiltInRoot(root)) TimeSource_Accumulate(source, delta);
+
+    GameClock_Advance(&g_GameClock);
+    PacingInput input{};
+    input.setSpeed = g_GameClock.fps.load();
+    input.clockFPS = GameClock_GetFPS(&g_GameClock);
+    input.elapsed = s_tickTime - s_frameStart;
+    input.timingMethod = g_TimingMethod;
+    input.ownPacing = g_OwnPacing;
+    input.debuggerPaused = g_DebuggerPaused;
+    input.vsync = Shell_VsyncEnabled();
+    input.refreshRate = Shell_DisplayRefreshRate();
+    input.presentInterval = g_PresentInterval;
+    const PacingDecision pacing = Tick_DecidePacing(input);
+    g_PresentInterval = pacing.presentInterval;
+    if (pacing.runnerWaits) WaitForFrame(pacing);
+
+    if (!g_GameRunning) {
+        Profiler_EndFrame();
+        return kDefaultFrameRate;
+    }
+
+    const int64_t frameNow = s_clock.now();
+    s_frameStart = frameNow;
+    s_secondStart = std::min(s_secondStart, frameNow);
+    if (frameNow / 1000000 > s_secondStart / 1000000) {
+        g_RealFrameRate = s_framesThisSecond;
+        s_framesThisSecond = 0;
+        s_secondStart = frameNow;
+    }
+    ++s_framesThisSecond;
+
+    Mutex* lock = Runner_MainLock();
+    lock->Lock();
+    const bool goesOn = RunFrameLocked();
+    lock->Unlock();
+    if (!goesOn) return kDefaultFrameRate;
+    ++g_TickCount;
+    return static_cast<int64_t>(GameClock_GetFPS(&g_GameClock));
+}

@@ -1,0 +1,73 @@
+// The tick: one turn of the runner. It advances the clocks, decides how long
+// to wait so that frames come at the game speed, spends part of that wait
+// deleting pooled objects, waits, and then runs one frame under the main
+// lock, presents it and acts on the pending room code.
+#pragma once
+
+#include <cstdint>
+
+// How the runner paces frames (display_set_timing_method).
+enum TimingMethod : int32_t {
+    TIMING_METHOD_SLEEP = 0,
+    TIMING_METHOD_VBLANK = 1,  // the present waits when the display rate suits the game speed
+    TIMING_METHOD_NONE = 2,    // the runner never waits
+};
+extern int32_t g_TimingMethod;
+// The runner paces frames itself; a debugger may take that over.
+extern bool g_OwnPacing;
+// Vertical blanks per presented frame, chosen by the tick for the present.
+extern int32_t g_PresentInterval;
+// Ticks until the display is reset; above 1 the requested window size is applied.
+extern int32_t g_DisplayResetCountdown;
+// Completed frames.
+extern uint64_t g_TickCount;
+// Frames counted in the last whole second.
+extern int32_t g_RealFrameRate;
+// Set while the debugger holds the game.
+extern bool g_DebuggerPaused;
+
+// The clock the tick reads and the wait it sleeps with. Tests and the test
+// driver put a fake in place; null restores the real clock and precise wait.
+struct TickClock {
+    int64_t (*now)();
+    void (*wait)(int64_t microseconds);
+};
+void Tick_SetClock(const TickClock* clock);
+
+// What the pacing decision starts from.
+struct PacingInput {
+    double setSpeed;      // the game clock's set speed; 0 or less: none
+    double clockFPS;      // the game clock's frames per second
+    int64_t elapsed;      // microseconds since the frame started
+    int32_t timingMethod;
+    bool ownPacing;
+    bool debuggerPaused;
+    bool vsync;
+    float refreshRate;    // the display's, Hz
+    int32_t presentInterval;  // the interval chosen before
+};
+struct PacingDecision {
+    int32_t frameRate;        // this tick's rate: the clock's, or 60 without a set speed
+    int64_t wait;             // microseconds the runner still has to wait
+    int32_t presentInterval;
+    bool runnerWaits;         // false: the runner does not wait at all (method 2, or pacing not its own)
+};
+// With the vertical-blank method, a display rate within 0.1 of a whole
+// multiple n (1 to 4) of the game speed lets the present pace the frames:
+// n blanks per frame and no runner wait.
+PacingDecision Tick_DecidePacing(const PacingInput& input);
+
+// Deletes pooled objects, walking the pools in order, until the budget is
+// spent; the clock is read after every 8th deletion of a pool. Returns the
+// microseconds left of the budget.
+int64_t Runner_TrimObjectPools(int64_t budget);
+// The same over any pools: deleteHead deletes the first object of a kind's
+// pool and answers false when that pool is empty.
+int64_t Tick_TrimPools(int64_t budget, bool (*deleteHead)(int32_t kind));
+
+// One tick; returns the frame rate to arm the frame timer with (60 when no
+// frame ran).
+int64_t Runner_Tick();
+
+// Frame start, second start and the frame-rate counters begin again from now.
+void Tick_ResetFrameTiming();

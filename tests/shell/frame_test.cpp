@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "runner/instance/instance_commands_services.h"
+#include "runner/room/room.h"
+#include "runner/shell/frame.h"
+#include "runner/shell/run_flags.h"
+#include "runner/shell/startup_services.h"
+#include "runner/shell/tick.h"
+
+namespace {
+
+class Frame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_GameRunning = true;
+        g_NewRoomCode = -1;
+        g_FrameCounter = 0;
+        Run_StartGame();
+    }
+    void TearDown() override
+    {
+        Run_EndGame();
+        Run_SetFrameOverride(nullptr);
+        g_GameRunning = false;
+        g_NewRoomCode = -1;
+    }
+};
+
+TEST_F(Frame, RoomCodesDecideWhatFollowsTheFrame)
+{
+    struct Case {
+        int32_t code;
+        bool gameEnds;
+        int32_t codeAfter;
+    };
+    const Case cases[] = {
+        {-1, false, -1},    // nothing pending
+        {-100, true, -100}, // end the game
+        {-400, true, -400}, // an error aborted the game
+        {-300, false, -1},  // load the pending saved game
+        {-200, false, -1},  // restart: the game ends and starts again within the tick
+        {3, false, -1},     // switch to room 3
+    };
+    for (const Case& c : cases) {
+        g_GameRunning = true;
+        g_NewRoomCode = c.code;
+        EXPECT_EQ(Run_CheckNewRoom(), c.gameEnds) << c.code;
+        EXPECT_EQ(g_GameRunning, !c.gameEnds) << c.code;
+        EXPECT_EQ(g_NewRoomCode, c.codeAfter) << c.code;
+    }
+    EXPECT_EQ(g_CurrentRoomIndex, 3);
+    EXPECT_NE(g_RunRoom, nullptr);
+}
+
+TEST_F(Frame, APendingRoomChangeSkipsDrawingScrollingAndCollection)
+{
+    Run_Frame();
+    EXPECT_EQ(g_FrameCounter, 1);
+    g_NewRoomCode = 2;
+    Run_Frame();
+    EXPECT_EQ(g_FrameCounter, 1);
+    EXPECT_EQ(g_NewRoomCode, 2);
+}
+
+uint8_t* s_flagSeen = nullptr;
+int32_t s_overrideCalls = 0;
+void CountingOverride(uint8_t* flag)
+{
+    s_flagSeen = flag;
+    ++s_overrideCalls;
+}
+
+TEST_F(Frame, AnOverrideRunsInsteadOfTheFrame)
+{
+    s_overrideCalls = 0;
+    Run_SetFrameOverride(CountingOverride);
+    Run_Frame();
+    EXPECT_EQ(s_overrideCalls, 1);
+    EXPECT_EQ(s_flagSeen, Run_GetFrameOverrideFlag());
+    EXPECT_EQ(g_FrameCounter, 0);
+
+    // The pieces a rollback session runs itself.
+    Run_FrameStartStates();
+    Run_FrameInput();
+    Run_FrameDrawAndScroll();
+    Run_FrameCollect();
+    EXPECT_EQ(g_FrameCounter, 1);
+}
+
+}  // namespace
