@@ -1,13 +1,14 @@
-// Program entry: hands the game's compiled code to the runner.
-#include <cstdio>
+// Program entry: hands the command line and the game's compiled code to the
+// runner and ends with the runner's exit status.
+#include "runner/shell/command_line.h"
+#include "runner/shell/runner_main.h"
+#include "runner/shell/startup.h"
 
-#include "game/link_record.h"
-
-int main(int /*argc*/, char** /*argv*/)
+int main(int argc, char** argv)
 {
-    if (Game_LinkRecord() == nullptr) {
-        std::puts("Corvellan: the runner cannot start a game yet (no game code is linked); exiting.");
-        return 0;
-    }
-    return 0;
+    Runner_SetCommandLineFromArguments(argc, argv);
+    // The game's compiled code is not linked in yet: the runner runs the
+    // game-data file it is given without it.
+    Runner_SetGameLink(nullptr);
+    return RunnerMain();
 }

@@ -1,0 +1,122 @@
+#include "runner/shell/runner_main.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "runner/core/console.h"
+#include "runner/core/error.h"
+#include "runner/core/error_exception.h"
+#include "runner/shell/command_line.h"
+#include "runner/shell/crash_handler.h"
+#include "runner/shell/run_flags.h"
+#include "runner/shell/save_area.h"
+#include "runner/shell/shutdown.h"
+#include "runner/shell/startup.h"
+#include "runner/shell/startup_services.h"
+#include "runner/shell/tick.h"
+
+bool g_RunnerQuitSeen = false;
+bool g_RunnerRestart = false;
+RunnerDriveSettings g_RunnerDrive;
+
+namespace {
+
+// A script exception that escapes a step ends the process through the
+// uncaught-exception handler.
+template <typename Step>
+void Guarded(Step&& step)
+{
+    try {
+        step();
+    } catch (OVQWLException& exception) {
+        VM_UncaughtException(&exception.value);
+    }
+}
+
+void FindDataWinBesideProgram()
+{
+    const std::string program = Runner_GetProgramPath();
+    const size_t slash = program.rfind('/');
+    if (slash == std::string::npos) return;
+    const std::string candidate = program.substr(0, slash + 1) + "data.win";
+    if (std::FILE* file = std::fopen(candidate.c_str(), "rb")) {
+        std::fclose(file);
+        Runner_SetGameFile(candidate.c_str());
+    }
+}
+
+// Relative names resolve against the working folder.
+void MakeGameFileFull()
+{
+    if (g_GameFile == nullptr || g_GameFile[0] == '/') return;
+    char* folder = getcwd(nullptr, 0);
+    if (folder == nullptr) return;
+    const std::string full = std::string(folder) + "/" + g_GameFile;
+    std::free(folder);
+    Runner_SetGameFile(full.c_str());
+}
+
+// Headless runs need no display: without one SDL gets its offscreen video
+// driver and a silent audio device, unless the environment chose others.
+void ChooseDriversWithoutDisplay()
+{
+    if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) return;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+bool FrameLimitReached() { return g_RunnerDrive.frameLimit != 0 && g_TickCount >= g_RunnerDrive.frameLimit; }
+
+void MainLoop()
+{
+    while (g_GameRunning) {
+        Shell_CopyPointerRecords();
+        Guarded([] { Runner_Tick(); });
+        Shell_PumpMessages();
+        if (FrameLimitReached()) g_GameRunning = false;
+    }
+}
+
+// One cycle of the restart loop; false when start-up could not begin.
+bool RunCycle()
+{
+    g_RunnerRestart = false;
+    FindDataWinBesideProgram();
+    Runner_ParseCommandLine(Runner_GetCommandLine());
+    if (g_RunnerOptions.crashDumps) Runner_InstallCrashHandlers();
+    if (g_RunnerOptions.headless) ChooseDriversWithoutDisplay();
+    if (g_RunnerOptions.wallpaper) g_DebugConsole->Output("Live wallpaper mode is not supported; running in a window\n");
+    MakeGameFileFull();
+
+    bool initialised = false;
+    Guarded([&initialised] { initialised = Runner_InitOnce(); });
+    if (!initialised) return false;
+    Guarded([] { Runner_StartUp(); });
+    Shell_FocusWindow();
+
+    if (!g_RunnerOptions.headless) MainLoop();
+    if (g_RunnerDrive.afterMainLoop != nullptr) g_RunnerDrive.afterMainLoop();
+    // A headless game is still running here; it is shut down without ending it.
+    if (!g_GameRunning) Guarded([] { Run_EndGame(); });
+
+    Guarded([] { Runner_FinishRun(); });
+    Shell_PostQuit();
+    Guarded([] { Runner_Shutdown(); });
+    Runner_PrepareGameChange();
+    Guarded([] { Runner_FreeRunState(); });
+    return true;
+}
+
+}  // namespace
+
+int32_t RunnerMain()
+{
+    g_ExitCode = 0;
+    Runner_MoveAtFiles(".");
+    do {
+        if (!RunCycle()) return 0;
+    } while (g_RunnerRestart);
+    return g_ExitCode;
+}

@@ -1,0 +1,31 @@
+// The runner's entry: the process start-up code calls RunnerMain once and
+// exits with its result. It parses the command line, runs the start-up
+// sequence, drives the main loop and shuts down, and runs the whole cycle
+// again in the same process when the game ended with an -exit file to run next.
+#pragma once
+
+#include <cstdint>
+
+// Reads the command line set with Runner_SetCommandLine (or from the
+// process's arguments); returns the exit status.
+int32_t RunnerMain();
+
+// A quit message was seen.
+extern bool g_RunnerQuitSeen;
+// Set by Runner_PrepareGameChange: the restart loop runs another cycle.
+extern bool g_RunnerRestart;
+
+// Moves every plain file of the folder whose name holds '@' into
+// sub-folders: each '@' stands for a folder separator, and the folders are
+// made as needed. Hidden files (a leading '.'), read-only files and anything
+// but regular files are left alone.
+void Runner_MoveAtFiles(const char* folder);
+
+// The test driver's hold on the main loop: after this many frames the loop
+// ends as if the window had been closed (0: no limit), and the callback, when
+// set, runs after the main loop and before shut-down.
+struct RunnerDriveSettings {
+    uint64_t frameLimit = 0;
+    void (*afterMainLoop)() = nullptr;
+};
+extern RunnerDriveSettings g_RunnerDrive;

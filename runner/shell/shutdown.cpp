@@ -1,0 +1,98 @@
+#include "runner/shell/shutdown.h"
+
+#include <cstdio>
+
+#include "runner/core/error.h"
+#include "runner/core/gc.h"
+#include "runner/core/object_base.h"
+#include "runner/core/string_helpers.h"
+#include "runner/draw/sprite.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/object_def.h"
+#include "runner/instance/object_event_lists.h"
+#include "runner/instance/object_event_lists_internal.h"
+#include "runner/script/builtin_table.h"
+#include "runner/script/builtin_variables.h"
+#include "runner/script/script.h"
+#include "runner/script/variable_names.h"
+#include "runner/shell/command_line.h"
+#include "runner/shell/game_data.h"
+#include "runner/shell/game_link.h"
+#include "runner/shell/runner_main.h"
+#include "runner/shell/save_area.h"
+#include "runner/shell/startup_services.h"
+
+void Runner_FinishRun()
+{
+    IO_Finish();
+    Profiler_FinalDump();
+}
+
+void Runner_Shutdown()
+{
+    IO_ShutdownGestures();
+    DeviceMouse_Free();
+    FreeAllSockets();
+    Sequence_FreeTables();
+    HighScore_Save();
+    Extensions_FreePlatformStubs();
+    Builtin_FreeTable();
+    Variable_FreeTables();
+    Physics_FreeMotionGrids();
+    Room_FreeResources();
+    InstanceIdMap_Purge();
+    Run_FreeInstanceTable();
+    CollisionPair_Clear();
+    Object_FreeEventLists();
+    Object_FreeAll();
+    Particles_Shutdown();
+    Sprite_FreeAll();
+    LoadSave_DeleteTempFolder();
+    VertexFormat_FreeAll();
+    DebugOverlay_InvalidateDeviceObjects();
+    Background_FreeAll();
+    Texture_FreeAll();
+    Script_Free();
+    BuiltinVar_Clear();
+    Font_FreeAll();
+    Draw_ResetState();
+    LoadSave_CloseTextFiles();
+    TimeLine_FreeAll();
+    GameData_Release();
+    GameLink_Release();
+    Profiler_Free();
+    Audio_Shutdown();
+    Shell_ShutdownGraphicsDevice();
+    Shell_DestroyWindow();
+
+    GCContext_Pop(0);
+    Buffer_FreeAll();
+    GC_Shutdown();
+    Shell_FreeAllDataStructures();
+    GC_FrameStep();
+    GC_Reset();
+}
+
+void Runner_PrepareGameChange()
+{
+    char* next = g_RunnerOptions.exitFile;
+    if (next == nullptr) return;
+    g_ErrorAbortRequested = false;
+    char line[4096];
+    std::snprintf(line, sizeof line, "-game \"%s\"", next);
+    Runner_SetCommandLine(line);
+    g_RunnerRestart = true;
+    g_RunnerOptions.exitFile = nullptr;
+    String_Free(next);
+    Runner_ForgetSaveAreaRoot();
+}
+
+void Runner_FreeRunState()
+{
+    Runner_FreeCaptionStrings();
+    String_Free(g_GameFile);
+    g_GameFile = nullptr;
+    Runner_ForgetGameFolder();
+    GC_FrameStep();
+    OVObjectBase_DrainPools();
+}

@@ -1,0 +1,170 @@
+// Runner_InitOnce and Runner_StartUp: the start-up sequence in its order.
+#include "runner/shell/startup.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "runner/core/console.h"
+#include "runner/core/error.h"
+#include "runner/core/error_dialog.h"
+#include "runner/core/error_minidump.h"
+#include "runner/core/error_settings.h"
+#include "runner/core/gc.h"
+#include "runner/core/timing.h"
+#include "runner/core/value.h"
+#include "runner/instance/event_services.h"
+#include "runner/instance/object_event_lists_internal.h"
+#include "runner/io/checksums.h"
+#include "runner/script/builtin_variables.h"
+#include "runner/script/instance_variables.h"
+#include "runner/script/variable_globals.h"
+#include "runner/shell/command_line.h"
+#include "runner/shell/frame.h"
+#include "runner/shell/game_data.h"
+#include "runner/shell/run_flags.h"
+#include "runner/shell/runner_main.h"
+#include "runner/shell/save_area.h"
+#include "runner/shell/startup_services.h"
+#include "runner/shell/tick.h"
+
+int64_t g_GameStartTime = 0;
+bool g_ReleaseModeChecked = true;
+
+namespace {
+
+// The values every run starts from, whatever the previous cycle left.
+void ResetPerRunValues()
+{
+    g_GameRunning = false;
+    g_DebuggerPaused = false;
+    g_RunnerQuitSeen = false;
+    g_NewRoomCode = -1;
+    g_FrameCounter = 0;
+    g_DrawingEnabled = true;
+    g_TickCount = 0;
+}
+
+void PostAudioStatusEvent()
+{
+    const bool available = !g_RunnerOptions.audioDisabled && Audio_DeviceUp();
+    const int32_t map = Shell_MakeAudioStatusMap(available ? "available" : "unavailable");
+    constexpr int32_t kSystemEvent = 75;
+    if (map >= 0) AsyncEvent_Post(map, kSystemEvent);
+}
+
+void InstallShellHooks()
+{
+    g_ProcessMessagesHook = Shell_PumpMessages;
+    g_ErrorShellHooks.processMessages = Shell_PumpMessages;
+    g_ErrorShellHooks.postQuit = Shell_PostQuit;
+    g_ErrorShellHooks.clearInput = IO_Clear;
+}
+
+// Crash dumps go to the save area unless -minidumpdir named a folder; the
+// save area is known once the header has named the game.
+void PointCrashDumpsAtSaveArea()
+{
+    if (g_RunnerOptions.minidumpFolder != nullptr) return;
+    const char* root = Runner_GetSaveAreaRoot();
+    if (root[0] != '\0') MiniDump_SetFolder(root);
+}
+
+}  // namespace
+
+bool Runner_InitOnce()
+{
+    RunnerResources_Init();
+    Timing_Init();
+    CRC32_InitTable();
+    MemoryManager::Init();
+    InstallShellHooks();
+
+    LoadSave_CreateTempFolder();
+    GR_Draw_InitCircleTable();
+    Shell_ResetWindowViews();
+    Particles_Startup();
+    Runner_InitCaptionStrings();
+    ResetPerRunValues();
+    // The instance rows first: their ids are the ones compiled code uses.
+    BuiltinVar_RegisterInstanceVariables();
+    BuiltinVar_RegisterOSVariables();
+    CollisionPair_Clear();
+    HighScore_Init();
+    CameraManager_RegisterBuiltins();
+    Shell_PumpMessages();
+    return true;
+}
+
+void Runner_StartUp()
+{
+    g_StartupConsole->Output("Create Error Form\n");
+    ErrorForm_Init();
+    JobManager_Startup();
+    TextureLoadManager_Init();
+    g_StartupConsole->Output("\n***************************************\n*     Orva Games Runner v%d.%d(%d)[r%d]    *\n"
+                             "***************************************\t \n",
+                             2024, 2, 0, 163);
+    MemoryManager_InitStringMutex();
+    RunnerLoadGame();
+    g_GameStartTime = static_cast<int64_t>(std::time(nullptr));
+
+    g_StartupConsole->Output("Get Resolution\n");
+    // A file whose size word is wrong was reported by the pass; start-up
+    // goes on and the chunk pass fails below.
+    Code_Load(g_GameData.data, g_GameData.size);
+    PointCrashDumpsAtSaveArea();
+
+    g_StartupConsole->Output("Create Window\n");
+    Shell_CreateWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight);
+    g_StartupConsole->Output("Init Graphics\n");
+    if (!Runner_InitGraphics()) return;
+    g_StartupConsole->Output("IO Init\n");
+    IO_Startup();
+    g_StartupConsole->Output("Process Messages\n");
+    Shell_PumpMessages();
+    g_StartupConsole->Output("Splash!\n");
+    if (!g_RunnerOptions.headless) Shell_ShowSplash();
+    g_StartupConsole->Output("Start Frame\n");
+    Shell_StartDeviceFrame();
+    g_StartupConsole->Output("Part Create Textures\n");
+    Particles_CreateTextures();
+    g_StartupConsole->Output("Debug Init Remote Interface\n");
+    Debug_InitRemoteInterface();
+    g_StartupConsole->Output("VM Init\n");
+    DataWatch_Reset();
+    // Live-wallpaper mode runs as a normal window here: there is no companion to connect.
+    if (g_RunnerOptions.wallpaper) g_StartupConsole->Output("Wallpaper Network\n");
+    g_StartupConsole->Output("Create Load Form\n");
+    g_StartupConsole->Output("Do The Work\n");
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    CRC32_InitTable();
+
+    const bool loaded = LoadGameData();
+    GC_StartThread();
+    // A run that cannot play its game ends with a failure status.
+    if (!loaded) {
+        g_DebugConsole->Output("Failed to load the game\n");
+        g_ExitCode = 1;
+    } else {
+        g_OutputConsole->Output("Variable_Global_Init()\n");
+        Variable_Global_Init();
+        g_OutputConsole->Output("PrepareGame()\n");
+        if (PrepareGame()) {
+            g_OutputConsole->Output("Run_Start\n");
+            Run_Start();
+            PostAudioStatusEvent();
+        } else {
+            g_ExitCode = 1;
+        }
+    }
+    if (const int32_t errors = Skeleton_LoadErrorCount(); errors > 0)
+        Error_Show("Spine Errors Detected: %d errors found - last error:\n%s\n see console output for further errors",
+                   errors, Skeleton_LastLoadError());
+}
+
+void Runner_SetReleaseMode(bool checked)
+{
+    g_ReleaseModeChecked = checked;
+    DS_SetGridAccessors(checked);
+    Vertex_SetCheckedWriters(checked);
+}

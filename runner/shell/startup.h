@@ -1,0 +1,48 @@
+// The start-up sequence: what the runner brings up, in order, before the
+// first frame, with the log line of each step. Step names go to the start-up
+// console (visible with -debugoutput); the preparation lines and "Entering
+// main loop." go to the output console.
+#pragma once
+
+#include <cstdint>
+
+class IniFile;
+struct OVCLinkRecord;
+
+// Once per cycle of the restart loop, before the game file is read: clocks,
+// tables, the built-in variable rows and the per-run values. True unless a
+// script exception escapes, which ends the process.
+bool Runner_InitOnce();
+
+// The rest: error form, banner, the game file read, the header pass, window,
+// graphics, input, the chunk pass, preparation and the first room. A failure
+// ends the sequence early, with the running flag clear.
+void Runner_StartUp();
+
+// Finds and reads the game-data file (and options.ini beside it). A missing
+// or unreadable file ends the process with status 1. Always false, as it
+// always was; callers ignore it.
+bool RunnerLoadGame();
+bool Runner_InitGraphics();
+// Audio, scripts, timelines, objects, rooms and sequences prepared; false
+// after a step failed (its message shown).
+bool PrepareGame();
+// Enters the first room and the main loop's timing.
+void Run_Start();
+
+// The compiled game the runner binds at every load; null for none.
+using GameLinkFunction = void (*)(OVCLinkRecord* record);
+void Runner_SetGameLink(GameLinkFunction link);
+
+// The options.ini document read last (kept across restarts), or null.
+const IniFile* Runner_GetOptionsIni();
+// Seconds since 1970 when the game file was read.
+extern int64_t g_GameStartTime;
+
+// The "qwl_release_mode" switch: checked forms of grid and vertex access when
+// checked is set.
+void Runner_SetReleaseMode(bool checked);
+extern bool g_ReleaseModeChecked;
+
+// The shell's row of the built-in table: qwl_release_mode.
+void Runner_RegisterShellBuiltins();

@@ -1,0 +1,165 @@
+// RunnerLoadGame: finding the game-data file, options.ini and the debug
+// companion beside it, and reading the file into memory.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "runner/core/console.h"
+#include "runner/core/memory_manager.h"
+#include "runner/script/link_record.h"
+#include "runner/shell/command_line.h"
+#include "runner/shell/game_data.h"
+#include "runner/shell/game_link.h"
+#include "runner/shell/ini_file.h"
+#include "runner/shell/save_area.h"
+#include "runner/shell/startup.h"
+#include "runner/shell/startup_internal.h"
+#include "runner/shell/startup_services.h"
+
+namespace {
+
+GameLinkFunction s_gameLink = nullptr;
+// Kept for the rest of the process: a later cycle whose game file has no
+// folder reads its options from the document an earlier cycle found.
+std::unique_ptr<IniFile> s_optionsIni;
+
+bool FileExists(const std::string& path)
+{
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The whole file in a zero-terminated block of the memory manager, or null.
+uint8_t* ReadWholeFile(const char* path, uint32_t* size)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return nullptr;
+    uint8_t* data = nullptr;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    if (length >= 0 && length <= 0x7ffffffeL && std::fseek(file, 0, SEEK_SET) == 0) {
+        data = static_cast<uint8_t*>(MM_Alloc(static_cast<uint64_t>(length) + 1));
+        if (std::fread(data, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length)) {
+            data[length] = 0;
+            *size = static_cast<uint32_t>(length);
+        } else {
+            MM_Free(data);
+            data = nullptr;
+        }
+    }
+    std::fclose(file);
+    return data;
+}
+
+void ReadOptionsIni(const std::string& gameFile)
+{
+    g_StartupConsole->Output("OVG Game launching. Game file: %s\n", gameFile.c_str());
+    size_t cut = gameFile.rfind('/');
+    if (cut == std::string::npos) cut = gameFile.rfind('\\');
+    if (cut != std::string::npos) {
+        const std::string path = gameFile.substr(0, cut) + "/options.ini";
+        g_StartupConsole->Output("Checking if INIFile exists at %s\n", path.c_str());
+        if (FileExists(path)) {
+            g_StartupConsole->Output("INIFile %s Exists, loading....\n", path.c_str());
+            s_optionsIni = std::make_unique<IniFile>(path.c_str());
+        }
+    }
+    const IniFile* document = s_optionsIni.get();
+    IO_ReadIniOptions(document);
+    LoadSave_ReadIniOptions(document);
+    Options_ReadIni(document);
+}
+
+// The debug companion ("<game>.ovdebug") is listed chunk by chunk; the
+// debugger that would use it does not exist here.
+void ListDebugCompanion(const std::string& gameFile)
+{
+    const size_t slash = gameFile.find_last_of("/\\");
+    const size_t dot = gameFile.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return;
+    const std::string path = gameFile.substr(0, dot) + ".ovdebug";
+    if (!FileExists(path)) return;
+    uint32_t size = 0;
+    uint8_t* data = ReadWholeFile(path.c_str(), &size);
+    if (data == nullptr) return;
+    uint32_t declared = 0;
+    if (size >= 8) std::memcpy(&declared, data + 4, 4);
+    if (size >= 8 && declared == size - 8) {
+        for (uint32_t position = 8; size - position >= 8;) {
+            char tag[5] = {};
+            uint32_t length = 0;
+            std::memcpy(tag, data + position, 4);
+            std::memcpy(&length, data + position + 4, 4);
+            g_StartupConsole->Output("Process Chunk: %s   %d\n", tag, static_cast<int32_t>(length));
+            if (length > size - position - 8) break;
+            position += 8 + length;
+        }
+    }
+    MM_Free(data);
+}
+
+[[noreturn]] void NoGame(const char* text)
+{
+    Startup_ShowMessage(text);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+}  // namespace
+
+void Runner_SetGameLink(GameLinkFunction link) { s_gameLink = link; }
+
+const IniFile* Runner_GetOptionsIni() { return s_optionsIni.get(); }
+
+bool RunnerLoadGame()
+{
+    g_StartupConsole->Output("RunnerLoadGame: %s\n", g_GameFile != nullptr ? g_GameFile : "(null)");
+    GameLink_Bind(s_gameLink);
+    const bool linkedData = g_pLinkRecord != nullptr && g_pLinkRecord->image != nullptr;
+
+    std::string resolved;
+    if (linkedData) {
+        resolved = Runner_GetProgramPath();
+    } else if (g_GameFile == nullptr) {
+        // No file picker here: a run without a game file has nothing to do.
+        NoGame("No game file: give one with -game FILE, or put data.win beside the program");
+    } else if (FileExists(g_GameFile)) {
+        resolved = g_GameFile;
+        g_StartupConsole->Output("RunnerLoadGame() - %s\n", resolved.c_str());
+    } else {
+        resolved = std::string(Runner_GetSaveAreaRoot()) + g_GameFile;
+        g_StartupConsole->Output("not in bundle\n");
+        g_StartupConsole->Output("RunnerLoadGame() - %s\n", resolved.c_str());
+    }
+    Runner_SetGameFile(resolved.c_str());
+    Runner_ForgetGameFolder();
+
+    ReadOptionsIni(resolved);
+    ListDebugCompanion(resolved);
+
+    g_StartupConsole->Output("Reading File %s\n", resolved.c_str());
+    if (linkedData) {
+        const uint32_t size = g_pLinkRecord->imageSize;
+        g_GameData.data = static_cast<uint8_t*>(MM_Alloc(static_cast<uint64_t>(size) + 1));
+        std::memcpy(g_GameData.data, g_pLinkRecord->image, size);
+        g_GameData.data[size] = 0;
+        g_GameData.size = size;
+        return false;
+    }
+    uint32_t size = 0;
+    uint8_t* data = ReadWholeFile(resolved.c_str(), &size);
+    if (data == nullptr) {
+        g_OutputConsole->Output("FAILED to load File %s\n", resolved.c_str());
+        char text[1024];
+        std::snprintf(text, sizeof text, "Unable to find game!!: %s", resolved.c_str());
+        NoGame(text);
+    }
+    g_StartupConsole->Output("Loaded File %s(%d)\n", resolved.c_str(), static_cast<int32_t>(size));
+    g_GameData.data = data;
+    g_GameData.size = size;
+    return false;
+}

@@ -1,0 +1,94 @@
+// Graphics start-up, the preparation pass after the chunk pass, and the entry
+// into the first room.
+#include "runner/core/console.h"
+#include "runner/core/error_dialog.h"
+#include "runner/core/error_settings.h"
+#include "runner/core/memory_manager.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/object_event_lists.h"
+#include "runner/script/script.h"
+#include "runner/shell/command_line.h"
+#include "runner/shell/frame.h"
+#include "runner/shell/frame_internal.h"
+#include "runner/shell/game_data.h"
+#include "runner/shell/run_flags.h"
+#include "runner/shell/startup.h"
+#include "runner/shell/startup_internal.h"
+#include "runner/shell/startup_services.h"
+#include "runner/shell/tick.h"
+
+void Startup_ShowMessage(const char* text)
+{
+    g_DebugConsole->Output("%s\n", text);
+    if (!g_ErrorSettings.headless && g_ErrorSettings.dialogEnabled) Win_ShowMessage(text);
+}
+
+bool Runner_InitGraphics()
+{
+    g_StartupConsole->Output("GR_D3D_Init()\n");
+    if (!Shell_InitGraphicsDevice(g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.windowFlags))
+        return false;
+    g_StartupConsole->Output("Background_InitTextures()\n");
+    Background_InitTextures();
+    g_StartupConsole->Output("Sprite_InitTextures()\n");
+    Sprite_InitTextures();
+    return true;
+}
+
+bool PrepareGame()
+{
+    g_OutputConsole->Output("Audio_Init()\n");
+    if (!g_RunnerOptions.audioDisabled) Audio_Init();
+    g_OutputConsole->Output("Game_Prepare()\n");
+    Game_Prepare();
+
+    g_OutputConsole->Output("Script_Prepare() \n");
+    if (!Script_Prepare()) {
+        Startup_ShowMessage("Failed to compile the scripts.");
+        return false;
+    }
+    g_OutputConsole->Output("TimeLine_Prepare() \n");
+    if (!TimeLine_Prepare()) {
+        Startup_ShowMessage("Failed to compile the actions in the time lines.");
+        return false;
+    }
+    g_OutputConsole->Output("Object_Prepare() \n");
+    Object_BuildEventLists();
+    // New instances take ids after those the rooms' records use.
+    Instance_SetLastId(g_GameHeader.lastInstanceId);
+    g_OutputConsole->Output("Room_Prepare() \n");
+    if (!Room_Prepare()) {
+        Startup_ShowMessage("Failed to prepare the rooms.");
+        return false;
+    }
+    if (!Sequence_Prepare()) {
+        Startup_ShowMessage("Failed to prepare Sequences");
+        return false;
+    }
+    Shell_SaveRenderStates();
+    g_OutputConsole->Output("Finished PrepareGame() \n");
+    return true;
+}
+
+void Run_Start()
+{
+    if (!g_GameRunning) {
+        g_GameRunning = true;
+        Run_StartGame();
+    }
+    g_DebuggerPaused = false;
+    Tick_ResetFrameTiming();
+    Run_ResetFrameDelta(Tick_Now());
+    Shell_PumpMessages();
+
+    g_OutputConsole->Output("**********************************.\n");
+    g_OutputConsole->Output("Entering main loop.\n");
+    g_OutputConsole->Output("**********************************.\n");
+    MemoryManager::ReportStats(-1, "Current Memory Stats");
+
+    if (g_GameHeader.debugByte == 0) Profiler_Start(g_RunnerOptions.profileDumpFile, g_RunnerOptions.profileDumpFrames);
+    if (Debug_WaitingForDebugger()) {
+        g_DebuggerPaused = true;
+        g_OutputConsole->Output("...Waiting for debugger to connect...\n");
+    }
+}

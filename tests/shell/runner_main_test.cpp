@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runner/core/stack_trace.h"
+#include "runner/script/builtin_table.h"
+#include "runner/script/compiled_code.h"
+#include "runner/shell/command_line.h"
+#include "runner/shell/runner_main.h"
+#include "runner/shell/startup.h"
+#include "tools/gamedata/game_description.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+// A folder of its own under the test's temporary folder, made fresh.
+std::string MakeFolder(const std::string& name)
+{
+    const std::string folder = ::testing::TempDir() + "runner_main_" + std::to_string(getpid()) + "_" + name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+gamedata::GameDescription PlainGame(const char* name)
+{
+    gamedata::GameDescription game;
+    game.header.name = name;
+    game.header.gameName = name;
+    return game;
+}
+
+struct ChildRun {
+    int status = -1;  // exit status; -1 when the child did not exit normally
+    std::string output;
+};
+
+// RunnerMain with the command line, in a child process working in the
+// folder, with its standard output and error collected.
+ChildRun RunRunner(const std::string& folder, const std::string& line, GameLinkFunction link = nullptr,
+                   void (*beforeRun)() = nullptr)
+{
+    const std::string outputPath = folder + "/output.txt";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(99);
+        if (std::freopen(outputPath.c_str(), "w", stdout) == nullptr) _exit(98);
+        dup2(STDOUT_FILENO, STDERR_FILENO);
+        if (beforeRun != nullptr) beforeRun();
+        Runner_SetCommandLine(line.c_str());
+        Runner_SetGameLink(link);
+        const int32_t status = RunnerMain();
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    ChildRun run;
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.output = ReadFile(outputPath);
+    return run;
+}
+
+// True when the lines appear in the text in this order.
+::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+    size_t position = 0;
+    for (const std::string& line : lines) {
+        const size_t found = text.find(line, position);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "\"" << line << "\" missing or out of order in:\n" << text;
+        position = found + line.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(RunnerMain, HeadlessRunsTheStartUpStepsInOrderAndExitsZero)
+{
+    const std::string folder = MakeFolder("headless");
+    WriteFile(folder + "/game.win", gamedata::WriteGameData(PlainGame("HeadlessGame")));
+    std::ofstream(folder + "/options.ini") << "[Options]\nSleepMargin=3\n";
+
+    const ChildRun run = RunRunner(folder, "prog -headless -game game.win -debugoutput debug.txt");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string debug = ReadFile(folder + "/debug.txt");
+    EXPECT_TRUE(InOrder(debug, {"Create Error Form\n", "Orva Games Runner v2024.2(0)[r163]",
+                                "RunnerLoadGame: " + folder + "/game.win\n",
+                                "INIFile " + folder + "/options.ini Exists, loading....\n",
+                                "Loaded File " + folder + "/game.win(", "Get Resolution\n", "Create Window\n",
+                                "Init Graphics\n", "IO Init\n", "Process Messages\n", "Splash!\n", "Start Frame\n",
+                                "Part Create Textures\n", "Debug Init Remote Interface\n", "VM Init\n",
+                                "Create Load Form\n", "Do The Work\n"}));
+    // The preparation lines reach standard output, not the debug file.
+    EXPECT_TRUE(InOrder(run.output, {"Do The Work\n", "Variable_Global_Init()\n", "PrepareGame()\n",
+                                     "Script_Prepare() \n", "Finished PrepareGame() \n", "Run_Start\n",
+                                     "Entering main loop.\n"}));
+    EXPECT_EQ(debug.find("Entering main loop."), std::string::npos);
+}
+
+TEST(RunnerMain, WithoutAGameFileAHeadlessRunExitsOne)
+{
+    const std::string folder = MakeFolder("nogame");
+    const ChildRun run = RunRunner(folder, "prog -headless");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output.find("Entering main loop."), std::string::npos);
+
+    const ChildRun missing = RunRunner(folder, "prog -headless -game absent.win");
+    EXPECT_EQ(missing.status, 1) << missing.output;
+    EXPECT_NE(missing.output.find("Unable to find game!!: "), std::string::npos) << missing.output;
+}
+
+TEST(RunnerMain, ABrokenFileFailsToLoadAndExitsNonZero)
+{
+    const std::string folder = MakeFolder("broken");
+    std::vector<uint8_t> bytes = gamedata::WriteGameData(PlainGame("Broken"));
+    bytes[4] ^= 0x10;  // the size word no longer matches
+    WriteFile(folder + "/broken.win", bytes);
+
+    const ChildRun run = RunRunner(folder, "prog -headless -game broken.win");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("Failed to load the game\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Entering main loop."), std::string::npos);
+}
+
+TEST(RunnerMain, ExitRunsTheNextGameInTheSameProcessOnce)
+{
+    const std::string folder = MakeFolder("exit");
+    WriteFile(folder + "/first.win", gamedata::WriteGameData(PlainGame("First")));
+    WriteFile(folder + "/second game.win", gamedata::WriteGameData(PlainGame("Second")));
+
+    const ChildRun run = RunRunner(folder, "prog -headless -game first.win -exit \"second game.win\"");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(InOrder(run.output, {"Entering main loop.\n", "Entering main loop.\n"})) << run.output;
+    EXPECT_EQ(Count(run.output, "Entering main loop."), 2u);
+    EXPECT_EQ(Count(run.output, "Orva Games Runner"), 0u);  // the step lines stay hidden without -debugoutput
+
+    const ChildRun logged =
+        RunRunner(folder, "prog -headless -debugoutput d.txt -game first.win -exit \"second game.win\"");
+    EXPECT_TRUE(InOrder(ReadFile(folder + "/d.txt"),
+                        {"RunnerLoadGame: " + folder + "/first.win", "RunnerLoadGame: " + folder + "/second game.win"}));
+}
+
+// A game whose global script calls a built-in that crashes.
+OVCVarRow s_crashRef{"test_crash", 0};
+OVCVarRow* s_crashRefs[] = {&s_crashRef, nullptr};
+OVCVarRow* s_noVariables[] = {nullptr};
+
+RValue* qwl_GlobalScript_crash(CInstance* self, CInstance* other, RValue* result, int32_t, RValue**)
+{
+    qwl::ScriptFrame frame("qwl_GlobalScript_crash");
+    RValue_InitUndefined(result);
+    frame.line = 2;
+    qwl::Value ignored;
+    qwl::CallBuiltin(self, other, ignored.get(), s_crashRef);
+    return result;
+}
+
+OVCVarRow s_crashScriptId{"qwl_GlobalScript_crash", 100000};
+OVCScriptRow s_crashScripts[] = {
+    {"qwl_GlobalScript_crash", reinterpret_cast<void*>(qwl_GlobalScript_crash), &s_crashScriptId}};
+
+void LinkCrashingGame(OVCLinkRecord* record)
+{
+    record->globalVarCount = 0;
+    record->instanceVarCount = 0;
+    record->scriptCount = 1;
+    record->varNames = s_noVariables;
+    record->builtinRefs = s_crashRefs;
+    record->scripts = s_crashScripts;
+    record->stackTraceHead = &g_StackTraceHead;
+}
+
+void F_TestCrash(RValue&, CInstance*, CInstance*, int32_t, RValue*) { std::raise(SIGSEGV); }
+void RegisterCrashBuiltin() { Builtin_Register("test_crash", F_TestCrash, 0); }
+
+TEST(RunnerMain, ACrashInHeadlessModePrintsTheScriptStackAndExitsOne)
+{
+    const std::string folder = MakeFolder("crash");
+    gamedata::GameDescription game = PlainGame("Crashing");
+    game.codeEntries = {"qwl_GlobalScript_crash"};
+    game.scripts = {gamedata::ScriptDescription{"qwl_GlobalScript_crash", 0}};
+    game.globalInits = {0};
+    WriteFile(folder + "/crash.win", gamedata::WriteGameData(game));
+
+    const ChildRun run = RunRunner(folder, "prog -headless -minidumpdir dumps -game crash.win", LinkCrashingGame,
+                                   RegisterCrashBuiltin);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(InOrder(run.output, {"\nException detected during headless!\nQWL stack frame is!\n"
+                                     "qwl_GlobalScript_crash (line 2)\nFailing function is\nqwl_GlobalScript_crash\n",
+                                     "Minidump created.\n", "Exception happened code=0000000b address="}));
+    int dumps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/dumps"))
+        dumps += entry.path().extension() == ".dmp" ? 1 : 0;
+    EXPECT_EQ(dumps, 1);
+}
+
+TEST(RunnerAtFiles, NamesWithAtSignsMoveIntoFolders)
+{
+    const std::string folder = MakeFolder("at");
+    for (const char* name : {"a@b@c.txt", "x@y.txt", ".hidden@z.txt", "locked@z.txt", "plain.txt"})
+        std::ofstream(folder + "/" + name) << name;
+    chmod((folder + "/locked@z.txt").c_str(), 0444);
+    mkdir((folder + "/dir@name").c_str(), 0755);
+
+    Runner_MoveAtFiles(folder.c_str());
+    EXPECT_EQ(ReadFile(folder + "/a/b/c.txt"), "a@b@c.txt");
+    EXPECT_EQ(ReadFile(folder + "/x/y.txt"), "x@y.txt");
+    for (const char* kept : {".hidden@z.txt", "locked@z.txt", "plain.txt"})
+        EXPECT_EQ(ReadFile(folder + "/" + kept), kept);
+    struct stat status {};
+    EXPECT_EQ(stat((folder + "/dir@name").c_str(), &status), 0);
+    EXPECT_NE(stat((folder + "/a@b@c.txt").c_str(), &status), 0);
+}
+
+}  // namespace
