@@ -1,0 +1,105 @@
+// The test driver: runs the runner on a game-data file for a number of frames
+// on a fixed clock, with the demo game's compiled code linked in.
+//
+//     drive -game FILE --frames N [--playback FILE] [--png OUT]
+//     drive --write-demo OUT      writes the demo game's data file
+//
+// The clock stands still while a frame runs and moves only when the runner
+// waits, by exactly the time it asks for, so every frame lasts one period
+// of the game speed whatever the machine does.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/shell/command_line.h"
+#include "runner/shell/runner_main.h"
+#include "runner/shell/startup.h"
+#include "runner/shell/startup_services.h"
+#include "runner/shell/tick.h"
+#include "tests/demo/demo_game.h"
+
+namespace {
+
+int64_t s_time = 0;
+int64_t FixedNow() { return s_time; }
+void FixedWait(int64_t microseconds)
+{
+    if (microseconds > 0) s_time += microseconds;
+}
+
+const char* s_pngPath = nullptr;
+
+void CaptureLastFrame()
+{
+    if (s_pngPath == nullptr) return;
+    if (!Shell_SaveFrameImage(s_pngPath))
+        std::fprintf(stderr, "drive: no image written to %s: nothing is drawn yet\n", s_pngPath);
+}
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: drive -game FILE --frames N [--playback FILE] [--png OUT]\n"
+                 "       drive --write-demo OUT\n");
+    return 2;
+}
+
+int WriteDemo(const char* path)
+{
+    const std::vector<uint8_t> bytes = demo::GameData();
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        std::fprintf(stderr, "drive: cannot write %s\n", path);
+        if (file != nullptr) std::fclose(file);
+        return 1;
+    }
+    return std::fclose(file) == 0 ? 0 : 1;
+}
+
+std::string Quoted(const char* text) { return std::string("\"") + text + "\""; }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* game = nullptr;
+    const char* playback = nullptr;
+    long frames = 1;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--write-demo") == 0 && hasValue) return WriteDemo(argv[i + 1]);
+        if (std::strcmp(argv[i], "-game") == 0 && hasValue) {
+            game = argv[++i];
+        } else if (std::strcmp(argv[i], "--frames") == 0 && hasValue) {
+            frames = std::strtol(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--playback") == 0 && hasValue) {
+            playback = argv[++i];
+        } else if (std::strcmp(argv[i], "--png") == 0 && hasValue) {
+            s_pngPath = argv[++i];
+        } else {
+            return Usage();
+        }
+    }
+    if (game == nullptr || frames < 1) return Usage();
+
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    std::string line = Quoted(argv[0]) + " -game " + Quoted(game);
+    if (playback != nullptr) line += " -playback " + Quoted(playback);
+    Runner_SetCommandLine(line.c_str());
+    Runner_SetGameLink(demo::LinkGameCode);
+
+    static const TickClock kFixedClock{FixedNow, FixedWait};
+    Tick_SetClock(&kFixedClock);
+    g_TimingMethod = TIMING_METHOD_SLEEP;
+    g_RunnerDrive.frameLimit = static_cast<uint64_t>(frames);
+    g_RunnerDrive.afterMainLoop = CaptureLastFrame;
+
+    const int32_t status = RunnerMain();
+    std::printf("drive: %llu frames\n", static_cast<unsigned long long>(g_TickCount));
+    return status;
+}
