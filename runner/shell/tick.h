@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // How the runner paces frames (display_set_timing_method).
-enum TimingMethod : int32_t {
+enum TickTimingMethod : int32_t {
     TIMING_METHOD_SLEEP = 0,
     TIMING_METHOD_VBLANK = 1,  // the present waits when the display rate suits the game speed
     TIMING_METHOD_NONE = 2,    // the runner never waits
