@@ -1,8 +1,8 @@
 // The mathematical built-ins: arithmetic and rounding, logarithms,
 // trigonometry in radians and degrees, aggregates over the arguments, plane
 // and space geometry, conversions, random draws and the comparison
-// tolerance. The maths registration list puts them into the built-in table
-// under the names beside them; nothing here registers anything.
+// tolerance. Function_Math_RegisterAll puts them into the built-in table
+// under the names beside them, among the group's other rows.
 //
 // Arguments are read through the argument getters, so a wrong kind is
 // reported naming the running built-in and reads as 0. The geometry built-ins
@@ -103,3 +103,24 @@ int32_t Median_CompareReals(double a, double b);
 // text does not have that shape; an unknown type name gives the type code
 // 0xFFFFFFFF. Whether the pair names something is for the caller to ask.
 bool HandleParse_Split(const char* text, uint32_t* typeCode, int32_t* index);
+
+// The maths group's registration list: its 178 rows in the order that fixes
+// their indexes (types and methods, arrays, random draws, arithmetic and
+// trigonometry, conversions, strings, geometry, the tolerance, weak
+// references).
+void Function_Math_RegisterAll();
+
+// Direct entries: compiled code calls these without the built-in table.
+double Math_Abs(double x);
+double Math_Cos(double x);
+double Math_DegToRad(double x);
+// max(low, x) first, then the smaller of high and that: a low above high
+// gives high, and a NaN x comes through.
+double Math_Clamp(double x, double low, double high);
+// 0 for either zero; a NaN counts as negative.
+double Math_Sign(double x);
+// out (a value, released first) becomes a counted copy of the value with the
+// largest number, in that value's own kind: the first of equal numbers wins.
+// Numbers are read as the argument getters read them, so a value that is no
+// number is reported. No values give the real 0.
+void RValue_MaxOf(RValue* out, int32_t count, RValue** values);

@@ -194,7 +194,8 @@ std::string ErrorOf(Action&& action)
 }
 
 // The linked game, loaded as the runner loads one, with the type rows
-// registered after the groups the runner registers itself.
+// registered after the groups the runner registers itself unless these
+// include them.
 class TypeBuiltins : public ::testing::Test {
 protected:
     void SetUp() override
@@ -210,7 +211,11 @@ protected:
         g_GameData.data = data;
         g_GameData.size = size;
         ASSERT_TRUE(first && LoadGameData() && Script_Prepare());
-        TypeBuiltins_Register();
+        // Once the maths group is among the groups the load registers, the
+        // rows are there already: registered again, each built-in would have
+        // a second, later index, and method_get_index answers the last one.
+        int32_t typeOf = -1;
+        if (!Builtin_Find("typeof", &typeOf)) TypeBuiltins_Register();
         m_room = std::make_unique<CRoom>();
         g_RunRoom = m_room.get();
     }
