@@ -25,6 +25,11 @@ bool HasExtension(const GLFunctions& gl, const char* wanted)
 
 uint32_t RenderWindow_PrepareFlags()
 {
+    // The driver is loaded once and kept for the rest of the process:
+    // unloading it with each window would make the next window load it again,
+    // and would strand the memory the driver keeps for the life of a process.
+    static const bool s_driverKept = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)s_driverKept;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
