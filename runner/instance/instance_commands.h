@@ -40,6 +40,13 @@ void Command_PositionChange(float x, float y, int32_t objectIndex, bool runEvent
 void Instance_DestroyWithEvents(CInstance* instance);
 // Instance_DestroyWithEvents for every instance whose shape holds the point.
 void Command_PositionDestroy(float x, float y);
+// Destroys every live instance of the target (as a with-loop names it, self
+// and other included): with its Destroy and Clean Up events, or only Clean
+// Up. Unless forced, a managed instance is only marked destruction pending
+// while a rollback session runs, and counted once in g_PendingDestroyCount.
+void Instance_Destroy(CInstance* self, CInstance* other, int32_t target, bool runDestroyEvent, bool forced);
+// Managed instances marked destruction pending and not yet removed.
+extern int32_t g_PendingDestroyCount;
 
 // Live instances of the target: -3 all, an object with its descendants, or an id.
 uint32_t Command_InstanceNumber(int32_t target);

@@ -64,7 +64,49 @@ void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int32_t /
     RValue_InitReal(&result, kNoOne);
 }
 
-uint32_t CountLive(const CInstance* instance) { return instance != nullptr && Instance_IsLive(instance) ? 1 : 0; }
+// References of other kinds, undefined and arrays name no instance.
+bool ExistsTarget(const RValue* value, int32_t* target)
+{
+    switch (RValue_Kind(value)) {
+    case VALUE_UNDEFINED:
+    case VALUE_ARRAY:
+        return false;
+    case VALUE_REF: {
+        const uint32_t type = RValue_RefType(value);
+        *target = RValue_RefIndex(value);
+        return type == REFTYPE_INSTANCE || type == REFTYPE_OBJECT;
+    }
+    case VALUE_OBJECT:
+        if (value->obj == nullptr || value->obj->m_objectKind != OBJECT_KIND_INSTANCE) return false;
+        *target = static_cast<const CInstance*>(value->obj)->i_id;
+        return true;
+    default:
+        *target = Arg_GetInt32(value, 0);
+        return true;
+    }
+}
+
+void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int32_t /*argc*/, RValue* args)
+{
+    RValue_InitReal(&result, 0.0);
+    int32_t target = 0;
+    if (!ExistsTarget(&args[0], &target)) return;
+    ObjectIterator iterator;
+    ObjectIter_Begin(&iterator, target, self, other, false);
+    for (OVObjectBase* found = ObjectIter_Next(&iterator); found != nullptr; found = ObjectIter_Next(&iterator)) {
+        ObjectIter_Advance(&iterator);
+        if (found->m_objectKind == OBJECT_KIND_INSTANCE && Instance_IsLive(static_cast<CInstance*>(found))) {
+            RValue_InitReal(&result, 1.0);
+            return;
+        }
+    }
+}
+
+// Self or other may be the global object or a struct, which count as nothing.
+uint32_t CountLive(const CInstance* instance)
+{
+    return instance != nullptr && instance->m_objectKind == OBJECT_KIND_INSTANCE && Instance_IsLive(instance) ? 1 : 0;
+}
 
 void F_InstanceNumber(RValue& result, CInstance* self, CInstance* other, int32_t /*argc*/, RValue* args)
 {
@@ -112,6 +154,13 @@ void F_InstanceChange(RValue& /*result*/, CInstance* self, CInstance* /*other*/,
     Command_ChangeInstance(self, object, runEvents);
 }
 
+void F_InstanceDestroy(RValue& /*result*/, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    const int32_t target = argc > 0 ? Arg_GetInt32(args, 0) : kTargetSelf;
+    const bool runDestroyEvent = argc > 1 ? Arg_GetBool(args, 1) : true;
+    Instance_Destroy(self, other, target, runDestroyEvent, false);
+}
+
 void F_PositionDestroy(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
 {
     Command_PositionDestroy(Arg_GetFloat(args, 0), Arg_GetFloat(args, 1));
@@ -138,6 +187,21 @@ void F_RoomGotoNext(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*
     Command_RoomGotoNext();
 }
 
+// The neighbour of the room in the room order; -1 past either end.
+void F_RoomNext(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
+{
+    const int32_t room = Arg_GetRefInRange(args, 0, REFTYPE_ROOM, Room_Count());
+    const bool found = Room_Exists(room) && room != Room_Last();
+    RValue_InitReal(&result, found ? Room_Next(room) : -1);
+}
+
+void F_RoomPrevious(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
+{
+    const int32_t room = Arg_GetRefInRange(args, 0, REFTYPE_ROOM, Room_Count());
+    const bool found = Room_Exists(room) && room != Room_First();
+    RValue_InitReal(&result, found ? Room_Previous(room) : -1);
+}
+
 void F_RoomRestart(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* /*args*/)
 {
     Command_RoomRestart();
@@ -161,16 +225,20 @@ void F_GameRestart(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/
 void InstanceCommands_RegisterBuiltins()
 {
     Builtin_Register("instance_find", F_InstanceFind, 2);
+    Builtin_Register("instance_exists", F_InstanceExists, 1);
     Builtin_Register("instance_number", F_InstanceNumber, 1);
     Builtin_Register("instance_nearest", F_InstanceNearest, 3);
     Builtin_Register("instance_furthest", F_InstanceFurthest, 3);
     Builtin_Register("instance_create_depth", F_InstanceCreateDepth, 4);
     Builtin_Register("instance_change", F_InstanceChange, 2);
+    Builtin_Register("instance_destroy", F_InstanceDestroy, -1);
     Builtin_Register("position_destroy", F_PositionDestroy, 2);
     Builtin_Register("position_change", F_PositionChange, 4);
     Builtin_Register("room_goto", F_RoomGoto, 1);
     Builtin_Register("room_goto_previous", F_RoomGotoPrevious, 0);
     Builtin_Register("room_goto_next", F_RoomGotoNext, 0);
+    Builtin_Register("room_previous", F_RoomPrevious, 1);
+    Builtin_Register("room_next", F_RoomNext, 1);
     Builtin_Register("room_restart", F_RoomRestart, 0);
     Builtin_Register("game_end", F_GameEnd, -1);
     Builtin_Register("game_restart", F_GameRestart, 0);

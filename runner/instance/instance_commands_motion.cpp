@@ -1,6 +1,7 @@
 // The motion commands: moving to contact, moving out, bouncing, heading for
 // a point and snapping to a grid.
 #include <cmath>
+#include <limits>
 
 #include "runner/core/error.h"
 #include "runner/instance/instance.h"
@@ -23,6 +24,16 @@ bool RequireInstanceSelf(const CInstance* self)
 // Rounds to the nearest integer, halves to even (the default rounding mode).
 double RoundHalfEven(double value) { return std::nearbyint(value); }
 
+// A maximum too large for the step counter (or not a number) takes no steps,
+// as the processor's own conversion gives the most negative integer there.
+int32_t StepCount(float maximum)
+{
+    if (maximum <= 0.0f) return kDefaultSteps;
+    const double rounded = RoundHalfEven(maximum);
+    if (!(rounded <= std::numeric_limits<int32_t>::max())) return 0;
+    return static_cast<int32_t>(rounded);
+}
+
 bool FreeAt(CInstance* self, float x, float y, bool all)
 {
     return all ? Command_PlaceEmpty(self, x, y, -3) : Command_PlaceFree(self, x, y);
@@ -37,8 +48,7 @@ struct UnitStep {
 UnitStep StepsAlong(float direction, float maximum)
 {
     const double radians = direction * kDegreesToRadians;
-    const int32_t count = maximum <= 0.0f ? kDefaultSteps : static_cast<int32_t>(RoundHalfEven(maximum));
-    return {static_cast<float>(std::cos(radians)), static_cast<float>(-std::sin(radians)), count};
+    return {static_cast<float>(std::cos(radians)), static_cast<float>(-std::sin(radians)), StepCount(maximum)};
 }
 
 // Whether self can stand at the position speed away in the direction (degrees).

@@ -1,5 +1,5 @@
 // What the instance commands use of subsystems built elsewhere: the room
-// table and order, the debugger link. Until each is built,
+// table and order, the rollback frame, the debugger link. Until each is built,
 // instance_commands_pending.cpp stands in for it.
 #pragma once
 
@@ -18,6 +18,9 @@ int32_t Room_Last();
 // The room after (before) the room in the room order.
 int32_t Room_Next(int32_t room);
 int32_t Room_Previous(int32_t room);
+
+// The frame a rollback session is at (predicted); a destroy frame.
+int64_t Run_GetCurrentFrame();
 
 // A restart that the debugger link asked for has not happened yet.
 bool DebuggerLink_RestartPending();

@@ -43,5 +43,5 @@ struct TimelineMoments {
 };
 // Runs the moments that the instance's timeline passes in this step and moves
 // its position on by the timeline speed (looping when the instance says so).
-// The instance must have a path record.
+// Nothing for an instance without a path record or a timeline without moments.
 void Timeline_StepInstance(CInstance* instance, const TimelineMoments& moments);

@@ -53,6 +53,7 @@ void RunMoment(void* context, int32_t moment)
 void Timeline_StepInstance(CInstance* instance, const TimelineMoments& moments)
 {
     InstancePathRecord* record = instance->pPath;
+    if (record == nullptr || moments.count <= 0) return;
     const float position = record->i_timelineposition;
     const float speed = record->i_timelinespeed;
     // The advance, in the record's own precision.

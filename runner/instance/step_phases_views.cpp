@@ -2,11 +2,22 @@
 #include "runner/instance/step_phases_views.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 constexpr float kCornerClipX[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
 constexpr float kCornerClipY[4] = {1.0f, 1.0f, -1.0f, -1.0f};
+
+// Toward zero; a camera whose matrix cannot be inverted gives values out of
+// range or not numbers, which become the most negative integer as the
+// processor's own conversion makes them.
+int32_t Truncate(float value)
+{
+    constexpr float kLimit = 2147483648.0f;
+    if (!(value > -kLimit && value < kLimit)) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
 
 bool OutsideRectangle(const ViewShape& view, const float box[4])
 {
@@ -67,10 +78,10 @@ ViewShape ViewShape_FromInverseMatrix(const float m[16])
     }
     const auto [minX, maxX] = std::minmax_element(view.cornerX, view.cornerX + 4);
     const auto [minY, maxY] = std::minmax_element(view.cornerY, view.cornerY + 4);
-    view.minX = static_cast<int32_t>(*minX);
-    view.maxX = static_cast<int32_t>(*maxX);
-    view.minY = static_cast<int32_t>(*minY);
-    view.maxY = static_cast<int32_t>(*maxY);
+    view.minX = Truncate(*minX);
+    view.maxX = Truncate(*maxX);
+    view.minY = Truncate(*minY);
+    view.maxY = Truncate(*maxY);
     view.shaped = true;
     return view;
 }

@@ -1,3 +1,5 @@
+// The asynchronous events: a queue of finished results, each with its data
+// map, handed to game code once per step.
 #include "runner/services/async_events.h"
 
 #include <vector>

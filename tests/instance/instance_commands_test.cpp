@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "runner/instance/object_def.h"
 #include "runner/instance/object_event_lists.h"
 #include "runner/instance/step_phases.h"
+#include "runner/rollback/rollback_state.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
@@ -48,16 +50,20 @@ double Member(CInstance* self, const char* name)
     return value != nullptr && RValue_Kind(value) == VALUE_REAL ? value->real : -1.0;
 }
 
-void CallBuiltin(const char* name, CInstance* self, std::vector<double> arguments)
+// The built-in's result: a real as it is, a reference as its index, NaN for anything else.
+double CallBuiltin(const char* name, CInstance* self, std::vector<double> arguments)
 {
     int32_t id = -1;
-    ASSERT_TRUE(Builtin_Find(name, &id)) << name;
+    EXPECT_TRUE(Builtin_Find(name, &id)) << name;
     std::vector<qwl::Value> values;
     for (double argument : arguments) values.emplace_back(argument);
     std::vector<RValue*> pointers;
     for (qwl::Value& value : values) pointers.push_back(value.get());
     qwl::Value result;
     Builtin_Call(self, self, result.get(), static_cast<int32_t>(pointers.size()), id, pointers.data());
+    if (RValue_Kind(result.get()) == VALUE_REAL) return result->real;
+    if (RValue_Kind(result.get()) == VALUE_REF) return RValue_RefIndex(result.get());
+    return std::nan("");
 }
 
 void APreCreate(CInstance* self, CInstance*)
@@ -285,6 +291,18 @@ TEST_F(InstanceCommands, ChangingAnInstanceRunsTheOldEndAndTheNewStartAsAsked)
     EXPECT_EQ(ErrorOf([&] { Command_ChangeInstance(instance, kMissingObject, true); }),
               "Asking to change into non-existing object: 42");
     EXPECT_EQ(instance->i_objectindex, OBJ_A);
+
+    // By position: only the instances whose shape holds the point, and not
+    // those already of the new object.
+    CInstance* hit = Create(OBJ_A, 100.0f);
+    CInstance* already = Create(OBJ_B, 104.0f);
+    CInstance* missed = Create(OBJ_A, 200.0f);
+    g_log.clear();
+    Command_PositionChange(110.0f, 5.0f, OBJ_B, true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"A destroy", "A cleanup", "B precreate", "B create"}));
+    EXPECT_EQ(hit->i_objectindex, OBJ_B);
+    EXPECT_EQ(already->i_objectindex, OBJ_B);
+    EXPECT_EQ(missed->i_objectindex, OBJ_A);
 }
 
 TEST_F(InstanceCommands, DestroyingRunsDestroyAndCleanUpOnceAndLeavesTheInstanceListedUntilTheUpdate)
@@ -317,6 +335,102 @@ TEST_F(InstanceCommands, DestroyingRunsDestroyAndCleanUpOnceAndLeavesTheInstance
     Command_PositionDestroy(12.0f, 3.0f);
     EXPECT_NE(hit->m_Instflags & INSTANCE_DESTROYED, 0u);
     EXPECT_EQ(missed->m_Instflags & INSTANCE_DESTROYED, 0u);
+}
+
+TEST_F(InstanceCommands, InstanceDestroyRunsTheEventsAskedForAndOnlyMarksManagedInstancesInARollbackSession)
+{
+    enum Form { SELF, BY_ID, BY_ID_WITHOUT_EVENT };
+    struct Case {
+        const char* what;
+        Form form;
+        bool deactivated;
+        bool managedInSession;
+        std::vector<std::string> log;
+        bool destroyed;
+    };
+    const Case cases[] = {
+        {"self, no arguments", SELF, false, false, {"A destroy", "A cleanup"}, true},
+        {"by id, without the Destroy event", BY_ID_WITHOUT_EVENT, false, false, {"A cleanup"}, true},
+        {"a deactivated instance", BY_ID, true, false, {}, false},
+        {"managed, while a rollback session runs", BY_ID, false, true, {}, false},
+    };
+    for (const Case& c : cases) {
+        CInstance* instance = Create(OBJ_A);
+        if (c.deactivated) Instance_Deactivate(instance);
+        if (c.managedInSession) instance->m_Instflags |= INSTANCE_MANAGED;
+        g_RollbackActive = c.managedInSession;
+        g_log.clear();
+        g_DestroyedInstanceCount = 0;
+        g_PendingDestroyCount = 0;
+        const auto id = static_cast<double>(instance->i_id);
+        // Twice: the second request finds the instance destroyed, or already pending.
+        for (int i = 0; i < 2; ++i) {
+            if (c.form == SELF) CallBuiltin("instance_destroy", instance, {});
+            if (c.form == BY_ID) CallBuiltin("instance_destroy", nullptr, {id});
+            if (c.form == BY_ID_WITHOUT_EVENT) CallBuiltin("instance_destroy", nullptr, {id, 0.0});
+        }
+        g_RollbackActive = false;
+        EXPECT_EQ(g_log, c.log) << c.what;
+        EXPECT_EQ((instance->m_Instflags & INSTANCE_DESTROYED) != 0, c.destroyed) << c.what;
+        EXPECT_EQ(g_DestroyedInstanceCount, c.destroyed ? 1 : 0) << c.what;
+        EXPECT_EQ(g_PendingDestroyCount, c.managedInSession ? 1 : 0) << c.what;
+        EXPECT_EQ((instance->m_Instflags & INSTANCE_DESTRUCTION_PENDING) != 0, c.managedInSession) << c.what;
+        EXPECT_EQ((instance->m_Instflags & INSTANCE_PENDING_RUNS_DESTROY) != 0, c.managedInSession) << c.what;
+    }
+
+    // An object target reaches its descendants' instances, and the managed
+    // instance left pending above, now that no session runs; not the deactivated one.
+    CInstance* parent = Create(OBJ_A);
+    CInstance* child = Create(OBJ_CHILD);
+    g_log.clear();
+    CallBuiltin("instance_destroy", nullptr, {static_cast<double>(OBJ_A), 0.0});
+    EXPECT_EQ(g_log, (std::vector<std::string>{"A cleanup", "A cleanup", "A cleanup"}));
+    EXPECT_NE(parent->m_Instflags & child->m_Instflags & INSTANCE_DESTROYED, 0u);
+
+    Object_Get(OBJ_B)->m_flags |= OBJECT_MANAGED;
+    g_ManagedGuardCount = 1;
+    CInstance* guarded = Create(OBJ_B);
+    EXPECT_EQ(ErrorOf([&] { CallBuiltin("instance_destroy", guarded, {}); }),
+              "Unable to destroy managed object during draw or destroy event and before the rollback start event.");
+    g_ManagedGuardCount = 0;
+}
+
+TEST_F(InstanceCommands, FindAndExistsPassOverDestroyedAndDeactivatedInstances)
+{
+    CInstance* dead = Create(OBJ_A);
+    CInstance* first = Create(OBJ_A);
+    CInstance* asleep = Create(OBJ_CHILD);
+    CInstance* second = Create(OBJ_CHILD);
+    Instance_DestroyWithEvents(dead);
+    Instance_Deactivate(asleep);
+
+    struct FindCase {
+        int32_t target;
+        int32_t n;
+        double found;
+    };
+    const FindCase finds[] = {
+        {OBJ_A, 0, static_cast<double>(first->i_id)},  {OBJ_A, 1, static_cast<double>(second->i_id)},
+        {OBJ_A, 2, -4},
+        {-3, 1, static_cast<double>(second->i_id)},     {OBJ_CHILD, 0, static_cast<double>(second->i_id)},
+        {OBJ_B, 0, -4},
+    };
+    for (const FindCase& c : finds)
+        EXPECT_EQ(CallBuiltin("instance_find", nullptr, {static_cast<double>(c.target), static_cast<double>(c.n)}),
+                  c.found)
+            << c.target << ", " << c.n;
+
+    struct ExistsCase {
+        double target;
+        double exists;
+    };
+    const ExistsCase exists[] = {
+        {OBJ_A, 1}, {OBJ_CHILD, 1}, {OBJ_B, 0}, {kMissingObject, 0},
+        {static_cast<double>(first->i_id), 1}, {static_cast<double>(dead->i_id), 0},
+        {static_cast<double>(asleep->i_id), 0}, {-3, 1},
+    };
+    for (const ExistsCase& c : exists)
+        EXPECT_EQ(CallBuiltin("instance_exists", nullptr, {c.target}), c.exists) << c.target;
 }
 
 TEST_F(InstanceCommands, CountingSeesChangesOfObjectAndActivationBeforeTheListUpdate)
@@ -426,6 +540,21 @@ TEST_F(InstanceCommands, RoomChangesSetThePendingCodeAndABadRequestStopsTheGame)
     }
 }
 
+TEST_F(InstanceCommands, RoomNextAndPreviousFollowTheRoomOrderAndAnswerMinusOneAtItsEnds)
+{
+    // The room order is 0, 2, 1.
+    struct Case {
+        double room;
+        double next;
+        double previous;
+    };
+    const Case cases[] = {{0, 2, -1}, {2, 1, 0}, {1, -1, 2}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CallBuiltin("room_next", nullptr, {c.room}), c.next) << c.room;
+        EXPECT_EQ(CallBuiltin("room_previous", nullptr, {c.room}), c.previous) << c.room;
+    }
+}
+
 TEST_F(InstanceCommands, GameEndRunsTheGameEndCodesOnceAndAsksForTheEnd)
 {
     CInstance* instance = Create(OBJ_B);
@@ -531,9 +660,43 @@ TEST_F(InstanceCommands, MotionCommandsStopAtContactAndBounceOffWalls)
     EXPECT_EQ(self->i_hspeed, -10.0f);
     EXPECT_EQ(self->i_vspeed, 2.0f);
 
-    Command_MoveTowardsPoint(self, 80.0f, 30.0f, 3.0f);
+    // Met only diagonally, at the wall's lower left corner: both turn round.
+    Instance_SetPosition(self, 80.0f, 20.0f);
+    Instance_SetHSpeed(self, 10.0f);
+    Instance_SetVSpeed(self, -10.0f);
+    Command_Bounce(self, false, false);
+    EXPECT_EQ(self->i_hspeed, -10.0f);
+    EXPECT_EQ(self->i_vspeed, 10.0f);
+
+    // The advanced bounce turns halfway between the nearest free directions
+    // either side (-70 and 70 degrees here), turned round; with no wall
+    // ahead it changes nothing.
+    Instance_SetPosition(self, 80.0f, 0.0f);
+    Instance_SetSpeed(self, 10.0f);
+    Instance_SetDirection(self, 0.0f);
+    Command_Bounce(self, true, false);
+    EXPECT_EQ(self->i_direction, 180.0f);
+    Instance_SetPosition(self, 0.0f, 0.0f);
+    Command_Bounce(self, true, false);
+    EXPECT_EQ(self->i_direction, 180.0f);
+
+    Command_MoveTowardsPoint(self, 0.0f, 30.0f, 3.0f);
     EXPECT_EQ(self->i_direction, 270.0f);
     EXPECT_EQ(self->i_speed, 3.0f);
+
+    // Nothing above: the number of unit steps up is the distance rounded
+    // (halves to even), 1000 for none, and none for one too large to count.
+    struct Case {
+        float maximum;
+        float y;
+    };
+    const Case ups[] = {{0.0f, -1000.0f}, {2.5f, -2.0f}, {3.5f, -4.0f}, {1e20f, 0.0f}};
+    for (const Case& c : ups) {
+        Instance_SetPosition(self, 0.0f, 0.0f);
+        Command_MoveContact(self, 90.0f, c.maximum, true);
+        EXPECT_NEAR(self->i_x, 0.0f, 1e-3f) << c.maximum;
+        EXPECT_EQ(self->i_y, c.y) << c.maximum;
+    }
 }
 
 }  // namespace
