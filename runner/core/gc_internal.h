@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct GCDecRefList;
+
 class OVObjectBase;
 
 // One bit per registry slot, set when the slot's object is marked.
@@ -36,6 +38,11 @@ void GC_CompactIfDue(int32_t g);
 bool GCThread_TakesObjects();
 // Appends a dead object (unregistered, PreFree done) to the free list.
 void GCThread_AddToFreeList(OVObjectBase* object);
+// Without the collector thread the sweep frees dead objects on the main
+// thread through a release list of its own, applied here once the sweep is
+// over: a dead array may hold another dead array, whose storage must
+// outlive every release that points into it.
+void GC_ApplyReleaseList(GCDecRefList* list);
 // Hands the free list over; an empty one only sets the collection time to 0.
 void GCThread_HandOver();
 // The number of hand-overs made, for tests.

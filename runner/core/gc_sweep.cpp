@@ -4,6 +4,7 @@
 
 #include "runner/core/console.h"
 #include "runner/core/gc.h"
+#include "runner/core/gc_dec_ref_list.h"
 #include "runner/core/gc_internal.h"
 #include "runner/core/method_call.h"
 #include "runner/core/object_base.h"
@@ -12,6 +13,9 @@
 #include "runner/script/variable_names.h"
 
 namespace {
+
+// The sweep's own releases when no collector thread takes the dead objects.
+GCDecRefList s_sweepReleases;
 
 constexpr uint32_t kAllMarked = 0xffffffffu;
 constexpr float kUnmeasuredRatio = 4096.0f;
@@ -64,7 +68,7 @@ void FreeDeadObject(OVObjectBase* object, int32_t slot, int32_t g)
     // and weak references there), so the collector does, on this thread.
     object->PreFree();
     if (!GCThread_TakesObjects()) {
-        OVObjectBase_Free(object, true);
+        OVObjectBase_FreeDeferringReleases(object, &s_sweepReleases);
         return;
     }
     ObjectRegistry_Remove(&g_ObjectRegistry, slot);
@@ -144,6 +148,7 @@ void GC_FinishCollection(int32_t g, int32_t cycle)
     g_GCGreyCount = 0;
     g_GCGreyCursor = 0;
     g_GCGenerations[g].m_collected = Sweep(g);
+    if (!GCThread_TakesObjects()) GC_ApplyReleaseList(&s_sweepReleases);
     GCThread_HandOver();
     GC_AgeRememberedSets(g);
     GC_CompactIfDue(g);

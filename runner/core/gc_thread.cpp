@@ -168,12 +168,10 @@ void GC_WaitForThread()
     while (!GC_ThreadCaughtUp()) std::this_thread::yield();
 }
 
-void GC_DecRefPass()
-{
-    if (!GC_ThreadCaughtUp()) return;
-    OVObjectBase_MergeThreadPools();
+namespace {
 
-    GCDecRefList& list = s_handOver.decRefs;
+void ApplyDeferredReleases(GCDecRefList& list)
+{
     for (int32_t i = list.valueCount - 1; i >= 0; --i) {
         RValue* value = list.values[i];
         const uint32_t kind = RValue_Kind(value);
@@ -189,7 +187,26 @@ void GC_DecRefPass()
     list.cellTail = nullptr;
     list.cellCount = 0;
     list.valueCount = 0;
+}
+
+}  // namespace
+
+void GC_DecRefPass()
+{
+    if (!GC_ThreadCaughtUp()) return;
+    OVObjectBase_MergeThreadPools();
+    ApplyDeferredReleases(s_handOver.decRefs);
     s_handOver.freeLength = 0;
+}
+
+void GC_ApplyReleaseList(GCDecRefList* list)
+{
+    // A thread switched off may still be on a hand-over: its pooled objects
+    // and releases are settled first.
+    WaitAndApply();
+    OVObjectBase_MergeThreadPools();
+    ApplyDeferredReleases(*list);
+    DeleteArrayOwners(list);
 }
 
 void GC_CollectAll()

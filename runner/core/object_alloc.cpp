@@ -186,6 +186,16 @@ void OVObjectBase_Free(OVObjectBase* object, bool keepMap)
     if (OVObjectBase_IsPooledKind(kind)) PushPooled(object);
 }
 
+void OVObjectBase_FreeDeferringReleases(OVObjectBase* object, GCDecRefList* releaseList)
+{
+    if (object->m_registryIndex >= 0) {
+        ObjectRegistry_Remove(&g_ObjectRegistry, object->m_registryIndex);
+        object->m_registryIndex = -1;
+    }
+    if (object->m_objectKind == OBJECT_KIND_STRUCT && object->m_pSlots == nullptr) CallDisposeMember(object);
+    object->ThreadFree(true, releaseList);
+}
+
 void OVObjectBase_ThreadFreePooled(OVObjectBase* object, bool keepMap, GCDecRefList* releaseList)
 {
     object->ThreadFree(keepMap, releaseList);

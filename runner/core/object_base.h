@@ -149,6 +149,10 @@ void OVObjectBase_CallSpecialMember(OVObjectBase* object);
 // Registers a newly constructed object and gives it its generation and create cycle.
 void OVObjectBase_Register(OVObjectBase* object);
 
+// As OVObjectBase_Free on the main thread, but releases of strings and arrays
+// wait in the list, as they do for the collector thread: the sweep applies
+// them once every dead object is freed. The object's PreFree has run.
+void OVObjectBase_FreeDeferringReleases(OVObjectBase* object, GCDecRefList* releaseList);
 // Objects of the pooled kinds freed by the collector thread, in the order it
 // reset them, waiting for the main thread to merge them into the pools.
 void OVObjectBase_ThreadFreePooled(OVObjectBase* object, bool keepMap, GCDecRefList* releaseList);

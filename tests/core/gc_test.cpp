@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "runner/core/array_access.h"
+#include "runner/core/array_thing.h"
 #include "runner/core/console.h"
 #include "runner/core/gc.h"
 #include "runner/core/object_registry.h"
@@ -71,6 +73,53 @@ TEST_F(Collector, CyclesWithoutARootAreFreedAndWeakReferencesThenReadUndefined)
     GC_Collect(GC_NUM_GENERATIONS - 1);
     EXPECT_FALSE(watchC.Alive());
     EXPECT_FALSE(watchD.Alive());
+}
+
+// Without the collector thread, a dead array holding another dead array must
+// not touch the inner record after it was freed, whichever is swept first; a
+// live array it held only loses that holder.
+TEST_F(Collector, DeadArraysHoldingEachOtherAreFreedSafelyOnTheMainThread)
+{
+    const bool savedCopyOnWrite = g_ArrayCopyOnWrite;
+    const bool savedMultithreaded = g_GCMultithreaded;
+    g_ArrayCopyOnWrite = true;
+    g_GCMultithreaded = false;
+
+    auto arrayValue = [](RefArray* array) {
+        RValue value;
+        value.kind = VALUE_ARRAY;
+        value.arr = array;
+        return value;
+    };
+    RefArray* live = Array_Create();
+    RValue liveValue = arrayValue(live);
+    OVObjectBase* holder = NewStruct();
+    Link(g_pGlobalObject, "gc_test_holder", holder);
+    OVObjectBase_SetMemberValue(holder, "kept", &liveValue, 0);
+    RValue_Release(&liveValue);  // the member holds it now
+
+    // Inner arrays made first and last, so that the sweep meets one before
+    // and one after the outer array.
+    RefArray* innerFirst = Array_Create();
+    RefArray* outer = Array_Create();
+    RefArray* innerLast = Array_Create();
+    const RValue elements[] = {arrayValue(innerFirst), arrayValue(live), arrayValue(innerLast)};
+    for (int32_t i = 0; i < 3; ++i) Array_SetElement(outer, &elements[i], nullptr, i);
+    for (RefArray* inner : {innerFirst, innerLast}) --inner->m_refCount;  // held by the outer array only
+    --outer->m_refCount;                                                 // held by nothing
+    Watch watchOuter(outer->m_pOwner), watchFirst(innerFirst->m_pOwner), watchLast(innerLast->m_pOwner);
+    ASSERT_EQ(live->m_refCount, 2);
+
+    GC_Collect(GC_NUM_GENERATIONS - 1);
+    EXPECT_FALSE(watchOuter.Alive());
+    EXPECT_FALSE(watchFirst.Alive());
+    EXPECT_FALSE(watchLast.Alive());
+    EXPECT_EQ(live->m_refCount, 1);
+
+    Unlink(g_pGlobalObject, "gc_test_holder");
+    GC_Collect(GC_NUM_GENERATIONS - 1);
+    g_ArrayCopyOnWrite = savedCopyOnWrite;
+    g_GCMultithreaded = savedMultithreaded;
 }
 
 struct RootCase {
