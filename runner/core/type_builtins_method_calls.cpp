@@ -48,30 +48,43 @@ ElementWalk WalkOver(int32_t n, int32_t offset, int32_t length)
     return walk;
 }
 
-// Pointers to the visited elements, the way compiled code passes arguments:
-// on the stack for the usual few, from the memory manager beyond.
-class ElementPointers {
+// The visited elements as compiled code passes arguments (an array of
+// pointers), pointing at counted copies: the called function may grow, shrink
+// or free the array, which must not leave its arguments in freed storage.
+// On the stack for the usual few, from the memory manager beyond.
+class ElementArguments {
 public:
-    ElementPointers(RValue* items, const ElementWalk& walk)
-        : m_pointers(walk.count <= kInline ? m_inline
-                                           : static_cast<RValue**>(MM_Alloc(sizeof(RValue*) *
-                                                                            static_cast<uint64_t>(walk.count))))
+    ElementArguments(const RValue* items, const ElementWalk& walk) : m_count(walk.count)
     {
-        for (int32_t i = 0; i < walk.count; ++i) m_pointers[i] = &items[walk.start + i * walk.step];
+        if (m_count > kInline) {
+            m_copies = static_cast<RValue*>(MM_Alloc(sizeof(RValue) * static_cast<uint64_t>(m_count)));
+            m_pointers = static_cast<RValue**>(MM_Alloc(sizeof(RValue*) * static_cast<uint64_t>(m_count)));
+        }
+        for (int32_t i = 0; i < m_count; ++i) {
+            RValue_CopyConstruct(&m_copies[i], &items[walk.start + i * walk.step]);
+            m_pointers[i] = &m_copies[i];
+        }
     }
-    ~ElementPointers()
+    ~ElementArguments()
     {
-        if (m_pointers != m_inline) MM_Free(m_pointers);
+        for (int32_t i = 0; i < m_count; ++i) RValue_Release(&m_copies[i]);
+        if (m_copies != m_inlineCopies) {
+            MM_Free(m_copies);
+            MM_Free(m_pointers);
+        }
     }
-    ElementPointers(const ElementPointers&) = delete;
-    ElementPointers& operator=(const ElementPointers&) = delete;
+    ElementArguments(const ElementArguments&) = delete;
+    ElementArguments& operator=(const ElementArguments&) = delete;
 
     RValue** Get() { return m_pointers; }
 
 private:
     static constexpr int32_t kInline = 16;
-    RValue* m_inline[kInline];
-    RValue** m_pointers;
+    int32_t m_count;
+    RValue m_inlineCopies[kInline];
+    RValue* m_inlinePointers[kInline];
+    RValue* m_copies = m_inlineCopies;
+    RValue** m_pointers = m_inlinePointers;
 };
 
 bool MatchesScript(const CScriptRef* method, const CScript* script)
@@ -113,9 +126,8 @@ void F_MethodCall(RValue& result, CInstance* self, CInstance* other, int32_t arg
     const int32_t offset = argc > 2 ? Arg_GetInt32(args, 2) : 0;
     const int32_t wanted = argc > 3 ? Arg_GetInt32(args, 3) : length;
     const ElementWalk walk = WalkOver(length, offset, wanted);
-    // The elements themselves are the arguments, not copies of them.
-    ElementPointers pointers(walk.count > 0 ? array->m_pItems : nullptr, walk);
-    Method_Call(self, other, &result, walk.count, &args[0], pointers.Get());
+    ElementArguments arguments(walk.count > 0 ? array->m_pItems : nullptr, walk);
+    Method_Call(self, other, &result, walk.count, &args[0], arguments.Get());
 }
 
 void F_MethodGetIndex(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/core/array_access.h"
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
 #include "runner/core/error_settings.h"
@@ -60,10 +61,21 @@ RValue* qwl_Script_Vec(CInstance*, CInstance*, RValue* result, int32_t, RValue**
 RValue* qwl_Script_literal(CInstance*, CInstance*, RValue* result, int32_t, RValue**) { return result; }
 RValue* qwl_Script_thing(CInstance*, CInstance*, RValue* result, int32_t, RValue**) { return result; }
 
+// Grows the array it is called over past its storage, then reads its first
+// argument: the arguments must survive the move.
+RValue* g_growingArray = nullptr;
+double g_firstArgumentAfterGrowing = 0;
+RValue* qwl_Script_grow(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args)
+{
+    Array_GrowToInclude(g_growingArray->arr, 4096);
+    g_firstArgumentAfterGrowing = argc > 0 ? args[0]->real : -1;
+    return result;
+}
+
 // A routine that no row of the built-in table holds.
 void NotABuiltin(RValue&, CInstance*, CInstance*, int32_t, RValue*) {}
 
-enum Script : int32_t { SCRIPT_RECORD, SCRIPT_VEC, SCRIPT_LITERAL, SCRIPT_THING, SCRIPT_COUNT };
+enum Script : int32_t { SCRIPT_RECORD, SCRIPT_VEC, SCRIPT_LITERAL, SCRIPT_THING, SCRIPT_GROW, SCRIPT_COUNT };
 constexpr int32_t kScriptId = 100000;
 
 OVCScriptRow s_rows[] = {
@@ -72,6 +84,7 @@ OVCScriptRow s_rows[] = {
     {"qwl_Script____struct___0@literal", reinterpret_cast<void*>(qwl_Script_literal), nullptr},
     // Named like an object, so that is_instanceof can ask about instances.
     {"obj_thing", reinterpret_cast<void*>(qwl_Script_thing), nullptr},
+    {"qwl_Script_grow", reinterpret_cast<void*>(qwl_Script_grow), nullptr},
 };
 OVCVarRow* s_noRows[] = {nullptr};
 
@@ -93,7 +106,8 @@ gamedata::GameDescription Game()
     game.scripts = {gamedata::ScriptDescription{s_rows[0].name, 0},
                     gamedata::ScriptDescription{s_rows[1].name, 1 | gamedata::kScriptConstructorBit},
                     gamedata::ScriptDescription{s_rows[2].name, 2 | gamedata::kScriptConstructorBit},
-                    gamedata::ScriptDescription{s_rows[3].name, 3}};
+                    gamedata::ScriptDescription{s_rows[3].name, 3},
+                    gamedata::ScriptDescription{s_rows[4].name, 4}};
     gamedata::ObjectDescription thing;
     thing.name = "obj_thing";
     gamedata::ObjectDescription other;
@@ -557,23 +571,21 @@ TEST_F(TypeBuiltins, ANativeFunctionObjectIsItsOwnMethod)
 
 // --- method_call, method_get_index -----------------------------------------------------
 
-TEST_F(TypeBuiltins, MethodCallPassesTheArrayElementsThemselves)
+TEST_F(TypeBuiltins, MethodCallPassesTheElementsOfTheRangeInOrder)
 {
     qwl::Value record = Call("method", {qwl::Value(), qwl::Value(double(kScriptId + SCRIPT_RECORD))});
     qwl::Value array = Array({qwl::Value(1.0), qwl::Value(2.0), qwl::Value(3.0)});
-    RValue* items = array.get()->arr->m_pItems;
     struct Case {
         std::vector<qwl::Value> range;
         std::vector<double> values;
-        std::vector<RValue*> pointers;
     } cases[] = {
-        {{}, {1, 2, 3}, {&items[0], &items[1], &items[2]}},
-        {{qwl::Value(1.0)}, {2, 3}, {&items[1], &items[2]}},
-        {{qwl::Value(-1.0), qwl::Value(-2.0)}, {3, 2}, {&items[2], &items[1]}},
-        {{qwl::Value(-5.0)}, {1, 2, 3}, {&items[0], &items[1], &items[2]}},
-        {{qwl::Value(5.0)}, {}, {}},
-        {{qwl::Value(5.0), qwl::Value(-2.0)}, {3}, {&items[2]}},
-        {{qwl::Value(0.0), qwl::Value(2.0)}, {1, 2}, {&items[0], &items[1]}},
+        {{}, {1, 2, 3}},
+        {{qwl::Value(1.0)}, {2, 3}},
+        {{qwl::Value(-1.0), qwl::Value(-2.0)}, {3, 2}},
+        {{qwl::Value(-5.0)}, {1, 2, 3}},
+        {{qwl::Value(5.0)}, {}},
+        {{qwl::Value(5.0), qwl::Value(-2.0)}, {3}},
+        {{qwl::Value(0.0), qwl::Value(2.0)}, {1, 2}},
     };
     const int32_t methodCall = BuiltinIndex("method_call");
     for (Case& c : cases) {
@@ -585,7 +597,6 @@ TEST_F(TypeBuiltins, MethodCallPassesTheArrayElementsThemselves)
         Builtin_Call(nullptr, nullptr, result.get(), static_cast<int32_t>(pointers.size()), methodCall,
                      pointers.data());
         EXPECT_EQ(g_recordedValues, c.values);
-        EXPECT_EQ(g_recordedPointers, c.pointers);
         EXPECT_EQ(result.get()->real, static_cast<double>(c.values.size())) << "the call's result";
     }
 
@@ -598,6 +609,12 @@ TEST_F(TypeBuiltins, MethodCallPassesTheArrayElementsThemselves)
     EXPECT_EQ(g_recordedPointers.size(), 1u) << "fewer than two arguments call nothing";
     EXPECT_EQ(ErrorOf([&] { Call("method_call", {record, qwl::Value(1.0)}); }),
               "method_call : argument 1 must be an array");
+
+    // A function that grows the array it is called over still reads its arguments.
+    g_growingArray = array.get();
+    Call("method_call", {qwl::Value(double(kScriptId + SCRIPT_GROW)), array});
+    EXPECT_EQ(g_firstArgumentAfterGrowing, 1.0);
+    EXPECT_EQ(array.get()->arr->m_length, 4097);
 }
 
 TEST_F(TypeBuiltins, MethodGetIndexGivesAScriptReferenceToTheFunctionId)
