@@ -1,0 +1,79 @@
+// The ds_* built-ins of the registry, maps and lists, and the registration
+// functions that put them into the built-in table (all of the "DS.." group).
+//
+// Structure arguments are references or plain indexes, checked through the
+// argument getters: a wrong type or a dead id is reported naming the running
+// built-in, and the built-in then does nothing. Every map built-in holds
+// "DsMutex" from its argument check to its end; of the list built-ins only
+// create and clear take it.
+#pragma once
+
+#include "runner/core/routines.h"
+
+// The rows of each part of the group, in the group's order. The whole group
+// runs: common rows, stacks, queues, lists, maps, priority queues, grids.
+void DS_RegisterCommonBuiltins();  // ds_set_precision, ds_exists
+void DsList_RegisterBuiltins();    // ds_list_create .. ds_list_set_pre
+void DsMap_RegisterBuiltins();     // ds_map_create .. ds_map_secure_save_buffer
+
+using DsBuiltin = void(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+
+DsBuiltin F_DsSetPrecision;  // ds_set_precision
+DsBuiltin F_DsExists;        // ds_exists
+
+DsBuiltin F_DsListCreate;      // ds_list_create
+DsBuiltin F_DsListDestroy;     // ds_list_destroy
+DsBuiltin F_DsListClear;       // ds_list_clear
+DsBuiltin F_DsListCopy;        // ds_list_copy
+DsBuiltin F_DsListSize;        // ds_list_size
+DsBuiltin F_DsListEmpty;       // ds_list_empty
+DsBuiltin F_DsListAdd;         // ds_list_add
+DsBuiltin F_DsListInsert;      // ds_list_insert
+DsBuiltin F_DsListReplace;     // ds_list_replace
+DsBuiltin F_DsListDelete;      // ds_list_delete
+DsBuiltin F_DsListFindIndex;   // ds_list_find_index
+DsBuiltin F_DsListFindValue;   // ds_list_find_value
+DsBuiltin F_DsListIsMap;       // ds_list_is_map
+DsBuiltin F_DsListIsList;      // ds_list_is_list
+DsBuiltin F_DsListMarkAsList;  // ds_list_mark_as_list
+DsBuiltin F_DsListMarkAsMap;   // ds_list_mark_as_map
+DsBuiltin F_DsListSort;        // ds_list_sort
+DsBuiltin F_DsListShuffle;     // ds_list_shuffle
+DsBuiltin F_DsListWrite;       // ds_list_write
+DsBuiltin F_DsListRead;        // ds_list_read
+DsBuiltin F_DsListSet;         // ds_list_set
+DsBuiltin F_DsListSetPost;     // ds_list_set_post
+DsBuiltin F_DsListSetPre;      // ds_list_set_pre
+
+DsBuiltin F_DsMapCreate;            // ds_map_create
+DsBuiltin F_DsMapDestroy;           // ds_map_destroy
+DsBuiltin F_DsMapClear;             // ds_map_clear
+DsBuiltin F_DsMapCopy;              // ds_map_copy
+DsBuiltin F_DsMapSize;              // ds_map_size
+DsBuiltin F_DsMapEmpty;             // ds_map_empty
+DsBuiltin F_DsMapAdd;               // ds_map_add
+DsBuiltin F_DsMapSet;               // ds_map_set
+DsBuiltin F_DsMapSetPre;            // ds_map_set_pre
+DsBuiltin F_DsMapSetPost;           // ds_map_set_post
+DsBuiltin F_DsMapAddList;           // ds_map_add_list
+DsBuiltin F_DsMapAddMap;            // ds_map_add_map
+DsBuiltin F_DsMapReplace;           // ds_map_replace
+DsBuiltin F_DsMapReplaceList;       // ds_map_replace_list
+DsBuiltin F_DsMapReplaceMap;        // ds_map_replace_map
+DsBuiltin F_DsMapDelete;            // ds_map_delete
+DsBuiltin F_DsMapExists;            // ds_map_exists
+DsBuiltin F_DsMapKeysToArray;       // ds_map_keys_to_array
+DsBuiltin F_DsMapValuesToArray;     // ds_map_values_to_array
+DsBuiltin F_DsMapFindValue;         // ds_map_find_value
+DsBuiltin F_DsMapIsMap;             // ds_map_is_map
+DsBuiltin F_DsMapIsList;            // ds_map_is_list
+DsBuiltin F_DsMapFindPrevious;      // ds_map_find_previous
+DsBuiltin F_DsMapFindNext;          // ds_map_find_next
+DsBuiltin F_DsMapFindFirst;         // ds_map_find_first
+DsBuiltin F_DsMapFindLast;          // ds_map_find_last
+DsBuiltin F_DsMapWrite;             // ds_map_write
+DsBuiltin F_DsMapRead;              // ds_map_read
+DsBuiltin F_DsMapSecureSave;        // ds_map_secure_save
+DsBuiltin F_DsMapSecureLoad;        // ds_map_secure_load
+DsBuiltin F_DsMapSecureLoadBuffer;  // ds_map_secure_load_buffer
+DsBuiltin F_DsMapSecureSaveBuffer;  // ds_map_secure_save_buffer
