@@ -92,7 +92,7 @@ bool SetImageBlend(CInstance* self, int32_t, RValue* value)
     return true;
 }
 
-constexpr InstanceVariableRow kRows[] = {
+constexpr InstanceVariableRow kImageRows[] = {
     {INSTANCE_VAR_SPRITE_INDEX, "sprite_index", GetSpriteIndex, SetSpriteIndex},
     {INSTANCE_VAR_IMAGE_INDEX, "image_index", GetImageIndex, SetImageIndex},
     {INSTANCE_VAR_IMAGE_SINGLE, "image_single", GetImageSingle, SetImageSingle},
@@ -119,4 +119,4 @@ constexpr InstanceVariableRow kRows[] = {
 
 }  // namespace
 
-std::span<const InstanceVariableRow> InstanceVariables_ImageRows() { return kRows; }
+std::span<const InstanceVariableRow> InstanceVariables_ImageRows() { return kImageRows; }

@@ -21,7 +21,7 @@ bool SetY(CInstance* self, int32_t, RValue* value)
     return true;
 }
 
-constexpr InstanceVariableRow kRows[] = {
+constexpr InstanceVariableRow kMotionRows[] = {
     {INSTANCE_VAR_X, "x", GetFloatField<&CInstance::i_x>, SetX},
     {INSTANCE_VAR_Y, "y", GetFloatField<&CInstance::i_y>, SetY},
     {INSTANCE_VAR_XPREVIOUS, "xprevious", GetFloatField<&CInstance::i_xprevious>,
@@ -43,4 +43,4 @@ constexpr InstanceVariableRow kRows[] = {
 
 }  // namespace
 
-std::span<const InstanceVariableRow> InstanceVariables_MotionRows() { return kRows; }
+std::span<const InstanceVariableRow> InstanceVariables_MotionRows() { return kMotionRows; }

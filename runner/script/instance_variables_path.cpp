@@ -87,7 +87,7 @@ bool SetFlagBySwitchRule(CInstance* self, int32_t, RValue* value)
     return true;
 }
 
-constexpr InstanceVariableRow kRows[] = {
+constexpr InstanceVariableRow kPathRows[] = {
     {INSTANCE_VAR_PATH_INDEX, "path_index", GetPathIndex, nullptr},
     {INSTANCE_VAR_PATH_POSITION, "path_position", GetPathPosition, SetFloatThrough<Instance_SetPathPosition>},
     {INSTANCE_VAR_PATH_POSITIONPREVIOUS, "path_positionprevious", GetPathPositionPrevious,
@@ -109,4 +109,4 @@ constexpr InstanceVariableRow kRows[] = {
 
 }  // namespace
 
-std::span<const InstanceVariableRow> InstanceVariables_PathRows() { return kRows; }
+std::span<const InstanceVariableRow> InstanceVariables_PathRows() { return kPathRows; }

@@ -211,7 +211,7 @@ void WriteVelocityY(CPhysicsObject* body, double vy, double scale)
 void WriteSpeedX(CPhysicsObject* body, double speed, double scale) { WriteVelocityX(body, speed * GameSpeed(), scale); }
 void WriteSpeedY(CPhysicsObject* body, double speed, double scale) { WriteVelocityY(body, speed * GameSpeed(), scale); }
 
-constexpr InstanceVariableRow kRows[] = {
+constexpr InstanceVariableRow kPhysicsRows[] = {
     {INSTANCE_VAR_PHY_ROTATION, "phy_rotation", GetBody<Rotation>, SetBody<WriteRotation>},
     {INSTANCE_VAR_PHY_POSITION_X, "phy_position_x", GetInRoom<PositionX>, SetInRoom<WritePositionX>},
     {INSTANCE_VAR_PHY_POSITION_Y, "phy_position_y", GetInRoom<PositionY>, SetInRoom<WritePositionY>},
@@ -245,4 +245,4 @@ constexpr InstanceVariableRow kRows[] = {
 
 }  // namespace
 
-std::span<const InstanceVariableRow> InstanceVariables_PhysicsRows() { return kRows; }
+std::span<const InstanceVariableRow> InstanceVariables_PhysicsRows() { return kPhysicsRows; }

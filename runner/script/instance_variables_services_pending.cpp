@@ -1,7 +1,6 @@
-// Stands in for layers, asynchronous and event data maps, the graphics device
-// and the frame timing until they exist: rooms have no layers, no event
-// carries a map, the device supports no multisampling and no frame has taken
-// any time.
+// Stands in for layers, the event data map and the graphics device until they
+// exist: rooms have no layers, no event carries a data map and the device
+// supports no multisampling.
 #include "runner/script/instance_variables_services.h"
 
 CLayer* Room_GetLayerById(CRoom* /*room*/, int32_t /*layerId*/) { return nullptr; }
@@ -12,10 +11,6 @@ void Layer_AddInstanceToLayer(CRoom* /*room*/, CLayer* /*layer*/, CInstance* /*i
 
 void Layer_RemoveInstance(CRoom* /*room*/, CInstance* /*instance*/) {}
 
-int32_t AsyncEvent_GetCurrentMap() { return -1; }
-
 int32_t Event_GetCurrentDataMap() { return -1; }
 
 uint32_t Graphics_GetMultisampleMask() { return 0; }
-
-uint64_t FrameTiming_GetDeltaUS() { return 0; }

@@ -125,7 +125,7 @@ bool GetBoxSide(CInstance* self, int32_t, RValue* out)
     return Real(out, self->i_bbox[Side]);
 }
 
-constexpr InstanceVariableRow kRows[] = {
+constexpr InstanceVariableRow kStateRows[] = {
     {INSTANCE_VAR_IN_COLLISION_TREE, "in_collision_tree", GetFlagAsReal<INSTANCE_IN_COLLISION_TREE>, nullptr},
     {INSTANCE_VAR_OBJECT_INDEX, "object_index", GetObjectIndex, nullptr},
     {INSTANCE_VAR_ID, "id", GetId, nullptr},
@@ -148,4 +148,4 @@ constexpr InstanceVariableRow kRows[] = {
 
 }  // namespace
 
-std::span<const InstanceVariableRow> InstanceVariables_StateRows() { return kRows; }
+std::span<const InstanceVariableRow> InstanceVariables_StateRows() { return kStateRows; }

@@ -1,9 +1,11 @@
 // Variables read on an instance that describe the running event and the
 // system rather than the instance: async_load, event_data, display_aa,
 // delta_time and webgl_enabled. Self is not used.
+#include "runner/instance/step_phases_services.h"
 #include "runner/script/instance_variables.h"
 #include "runner/script/instance_variables_internal.h"
 #include "runner/script/instance_variables_services.h"
+#include "runner/services/async_events.h"
 
 using namespace instance_variables;
 
@@ -14,20 +16,17 @@ bool MapOrNone(RValue* out, int32_t map)
     return map < 0 ? Real(out, -1.0) : Reference(out, REFTYPE_DS_MAP, map);
 }
 
-bool GetAsyncLoad(CInstance*, int32_t, RValue* out) { return MapOrNone(out, AsyncEvent_GetCurrentMap()); }
+bool GetAsyncLoad(CInstance*, int32_t, RValue* out) { return MapOrNone(out, g_AsyncEventCurrentMap); }
 
 bool GetEventData(CInstance*, int32_t, RValue* out) { return MapOrNone(out, Event_GetCurrentDataMap()); }
 
 bool GetDisplayAA(CInstance*, int32_t, RValue* out) { return Real(out, Graphics_GetMultisampleMask()); }
 
-bool GetDeltaTime(CInstance*, int32_t, RValue* out)
-{
-    return Real(out, static_cast<double>(FrameTiming_GetDeltaUS()));
-}
+bool GetDeltaTime(CInstance*, int32_t, RValue* out) { return Real(out, static_cast<double>(Run_GetDeltaTime())); }
 
 bool GetWebGLEnabled(CInstance*, int32_t, RValue* out) { return Real(out, 1.0); }
 
-constexpr InstanceVariableRow kRows[] = {
+constexpr InstanceVariableRow kSystemRows[] = {
     {INSTANCE_VAR_ASYNC_LOAD, "async_load", GetAsyncLoad, nullptr},
     {INSTANCE_VAR_EVENT_DATA, "event_data", GetEventData, nullptr},
     {INSTANCE_VAR_DISPLAY_AA, "display_aa", GetDisplayAA, nullptr},
@@ -37,4 +36,4 @@ constexpr InstanceVariableRow kRows[] = {
 
 }  // namespace
 
-std::span<const InstanceVariableRow> InstanceVariables_SystemRows() { return kRows; }
+std::span<const InstanceVariableRow> InstanceVariables_SystemRows() { return kSystemRows; }

@@ -27,6 +27,7 @@
 #include "runner/script/instance_variables.h"
 #include "runner/script/variable_access.h"
 #include "runner/script/variable_names.h"
+#include "runner/services/async_events.h"
 #include "runner/shell/game_data.h"
 #include "tools/gamedata/game_description.h"
 
@@ -249,6 +250,7 @@ TEST_F(InstanceVariables, PlainFieldsReadBackWhatWasWrittenAsFloats)
     };
     const Case cases[] = {
         {"x", 0.1, static_cast<float>(0.1)},
+        {"y", -3, -3},
         {"xprevious", -7.5, -7.5},
         {"yprevious", 8, 8},
         {"xstart", 1e40, INFINITY},
@@ -260,21 +262,26 @@ TEST_F(InstanceVariables, PlainFieldsReadBackWhatWasWrittenAsFloats)
         {"image_speed", 0.5, 0.5},
         {"image_alpha", 2, 2},  // not clamped
         {"image_xscale", -2, -2},
+        {"image_yscale", 0.5, 0.5},
         {"image_angle", 45, 45},
         {"image_blend", 0x00FF00, 0x00FF00},
         {"image_index", 1.5, 1.5},
         {"path_position", 1.5, 1},  // clamped to [0, 1]
         {"path_positionprevious", -0.5, 0},
         {"path_speed", 4, 4},
+        {"path_scale", 0.5, 0.5},
         {"path_orientation", 90, 90},
         {"timeline_position", 12, 12},
         {"timeline_speed", 0.5, 0.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CInstance* instance = Create();
-        Write(instance, c.name, c.written);
-        EXPECT_EQ(ReadReal(instance, c.name), c.read);
+        CInstance* byValue = Create();
+        Write(byValue, c.name, c.written);
+        EXPECT_EQ(ReadReal(byValue, c.name), c.read) << "by target value";
+        CInstance* bySelf = Create();
+        EXPECT_TRUE(WriteSelf(bySelf, c.name, c.written));
+        EXPECT_EQ(ReadSelf(bySelf, c.name), c.read) << "on self";
     }
 }
 
@@ -393,6 +400,11 @@ TEST_F(InstanceVariables, FlagsRoundAsFloatsAndSwitchesAboveAHalf)
     EXPECT_EQ(ReadReal(instance, "managed"), 1);
     EXPECT_EQ(ReadReal(instance, "in_sequence"), 1);
     EXPECT_EQ(RValue_Kind(Read(instance, "sequence_instance").get()), VALUE_UNDEFINED);
+    instance->m_pSequenceInstance = NewStruct();
+    qwl::Value sequence = Read(instance, "sequence_instance");
+    ASSERT_EQ(RValue_Kind(sequence.get()), VALUE_OBJECT);
+    EXPECT_EQ(sequence->obj, instance->m_pSequenceInstance);
+    instance->m_pSequenceInstance = nullptr;
 }
 
 TEST_F(InstanceVariables, AlarmsOutsideZeroToElevenMeanAlarmZero)
@@ -541,12 +553,20 @@ TEST_F(InstanceVariables, LayerIsMinusOneOffALayer)
     EXPECT_EQ(ReadReal(instance, "layer"), -1) << "a layer the room does not have";
 }
 
-TEST_F(InstanceVariables, SystemValuesWithoutTheirEventsOrDevices)
+TEST_F(InstanceVariables, AsyncLoadNamesTheMapOfTheRunningEvent)
 {
     CInstance* instance = Create();
     EXPECT_EQ(ReadReal(instance, "async_load"), -1) << "outside an asynchronous event";
-    EXPECT_EQ(ReadReal(instance, "event_data"), -1);
-    EXPECT_EQ(ReadReal(instance, "webgl_enabled"), 1);
+    g_AsyncEventCurrentMap = 4;
+    const qwl::Value map = Read(instance, "async_load");
+    g_AsyncEventCurrentMap = -1;
+    ASSERT_EQ(RValue_Kind(map.get()), VALUE_REF);
+    EXPECT_EQ(RValue_RefType(map.get()), static_cast<uint32_t>(REFTYPE_DS_MAP));
+    EXPECT_EQ(RValue_RefIndex(map.get()), 4);
+
+    // Outside every event that carries data; self is not used.
+    EXPECT_EQ(ReadSelf(nullptr, "event_data"), -1);
+    EXPECT_EQ(ReadSelf(nullptr, "webgl_enabled"), 1);
 }
 
 TEST_F(InstanceVariables, PhysicsNeedsARoomAWorldAndABody)
