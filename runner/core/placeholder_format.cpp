@@ -1,5 +1,6 @@
 // The placeholder formatter behind string, string_ext and the debug-message
 // built-ins.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -29,9 +30,13 @@ void GrowPlaceholderTexts(int32_t count)
     g_PlaceholderTexts.entries = static_cast<PlaceholderText*>(
         MM_ReAlloc(g_PlaceholderTexts.entries, sizeof(PlaceholderText) * static_cast<uint64_t>(count)));
     for (int32_t i = g_PlaceholderTexts.count; i < count; ++i) {
-        char* text = g_PlaceholderTexts.entries[i].text;
         // Cut, not refused: "{1000" is the text of index 1000.
-        std::snprintf(text, sizeof(PlaceholderText::text), "{%d}", i);
+        char printed[16];
+        const size_t length = static_cast<size_t>(std::snprintf(printed, sizeof printed, "{%d}", i));
+        const size_t kept = std::min(length, sizeof(PlaceholderText::text) - 1);
+        char* text = g_PlaceholderTexts.entries[i].text;
+        std::memcpy(text, printed, kept);
+        text[kept] = '\0';
     }
     g_PlaceholderTexts.count = count;
 }
@@ -65,20 +70,21 @@ char* String_FormatPlaceholders(const char* format, const char* const* texts, in
     }
     GrowPlaceholderTexts(count);
 
+    // The scan steps by characters, so a "{" byte inside a character (a lead
+    // byte that takes it along) starts no placeholder.
     const char* copied = format;
-    const char* scan = std::strchr(format, '{');
-    while (scan != nullptr) {
+    const char* scan = format;
+    while (*scan != '\0') {
         size_t length = 0;
-        const int32_t index = MatchPlaceholder(scan, count, &length);
-        if (index >= 0) {
-            out.Append(copied, static_cast<size_t>(scan - copied));
-            if (texts[index] != nullptr) out.Append(texts[index]);
-            scan += length;
-            copied = scan;
-        } else {
+        const int32_t index = *scan == '{' ? MatchPlaceholder(scan, count, &length) : -1;
+        if (index < 0) {
             scan = string_builtins::NextChar(scan);
+            continue;
         }
-        scan = std::strchr(scan, '{');
+        out.Append(copied, static_cast<size_t>(scan - copied));
+        if (texts[index] != nullptr) out.Append(texts[index]);
+        scan += length;
+        copied = scan;
     }
     out.Append(copied);
     return out.Release();

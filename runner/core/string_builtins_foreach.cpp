@@ -44,6 +44,7 @@ double ToWalkNumber(double value) { return std::isnan(value) ? 0.0 : std::trunc(
 
 void F_StringForeach(RValue& /*result*/, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
+    if (argc < 2) return;
     const char* text = Arg_GetString(args, 0);
     const RValue* method = Arg_GetMethod(args, 1, self, other);
     if (method == nullptr) return;

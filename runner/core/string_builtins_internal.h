@@ -1,5 +1,5 @@
 // What the string built-in files share: stepping over characters, building
-// result texts, new arrays, and the offset-and-length range over an array.
+// result texts, and new arrays.
 #pragma once
 
 #include <cstddef>
@@ -94,17 +94,5 @@ void SetTextRange(RValue* result, const char* text, size_t length);
 // The value becomes a new array of length elements, all the real 0, tagged by
 // the scope that is writing arrays; answers the record.
 RefArray* SetNewArray(RValue* result, int32_t length);
-
-// The positions that an offset and a length pick from an array of n elements,
-// in walk order: forward from the offset for a length of 0 or more, backward
-// for a negative one; negative offsets count from the end. Absent arguments
-// (null) take the whole array; an offset that is no number counts as 0, a
-// length that is no number walks back to the first element.
-struct ElementRange {
-    int32_t start = 0;
-    int32_t step = 1;
-    int32_t count = 0;  // positions to visit, those outside the array already left out
-};
-ElementRange ElementRange_Make(int32_t n, const RValue* offset, const RValue* length);
 
 }  // namespace string_builtins

@@ -2,6 +2,7 @@
 // or of a range of an array's elements.
 #include <cstring>
 
+#include "runner/core/array_builtins.h"
 #include "runner/core/error.h"
 #include "runner/core/string_builtins.h"
 #include "runner/core/string_builtins_internal.h"
@@ -9,20 +10,20 @@
 
 namespace {
 
-// The texts of a range of the array's elements, with the delimiter between
-// each two. Element messages number the element as its index + 1.
+// The texts of a range of the array's elements (the offset in
+// args[offsetIndex], the length after it), with the delimiter between each
+// two. Element messages number the element as its index + 1.
 void JoinRange(RValue& result, const RefArray* array, const char* delimiter, int32_t argc, const RValue* args,
                int32_t offsetIndex)
 {
     const int32_t n = array != nullptr ? array->m_length : 0;
-    const string_builtins::ElementRange range = string_builtins::ElementRange_Make(
-        n, argc > offsetIndex ? &args[offsetIndex] : nullptr, argc > offsetIndex + 1 ? &args[offsetIndex + 1] : nullptr);
+    const ArrayRange range = ArrayRange_FromArguments(n, argc, args, offsetIndex);
     const size_t delimiterLength = std::strlen(delimiter);
     string_builtins::TextBuilder built(0);
     bool first = true;
     for (int32_t k = 0; k < range.count; ++k) {
-        const int32_t i = range.start + k * range.step;
-        // A struct's text can run game code that shortens the array.
+        const int32_t i = range.Position(k);
+        // A struct's toString is game code that may shorten the array.
         if (i >= array->m_length) continue;
         if (!first) built.Append(delimiter, delimiterLength);
         built.Append(Arg_GetString(array->m_pItems, i));

@@ -1,6 +1,7 @@
 // Cutting a text into an array of pieces at one or several delimiters.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "runner/core/error.h"
@@ -11,8 +12,10 @@
 
 namespace {
 
+// A copy: reading a later element can run a struct's toString, game code that
+// may release the string an earlier element held.
 struct Delimiter {
-    const char* text;
+    std::string text;
     size_t length;
 };
 
@@ -77,6 +80,14 @@ double MaxSplits(int32_t argc, const RValue* args) { return argc >= 4 ? Arg_GetR
 
 void F_StringSplit(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
 {
+    if (argc < 2) {
+        // Without a delimiter there is nothing to cut at, as with an empty one.
+        if (argc == 1)
+            SetArrayOfValue(&result, &args[0]);
+        else
+            string_builtins::SetNewArray(&result, 0);
+        return;
+    }
     const char* text = Arg_GetString(args, 0);
     const char* delimiter = Arg_GetString(args, 1);
     const bool removeEmpty = RemoveEmpty(argc, args);
@@ -104,11 +115,11 @@ void F_StringSplit(RValue& result, CInstance* /*self*/, CInstance* /*other*/, in
 void F_StringSplitExt(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
 {
     string_builtins::SetNewArray(&result, 0);
-    const char* text = Arg_GetString(args, 0);
-    if (RValue_Kind(&args[1]) != VALUE_ARRAY) {
+    if (argc < 2 || RValue_Kind(&args[1]) != VALUE_ARRAY) {
         Error_Show("string_split_ext :: argument 1 is not an array");
         return;
     }
+    const char* text = Arg_GetString(args, 0);
     const bool removeEmpty = RemoveEmpty(argc, args);
     const double maxSplits = MaxSplits(argc, args);
     if (!(maxSplits > 0)) {
@@ -116,17 +127,17 @@ void F_StringSplitExt(RValue& result, CInstance* /*self*/, CInstance* /*other*/,
         return;
     }
 
-    // Empty delimiters never match and are left out.
+    // Empty delimiters never match and are left out. The length is read on
+    // every pass, since a toString may also shorten the array.
     std::vector<Delimiter> delimiters;
     size_t shortest = SIZE_MAX;
-    if (const RefArray* array = args[1].arr) {
-        for (int32_t i = 0; i < array->m_length; ++i) {
-            const char* delimiter = Arg_GetString(array->m_pItems, i);
-            const size_t length = std::strlen(delimiter);
-            if (length == 0) continue;
-            delimiters.push_back({delimiter, length});
-            shortest = std::min(shortest, length);
-        }
+    const RefArray* array = args[1].arr;
+    for (int32_t i = 0; array != nullptr && i < array->m_length; ++i) {
+        const char* delimiter = Arg_GetString(array->m_pItems, i);
+        const size_t length = std::strlen(delimiter);
+        if (length == 0) continue;
+        delimiters.push_back({delimiter, length});
+        shortest = std::min(shortest, length);
     }
 
     Pieces pieces(text, removeEmpty, maxSplits);
@@ -136,7 +147,7 @@ void F_StringSplitExt(RValue& result, CInstance* /*self*/, CInstance* /*other*/,
     while (!delimiters.empty() && static_cast<size_t>(end - p) >= shortest) {
         // The first delimiter in array order that follows is the cut, not the longest.
         const auto match = std::find_if(delimiters.begin(), delimiters.end(), [&](const Delimiter& d) {
-            return static_cast<size_t>(end - p) >= d.length && std::memcmp(p, d.text, d.length) == 0;
+            return static_cast<size_t>(end - p) >= d.length && std::memcmp(p, d.text.data(), d.length) == 0;
         });
         if (match == delimiters.end()) {
             p = string_builtins::NextChar(p);

@@ -1,9 +1,7 @@
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "runner/core/array_thing.h"
-#include "runner/core/conversions.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_builtins_internal.h"
 
@@ -112,47 +110,6 @@ RefArray* SetNewArray(RValue* result, int32_t length)
     result->flags = 0;
     result->kind = VALUE_ARRAY;
     return array;
-}
-
-// --- the range over an array ---------------------------------------------------------
-
-namespace {
-
-bool IsNumberKind(const RValue* value)
-{
-    const uint32_t kind = RValue_Kind(value);
-    return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
-}
-
-// Truncated toward zero; NaN counts as 0. The callers keep the value within 0..n+1.
-int32_t TruncateCount(double value) { return std::isnan(value) ? 0 : static_cast<int32_t>(value); }
-
-}  // namespace
-
-ElementRange ElementRange_Make(int32_t n, const RValue* offset, const RValue* length)
-{
-    const double size = n;
-    double first = 0.0;
-    if (offset != nullptr && IsNumberKind(offset)) first = RValue_ToReal(offset);
-    double start = first >= 0.0 ? std::min(first, size) : std::max(first + size, 0.0);
-    if (std::isnan(start)) start = 0.0;
-
-    ElementRange range;
-    range.start = TruncateCount(start);
-    double wanted = size;
-    if (length != nullptr) wanted = IsNumberKind(length) ? RValue_ToReal(length) : -(range.start + 1.0);
-    if (wanted >= 0.0) {
-        range.count = TruncateCount(std::min(wanted, size - range.start));
-    } else {
-        range.step = -1;
-        range.count = TruncateCount(std::min(-wanted, range.start + 1.0));
-        // A backward walk from just past the end begins at the last element.
-        if (range.start == n && range.count > 0) {
-            range.start = n - 1;
-            --range.count;
-        }
-    }
-    return range;
 }
 
 }  // namespace string_builtins

@@ -1,6 +1,7 @@
 // string and string_ext: any value as text, and texts built from a format
 // with numbered placeholders.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "runner/core/error.h"
@@ -13,13 +14,25 @@
 
 namespace {
 
-// The texts of values[first] onward, read through the string getter so
-// that its messages number them as they stand among the values.
+// The argument texts of one format.
 class ArgumentTexts {
 public:
-    ArgumentTexts(const RValue* values, int32_t first, int32_t end)
+    // Arguments stay as they are for the whole call, so their texts are used
+    // where they lie. The getter's messages number them as they stand among
+    // the arguments.
+    ArgumentTexts(const RValue* args, int32_t first, int32_t end)
     {
-        for (int32_t i = first; i < end; ++i) m_texts.push_back(Arg_GetString(values, i));
+        for (int32_t i = first; i < end; ++i) m_texts.push_back(Arg_GetString(args, i));
+    }
+
+    // A struct element's toString is game code that may change the array: the
+    // length is read on every pass and each text is copied before the next
+    // element's, which could release an earlier element's string.
+    explicit ArgumentTexts(const RefArray* array)
+    {
+        for (int32_t i = 0; array != nullptr && i < array->m_length; ++i)
+            m_copies.emplace_back(Arg_GetString(array->m_pItems, i));
+        for (const std::string& copy : m_copies) m_texts.push_back(copy.c_str());
     }
 
     void Format(RValue* result, const char* format) const
@@ -29,6 +42,7 @@ public:
     }
 
 private:
+    std::vector<std::string> m_copies;
     std::vector<const char*> m_texts;
 };
 
@@ -79,7 +93,6 @@ void F_StringExt(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int3
         Error_Show("string_ext :: argument 1 is not an array");
         return;
     }
-    const RefArray* array = args[1].arr;
-    const ArgumentTexts texts(array != nullptr ? array->m_pItems : nullptr, 0, array != nullptr ? array->m_length : 0);
+    const ArgumentTexts texts(args[1].arr);
     texts.Format(&result, RValue_GetStringOrEmpty(&args[0]));
 }

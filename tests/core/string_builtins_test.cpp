@@ -254,6 +254,10 @@ TEST(StringForeach, VisitsARangeForwardOrBackward)
     EXPECT_EQ(visits(9, 5), Visits{});
     EXPECT_EQ(visits(1, 0), Visits{});
 
+    g_visits.clear();
+    EXPECT_EQ(RValue_Kind(Call("string_foreach", S("ab")).get()), VALUE_UNDEFINED);  // no function, no call
+    EXPECT_EQ(g_visits, Visits{});
+
     EXPECT_EQ(ErrorOf([] { Call("string_foreach", S("ab"), S("nothing")); }),
               "string_foreach :: argument 1 is neither a method or a function");
 }

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "runner/core/array_builtins.h"
+#include "runner/core/struct_building.h"
+#include "tests/core/gc_test_world.h"
 #include "tests/core/string_builtins_test_support.h"
 
 namespace {
@@ -70,6 +73,10 @@ TEST(StringSplit, CutsAtADelimiter)
     ASSERT_EQ(kept.get()->arr->m_length, 1);
     EXPECT_EQ(RValue_Kind(&kept.get()->arr->m_pItems[0]), VALUE_REAL);
     EXPECT_EQ(kept.get()->arr->m_pItems[0].real, 123);
+
+    // Arguments not passed are not read: a missing delimiter cuts nowhere.
+    EXPECT_EQ(Texts(Call("string_split", S("a,b"))), Strings{"a,b"});
+    EXPECT_EQ(Texts(Call("string_split")), Strings{});
 }
 
 TEST(StringSplit, ExtCutsAtTheFirstDelimiterInArrayOrder)
@@ -92,8 +99,76 @@ TEST(StringSplit, ExtCutsAtTheFirstDelimiterInArrayOrder)
 
     EXPECT_EQ(ErrorOf([] { Call("string_split_ext", S("a"), S("-")); }),
               "string_split_ext :: argument 1 is not an array");
+    EXPECT_EQ(ErrorOf([] { Call("string_split_ext", S("a")); }), "string_split_ext :: argument 1 is not an array");
     ErrorSuppressScope suppressed;
     EXPECT_EQ(Texts(Call("string_split_ext", S("a"), S("-"))), Strings{});
+}
+
+TEST(StringSplit, JoiningThePiecesGivesTheTextBack)
+{
+    struct Case {
+        const char* text;
+        const char* delimiter;
+        size_t pieces;
+    };
+    const Case cases[] = {
+        {"a,b,c", ",", 3},       {",a,,b,", ",", 5}, {"", ",", 1},          {"no cut", ",", 1},
+        {"é€é€é", "€", 3}, {"a::b:::c", "::", 3}, {"\xC3", "\xC3", 2}, {"ééé", "é", 4},
+    };
+    for (const Case& c : cases) {
+        const Value pieces = Call("string_split", S(c.text), S(c.delimiter));
+        EXPECT_EQ(Texts(pieces).size(), c.pieces) << c.text;
+        EXPECT_EQ(Text(Call("string_join_ext", S(c.delimiter), pieces)), c.text) << c.text;
+    }
+}
+
+// The text of a struct element comes from its toString, game code that can
+// change the array being read: here it replaces element 0 (releasing the
+// string there) and cuts the array to two elements.
+RValue* g_changedArray = nullptr;
+
+RValue* ChangeTheArray(CInstance* /*self*/, CInstance* /*other*/, RValue* result, int32_t /*argc*/, RValue** /*args*/)
+{
+    RValue* first = &g_changedArray->arr->m_pItems[0];
+    RValue_Release(first);
+    RValue_InitString(first, "z");
+    RefArray_Resize(g_changedArray->arr, 2);
+    RValue_Release(result);
+    RValue_InitString(result, "cut");
+    return result;
+}
+
+TEST(StringArrays, AnElementsToStringMayChangeTheArrayBeingRead)
+{
+    gc_test::MakeGlobalObject();
+    Value changer;
+    RValue_SetNewStruct(changer.get());
+    Value toString;
+    RValue_SetNewMethod(toString.get(), ChangeTheArray, nullptr);
+    OVObjectBase_SetMemberValue(changer->obj, "toString", toString.get(), 7);
+
+    struct Case {
+        const char* name;
+        const char* first;  // argument 0 before the array, or null
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"string_ext", "{0}|{1}|{2}", "a|cut|{2}"},
+        {"string_concat_ext", nullptr, "acut"},
+        {"string_join_ext", "-", "a-cut"},
+        {"string_split_ext", "xaycutz", "x,y,z"},
+    };
+    for (const Case& c : cases) {
+        Value array = A({S("a"), changer, S("b"), S("c")});
+        g_changedArray = array.get();
+        const Value result = c.first != nullptr ? Call(c.name, S(c.first), array) : Call(c.name, array);
+        const std::string text = RValue_Kind(result.get()) == VALUE_ARRAY
+                                     ? Text(Call("string_join_ext", S(","), result))
+                                     : Text(result);
+        EXPECT_EQ(text, c.expected) << c.name;
+        ASSERT_EQ(array->arr->m_length, 2) << c.name;
+        EXPECT_EQ(Text(Value(array->arr->m_pItems[0])), "z") << c.name;
+    }
 }
 
 TEST(StringTrim, WhiteSpaceOrASetOfSubstrings)

@@ -44,6 +44,7 @@ TEST(StringText, PlaceholdersAreReplacedOnceEach)
         {{S("{{0}}"), S("é")}, "{é}"},
         {{S("{01}{1"), S("a"), S("b")}, "{01}{1"},
         {{S("no braces"), S("a")}, "no braces"},
+        {{S("\xC3{0}{0}"), S("x")}, "\xC3{0}x"},  // the lead byte takes the first brace into its character
     };
     for (const Case& c : cases) EXPECT_EQ(Text(CallList("string", c.args)), c.expected) << Text(c.args[0]);
 }
