@@ -569,7 +569,7 @@ TEST_F(InstanceCommands, GameEndRunsTheGameEndCodesOnceAndAsksForTheEnd)
     CallBuiltin("game_end", instance, {});
     EXPECT_TRUE(g_log.empty());
     // No room change once the game is ending.
-    CallBuiltin("room_goto", instance, {2.0});
+    Command_RoomGoto(2);
     EXPECT_EQ(g_NewRoomCode, -100);
 }
 
