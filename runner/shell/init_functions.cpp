@@ -1,25 +1,52 @@
 #include "runner/shell/init_functions.h"
 
+#include <array>
+
 #include "runner/core/console.h"
-#include "runner/core/internal_builtins.h"
-#include "runner/script/script.h"
+#include "runner/data/ds_builtins.h"
+#include "runner/data/math_functions.h"
+#include "runner/instance/instance_commands_builtins.h"
 #include "runner/services/misc_functions.h"
+#include "runner/shell/function_lists.h"
+#include "runner/shell/window_builtins.h"
 
 namespace {
 
+using RegisterFunction = void (*)();
+
+// A group's registration functions run in order; unused entries are null.
 struct FunctionGroup {
     const char* label;
-    void (*registerGroup)();
+    std::array<RegisterFunction, 4> functions;
 };
 
-// Groups whose registration lists do not exist yet have no routine; their
-// label is still written so that the log reads the same.
+// The order of the groups, and of the functions within each, is the order of
+// the built-in table's indexes. Groups whose areas are not built yet have no
+// functions; their label is still written so that the log reads the same.
+// Still to come: "Buffers.." Buffer_RegisterBuiltins then
+// VertexBuffer_RegisterBuiltins; "Shaders.." Shader_RegisterBuiltins then
+// VertexFormat_RegisterBuiltins.
 constexpr FunctionGroup kGroups[] = {
-    {"HighScore..", nullptr}, {"Game..", nullptr},     {"Math..", nullptr},        {"Graphic..", nullptr},
-    {"File..", nullptr},      {"Resource..", Script_RegisterBuiltins}, {"Interaction..", nullptr}, {"3D..", nullptr},
-    {"Particle..", nullptr},  {"Misc..", InitMiscFunctions},     {"Time..", nullptr},        {"DS..", nullptr},
-    {"Sound..", nullptr},     {"Physics..", nullptr},  {"Gamepad..", nullptr},     {"Buffers..", nullptr},
-    {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Orva..", JS_RegisterInternalBuiltins},        {"Multiplayer..", nullptr},
+    {"HighScore..", {}},
+    {"Game..", {Function_Game_Register, InstanceCommands_RegisterBuiltins}},
+    {"Math..", {Function_Math_RegisterAll}},
+    {"Graphic..", {}},
+    {"File..", {}},
+    {"Resource..", {Resource_RegisterBuiltins}},
+    {"Interaction..", {}},
+    {"3D..", {}},
+    {"Particle..", {}},
+    {"Misc..", {InitMiscFunctions, WindowHandles_RegisterBuiltins, Clipboard_RegisterBuiltins}},
+    {"Time..", {}},
+    {"DS..", {DS_RegisterCommonBuiltins, DsList_RegisterBuiltins, DsMap_RegisterBuiltins}},
+    {"Sound..", {}},
+    {"Physics..", {}},
+    {"Gamepad..", {}},
+    {"Buffers..", {}},
+    {"Networking..", {}},
+    {"Shaders..", {}},
+    {"Orva..", {Orva_Functions_Init}},
+    {"Multiplayer..", {}},
 };
 
 }  // namespace
@@ -28,7 +55,8 @@ void InitQWLFunctions()
 {
     for (const FunctionGroup& group : kGroups) {
         g_StartupConsole->Output("%s", group.label);
-        if (group.registerGroup != nullptr) group.registerGroup();
+        for (RegisterFunction registerRows : group.functions)
+            if (registerRows != nullptr) registerRows();
     }
     g_StartupConsole->Output("Fini\n");
 }

@@ -1,0 +1,69 @@
+// instance_copy, instance_id_get and the direct entries of compiled code.
+#include "runner/core/error.h"
+#include "runner/core/object_base.h"
+#include "runner/core/value.h"
+#include "runner/instance/collision_tree.h"
+#include "runner/instance/event_dispatch.h"
+#include "runner/instance/event_types.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/instance_builtins.h"
+#include "runner/instance/instance_commands.h"
+#include "runner/room/room.h"
+#include "runner/script/argument_getters.h"
+#include "runner/script/global_variables.h"
+
+namespace {
+
+constexpr int32_t kDirectSelf = -1;
+constexpr int32_t kDirectOther = -2;
+
+bool CountsAsLiveInstance(const CInstance* instance)
+{
+    return instance != nullptr && instance->m_objectKind == OBJECT_KIND_INSTANCE && Instance_IsLive(instance);
+}
+
+}  // namespace
+
+void F_InstanceCopy(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    RValue_InitReal(&result, -1.0);
+    if (g_RunRoom == nullptr) return;
+    if (self == nullptr || self->m_objectKind != OBJECT_KIND_INSTANCE) {
+        Error_Show("instance_copy : source is not an instance");
+        return;
+    }
+    const bool performEvents = Arg_GetBool(args, 0);
+    const int32_t id = Instance_NextId();
+    auto* copy = new CInstance(self->i_x, self->i_y, id, self->i_objectindex, false);
+    Instance_CopyFrom(copy, self, true);
+    // The copy is a new instance: its own id, and on no layer until one takes it.
+    copy->i_id = id;
+    copy->m_Instflags &= ~INSTANCE_ON_LAYER;
+    g_RunRoom->AddInstance(copy);
+    CollisionTree_AddInstance(copy);
+    if (performEvents) {
+        Instance_PerformEvent(copy, copy, EVENT_PRE_CREATE, 0);
+        Instance_PerformEvent(copy, copy, EVENT_CREATE, 0);
+        copy->m_Instflags |= INSTANCE_CREATED;
+    }
+    RValue_InitRefTyped(&result, REFTYPE_INSTANCE, id);
+}
+
+void F_InstanceIdGet(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    GlobalVar_GetInstanceId(self, Arg_GetInt32(args, 0), &result);
+}
+
+void Instance_DestroyDirect(CInstance* self, CInstance* other, int32_t argc, RValue** args)
+{
+    const int32_t target = argc > 0 ? Arg_GetInt32(args[0], 0) : kDirectSelf;
+    const bool runDestroyEvent = argc > 1 ? Arg_GetBool(args[1], 0) : true;
+    Instance_Destroy(self, other, target, runDestroyEvent, false);
+}
+
+double Instance_NumberDirect(CInstance* self, CInstance* other, int32_t object)
+{
+    if (object == kDirectSelf) return CountsAsLiveInstance(self) ? 1.0 : 0.0;
+    if (object == kDirectOther) return CountsAsLiveInstance(other) ? 1.0 : 0.0;
+    return Command_InstanceNumber(object);
+}

@@ -1,0 +1,90 @@
+// Mouse, keyboard and cursor rows: the state of device 0 of the input subsystem.
+#include "runner/core/utf8.h"
+#include "runner/core/value.h"
+#include "runner/script/global_variables.h"
+#include "runner/script/global_variables_internal.h"
+#include "runner/script/global_variables_services.h"
+#include "runner/script/instance_variables_internal.h"
+
+using namespace instance_variables;
+using namespace global_variables;
+
+int32_t g_CursorSprite = -1;
+
+namespace {
+
+constexpr int32_t kDevice = 0;
+
+bool GetMouseX(CInstance*, int32_t, RValue* out) { return Real(out, Window_GetDeviceMouseX(kDevice)); }
+bool GetMouseY(CInstance*, int32_t, RValue* out) { return Real(out, Window_GetDeviceMouseY(kDevice)); }
+bool GetMouseButton(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetMouseButton(kDevice)); }
+bool SetMouseButton(CInstance*, int32_t, RValue* value)
+{
+    IO_SetMouseButton(IntegerRule(value), kDevice);
+    return true;
+}
+bool GetLastButton(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetLastMouseButton(kDevice)); }
+bool SetLastButton(CInstance*, int32_t, RValue* value)
+{
+    IO_SetLastMouseButton(IntegerRule(value), kDevice);
+    return true;
+}
+bool GetKey(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetCurrentKey()); }
+bool SetKey(CInstance*, int32_t, RValue* value)
+{
+    IO_SetCurrentKey(IntegerRule(value));
+    return true;
+}
+bool GetLastKey(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetLastKey()); }
+bool SetLastKey(CInstance*, int32_t, RValue* value)
+{
+    IO_SetLastKey(IntegerRule(value));
+    return true;
+}
+
+bool GetLastChar(CInstance*, int32_t, RValue* out)
+{
+    char text[8] = {};
+    char* cursor = text;
+    UTF8_Encode(&cursor, static_cast<uint32_t>(IO_GetLastChar()));
+    return String(out, text);
+}
+// The first character of the text, whatever its length in bytes; an empty
+// text gives 0 and other kinds change nothing.
+bool SetLastChar(CInstance*, int32_t, RValue* value)
+{
+    if (RValue_Kind(value) != VALUE_STRING) return true;
+    const char* text = RValue_GetStringOrEmpty(value);
+    IO_SetLastChar(*text == '\0' ? 0 : static_cast<int32_t>(UTF8_Decode(text)));
+    return true;
+}
+
+bool GetTypedText(CInstance*, int32_t, RValue* out) { return String(out, IO_GetTypedText()); }
+bool SetTypedText(CInstance*, int32_t, RValue* value)
+{
+    IO_SetTypedText(RValue_Kind(value) == VALUE_STRING ? RValue_GetStringOrEmpty(value) : nullptr);
+    return true;
+}
+
+bool GetCursor(CInstance*, int32_t, RValue* out) { return Real(out, g_CursorSprite); }
+bool SetCursor(CInstance*, int32_t, RValue* value)
+{
+    g_CursorSprite = IntegerRule(value);
+    return true;
+}
+
+constexpr GlobalVariableRow kInputRows[] = {
+    {"mouse_x", GetMouseX, nullptr},
+    {"mouse_y", GetMouseY, nullptr},
+    {"mouse_button", GetMouseButton, SetMouseButton},
+    {"mouse_lastbutton", GetLastButton, SetLastButton},
+    {"keyboard_key", GetKey, SetKey},
+    {"keyboard_lastkey", GetLastKey, SetLastKey},
+    {"keyboard_lastchar", GetLastChar, SetLastChar},
+    {"keyboard_string", GetTypedText, SetTypedText},
+    {"cursor_sprite", GetCursor, SetCursor},
+};
+
+}  // namespace
+
+std::span<const GlobalVariableRow> GlobalVariables_InputRows() { return kInputRows; }

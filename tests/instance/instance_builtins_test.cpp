@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runner/core/error.h"
+#include "runner/core/error_exception.h"
+#include "runner/core/error_settings.h"
+#include "runner/core/memory_manager.h"
+#include "runner/core/object_base.h"
+#include "runner/core/struct_building.h"
+#include "runner/draw/sprite.h"
+#include "runner/instance/collision_tree.h"
+#include "runner/instance/event_types.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/instance_builtins.h"
+#include "runner/instance/instance_commands.h"
+#include "runner/instance/instance_commands_builtins.h"
+#include "runner/instance/instance_commands_services.h"
+#include "runner/instance/object_def.h"
+#include "runner/instance/object_event_lists.h"
+#include "runner/room/room.h"
+#include "runner/script/builtin_table.h"
+#include "runner/script/builtin_variables.h"
+#include "runner/script/calls.h"
+#include "runner/script/compiled_code.h"
+#include "runner/script/global_variables.h"
+#include "runner/script/instance_variables.h"
+#include "runner/script/link_record.h"
+#include "runner/shell/function_lists.h"
+#include "runner/shell/game_data.h"
+#include "runner/shell/run_flags.h"
+#include "tools/gamedata/game_description.h"
+
+namespace {
+
+enum TestObject : int32_t { OBJ_A, OBJ_B, OBJ_BARE };
+constexpr int32_t kBoxSprite = 0;
+constexpr int32_t kOtherNoMoreLives = 6;
+constexpr int32_t kOtherNoMoreHealth = 9;
+constexpr uint32_t kMemberFlags = 7;
+
+std::vector<std::string> g_log;
+
+void Log(CInstance* self, const char* what)
+{
+    g_log.push_back(std::string(what) + " " + std::to_string(self->i_id));
+}
+void ACreate(CInstance* self, CInstance*) { Log(self, "create"); }
+void ADestroy(CInstance* self, CInstance*) { Log(self, "destroy"); }
+void ACleanUp(CInstance* self, CInstance*) { Log(self, "cleanup"); }
+void ANoMoreLives(CInstance* self, CInstance*) { Log(self, "no more lives"); }
+void ANoMoreHealth(CInstance* self, CInstance*) { Log(self, "no more health"); }
+
+OVCVarRow g_idRow{"", -1};
+OVCVarRow* g_noRows[] = {nullptr};
+enum Code : int32_t { CREATE, DESTROY, CLEANUP, NO_MORE_LIVES, NO_MORE_HEALTH };
+OVCScriptRow g_scripts[] = {
+    {"a_create", reinterpret_cast<void*>(ACreate), &g_idRow},
+    {"a_destroy", reinterpret_cast<void*>(ADestroy), &g_idRow},
+    {"a_cleanup", reinterpret_cast<void*>(ACleanUp), &g_idRow},
+    {"a_no_more_lives", reinterpret_cast<void*>(ANoMoreLives), &g_idRow},
+    {"a_no_more_health", reinterpret_cast<void*>(ANoMoreHealth), &g_idRow},
+};
+
+struct Arg {
+    Arg(double number) { RValue_InitReal(&value, number); }  // NOLINT: numbers read best bare
+    Arg(const RValue& built) { RValue_CopyConstruct(&value, &built); }
+    RValue value;
+};
+
+class InstanceBuiltins : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ErrorSettings_SetHeadless(true);
+        Sprite_FreeAll();
+        auto* sprite = new CSprite();
+        sprite->bboxRight = 15.0f;
+        sprite->bboxBottom = 15.0f;
+        sprite->width = 16;
+        sprite->height = 16;
+        sprite->frameCount = 1;
+        sprite->collisionKind = SPRITE_COLLISION_BOX;
+        ASSERT_EQ(Sprite_Add(sprite), kBoxSprite);
+
+        m_record.scriptCount = static_cast<int32_t>(std::size(g_scripts));
+        m_record.scripts = g_scripts;
+        m_record.varNames = g_noRows;
+        m_record.builtinRefs = g_noRows;
+        g_pLinkRecord = &m_record;
+        gamedata::GameDescription game;
+        game.header.roomOrder = {0, 1, 2};
+        gamedata::ObjectDescription a;
+        a.name = "obj_a";
+        a.sprite = kBoxSprite;
+        a.events = {{EVENT_CREATE, 0, CREATE},
+                    {EVENT_DESTROY, 0, DESTROY},
+                    {EVENT_CLEAN_UP, 0, CLEANUP},
+                    {EVENT_OTHER, kOtherNoMoreLives, NO_MORE_LIVES},
+                    {EVENT_OTHER, kOtherNoMoreHealth, NO_MORE_HEALTH}};
+        gamedata::ObjectDescription b;
+        b.name = "obj_b";
+        b.sprite = kBoxSprite;
+        gamedata::ObjectDescription bare;
+        bare.name = "obj_bare";
+        game.objects = {a, b, bare};
+        const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
+        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
+        std::memcpy(data, bytes.data(), bytes.size());
+        g_GameData.data = data;
+        g_GameData.size = static_cast<uint32_t>(bytes.size());
+        ASSERT_TRUE(Code_Load(data, g_GameData.size) && LoadGameData());
+        Object_BuildEventLists();
+        Builtin_FreeTable();
+        Function_Game_Register();
+        InstanceCommands_RegisterBuiltins();
+
+        m_room = std::make_unique<CRoom>();
+        g_RunRoom = m_room.get();
+        CollisionTree_Rebuild(true);
+        g_log.clear();
+    }
+
+    void TearDown() override
+    {
+        std::vector<CInstance*> instances;
+        for (RoomInstanceList* list : {&m_room->m_Active, &m_room->m_Deactive})
+            for (CInstance* instance = list->first; instance != nullptr; instance = instance->m_pNext)
+                instances.push_back(instance);
+        m_room.reset();
+        for (CInstance* instance : instances) {
+            instance->PreFree();
+            OVObjectBase_Free(instance, false);
+        }
+        delete g_CollisionTree;
+        g_CollisionTree = nullptr;
+        g_CollisionAllObjects = false;
+        g_DestroyedInstanceCount = 0;
+        g_ActivationChangeList.Clear();
+        g_NewRoomCode = -1;
+        g_CurrentRoomIndex = 0;
+        g_ExitCode = 0;
+        g_ErrorsThrow = false;
+        g_ErrorPending = false;
+        Builtin_FreeTable();
+        Object_FreeEventLists();
+        Object_FreeAll();
+        GameData_Release();
+        Sprite_FreeAll();
+        g_pLinkRecord = nullptr;
+    }
+
+    static CInstance* Create(int32_t object, float x = 0.0f, float y = 0.0f)
+    {
+        return Command_CreateInstanceDepth(object, x, y, 0, nullptr, nullptr);
+    }
+
+    // Calls the built-in through the table, as compiled code does.
+    static qwl::Value Call(const char* name, CInstance* self, std::vector<Arg> arguments)
+    {
+        int32_t id = -1;
+        EXPECT_TRUE(Builtin_Find(name, &id)) << name;
+        std::vector<RValue*> pointers;
+        for (Arg& argument : arguments) pointers.push_back(&argument.value);
+        qwl::Value result;
+        Builtin_Call(self, self, result.get(), static_cast<int32_t>(pointers.size()), id, pointers.data());
+        for (Arg& argument : arguments) RValue_Release(&argument.value);
+        return result;
+    }
+
+    static double Answer(const qwl::Value& result)
+    {
+        if (RValue_Kind(result.get()) == VALUE_REF) return RValue_RefIndex(result.get());
+        return RValue_Kind(result.get()) == VALUE_REAL ? result.get()->real : -999.0;
+    }
+
+    template <typename F>
+    static std::string ErrorOf(F&& call)
+    {
+        g_ErrorsThrow = true;
+        std::string message;
+        try {
+            call();
+        } catch (OVQWLException& exception) {
+            message = OVQWLException_GetMessage(exception);
+            RValue_Release(&exception.value);
+        }
+        g_ErrorsThrow = false;
+        return message;
+    }
+
+    static bool Deactivated(const CInstance* instance) { return (instance->m_Instflags & INSTANCE_DEACTIVATED) != 0; }
+
+    OVCLinkRecord m_record{};
+    std::unique_ptr<CRoom> m_room;
+};
+
+TEST_F(InstanceBuiltins, CreationTakesItsValuesFromTheStructAndAnswersAReference)
+{
+    RValue values;
+    RValue_SetNewStruct(&values);
+    OVObjectBase_SetMemberReal(values.obj, "hp", 3.0, kMemberFlags);
+    const qwl::Value made = Call("instance_create_depth", nullptr, {10, 20, -5, OBJ_A, values});
+    ASSERT_EQ(RValue_Kind(made.get()), VALUE_REF);
+    EXPECT_EQ(RValue_RefType(made.get()), REFTYPE_INSTANCE);
+    CInstance* instance = Instance_FindById(RValue_RefIndex(made.get()));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->i_x, 10.0f);
+    EXPECT_EQ(OVObjectBase_FindMember(instance, "hp")->real, 3.0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"create " + std::to_string(instance->i_id)}));
+    EXPECT_EQ(ErrorOf([] { Call("instance_create_depth", nullptr, {0, 0, 0, OBJ_A, 5}); }),
+              "argument 5 needs to be a struct");
+
+    // A copy is a new instance with its own id and the source's values.
+    g_log.clear();
+    const qwl::Value copy = Call("instance_copy", instance, {1});
+    CInstance* copied = Instance_FindById(RValue_RefIndex(copy.get()));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, instance);
+    EXPECT_EQ(OVObjectBase_FindMember(copied, "hp")->real, 3.0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"create " + std::to_string(copied->i_id)}));
+    EXPECT_NE(copied->m_Instflags & INSTANCE_CREATED, 0u);
+    EXPECT_EQ(ErrorOf([] { Call("instance_copy", nullptr, {0}); }), "instance_copy : source is not an instance");
+}
+
+TEST_F(InstanceBuiltins, DestroyingExistenceAndCounting)
+{
+    CInstance* first = Create(OBJ_A);
+    CInstance* second = Create(OBJ_A, 40.0f);
+    Create(OBJ_B);
+    g_log.clear();
+    EXPECT_EQ(Answer(Call("instance_number", nullptr, {OBJ_A})), 2.0);
+    EXPECT_EQ(Answer(Call("instance_number", first, {-1})), 1.0);
+    EXPECT_EQ(Answer(Call("instance_exists", nullptr, {static_cast<double>(second->i_id)})), 1.0);
+    RValue sprite;
+    RValue_InitRefTyped(&sprite, REFTYPE_SPRITE, OBJ_A);
+    sprite.flags = 0;
+    EXPECT_EQ(Answer(Call("instance_exists", nullptr, {sprite})), 0.0);
+
+    // No argument: self, with its Destroy event; an id and false: only Clean Up.
+    Call("instance_destroy", first, {});
+    Call("instance_destroy", nullptr, {static_cast<double>(second->i_id), 0});
+    EXPECT_EQ(g_log, (std::vector<std::string>{"destroy " + std::to_string(first->i_id),
+                                               "cleanup " + std::to_string(first->i_id),
+                                               "cleanup " + std::to_string(second->i_id)}));
+    EXPECT_EQ(Answer(Call("instance_exists", nullptr, {static_cast<double>(second->i_id)})), 0.0);
+    EXPECT_EQ(Answer(Call("instance_number", nullptr, {OBJ_A})), 0.0);
+    EXPECT_EQ(Instance_NumberDirect(nullptr, nullptr, OBJ_B), 1.0);
+}
+
+TEST_F(InstanceBuiltins, DeactivatingAllButSelfAndActivatingByTargetAndRegion)
+{
+    CInstance* self = Create(OBJ_A, 0.0f);
+    CInstance* near = Create(OBJ_B, 20.0f);
+    CInstance* far = Create(OBJ_B, 200.0f);
+    CInstance* bare = Create(OBJ_BARE, 30.0f, 30.0f);
+
+    Call("instance_deactivate_all", self, {1});
+    EXPECT_FALSE(Deactivated(self));
+    EXPECT_TRUE(Deactivated(near) && Deactivated(far) && Deactivated(bare));
+    m_room->UpdateActiveLists();
+    EXPECT_EQ(m_room->m_Active.count, 1);
+
+    // Inside the region: near's box and bare's position (it has no sprite).
+    Call("instance_activate_region", nullptr, {10, 0, 25, 40, 1});
+    EXPECT_FALSE(Deactivated(near));
+    EXPECT_FALSE(Deactivated(bare));
+    EXPECT_TRUE(Deactivated(far));
+
+    // Outside a region that holds everything but far: only far.
+    Call("instance_deactivate_region", nullptr, {0, 0, 100, 100, 0, 0});
+    EXPECT_FALSE(Deactivated(near));
+    Call("instance_deactivate_region", self, {0, 0, 100, 100, 1, 1});
+    EXPECT_TRUE(Deactivated(near) && Deactivated(bare));
+    EXPECT_FALSE(Deactivated(self));
+
+    Call("instance_activate_object", nullptr, {OBJ_B});
+    EXPECT_FALSE(Deactivated(near) || Deactivated(far));
+    EXPECT_TRUE(Deactivated(bare));
+    Call("instance_activate_all", nullptr, {});
+    EXPECT_FALSE(Deactivated(bare));
+    Call("instance_deactivate_object", nullptr, {static_cast<double>(far->i_id)});
+    EXPECT_TRUE(Deactivated(far));
+    m_room->UpdateActiveLists();
+    EXPECT_EQ(m_room->m_Active.count, 3);
+    Instance_ActivateTarget(nullptr, nullptr, far->i_id);
+    EXPECT_FALSE(Deactivated(far));
+}
+
+TEST_F(InstanceBuiltins, RoomRequestsAndTheGameEnd)
+{
+    Call("room_goto", nullptr, {2});
+    EXPECT_EQ(g_NewRoomCode, 2);
+    EXPECT_EQ(ErrorOf([] { Call("room_goto", nullptr, {9}); }).empty(), false);
+    EXPECT_EQ(Answer(Call("room_next", nullptr, {2})), -1.0);
+    EXPECT_EQ(Answer(Call("room_previous", nullptr, {2})), 1.0);
+
+    g_NewRoomCode = -1;
+    Call("game_end", nullptr, {3});
+    EXPECT_EQ(g_ExitCode, 3);
+    EXPECT_EQ(g_NewRoomCode, -100);
+
+    Call("scheduler_resolution_set", nullptr, {2});
+    EXPECT_EQ(Answer(Call("scheduler_resolution_get", nullptr, {})), 2.0);
+    Call("sleep", nullptr, {0});
+}
+
+TEST_F(InstanceBuiltins, LivesAndHealthRaiseTheirEventsOnlyWhenTheyRunOut)
+{
+    BuiltinVar_Clear();
+    BuiltinVar_RegisterInstanceVariables();
+    BuiltinVar_RegisterGlobalVariables();
+    CInstance* instance = Create(OBJ_A);
+    const int32_t lives = BuiltinVar_Find("lives");
+    const int32_t health = BuiltinVar_Find("health");
+    const auto set = [](int32_t id, double number) {
+        qwl::Value value(number);
+        BuiltinVar_Set(nullptr, id, ARRAY_INDEX_NO_INDEX, value.get());
+    };
+    const std::string id = std::to_string(instance->i_id);
+    struct Case {
+        int32_t variable;
+        double from;
+        double to;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {lives, 1, 0, {"no more lives " + id}},
+        {lives, 0, -1, {}},
+        {health, 0, -5, {}},
+        {health, 10, 0, {"no more health " + id}},
+    };
+    for (const Case& c : cases) {
+        set(c.variable, c.from);
+        g_log.clear();
+        set(c.variable, c.to);
+        EXPECT_EQ(g_log, c.log);
+    }
+
+    const qwl::Value first = Call("instance_id_get", nullptr, {0});
+    EXPECT_EQ(Answer(first), instance->i_id);
+    EXPECT_EQ(Answer(Call("instance_id_get", nullptr, {1})), -4.0);
+    GlobalVariables_ResetRunValues();
+    BuiltinVar_Clear();
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runner/core/value.h"
+#include "runner/script/builtin_table.h"
+#include "runner/script/calls.h"
+#include "runner/shell/init_functions.h"
+
+namespace {
+
+class FunctionLists : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Builtin_FreeTable();
+        InitQWLFunctions();
+    }
+    void TearDown() override { Builtin_FreeTable(); }
+
+    static int32_t Index(const char* name)
+    {
+        int32_t id = -1;
+        return Builtin_Find(name, &id) ? id : -1;
+    }
+
+    static int32_t DeclaredCount(const char* name)
+    {
+        const char* found = nullptr;
+        BuiltinRoutine routine = nullptr;
+        int32_t count = -99;
+        Builtin_GetInfo(Index(name), &found, &routine, &count);
+        return count;
+    }
+
+    static double Answer(const char* name)
+    {
+        RValue result;
+        RValue_InitUndefined(&result);
+        Builtin_Call(nullptr, nullptr, &result, 0, Index(name), nullptr);
+        return RValue_Kind(&result) == VALUE_REAL ? result.real : -999.0;
+    }
+};
+
+TEST_F(FunctionLists, GroupsRegisterInTheirOrderAndLeaveOpenRowsOut)
+{
+    // Groups in order: game, maths, resource, miscellaneous, data structures, Orva.
+    const char* inOrder[] = {"move_random",        "collision_point",     "instance_find",
+                             "is_bool",            "script_exists",       "object_exists",
+                             "show_debug_message", "clipboard_get_text",  "ds_list_create",
+                             "qwl_release_mode",   "ps4_share_screenshot_enable", "push_local_notification",
+                             "@@NewQWLObject@@"};
+    for (size_t i = 1; i < std::size(inOrder); ++i)
+        EXPECT_LT(Index(inOrder[i - 1]), Index(inOrder[i])) << inOrder[i - 1] << " before " << inOrder[i];
+
+    // Rows whose areas are not built are not in the table yet.
+    for (const char* open : {"sprite_exists", "instance_create_layer", "mp_grid_create", "url_open", "vertex_colour"})
+        EXPECT_EQ(Index(open), -1) << open;
+
+    EXPECT_EQ(DeclaredCount("script_execute"), -1);
+    EXPECT_EQ(DeclaredCount("script_exists"), 1);
+    EXPECT_EQ(DeclaredCount("instance_position_list"), 4);
+    EXPECT_EQ(DeclaredCount("collision_rectangle_list"), 9);
+}
+
+TEST_F(FunctionLists, PlatformRowsOfOtherPlatformsAnswerTheirFixedValue)
+{
+    EXPECT_EQ(Answer("xboxone_get_user_count"), -1.0);
+    EXPECT_EQ(Answer("switch_mask_profanity"), -1.0);
+    EXPECT_EQ(Answer("achievement_login"), 0.0);
+    EXPECT_EQ(Answer("zrc_file_sync"), 0.0);
+
+    // A row listed twice keeps both rows; lookups reach the first.
+    int32_t rows = 0;
+    int32_t first = -1;
+    for (int32_t i = 0; i < Builtin_Count(); ++i)
+        if (std::string(Builtin_Row(i)->name) == "psn_account_id_for_pad") {
+            if (rows++ == 0) first = i;
+        }
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(Index("psn_account_id_for_pad"), first);
+}
+
+}  // namespace
