@@ -1,7 +1,6 @@
-// Stands in for the room table, the shell's rollback frame and the debugger
-// link until they are built. The rooms that exist are those of the game's
-// room order in the header; the frame is the one before any session; the
-// debugger link never asks for a restart and keeps no event lines.
+// Stands in for the room table and the debugger link until they are built.
+// The rooms that exist are those of the game's room order in the header;
+// the debugger link never asks for a restart and keeps no event lines.
 #include "runner/instance/instance_commands_services.h"
 #include "runner/shell/game_data.h"
 
@@ -55,8 +54,6 @@ int32_t Room_Previous(int32_t room)
     const int32_t position = PositionOf(room);
     return position > 0 ? RoomAt(static_cast<uint32_t>(position) - 1) : -1;
 }
-
-int64_t Run_GetCurrentFrame() { return -1; }
 
 bool DebuggerLink_RestartPending() { return false; }
 void Debug_AddEvent(const char* /*text*/, int32_t /*category*/) {}

@@ -10,7 +10,6 @@ CTimeSource* TimeSource_GetBuiltInRoot(int32_t /*which*/) { return nullptr; }
 void TimeSource_Accumulate(CTimeSource* /*root*/, int64_t /*microseconds*/) {}
 void TimeSource_TickChildren(CTimeSource* /*root*/) {}
 void TimeSource_UpdateTree(CTimeSource* /*root*/) {}
-int64_t Run_GetDeltaTime() { return 0; }
 
 bool Room_ViewVisible(const CRoom* /*room*/, int32_t /*view*/) { return false; }
 bool View_GetCameraInverseMatrix(const CRoom* /*room*/, int32_t /*view*/, float /*matrix*/[16]) { return false; }

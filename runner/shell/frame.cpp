@@ -2,12 +2,14 @@
 
 #include "runner/core/gc.h"
 #include "runner/instance/step_phases.h"
+#include "runner/instance/step_phases_services.h"
 #include "runner/room/room.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/startup_services.h"
 #include "runner/shell/tick.h"
+#include "runner/shell/window.h"
 
 bool g_DrawingEnabled = true;
 bool g_PauseWhenInactive = false;
@@ -23,6 +25,8 @@ bool RoomChangePending() { return g_NewRoomCode != -1; }
 }  // namespace
 
 int64_t Run_GetFrameDelta() { return s_frameDelta; }
+
+int64_t Run_GetDeltaTime() { return Run_GetFrameDelta(); }
 
 void Run_ResetFrameDelta(int64_t now)
 {
@@ -73,7 +77,7 @@ void Run_Frame()
     Run_FrameStartStates();
     GameState_ApplyPendingLoad();
     Run_FrameInput();
-    if (g_PauseWhenInactive && !Shell_WindowIsActive()) return;
+    if (g_PauseWhenInactive && !Window_HasFocus()) return;
     Run_Update();
     Run_FrameDrawAndScroll();
     Run_FrameCollect();

@@ -1,4 +1,5 @@
 // The hooks through which a rollback session takes over frames.
+#include "runner/instance/instance_commands_services.h"
 #include "runner/rollback/rollback_state.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
@@ -25,5 +26,6 @@ void Run_SetRollbackActive(bool active) { g_RollbackActive = active; }
 bool Run_IsRollbackActive() { return g_RollbackActive; }
 void Run_SetCurrentFrame(int64_t frame) { s_currentFrame = frame; }
 int64_t Run_GetPredictedFrame() { return s_currentFrame; }
+int64_t Run_GetCurrentFrame() { return Run_GetPredictedFrame(); }
 void Run_SetConfirmedFrame(int64_t frame) { s_confirmedFrame = frame; }
 int64_t Run_GetConfirmedFrame() { return s_confirmedFrame; }

@@ -7,19 +7,19 @@
 #include "runner/core/error_settings.h"
 #include "runner/core/timing.h"
 #include "runner/shell/run_flags.h"
+#include "runner/shell/runner_main.h"
 #include "runner/shell/window.h"
 
 namespace {
 
 bool s_quitPosted = false;
-bool s_quitSeen = false;
 bool s_installed = false;
 std::thread::id s_mainThread;
 
 void SeeQuit()
 {
     s_quitPosted = false;
-    s_quitSeen = true;
+    g_RunnerQuitSeen = true;
     g_GameRunning = false;
 }
 
@@ -57,10 +57,8 @@ void Runner_ProcessMessages()
 
 void Runner_PostQuit() { s_quitPosted = true; }
 
-bool Runner_QuitSeen() { return s_quitSeen; }
-
 void Runner_ClearQuit()
 {
     s_quitPosted = false;
-    s_quitSeen = false;
+    g_RunnerQuitSeen = false;
 }

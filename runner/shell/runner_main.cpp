@@ -5,17 +5,20 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/window/game_window.h"
 #include "runner/core/console.h"
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/crash_handler.h"
+#include "runner/shell/message_pump.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/save_area.h"
 #include "runner/shell/shutdown.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/startup_services.h"
 #include "runner/shell/tick.h"
+#include "runner/shell/window.h"
 
 bool g_RunnerQuitSeen = false;
 bool g_RunnerRestart = false;
@@ -72,9 +75,9 @@ bool FrameLimitReached() { return g_RunnerDrive.frameLimit != 0 && g_TickCount >
 void MainLoop()
 {
     while (g_GameRunning) {
-        Shell_CopyPointerRecords();
+        IO_CopyPointerRecords(g_PointerRecords, POINTER_RECORD_COUNT);
         Guarded([] { Runner_Tick(); });
-        Shell_PumpMessages();
+        Runner_ProcessMessages();
         if (FrameLimitReached()) g_GameRunning = false;
     }
 }
@@ -94,7 +97,8 @@ bool RunCycle()
     Guarded([&initialised] { initialised = Runner_InitOnce(); });
     if (!initialised) return false;
     Guarded([] { Runner_StartUp(); });
-    Shell_FocusWindow();
+    if (g_WindowHandle != nullptr) GameWindow_FocusInput(g_WindowHandle);
+    Runner_ArmFrameTimer();
 
     if (!g_RunnerOptions.headless) MainLoop();
     if (g_RunnerDrive.afterMainLoop != nullptr) g_RunnerDrive.afterMainLoop();
@@ -102,7 +106,7 @@ bool RunCycle()
     if (!g_GameRunning) Guarded([] { Run_EndGame(); });
 
     Guarded([] { Runner_FinishRun(); });
-    Shell_PostQuit();
+    Runner_PostQuit();
     Guarded([] { Runner_Shutdown(); });
     Runner_PrepareGameChange();
     Guarded([] { Runner_FreeRunState(); });

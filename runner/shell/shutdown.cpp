@@ -6,7 +6,9 @@
 #include "runner/core/gc.h"
 #include "runner/core/object_base.h"
 #include "runner/core/string_helpers.h"
+#include "runner/data/ds_registry.h"
 #include "runner/draw/sprite.h"
+#include "runner/gfx/gr_device.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/instance/object_event_lists.h"
@@ -21,6 +23,7 @@
 #include "runner/shell/runner_main.h"
 #include "runner/shell/save_area.h"
 #include "runner/shell/startup_services.h"
+#include "runner/shell/window.h"
 
 void Runner_FinishRun()
 {
@@ -62,13 +65,13 @@ void Runner_Shutdown()
     GameLink_Release();
     Profiler_Free();
     Audio_Shutdown();
-    Shell_ShutdownGraphicsDevice();
-    Shell_DestroyWindow();
+    GR_D3D_Shutdown();
+    Window_DestroyAndUnhook(g_WindowHandle);
 
     GCContext_Pop(0);
     Buffer_FreeAll();
     GC_Shutdown();
-    Shell_FreeAllDataStructures();
+    DS_FreeAll();
     GC_FrameStep();
     GC_Reset();
 }

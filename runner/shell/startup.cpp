@@ -12,6 +12,8 @@
 #include "runner/core/gc.h"
 #include "runner/core/timing.h"
 #include "runner/core/value.h"
+#include "runner/data/ds_entry_points.h"
+#include "runner/gfx/gr_frame.h"
 #include "runner/instance/event_services.h"
 #include "runner/instance/object_event_lists_internal.h"
 #include "runner/io/checksums.h"
@@ -21,11 +23,13 @@
 #include "runner/shell/command_line.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/message_pump.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/save_area.h"
 #include "runner/shell/startup_services.h"
 #include "runner/shell/tick.h"
+#include "runner/shell/window.h"
 
 int64_t g_GameStartTime = 0;
 bool g_ReleaseModeChecked = true;
@@ -47,17 +51,10 @@ void ResetPerRunValues()
 void PostAudioStatusEvent()
 {
     const bool available = !g_RunnerOptions.audioDisabled && Audio_DeviceUp();
-    const int32_t map = Shell_MakeAudioStatusMap(available ? "available" : "unavailable");
+    const int32_t map = DsMap_CreateFromPairs(2, "event_type", 0.0, "audio_system_status", "status", 0.0,
+                                              available ? "available" : "unavailable");
     constexpr int32_t kSystemEvent = 75;
-    if (map >= 0) AsyncEvent_Post(map, kSystemEvent);
-}
-
-void InstallShellHooks()
-{
-    g_ProcessMessagesHook = Shell_PumpMessages;
-    g_ErrorShellHooks.processMessages = Shell_PumpMessages;
-    g_ErrorShellHooks.postQuit = Shell_PostQuit;
-    g_ErrorShellHooks.clearInput = IO_Clear;
+    AsyncEvent_Post(map, kSystemEvent);
 }
 
 // Crash dumps go to the save area unless -minidumpdir named a folder; the
@@ -77,7 +74,8 @@ bool Runner_InitOnce()
     Timing_Init();
     CRC32_InitTable();
     MemoryManager::Init();
-    InstallShellHooks();
+    // The pumping hooks are the message pump's to set, once there is a window.
+    g_ErrorShellHooks.clearInput = IO_Clear;
 
     LoadSave_CreateTempFolder();
     GR_Draw_InitCircleTable();
@@ -91,7 +89,7 @@ bool Runner_InitOnce()
     CollisionPair_Clear();
     HighScore_Init();
     CameraManager_RegisterBuiltins();
-    Shell_PumpMessages();
+    Runner_ProcessMessages();
     return true;
 }
 
@@ -115,17 +113,19 @@ void Runner_StartUp()
     PointCrashDumpsAtSaveArea();
 
     g_StartupConsole->Output("Create Window\n");
-    Shell_CreateWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight);
+    // Headless runs need no display: without a window the device layer takes
+    // its null form. A window that cannot be made leaves the same state.
+    if (!g_RunnerOptions.headless) Window_Create(g_GameHeader.windowWidth, g_GameHeader.windowHeight);
     g_StartupConsole->Output("Init Graphics\n");
     if (!Runner_InitGraphics()) return;
     g_StartupConsole->Output("IO Init\n");
     IO_Startup();
     g_StartupConsole->Output("Process Messages\n");
-    Shell_PumpMessages();
+    Runner_ProcessMessages();
     g_StartupConsole->Output("Splash!\n");
     if (!g_RunnerOptions.headless) Shell_ShowSplash();
     g_StartupConsole->Output("Start Frame\n");
-    Shell_StartDeviceFrame();
+    GR_D3D_StartFrame();
     g_StartupConsole->Output("Part Create Textures\n");
     Particles_CreateTextures();
     g_StartupConsole->Output("Debug Init Remote Interface\n");

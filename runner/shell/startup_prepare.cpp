@@ -4,6 +4,7 @@
 #include "runner/core/error_dialog.h"
 #include "runner/core/error_settings.h"
 #include "runner/core/memory_manager.h"
+#include "runner/gfx/gr_device.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_event_lists.h"
 #include "runner/script/script.h"
@@ -11,11 +12,13 @@
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/message_pump.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/startup_internal.h"
 #include "runner/shell/startup_services.h"
 #include "runner/shell/tick.h"
+#include "runner/shell/window.h"
 
 void Startup_ShowMessage(const char* text)
 {
@@ -26,7 +29,7 @@ void Startup_ShowMessage(const char* text)
 bool Runner_InitGraphics()
 {
     g_StartupConsole->Output("GR_D3D_Init()\n");
-    if (!Shell_InitGraphicsDevice(g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.windowFlags))
+    if (!GR_D3D_Init(g_WindowHandle, g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.windowFlags))
         return false;
     g_StartupConsole->Output("Background_InitTextures()\n");
     Background_InitTextures();
@@ -79,7 +82,7 @@ void Run_Start()
     g_DebuggerPaused = false;
     Tick_ResetFrameTiming();
     Run_ResetFrameDelta(Tick_Now());
-    Shell_PumpMessages();
+    Runner_ProcessMessages();
 
     g_OutputConsole->Output("**********************************.\n");
     g_OutputConsole->Output("Entering main loop.\n");

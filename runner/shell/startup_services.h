@@ -8,38 +8,10 @@
 
 class CRoom;
 class IniFile;
+struct PointerRecord;
 
-// --- the game window and its messages (window_pending.cpp) ------------------------
+// --- drawing left to later subsystems (graphics_pending.cpp) ------------------------
 
-// The game window at the header's size; false when it cannot be made.
-bool Shell_CreateWindow(int32_t width, int32_t height);
-// Destroys the window; nothing when there is none.
-void Shell_DestroyWindow();
-void Shell_FocusWindow();
-// Copies the pointer records the window fills into the input layer's array.
-void Shell_CopyPointerRecords();
-// One pass of the message pump. A quit message clears the running flag and
-// sets g_RunnerQuitSeen.
-void Shell_PumpMessages();
-// Posts the quit message to the game window.
-void Shell_PostQuit();
-// The game window is the active window.
-bool Shell_WindowIsActive();
-
-// --- the graphics device and presentation (graphics_pending.cpp) ------------------
-
-bool Shell_InitGraphicsDevice(int32_t width, int32_t height, uint32_t windowFlags);
-void Shell_ShutdownGraphicsDevice();
-// Brackets one frame on the device; the start answers false when nothing can be drawn.
-bool Shell_StartDeviceFrame();
-// Ends the frame and presents it with g_PresentInterval.
-void Shell_EndDeviceFrame(bool waitForVerticalBlank);
-// The window size a resize asked for, applied while the display-reset countdown runs.
-void Shell_ApplyRequestedWindowSize();
-void Shell_ResetDisplay();
-// The display's refresh rate in Hz; 60 when it cannot be measured.
-float Shell_DisplayRefreshRate();
-bool Shell_VsyncEnabled();
 // Render states saved after preparation and re-applied at every frame start.
 void Shell_SaveRenderStates();
 void Shell_ApplyAllRenderStates();
@@ -100,6 +72,9 @@ void Options_ReadIni(const IniFile* document);
 
 // Input: start-up opens the -record or -playback file; finishing closes it.
 void IO_Startup();
+// The input layer's copy of the pointer records the window fills, taken
+// once per pass of the main loop before the tick.
+void IO_CopyPointerRecords(const PointerRecord* records, int32_t count);
 void IO_Update();
 void IO_Finish();
 void IO_ShutdownGestures();
@@ -153,12 +128,6 @@ void Buffer_FreeAll();
 // Switches the grid accessors and the vertex writers between checked and fast forms.
 void DS_SetGridAccessors(bool checked);
 void Vertex_SetCheckedWriters(bool checked);
-
-// --- data structures (data_structures_pending.cpp) --------------------------------
-
-void Shell_FreeAllDataStructures();
-// A map for the "audio_system_status" event; -1 while maps cannot be made.
-int32_t Shell_MakeAudioStatusMap(const char* status);
 
 // --- the collector's object pools (object_pools_pending.cpp) ----------------------
 

@@ -7,16 +7,18 @@
 #include "runner/core/mutex.h"
 #include "runner/core/nursery.h"
 #include "runner/core/timing.h"
+#include "runner/gfx/gr_device.h"
+#include "runner/gfx/gr_display_reset.h"
+#include "runner/gfx/gr_frame.h"
+#include "runner/gfx/gr_present.h"
 #include "runner/instance/step_phases_services.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/startup_services.h"
+#include "runner/shell/window_shared_block.h"
 
-int32_t g_TimingMethod = TIMING_METHOD_VBLANK;
 bool g_OwnPacing = true;
-int32_t g_PresentInterval = 0;
-int32_t g_DisplayResetCountdown = 0;
 uint64_t g_TickCount = 0;
 int32_t g_RealFrameRate = 0;
 bool g_DebuggerPaused = false;
@@ -55,17 +57,11 @@ bool RunFrameLocked()
         Debug_TickLink();
         return true;
     }
-    if (g_DisplayResetCountdown > 1) {
-        Shell_ApplyRequestedWindowSize();
-        --g_DisplayResetCountdown;
-    } else if (g_DisplayResetCountdown == 1) {
-        Shell_ResetDisplay();
-        g_DisplayResetCountdown = 0;
-    }
-    Shell_StartDeviceFrame();
+    GR_D3D_TickDisplayReset();
+    GR_D3D_StartFrame();
     Run_Frame();
     VirtualKeys_Draw();
-    Shell_EndDeviceFrame(g_NewRoomCode < 0 && g_DrawingEnabled);
+    GR_D3D_EndFrame(g_NewRoomCode < 0 && g_DrawingEnabled);
     if (Run_CheckNewRoom()) return false;
     Profiler_EndFrame();
     Debug_TickLink();
@@ -89,12 +85,12 @@ PacingDecision Tick_DecidePacing(const PacingInput& input)
         const float wait = 1000000.0f / static_cast<float>(decision.frameRate) - static_cast<float>(input.elapsed);
         decision.wait = static_cast<int64_t>(std::clamp(wait, 0.0f, static_cast<float>(kMaxWait)));
     }
-    decision.runnerWaits = input.ownPacing && input.timingMethod != TIMING_METHOD_NONE;
+    decision.runnerWaits = input.ownPacing && input.timingMethod != TIMING_SYSTEM;
     if (!decision.runnerWaits) {
         decision.wait = 0;
         return decision;
     }
-    if (input.timingMethod != TIMING_METHOD_VBLANK || input.debuggerPaused) return decision;
+    if (input.timingMethod != TIMING_COUNT_VSYNCS || input.debuggerPaused) return decision;
 
     decision.presentInterval = input.vsync ? 1 : 0;
     if (!hasSpeed || decision.frameRate <= 0) return decision;
@@ -149,18 +145,23 @@ int64_t Runner_Tick()
         if (CTimeSource* source = TimeSource_GetBuiltInRoot(root)) TimeSource_Accumulate(source, delta);
 
     GameClock_Advance(&g_GameClock);
+    // A parent process that asked for its own pacing turns waiting on the display off.
+    if (SharedRunnerBlock_Get()->pacingFlag != 0 && g_Present.timingMethod == TIMING_COUNT_VSYNCS) {
+        GR_SetTimingMethod(TIMING_SLEEP);
+        g_GraphicsDevice.vsync = false;
+    }
     PacingInput input{};
     input.setSpeed = g_GameClock.fps.load();
     input.clockFPS = GameClock_GetFPS(&g_GameClock);
     input.elapsed = s_tickTime - s_frameStart;
-    input.timingMethod = g_TimingMethod;
+    input.timingMethod = g_Present.timingMethod;
     input.ownPacing = g_OwnPacing;
     input.debuggerPaused = g_DebuggerPaused;
-    input.vsync = Shell_VsyncEnabled();
-    input.refreshRate = Shell_DisplayRefreshRate();
-    input.presentInterval = g_PresentInterval;
+    input.vsync = g_GraphicsDevice.vsync;
+    input.refreshRate = GR_GetDisplayRefreshRate();
+    input.presentInterval = g_Present.vblanksPerFrame;
     const PacingDecision pacing = Tick_DecidePacing(input);
-    g_PresentInterval = pacing.presentInterval;
+    GR_SetPresentPacing(pacing.presentInterval, pacing.frameRate);
     if (pacing.runnerWaits) WaitForFrame(pacing);
 
     if (!g_GameRunning) {

@@ -6,19 +6,13 @@
 
 #include <cstdint>
 
-// How the runner paces frames (display_set_timing_method).
-enum TickTimingMethod : int32_t {
-    TIMING_METHOD_SLEEP = 0,
-    TIMING_METHOD_VBLANK = 1,  // the present waits when the display rate suits the game speed
-    TIMING_METHOD_NONE = 2,    // the runner never waits
-};
-extern int32_t g_TimingMethod;
+// The timing method (TimingMethod), the present interval the tick chooses and
+// the display-reset countdown live with the presentation (g_Present,
+// g_DisplayReset): the present reads them every frame, and the window and
+// display built-ins set them.
+
 // The runner paces frames itself; a debugger may take that over.
 extern bool g_OwnPacing;
-// Vertical blanks per presented frame, chosen by the tick for the present.
-extern int32_t g_PresentInterval;
-// Ticks until the display is reset; above 1 the requested window size is applied.
-extern int32_t g_DisplayResetCountdown;
 // Completed frames.
 extern uint64_t g_TickCount;
 // Frames counted in the last whole second.
@@ -39,7 +33,7 @@ struct PacingInput {
     double setSpeed;      // the game clock's set speed; 0 or less: none
     double clockFPS;      // the game clock's frames per second
     int64_t elapsed;      // microseconds since the frame started
-    int32_t timingMethod;
+    int32_t timingMethod;  // TimingMethod
     bool ownPacing;
     bool debuggerPaused;
     bool vsync;
@@ -50,9 +44,9 @@ struct PacingDecision {
     int32_t frameRate;        // this tick's rate: the clock's, or 60 without a set speed
     int64_t wait;             // microseconds the runner still has to wait
     int32_t presentInterval;
-    bool runnerWaits;         // false: the runner does not wait at all (method 2, or pacing not its own)
+    bool runnerWaits;         // false: the runner does not wait at all (system timing, or pacing not its own)
 };
-// With the vertical-blank method, a display rate within 0.1 of a whole
+// With the count-vsyncs method, a display rate within 0.1 of a whole
 // multiple n (1 to 4) of the game speed lets the present pace the frames:
 // n blanks per frame and no runner wait.
 PacingDecision Tick_DecidePacing(const PacingInput& input);

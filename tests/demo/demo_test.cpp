@@ -10,6 +10,7 @@
 #include <string>
 
 #include "runner/core/timing.h"
+#include "runner/gfx/gr_present.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
@@ -43,7 +44,7 @@ DemoRun RunDemo(const std::string& arguments, uint64_t frames)
         dup2(STDOUT_FILENO, STDERR_FILENO);
         static const TickClock clock{FixedNow, FixedWait};
         Tick_SetClock(&clock);
-        g_TimingMethod = TIMING_METHOD_SLEEP;
+        GR_SetTimingMethod(TIMING_SLEEP);
         g_RunnerDrive.frameLimit = frames;
         Runner_SetCommandLine(("demo -game \"" CORVELLAN_DEMO_DATA "\" " + arguments).c_str());
         Runner_SetGameLink(demo::LinkGameCode);

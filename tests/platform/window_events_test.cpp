@@ -4,6 +4,7 @@
 
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_events.h"
+#include "runner/shell/runner_main.h"
 #include "tests/platform/window_test_support.h"
 
 namespace {
@@ -160,14 +161,14 @@ TEST_F(GameWindowTest, AltF4ClosesTheWindowAndAltEnterSwitchesFullscreen)
     Runner_ProcessMessages();
     EXPECT_EQ(SharedRunnerBlock_Get()->fullscreenWanted, 1);
     EXPECT_EQ(InputPending_Record().lastKey, VK_RETURN);
-    EXPECT_FALSE(Runner_QuitSeen());
+    EXPECT_FALSE(g_RunnerQuitSeen);
 
     InputPending_Record() = InputPendingRecord{};
     PushKey(true, SDL_SCANCODE_F4, KMOD_LALT);
     PushKey(true, SDL_SCANCODE_A);  // queued before the quit: still handled
     Runner_ProcessMessages();
     EXPECT_EQ(KeyLog(), (std::vector<int32_t>{'A'}));
-    EXPECT_TRUE(Runner_QuitSeen());
+    EXPECT_TRUE(g_RunnerQuitSeen);
     EXPECT_FALSE(g_GameRunning);
     EXPECT_EQ(console.text, "###game_end###254\n");
 }
@@ -179,7 +180,7 @@ TEST_F(GameWindowTest, ProcessQuitEndsThePassAndLeavesTheRestQueued)
     SDL_PushEvent(&quit);
     PushKey(true, SDL_SCANCODE_A);
     Runner_ProcessMessages();
-    EXPECT_TRUE(Runner_QuitSeen());
+    EXPECT_TRUE(g_RunnerQuitSeen);
     EXPECT_EQ(InputPending_Record().keyDowns, 0);
     Runner_ProcessMessages();
     EXPECT_EQ(InputPending_Record().keyDowns, 1);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runner/core/timing.h"
+#include "runner/gfx/gr_present.h"
 #include "runner/room/room.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/tick.h"
@@ -37,27 +38,27 @@ TEST(TickPacing, PresentIntervalAndSleepPerSpeedDisplayRateAndVsync)
 {
     const PacingCase cases[] = {
         // The display rate a small whole multiple of the speed: the present paces.
-        {60, 60.0f, false, TIMING_METHOD_VBLANK, 0, 1, 0},
-        {60, 60.0f, true, TIMING_METHOD_VBLANK, 0, 1, 0},
-        {30, 60.0f, false, TIMING_METHOD_VBLANK, 0, 2, 0},
-        {60, 120.0f, true, TIMING_METHOD_VBLANK, 0, 2, 0},
-        {60, 59.94f, false, TIMING_METHOD_VBLANK, 0, 1, 0},
+        {60, 60.0f, false, TIMING_COUNT_VSYNCS, 0, 1, 0},
+        {60, 60.0f, true, TIMING_COUNT_VSYNCS, 0, 1, 0},
+        {30, 60.0f, false, TIMING_COUNT_VSYNCS, 0, 2, 0},
+        {60, 120.0f, true, TIMING_COUNT_VSYNCS, 0, 2, 0},
+        {60, 59.94f, false, TIMING_COUNT_VSYNCS, 0, 1, 0},
         // Not close enough to a multiple, or a multiple of 5 and more: the runner sleeps.
-        {60, 144.0f, false, TIMING_METHOD_VBLANK, 0, 0, 16666},
-        {60, 144.0f, true, TIMING_METHOD_VBLANK, 0, 1, 16666},
-        {20, 100.0f, false, TIMING_METHOD_VBLANK, 0, 0, 50000},
-        {50, 59.94f, false, TIMING_METHOD_VBLANK, 0, 0, 20000},
+        {60, 144.0f, false, TIMING_COUNT_VSYNCS, 0, 0, 16666},
+        {60, 144.0f, true, TIMING_COUNT_VSYNCS, 0, 1, 16666},
+        {20, 100.0f, false, TIMING_COUNT_VSYNCS, 0, 0, 50000},
+        {50, 59.94f, false, TIMING_COUNT_VSYNCS, 0, 0, 20000},
         // No measured display rate never means "do not pace".
-        {60, 0.0f, false, TIMING_METHOD_VBLANK, 0, 0, 16666},
+        {60, 0.0f, false, TIMING_COUNT_VSYNCS, 0, 0, 16666},
         // The sleep is what is left of the period.
-        {60, 144.0f, false, TIMING_METHOD_VBLANK, 10000, 0, 6666},
-        {60, 144.0f, false, TIMING_METHOD_VBLANK, 20000, 0, 0},
+        {60, 144.0f, false, TIMING_COUNT_VSYNCS, 10000, 0, 6666},
+        {60, 144.0f, false, TIMING_COUNT_VSYNCS, 20000, 0, 0},
         // Sleeping method: the interval is left as it was.
-        {60, 60.0f, true, TIMING_METHOD_SLEEP, 0, 7, 16666},
-        {1, 60.0f, false, TIMING_METHOD_SLEEP, 0, 7, 1000000},
+        {60, 60.0f, true, TIMING_SLEEP, 0, 7, 16666},
+        {1, 60.0f, false, TIMING_SLEEP, 0, 7, 1000000},
         // Without a set speed: no wait at all.
-        {0, 60.0f, true, TIMING_METHOD_VBLANK, 0, 1, 0},
-        {0, 60.0f, false, TIMING_METHOD_SLEEP, 0, 7, 0},
+        {0, 60.0f, true, TIMING_COUNT_VSYNCS, 0, 1, 0},
+        {0, 60.0f, false, TIMING_SLEEP, 0, 7, 0},
     };
     for (const PacingCase& c : cases) {
         const PacingDecision decision = Decide(c);
@@ -70,7 +71,7 @@ TEST(TickPacing, PresentIntervalAndSleepPerSpeedDisplayRateAndVsync)
 
 TEST(TickPacing, NoRunnerWaitWithMethodTwoOrForeignPacing)
 {
-    const PacingDecision none = Decide({60, 144.0f, false, TIMING_METHOD_NONE, 0, 7, 0});
+    const PacingDecision none = Decide({60, 144.0f, false, TIMING_SYSTEM, 0, 7, 0});
     EXPECT_FALSE(none.runnerWaits);
     EXPECT_EQ(none.wait, 0);
     EXPECT_EQ(none.presentInterval, 7);
@@ -78,7 +79,7 @@ TEST(TickPacing, NoRunnerWaitWithMethodTwoOrForeignPacing)
     PacingInput input{};
     input.setSpeed = 60;
     input.clockFPS = 60;
-    input.timingMethod = TIMING_METHOD_VBLANK;
+    input.timingMethod = TIMING_COUNT_VSYNCS;
     input.ownPacing = false;
     input.refreshRate = 60.0f;
     EXPECT_FALSE(Tick_DecidePacing(input).runnerWaits);
@@ -116,7 +117,7 @@ protected:
         FakeClock::waits.clear();
         Tick_SetClock(&clock);
         GameClock_SetFPS(&g_GameClock, 60);
-        g_TimingMethod = TIMING_METHOD_SLEEP;
+        GR_SetTimingMethod(TIMING_SLEEP);
         g_GameRunning = true;
         g_NewRoomCode = -1;
         g_TickCount = 0;
@@ -126,7 +127,7 @@ protected:
     {
         Tick_SetClock(nullptr);
         GameClock_SetFPS(&g_GameClock, 0);
-        g_TimingMethod = TIMING_METHOD_VBLANK;
+        GR_SetTimingMethod(TIMING_COUNT_VSYNCS);
         g_GameRunning = false;
         g_NewRoomCode = -1;
     }

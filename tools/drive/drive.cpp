@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/gfx/gr_present.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
@@ -95,7 +96,7 @@ int main(int argc, char** argv)
 
     static const TickClock kFixedClock{FixedNow, FixedWait};
     Tick_SetClock(&kFixedClock);
-    g_TimingMethod = TIMING_METHOD_SLEEP;
+    GR_SetTimingMethod(TIMING_SLEEP);
     g_RunnerDrive.frameLimit = static_cast<uint64_t>(frames);
     g_RunnerDrive.afterMainLoop = CaptureLastFrame;
 
