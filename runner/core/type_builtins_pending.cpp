@@ -5,8 +5,6 @@
 
 const char* Asset_GetName(int32_t /*index*/, int32_t /*assetKind*/) { return nullptr; }
 
-bool DS_Exists(const RValue* /*id*/, int32_t /*kind*/) { return false; }
-
 int32_t Debug_RefCount() { return 0; }
 int32_t ParticleSystem_Count() { return 0; }
 int32_t ParticleType_Count() { return 0; }

@@ -2,6 +2,7 @@
 #include "runner/core/type_builtins.h"
 #include "runner/core/type_builtins_services.h"
 #include "runner/core/value.h"
+#include "runner/data/ds_registry.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
@@ -49,7 +50,7 @@ bool Ref_IsValid(uint32_t typeCode, int32_t index)
         RValue reference;
         RValue_InitRefTyped(&reference, typeCode, index);
         reference.flags = 0;
-        return DS_Exists(&reference, kind);
+        return DS_IdExists(&reference, kind);
     }
     switch (typeCode) {
     // An instance with that id has been created at some time.

@@ -12,9 +12,6 @@ struct RValue;
 // sprites and scripts are asked directly; this answers for the other kinds.
 const char* Asset_GetName(int32_t index, int32_t assetKind);
 
-// ds_exists: whether the reference names a live data structure of that kind
-// (1 map, 2 list, 3 stack, 4 queue, 5 grid, 6 priority queue).
-bool DS_Exists(const RValue* id, int32_t kind);
 
 // Slot counts of the engine-object tables.
 int32_t Debug_RefCount();

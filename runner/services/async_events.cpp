@@ -6,6 +6,7 @@
 
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
+#include "runner/data/ds_entry_points.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_services.h"
 #include "runner/instance/event_types.h"
@@ -45,7 +46,7 @@ void AsyncEvent_ProcessRequests()
         g_AsyncEventCurrentMap = event.map;
         AsyncEvent_Dispatch(event.subtype);
         g_AsyncEventCurrentMap = -1;
-        DsMap_Free(event.map);
+        DsMap_DestroyIndex(event.map);
     }
     s_posted.erase(s_posted.begin(), s_posted.begin() + static_cast<std::ptrdiff_t>(due));
 }

@@ -14,6 +14,3 @@ void AsyncEvent_ProcessRequests();
 void AsyncEvent_Dispatch(int32_t subtype);
 // The map of the asynchronous event being dispatched; -1 outside one.
 extern int32_t g_AsyncEventCurrentMap;
-
-// Frees a data map whose event has run (the data structures' map store).
-void DsMap_Free(int32_t map);
