@@ -26,6 +26,15 @@ void RoomInstanceList::Remove(CInstance* instance)
     --count;
 }
 
+void RoomInstanceList::Prepend(CInstance* instance)
+{
+    instance->m_pPrevious = nullptr;
+    instance->m_pNext = first;
+    (first != nullptr ? first->m_pPrevious : last) = instance;
+    first = instance;
+    ++count;
+}
+
 bool RoomInstanceList::Contains(const CInstance* instance) const
 {
     for (const CInstance* member = first; member != nullptr; member = member->m_pNext)
@@ -60,10 +69,15 @@ void RemoveDead(RoomInstanceList* list)
 
 }  // namespace
 
-CRoom::~CRoom()
+void CRoom::RemoveAllInstances()
 {
     TakeOutAll(&m_Active);
     TakeOutAll(&m_Deactive);
+}
+
+CRoom::~CRoom()
+{
+    RemoveAllInstances();
     if (g_RunRoom == this) g_RunRoom = nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
 #include "runner/instance/object_def.h"
+#include "runner/room/room_table.h"
 #include "runner/script/script.h"
 #include "runner/script/variable_chunk.h"
 #include "runner/shell/game_data.h"
@@ -48,7 +49,7 @@ ChunkEntry s_table[] = {
     {ChunkTag("TGIN"), nullptr},         {ChunkTag("TXTR"), nullptr},          {ChunkTag("TPAG"), nullptr},
     {ChunkTag("EMBI"), nullptr},         {ChunkTag("TMLN"), nullptr},          {ChunkTag("ACRV"), nullptr},
     {ChunkTag("SEQN"), nullptr},         {ChunkTag("OBJT"), Object_LoadChunk}, {ChunkTag("TAGS"), nullptr},
-    {ChunkTag("LANG"), nullptr},         {ChunkTag("ROOM"), nullptr},          {ChunkTag("NINE"), NINE_Load},
+    {ChunkTag("LANG"), nullptr},         {ChunkTag("ROOM"), Room_Load},          {ChunkTag("NINE"), NINE_Load},
 };
 
 ChunkEntry* FindEntry(uint32_t tag)

@@ -96,6 +96,12 @@ gamedata::GameDescription Description()
     ticker.name = "obj_ticker";
     ticker.events = {{EVENT_CREATE, 0, 1}, {EVENT_STEP, 0, 2}};
     game.objects[OBJ_TICKER] = ticker;
+    gamedata::RoomDescription first;
+    first.name = "rm_demo";
+    first.instances = {{64, 64, OBJ_TICKER, 100001}};
+    game.rooms = {first};
+    game.header.roomOrder = {0};
+    game.header.lastInstanceId = 100001;
     return game;
 }
 

@@ -93,6 +93,7 @@ protected:
         g_pLinkRecord = &m_record;
         gamedata::GameDescription game;
         game.header.roomOrder = {0, 1, 2};
+        game.rooms.resize(3, gamedata::RoomDescription{});
         gamedata::ObjectDescription a;
         a.name = "obj_a";
         a.sprite = kBoxSprite;

@@ -109,6 +109,7 @@ gamedata::GameDescription TestGame()
 {
     gamedata::GameDescription game;
     game.header.roomOrder = {0, 2, 1};
+    game.rooms.resize(3, gamedata::RoomDescription{});
     gamedata::ObjectDescription a;
     a.name = "obj_a";
     a.sprite = kBoxSprite;

@@ -2,6 +2,7 @@
 
 #include "runner/instance/instance_commands_services.h"
 #include "runner/room/room.h"
+#include "runner/room/room_table.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/startup_services.h"
@@ -16,11 +17,14 @@ protected:
         g_GameRunning = true;
         g_NewRoomCode = -1;
         g_FrameCounter = 0;
+        // Empty rooms with no asset: the game starts in room 0 of its order.
+        Room_SetOrder({0});
         Run_StartGame();
     }
     void TearDown() override
     {
         Run_EndGame();
+        Room_FreeAll();
         Run_SetFrameOverride(nullptr);
         g_GameRunning = false;
         g_NewRoomCode = -1;

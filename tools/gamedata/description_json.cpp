@@ -186,6 +186,94 @@ struct Reader {
         return true;
     }
 
+    bool RoomInstance(json_object* value, RoomInstanceDescription* instance)
+    {
+        if (!json_object_is_type(value, json_type_object)) return Fail("every room instance is an object");
+        if (!CheckKeys(value, "room instance",
+                       {"x", "y", "object", "id", "creation_code", "pre_creation_code", "x_scale", "y_scale",
+                        "image_speed", "image_index", "colour", "angle"}))
+            return false;
+        return IntegerField(value, "x", INT32_MIN, INT32_MAX, &instance->x) &&
+               IntegerField(value, "y", INT32_MIN, INT32_MAX, &instance->y) &&
+               IntegerField(value, "object", INT32_MIN, INT32_MAX, &instance->objectIndex) &&
+               IntegerField(value, "id", INT32_MIN, INT32_MAX, &instance->id) &&
+               IntegerField(value, "creation_code", -1, INT32_MAX, &instance->creationCode) &&
+               IntegerField(value, "pre_creation_code", -1, INT32_MAX, &instance->preCreationCode) &&
+               NumberField(value, "x_scale", &instance->xScale) && NumberField(value, "y_scale", &instance->yScale) &&
+               NumberField(value, "image_speed", &instance->imageSpeed) &&
+               IntegerField(value, "image_index", INT32_MIN, INT32_MAX, &instance->imageIndex) &&
+               IntegerField(value, "colour", 0, UINT32_MAX, &instance->colour) &&
+               NumberField(value, "angle", &instance->angle);
+    }
+
+    bool RoomView(json_object* value, RoomViewDescription* view)
+    {
+        if (!json_object_is_type(value, json_type_object)) return Fail("every room view is an object");
+        if (!CheckKeys(value, "room view",
+                       {"visible", "view_x", "view_y", "view_width", "view_height", "port_x", "port_y", "port_width",
+                        "port_height", "border_x", "border_y", "speed_x", "speed_y", "follow"}))
+            return false;
+        return BoolField(value, "visible", &view->visible) &&
+               IntegerField(value, "view_x", INT32_MIN, INT32_MAX, &view->viewX) &&
+               IntegerField(value, "view_y", INT32_MIN, INT32_MAX, &view->viewY) &&
+               IntegerField(value, "view_width", INT32_MIN, INT32_MAX, &view->viewWidth) &&
+               IntegerField(value, "view_height", INT32_MIN, INT32_MAX, &view->viewHeight) &&
+               IntegerField(value, "port_x", INT32_MIN, INT32_MAX, &view->portX) &&
+               IntegerField(value, "port_y", INT32_MIN, INT32_MAX, &view->portY) &&
+               IntegerField(value, "port_width", INT32_MIN, INT32_MAX, &view->portWidth) &&
+               IntegerField(value, "port_height", INT32_MIN, INT32_MAX, &view->portHeight) &&
+               IntegerField(value, "border_x", INT32_MIN, INT32_MAX, &view->borderX) &&
+               IntegerField(value, "border_y", INT32_MIN, INT32_MAX, &view->borderY) &&
+               IntegerField(value, "speed_x", INT32_MIN, INT32_MAX, &view->speedX) &&
+               IntegerField(value, "speed_y", INT32_MIN, INT32_MAX, &view->speedY) &&
+               IntegerField(value, "follow", INT32_MIN, INT32_MAX, &view->followObject);
+    }
+
+    bool Room(json_object* value, RoomDescription* room)
+    {
+        if (!json_object_is_type(value, json_type_object)) return Fail("every room is an object or null");
+        if (!CheckKeys(value, "room",
+                       {"name", "caption", "width", "height", "speed", "persistent", "colour", "show_colour",
+                        "creation_code", "flags", "record_version", "views", "instances"}))
+            return false;
+        json_object* views = nullptr;
+        json_object* instances = nullptr;
+        if (!TextField(value, "name", &room->name) || !TextField(value, "caption", &room->caption) ||
+            !IntegerField(value, "width", INT32_MIN, INT32_MAX, &room->width) ||
+            !IntegerField(value, "height", INT32_MIN, INT32_MAX, &room->height) ||
+            !IntegerField(value, "speed", INT32_MIN, INT32_MAX, &room->speed) ||
+            !BoolField(value, "persistent", &room->persistent) ||
+            !IntegerField(value, "colour", 0, UINT32_MAX, &room->colour) ||
+            !BoolField(value, "show_colour", &room->showColour) ||
+            !IntegerField(value, "creation_code", -1, INT32_MAX, &room->creationCode) ||
+            !IntegerField(value, "flags", 0, 0xFFFF, &room->flags) ||
+            !IntegerField(value, "record_version", 1, 3, &room->recordVersion) || !ListField(value, "views", &views) ||
+            !ListField(value, "instances", &instances))
+            return false;
+        for (size_t i = 0; views != nullptr && i < json_object_array_length(views); ++i) {
+            room->views.emplace_back();
+            if (!RoomView(json_object_array_get_idx(views, i), &room->views.back())) return false;
+        }
+        for (size_t i = 0; instances != nullptr && i < json_object_array_length(instances); ++i) {
+            room->instances.emplace_back();
+            if (!RoomInstance(json_object_array_get_idx(instances, i), &room->instances.back())) return false;
+        }
+        return true;
+    }
+
+    bool Rooms(json_object* value, std::vector<std::optional<RoomDescription>>* rooms)
+    {
+        if (!json_object_is_type(value, json_type_array)) return Fail("rooms must be a list");
+        for (size_t i = 0; i < json_object_array_length(value); ++i) {
+            json_object* entry = json_object_array_get_idx(value, i);
+            rooms->emplace_back();
+            if (entry == nullptr) continue;  // null: an empty room slot
+            rooms->back().emplace();
+            if (!Room(entry, &*rooms->back())) return false;
+        }
+        return true;
+    }
+
     bool Objects(json_object* value, std::vector<std::optional<ObjectDescription>>* objects)
     {
         if (!json_object_is_type(value, json_type_array)) return Fail("objects must be a list");
@@ -329,7 +417,7 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     }
     Reader reader{error};
     bool ok = json_object_is_type(root, json_type_object) || reader.Fail("the description must be a JSON object");
-    ok = ok && reader.CheckKeys(root, "description", {"format_version", "game", "strings", "objects", "scripts", "global_inits"});
+    ok = ok && reader.CheckKeys(root, "description", {"format_version", "game", "strings", "objects", "scripts", "global_inits", "rooms"});
     ok = ok && reader.IntegerField(root, "format_version", 1, 255, &description->header.formatVersion);
     json_object* value = nullptr;
     if (ok && json_object_object_get_ex(root, "game", &value))
@@ -344,6 +432,7 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
         }
     }
     if (ok && json_object_object_get_ex(root, "objects", &value)) ok = reader.Objects(value, &description->objects);
+    if (ok && json_object_object_get_ex(root, "rooms", &value)) ok = reader.Rooms(value, &description->rooms);
     if (ok && json_object_object_get_ex(root, "scripts", &value)) ok = reader.Scripts(value, &description->scripts);
     if (ok && json_object_object_get_ex(root, "global_inits", &value))
         ok = reader.GlobalInits(value, &description->globalInits);

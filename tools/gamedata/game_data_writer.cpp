@@ -3,6 +3,7 @@
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"
 #include "tools/gamedata/objects_writer.h"
+#include "tools/gamedata/rooms_writer.h"
 #include "tools/gamedata/scripts_writer.h"
 
 namespace gamedata {
@@ -14,6 +15,7 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     if (!description.scripts.empty()) WriteScripts(writer, description.scripts);
     if (!description.globalInits.empty()) WriteGlobalInits(writer, description.globalInits);
     if (!description.objects.empty()) WriteObjects(writer, description.objects, description.header.formatVersion);
+    if (!description.rooms.empty()) WriteRooms(writer, description.rooms);
     if (!description.codeEntries.empty()) WriteCode(writer, description.codeEntries, description.header.formatVersion);
     if (!description.functions.empty())
         WriteFunctions(writer, description.functions, description.header.formatVersion);

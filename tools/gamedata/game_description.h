@@ -78,6 +78,48 @@ struct ScriptDescription {
 };
 constexpr uint32_t kScriptConstructorBit = 0x80000000u;
 
+// An instance placed in a room; the codes are code indexes (-1 none).
+struct RoomInstanceDescription {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t objectIndex = 0;
+    int32_t id = 0;
+    int32_t creationCode = -1;
+    float xScale = 1.0f;
+    float yScale = 1.0f;
+    float imageSpeed = 1.0f;
+    int32_t imageIndex = 0;
+    uint32_t colour = 0xFFFFFFFF;
+    float angle = 0.0f;
+    int32_t preCreationCode = -1;
+};
+
+struct RoomViewDescription {
+    bool visible = false;
+    int32_t viewX = 0, viewY = 0, viewWidth = 640, viewHeight = 480;
+    int32_t portX = 0, portY = 0, portWidth = 640, portHeight = 480;
+    int32_t borderX = 32, borderY = 32;
+    int32_t speedX = -1, speedY = -1;
+    int32_t followObject = -1;
+};
+
+struct RoomDescription {
+    std::optional<std::string> name;
+    std::optional<std::string> caption;
+    int32_t width = 640;
+    int32_t height = 480;
+    int32_t speed = 30;
+    bool persistent = false;
+    uint32_t colour = 0xC0C0C0;
+    bool showColour = true;
+    int32_t creationCode = -1;  // code index, -1 none
+    // Bit 0 enable views, bit 1 clear viewport background, bit 2 keep the display buffer.
+    uint32_t flags = 0x2;
+    int16_t recordVersion = 1;  // 2 and later add an (empty) layer list, 3 an empty sequence list
+    std::vector<RoomViewDescription> views;
+    std::vector<RoomInstanceDescription> instances;
+};
+
 struct GameDescription {
     HeaderDescription header;
     std::vector<std::string> strings;  // the string table's first entries, in order
@@ -93,6 +135,8 @@ struct GameDescription {
     std::vector<std::optional<ScriptDescription>> scripts;
     // Code indexes of the global initialisation code, run in order (GLOB). No chunk when empty.
     std::vector<uint32_t> globalInits;
+    // Rooms by index; an empty slot is a hole in the room chunk. No chunk when empty.
+    std::vector<std::optional<RoomDescription>> rooms;
 };
 
 // The file's bytes. Throws std::invalid_argument for a description that cannot be written.

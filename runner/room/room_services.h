@@ -1,0 +1,28 @@
+// What rooms reach of layers, cameras and physics worlds, which land later:
+// until then these entry points do nothing (runner/room/room_services_pending.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "runner/shell/chunk_view.h"
+
+class CRoom;
+struct RoomView;
+
+// A camera made from a view of a room asset; its id, or -1.
+int32_t Room_CreateViewCamera(const RoomView& view);
+// A clone of a camera for a live room; -1 when the camera does not exist.
+int32_t Room_CloneCamera(int32_t cameraId);
+// Keeps a persistent room's cameras, then lets the cameras' room end free the others.
+void Room_EndCameras(CRoom* room);
+void Room_StartCameras(CRoom* room);
+void Room_CreatePhysicsWorld(CRoom* room);
+void Room_CopyPhysicsWorld(CRoom* destination, const CRoom* source);
+void Room_DestroyPhysicsWorld(CRoom* room);
+// The layer list of a record of version 2 and later; the sequence list of version 3 and later.
+void Room_ReadLayers(CRoom* room, const ChunkView& file, uint32_t layerDataOffset);
+void Room_ReadSequences(CRoom* room, const ChunkView& file, uint32_t sequenceDataOffset);
+void Room_CopyLayers(CRoom* destination, const CRoom* source);
+void Room_StartLayers(CRoom* room);
+void Room_SuspendLayers(CRoom* room);
+void Room_ClearLayers(CRoom* room);

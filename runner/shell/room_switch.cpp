@@ -1,0 +1,283 @@
+// Starting the game at its first room, switching rooms, and ending the game.
+// Persistent instances travel from the room being left to the room being
+// entered through the carried list, which belongs to no room in between.
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "runner/core/console.h"
+#include "runner/core/error_context.h"
+#include "runner/core/gc.h"
+#include "runner/core/timing.h"
+#include "runner/instance/event_dispatch.h"
+#include "runner/instance/event_types.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/instance_commands_services.h"
+#include "runner/instance/instance_services.h"
+#include "runner/instance/object_def.h"
+#include "runner/instance/object_table.h"
+#include "runner/room/room.h"
+#include "runner/room/room_services.h"
+#include "runner/room/room_table.h"
+#include "runner/script/code.h"
+#include "runner/shell/game_data.h"
+#include "runner/shell/room_switch.h"
+#include "runner/shell/run_flags.h"
+#include "runner/shell/startup_services.h"
+
+namespace {
+
+std::vector<CInstance*> s_carried;
+bool s_roomEntered = false;
+
+void UpdateAndRemoveDead(CRoom* room)
+{
+    room->UpdateActiveLists();
+    room->RemoveDeadInstances();
+}
+
+// The room's creation code runs once, on a throwaway instance that no room holds.
+void RunRoomCreationCode(CRoom* room)
+{
+    if (room->m_pCreationCode == nullptr) return;
+    const CurrentEventState saved = g_CurrentEvent;
+    g_CurrentEvent.object = -1;
+    g_CurrentEvent.type = EVENT_TYPE_ROOM_CREATION_CODE;
+    g_CurrentEvent.subtype = -1;
+    auto* runner = new CInstance(0.0f, 0.0f, 0, ObjectTable_RecordCount(), false);
+    GC_AddRoot(runner);
+    Code_Execute(runner, runner, room->m_pCreationCode, nullptr, 0);
+    GC_RemoveRoot(runner);
+    g_CurrentEvent = saved;
+}
+
+void RunCreationOrder(CRoom* room)
+{
+    for (int32_t id : room->m_CreationOrder) {
+        CInstance* instance = Instance_FindById(id);
+        if (instance == nullptr) continue;
+        if ((instance->m_Instflags & INSTANCE_CARRIED_INTO_ROOM) != 0) {
+            instance->m_Instflags &= ~INSTANCE_CARRIED_INTO_ROOM;
+            continue;
+        }
+        if ((instance->m_Instflags & INSTANCE_DEAD_MASK) != 0) continue;
+        Instance_PerformEvent(instance, instance, EVENT_PRE_CREATE, 0);
+        if (instance->m_pPreCreationCode != nullptr && (instance->m_Instflags & INSTANCE_DEAD_MASK) == 0)
+            Code_Execute(instance, instance, instance->m_pPreCreationCode, nullptr, 0);
+        if ((instance->m_Instflags & INSTANCE_DEAD_MASK) == 0) Instance_PerformEvent(instance, instance, EVENT_CREATE, 0);
+        if (instance->m_pCreationCode != nullptr && (instance->m_Instflags & INSTANCE_DEAD_MASK) == 0)
+            Code_Execute(instance, instance, instance->m_pCreationCode, nullptr, 0);
+        instance->m_Instflags |= INSTANCE_CREATED;
+    }
+    room->m_CreationOrder.clear();
+}
+
+// A persistent room taken back: its instances rejoin the lists they left.
+void TakeBack(CRoom* room)
+{
+    for (CInstance* instance = room->m_Active.first; instance != nullptr; instance = instance->m_pNext) {
+        if ((instance->m_Instflags & INSTANCE_INACTIVE_MASK) == 0 && instance->m_pObject != nullptr)
+            Object_AddInstance(instance->m_pObject, instance);
+        Instance_CreatePhysicsBody(instance, room);
+        InstanceIdMap_Insert(instance);
+        instance->m_Instflags &= ~INSTANCE_IN_COLLISION_TREE;
+        instance->m_Instflags |= INSTANCE_BBOX_DIRTY;
+    }
+    for (CInstance* instance = room->m_Deactive.first; instance != nullptr; instance = instance->m_pNext) {
+        Instance_CreatePhysicsBody(instance, room);
+        instance->m_Instflags &= ~INSTANCE_IN_COLLISION_TREE;
+    }
+}
+
+void PlaceCarried(CRoom* room)
+{
+    for (CInstance* carried : s_carried) {
+        CInstance* same = nullptr;
+        for (CInstance* member = room->m_Active.first; member != nullptr; member = member->m_pNext)
+            if (member->i_id == carried->i_id) same = member;
+        if (same != nullptr) {
+            // The room's own instance takes over the carried one's state.
+            Instance_CopyFrom(same, carried, false);
+            Instance_CreatePhysicsBody(same, room);
+            same->m_Instflags = (same->m_Instflags & ~(INSTANCE_ON_LAYER | INSTANCE_IN_COLLISION_TREE)) |
+                                INSTANCE_CARRIED_INTO_ROOM;
+            continue;
+        }
+        if (carried->m_pObject != nullptr) Object_AddInstance(carried->m_pObject, carried);
+        Instance_CreatePhysicsBody(carried, room);
+        room->m_Active.Prepend(carried);
+        InstanceIdMap_Insert(carried);
+        carried->m_Instflags = (carried->m_Instflags & ~(INSTANCE_ON_LAYER | INSTANCE_IN_COLLISION_TREE)) |
+                               INSTANCE_BBOX_DIRTY | INSTANCE_CARRIED_INTO_ROOM;
+    }
+    s_carried.clear();
+}
+
+}  // namespace
+
+bool Run_IsCarriedInstance(int32_t id)
+{
+    for (const CInstance* instance : s_carried)
+        if (instance->i_id == id) return true;
+    return false;
+}
+int32_t Run_CarriedCount() { return static_cast<int32_t>(s_carried.size()); }
+CInstance* Run_CarriedInstance(int32_t index)
+{
+    return index >= 0 && static_cast<size_t>(index) < s_carried.size() ? s_carried[static_cast<size_t>(index)] : nullptr;
+}
+
+bool Run_RoomEntered() { return s_roomEntered; }
+
+void Run_SetCurrentRoom(CRoom* room) { g_RunRoom = room; }
+
+void Run_StartRoom(int32_t index, bool first)
+{
+    g_NewRoomCode = -1;
+    if (first) IO_Clear();
+    g_CurrentRoomIndex = index;
+    CRoom* room = Room_GetLive(index);
+    const bool takenBack = room != nullptr;
+    if (takenBack) {
+        Run_SetCurrentRoom(room);
+        TakeBack(room);
+    } else {
+        room = new CRoom();
+        Room_SetLive(index, room);
+        Run_SetCurrentRoom(room);
+        room->CopyFrom(Room_Get(index), false, true);
+    }
+    Room_StartCameras(room);
+    PlaceCarried(room);
+    Room_StartLayers(room);
+    if (!takenBack) RunCreationOrder(room);
+    UpdateAndRemoveDead(room);
+    if (first) {
+        PerformEventAll(EVENT_OTHER, EVENT_OTHER_GAME_START);
+        UpdateAndRemoveDead(room);
+    }
+    if (!takenBack) RunRoomCreationCode(room);
+    PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
+    UpdateAndRemoveDead(room);
+    s_roomEntered = true;
+}
+
+void Run_EndRoom(bool gameEnding)
+{
+    CRoom* room = g_RunRoom;
+    if (room == nullptr) return;
+    Room_EndCameras(room);
+    UpdateAndRemoveDead(room);
+    // The end events run fully even when one of them asks for another room.
+    const int32_t savedCode = g_NewRoomCode;
+    g_NewRoomCode = -1;
+    PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_END);
+    UpdateAndRemoveDead(room);
+    if (gameEnding) {
+        PerformEventAll(EVENT_OTHER, EVENT_OTHER_GAME_END);
+        room->RunPersistentCleanUp();
+        UpdateAndRemoveDead(room);
+    }
+    g_NewRoomCode = savedCode;
+    room->UpdateActiveLists();
+
+    s_carried.clear();
+    for (CInstance* instance = room->m_Active.first; instance != nullptr; instance = instance->m_pNext) {
+        if (instance->m_pPhysicsObject != nullptr) Instance_ReleasePhysics(instance);
+        if ((instance->m_Instflags & 0x100043u) == INSTANCE_PERSISTENT) s_carried.push_back(instance);
+    }
+    if (!room->m_persistent) {
+        for (CInstance* instance : s_carried) {
+            room->RemoveCarriedInstance(instance);
+            // Between rooms the carried instances are kept alive by this list.
+            GC_AddRoot(instance);
+        }
+    }
+    UpdateAndRemoveDead(room);
+
+    if (room->m_persistent) {
+        // The room keeps its instances in its lists; they leave the tables the
+        // game searches until the room is entered again.
+        for (CInstance* instance = room->m_Active.first; instance != nullptr; instance = instance->m_pNext) {
+            if ((instance->m_Instflags & 0x100043u) != 0) continue;
+            if (instance->m_pObject != nullptr) Object_RemoveInstance(instance->m_pObject, instance);
+            InstanceIdMap_Remove(instance->i_id);
+        }
+        // The carried instances are now held by the list, not by this room.
+        for (CInstance* instance : s_carried) {
+            room->m_Active.Remove(instance);
+            InstanceIdMap_Remove(instance->i_id);
+        }
+        Room_SuspendLayers(room);
+    } else {
+        for (CInstance* instance = room->m_Active.first; instance != nullptr; instance = instance->m_pNext)
+            if ((instance->m_Instflags & INSTANCE_DEAD_MASK) == 0)
+                Instance_PerformEvent(instance, instance, EVENT_CLEAN_UP, 0);
+        Room_SuspendLayers(room);
+        Room_SetLive(g_CurrentRoomIndex, nullptr);
+    }
+    Run_SetCurrentRoom(nullptr);
+}
+
+void Run_SwitchRoom(int32_t index)
+{
+    if (g_GameHeader.debugByte == 0) {
+        char text[512];
+        std::snprintf(text, sizeof text, "Room switch from %s to %s", Room_GetName(g_CurrentRoomIndex),
+                      Room_GetName(index));
+        Debug_AddEvent(text, 2);
+    }
+    Run_EndRoom(false);
+    Run_StartRoom(index, false);
+}
+
+void Run_StartGame()
+{
+    g_OutputConsole->Output("Done g_EffectsManager.Init()\n");
+    g_OutputConsole->Output("Done RenderStateManager\n");
+    g_OutputConsole->Output("Done ObjectLists\n");
+    g_OutputConsole->Output("Done Extension_Initialize\n");
+    if (!s_carried.empty()) {
+        g_OutputConsole->Output("Doing Persistent Instances\n");
+        for (CInstance* instance : s_carried) GC_RemoveRoot(instance);
+        s_carried.clear();
+        g_OutputConsole->Output("Done Persistent Instances\n");
+    }
+    int32_t room = g_NewRoomCode;
+    if (room == -1 || room == -200) room = Room_First();
+    if (g_NewRoomCode == -100 || g_NewRoomCode == -400 || room < 0) {
+        // An empty room order has no first room to start either.
+        g_OutputConsole->Output("Game ended before loading first room\n");
+        g_GameRunning = false;
+        return;
+    }
+    g_OutputConsole->Output("About to startroom\n");
+    Run_StartRoom(room, true);
+    if (g_NewRoomCode >= 0) Run_SwitchRoom(g_NewRoomCode);
+}
+
+void Run_EndGame()
+{
+    Run_EndRoom(true);
+    Room_FreeLive();
+    Run_SetCurrentRoom(nullptr);
+}
+
+void Game_Prepare()
+{
+    if (g_GameHeader.hasGameSpeed) GameClock_SetFPS(&g_GameClock, g_GameHeader.gameSpeed);
+}
+
+bool Room_Prepare() { return true; }
+
+void Run_FreeInstanceTable()
+{
+    for (CInstance* instance : s_carried) GC_RemoveRoot(instance);
+    s_carried.clear();
+}
+
+void Room_FreeResources()
+{
+    Run_SetCurrentRoom(nullptr);
+    Room_FreeAll();
+}
