@@ -1,6 +1,6 @@
 // Stands in for the subsystems the step phases call until they are built:
 // no timeline has moments, there are no time sources, no views, sequences,
-// input events, network, physics world, particles or layers; each entry
+// joystick events, network, physics world, particles or layers; each entry
 // point does nothing.
 #include "runner/instance/step_phases_services.h"
 
@@ -19,9 +19,7 @@ void Sequence_UpdateRoom(CRoom* /*room*/) {}
 void Sequence_DispatchSpriteMessages() {}
 
 void Network_Update() {}
-void Input_HandleKeyboardEvents() {}
 void Input_HandleJoystickEvents() {}
-void Input_HandleMouseEvents() {}
 void Physics_StepWorld(CRoom* /*room*/) {}
 void Particles_UpdateAll() {}
 void Room_UpdateLayers(CRoom* /*room*/) {}

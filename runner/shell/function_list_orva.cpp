@@ -1,11 +1,12 @@
 // The Orva group's list: platform services, then the platform rows that do
 // nothing on this platform, then the object runtime's internal built-ins.
 // The service rows are open, but for the release-mode switch, until their
-// areas (virtual keys, cloud, URLs, the operating system, the display, device
-// input, digests, analytics, the application surface, input playback, video)
+// areas (virtual keys, cloud, URLs, the operating system, the display, the
+// rest of device input, digests, analytics, the application surface, input playback, video)
 // land.
 #include "runner/core/internal_builtins.h"
 #include "runner/core/value.h"
+#include "runner/input/input_builtins.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/function_lists.h"
 #include "runner/shell/startup.h"
@@ -41,15 +42,15 @@ constexpr FunctionListRow kServiceRows[] = {
     {"display_set_gui_maximise", nullptr, 2},
     {"display_set_gui_maximize", nullptr, 2},
     {"Orva_IsKeypadOpen", nullptr, 0},
-    {"device_mouse_check_button", nullptr, 2},
-    {"device_mouse_check_button_pressed", nullptr, 2},
-    {"device_mouse_check_button_released", nullptr, 2},
+    {"device_mouse_check_button", F_DeviceMouseCheckButton, 2},
+    {"device_mouse_check_button_pressed", F_DeviceMouseCheckButtonPressed, 2},
+    {"device_mouse_check_button_released", F_DeviceMouseCheckButtonReleased, 2},
     {"device_mouse_x", nullptr, 1},
     {"device_mouse_y", nullptr, 1},
     {"device_mouse_raw_x", nullptr, 1},
     {"device_mouse_raw_y", nullptr, 1},
-    {"device_mouse_x_to_gui", nullptr, 1},
-    {"device_mouse_y_to_gui", nullptr, 1},
+    {"device_mouse_x_to_gui", F_DeviceMouseXToGui, 1},
+    {"device_mouse_y_to_gui", F_DeviceMouseYToGui, 1},
     {"device_get_tilt_x", nullptr, 0},
     {"device_get_tilt_y", nullptr, 0},
     {"device_get_tilt_z", nullptr, 0},

@@ -5,6 +5,7 @@
 #include "runner/core/console.h"
 #include "runner/data/ds_builtins.h"
 #include "runner/data/math_functions.h"
+#include "runner/input/input_builtins.h"
 #include "runner/instance/instance_commands_builtins.h"
 #include "runner/services/misc_functions.h"
 #include "runner/shell/function_lists.h"
@@ -33,7 +34,7 @@ constexpr FunctionGroup kGroups[] = {
     {"Graphic..", {}},
     {"File..", {}},
     {"Resource..", {Resource_RegisterBuiltins}},
-    {"Interaction..", {}},
+    {"Interaction..", {Input_RegisterBuiltins}},
     {"3D..", {}},
     {"Particle..", {}},
     {"Misc..", {InitMiscFunctions, WindowHandles_RegisterBuiltins, Clipboard_RegisterBuiltins}},

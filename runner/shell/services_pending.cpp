@@ -21,12 +21,7 @@ void Physics_FreeMotionGrids() {}
 void IO_ReadIniOptions(const IniFile* /*document*/) {}
 void LoadSave_ReadIniOptions(const IniFile* /*document*/) {}
 void Options_ReadIni(const IniFile* /*document*/) {}
-void IO_Startup() {}
-void IO_CopyPointerRecords(const PointerRecord* /*records*/, int32_t /*count*/) {}
-void IO_Update() {}
-void IO_Finish() {}
 void IO_ShutdownGestures() {}
-void IO_Clear() {}
 void IO_ResetGamepads() {}
 void VirtualKeys_Draw() {}
 void PauseEvent_Update() {}

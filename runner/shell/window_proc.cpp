@@ -114,6 +114,10 @@ void FocusLost()
         if ((record.state & 2) == 0) continue;
         record.state = 0;
         record.pointerId = kNoPointer;
+        // The contact's up never comes now: its device lets go at the next
+        // step, so that a later contact there is a new press.
+        const auto index = static_cast<int32_t>(&record - g_PointerRecords);
+        if (index < 10) IO_SetDevicePointer(index, record.x, record.y, false);
     }
 }
 

@@ -1,18 +1,28 @@
 // Events pushed into SDL's queue reach the window's handlers, and through
-// them the input layer, as virtual-key codes and button numbers.
+// them the input layer, as virtual-key codes and button numbers; each test
+// reads the input state after the step that follows.
 #include <vector>
 
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_events.h"
+#include "runner/script/global_variables_services.h"
 #include "runner/shell/runner_main.h"
 #include "tests/platform/window_test_support.h"
 
 namespace {
 
-std::vector<int32_t> KeyLog()
+// The window's events of this pass, then a step: the keys that went down
+// (positive) and up (negative) since the last step, in code order.
+std::vector<int32_t> StepKeys()
 {
-    const InputPendingRecord& record = InputPending_Record();
-    return {record.keyLog, record.keyLog + record.keyLogCount};
+    Runner_ProcessMessages();
+    IO_Update();
+    std::vector<int32_t> keys;
+    for (int32_t key = 0; key < IO_KEY_COUNT; ++key)
+        if (IO_KeyPressed(key)) keys.push_back(key);
+    for (int32_t key = 0; key < IO_KEY_COUNT; ++key)
+        if (IO_KeyReleased(key)) keys.push_back(-key);
+    return keys;
 }
 
 TEST_F(GameWindowTest, KeysReachInputAsVirtualKeyCodes)
@@ -45,23 +55,19 @@ TEST_F(GameWindowTest, KeysReachInputAsVirtualKeyCodes)
         {SDL_SCANCODE_AUDIOPLAY, {}},  // unknown to the runner
     };
     for (const Case& c : cases) {
-        InputPending_Record() = InputPendingRecord{};
         PushKey(true, c.scancode);
         PushKey(false, c.scancode);
-        Runner_ProcessMessages();
-        EXPECT_EQ(KeyLog(), c.keys) << SDL_GetScancodeName(c.scancode);
+        EXPECT_EQ(StepKeys(), c.keys) << SDL_GetScancodeName(c.scancode);
     }
 }
 
-TEST_F(GameWindowTest, KeyDownCarriesModifiersRepeatsAndControlCharacters)
+TEST_F(GameWindowTest, KeyDownCarriesRepeatsAndControlCharacters)
 {
     PushKey(true, SDL_SCANCODE_B, KMOD_LSHIFT | KMOD_RCTRL, true);
-    Runner_ProcessMessages();
-    const InputPendingRecord& record = InputPending_Record();
-    EXPECT_EQ(record.lastKey, 'B');
-    EXPECT_EQ(record.lastModifiers, 1u | 4u);
-    EXPECT_TRUE(record.lastWasDown);
-    EXPECT_EQ(record.lastChar, 2u);  // Control+B
+    EXPECT_EQ(StepKeys(), std::vector<int32_t>{});  // a repeat is no press
+    EXPECT_TRUE(IO_KeyDown('B'));
+    EXPECT_EQ(IO_GetLastKey(), 'B');
+    EXPECT_EQ(IO_GetLastChar(), 2);  // Control+B
 
     struct Case {
         SDL_Scancode scancode;
@@ -70,12 +76,12 @@ TEST_F(GameWindowTest, KeyDownCarriesModifiersRepeatsAndControlCharacters)
     for (const Case& c : {Case{SDL_SCANCODE_BACKSPACE, 8}, Case{SDL_SCANCODE_TAB, 9}, Case{SDL_SCANCODE_RETURN, 13},
                           Case{SDL_SCANCODE_ESCAPE, 27}}) {
         PushKey(true, c.scancode);
-        Runner_ProcessMessages();
-        EXPECT_EQ(InputPending_Record().lastChar, c.character) << SDL_GetScancodeName(c.scancode);
+        StepKeys();
+        EXPECT_EQ(IO_GetLastChar(), static_cast<int32_t>(c.character)) << SDL_GetScancodeName(c.scancode);
     }
 }
 
-TEST_F(GameWindowTest, TypedTextReachesInputAsUtf16Units)
+TEST_F(GameWindowTest, TypedTextReachesInputAsUtf16UnitsAndBecomesKeyboardString)
 {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
@@ -94,7 +100,9 @@ TEST_F(GameWindowTest, TypedTextReachesInputAsUtf16Units)
     };
     WindowEvents_Pump(Collector::Hand, &seen);
     EXPECT_EQ(seen, (std::vector<uint32_t>{'a', 0xE9, 0xD83D, 0xDE00}));
-    EXPECT_EQ(InputPending_Record().lastChar, 0xDE00u);
+    IO_Update();
+    EXPECT_EQ(IO_GetLastChar(), 0x1F600);  // the pair joined
+    EXPECT_STREQ(IO_GetTypedText(), "a\xC3\xA9\xF0\x9F\x98\x80");
 }
 
 TEST_F(GameWindowTest, MouseButtonsReachInputNumberedOneToFive)
@@ -115,15 +123,16 @@ TEST_F(GameWindowTest, MouseButtonsReachInputNumberedOneToFive)
             event.button.y = -3;  // a captured mouse reports outside the window
             SDL_PushEvent(&event);
             Runner_ProcessMessages();
+            IO_Update();
             EXPECT_EQ(g_Window.captureCount, down ? 1 : 0);
-            const InputPendingRecord& record = InputPending_Record();
-            EXPECT_EQ(record.lastButton, c.button);
-            EXPECT_EQ(record.lastX, 17);
-            EXPECT_EQ(record.lastY, -3);
+            EXPECT_EQ(IO_MouseButtonPressed(c.button, 0), down) << c.button;
+            EXPECT_EQ(IO_MouseButtonReleased(c.button, 0), !down) << c.button;
+            EXPECT_EQ(IO_GetLastMouseButton(0), c.button);
         }
     }
-    EXPECT_EQ(InputPending_Record().mouseDowns, 5);
-    EXPECT_EQ(InputPending_Record().mouseUps, 5);
+    // The left button's pointer record kept where it went up.
+    EXPECT_EQ(g_PointerRecords[0].x, 17);
+    EXPECT_EQ(g_PointerRecords[0].y, -3);
 }
 
 TEST_F(GameWindowTest, WheelAndMouseMoves)
@@ -142,32 +151,30 @@ TEST_F(GameWindowTest, WheelAndMouseMoves)
     move.motion.y = 30;
     SDL_PushEvent(&move);
     Runner_ProcessMessages();
-    const InputPendingRecord& record = InputPending_Record();
-    EXPECT_EQ(record.wheelUps, 1);
-    EXPECT_EQ(record.wheelDowns, 1);
-    EXPECT_EQ(record.mouseX, 40);
-    EXPECT_EQ(record.mouseY, 30);
+    IO_Update();
+    EXPECT_TRUE(IO_MouseWheelUp(0));
+    EXPECT_TRUE(IO_MouseWheelDown(0));
+    EXPECT_EQ(IO_GetWindowMouseX(), 40);
+    EXPECT_EQ(IO_GetWindowMouseY(), 30);
 
     WindowEvent still{};
     still.kind = WindowEventKind::MouseWheel;
     EXPECT_EQ(Window_Proc(still), 1);  // no movement: answered, nothing else
-    EXPECT_EQ(record.wheelUps + record.wheelDowns, 2);
+    IO_Update();
+    EXPECT_FALSE(IO_MouseWheelUp(0) || IO_MouseWheelDown(0));
 }
 
 TEST_F(GameWindowTest, AltF4ClosesTheWindowAndAltEnterSwitchesFullscreen)
 {
     g_GameRunning = true;
     PushKey(true, SDL_SCANCODE_RETURN, KMOD_LALT);
-    Runner_ProcessMessages();
+    EXPECT_EQ(StepKeys(), std::vector<int32_t>{VK_RETURN});
     EXPECT_EQ(SharedRunnerBlock_Get()->fullscreenWanted, 1);
-    EXPECT_EQ(InputPending_Record().lastKey, VK_RETURN);
     EXPECT_FALSE(g_RunnerQuitSeen);
 
-    InputPending_Record() = InputPendingRecord{};
     PushKey(true, SDL_SCANCODE_F4, KMOD_LALT);
     PushKey(true, SDL_SCANCODE_A);  // queued before the quit: still handled
-    Runner_ProcessMessages();
-    EXPECT_EQ(KeyLog(), (std::vector<int32_t>{'A'}));
+    EXPECT_EQ(StepKeys(), (std::vector<int32_t>{'A'}));
     EXPECT_TRUE(g_RunnerQuitSeen);
     EXPECT_FALSE(g_GameRunning);
     EXPECT_EQ(console.text, "###game_end###254\n");
@@ -179,11 +186,9 @@ TEST_F(GameWindowTest, ProcessQuitEndsThePassAndLeavesTheRestQueued)
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     PushKey(true, SDL_SCANCODE_A);
-    Runner_ProcessMessages();
+    EXPECT_EQ(StepKeys(), std::vector<int32_t>{});
     EXPECT_TRUE(g_RunnerQuitSeen);
-    EXPECT_EQ(InputPending_Record().keyDowns, 0);
-    Runner_ProcessMessages();
-    EXPECT_EQ(InputPending_Record().keyDowns, 1);
+    EXPECT_EQ(StepKeys(), std::vector<int32_t>{'A'});
 }
 
 TEST_F(GameWindowTest, FocusLossPausesClearsInputAndFreesPointers)
@@ -201,21 +206,33 @@ TEST_F(GameWindowTest, FocusLossPausesClearsInputAndFreesPointers)
     Window_Proc(up);
     EXPECT_EQ(g_PointerRecords[0].state, 0x80000003u);
     EXPECT_EQ(g_PointerRecords[1].pointerId, 0xFFFFFFFFu);
+    PushKey(true, SDL_SCANCODE_A);
+    StepKeys();
+    ASSERT_TRUE(IO_KeyDown('A'));
+    ASSERT_TRUE(IO_MouseButtonDown(1, 0));  // the touch holding record 0
 
+    const int32_t pauses = PauseEvent_RegisteredCount();
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    Runner_ProcessMessages();
-    const InputPendingRecord& record = InputPending_Record();
-    EXPECT_EQ(record.pauses, 1);
-    EXPECT_EQ(record.keyboardClears, 1);
-    EXPECT_EQ(record.mouseClears, 1);
+    StepKeys();
+    EXPECT_EQ(PauseEvent_RegisteredCount(), pauses + 1);
+    EXPECT_FALSE(IO_KeyDown('A'));
+    EXPECT_EQ(IO_GetLastKey(), 0);
     EXPECT_EQ(SharedRunnerBlock_Get()->windowActive, 0);
     EXPECT_EQ(g_PointerRecords[0].state, 0u);
     EXPECT_EQ(g_PointerRecords[0].pointerId, 0xFFFFFFFFu);
+    EXPECT_FALSE(IO_MouseButtonDown(1, 0));
+    // The contact whose up never came let go of its index: the next one there is a new press.
+    WindowEvent again{};
+    again.kind = WindowEventKind::PointerDown;
+    again.pointerId = 9;
+    Window_Proc(again);
+    StepKeys();
+    EXPECT_TRUE(IO_MouseButtonPressed(1, 0));
 
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     Runner_ProcessMessages();
     EXPECT_EQ(SharedRunnerBlock_Get()->windowActive, 1);
-    EXPECT_EQ(record.pauses, 1);
+    EXPECT_EQ(PauseEvent_RegisteredCount(), pauses + 1);
 }
 
 TEST_F(GameWindowTest, OnlyTheEndOfAUserResizeRequestsTheDisplayReset)

@@ -12,6 +12,7 @@
 #include "platform/window/game_window.h"
 #include "runner/core/console.h"
 #include "runner/gfx/gr_display_reset.h"
+#include "runner/input/io_state.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/message_pump.h"
 #include "runner/shell/run_flags.h"
@@ -46,12 +47,15 @@ protected:
         Runner_ProcessMessages();  // whatever making the window queued
         Runner_ClearQuit();
         g_DisplayReset = DisplayResetState{};
-        InputPending_Record() = InputPendingRecord{};
+        for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
+        IO_Startup();
+        IO_Update();  // the first step's hand-over
         console.text.clear();
     }
 
     void TearDown() override
     {
+        IO_Finish();
         Window_DestroyAndUnhook(g_WindowHandle);
         Runner_ClearQuit();
         g_OutputConsole = m_savedConsole;

@@ -1,0 +1,76 @@
+// The mouse devices as game code reads them: positions in room and GUI
+// coordinates and the device-mouse button rows.
+#include <cmath>
+
+#include "runner/core/value.h"
+#include "runner/input/input_builtins.h"
+#include "runner/input/io_pending_services.h"
+#include "runner/input/io_state.h"
+#include "runner/script/argument_getters.h"
+#include "runner/script/global_variables_services.h"
+
+namespace {
+
+bool DeviceMouseRoomPoint(int32_t device, float* x, float* y)
+{
+    if (device < 0 || device >= IO_DEVICE_COUNT) return false;
+    Window_MouseToRoom(Input_GetRawMouseX(device), Input_GetRawMouseY(device), x, y);
+    return true;
+}
+
+// The raw position through the window-to-GUI matrix (row vectors); false for no device.
+bool DeviceMouseGuiPoint(int32_t device, float* x, float* y)
+{
+    if (device < 0 || device >= IO_DEVICE_COUNT) return false;
+    const float* m = Gui_GetWindowToGuiMatrix();
+    const auto rawX = static_cast<float>(Input_GetRawMouseX(device));
+    const auto rawY = static_cast<float>(Input_GetRawMouseY(device));
+    *x = rawX * m[0] + rawY * m[4] + m[12];
+    *y = rawX * m[1] + rawY * m[5] + m[13];
+    return true;
+}
+
+}  // namespace
+
+int32_t Window_GetDeviceMouseX(int32_t device)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    return DeviceMouseRoomPoint(device, &x, &y) ? static_cast<int32_t>(x) : 0;
+}
+
+int32_t Window_GetDeviceMouseY(int32_t device)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    return DeviceMouseRoomPoint(device, &x, &y) ? static_cast<int32_t>(y) : 0;
+}
+
+void F_DeviceMouseCheckButton(RValue& result, CInstance* self, CInstance* other, int32_t, RValue* args)
+{
+    IO_MouseCheckButton(result, self, other, Arg_GetInt32(args, 1), Arg_GetInt32(args, 0));
+}
+
+void F_DeviceMouseCheckButtonPressed(RValue& result, CInstance* self, CInstance* other, int32_t, RValue* args)
+{
+    IO_MouseCheckButtonPressed(result, self, other, Arg_GetInt32(args, 1), Arg_GetInt32(args, 0));
+}
+
+void F_DeviceMouseCheckButtonReleased(RValue& result, CInstance* self, CInstance* other, int32_t, RValue* args)
+{
+    IO_MouseCheckButtonReleased(result, self, other, Arg_GetInt32(args, 1), Arg_GetInt32(args, 0));
+}
+
+void F_DeviceMouseXToGui(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    if (DeviceMouseGuiPoint(Arg_GetInt32(args, 0), &x, &y)) RValue_InitReal(&result, std::floor(x));
+}
+
+void F_DeviceMouseYToGui(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    if (DeviceMouseGuiPoint(Arg_GetInt32(args, 0), &x, &y)) RValue_InitReal(&result, std::floor(y));
+}

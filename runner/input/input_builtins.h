@@ -1,0 +1,25 @@
+// The keyboard and mouse built-ins, and the entry points compiled game code
+// calls without the built-in wrapper.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/core/routines.h"
+
+// Registers the keyboard and mouse rows of the interaction group, in the table's order.
+void Input_RegisterBuiltins();
+
+// keyboard_check's rule: 0 no key down, 1 any key down, 2 to 255 that key, anything else false.
+bool IO_KeyboardCheck(uint32_t key);
+// mouse_check_button's rows for a device 0 to 9 (others give 0): -1 any
+// button, 0 none, 1 to 5 that button; the real result is written.
+void IO_MouseCheckButton(RValue& result, CInstance* self, CInstance* other, int32_t button, int32_t device);
+void IO_MouseCheckButtonPressed(RValue& result, CInstance* self, CInstance* other, int32_t button, int32_t device);
+void IO_MouseCheckButtonReleased(RValue& result, CInstance* self, CInstance* other, int32_t button, int32_t device);
+
+// Rows of the device-mouse list.
+void F_DeviceMouseCheckButton(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_DeviceMouseCheckButtonPressed(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_DeviceMouseCheckButtonReleased(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_DeviceMouseXToGui(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_DeviceMouseYToGui(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

@@ -1,0 +1,17 @@
+// Stands in for the window's calls into areas built later: the pause event
+// is only counted and the gamepad back ends' device scans do nothing;
+// DirectInput is never switched off.
+#include "runner/shell/window_input_services.h"
+
+namespace {
+int32_t s_pauseRegistrations = 0;
+}  // namespace
+
+void PauseEvent_Register() { ++s_pauseRegistrations; }
+int32_t PauseEvent_RegisteredCount() { return s_pauseRegistrations; }
+void Gamepad_CreateSlots() {}
+void DirectInput_Init() {}
+void Joystick_PollConnected() {}
+void XInput_RefreshPads() {}
+void DirectInput_EnumerateDevices() {}
+bool Input_DirectInputDisabled() { return false; }

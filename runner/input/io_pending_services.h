@@ -1,0 +1,28 @@
+// What the input layer uses of areas built later: gamepads, virtual keys,
+// the zrc recorder, gestures, the debug overlay, views and the GUI size.
+// runner/input/io_pending.cpp stands in for them until they land.
+#pragma once
+
+#include <cstdint>
+
+struct PointerRecord;
+
+// The frame's gamepad poll and the gamepad back ends' shut-down.
+void Gamepad_PollAll();
+void Gamepad_Shutdown();
+// The virtual keys, updated from the main loop's copy of the pointer records.
+void VirtualKeys_Update(const PointerRecord* records, int32_t count);
+// The recording buffer of the zrc built-ins: records or plays back a frame.
+void InputRecorder_Step();
+// Gesture recognition, once per step before the mouse events.
+void Gesture_Update();
+// The debug overlay holds the keyboard or the mouse.
+bool DebugOverlay_WantsKeyboard();
+bool DebugOverlay_WantsMouse();
+// Moves the system cursor to the centre of the game window.
+void Input_WarpMouseToWindowCentre();
+// Window client coordinates to room coordinates through the visible views;
+// unchanged without a room.
+void Window_MouseToRoom(int32_t x, int32_t y, float* roomX, float* roomY);
+// The window-to-GUI transform: 4x4 floats, row vectors.
+const float* Gui_GetWindowToGuiMatrix();

@@ -1,0 +1,139 @@
+// The -record and -playback stream: the whole current input set, one fixed
+// little-endian record per frame, no header and no compression.
+#include <cstdio>
+#include <cstring>
+
+#include "runner/core/console.h"
+#include "runner/input/io_state_internal.h"
+#include "runner/shell/command_line.h"
+
+namespace {
+
+constexpr size_t kFrameBytes = 5146;
+
+std::FILE* s_file = nullptr;
+bool s_playing = false;
+uint8_t s_frame[kFrameBytes];
+
+// Walks the record's fields in their order, writing or reading each.
+class FrameCursor {
+public:
+    explicit FrameCursor(bool reading) : m_reading(reading) {}
+
+    void Int(int32_t& value)
+    {
+        uint8_t* at = s_frame + m_offset;
+        if (m_reading) {
+            value = static_cast<int32_t>(static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                                         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24);
+        } else {
+            const auto bits = static_cast<uint32_t>(value);
+            for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
+        }
+        m_offset += 4;
+    }
+
+    void Unsigned(uint32_t& value)
+    {
+        auto signedValue = static_cast<int32_t>(value);
+        Int(signedValue);
+        value = static_cast<uint32_t>(signedValue);
+    }
+
+    void Bytes(uint8_t* values, size_t count)
+    {
+        if (m_reading) {
+            for (size_t i = 0; i < count; ++i) values[i] = s_frame[m_offset + i] != 0 ? 1 : 0;
+        } else {
+            std::memcpy(s_frame + m_offset, values, count);
+        }
+        m_offset += count;
+    }
+
+private:
+    bool m_reading;
+    size_t m_offset = 0;
+};
+
+void StreamWalk(FrameCursor& cursor)
+{
+    InputCurrentSet& c = g_InputState.current;
+    cursor.Int(c.keys.lastChar);
+    for (uint32_t& unit : c.keys.text) cursor.Unsigned(unit);
+    cursor.Int(c.keys.lastKey);
+    cursor.Int(c.keys.currentKey);
+    cursor.Bytes(c.keys.down, IO_KEY_COUNT);
+    cursor.Bytes(c.keys.released, IO_KEY_COUNT);
+    cursor.Bytes(c.keys.pressed, IO_KEY_COUNT);
+    for (InputDevice& d : c.devices) cursor.Int(d.lastButton);
+    for (InputDevice& d : c.devices) cursor.Int(d.button);
+    for (InputDevice& d : c.devices) cursor.Bytes(d.down, IO_BUTTON_COUNT);
+    for (InputDevice& d : c.devices) cursor.Bytes(d.released, IO_BUTTON_COUNT);
+    for (InputDevice& d : c.devices) cursor.Bytes(d.pressed, IO_BUTTON_COUNT);
+    for (InputDevice& d : c.devices) cursor.Bytes(&d.wheelUp, 1);
+    for (InputDevice& d : c.devices) cursor.Bytes(&d.wheelDown, 1);
+    cursor.Int(c.cursorX);
+    cursor.Int(c.cursorY);
+    cursor.Int(c.windowMouseX);
+    cursor.Int(c.windowMouseY);
+}
+
+}  // namespace
+
+void InputStream_Open()
+{
+    InputStream_Close();
+    RunnerOptions& options = g_RunnerOptions;
+    const char* path = nullptr;
+    const char* mode = nullptr;
+    if (options.playback && options.playbackFile != nullptr) {
+        // With both options the file is only read.
+        options.recording = false;
+        path = options.playbackFile;
+        mode = "rb";
+    } else if (options.recording && options.recordFile != nullptr) {
+        path = options.recordFile;
+        mode = "w+b";
+    }
+    if (path == nullptr) return;
+    s_file = std::fopen(path, mode);
+    if (s_file == nullptr) {
+        g_DebugConsole->Output("Unable to open input %s file %s\n", options.playback ? "playback" : "record", path);
+        return;
+    }
+    std::setvbuf(s_file, nullptr, _IONBF, 0);
+    s_playing = options.playback;
+}
+
+void InputStream_Close()
+{
+    if (s_file != nullptr) std::fclose(s_file);
+    s_file = nullptr;
+    s_playing = false;
+}
+
+bool InputStream_Playing() { return g_RunnerOptions.playback; }
+
+bool InputStream_ReadFrame()
+{
+    // A short last record is the end of the file, not a frame.
+    if (s_file == nullptr || !s_playing || std::fread(s_frame, 1, kFrameBytes, s_file) != kFrameBytes) return false;
+    FrameCursor cursor(true);
+    StreamWalk(cursor);
+    // The file's text is not trusted to end: it is cut at the last slot.
+    g_InputState.textLength = Input_TextLength(g_InputState.current.keys.text);
+    // The record has no device positions; the mouse events find the mouse
+    // through device 0's, so it follows the recorded window position.
+    InputCurrentSet& c = g_InputState.current;
+    c.devices[0].rawX = c.windowMouseX;
+    c.devices[0].rawY = c.windowMouseY;
+    return true;
+}
+
+void InputStream_WriteFrame()
+{
+    if (s_file == nullptr || s_playing || !g_RunnerOptions.recording) return;
+    FrameCursor cursor(false);
+    StreamWalk(cursor);
+    if (std::fwrite(s_frame, 1, kFrameBytes, s_file) == kFrameBytes) std::fflush(s_file);
+}
