@@ -1,6 +1,7 @@
 // Textures, depth-stencil targets, binding targets, clears, viewports,
 // read-back and resolve.
 #include <cstring>
+#include <vector>
 
 #include "platform/graphics/gl_device.h"
 
@@ -26,6 +27,9 @@ GLFormat ToGL(RenderFormat format)
     case RenderFormat::RGBA16F: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
     case RenderFormat::RGBA32F: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
     case RenderFormat::D24S8: return {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8};
+    case RenderFormat::BC1: return {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, GL_RGBA, GL_UNSIGNED_BYTE};
+    case RenderFormat::BC2: return {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, GL_RGBA, GL_UNSIGNED_BYTE};
+    case RenderFormat::BC3: return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, GL_RGBA, GL_UNSIGNED_BYTE};
     }
     return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
 }
@@ -56,14 +60,31 @@ int32_t RenderFormat_BytesPerPixel(RenderFormat format)
     case RenderFormat::RGBA16F: return 8;
     case RenderFormat::RGBA32F: return 16;
     case RenderFormat::D24S8: return 4;
+    case RenderFormat::BC1: return 8;
+    case RenderFormat::BC2: return 16;
+    case RenderFormat::BC3: return 16;
     }
     return 4;
+}
+
+bool RenderFormat_IsCompressed(RenderFormat format)
+{
+    return format == RenderFormat::BC1 || format == RenderFormat::BC2 || format == RenderFormat::BC3;
+}
+
+int64_t RenderFormat_ImageSize(RenderFormat format, int32_t width, int32_t height)
+{
+    const int64_t bytes = RenderFormat_BytesPerPixel(format);
+    if (width <= 0 || height <= 0) return 0;
+    if (!RenderFormat_IsCompressed(format)) return bytes * width * height;
+    return bytes * ((width + 3) / 4) * ((height + 3) / 4);
 }
 
 TextureHandle GLRenderDevice::CreateTexture(const TextureDesc& desc, RenderResult* result)
 {
     if (desc.width <= 0 || desc.height <= 0 || desc.width > m_info.maxTextureSize ||
         desc.height > m_info.maxTextureSize || desc.format == RenderFormat::D24S8 || desc.mipLevels < 1 ||
+        (RenderFormat_IsCompressed(desc.format) && (!m_info.compressedFormats || desc.renderTarget)) ||
         (desc.samples > 1 && (!desc.renderTarget || desc.mipLevels != 1 || desc.initialData != nullptr))) {
         SetResult(result, RENDER_ERROR_INVALID_ARG);
         return {};
@@ -84,9 +105,17 @@ TextureHandle GLRenderDevice::CreateTexture(const TextureDesc& desc, RenderResul
     } else {
         int32_t width = desc.width;
         int32_t height = desc.height;
+        const bool compressed = RenderFormat_IsCompressed(desc.format);
         for (int32_t mip = 0; mip < desc.mipLevels; ++mip) {
-            m_gl.glTexImage2D(GL_TEXTURE_2D, mip, format.internal, width, height, 0, format.format, format.type,
-                              nullptr);
+            if (compressed) {
+                // Storage without contents: GL wants a block image of the right size.
+                const std::vector<uint8_t> empty(static_cast<size_t>(RenderFormat_ImageSize(desc.format, width, height)));
+                m_gl.glCompressedTexImage2D(GL_TEXTURE_2D, mip, static_cast<GLenum>(format.internal), width, height,
+                                            0, static_cast<GLsizei>(empty.size()), empty.data());
+            } else {
+                m_gl.glTexImage2D(GL_TEXTURE_2D, mip, format.internal, width, height, 0, format.format,
+                                  format.type, nullptr);
+            }
             width = width > 1 ? width / 2 : 1;
             height = height > 1 ? height / 2 : 1;
         }
@@ -118,9 +147,16 @@ void GLRenderDevice::UpdateTexture(TextureHandle handle, int32_t mip, int32_t x,
     if (texture == nullptr || texture->desc.samples > 1 || mip < 0 || mip >= texture->desc.mipLevels) return;
     const int32_t bytes = RenderFormat_BytesPerPixel(texture->desc.format);
     const GLFormat format = ToGL(texture->desc.format);
-    m_gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch > 0 ? pitch / bytes : 0);
     m_gl.glActiveTexture(GL_TEXTURE0 + RENDER_MAX_STAGES);
     m_gl.glBindTexture(GL_TEXTURE_2D, texture->name);
+    if (RenderFormat_IsCompressed(texture->desc.format)) {
+        m_gl.glCompressedTexSubImage2D(GL_TEXTURE_2D, mip, x, y, width, height, static_cast<GLenum>(format.internal),
+                                       static_cast<GLsizei>(RenderFormat_ImageSize(texture->desc.format, width, height)),
+                                       pixels);
+        m_gl.glBindTexture(GL_TEXTURE_2D, 0);
+        return;
+    }
+    m_gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch > 0 ? pitch / bytes : 0);
     m_gl.glTexSubImage2D(GL_TEXTURE_2D, mip, x, y, width, height, format.format, format.type, pixels);
     m_gl.glBindTexture(GL_TEXTURE_2D, 0);
     m_gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -293,6 +329,14 @@ void GLRenderDevice::SetViewport(int32_t x, int32_t y, int32_t width, int32_t he
     ApplyViewportAndScissor();
 }
 
+void GLRenderDevice::SetScissor(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    if (m_onBackBuffer) y = BackBufferDrawableHeight() - y - height;
+    m_gl.glScissor(x, y, width, height);
+}
+
 void GLRenderDevice::Clear(uint32_t flags, const float colour[4], float depth, uint8_t stencil)
 {
     GLbitfield mask = 0;
@@ -343,6 +387,16 @@ RenderResult GLRenderDevice::ReadPixels(TextureHandle source, int32_t x, int32_t
     if (texture == nullptr || texture->desc.samples > 1) return RENDER_ERROR_INVALID_CALL;
     if (x < 0 || y < 0 || x + width > texture->desc.width || y + height > texture->desc.height)
         return RENDER_ERROR_INVALID_ARG;
+    if (RenderFormat_IsCompressed(texture->desc.format)) {
+        // Blocks cannot be read through a framebuffer: the level comes back whole.
+        if (x != 0 || y != 0 || width != texture->desc.width || height != texture->desc.height)
+            return RENDER_ERROR_INVALID_ARG;
+        m_gl.glActiveTexture(GL_TEXTURE0 + RENDER_MAX_STAGES);
+        m_gl.glBindTexture(GL_TEXTURE_2D, texture->name);
+        m_gl.glGetCompressedTexImage(GL_TEXTURE_2D, 0, out);
+        m_gl.glBindTexture(GL_TEXTURE_2D, 0);
+        return RENDER_OK;
+    }
     const int32_t bytes = RenderFormat_BytesPerPixel(texture->desc.format);
     if (pitch == 0) pitch = width * bytes;
     const GLFormat format = ToGL(texture->desc.format);

@@ -42,6 +42,9 @@
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                     \
     X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                           \
     X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                                     \
+    X(PFNGLCOMPRESSEDTEXIMAGE2DPROC, glCompressedTexImage2D)                       \
+    X(PFNGLCOMPRESSEDTEXSUBIMAGE2DPROC, glCompressedTexSubImage2D)                 \
+    X(PFNGLGETCOMPRESSEDTEXIMAGEPROC, glGetCompressedTexImage)                     \
     X(PFNGLTEXIMAGE2DMULTISAMPLEPROC, glTexImage2DMultisample)                     \
     X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                     \
     X(PFNGLTEXPARAMETERIVPROC, glTexParameteriv)                                   \

@@ -83,8 +83,17 @@ enum class RenderFormat : uint8_t {
     RGBA16F,
     RGBA32F,
     D24S8,  // depth-stencil targets only
+    // Block-compressed, 4 x 4 pixels a block; sampled only, never drawn into,
+    // and only where RenderDeviceInfo::compressedFormats says so.
+    BC1,  // 8 bytes a block
+    BC2,  // 16 bytes a block
+    BC3,  // 16 bytes a block
 };
+// For the compressed formats: the bytes of a 4 x 4 block.
 int32_t RenderFormat_BytesPerPixel(RenderFormat format);
+bool RenderFormat_IsCompressed(RenderFormat format);
+// Bytes of a width x height image, whole blocks for the compressed formats.
+int64_t RenderFormat_ImageSize(RenderFormat format, int32_t width, int32_t height);
 
 struct TextureDesc {
     int32_t width = 0;
@@ -234,6 +243,7 @@ struct RenderDeviceInfo {
     const char* name = "";         // the driver's own description
     int32_t maxTextureSize = 0;
     bool nativeClipDepth = false;  // 0..1 depth without a remap in the programs
+    bool compressedFormats = false;  // BC1 to BC3 can be made
 };
 
 class RenderDevice {
@@ -257,6 +267,8 @@ public:
     virtual void CopyToBackBuffer(TextureHandle source) = 0;
 
     virtual TextureHandle CreateTexture(const TextureDesc& desc, RenderResult* result) = 0;
+    // For a compressed texture the rectangle is whole blocks (or reaches the
+    // edge) and `pitch` is unused: the blocks lie row after row.
     virtual void UpdateTexture(TextureHandle texture, int32_t mip, int32_t x, int32_t y, int32_t width,
                                int32_t height, const void* pixels, int32_t pitch) = 0;
     virtual void DestroyTexture(TextureHandle texture) = 0;
@@ -273,6 +285,9 @@ public:
     // of the same bounds.
     virtual void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minDepth,
                              float maxDepth) = 0;
+    // Narrows the scissor rectangle alone, in target pixels from the top left,
+    // until the next viewport or target change.
+    virtual void SetScissor(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
 
     virtual BufferHandle CreateBuffer(const BufferDesc& desc, RenderResult* result) = 0;
     virtual void DestroyBuffer(BufferHandle buffer) = 0;
@@ -309,7 +324,8 @@ public:
 
     // Copies a rectangle of a single-sampled colour texture, or of the back
     // buffer when the handle is none, into memory: rows from the top, in the
-    // texture's format (RGBA8 for the back buffer), `pitch` bytes apart.
+    // texture's format (RGBA8 for the back buffer), `pitch` bytes apart. A
+    // compressed texture is read whole, as its blocks, and `pitch` is unused.
     virtual RenderResult ReadPixels(TextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height,
                                     void* out, int32_t pitch) = 0;
     // Resolves a multisampled colour texture into a single-sampled one of the same size.

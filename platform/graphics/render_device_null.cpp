@@ -71,6 +71,18 @@ void NullRenderDevice::SetViewport(int32_t x, int32_t y, int32_t width, int32_t 
     viewport[1] = y;
     viewport[2] = width;
     viewport[3] = height;
+    scissor[0] = x;
+    scissor[1] = y;
+    scissor[2] = width;
+    scissor[3] = height;
+}
+
+void NullRenderDevice::SetScissor(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    scissor[0] = x;
+    scissor[1] = y;
+    scissor[2] = width;
+    scissor[3] = height;
 }
 
 BufferHandle NullRenderDevice::CreateBuffer(const BufferDesc& desc, RenderResult* result)

@@ -29,6 +29,7 @@ public:
     void SetRenderTargets(const TextureHandle*, int32_t, DepthStencilHandle) override {}
     void Clear(uint32_t flags, const float colour[4], float depth, uint8_t stencil) override;
     void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float, float) override;
+    void SetScissor(int32_t x, int32_t y, int32_t width, int32_t height) override;
 
     BufferHandle CreateBuffer(const BufferDesc& desc, RenderResult* result) override;
     void DestroyBuffer(BufferHandle) override {}
@@ -82,6 +83,7 @@ public:
     int32_t copiesToBackBuffer = 0;
     int32_t liveTextures = 0;
     int32_t viewport[4] = {};
+    int32_t scissor[4] = {};
     // Results of the next presents, in order; RENDER_OK once they run out.
     std::deque<RenderResult> presentResults;
 

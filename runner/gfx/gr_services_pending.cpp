@@ -1,7 +1,7 @@
-// Stands in for the batcher, render states, shaders, device textures,
-// surfaces, vertex buffers, the debug overlay and profiler, rooms and the
-// window's display built-ins until they are built: each entry point does
-// nothing, there is no room, and a pixel reads as its RGBA8 colour word.
+// Stands in for the batcher, render states, shaders, surfaces, vertex
+// buffers, the debug overlay and profiler, rooms and the window's display
+// built-ins until they are built: each entry point does nothing, there is no
+// room, and a pixel reads as its RGBA8 colour word.
 #include "runner/gfx/gr_services.h"
 
 #include "runner/core/value.h"
@@ -25,14 +25,6 @@ void StateManager_Release() {}
 void Shader_SetBaseTextureStage(int32_t /*stage*/) {}
 void Shader_CreateAllDeviceObjects() {}
 void Shader_ReleaseAllDeviceObjects() {}
-
-void TexturePages_Reset() {}
-void Textures_UnbindStage(int32_t /*stage*/) {}
-void Textures_UnbindAllStages() {}
-void Textures_ReleaseAllDeviceObjects() {}
-void Textures_SetMaxSize(int32_t /*size*/) {}
-void NullTexture_Create() {}
-void NullTexture_Release() {}
 
 void Surfaces_FreeAll() {}
 void VertexBuffers_ReleaseFrozen() {}
