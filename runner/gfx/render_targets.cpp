@@ -12,7 +12,7 @@ struct RenderTargetEntry {
 
 RenderTargetEntry s_targetStack[Graphics::kRenderTargetStackSize] = {};
 int32_t s_targetDepth = 0;
-int32_t s_viewport[4] = {};
+int32_t s_targetViewport[4] = {};
 
 }  // namespace
 
@@ -132,16 +132,16 @@ bool SurfaceFormatSupported(uint32_t format)
 
 void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    s_viewport[0] = x;
-    s_viewport[1] = y;
-    s_viewport[2] = width;
-    s_viewport[3] = height;
+    s_targetViewport[0] = x;
+    s_targetViewport[1] = y;
+    s_targetViewport[2] = width;
+    s_targetViewport[3] = height;
     if (GR_D3D_Device != nullptr) GR_D3D_Device->SetViewport(x, y, width, height, 0.0f, 1.0f);
 }
 
 void GetViewport(int32_t out[4])
 {
-    for (int32_t i = 0; i < 4; ++i) out[i] = s_viewport[i];
+    for (int32_t i = 0; i < 4; ++i) out[i] = s_targetViewport[i];
 }
 
 void SetScissor(int32_t x, int32_t y, int32_t width, int32_t height)

@@ -8,40 +8,40 @@
 
 namespace {
 
-Texture* s_whiteTexture = nullptr;
-Texture* s_frameTarget = nullptr;
+Texture* s_defaultWhite = nullptr;
+Texture* s_defaultFrameTarget = nullptr;
 
 }  // namespace
 
 void NullTexture_Create()
 {
-    if (s_whiteTexture == nullptr) s_whiteTexture = Graphics::CreateWhiteTexture();
+    if (s_defaultWhite == nullptr) s_defaultWhite = Graphics::CreateWhiteTexture();
 }
 
 void NullTexture_Release()
 {
-    Texture* white = s_whiteTexture;
-    s_whiteTexture = nullptr;
+    Texture* white = s_defaultWhite;
+    s_defaultWhite = nullptr;
     Graphics::FreeTexture(white);
 }
 
 void FrameTarget_Create(int32_t width, int32_t height)
 {
     FrameTarget_Release();
-    s_frameTarget = Graphics::CreateFrameTarget(width, height);
+    s_defaultFrameTarget = Graphics::CreateFrameTarget(width, height);
 }
 
 void FrameTarget_Release()
 {
-    Texture* frame = s_frameTarget;
+    Texture* frame = s_defaultFrameTarget;
     if (frame == nullptr) return;
     Graphics::FreeTexture(frame);
-    s_frameTarget = nullptr;
+    s_defaultFrameTarget = nullptr;
 }
 
 TextureHandle FrameTarget_Texture()
 {
-    Texture* frame = s_frameTarget;
+    Texture* frame = s_defaultFrameTarget;
     if (frame == nullptr || GR_D3D_Device == nullptr) return {};
     Graphics::EnsureTextureOnDevice(frame, true, -1, nullptr, 0, 0);
     return frame->resources != nullptr ? frame->resources->texture : TextureHandle{};
@@ -64,9 +64,9 @@ Texture* CreateFrameTarget(int32_t width, int32_t height)
     return frame;
 }
 
-Texture* GetWhiteTexture() { return s_whiteTexture; }
+Texture* GetWhiteTexture() { return s_defaultWhite; }
 
-Texture* GetFrameTarget() { return s_frameTarget; }
+Texture* GetFrameTarget() { return s_defaultFrameTarget; }
 
 void FreeDefaultTextures()
 {

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<Texture*> s_pendingPages;
+std::vector<Texture*> s_standInPages;
 
 }  // namespace
 
@@ -31,22 +31,22 @@ int32_t GR_Texture_Create(int32_t width, int32_t height, int32_t surfaceFormat, 
         if (texture == nullptr) delete[] copy;
     }
     if (texture == nullptr) return -1;
-    texture->page = static_cast<int32_t>(s_pendingPages.size());
-    s_pendingPages.push_back(texture);
+    texture->page = static_cast<int32_t>(s_standInPages.size());
+    s_standInPages.push_back(texture);
     return texture->page;
 }
 
 void GR_Texture_Free(int32_t textureId)
 {
-    if (textureId < 0 || textureId >= static_cast<int32_t>(s_pendingPages.size())) return;
-    Graphics::FreeTexture(s_pendingPages[static_cast<size_t>(textureId)]);
-    s_pendingPages[static_cast<size_t>(textureId)] = nullptr;
+    if (textureId < 0 || textureId >= static_cast<int32_t>(s_standInPages.size())) return;
+    Graphics::FreeTexture(s_standInPages[static_cast<size_t>(textureId)]);
+    s_standInPages[static_cast<size_t>(textureId)] = nullptr;
 }
 
 Texture* GR_Texture_GetDeviceTexture(int32_t textureId)
 {
-    if (textureId < 0 || textureId >= static_cast<int32_t>(s_pendingPages.size())) return nullptr;
-    return s_pendingPages[static_cast<size_t>(textureId)];
+    if (textureId < 0 || textureId >= static_cast<int32_t>(s_standInPages.size())) return nullptr;
+    return s_standInPages[static_cast<size_t>(textureId)];
 }
 
 void GR_Texture_UpdateGroupStatus(int32_t /*textureId*/) {}
