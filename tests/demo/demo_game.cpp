@@ -54,14 +54,24 @@ void qwl_Object_obj_ticker_Step_0(CInstance*, CInstance*)
     qwl::SetGlobal(row_ticks, qwl::Value(count + 1));
 }
 
+// obj_pointer, Mouse Global Left Pressed: show_debug_message("demo: mouse pressed")
+void qwl_Object_obj_pointer_Mouse_53(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_pointer_Mouse_53");
+    frame.line = 1;
+    Say(self, other, "demo: mouse pressed");
+}
+
 OVCVarRow s_scriptIds[] = {{"qwl_GlobalScript_demo", 100000},
                            {"qwl_Object_obj_ticker_Create_0", 100001},
-                           {"qwl_Object_obj_ticker_Step_0", 100002}};
+                           {"qwl_Object_obj_ticker_Step_0", 100002},
+                           {"qwl_Object_obj_pointer_Mouse_53", 100003}};
 
 OVCScriptRow s_scripts[] = {
     {"qwl_GlobalScript_demo", reinterpret_cast<void*>(qwl_GlobalScript_demo), &s_scriptIds[0]},
     {"qwl_Object_obj_ticker_Create_0", reinterpret_cast<void*>(qwl_Object_obj_ticker_Create_0), &s_scriptIds[1]},
     {"qwl_Object_obj_ticker_Step_0", reinterpret_cast<void*>(qwl_Object_obj_ticker_Step_0), &s_scriptIds[2]},
+    {"qwl_Object_obj_pointer_Mouse_53", reinterpret_cast<void*>(qwl_Object_obj_pointer_Mouse_53), &s_scriptIds[3]},
 };
 
 }  // namespace
@@ -96,12 +106,16 @@ gamedata::GameDescription Description()
     ticker.name = "obj_ticker";
     ticker.events = {{EVENT_CREATE, 0, 1}, {EVENT_STEP, 0, 2}};
     game.objects[OBJ_TICKER] = ticker;
+    gamedata::ObjectDescription pointer;
+    pointer.name = "obj_pointer";
+    pointer.events = {{EVENT_MOUSE, 53, 3}};  // the left button pressed, anywhere
+    game.objects[OBJ_POINTER] = pointer;
     gamedata::RoomDescription first;
     first.name = "rm_demo";
-    first.instances = {{64, 64, OBJ_TICKER, 100001}};
+    first.instances = {{64, 64, OBJ_TICKER, 100001}, {0, 0, OBJ_POINTER, 100002}};
     game.rooms = {first};
     game.header.roomOrder = {0};
-    game.header.lastInstanceId = 100001;
+    game.header.lastInstanceId = 100002;
     return game;
 }
 

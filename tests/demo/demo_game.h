@@ -10,7 +10,7 @@
 
 namespace demo {
 
-enum Object : int32_t { OBJ_TICKER, OBJECT_COUNT };
+enum Object : int32_t { OBJ_TICKER, OBJ_POINTER, OBJECT_COUNT };
 
 void LinkGameCode(OVCLinkRecord* record);
 gamedata::GameDescription Description();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "runner/core/timing.h"
 #include "runner/gfx/gr_present.h"
@@ -80,6 +81,56 @@ TEST(Demo, HeadlessStartsAndShutsDownWithoutFrames)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.frames, 0u);
     EXPECT_NE(run.output.find("Entering main loop."), std::string::npos) << run.output;
+}
+
+// A playback stream of frames with the left button pressed in the fifth,
+// held in the sixth and released in the seventh.
+std::string WriteClickStream()
+{
+    constexpr size_t kFrameBytes = 5146;
+    constexpr size_t kLeftDown = 4960;
+    constexpr size_t kLeftReleased = 5010;
+    constexpr size_t kLeftPressed = 5060;
+    std::vector<char> frames(10 * kFrameBytes, 0);
+    frames[4 * kFrameBytes + kLeftDown] = frames[4 * kFrameBytes + kLeftPressed] = 1;
+    frames[5 * kFrameBytes + kLeftDown] = 1;
+    frames[6 * kFrameBytes + kLeftReleased] = 1;
+    const std::string path = ::testing::TempDir() + "demo_click_" + std::to_string(getpid()) + ".bin";
+    std::ofstream(path, std::ios::binary).write(frames.data(), static_cast<std::streamsize>(frames.size()));
+    return path;
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(Demo, APlaybackStreamPressesTheMouseOnce)
+{
+    const std::string stream = WriteClickStream();
+    const DemoRun run = RunDemo("-playback \"" + stream + "\"", 12);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "demo: mouse pressed"), 1u) << run.output;
+    std::filesystem::remove(stream);
+}
+
+TEST(Demo, TheDriverFeedsItsPlaybackFile)
+{
+    const std::string stream = WriteClickStream();
+    const std::string drive = (std::filesystem::path(CORVELLAN_DEMO_DATA).parent_path() / "drive").string();
+    const std::string command = "\"" + drive + "\" -game \"" CORVELLAN_DEMO_DATA "\" --frames 12 --playback \"" +
+                                stream + "\" 2>&1";
+    std::string output;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << output;
+    }
+    EXPECT_EQ(Count(output, "demo: mouse pressed"), 1u) << output;
+    EXPECT_NE(output.find("drive: 12 frames"), std::string::npos) << output;
+    std::filesystem::remove(stream);
 }
 
 }  // namespace
