@@ -5,6 +5,7 @@
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/gr_view.h"
+#include "runner/gfx/texture.h"
 #include "runner/shell/window_shared_block.h"
 
 FrameState g_Frame;
@@ -93,7 +94,7 @@ void GR_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height)
     g_Frame.viewport[1] = y;
     g_Frame.viewport[2] = width;
     g_Frame.viewport[3] = height;
-    GR_D3D_Device->SetViewport(x, y, width, height, 0.0f, 1.0f);
+    Graphics::SetViewport(x, y, width, height);
 }
 
 void GR_ClearTargets()

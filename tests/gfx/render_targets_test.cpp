@@ -162,3 +162,38 @@ TEST_F(TextureTest, AMultisampledTargetIsResolvedBeforeItIsRead)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextureTest, TexturesOfALostDeviceAreRemadeOnTheNewOne)
+{
+    Start(RenderDeviceKind::Null, 64, 48);
+    Texture* texture = Own(Graphics::CreateTexture(4, 4, 0, 0, 6));
+    Graphics::SetTexture(2, texture);
+    ASSERT_NE(texture->resources, nullptr);
+    const uint32_t generation = texture->resources->generation;
+    GR_D3D_RecreateDevice();
+    EXPECT_EQ(texture->resources, nullptr);
+    EXPECT_EQ(Graphics::GetAppliedTexture(2), nullptr);
+    ASSERT_NE(Graphics::GetFrameTarget(), nullptr);
+    EXPECT_NE(Graphics::GetFrameTarget()->resources, nullptr);
+    Graphics::SetTexture(2, texture);
+    ASSERT_NE(texture->resources, nullptr);
+    EXPECT_NE(texture->resources->generation, generation);
+    EXPECT_EQ(Graphics::GetAppliedTexture(2), texture);
+}
+
+TEST_F(TextureTest, TheViewportIsRememberedAndTheScissorNarrowsAlone)
+{
+    Start(RenderDeviceKind::Null, 64, 48);
+    GR_SetViewport(1, 2, 30, 20);
+    int32_t viewport[4] = {};
+    Graphics::GetViewport(viewport);
+    EXPECT_EQ(std::vector<int32_t>(viewport, viewport + 4), (std::vector<int32_t>{1, 2, 30, 20}));
+    EXPECT_EQ(std::vector<int32_t>(Null()->scissor, Null()->scissor + 4), (std::vector<int32_t>{1, 2, 30, 20}));
+    Graphics::SetScissor(5, 6, 7, 8);
+    EXPECT_EQ(std::vector<int32_t>(Null()->scissor, Null()->scissor + 4), (std::vector<int32_t>{5, 6, 7, 8}));
+    EXPECT_EQ(std::vector<int32_t>(Null()->viewport, Null()->viewport + 4), (std::vector<int32_t>{1, 2, 30, 20}));
+}
+
+}  // namespace
