@@ -92,8 +92,15 @@ Texture* CreateTexture(int32_t width, int32_t height, uint32_t mipLimit, uint32_
         texture->width = static_cast<uint32_t>(std::min(width, s_maxTextureSize));
         texture->height = static_cast<uint32_t>(std::min(height, s_maxTextureSize));
         texture->mipLimit = mipLimit;
-        const size_t bytes = static_cast<size_t>(texture->width) * texture->height *
-                             static_cast<size_t>(SurfaceFormat_BytesPerPixel(format));
+        size_t bytes = static_cast<size_t>(texture->width) * texture->height *
+                       static_cast<size_t>(SurfaceFormat_BytesPerPixel(format));
+        // A block-compressed image rounds up to whole 4 x 4 blocks, which
+        // can be more than a byte a pixel: the device reads them all.
+        RenderFormat deviceFormat = RenderFormat::RGBA8;
+        if (SurfaceFormat_ToRender(format, &deviceFormat) && RenderFormat_IsCompressed(deviceFormat))
+            bytes = std::max(bytes, static_cast<size_t>(RenderFormat_ImageSize(
+                                        deviceFormat, static_cast<int32_t>(texture->width),
+                                        static_cast<int32_t>(texture->height))));
         // A copy too large to have leaves the texture without one, as if it
         // were made from encoded data that never arrived.
         texture->pixelBlock = new (std::nothrow) uint8_t[bytes]();

@@ -1,5 +1,6 @@
 // Textures made, put on the device and read back; encoded data; mip chains
 // as the device copy is made and remade.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -60,6 +61,13 @@ TEST_F(TextureTest, EachFormatRoundTripsThroughTheDevice)
         const size_t blockBytes = format == 1 ? 8 : 16;
         EXPECT_EQ(ReadBack(texture, blockBytes), std::vector<uint8_t>(block.begin(), block.begin() + blockBytes));
     }
+    // Smaller than a block: its copy is a whole block, pixels first, the rest zero.
+    const uint8_t corner[4] = {1, 2, 3, 4};
+    Texture* small = Own(Graphics::CreateTextureRaw(corner, 4, 2, 2, nullptr, 5));
+    Graphics::EnsureTextureOnDevice(small, false, 0, nullptr, 0, 0);
+    std::vector<uint8_t> expected(16, 0);
+    std::copy(corner, corner + 4, expected.begin());
+    EXPECT_EQ(ReadBack(small, 16), expected);
 }
 
 TEST_F(TextureTest, CopiedPixelsReachTheDeviceAndRegionsUpdateOnlyTheirRectangle)
