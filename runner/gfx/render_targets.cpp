@@ -41,7 +41,11 @@ void RenderTargets_Pop() { Graphics::PopRenderTargets(); }
 
 void RenderTargets_SetNone()
 {
-    for (int32_t slot = 0; slot < RENDER_MAX_TARGETS; ++slot) Graphics::SetRenderTarget(slot, nullptr);
+    // All four slots at once: one binding of the back buffer, not four.
+    Graphics::Flush();
+    RenderTargetEntry& top = s_targetStack[s_targetDepth];
+    top = RenderTargetEntry{};
+    Graphics::ApplyRenderTargets();
 }
 
 namespace Graphics {

@@ -152,15 +152,26 @@ TEST_F(TextureTest, AnOversizeTextureStaysOffTheDeviceWithALineNotADialog)
     Start(RenderDeviceKind::Null, 64, 48);
     NullMessageBoxScope boxes;
     const ErrorSettings saved = g_ErrorSettings;
-    g_ErrorSettings.headless = true;
+    const std::string message =
+        "Attempting to create a texture of size 20000 x 8 in SetupD3DTexture, this is bigger than the maximum "
+        "allowable dimension (16384)\n";
     Texture* texture = Own(Graphics::CreateTexture(20000, 8, 0, TEXCREATE_RENDER_TARGET, 6));
-    Graphics::EnsureTextureOnDevice(texture, false, -1, nullptr, 0, 0);
+    struct Case {
+        bool headless;
+        bool dialogs;
+        bool boxShown;
+    };
+    for (const Case& c : {Case{true, true, false}, Case{false, false, false}, Case{false, true, true}}) {
+        boxes.form.shown.clear();
+        console.text.clear();
+        g_ErrorSettings.headless = c.headless;
+        g_ErrorSettings.dialogEnabled = c.dialogs;
+        Graphics::EnsureTextureOnDevice(texture, false, -1, nullptr, 0, 0);
+        EXPECT_EQ(texture->resources, nullptr);
+        ASSERT_EQ(boxes.form.shown.size(), c.boxShown ? 1u : 0u);
+        EXPECT_EQ(c.boxShown ? boxes.form.shown[0].text : console.text, message);
+    }
     g_ErrorSettings = saved;
-    EXPECT_EQ(texture->resources, nullptr);
-    EXPECT_TRUE(boxes.form.shown.empty());
-    EXPECT_EQ(console.text,
-              "Attempting to create a texture of size 20000 x 8 in SetupD3DTexture, this is bigger than the maximum "
-              "allowable dimension (16384)\n");
     // Without a device copy it binds as white.
     Graphics::BindTexture(3, texture, false);
     EXPECT_EQ(Graphics::GetAppliedTexture(3), nullptr);
@@ -207,8 +218,9 @@ TEST_F(TextureTest, FlushedTexturesAreRemadeAndAForcedFlushTakesTheKeptOnes)
     Texture* kept = Own(Graphics::CreateTexture(4, 4, 0, TEXCREATE_KEEP, 6));
     Texture* dropped = Own(Graphics::CreateTexture(4, 4, 0, 0, 6));
     Graphics::PrefetchTexture(kept);
-    Graphics::PrefetchTexture(dropped);
+    Graphics::BindTexture(0, dropped, false);
     Graphics::FlushAllTextures(false);
+    EXPECT_EQ(Graphics::GetAppliedTexture(0), nullptr) << "a flushed texture leaves its stage";
     EXPECT_NE(kept->resources, nullptr);
     EXPECT_EQ(dropped->resources, nullptr);
     EXPECT_EQ(dropped->flags & TEXTURE_ON_DEVICE, 0u);
