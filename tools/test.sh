@@ -2,7 +2,8 @@
 # Builds everything and runs every test twice: in the normal build and in a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer. Then the
 # collector thread's tests run once more under ThreadSanitizer; only that
-# program is built there.
+# program is built there. The runner library is compiled as a unity build
+# (its sources in batches of 16), which keeps a cold build short on small machines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -11,16 +12,16 @@ jobs=$(nproc)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLAN_UNITY=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVELLAN_SANITIZE=ON \
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVELLAN_SANITIZE=ON -DCORVELLAN_UNITY=ON \
   -DCORVELLAN_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan -j "$jobs" --output-on-failure
 
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLAN_TSAN=ON \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLAN_TSAN=ON -DCORVELLAN_UNITY=ON \
   -DCORVELLAN_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target gc_thread_tests
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/gc_thread_tests

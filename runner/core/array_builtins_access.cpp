@@ -8,12 +8,10 @@
 
 namespace {
 
-void ClearOutOfRange() { g_IndexOutOfRange = {false, 0, 0}; }
-
 // The read shared by array_get and Array_GetElement; target holds a record.
 void ReadElement(RValue* out, RValue* target, OVObjectBase* self, int32_t index, bool forWrite)
 {
-    ClearOutOfRange();
+    IndexOutOfRange_Clear();
     if (!Value_GetIndexed(out, target, self, index, forWrite, false))
         Error_Show("array_get :: Index [%d] out of range [%d]", g_IndexOutOfRange.index, g_IndexOutOfRange.length);
 }
@@ -101,7 +99,7 @@ void F_ArrayGet2D(RValue& result, CInstance* self, CInstance* /*other*/, int32_t
     OVObjectBase* object = ArrayBuiltins_Object(self);
     const int32_t rowIndex = Arg_GetInt32(args, 1);
     const int32_t index = Arg_GetInt32(args, 2);
-    ClearOutOfRange();
+    IndexOutOfRange_Clear();
     HeldValue row;
     {
         ArrayOwnerSwap swap(target->arr);

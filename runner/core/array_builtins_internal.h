@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "runner/core/array_builtins.h"
+#include "runner/core/held_value.h"
 #include "runner/core/routines.h"
 #include "runner/core/value.h"
 
@@ -76,21 +77,6 @@ public:
 
 private:
     uint64_t m_saved;
-};
-
-// A value released when the scope ends, however it ends.
-class HeldValue {
-public:
-    HeldValue() { RValue_InitUndefined(&m_value); }
-    explicit HeldValue(const RValue* source) { RValue_CopyConstruct(&m_value, source); }
-    ~HeldValue() { RValue_Release(&m_value); }
-    HeldValue(const HeldValue&) = delete;
-    HeldValue& operator=(const HeldValue&) = delete;
-
-    RValue* get() { return &m_value; }
-
-private:
-    RValue m_value;
 };
 
 // A game function called back with the calling built-in's self and other.

@@ -7,8 +7,6 @@
 
 namespace {
 
-void ClearOutOfRange() { g_IndexOutOfRange = {false, 0, 0}; }
-
 // The checks of the element writes: the exact count and, after a pointer is
 // followed, an array with a record. Null, reported, otherwise.
 RValue* CheckedTarget(int32_t argc, RValue* args, int32_t wanted, const char* name)
@@ -41,7 +39,7 @@ void Set(RValue& result, CInstance* self, int32_t argc, RValue* args, const char
 {
     RValue* target = CheckedTarget(argc, args, 3, name);
     if (target == nullptr) return;
-    ClearOutOfRange();
+    IndexOutOfRange_Clear();
     const bool written = WriteElement(target->arr, &args[2], ArrayBuiltins_Object(self), Arg_GetInt32(args, 1), name);
     if (written && answerValue) RValue_Assign(&result, &args[2]);
 }
@@ -77,7 +75,7 @@ void Set2D(RValue& result, CInstance* self, int32_t argc, RValue* args, Set2DNam
     OVObjectBase* object = ArrayBuiltins_Object(self);
     const int32_t rowIndex = Arg_GetInt32(args, 1);
     const int32_t index = Arg_GetInt32(args, 2);
-    ClearOutOfRange();
+    IndexOutOfRange_Clear();
     HeldValue fetched;
     {
         ArrayOwnerSwap swap(target->arr);
@@ -115,7 +113,7 @@ void F_ArraySetPost(RValue& result, CInstance* self, CInstance* /*other*/, int32
     RValue* target = ArrayBuiltins_Follow(&args[0]);
     OVObjectBase* object = ArrayBuiltins_Object(self);
     const int32_t index = Arg_GetInt32(args, 1);
-    ClearOutOfRange();
+    IndexOutOfRange_Clear();
     if (!Value_GetIndexed(&result, target, object, index, false, false)) {
         Error_Show("array_set_post :: variable Index [%d] out of range [%d]", g_IndexOutOfRange.index,
                    g_IndexOutOfRange.length);

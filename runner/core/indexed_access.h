@@ -25,6 +25,8 @@ inline void IndexOutOfRange_Note(int32_t index, int32_t length)
     g_IndexOutOfRange.length = length;
 }
 
+inline void IndexOutOfRange_Clear() { g_IndexOutOfRange = {false, 0, 0}; }
+
 // The object whose member is being read: a read that has to create an array
 // makes it reachable from here (from the global object when none is set).
 extern OVObjectBase* g_pVariableReadContainer;

@@ -1,6 +1,7 @@
 // Small helpers the object runtime's files share.
 #pragma once
 
+#include "runner/core/held_value.h"
 #include "runner/core/value.h"
 
 class CInstance;
@@ -10,11 +11,3 @@ class OVObjectBase;
 inline CInstance* AsInstance(OVObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
 inline OVObjectBase* AsObject(CInstance* instance) { return reinterpret_cast<OVObjectBase*>(instance); }
 
-// A counted value released when the scope ends, a thrown exception included.
-struct HeldValue {
-    RValue value;
-    HeldValue() { RValue_InitUndefined(&value); }
-    ~HeldValue() { RValue_Release(&value); }
-    HeldValue(const HeldValue&) = delete;
-    HeldValue& operator=(const HeldValue&) = delete;
-};

@@ -66,6 +66,13 @@ char* Support_GetFilePath(const char* fileName, bool keepSeparator)
 
 void String_Free(char* text) { MM_Free(text); }
 
+void String_Replace(char** slot, const char* text)
+{
+    char* copy = String_Duplicate(text);
+    String_Free(*slot);
+    *slot = copy;
+}
+
 void Debug_Printf(const char* format, ...)
 {
     char text[1024];

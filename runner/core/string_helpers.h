@@ -15,6 +15,9 @@ size_t String_LengthBounded(const char* buffer, size_t n);
 // empty) gives an empty text; never null.
 char* Support_GetFilePath(const char* fileName, bool keepSeparator);
 void String_Free(char* text);
+// The slot gets a copy of text (the copy is made first, so text may be the
+// slot's own), and its old text is freed.
+void String_Replace(char** slot, const char* text);
 
 // printf-style text, as it stands, to the debug console. Texts of 1024 bytes
 // or more are cut to the whole characters of their first 1023 bytes.

@@ -8,6 +8,7 @@
 
 #include "runner/core/conversions.h"
 #include "runner/core/error.h"
+#include "runner/core/held_value.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/value.h"
 #include "runner/core/value_text_hooks.h"
@@ -63,13 +64,6 @@ public:
 private:
     uint64_t m_key;
     int32_t m_position;
-};
-
-// A counted value released when the scope ends, however it ends.
-struct HeldValue {
-    RValue value;
-    HeldValue() { RValue_InitUndefined(&value); }
-    ~HeldValue() { RValue_Release(&value); }
 };
 
 void AppendValue(TextBuffer& out, const RValue* value);

@@ -13,12 +13,11 @@
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/run_flags.h"
+#include "runner/script/targets.h"
 
 namespace {
 
 constexpr double kNoOne = -4.0;
-constexpr int32_t kTargetSelf = -1;
-constexpr int32_t kTargetOther = -2;
 // The instance reference creation answers when it made nothing.
 constexpr int32_t kNotCreated = -1;
 
@@ -112,9 +111,9 @@ void F_InstanceNumber(RValue& result, CInstance* self, CInstance* other, int32_t
 {
     const int32_t target = Arg_GetInt32(args, 0);
     uint32_t count = 0;
-    if (target == kTargetSelf)
+    if (target == TARGET_SELF)
         count = CountLive(self);
-    else if (target == kTargetOther)
+    else if (target == TARGET_OTHER)
         count = CountLive(other);
     else
         count = Command_InstanceNumber(target);
@@ -156,7 +155,7 @@ void F_InstanceChange(RValue& /*result*/, CInstance* self, CInstance* /*other*/,
 
 void F_InstanceDestroy(RValue& /*result*/, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    const int32_t target = argc > 0 ? Arg_GetInt32(args, 0) : kTargetSelf;
+    const int32_t target = argc > 0 ? Arg_GetInt32(args, 0) : TARGET_SELF;
     const bool runDestroyEvent = argc > 1 ? Arg_GetBool(args, 1) : true;
     Instance_Destroy(self, other, target, runDestroyEvent, false);
 }

@@ -16,15 +16,13 @@
 #include "runner/instance/instance_motion.h"
 #include "runner/instance/motion_builtins.h"
 #include "runner/script/argument_getters.h"
+#include "runner/script/targets.h"
 
 namespace {
 
 // cos 45 degrees.
 constexpr float kDiagonal = 0.70710677f;
 constexpr int64_t kNothingMet = -1;
-constexpr double kTargetSelf = -1.0;
-constexpr double kTargetOther = -2.0;
-constexpr double kTargetNoOne = -4.0;
 
 struct CollideArguments {
     float dx = 0.0f;
@@ -193,8 +191,8 @@ void SetReferenceArray(RValue& result, const std::vector<int64_t>& references)
 void ResolveTarget(RValue* target, CInstance* self, CInstance* other)
 {
     if (RValue_Kind(target) != VALUE_REAL) return;
-    if (target->real == kTargetSelf) target->real = self->i_id;
-    if (target->real == kTargetOther && other != nullptr && other->m_objectKind == OBJECT_KIND_INSTANCE)
+    if (target->real == TARGET_SELF) target->real = self->i_id;
+    if (target->real == TARGET_OTHER && other != nullptr && other->m_objectKind == OBJECT_KIND_INSTANCE)
         target->real = other->i_id;
 }
 
@@ -211,7 +209,7 @@ void F_MoveAndCollide(RValue& result, CInstance* self, CInstance* other, int32_t
     RValue target;
     RValue_CopyConstruct(&target, &args[2]);
     ResolveTarget(&target, self, other);
-    const bool noOne = RValue_Kind(&target) == VALUE_REAL && target.real == kTargetNoOne;
+    const bool noOne = RValue_Kind(&target) == VALUE_REAL && target.real == TARGET_NOONE;
     if (!noOne && Collision_PlaceHandle(self, self->i_x, self->i_y, &target) == kNothingMet) {
         CollideMove move(self, &target, arguments);
         move.Run();

@@ -6,6 +6,7 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/object_table.h"
 #include "runner/room/room.h"
+#include "runner/script/targets.h"
 
 namespace {
 
@@ -18,10 +19,6 @@ enum IteratorState : int32_t {
     kDeactivated = 3,
 };
 
-constexpr int32_t kTargetSelf = -1;
-constexpr int32_t kTargetOther = -2;
-constexpr int32_t kTargetAll = -3;
-constexpr int32_t kTargetGlobal = -5;
 
 bool ChainIncludes(const CObjectDef* object, int32_t index)
 {
@@ -66,10 +63,10 @@ void ObjectIter_Begin(ObjectIterator* iterator, int32_t target, CInstance* self,
     iterator->position = 0;
     iterator->state = kSingle;
     switch (target) {
-    case kTargetSelf: iterator->single = self; return;
-    case kTargetOther: iterator->single = other; return;
-    case kTargetGlobal: iterator->single = g_pGlobalObject; return;
-    case kTargetAll:
+    case TARGET_SELF: iterator->single = self; return;
+    case TARGET_OTHER: iterator->single = other; return;
+    case TARGET_GLOBAL: iterator->single = g_pGlobalObject; return;
+    case TARGET_ALL:
         if (g_RunRoom != nullptr) {
             iterator->roomCursor = g_RunRoom->m_Active.first;
             iterator->state = kRoomList;

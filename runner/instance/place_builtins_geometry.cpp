@@ -28,7 +28,7 @@ Floats<N> ReadFloats(const RValue* args)
     return read;
 }
 
-void SetAnswer(RValue& result, bool yes) { RValue_InitReal(&result, yes ? 1.0 : 0.0); }
+void SetGeometryAnswer(RValue& result, bool yes) { RValue_InitReal(&result, yes ? 1.0 : 0.0); }
 
 float SquaredDistance(float x1, float y1, float x2, float y2)
 {
@@ -88,19 +88,19 @@ void F_PointInRectangle(RValue& result, CInstance*, CInstance*, int32_t, RValue*
     const auto a = ReadFloats<6>(args);
     const float px = a.v[0], py = a.v[1];
     // The corners are taken as given: a rectangle with x1 > x2 holds nothing.
-    SetAnswer(result, a.v[2] <= px && px <= a.v[4] && a.v[3] <= py && py <= a.v[5]);
+    SetGeometryAnswer(result, a.v[2] <= px && px <= a.v[4] && a.v[3] <= py && py <= a.v[5]);
 }
 
 void F_PointInTriangle(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const auto a = ReadFloats<8>(args);
-    SetAnswer(result, Point_InTriangle(a.v[0], a.v[1], a.v[2], a.v[3], a.v[4], a.v[5], a.v[6], a.v[7]));
+    SetGeometryAnswer(result, Point_InTriangle(a.v[0], a.v[1], a.v[2], a.v[3], a.v[4], a.v[5], a.v[6], a.v[7]));
 }
 
 void F_PointInCircle(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const auto a = ReadFloats<5>(args);
-    SetAnswer(result, std::sqrt(SquaredDistance(a.v[0], a.v[1], a.v[2], a.v[3])) <= a.v[4]);
+    SetGeometryAnswer(result, std::sqrt(SquaredDistance(a.v[0], a.v[1], a.v[2], a.v[3])) <= a.v[4]);
 }
 
 void F_RectangleInCircle(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)

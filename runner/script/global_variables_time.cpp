@@ -26,12 +26,12 @@ int32_t g_FontTexturePageSize = 1024;
 namespace {
 
 template <bool* Flag>
-bool GetFlag(CInstance*, int32_t, RValue* out)
+bool GetShownFlag(CInstance*, int32_t, RValue* out)
 {
     return Real(out, *Flag ? 1.0 : 0.0);
 }
 template <bool* Flag>
-bool SetFlag(CInstance*, int32_t, RValue* value)
+bool SetShownFlag(CInstance*, int32_t, RValue* value)
 {
     *Flag = SwitchRule(value);
     return true;
@@ -118,9 +118,9 @@ bool GetMainBus(CInstance*, int32_t, RValue* out)
 }
 
 constexpr GlobalVariableRow kCaptionRows[] = {
-    {"show_score", GetFlag<&g_ShowScore>, SetShowScore},
-    {"show_lives", GetFlag<&g_ShowLives>, SetFlag<&g_ShowLives>},
-    {"show_health", GetFlag<&g_ShowHealth>, SetFlag<&g_ShowHealth>},
+    {"show_score", GetShownFlag<&g_ShowScore>, SetShowScore},
+    {"show_lives", GetShownFlag<&g_ShowLives>, SetShownFlag<&g_ShowLives>},
+    {"show_health", GetShownFlag<&g_ShowHealth>, SetShownFlag<&g_ShowHealth>},
     {"caption_score", GetCaption<&g_CaptionScore>, SetCaption<&g_CaptionScore>},
     {"caption_lives", GetCaption<&g_CaptionLives>, SetCaption<&g_CaptionLives>},
     {"caption_health", GetCaption<&g_CaptionHealth>, SetCaption<&g_CaptionHealth>},

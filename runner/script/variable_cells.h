@@ -8,12 +8,7 @@
 #include "runner/core/object_base.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
-
-constexpr int32_t TARGET_SELF = -1;
-constexpr int32_t TARGET_OTHER = -2;
-constexpr int32_t TARGET_ALL = -3;
-constexpr int32_t TARGET_NOONE = -4;
-constexpr int32_t TARGET_GLOBAL = -5;
+#include "runner/script/targets.h"
 
 // The object's own cell: its slot array at position id when it has one that
 // reaches the id, else its variable map. Find gives null when there is none.

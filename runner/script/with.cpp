@@ -7,14 +7,10 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/room.h"
+#include "runner/script/targets.h"
 
 namespace {
 
-constexpr int32_t kTargetSelf = -1;
-constexpr int32_t kTargetOther = -2;
-constexpr int32_t kTargetAll = -3;
-constexpr int32_t kTargetNoone = -4;
-constexpr int32_t kTargetGlobal = -5;
 constexpr int32_t kTargetSelfAlias = -6;
 constexpr int32_t kTargetNooneAlias = -7;
 
@@ -113,12 +109,12 @@ int32_t BeginObject(WithIterator* iterator, CInstance** self, CInstance** other,
 int32_t BeginNumber(WithIterator* iterator, CInstance** self, CInstance** other, int32_t target)
 {
     switch (target) {
-    case kTargetSelf:
+    case TARGET_SELF:
     case kTargetSelfAlias: return Single(iterator, self, other, *self);
-    case kTargetOther: return Single(iterator, self, other, iterator->savedOther);
-    case kTargetAll: return BeginAll(iterator, self, other);
-    case kTargetNoone:
-    case kTargetGlobal:
+    case TARGET_OTHER: return Single(iterator, self, other, iterator->savedOther);
+    case TARGET_ALL: return BeginAll(iterator, self, other);
+    case TARGET_NOONE:
+    case TARGET_GLOBAL:
     case kTargetNooneAlias: return -1;
     default: break;
     }

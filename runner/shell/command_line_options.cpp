@@ -18,13 +18,6 @@ char* g_GameFile = nullptr;
 
 namespace {
 
-void ReplaceCopy(char** slot, const char* text)
-{
-    char* copy = String_Duplicate(text);
-    String_Free(*slot);
-    *slot = copy;
-}
-
 // second is the second value of the one option that takes two.
 using OptionAction = void (*)(const char* value, const char* second);
 
@@ -72,16 +65,16 @@ const OptionRow kOptions[] = {
     {"-outputdebugstring", 0, [](const char*, const char*) { Console_SetSystemDebugOutput(true); }},
     {"-minidumpdir", 1,
      [](const char* value, const char*) {
-         ReplaceCopy(&O().minidumpFolder, value);
+         String_Replace(&O().minidumpFolder, value);
          MiniDump_SetFolder(value);
      }},
     {"-game", 1, [](const char* value, const char*) { Runner_SetGameFile(value); }},
-    {"-exit", 1, [](const char* value, const char*) { ReplaceCopy(&O().exitFile, value); }},
-    {"-dir", 1, [](const char* value, const char*) { ReplaceCopy(&O().folder, value); }},
-    {"-ovdebugpath", 1, [](const char* value, const char*) { ReplaceCopy(&O().debugFilePath, value); }},
+    {"-exit", 1, [](const char* value, const char*) { String_Replace(&O().exitFile, value); }},
+    {"-dir", 1, [](const char* value, const char*) { String_Replace(&O().folder, value); }},
+    {"-ovdebugpath", 1, [](const char* value, const char*) { String_Replace(&O().debugFilePath, value); }},
     {"-record", 1,
      [](const char* value, const char*) {
-         ReplaceCopy(&O().recordFile, value);
+         String_Replace(&O().recordFile, value);
          O().recording = true;
      }},
     {"-software", 0, [](const char*, const char*) { O().software = true; }},
@@ -95,17 +88,17 @@ const OptionRow kOptions[] = {
     {"-vanillaGFX", 0, [](const char*, const char*) { O().vanillaGraphics = true; }},
     {"-playback", 1,
      [](const char* value, const char*) {
-         ReplaceCopy(&O().playbackFile, value);
+         String_Replace(&O().playbackFile, value);
          O().playback = true;
      }},
     {"-output", 1,
      [](const char* value, const char*) {
-         ReplaceCopy(&O().outputFile, value);
+         String_Replace(&O().outputFile, value);
          Console_SetOutputFile(value);
      }},
     {"-debugoutput", 1,
      [](const char* value, const char*) {
-         ReplaceCopy(&O().debugOutputFile, value);
+         String_Replace(&O().debugOutputFile, value);
          Console_SetDebugOutputFile(value);
      }},
     {"-headless", 0,
@@ -117,7 +110,7 @@ const OptionRow kOptions[] = {
      }},
     {"-profiledump", 2,
      [](const char* value, const char* frames) {
-         ReplaceCopy(&O().profileDumpFile, value);
+         String_Replace(&O().profileDumpFile, value);
          O().profileDumpFrames = Runner_ParseDecimal(frames);
      }},
     {"-sleepmargin", 1,
@@ -166,7 +159,7 @@ void ResetPerCallOptions()
 
 }  // namespace
 
-void Runner_SetGameFile(const char* path) { ReplaceCopy(&g_GameFile, path); }
+void Runner_SetGameFile(const char* path) { String_Replace(&g_GameFile, path); }
 
 int32_t Runner_ParseDecimal(const char* text)
 {

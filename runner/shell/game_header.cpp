@@ -47,11 +47,6 @@ bool HeaderText(const ChunkView& chunk, uint32_t word, const char** out)
     return true;
 }
 
-void ReplaceCopy(char** slot, const char* text)
-{
-    String_Free(*slot);
-    *slot = String_Duplicate(text);
-}
 
 bool ReadWindow(const ChunkView& chunk)
 {
@@ -105,7 +100,7 @@ bool GameHeader_ReadFirstPass(const ChunkView& chunk)
         !HeaderWord(chunk, 5, &header.gameId) || !HeaderWord(chunk, 17, &flags))
         return false;
     header.name = name;
-    ReplaceCopy(&header.configName, config != nullptr ? config : "Default");
+    String_Replace(&header.configName, config != nullptr ? config : "Default");
     String_Free(header.gameName);
     header.gameName = gameName != nullptr ? String_Duplicate(gameName) : nullptr;
     header.extensionFlag = (flags & WINDOW_FLAG_EXTENSION) != 0;
@@ -113,7 +108,7 @@ bool GameHeader_ReadFirstPass(const ChunkView& chunk)
     if (version >= 10) {
         const char* displayName = nullptr;
         if (!HeaderText(chunk, 25, &displayName)) return false;
-        if (displayName != nullptr) ReplaceCopy(&header.displayName, displayName);
+        if (displayName != nullptr) String_Replace(&header.displayName, displayName);
     }
     uint32_t low = 0;
     uint32_t high = 0;
