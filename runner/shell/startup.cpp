@@ -18,6 +18,7 @@
 #include "runner/instance/object_event_lists_internal.h"
 #include "runner/io/checksums.h"
 #include "runner/script/builtin_variables.h"
+#include "runner/script/global_variables.h"
 #include "runner/script/instance_variables.h"
 #include "runner/script/variable_globals.h"
 #include "runner/shell/command_line.h"
@@ -46,6 +47,7 @@ void ResetPerRunValues()
     g_FrameCounter = 0;
     g_DrawingEnabled = true;
     g_TickCount = 0;
+    GlobalVariables_ResetRunValues();
 }
 
 void PostAudioStatusEvent()
@@ -85,7 +87,7 @@ bool Runner_InitOnce()
     ResetPerRunValues();
     // The instance rows first: their ids are the ones compiled code uses.
     BuiltinVar_RegisterInstanceVariables();
-    BuiltinVar_RegisterOSVariables();
+    BuiltinVar_RegisterGlobalVariables();
     CollisionPair_Clear();
     HighScore_Init();
     CameraManager_RegisterBuiltins();

@@ -10,6 +10,7 @@
 
 #include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
+#include "runner/script/global_variables.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/game_data.h"
@@ -136,6 +137,7 @@ bool RunnerLoadGame()
         g_StartupConsole->Output("RunnerLoadGame() - %s\n", resolved.c_str());
     }
     Runner_SetGameFile(resolved.c_str());
+    WorkingDirectory_SetFromGameFile(resolved.c_str());
     Runner_ForgetGameFolder();
 
     ReadOptionsIni(resolved);
