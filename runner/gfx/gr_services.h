@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/graphics/render_device.h"
+#include "runner/gfx/matrices.h"
 
 struct RValue;
 
@@ -16,19 +17,7 @@ namespace Graphics {
 void Flush();
 // The batcher's end of frame.
 void EndBatcherFrame();
-// Matrix kinds: 0 view, 1 projection, 2 world, 3 world-view, 4 world-view-projection.
-void SetMatrix(int32_t kind, const float matrix[16]);
-// Each may be null to keep it.
-void SetMatrices(const float* world, const float* view, const float* projection);
-void GetMatrix(int32_t kind, float out[16]);
 }  // namespace Graphics
-
-// Row-vector 4x4 matrices, row by row.
-void Matrix_Multiply(float out[16], const float a[16], const float b[16]);
-void Matrix_BuildLookAt(float out[16], const float eye[3], const float target[3], const float up[3]);
-void Matrix_BuildOrtho(float out[16], float width, float height, float zNear, float zFar);
-// True once after the view or projection changed.
-bool Graphics_TakeViewProjectionChanged();
 
 // The batcher's built-in programs and vertex buffers on the device.
 void Batcher_CreateDeviceObjects();

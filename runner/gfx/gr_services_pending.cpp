@@ -1,7 +1,7 @@
-// Stands in for the batcher, render states, shaders, surfaces, vertex
-// buffers, the debug overlay and profiler, rooms and the window's display
-// built-ins until they are built: each entry point does nothing, there is no
-// room, and a pixel reads as its RGBA8 colour word.
+// Stands in for the batcher, shaders, surfaces, vertex buffers, the debug
+// overlay and profiler, rooms and the window's display built-ins until they
+// are built: each entry point does nothing, there is no room, and a pixel
+// reads as its RGBA8 colour word.
 #include "runner/gfx/gr_services.h"
 
 #include "runner/core/value.h"
@@ -13,14 +13,6 @@ void EndBatcherFrame() {}
 
 void Batcher_CreateDeviceObjects() {}
 void Batcher_ReleaseDeviceObjects() {}
-
-void RenderStateManager_Construct() {}
-void RenderStateManager_SetRenderState(int32_t /*id*/, int32_t /*value*/) {}
-void RenderStateManager_ResetSamplerFilters(bool /*interpolate*/) {}
-void RenderStateManager_ApplyAll() {}
-void StateManager_ResetBlock() {}
-void StateManager_MarkAllDirty() {}
-void StateManager_Release() {}
 
 void Shader_SetBaseTextureStage(int32_t /*stage*/) {}
 void Shader_CreateAllDeviceObjects() {}

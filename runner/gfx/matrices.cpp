@@ -1,0 +1,72 @@
+// The five current matrices. The two products are recomputed whenever a
+// matrix is set, so reading them costs nothing.
+#include <cstring>
+
+#include "runner/gfx/gr_device.h"
+#include "runner/gfx/gr_services.h"
+#include "runner/gfx/render_state_services.h"
+#include "runner/gfx/state_block.h"
+
+namespace {
+
+float s_currentMatrices[5][16] = {
+    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+bool s_viewProjectionChanged = false;
+
+// Without a device the matrices are still kept, for code that reads them
+// back (views, culling, tests); only the device work is skipped.
+void Matrices_Changed()
+{
+    if (GR_D3D_Device == nullptr) return;
+    Shader_UploadMatrices(s_currentMatrices);
+    g_StateManager.dirty |= STATE_DIRTY_MATRICES;
+}
+
+}  // namespace
+
+namespace Graphics {
+
+void SetMatrix(int32_t kind, const float matrix[16])
+{
+    if (kind < MATRIX_VIEW || kind > MATRIX_WORLD) return;
+    if (GR_D3D_Device != nullptr) Flush();
+    std::memcpy(s_currentMatrices[kind], matrix, sizeof s_currentMatrices[kind]);
+    Matrix_Multiply(s_currentMatrices[MATRIX_WORLD_VIEW], s_currentMatrices[MATRIX_WORLD],
+                    s_currentMatrices[MATRIX_VIEW]);
+    Matrix_Multiply(s_currentMatrices[MATRIX_WORLD_VIEW_PROJECTION], s_currentMatrices[MATRIX_WORLD_VIEW],
+                    s_currentMatrices[MATRIX_PROJECTION]);
+    Matrices_Changed();
+    if (kind != MATRIX_WORLD) s_viewProjectionChanged = true;
+}
+
+void SetMatrices(const float* world, const float* view, const float* projection)
+{
+    if (GR_D3D_Device != nullptr) Flush();
+    if (world != nullptr) std::memcpy(s_currentMatrices[MATRIX_WORLD], world, sizeof(float[16]));
+    if (view != nullptr) std::memcpy(s_currentMatrices[MATRIX_VIEW], view, sizeof(float[16]));
+    if (projection != nullptr) std::memcpy(s_currentMatrices[MATRIX_PROJECTION], projection, sizeof(float[16]));
+    if (world != nullptr || view != nullptr)
+        Matrix_Multiply(s_currentMatrices[MATRIX_WORLD_VIEW], s_currentMatrices[MATRIX_WORLD],
+                        s_currentMatrices[MATRIX_VIEW]);
+    Matrix_Multiply(s_currentMatrices[MATRIX_WORLD_VIEW_PROJECTION], s_currentMatrices[MATRIX_WORLD_VIEW],
+                    s_currentMatrices[MATRIX_PROJECTION]);
+    Matrices_Changed();
+    if (view != nullptr || projection != nullptr) s_viewProjectionChanged = true;
+}
+
+void GetMatrix(int32_t kind, float out[16])
+{
+    if (kind < MATRIX_VIEW || kind > MATRIX_WORLD_VIEW_PROJECTION) return;
+    std::memcpy(out, s_currentMatrices[kind], sizeof s_currentMatrices[kind]);
+}
+
+}  // namespace Graphics
+
+bool Graphics_TakeViewProjectionChanged()
+{
+    const bool changed = s_viewProjectionChanged;
+    s_viewProjectionChanged = false;
+    return changed;
+}

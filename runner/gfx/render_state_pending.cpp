@@ -1,0 +1,25 @@
+// Stands in for the texture binding, user shaders and lights until they are
+// built: no texture is bound, no shader takes matrices, every light entry is
+// unused with a black ambient, and there are no light built-ins yet.
+#include "runner/gfx/render_state_services.h"
+
+#include <initializer_list>
+
+void RenderStateManager_BindStageTexture(int32_t /*stage*/, Texture* /*texture*/) {}
+void Shader_UploadMatrices(const float (*)[16]) {}
+
+void Lights_FillConstants(LightsConstants* out)
+{
+    *out = LightsConstants{};
+    out->ambient[3] = 1.0f;
+    for (int32_t i = 0; i < LIGHT_COUNT; ++i) {
+        for (LightConstants* entry : {&out->directional[i], &out->point[i]}) {
+            *entry = LightConstants{};
+            entry->position[1] = 1.0f;
+            entry->position[3] = 1.0f;
+        }
+    }
+}
+
+void Lights_RegisterBuiltins() {}
+void Textures_FlushAll() {}
