@@ -7,6 +7,7 @@
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/state_block.h"
+#include "runner/gfx/texture.h"
 
 void RenderStateManager_Construct();
 
@@ -29,7 +30,8 @@ void BM_ToggleAndFlushPerSprite(benchmark::State& state)
     GR_D3D_Device = RenderDevice_CreateNull();
     RenderStateManager_Construct();
     g_RenderStateManager.Flush();
-    StateManager_SetStageTextured(0, true);
+    Texture* texture = Graphics::CreateWhiteTexture();
+    Graphics::SetTexture(0, texture);
     uint32_t flip = 0;
     for (auto _ : state) {
         flip ^= 1u;
@@ -38,6 +40,8 @@ void BM_ToggleAndFlushPerSprite(benchmark::State& state)
         if (g_RenderStateManager.DirtySummary() != 0) g_RenderStateManager.Flush();
         StateManager_ApplyDirty(&g_StateManager, true);
     }
+    Graphics::SetTexture(0, nullptr);
+    Graphics::FreeTexture(texture);
     StateManager_Release();
     RenderDevice_Destroy(GR_D3D_Device);
     GR_D3D_Device = nullptr;

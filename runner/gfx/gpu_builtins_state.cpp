@@ -16,6 +16,7 @@
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/render_state_services.h"
 #include "runner/gfx/state_maps.h"
+#include "runner/gfx/texture.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/game_data.h"
@@ -101,7 +102,7 @@ void F_DrawFlush(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 void F_DrawTextureFlush(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 {
     Graphics::Flush();
-    Textures_FlushAll();
+    Graphics::FlushAllTextures(false);
     if (g_GameHeader.debugByte == 0) Debug_AddEvent("Flushed all textures", 4);
     RValue_AssignReal(&result, 0.0);
 }

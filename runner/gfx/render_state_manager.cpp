@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runner/gfx/gr_services.h"
+#include "runner/gfx/texture_services.h"
 
 RenderStateManager g_RenderStateManager;
 
@@ -181,3 +182,15 @@ void RenderStateManager_SetRenderState(int32_t id, int32_t value)
 }
 void RenderStateManager_ResetSamplerFilters(bool interpolate) { g_RenderStateManager.ResetSamplerStates(interpolate); }
 void RenderStateManager_ApplyAll() { g_RenderStateManager.ApplyAll(); }
+
+// The texture code's entry points.
+void RenderStateManager_SetTexture(int32_t stage, Texture* texture) { g_RenderStateManager.SetTexture(stage, texture); }
+void RenderStateManager_ForgetTexture(Texture* texture) { g_RenderStateManager.ForgetTexture(texture); }
+int32_t RenderStateManager_GetMipEnable(int32_t stage)
+{
+    return static_cast<int32_t>(g_RenderStateManager.GetSamplerState(stage, SS_MIPENABLE));
+}
+int32_t RenderStateManager_GetAppliedMipEnable(int32_t stage)
+{
+    return static_cast<int32_t>(g_RenderStateManager.GetAppliedSamplerState(stage, SS_MIPENABLE));
+}

@@ -1,11 +1,10 @@
-// Stands in for the texture binding, user shaders and lights until they are
-// built: no texture is bound, no shader takes matrices, every light entry is
-// unused with a black ambient, and there are no light built-ins yet.
+// Stands in for user shaders and lights until they are built: no shader takes
+// matrices, every light entry is unused with a black ambient, and there are
+// no light built-ins yet.
 #include "runner/gfx/render_state_services.h"
 
 #include <initializer_list>
 
-void RenderStateManager_BindStageTexture(int32_t /*stage*/, Texture* /*texture*/) {}
 void Shader_UploadMatrices(const float (*)[16]) {}
 
 void Lights_FillConstants(LightsConstants* out)
@@ -22,4 +21,3 @@ void Lights_FillConstants(LightsConstants* out)
 }
 
 void Lights_RegisterBuiltins() {}
-void Textures_FlushAll() {}

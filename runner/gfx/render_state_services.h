@@ -1,5 +1,5 @@
 // What the render states and matrices use of graphics code built elsewhere
-// (device textures, user shaders, the light table). Until each is built,
+// (user shaders, the light table, the debugger link). Until each is built,
 // render_state_pending.cpp stands in for it.
 #pragma once
 
@@ -7,11 +7,6 @@
 
 #include "runner/gfx/constant_buffers.h"
 
-struct Texture;
-
-// Binds a texture to a stage the way the texture code does for every caller
-// (recording it in the render-state manager too).
-void RenderStateManager_BindStageTexture(int32_t stage, Texture* texture);
 // The current user shader, when there is one, gets the five current
 // matrices (view, projection, world, world-view, world-view-projection).
 void Shader_UploadMatrices(const float matrices[5][16]);
@@ -19,7 +14,5 @@ void Shader_UploadMatrices(const float matrices[5][16]);
 void Lights_FillConstants(LightsConstants* out);
 // The light built-ins, registered in their place among the graphics rows.
 void Lights_RegisterBuiltins();
-// Drops every texture from the device except those kept resident.
-void Textures_FlushAll();
 // The debugger link queues an event line (category 4: graphics).
 void Debug_AddEvent(const char* text, int32_t category);

@@ -4,7 +4,7 @@
 #include "runner/core/console.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/render_state_services.h"
+#include "runner/gfx/texture.h"
 
 void RenderStateManager::CaptureRequested(RenderStateStackEntry* entry) const
 {
@@ -45,7 +45,7 @@ void RenderStateManager::PopStates(bool restoreTextures)
     if (!restoreTextures) return;
     Graphics::Flush();
     for (int32_t stage = 0; stage < TEXTURE_STAGE_COUNT; ++stage)
-        RenderStateManager_BindStageTexture(stage, entry.textures[stage]);
+        Graphics::SetTexture(stage, entry.textures[stage]);
 }
 
 uint32_t RenderStateManager::PeekPrevState(int32_t id) const

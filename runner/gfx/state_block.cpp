@@ -5,6 +5,8 @@
 #include <bit>
 
 #include "runner/gfx/render_state_manager.h"
+#include "runner/gfx/texture.h"
+#include "runner/gfx/texture_services.h"
 
 DeviceStateBlock g_DeviceStateBlock;
 bool g_LightingEnabled = true;
@@ -78,18 +80,12 @@ void RenderStateManager::ApplySamplerState(int32_t stage, int32_t kind, uint32_t
     default: return;  // mipenable is read by the texture code, not the sampler
     }
     // A stage without a texture gets its sampler when a texture is bound.
-    if ((g_StateManager.texturedStages >> stage & 1u) != 0) g_StateManager.dirty |= STATE_DIRTY_SAMPLER0 << stage;
+    if (Graphics::GetAppliedTexture(stage) != nullptr) StateManager_MarkSamplerDirty(stage);
 }
 
-void StateManager_SetStageTextured(int32_t stage, bool textured)
+void StateManager_MarkSamplerDirty(int32_t stage)
 {
-    if (stage < 0 || stage >= TEXTURE_STAGE_COUNT) return;
-    const uint32_t bit = 1u << stage;
-    if (textured && (g_StateManager.texturedStages & bit) == 0) g_StateManager.dirty |= STATE_DIRTY_SAMPLER0 << stage;
-    if (textured)
-        g_StateManager.texturedStages |= bit;
-    else
-        g_StateManager.texturedStages &= ~bit;
+    if (stage >= 0 && stage < TEXTURE_STAGE_COUNT) g_StateManager.dirty |= STATE_DIRTY_SAMPLER0 << stage;
 }
 
 // The render-state manager's ApplyAll overwrites these from the requested

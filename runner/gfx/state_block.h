@@ -65,8 +65,6 @@ enum StateDirtyBits : uint32_t {
 
 struct StateManager {
     uint32_t dirty = 0xFFFFFFFFu;
-    // Stages with a texture bound: only their sampler changes reach the device.
-    uint32_t texturedStages = 0;
     BlendStateHandle blend;
     RasterizerStateHandle rasterizer;
     DepthStencilStateHandle depthStencil;
@@ -79,9 +77,8 @@ void StateManager_ResetBlock();
 void StateManager_SaveBlock();
 void StateManager_RestoreBlock();
 void StateManager_MarkAllDirty();
-// The texture binding of a stage tells the state manager, so that the stage's
-// sampler is made for it.
-void StateManager_SetStageTextured(int32_t stage, bool textured);
+// A stage that gets a texture after having none needs its sampler sent again.
+void StateManager_MarkSamplerDirty(int32_t stage);
 void StateManager_ApplyDirty(StateManager* m, bool builtInShaders);
 int32_t StateManager_CreateSamplers(StateManager* m);
 void StateManager_Release(StateManager* m);

@@ -120,9 +120,7 @@ void StateManager_Release(StateManager* m)
         for (BufferHandle buffer : {m->matrices, m->lights, m->pixelConstants, m->fogLighting})
             device->DestroyBuffer(buffer);
     }
-    const uint32_t texturedStages = m->texturedStages;
     *m = StateManager{};
-    m->texturedStages = texturedStages;
 }
 
 void StateManager_Release() { StateManager_Release(&g_StateManager); }

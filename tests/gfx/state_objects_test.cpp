@@ -7,6 +7,7 @@
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/state_block.h"
+#include "runner/gfx/texture.h"
 
 void RenderStateManager_Construct();
 
@@ -170,7 +171,9 @@ TEST_F(StateObjectsTest, SamplersWaitForATextureOnTheirStage)
     EXPECT_EQ(m.dirty, 0u) << "no texture on stage 3";
     EXPECT_EQ(StateManager_CreateSamplers(&m), 0);
 
-    StateManager_SetStageTextured(3, true);
+    Texture* texture = Graphics::CreateWhiteTexture();
+    Graphics::SetTexture(3, texture);
+    ASSERT_EQ(Graphics::GetAppliedTexture(3), texture);
     EXPECT_EQ(m.dirty, STATE_DIRTY_SAMPLER0 << 3);
     EXPECT_EQ(StateManager_CreateSamplers(&m), 4);
     EXPECT_TRUE(m.samplers[3]);
@@ -180,6 +183,11 @@ TEST_F(StateObjectsTest, SamplersWaitForATextureOnTheirStage)
     g_RenderStateManager.Flush();
     EXPECT_EQ(m.dirty, STATE_DIRTY_SAMPLER0 << 3) << "a textured stage's change is sent";
     EXPECT_EQ(g_DeviceStateBlock.mipBias[3], 1.5f);
+
+    // A freed texture leaves the stage and the manager's record.
+    Graphics::SetTexture(3, nullptr);
+    Graphics::FreeTexture(texture);
+    EXPECT_EQ(g_RenderStateManager.GetTexture(3), nullptr);
 }
 
 }  // namespace
