@@ -115,8 +115,19 @@ void CollisionTree_Reset()
     g_CollisionCandidateList.Clear();
 }
 
+uint64_t g_CollisionTreeRebuildCount = 0;
+
+void CollisionTree_Drop()
+{
+    delete g_CollisionTree;
+    g_CollisionTree = nullptr;
+    g_CollisionUpdateList.Clear();
+    g_CollisionCandidateList.Clear();
+}
+
 void CollisionTree_Rebuild(bool clearTargetFlags)
 {
+    ++g_CollisionTreeRebuildCount;
     delete g_CollisionTree;
     g_CollisionTree = new RTree(COLLISION_TREE_NODES_PER_BLOCK);
     if (g_RunRoom == nullptr) return;

@@ -91,6 +91,10 @@ void CollisionTree_Reset();
 // Builds the index anew from the current room's active instances; with
 // clearTargetFlags the objects that joined on a query leave again.
 void CollisionTree_Rebuild(bool clearTargetFlags);
+// Rebuilds so far (for tests and benchmarks of the callers that avoid them).
+extern uint64_t g_CollisionTreeRebuildCount;
+// No index at all until the next rebuild: removals from it cost nothing.
+void CollisionTree_Drop();
 // A rollback game keeps managed instances out of the index while it runs.
 void CollisionTree_ExcludeManaged();
 void CollisionTree_IncludeManaged();

@@ -39,8 +39,7 @@ void F_InstanceCopy(RValue& result, CInstance* self, CInstance*, int32_t, RValue
     // The copy is a new instance: its own id, and on no layer until one takes it.
     copy->i_id = id;
     copy->m_Instflags &= ~INSTANCE_ON_LAYER;
-    g_RunRoom->AddInstance(copy);
-    CollisionTree_AddInstance(copy);
+    g_RunRoom->AddInstance(copy);  // enters the collision index too
     if (performEvents) {
         Instance_PerformEvent(copy, copy, EVENT_PRE_CREATE, 0);
         Instance_PerformEvent(copy, copy, EVENT_CREATE, 0);

@@ -29,9 +29,10 @@ bool ObjectExistsOrReport(int32_t objectIndex, const char* message)
     return false;
 }
 
+// The room has entered the instance into the collision index.
 CInstance* FinishCreation(CInstance* instance, OVObjectBase* sequenceInstance, OVObjectBase* initialValues)
 {
-    CollisionTree_AddInstance(instance);
+    if (instance == nullptr) return nullptr;  // refused by the room
     if (sequenceInstance != nullptr) {
         instance->m_Instflags |= kSequenceFlags;
         instance->m_pSequenceInstance = sequenceInstance;

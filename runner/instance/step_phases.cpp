@@ -43,9 +43,5 @@ void UpdateActiveLists()
     Instance_ApplyRelinkList();
     for (int32_t i = 0; i < g_DepthChangeList.count; ++i) Layer_SyncInstanceDepth(room, g_DepthChangeList.items[i]);
     g_DepthChangeList.Clear();
-    if (room != nullptr && g_DestroyedInstanceCount > 0) {
-        room->RemoveDeadInstances();
-        g_DestroyedInstanceCount = 0;
-        CollisionTree_Rebuild(false);
-    }
+    if (room != nullptr) room->RemoveDeadInstances();
 }

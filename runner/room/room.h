@@ -12,6 +12,7 @@
 class CInstance;
 class CPhysicsWorld;
 class CCode;
+class CLayer;
 
 // A list of instances linked through their m_pNext and m_pPrevious.
 struct RoomInstanceList {
@@ -32,15 +33,44 @@ public:
     CRoom(const CRoom&) = delete;
     CRoom& operator=(const CRoom&) = delete;
 
-    // A new instance of the object with the next id, at the depth, in this room.
+    // A new instance of the object with the next id, in the active list, the
+    // id table and the collision index, placed on the layer for its depth.
+    CInstance* CreateInstance(float x, float y, int32_t objectIndex);
+    // The same at a given depth; refused (null, after a report) for a managed
+    // object while the rollback session forbids making one.
     CInstance* CreateInstanceAtDepth(float x, float y, float depth, int32_t objectIndex);
-    // Adds a built instance to the active list and the id table.
+    // The same on a layer, at the layer's depth; null for a null layer.
+    CInstance* CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t objectIndex);
+    // Adopts a built instance: collector root, active list, id table.
     void AddInstance(CInstance* instance);
-    // Removes destroyed instances from the lists and the id table.
-    void RemoveDeadInstances();
+
+    // Takes an instance out of the room: off its layer when either flag asks,
+    // out of the id table, its object's lists and the collision index; with
+    // testMembership nothing more happens unless the list its deactivated
+    // flag names holds it.
+    void RemoveInstance(CInstance* instance, bool releaseRoot, bool removeFromLayer, bool testMembership);
+    // Only unlinks the instance from whichever list holds it and drops its root.
+    void UnlinkInstance(CInstance* instance);
+    void ClearActiveInstances();
+    void ClearDeactivatedInstances();
+    // Before a rollback session restores a frame: the managed active instances leave.
+    void RemoveManagedInstances();
+    // Removes the instances marked destroyed (g_DestroyedInstanceCount of
+    // them), first destroying the destroy-pending instances whose frame is
+    // past the confirmed one (with forced: past the current one).
+    void RemoveDeadInstances(bool forced = false);
     // Moves the instances of the activation-change list between the active
     // and deactivated lists by their deactivated flag.
     void UpdateActiveLists();
+
+    // Ids of the layers with an effect (no duplicates) and of the live
+    // sequence elements (duplicates allowed); removal moves the last entry
+    // into the gap.
+    void AddEffectLayerId(int32_t id);
+    void RemoveEffectLayerId(int32_t id);
+    void ClearEffectLayerIds() { m_EffectLayerIds.clear(); }
+    void AddSequenceElementId(int32_t id) { m_SequenceElementIds.push_back(id); }
+    void RemoveSequenceElementId(int32_t id);
 
     // Takes every instance out of the room, leaving them to the collector.
     void RemoveAllInstances();
@@ -92,8 +122,11 @@ public:
     // Ids of the instances made from records at the last room start, in order.
     std::vector<int32_t> m_CreationOrder;
     std::vector<RoomTile> m_Tiles;
+    std::vector<int32_t> m_EffectLayerIds;
+    std::vector<int32_t> m_SequenceElementIds;
 
 private:
+    CInstance* EnterNewInstance(CInstance* instance, CLayer* layer);
     void MakeInstanceFromRecord(const RoomInstanceRecord& record);
     void CopyLiveInstances(const CRoom* source);
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runner/core/gc.h"
+#include "runner/instance/collision_tree.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
@@ -12,9 +13,33 @@
 #include "runner/room/room_table.h"
 #include "runner/script/code.h"
 
+CRoom::~CRoom()
+{
+    // The Clean Up events run with this room as the current one.
+    CRoom* const previous = g_RunRoom;
+    g_RunRoom = this;
+    for (RoomInstanceList* list : {&m_Active, &m_Deactive}) {
+        for (CInstance* instance = list->first; instance != nullptr;) {
+            CInstance* next = instance->m_pNext;
+            // Deactivated instances are those of the second list here.
+            const uint32_t skip = INSTANCE_DESTROYED | INSTANCE_PERSISTENT | (list == &m_Active ? INSTANCE_DEACTIVATED : 0u);
+            if ((instance->m_Instflags & skip) == 0) {
+                instance->m_Instflags |= INSTANCE_DESTROYING;
+                Instance_PerformEvent(instance, instance, EVENT_CLEAN_UP, 0);
+            }
+            instance = next;
+        }
+    }
+    // Carried instances travel on to the next room.
+    for (int32_t i = 0; i < Run_CarriedCount(); ++i) RemoveCarriedInstance(Run_CarriedInstance(i));
+    Clear();
+    if (m_pPhysicsWorld != nullptr) Room_DestroyPhysicsWorld(this);
+    // A room never stays current once it is gone.
+    g_RunRoom = previous == this ? nullptr : previous;
+}
+
 void CRoom::Clear()
 {
-    RemoveAllInstances();
     m_pRecords.reset();
     m_caption.clear();
     m_hasCaption = false;
@@ -33,9 +58,13 @@ void CRoom::Clear()
         view = RoomView{};
         view.surfaceId = surface;
     }
+    RemoveAllInstances();
     m_CreationOrder.clear();
     m_Tiles.clear();
     Room_ClearLayers(this);
+    m_SequenceElementIds.clear();
+    // The index is built anew from whatever room is current.
+    if (g_CollisionTree != nullptr) CollisionTree_Rebuild(true);
 }
 
 void CRoom::CopyFrom(const CRoom* source, bool clearFirst, bool makeInstances)
@@ -126,11 +155,14 @@ void CRoom::MakeInstanceFromRecord(const RoomInstanceRecord& record)
 
 void CRoom::RemoveCarriedInstance(CInstance* instance)
 {
-    RoomInstanceList* list = (instance->m_Instflags & INSTANCE_IN_DEACTIVATED_LIST) != 0 ? &m_Deactive : &m_Active;
+    RoomInstanceList* list = (instance->m_Instflags & INSTANCE_DEACTIVATED) != 0 ? &m_Deactive : &m_Active;
+    // Only a member is touched: the carried list also holds instances that
+    // have already left this room.
     if (!list->Contains(instance)) return;
-    InstanceIdMap_Remove(instance->i_id);
-    GC_RemoveRoot(instance);
-    list->Remove(instance);
+    // Out of its object's lists until the next room takes it, but still of its object.
+    CObjectDef* object = instance->m_pObject;
+    RemoveInstance(instance, true, false, false);
+    instance->m_pObject = object;
 }
 
 void CRoom::RunPersistentCleanUp()

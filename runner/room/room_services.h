@@ -7,6 +7,8 @@
 #include "runner/shell/chunk_view.h"
 
 class CRoom;
+class CLayer;
+class CInstance;
 struct RoomView;
 
 // A camera made from a view of a room asset; its id, or -1.
@@ -26,3 +28,8 @@ void Room_CopyLayers(CRoom* destination, const CRoom* source);
 void Room_StartLayers(CRoom* room);
 void Room_SuspendLayers(CRoom* room);
 void Room_ClearLayers(CRoom* room);
+// Puts an instance on the room's layer for its depth (made when missing).
+void Layer_AddInstance(CRoom* room, CInstance* instance);
+int32_t Layer_GetDepth(const CLayer* layer);
+// Files the instance's element again after it moved between the active and deactivated lists.
+void Layer_RefileInstance(CRoom* room, CInstance* instance);

@@ -1,5 +1,6 @@
 // Stands in for cameras, layers and physics worlds until they are built: a
-// room has no cameras (every view's camera id is -1), no layers and no world.
+// room has no cameras (every view's camera id is -1), no layers and no world,
+// and instances stand on no layer.
 #include "runner/room/room_services.h"
 
 int32_t Room_CreateViewCamera(const RoomView& /*view*/) { return -1; }
@@ -15,3 +16,6 @@ void Room_CopyLayers(CRoom* /*destination*/, const CRoom* /*source*/) {}
 void Room_StartLayers(CRoom* /*room*/) {}
 void Room_SuspendLayers(CRoom* /*room*/) {}
 void Room_ClearLayers(CRoom* /*room*/) {}
+void Layer_AddInstance(CRoom* /*room*/, CInstance* /*instance*/) {}
+int32_t Layer_GetDepth(const CLayer* /*layer*/) { return 0; }
+void Layer_RefileInstance(CRoom* /*room*/, CInstance* /*instance*/) {}

@@ -9,6 +9,7 @@
 #include "runner/core/error_context.h"
 #include "runner/core/gc.h"
 #include "runner/core/timing.h"
+#include "runner/instance/collision_tree.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
@@ -16,6 +17,7 @@
 #include "runner/instance/instance_services.h"
 #include "runner/instance/object_def.h"
 #include "runner/instance/object_table.h"
+#include "runner/instance/step_phases.h"
 #include "runner/room/room.h"
 #include "runner/room/room_services.h"
 #include "runner/room/room_table.h"
@@ -30,10 +32,12 @@ namespace {
 std::vector<CInstance*> s_carried;
 bool s_roomEntered = false;
 
-void UpdateAndRemoveDead(CRoom* room)
+// After each group of room events: the pending lists applied and the dead
+// removed, all of them when forced.
+void UpdateAndRemoveDead(CRoom* room, bool forced)
 {
-    room->UpdateActiveLists();
-    room->RemoveDeadInstances();
+    UpdateActiveLists();
+    room->RemoveDeadInstances(forced);
 }
 
 // The room's creation code runs once, on a throwaway instance that no room holds.
@@ -87,6 +91,7 @@ void TakeBack(CRoom* room)
         Instance_CreatePhysicsBody(instance, room);
         instance->m_Instflags &= ~INSTANCE_IN_COLLISION_TREE;
     }
+    CollisionTree_Rebuild(true);
 }
 
 void PlaceCarried(CRoom* room)
@@ -101,6 +106,8 @@ void PlaceCarried(CRoom* room)
             Instance_CreatePhysicsBody(same, room);
             same->m_Instflags = (same->m_Instflags & ~(INSTANCE_ON_LAYER | INSTANCE_IN_COLLISION_TREE)) |
                                 INSTANCE_CARRIED_INTO_ROOM;
+            CollisionTree_MarkDirty(same);
+            GC_RemoveRoot(carried);  // nothing holds the carried one any more
             continue;
         }
         if (carried->m_pObject != nullptr) Object_AddInstance(carried->m_pObject, carried);
@@ -109,6 +116,18 @@ void PlaceCarried(CRoom* room)
         InstanceIdMap_Insert(carried);
         carried->m_Instflags = (carried->m_Instflags & ~(INSTANCE_ON_LAYER | INSTANCE_IN_COLLISION_TREE)) |
                                INSTANCE_BBOX_DIRTY | INSTANCE_CARRIED_INTO_ROOM;
+        CollisionTree_MarkDirty(carried);
+    }
+    s_carried.clear();
+}
+
+// Carried instances that no room will take: they leave their objects' lists
+// too, so that no loop over an object meets them, and go to the collector.
+void ForgetCarried()
+{
+    for (CInstance* instance : s_carried) {
+        Instance_UnlinkFromLists(instance);
+        GC_RemoveRoot(instance);
     }
     s_carried.clear();
 }
@@ -135,6 +154,7 @@ void Run_StartRoom(int32_t index, bool first)
 {
     g_NewRoomCode = -1;
     if (first) IO_Clear();
+    Room_ResetEffectParticles();
     g_CurrentRoomIndex = index;
     CRoom* room = Room_GetLive(index);
     const bool takenBack = room != nullptr;
@@ -147,18 +167,22 @@ void Run_StartRoom(int32_t index, bool first)
         Run_SetCurrentRoom(room);
         room->CopyFrom(Room_Get(index), false, true);
     }
+    if (g_CollisionTree == nullptr) CollisionTree_Rebuild(true);
     Room_StartCameras(room);
+    Room_StartParticles(room);
+    Room_SetUpViews(room);
     PlaceCarried(room);
     Room_StartLayers(room);
     if (!takenBack) RunCreationOrder(room);
-    UpdateAndRemoveDead(room);
+    UpdateAndRemoveDead(room, false);
     if (first) {
         PerformEventAll(EVENT_OTHER, EVENT_OTHER_GAME_START);
-        UpdateAndRemoveDead(room);
+        UpdateAndRemoveDead(room, false);
     }
     if (!takenBack) RunRoomCreationCode(room);
     PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
-    UpdateAndRemoveDead(room);
+    Room_BroadcastEffectMethod(room, "room_start");
+    UpdateAndRemoveDead(room, false);
     s_roomEntered = true;
 }
 
@@ -167,18 +191,21 @@ void Run_EndRoom(bool gameEnding)
     CRoom* room = g_RunRoom;
     if (room == nullptr) return;
     Room_EndCameras(room);
-    UpdateAndRemoveDead(room);
+    UpdateAndRemoveDead(room, true);
     // The end events run fully even when one of them asks for another room.
     const int32_t savedCode = g_NewRoomCode;
     g_NewRoomCode = -1;
+    Room_BroadcastEffectMethod(room, "room_end");
     PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_END);
-    UpdateAndRemoveDead(room);
+    UpdateAndRemoveDead(room, true);
     if (gameEnding) {
         PerformEventAll(EVENT_OTHER, EVENT_OTHER_GAME_END);
         room->RunPersistentCleanUp();
-        UpdateAndRemoveDead(room);
+        UpdateAndRemoveDead(room, true);
     }
     g_NewRoomCode = savedCode;
+    Room_EndParticles(room);
+    Room_EndVirtualKeys(room);
     room->UpdateActiveLists();
 
     s_carried.clear();
@@ -186,14 +213,14 @@ void Run_EndRoom(bool gameEnding)
         if (instance->m_pPhysicsObject != nullptr) Instance_ReleasePhysics(instance);
         if ((instance->m_Instflags & 0x100043u) == INSTANCE_PERSISTENT) s_carried.push_back(instance);
     }
-    if (!room->m_persistent) {
-        for (CInstance* instance : s_carried) {
-            room->RemoveCarriedInstance(instance);
-            // Between rooms the carried instances are kept alive by this list.
-            GC_AddRoot(instance);
-        }
-    }
-    UpdateAndRemoveDead(room);
+    // A carried instance belongs to no room until the next one starts; it
+    // never stays linked in this room's list as well, where the next room's
+    // list would overwrite its links.
+    for (CInstance* instance : s_carried) room->RemoveCarriedInstance(instance);
+    for (CInstance* instance : s_carried) GC_AddRoot(instance);
+    UpdateAndRemoveDead(room, true);
+    g_ActiveSnapshotChanged = true;
+    g_DeactivatedSnapshotChanged = true;
 
     if (room->m_persistent) {
         // The room keeps its instances in its lists; they leave the tables the
@@ -203,16 +230,9 @@ void Run_EndRoom(bool gameEnding)
             if (instance->m_pObject != nullptr) Object_RemoveInstance(instance->m_pObject, instance);
             InstanceIdMap_Remove(instance->i_id);
         }
-        // The carried instances are now held by the list, not by this room.
-        for (CInstance* instance : s_carried) {
-            room->m_Active.Remove(instance);
-            InstanceIdMap_Remove(instance->i_id);
-        }
         Room_SuspendLayers(room);
+        CollisionTree_Reset();
     } else {
-        for (CInstance* instance = room->m_Active.first; instance != nullptr; instance = instance->m_pNext)
-            if ((instance->m_Instflags & INSTANCE_DEAD_MASK) == 0)
-                Instance_PerformEvent(instance, instance, EVENT_CLEAN_UP, 0);
         Room_SuspendLayers(room);
         Room_SetLive(g_CurrentRoomIndex, nullptr);
     }
@@ -239,8 +259,7 @@ void Run_StartGame()
     g_OutputConsole->Output("Done Extension_Initialize\n");
     if (!s_carried.empty()) {
         g_OutputConsole->Output("Doing Persistent Instances\n");
-        for (CInstance* instance : s_carried) GC_RemoveRoot(instance);
-        s_carried.clear();
+        ForgetCarried();
         g_OutputConsole->Output("Done Persistent Instances\n");
     }
     int32_t room = g_NewRoomCode;
@@ -261,6 +280,8 @@ void Run_EndGame()
     Run_EndRoom(true);
     Room_FreeLive();
     Run_SetCurrentRoom(nullptr);
+    CollisionTree_Reset();
+    GC_Collect(4);
 }
 
 void Game_Prepare()
@@ -270,11 +291,7 @@ void Game_Prepare()
 
 bool Room_Prepare() { return true; }
 
-void Run_FreeInstanceTable()
-{
-    for (CInstance* instance : s_carried) GC_RemoveRoot(instance);
-    s_carried.clear();
-}
+void Run_FreeInstanceTable() { ForgetCarried(); }
 
 void Room_FreeResources()
 {

@@ -10,3 +10,13 @@ void Run_EndRoom(bool gameEnding);
 void Run_SetCurrentRoom(CRoom* room);
 // Set once a room has been entered.
 bool Run_RoomEntered();
+
+// What room switching reaches of particles, views, layer effects and the
+// on-screen virtual keys, which land later (room_switch_pending.cpp).
+void Room_ResetEffectParticles();
+void Room_StartParticles(CRoom* room);
+void Room_EndParticles(CRoom* room);
+void Room_SetUpViews(CRoom* room);
+// Calls the named method on the effect of every layer of the room.
+void Room_BroadcastEffectMethod(CRoom* room, const char* method);
+void Room_EndVirtualKeys(CRoom* room);

@@ -1,6 +1,8 @@
-// Stands in for captions, room drawing, background scrolling and the camera
-// built-ins until they are built.
+// Stands in for captions, room drawing, background scrolling, the camera
+// built-ins, particles, views, layer effects and virtual keys until they are
+// built: rooms start and end without them.
 #include "runner/room/room.h"
+#include "runner/shell/room_switch.h"
 #include "runner/shell/startup_services.h"
 
 void Runner_InitCaptionStrings() {}
@@ -8,3 +10,9 @@ void Runner_FreeCaptionStrings() {}
 void DrawRoom() {}
 void Room_ScrollBackgrounds(CRoom* /*room*/) {}
 void CameraManager_RegisterBuiltins() {}
+void Room_ResetEffectParticles() {}
+void Room_StartParticles(CRoom* /*room*/) {}
+void Room_EndParticles(CRoom* /*room*/) {}
+void Room_SetUpViews(CRoom* /*room*/) {}
+void Room_BroadcastEffectMethod(CRoom* /*room*/, const char* /*method*/) {}
+void Room_EndVirtualKeys(CRoom* /*room*/) {}

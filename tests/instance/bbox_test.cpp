@@ -466,6 +466,7 @@ TEST_F(PhysicsBodies, ShapesThatCannotMakeABodyAreReported)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.object << " scaled " << c.xscale << ", " << c.yscale);
         m_debug.Empty();
+        m_room->m_pPhysicsWorld = nullptr;  // the body is made below, not at creation
         CInstance* instance = m_room->CreateInstanceAtDepth(0.0f, 0.0f, 0.0f, c.object);
         instance->i_imagescalex = c.xscale;
         instance->i_imagescaley = c.yscale;

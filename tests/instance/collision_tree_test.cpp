@@ -90,7 +90,11 @@ TEST_F(CollisionTree, HoldsInstancesOfCollidingObjectsAndSolidOnes)
     };
     for (const Case& c : cases) {
         CInstance* instance = m_room->CreateInstanceAtDepth(0.0f, 0.0f, 0.0f, c.object);
-        if (!c.withSprite) Instance_SetSpriteIndex(instance, -1);
+        if (!c.withSprite) {
+            // As if made without one: out of the index its creation put it in.
+            CollisionTree_RemoveInstance(instance);
+            Instance_SetSpriteIndex(instance, -1);
+        }
         CollisionTree_AddInstance(instance);
         EXPECT_EQ(InIndex(instance), c.inIndex) << "object " << c.object;
         EXPECT_EQ(Sorted(AllEntries()).count(instance), c.inIndex ? 1u : 0u) << "object " << c.object;

@@ -389,8 +389,8 @@ TEST_F(InstanceCommands, InstanceDestroyRunsTheEventsAskedForAndOnlyMarksManaged
     EXPECT_NE(parent->m_Instflags & child->m_Instflags & INSTANCE_DESTROYED, 0u);
 
     Object_Get(OBJ_B)->m_flags |= OBJECT_MANAGED;
+    CInstance* guarded = Create(OBJ_B);  // made before the guard, which also refuses making one
     g_ManagedGuardCount = 1;
-    CInstance* guarded = Create(OBJ_B);
     EXPECT_EQ(ErrorOf([&] { CallBuiltin("instance_destroy", guarded, {}); }),
               "Unable to destroy managed object during draw or destroy event and before the rollback start event.");
     g_ManagedGuardCount = 0;

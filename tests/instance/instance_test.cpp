@@ -11,6 +11,7 @@
 #include "runner/core/object_registry.h"
 #include "runner/core/weak_ref.h"
 #include "runner/instance/instance.h"
+#include "runner/instance/instance_commands.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/room.h"
 #include "runner/script/variable_names.h"
@@ -227,6 +228,7 @@ TEST_F(Instances, IdsCountUpFromTheFirstIdAndFindInstancesUntilTheyLeaveTheRoom)
     ASSERT_EQ(m_room->m_Deactive.first, second);
     first->m_Instflags |= INSTANCE_DESTROYED;
     second->m_Instflags |= INSTANCE_DESTROYED;
+    g_DestroyedInstanceCount = 2;  // as the destroy operation counts them
     m_room->RemoveDeadInstances();
     m_loose.push_back(first);
     m_loose.push_back(second);
@@ -278,6 +280,7 @@ TEST_F(Instances, InstancesLeavingWithAChangeOfObjectPendingLeaveTheOldObjectsLi
     for (CInstance* instance : {removed, collected}) Instance_ChangeObject(instance, SOLID_C);
 
     removed->m_Instflags |= INSTANCE_DESTROYED;
+    g_DestroyedInstanceCount = 1;
     m_room->RemoveDeadInstances();
     m_loose.push_back(removed);
     m_loose.erase(m_loose.begin());  // collected here, not by the fixture
@@ -397,6 +400,7 @@ TEST_F(Instances, ACopySharesVariablesAndKeepsItsOwnIdWithoutTheLayerFlag)
 
     // Collecting the copy gives its holder of the text back.
     copy->m_Instflags |= INSTANCE_DESTROYED;
+    g_DestroyedInstanceCount = 1;
     m_room->RemoveDeadInstances();
     Collect(copy);
     EXPECT_EQ(text->m_refCount, 1);

@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/core/error_settings.h"
+#include "runner/core/memory_manager.h"
+#include "runner/instance/event_types.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/instance_commands.h"
+#include "runner/instance/instance_commands_services.h"
+#include "runner/instance/object_def.h"
+#include "runner/instance/object_event_lists.h"
+#include "runner/room/room.h"
+#include "runner/room/room_table.h"
+#include "runner/script/builtin_table.h"
+#include "runner/script/link_record.h"
+#include "runner/shell/frame.h"
+#include "runner/shell/game_data.h"
+#include "runner/shell/game_link.h"
+#include "runner/shell/room_switch.h"
+#include "runner/shell/run_flags.h"
+#include "runner/shell/startup_services.h"
+#include "tools/gamedata/game_description.h"
+
+namespace {
+
+enum SwitchObject : int32_t { OBJ_A, OBJ_PERSISTENT, OBJ_KILLER, SWITCH_OBJECT_COUNT };
+enum SwitchRoom : int32_t { RM_START, RM_KEEP, RM_EMPTY, RM_KILLER };
+
+std::vector<std::string> g_switchLog;
+int32_t g_gotoOnCreate = -1;  // a room the next Create asks for
+
+const char* const kTags[] = {"PreCreate", "Create", "GameStart", "RoomStart", "RoomEnd",
+                             "GameEnd",   "CleanUp", "precode",  "code",      "roomcode"};
+
+template <int Tag>
+void SwitchRecord(CInstance* self, CInstance*)
+{
+    // The room's creation code runs on a throwaway instance: the room names it.
+    const int32_t who = Tag == 9 ? g_CurrentRoomIndex : self->i_id;
+    g_switchLog.push_back(std::string(kTags[Tag]) + " " + std::to_string(who));
+    if (Tag == 1 && g_gotoOnCreate >= 0) {
+        g_NewRoomCode = g_gotoOnCreate;
+        g_gotoOnCreate = -1;
+    }
+}
+
+// obj_killer, Create: instance_destroy(100021)
+void SwitchKill(CInstance* self, CInstance* other)
+{
+    g_switchLog.push_back("kill " + std::to_string(self->i_id));
+    Instance_Destroy(self, other, 100021, true, false);
+}
+
+OVCVarRow g_switchIdRow{"", -1};
+OVCVarRow* g_switchNoRows[] = {nullptr};
+OVCScriptRow g_switchScripts[] = {
+    {"qwl_PreCreate", reinterpret_cast<void*>(SwitchRecord<0>), &g_switchIdRow},
+    {"qwl_Create", reinterpret_cast<void*>(SwitchRecord<1>), &g_switchIdRow},
+    {"qwl_GameStart", reinterpret_cast<void*>(SwitchRecord<2>), &g_switchIdRow},
+    {"qwl_RoomStart", reinterpret_cast<void*>(SwitchRecord<3>), &g_switchIdRow},
+    {"qwl_RoomEnd", reinterpret_cast<void*>(SwitchRecord<4>), &g_switchIdRow},
+    {"qwl_GameEnd", reinterpret_cast<void*>(SwitchRecord<5>), &g_switchIdRow},
+    {"qwl_CleanUp", reinterpret_cast<void*>(SwitchRecord<6>), &g_switchIdRow},
+    {"qwl_precode", reinterpret_cast<void*>(SwitchRecord<7>), &g_switchIdRow},
+    {"qwl_code", reinterpret_cast<void*>(SwitchRecord<8>), &g_switchIdRow},
+    {"qwl_roomcode", reinterpret_cast<void*>(SwitchRecord<9>), &g_switchIdRow},
+    {"qwl_kill", reinterpret_cast<void*>(SwitchKill), &g_switchIdRow},
+};
+
+void SwitchLink(OVCLinkRecord* record)
+{
+    record->scriptCount = static_cast<int32_t>(std::size(g_switchScripts));
+    record->scripts = g_switchScripts;
+    record->varNames = g_switchNoRows;
+    record->builtinRefs = g_switchNoRows;
+}
+
+gamedata::RoomInstanceDescription Placed(int32_t object, int32_t id, int32_t code = -1, int32_t preCode = -1)
+{
+    gamedata::RoomInstanceDescription placed;
+    placed.objectIndex = object;
+    placed.id = id;
+    placed.creationCode = code;
+    placed.preCreationCode = preCode;
+    return placed;
+}
+
+gamedata::GameDescription SwitchGame()
+{
+    gamedata::GameDescription game;
+    for (const OVCScriptRow& row : g_switchScripts) game.codeEntries.push_back(row.name);
+    gamedata::ObjectDescription recorded;
+    recorded.events = {{EVENT_PRE_CREATE, 0, 0},
+                       {EVENT_CREATE, 0, 1},
+                       {EVENT_OTHER, EVENT_OTHER_GAME_START, 2},
+                       {EVENT_OTHER, EVENT_OTHER_ROOM_START, 3},
+                       {EVENT_OTHER, EVENT_OTHER_ROOM_END, 4},
+                       {EVENT_OTHER, EVENT_OTHER_GAME_END, 5},
+                       {EVENT_CLEAN_UP, 0, 6}};
+    recorded.name = "obj_a";
+    gamedata::ObjectDescription persistent = recorded;
+    persistent.name = "obj_persistent";
+    persistent.persistent = true;
+    gamedata::ObjectDescription killer;
+    killer.name = "obj_killer";
+    killer.events = {{EVENT_CREATE, 0, 10}};
+    game.objects = {recorded, persistent, killer};
+
+    gamedata::RoomDescription start;
+    start.name = "rm_start";
+    start.creationCode = 9;
+    start.instances = {Placed(OBJ_A, 100001, 8, 7), Placed(OBJ_A, 100002), Placed(-1, 100003),
+                       Placed(OBJ_PERSISTENT, 100004)};
+    gamedata::RoomDescription keep;
+    keep.name = "rm_keep";
+    keep.persistent = true;
+    keep.creationCode = 9;
+    keep.instances = {Placed(OBJ_A, 100010)};
+    gamedata::RoomDescription empty;
+    empty.name = "rm_empty";
+    gamedata::RoomDescription killing;
+    killing.name = "rm_killer";
+    killing.creationCode = 9;
+    killing.instances = {Placed(OBJ_KILLER, 100020), Placed(OBJ_A, 100021, 8, 7)};
+    game.rooms = {start, keep, empty, killing};
+    game.header.roomOrder = {RM_START, RM_KEEP, RM_EMPTY, RM_KILLER};
+    game.header.lastInstanceId = 100100;
+    return game;
+}
+
+// The game loaded as start-up loads it, not yet started.
+class RoomSwitching : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ErrorSettings_SetHeadless(true);
+        Builtin_FreeTable();
+        GameLink_Bind(SwitchLink);
+        const std::vector<uint8_t> bytes = gamedata::WriteGameData(SwitchGame());
+        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
+        std::memcpy(data, bytes.data(), bytes.size());
+        const auto size = static_cast<uint32_t>(bytes.size());
+        const bool first = Code_Load(data, size);
+        g_GameData.data = data;
+        g_GameData.size = size;
+        ASSERT_TRUE(first && LoadGameData());
+        Object_BuildEventLists();
+        Instance_SetLastId(g_GameHeader.lastInstanceId);
+        g_NewRoomCode = -1;
+        g_GameRunning = true;
+        g_switchLog.clear();
+        g_gotoOnCreate = -1;
+    }
+
+    void TearDown() override
+    {
+        Run_EndGame();
+        Run_FreeInstanceTable();
+        Room_FreeAll();
+        Object_FreeAll();
+        GameData_Release();
+        GameLink_Release();
+        Builtin_FreeTable();
+        g_NewRoomCode = -1;
+        g_GameRunning = false;
+    }
+
+    // The log since the last call.
+    static std::vector<std::string> Log()
+    {
+        std::vector<std::string> log;
+        log.swap(g_switchLog);
+        return log;
+    }
+
+    static std::vector<int32_t> ActiveIds()
+    {
+        std::vector<int32_t> ids;
+        for (CInstance* instance = g_RunRoom->m_Active.first; instance != nullptr; instance = instance->m_pNext)
+            ids.push_back(instance->i_id);
+        return ids;
+    }
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(RoomSwitching, EventsOfRoomStartSwitchesAndGameEndRunInOrder)
+{
+    Run_StartGame();
+    // Per record in record order, PreCreate, pre-creation code, Create and
+    // creation code; a record without an object makes nothing.
+    EXPECT_EQ(Log(), (Lines{"PreCreate 100001", "precode 100001", "Create 100001", "code 100001",
+                            "PreCreate 100002", "Create 100002", "PreCreate 100004", "Create 100004",
+                            "GameStart 100001", "GameStart 100002", "GameStart 100004", "roomcode 0",
+                            "RoomStart 100001", "RoomStart 100002", "RoomStart 100004"}));
+    EXPECT_EQ(Instance_FindById(100003), nullptr);
+    EXPECT_TRUE(g_RunRoom->m_CreationOrder.empty());
+    CInstance* persistent = Instance_FindById(100004);
+
+    // Leaving a room that is not persistent cleans up all but the persistent
+    // instance, which arrives first in the next room.
+    Run_SwitchRoom(RM_KEEP);
+    EXPECT_EQ(Log(), (Lines{"RoomEnd 100001", "RoomEnd 100002", "RoomEnd 100004", "CleanUp 100001",
+                            "CleanUp 100002", "PreCreate 100010", "Create 100010", "roomcode 1", "RoomStart 100004",
+                            "RoomStart 100010"}));
+    EXPECT_EQ(ActiveIds(), (std::vector<int32_t>{100004, 100010}));
+    EXPECT_EQ(Instance_FindById(100004), persistent);
+    EXPECT_EQ(Room_GetLive(RM_START), nullptr);
+
+    // A persistent room is kept, its instances out of the id table meanwhile.
+    Run_SwitchRoom(RM_EMPTY);
+    EXPECT_EQ(Log(), (Lines{"RoomEnd 100004", "RoomEnd 100010", "RoomStart 100004"}));
+    EXPECT_NE(Room_GetLive(RM_KEEP), nullptr);
+    EXPECT_EQ(Instance_FindById(100010), nullptr);
+    EXPECT_EQ(ActiveIds(), (std::vector<int32_t>{100004}));
+
+    // Entered again it runs no second Create and no creation code.
+    Run_SwitchRoom(RM_KEEP);
+    EXPECT_EQ(Log(), (Lines{"RoomEnd 100004", "RoomStart 100004", "RoomStart 100010"}));
+    EXPECT_EQ(ActiveIds(), (std::vector<int32_t>{100004, 100010}));
+    EXPECT_NE(Instance_FindById(100010), nullptr);
+
+    Run_EndGame();
+    EXPECT_EQ(Log(), (Lines{"RoomEnd 100004", "RoomEnd 100010", "GameEnd 100004", "GameEnd 100010",
+                            "CleanUp 100004", "CleanUp 100010"}));
+    EXPECT_EQ(g_RunRoom, nullptr);
+    EXPECT_EQ(Room_GetLive(RM_KEEP), nullptr);
+}
+
+TEST_F(RoomSwitching, AnInstanceDestroyedByAnEarlierCreateGetsNoEventsOrCodes)
+{
+    g_NewRoomCode = RM_KILLER;  // a pending room is the one the game starts in
+    Run_StartGame();
+    // Its destruction runs its own events; the room runs none for it.
+    EXPECT_EQ(Log(), (Lines{"kill 100020", "CleanUp 100021", "roomcode 3"}));
+    EXPECT_EQ(Instance_FindById(100021), nullptr);
+    EXPECT_EQ(g_RunRoom->m_Active.count, 1);
+}
+
+TEST_F(RoomSwitching, ARoomAskedForInTheFirstCreateIsEnteredAtOnce)
+{
+    g_gotoOnCreate = RM_EMPTY;
+    Run_StartGame();
+    EXPECT_EQ(g_CurrentRoomIndex, RM_EMPTY);
+    const Lines log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "CleanUp 100002");
+    EXPECT_EQ(log.back(), "RoomStart 100004");
+}
+
+TEST_F(RoomSwitching, PendingRoomCodes)
+{
+    struct Case {
+        int32_t code;
+        bool ends;
+        int32_t room;  // the room current afterwards; -1 none
+        bool running;
+    };
+    const Case cases[] = {
+        {-1, false, RM_START, true},     // nothing pending
+        {RM_EMPTY, false, RM_EMPTY, true},  // a room
+        {-300, false, RM_START, true},   // a saved game to load: the room stays
+        {-200, false, RM_START, true},   // restart: the first room again
+        {-100, true, RM_START, false},   // end
+        {-400, true, RM_START, false},   // stop after an error
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Run_StartGame();
+        Log();
+        g_NewRoomCode = c.code;
+        EXPECT_EQ(Run_CheckNewRoom(), c.ends);
+        EXPECT_EQ(g_GameRunning, c.running);
+        EXPECT_EQ(g_CurrentRoomIndex, c.room);
+        if (c.code == -200) {
+            // The restarted game made the room's instances anew; nothing carried is left over.
+            EXPECT_EQ(Log(), (Lines{"RoomEnd 100001", "RoomEnd 100002", "RoomEnd 100004", "GameEnd 100001",
+                                    "GameEnd 100002", "GameEnd 100004", "CleanUp 100004", "CleanUp 100001",
+                                    "CleanUp 100002", "PreCreate 100001", "precode 100001", "Create 100001",
+                                    "code 100001", "PreCreate 100002", "Create 100002", "PreCreate 100004",
+                                    "Create 100004", "GameStart 100001", "GameStart 100002", "GameStart 100004",
+                                    "roomcode 0", "RoomStart 100001", "RoomStart 100002", "RoomStart 100004"}));
+            EXPECT_EQ(Run_CarriedCount(), 0);
+            EXPECT_EQ(Object_Get(OBJ_PERSISTENT)->m_ownInstances.count, 1);
+            EXPECT_EQ(g_RunRoom->m_Active.count, 3);
+        }
+        Run_EndGame();
+        g_NewRoomCode = -1;
+        g_GameRunning = true;
+    }
+
+    // Ending before the first room: no room starts.
+    g_NewRoomCode = -100;
+    Log();
+    Run_StartGame();
+    EXPECT_EQ(g_RunRoom, nullptr);
+    EXPECT_FALSE(g_GameRunning);
+    EXPECT_TRUE(Log().empty());
+}
+
+}  // namespace
