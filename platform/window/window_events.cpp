@@ -147,6 +147,8 @@ void Translate(Pass& pass, const SDL_Event& sdl)
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+        // A touch arrives as its own pointer; SDL's copy of it as a click would press twice.
+        if (sdl.button.which == SDL_TOUCH_MOUSEID) return;
         WindowEvent event = Blank(sdl.type == SDL_MOUSEBUTTONDOWN ? WindowEventKind::MouseDown
                                                                   : WindowEventKind::MouseUp,
                                   sdl.button.windowID);

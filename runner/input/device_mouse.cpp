@@ -18,19 +18,23 @@ bool DeviceMouseRoomPoint(int32_t device, float* x, float* y)
     return true;
 }
 
-// The raw position through the window-to-GUI matrix (row vectors); false for no device.
 bool DeviceMouseGuiPoint(int32_t device, float* x, float* y)
 {
     if (device < 0 || device >= IO_DEVICE_COUNT) return false;
-    const float* m = Gui_GetWindowToGuiMatrix();
-    const auto rawX = static_cast<float>(Input_GetRawMouseX(device));
-    const auto rawY = static_cast<float>(Input_GetRawMouseY(device));
-    *x = rawX * m[0] + rawY * m[4] + m[12];
-    *y = rawX * m[1] + rawY * m[5] + m[13];
+    Input_WindowToGui(static_cast<float>(Input_GetRawMouseX(device)), static_cast<float>(Input_GetRawMouseY(device)),
+                      x, y);
     return true;
 }
 
 }  // namespace
+
+// Through the window-to-GUI matrix, whose rows the point multiplies.
+void Input_WindowToGui(float x, float y, float* guiX, float* guiY)
+{
+    const float* m = Gui_GetWindowToGuiMatrix();
+    *guiX = x * m[0] + y * m[4] + m[12];
+    *guiY = x * m[1] + y * m[5] + m[13];
+}
 
 int32_t Window_GetDeviceMouseX(int32_t device)
 {

@@ -53,6 +53,8 @@ int32_t IO_GetWindowMouseX();
 int32_t IO_GetWindowMouseY();
 int32_t Input_GetRawMouseX(int32_t device);
 int32_t Input_GetRawMouseY(int32_t device);
+// A window point in GUI coordinates, unrounded.
+void Input_WindowToGui(float x, float y, float* guiX, float* guiY);
 // The movement of the system mouse since the previous step.
 int32_t IO_GetMouseDeltaX();
 int32_t IO_GetMouseDeltaY();

@@ -193,6 +193,8 @@ void IO_Startup()
     IO_Clear();
     std::memset(&g_InputState.pending.keys, 0, sizeof g_InputState.pending.keys);
     IO_ResetKeyMap();
+    // A run restarted in the same process starts over as the first did.
+    g_InputState.firstStep = true;
     InputStream_Open();
 }
 

@@ -133,6 +133,17 @@ TEST_F(GameWindowTest, MouseButtonsReachInputNumberedOneToFive)
     // The left button's pointer record kept where it went up.
     EXPECT_EQ(g_PointerRecords[0].x, 17);
     EXPECT_EQ(g_PointerRecords[0].y, -3);
+
+    // SDL's click made from a touch is left to the touch's own pointer.
+    SDL_Event touchClick{};
+    touchClick.type = SDL_MOUSEBUTTONDOWN;
+    touchClick.button.windowID = WindowId();
+    touchClick.button.which = SDL_TOUCH_MOUSEID;
+    touchClick.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&touchClick);
+    Runner_ProcessMessages();
+    IO_Update();
+    EXPECT_FALSE(IO_MouseButtonPressed(1, 0));
 }
 
 TEST_F(GameWindowTest, WheelAndMouseMoves)
