@@ -10,8 +10,18 @@
 
 namespace {
 
-void F_MatrixGet(RValue& result, CInstance*, CInstance*, int32_t /*argc*/, RValue* args)
+// Compiled code passes the declared count; a call that does not is refused
+// before any argument past the end is read.
+bool MatrixBuiltin_HasArguments(int32_t argc, int32_t expected)
 {
+    if (argc == expected) return true;
+    Error_Show("Illegal argument count expected %d got %d", expected, argc);
+    return false;
+}
+
+void F_MatrixGet(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    if (!MatrixBuiltin_HasArguments(argc, 1)) return;
     const auto kind = static_cast<uint32_t>(Arg_GetInt32(args, 0));
     if (kind > MATRIX_WORLD) {
         Error_Show("Illegal matrix type");
@@ -22,8 +32,9 @@ void F_MatrixGet(RValue& result, CInstance*, CInstance*, int32_t /*argc*/, RValu
     GfxBuiltin_ReturnMatrix(result, matrix);
 }
 
-void F_MatrixSet(RValue&, CInstance*, CInstance*, int32_t /*argc*/, RValue* args)
+void F_MatrixSet(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    if (!MatrixBuiltin_HasArguments(argc, 2)) return;
     Matrix_SetFromArray(Arg_GetInt32(args, 0), &args[1]);
 }
 
@@ -47,8 +58,9 @@ void F_MatrixBuild(RValue& result, CInstance*, CInstance*, int32_t argc, RValue*
     GfxBuiltin_ReturnMatrix(result, matrix);
 }
 
-void F_MatrixBuildLookAt(RValue& result, CInstance*, CInstance*, int32_t /*argc*/, RValue* args)
+void F_MatrixBuildLookAt(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    if (!MatrixBuiltin_HasArguments(argc, 9)) return;
     float f[9];
     for (int32_t i = 0; i < 9; ++i) f[i] = Arg_GetFloat(args, i);
     float matrix[16];
@@ -56,16 +68,18 @@ void F_MatrixBuildLookAt(RValue& result, CInstance*, CInstance*, int32_t /*argc*
     GfxBuiltin_ReturnMatrix(result, matrix);
 }
 
-void F_MatrixBuildProjectionOrtho(RValue& result, CInstance*, CInstance*, int32_t /*argc*/, RValue* args)
+void F_MatrixBuildProjectionOrtho(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    if (!MatrixBuiltin_HasArguments(argc, 4)) return;
     float matrix[16];
     Matrix_BuildOrtho(matrix, Arg_GetFloat(args, 0), Arg_GetFloat(args, 1), Arg_GetFloat(args, 2),
                       Arg_GetFloat(args, 3));
     GfxBuiltin_ReturnMatrix(result, matrix);
 }
 
-void F_MatrixBuildProjectionPerspective(RValue& result, CInstance*, CInstance*, int32_t /*argc*/, RValue* args)
+void F_MatrixBuildProjectionPerspective(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    if (!MatrixBuiltin_HasArguments(argc, 4)) return;
     const float width = Arg_GetFloat(args, 0);
     const float height = Arg_GetFloat(args, 1);
     if (width == 0.0f || height == 0.0f) {
@@ -77,8 +91,9 @@ void F_MatrixBuildProjectionPerspective(RValue& result, CInstance*, CInstance*, 
     GfxBuiltin_ReturnMatrix(result, matrix);
 }
 
-void F_MatrixBuildProjectionPerspectiveFov(RValue& result, CInstance*, CInstance*, int32_t /*argc*/, RValue* args)
+void F_MatrixBuildProjectionPerspectiveFov(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    if (!MatrixBuiltin_HasArguments(argc, 4)) return;
     const float fov = Arg_GetFloat(args, 0);
     const float aspect = Arg_GetFloat(args, 1);
     if (fov == 0.0f || aspect == 0.0f) {
@@ -116,6 +131,7 @@ void F_MatrixMultiply(RValue& result, CInstance*, CInstance*, int32_t argc, RVal
 // No division by w: the caller gets the homogeneous result.
 void F_MatrixTransformVertex(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    if (argc != 5 && !MatrixBuiltin_HasArguments(argc, 4)) return;
     int32_t length = 0;
     const RValue* items = GfxBuiltin_ArrayItems(&args[0], &length);
     if (items == nullptr) {
