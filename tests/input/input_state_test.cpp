@@ -185,4 +185,28 @@ TEST_F(InputState, ClearsAndTheWheel)
     EXPECT_STREQ(IO_GetTypedText(), "");
 }
 
+TEST_F(InputState, MouseDeltaFollowsTheWindowPositionAndWaitsOutTheLockDelay)
+{
+    IO_SetMousePosition(10, 20);
+    IO_Update();
+    IO_SetMousePosition(15, 12);
+    IO_Update();
+    EXPECT_EQ(IO_GetMouseDeltaX(), 5);
+    EXPECT_EQ(IO_GetMouseDeltaY(), -8);
+    IO_Update();
+    EXPECT_EQ(IO_GetMouseDeltaX(), 0);
+
+    // Locked: ten steps of no movement, then the distance from the window's centre
+    // (a run without a window has a centre of 0, 0).
+    IO_SetMouseLocked(true);
+    for (int step = 0; step < 10; ++step) {
+        IO_Update();
+        EXPECT_EQ(IO_GetMouseDeltaX(), 0) << step;
+    }
+    IO_Update();
+    EXPECT_EQ(IO_GetMouseDeltaX(), 15);
+    EXPECT_EQ(IO_GetMouseDeltaY(), 12);
+    IO_SetMouseLocked(false);
+}
+
 }  // namespace
