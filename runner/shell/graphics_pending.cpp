@@ -1,11 +1,10 @@
 // Stands in for the drawing the shell reaches beyond the device and the
 // present until it exists: no render states to keep, no textures to load,
-// no frame image, no splash and no view regions.
+// no splash and no view regions.
 #include "runner/shell/startup_services.h"
 
 void Shell_SaveRenderStates() {}
 void Shell_ApplyAllRenderStates() {}
 void Shell_TextureLoadStep() {}
-bool Shell_SaveFrameImage(const char* /*path*/) { return false; }
 void Shell_ShowSplash() {}
 void Shell_ResetWindowViews() {}

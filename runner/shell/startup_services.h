@@ -17,7 +17,8 @@ void Shell_SaveRenderStates();
 void Shell_ApplyAllRenderStates();
 // The texture load manager's per-frame step.
 void Shell_TextureLoadStep();
-// Writes the last presented frame as a PNG; false while nothing is drawn.
+// Writes the last presented frame as a PNG; false, with a console line,
+// when there is no drawn frame or the file cannot be written.
 bool Shell_SaveFrameImage(const char* path);
 // The start-up splash image, drawn for its five frames when the game folder has one.
 void Shell_ShowSplash();

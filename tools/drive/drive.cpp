@@ -36,7 +36,7 @@ void CaptureLastFrame()
 {
     if (s_pngPath == nullptr) return;
     if (!Shell_SaveFrameImage(s_pngPath))
-        std::fprintf(stderr, "drive: no image written to %s: nothing is drawn yet\n", s_pngPath);
+        std::fprintf(stderr, "drive: no image written to %s\n", s_pngPath);
 }
 
 int Usage()

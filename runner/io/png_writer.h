@@ -1,0 +1,12 @@
+// Writing an 8-bit RGBA image as a PNG file. The file appears whole or not
+// at all: it is written under a temporary name beside the target and
+// renamed over it only once complete, so a failed write never leaves a
+// truncated image (nor clobbers an older one).
+#pragma once
+
+#include <cstdint>
+
+// `rgbaRows` holds `height` rows of `width` RGBA pixels, top row first,
+// `pitch` bytes apart. False, with a console line naming the file and the
+// reason, when the size is unusable or the file cannot be written.
+bool Image_WritePng(const char* path, int32_t width, int32_t height, const uint8_t* rgbaRows, int32_t pitch);
