@@ -31,12 +31,15 @@ void FixedWait(int64_t microseconds)
 }
 
 const char* s_pngPath = nullptr;
+bool s_pngFailed = false;
 
 void CaptureLastFrame()
 {
     if (s_pngPath == nullptr) return;
-    if (!Shell_SaveFrameImage(s_pngPath))
+    if (!Shell_SaveFrameImage(s_pngPath)) {
         std::fprintf(stderr, "drive: no image written to %s\n", s_pngPath);
+        s_pngFailed = true;
+    }
 }
 
 int Usage()
@@ -102,5 +105,7 @@ int main(int argc, char** argv)
 
     const int32_t status = RunnerMain();
     std::printf("drive: %llu frames\n", static_cast<unsigned long long>(g_TickCount));
-    return status;
+    // An image asked for and not written fails the run, so no caller takes
+    // an old or missing file for this run's frame.
+    return status != 0 ? status : (s_pngFailed ? 1 : 0);
 }
