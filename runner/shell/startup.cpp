@@ -1,5 +1,6 @@
 // Runner_InitOnce and Runner_StartUp: the start-up sequence in its order.
 #include "runner/shell/startup.h"
+#include "runner/shell/window_shared_block.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -73,6 +74,7 @@ void PointCrashDumpsAtSaveArea()
 bool Runner_InitOnce()
 {
     RunnerResources_Init();
+    SharedRunnerBlock_Init();
     Timing_Init();
     CRC32_InitTable();
     MemoryManager::Init();

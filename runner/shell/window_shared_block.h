@@ -36,9 +36,26 @@ struct SharedRunnerBlock {
 };
 static_assert(sizeof(SharedRunnerBlock) == 136, "the block is shared with another process byte for byte");
 
+// Start-up, before the window exists: maps the block a parent process
+// published in QUILLWORK_RUNNER_BLOCK_HANDLE (and removes the variable; a
+// handle that cannot be mapped ends the process with status 1), or makes a
+// new shared block holding the defaults. Without one the process uses a
+// block of its own and cannot hand its window over. Once per process.
+void SharedRunnerBlock_Init();
+// Before relaunching: the block's descriptor, in upper-case hexadecimal, in
+// the variable; ClearHandle removes it when the child could not be started.
+void SharedRunnerBlock_PublishHandle();
+void SharedRunnerBlock_ClearHandle();
+// The relaunching parent waits until the child's presented-frames counter
+// moves from the value it had before the child started; false when it has
+// not moved within the timeout (a child that died must not hang the parent).
+bool SharedRunnerBlock_WaitForChild(uint32_t presentedBefore, int32_t timeoutMilliseconds);
+
 // The block in use; never null.
 SharedRunnerBlock* SharedRunnerBlock_Get();
 // True when the block came from a parent process rather than this one.
 bool SharedRunnerBlock_IsInherited();
+// True while the block is a shared mapping that a relaunched process can inherit.
+bool SharedRunnerBlock_IsShared();
 // Puts the defaults back (tests, and a start-up cycle that begins afresh).
 void SharedRunnerBlock_Reset();

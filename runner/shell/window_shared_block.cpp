@@ -1,0 +1,155 @@
+// The window-state block lives in an anonymous shared memory file. A process
+// that relaunches itself publishes the file's descriptor (inherited across
+// exec, as it is opened without close-on-exec) in the environment, and the
+// new process maps the same block: the window opens where the old one was,
+// and the old process learns from the presented-frames counter when the new
+// one has taken over.
+#include "runner/shell/window_shared_block.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "runner/core/console.h"
+
+namespace {
+
+constexpr const char* kSharedBlockVariable = "QUILLWORK_RUNNER_BLOCK_HANDLE";
+
+constexpr SharedRunnerBlock kSharedBlockDefaults = {
+    640, 480, 640, 480, 0, 0, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1, 1, 0, 0, 0, {}, 0, 0, 0, {}, 0, {}};
+
+// Used directly while no mapping is.
+SharedRunnerBlock s_ownBlock = kSharedBlockDefaults;
+SharedRunnerBlock* s_block = &s_ownBlock;
+int s_blockFd = -1;
+bool s_blockPresent = false;
+bool s_firstRun = true;
+
+void SharedBlock_Log(const char* format, unsigned error)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, format, error);
+    if (g_OutputConsole != nullptr)
+        g_OutputConsole->Output("%s", line);
+    else
+        std::fputs(line, stderr);
+}
+
+SharedRunnerBlock* SharedBlock_Map(int fd)
+{
+    void* mapped = mmap(nullptr, sizeof(SharedRunnerBlock), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    return mapped == MAP_FAILED ? nullptr : static_cast<SharedRunnerBlock*>(mapped);
+}
+
+// The descriptor the text names, when it is an open file large enough to hold the block.
+int SharedBlock_ParseDescriptor(const char* text)
+{
+    char copy[32];
+    std::snprintf(copy, sizeof copy, "%s", text);
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(copy, &end, 16);
+    if (copy[0] == '\0' || *end != '\0' || errno != 0 || value > 0x7FFFFFFF) {
+        errno = EBADF;
+        return -1;
+    }
+    const int fd = static_cast<int>(value);
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return -1;
+    if (!S_ISREG(info.st_mode) || info.st_size < static_cast<off_t>(sizeof(SharedRunnerBlock))) {
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+void SharedBlock_Inherit(const char* text)
+{
+    const int fd = SharedBlock_ParseDescriptor(text);
+    SharedRunnerBlock* block = fd >= 0 ? SharedBlock_Map(fd) : nullptr;
+    if (block == nullptr) {
+        SharedBlock_Log("Unable to map inherited SharedRunnerBlock (error %u)!\n", static_cast<unsigned>(errno));
+        std::fflush(nullptr);
+        std::exit(1);
+    }
+    s_block = block;
+    s_blockFd = fd;
+    s_firstRun = false;
+    s_blockPresent = true;
+    unsetenv(kSharedBlockVariable);
+}
+
+void SharedBlock_Create()
+{
+    const int fd = memfd_create("SharedRunnerBlock", 0);
+    if (fd < 0 || ftruncate(fd, sizeof(SharedRunnerBlock)) != 0) {
+        SharedBlock_Log(
+            "Unable to create file mapping for SharedRunnerBlock (error %u), game_change() will be unavailable\n",
+            static_cast<unsigned>(errno));
+        if (fd >= 0) close(fd);
+        return;
+    }
+    SharedRunnerBlock* block = SharedBlock_Map(fd);
+    if (block == nullptr) {
+        SharedBlock_Log("Unable to map SharedRunnerBlock (error %u), game_change() will be unavailable\n",
+                        static_cast<unsigned>(errno));
+        close(fd);
+        return;
+    }
+    *block = kSharedBlockDefaults;
+    s_block = block;
+    s_blockFd = fd;
+    s_blockPresent = true;
+}
+
+}  // namespace
+
+void SharedRunnerBlock_Init()
+{
+    if (s_blockPresent) return;  // once per process: later start-up cycles keep the block
+    const char* inherited = std::getenv(kSharedBlockVariable);
+    if (inherited != nullptr)
+        SharedBlock_Inherit(inherited);
+    else
+        SharedBlock_Create();
+}
+
+void SharedRunnerBlock_PublishHandle()
+{
+    if (!s_blockPresent) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(s_blockFd));
+    setenv(kSharedBlockVariable, text, 1);
+}
+
+void SharedRunnerBlock_ClearHandle() { unsetenv(kSharedBlockVariable); }
+
+bool SharedRunnerBlock_WaitForChild(uint32_t presentedBefore, int32_t timeoutMilliseconds)
+{
+    // The child writes the counter from another process: read it afresh each time.
+    const volatile uint32_t* counter = &s_block->presentedFrames;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (*counter != presentedBefore) return true;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const int64_t elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (elapsed >= timeoutMilliseconds) return false;
+        const timespec pause{0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+SharedRunnerBlock* SharedRunnerBlock_Get() { return s_block; }
+bool SharedRunnerBlock_IsInherited() { return !s_firstRun; }
+bool SharedRunnerBlock_IsShared() { return s_blockPresent; }
+void SharedRunnerBlock_Reset() { *s_block = kSharedBlockDefaults; }
