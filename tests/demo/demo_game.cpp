@@ -9,13 +9,16 @@
 namespace demo {
 
 OVCVarRow row_ticks{"ticks", -1};
+OVCVarRow row_frames{"frames", -1};
 
 namespace {
 
 OVCVarRow ref_show_debug_message{"show_debug_message", 0};
+OVCVarRow ref_room_goto{"room_goto", 0};
+OVCVarRow ref_game_end{"game_end", 0};
 
-OVCVarRow* s_varNames[] = {&row_ticks, nullptr};
-OVCVarRow* s_builtinRefs[] = {&ref_show_debug_message, nullptr};
+OVCVarRow* s_varNames[] = {&row_ticks, &row_frames, nullptr};
+OVCVarRow* s_builtinRefs[] = {&ref_show_debug_message, &ref_room_goto, &ref_game_end, nullptr};
 
 void Say(CInstance* self, CInstance* other, const char* text)
 {
@@ -31,6 +34,7 @@ RValue* qwl_GlobalScript_demo(CInstance* self, CInstance* other, RValue* result,
     RValue_InitUndefined(result);
     frame.line = 1;
     qwl::SetGlobal(row_ticks, qwl::Value(0.0));
+    qwl::SetGlobal(row_frames, qwl::Value(0.0));
     frame.line = 2;
     Say(self, other, "demo: global scripts ran");
     return result;
@@ -62,17 +66,80 @@ void qwl_Object_obj_pointer_Mouse_53(CInstance* self, CInstance* other)
     Say(self, other, "demo: mouse pressed");
 }
 
+// The events of Other type that only tell: show_debug_message("demo: <who> <what>")
+#define DEMO_SAYING_EVENT(routine, text)                 \
+    void routine(CInstance* self, CInstance* other)      \
+    {                                                    \
+        qwl::ScriptFrame frame(#routine);                \
+        frame.line = 1;                                  \
+        Say(self, other, text);                          \
+    }
+DEMO_SAYING_EVENT(qwl_Object_obj_ticker_Other_4, "demo: ticker room start")
+DEMO_SAYING_EVENT(qwl_Object_obj_ticker_Other_5, "demo: ticker room end")
+DEMO_SAYING_EVENT(qwl_Object_obj_traveller_Create_0, "demo: traveller created")
+DEMO_SAYING_EVENT(qwl_Object_obj_traveller_Other_4, "demo: traveller room start")
+DEMO_SAYING_EVENT(qwl_Object_obj_traveller_Other_5, "demo: traveller room end")
+DEMO_SAYING_EVENT(qwl_Object_obj_traveller_Other_3, "demo: game end")
+DEMO_SAYING_EVENT(qwl_Object_obj_keeper_Create_0, "demo: keeper created")
+DEMO_SAYING_EVENT(qwl_Object_obj_keeper_Other_4, "demo: keeper room start")
+DEMO_SAYING_EVENT(qwl_Object_obj_keeper_Other_5, "demo: keeper room end")
+#undef DEMO_SAYING_EVENT
+
+// obj_traveller, Step:
+//   global.frames += 1
+//   switch (global.frames) { case 20: room_goto(rm_keep); case 50: room_goto(rm_demo);
+//                            case 80: room_goto(rm_keep); case 120: game_end(); }
+void qwl_Object_obj_traveller_Step_0(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_traveller_Step_0");
+    frame.line = 1;
+    qwl::Value frames = qwl::Global(row_frames);
+    const double count = (RValue_Kind(frames.get()) == VALUE_REAL ? frames->real : 0) + 1;
+    qwl::SetGlobal(row_frames, qwl::Value(count));
+    frame.line = 2;
+    qwl::Value result;
+    for (size_t i = 0; i < std::size(kDemoRoomChangeFrames); ++i) {
+        if (count != kDemoRoomChangeFrames[i]) continue;
+        qwl::Value room(static_cast<double>(i % 2 == 0 ? RM_KEEP : RM_DEMO));
+        qwl::CallBuiltin(self, other, result.get(), ref_room_goto, room);
+    }
+    if (count == kDemoEndFrame) qwl::CallBuiltin(self, other, result.get(), ref_game_end);
+}
+
 OVCVarRow s_scriptIds[] = {{"qwl_GlobalScript_demo", 100000},
                            {"qwl_Object_obj_ticker_Create_0", 100001},
                            {"qwl_Object_obj_ticker_Step_0", 100002},
-                           {"qwl_Object_obj_pointer_Mouse_53", 100003}};
+                           {"qwl_Object_obj_pointer_Mouse_53", 100003},
+                           {"qwl_Object_obj_ticker_Other_4", 100004},
+                           {"qwl_Object_obj_ticker_Other_5", 100005},
+                           {"qwl_Object_obj_traveller_Create_0", 100006},
+                           {"qwl_Object_obj_traveller_Other_4", 100007},
+                           {"qwl_Object_obj_traveller_Other_5", 100008},
+                           {"qwl_Object_obj_traveller_Other_3", 100009},
+                           {"qwl_Object_obj_traveller_Step_0", 100010},
+                           {"qwl_Object_obj_keeper_Create_0", 100011},
+                           {"qwl_Object_obj_keeper_Other_4", 100012},
+                           {"qwl_Object_obj_keeper_Other_5", 100013}};
+
+#define DEMO_ROW(index, routine) {#routine, reinterpret_cast<void*>(routine), &s_scriptIds[index]}
 
 OVCScriptRow s_scripts[] = {
     {"qwl_GlobalScript_demo", reinterpret_cast<void*>(qwl_GlobalScript_demo), &s_scriptIds[0]},
     {"qwl_Object_obj_ticker_Create_0", reinterpret_cast<void*>(qwl_Object_obj_ticker_Create_0), &s_scriptIds[1]},
     {"qwl_Object_obj_ticker_Step_0", reinterpret_cast<void*>(qwl_Object_obj_ticker_Step_0), &s_scriptIds[2]},
     {"qwl_Object_obj_pointer_Mouse_53", reinterpret_cast<void*>(qwl_Object_obj_pointer_Mouse_53), &s_scriptIds[3]},
+    DEMO_ROW(4, qwl_Object_obj_ticker_Other_4),
+    DEMO_ROW(5, qwl_Object_obj_ticker_Other_5),
+    DEMO_ROW(6, qwl_Object_obj_traveller_Create_0),
+    DEMO_ROW(7, qwl_Object_obj_traveller_Other_4),
+    DEMO_ROW(8, qwl_Object_obj_traveller_Other_5),
+    DEMO_ROW(9, qwl_Object_obj_traveller_Other_3),
+    DEMO_ROW(10, qwl_Object_obj_traveller_Step_0),
+    DEMO_ROW(11, qwl_Object_obj_keeper_Create_0),
+    DEMO_ROW(12, qwl_Object_obj_keeper_Other_4),
+    DEMO_ROW(13, qwl_Object_obj_keeper_Other_5),
 };
+#undef DEMO_ROW
 
 }  // namespace
 
@@ -80,8 +147,8 @@ void LinkGameCode(OVCLinkRecord* record)
 {
     record->image = nullptr;
     record->imageSize = 0;
-    record->globalVarCount = 1;
-    record->instanceVarCount = 1;
+    record->globalVarCount = 2;
+    record->instanceVarCount = 2;
     record->scriptCount = static_cast<int32_t>(std::size(s_scripts));
     record->varNames = s_varNames;
     record->builtinRefs = s_builtinRefs;
@@ -104,18 +171,41 @@ gamedata::GameDescription Description()
     game.objects.resize(OBJECT_COUNT);
     gamedata::ObjectDescription ticker;
     ticker.name = "obj_ticker";
-    ticker.events = {{EVENT_CREATE, 0, 1}, {EVENT_STEP, 0, 2}};
+    ticker.events = {{EVENT_CREATE, 0, 1},
+                     {EVENT_STEP, 0, 2},
+                     {EVENT_OTHER, EVENT_OTHER_ROOM_START, 4},
+                     {EVENT_OTHER, EVENT_OTHER_ROOM_END, 5}};
     game.objects[OBJ_TICKER] = ticker;
     gamedata::ObjectDescription pointer;
     pointer.name = "obj_pointer";
     pointer.events = {{EVENT_MOUSE, 53, 3}};  // the left button pressed, anywhere
     game.objects[OBJ_POINTER] = pointer;
+    gamedata::ObjectDescription traveller;
+    traveller.name = "obj_traveller";
+    traveller.persistent = true;
+    traveller.events = {{EVENT_CREATE, 0, 6},
+                        {EVENT_STEP, 0, 10},
+                        {EVENT_OTHER, EVENT_OTHER_ROOM_START, 7},
+                        {EVENT_OTHER, EVENT_OTHER_ROOM_END, 8},
+                        {EVENT_OTHER, EVENT_OTHER_GAME_END, 9}};
+    game.objects[OBJ_TRAVELLER] = traveller;
+    gamedata::ObjectDescription keeper;
+    keeper.name = "obj_keeper";
+    keeper.events = {{EVENT_CREATE, 0, 11},
+                     {EVENT_OTHER, EVENT_OTHER_ROOM_START, 12},
+                     {EVENT_OTHER, EVENT_OTHER_ROOM_END, 13}};
+    game.objects[OBJ_KEEPER] = keeper;
+
     gamedata::RoomDescription first;
     first.name = "rm_demo";
-    first.instances = {{64, 64, OBJ_TICKER, 100001}, {0, 0, OBJ_POINTER, 100002}};
-    game.rooms = {first};
-    game.header.roomOrder = {0};
-    game.header.lastInstanceId = 100002;
+    first.instances = {{64, 64, OBJ_TICKER, 100001}, {0, 0, OBJ_POINTER, 100002}, {32, 32, OBJ_TRAVELLER, 100003}};
+    gamedata::RoomDescription keep;
+    keep.name = "rm_keep";
+    keep.persistent = true;
+    keep.instances = {{96, 96, OBJ_KEEPER, 100004}};
+    game.rooms = {first, keep};
+    game.header.roomOrder = {RM_DEMO, RM_KEEP};
+    game.header.lastInstanceId = 100004;
     return game;
 }
 

@@ -75,12 +75,51 @@ TEST(Demo, RunsItsFramesAtTheGameSpeedAndEnds)
     EXPECT_NE(run.output.find("demo: global scripts ran"), std::string::npos) << run.output;
 }
 
+// The demo's own lines, in order, and the main-loop banner among them.
+std::vector<std::string> DemoLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(output);
+    for (std::string line; std::getline(text, line);)
+        if (line.rfind("demo: ", 0) == 0 || line == "Entering main loop.") lines.push_back(line);
+    return lines;
+}
+
+using DemoLog = std::vector<std::string>;
+
 TEST(Demo, HeadlessStartsAndShutsDownWithoutFrames)
 {
     const DemoRun run = RunDemo("-headless", 90);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.frames, 0u);
-    EXPECT_NE(run.output.find("Entering main loop."), std::string::npos) << run.output;
+    // The first room's events run, in their order, before the main loop is entered.
+    EXPECT_EQ(DemoLines(run.output),
+              (DemoLog{"demo: global scripts ran", "demo: ticker created", "demo: traveller created",
+                       "demo: ticker room start", "demo: traveller room start", "Entering main loop."}))
+        << run.output;
+}
+
+TEST(Demo, ThePersistentTravellerCrossesTwoRoomsAndEndsTheGame)
+{
+    const DemoRun run = RunDemo("", 2 * demo::kDemoEndFrame);
+    EXPECT_EQ(run.status, 0) << run.output;
+    // game_end, not the frame limit, ended the run; the frame that ends it is not counted.
+    EXPECT_EQ(run.frames, static_cast<uint64_t>(demo::kDemoEndFrame - 1));
+    const DemoLog expected = {
+        "demo: global scripts ran", "demo: ticker created", "demo: traveller created", "demo: ticker room start",
+        "demo: traveller room start", "Entering main loop.",
+        // Into the persistent room: the traveller arrives first.
+        "demo: ticker room end", "demo: traveller room end", "demo: keeper created", "demo: traveller room start",
+        "demo: keeper room start",
+        // Back: the first room is made anew, without a second traveller.
+        "demo: traveller room end", "demo: keeper room end", "demo: ticker created", "demo: traveller room start",
+        "demo: ticker room start",
+        // The persistent room again: its keeper is not created twice.
+        "demo: traveller room end", "demo: ticker room end", "demo: traveller room start",
+        "demo: keeper room start",
+        // game_end.
+        "demo: traveller room end", "demo: keeper room end", "demo: game end"};
+    EXPECT_EQ(DemoLines(run.output), expected) << run.output;
 }
 
 // A playback stream of frames with the left button pressed in the fifth,

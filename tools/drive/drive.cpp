@@ -1,7 +1,7 @@
 // The test driver: runs the runner on a game-data file for a number of frames
 // on a fixed clock, with the demo game's compiled code linked in.
 //
-//     drive -game FILE --frames N [--playback FILE] [--png OUT]
+//     drive -game FILE --frames N [--playback FILE] [--png OUT] [--headless]
 //     drive --write-demo OUT      writes the demo game's data file
 //
 // The clock stands still while a frame runs and moves only when the runner
@@ -45,7 +45,7 @@ void CaptureLastFrame()
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: drive -game FILE --frames N [--playback FILE] [--png OUT]\n"
+                 "usage: drive -game FILE --frames N [--playback FILE] [--png OUT] [--headless]\n"
                  "       drive --write-demo OUT\n");
     return 2;
 }
@@ -71,6 +71,7 @@ int main(int argc, char** argv)
     const char* game = nullptr;
     const char* playback = nullptr;
     long frames = 1;
+    bool headless = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--write-demo") == 0 && hasValue) return WriteDemo(argv[i + 1]);
@@ -82,6 +83,8 @@ int main(int argc, char** argv)
             playback = argv[++i];
         } else if (std::strcmp(argv[i], "--png") == 0 && hasValue) {
             s_pngPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--headless") == 0) {
+            headless = true;
         } else {
             return Usage();
         }
@@ -94,6 +97,7 @@ int main(int argc, char** argv)
     }
     std::string line = Quoted(argv[0]) + " -game " + Quoted(game);
     if (playback != nullptr) line += " -playback " + Quoted(playback);
+    if (headless) line += " -headless";
     Runner_SetCommandLine(line.c_str());
     Runner_SetGameLink(demo::LinkGameCode);
 
