@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libpng-dev libfreetype-dev libjson-c-dev libzip-dev libbz2-dev
   libgif-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev nettle-dev
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri xvfb
+  fonts-dejavu-core
 )
 
 missing=()

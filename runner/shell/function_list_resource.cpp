@@ -1,8 +1,10 @@
-// The resource group's list. Only the script and object rows have handlers
-// so far (Script_RegisterBuiltins and ObjectBuiltins_Register register them
-// in their place); every other row is open until its area (sprites, texture
-// groups, fonts, paths, time lines, rooms, assets, sequences, animation
+// The resource group's list. Only the script, object and font rows have
+// handlers so far (Script_RegisterBuiltins and ObjectBuiltins_Register
+// register theirs in their place; the font rows that make fonts from sprites
+// wait for sprites); every other row is open until its area (sprites, texture
+// groups, paths, time lines, rooms, assets, sequences, animation
 // curves, effects, tags) lands.
+#include "runner/draw/font_builtins.h"
 #include "runner/instance/object_builtins.h"
 #include "runner/script/script.h"
 #include "runner/shell/function_lists.h"
@@ -25,7 +27,7 @@ constexpr FunctionListRow kBeforeScripts[] = {
     {"sprite_collision_mask"},
     {"sprite_set_cache_size"},
     {"sprite_set_cache_size_ext"},
-    {"font_set_cache_size"},
+    {"font_set_cache_size", F_FontSetCacheSize, 2},
     {"sprite_get_tpe"},
     {"sprite_set_offset"},
     {"sprite_set_bbox_mode"},
@@ -65,22 +67,22 @@ constexpr FunctionListRow kBeforeScripts[] = {
     {"texturegroup_get_status"},
     {"texturegroup_set_mode", nullptr, -1},
     {"texture_debug_messages"},
-    {"font_exists"},
-    {"font_get_name"},
-    {"font_get_fontname"},
-    {"font_get_size"},
-    {"font_get_bold"},
-    {"font_get_italic"},
-    {"font_get_first"},
-    {"font_get_last"},
-    {"font_add_enable_aa"},
-    {"font_add_get_enable_aa"},
-    {"font_add"},
+    {"font_exists", F_FontExists, 1},
+    {"font_get_name", F_FontGetName, 1},
+    {"font_get_fontname", F_FontGetFontName, 1},
+    {"font_get_size", F_FontGetSize, 1},
+    {"font_get_bold", F_FontGetBold, 1},
+    {"font_get_italic", F_FontGetItalic, 1},
+    {"font_get_first", F_FontGetFirst, 1},
+    {"font_get_last", F_FontGetLast, 1},
+    {"font_add_enable_aa", F_FontAddEnableAA, 1},
+    {"font_add_get_enable_aa", F_FontAddGetEnableAA, 0},
+    {"font_add", F_FontAdd, 6},
     {"font_add_sprite"},
     {"font_add_sprite_ext"},
     {"font_replace_sprite"},
     {"font_replace_sprite_ext"},
-    {"font_delete"},
+    {"font_delete", F_FontDelete, 1},
 };
 
 // script_exists, script_get_name, script_execute, script_execute_ext come between.

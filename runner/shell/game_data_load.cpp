@@ -8,6 +8,7 @@
 #include "runner/core/error.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
+#include "runner/draw/font_table.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/room_table.h"
 #include "runner/script/script.h"
@@ -42,7 +43,7 @@ ChunkEntry s_table[] = {
     {ChunkTag("STAT"), nullptr},         {ChunkTag("HELP"), nullptr},          {ChunkTag("RASP"), nullptr},
     {ChunkTag("PSPS"), nullptr},         {ChunkTag("SOND"), nullptr},          {ChunkTag("AGRP"), nullptr},
     {ChunkTag("AUDO"), nullptr},         {ChunkTag("SPRT"), nullptr},          {ChunkTag("BGND"), nullptr},
-    {ChunkTag("FONT"), nullptr},         {ChunkTag("PATH"), nullptr},          {ChunkTag("PSYS"), nullptr},
+    {ChunkTag("FONT"), Font_Load},       {ChunkTag("PATH"), nullptr},          {ChunkTag("PSYS"), nullptr},
     {ChunkTag("PSEM"), nullptr},         {ChunkTag("SCPT"), Script_LoadChunk},       {ChunkTag("GLOB"), GLOB_Load},
     {ChunkTag("QWEN"), QWEN_Load},       {ChunkTag("FEAT"), FEAT_Load},        {ChunkTag("CODE"), CODE_Walk},
     {ChunkTag("FUNC"), Code_LinkFunctions}, {ChunkTag("SHDR"), nullptr},       {ChunkTag("FEDS"), nullptr},

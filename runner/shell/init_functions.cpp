@@ -5,6 +5,7 @@
 #include "runner/core/console.h"
 #include "runner/data/ds_builtins.h"
 #include "runner/data/math_functions.h"
+#include "runner/draw/font_builtins.h"
 #include "runner/gfx/graphics_builtins.h"
 #include "runner/input/input_builtins.h"
 #include "runner/instance/instance_commands_builtins.h"
@@ -32,7 +33,7 @@ constexpr FunctionGroup kGroups[] = {
     {"HighScore..", {}},
     {"Game..", {Function_Game_Register, InstanceCommands_RegisterBuiltins}},
     {"Math..", {Function_Math_RegisterAll}},
-    {"Graphic..", {Graphics_RegisterBuiltins}},
+    {"Graphic..", {Graphics_RegisterBuiltins, FontGraphics_RegisterBuiltins}},
     {"File..", {}},
     {"Resource..", {Resource_RegisterBuiltins}},
     {"Interaction..", {Input_RegisterBuiltins}},

@@ -55,7 +55,6 @@ void Background_InitTextures() {}
 void Sprite_InitTextures() {}
 void Background_FreeAll() {}
 void Texture_FreeAll() {}
-void Font_FreeAll() {}
 void VertexFormat_FreeAll() {}
 void Draw_ResetState() {}
 void Buffer_FreeAll() {}

@@ -327,6 +327,51 @@ struct Reader {
         return true;
     }
 
+    bool Font(json_object* value, FontDescription* font)
+    {
+        if (!json_object_is_type(value, json_type_object)) return Fail("every font is an object or null");
+        if (!CheckKeys(value, "font",
+                       {"name", "typeface", "file", "size", "first", "last", "extra", "bold", "italic", "antialias",
+                        "charset", "sdf_spread", "x_scale", "y_scale"}))
+            return false;
+        json_object* text = nullptr;
+        if (!json_object_object_get_ex(value, "name", &text) || !json_object_is_type(text, json_type_string))
+            return Fail("every font has a name");
+        font->name = json_object_get_string(text);
+        if (!json_object_object_get_ex(value, "file", &text) || !json_object_is_type(text, json_type_string))
+            return Fail("every font names its font file");
+        font->file = json_object_get_string(text);
+        json_object* extra = nullptr;
+        if (!TextField(value, "typeface", &font->typeface) || !NumberField(value, "size", &font->size) ||
+            !IntegerField(value, "first", 0, 0xFFFF, &font->first) ||
+            !IntegerField(value, "last", 0, 0xFFFF, &font->last) || !BoolField(value, "bold", &font->bold) ||
+            !BoolField(value, "italic", &font->italic) || !BoolField(value, "antialias", &font->antialias) ||
+            !IntegerField(value, "charset", 0, 255, &font->charset) ||
+            !IntegerField(value, "sdf_spread", 0, 32, &font->sdfSpread) ||
+            !NumberField(value, "x_scale", &font->xScale) || !NumberField(value, "y_scale", &font->yScale) ||
+            !ListField(value, "extra", &extra))
+            return false;
+        for (size_t i = 0; extra != nullptr && i < json_object_array_length(extra); ++i) {
+            int64_t character = 0;
+            if (!Integer(json_object_array_get_idx(extra, i), "an extra character", 0, 0xFFFF, &character)) return false;
+            font->extraCharacters.push_back(static_cast<uint32_t>(character));
+        }
+        return true;
+    }
+
+    bool Fonts(json_object* value, std::vector<std::optional<FontDescription>>* fonts)
+    {
+        if (!json_object_is_type(value, json_type_array)) return Fail("fonts must be a list");
+        for (size_t i = 0; i < json_object_array_length(value); ++i) {
+            json_object* entry = json_object_array_get_idx(value, i);
+            fonts->emplace_back();
+            if (entry == nullptr) continue;  // null: no font with this index
+            fonts->back().emplace();
+            if (!Font(entry, &*fonts->back())) return false;
+        }
+        return true;
+    }
+
     bool WindowFlags(json_object* value, uint32_t* flags)
     {
         if (json_object_is_type(value, json_type_int)) {
@@ -417,7 +462,8 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     }
     Reader reader{error};
     bool ok = json_object_is_type(root, json_type_object) || reader.Fail("the description must be a JSON object");
-    ok = ok && reader.CheckKeys(root, "description", {"format_version", "game", "strings", "objects", "scripts", "global_inits", "rooms"});
+    ok = ok && reader.CheckKeys(root, "description", {"format_version", "game", "strings", "objects", "scripts", "global_inits", "rooms",
+                                                      "fonts"});
     ok = ok && reader.IntegerField(root, "format_version", 1, 255, &description->header.formatVersion);
     json_object* value = nullptr;
     if (ok && json_object_object_get_ex(root, "game", &value))
@@ -436,6 +482,7 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     if (ok && json_object_object_get_ex(root, "scripts", &value)) ok = reader.Scripts(value, &description->scripts);
     if (ok && json_object_object_get_ex(root, "global_inits", &value))
         ok = reader.GlobalInits(value, &description->globalInits);
+    if (ok && json_object_object_get_ex(root, "fonts", &value)) ok = reader.Fonts(value, &description->fonts);
     json_object_put(root);
     return ok;
 }

@@ -1,5 +1,6 @@
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/code_writer.h"
+#include "tools/gamedata/fonts_writer.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"
 #include "tools/gamedata/objects_writer.h"
@@ -19,6 +20,7 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     if (!description.codeEntries.empty()) WriteCode(writer, description.codeEntries, description.header.formatVersion);
     if (!description.functions.empty())
         WriteFunctions(writer, description.functions, description.header.formatVersion);
+    if (!description.fonts.empty()) WriteFonts(writer, description.fonts, description.header.formatVersion);
     writer.AddStringChunk(description.strings);
     return writer.Finish();
 }

@@ -120,6 +120,24 @@ struct RoomDescription {
     std::vector<RoomInstanceDescription> instances;
 };
 
+// A font baked from a font file (FreeType, 96 dots per inch) into a glyph atlas.
+struct FontDescription {
+    std::string name;                     // the asset name
+    std::optional<std::string> typeface;  // default: the face's family name
+    std::string file;                     // the font file baked
+    float size = 12.0f;                   // points; a negative size is stored as given
+    uint32_t first = 32;
+    uint32_t last = 126;
+    std::vector<uint32_t> extraCharacters;  // baked besides first..last (U+25AF, the fallback)
+    bool bold = false;
+    bool italic = false;
+    bool antialias = true;
+    uint32_t charset = 0;
+    int32_t sdfSpread = 0;  // above 0: an SDF font
+    float xScale = 1.0f;
+    float yScale = 1.0f;
+};
+
 struct GameDescription {
     HeaderDescription header;
     std::vector<std::string> strings;  // the string table's first entries, in order
@@ -137,6 +155,9 @@ struct GameDescription {
     std::vector<uint32_t> globalInits;
     // Rooms by index; an empty slot is a hole in the room chunk. No chunk when empty.
     std::vector<std::optional<RoomDescription>> rooms;
+    // Fonts by index; an empty slot is a hole. Each gets a texture-page entry
+    // and a page of its own (TPAG, TXTR) besides its FONT record.
+    std::vector<std::optional<FontDescription>> fonts;
 };
 
 // The file's bytes. Throws std::invalid_argument for a description that cannot be written.
