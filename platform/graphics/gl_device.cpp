@@ -113,6 +113,7 @@ GLRenderDevice::~GLRenderDevice()
     m_buffers.ForEach([this](GLBuffer& b) { m_gl.glDeleteBuffers(1, &b.name); });
     m_programs.ForEach([this](GLProgram& p) { m_gl.glDeleteProgram(p.name); });
     m_samplers.ForEach([this](GLuint& s) { m_gl.glDeleteSamplers(1, &s); });
+    m_fences.ForEach([this](GLsync& f) { m_gl.glDeleteSync(f); });
     for (GLFramebuffer& framebuffer : m_framebuffers) m_gl.glDeleteFramebuffers(1, &framebuffer.name);
     m_gl.glDeleteVertexArrays(1, &m_vertexArray);
     SDL_GL_MakeCurrent(m_window, nullptr);

@@ -147,6 +147,9 @@ public:
                             int32_t pitch) override;
     void ResolveTexture(TextureHandle destination, TextureHandle source) override;
     void Flush() override { m_gl.glFlush(); }
+    FenceHandle InsertFence() override;
+    bool FenceSignalled(FenceHandle fence) override;
+    void DestroyFence(FenceHandle fence) override;
 
 private:
     // gl_device_targets.cpp
@@ -183,6 +186,7 @@ private:
     HandleTable<BlendDesc> m_blendStates;
     HandleTable<DepthStencilDesc> m_depthStencilStates;
     HandleTable<RasterizerDesc> m_rasterizerStates;
+    HandleTable<GLsync> m_fences;
     std::vector<GLFramebuffer> m_framebuffers;
     GLuint m_vertexArray = 0;
     uint32_t m_builtins[2] = {};

@@ -36,6 +36,9 @@
     X(PFNGLREADPIXELSPROC, glReadPixels)                                           \
     X(PFNGLREADBUFFERPROC, glReadBuffer)                                           \
     X(PFNGLFLUSHPROC, glFlush)                                                     \
+    X(PFNGLFENCESYNCPROC, glFenceSync)                                             \
+    X(PFNGLCLIENTWAITSYNCPROC, glClientWaitSync)                                   \
+    X(PFNGLDELETESYNCPROC, glDeleteSync)                                           \
     X(PFNGLGENTEXTURESPROC, glGenTextures)                                         \
     X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                                   \
     X(PFNGLBINDTEXTUREPROC, glBindTexture)                                         \

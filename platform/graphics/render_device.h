@@ -71,6 +71,10 @@ struct RasterizerStateHandle {
     uint32_t id = 0;
     explicit operator bool() const { return id != 0; }
 };
+struct FenceHandle {
+    uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
 
 // Pixel formats. Byte order in memory is the name's order (RGBA8: red first).
 enum class RenderFormat : uint8_t {
@@ -332,6 +336,13 @@ public:
     virtual void ResolveTexture(TextureHandle destination, TextureHandle source) = 0;
     // Hands queued work to the driver.
     virtual void Flush() = 0;
+
+    // A marker behind the work queued so far. It is signalled once the device
+    // has finished that work, so memory it read can be written again without
+    // waiting. Asking does not wait; none counts as signalled.
+    virtual FenceHandle InsertFence() = 0;
+    virtual bool FenceSignalled(FenceHandle fence) = 0;
+    virtual void DestroyFence(FenceHandle fence) = 0;
 };
 
 enum class RenderDeviceKind : uint8_t { OpenGL, Null };

@@ -73,6 +73,9 @@ public:
                             int32_t pitch) override;
     void ResolveTexture(TextureHandle, TextureHandle) override {}
     void Flush() override {}
+    FenceHandle InsertFence() override { return FenceHandle{NextId()}; }
+    bool FenceSignalled(FenceHandle) override { return true; }
+    void DestroyFence(FenceHandle) override {}
 
     // What it was asked.
     int32_t presents = 0;

@@ -1,18 +1,10 @@
-// Stands in for the batcher, shaders, surfaces, vertex buffers, the debug
-// overlay and profiler, rooms and the window's display built-ins until they
-// are built: each entry point does nothing, there is no room, and a pixel
-// reads as its RGBA8 colour word.
+// Stands in for the shaders, surfaces, vertex buffers, the debug overlay and
+// profiler, rooms and the window's display built-ins until they are built:
+// each entry point does nothing, there is no room, and a pixel reads as its
+// RGBA8 colour word.
 #include "runner/gfx/gr_services.h"
 
 #include "runner/core/value.h"
-
-namespace Graphics {
-void Flush() {}
-void EndBatcherFrame() {}
-}  // namespace Graphics
-
-void Batcher_CreateDeviceObjects() {}
-void Batcher_ReleaseDeviceObjects() {}
 
 void Shader_SetBaseTextureStage(int32_t /*stage*/) {}
 void Shader_CreateAllDeviceObjects() {}

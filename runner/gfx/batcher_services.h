@@ -1,0 +1,61 @@
+// What the batcher uses of graphics code built elsewhere: the render-state
+// manager and its device-state block, texture binding and the render-target
+// stack, user shaders and custom vertex formats. Until each is built,
+// batcher_pending.cpp stands in for it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/graphics/render_device.h"
+
+struct Texture;
+
+// Render states: whether any state waits to be applied, applying the waiting
+// ones to the device-state block, and the state stack.
+bool BatcherStates_Pending();
+void BatcherStates_Flush();
+void BatcherStates_Set(int32_t id, int32_t value);
+void BatcherStates_Push();
+void BatcherStates_Pop();
+// Turns the dirty device-state groups into device state just before a draw;
+// the built-in constants are uploaded only for the built-in programs.
+void BatcherStates_ApplyDirty(bool builtInPrograms);
+bool BatcherStates_LightingOn();
+// Device objects the stand-in for the state manager keeps.
+void BatcherStates_ReleaseDeviceObjects();
+// A user shader may bind its own constant buffers where the built-in ones
+// go, so those are uploaded again at the next built-in draw.
+void BatcherStates_MarkConstantsDirty();
+
+// Binds a texture (null: none) to the base-texture stage.
+void BatcherTextures_BindBase(Texture* texture);
+
+// The colour targets of the current render-target stack level (none: the
+// back buffer) and the size of the first, or of the back buffer.
+struct BatcherTargets {
+    int32_t count = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+BatcherTargets BatcherTargets_Current();
+// Binds colour target i of the current level alone, with the level's depth.
+void BatcherTargets_BindOnly(int32_t index);
+void BatcherTargets_Restore();
+
+// The current user shader, if any: it brings its own program and input layout.
+bool BatcherShader_UserCurrent();
+bool BatcherShader_BindUser(int32_t format, uint32_t stride);
+// Clears draw with the built-in programs: the user shader is set aside and put back.
+void BatcherShader_Suspend();
+void BatcherShader_Resume();
+
+// A custom vertex format: its stride and usage mask; false when the code
+// names no format.
+struct BatcherCustomFormat {
+    uint32_t stride = 0;
+    uint32_t usageMask = 0;
+};
+bool BatcherFormats_Find(int32_t code, BatcherCustomFormat* out);
+// The input layout of a custom format for the built-in programs' attribute
+// locations; false when the format has none.
+bool BatcherFormats_BuildLayout(int32_t code, VertexLayout* out);
