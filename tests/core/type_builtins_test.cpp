@@ -37,6 +37,7 @@
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_link.h"
 #include "tests/core/gc_test_world.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -176,13 +177,7 @@ int32_t BuiltinIndex(const char* name)
 // Calls a built-in by name the way compiled code does, with the given self.
 qwl::Value CallAs(CInstance* self, const char* name, std::initializer_list<qwl::Value> arguments)
 {
-    std::vector<qwl::Value> values(arguments);
-    std::vector<RValue*> pointers;
-    for (qwl::Value& value : values) pointers.push_back(value.get());
-    qwl::Value result;
-    Builtin_Call(self, self, result.get(), static_cast<int32_t>(pointers.size()), BuiltinIndex(name),
-                 pointers.data());
-    return result;
+    return test_support::CallBuiltin(name, self, {arguments.begin(), arguments.end()});
 }
 
 qwl::Value Call(const char* name, std::initializer_list<qwl::Value> arguments)
@@ -218,13 +213,7 @@ protected:
         Builtin_FreeTable();
         GameLink_Bind(LinkScripts);
         const std::vector<uint8_t> bytes = gamedata::WriteGameData(Game());
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        const auto size = static_cast<uint32_t>(bytes.size());
-        const bool first = Code_Load(data, size);
-        g_GameData.data = data;
-        g_GameData.size = size;
-        ASSERT_TRUE(first && LoadGameData() && Script_Prepare());
+        ASSERT_TRUE(test_support::LoadGameBytes(bytes) && Script_Prepare());
         // Once the maths group is among the groups the load registers, the
         // rows are there already: registered again, each built-in would have
         // a second, later index, and method_get_index answers the last one.

@@ -26,6 +26,7 @@
 #include "runner/shell/game_link.h"
 #include "runner/shell/init_functions.h"
 #include "tests/game/test_game.h"
+#include "tests/support/writer_game.h"
 
 namespace {
 
@@ -37,14 +38,7 @@ protected:
         ErrorSettings_SetHeadless(true);
         Builtin_FreeTable();
         GameLink_Bind(test_game::LinkGameCode);
-        const std::vector<uint8_t> bytes = gamedata::WriteGameData(test_game::Description());
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        const auto size = static_cast<uint32_t>(bytes.size());
-        const bool first = Code_Load(data, size);  // registers the built-ins
-        g_GameData.data = data;
-        g_GameData.size = size;
-        ASSERT_TRUE(first && LoadGameData());
+        ASSERT_TRUE(test_support::LoadWriterGame(test_game::Description()));
         m_room = std::make_unique<CRoom>();
         g_RunRoom = m_room.get();
     }

@@ -19,6 +19,7 @@
 #include "runner/physics/physics_world.h"
 #include "runner/room/room.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -381,13 +382,7 @@ protected:
         game.objects.push_back(Physical("obj_ball", 0, {{8.0f, 8.0f}, {8.0f, 0.0f}}));
         game.objects.push_back(Physical("obj_broken", 0, {{8.0f, 8.0f}}));
         game.objects.push_back(Physical("obj_empty", 2, {}));
-        const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        const bool first = Code_Load(data, static_cast<uint32_t>(bytes.size()));
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        ASSERT_TRUE(first && LoadGameData());
+        ASSERT_TRUE(test_support::LoadWriterGame(game));
         ASSERT_TRUE(Object_Get(BALL)->m_usesPhysics);
 
         auto* sprite = new CSprite();

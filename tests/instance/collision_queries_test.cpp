@@ -8,9 +8,9 @@
 
 #include "runner/core/array_thing.h"
 #include "runner/core/error.h"
-#include "runner/core/indexed_access.h"
 #include "runner/core/error_exception.h"
 #include "runner/core/error_settings.h"
+#include "runner/core/indexed_access.h"
 #include "runner/core/memory_manager.h"
 #include "runner/data/ds_entry_points.h"
 #include "runner/data/ds_list.h"
@@ -30,6 +30,7 @@
 #include "runner/script/link_record.h"
 #include "runner/shell/function_lists.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -41,12 +42,8 @@ constexpr double kNoOne = -4.0;
 OVCVarRow* g_noRows[] = {nullptr};
 
 // An argument as a test writes it: a number, or a value built for the call.
-struct Arg {
-    Arg(double number) { RValue_InitReal(&value, number); }  // NOLINT: numbers read best bare
-    Arg(const RValue& built) { RValue_CopyConstruct(&value, &built); }
-    Arg(const qwl::Value& built) { RValue_CopyConstruct(&value, built.get()); }
-    RValue value;
-};
+using test_support::BuiltinArg;
+using test_support::CallBuiltin;
 
 class CollisionQueries : public ::testing::Test {
 protected:
@@ -74,12 +71,7 @@ protected:
             game.objects.push_back(object);
         }
         game.objects[OBJ_CHILD]->parent = OBJ_A;
-        const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        ASSERT_TRUE(Code_Load(data, g_GameData.size) && LoadGameData());
+        ASSERT_TRUE(test_support::LoadWriterGame(game));
         Object_BuildEventLists();
         Builtin_FreeTable();
         Function_Game_Register();
@@ -118,18 +110,6 @@ protected:
         return Command_CreateInstanceDepth(object, x, y, 0, nullptr, nullptr);
     }
 
-    // Calls the built-in through the table, as compiled code does.
-    static qwl::Value Call(const char* name, CInstance* self, std::vector<Arg> arguments)
-    {
-        int32_t id = -1;
-        EXPECT_TRUE(Builtin_Find(name, &id)) << name;
-        std::vector<RValue*> pointers;
-        for (Arg& argument : arguments) pointers.push_back(&argument.value);
-        qwl::Value result;
-        Builtin_Call(self, self, result.get(), static_cast<int32_t>(pointers.size()), id, pointers.data());
-        for (Arg& argument : arguments) RValue_Release(&argument.value);
-        return result;
-    }
 
     // The instance id a result names, or the real it holds (-4: none).
     static double Answer(const qwl::Value& result)
@@ -224,18 +204,18 @@ TEST_F(CollisionQueries, SingleQueriesAnswerTheFirstInstanceOfTheTargetOrNoOne)
         {"place: a where it stands meets no b", "instance_place", a1, {0, 0, OBJ_B}, kNoOne},
     };
     for (const Row& row : rows) {
-        std::vector<Arg> arguments(row.arguments.begin(), row.arguments.end());
+        std::vector<BuiltinArg> arguments(row.arguments.begin(), row.arguments.end());
         double answer = 0;
-        EXPECT_EQ(ErrorOf([&] { answer = Answer(Call(row.name, row.self, arguments)); }), "") << row.what;
+        EXPECT_EQ(ErrorOf([&] { answer = Answer(CallBuiltin(row.name, row.self, arguments)); }), "") << row.what;
         EXPECT_EQ(answer, row.expected) << row.what;
     }
     // The asking instance is put back where it stood.
     EXPECT_EQ(a1->i_x, 0.0f);
 
     // Arrays are tried element by element; the first that hits answers.
-    EXPECT_EQ(Answer(Call("collision_point", nullptr, {5, 5, Array({OBJ_B, OBJ_A}), 0, 0})), a1Id);
-    EXPECT_EQ(Answer(Call("collision_point", nullptr, {5, 5, Array({}), 0, 0})), kNoOne);
-    EXPECT_EQ(Answer(Call("collision_point", nullptr, {5, 5, Ref(REFTYPE_OBJECT, OBJ_A), 0, 0})), a1Id);
+    EXPECT_EQ(Answer(CallBuiltin("collision_point", nullptr, {5, 5, Array({OBJ_B, OBJ_A}), 0, 0})), a1Id);
+    EXPECT_EQ(Answer(CallBuiltin("collision_point", nullptr, {5, 5, Array({}), 0, 0})), kNoOne);
+    EXPECT_EQ(Answer(CallBuiltin("collision_point", nullptr, {5, 5, Ref(REFTYPE_OBJECT, OBJ_A), 0, 0})), a1Id);
 }
 
 TEST_F(CollisionQueries, MeetingAndEmptinessAnswerOneOrZero)
@@ -260,31 +240,31 @@ TEST_F(CollisionQueries, MeetingAndEmptinessAnswerOneOrZero)
         {"position_meeting of other", "position_meeting", b, {41, 1, -2}, 1},
     };
     for (const Row& row : rows) {
-        std::vector<Arg> arguments(row.arguments.begin(), row.arguments.end());
-        EXPECT_EQ(Answer(Call(row.name, row.self, arguments)), row.expected) << row.what;
+        std::vector<BuiltinArg> arguments(row.arguments.begin(), row.arguments.end());
+        EXPECT_EQ(Answer(CallBuiltin(row.name, row.self, arguments)), row.expected) << row.what;
     }
 }
 
 TEST_F(CollisionQueries, AHandleOfAnotherKindIsReportedAndATilemapWithoutTilesIsNeverMet)
 {
     Create(OBJ_A, 0.0f);
-    EXPECT_EQ(ErrorOf([] { Call("collision_point", nullptr, {5, 5, Ref(REFTYPE_SPRITE, 0), 0, 0}); }),
+    EXPECT_EQ(ErrorOf([] { CallBuiltin("collision_point", nullptr, {5, 5, Ref(REFTYPE_SPRITE, 0), 0, 0}); }),
               "collision_point being called with handle that isn't a tilemap, instance or object 16777217\n");
-    EXPECT_EQ(ErrorOf([] { Call("collision_circle", nullptr, {5, 5, 2, Ref(REFTYPE_SOUND, 0), 0, 0}); }),
+    EXPECT_EQ(ErrorOf([] { CallBuiltin("collision_circle", nullptr, {5, 5, 2, Ref(REFTYPE_SOUND, 0), 0, 0}); }),
               "Collision test being called with handle that isn't a tilemap, instance or object 16777218\n");
     // Inside an array the same reference is only the number it carries: sprite 0 as object 0.
     qwl::Value elements = Array({});
     RValue sprite = Ref(REFTYPE_SPRITE, OBJ_A);
     Value_SetIndexed(elements.get(), &sprite, nullptr, 0);
     double answer = 0;
-    EXPECT_EQ(ErrorOf([&] { answer = Answer(Call("collision_point", nullptr, {5, 5, elements, 0, 0})); }), "");
+    EXPECT_EQ(ErrorOf([&] { answer = Answer(CallBuiltin("collision_point", nullptr, {5, 5, elements, 0, 0})); }), "");
     EXPECT_NE(answer, kNoOne);
     // A handle that is no number is reported as the argument it is.
-    EXPECT_EQ(ErrorOf([] { Call("collision_point", nullptr, {5, 5, qwl::Value(), 0, 0}); }),
+    EXPECT_EQ(ErrorOf([] { CallBuiltin("collision_point", nullptr, {5, 5, qwl::Value(), 0, 0}); }),
               "collision_point argument 3 incorrect type (undefined) expecting a Number (OVGI32)");
 
     // No room has tilemaps yet: the reference is tested and nothing is hit.
-    EXPECT_EQ(Answer(Call("instance_position", nullptr, {5, 5, Ref(REFTYPE_BACKGROUND, 3)})), kNoOne);
+    EXPECT_EQ(Answer(CallBuiltin("instance_position", nullptr, {5, 5, Ref(REFTYPE_BACKGROUND, 3)})), kNoOne);
 }
 
 TEST_F(CollisionQueries, ListFormsAppendEveryHitInOrderOfDistanceWhenAsked)
@@ -297,22 +277,22 @@ TEST_F(CollisionQueries, ListFormsAppendEveryHitInOrderOfDistanceWhenAsked)
     DsList_Get(static_cast<int32_t>(list))->Add(existing.get());
 
     // Rectangle centre (0, 8): nearest first; the list keeps what it held.
-    EXPECT_EQ(Answer(Call("collision_rectangle_list", nullptr, {-100, 0, 100, 16, -3, 0, 0, list, 1})), 3.0);
+    EXPECT_EQ(Answer(CallBuiltin("collision_rectangle_list", nullptr, {-100, 0, 100, 16, -3, 0, 0, list, 1})), 3.0);
     EXPECT_EQ(ListIds(list), (std::vector<int32_t>{7, near->i_id, middle->i_id, far->i_id}));
 
     // Unordered: as the index met them; an object named twice lists its instances twice.
     DsList_Clear(static_cast<int32_t>(list));
-    EXPECT_EQ(Answer(Call("collision_circle_list", nullptr, {50, 8, 100, Array({OBJ_A, OBJ_A}), 0, 0, list, 0})), 4.0);
+    EXPECT_EQ(Answer(CallBuiltin("collision_circle_list", nullptr, {50, 8, 100, Array({OBJ_A, OBJ_A}), 0, 0, list, 0})), 4.0);
     std::vector<int32_t> ids = ListIds(list);
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<int32_t>{far->i_id, far->i_id, near->i_id, near->i_id}));
 
     // instance_position_list may leave out its ordered flag.
     DsList_Clear(static_cast<int32_t>(list));
-    EXPECT_EQ(Answer(Call("instance_position_list", nullptr, {55, 5, -3, list})), 1.0);
+    EXPECT_EQ(Answer(CallBuiltin("instance_position_list", nullptr, {55, 5, -3, list})), 1.0);
     EXPECT_EQ(ListIds(list), (std::vector<int32_t>{middle->i_id}));
 
-    EXPECT_EQ(ErrorOf([] { Call("collision_point_list", nullptr, {5, 5, -3, 0, 0, 999, 0}); }),
+    EXPECT_EQ(ErrorOf([] { CallBuiltin("collision_point_list", nullptr, {5, 5, -3, 0, 0, 999, 0}); }),
               "Data structure with index does not exist.");
 }
 

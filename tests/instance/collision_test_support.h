@@ -25,6 +25,7 @@
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/run_flags.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace collision_test {
@@ -115,13 +116,7 @@ protected:
         m_record.varNames = g_noRows;
         m_record.builtinRefs = g_noRows;
         g_pLinkRecord = &m_record;
-        const std::vector<uint8_t> bytes = gamedata::WriteGameData(TestGame());
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        const bool first = Code_Load(data, static_cast<uint32_t>(bytes.size()));
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        ASSERT_TRUE(first && LoadGameData());
+        ASSERT_TRUE(test_support::LoadWriterGame(TestGame()));
         CreateColPairs();
 
         m_room = std::make_unique<CRoom>();

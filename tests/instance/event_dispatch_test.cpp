@@ -26,6 +26,7 @@
 #include "runner/services/event_functions.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/run_flags.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -132,13 +133,7 @@ protected:
                 if (row.object == i) object.events.push_back({row.type, row.subtype, row.code});
             game.objects.push_back(object);
         }
-        const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        const bool first = Code_Load(data, static_cast<uint32_t>(bytes.size()));
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        ASSERT_TRUE(first && LoadGameData());
+        ASSERT_TRUE(test_support::LoadWriterGame(game));
 
         Builtin_FreeTable();
         EventFunctions_Register();
@@ -190,14 +185,7 @@ protected:
 
     static void CallBuiltin(const char* name, CInstance* self, std::vector<double> arguments)
     {
-        int32_t id = -1;
-        ASSERT_TRUE(Builtin_Find(name, &id)) << name;
-        std::vector<qwl::Value> values;
-        for (double argument : arguments) values.emplace_back(argument);
-        std::vector<RValue*> pointers;
-        for (qwl::Value& value : values) pointers.push_back(value.get());
-        qwl::Value result;
-        Builtin_Call(self, self, result.get(), static_cast<int32_t>(pointers.size()), id, pointers.data());
+        test_support::CallBuiltin(name, self, {arguments.begin(), arguments.end()});
     }
 
     static void ExpectNothingRunning()

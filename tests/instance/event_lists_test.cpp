@@ -17,6 +17,7 @@
 #include "runner/instance/object_event_lists.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -83,13 +84,7 @@ protected:
     {
         Object_FreeAll();
         GameData_Release();
-        const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        const bool first = Code_Load(data, static_cast<uint32_t>(bytes.size()));
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        ASSERT_TRUE(first && LoadGameData());
+        ASSERT_TRUE(test_support::LoadWriterGame(game));
         m_console.text.clear();
     }
     void Load(std::vector<std::optional<ObjectDescription>> objects)

@@ -32,6 +32,7 @@
 #include "runner/shell/function_lists.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/run_flags.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -65,11 +66,8 @@ OVCScriptRow g_scripts[] = {
     {"a_no_more_health", reinterpret_cast<void*>(ANoMoreHealth), &g_idRow},
 };
 
-struct Arg {
-    Arg(double number) { RValue_InitReal(&value, number); }  // NOLINT: numbers read best bare
-    Arg(const RValue& built) { RValue_CopyConstruct(&value, &built); }
-    RValue value;
-};
+using test_support::BuiltinArg;
+using test_support::CallBuiltin;
 
 class InstanceBuiltins : public ::testing::Test {
 protected:
@@ -108,12 +106,7 @@ protected:
         gamedata::ObjectDescription bare;
         bare.name = "obj_bare";
         game.objects = {a, b, bare};
-        const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        ASSERT_TRUE(Code_Load(data, g_GameData.size) && LoadGameData());
+        ASSERT_TRUE(test_support::LoadWriterGame(game));
         Object_BuildEventLists();
         Builtin_FreeTable();
         Function_Game_Register();
@@ -159,18 +152,6 @@ protected:
         return Command_CreateInstanceDepth(object, x, y, 0, nullptr, nullptr);
     }
 
-    // Calls the built-in through the table, as compiled code does.
-    static qwl::Value Call(const char* name, CInstance* self, std::vector<Arg> arguments)
-    {
-        int32_t id = -1;
-        EXPECT_TRUE(Builtin_Find(name, &id)) << name;
-        std::vector<RValue*> pointers;
-        for (Arg& argument : arguments) pointers.push_back(&argument.value);
-        qwl::Value result;
-        Builtin_Call(self, self, result.get(), static_cast<int32_t>(pointers.size()), id, pointers.data());
-        for (Arg& argument : arguments) RValue_Release(&argument.value);
-        return result;
-    }
 
     static double Answer(const qwl::Value& result)
     {
@@ -204,7 +185,7 @@ TEST_F(InstanceBuiltins, CreationTakesItsValuesFromTheStructAndAnswersAReference
     RValue values;
     RValue_SetNewStruct(&values);
     OVObjectBase_SetMemberReal(values.obj, "hp", 3.0, kMemberFlags);
-    const qwl::Value made = Call("instance_create_depth", nullptr, {10, 20, -5, OBJ_A, values});
+    const qwl::Value made = CallBuiltin("instance_create_depth", nullptr, {10, 20, -5, OBJ_A, values});
     ASSERT_EQ(RValue_Kind(made.get()), VALUE_REF);
     EXPECT_EQ(RValue_RefType(made.get()), REFTYPE_INSTANCE);
     CInstance* instance = Instance_FindById(RValue_RefIndex(made.get()));
@@ -212,19 +193,19 @@ TEST_F(InstanceBuiltins, CreationTakesItsValuesFromTheStructAndAnswersAReference
     EXPECT_EQ(instance->i_x, 10.0f);
     EXPECT_EQ(OVObjectBase_FindMember(instance, "hp")->real, 3.0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"create " + std::to_string(instance->i_id)}));
-    EXPECT_EQ(ErrorOf([] { Call("instance_create_depth", nullptr, {0, 0, 0, OBJ_A, 5}); }),
+    EXPECT_EQ(ErrorOf([] { CallBuiltin("instance_create_depth", nullptr, {0, 0, 0, OBJ_A, 5}); }),
               "argument 5 needs to be a struct");
 
     // A copy is a new instance with its own id and the source's values.
     g_log.clear();
-    const qwl::Value copy = Call("instance_copy", instance, {1});
+    const qwl::Value copy = CallBuiltin("instance_copy", instance, {1});
     CInstance* copied = Instance_FindById(RValue_RefIndex(copy.get()));
     ASSERT_NE(copied, nullptr);
     EXPECT_NE(copied, instance);
     EXPECT_EQ(OVObjectBase_FindMember(copied, "hp")->real, 3.0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"create " + std::to_string(copied->i_id)}));
     EXPECT_NE(copied->m_Instflags & INSTANCE_CREATED, 0u);
-    EXPECT_EQ(ErrorOf([] { Call("instance_copy", nullptr, {0}); }), "instance_copy : source is not an instance");
+    EXPECT_EQ(ErrorOf([] { CallBuiltin("instance_copy", nullptr, {0}); }), "instance_copy : source is not an instance");
 }
 
 TEST_F(InstanceBuiltins, DestroyingExistenceAndCounting)
@@ -233,22 +214,22 @@ TEST_F(InstanceBuiltins, DestroyingExistenceAndCounting)
     CInstance* second = Create(OBJ_A, 40.0f);
     Create(OBJ_B);
     g_log.clear();
-    EXPECT_EQ(Answer(Call("instance_number", nullptr, {OBJ_A})), 2.0);
-    EXPECT_EQ(Answer(Call("instance_number", first, {-1})), 1.0);
-    EXPECT_EQ(Answer(Call("instance_exists", nullptr, {static_cast<double>(second->i_id)})), 1.0);
+    EXPECT_EQ(Answer(CallBuiltin("instance_number", nullptr, {OBJ_A})), 2.0);
+    EXPECT_EQ(Answer(CallBuiltin("instance_number", first, {-1})), 1.0);
+    EXPECT_EQ(Answer(CallBuiltin("instance_exists", nullptr, {static_cast<double>(second->i_id)})), 1.0);
     RValue sprite;
     RValue_InitRefTyped(&sprite, REFTYPE_SPRITE, OBJ_A);
     sprite.flags = 0;
-    EXPECT_EQ(Answer(Call("instance_exists", nullptr, {sprite})), 0.0);
+    EXPECT_EQ(Answer(CallBuiltin("instance_exists", nullptr, {sprite})), 0.0);
 
     // No argument: self, with its Destroy event; an id and false: only Clean Up.
-    Call("instance_destroy", first, {});
-    Call("instance_destroy", nullptr, {static_cast<double>(second->i_id), 0});
+    CallBuiltin("instance_destroy", first, {});
+    CallBuiltin("instance_destroy", nullptr, {static_cast<double>(second->i_id), 0});
     EXPECT_EQ(g_log, (std::vector<std::string>{"destroy " + std::to_string(first->i_id),
                                                "cleanup " + std::to_string(first->i_id),
                                                "cleanup " + std::to_string(second->i_id)}));
-    EXPECT_EQ(Answer(Call("instance_exists", nullptr, {static_cast<double>(second->i_id)})), 0.0);
-    EXPECT_EQ(Answer(Call("instance_number", nullptr, {OBJ_A})), 0.0);
+    EXPECT_EQ(Answer(CallBuiltin("instance_exists", nullptr, {static_cast<double>(second->i_id)})), 0.0);
+    EXPECT_EQ(Answer(CallBuiltin("instance_number", nullptr, {OBJ_A})), 0.0);
     EXPECT_EQ(Instance_NumberDirect(nullptr, nullptr, OBJ_B), 1.0);
 }
 
@@ -259,31 +240,31 @@ TEST_F(InstanceBuiltins, DeactivatingAllButSelfAndActivatingByTargetAndRegion)
     CInstance* far = Create(OBJ_B, 200.0f);
     CInstance* bare = Create(OBJ_BARE, 30.0f, 30.0f);
 
-    Call("instance_deactivate_all", self, {1});
+    CallBuiltin("instance_deactivate_all", self, {1});
     EXPECT_FALSE(Deactivated(self));
     EXPECT_TRUE(Deactivated(near) && Deactivated(far) && Deactivated(bare));
     m_room->UpdateActiveLists();
     EXPECT_EQ(m_room->m_Active.count, 1);
 
     // Inside the region: near's box and bare's position (it has no sprite).
-    Call("instance_activate_region", nullptr, {10, 0, 25, 40, 1});
+    CallBuiltin("instance_activate_region", nullptr, {10, 0, 25, 40, 1});
     EXPECT_FALSE(Deactivated(near));
     EXPECT_FALSE(Deactivated(bare));
     EXPECT_TRUE(Deactivated(far));
 
     // Outside a region that holds everything but far: only far.
-    Call("instance_deactivate_region", nullptr, {0, 0, 100, 100, 0, 0});
+    CallBuiltin("instance_deactivate_region", nullptr, {0, 0, 100, 100, 0, 0});
     EXPECT_FALSE(Deactivated(near));
-    Call("instance_deactivate_region", self, {0, 0, 100, 100, 1, 1});
+    CallBuiltin("instance_deactivate_region", self, {0, 0, 100, 100, 1, 1});
     EXPECT_TRUE(Deactivated(near) && Deactivated(bare));
     EXPECT_FALSE(Deactivated(self));
 
-    Call("instance_activate_object", nullptr, {OBJ_B});
+    CallBuiltin("instance_activate_object", nullptr, {OBJ_B});
     EXPECT_FALSE(Deactivated(near) || Deactivated(far));
     EXPECT_TRUE(Deactivated(bare));
-    Call("instance_activate_all", nullptr, {});
+    CallBuiltin("instance_activate_all", nullptr, {});
     EXPECT_FALSE(Deactivated(bare));
-    Call("instance_deactivate_object", nullptr, {static_cast<double>(far->i_id)});
+    CallBuiltin("instance_deactivate_object", nullptr, {static_cast<double>(far->i_id)});
     EXPECT_TRUE(Deactivated(far));
     m_room->UpdateActiveLists();
     EXPECT_EQ(m_room->m_Active.count, 3);
@@ -293,20 +274,20 @@ TEST_F(InstanceBuiltins, DeactivatingAllButSelfAndActivatingByTargetAndRegion)
 
 TEST_F(InstanceBuiltins, RoomRequestsAndTheGameEnd)
 {
-    Call("room_goto", nullptr, {2});
+    CallBuiltin("room_goto", nullptr, {2});
     EXPECT_EQ(g_NewRoomCode, 2);
-    EXPECT_EQ(ErrorOf([] { Call("room_goto", nullptr, {9}); }).empty(), false);
-    EXPECT_EQ(Answer(Call("room_next", nullptr, {2})), -1.0);
-    EXPECT_EQ(Answer(Call("room_previous", nullptr, {2})), 1.0);
+    EXPECT_EQ(ErrorOf([] { CallBuiltin("room_goto", nullptr, {9}); }).empty(), false);
+    EXPECT_EQ(Answer(CallBuiltin("room_next", nullptr, {2})), -1.0);
+    EXPECT_EQ(Answer(CallBuiltin("room_previous", nullptr, {2})), 1.0);
 
     g_NewRoomCode = -1;
-    Call("game_end", nullptr, {3});
+    CallBuiltin("game_end", nullptr, {3});
     EXPECT_EQ(g_ExitCode, 3);
     EXPECT_EQ(g_NewRoomCode, -100);
 
-    Call("scheduler_resolution_set", nullptr, {2});
-    EXPECT_EQ(Answer(Call("scheduler_resolution_get", nullptr, {})), 2.0);
-    Call("sleep", nullptr, {0});
+    CallBuiltin("scheduler_resolution_set", nullptr, {2});
+    EXPECT_EQ(Answer(CallBuiltin("scheduler_resolution_get", nullptr, {})), 2.0);
+    CallBuiltin("sleep", nullptr, {0});
 }
 
 TEST_F(InstanceBuiltins, LivesAndHealthRaiseTheirEventsOnlyWhenTheyRunOut)
@@ -341,9 +322,9 @@ TEST_F(InstanceBuiltins, LivesAndHealthRaiseTheirEventsOnlyWhenTheyRunOut)
         EXPECT_EQ(g_log, c.log);
     }
 
-    const qwl::Value first = Call("instance_id_get", nullptr, {0});
+    const qwl::Value first = CallBuiltin("instance_id_get", nullptr, {0});
     EXPECT_EQ(Answer(first), instance->i_id);
-    EXPECT_EQ(Answer(Call("instance_id_get", nullptr, {1})), -4.0);
+    EXPECT_EQ(Answer(CallBuiltin("instance_id_get", nullptr, {1})), -4.0);
     GlobalVariables_ResetRunValues();
     BuiltinVar_Clear();
 }

@@ -33,6 +33,7 @@
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/run_flags.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -53,14 +54,7 @@ double Member(CInstance* self, const char* name)
 // The built-in's result: a real as it is, a reference as its index, NaN for anything else.
 double CallBuiltin(const char* name, CInstance* self, std::vector<double> arguments)
 {
-    int32_t id = -1;
-    EXPECT_TRUE(Builtin_Find(name, &id)) << name;
-    std::vector<qwl::Value> values;
-    for (double argument : arguments) values.emplace_back(argument);
-    std::vector<RValue*> pointers;
-    for (qwl::Value& value : values) pointers.push_back(value.get());
-    qwl::Value result;
-    Builtin_Call(self, self, result.get(), static_cast<int32_t>(pointers.size()), id, pointers.data());
+    qwl::Value result = test_support::CallBuiltin(name, self, {arguments.begin(), arguments.end()});
     if (RValue_Kind(result.get()) == VALUE_REAL) return result->real;
     if (RValue_Kind(result.get()) == VALUE_REF) return RValue_RefIndex(result.get());
     return std::nan("");

@@ -16,6 +16,7 @@
 #include "runner/room/room.h"
 #include "runner/script/variable_names.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -100,14 +101,7 @@ protected:
     void SetUp() override
     {
         ErrorSettings_SetHeadless(true);
-        const std::vector<uint8_t> bytes = gamedata::WriteGameData(TestGame());
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        const auto size = static_cast<uint32_t>(bytes.size());
-        const bool first = Code_Load(data, size);
-        g_GameData.data = data;
-        g_GameData.size = size;
-        ASSERT_TRUE(first && LoadGameData());
+        ASSERT_TRUE(test_support::LoadWriterGame(TestGame()));
         ASSERT_NE(Object_Get(SOLID_C), nullptr);
 
         Instance_SetLastId(INSTANCE_FIRST_ID - 1);

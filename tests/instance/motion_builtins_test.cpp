@@ -17,6 +17,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "runner/script/compiled_code.h"
+#include "tests/support/writer_game.h"
 
 namespace {
 
@@ -50,13 +51,7 @@ protected:
     // Calls the built-in through the table, as compiled code does.
     static Value Call(const char* name, CInstance* self, std::vector<Value> arguments)
     {
-        int32_t id = -1;
-        EXPECT_TRUE(Builtin_Find(name, &id)) << name;
-        std::vector<RValue*> pointers;
-        for (Value& argument : arguments) pointers.push_back(argument.get());
-        Value result;
-        Builtin_Call(self, self, result.get(), static_cast<int32_t>(pointers.size()), id, pointers.data());
-        return result;
+        return test_support::CallBuiltin(name, self, {arguments.begin(), arguments.end()});
     }
 
     static Value N(double number) { return Value(number); }

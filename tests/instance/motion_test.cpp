@@ -20,6 +20,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -421,13 +422,7 @@ protected:
         object.name = "obj_anim";
         object.events.push_back({EVENT_OTHER, EVENT_OTHER_ANIMATION_END, 0});
         game.objects.push_back(object);
-        const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        const bool first = Code_Load(data, static_cast<uint32_t>(bytes.size()));
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        ASSERT_TRUE(first && LoadGameData());
+        ASSERT_TRUE(test_support::LoadWriterGame(game));
 
         m_room = std::make_unique<CRoom>();
         g_RunRoom = m_room.get();

@@ -23,6 +23,7 @@
 #include "runner/script/compiled_code.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -63,12 +64,7 @@ protected:
         unnamed.name = "";
         game.objects = {grand, parent, child, std::nullopt, unnamed};
 
-        const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        ASSERT_TRUE(Code_Load(data, g_GameData.size) && LoadGameData());
+        ASSERT_TRUE(test_support::LoadWriterGame(game));
         Builtin_FreeTable();
         ObjectBuiltins_Register();
         m_room = std::make_unique<CRoom>();

@@ -11,6 +11,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "runner/script/compiled_code.h"
+#include "tests/support/writer_game.h"
 
 namespace {
 
@@ -155,14 +156,7 @@ protected:
     // Calls the built-in through the table, as compiled code does.
     static double Call(const char* name, CInstance* self, std::vector<double> numbers)
     {
-        int32_t id = -1;
-        EXPECT_TRUE(Builtin_Find(name, &id)) << name;
-        std::vector<qwl::Value> values;
-        for (double number : numbers) values.emplace_back(number);
-        std::vector<RValue*> pointers;
-        for (qwl::Value& value : values) pointers.push_back(value.get());
-        qwl::Value result;
-        Builtin_Call(self, self, result.get(), static_cast<int32_t>(pointers.size()), id, pointers.data());
+        const qwl::Value result = test_support::CallBuiltin(name, self, {numbers.begin(), numbers.end()});
         EXPECT_EQ(RValue_Kind(result.get()), VALUE_REAL) << name;
         return result.get()->real;
     }

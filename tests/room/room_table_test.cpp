@@ -8,6 +8,7 @@
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -30,10 +31,7 @@ protected:
 
     bool Load(const std::vector<uint8_t>& bytes)
     {
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        const auto size = static_cast<uint32_t>(bytes.size());
-        return Code_Load(data, size) && (g_GameData.data = data, g_GameData.size = size, LoadGameData());
+        return test_support::LoadGameBytes(bytes);
     }
 
     bool Load(const gamedata::GameDescription& game) { return Load(gamedata::WriteGameData(game)); }

@@ -29,6 +29,7 @@
 #include "runner/script/variable_names.h"
 #include "runner/services/async_events.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -56,13 +57,7 @@ protected:
             object.name = name;
             game.objects.push_back(object);
         }
-        const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        const bool first = Code_Load(data, static_cast<uint32_t>(bytes.size()));
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        ASSERT_TRUE(first && LoadGameData());
+        ASSERT_TRUE(test_support::LoadWriterGame(game));
         Object_Get(OBJ_COLLIDING)->m_flags |= OBJECT_COLLISION_EVENTS;
 
         // Whatever start-up registered, the instance rows must be the first.

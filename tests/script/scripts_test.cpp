@@ -25,6 +25,7 @@
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/run_flags.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/scripts_writer.h"
@@ -151,14 +152,7 @@ protected:
     static void Load(const gamedata::GameDescription& description)
     {
         GameLink_Bind(LinkScripts);
-        const std::vector<uint8_t> bytes = gamedata::WriteGameData(description);
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        const auto size = static_cast<uint32_t>(bytes.size());
-        const bool first = Code_Load(data, size);  // registers the built-ins
-        g_GameData.data = data;
-        g_GameData.size = size;
-        ASSERT_TRUE(first && LoadGameData());
+        ASSERT_TRUE(test_support::LoadWriterGame(description));
     }
 
     template <typename F>

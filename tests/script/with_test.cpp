@@ -15,6 +15,7 @@
 #include "runner/room/room.h"
 #include "runner/script/compiled_code.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -36,13 +37,7 @@ protected:
             object.parent = parents[i];
             game.objects[static_cast<size_t>(i)] = object;
         }
-        const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        const bool first = Code_Load(data, static_cast<uint32_t>(bytes.size()));
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        ASSERT_TRUE(first && LoadGameData());
+        ASSERT_TRUE(test_support::LoadWriterGame(game));
         m_room = std::make_unique<CRoom>();
         g_RunRoom = m_room.get();
     }

@@ -8,6 +8,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -38,12 +39,7 @@ protected:
 
     bool Load(const gamedata::GameDescription& description)
     {
-        const std::vector<uint8_t> bytes = gamedata::WriteGameData(description);
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        return Code_Load(data, g_GameData.size) && LoadGameData();
+        return test_support::LoadWriterGame(description);
     }
 
     void (*m_savedExit)(int) = nullptr;

@@ -1,0 +1,57 @@
+// Test games made with the game-data writer and loaded as the runner's game
+// data, and built-ins called through the table the way compiled code calls
+// them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "runner/core/memory_manager.h"
+#include "runner/instance/instance.h"
+#include "runner/script/builtin_table.h"
+#include "runner/script/compiled_code.h"
+#include "runner/shell/game_data.h"
+#include "tools/gamedata/game_description.h"
+
+namespace test_support {
+
+// Loads the written bytes as the runner's game data, which owns them from
+// then on (GameData_Release frees them, whether or not the load succeeded).
+// Loading the code registers the built-ins.
+inline bool LoadGameBytes(const std::vector<uint8_t>& bytes)
+{
+    auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
+    std::memcpy(data, bytes.data(), bytes.size());
+    const bool codeLoaded = Code_Load(data, static_cast<uint32_t>(bytes.size()));
+    return codeLoaded && LoadGameData();
+}
+
+inline bool LoadWriterGame(const gamedata::GameDescription& game)
+{
+    return LoadGameBytes(gamedata::WriteGameData(game));
+}
+
+// One argument of a built-in call: a bare number reads best in a test.
+struct BuiltinArg {
+    BuiltinArg(double number) : value(number) {}  // NOLINT(google-explicit-constructor)
+    BuiltinArg(const RValue& built) : value(built) {}  // NOLINT(google-explicit-constructor)
+    BuiltinArg(const qwl::Value& built) : value(built) {}  // NOLINT(google-explicit-constructor)
+    qwl::Value value;
+};
+
+// Calls the named built-in with self as both self and other.
+inline qwl::Value CallBuiltin(const char* name, CInstance* self, std::vector<BuiltinArg> arguments)
+{
+    int32_t id = -1;
+    EXPECT_TRUE(Builtin_Find(name, &id)) << name;
+    std::vector<RValue*> pointers;
+    for (BuiltinArg& argument : arguments) pointers.push_back(argument.value.get());
+    qwl::Value result;
+    Builtin_Call(self, self, result.get(), static_cast<int32_t>(pointers.size()), id, pointers.data());
+    return result;
+}
+
+}  // namespace test_support
