@@ -270,7 +270,6 @@ void ReleaseVertexBuffers()
     g_Batcher.noMerge = true;
     g_BatcherStats = BatcherStats{};
     BatcherPrograms_Release();
-    BatcherStates_ReleaseDeviceObjects();
 }
 
 // The frame and device code name these after what they ask of the batcher.

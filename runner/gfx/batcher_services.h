@@ -21,8 +21,6 @@ void BatcherStates_Pop();
 // the built-in constants are uploaded only for the built-in programs.
 void BatcherStates_ApplyDirty(bool builtInPrograms);
 bool BatcherStates_LightingOn();
-// Device objects the stand-in for the state manager keeps.
-void BatcherStates_ReleaseDeviceObjects();
 // A user shader may bind its own constant buffers where the built-in ones
 // go, so those are uploaded again at the next built-in draw.
 void BatcherStates_MarkConstantsDirty();
@@ -48,6 +46,8 @@ bool BatcherShader_BindUser(int32_t format, uint32_t stride);
 // Clears draw with the built-in programs: the user shader is set aside and put back.
 void BatcherShader_Suspend();
 void BatcherShader_Resume();
+// The stage a batch's texture is bound to.
+int32_t BatcherShader_BaseStage();
 
 // A custom vertex format: its stride and usage mask; false when the code
 // names no format.
