@@ -128,15 +128,7 @@ protected:
 
     void TearDown() override
     {
-        std::vector<CInstance*> instances;
-        for (RoomInstanceList* list : {&m_room->m_Active, &m_room->m_Deactive})
-            for (CInstance* instance = list->first; instance != nullptr; instance = instance->m_pNext)
-                instances.push_back(instance);
-        m_room.reset();
-        for (CInstance* instance : instances) {
-            instance->PreFree();
-            OVObjectBase_Free(instance, false);
-        }
+        test_support::FreeRoomAndInstances(m_room);
         EXPECT_TRUE(g_CollisionUpdateList.Empty());
         EXPECT_TRUE(g_CollisionCandidateList.Empty());
         delete g_CollisionTree;

@@ -75,14 +75,7 @@ protected:
     {
         ErrorSettings_SetHeadless(true);
         Sprite_FreeAll();
-        auto* sprite = new CSprite();
-        sprite->bboxRight = 15.0f;
-        sprite->bboxBottom = 15.0f;
-        sprite->width = 16;
-        sprite->height = 16;
-        sprite->frameCount = 1;
-        sprite->collisionKind = SPRITE_COLLISION_BOX;
-        ASSERT_EQ(Sprite_Add(sprite), kBoxSprite);
+        ASSERT_EQ(test_support::AddBoxSprite(), kBoxSprite);
 
         m_record.scriptCount = static_cast<int32_t>(std::size(g_scripts));
         m_record.scripts = g_scripts;
@@ -120,15 +113,7 @@ protected:
 
     void TearDown() override
     {
-        std::vector<CInstance*> instances;
-        for (RoomInstanceList* list : {&m_room->m_Active, &m_room->m_Deactive})
-            for (CInstance* instance = list->first; instance != nullptr; instance = instance->m_pNext)
-                instances.push_back(instance);
-        m_room.reset();
-        for (CInstance* instance : instances) {
-            instance->PreFree();
-            OVObjectBase_Free(instance, false);
-        }
+        test_support::FreeRoomAndInstances(m_room);
         delete g_CollisionTree;
         g_CollisionTree = nullptr;
         g_CollisionAllObjects = false;

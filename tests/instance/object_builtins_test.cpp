@@ -73,14 +73,7 @@ protected:
 
     void TearDown() override
     {
-        std::vector<CInstance*> instances;
-        for (CInstance* instance = m_room->m_Active.first; instance != nullptr; instance = instance->m_pNext)
-            instances.push_back(instance);
-        m_room.reset();
-        for (CInstance* instance : instances) {
-            instance->PreFree();
-            OVObjectBase_Free(instance, false);
-        }
+        test_support::FreeRoomAndInstances(m_room);
         g_ErrorsThrow = false;
         Builtin_FreeTable();
         Object_FreeAll();

@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "runner/core/memory_manager.h"
+#include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
+#include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_code.h"
 #include "runner/shell/game_data.h"
@@ -52,6 +55,33 @@ inline qwl::Value CallBuiltin(const char* name, CInstance* self, std::vector<Bui
     qwl::Value result;
     Builtin_Call(self, self, result.get(), static_cast<int32_t>(pointers.size()), id, pointers.data());
     return result;
+}
+
+// A one-frame 16 x 16 sprite colliding by its box; its index.
+inline int32_t AddBoxSprite()
+{
+    auto* sprite = new CSprite();
+    sprite->bboxRight = 15.0f;
+    sprite->bboxBottom = 15.0f;
+    sprite->width = 16;
+    sprite->height = 16;
+    sprite->frameCount = 1;
+    sprite->collisionKind = SPRITE_COLLISION_BOX;
+    return Sprite_Add(sprite);
+}
+
+// Drops the room, then frees every instance it held, deactivated ones too.
+inline void FreeRoomAndInstances(std::unique_ptr<CRoom>& room)
+{
+    std::vector<CInstance*> instances;
+    for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactive})
+        for (CInstance* instance = list->first; instance != nullptr; instance = instance->m_pNext)
+            instances.push_back(instance);
+    room.reset();
+    for (CInstance* instance : instances) {
+        instance->PreFree();
+        OVObjectBase_Free(instance, false);
+    }
 }
 
 }  // namespace test_support
