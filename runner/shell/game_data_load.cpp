@@ -16,6 +16,7 @@
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_data_readers.h"
 #include "runner/shell/game_link.h"
+#include "runner/shell/game_options.h"
 
 GameDataFile g_GameData;
 bool g_GameDataHasCodeChunk = false;
@@ -29,6 +30,13 @@ namespace {
 
 bool s_loadFailed = false;
 
+// A bad options version changes nothing after the defaults; the load goes on.
+bool OPTN_LoadChunk(const ChunkView& chunk)
+{
+    OPTN_Load(chunk);
+    return true;
+}
+
 // The second pass's table. A tag listed with no reader is accepted and skipped
 // (its reader arrives with the subsystem that owns it); a tag not listed at all
 // fails the load.
@@ -38,7 +46,7 @@ struct ChunkEntry {
 };
 
 ChunkEntry s_table[] = {
-    {ChunkTag("GEN8"), GEN8_Load},       {ChunkTag("OPTN"), nullptr},          {ChunkTag("STRG"), nullptr},
+    {ChunkTag("GEN8"), GEN8_Load},       {ChunkTag("OPTN"), OPTN_LoadChunk},          {ChunkTag("STRG"), nullptr},
     {ChunkTag("VARI"), nullptr},         {ChunkTag("EXTN"), nullptr},          {ChunkTag("DAFL"), nullptr},
     {ChunkTag("STAT"), nullptr},         {ChunkTag("HELP"), nullptr},          {ChunkTag("RASP"), nullptr},
     {ChunkTag("PSPS"), nullptr},         {ChunkTag("SOND"), nullptr},          {ChunkTag("AGRP"), nullptr},
@@ -161,6 +169,7 @@ bool GameData_LoadChunks(uint8_t* data, uint32_t size)
 {
     g_StartupConsole->Output("initialise everything! %p, %u\n", static_cast<void*>(data), size);
     Object_Init();
+    Options_InitDefaults();
     GameLink_BeforeChunks();
     if (data == nullptr) {
         GameLink_AfterChunks();

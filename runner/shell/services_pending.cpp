@@ -20,7 +20,6 @@ void Physics_SetAssertHandler() {}
 void Physics_FreeMotionGrids() {}
 void IO_ReadIniOptions(const IniFile* /*document*/) {}
 void LoadSave_ReadIniOptions(const IniFile* /*document*/) {}
-void Options_ReadIni(const IniFile* /*document*/) {}
 void IO_ShutdownGestures() {}
 void IO_ResetGamepads() {}
 void VirtualKeys_Draw() {}

@@ -15,6 +15,7 @@
 #include "runner/shell/command_line.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_link.h"
+#include "runner/shell/game_options.h"
 #include "runner/shell/ini_file.h"
 #include "runner/shell/save_area.h"
 #include "runner/shell/startup.h"

@@ -69,7 +69,6 @@ void Physics_FreeMotionGrids();
 // Readers of options.ini (null when there is none): input, save area, game options.
 void IO_ReadIniOptions(const IniFile* document);
 void LoadSave_ReadIniOptions(const IniFile* document);
-void Options_ReadIni(const IniFile* document);
 
 // Input: start-up opens the -record or -playback file; finishing closes it.
 void IO_Startup();

@@ -48,6 +48,10 @@ bool Window_Create(int32_t width, int32_t height);
 void Window_DestroyAndUnhook(GameWindow* window);
 void Window_BringToFront();
 bool Window_HasFocus();
+// The colour room drawing clears the window to, as a script colour; kept
+// with an opaque alpha byte.
+void Window_SetColour(uint32_t colour);
+uint32_t Window_GetColour();
 int32_t Window_GetTargetWidth();
 int32_t Window_GetTargetHeight();
 // The present's first-frame step: shows the window and lets it settle.

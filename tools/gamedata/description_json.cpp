@@ -447,6 +447,33 @@ struct Reader {
         }
         return true;
     }
+
+    // {"old_format": bool, "flags": n, "percentage": n, "window_colour": n,
+    //  "constants": [[name, value], ...]}
+    bool Options(json_object* object, OptionsDescription* options)
+    {
+        if (!json_object_is_type(object, json_type_object)) return Fail("options must be an object");
+        bool oldFormat = false;
+        bool ok = CheckKeys(object, "options", {"old_format", "flags", "percentage", "window_colour", "constants"}) &&
+                  BoolField(object, "old_format", &oldFormat) &&
+                  IntegerField(object, "flags", 0, UINT32_MAX, &options->flags) &&
+                  IntegerField(object, "percentage", INT32_MIN, INT32_MAX, &options->percentage) &&
+                  IntegerField(object, "window_colour", 0, UINT32_MAX, &options->windowColour);
+        options->newFormat = !oldFormat;
+        json_object* list = nullptr;
+        if (!ok || !json_object_object_get_ex(object, "constants", &list)) return ok;
+        if (!json_object_is_type(list, json_type_array)) return Fail("options constants must be a list of pairs");
+        for (size_t i = 0; i < json_object_array_length(list); ++i) {
+            json_object* pair = json_object_array_get_idx(list, i);
+            if (!json_object_is_type(pair, json_type_array) || json_object_array_length(pair) != 2 ||
+                !json_object_is_type(json_object_array_get_idx(pair, 0), json_type_string) ||
+                !json_object_is_type(json_object_array_get_idx(pair, 1), json_type_string))
+                return Fail("every options constant is a pair of strings [name, value]");
+            options->constants.emplace_back(json_object_get_string(json_object_array_get_idx(pair, 0)),
+                                            json_object_get_string(json_object_array_get_idx(pair, 1)));
+        }
+        return true;
+    }
 };
 
 }  // namespace
@@ -463,7 +490,7 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     Reader reader{error};
     bool ok = json_object_is_type(root, json_type_object) || reader.Fail("the description must be a JSON object");
     ok = ok && reader.CheckKeys(root, "description", {"format_version", "game", "strings", "objects", "scripts", "global_inits", "rooms",
-                                                      "fonts"});
+                                                      "fonts", "options"});
     ok = ok && reader.IntegerField(root, "format_version", 1, 255, &description->header.formatVersion);
     json_object* value = nullptr;
     if (ok && json_object_object_get_ex(root, "game", &value))
@@ -483,6 +510,10 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     if (ok && json_object_object_get_ex(root, "global_inits", &value))
         ok = reader.GlobalInits(value, &description->globalInits);
     if (ok && json_object_object_get_ex(root, "fonts", &value)) ok = reader.Fonts(value, &description->fonts);
+    if (ok && json_object_object_get_ex(root, "options", &value)) {
+        description->options.emplace();
+        ok = reader.Options(value, &*description->options);
+    }
     json_object_put(root);
     return ok;
 }

@@ -4,6 +4,7 @@
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"
 #include "tools/gamedata/objects_writer.h"
+#include "tools/gamedata/options_writer.h"
 #include "tools/gamedata/rooms_writer.h"
 #include "tools/gamedata/scripts_writer.h"
 
@@ -13,6 +14,7 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
 {
     GameDataWriter writer;
     WriteHeader(writer, description.header);
+    if (description.options) WriteOptions(writer, *description.options);
     if (!description.scripts.empty()) WriteScripts(writer, description.scripts);
     if (!description.globalInits.empty()) WriteGlobalInits(writer, description.globalInits);
     if (!description.objects.empty()) WriteObjects(writer, description.objects, description.header.formatVersion);

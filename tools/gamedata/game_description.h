@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gamedata {
@@ -138,6 +139,21 @@ struct FontDescription {
     float yScale = 1.0f;
 };
 
+// The options chunk (OPTN). The flags use the new layout's bit numbers; the
+// old layout is written from the same bits, word by word.
+struct OptionsDescription {
+    bool newFormat = true;
+    uint32_t version = 2;  // new layout only
+    uint32_t flags = 1u << 4 | 1u << 9;  // show the cursor, Alt+Enter toggles fullscreen
+    int32_t percentage = 100;
+    uint32_t windowColour = 0xFFFFFF;
+    int32_t word9 = 0;
+    int32_t word10 = 0;
+    bool word14Flag = false;
+    // Option constants in file order, "@@" names included.
+    std::vector<std::pair<std::string, std::string>> constants;
+};
+
 struct GameDescription {
     HeaderDescription header;
     std::vector<std::string> strings;  // the string table's first entries, in order
@@ -158,6 +174,8 @@ struct GameDescription {
     // Fonts by index; an empty slot is a hole. Each gets a texture-page entry
     // and a page of its own (TPAG, TXTR) besides its FONT record.
     std::vector<std::optional<FontDescription>> fonts;
+    // No chunk when not given.
+    std::optional<OptionsDescription> options;
 };
 
 // The file's bytes. Throws std::invalid_argument for a description that cannot be written.
