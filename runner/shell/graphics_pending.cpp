@@ -1,10 +1,9 @@
 // Stands in for the drawing the shell reaches beyond the device and the
 // present until it exists: no render states to keep, no textures to load,
-// no splash and no view regions.
+// and no view regions.
 #include "runner/shell/startup_services.h"
 
 void Shell_SaveRenderStates() {}
 void Shell_ApplyAllRenderStates() {}
 void Shell_TextureLoadStep() {}
-void Shell_ShowSplash() {}
 void Shell_ResetWindowViews() {}

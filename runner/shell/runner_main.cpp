@@ -14,6 +14,7 @@
 #include "runner/shell/message_pump.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/save_area.h"
+#include "runner/shell/scheduler_resolution.h"
 #include "runner/shell/shutdown.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/startup_services.h"
@@ -96,6 +97,7 @@ bool RunCycle()
     bool initialised = false;
     Guarded([&initialised] { initialised = Runner_InitOnce(); });
     if (!initialised) return false;
+    Runner_SetSchedulerResolution(kSchedulerMinimumPeriod);
     Guarded([] { Runner_StartUp(); });
     if (g_WindowHandle != nullptr) GameWindow_FocusInput(g_WindowHandle);
     Runner_ArmFrameTimer();
@@ -119,8 +121,10 @@ int32_t RunnerMain()
 {
     g_ExitCode = 0;
     Runner_MoveAtFiles(".");
+    bool started = true;
     do {
-        if (!RunCycle()) return 0;
-    } while (g_RunnerRestart);
-    return g_ExitCode;
+        started = RunCycle();
+    } while (started && g_RunnerRestart);
+    Runner_SetSchedulerResolution(0);
+    return started ? g_ExitCode : 0;
 }

@@ -270,8 +270,11 @@ TEST_F(InstanceBuiltins, RoomRequestsAndTheGameEnd)
     EXPECT_EQ(g_ExitCode, 3);
     EXPECT_EQ(g_NewRoomCode, -100);
 
+    // The system offers 1 ms periods only.
     CallBuiltin("scheduler_resolution_set", nullptr, {2});
-    EXPECT_EQ(Answer(CallBuiltin("scheduler_resolution_get", nullptr, {})), 2.0);
+    EXPECT_EQ(Answer(CallBuiltin("scheduler_resolution_get", nullptr, {})), 1.0);
+    CallBuiltin("scheduler_resolution_set", nullptr, {0});
+    EXPECT_EQ(Answer(CallBuiltin("scheduler_resolution_get", nullptr, {})), -1.0);
     CallBuiltin("sleep", nullptr, {0});
 }
 
