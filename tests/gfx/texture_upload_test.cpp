@@ -116,7 +116,7 @@ TEST_F(TextureTest, EncodedDataIsSizedFromItsHeaderAndDecodedOnlyOnTheDevice)
     console.text.clear();
     Texture* broken = Own(Graphics::CreateTextureFromData(png, 8, &info, 6, false));
     ASSERT_NE(broken, nullptr);
-    EXPECT_EQ(console.text, "an error occured");
+    EXPECT_EQ(console.text, "Not a PNG\nan error occured");
     EXPECT_EQ(broken->width, 1u);
     EXPECT_EQ(broken->flags & TEXTURE_UNSCALED, TEXTURE_UNSCALED);
     EXPECT_EQ(broken->pendingData, png);

@@ -1,0 +1,56 @@
+// Decoding encoded images (PNG, GIF, JPEG and the packer's "fioq" and
+// "2zoq") into 32-bit pixels: bytes R, G, B, A, rows from the top. Every
+// routine works on its own per-call state, so decodes may run on any thread
+// at once. A decoder's pixels are freed with that decoder's free routine.
+#pragma once
+
+#include <cstdint>
+
+// No image is decoded whose sides exceed the largest texture or whose area
+// exceeds 64 M pixels (256 MB of output): a header claiming more is refused
+// before anything is allocated.
+constexpr int32_t kImageMaxSide = 16384;
+constexpr int64_t kImageMaxPixels = int64_t{8192} * 8192;
+
+// True when width x height can be decoded at all.
+bool Image_SizeAllowed(int64_t width, int64_t height);
+// A block of width x height pixels from the memory manager (zeroed when
+// asked), or null when there is no memory for it.
+uint8_t* Image_AllocPixels(int32_t width, int32_t height, bool clear);
+
+// The global texture scale (a power of two, 1 by default): PNG pages decoded
+// with "apply scale" are halved while it is 2 or more.
+void Image_SetGlobalTextureScale(int32_t scale);
+int32_t Image_GetGlobalTextureScale();
+
+// Size readers: nothing is decoded. True with the sizes set, else false
+// with both set to -1.
+bool Image_GetPNGSize(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height);
+bool Image_GetQOISize(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height);
+bool Image_GetGIFSize(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height);
+bool Image_GetJPEGSize(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height);
+
+// Decoders: the pixels, or null with both sizes -1. The flag arguments of
+// the QOI, GIF and JPEG decoders are not used. With bleed, transparent GIF
+// pixels take the mean colour of their opaque neighbours, so filtering at
+// the edge of a shape does not pull in the colour-map colour of the hole.
+uint8_t* Image_DecodePNG(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height, bool applyScale);
+uint8_t* Image_DecodeQOI(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height, bool flag);
+uint8_t* ReadGIF(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height, bool flag, bool bleed);
+uint8_t* ReadJPEG(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height, bool flag);
+
+void Image_FreePNG(uint8_t* pixels);
+void Image_FreeQOI(uint8_t* pixels);
+void Image_FreeGIF(uint8_t* pixels);
+void Image_FreeJPEG(uint8_t* pixels);
+
+// Shrinks width x height pixels of source into newWidth x newHeight pixels of
+// destination, each output pixel the mean of a 2 x 2 block (the last row and
+// column repeat at the edge). Source and destination may be the same block
+// when the new size is not larger.
+void Image_Downscale(int32_t newWidth, int32_t newHeight, uint8_t* destination, int32_t width, int32_t height,
+                     const uint8_t* source);
+
+// Halves the image in place while the global scale allows: used by the PNG
+// decoder and its job.
+void Image_ApplyGlobalScale(uint8_t* pixels, int32_t* width, int32_t* height);

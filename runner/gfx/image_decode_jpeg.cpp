@@ -1,0 +1,133 @@
+// JPEG through libjpeg (the version 62 interface) from memory. A fatal
+// library error jumps back here and fails the decode: decodes run on job
+// workers, where a runtime error cannot be raised.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "runner/core/console.h"
+#include "runner/core/memory_manager.h"
+#include "runner/gfx/image_decode.h"
+
+namespace {
+
+struct JpegErrorManager {
+    jpeg_error_mgr base;
+    jmp_buf jump;
+};
+
+void JpegDecode_ErrorExit(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    g_OutputConsole->Output("ReadJPEG :: %s\n", text);
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
+}
+
+// Warnings (data cut short, say) are not worth a line each.
+void JpegDecode_EmitMessage(j_common_ptr info, int level)
+{
+    if (level < 0) ++info->err->num_warnings;
+}
+
+struct JpegDecodeState {
+    jpeg_decompress_struct info;
+    JpegErrorManager error;
+    uint8_t* pixels = nullptr;
+    uint8_t* row = nullptr;
+    int32_t width = -1;
+    int32_t height = -1;
+};
+
+void JpegDecode_Store(uint8_t* out, const uint8_t* row, JDIMENSION width, int components)
+{
+    for (JDIMENSION x = 0; x < width; ++x, out += 4) {
+        const uint8_t* in = row + static_cast<size_t>(x) * static_cast<size_t>(components);
+        if (components == 1) {
+            out[0] = out[1] = out[2] = in[0];
+            out[3] = 255;
+        } else if (components == 3) {
+            std::memcpy(out, in, 3);
+            out[3] = 255;
+        } else if (components == 4) {
+            std::memcpy(out, in, 4);
+        }
+    }
+}
+
+// The library calls that may jump back, with nothing in scope that needs
+// destroying. The caller made the decompressor and destroys it.
+bool JpegDecode_Run(JpegDecodeState* state, const uint8_t* data, uint32_t size, bool withPixels)
+{
+    if (setjmp(state->error.jump) != 0) return false;
+    jpeg_mem_src(&state->info, data, size);
+    if (jpeg_read_header(&state->info, TRUE) != JPEG_HEADER_OK) return false;
+    if (!Image_SizeAllowed(state->info.image_width, state->info.image_height)) return false;
+    if (!withPixels) {
+        state->width = static_cast<int32_t>(state->info.image_width);
+        state->height = static_cast<int32_t>(state->info.image_height);
+        return true;
+    }
+    jpeg_start_decompress(&state->info);
+    const JDIMENSION width = state->info.output_width;
+    const JDIMENSION height = state->info.output_height;
+    const int components = state->info.output_components;
+    state->pixels = Image_AllocPixels(static_cast<int32_t>(width), static_cast<int32_t>(height), true);
+    state->row = static_cast<uint8_t*>(MemoryManager::TryAlloc(
+        static_cast<uint64_t>(width) * static_cast<uint64_t>(components), __FILE__, __LINE__, false));
+    if (state->pixels == nullptr || state->row == nullptr) return false;
+    while (state->info.output_scanline < height) {
+        const JDIMENSION y = state->info.output_scanline;
+        JSAMPROW rows[1] = {state->row};
+        if (jpeg_read_scanlines(&state->info, rows, 1) != 1) return false;
+        JpegDecode_Store(state->pixels + static_cast<size_t>(y) * width * 4, state->row, width, components);
+    }
+    jpeg_finish_decompress(&state->info);
+    state->width = static_cast<int32_t>(width);
+    state->height = static_cast<int32_t>(height);
+    return true;
+}
+
+bool JpegDecode_Read(JpegDecodeState* state, const uint8_t* data, uint32_t size, bool withPixels)
+{
+    if (data == nullptr || size == 0) return false;
+    state->info.err = jpeg_std_error(&state->error.base);
+    state->error.base.error_exit = JpegDecode_ErrorExit;
+    state->error.base.emit_message = JpegDecode_EmitMessage;
+    jpeg_create_decompress(&state->info);
+    const bool ok = JpegDecode_Run(state, data, size, withPixels);
+    jpeg_destroy_decompress(&state->info);
+    MM_Free(state->row);
+    state->row = nullptr;
+    if (!ok) {
+        MM_Free(state->pixels);
+        state->pixels = nullptr;
+        state->width = -1;
+        state->height = -1;
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool Image_GetJPEGSize(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height)
+{
+    JpegDecodeState state;
+    const bool ok = JpegDecode_Read(&state, data, size, false);
+    *width = state.width;
+    *height = state.height;
+    return ok;
+}
+
+uint8_t* ReadJPEG(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height, bool /*flag*/)
+{
+    JpegDecodeState state;
+    JpegDecode_Read(&state, data, size, true);
+    *width = state.width;
+    *height = state.height;
+    return state.pixels;
+}
+
+void Image_FreeJPEG(uint8_t* pixels) { MM_Free(pixels); }
