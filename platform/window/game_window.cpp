@@ -184,6 +184,31 @@ void Desktop_ShowCursor(bool show)
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
+void Desktop_SetCursorShape(int32_t shape)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || shape < 0 || shape >= CURSOR_SHAPE_COUNT) return;
+    if (shape == CURSOR_SHAPE_NONE || shape == CURSOR_SHAPE_HIDDEN) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    // SDL has no help or up-arrow pointer: the arrow stands in for both.
+    static constexpr SDL_SystemCursor kSystemCursors[CURSOR_SHAPE_COUNT] = {
+        SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_ARROW,     SDL_SYSTEM_CURSOR_CROSSHAIR,
+        SDL_SYSTEM_CURSOR_IBEAM,    SDL_SYSTEM_CURSOR_SIZENESW,  SDL_SYSTEM_CURSOR_SIZENS,
+        SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZEWE,    SDL_SYSTEM_CURSOR_ARROW,
+        SDL_SYSTEM_CURSOR_WAIT,     SDL_SYSTEM_CURSOR_HAND,      SDL_SYSTEM_CURSOR_NO,
+        SDL_SYSTEM_CURSOR_WAITARROW, SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_SIZEALL,
+        SDL_SYSTEM_CURSOR_ARROW,
+    };
+    // Made once per shape and kept: SDL needs the cursor alive while it shows.
+    static SDL_Cursor* s_cursors[CURSOR_SHAPE_COUNT] = {};
+    if (s_cursors[shape] == nullptr) s_cursors[shape] = SDL_CreateSystemCursor(kSystemCursors[shape]);
+    if (s_cursors[shape] != nullptr) SDL_SetCursor(s_cursors[shape]);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void GameWindow_WarpMouse(GameWindow* window, int32_t x, int32_t y) { SDL_WarpMouseInWindow(window->sdl, x, y); }
+
 void Desktop_GetMousePosition(int32_t* x, int32_t* y)
 {
     int mx = 0;

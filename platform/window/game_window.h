@@ -69,5 +69,29 @@ int32_t Desktop_GetPrimaryDisplay();
 // Refresh rate of the display's current mode in Hz; 0 when unknown.
 int32_t Desktop_GetRefreshRate(int32_t display);
 void Desktop_ShowCursor(bool show);
+// The pointer's shapes the runner picks from.
+enum CursorShape : int32_t {
+    CURSOR_SHAPE_ARROW = 0,
+    CURSOR_SHAPE_NONE = 1,
+    CURSOR_SHAPE_CROSS = 2,
+    CURSOR_SHAPE_IBEAM = 3,
+    CURSOR_SHAPE_SIZE_NESW = 4,
+    CURSOR_SHAPE_SIZE_NS = 5,
+    CURSOR_SHAPE_SIZE_NWSE = 6,
+    CURSOR_SHAPE_SIZE_WE = 7,
+    CURSOR_SHAPE_UP_ARROW = 8,
+    CURSOR_SHAPE_WAIT = 9,
+    CURSOR_SHAPE_HAND = 10,
+    CURSOR_SHAPE_NO = 11,
+    CURSOR_SHAPE_APP_STARTING = 12,
+    CURSOR_SHAPE_HELP = 13,
+    CURSOR_SHAPE_SIZE_ALL = 14,
+    CURSOR_SHAPE_HIDDEN = 15,
+    CURSOR_SHAPE_COUNT = 16,
+};
+// Shows the shape (or hides the pointer for the two shapes that are none).
+void Desktop_SetCursorShape(int32_t shape);
+// Moves the pointer to a point of the window's client area.
+void GameWindow_WarpMouse(GameWindow* window, int32_t x, int32_t y);
 void Desktop_GetMousePosition(int32_t* x, int32_t* y);
 void Desktop_SetMousePosition(int32_t x, int32_t y);

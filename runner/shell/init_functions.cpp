@@ -12,6 +12,7 @@
 #include "runner/services/misc_functions.h"
 #include "runner/shell/function_lists.h"
 #include "runner/shell/window_builtins.h"
+#include "runner/shell/window_display_builtins.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr FunctionGroup kGroups[] = {
     {"HighScore..", {}},
     {"Game..", {Function_Game_Register, InstanceCommands_RegisterBuiltins}},
     {"Math..", {Function_Math_RegisterAll}},
-    {"Graphic..", {Graphics_RegisterBuiltins, FontGraphics_RegisterBuiltins}},
+    {"Graphic..", {WindowDisplay_RegisterBuiltins, Graphics_RegisterBuiltins, FontGraphics_RegisterBuiltins}},
     {"File..", {}},
     {"Resource..", {Resource_RegisterBuiltins}},
     {"Interaction..", {Input_RegisterBuiltins}},

@@ -9,6 +9,7 @@
 #include "runner/shell/message_pump.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/window_input_services.h"
+#include "runner/shell/window_routines.h"
 #include "runner/shell/window_shared_block.h"
 
 GameWindow* g_WindowHandle = nullptr;
@@ -91,6 +92,8 @@ bool Window_Create(int32_t width, int32_t height)
     }
     spec.resizable = block->currentStyle == WINDOW_STYLE_SIZEABLE;
     spec.borderless = block->currentStyle == WINDOW_STYLE_FULLSCREEN;
+    if (g_WindowCaption == nullptr || g_WindowCaption[0] == '\0')
+        Window_SetCaption(g_GameHeader.displayName != nullptr ? g_GameHeader.displayName : kDefaultDisplayName);
     spec.title = g_WindowCaption;
     GameWindow* window = GameWindow_Create(spec);
     if (window == nullptr) {

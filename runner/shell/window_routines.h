@@ -1,0 +1,53 @@
+// The window routines game code reaches through the window and display
+// built-ins, and that the display-mode code shares: caption, colour (see
+// window.h), cursor, fullscreen and border switching, size, position and
+// the monitors.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+bool Window_IsFullscreen();
+bool Window_GetBorderless();
+void Window_SetBorderless(bool borderless);
+// The client area; without a window (headless) the size the window would have.
+int32_t Window_GetClientWidth();
+int32_t Window_GetClientHeight();
+int32_t Window_GetClientX();
+int32_t Window_GetClientY();
+
+// The caption is also the title of the runner's dialogs; null stores "".
+void Window_SetCaption(const char* text);
+const char* Window_GetCaption();
+
+// Script cursor values: 0 and -2 the arrow, -1 and -5 none, -3 cross, -4
+// I-beam, -6 to -9 the sizing pointers, -10 up arrow, -11 hourglass, -12 and
+// -21 hand, -13 to -18 "no", -19 app starting, -22 size all. Other values are
+// kept but change no pointer.
+void Window_SetCursor(int32_t value);
+int32_t Window_GetCursor();
+// The pointer shape of a script cursor value; -1 outside the table.
+int32_t Window_CursorSlot(int32_t value);
+void Window_SetMouseLocked(bool locked);
+bool Window_GetMouseLocked();
+// A client point; only while the window is active.
+void Window_SetMousePosition(int32_t x, int32_t y);
+
+void Window_SetFullscreen(bool fullscreen);
+void Window_SetShowBorder(bool show);
+bool Window_GetShowBorder();
+// Where the client area's top-left lands.
+void Window_SetPosition(int32_t x, int32_t y);
+void Window_SetSize(int32_t width, int32_t height);
+void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height);
+void Window_Centre();
+// Moves a window that overlaps no monitor into the nearest one.
+void Window_KeepOnScreen();
+
+// One record of 8 values per monitor: the part of the rectangle on it (zeros
+// when they do not overlap), then the monitor's left, top, right, bottom.
+int32_t Monitor_ListRects(double x1, double y1, double x2, double y2, std::vector<double>* out);
+// The monitor overlapping the rectangle most (the first on ties); when none
+// does, with `nearest` the closest one, else -1. -1 when count < 1.
+int32_t Monitor_FindForRect(double x, double y, double w, double h, int32_t count, const std::vector<double>& list,
+                            bool nearest);
