@@ -54,3 +54,22 @@ void Image_Downscale(int32_t newWidth, int32_t newHeight, uint8_t* destination, 
 // Halves the image in place while the global scale allows: used by the PNG
 // decoder and its job.
 void Image_ApplyGlobalScale(uint8_t* pixels, int32_t* width, int32_t* height);
+
+// Decode jobs on the job manager's workers. The completion gets the pixels
+// (its own to free with the kind's free routine) or null with sizes -1,
+// and the user value, on the worker thread. False, with nothing queued,
+// without data or completion, or when no job could be queued. taskToken -1
+// for none.
+using ImageDecodeCompletion = void (*)(uint8_t* pixels, int32_t width, int32_t height, uint64_t user);
+bool Image_QueueDecodePNG(const uint8_t* data, uint32_t size, ImageDecodeCompletion completion, uint64_t user,
+                          int32_t taskToken, bool applyScale);
+bool Image_QueueDecodeQOI(const uint8_t* data, uint32_t size, ImageDecodeCompletion completion, uint64_t user,
+                          int32_t taskToken, bool applyScale);
+bool Image_QueueDecodeGIF(const uint8_t* data, uint32_t size, ImageDecodeCompletion completion, uint64_t user,
+                          int32_t taskToken, bool applyScale);
+bool Image_QueueDecodeJPEG(const uint8_t* data, uint32_t size, ImageDecodeCompletion completion, uint64_t user,
+                           int32_t taskToken, bool applyScale);
+// The job for data of any decodable kind (by its first bytes); false for
+// other data.
+bool Image_QueueDecode(const uint8_t* data, uint32_t size, ImageDecodeCompletion completion, uint64_t user,
+                       int32_t taskToken, bool applyScale);

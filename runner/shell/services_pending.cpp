@@ -10,8 +10,6 @@ void Particles_CreateTextures() {}
 void Particles_Shutdown() {}
 void HighScore_Init() {}
 void HighScore_Save() {}
-void JobManager_Startup() {}
-int64_t JobManager_RunMainThreadJobs(int64_t budget) { return budget; }
 void TextureLoadManager_Init() {}
 void LoadSave_CreateTempFolder() {}
 void LoadSave_DeleteTempFolder() {}

@@ -20,6 +20,7 @@
 #include "runner/shell/command_line.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_link.h"
+#include "runner/shell/job_manager.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/save_area.h"
 #include "runner/shell/startup_services.h"
@@ -33,6 +34,8 @@ void Runner_FinishRun()
 
 void Runner_Shutdown()
 {
+    // Jobs may touch anything below; none runs once the workers are joined.
+    JobManager_Shutdown();
     IO_ShutdownGestures();
     DeviceMouse_Free();
     FreeAllSockets();

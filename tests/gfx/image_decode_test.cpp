@@ -10,6 +10,7 @@
 #include "image_test_support.h"
 #include "runner/gfx/image_decode.h"
 #include "runner/gfx/texture_services.h"
+#include "runner/shell/job_manager.h"
 #include "tools/gamedata/fioq_encoder.h"
 
 namespace {
@@ -398,6 +399,50 @@ TEST(ImageDecode, FioqCutShortKeepsWhatItsOpsWrote)
     EXPECT_EQ(PixelAt(pixels, width, 1, 0), 0u);
     Image_FreeQOI(pixels);
     delete[] exact;
+}
+
+struct JobResult {
+    uint8_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint64_t user = 0;
+};
+
+JobResult s_jobResults[4];
+
+void RecordDecodedJob(uint8_t* pixels, int32_t width, int32_t height, uint64_t user)
+{
+    s_jobResults[user] = JobResult{pixels, width, height, user};
+}
+
+// Jobs hand their result to the completion with the caller's value; a
+// failed decode reports null and -1 sizes. The jobs run on the main
+// thread's queue here, which has no worker.
+TEST(ImageDecode, DecodeJobsCompleteWithTheirResult)
+{
+    JobManager manager(0);
+    JobManager* saved = g_pJobManager;
+    g_pJobManager = &manager;
+    const std::vector<uint8_t> pixels = VariedPixels(6, 5);
+    const std::vector<uint8_t> fioq = gamedata::EncodeFioq(pixels.data(), 6, 5);
+    const std::vector<uint8_t> png = EncodePng(PNG_FORMAT_RGBA, 6, 5, pixels.data());
+    const std::vector<uint8_t> broken = Cut(png, 40);
+    EXPECT_TRUE(Image_QueueDecode(fioq.data(), static_cast<uint32_t>(fioq.size()), RecordDecodedJob, 1, -1, true));
+    EXPECT_TRUE(Image_QueueDecode(png.data(), static_cast<uint32_t>(png.size()), RecordDecodedJob, 2, -1, true));
+    EXPECT_TRUE(Image_QueueDecodePNG(broken.data(), static_cast<uint32_t>(broken.size()), RecordDecodedJob, 3, -1, true));
+    EXPECT_FALSE(Image_QueueDecode(broken.data(), 3, RecordDecodedJob, 3, -1, true));
+    EXPECT_FALSE(Image_QueueDecodeQOI(fioq.data(), static_cast<uint32_t>(fioq.size()), nullptr, 3, -1, true));
+    manager.RunMainThreadJobs(1'000'000);
+    g_pJobManager = saved;
+    for (uint64_t user : {1u, 2u}) {
+        ASSERT_NE(s_jobResults[user].pixels, nullptr);
+        EXPECT_EQ(s_jobResults[user].width, 6);
+        EXPECT_EQ(std::memcmp(s_jobResults[user].pixels, pixels.data(), pixels.size()), 0);
+    }
+    EXPECT_EQ(s_jobResults[3].pixels, nullptr);
+    EXPECT_EQ(s_jobResults[3].width, -1);
+    Image_FreeQOI(s_jobResults[1].pixels);
+    Image_FreePNG(s_jobResults[2].pixels);
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+// The job manager: its worker threads, job submission and task tokens.
+#include "runner/shell/job_manager.h"
+
+#include <cstdlib>
+#include <thread>
+
+#include "runner/core/console.h"
+#include "runner/core/timing.h"
+
+JobManager* g_pJobManager = nullptr;
+
+namespace {
+
+constexpr int64_t kJobWorkerPollUS = 250;
+// Submission looks at no more queues than this.
+constexpr int32_t kJobQueuesConsidered = 8;
+
+void JobManager_WorkerLoop(Thread* thread)
+{
+    auto* queue = static_cast<JobQueue*>(thread->argument);
+    while (thread->quitRequested.load() == 0) {
+        if (queue->Count() > 0) {
+            queue->state.store(1);
+            if (!queue->RunNextRunnableJob()) Timing_Wait(kJobWorkerPollUS, false);
+        } else {
+            queue->state.store(2);
+            Timing_Wait(kJobWorkerPollUS, false);
+        }
+    }
+}
+
+}  // namespace
+
+int32_t JobManager::WorkerCountFor(int32_t processors) { return processors - 2 >= 2 ? processors - 2 : 1; }
+
+JobManager::JobManager(int32_t workerCount) : m_workerCount(workerCount < 0 ? 0 : workerCount), m_mainQueue(this, -1)
+{
+    m_workers = new JobQueue*[static_cast<size_t>(m_workerCount) + 1];
+    for (int32_t i = 0; i < m_workerCount; ++i) m_workers[i] = new JobQueue(this, i);
+}
+
+JobManager::~JobManager()
+{
+    StopWorkers();
+    for (int32_t i = 0; i < m_workerCount; ++i) delete m_workers[i];
+    delete[] m_workers;
+}
+
+bool JobManager::StartWorkers()
+{
+    if (m_workersStarted) return true;
+    m_workersStarted = true;
+    bool ok = true;
+    for (int32_t i = 0; i < m_workerCount; ++i) {
+        JobQueue* queue = m_workers[i];
+        queue->thread = new Thread{};
+        ok = Thread_Start(queue->thread, JobManager_WorkerLoop, queue, "Job Worker Thread", 1) && ok;
+    }
+    return ok;
+}
+
+void JobManager::StopWorkers()
+{
+    if (!m_workersStarted) return;
+    for (int32_t i = 0; i < m_workerCount; ++i) m_workers[i]->thread->quitRequested.store(1);
+    for (int32_t i = 0; i < m_workerCount; ++i) {
+        Thread_Join(m_workers[i]->thread);
+        delete m_workers[i]->thread;
+        m_workers[i]->thread = nullptr;
+    }
+    m_workersStarted = false;
+}
+
+int64_t JobManager::SubmitJob(JobRoutine routine, void* data, int32_t taskToken, const int32_t* dependencies,
+                              int32_t dependencyCount, bool onMainThread)
+{
+    if (m_workerCount == 0 || onMainThread)
+        return m_mainQueue.PushJob(routine, data, taskToken, dependencies, dependencyCount);
+    JobQueue* chosen = nullptr;
+    const int32_t considered = m_workerCount <= kJobQueuesConsidered ? m_workerCount : kJobQueuesConsidered;
+    for (int32_t i = 0; i < considered; ++i) {
+        JobQueue* queue = m_workers[m_workerCount <= kJobQueuesConsidered ? i : std::rand() % m_workerCount];
+        if (queue->Count() == 0) {
+            chosen = queue;
+            break;
+        }
+        if (chosen == nullptr || queue->Count() < chosen->Count()) chosen = queue;
+    }
+    return chosen->PushJob(routine, data, taskToken, dependencies, dependencyCount);
+}
+
+// Token misuse is reported on the console rather than as a runtime error:
+// it is usually found on a worker thread, where no script can catch one.
+int32_t JobManager::CreateTaskToken()
+{
+    MutexLock lock(m_mutex);
+    int32_t token = m_nextToken.fetch_add(1);
+    if (token < 0) {
+        m_nextToken.store(1);
+        token = 0;
+    }
+    m_tokens.Insert(token, 1);
+    return token;
+}
+
+void JobManager::AcquireTaskToken(int32_t token)
+{
+    MutexLock lock(m_mutex);
+    if (int32_t* count = m_tokens.Find(token)) {
+        ++*count;
+        return;
+    }
+    g_OutputConsole->Output("JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
+}
+
+void JobManager::ReleaseTaskToken(int32_t token)
+{
+    MutexLock lock(m_mutex);
+    int32_t* count = m_tokens.Find(token);
+    if (count == nullptr) {
+        g_OutputConsole->Output("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
+        return;
+    }
+    if (*count > 1) {
+        --*count;
+        return;
+    }
+    if (*count < 1) {
+        g_OutputConsole->Output(
+            "JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an acquire?\n", token,
+            *count - 1);
+        return;
+    }
+    if (m_releaseCallback != nullptr) {
+        int32_t key = token;
+        TokenTable::Element entry{*count, token, TokenTable::HashOf(token)};
+        m_releaseCallback(&key, &entry);
+    }
+    m_tokens.Delete(token);
+}
+
+bool JobManager::TaskTokenExists(int32_t token)
+{
+    MutexLock lock(m_mutex);
+    return m_tokens.Contains(token);
+}
+
+bool JobManager::DependenciesMet(const Job* job)
+{
+    if (job->dependencyCount == 0) return true;
+    MutexLock lock(m_mutex);
+    for (int32_t i = 0; i < job->dependencyCount; ++i)
+        if (m_tokens.Contains(job->dependencies[i])) return false;
+    return true;
+}
+
+int64_t JobManager::RunMainThreadJobs(int64_t budget)
+{
+    if (m_mainQueue.Count() == 0) return budget > 0 ? budget : 0;
+    const int64_t deadline = Timing_GetTimeUS() + budget;
+    while (m_mainQueue.Count() > 0) {
+        m_mainQueue.RunNextRunnableJob();
+        if (Timing_GetTimeUS() >= deadline) break;
+    }
+    const int64_t left = deadline - Timing_GetTimeUS();
+    return left > 0 ? left : 0;
+}
+
+void JobManager_Startup()
+{
+    if (g_pJobManager != nullptr) return;
+    const auto processors = static_cast<int32_t>(std::thread::hardware_concurrency());
+    g_pJobManager = new JobManager(JobManager::WorkerCountFor(processors));
+    g_pJobManager->StartWorkers();
+}
+
+void JobManager_Shutdown()
+{
+    delete g_pJobManager;
+    g_pJobManager = nullptr;
+}
+
+int64_t JobManager_RunMainThreadJobs(int64_t budget)
+{
+    if (g_pJobManager == nullptr) return budget;
+    return g_pJobManager->RunMainThreadJobs(budget);
+}

@@ -1,0 +1,19 @@
+// Feeds arbitrary bytes to the "fioq" and "2zoq" decoder. A run must end in pixels or a
+// clean failure: never a crash, a hang or an access outside the data.
+#include <cstddef>
+#include <cstdint>
+
+#include "image_fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    ImageFuzz_Quiet();
+    const auto length = static_cast<uint32_t>(size);
+    int32_t width = 0;
+    int32_t height = 0;
+    Image_GetQOISize(bytes, length, &width, &height);
+    uint8_t* pixels = Image_DecodeQOI(bytes, length, &width, &height, false);
+    ImageFuzz_Check(pixels, width, height);
+    Image_FreeQOI(pixels);
+    return 0;
+}
