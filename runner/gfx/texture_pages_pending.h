@@ -1,10 +1,5 @@
-// The one page lookup the drawing code needs before the texture pages are
-// built (stood in for by texture_pages_pending.cpp).
+// The page lookups now live in texture_pages.h; this name is kept for the
+// callers that include it until they move over.
 #pragma once
 
-#include <cstdint>
-
-struct Texture;
-
-// The page's own device texture; null for an id that holds none.
-Texture* GR_Texture_GetDeviceTexture(int32_t textureId);
+#include "runner/gfx/texture_pages.h"

@@ -9,6 +9,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
 #include "runner/draw/font_table.h"
+#include "runner/gfx/texture_pages.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/room_table.h"
 #include "runner/script/script.h"
@@ -55,8 +56,8 @@ ChunkEntry s_table[] = {
     {ChunkTag("PSEM"), nullptr},         {ChunkTag("SCPT"), Script_LoadChunk},       {ChunkTag("GLOB"), GLOB_Load},
     {ChunkTag("QWEN"), QWEN_Load},       {ChunkTag("FEAT"), FEAT_Load},        {ChunkTag("CODE"), CODE_Walk},
     {ChunkTag("FUNC"), Code_LinkFunctions}, {ChunkTag("SHDR"), nullptr},       {ChunkTag("FEDS"), nullptr},
-    {ChunkTag("TGIN"), nullptr},         {ChunkTag("TXTR"), nullptr},          {ChunkTag("TPAG"), nullptr},
-    {ChunkTag("EMBI"), nullptr},         {ChunkTag("TMLN"), nullptr},          {ChunkTag("ACRV"), nullptr},
+    {ChunkTag("TGIN"), nullptr},         {ChunkTag("TXTR"), TXTR_Load},        {ChunkTag("TPAG"), TPAG_Load},
+    {ChunkTag("EMBI"), EMBI_Load},       {ChunkTag("TMLN"), nullptr},          {ChunkTag("ACRV"), nullptr},
     {ChunkTag("SEQN"), nullptr},         {ChunkTag("OBJT"), Object_LoadChunk}, {ChunkTag("TAGS"), nullptr},
     {ChunkTag("LANG"), nullptr},         {ChunkTag("ROOM"), Room_Load},          {ChunkTag("NINE"), NINE_Load},
 };
@@ -175,6 +176,7 @@ bool GameData_LoadChunks(uint8_t* data, uint32_t size)
         GameLink_AfterChunks();
         return false;
     }
+    TexturePages_ForgetGameData();
     g_GameData.data = data;
     g_GameData.size = size;
     bool result = true;
@@ -195,6 +197,7 @@ bool GameData_LoadChunks(uint8_t* data, uint32_t size)
             return entry->reader == nullptr || entry->reader(chunk);
         });
     }
+    Texture_InitFallback();
     GameLink_AfterChunks();
     return walked && result && !s_loadFailed;
 }
@@ -248,6 +251,7 @@ bool GameData_LoadFile(const char* path)
 
 void GameData_Release()
 {
+    TexturePages_ForgetGameData();
     MM_Free(g_GameData.data);
     g_GameData = GameDataFile{};
     g_StringTable = StringTable{};

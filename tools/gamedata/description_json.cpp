@@ -372,6 +372,26 @@ struct Reader {
         return true;
     }
 
+    bool Images(json_object* value, std::vector<TextureImageDescription>* images)
+    {
+        if (!json_object_is_type(value, json_type_array)) return Fail("images must be a list");
+        for (size_t i = 0; i < json_object_array_length(value); ++i) {
+            json_object* entry = json_object_array_get_idx(value, i);
+            if (!json_object_is_type(entry, json_type_object)) return Fail("every image is an object");
+            if (!CheckKeys(entry, "image", {"name", "file", "embedded"})) return false;
+            TextureImageDescription& image = images->emplace_back();
+            json_object* text = nullptr;
+            if (!json_object_object_get_ex(entry, "name", &text) || !json_object_is_type(text, json_type_string))
+                return Fail("every image has a name");
+            image.name = json_object_get_string(text);
+            if (!json_object_object_get_ex(entry, "file", &text) || !json_object_is_type(text, json_type_string))
+                return Fail("every image names its PNG file");
+            image.file = json_object_get_string(text);
+            if (!BoolField(entry, "embedded", &image.embedded)) return false;
+        }
+        return true;
+    }
+
     bool WindowFlags(json_object* value, uint32_t* flags)
     {
         if (json_object_is_type(value, json_type_int)) {
@@ -490,7 +510,7 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     Reader reader{error};
     bool ok = json_object_is_type(root, json_type_object) || reader.Fail("the description must be a JSON object");
     ok = ok && reader.CheckKeys(root, "description", {"format_version", "game", "strings", "objects", "scripts", "global_inits", "rooms",
-                                                      "fonts", "options"});
+                                                      "fonts", "options", "images", "texture_page_size"});
     ok = ok && reader.IntegerField(root, "format_version", 1, 255, &description->header.formatVersion);
     json_object* value = nullptr;
     if (ok && json_object_object_get_ex(root, "game", &value))
@@ -514,6 +534,8 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
         description->options.emplace();
         ok = reader.Options(value, &*description->options);
     }
+    if (ok && json_object_object_get_ex(root, "images", &value)) ok = reader.Images(value, &description->images);
+    ok = ok && reader.IntegerField(root, "texture_page_size", 16, 16384, &description->texturePageSize);
     json_object_put(root);
     return ok;
 }

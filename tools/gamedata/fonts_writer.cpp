@@ -5,6 +5,7 @@
 
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
+#include "tools/gamedata/texture_pages_writer.h"
 
 namespace gamedata {
 
@@ -23,8 +24,6 @@ FontBakeRequest BakeRequestOf(const FontDescription& font)
     return request;
 }
 
-void PadToWord(ChunkBuilder& chunk) { chunk.Pad((4 - chunk.Size() % 4) % 4); }
-
 }  // namespace
 
 std::string FontFamilyName(const std::string& fontFile)
@@ -41,62 +40,30 @@ std::string FontFamilyName(const std::string& fontFile)
     return family;
 }
 
+std::vector<std::optional<PlacedFont>> AddFontPages(TexturePageSet& pages,
+                                                    const std::vector<std::optional<FontDescription>>& fonts)
+{
+    std::vector<std::optional<PlacedFont>> placed;
+    for (const std::optional<FontDescription>& font : fonts) {
+        placed.emplace_back();
+        if (!font) continue;
+        PlacedFont& result = placed.back().emplace();
+        result.glyphs = BakeFont(BakeRequestOf(*font));
+        const int32_t width = result.glyphs.atlasWidth;
+        const int32_t height = result.glyphs.atlasHeight;
+        PageEntryPlacement whole;
+        whole.page = pages.AddPage(result.glyphs.atlas, width, height);
+        whole.width = whole.cropWidth = whole.originalWidth = width;
+        whole.height = whole.cropHeight = whole.originalHeight = height;
+        result.entry = pages.AddEntry(whole);
+    }
+    return placed;
+}
+
 void WriteFonts(GameDataWriter& writer, const std::vector<std::optional<FontDescription>>& fonts,
+                const std::vector<std::optional<PlacedFont>>& placed, const TexturePageSet& pages,
                 uint32_t formatVersion)
 {
-    std::vector<std::optional<BakedFont>> baked;
-    std::vector<size_t> pageOfFont(fonts.size(), 0);
-    size_t pages = 0;
-    for (size_t i = 0; i < fonts.size(); ++i) {
-        baked.emplace_back();
-        if (!fonts[i]) continue;
-        baked.back() = BakeFont(BakeRequestOf(*fonts[i]));
-        pageOfFont[i] = pages++;
-    }
-
-    // One entry per font, covering its whole atlas page.
-    ChunkBuilder& entries = writer.AddChunk("TPAG");
-    entries.U32(static_cast<uint32_t>(pages));
-    const uint32_t entrySlots = entries.Size();
-    entries.Pad(4 * pages);
-    std::vector<Label> entryOf(fonts.size());
-    for (size_t i = 0; i < fonts.size(); ++i) {
-        if (!baked[i]) continue;
-        const auto width = static_cast<uint16_t>(baked[i]->atlasWidth);
-        const auto height = static_cast<uint16_t>(baked[i]->atlasHeight);
-        entryOf[i] = entries.Here();
-        entries.PatchLabelRef(entrySlots + 4 * static_cast<uint32_t>(pageOfFont[i]), entryOf[i]);
-        for (uint16_t field : {uint16_t{0}, uint16_t{0}, width, height, uint16_t{0}, uint16_t{0}, width, height, width,
-                               height, static_cast<uint16_t>(pageOfFont[i])})
-            entries.U16(field);
-        PadToWord(entries);
-    }
-
-    ChunkBuilder& textures = writer.AddChunk("TXTR");
-    textures.U32(static_cast<uint32_t>(pages));
-    const uint32_t textureSlots = textures.Size();
-    textures.Pad(4 * pages);
-    std::vector<std::vector<uint8_t>> images;
-    std::vector<uint32_t> dataSlots;
-    for (size_t i = 0; i < fonts.size(); ++i) {
-        if (!baked[i]) continue;
-        images.push_back(EncodePng(baked[i]->atlas, baked[i]->atlasWidth, baked[i]->atlasHeight));
-        textures.PatchLabelRef(textureSlots + 4 * static_cast<uint32_t>(pageOfFont[i]), textures.Here());
-        textures.U32(0);  // flags
-        textures.U32(0);  // mip limit
-        textures.U32(static_cast<uint32_t>(images.back().size()));
-        textures.U32(static_cast<uint32_t>(baked[i]->atlasWidth));
-        textures.U32(static_cast<uint32_t>(baked[i]->atlasHeight));
-        textures.U32(0);  // file number
-        dataSlots.push_back(textures.Size());
-        textures.U32(0);
-    }
-    for (size_t page = 0; page < images.size(); ++page) {
-        textures.PatchLabelRef(dataSlots[page], textures.Here());
-        textures.Bytes(images[page].data(), images[page].size());
-        PadToWord(textures);
-    }
-
     const bool layout17 = formatVersion >= 17;
     ChunkBuilder& chunk = writer.AddChunk("FONT");
     chunk.U32(static_cast<uint32_t>(fonts.size()));
@@ -105,7 +72,7 @@ void WriteFonts(GameDataWriter& writer, const std::vector<std::optional<FontDesc
     for (size_t i = 0; i < fonts.size(); ++i) {
         if (!fonts[i]) continue;
         const FontDescription& font = *fonts[i];
-        const BakedFont& glyphs = *baked[i];
+        const BakedFont& glyphs = placed[i]->glyphs;
         chunk.PatchLabelRef(recordSlots + 4 * static_cast<uint32_t>(i), chunk.Here());
         chunk.StringRef(font.name);
         chunk.StringRef(font.typeface ? font.typeface : std::optional<std::string>(FontFamilyName(font.file)));
@@ -118,7 +85,7 @@ void WriteFonts(GameDataWriter& writer, const std::vector<std::optional<FontDesc
         const uint32_t antialiasLevel = font.antialias ? 3 : 0;
         chunk.U32((font.first & 0xFFFF) | (font.charset & 0xFF) << 16 | (antialiasLevel + 1) << 24);
         chunk.U32(font.last);
-        chunk.LabelRef(entryOf[i]);
+        chunk.LabelRef(pages.EntryLabel(placed[i]->entry));
         chunk.F32(font.xScale);
         chunk.F32(font.yScale);
         if (layout17) {

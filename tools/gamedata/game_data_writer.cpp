@@ -7,6 +7,7 @@
 #include "tools/gamedata/options_writer.h"
 #include "tools/gamedata/rooms_writer.h"
 #include "tools/gamedata/scripts_writer.h"
+#include "tools/gamedata/texture_pages_writer.h"
 
 namespace gamedata {
 
@@ -22,7 +23,12 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     if (!description.codeEntries.empty()) WriteCode(writer, description.codeEntries, description.header.formatVersion);
     if (!description.functions.empty())
         WriteFunctions(writer, description.functions, description.header.formatVersion);
-    if (!description.fonts.empty()) WriteFonts(writer, description.fonts, description.header.formatVersion);
+    TexturePageSet pages(description.texturePageSize);
+    AddDescribedImages(pages, description.images);
+    const std::vector<std::optional<PlacedFont>> fonts = AddFontPages(pages, description.fonts);
+    pages.Write(writer);
+    if (!description.fonts.empty())
+        WriteFonts(writer, description.fonts, fonts, pages, description.header.formatVersion);
     writer.AddStringChunk(description.strings);
     return writer.Finish();
 }

@@ -154,6 +154,18 @@ struct OptionsDescription {
     std::vector<std::pair<std::string, std::string>> constants;
 };
 
+// An image packed onto a texture page, from a PNG file or from pixels given
+// in code (0xAABBGGRR words, rows from the top). Image i of the list is
+// texture-page entry i.
+struct TextureImageDescription {
+    std::string name;
+    std::string file;
+    std::vector<uint32_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool embedded = false;  // listed by its name in the embedded-image table (EMBI)
+};
+
 struct GameDescription {
     HeaderDescription header;
     std::vector<std::string> strings;  // the string table's first entries, in order
@@ -172,10 +184,14 @@ struct GameDescription {
     // Rooms by index; an empty slot is a hole in the room chunk. No chunk when empty.
     std::vector<std::optional<RoomDescription>> rooms;
     // Fonts by index; an empty slot is a hole. Each gets a texture-page entry
-    // and a page of its own (TPAG, TXTR) besides its FONT record.
+    // and a page of its own besides its FONT record.
     std::vector<std::optional<FontDescription>> fonts;
     // No chunk when not given.
     std::optional<OptionsDescription> options;
+    // Images packed onto texture pages of this size (TPAG, TXTR, EMBI); font
+    // atlases get pages of their own after them.
+    std::vector<TextureImageDescription> images;
+    int32_t texturePageSize = 1024;
 };
 
 // The file's bytes. Throws std::invalid_argument for a description that cannot be written.

@@ -1,0 +1,75 @@
+// Texture pages of the game data: images packed onto pages (a shelf packer),
+// pages of their own (font atlases), one texture-page entry per image, and
+// the chunks TPAG (entries), TXTR (pages with their PNG embedded) and EMBI
+// (names of the embedded images). Writers of other chunks add their images
+// here first and refer to the entries by label once the set is written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/gamedata/chunk_builder.h"
+
+namespace gamedata {
+
+struct TextureImageDescription;
+
+// Where an image lies on its page and how it sits in the untrimmed image.
+struct PageEntryPlacement {
+    int32_t page = 0;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    int32_t xOffset = 0, yOffset = 0;
+    int32_t cropWidth = 0, cropHeight = 0;
+    int32_t originalWidth = 0, originalHeight = 0;
+};
+
+class TexturePageSet {
+public:
+    explicit TexturePageSet(int32_t pageSize = 1024) : m_pageSize(pageSize) {}
+
+    // A page holding the whole image (RGBA bytes, rows from the top); its index.
+    int32_t AddPage(const std::vector<uint8_t>& rgba, int32_t width, int32_t height);
+    // An image packed onto the shared pages; its entry index. Throws
+    // std::invalid_argument for an image of no pixels.
+    int32_t AddImage(const std::vector<uint8_t>& rgba, int32_t width, int32_t height);
+    // An entry of a page added with AddPage, covering the rectangle; its index.
+    int32_t AddEntry(const PageEntryPlacement& placement);
+    // Names an entry in the embedded-image table.
+    void Embed(const std::string& name, int32_t entry);
+
+    int32_t EntryCount() const { return static_cast<int32_t>(m_entries.size()); }
+    const PageEntryPlacement& Entry(int32_t index) const { return m_entries[static_cast<size_t>(index)]; }
+    // Valid once Write has run.
+    Label EntryLabel(int32_t entry) const { return m_entryLabels[static_cast<size_t>(entry)]; }
+
+    // TPAG, then TXTR, then EMBI when any image is embedded; nothing for an empty set.
+    void Write(GameDataWriter& writer);
+
+private:
+    struct Page {
+        std::vector<uint8_t> rgba;
+        int32_t width = 0;
+        int32_t height = 0;
+        // The shelf packer's state of a shared page.
+        bool shared = false;
+        int32_t shelfY = 0;
+        int32_t shelfHeight = 0;
+        int32_t cursorX = 0;
+    };
+    bool Place(Page& page, int32_t width, int32_t height, int32_t* x, int32_t* y);
+
+    int32_t m_pageSize;
+    std::vector<Page> m_pages;
+    std::vector<PageEntryPlacement> m_entries;
+    std::vector<std::pair<std::string, int32_t>> m_embedded;
+    std::vector<Label> m_entryLabels;
+};
+
+// Reads a PNG file as RGBA bytes; throws std::runtime_error when it cannot.
+std::vector<uint8_t> ReadPngFile(const std::string& path, int32_t* width, int32_t* height);
+
+// Adds the description's images to the set in order, so image i is entry i.
+void AddDescribedImages(TexturePageSet& pages, const std::vector<TextureImageDescription>& images);
+
+}  // namespace gamedata
