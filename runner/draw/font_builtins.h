@@ -32,6 +32,3 @@ void F_FontGetSDFEnabled(RValue& result, CInstance* self, CInstance* other, int3
 void F_FontSDFSpread(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_FontGetSDFSpread(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_FontEnableEffects(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-
-// The graphics group's font rows, until that group's whole table lands.
-void FontGraphics_RegisterBuiltins();

@@ -233,16 +233,3 @@ void F_FontEnableEffects(RValue&, CInstance*, CInstance*, int32_t argc, RValue* 
     font->effects.enabled = Arg_GetBool(args, 1);
     if (argc > 2 && RValue_Kind(&args[2]) == VALUE_OBJECT) font->SetEffectParams(args[2].obj);
 }
-
-void FontGraphics_RegisterBuiltins()
-{
-    Builtin_Register("font_get_uvs", F_FontGetUVs, 2);
-    Builtin_Register("font_get_info", F_FontGetInfo, 1);
-    Builtin_Register("font_cache_glyph", F_FontCacheGlyph, 2);
-    Builtin_Register("font_get_texture", F_FontGetTexture, 1);
-    Builtin_Register("font_enable_sdf", F_FontEnableSDF, 2);
-    Builtin_Register("font_get_sdf_enabled", F_FontGetSDFEnabled, 1);
-    Builtin_Register("font_sdf_spread", F_FontSDFSpread, 2);
-    Builtin_Register("font_get_sdf_spread", F_FontGetSDFSpread, 1);
-    Builtin_Register("font_enable_effects", F_FontEnableEffects, 2);
-}

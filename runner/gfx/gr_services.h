@@ -71,8 +71,8 @@ bool Profiler_IsOn();
 void Profiler_Push(int32_t kind, int32_t id);
 void Profiler_Pop();
 
-// One pixel of a surface format as a script value.
-void Surface_PixelToValue(RValue* result, const uint8_t* pixel, int32_t surfaceFormat);
+// One pixel of a surface format as a script value (runner/draw/graphics_results.h).
+int32_t Surface_PixelToValue(RValue* result, const uint8_t* pixel, int32_t surfaceFormat);
 
 // The current room's size; false when there is no room.
 bool Room_GetCurrentSize(int32_t* width, int32_t* height);

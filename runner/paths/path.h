@@ -17,3 +17,7 @@ public:
 
 // The path in the slot, or null.
 CPath* Path_Get(int32_t index);
+
+// Draws the path's points as one line strip in the draw colour; unless
+// absolute, shifted so that its first point lies at (x, y).
+void Path_Draw(const CPath* path, float x, float y, bool absolute);

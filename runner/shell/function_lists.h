@@ -23,6 +23,12 @@ void FunctionList_Register(std::span<const FunctionListRow> rows);
 // paths, time lines, objects, rooms, assets, sequences, animation curves,
 // effects, tags).
 void Resource_RegisterBuiltins();
+// "Graphic..": display and window, draw state and colours, shapes, sprite
+// and font textures, text, surfaces, skeletons and the debug overlay.
+void Function_Graphics_Init();
+std::span<const FunctionListRow> Function_Graphics_Rows();
+// A graphics row's routine: its own, else the window layer's; null while open.
+BuiltinRoutine Function_Graphics_Routine(const FunctionListRow& row);
 // "Orva..": platform services and the platform rows that answer -1 or 0 on
 // this platform, then the object runtime's internal built-ins.
 void Orva_Functions_Init();

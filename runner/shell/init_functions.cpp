@@ -5,14 +5,12 @@
 #include "runner/core/console.h"
 #include "runner/data/ds_builtins.h"
 #include "runner/data/math_functions.h"
-#include "runner/draw/font_builtins.h"
 #include "runner/gfx/graphics_builtins.h"
 #include "runner/input/input_builtins.h"
 #include "runner/instance/instance_commands_builtins.h"
 #include "runner/services/misc_functions.h"
 #include "runner/shell/function_lists.h"
 #include "runner/shell/window_builtins.h"
-#include "runner/shell/window_display_builtins.h"
 
 namespace {
 
@@ -34,7 +32,7 @@ constexpr FunctionGroup kGroups[] = {
     {"HighScore..", {}},
     {"Game..", {Function_Game_Register, InstanceCommands_RegisterBuiltins}},
     {"Math..", {Function_Math_RegisterAll}},
-    {"Graphic..", {WindowDisplay_RegisterBuiltins, Graphics_RegisterBuiltins, FontGraphics_RegisterBuiltins}},
+    {"Graphic..", {Function_Graphics_Init, Graphics_RegisterBuiltins}},
     {"File..", {}},
     {"Resource..", {Resource_RegisterBuiltins}},
     {"Interaction..", {Input_RegisterBuiltins}},

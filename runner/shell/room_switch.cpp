@@ -9,6 +9,7 @@
 #include "runner/core/error_context.h"
 #include "runner/core/gc.h"
 #include "runner/core/timing.h"
+#include "runner/draw/text_state.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
@@ -281,6 +282,7 @@ void Run_EndGame()
     Room_FreeLive();
     Run_SetCurrentRoom(nullptr);
     CollisionTree_Reset();
+    GR_Text_ResetState();
     GC_Collect(4);
 }
 

@@ -4,7 +4,6 @@
 #include "runner/shell/startup_services.h"
 
 void RunnerResources_Init() {}
-void GR_Draw_InitCircleTable() {}
 void Particles_Startup() {}
 void Particles_CreateTextures() {}
 void Particles_Shutdown() {}
@@ -53,7 +52,6 @@ void Sprite_InitTextures() {}
 void Background_FreeAll() {}
 void Texture_FreeAll() {}
 void VertexFormat_FreeAll() {}
-void Draw_ResetState() {}
 void Buffer_FreeAll() {}
 void DS_SetGridAccessors(bool /*checked*/) {}
 void Vertex_SetCheckedWriters(bool /*checked*/) {}

@@ -250,8 +250,3 @@ BuiltinRoutine Window_FindDisplayBuiltin(const char* name)
         if (std::strcmp(row.name, name) == 0) return row.routine;
     return nullptr;
 }
-
-void WindowDisplay_RegisterBuiltins()
-{
-    for (const WindowDisplayRow& row : kWindowDisplayRows) Builtin_Register(row.name, row.routine, row.argumentCount, false);
-}

@@ -6,6 +6,3 @@
 #include "runner/core/routines.h"
 
 BuiltinRoutine Window_FindDisplayBuiltin(const char* name);
-// Registers the rows in the graphics table's order, for as long as the table
-// itself does not.
-void WindowDisplay_RegisterBuiltins();

@@ -1,0 +1,25 @@
+// How graphics built-ins (and a few of other areas) build their results:
+// arrays of reals or of mixed reals and texts, appends to arrays, and one
+// surface pixel as a value.
+#pragma once
+
+#include <cstdint>
+
+struct RValue;
+struct RefArray;
+
+// result := a new array of the n reals that follow.
+void Graphics_ReturnRealArray(RValue* result, int32_t n, ...);
+// result := a new array of n items from n pairs (double, const char*): the
+// text when it is not null, else the real.
+void Graphics_ReturnMixedArray(RValue* result, int32_t n, ...);
+// The length of the array the value holds; -1 for anything else.
+int32_t Graphics_ArrayLength(const RValue* value);
+// Appends a counted copy of the value; nothing unless target holds an array.
+void Graphics_ArrayPush(RValue* target, const RValue* value);
+void Graphics_ArrayRecordPush(RefArray* array, const RValue* value);
+// result := the pixel in the surface format (real 0 first); 1 when the
+// format is known, -1 (result still real 0) when not, 0 for no pixel.
+int32_t Surface_PixelToValue(RValue* result, const uint8_t* pixel, int32_t surfaceFormat);
+// IEEE binary16 to binary32, subnormals, infinities and NaN included.
+float Graphics_HalfToFloat(uint16_t half);
