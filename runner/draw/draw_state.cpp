@@ -54,7 +54,7 @@ uint32_t GR_Draw_SetAlpha(float alpha)
 
 float GR_Draw_GetAlpha() { return Colour_ByteToAlpha(g_DrawState.alpha); }
 
-void GR_Draw_SetDefaultColour(uint32_t packed)
+void Draw_SetDefaultColour(uint32_t packed)
 {
     g_DrawState.defaultColour = packed;
     g_DrawState.colour = packed;

@@ -34,8 +34,8 @@ uint32_t GR_Draw_SetAlpha(float alpha);
 inline int32_t GR_Draw_GetColour() { return static_cast<int32_t>(g_DrawState.colour); }
 float GR_Draw_GetAlpha();
 
-// The options' default colour; the draw colour takes it at once.
-void GR_Draw_SetDefaultColour(uint32_t packed);
+// The options' "@@DrawColour": the default colour; the draw colour takes it at once.
+void Draw_SetDefaultColour(uint32_t packed);
 // Game preparation: the draw colour becomes the default; alpha is kept.
 void GR_Draw_PrepareForGame();
 // Game end and shut-down: the default colour at alpha 255.

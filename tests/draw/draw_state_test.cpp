@@ -150,7 +150,7 @@ TEST_F(DrawBuiltinsTest, FontAndAlignmentGoToTheTextState)
 
 TEST_F(DrawBuiltinsTest, GamePreparationAndGameEndResetColourAndAlpha)
 {
-    GR_Draw_SetDefaultColour(0xFF00FF00u);  // as the options' draw colour sets it
+    Draw_SetDefaultColour(0xFF00FF00u);  // as the options' draw colour sets it
     EXPECT_EQ(g_DrawState.colour, 0xFF00FF00u);
     GR_Draw_SetAlpha(0.5f);
     GR_Draw_SetColour(0x0000FF);

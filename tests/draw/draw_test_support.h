@@ -52,6 +52,25 @@ inline void ResetDrawState()
     g_DrawState.colour = 0xFF000000u;
 }
 
+// Calls the named built-in under its own row, with a thrown report caught as the outcome's error.
+inline Outcome DrawBuiltinsTest_Call(const char* name, std::vector<Arg> args)
+{
+    int32_t id = -1;
+    EXPECT_TRUE(Builtin_Find(name, &id)) << name;
+    Outcome outcome;
+    if (id < 0) return outcome;
+    std::vector<RValue> values;
+    for (Arg& arg : args) values.push_back(*arg.value.get());
+    CurrentBuiltinScope running(Builtin_Row(id));
+    try {
+        Builtin_Row(id)->routine(*outcome.value, nullptr, nullptr, static_cast<int32_t>(values.size()), values.data());
+    } catch (OVQWLException& exception) {
+        outcome.error = OVQWLException_GetMessage(exception);
+        RValue_Release(&exception.value);
+    }
+    return outcome;
+}
+
 class DrawBuiltinsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,21 +89,7 @@ protected:
 
     static Outcome Call(const char* name, std::vector<Arg> args = {})
     {
-        int32_t id = -1;
-        EXPECT_TRUE(Builtin_Find(name, &id)) << name;
-        Outcome outcome;
-        if (id < 0) return outcome;
-        std::vector<RValue> values;
-        for (Arg& arg : args) values.push_back(*arg.value.get());
-        CurrentBuiltinScope running(Builtin_Row(id));
-        try {
-            Builtin_Row(id)->routine(*outcome.value, nullptr, nullptr, static_cast<int32_t>(values.size()),
-                                     values.data());
-        } catch (OVQWLException& exception) {
-            outcome.error = OVQWLException_GetMessage(exception);
-            RValue_Release(&exception.value);
-        }
-        return outcome;
+        return DrawBuiltinsTest_Call(name, std::move(args));
     }
 
     static double Num(const char* name, std::vector<Arg> args = {})
