@@ -1,11 +1,9 @@
 // The primitive list game code builds vertex by vertex between
 // draw_primitive_begin and draw_primitive_end.
 #include "runner/core/error.h"
-#include "runner/draw/primitive_texture.h"
 #include "runner/draw/shapes.h"
 #include "runner/draw/shapes_internal.h"
-#include "runner/gfx/texture_page_entry.h"
-#include "runner/gfx/texture_pages_pending.h"
+#include "runner/gfx/texture_pages.h"
 
 namespace {
 
@@ -64,12 +62,12 @@ void GR_Draw_PrimitiveBegin(int32_t kind, int64_t texture)
     // Only a value in the id range is tried as a page, so that a handle is
     // never taken for the page its low bits happen to name.
     if (texture >= 0 && static_cast<uint64_t>(texture) <= PRIMITIVE_MAX_TEXTURE_ID &&
-        PrimitiveTexture_PageLoaded(static_cast<int32_t>(texture))) {
+        GR_Texture_GetDeviceTexture(static_cast<int32_t>(texture)) != nullptr) {
         list.textureId = static_cast<int32_t>(texture);
         return;
     }
     const TexturePageEntry* entry = nullptr;
-    if (static_cast<uint64_t>(texture) > PRIMITIVE_MAX_TEXTURE_ID) entry = PrimitiveTexture_EntryFromHandle(texture);
+    if (static_cast<uint64_t>(texture) > PRIMITIVE_MAX_TEXTURE_ID) entry = TexturePageEntry_FromHandle(texture);
     // A value that is no page and no known handle is refused, never followed.
     if (entry == nullptr) {
         Error_Show("Illegal texture supplied.");
@@ -77,9 +75,9 @@ void GR_Draw_PrimitiveBegin(int32_t kind, int64_t texture)
     }
     list.entry = entry;
     list.textureId = entry->texture;
-    const Texture* device = GR_Texture_GetDeviceTexture(entry->texture);
-    list.pageWidth = device != nullptr && device->width > 0 ? static_cast<float>(device->width) : 1.0f;
-    list.pageHeight = device != nullptr && device->height > 0 ? static_cast<float>(device->height) : 1.0f;
+    const TexturePage* page = GR_Texture_GetPage(entry->texture);
+    list.pageWidth = page != nullptr && page->textureWidth > 0 ? static_cast<float>(page->textureWidth) : 1.0f;
+    list.pageHeight = page != nullptr && page->textureHeight > 0 ? static_cast<float>(page->textureHeight) : 1.0f;
 }
 
 void GR_Draw_Vertex(float x, float y) { PrimitiveList_Add(x, y, 0.0f, 0.0f, g_DrawState.colour); }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "runner/draw/shapes.h"
-#include "runner/gfx/texture_pages_pending.h"
+#include "runner/gfx/texture_pages.h"
 #include "tests/draw/shape_test_support.h"
 
 namespace {
@@ -247,6 +247,24 @@ TEST_F(ShapeTest, PrimitiveTexturesMustBeAPageMinusOneOrAnEntryHandle)
     EXPECT_EQ(g_Batcher.texture, GR_Texture_GetDeviceTexture(page));
     EXPECT_EQ(batch.textured[0].u, 0.5f);
     EXPECT_EQ(batch.textured[0].v, 0.25f);
+
+    // An entry handle maps 0..1 onto the entry's image on its page, not the whole page.
+    TexturePageEntry entry{1, 0, 1, 2, 0, 0, 1, 2, 1, 2, static_cast<int16_t>(page)};
+    const int64_t handle = TexturePageEntry_Register(&entry);
+    EXPECT_EQ(Call("draw_primitive_begin_texture", {4, static_cast<double>(handle)}).error, "");
+    Call("draw_vertex_texture_colour", {0, 0, 0.5, 0.5, 0x0000FF, 0.5});
+    Call("draw_vertex_texture", {8, 0, 1, 1});
+    Call("draw_vertex_texture", {0, 8, 0, 0});
+    const OpenBatch mapped = Record("draw_primitive_end");
+    ASSERT_EQ(mapped.textured.size(), 3u);
+    EXPECT_EQ(g_Batcher.texture, GR_Texture_GetDeviceTexture(page));
+    EXPECT_FLOAT_EQ(mapped.textured[0].u, 0.75f);
+    EXPECT_FLOAT_EQ(mapped.textured[0].v, 0.5f);
+    EXPECT_EQ(mapped.textured[0].colour, 0x7F0000FFu);
+    EXPECT_FLOAT_EQ(mapped.textured[1].u, 1.0f);
+    EXPECT_FLOAT_EQ(mapped.textured[2].u, 0.5f);
+    TexturePageEntry_Unregister(&entry);
+    EXPECT_EQ(Call("draw_primitive_begin_texture", {4, static_cast<double>(handle)}).error, "Illegal texture supplied.");
     GR_Texture_Free(page);
 }
 
