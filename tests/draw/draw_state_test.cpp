@@ -3,6 +3,7 @@
 
 #include "runner/draw/draw_colour.h"
 #include "runner/draw/draw_state.h"
+#include "runner/draw/graphics_fast_entries.h"
 #include "tests/draw/draw_test_support.h"
 
 namespace {
@@ -146,6 +147,14 @@ TEST_F(DrawBuiltinsTest, FontAndAlignmentGoToTheTextState)
     EXPECT_EQ(Num("draw_get_valign"), 1);
     Call("draw_set_halign", {7});
     EXPECT_EQ(Num("draw_get_halign"), 0);
+
+    // The compiled game's direct entries reach the same state.
+    GR_Text_SetHalignFast(1);
+    GR_Text_SetValignFast(2);
+    GR_Text_SetFontFast(3);
+    EXPECT_EQ(Num("draw_get_halign"), 1);
+    EXPECT_EQ(Num("draw_get_valign"), 2);
+    EXPECT_EQ(RValue_RefIndex(Call("draw_get_font").value.get()), -1);
 }
 
 TEST_F(DrawBuiltinsTest, GamePreparationAndGameEndResetColourAndAlpha)
