@@ -222,6 +222,7 @@ bool ReadRoom(const RoomReader& reader, uint32_t at, CRoom* room)
 bool Room_Load(const ChunkView& chunk)
 {
     Room_Init();
+    Room_ResetCameras();
     uint32_t count = 0;
     if (!chunk.Word(0, &count)) {
         GameData_Fail("ROOM: the chunk has no room count");
@@ -241,5 +242,6 @@ bool Room_Load(const ChunkView& chunk)
         Room_SetSlot(static_cast<int32_t>(i), std::move(room));
     }
     Room_LoadOrder();
+    Room_CamerasLoaded();
     return true;
 }

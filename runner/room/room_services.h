@@ -1,5 +1,6 @@
-// What rooms reach of layers, cameras and physics worlds, which land later:
-// until then these entry points do nothing (runner/room/room_services_pending.cpp).
+// What rooms reach of cameras (runner/room/room_cameras.cpp), and of layers
+// and physics worlds, which land later: until then those entry points do
+// nothing (runner/room/room_services_pending.cpp).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,10 @@ int32_t Room_CloneCamera(int32_t cameraId);
 // Keeps a persistent room's cameras, then lets the cameras' room end free the others.
 void Room_EndCameras(CRoom* room);
 void Room_StartCameras(CRoom* room);
+// Before the game data is read, every camera goes; after its rooms, the
+// default camera is made and later cameras take slots after theirs.
+void Room_ResetCameras();
+void Room_CamerasLoaded();
 void Room_CreatePhysicsWorld(CRoom* room);
 void Room_CopyPhysicsWorld(CRoom* destination, const CRoom* source);
 void Room_DestroyPhysicsWorld(CRoom* room);

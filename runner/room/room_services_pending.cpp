@@ -1,12 +1,7 @@
-// Stands in for cameras, layers and physics worlds until they are built: a
-// room has no cameras (every view's camera id is -1), no layers and no world,
-// and instances stand on no layer.
+// Stands in for layers and physics worlds until they are built: a room has
+// no layers and no world, and instances stand on no layer.
 #include "runner/room/room_services.h"
 
-int32_t Room_CreateViewCamera(const RoomView& /*view*/) { return -1; }
-int32_t Room_CloneCamera(int32_t /*cameraId*/) { return -1; }
-void Room_EndCameras(CRoom* /*room*/) {}
-void Room_StartCameras(CRoom* /*room*/) {}
 void Room_CreatePhysicsWorld(CRoom* /*room*/) {}
 void Room_CopyPhysicsWorld(CRoom* /*destination*/, const CRoom* /*source*/) {}
 void Room_DestroyPhysicsWorld(CRoom* /*room*/) {}

@@ -103,11 +103,25 @@ LegacyBackground* RecordAt<LegacyBackground>(int32_t index)
     return legacy != nullptr ? &legacy->backgrounds[RecordIndex(index)] : nullptr;
 }
 
+// The views are the current room's own.
 template <>
-LegacyView* RecordAt<LegacyView>(int32_t index)
+RoomView* RecordAt<RoomView>(int32_t index)
 {
-    RoomLegacyState* legacy = Legacy();
-    return legacy != nullptr ? &legacy->views[RecordIndex(index)] : nullptr;
+    return g_RunRoom != nullptr ? &g_RunRoom->m_Views[RecordIndex(index)] : nullptr;
+}
+
+template <typename Record, bool Record::*Field>
+bool GetBool(CInstance*, int32_t index, RValue* out)
+{
+    const Record* record = RecordAt<Record>(index);
+    return Real(out, record != nullptr ? (record->*Field ? 1.0 : 0.0) : kNoRoom);
+}
+
+template <typename Record, bool Record::*Field>
+bool SetBool(CInstance*, int32_t index, RValue* value)
+{
+    if (Record* record = RecordAt<Record>(index)) record->*Field = SwitchRule(value);
+    return true;
 }
 
 template <typename Record, uint8_t Record::*Field>
@@ -157,22 +171,20 @@ bool SetFloat(CInstance*, int32_t index, RValue* value)
 
 bool GetBackgroundColour(CInstance*, int32_t, RValue* out)
 {
-    const RoomLegacyState* legacy = Legacy();
-    return Real(out, legacy != nullptr ? legacy->backgroundColour : kNoRoom);
+    return Real(out, g_RunRoom != nullptr ? g_RunRoom->m_colour : kNoRoom);
 }
 bool SetBackgroundColour(CInstance*, int32_t, RValue* value)
 {
-    if (RoomLegacyState* legacy = Legacy()) legacy->backgroundColour = IntegerRule(value);
+    if (g_RunRoom != nullptr) g_RunRoom->m_colour = static_cast<uint32_t>(IntegerRule(value));
     return true;
 }
 bool GetShowColour(CInstance*, int32_t, RValue* out)
 {
-    const RoomLegacyState* legacy = Legacy();
-    return Real(out, legacy != nullptr ? (legacy->showColour ? 1.0 : 0.0) : kNoRoom);
+    return Real(out, g_RunRoom != nullptr ? (g_RunRoom->m_showColour ? 1.0 : 0.0) : kNoRoom);
 }
 bool SetShowColour(CInstance*, int32_t, RValue* value)
 {
-    if (RoomLegacyState* legacy = Legacy()) legacy->showColour = SwitchRule(value);
+    if (g_RunRoom != nullptr) g_RunRoom->m_showColour = SwitchRule(value);
     return true;
 }
 
@@ -190,12 +202,11 @@ bool GetBackgroundHeight(CInstance*, int32_t index, RValue* out) { return GetBac
 
 bool GetViewEnabled(CInstance*, int32_t, RValue* out)
 {
-    const RoomLegacyState* legacy = Legacy();
-    return Real(out, legacy != nullptr ? (legacy->viewsEnabled ? 1.0 : 0.0) : kNoRoom);
+    return Real(out, g_RunRoom != nullptr ? (g_RunRoom->m_enableViews ? 1.0 : 0.0) : kNoRoom);
 }
 bool SetViewEnabled(CInstance*, int32_t, RValue* value)
 {
-    if (RoomLegacyState* legacy = Legacy()) legacy->viewsEnabled = SwitchRule(value);
+    if (g_RunRoom != nullptr) g_RunRoom->m_enableViews = SwitchRule(value);
     return true;
 }
 bool GetViewCurrent(CInstance*, int32_t, RValue* out)
@@ -204,23 +215,23 @@ bool GetViewCurrent(CInstance*, int32_t, RValue* out)
 }
 bool GetViewSurface(CInstance*, int32_t index, RValue* out)
 {
-    const LegacyView* record = RecordAt<LegacyView>(index);
+    const RoomView* record = RecordAt<RoomView>(index);
     return record != nullptr ? Reference(out, REFTYPE_SURFACE, record->surfaceId) : Real(out, kNoRoom);
 }
 bool SetViewSurface(CInstance*, int32_t index, RValue* value)
 {
     const int32_t surface = Arg_GetRefValidated(value, 0, REFTYPE_SURFACE, nullptr, true);
-    if (LegacyView* record = RecordAt<LegacyView>(index)) record->surfaceId = surface;
+    if (RoomView* record = RecordAt<RoomView>(index)) record->surfaceId = surface;
     return true;
 }
 bool GetViewCamera(CInstance*, int32_t index, RValue* out)
 {
-    const LegacyView* record = RecordAt<LegacyView>(index);
+    const RoomView* record = RecordAt<RoomView>(index);
     return Real(out, record != nullptr ? record->cameraId : 0.0);
 }
 
 using BG = LegacyBackground;
-using LV = LegacyView;
+using LV = RoomView;
 
 constexpr GlobalVariableRow kRoomRows[] = {
     {"instance_count", GetInstanceCount, nullptr},
@@ -251,21 +262,21 @@ constexpr GlobalVariableRow kRoomRows[] = {
     {"background_alpha", GetFloat<BG, &BG::alpha>, SetFloat<BG, &BG::alpha>},
     {"view_enabled", GetViewEnabled, SetViewEnabled},
     {"view_current", GetViewCurrent, nullptr},
-    {"view_visible", GetByteFlag<LV, &LV::visible>, SetByteFlag<LV, &LV::visible>},
-    {"view_xview", GetFloat<LV, &LV::xview>, SetFloat<LV, &LV::xview, true>},
-    {"view_yview", GetFloat<LV, &LV::yview>, SetFloat<LV, &LV::yview, true>},
-    {"view_wview", GetFloat<LV, &LV::wview>, SetFloat<LV, &LV::wview, true>},
-    {"view_hview", GetFloat<LV, &LV::hview>, SetFloat<LV, &LV::hview, true>},
-    {"view_xport", GetInt<LV, &LV::xport>, SetInt<LV, &LV::xport, true>},
-    {"view_yport", GetInt<LV, &LV::yport>, SetInt<LV, &LV::yport, true>},
-    {"view_wport", GetInt<LV, &LV::wport>, SetInt<LV, &LV::wport, true>},
-    {"view_hport", GetInt<LV, &LV::hport>, SetInt<LV, &LV::hport, true>},
+    {"view_visible", GetBool<LV, &LV::visible>, SetBool<LV, &LV::visible>},
+    {"view_xview", GetFloat<LV, &LV::viewX>, SetFloat<LV, &LV::viewX, true>},
+    {"view_yview", GetFloat<LV, &LV::viewY>, SetFloat<LV, &LV::viewY, true>},
+    {"view_wview", GetFloat<LV, &LV::viewWidth>, SetFloat<LV, &LV::viewWidth, true>},
+    {"view_hview", GetFloat<LV, &LV::viewHeight>, SetFloat<LV, &LV::viewHeight, true>},
+    {"view_xport", GetInt<LV, &LV::portX>, SetInt<LV, &LV::portX, true>},
+    {"view_yport", GetInt<LV, &LV::portY>, SetInt<LV, &LV::portY, true>},
+    {"view_wport", GetInt<LV, &LV::portWidth>, SetInt<LV, &LV::portWidth, true>},
+    {"view_hport", GetInt<LV, &LV::portHeight>, SetInt<LV, &LV::portHeight, true>},
     {"view_angle", GetFloat<LV, &LV::angle>, SetFloat<LV, &LV::angle, true>},
-    {"view_hborder", GetInt<LV, &LV::hborder>, SetInt<LV, &LV::hborder>},
-    {"view_vborder", GetInt<LV, &LV::vborder>, SetInt<LV, &LV::vborder>},
-    {"view_hspeed", GetInt<LV, &LV::hspeed>, SetInt<LV, &LV::hspeed>},
-    {"view_vspeed", GetInt<LV, &LV::vspeed>, SetInt<LV, &LV::vspeed>},
-    {"view_object", GetInt<LV, &LV::object>, SetInt<LV, &LV::object>},
+    {"view_hborder", GetInt<LV, &LV::borderX>, SetInt<LV, &LV::borderX>},
+    {"view_vborder", GetInt<LV, &LV::borderY>, SetInt<LV, &LV::borderY>},
+    {"view_hspeed", GetInt<LV, &LV::speedX>, SetInt<LV, &LV::speedX>},
+    {"view_vspeed", GetInt<LV, &LV::speedY>, SetInt<LV, &LV::speedY>},
+    {"view_object", GetInt<LV, &LV::followObject>, SetInt<LV, &LV::followObject>},
     {"view_surface_id", GetViewSurface, SetViewSurface},
     {"view_camera", GetViewCamera, SetInt<LV, &LV::cameraId>},
 };

@@ -1,6 +1,6 @@
-// Stands in for captions, room drawing, background scrolling, the camera
-// built-ins, particles, views, layer effects and virtual keys until they are
-// built: rooms start and end without them.
+// Stands in for captions, room drawing, background scrolling, particles,
+// views, layer effects and virtual keys until they are built: rooms start
+// and end without them.
 #include "runner/room/room.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/startup_services.h"
@@ -9,7 +9,6 @@ void Runner_InitCaptionStrings() {}
 void Runner_FreeCaptionStrings() {}
 void DrawRoom() {}
 void Room_ScrollBackgrounds(CRoom* /*room*/) {}
-void CameraManager_RegisterBuiltins() {}
 void Room_ResetEffectParticles() {}
 void Room_StartParticles(CRoom* /*room*/) {}
 void Room_EndParticles(CRoom* /*room*/) {}

@@ -1,0 +1,90 @@
+// The view_ built-ins: the eight view records of the current room, as the
+// view_* built-in variables read and write them. A view number outside 0-7,
+// negative ones too, stands for view 0.
+#include <cmath>
+
+#include "runner/core/value.h"
+#include "runner/room/room.h"
+#include "runner/script/argument_getters.h"
+#include "runner/script/builtin_table.h"
+#include "runner/script/global_variables_services.h"
+
+namespace {
+
+RoomView* ViewArgs_View(const RValue* args)
+{
+    if (g_RunRoom == nullptr) return nullptr;
+    const auto n = static_cast<uint32_t>(Arg_GetInt32(args, 0));
+    return &g_RunRoom->m_Views[n < kRoomViewCount ? n : 0];
+}
+
+int32_t ViewArgs_Rounded(const RValue* args) { return static_cast<int32_t>(std::nearbyint(Arg_GetReal(args, 1))); }
+
+void F_ViewGetCamera(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const RoomView* view = ViewArgs_View(args);
+    RValue_AssignReal(&result, view != nullptr ? view->cameraId : 0);
+}
+
+void F_ViewGetVisible(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const RoomView* view = ViewArgs_View(args);
+    RValue_AssignReal(&result, view != nullptr ? (view->visible ? 1 : 0) : -1);
+}
+
+template <int32_t RoomView::*Port>
+void F_ViewGetPort(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const RoomView* view = ViewArgs_View(args);
+    RValue_AssignReal(&result, view != nullptr ? view->*Port : -1);
+}
+
+void F_ViewGetSurfaceId(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const RoomView* view = ViewArgs_View(args);
+    RValue_Release(&result);
+    RValue_InitRefTyped(&result, REFTYPE_SURFACE, view != nullptr ? view->surfaceId : -1);
+}
+
+void F_ViewSetCamera(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    if (RoomView* view = ViewArgs_View(args)) view->cameraId = ViewArgs_Rounded(args);
+}
+
+void F_ViewSetVisible(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    if (RoomView* view = ViewArgs_View(args)) view->visible = std::nearbyint(Arg_GetReal(args, 1)) > 0.5;
+}
+
+template <int32_t RoomView::*Port>
+void F_ViewSetPort(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    if (RoomView* view = ViewArgs_View(args)) view->*Port = ViewArgs_Rounded(args);
+    GR_MarkViewDirty();
+}
+
+void F_ViewSetSurfaceId(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const auto surface = static_cast<int32_t>(Arg_GetRef(args, 1, REFTYPE_SURFACE));
+    if (RoomView* view = ViewArgs_View(args)) view->surfaceId = surface;
+}
+
+}  // namespace
+
+void View_RegisterBuiltins()
+{
+    Builtin_Register("view_get_camera", F_ViewGetCamera, 1);
+    Builtin_Register("view_get_visible", F_ViewGetVisible, 1);
+    Builtin_Register("view_get_xport", F_ViewGetPort<&RoomView::portX>, 1);
+    Builtin_Register("view_get_yport", F_ViewGetPort<&RoomView::portY>, 1);
+    Builtin_Register("view_get_wport", F_ViewGetPort<&RoomView::portWidth>, 1);
+    Builtin_Register("view_get_hport", F_ViewGetPort<&RoomView::portHeight>, 1);
+    Builtin_Register("view_get_surface_id", F_ViewGetSurfaceId, 1);
+    Builtin_Register("view_set_camera", F_ViewSetCamera, 2);
+    Builtin_Register("view_set_visible", F_ViewSetVisible, 2);
+    Builtin_Register("view_set_xport", F_ViewSetPort<&RoomView::portX>, 2);
+    Builtin_Register("view_set_yport", F_ViewSetPort<&RoomView::portY>, 2);
+    Builtin_Register("view_set_wport", F_ViewSetPort<&RoomView::portWidth>, 2);
+    Builtin_Register("view_set_hport", F_ViewSetPort<&RoomView::portHeight>, 2);
+    Builtin_Register("view_set_surface_id", F_ViewSetSurfaceId, 2);
+}
