@@ -1,7 +1,6 @@
 // Stands in for the areas the input layer calls before they are built: no
 // gamepads, virtual keys, zrc recordings or gestures; the debug overlay
-// never holds the keyboard or the mouse; the cursor is not warped; room and
-// GUI coordinates are the window's own.
+// never holds the keyboard or the mouse; the cursor is not warped.
 #include "runner/input/io_pending_services.h"
 
 void Gamepad_PollAll() {}
@@ -12,15 +11,3 @@ void Gesture_Update() {}
 bool DebugOverlay_WantsKeyboard() { return false; }
 bool DebugOverlay_WantsMouse() { return false; }
 void Input_WarpMouseToWindowCentre() {}
-
-void Window_MouseToRoom(int32_t x, int32_t y, float* roomX, float* roomY)
-{
-    *roomX = static_cast<float>(x);
-    *roomY = static_cast<float>(y);
-}
-
-const float* Gui_GetWindowToGuiMatrix()
-{
-    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    return kIdentity;
-}

@@ -22,7 +22,7 @@ bool DebugOverlay_WantsMouse();
 // Moves the system cursor to the centre of the game window.
 void Input_WarpMouseToWindowCentre();
 // Window client coordinates to room coordinates through the visible views;
-// unchanged without a room.
+// unchanged without a room (runner/room/view_regions.cpp).
 void Window_MouseToRoom(int32_t x, int32_t y, float* roomX, float* roomY);
 // The window-to-GUI transform: 4x4 floats, row vectors.
 const float* Gui_GetWindowToGuiMatrix();

@@ -1,5 +1,5 @@
 // Stands in for the subsystems the step phases call until they are built:
-// no timeline has moments, there are no time sources, no views, sequences,
+// no timeline has moments, there are no time sources, sequences,
 // joystick events, network, physics world, particles or layers; each entry
 // point does nothing.
 #include "runner/instance/step_phases_services.h"
@@ -10,9 +10,6 @@ CTimeSource* TimeSource_GetBuiltInRoot(int32_t /*which*/) { return nullptr; }
 void TimeSource_Accumulate(CTimeSource* /*root*/, int64_t /*microseconds*/) {}
 void TimeSource_TickChildren(CTimeSource* /*root*/) {}
 void TimeSource_UpdateTree(CTimeSource* /*root*/) {}
-
-bool Room_ViewVisible(const CRoom* /*room*/, int32_t /*view*/) { return false; }
-bool View_GetCameraInverseMatrix(const CRoom* /*room*/, int32_t /*view*/, float /*matrix*/[16]) { return false; }
 
 void Sequence_PerformRoomEvent(CRoom* /*room*/, int32_t /*type*/, int32_t /*subtype*/) {}
 void Sequence_UpdateRoom(CRoom* /*room*/) {}

@@ -4,6 +4,7 @@
 #include "runner/room/camera.h"
 #include "runner/room/camera_manager.h"
 #include "runner/room/room.h"
+#include "runner/room/room_draw.h"
 #include "runner/room/room_services.h"
 #include "runner/shell/startup_services.h"
 
@@ -30,6 +31,7 @@ void Room_ResetCameras() { g_CameraManager.Reset(); }
 
 void Room_CamerasLoaded()
 {
+    RoomDraw_Init();
     g_CameraManager.MarkLoadComplete();
     Room_CreateDefaultCamera();
 }

@@ -1,5 +1,5 @@
 // Stands in for what the global built-in variables read of subsystems built
-// later. Rooms share one legacy record (backgrounds, views, caption) until
+// later. Rooms share one legacy record (backgrounds, caption) until
 // they keep their own; the last frame's work is not timed; the date is the
 // local time; the save area has no temporary or cache folder; there is no
 // application surface and no audio bus.
@@ -19,8 +19,6 @@ RoomLegacyState s_legacy;
 RoomLegacyState* Room_GetLegacyState(CRoom* room) { return room != nullptr ? &s_legacy : nullptr; }
 
 bool Background_GetSize(int32_t /*index*/, int32_t* /*width*/, int32_t* /*height*/) { return false; }
-
-int32_t View_GetCurrent() { return 0; }
 
 void GR_MarkViewDirty() {}
 

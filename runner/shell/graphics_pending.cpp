@@ -1,9 +1,7 @@
 // Stands in for the drawing the shell reaches beyond the device and the
-// present until it exists: no render states to keep, no textures to load,
-// and no view regions.
+// present until it exists: no render states to keep and no textures to load.
 #include "runner/shell/startup_services.h"
 
 void Shell_SaveRenderStates() {}
 void Shell_ApplyAllRenderStates() {}
 void Shell_TextureLoadStep() {}
-void Shell_ResetWindowViews() {}

@@ -1,0 +1,354 @@
+// DrawRoom: the frame's picture. The pre-draw pass, then each visible view
+// (or the whole room when views are off) through its camera into the
+// application surface or the window, the post-draw pass, the application
+// surface onto the window, and the GUI passes on top.
+#include "runner/room/room_draw.h"
+
+#include <algorithm>
+
+#include "runner/core/error.h"
+#include "runner/core/timing.h"
+#include "runner/gfx/batcher.h"
+#include "runner/gfx/gr_device.h"
+#include "runner/gfx/gr_frame.h"
+#include "runner/gfx/gr_services.h"
+#include "runner/gfx/gr_view.h"
+#include "runner/gfx/matrices.h"
+#include "runner/instance/step_phases.h"
+#include "runner/room/camera.h"
+#include "runner/room/camera_manager.h"
+#include "runner/room/camera_pending.h"
+#include "runner/room/room.h"
+#include "runner/room/room_draw_internal.h"
+#include "runner/room/view_regions.h"
+#include "runner/script/global_variables_services.h"
+
+AppSurfaceState g_AppSurface;
+RoomDrawState g_RoomDraw;
+
+namespace {
+
+constexpr int32_t kDrawEvent = 8;
+constexpr uint32_t kClearColour = 1;
+constexpr uint32_t kClearDepthStencil = 2;
+
+void RoomDraw_WindowSize(int32_t* width, int32_t* height)
+{
+    GR_GetScreenSize(width, height);
+    if (*width <= 0) *width = 1;
+    if (*height <= 0) *height = 1;
+}
+
+// What the camera just applied shows, for culling.
+void RoomDraw_ExtentsFromView()
+{
+    g_RoomDraw.extents[0] = g_View.cullLeft;
+    g_RoomDraw.extents[1] = g_View.cullTop;
+    g_RoomDraw.extents[2] = g_View.cullRight;
+    g_RoomDraw.extents[3] = g_View.cullBottom;
+}
+
+void RoomDraw_ClearToWindowColour()
+{
+    Graphics::Clear(Window_GetBackgroundColour() | 0xFF000000u, 1.0f, 0, kClearColour);
+}
+
+// Made, resized or freed here only: step 2 of the frame's drawing.
+void AppSurface_Upkeep(int32_t windowWidth, int32_t windowHeight)
+{
+    AppSurfaceState& surface = g_AppSurface;
+    if (!surface.wanted) {
+        surface.width = windowWidth;
+        surface.height = windowHeight;
+        if (AppSurface_Exists(surface.id)) AppSurface_Free(surface.id);
+        surface.id = APP_SURFACE_NONE;
+        surface.inUse = false;
+        return;
+    }
+    if (!surface.inUse) {
+        if (surface.wantedWidth > 0) surface.width = surface.wantedWidth;
+        if (surface.wantedHeight > 0) surface.height = surface.wantedHeight;
+        if (surface.width <= 0) surface.width = windowWidth;
+        if (surface.height <= 0) surface.height = windowHeight;
+    }
+    if (surface.id < 0 || !AppSurface_Exists(surface.id)) {
+        surface.id = AppSurface_Create(surface.width, surface.height);
+        surface.wantedWidth = surface.width;
+        surface.wantedHeight = surface.height;
+    }
+    if (surface.resizePending) {
+        surface.resizePending = false;
+        AppSurface_Resize(surface.id, surface.resizeWidth, surface.resizeHeight);
+        surface.width = surface.resizeWidth;
+        surface.height = surface.resizeHeight;
+    }
+    // Until surfaces can be made the views are drawn straight to the frame.
+    surface.inUse = AppSurface_Exists(surface.id);
+    if (!surface.inUse) {
+        surface.id = APP_SURFACE_NONE;
+        surface.width = windowWidth;
+        surface.height = windowHeight;
+    }
+}
+
+void RoomDraw_RunViews(const CRoom* room)
+{
+    CCamera* camera = nullptr;
+    for (int32_t i = 0; i < kRoomViewCount; ++i) {
+        const RoomView& view = room->m_Views[i];
+        if (!view.visible) continue;
+        g_RoomDraw.viewCurrent = i;
+        int32_t surfaceWidth = 0;
+        int32_t surfaceHeight = 0;
+        const bool ownSurface = view.surfaceId != -1 && AppSurface_GetSize(view.surfaceId, &surfaceWidth, &surfaceHeight);
+        if (ownSurface) {
+            Graphics::Flush();
+            g_CameraManager.SetActiveCamera(view.cameraId);
+            AppSurface_PushTarget(view.surfaceId);
+            GR_SetViewport(0, 0, surfaceWidth, surfaceHeight);
+        } else {
+            GR_SetViewport(static_cast<int32_t>(static_cast<float>(view.portX) * g_RoomDraw.portScaleX),
+                           static_cast<int32_t>(static_cast<float>(view.portY) * g_RoomDraw.portScaleY),
+                           static_cast<int32_t>(static_cast<float>(view.portWidth) * g_RoomDraw.portScaleX),
+                           static_cast<int32_t>(static_cast<float>(view.portHeight) * g_RoomDraw.portScaleY));
+        }
+        g_CameraManager.SetActiveCamera(view.cameraId);
+        camera = g_CameraManager.GetActiveCamera();
+        if (camera != nullptr) {
+            camera->RunBeginScript();
+            camera->Apply();
+            RoomDraw_ExtentsFromView();
+        }
+        DrawTheRoom(g_RoomDraw.extents);
+        g_CameraManager.SetActiveCamera(view.cameraId);
+        if (CCamera* active = g_CameraManager.GetActiveCamera()) active->RunEndScript();
+        g_CameraManager.SetActiveCamera(-1);
+        if (ownSurface) AppSurface_PopTarget();
+    }
+}
+
+void RoomDraw_Views(const CRoom* room)
+{
+    if (!room->m_enableViews) {
+        g_RoomDraw.viewCurrent = 0;
+        Graphics::Flush();
+        GR_SetViewport(0, 0, g_AppSurface.width, g_AppSurface.height);
+        Camera_SetupTargetView(0.0f, 0.0f, static_cast<float>(room->m_width), static_cast<float>(room->m_height), 0.0f);
+        if (CCamera* active = g_CameraManager.GetActiveCamera()) {
+            active->RunBeginScript();
+            active->Apply();
+            RoomDraw_ExtentsFromView();
+        }
+        DrawTheRoom(g_RoomDraw.extents);
+        CCamera* fallback = g_CameraManager.GetCamera(g_DefaultCameraId);
+        if (fallback == nullptr) fallback = g_CameraManager.GetDefaultCamera();
+        fallback->RunEndScript();
+        g_CameraManager.SetActiveCamera(-1);
+        return;
+    }
+    if (room->m_clearViewportBackground) RoomDraw_ClearToWindowColour();
+    const float savedX = g_RoomDraw.portScaleX;
+    const float savedY = g_RoomDraw.portScaleY;
+    if (g_AppSurface.inUse) {
+        g_RoomDraw.portScaleX = g_RoomDraw.viewsPortScaleX;
+        g_RoomDraw.portScaleY = g_RoomDraw.viewsPortScaleY;
+    }
+    RoomDraw_RunViews(room);
+    g_RoomDraw.portScaleX = savedX;
+    g_RoomDraw.portScaleY = savedY;
+    Graphics::Flush();
+}
+
+void RoomDraw_Gui()
+{
+    g_RoomDraw.drawingGui = true;
+    Gui_RestoreView();
+    static constexpr int32_t kGuiPasses[] = {74, 64, 75};
+    for (int32_t subtype : kGuiPasses) {
+        Room_PerformDrawEvent(g_RoomDraw.extents, kDrawEvent, subtype);
+        UpdateActiveLists();
+    }
+    g_RoomDraw.drawingGui = false;
+}
+
+}  // namespace
+
+void RoomDraw_Init() { g_RoomDraw = RoomDrawState{}; }
+
+int32_t View_GetCurrent() { return g_RoomDraw.viewCurrent; }
+
+void DrawRoom()
+{
+    CRoom* room = g_RunRoom;
+    if (room == nullptr) return;
+    const bool profiling = Profiler_IsOn();
+    if (profiling) Profiler_Push(6, 12);
+    int32_t width = 0;
+    int32_t height = 0;
+    RoomDraw_WindowSize(&width, &height);
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    AppSurface_Upkeep(width, height);
+
+    GR_SetViewport(0, 0, width, height);
+    Camera_SetupTargetView(0.0f, 0.0f, w, h, 0.0f);
+    g_RoomDraw.portScaleX = g_RoomDraw.portScaleY = 1.0f;
+
+    const float window[4] = {0.0f, 0.0f, w, h};
+    bool deferredClear = false;
+    const bool preDrawCleared = Room_PerformPreDrawEvent(window, kDrawEvent, 76, room->m_clearDisplayBuffer);
+    if (room->m_clearDisplayBuffer && !preDrawCleared) {
+        if (g_AppSurface.inUse)
+            deferredClear = true;
+        else
+            RoomDraw_ClearToWindowColour();
+    }
+    if (g_AppSurface.inUse) AppSurface_PushTarget(g_AppSurface.id);
+    Room_UpdateViews();
+    RoomDraw_Views(room);
+
+    if (g_AppSurface.inUse) {
+        const int64_t start = Timing_GetTimeUS();
+        AppSurface_PopTarget();
+        g_RoomDraw.clearMicroseconds += Timing_GetTimeUS() - start;
+    }
+    GR_SetViewport(0, 0, width, height);
+    GR_SetViewArea(0.0f, 0.0f, w, h, 0.0f);
+    g_RoomDraw.portScaleX = g_RoomDraw.portScaleY = 1.0f;
+    if (deferredClear) RoomDraw_ClearToWindowColour();
+
+    Room_PerformDrawEvent(window, kDrawEvent, 77);
+    UpdateActiveLists();
+    if (AppSurface_StackDepth() != 0) {
+        Error_Show("Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
+    } else {
+        Draw_SetDepth(0.0f);
+        if (g_AppSurface.autoDraw && g_AppSurface.inUse)
+            AppSurface_Draw(g_AppSurface.id, 0, 0, width, height, g_GraphicsDevice.keepAspect, true);
+        RoomDraw_Gui();
+        Room_DrawCursorSprite(width, height);
+        g_RoomDraw.viewCurrent = 0;
+    }
+    if (profiling) Profiler_Pop();
+}
+
+void DrawTheRoom(const float rect[4])
+{
+    const CRoom* room = g_RunRoom;
+    const bool profiling = Profiler_IsOn();
+    if (profiling) Profiler_Push(6, 13);
+    for (int i = 0; i < 4; ++i) g_RoomDraw.extents[i] = rect[i];
+    uint32_t flags = 0;
+    uint32_t colour = 0;
+    if (room != nullptr && room->m_clearDisplayBuffer) flags |= kClearDepthStencil;
+    if (room != nullptr && room->m_showColour) {
+        flags |= kClearColour;
+        colour = (room->m_colour & 0xFFFFFFu) | 0xFF000000u;
+    }
+    if (flags != 0) {
+        const int64_t start = Timing_GetTimeUS();
+        Graphics::Clear(colour, 1.0f, 0, flags | kClearDepthStencil);
+        g_RoomDraw.clearMicroseconds += Timing_GetTimeUS() - start;
+    }
+    Room_PerformDrawEvent(g_RoomDraw.extents, kDrawEvent, 72);
+    UpdateActiveLists();
+    Room_DrawLayers(g_RoomDraw.extents);
+    UpdateActiveLists();
+    Room_PerformDrawEvent(g_RoomDraw.extents, kDrawEvent, 73);
+    UpdateActiveLists();
+    if (profiling) Profiler_Pop();
+}
+
+void Room_UpdateViews()
+{
+    CRoom* room = g_RunRoom;
+    if (room == nullptr || !room->m_enableViews) {
+        for (int32_t i = 0; i < kRoomViewCount; ++i) g_ViewRegions[i].active = false;
+        return;
+    }
+    for (int32_t i = 0; i < kRoomViewCount; ++i) {
+        const RoomView& view = room->m_Views[i];
+        if (!view.visible || view.cameraId == -1) continue;
+        g_RoomDraw.viewCurrent = i;
+        if (CCamera* camera = g_CameraManager.GetCamera(view.cameraId)) camera->Update();
+        g_RoomDraw.viewCurrent = 0;
+    }
+    int32_t minX = 999999, minY = 999999, maxX = -999999, maxY = -999999;
+    for (int32_t i = 0; i < kRoomViewCount; ++i) {
+        const RoomView& view = room->m_Views[i];
+        ViewRegion& region = g_ViewRegions[i];
+        if (!view.visible) {
+            region = ViewRegion{};
+            continue;
+        }
+        minX = std::min(minX, view.portX);
+        minY = std::min(minY, view.portY);
+        maxX = std::max(maxX, view.portX + view.portWidth);
+        maxY = std::max(maxY, view.portY + view.portHeight);
+        region.active = true;
+        region.portX = view.portX;
+        region.portY = view.portY;
+        region.portWidth = view.portWidth;
+        region.portHeight = view.portHeight;
+        const CCamera* camera = g_CameraManager.GetCamera(view.cameraId);
+        region.viewX = camera != nullptr ? camera->GetViewX() : view.viewX;
+        region.viewY = camera != nullptr ? camera->GetViewY() : view.viewY;
+        region.viewWidth = camera != nullptr ? camera->GetViewWidth() : view.viewWidth;
+        region.viewHeight = camera != nullptr ? camera->GetViewHeight() : view.viewHeight;
+    }
+    // With no visible view the union is empty and the scale stays as it was.
+    if (maxX > minX && maxY > minY) {
+        g_RoomDraw.viewsPortScaleX = static_cast<float>(g_AppSurface.width) / static_cast<float>(maxX - minX);
+        g_RoomDraw.viewsPortScaleY = static_cast<float>(g_AppSurface.height) / static_cast<float>(maxY - minY);
+    }
+}
+
+int32_t Camera_SetupTargetView(float x, float y, float w, float h, float angle)
+{
+    const CCamera* previous = g_CameraManager.GetActiveCamera();
+    const int32_t previousId = previous != nullptr ? previous->GetId() : -1;
+    CCamera* camera = g_CameraManager.GetCamera(g_DefaultCameraId);
+    if (camera == nullptr) camera = g_CameraManager.GetDefaultCamera();
+    Camera_SetupForRect(x, y, w, h, angle, camera);
+    g_CameraManager.SetActiveCamera(camera->GetId());
+    return previousId;
+}
+
+void Camera_SetupForRect(float x, float y, float w, float h, float angle, CCamera* camera)
+{
+    camera->SetViewX(x);
+    camera->SetViewY(y);
+    camera->SetViewWidth(w);
+    camera->SetViewHeight(h);
+    camera->SetViewAngle(angle);
+    if (camera->Is2D()) {
+        camera->BuildOrtho(x + w * 0.5f, y + h * 0.5f);
+    } else {
+        camera->BuildPerspective(x + w * 0.5f, y + h * 0.5f);
+    }
+    camera->Apply();
+    GR_SetViewExtents(x, y, w, h, angle);
+    g_RoomDraw.extents[0] = x;
+    g_RoomDraw.extents[1] = y;
+    g_RoomDraw.extents[2] = x + w;
+    g_RoomDraw.extents[3] = y + h;
+}
+
+void AppSurface_GetLetterbox(int32_t* ox, int32_t* oy)
+{
+    *ox = 0;
+    *oy = 0;
+    if (!g_GraphicsDevice.keepAspect || !g_AppSurface.inUse || g_AppSurface.height <= 0) return;
+    int32_t width = 0;
+    int32_t height = 0;
+    RoomDraw_WindowSize(&width, &height);
+    const float sw = static_cast<float>(g_AppSurface.width);
+    const float sh = static_cast<float>(g_AppSurface.height);
+    const float a = sw / sh;
+    const auto W = static_cast<float>(width);
+    const auto H = static_cast<float>(height);
+    if (H > W / a)
+        *oy = static_cast<int32_t>((H - (sh / sw) * W) * 0.5f);
+    else
+        *ox = static_cast<int32_t>((W - a * H) * 0.5f);
+}

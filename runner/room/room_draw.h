@@ -1,0 +1,77 @@
+// Room drawing: the current room once per frame, view by view through each
+// view's camera, with the draw event's passes over the room's layers, then
+// the GUI passes on top. The application surface, the port scale and the
+// view extents it keeps are read by input mapping and culling.
+#pragma once
+
+#include <cstdint>
+
+// The application surface: the surface the room's views are drawn into
+// while it is in use.
+constexpr int32_t APP_SURFACE_NONE = static_cast<int32_t>(0xFEEEDEAD);
+struct AppSurfaceState {
+    bool wanted = true;  // application_surface_enable
+    bool inUse = false;  // wanted, as the last DrawRoom latched it
+    int32_t id = APP_SURFACE_NONE;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t wantedWidth = 0;
+    int32_t wantedHeight = 0;
+    bool resizePending = false;
+    int32_t resizeWidth = -1;
+    int32_t resizeHeight = -1;
+    bool autoDraw = true;  // application_surface_draw_enable
+};
+extern AppSurfaceState g_AppSurface;
+
+struct RoomDrawState {
+    float extents[4] = {};  // x1, y1, x2, y2 of what the current view shows
+    int32_t viewCurrent = 0;
+    // 1 except while views are drawn onto the application surface.
+    float portScaleX = 1.0f;
+    float portScaleY = 1.0f;
+    // The scale the latest view update computed, which the mouse mapping uses.
+    float viewsPortScaleX = 1.0f;
+    float viewsPortScaleY = 1.0f;
+    float guiInverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    int32_t guiWidth = -1;  // -1: not set
+    int32_t guiHeight = -1;
+    bool guiMaximise = false;
+    float guiMaximiseOffsetX = 2147483648.0f;  // 2147483648: not set
+    float guiMaximiseOffsetY = 2147483648.0f;
+    float guiMaximiseScaleX = 1.0f;
+    float guiMaximiseScaleY = 1.0f;
+    bool drawingGui = false;
+    int64_t clearMicroseconds = 0;
+};
+extern RoomDrawState g_RoomDraw;
+
+// The GUI settings and the port scale to their defaults, at game-data load.
+void RoomDraw_Init();
+// The application surface's size follows the window's until it is made.
+void AppSurface_InitSize(int32_t width, int32_t height);
+
+void DrawRoom();
+// The room clear and the draw begin, draw and draw end passes of one view.
+void DrawTheRoom(const float rect[4]);
+// One pass of a draw event over the room's layers.
+void Room_PerformDrawEvent(const float rect[4], int32_t type, int32_t subtype);
+// The pre-draw pass; with clear, the window colour is cleared just before
+// the first instance that runs the event. True when that clear happened.
+bool Room_PerformPreDrawEvent(const float rect[4], int32_t type, int32_t subtype, bool clear);
+// Updates the cameras of the visible views and records their regions.
+void Room_UpdateViews();
+// Sizes the back buffer for the current room's ports (or its size).
+void Room_SetupViewsForRoom();
+// Points the default camera at a rectangle and makes it active; the
+// previously active camera's id, -1 for none.
+int32_t Camera_SetupTargetView(float x, float y, float w, float h, float angle);
+// The GUI view matrix and its inverse, scale and offset.
+void Gui_BuildMatrix(float view[16], float inverse[16], float* sx, float* sy, float* ox, float* oy);
+// Rebuilds the GUI view matrix after a GUI size change.
+void Gui_ApplySize();
+// Viewport, projection and view of the GUI pass.
+void Gui_RestoreView();
+// The left and top of the rectangle the application surface is drawn to
+// in the window: 0 unless it keeps its aspect ratio.
+void AppSurface_GetLetterbox(int32_t* ox, int32_t* oy);
