@@ -1,6 +1,6 @@
 // What the room-drawing files share, and what they reach of areas built
-// later: surfaces, the window's colour, sprites and the layers' element
-// kinds. runner/room/room_draw_pending.cpp stands in for those until they land.
+// later: surfaces, sprites and the layers' element kinds.
+// runner/room/room_draw_pending.cpp stands in for those until they land.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +31,8 @@ int32_t AppSurface_StackDepth();
 void AppSurface_Draw(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h, bool keepAspect,
                      bool resetStates);
 
-// --- the window, sprites ------------------------------------------------------------
+// --- sprites ------------------------------------------------------------
 
-// The window's colour, 0x00BBGGRR.
-uint32_t Window_GetBackgroundColour();
 // The cursor sprite at the mouse, when cursor_sprite names one.
 void Room_DrawCursorSprite(int32_t windowWidth, int32_t windowHeight);
 // An instance without a draw event: its sprite, simply or in full.

@@ -1,8 +1,8 @@
 // Stands in for what cameras and room drawing reach of areas built later:
 // no surface exists, so the application surface is never in use and the
-// views are drawn straight to the frame; the window's colour is black; no
-// cursor sprite or instance sprite is drawn; until rooms have layers the
-// draw passes have nothing to walk.
+// views are drawn straight to the frame; no cursor sprite or instance
+// sprite is drawn; until rooms have layers the draw passes have nothing to
+// walk.
 #include "runner/room/camera_pending.h"
 #include "runner/room/room_draw.h"
 #include "runner/room/room_draw_internal.h"
@@ -22,7 +22,6 @@ void AppSurface_Draw(int32_t /*surface*/, int32_t /*x*/, int32_t /*y*/, int32_t 
 {
 }
 
-uint32_t Window_GetBackgroundColour() { return 0; }
 void Room_DrawCursorSprite(int32_t /*windowWidth*/, int32_t /*windowHeight*/) {}
 void Instance_DrawSprite(CInstance* /*instance*/) {}
 
