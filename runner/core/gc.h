@@ -158,10 +158,11 @@ inline void GC_FrameStep() { GC_Collect(-1); }
 // One step of the collection of generations 0 to g; complete runs it to the end.
 void GC_CollectGeneration(int32_t g, int32_t cycle, bool complete);
 
-// The instance that runs layer scripts and the one the debugger evaluates
-// watches with: roots of every step while a room exists. The rooms subsystem
-// and the debugger set them; null while they do not exist.
+// The instances that run layer scripts and camera scripts, and the one the
+// debugger evaluates watches with: roots of every step while a room exists.
+// The rooms subsystem and the debugger set them; null while they do not exist.
 extern OVObjectBase* g_LayerScriptInstance;
+extern OVObjectBase* g_CameraScriptInstance;
 extern OVObjectBase* g_DebugWatchInstance;
 
 struct GCStats {

@@ -17,6 +17,7 @@ int64_t g_GCStepStart = 0;
 int32_t g_GCLargestAge = 0;
 
 OVObjectBase* g_LayerScriptInstance = nullptr;
+OVObjectBase* g_CameraScriptInstance = nullptr;
 OVObjectBase* g_DebugWatchInstance = nullptr;
 
 namespace {
@@ -98,6 +99,7 @@ void GreyStepRoots(int32_t g)
     GCGeneration_ClearRoots(collected);
     if (g_RunRoom != nullptr) {
         if (g_LayerScriptInstance != nullptr) GCGeneration_AddRoot(collected, g_LayerScriptInstance, true);
+        if (g_CameraScriptInstance != nullptr) GCGeneration_AddRoot(collected, g_CameraScriptInstance, true);
         if (g_DebugWatchInstance != nullptr) GCGeneration_AddRoot(collected, g_DebugWatchInstance, true);
     }
     for (int32_t i = 0; i < GCContext_Depth(); ++i) {

@@ -7,7 +7,8 @@
 #include "runner/room/camera_pending.h"
 #include "runner/room/room.h"
 
-CCameraManager g_CameraManager;
+// Never destroyed: its cameras live until the process ends.
+CCameraManager& g_CameraManager = *new CCameraManager();
 int32_t g_DefaultCameraId = -1;
 
 CCamera* CCameraManager::CreateCamera()
@@ -173,17 +174,16 @@ void CCameraManager::StartRoom()
 {
     if (m_scriptRunner == nullptr) {
         m_scriptRunner = new CInstance(0.0f, 0.0f, 0, g_ObjectCount, false);
-        GC_AddRoot(m_scriptRunner);
+        g_CameraScriptInstance = m_scriptRunner;
     }
     RefreshRoomViews();
 }
 
 void CCameraManager::EndRoom()
 {
-    if (m_scriptRunner != nullptr) {
-        GC_RemoveRoot(m_scriptRunner);
-        m_scriptRunner = nullptr;
-    }
+    // Left to the collector.
+    m_scriptRunner = nullptr;
+    g_CameraScriptInstance = nullptr;
     const auto capacity = static_cast<int32_t>(m_cameras.size());
     for (int32_t i = m_firstRunTimeSlot; i < capacity; ++i) {
         const CCamera* camera = m_cameras[static_cast<size_t>(i)];
@@ -198,8 +198,8 @@ void CCameraManager::Reset()
         if (m_cameras[i] != nullptr) Release(static_cast<int32_t>(i));
     for (CCamera*& entry : m_roomViews) entry = nullptr;
     m_active = nullptr;
-    if (m_scriptRunner != nullptr) GC_RemoveRoot(m_scriptRunner);
     m_scriptRunner = nullptr;
+    g_CameraScriptInstance = nullptr;
     m_fallback = nullptr;
     m_lastFound = -1;
     m_firstRunTimeSlot = 0;

@@ -56,7 +56,7 @@ private:
     CCamera* m_fallback = nullptr;
 };
 
-extern CCameraManager g_CameraManager;
+extern CCameraManager& g_CameraManager;
 // The camera used when views are off and by surface targets; -1 none.
 extern int32_t g_DefaultCameraId;
 
