@@ -22,7 +22,7 @@
 #include "runner/room/room_draw_internal.h"
 #include "runner/room/view_regions.h"
 #include "runner/script/global_variables_services.h"
-#include "runner/shell/game_options.h"
+#include "runner/shell/window.h"
 
 AppSurfaceState g_AppSurface;
 RoomDrawState g_RoomDraw;
@@ -51,7 +51,7 @@ void RoomDraw_ExtentsFromView()
 
 void RoomDraw_ClearToWindowColour()
 {
-    Graphics::Clear((g_GameOptions.windowColour & 0xFFFFFFu) | 0xFF000000u, 1.0f, 0, kClearColour);
+    Graphics::Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, kClearColour);
 }
 
 // Made, resized or freed here only: step 2 of the frame's drawing.
