@@ -204,27 +204,3 @@ void GR_SetViewRect(float x, float y, float width, float height, float angle)
 {
     GR_SetViewArea(x, y, width, height, angle);
 }
-
-int32_t Colour_AlphaToByte(float alpha)
-{
-    if (!(alpha > 0.0f)) alpha = 0.0f;
-    if (alpha > 1.0f) alpha = 1.0f;
-    return static_cast<int32_t>(alpha * 255.0f);
-}
-
-uint32_t Colour_MakeARGB(uint32_t colour, int32_t alphaByte)
-{
-    return (static_cast<uint32_t>(alphaByte) << 24) | (colour & 0xFFFFFFu);
-}
-
-uint32_t Colour_Merge(uint32_t a, uint32_t b, float t)
-{
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const float from = static_cast<float>((a >> shift) & 0xFF);
-        const float to = static_cast<float>((b >> shift) & 0xFF);
-        const auto mixed = static_cast<int64_t>(std::nearbyint(from * (1.0f - t) + to * t));
-        out |= (static_cast<uint32_t>(mixed) & 0xFFu) << shift;
-    }
-    return out;
-}

@@ -130,8 +130,3 @@ float Depth_Clamp(float depth);
 void Draw_SetDepth(float depth);
 // The graphics layer's view and projection over a rectangle drawn 1:1.
 void GR_SetViewRect(float x, float y, float width, float height, float angle);
-// Alpha limited to [0, 1], times 255, truncated.
-int32_t Colour_AlphaToByte(float alpha);
-uint32_t Colour_MakeARGB(uint32_t colour, int32_t alphaByte);
-// Each of the three colour bytes blended by t, rounded half to even; no alpha.
-uint32_t Colour_Merge(uint32_t a, uint32_t b, float t);

@@ -171,16 +171,11 @@ TEST_F(CameraFixture, ApplyFlipsYForTheTargetButTheCameraKeepsItsOwn)
     EXPECT_FALSE(camera->Is2D());
 }
 
-TEST(CameraHelpers, ColoursAndDepth)
+TEST(CameraHelpers, DepthIsClamped)
 {
-    EXPECT_EQ(Colour_AlphaToByte(0.5f), 127);
-    EXPECT_EQ(Colour_AlphaToByte(2.0f), 255);
-    EXPECT_EQ(Colour_AlphaToByte(-1.0f), 0);
-    EXPECT_EQ(Colour_MakeARGB(0xFF123456u, 0x80), 0x80123456u);
-    // Halfway between 0 and 255 is 127.5 and between 0x10 and 0x11 16.5: ties go to the even 128 and 16.
-    EXPECT_EQ(Colour_Merge(0xFF000010u, 0x00FF0011u, 0.5f), 0x00800010u);
     EXPECT_FLOAT_EQ(Depth_Clamp(20000.0f), 16000.0f);
     EXPECT_FLOAT_EQ(Depth_Clamp(-20000.0f), -16000.0f);
+    EXPECT_FLOAT_EQ(Depth_Clamp(-12.5f), -12.5f);
 }
 
 }  // namespace
