@@ -10,7 +10,7 @@
 
 #include "tests/core/array_builtins_test_support.h"
 
-namespace {
+namespace array_builtins_test {
 
 using namespace array_test;
 
@@ -465,4 +465,4 @@ TEST_F(ArrayBuiltins, RowsAreRegisteredInTheGroupsOrder)
     }
 }
 
-}  // namespace
+}  // namespace array_builtins_test

@@ -12,7 +12,7 @@
 #include "runner/data/random.h"
 #include "tests/core/array_builtins_test_support.h"
 
-namespace {
+namespace array_builtins_walk_test {
 
 using namespace array_test;
 
@@ -413,4 +413,4 @@ TEST_F(ArrayWalks, AComparatorsErrorLeavesTheArrayWhole)
     EXPECT_EQ(Text(next), "[2,1]");
 }
 
-}  // namespace
+}  // namespace array_builtins_walk_test

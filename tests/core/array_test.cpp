@@ -20,7 +20,7 @@
 #include "runner/core/value_stream.h"
 #include "runner/script/compiled_code.h"
 
-namespace {
+namespace array_record_test {
 
 class ArrayAccess : public ::testing::Test {
 protected:
@@ -468,4 +468,4 @@ TEST_F(ArrayAccess, AnArrayHoldingItselfIsWrittenEmptyWhereItRecurs)
     EXPECT_EQ(read->arr->m_pItems[1].arr->m_length, 0);
 }
 
-}  // namespace
+}  // namespace array_record_test

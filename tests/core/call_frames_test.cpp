@@ -8,7 +8,7 @@
 #include "runner/core/arg_frame.h"
 #include "runner/core/stack_trace.h"
 
-namespace {
+namespace call_frames_test {
 
 using namespace operator_test;
 
@@ -114,4 +114,4 @@ TEST(ArgFrame, PadsWithUndefinedAndOwnsItsCopies)
     EXPECT_EQ(empty.args, nullptr);
 }
 
-}  // namespace
+}  // namespace call_frames_test

@@ -6,7 +6,7 @@
 #include "operator_test_support.h"
 #include "runner/core/char_buffer.h"
 
-namespace {
+namespace char_buffer_test {
 
 using namespace operator_test;
 
@@ -57,4 +57,4 @@ TEST(CharBuffer, AppendsValueTexts)
     EXPECT_EQ(buffer.length, 31);
 }
 
-}  // namespace
+}  // namespace char_buffer_test

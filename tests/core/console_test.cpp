@@ -6,7 +6,7 @@
 
 #include "runner/core/console.h"
 
-namespace {
+namespace console_test {
 
 TEST(ErrStreamConsole, SinglePiecesAreCutTo16383Characters)
 {
@@ -42,4 +42,4 @@ TEST(ErrStreamConsole, EmptiedByItsOwnerStartsOver)
     EXPECT_STREQ(console.Text(), "second");
 }
 
-}  // namespace
+}  // namespace console_test

@@ -9,7 +9,7 @@
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
 
-namespace {
+namespace conversions_test {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::nan("");
@@ -346,4 +346,4 @@ TEST(TextParsers, SuccessAndResults)
     }
 }
 
-}  // namespace
+}  // namespace conversions_test

@@ -32,7 +32,7 @@
 #include "runner/core/stack_trace.h"
 #include "runner/shell/run_flags.h"
 
-namespace {
+namespace errors_test {
 
 class LineConsole final : public tagIConsole {
 public:
@@ -558,4 +558,4 @@ TEST(ErrorPathDeathTest, CrashSignalWritesADumpNamedByANewUuid)
     rmdir(folderTemplate);
 }
 
-}  // namespace
+}  // namespace errors_test

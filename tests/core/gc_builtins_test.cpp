@@ -7,7 +7,7 @@
 #include "runner/services/gc_functions.h"
 #include "tests/core/gc_test_world.h"
 
-namespace {
+namespace gc_builtins_test {
 
 using gc_test::Link;
 using gc_test::NewStruct;
@@ -116,4 +116,4 @@ TEST_F(CollectorBuiltins, StatsDescribeTheLastCollection)
     EXPECT_GE(counts->arr->m_pItems[4].real, 2);  // the global object and the root container
 }
 
-}  // namespace
+}  // namespace gc_builtins_test

@@ -13,7 +13,7 @@
 #include "runner/script/variable_names.h"
 #include "tests/core/gc_test_world.h"
 
-namespace {
+namespace gc_test {
 
 using gc_test::Link;
 using gc_test::NewStruct;
@@ -434,4 +434,4 @@ TEST_F(Collector, ChurnKeepsTheRegistryAndTheHeapFlat)
     EXPECT_LT(used - usedEarly, int64_t{4} << 20);
 }
 
-}  // namespace
+}  // namespace gc_test

@@ -8,7 +8,7 @@
 #include "runner/core/hash_map.h"
 #include "runner/core/value.h"
 
-namespace {
+namespace hash_map_test {
 
 // Keys whose hashes all share one ideal index in a map of capacity 8 or 16.
 struct CollidingTraits {
@@ -172,4 +172,4 @@ TEST(Hashing, MurmurAndNextPow2)
     for (const auto& c : cases) EXPECT_EQ(Support_NextPow2(c[0]), c[1]) << c[0];
 }
 
-}  // namespace
+}  // namespace hash_map_test

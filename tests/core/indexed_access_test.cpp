@@ -11,7 +11,7 @@
 #include "runner/script/compiled_code.h"
 #include "runner/script/variable_names.h"
 
-namespace {
+namespace indexed_access_test {
 
 int64_t s_getterIndex = 0;
 void Getter(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -79,4 +79,4 @@ TEST(IndexedAccess, PropertiesAndValuesThatAreNoArrays)
     OVObjectBase_Free(self, false);
 }
 
-}  // namespace
+}  // namespace indexed_access_test

@@ -19,7 +19,7 @@
 #include "runner/core/struct_building.h"
 #include "runner/script/compiled_code.h"
 
-namespace {
+namespace js_conversions_test {
 
 using qwl::Value;
 
@@ -431,4 +431,4 @@ TEST(JSConversions, UTF8DecodeNext)
     }
 }
 
-}  // namespace
+}  // namespace js_conversions_test

@@ -18,7 +18,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/memory_poison.h"
 
-namespace {
+namespace memory_manager_test {
 
 // Made during static initialisation, before any test enables the pools: a
 // large block although 100 bytes has a size class.
@@ -626,4 +626,4 @@ TEST(MemoryByteBuffer, GrowsByHalfAgainOrToFit)
     }
 }
 
-}  // namespace
+}  // namespace memory_manager_test

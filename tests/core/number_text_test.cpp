@@ -13,7 +13,7 @@
 
 #include "runner/core/number_text.h"
 
-namespace {
+namespace number_text_test {
 
 std::string Digits(const char* digits, int32_t point, bool negative, size_t size = 64)
 {
@@ -183,4 +183,4 @@ TEST(RealIsNaNOrInf, OnlyTheAllOnesExponent)
     EXPECT_FALSE(Real_IsNaNOrInf(5e-324));
 }
 
-}  // namespace
+}  // namespace number_text_test

@@ -8,7 +8,7 @@
 
 #include "runner/core/nursery.h"
 
-namespace {
+namespace nursery_test {
 
 class NurseryTest : public ::testing::Test {
 protected:
@@ -104,4 +104,4 @@ TEST_F(NurseryTest, ThreadsGetDisjointBytes)
             ASSERT_TRUE(std::all_of(text, text + size, [t](char byte) { return byte == 'A' + t; })) << "thread " << t;
 }
 
-}  // namespace
+}  // namespace nursery_test

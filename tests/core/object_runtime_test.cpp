@@ -22,7 +22,7 @@
 #include "runner/script/code.h"
 #include "runner/script/variable_names.h"
 
-namespace {
+namespace object_runtime_test {
 
 using namespace object_runtime_test;
 
@@ -535,4 +535,4 @@ TEST(ObjectRuntimeText, StructToJSONWalksThePrototypeChainOwnMembersFirst)
     json_object_put(json);
 }
 
-}  // namespace
+}  // namespace object_runtime_test

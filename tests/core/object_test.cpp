@@ -13,7 +13,7 @@
 #include "runner/core/weak_ref.h"
 #include "runner/script/variable_names.h"
 
-namespace {
+namespace object_test {
 
 OVObjectBase* NewStruct()
 {
@@ -284,4 +284,4 @@ TEST(WriteBarrier, ContextStackGivesTheContainerOfValueCopies)
     }
 }
 
-}  // namespace
+}  // namespace object_test

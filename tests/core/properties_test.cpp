@@ -13,7 +13,7 @@
 #include "runner/core/script_ref.h"
 #include "runner/core/struct_building.h"
 
-namespace {
+namespace properties_test {
 
 using namespace object_runtime_test;
 
@@ -428,4 +428,4 @@ TEST(IndexedMember, OtherObjectsAreReadByName)
     EXPECT_FALSE(JS_GetIndexedMember(qwl::Value(3.0).get(), qwl::Value("idx_name").get(), missing.get()));
 }
 
-}  // namespace
+}  // namespace properties_test

@@ -9,7 +9,7 @@
 
 #include "tests/core/string_builtins_test_support.h"
 
-namespace {
+namespace string_builtins_test {
 
 using namespace string_test;
 
@@ -282,4 +282,4 @@ TEST(StringCharacters, TruncatedCharactersEndAtTheTerminator)
     EXPECT_EQ(Text(Call("string_trim", S(" \xE2"))), "\xE2");
 }
 
-}  // namespace
+}  // namespace string_builtins_test

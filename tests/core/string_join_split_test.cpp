@@ -10,7 +10,7 @@
 #include "tests/core/gc_test_world.h"
 #include "tests/core/string_builtins_test_support.h"
 
-namespace {
+namespace string_join_split_test {
 
 using namespace string_test;
 using Strings = std::vector<std::string>;
@@ -231,4 +231,4 @@ TEST(StringCase, MapsNonAsciiLettersWhateverTheProcessLocale)
     EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
 }
 
-}  // namespace
+}  // namespace string_join_split_test

@@ -8,7 +8,7 @@
 #include "runner/debug/placeholder_format.h"
 #include "tests/core/string_builtins_test_support.h"
 
-namespace {
+namespace string_text_test {
 
 using namespace string_test;
 
@@ -76,4 +76,4 @@ TEST(StringText, StringExtTakesTheArrayElements)
     EXPECT_EQ(RValue_Kind(Call("string_ext", S("{0}"), R(3)).get()), VALUE_UNDEFINED);
 }
 
-}  // namespace
+}  // namespace string_text_test

@@ -12,7 +12,7 @@
 #include "runner/script/compiled_code.h"
 #include "runner/shell/game_data.h"
 
-namespace {
+namespace struct_building_test {
 
 OVObjectBase* NewStruct()
 {
@@ -190,4 +190,4 @@ TEST(ScriptStatics, AnswersAreCachedNullsIncluded)
     g_GameDataHasCodeChunk = hadCodeChunk;
 }
 
-}  // namespace
+}  // namespace struct_building_test

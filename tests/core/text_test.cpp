@@ -13,7 +13,7 @@
 #include "runner/core/visited_set.h"
 #include "tests/core/text_test_support.h"
 
-namespace {
+namespace text_test {
 
 using text_test::CaptureDebugConsole;
 
@@ -281,4 +281,4 @@ TEST(StringHelpers, DebugPrintfWritesTheTextAsItStands)
     EXPECT_EQ(debug.Text(), std::string(1022, 'x'));
 }
 
-}  // namespace
+}  // namespace text_test

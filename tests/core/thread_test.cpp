@@ -11,7 +11,7 @@
 #include "runner/core/thread.h"
 #include "runner/core/timing.h"
 
-namespace {
+namespace thread_test {
 
 int CurrentNice()
 {
@@ -124,4 +124,4 @@ TEST_F(UncreatableThreads, FailureStoresTheSystemErrorAndClearsRunning)
     EXPECT_EQ(sighting.record, nullptr);
 }
 
-}  // namespace
+}  // namespace thread_test

@@ -7,7 +7,7 @@
 #include "platform/kernel/clock.h"
 #include "runner/core/timing.h"
 
-namespace {
+namespace timing_test {
 
 // Counts the pumps of a wait and notes when the first one came; puts the
 // shell's settings back afterwards.
@@ -220,4 +220,4 @@ TEST(GameClock, FramesPerSecond)
     }
 }
 
-}  // namespace
+}  // namespace timing_test

@@ -40,7 +40,7 @@
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
-namespace {
+namespace type_builtins_test {
 
 // --- the compiled side -----------------------------------------------------------
 
@@ -810,4 +810,4 @@ TEST_F(TypeBuiltinsCollector, ACachedMethodOutlivesTheHandlerThatHeldIt)
     Builtin_FreeTable();
 }
 
-}  // namespace
+}  // namespace type_builtins_test

@@ -9,7 +9,7 @@
 #include "operator_test_support.h"
 #include "runner/core/value_compare_ops.h"
 
-namespace {
+namespace value_compare_ops_test {
 
 using namespace operator_test;
 
@@ -113,4 +113,4 @@ TEST(ValueCompareOps, ConstantForms)
     EXPECT_FALSE(RValue_GreaterConst(Real(0.1).get()));
 }
 
-}  // namespace
+}  // namespace value_compare_ops_test

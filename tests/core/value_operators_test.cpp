@@ -10,7 +10,7 @@
 #include "operator_test_support.h"
 #include "runner/core/value_operators.h"
 
-namespace {
+namespace value_operators_test {
 
 using namespace operator_test;
 
@@ -297,4 +297,4 @@ TEST(ValueOperators, IncrementAndDecrement)
     RValue_Release(&before);
 }
 
-}  // namespace
+}  // namespace value_operators_test

@@ -4,7 +4,7 @@
 
 #include "runner/core/value.h"
 
-namespace {
+namespace value_test {
 
 // A value holding its own reference; released at the end of the test.
 struct Held {
@@ -239,4 +239,4 @@ TEST(Value, KindNames)
     EXPECT_STREQ(RValue_KindName(&highBits), "int64");
 }
 
-}  // namespace
+}  // namespace value_test

@@ -16,7 +16,7 @@
 #include "runner/core/value_text.h"
 #include "runner/core/visited_set.h"
 
-namespace {
+namespace value_text_test {
 
 std::string TextOf(const RValue& value)
 {
@@ -247,4 +247,4 @@ TEST(ValueText, BufferGrowsToTwiceItsCapacityOrTheNeededSize)
     MM_Free(base);
 }
 
-}  // namespace
+}  // namespace value_text_test

@@ -26,7 +26,7 @@ std::string ShowList(int32_t list);
 std::string ShowMap(int32_t map);
 }  // namespace ds_test
 
-namespace {
+namespace ds_list_test {
 
 using namespace ds_test;
 
@@ -228,4 +228,4 @@ TEST_F(DsList, CopyTakesTheSourcesElementsMarksAndCapacity)
     EXPECT_EQ(Contents(source), "[1,\"two\",L:3]");
 }
 
-}  // namespace
+}  // namespace ds_list_test

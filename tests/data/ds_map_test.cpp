@@ -29,7 +29,7 @@ std::string ShowList(int32_t list);
 std::string ShowMap(int32_t map);
 }  // namespace ds_test
 
-namespace {
+namespace ds_map_test {
 
 using namespace ds_test;
 
@@ -309,4 +309,4 @@ TEST_F(DsMap, EntryPointsByIndexCheckAsTheirRowsSay)
     DsMap_DestroyIndex(-1);
 }
 
-}  // namespace
+}  // namespace ds_map_test

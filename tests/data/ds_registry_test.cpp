@@ -29,7 +29,7 @@ std::string ShowList(int32_t list);
 std::string ShowMap(int32_t map);
 }  // namespace ds_test
 
-namespace {
+namespace ds_registry_test {
 
 using namespace ds_test;
 
@@ -335,4 +335,4 @@ TEST_F(DsRegistry, StoredStructsLiveAsLongAsTheirStructure)
     EXPECT_EQ(DsList_Slot(Id(plain))->m_pProxy, nullptr);
 }
 
-}  // namespace
+}  // namespace ds_registry_test

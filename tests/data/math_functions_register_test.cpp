@@ -17,7 +17,7 @@
 #include "runner/script/compiled_code.h"
 #include "tests/core/gc_test_world.h"
 
-namespace {
+namespace math_functions_register_test {
 
 using qwl::Value;
 
@@ -247,4 +247,4 @@ TEST_F(MathMaxOf, TheFirstOfTheLargestKeepsItsOwnKind)
               "Unknown Function argument 3 incorrect type (undefined) expecting a Number (OVGR)");
 }
 
-}  // namespace
+}  // namespace math_functions_register_test

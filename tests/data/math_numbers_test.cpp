@@ -3,7 +3,7 @@
 
 #include "tests/data/math_test_support.h"
 
-namespace {
+namespace math_numbers_test {
 
 using math_test::MathBuiltins;
 using math_test::SameReal;
@@ -161,4 +161,4 @@ TEST_F(MathBuiltins, ToleranceWidensTheInverseFunctionsAndIsSetWithinRange)
     EXPECT_EQ(Num("darcsin", {R(-1.005)}), -90.0);
 }
 
-}  // namespace
+}  // namespace math_numbers_test

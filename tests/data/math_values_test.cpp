@@ -5,7 +5,7 @@
 
 #include "tests/data/math_test_support.h"
 
-namespace {
+namespace math_values_test {
 
 using math_test::MathBuiltins;
 using math_test::SameReal;
@@ -223,4 +223,4 @@ TEST_F(MathBuiltins, SeedsAndTheSeedLock)
     EXPECT_EQ(Random_GetSeed(), 9u);
 }
 
-}  // namespace
+}  // namespace math_values_test

@@ -6,7 +6,7 @@
 
 #include "runner/data/random.h"
 
-namespace {
+namespace random_test {
 
 // The generator as its description reads, kept apart from the runner's code.
 class ReferenceWell512 {
@@ -154,4 +154,4 @@ TEST(RandomGenerator, ClockSeedMixesBothHalves)
     for (const auto& c : cases) EXPECT_EQ(Random_SeedFromClock(c.t), c.seed) << c.t;
 }
 
-}  // namespace
+}  // namespace random_test

@@ -15,7 +15,7 @@
 #include "runner/debug/debug_message.h"
 #include "runner/script/builtin_table.h"
 
-namespace {
+namespace debug_message_test {
 
 // Keeps every output call as a piece of its own.
 class PieceConsole final : public tagIConsole {
@@ -183,4 +183,4 @@ TEST_F(DebugBuiltinsTest, ShowDebugMessageExtTakesTheArrayElements)
               "string_build_ext :: argument 1 is not an array");
 }
 
-}  // namespace
+}  // namespace debug_message_test

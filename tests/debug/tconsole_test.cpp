@@ -12,7 +12,7 @@
 #include "runner/core/console.h"
 #include "runner/debug/tconsole.h"
 
-namespace {
+namespace tconsole_test {
 
 std::string ReadFile(const std::string& path)
 {
@@ -141,4 +141,4 @@ TEST_F(ConsoleTest, OverlayHookAndSystemDebugOutputGetTheLineUnchanged)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-}  // namespace
+}  // namespace tconsole_test

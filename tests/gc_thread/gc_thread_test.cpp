@@ -10,7 +10,7 @@
 #include "runner/core/timing.h"
 #include "tests/core/gc_test_world.h"
 
-namespace {
+namespace gc_thread_test {
 
 using gc_test::Link;
 using gc_test::NewStruct;
@@ -179,4 +179,4 @@ TEST_F(CollectorThread, ShutdownStopsTheThreadAndForgetsTheGlobalObject)
     EXPECT_EQ(GCThread_RequestCount(), requests + 1);
 }
 
-}  // namespace
+}  // namespace gc_thread_test

@@ -22,7 +22,7 @@
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
-namespace {
+namespace bbox_test {
 
 void Collect(CInstance* instance)
 {
@@ -472,4 +472,4 @@ TEST_F(PhysicsBodies, ShapesThatCannotMakeABodyAreReported)
     }
 }
 
-}  // namespace
+}  // namespace bbox_test

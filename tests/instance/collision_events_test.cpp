@@ -4,7 +4,7 @@
 
 #include "tests/instance/collision_test_support.h"
 
-namespace {
+namespace collision_events_test {
 
 using namespace collision_test;
 
@@ -187,4 +187,4 @@ TEST_F(CollisionEvents, ThePairArrayGrowsPastItsFirstCapacity)
     (void)hunter;
 }
 
-}  // namespace
+}  // namespace collision_events_test

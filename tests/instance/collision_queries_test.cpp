@@ -33,7 +33,7 @@
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
-namespace {
+namespace collision_queries_test {
 
 enum TestObject : int32_t { OBJ_A, OBJ_B, OBJ_CHILD };
 constexpr int32_t kBoxSprite = 0;
@@ -386,4 +386,4 @@ TEST_F(TilemapCells, TileCornersFollowTheMirrorFlipAndRotateBits)
     EXPECT_EQ(std::vector<float>(rotated.y, rotated.y + 4), (std::vector<float>{16, 8, 8, 16}));
 }
 
-}  // namespace
+}  // namespace collision_queries_test

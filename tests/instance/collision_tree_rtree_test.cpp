@@ -8,7 +8,7 @@
 
 #include "runner/instance/collision_tree_rtree.h"
 
-namespace {
+namespace collision_tree_rtree_test {
 
 // The tree never looks inside its entries: distinct addresses stand for instances.
 struct alignas(16) FakeInstance {
@@ -256,4 +256,4 @@ TEST(RTree, AgreesWithADirectScanThroughInsertsMovesAndRemovals)
     }
 }
 
-}  // namespace
+}  // namespace collision_tree_rtree_test

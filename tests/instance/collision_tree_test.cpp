@@ -7,7 +7,7 @@
 #include "runner/instance/instance_collision.h"
 #include "tests/instance/collision_test_support.h"
 
-namespace {
+namespace collision_tree_test {
 
 using namespace collision_test;
 
@@ -343,4 +343,4 @@ TEST_F(CollisionTree, ResetEmptiesTheIndexAndARebuildRefillsItFromTheRoom)
     EXPECT_FALSE(InIndex(plain));
 }
 
-}  // namespace
+}  // namespace collision_tree_test

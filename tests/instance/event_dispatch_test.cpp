@@ -29,7 +29,7 @@
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
-namespace {
+namespace event_dispatch_test {
 
 enum TestObject : int32_t { BASE, MIDDLE, LEAF, OBJECT_COUNT };
 
@@ -479,4 +479,4 @@ TEST_F(EventDispatch, PerformEventAllRunsForEveryLiveInstanceUnlessARoomChangeIs
     EXPECT_TRUE(g_ran.empty());
 }
 
-}  // namespace
+}  // namespace event_dispatch_test

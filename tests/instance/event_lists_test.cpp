@@ -20,7 +20,7 @@
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
-namespace {
+namespace event_lists_test {
 
 using gamedata::EventDescription;
 using gamedata::ObjectDescription;
@@ -261,4 +261,4 @@ TEST_F(EventLists, PairsReachDescendantsOnBothSidesAndSkipObjectsThatDoNotExist)
     EXPECT_EQ(CollisionPair_Count(), 0);
 }
 
-}  // namespace
+}  // namespace event_lists_test

@@ -35,7 +35,7 @@
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
-namespace {
+namespace instance_builtins_test {
 
 enum TestObject : int32_t { OBJ_A, OBJ_B, OBJ_BARE };
 constexpr int32_t kBoxSprite = 0;
@@ -317,4 +317,4 @@ TEST_F(InstanceBuiltins, LivesAndHealthRaiseTheirEventsOnlyWhenTheyRunOut)
     BuiltinVar_Clear();
 }
 
-}  // namespace
+}  // namespace instance_builtins_test

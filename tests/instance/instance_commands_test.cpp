@@ -36,7 +36,7 @@
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
-namespace {
+namespace instance_commands_test {
 
 enum TestObject : int32_t { OBJ_A, OBJ_B, OBJ_CHILD, OBJ_WALL, OBJECT_COUNT };
 constexpr int32_t kBoxSprite = 0;
@@ -679,4 +679,4 @@ TEST_F(InstanceCommands, MotionCommandsStopAtContactAndBounceOffWalls)
     }
 }
 
-}  // namespace
+}  // namespace instance_commands_test

@@ -19,7 +19,7 @@
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
-namespace {
+namespace instance_test {
 
 enum TestObject : int32_t { PLAIN, WALL, KEPT, PARENT, CHILD_A, CHILD_B, SOLID_C, OBJECT_COUNT };
 
@@ -435,4 +435,4 @@ TEST_F(Instances, CollectingAnInstanceTakesItOutOfEveryListAndClearsWeakReferenc
     OVObjectBase_Free(weakRef, false);
 }
 
-}  // namespace
+}  // namespace instance_test

@@ -19,7 +19,7 @@
 #include "runner/script/compiled_code.h"
 #include "tests/support/writer_game.h"
 
-namespace {
+namespace motion_builtins_test {
 
 using collision_test::CollisionFixture;
 using collision_test::PLAIN;
@@ -281,4 +281,4 @@ TEST_F(MotionBuiltins, TheMotionRowsPassTheirArgumentsInOrder)
     ExpectAt(self, 24.0f, 0.0f);
 }
 
-}  // namespace
+}  // namespace motion_builtins_test

@@ -23,7 +23,7 @@
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
-namespace {
+namespace motion_test {
 
 void Collect(CInstance* instance)
 {
@@ -490,4 +490,4 @@ TEST_F(Animation, TheIndexWrapsPastEitherEndWithAnimationEnd)
     }
 }
 
-}  // namespace
+}  // namespace motion_test

@@ -26,7 +26,7 @@
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
-namespace {
+namespace object_builtins_test {
 
 using qwl::Value;
 
@@ -255,4 +255,4 @@ TEST_F(ObjectBuiltins, PlainStructsShareOneRootlessPrototype)
     EXPECT_EQ(prototype->m_pPrototype, nullptr);
 }
 
-}  // namespace
+}  // namespace object_builtins_test

@@ -21,7 +21,7 @@
 #include "tools/gamedata/header_writer.h"
 #include "tools/gamedata/objects_writer.h"
 
-namespace {
+namespace object_def_test {
 
 using gamedata::EventDescription;
 using gamedata::ObjectDescription;
@@ -643,4 +643,4 @@ TEST(ObjectDescriptionJson, ReadsObjectsAndRefusesMistakes)
     }
 }
 
-}  // namespace
+}  // namespace object_def_test

@@ -13,7 +13,7 @@
 #include "runner/script/compiled_code.h"
 #include "tests/support/writer_game.h"
 
-namespace {
+namespace place_builtins_test {
 
 using collision_test::CollisionFixture;
 using collision_test::PLAIN;
@@ -232,4 +232,4 @@ TEST_F(PlaceBuiltins, DistanceToObjectTakesTheNearestLiveInstanceOtherThanSelf)
     wall->m_Instflags &= ~INSTANCE_DEACTIVATED;
 }
 
-}  // namespace
+}  // namespace place_builtins_test

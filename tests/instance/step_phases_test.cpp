@@ -27,7 +27,7 @@
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
-namespace {
+namespace step_phases_test {
 
 enum TestObject : int32_t { TICKER, SILENT, ROAMER, BOXED, LISTENER, OBJECT_COUNT };
 constexpr int32_t kBoxSprite = 0;
@@ -470,4 +470,4 @@ TEST_F(StepPhases, TheListUpdateAppliesChangesOfObjectAndRemovesTheDestroyed)
     OVObjectBase_Free(doomed, false);
 }
 
-}  // namespace
+}  // namespace step_phases_test

@@ -14,7 +14,7 @@
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 
-namespace {
+namespace argument_getters_test {
 
 void Nothing(RValue&, CInstance*, CInstance*, int32_t, RValue*) {}
 
@@ -175,4 +175,4 @@ TEST_F(ArgumentGetters, ReferencesAndStructs)
     OVObjectBase_Free(method->obj, false);
 }
 
-}  // namespace
+}  // namespace argument_getters_test

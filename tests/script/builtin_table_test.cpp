@@ -3,7 +3,7 @@
 #include "runner/core/value.h"
 #include "runner/script/builtin_table.h"
 
-namespace {
+namespace builtin_table_test {
 
 void First(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitReal(&result, 1); }
 void Second(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitReal(&result, 2); }
@@ -85,4 +85,4 @@ TEST_F(BuiltinTable, CurrentNameFollowsTheInnermostBuiltin)
     EXPECT_EQ(g_pCurrentBuiltin, nullptr);
 }
 
-}  // namespace
+}  // namespace builtin_table_test

@@ -12,7 +12,7 @@
 #include "runner/script/compiled_code.h"
 #include "runner/script/link_record.h"
 
-namespace {
+namespace calls_test {
 
 const BuiltinFunction* g_seenRow = nullptr;
 int32_t g_seenArgc = -1;
@@ -165,4 +165,4 @@ TEST_F(Calls, CodeUnitsRunTheirRoutineUnlessGameCodeIsOff)
     g_pLinkRecord = nullptr;
 }
 
-}  // namespace
+}  // namespace calls_test

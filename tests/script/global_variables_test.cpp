@@ -18,7 +18,7 @@
 #include "runner/script/variable_names.h"
 #include "runner/shell/tick.h"
 
-namespace {
+namespace global_variables_test {
 
 class GlobalVariables : public ::testing::Test {
 protected:
@@ -232,4 +232,4 @@ TEST_F(GlobalVariables, TheWorkingDirectoryIsTheGameFilesFolderWithASeparator)
     WorkingDirectory_SetFromGameFile("");
 }
 
-}  // namespace
+}  // namespace global_variables_test

@@ -32,7 +32,7 @@
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
-namespace {
+namespace instance_variables_test {
 
 enum TestObject : int32_t { OBJ_PLAIN, OBJ_COLLIDING, OBJECT_COUNT };
 constexpr int32_t NO_INDEX = ARRAY_INDEX_NO_INDEX;
@@ -599,4 +599,4 @@ TEST_F(InstanceVariables, PhysicsNeedsARoomAWorldAndABody)
     g_RunRoom = m_room.get();
 }
 
-}  // namespace
+}  // namespace instance_variables_test

@@ -30,7 +30,7 @@
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/scripts_writer.h"
 
-namespace {
+namespace scripts_test {
 
 // --- the compiled side: rows 0 to 5 of the script table -----------------------
 
@@ -507,4 +507,4 @@ TEST_F(Scripts, ScriptExistsAndScriptGetName)
     EXPECT_EQ(ErrorOf([&] { Call("script_get_name", &result, {&array}); }), "unhandled type for JS_IsCallable 2");
 }
 
-}  // namespace
+}  // namespace scripts_test

@@ -27,7 +27,7 @@
 #include "tools/gamedata/header_writer.h"
 #include "tools/gamedata/variables_writer.h"
 
-namespace {
+namespace variable_chunk_test {
 
 class TextConsole final : public tagIConsole {
 public:
@@ -310,4 +310,4 @@ TEST_F(VariableChunk, CodeLocalsKeepTheirNamesInTableOrder)
     Variable_FreeCodeLocals();
 }
 
-}  // namespace
+}  // namespace variable_chunk_test

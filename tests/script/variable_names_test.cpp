@@ -14,7 +14,7 @@
 #include "runner/script/variable_names.h"
 #include "runner/shell/game_data.h"
 
-namespace {
+namespace variable_names_test {
 
 bool GetSeven(CInstance*, int32_t, RValue* out)
 {
@@ -187,4 +187,4 @@ TEST_F(VariableNames, TheDebuggerFindsNamesByScope)
     EXPECT_EQ(Variable_FindIdForDebugger("absent", 0), -1);
 }
 
-}  // namespace
+}  // namespace variable_names_test

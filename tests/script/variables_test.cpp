@@ -33,7 +33,7 @@
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
-namespace {
+namespace variables_test {
 
 enum TestObject : int32_t { PARENT, CHILD, OTHER, MANAGED, NAMELESS, OBJECT_COUNT };
 constexpr int32_t NO_INDEX = ARRAY_INDEX_NO_INDEX;
@@ -612,4 +612,4 @@ TEST_F(Variables, TargetTypeNames)
     }
 }
 
-}  // namespace
+}  // namespace variables_test

@@ -18,7 +18,7 @@
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
-namespace {
+namespace with_test {
 
 enum TestObject : int32_t { PARENT, CHILD, GRANDCHILD, OTHER, OBJECT_COUNT };
 
@@ -178,4 +178,4 @@ TEST_F(With, SelfAndOtherComeBackWhenTheBodyThrows)
     EXPECT_TRUE(Visit(pointer, a, nullptr).empty());
 }
 
-}  // namespace
+}  // namespace with_test
