@@ -125,6 +125,9 @@ public:
     ProgramHandle GetBuiltinProgram(BuiltinProgram which) override;
     void DestroyProgram(ProgramHandle program) override;
     void SetProgram(ProgramHandle program) override;
+    int32_t GetProgramUniforms(ProgramHandle program, UniformInfo* out, int32_t capacity) override;
+    void SetProgramUniform(ProgramHandle program, const UniformInfo& uniform, int32_t count,
+                           const void* values) override;
 
     SamplerHandle CreateSampler(const SamplerDesc& desc) override;
     void DestroySampler(SamplerHandle sampler) override;
@@ -163,6 +166,9 @@ private:
     void ApplyRasterizer(const RasterizerDesc& desc);
     // gl_device_programs.cpp
     void CreateBuiltinPrograms();
+    // gl_device_uniforms.cpp: the plain uniforms of a linked program, with
+    // the stages its samplers read; false at the end of the list.
+    int32_t ReflectUniforms(GLuint program, UniformInfo* out, int32_t capacity);
     // gl_device_buffers.cpp
     void ApplyVertexInput();
 

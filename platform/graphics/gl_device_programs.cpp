@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/gl_device.h"
 
@@ -166,16 +167,13 @@ ProgramHandle GLRenderDevice::CreateProgram(const ProgramSource& source, const c
                                        static_cast<GLuint>(slot + RENDER_MAX_CONSTANT_SLOTS));
     }
     m_gl.glUseProgram(name);
-    GLint uniforms = 0;
-    m_gl.glGetProgramiv(name, GL_ACTIVE_UNIFORMS, &uniforms);
-    for (GLint i = 0; i < uniforms; ++i) {
-        char uniformName[64] = {};
-        GLint size = 0;
-        GLenum type = 0;
-        m_gl.glGetActiveUniform(name, static_cast<GLuint>(i), sizeof uniformName, nullptr, &size, &type, uniformName);
-        const int32_t stage = SlotOf(uniformName, "ps_texture");
-        if (stage >= 0 && stage < RENDER_MAX_STAGES)
-            m_gl.glUniform1i(m_gl.glGetUniformLocation(name, uniformName), stage);
+    const int32_t uniformCount = ReflectUniforms(name, nullptr, 0);
+    if (uniformCount > 0) {
+        std::vector<UniformInfo> uniforms(static_cast<size_t>(uniformCount));
+        ReflectUniforms(name, uniforms.data(), uniformCount);
+        for (const UniformInfo& uniform : uniforms)
+            if (uniform.kind == UniformKind::Sampler && uniform.stage >= 0)
+                m_gl.glUniform1i(uniform.location, uniform.stage);
     }
     GLProgram program{name, m_gl.glGetUniformLocation(name, "rd_ClipAdjust"), {0.0f, 0.0f, 0.0f, 0.0f}};
     if (const GLProgram* current = m_programs.Get(m_program))

@@ -101,6 +101,24 @@
     X(PFNGLGETACTIVEUNIFORMPROC, glGetActiveUniform)                               \
     X(PFNGLUNIFORM1IPROC, glUniform1i)                                             \
     X(PFNGLUNIFORM4FPROC, glUniform4f)                                             \
+    X(PFNGLUNIFORM1FVPROC, glUniform1fv)                                           \
+    X(PFNGLUNIFORM2FVPROC, glUniform2fv)                                           \
+    X(PFNGLUNIFORM3FVPROC, glUniform3fv)                                           \
+    X(PFNGLUNIFORM4FVPROC, glUniform4fv)                                           \
+    X(PFNGLUNIFORM1IVPROC, glUniform1iv)                                           \
+    X(PFNGLUNIFORM2IVPROC, glUniform2iv)                                           \
+    X(PFNGLUNIFORM3IVPROC, glUniform3iv)                                           \
+    X(PFNGLUNIFORM4IVPROC, glUniform4iv)                                           \
+    X(PFNGLUNIFORMMATRIX2FVPROC, glUniformMatrix2fv)                               \
+    X(PFNGLUNIFORMMATRIX3FVPROC, glUniformMatrix3fv)                               \
+    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                               \
+    X(PFNGLUNIFORMMATRIX2X3FVPROC, glUniformMatrix2x3fv)                           \
+    X(PFNGLUNIFORMMATRIX3X2FVPROC, glUniformMatrix3x2fv)                           \
+    X(PFNGLUNIFORMMATRIX2X4FVPROC, glUniformMatrix2x4fv)                           \
+    X(PFNGLUNIFORMMATRIX4X2FVPROC, glUniformMatrix4x2fv)                           \
+    X(PFNGLUNIFORMMATRIX3X4FVPROC, glUniformMatrix3x4fv)                           \
+    X(PFNGLUNIFORMMATRIX4X3FVPROC, glUniformMatrix4x3fv)                           \
+    X(PFNGLGETACTIVEUNIFORMSIVPROC, glGetActiveUniformsiv)                         \
     X(PFNGLGETACTIVEUNIFORMBLOCKNAMEPROC, glGetActiveUniformBlockName)             \
     X(PFNGLUNIFORMBLOCKBINDINGPROC, glUniformBlockBinding)                         \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)

@@ -229,12 +229,31 @@ enum class BuiltinProgram : uint8_t { Colour, Textured };
 // Program text in the device's own shading language. Uniform blocks named
 // vs_cbN and ps_cbN read the constant buffers of vertex and pixel slot N;
 // samplers named ps_textureN read texture stage N; attribute i of the list is
-// location i.
+// location i. When CreateProgram fails, the error text begins with
+// "vertex program: " when the vertex text did not compile (the pixel text or
+// the link failed otherwise).
 struct ProgramSource {
     const char* vertex = nullptr;
     const char* pixel = nullptr;
     const char* const* attributes = nullptr;
     int32_t attributeCount = 0;
+};
+
+// A program's plain uniforms (those outside uniform blocks, and not the
+// device's own), as the driver reports them. Every sampler reads a texture
+// stage: one named ps_textureN reads stage N, the others take the stages left
+// free, in the order the driver lists them. An array is listed once, by its
+// name without "[0]".
+enum class UniformKind : uint8_t { Float, Int, Bool, Sampler };
+constexpr int32_t RENDER_UNIFORM_NAME_SIZE = 64;
+struct UniformInfo {
+    char name[RENDER_UNIFORM_NAME_SIZE];
+    UniformKind kind = UniformKind::Float;
+    uint8_t columns = 1;  // a matrix's columns, a vector's components
+    uint8_t rows = 1;     // 1 unless a matrix
+    int32_t elements = 0;  // 0: not an array
+    int32_t location = -1;
+    int32_t stage = -1;  // samplers only
 };
 
 constexpr int32_t RENDER_MAX_TARGETS = 4;
@@ -307,6 +326,14 @@ public:
     virtual ProgramHandle GetBuiltinProgram(BuiltinProgram which) = 0;
     virtual void DestroyProgram(ProgramHandle program) = 0;
     virtual void SetProgram(ProgramHandle program) = 0;
+    // The program's plain uniforms: up to `capacity` of them written to `out`;
+    // the result is how many the program has.
+    virtual int32_t GetProgramUniforms(ProgramHandle program, UniformInfo* out, int32_t capacity) = 0;
+    // Sets `count` elements of a uniform the program reported, their values
+    // packed one after another (floats, or 32-bit integers for Int and Bool;
+    // matrices column by column). Makes the program the current one.
+    virtual void SetProgramUniform(ProgramHandle program, const UniformInfo& uniform, int32_t count,
+                                   const void* values) = 0;
 
     virtual SamplerHandle CreateSampler(const SamplerDesc& desc) = 0;
     virtual void DestroySampler(SamplerHandle sampler) = 0;

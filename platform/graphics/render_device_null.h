@@ -44,6 +44,9 @@ public:
     ProgramHandle GetBuiltinProgram(BuiltinProgram which) override;
     void DestroyProgram(ProgramHandle) override {}
     void SetProgram(ProgramHandle) override {}
+    // Nothing is compiled, so a program has no uniforms to report or set.
+    int32_t GetProgramUniforms(ProgramHandle, UniformInfo*, int32_t) override { return 0; }
+    void SetProgramUniform(ProgramHandle, const UniformInfo&, int32_t, const void*) override {}
 
     SamplerHandle CreateSampler(const SamplerDesc&) override { return SamplerHandle{NextId()}; }
     void DestroySampler(SamplerHandle) override {}

@@ -1,7 +1,7 @@
-// Stands in for the texture pages, shaders, sampler states and save-area
+// Stands in for the texture pages, sampler states and save-area
 // files that fonts use, until the graphics layer and the file services land.
-// Textures live only as CPU pixel copies in a table of this file; the game
-// data has no shaders; sampler states read back what was set; files are read
+// Textures live only as CPU pixel copies in a table of this file;
+// sampler states read back what was set; files are read
 // from the save-area root and the game folder by plain path.
 #include <cstdio>
 #include <cstring>
@@ -97,15 +97,6 @@ bool GR_Texture_GetSize(int32_t texture, int32_t* width, int32_t* height)
     *height = pixels->height;
     return true;
 }
-
-int32_t Shader_Find(const char* /*name*/) { return -1; }
-void* Shader_GetByIndex(int32_t /*index*/) { return nullptr; }
-int32_t Shader_GetUniform(void* /*shader*/, const char* /*name*/) { return -1; }
-void Shader_SetUniformValues(void* /*shader*/, int32_t /*handle*/, const float* /*values*/, int32_t /*count*/) {}
-void* Shader_GetCurrent() { return nullptr; }
-void Shader_SetPending(void* /*shader*/) {}
-void Shader_Apply() {}
-int32_t Shader_GetTextureStage(void* /*shader*/) { return 0; }
 
 int32_t RenderStateManager_GetSamplerState(int32_t stage, int32_t kind)
 {

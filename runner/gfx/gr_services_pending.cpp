@@ -1,13 +1,9 @@
-// Stands in for the shaders, surfaces, vertex buffers, the debug overlay and
+// Stands in for the surfaces, vertex buffers, the debug overlay and
 // profiler, rooms and the window's display built-ins until they are built:
 // each entry point does nothing and there is no room.
 #include "runner/gfx/gr_services.h"
 
 #include "runner/core/value.h"
-
-void Shader_SetBaseTextureStage(int32_t /*stage*/) {}
-void Shader_CreateAllDeviceObjects() {}
-void Shader_ReleaseAllDeviceObjects() {}
 
 void Surfaces_FreeAll() {}
 void VertexBuffers_ReleaseFrozen() {}

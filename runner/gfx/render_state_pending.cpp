@@ -1,11 +1,8 @@
-// Stands in for user shaders and lights until they are built: no shader takes
-// matrices, every light entry is unused with a black ambient, and there are
-// no light built-ins yet.
+// Stands in for the lights until they are built: every light entry is unused
+// with a black ambient, and there are no light built-ins yet.
 #include "runner/gfx/render_state_services.h"
 
 #include <initializer_list>
-
-void Shader_UploadMatrices(const float (*)[16]) {}
 
 void Lights_FillConstants(LightsConstants* out)
 {

@@ -6,6 +6,7 @@
 #include "runner/data/ds_builtins.h"
 #include "runner/data/math_functions.h"
 #include "runner/gfx/graphics_builtins.h"
+#include "runner/gfx/shader.h"
 #include "runner/input/input_builtins.h"
 #include "runner/instance/instance_commands_builtins.h"
 #include "runner/services/misc_functions.h"
@@ -26,8 +27,8 @@ struct FunctionGroup {
 // the built-in table's indexes. Groups whose areas are not built yet have no
 // functions; their label is still written so that the log reads the same.
 // Still to come: "Buffers.." Buffer_RegisterBuiltins then
-// VertexBuffer_RegisterBuiltins; "Shaders.." Shader_RegisterBuiltins then
-// VertexFormat_RegisterBuiltins.
+// VertexBuffer_RegisterBuiltins; "Shaders.." VertexFormat_RegisterBuiltins
+// after Shader_RegisterBuiltins.
 constexpr FunctionGroup kGroups[] = {
     {"HighScore..", {}},
     {"Game..", {Function_Game_Register, InstanceCommands_RegisterBuiltins}},
@@ -46,7 +47,7 @@ constexpr FunctionGroup kGroups[] = {
     {"Gamepad..", {}},
     {"Buffers..", {}},
     {"Networking..", {}},
-    {"Shaders..", {}},
+    {"Shaders..", {Shader_RegisterBuiltins}},
     {"Orva..", {Orva_Functions_Init}},
     {"Multiplayer..", {}},
 };

@@ -392,6 +392,39 @@ struct Reader {
         return true;
     }
 
+    bool Shader(json_object* value, ShaderDescription* shader)
+    {
+        if (!json_object_is_type(value, json_type_object)) return Fail("every shader is an object or null");
+        if (!CheckKeys(value, "shader", {"name", "type", "vertex", "pixel", "attributes"})) return false;
+        json_object* text = nullptr;
+        if (!json_object_object_get_ex(value, "name", &text) || !json_object_is_type(text, json_type_string))
+            return Fail("every shader has a name");
+        shader->name = json_object_get_string(text);
+        json_object* attributes = nullptr;
+        if (!IntegerField(value, "type", 0, 0x7FFFFFFF, &shader->type) || !TextField(value, "vertex", &shader->vertex) ||
+            !TextField(value, "pixel", &shader->pixel) || !ListField(value, "attributes", &attributes))
+            return false;
+        for (size_t i = 0; attributes != nullptr && i < json_object_array_length(attributes); ++i) {
+            json_object* name = json_object_array_get_idx(attributes, i);
+            if (!json_object_is_type(name, json_type_string)) return Fail("every shader attribute is a name");
+            shader->attributes.emplace_back(json_object_get_string(name));
+        }
+        return true;
+    }
+
+    bool Shaders(json_object* value, std::vector<std::optional<ShaderDescription>>* shaders)
+    {
+        if (!json_object_is_type(value, json_type_array)) return Fail("shaders must be a list");
+        for (size_t i = 0; i < json_object_array_length(value); ++i) {
+            json_object* entry = json_object_array_get_idx(value, i);
+            shaders->emplace_back();
+            if (entry == nullptr) continue;  // null: no shader with this index
+            shaders->back().emplace();
+            if (!Shader(entry, &*shaders->back())) return false;
+        }
+        return true;
+    }
+
     bool WindowFlags(json_object* value, uint32_t* flags)
     {
         if (json_object_is_type(value, json_type_int)) {
@@ -510,7 +543,7 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     Reader reader{error};
     bool ok = json_object_is_type(root, json_type_object) || reader.Fail("the description must be a JSON object");
     ok = ok && reader.CheckKeys(root, "description", {"format_version", "game", "strings", "objects", "scripts", "global_inits", "rooms",
-                                                      "fonts", "options", "images", "texture_page_size"});
+                                                      "fonts", "options", "images", "texture_page_size", "shaders"});
     ok = ok && reader.IntegerField(root, "format_version", 1, 255, &description->header.formatVersion);
     json_object* value = nullptr;
     if (ok && json_object_object_get_ex(root, "game", &value))
@@ -536,6 +569,7 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     }
     if (ok && json_object_object_get_ex(root, "images", &value)) ok = reader.Images(value, &description->images);
     ok = ok && reader.IntegerField(root, "texture_page_size", 16, 16384, &description->texturePageSize);
+    if (ok && json_object_object_get_ex(root, "shaders", &value)) ok = reader.Shaders(value, &description->shaders);
     json_object_put(root);
     return ok;
 }

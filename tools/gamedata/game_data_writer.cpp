@@ -8,6 +8,7 @@
 #include "tools/gamedata/rooms_writer.h"
 #include "tools/gamedata/scripts_writer.h"
 #include "tools/gamedata/texture_pages_writer.h"
+#include "tools/gamedata/shaders_writer.h"
 
 namespace gamedata {
 
@@ -29,6 +30,7 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     pages.Write(writer);
     if (!description.fonts.empty())
         WriteFonts(writer, description.fonts, fonts, pages, description.header.formatVersion);
+    if (!description.shaders.empty()) WriteShaders(writer, description.shaders);
     writer.AddStringChunk(description.strings);
     return writer.Finish();
 }

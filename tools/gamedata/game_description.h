@@ -166,6 +166,19 @@ struct TextureImageDescription {
     bool embedded = false;  // listed by its name in the embedded-image table (EMBI)
 };
 
+// A shader: GLSL texts for the vertex and pixel programs, written as the
+// entry's first source-text pair, and the names of the vertex program's
+// inputs (input i is location i; "in_" + a semantic name + an optional index,
+// as "in_Position", "in_Color", "in_TexCoord0"). Leaving one text out writes
+// the other as the build-time compiler message.
+struct ShaderDescription {
+    std::string name;
+    uint32_t type = 2;  // matrices written to a type-1 shader arrive transposed
+    std::optional<std::string> vertex;
+    std::optional<std::string> pixel;
+    std::vector<std::string> attributes;
+};
+
 struct GameDescription {
     HeaderDescription header;
     std::vector<std::string> strings;  // the string table's first entries, in order
@@ -192,6 +205,8 @@ struct GameDescription {
     // atlases get pages of their own after them.
     std::vector<TextureImageDescription> images;
     int32_t texturePageSize = 1024;
+    // Shaders by index; an empty slot is a hole. No chunk when empty.
+    std::vector<std::optional<ShaderDescription>> shaders;
 };
 
 // The file's bytes. Throws std::invalid_argument for a description that cannot be written.
