@@ -19,6 +19,18 @@
 
 namespace {
 
+// Scratch for array arguments: it grows to the largest array seen and is
+// reused, so setting uniforms every frame allocates nothing.
+std::vector<float> s_shaderFloatArgs;
+std::vector<int32_t> s_shaderIntArgs;
+
+template <typename T>
+T* ShaderBuiltin_Scratch(std::vector<T>& scratch, int32_t count)
+{
+    if (scratch.size() < static_cast<size_t>(count)) scratch.resize(static_cast<size_t>(count));
+    return scratch.data();
+}
+
 // The shader a handle argument names; null after reporting a bad handle.
 ShaderRecord* ShaderBuiltin_Handle(const RValue* args, int32_t index)
 {
@@ -136,10 +148,10 @@ void F_ShaderSetUniformFArray(RValue&, CInstance*, CInstance*, int32_t, RValue* 
     int32_t length = 0;
     const RValue* items = ShaderBuiltin_ArrayArgument(args, &length);
     if (items == nullptr) return;
-    std::vector<float> values(static_cast<size_t>(length));
-    for (int32_t i = 0; i < length; ++i) values[static_cast<size_t>(i)] = Arg_GetFloat(items, i);
+    float* values = ShaderBuiltin_Scratch(s_shaderFloatArgs, length);
+    for (int32_t i = 0; i < length; ++i) values[i] = Arg_GetFloat(items, i);
     ShaderBuiltin_PrepareWrite();
-    Shader_SetUniformF(uniform, length, values.data());
+    Shader_SetUniformF(uniform, length, values);
 }
 
 void F_ShaderSetUniformIArray(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
@@ -148,10 +160,10 @@ void F_ShaderSetUniformIArray(RValue&, CInstance*, CInstance*, int32_t, RValue* 
     int32_t length = 0;
     const RValue* items = ShaderBuiltin_ArrayArgument(args, &length);
     if (items == nullptr) return;
-    std::vector<int32_t> values(static_cast<size_t>(length));
-    for (int32_t i = 0; i < length; ++i) values[static_cast<size_t>(i)] = Arg_GetInt32(items, i);
+    int32_t* values = ShaderBuiltin_Scratch(s_shaderIntArgs, length);
+    for (int32_t i = 0; i < length; ++i) values[i] = Arg_GetInt32(items, i);
     ShaderBuiltin_PrepareWrite();
-    Shader_SetUniformI(uniform, length, values.data());
+    Shader_SetUniformI(uniform, length, values);
 }
 
 void F_ShaderSetUniformFBuffer(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
@@ -175,10 +187,10 @@ void F_ShaderSetUniformFBuffer(RValue&, CInstance*, CInstance*, int32_t, RValue*
         return;
     }
     // The buffer's bytes need not be aligned for floats.
-    std::vector<float> values(static_cast<size_t>(count));
-    std::memcpy(values.data(), bytes + offset, 4 * static_cast<size_t>(count));
+    float* values = ShaderBuiltin_Scratch(s_shaderFloatArgs, count);
+    std::memcpy(values, bytes + offset, 4 * static_cast<size_t>(count));
     ShaderBuiltin_PrepareWrite();
-    Shader_SetUniformF(uniform, count, values.data());
+    Shader_SetUniformF(uniform, count, values);
 }
 
 void F_ShaderSetUniformMatrix(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
@@ -204,10 +216,10 @@ void F_ShaderSetUniformMatrixArray(RValue&, CInstance*, CInstance*, int32_t, RVa
         return;
     }
     const int32_t matrices = length / 16;
-    std::vector<float> values(static_cast<size_t>(matrices) * 16);
-    for (int32_t i = 0; i < matrices * 16; ++i) values[static_cast<size_t>(i)] = Arg_GetFloat(items, i);
+    float* values = ShaderBuiltin_Scratch(s_shaderFloatArgs, matrices * 16);
+    for (int32_t i = 0; i < matrices * 16; ++i) values[i] = Arg_GetFloat(items, i);
     ShaderBuiltin_PrepareWrite();
-    Shader_SetUniformMatrix(uniform, matrices, values.data());
+    Shader_SetUniformMatrix(uniform, matrices, values);
 }
 
 // How a texture argument resolves: to a resident page, to nothing (-1, or a
