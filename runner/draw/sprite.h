@@ -1,9 +1,14 @@
-// CSprite: a sprite asset as instances see it: frames of one size with an
-// origin, a bounding box and a collision kind, and the sprite table that
-// finds it by index. Frames, textures, masks and drawing build on this.
+// CSprite: the sprite asset: frames of one size with an origin, a bounding
+// box, collision masks and playback settings; bitmap frames live on texture
+// pages. The sprite table finds a sprite by index or name.
 #pragma once
 
 #include <cstdint>
+
+#include "runner/shell/chunk_view.h"
+
+struct TexturePageEntry;
+class CBitmap32;
 
 enum SpriteKind : int32_t {
     SPRITE_KIND_BITMAP = 0,
@@ -16,6 +21,27 @@ enum SpriteCollisionKind : int32_t {
     SPRITE_COLLISION_PRECISE = 1,  // per-pixel masks
     SPRITE_COLLISION_ROTATED_BOX = 2,
     SPRITE_COLLISION_SKELETON = 3,  // the skeleton's bounding boxes
+};
+
+enum SpriteBBoxMode : int32_t {
+    SPRITE_BBOX_AUTOMATIC = 0,  // the opaque pixels
+    SPRITE_BBOX_FULL_IMAGE = 1,
+    SPRITE_BBOX_MANUAL = 2,
+};
+
+// Shapes a rebuilt mask can take.
+enum SpriteMaskKind : uint32_t {
+    SPRITE_MASK_PRECISE = 0,
+    SPRITE_MASK_RECTANGLE = 1,  // no mask: the box alone
+    SPRITE_MASK_ELLIPSE = 2,
+    SPRITE_MASK_DIAMOND = 3,
+};
+
+// One run-time mask: height rows of (width + 7) / 8 bytes, the most
+// significant bit the leftmost pixel, a set bit solid.
+struct SpriteMask {
+    int32_t size;
+    uint8_t* bits;
 };
 
 // Where a frame's mask (or a skeleton) stands for a collision test.
@@ -31,40 +57,133 @@ struct SpritePlacement {
 
 class CSprite {
 public:
+    CSprite() = default;
+    virtual ~CSprite();
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+
+    // Back to the empty state; playback speed, separate masks, the culling
+    // radius and the game-data marks stay.
+    void Clear();
+    void FreeGeneratedMasks();
+    // Releases the run-time textures; the array keeps its length, each slot -1.
+    void ReleaseTextures();
+
+    // The frame's entry (frame wrapped into range; -1 is the last frame), or
+    // null for a sprite without entries, a vector sprite or no frames.
+    const TexturePageEntry* GetFrameEntry(int32_t frame) const;
+    // The frame's run-time texture page for a sprite without entries, else -1.
+    int32_t GetFrameTexture(int32_t frame) const;
+
+    // The bitmap-to-texture steps, in this order after a producer changed
+    // the bitmaps (ComputeBoundingBox goes between the entries and the masks).
+    void CreateTextures(bool fromPixels);
+    void BuildFrameEntries();
+    void CreateMasks();
+
+    // The mask bits of the frame, or null when the sprite has none.
+    const uint8_t* GetMask(int32_t frame) const;
+    int32_t MaskStride() const { return (width + 7) / 8; }
+    void ComputeBoundingBox();
+    void ComputeCullRadius();
+    // Rebuilds the box and the run-time masks (box: left, top, right, bottom;
+    // tolerance: the alpha already in the top byte).
+    void CollisionMask(bool separate, uint32_t mode, const float box[4], uint32_t maskKind, uint32_t tolerance);
+    // The box of an unturned instance at this scale, relative to its position.
+    float* ComputeInstanceBBox(float out[4], float xscale, float yscale) const;
+
+    // Fills the record from its SPRT record; false (after a load report)
+    // when the record does not fit the file.
+    bool LoadFromChunk(const ChunkView& file, uint32_t recordOffset);
+
     // Per-pixel tests of the frame's mask placed as given; each true on contact.
     bool PreciseCollisionPoint(const SpritePlacement& at, float px, float py) const;
     bool PreciseCollisionRect(const SpritePlacement& at, float x1, float y1, float x2, float y2) const;
     // The ellipse inscribed in the rectangle.
     bool PreciseCollisionEllipse(const SpritePlacement& at, float x1, float y1, float x2, float y2) const;
     bool PreciseCollisionLine(const SpritePlacement& at, float x1, float y1, float x2, float y2) const;
-    // Two placed masks; the Int form works in whole pixels.
+    // Two placed masks sampled at pixel centres; the Int form works in whole
+    // pixels (the integer bounding-box option).
     bool PreciseCollisionPair(const SpritePlacement& at, const CSprite* other, const SpritePlacement& otherAt) const;
     bool PreciseCollisionPairInt(const SpritePlacement& at, const CSprite* other,
                                  const SpritePlacement& otherAt) const;
 
+    int32_t generatedMaskCount = 0;
+    SpriteMask* generatedMasks = nullptr;
+    int32_t bitmapCount = 0;
+    CBitmap32** bitmaps = nullptr;  // CPU frames of run-time sprites
+    int32_t textureCount = 0;
+    int32_t* textures = nullptr;  // run-time texture page per frame, -1 for none
+    TexturePageEntry** frameEntries = nullptr;  // per frame; an entry may be null
+    const uint8_t* fileMaskData = nullptr;            // masks inside the game-data file
+    const char* name = nullptr;                       // the table owns the text
     float bboxLeft = 0.0f;  // bounding box in frame pixels, right and bottom inclusive
     float bboxTop = 0.0f;
     float bboxRight = 0.0f;
     float bboxBottom = 0.0f;
+    int32_t bboxMode = SPRITE_BBOX_AUTOMATIC;
     int32_t frameCount = 0;  // 0x7fffffff for a skeleton sprite
     int32_t width = 1;
     int32_t height = 1;
     int32_t xOrigin = 0;
     int32_t yOrigin = 0;
+    int32_t cullRadius = 0;  // farthest frame corner from the origin, rounded up
+    int32_t ownedEntryCount = 0;
     int32_t index = 0;  // its own slot in the sprite table
+    int32_t fileMaskCount = 0;
     float playbackSpeed = 30.0f;
     int32_t playbackSpeedType = 0;  // 0: frames per second; 1: frames per game frame
     int32_t kind = SPRITE_KIND_BITMAP;
     int32_t collisionKind = SPRITE_COLLISION_PRECISE;
+    bool fromGameData = false;
+    bool ownsGeneratedMasks = false;
+    bool transparent = true;
+    bool smooth = false;
+    bool preload = true;
+    bool separateMasks = true;  // one mask per frame rather than one for all
+    bool ownsFrameEntries = false;
+    // Set while the sprite's sequence (not read yet) would refuse negative frames.
+    bool hasSequence = false;
+    // Set while nine-slice drawing is on (nine-slice data is not read yet).
+    bool nineSliceEnabled = false;
+
+private:
+    void FreeFrameEntries();
 };
+
+// A frame number wrapped into 0..count-1 (a negative remainder moved up).
+inline int32_t Sprite_WrapFrame(int32_t frame, int32_t count)
+{
+    const int32_t wrapped = frame % count;
+    return wrapped < 0 ? wrapped + count : wrapped;
+}
 
 // The sprite in the slot; null for an index outside the table or an empty slot.
 CSprite* Sprite_Get(int32_t index);
 bool Sprite_Exists(int32_t index);
+// The slot's id, or -1 for a name no sprite has.
+int32_t Sprite_Find(const char* name);
+// The slot's name; "<undefined>" for an index outside the table or an empty slot.
+const char* Sprite_GetName(int32_t index);
 // Appends the sprite to the table, which owns it from now on; answers its index.
 int32_t Sprite_Add(CSprite* sprite);
+// Appends the sprite under a name (copied).
+int32_t Sprite_AddNamed(CSprite* sprite, const char* name);
 // Deletes the sprite in the slot and leaves the slot empty; indexes are never reused.
 void Sprite_Delete(int32_t index);
 int32_t Sprite_Count();
+int32_t Sprite_CountExisting();
+// Calls visit(id) for every non-empty slot in ascending order.
+void Sprite_CollectIds(void (*visit)(int32_t id, void* context), void* context);
+// Empties the table before a SPRT chunk fills it.
+void Sprite_Init();
+// Reads the SPRT chunk into the table; false (after a load report) for a
+// chunk or record that does not fit the file.
+bool Sprite_Load(const ChunkView& chunk);
+// Gives run-time sprites fresh textures and entries from their bitmaps.
+void Sprite_InitTextures();
 // Deletes every sprite and empties the table.
 void Sprite_FreeAll();
+// Every instance of the current room showing the sprite recomputes its box
+// before its next collision test.
+void Sprite_MarkInstancesBBoxDirty(int32_t index);

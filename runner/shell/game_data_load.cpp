@@ -9,6 +9,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
 #include "runner/draw/font_table.h"
+#include "runner/draw/sprite.h"
 #include "runner/gfx/texture_pages.h"
 #include "runner/gfx/shader.h"
 #include "runner/instance/object_def.h"
@@ -52,7 +53,7 @@ ChunkEntry s_table[] = {
     {ChunkTag("VARI"), nullptr},         {ChunkTag("EXTN"), nullptr},          {ChunkTag("DAFL"), nullptr},
     {ChunkTag("STAT"), nullptr},         {ChunkTag("HELP"), nullptr},          {ChunkTag("RASP"), nullptr},
     {ChunkTag("PSPS"), nullptr},         {ChunkTag("SOND"), nullptr},          {ChunkTag("AGRP"), nullptr},
-    {ChunkTag("AUDO"), nullptr},         {ChunkTag("SPRT"), nullptr},          {ChunkTag("BGND"), nullptr},
+    {ChunkTag("AUDO"), nullptr},         {ChunkTag("SPRT"), Sprite_Load},         {ChunkTag("BGND"), nullptr},
     {ChunkTag("FONT"), Font_Load},       {ChunkTag("PATH"), nullptr},          {ChunkTag("PSYS"), nullptr},
     {ChunkTag("PSEM"), nullptr},         {ChunkTag("SCPT"), Script_LoadChunk},       {ChunkTag("GLOB"), GLOB_Load},
     {ChunkTag("QWEN"), QWEN_Load},       {ChunkTag("FEAT"), FEAT_Load},        {ChunkTag("CODE"), CODE_Walk},

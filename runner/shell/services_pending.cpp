@@ -48,7 +48,6 @@ void Profiler_Free() {}
 void DebugOverlay_InvalidateDeviceObjects() {}
 int32_t Skeleton_LoadErrorCount() { return 0; }
 void Background_InitTextures() {}
-void Sprite_InitTextures() {}
 void Background_FreeAll() {}
 void Texture_FreeAll() {}
 void VertexFormat_FreeAll() {}

@@ -197,8 +197,12 @@ TEST_F(Collisions, PointsOnTheRightAndBottomEdgesMissUnlessBoxesAreWholePixels)
 
 TEST_F(Collisions, PreciseTestsAskTheMaskOnlyForPerPixelSprites)
 {
-    // No mask has solid pixels yet: a precise test of a per-pixel sprite finds nothing.
-    CInstance* perPixel = Make(AddSprite(16, SPRITE_COLLISION_PRECISE), 10.0f, 20.0f);
+    // A per-pixel sprite whose mask has no solid pixel: only a precise test misses it.
+    const int32_t emptyMask = AddSprite(16, SPRITE_COLLISION_PRECISE);
+    static uint8_t clear[2 * 16] = {};
+    Sprite_Get(emptyMask)->fileMaskData = clear;
+    Sprite_Get(emptyMask)->fileMaskCount = 1;
+    CInstance* perPixel = Make(emptyMask, 10.0f, 20.0f);
     CInstance* boxed = Make(AddSprite(16, SPRITE_COLLISION_BOX), 10.0f, 20.0f);
     for (const bool precise : {false, true}) {
         SCOPED_TRACE(precise);
@@ -209,8 +213,11 @@ TEST_F(Collisions, PreciseTestsAskTheMaskOnlyForPerPixelSprites)
         EXPECT_TRUE(Instance_CollisionPoint(boxed, 15.0f, 25.0f, precise));
         EXPECT_TRUE(Instance_CollisionLine(boxed, 0.0f, 25.0f, 40.0f, 25.0f, precise));
     }
-    // Instances always test precisely.
+    // Instances always test precisely; a sprite without any mask is solid.
     EXPECT_FALSE(Instance_CollisionInstance(perPixel, boxed, true));
+    CInstance* maskless = Make(AddSprite(16, SPRITE_COLLISION_PRECISE), 10.0f, 20.0f);
+    EXPECT_TRUE(Instance_CollisionInstance(maskless, boxed, true));
+    EXPECT_TRUE(Instance_CollisionPoint(maskless, 15.0f, 25.0f, true));
 }
 
 TEST_F(Collisions, ARectangleOverlapMustSurviveRoundingToWholePixels)

@@ -1,0 +1,189 @@
+// Reading one SPRT record of the game data. Frames are the file's own
+// texture-page entries and masks stay in place inside the file; every offset
+// and count is checked against the file first, so a crafted record ends in a
+// load report, never in a read outside the file.
+#include <cmath>
+#include <cstring>
+
+#include "runner/core/console.h"
+#include "runner/draw/sprite.h"
+#include "runner/gfx/texture_page_entry.h"
+#include "runner/shell/game_data.h"
+
+namespace {
+
+constexpr uint32_t kSpriteChunkVersioned = 0xFFFFFFFFu;
+
+// Words of the record read in order; the first one that does not fit the
+// file fails the record.
+class SpriteChunkCursor {
+public:
+    SpriteChunkCursor(const ChunkView& file, uint32_t at) : m_file(file), m_at(at) {}
+
+    bool Next(uint32_t* out)
+    {
+        if (!m_file.FileWord(m_at, out)) return false;
+        m_at += 4;
+        return true;
+    }
+    uint32_t Position() const { return m_at; }
+
+private:
+    const ChunkView& m_file;
+    uint32_t m_at;
+};
+
+bool SpriteChunkEntryFits(const ChunkView& file, uint32_t offset)
+{
+    // Entries are read through typed pointers: whole and 2-byte aligned.
+    return offset % 2 == 0 && offset <= file.fileSize && file.fileSize - offset >= sizeof(TexturePageEntry);
+}
+
+// The count and that many entry offsets at the cursor, as pointers into the file.
+bool SpriteChunkReadEntries(const ChunkView& file, SpriteChunkCursor& cursor, uint32_t count, uint32_t recordOffset,
+                            TexturePageEntry*** entries)
+{
+    if (count > (file.fileSize - cursor.Position()) / 4) {
+        GameData_Fail("Sprite record at offset %u has a frame count (%u) that does not fit the file", recordOffset,
+                      count);
+        return false;
+    }
+    *entries = new TexturePageEntry*[count > 0 ? count : 1]();
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t offset = 0;
+        cursor.Next(&offset);
+        if (offset == 0) continue;
+        if (!SpriteChunkEntryFits(file, offset)) {
+            GameData_Fail("Frame %u of the sprite record at offset %u names a texture-page entry outside the file", i,
+                          recordOffset);
+            return false;
+        }
+        (*entries)[i] = reinterpret_cast<TexturePageEntry*>(const_cast<uint8_t*>(file.file) + offset);
+    }
+    return true;
+}
+
+// The banner the release console shows when a skeleton sprite has no usable skeleton.
+void SpriteChunkReportSkeleton(const char* name)
+{
+    char banner[79];
+    std::memset(banner, '!', 77);
+    banner[77] = '\n';
+    banner[78] = '\0';
+    g_OutputConsole->Output("%s%s", banner, banner);
+    g_OutputConsole->Output("Spine Error Detected: %s - %s\n", name != nullptr ? name : "",
+                            "skeleton animation is not available in this runner");
+    g_OutputConsole->Output("%s%s", banner, banner);
+}
+
+}  // namespace
+
+bool CSprite::LoadFromChunk(const ChunkView& file, uint32_t recordOffset)
+{
+    Clear();
+    uint32_t header[15];
+    SpriteChunkCursor cursor(file, recordOffset);
+    for (uint32_t& word : header)
+        if (!cursor.Next(&word)) {
+            GameData_Fail("Sprite record at offset %u runs past the end of the file", recordOffset);
+            return false;
+        }
+    if (header[0] != 0 && file.Text(header[0]) == nullptr) {
+        GameData_Fail("Sprite record at offset %u names a text outside the file", recordOffset);
+        return false;
+    }
+    width = static_cast<int32_t>(header[1]);
+    height = static_cast<int32_t>(header[2]);
+    if (width < 0 || height < 0 || width > 32767 || height > 32767) {
+        GameData_Fail("Sprite record at offset %u has a frame size (%d x %d) no texture page can hold", recordOffset,
+                      width, height);
+        return false;
+    }
+    bboxLeft = static_cast<float>(static_cast<int32_t>(header[3]));
+    bboxRight = static_cast<float>(static_cast<int32_t>(header[4]));
+    bboxBottom = static_cast<float>(static_cast<int32_t>(header[5]));
+    bboxTop = static_cast<float>(static_cast<int32_t>(header[6]));
+    transparent = header[7] != 0;
+    smooth = header[8] != 0;
+    preload = header[9] != 0;
+    bboxMode = static_cast<int32_t>(header[10]);
+    collisionKind = static_cast<int32_t>(header[11]);
+    xOrigin = static_cast<int32_t>(header[12]);
+    yOrigin = static_cast<int32_t>(header[13]);
+    fromGameData = true;
+
+    uint32_t frames = header[14];
+    uint32_t sequenceOffset = 0;
+    uint32_t nineSliceOffset = 0;
+    if (frames == kSpriteChunkVersioned) {
+        uint32_t version = 0, kindWord = 0, speedWord = 0, speedType = 0;
+        if (!cursor.Next(&version) || !cursor.Next(&kindWord) || !cursor.Next(&speedWord) || !cursor.Next(&speedType) ||
+            (version >= 2 && !cursor.Next(&sequenceOffset)) || (version >= 3 && !cursor.Next(&nineSliceOffset))) {
+            GameData_Fail("Sprite record at offset %u runs past the end of the file", recordOffset);
+            return false;
+        }
+        kind = static_cast<int32_t>(kindWord);
+        std::memcpy(&playbackSpeed, &speedWord, 4);
+        playbackSpeedType = static_cast<int32_t>(speedType);
+        frameCount = 0;
+        if (kind == SPRITE_KIND_BITMAP && !cursor.Next(&frames)) {
+            GameData_Fail("Sprite record at offset %u runs past the end of the file", recordOffset);
+            return false;
+        }
+        if (kind == SPRITE_KIND_SKELETON) {
+            // Skeleton data is not read yet: the sprite stays with no usable skeleton.
+            frameCount = 0x7fffffff;
+            SpriteChunkReportSkeleton(file.Text(header[0]));
+        }
+        // Vector frames are not read yet: such a sprite keeps no frames.
+    } else {
+        kind = SPRITE_KIND_BITMAP;
+        if (frames == 0 && !cursor.Next(&frames)) {
+            GameData_Fail("Sprite record at offset %u runs past the end of the file", recordOffset);
+            return false;
+        }
+    }
+
+    if (kind == SPRITE_KIND_BITMAP) {
+        if (!SpriteChunkReadEntries(file, cursor, frames, recordOffset, &frameEntries)) return false;
+        frameCount = static_cast<int32_t>(frames);
+        uint32_t masks = 0;
+        if (!cursor.Next(&masks)) {
+            GameData_Fail("Sprite record at offset %u runs past the end of the file", recordOffset);
+            return false;
+        }
+        const uint64_t maskBytes = static_cast<uint64_t>(MaskStride()) * static_cast<uint64_t>(height);
+        if (static_cast<uint64_t>(masks) * maskBytes > file.fileSize - cursor.Position()) {
+            GameData_Fail("Sprite record at offset %u has %u masks that run past the end of the file", recordOffset,
+                          masks);
+            return false;
+        }
+        fileMaskCount = static_cast<int32_t>(masks);
+        if (masks > 0) {
+            separateMasks = fileMaskCount == frameCount;
+            fileMaskData = file.file + cursor.Position();
+        } else {
+            fileMaskData = nullptr;
+        }
+    }
+    if (kind != SPRITE_KIND_SKELETON) ComputeCullRadius();
+
+    if (sequenceOffset != 0) {
+        if (sequenceOffset > file.fileSize - 4) {
+            GameData_Fail("Sprite record at offset %u names a sequence outside the file", recordOffset);
+            return false;
+        }
+        hasSequence = true;
+    }
+    if (nineSliceOffset != 0) {
+        uint32_t words[10];
+        SpriteChunkCursor slices(file, nineSliceOffset);
+        for (uint32_t& word : words)
+            if (!slices.Next(&word)) {
+                GameData_Fail("Sprite record at offset %u names nine-slice data outside the file", recordOffset);
+                return false;
+            }
+        nineSliceEnabled = words[4] != 0;
+    }
+    return true;
+}

@@ -1,0 +1,11 @@
+// What the sprite's box and mask code needs from elsewhere.
+#pragma once
+
+#include <cstdint>
+
+class CBitmap32;
+class CSprite;
+
+// A new bitmap of the untrimmed frame read back from its texture page, or
+// null (not a bitmap sprite, a frame out of range, no page to read).
+CBitmap32* Sprite_GenerateBitmapDataForFrame(const CSprite* sprite, int32_t frame);

@@ -1,0 +1,201 @@
+// The SPRT chunk: slots, names, the legacy and versioned record layouts, and
+// records whose offsets or counts do not fit the file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/draw/sprite.h"
+#include "runner/gfx/texture_page_entry.h"
+#include "runner/shell/chunk_view.h"
+
+namespace {
+
+// A file of little-endian words: an 8-byte header, then the chunk.
+class SprtFile {
+public:
+    SprtFile() : m_bytes(8, 0) {}
+
+    uint32_t Here() const { return static_cast<uint32_t>(m_bytes.size()); }
+    uint32_t Word(uint32_t value)
+    {
+        const uint32_t at = Here();
+        m_bytes.resize(at + 4);
+        std::memcpy(&m_bytes[at], &value, 4);
+        return at;
+    }
+    void Patch(uint32_t at, uint32_t value) { std::memcpy(&m_bytes[at], &value, 4); }
+    uint32_t Text(const std::string& text)
+    {
+        const uint32_t at = Here();
+        m_bytes.insert(m_bytes.end(), text.begin(), text.end());
+        m_bytes.push_back(0);
+        while (m_bytes.size() % 4 != 0) m_bytes.push_back(0);
+        return at;
+    }
+    // A texture-page entry whose x tells it apart.
+    uint32_t Entry(int16_t x)
+    {
+        const uint32_t at = Here();
+        const int16_t fields[12] = {x, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0, 0};
+        m_bytes.resize(at + sizeof fields);
+        std::memcpy(&m_bytes[at], fields, sizeof fields);
+        return at;
+    }
+    void Bytes(std::initializer_list<uint8_t> bytes) { m_bytes.insert(m_bytes.end(), bytes); }
+
+    // The chunk begins at 8: a count and that many record offsets to patch.
+    std::vector<uint32_t> Slots(uint32_t count)
+    {
+        Word(count);
+        std::vector<uint32_t> slots;
+        for (uint32_t i = 0; i < count; ++i) slots.push_back(Word(0));
+        return slots;
+    }
+    // The header words 0-13 of a 16 x 8 record with origin (3, 4).
+    uint32_t Header(const std::string& name)
+    {
+        const uint32_t nameAt = Text(name);
+        const uint32_t at = Word(nameAt);
+        for (uint32_t word : {16u, 8u, 1u, 14u, 7u, 0u, 1u, 0u, 1u, 0u, 1u, 3u, 4u}) Word(word);
+        return at;
+    }
+
+    bool Load()
+    {
+        ChunkView chunk;
+        chunk.file = m_bytes.data();
+        chunk.fileSize = static_cast<uint32_t>(m_bytes.size());
+        chunk.start = 8;
+        chunk.length = chunk.fileSize - 8;
+        return Sprite_Load(chunk);
+    }
+    std::vector<uint8_t>& Raw() { return m_bytes; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+class SpriteChunk : public ::testing::Test {
+protected:
+    void TearDown() override { Sprite_FreeAll(); }
+};
+
+}  // namespace
+
+TEST_F(SpriteChunk, EmptySlotsStayEmptyAndTheLaterOfTwoNamesWins)
+{
+    SprtFile file;
+    const std::vector<uint32_t> slots = file.Slots(3);
+    const uint32_t entry = file.Entry(5);
+    for (const uint32_t slot : {slots[0], slots[2]}) {
+        file.Patch(slot, file.Header("spr_twin"));
+        file.Word(1);  // legacy: one frame
+        file.Word(entry);
+        file.Word(0);  // no masks
+    }
+    ASSERT_TRUE(file.Load());
+    EXPECT_EQ(Sprite_Count(), 3);
+    EXPECT_TRUE(Sprite_Exists(0));
+    EXPECT_FALSE(Sprite_Exists(1));
+    EXPECT_TRUE(Sprite_Exists(2));
+    EXPECT_EQ(Sprite_Find("spr_twin"), 2);
+    EXPECT_EQ(Sprite_Find("spr_none"), -1);
+    EXPECT_STREQ(Sprite_GetName(0), "spr_twin");
+    EXPECT_STREQ(Sprite_GetName(1), "<undefined>");
+    EXPECT_STREQ(Sprite_GetName(-1), "<undefined>");
+    EXPECT_EQ(Sprite_CountExisting(), 2);
+
+    const CSprite* sprite = Sprite_Get(2);
+    EXPECT_EQ(sprite->index, 2);
+    EXPECT_EQ(sprite->width, 16);
+    EXPECT_EQ(sprite->bboxRight, 14.0f);
+    EXPECT_EQ(sprite->bboxBottom, 7.0f);
+    EXPECT_EQ(sprite->xOrigin, 3);
+    EXPECT_TRUE(sprite->fromGameData);
+    EXPECT_EQ(sprite->GetFrameEntry(0)->x, 5);
+    EXPECT_EQ(sprite->cullRadius, 14);  // ceil(sqrt(13^2 + 4^2))
+
+    // Deleting a sprite frees its name for the next one.
+    Sprite_Delete(2);
+    EXPECT_EQ(Sprite_Find("spr_twin"), -1);
+}
+
+TEST_F(SpriteChunk, EveryLayoutFindsItsFramesAndMasks)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> afterHeader;  // word 14 onwards, up to the frame count
+        int32_t kind;
+        float speed;
+    } cases[] = {
+        {"legacy", {2}, SPRITE_KIND_BITMAP, 30.0f},
+        {"legacy with the count in word 15", {0, 2}, SPRITE_KIND_BITMAP, 30.0f},
+        {"version 1", {0xFFFFFFFFu, 1, 0, 0x41200000u /* 10.0 */, 1, 2}, SPRITE_KIND_BITMAP, 10.0f},
+        {"version 2", {0xFFFFFFFFu, 2, 0, 0x41200000u, 1, 0, 2}, SPRITE_KIND_BITMAP, 10.0f},
+        {"version 3", {0xFFFFFFFFu, 3, 0, 0x41200000u, 1, 0, 0, 2}, SPRITE_KIND_BITMAP, 10.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SprtFile file;
+        const uint32_t slot = file.Slots(1)[0];
+        const uint32_t first = file.Entry(11), second = file.Entry(22);
+        file.Patch(slot, file.Header(c.name));
+        for (const uint32_t word : c.afterHeader) file.Word(word);
+        file.Word(first);
+        file.Word(second);
+        file.Word(1);  // one 16 x 8 mask: 2 bytes a row
+        for (int row = 0; row < 8; ++row) file.Bytes({static_cast<uint8_t>(row), 0xFF});
+        ASSERT_TRUE(file.Load());
+        const CSprite* sprite = Sprite_Get(0);
+        EXPECT_EQ(sprite->kind, c.kind);
+        EXPECT_EQ(sprite->playbackSpeed, c.speed);
+        ASSERT_EQ(sprite->frameCount, 2);
+        EXPECT_EQ(sprite->GetFrameEntry(0)->x, 11);
+        EXPECT_EQ(sprite->GetFrameEntry(-1)->x, 22);
+        // One mask for two frames: both collide with it.
+        EXPECT_FALSE(sprite->separateMasks);
+        EXPECT_EQ(sprite->GetMask(1)[2 * 5], 5);
+        Sprite_FreeAll();
+    }
+}
+
+TEST_F(SpriteChunk, RecordsThatDoNotFitTheFileFailTheLoad)
+{
+    struct Case {
+        const char* name;
+        // Words after the header's word 13, then what to break.
+        std::vector<uint32_t> afterHeader;
+        int32_t corruptEntry;  // 0: sound entries; 1: an entry past the end; 2: an odd offset
+    } cases[] = {
+        {"frame count past the end", {0x40000000u}, 0},
+        {"mask count past the end", {1, 0, 0x10000000u}, 0},
+        {"masks one byte short", {1, 0, 1}, 0},
+        {"entry outside the file", {1, 0, 0}, 1},
+        {"entry at an odd offset", {1, 0, 0}, 2},
+        {"header cut short", {}, 0},
+        {"versioned header cut short", {0xFFFFFFFFu, 3, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SprtFile file;
+        const uint32_t slot = file.Slots(1)[0];
+        const uint32_t entry = file.Entry(1);
+        file.Patch(slot, file.Header("spr_bad"));
+        uint32_t entryWord = 0;
+        for (size_t i = 0; i < c.afterHeader.size(); ++i) {
+            const uint32_t at = file.Word(c.afterHeader[i]);
+            if (i == 1) entryWord = at;
+        }
+        if (entryWord != 0) file.Patch(entryWord, c.corruptEntry == 1 ? 0x7FFFFFF0u : entry + (c.corruptEntry == 2));
+        // 15 bytes of a 16-byte mask (the case with one mask).
+        if (std::string(c.name) == "masks one byte short") file.Raw().resize(file.Raw().size() + 15);
+        EXPECT_FALSE(file.Load());
+        EXPECT_EQ(Sprite_Count(), 0);
+    }
+    // A count larger than the chunk fails before any record is read.
+    SprtFile huge;
+    huge.Word(1000);
+    EXPECT_FALSE(huge.Load());
+}
