@@ -4,6 +4,7 @@
 // lands; each group says who fills them.
 #include "runner/draw/draw_builtins.h"
 #include "runner/draw/font_builtins.h"
+#include "runner/draw/sprite_draw_builtins.h"
 #include <iterator>
 
 #include "runner/script/builtin_table.h"
@@ -199,16 +200,16 @@ constexpr FunctionListRow kGraphicsRows[] = {
     {"draw_text_ext_transformed_colour", nullptr, 13},
     {"draw_self", F_DrawSelf, 0},
     // Sprite drawing: open until the sprite draw built-ins land.
-    {"draw_sprite", nullptr, 4},
-    {"draw_sprite_ext", nullptr, 9},
-    {"draw_sprite_pos", nullptr, 11},
-    {"draw_sprite_stretched", nullptr, 6},
-    {"draw_sprite_stretched_ext", nullptr, 8},
-    {"draw_sprite_part", nullptr, 8},
-    {"draw_sprite_part_ext", nullptr, 12},
-    {"draw_sprite_general", nullptr, 16},
-    {"draw_sprite_tiled", nullptr, 4},
-    {"draw_sprite_tiled_ext", nullptr, 8},
+    {"draw_sprite", F_DrawSprite, 4},
+    {"draw_sprite_ext", F_DrawSpriteExt, 9},
+    {"draw_sprite_pos", F_DrawSpritePos, 11},
+    {"draw_sprite_stretched", F_DrawSpriteStretched, 6},
+    {"draw_sprite_stretched_ext", F_DrawSpriteStretchedExt, 8},
+    {"draw_sprite_part", F_DrawSpritePart, 8},
+    {"draw_sprite_part_ext", F_DrawSpritePartExt, 12},
+    {"draw_sprite_general", F_DrawSpriteGeneral, 16},
+    {"draw_sprite_tiled", F_DrawSpriteTiled, 4},
+    {"draw_sprite_tiled_ext", F_DrawSpriteTiledExt, 8},
     {"shader_enable_corner_id", F_ShaderEnableCornerId, 1},
     // Surfaces: open until the surface built-ins land.
     {"surface_create", nullptr, -1},

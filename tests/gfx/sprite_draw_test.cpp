@@ -1,0 +1,143 @@
+// Sprites drawn on the OpenGL device: the transformed, tiled, part,
+// stretched, four-colour and four-corner forms against golden images, and
+// the frame and culling rules.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runner/draw/sprite.h"
+#include "runner/gfx/bitmap32.h"
+#include "runner/gfx/gfx_builtins_internal.h"
+#include "tests/gfx/batcher_test_support.h"
+#include "tests/gfx/golden_image.h"
+
+namespace {
+
+constexpr uint32_t kSpriteRed = 0xFF0000FFu;
+constexpr uint32_t kSpriteGreen = 0xFF00FF00u;
+constexpr uint32_t kSpriteBlue = 0xFFFF0000u;
+
+class SpriteDrawTest : public BatcherTest {
+protected:
+    void TearDown() override
+    {
+        delete m_sprite;
+        g_GR_NoCulling = false;
+        BatcherTest::TearDown();
+    }
+
+    // An 8 x 8 run-time sprite of `frames` frames: quarters red, green, blue
+    // and white, with a transparent top-left pixel; frame k has k + 1 green
+    // pixels down its right edge painted black, so frames tell apart.
+    CSprite* MakeSprite(int32_t frames, int32_t xOrigin = 0, int32_t yOrigin = 0)
+    {
+        m_sprite = new CSprite();
+        CSprite& sprite = *m_sprite;
+        sprite.width = sprite.height = 8;
+        sprite.xOrigin = xOrigin;
+        sprite.yOrigin = yOrigin;
+        sprite.frameCount = sprite.bitmapCount = frames;
+        sprite.bitmaps = new CBitmap32*[static_cast<size_t>(frames)];
+        for (int32_t k = 0; k < frames; ++k) {
+            std::vector<uint32_t> pixels(64);
+            for (int32_t y = 0; y < 8; ++y)
+                for (int32_t x = 0; x < 8; ++x)
+                    pixels[static_cast<size_t>(y * 8 + x)] =
+                        y < 4 ? (x < 4 ? kSpriteRed : kSpriteGreen) : (x < 4 ? kSpriteBlue : kBatcherWhite);
+            pixels[0] = 0;
+            for (int32_t y = 0; y <= k && y < 4; ++y) pixels[static_cast<size_t>(y * 8 + 7)] = kBatcherBlack;
+            sprite.bitmaps[k] = new CBitmap32(8, 8, pixels.data());
+        }
+        sprite.CreateTextures(true);
+        sprite.BuildFrameEntries();
+        sprite.ComputeCullRadius();
+        return m_sprite;
+    }
+
+    CSprite* m_sprite = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SpriteDrawTest, TransformedDrawsMatchTheirGoldenImage)
+{
+    const CSprite* sprite = MakeSprite(1);
+    const CSprite* centred = sprite;
+    sprite->Draw(0, 2, 2, 1, 1, 0, 0xFFFFFF, 1);        // as it is
+    sprite->Draw(0, 12, 2, 2, 1.5f, 0, 0xFFFFFF, 1);    // scaled
+    m_sprite->xOrigin = m_sprite->yOrigin = 4;
+    centred->Draw(0, 40, 8, 1.5f, 1.5f, 45, 0xFFFFFF, 1);  // turned about its centre
+    centred->Draw(0, 56, 8, -1, 1, 90, 0xFFFFFF, 1);       // mirrored, then turned
+    centred->Draw(0, 8, 30, 2, 2, 0, 0x00FFFF, 1);         // blended yellow
+    centred->Draw(0, 30, 30, 2, 2, 0, 0xFFFFFF, 0.5f);     // half transparent
+    centred->Draw(0, 52, 30, 1, 2, -30, 0xFF00FF, 0.75f);  // all at once
+    golden::Expect("sprite_draw_ext", ReadFrame(), kWidth, kHeight);
+}
+
+TEST_F(SpriteDrawTest, PartStretchedGeneralAndCornerDrawsMatchTheirGoldenImage)
+{
+    const CSprite* sprite = MakeSprite(1, 4, 4);
+    sprite->DrawPart(0, 2, 2, 4, 4, 2, 2, 2, 2, 0xFFFFFF, 1);  // the middle, doubled; the origin is not used
+    sprite->DrawStretched(0, 14, 2, 30, 10, 0xFFFFFF, 1);     // top-left corner at (14, 2) whatever the origin
+    sprite->DrawGeneral(0, 0, 0, 8, 8, 48, 2, 1.5f, 1.5f, 0, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000, 1);
+    sprite->DrawGeneral(0, 4, 0, 4, 8, 6, 40, 2, 1, 30, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
+    sprite->DrawPos(0, 24, 20, 44, 24, 40, 44, 20, 40, 0xFFFFFF, 1);
+    golden::Expect("sprite_draw_part", ReadFrame(), kWidth, kHeight);
+}
+
+TEST_F(SpriteDrawTest, TiledDrawsRepeatAcrossTheView)
+{
+    const CSprite* sprite = MakeSprite(1, 4, 4);
+    sprite->DrawTiled(0, 3, 2, 1.5f, 1, true, true, 0, 0, kWidth, kHeight, 0xFFFFFF, 1);
+    golden::Expect("sprite_draw_tiled", ReadFrame(), kWidth, kHeight);
+}
+
+TEST_F(SpriteDrawTest, FramesWrapByTheRulesOfEachForm)
+{
+    // Frame k blackens k + 1 pixels of the right edge's top: the black count tells the frame.
+    const CSprite* sprite = MakeSprite(4);
+    auto frameDrawn = [&](auto draw) {
+        Graphics::Clear(kBatcherBlack, 1.0f, 0, 3);
+        draw();
+        const std::vector<uint32_t> pixels = ReadFrame();
+        int32_t black = 0;
+        for (int32_t y = 0; y < 4; ++y) black += PixelAt(pixels, 17, 10 + y) == kBatcherBlack ? 1 : 0;
+        return black - 1;
+    };
+    struct Case {
+        const char* form;
+        float frame;
+        bool simple;
+        int32_t expected;
+    } cases[] = {
+        {"Draw -1", -1.0f, false, 3},  {"Draw 5.7", 5.7f, false, 1},       {"Draw -0.5", -0.5f, false, 3},
+        {"DrawSimple -0.5", -0.5f, true, 0}, {"DrawSimple -1.1", -1.1f, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const int32_t drawn = frameDrawn([&] {
+            if (c.simple)
+                sprite->DrawSimple(c.frame, 10, 10);
+            else
+                sprite->Draw(c.frame, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
+        });
+        EXPECT_EQ(drawn, c.expected);
+    }
+    EXPECT_EQ(GR_WrapFloat(-1, 4), 3.0f);
+    EXPECT_EQ(GR_WrapFloat(5, 4), 1.0f);
+    EXPECT_EQ(GR_WrapFloat(2.5f, 0), 2.5f);
+}
+
+TEST_F(SpriteDrawTest, SpritesWhollyOutsideTheViewAreCulledUnlessCullingIsOff)
+{
+    const CSprite* sprite = MakeSprite(1);
+    const uint32_t before = g_BatcherStats.allocRequests;
+    sprite->Draw(0, -40, 10, 1, 1, 0, 0xFFFFFF, 1);  // radius 12 about x = -40
+    sprite->DrawStretched(0, 100, 10, 0, 8, 0xFFFFFF, 1);  // no width: nothing
+    EXPECT_EQ(g_BatcherStats.allocRequests, before);
+    sprite->Draw(0, -40, 10, 4, 4, 0, 0xFFFFFF, 1);  // scaled, the circle reaches the view
+    EXPECT_EQ(g_BatcherStats.allocRequests, before + 1);
+    g_GR_NoCulling = true;
+    sprite->Draw(0, -40, 10, 1, 1, 0, 0xFFFFFF, 1);
+    EXPECT_EQ(g_BatcherStats.allocRequests, before + 2);
+}
