@@ -18,7 +18,7 @@ struct SpriteTable {
     StringHashMap byName{8};
 };
 
-SpriteTable& Table()
+SpriteTable& SpriteTableGet()
 {
     static SpriteTable table;
     return table;
@@ -36,7 +36,7 @@ char* SpriteTableCopyName(const char* name)
 // Drops the slot's name from the map when the map still gives it this slot.
 void SpriteTableForgetName(int32_t index)
 {
-    SpriteTable& table = Table();
+    SpriteTable& table = SpriteTableGet();
     const char* name = table.names[static_cast<size_t>(index)];
     if (name == nullptr) return;
     const int32_t* found = table.byName.Find(name);
@@ -45,7 +45,7 @@ void SpriteTableForgetName(int32_t index)
 
 void SpriteTableStore(int32_t index, CSprite* sprite, const char* name)
 {
-    SpriteTable& table = Table();
+    SpriteTable& table = SpriteTableGet();
     const auto slot = static_cast<size_t>(index);
     delete[] table.names[slot];
     table.slots[slot] = sprite;
@@ -60,7 +60,7 @@ void SpriteTableStore(int32_t index, CSprite* sprite, const char* name)
 
 CSprite* Sprite_Get(int32_t index)
 {
-    const SpriteTable& table = Table();
+    const SpriteTable& table = SpriteTableGet();
     if (index < 0 || static_cast<size_t>(index) >= table.slots.size()) return nullptr;
     return table.slots[static_cast<size_t>(index)];
 }
@@ -70,20 +70,20 @@ bool Sprite_Exists(int32_t index) { return Sprite_Get(index) != nullptr; }
 int32_t Sprite_Find(const char* name)
 {
     if (name == nullptr) return -1;
-    const int32_t* found = Table().byName.Find(name);
+    const int32_t* found = SpriteTableGet().byName.Find(name);
     return found != nullptr ? *found : -1;
 }
 
 const char* Sprite_GetName(int32_t index)
 {
     if (!Sprite_Exists(index)) return "<undefined>";
-    const char* name = Table().names[static_cast<size_t>(index)];
+    const char* name = SpriteTableGet().names[static_cast<size_t>(index)];
     return name != nullptr ? name : "<undefined>";
 }
 
 int32_t Sprite_AddNamed(CSprite* sprite, const char* name)
 {
-    SpriteTable& table = Table();
+    SpriteTable& table = SpriteTableGet();
     const auto index = static_cast<int32_t>(table.slots.size());
     table.slots.push_back(nullptr);
     table.names.push_back(nullptr);
@@ -97,7 +97,7 @@ void Sprite_Delete(int32_t index)
 {
     CSprite* sprite = Sprite_Get(index);
     if (sprite == nullptr) return;
-    SpriteTable& table = Table();
+    SpriteTable& table = SpriteTableGet();
     SpriteTableForgetName(index);
     table.slots[static_cast<size_t>(index)] = nullptr;
     delete[] table.names[static_cast<size_t>(index)];
@@ -105,25 +105,25 @@ void Sprite_Delete(int32_t index)
     delete sprite;
 }
 
-int32_t Sprite_Count() { return static_cast<int32_t>(Table().slots.size()); }
+int32_t Sprite_Count() { return static_cast<int32_t>(SpriteTableGet().slots.size()); }
 
 int32_t Sprite_CountExisting()
 {
     int32_t count = 0;
-    for (const CSprite* sprite : Table().slots) count += sprite != nullptr ? 1 : 0;
+    for (const CSprite* sprite : SpriteTableGet().slots) count += sprite != nullptr ? 1 : 0;
     return count;
 }
 
 void Sprite_CollectIds(void (*visit)(int32_t id, void* context), void* context)
 {
-    const SpriteTable& table = Table();
+    const SpriteTable& table = SpriteTableGet();
     for (size_t i = 0; i < table.slots.size(); ++i)
         if (table.slots[i] != nullptr) visit(static_cast<int32_t>(i), context);
 }
 
 void Sprite_FreeAll()
 {
-    SpriteTable& table = Table();
+    SpriteTable& table = SpriteTableGet();
     for (CSprite* sprite : table.slots) {
         if (sprite == nullptr) continue;
         sprite->ReleaseTextures();
@@ -147,7 +147,7 @@ bool Sprite_Load(const ChunkView& chunk)
         return false;
     }
     Sprite_Init();
-    SpriteTable& table = Table();
+    SpriteTable& table = SpriteTableGet();
     table.slots.assign(count, nullptr);
     table.names.assign(count, nullptr);
     for (uint32_t i = 0; i < count; ++i) {
@@ -168,7 +168,7 @@ bool Sprite_Load(const ChunkView& chunk)
 
 void Sprite_InitTextures()
 {
-    for (CSprite* sprite : Table().slots) {
+    for (CSprite* sprite : SpriteTableGet().slots) {
         if (sprite == nullptr) continue;
         sprite->CreateTextures(false);
         sprite->BuildFrameEntries();

@@ -9,7 +9,7 @@
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_page_entry.h"
-#include "runner/gfx/texture_pages_pending.h"
+#include "runner/gfx/texture_pages.h"
 
 namespace {
 

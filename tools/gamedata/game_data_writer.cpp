@@ -7,6 +7,7 @@
 #include "tools/gamedata/options_writer.h"
 #include "tools/gamedata/rooms_writer.h"
 #include "tools/gamedata/scripts_writer.h"
+#include "tools/gamedata/sprites_writer.h"
 #include "tools/gamedata/texture_pages_writer.h"
 #include "tools/gamedata/shaders_writer.h"
 
@@ -27,7 +28,9 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     TexturePageSet pages(description.texturePageSize);
     AddDescribedImages(pages, description.images);
     const std::vector<std::optional<PlacedFont>> fonts = AddFontPages(pages, description.fonts);
+    const std::vector<PlacedSprite> sprites = AddSpriteFrames(pages, description.sprites);
     pages.Write(writer);
+    if (!description.sprites.empty()) WriteSprites(writer, description.sprites, sprites, pages);
     if (!description.fonts.empty())
         WriteFonts(writer, description.fonts, fonts, pages, description.header.formatVersion);
     if (!description.shaders.empty()) WriteShaders(writer, description.shaders);

@@ -179,6 +179,30 @@ struct ShaderDescription {
     std::vector<std::string> attributes;
 };
 
+// A sprite whose frames are images packed onto the texture pages: PNG files,
+// or pixels given in code (0xAABBGGRR words, rows from the top), all of the
+// frame size. Precise sprites get one mask a frame from the frames' alpha
+// (separateMasks) or one mask of every frame's pixels.
+struct SpriteFrameDescription {
+    std::string file;
+    std::vector<uint32_t> pixels;
+};
+
+struct SpriteDescription {
+    std::string name;
+    int32_t width = 0;  // 0: the first frame's size
+    int32_t height = 0;
+    int32_t xOrigin = 0;
+    int32_t yOrigin = 0;
+    int32_t collisionKind = 1;  // 0 box, 1 precise, 2 rotated box
+    int32_t bboxMode = 0;       // 0 automatic (the opaque pixels), 1 full image, 2 manual
+    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;  // manual box
+    bool separateMasks = true;
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0;
+    std::vector<SpriteFrameDescription> frames;
+};
+
 struct GameDescription {
     HeaderDescription header;
     std::vector<std::string> strings;  // the string table's first entries, in order
@@ -207,6 +231,8 @@ struct GameDescription {
     int32_t texturePageSize = 1024;
     // Shaders by index; an empty slot is a hole. No chunk when empty.
     std::vector<std::optional<ShaderDescription>> shaders;
+    // Sprites by index; an empty slot is a hole. No chunk when empty.
+    std::vector<std::optional<SpriteDescription>> sprites;
 };
 
 // The file's bytes. Throws std::invalid_argument for a description that cannot be written.
