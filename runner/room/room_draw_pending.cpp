@@ -1,7 +1,7 @@
 // Stands in for what cameras and room drawing reach of areas built later:
 // no surface exists, so the application surface is never in use and the
-// views are drawn straight to the frame; no cursor sprite or instance
-// sprite is drawn; until rooms have layers the draw passes have nothing to
+// views are drawn straight to the frame; no cursor sprite is drawn; until
+// rooms have layers the draw passes have nothing to
 // walk.
 #include "runner/room/camera_pending.h"
 #include "runner/room/room_draw.h"
@@ -23,7 +23,6 @@ void AppSurface_Draw(int32_t /*surface*/, int32_t /*x*/, int32_t /*y*/, int32_t 
 }
 
 void Room_DrawCursorSprite(int32_t /*windowWidth*/, int32_t /*windowHeight*/) {}
-void Instance_DrawSprite(CInstance* /*instance*/) {}
 
 void Room_PerformDrawEvent(const float /*rect*/[4], int32_t /*type*/, int32_t /*subtype*/) {}
 bool Room_PerformPreDrawEvent(const float /*rect*/[4], int32_t /*type*/, int32_t /*subtype*/, bool /*clear*/)
