@@ -43,6 +43,8 @@ void Image_FreePNG(uint8_t* pixels);
 void Image_FreeQOI(uint8_t* pixels);
 void Image_FreeGIF(uint8_t* pixels);
 void Image_FreeJPEG(uint8_t* pixels);
+// Frees the pixels of any decoder.
+void Image_FreePixels(uint8_t* pixels);
 
 // Shrinks width x height pixels of source into newWidth x newHeight pixels of
 // destination, each output pixel the mean of a 2 x 2 block (the last row and

@@ -26,6 +26,8 @@ uint8_t* Image_AllocPixels(int32_t width, int32_t height, bool clear)
     return static_cast<uint8_t*>(MemoryManager::TryAlloc(bytes, __FILE__, __LINE__, clear));
 }
 
+void Image_FreePixels(uint8_t* pixels) { MM_Free(pixels); }
+
 void Image_SetGlobalTextureScale(int32_t scale) { s_globalTextureScale.store(std::max(scale, 1)); }
 
 int32_t Image_GetGlobalTextureScale() { return s_globalTextureScale.load(); }

@@ -109,10 +109,16 @@ bool GifDecode_Raster(GifFileType* gif, const ColorMapObject* map, int transpare
 
 // Each transparent pixel takes the mean colour of the opaque pixels around
 // it; opaque pixels never change, so the order of the walk does not matter.
-void GifDecode_Bleed(uint8_t* pixels, int width, int height)
+// Only the frame and the pixels next to it can have opaque neighbours: the
+// walk stays there, however large the screen.
+void GifDecode_Bleed(uint8_t* pixels, int width, int height, const GifImageDesc& frame)
 {
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
+    const int top = frame.Top > 0 ? frame.Top - 1 : 0;
+    const int left = frame.Left > 0 ? frame.Left - 1 : 0;
+    const int bottom = frame.Top + frame.Height + 1 < height ? frame.Top + frame.Height + 1 : height;
+    const int right = frame.Left + frame.Width + 1 < width ? frame.Left + frame.Width + 1 : width;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
             uint8_t* out = pixels + (static_cast<size_t>(y) * width + x) * 4;
             if (out[3] != 0) continue;
             uint32_t sum[3] = {0, 0, 0};
@@ -164,7 +170,7 @@ uint8_t* ReadGIF(const uint8_t* data, uint32_t size, int32_t* width, int32_t* he
         // An image's own colour table is the one its indices refer to.
         const ColorMapObject* map = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
         ok = GifDecode_Raster(gif, map, transparent, pixels);
-        if (ok && bleed && map != nullptr) GifDecode_Bleed(pixels, gif->SWidth, gif->SHeight);
+        if (ok && bleed && map != nullptr) GifDecode_Bleed(pixels, gif->SWidth, gif->SHeight, gif->Image);
     }
     if (!ok || pixels == nullptr) {
         g_OutputConsole->Output("ReadGIF :: a GIF error occured\n");

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
@@ -26,10 +27,14 @@ void JpegDecode_ErrorExit(j_common_ptr info)
     std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
 }
 
-// Warnings (data cut short, say) are not worth a line each.
+// Data that ends before the image does fails the decode at once: libjpeg
+// would go on filling every remaining row of the size the header claims.
+// Other warnings are not worth a line each.
 void JpegDecode_EmitMessage(j_common_ptr info, int level)
 {
-    if (level < 0) ++info->err->num_warnings;
+    if (level >= 0) return;
+    ++info->err->num_warnings;
+    if (info->err->msg_code == JWRN_JPEG_EOF) std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
 }
 
 struct JpegDecodeState {

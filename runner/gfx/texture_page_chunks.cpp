@@ -8,6 +8,7 @@
 
 #include "runner/core/console.h"
 #include "runner/gfx/texture.h"
+#include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_pages.h"
 #include "runner/shell/chunk_view.h"
 #include "runner/shell/game_data.h"
@@ -119,8 +120,8 @@ bool TXTR_Load(const ChunkView& chunk)
         page->txtrIndex = static_cast<int32_t>(i);
         page->fileNumber = words[5];
         page->mipLimit = words[1];
-        // Texture groups are not read yet: every page of the file is in the default group.
-        page->group = 0;
+        // Marked with its group once every page exists.
+        page->group = -1;
         if (page->texture == nullptr) {
             const auto width = static_cast<int16_t>(words[3] & 0xFFFF);
             const auto height = static_cast<int16_t>(words[4] & 0xFFFF);
@@ -135,6 +136,8 @@ bool TXTR_Load(const ChunkView& chunk)
         s_txtrTextureIds[i] = id;
     }
     s_txtrRead = true;
+    TextureGroup_RemapPages();
+    TextureGroup_MarkPages();
     TexturePageChunks_RewriteEntries();
     return true;
 }
@@ -182,6 +185,7 @@ void TexturePages_ForgetGameData()
     s_fallbackImage = nullptr;
     s_tpagRead = false;
     s_txtrRead = false;
+    TextureGroups_Forget();
 }
 
 int32_t TXTR_GetTextureId(int32_t txtrIndex)

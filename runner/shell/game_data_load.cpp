@@ -10,6 +10,7 @@
 #include "runner/core/string_helpers.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/sprite.h"
+#include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_pages.h"
 #include "runner/gfx/shader.h"
 #include "runner/instance/object_def.h"
@@ -58,7 +59,7 @@ ChunkEntry s_table[] = {
     {ChunkTag("PSEM"), nullptr},         {ChunkTag("SCPT"), Script_LoadChunk},       {ChunkTag("GLOB"), GLOB_Load},
     {ChunkTag("QWEN"), QWEN_Load},       {ChunkTag("FEAT"), FEAT_Load},        {ChunkTag("CODE"), CODE_Walk},
     {ChunkTag("FUNC"), Code_LinkFunctions}, {ChunkTag("SHDR"), Shader_Load},   {ChunkTag("FEDS"), nullptr},
-    {ChunkTag("TGIN"), nullptr},         {ChunkTag("TXTR"), TXTR_Load},        {ChunkTag("TPAG"), TPAG_Load},
+    {ChunkTag("TGIN"), TGIN_Load},       {ChunkTag("TXTR"), TXTR_Load},        {ChunkTag("TPAG"), TPAG_Load},
     {ChunkTag("EMBI"), EMBI_Load},       {ChunkTag("TMLN"), nullptr},          {ChunkTag("ACRV"), nullptr},
     {ChunkTag("SEQN"), nullptr},         {ChunkTag("OBJT"), Object_LoadChunk}, {ChunkTag("TAGS"), nullptr},
     {ChunkTag("LANG"), nullptr},         {ChunkTag("ROOM"), Room_Load},          {ChunkTag("NINE"), NINE_Load},

@@ -9,7 +9,6 @@ void Particles_CreateTextures() {}
 void Particles_Shutdown() {}
 void HighScore_Init() {}
 void HighScore_Save() {}
-void TextureLoadManager_Init() {}
 void LoadSave_CreateTempFolder() {}
 void LoadSave_DeleteTempFolder() {}
 void LoadSave_CloseTextFiles() {}

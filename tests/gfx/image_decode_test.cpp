@@ -329,7 +329,8 @@ TEST(ImageDecode, BrokenDataFailsCleanly)
     const std::vector<uint8_t> packed = gamedata::EncodeFioqBzip2(pixels.data(), 40, 30);
     const GifColorType colours[4] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
     const std::vector<uint8_t> gif = EncodeGif(4, 3, GifFrame{0, 0, 4, 3, std::vector<uint8_t>(12, 1)}, colours);
-    std::vector<uint8_t> grey(64 * 64, 0x30);
+    std::vector<uint8_t> grey(64 * 64);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(i * 7);
     const std::vector<uint8_t> jpeg = EncodeJpeg(64, 64, 1, grey.data());
     std::vector<uint8_t> hugeGif = gif;
     hugeGif[6] = hugeGif[7] = hugeGif[8] = hugeGif[9] = 0xFF;  // a 65535 x 65535 screen
@@ -357,6 +358,7 @@ TEST(ImageDecode, BrokenDataFailsCleanly)
         {"gif header only", Cut(gif, 8)},
         {"gif screen too large", hugeGif},
         {"jpeg cut in its header", Cut(jpeg, 30)},
+        {"jpeg cut in its pixels", Cut(jpeg, jpeg.size() - 40)},
         {"jpeg too large", JpegWithSize(jpeg, 60000, 60000)},
     };
     for (const BrokenCase& c : cases) {

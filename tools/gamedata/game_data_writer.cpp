@@ -29,6 +29,7 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     AddDescribedImages(pages, description.images);
     const std::vector<std::optional<PlacedFont>> fonts = AddFontPages(pages, description.fonts);
     const std::vector<PlacedSprite> sprites = AddSpriteFrames(pages, description.sprites);
+    ApplyPageDescriptions(pages, description);
     pages.Write(writer);
     if (!description.sprites.empty()) WriteSprites(writer, description.sprites, sprites, pages);
     if (!description.fonts.empty())

@@ -203,6 +203,25 @@ struct SpriteDescription {
     std::vector<SpriteFrameDescription> frames;
 };
 
+// How texture page `page` is stored: "png", "fioq" or "2zoq", inside the
+// game data or, when external, as a file of its own beside the game.
+struct TexturePageDescription {
+    int32_t page = 0;
+    std::string encoding = "png";
+    bool external = false;
+    uint32_t fileNumber = 0;
+};
+
+// A texture group (TGIN): its pages by index, and for a dynamic group the
+// folder and extension of its page files.
+struct TextureGroupDescription {
+    std::string name;
+    std::string directory;
+    std::string extension;
+    bool dynamic = false;
+    std::vector<int32_t> pages;
+};
+
 struct GameDescription {
     HeaderDescription header;
     std::vector<std::string> strings;  // the string table's first entries, in order
@@ -233,7 +252,17 @@ struct GameDescription {
     std::vector<std::optional<ShaderDescription>> shaders;
     // Sprites by index; an empty slot is a hole. No chunk when empty.
     std::vector<std::optional<SpriteDescription>> sprites;
+    std::vector<TexturePageDescription> texturePages;
+    std::vector<TextureGroupDescription> textureGroups;
 };
+
+// The files of the description's external texture pages: each name as the
+// runner looks for it in the game's folder, and the file's bytes.
+struct ExternalPageFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+std::vector<ExternalPageFile> ExternalPageFiles(const GameDescription& description);
 
 // The file's bytes. Throws std::invalid_argument for a description that cannot be written.
 std::vector<uint8_t> WriteGameData(const GameDescription& description);

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tools/gamedata/fioq_encoder.h"
 #include "tools/gamedata/font_baker.h"
+#include "tools/gamedata/fonts_writer.h"
 #include "tools/gamedata/game_description.h"
 
 namespace gamedata {
@@ -95,9 +97,63 @@ int32_t TexturePageSet::AddEntry(const PageEntryPlacement& placement)
 
 void TexturePageSet::Embed(const std::string& name, int32_t entry) { m_embedded.emplace_back(name, entry); }
 
+void TexturePageSet::SetPageEncoding(int32_t page, PageEncoding encoding)
+{
+    m_pages.at(static_cast<size_t>(page)).encoding = encoding;
+}
+
+void TexturePageSet::SetPageExternal(int32_t page, uint32_t fileNumber)
+{
+    m_pages.at(static_cast<size_t>(page)).external = true;
+    m_pages.at(static_cast<size_t>(page)).fileNumber = fileNumber;
+}
+
+std::vector<uint8_t> TexturePageSet::EncodePage(int32_t index) const
+{
+    const Page& page = m_pages.at(static_cast<size_t>(index));
+    const auto width = static_cast<uint32_t>(page.width);
+    const auto height = static_cast<uint32_t>(page.height);
+    switch (page.encoding) {
+    case PageEncoding::Fioq: return EncodeFioq(page.rgba.data(), width, height);
+    case PageEncoding::FioqBzip2: return EncodeFioqBzip2(page.rgba.data(), width, height);
+    case PageEncoding::Png: break;
+    }
+    return EncodePng(page.rgba, page.width, page.height);
+}
+
+// TGIN: version 1, the groups' offsets, then each group's record and its
+// lists (pages by TXTR index; no sprites, fonts or tilesets).
+void TexturePageSet::WriteGroups(GameDataWriter& writer)
+{
+    ChunkBuilder& groups = writer.AddChunk("TGIN");
+    groups.U32(1);
+    groups.U32(static_cast<uint32_t>(m_groups.size()));
+    const uint32_t slots = groups.Size();
+    groups.Pad(4 * m_groups.size());
+    for (size_t i = 0; i < m_groups.size(); ++i) {
+        const TextureGroupPlan& group = m_groups[i];
+        groups.PatchLabelRef(slots + 4 * static_cast<uint32_t>(i), groups.Here());
+        groups.StringRef(group.name);
+        groups.StringRef(group.directory.empty() ? std::nullopt : std::optional<std::string>(group.directory));
+        groups.StringRef(group.extension.empty() ? std::nullopt : std::optional<std::string>(group.extension));
+        groups.U32(group.dynamic ? 1 : 0);
+        const uint32_t listSlots = groups.Size();
+        groups.Pad(16);
+        groups.PatchLabelRef(listSlots, groups.Here());
+        groups.U32(static_cast<uint32_t>(group.pages.size()));
+        for (int32_t page : group.pages) groups.I32(page);
+        for (uint32_t list = 1; list < 4; ++list) {
+            groups.PatchLabelRef(listSlots + 4 * list, groups.Here());
+            groups.U32(0);
+        }
+    }
+}
+
 void TexturePageSet::Write(GameDataWriter& writer)
 {
     if (m_pages.empty() && m_entries.empty()) return;
+    // The pages' reader turns the groups' page lists into texture ids.
+    if (!m_groups.empty()) WriteGroups(writer);
     ChunkBuilder& entries = writer.AddChunk("TPAG");
     entries.U32(static_cast<uint32_t>(m_entries.size()));
     const uint32_t entrySlots = entries.Size();
@@ -121,18 +177,19 @@ void TexturePageSet::Write(GameDataWriter& writer)
     std::vector<uint32_t> dataSlots;
     for (size_t i = 0; i < m_pages.size(); ++i) {
         const Page& page = m_pages[i];
-        images.push_back(EncodePng(page.rgba, page.width, page.height));
+        images.push_back(page.external ? std::vector<uint8_t>{} : EncodePage(static_cast<int32_t>(i)));
         textures.PatchLabelRef(textureSlots + 4 * static_cast<uint32_t>(i), textures.Here());
         textures.U32(0);  // flags
         textures.U32(0);  // mip limit
         textures.U32(static_cast<uint32_t>(images.back().size()));
         textures.U32(static_cast<uint32_t>(page.width));
         textures.U32(static_cast<uint32_t>(page.height));
-        textures.U32(0);  // file number
+        textures.U32(page.fileNumber);
         dataSlots.push_back(textures.Size());
         textures.U32(0);
     }
     for (size_t i = 0; i < images.size(); ++i) {
+        if (m_pages[i].external) continue;  // offset 0: the page is a file of its own
         textures.PatchLabelRef(dataSlots[i], textures.Here());
         textures.Bytes(images[i].data(), images[i].size());
         PagesWriter_PadToWord(textures);
@@ -180,6 +237,43 @@ void AddDescribedImages(TexturePageSet& pages, const std::vector<TextureImageDes
         const int32_t entry = pages.AddImage(rgba, width, height);
         if (image.embedded) pages.Embed(image.name, entry);
     }
+}
+
+void ApplyPageDescriptions(TexturePageSet& pages, const GameDescription& description)
+{
+    for (const TexturePageDescription& page : description.texturePages) {
+        if (page.page < 0 || page.page >= pages.PageCount())
+            throw std::invalid_argument("a texture page description names no page");
+        if (page.encoding == "fioq") pages.SetPageEncoding(page.page, PageEncoding::Fioq);
+        else if (page.encoding == "2zoq") pages.SetPageEncoding(page.page, PageEncoding::FioqBzip2);
+        else if (page.encoding != "png") throw std::invalid_argument("unknown texture page encoding " + page.encoding);
+        if (page.external) pages.SetPageExternal(page.page, page.fileNumber);
+    }
+    for (const TextureGroupDescription& group : description.textureGroups)
+        pages.AddGroup(TextureGroupPlan{group.name, group.directory, group.extension, group.dynamic, group.pages});
+}
+
+std::vector<ExternalPageFile> ExternalPageFiles(const GameDescription& description)
+{
+    TexturePageSet pages(description.texturePageSize);
+    AddDescribedImages(pages, description.images);
+    AddFontPages(pages, description.fonts);
+    ApplyPageDescriptions(pages, description);
+    std::vector<ExternalPageFile> files;
+    for (const TexturePageDescription& page : description.texturePages) {
+        if (!page.external) continue;
+        const TextureGroupDescription* owner = nullptr;
+        for (const TextureGroupDescription& group : description.textureGroups)
+            for (int32_t member : group.pages)
+                if (member == page.page && owner == nullptr) owner = &group;
+        std::string name = "texture_" + std::to_string(page.page) + ".ovtex";
+        if (owner != nullptr) {
+            name = owner->name + "_" + std::to_string(page.fileNumber) + owner->extension;
+            if (!owner->directory.empty()) name = owner->directory + "/" + name;
+        }
+        files.push_back(ExternalPageFile{name, pages.EncodePage(page.page)});
+    }
+    return files;
 }
 
 }  // namespace gamedata

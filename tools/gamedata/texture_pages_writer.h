@@ -24,6 +24,20 @@ struct PageEntryPlacement {
     int32_t originalWidth = 0, originalHeight = 0;
 };
 
+// How a page's image is stored: PNG, the packer's "fioq", or "fioq" in its
+// bzip2 form "2zoq".
+enum class PageEncoding { Png, Fioq, FioqBzip2 };
+
+// A texture group: a name, the pages it holds, and for a dynamic group the
+// folder (relative to the game's) and extension of its page files.
+struct TextureGroupPlan {
+    std::string name;
+    std::string directory;
+    std::string extension;
+    bool dynamic = false;
+    std::vector<int32_t> pages;
+};
+
 class TexturePageSet {
 public:
     explicit TexturePageSet(int32_t pageSize = 1024) : m_pageSize(pageSize) {}
@@ -37,6 +51,15 @@ public:
     int32_t AddEntry(const PageEntryPlacement& placement);
     // Names an entry in the embedded-image table.
     void Embed(const std::string& name, int32_t entry);
+
+    void SetPageEncoding(int32_t page, PageEncoding encoding);
+    // The page's image goes in a file of its own, which the caller writes
+    // (EncodePage), rather than into the game data.
+    void SetPageExternal(int32_t page, uint32_t fileNumber);
+    std::vector<uint8_t> EncodePage(int32_t page) const;
+    // Texture groups, written as TGIN ahead of the pages.
+    void AddGroup(const TextureGroupPlan& group) { m_groups.push_back(group); }
+    int32_t PageCount() const { return static_cast<int32_t>(m_pages.size()); }
 
     int32_t EntryCount() const { return static_cast<int32_t>(m_entries.size()); }
     const PageEntryPlacement& Entry(int32_t index) const { return m_entries[static_cast<size_t>(index)]; }
@@ -56,7 +79,11 @@ private:
         int32_t shelfY = 0;
         int32_t shelfHeight = 0;
         int32_t cursorX = 0;
+        PageEncoding encoding = PageEncoding::Png;
+        bool external = false;
+        uint32_t fileNumber = 0;
     };
+    void WriteGroups(GameDataWriter& writer);
     bool Place(Page& page, int32_t width, int32_t height, int32_t* x, int32_t* y);
 
     int32_t m_pageSize;
@@ -64,10 +91,15 @@ private:
     std::vector<PageEntryPlacement> m_entries;
     std::vector<std::pair<std::string, int32_t>> m_embedded;
     std::vector<Label> m_entryLabels;
+    std::vector<TextureGroupPlan> m_groups;
 };
 
 // Reads a PNG file as RGBA bytes; throws std::runtime_error when it cannot.
 std::vector<uint8_t> ReadPngFile(const std::string& path, int32_t* width, int32_t* height);
+
+struct GameDescription;
+// Page encodings, external pages and texture groups of the description.
+void ApplyPageDescriptions(TexturePageSet& pages, const GameDescription& description);
 
 // Adds the description's images to the set in order, so image i is entry i.
 void AddDescribedImages(TexturePageSet& pages, const std::vector<TextureImageDescription>& images);
