@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runner/draw/draw_colour.h"
+#include "runner/draw/text.h"
 #include "runner/draw/text_state.h"
 
 DrawState g_DrawState;
@@ -101,4 +102,5 @@ const uint32_t* GR_GetQuadColours(uint32_t colour, float alpha)
     return cache.results;
 }
 
-void Draw_ResetState() { GR_Text_ResetState(); }
+// Shut-down: the built-in font goes too.
+void Draw_ResetState() { GR_Text_Shutdown(); }

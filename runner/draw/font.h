@@ -10,7 +10,7 @@ struct ChunkView;
 struct RValue;
 struct FT_FaceRec_;
 struct TexturePageEntry;
-struct TexturePixels;
+struct Texture;
 
 // When this glyph follows `character`, the pen moves by `amount` first.
 struct FontKerningPair {
@@ -79,7 +79,7 @@ struct FontGlyphCache {
     FontCacheCell* head = nullptr;  // most recently assigned
     FontCacheCell* tail = nullptr;  // next to be reused
     FontCacheCell* cellBlock = nullptr;
-    TexturePixels* pixels = nullptr;
+    Texture* image = nullptr;  // the cache page's device texture, with the CPU copy glyphs are rendered into
     FT_FaceRec_* face = nullptr;
     int32_t cacheTexture = -1;
     int32_t cellCount = 0;
@@ -125,6 +125,21 @@ public:
     int32_t GetLineWidth(const uint32_t* line, float spacing);
     float GetRunWidth(const uint32_t* line, int32_t count, float spacing);
     int32_t GetLineHeight() const { return static_cast<int32_t>(static_cast<float>(lineHeight) * yScale); }
+
+    // One line of text whose top is at y, starting at x. Colours are script
+    // colours; c1 to c4 are the line's top-left, top-right, bottom-right and
+    // bottom-left colours. The first three use the font's scales.
+    void DrawLine(float x, float y, const uint32_t* line, uint32_t colour, float alpha);
+    void DrawLineColour(float x, float y, const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                        float alpha);
+    // Laid-out text: the spacings are added after every character and after every space.
+    void DrawLineAt(float x, float y, const uint32_t* line, uint32_t colour, float alpha, float characterSpacing,
+                    float wordSpacing);
+    // Angles in degrees.
+    void DrawLineTransformed(float x, float y, const uint32_t* line, float xs, float ys, float angle, uint32_t colour,
+                             float alpha);
+    void DrawLineTransformedColour(float x, float y, const uint32_t* line, float xs, float ys, float angle,
+                                   uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
 
     bool IsSDF() const { return sdf; }
     bool IsFreeType() const { return cellOfGlyph != nullptr; }
@@ -180,6 +195,15 @@ private:
     void* ownedGlyphBlock = nullptr;
     bool ownsEachGlyph = false;
     void FreeGlyphs();
+    void DrawSpriteLine(float x, float y, const uint32_t* line, uint32_t colour, float alpha);
+    void DrawSpriteLineAt(float x, float y0, const uint32_t* line, uint32_t colour, float alpha,
+                          float characterSpacing);
+    void DrawSpriteLineColour(float x, float y, const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t c3,
+                              uint32_t c4, float alpha);
+    void DrawSpriteLineTransformed(float x, float y, const uint32_t* line, float xs, float ys, float angle,
+                                   uint32_t colour, float alpha);
+    void DrawSpriteLineTransformedColour(float x, float y, const uint32_t* line, float xs, float ys, float angle,
+                                         uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
 };
 
 // The static description of the built-in default font.
@@ -203,6 +227,8 @@ struct CFontQW::BuiltinRecord {
 extern const CFontQW::BuiltinRecord g_BuiltinFontRecord;
 // The built-in font, made on first use; owned by the font module.
 CFontQW* Font_GetBuiltin();
+// At shut-down; the next use makes it again.
+void Font_FreeBuiltin();
 
 // Values of a 32-bit text before its terminator.
 int32_t UTF32_Length(const uint32_t* text);

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "runner/draw/font.h"
-#include "runner/draw/font_services.h"
+#include "runner/draw/font_textures.h"
 #include "runner/gfx/texture_page_entry.h"
 
 namespace {
@@ -13,10 +13,10 @@ CFontQW* s_builtinFont = nullptr;
 
 CFontQW::CFontQW(const BuiltinRecord& record) : CFontQW()
 {
-    texture = GR_Texture_CreateFromImageData(record.image, record.imageSize);
+    texture = FontTexture_CreateFromImage(record.image, record.imageSize);
     int32_t width = 0;
     int32_t height = 0;
-    GR_Texture_GetSize(texture, &width, &height);
+    FontTexture_GetSize(texture, &width, &height);
     // The entry lives in the glyph block, so it goes with the glyphs.
     size_t pairCount = 0;
     for (int32_t i = 0; i < record.glyphCount; ++i) pairCount += static_cast<uint16_t>(record.glyphs[i][7]);
@@ -66,4 +66,10 @@ CFontQW* Font_GetBuiltin()
 {
     if (s_builtinFont == nullptr) s_builtinFont = new CFontQW(g_BuiltinFontRecord);
     return s_builtinFont;
+}
+
+void Font_FreeBuiltin()
+{
+    delete s_builtinFont;
+    s_builtinFont = nullptr;
 }

@@ -13,6 +13,7 @@
 #include "runner/draw/font_builtins.h"
 #include "runner/draw/font_services.h"
 #include "runner/draw/font_table.h"
+#include "runner/draw/font_textures.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/instance/plain_struct.h"
 #include "runner/script/argument_getters.h"
@@ -112,7 +113,7 @@ void F_FontGetUVs(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
     int32_t height = 0;
     // Until the page is known (or for a page of size 0) the whole texture is answered.
     if (const TexturePageEntry* entry = font->pageEntry;
-        entry != nullptr && GR_Texture_GetSize(entry->texture, &width, &height) && width > 0 && height > 0) {
+        entry != nullptr && FontTexture_GetSize(entry->texture, &width, &height) && width > 0 && height > 0) {
         uvs[0] = static_cast<double>(entry->x) / width;
         uvs[1] = static_cast<double>(entry->y) / height;
         uvs[2] = static_cast<double>(entry->x + entry->w) / width;

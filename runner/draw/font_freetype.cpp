@@ -20,6 +20,8 @@
 #include "runner/core/memory_manager.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_services.h"
+#include "runner/draw/font_textures.h"
+#include "runner/gfx/texture.h"
 
 namespace {
 
@@ -224,21 +226,19 @@ void CFontQW::LoadFreeType()
 
     glyphCache.spread = sdfSpread;
     glyphCache.marginX = glyphCache.marginY = 2;
-    glyphCache.cacheTexture = GR_Texture_CreateEmpty(side, side, 6);
-    glyphCache.pixels = GR_Texture_GetPixels(glyphCache.cacheTexture);
+    glyphCache.cacheTexture = FontTexture_CreateBlank(side, side);
+    glyphCache.image = FontTexture_Get(glyphCache.cacheTexture);
     glyphCache.cellWidth = glyphCache.cellHeight = -1;
-    if (glyphCache.pixels == nullptr) {
+    if (glyphCache.image == nullptr || glyphCache.image->pixels == nullptr) {
+        FontTexture_Release(glyphCache.cacheTexture);
+        glyphCache.cacheTexture = -1;
+        glyphCache.image = nullptr;
         Error_Show("Couldn't initialise glyph cache due to missing texture");
         valid = false;
         return;
     }
-    glyphCache.cacheWidth = glyphCache.pixels->width;
-    glyphCache.cacheHeight = glyphCache.pixels->height;
-    uint8_t* pixel = glyphCache.pixels->bytes;
-    for (int64_t i = 0; i < static_cast<int64_t>(glyphCache.cacheWidth) * glyphCache.cacheHeight; ++i, pixel += 4) {
-        pixel[0] = pixel[1] = pixel[2] = 255;
-        pixel[3] = 0;
-    }
+    glyphCache.cacheWidth = static_cast<int32_t>(glyphCache.image->width);
+    glyphCache.cacheHeight = static_cast<int32_t>(glyphCache.image->height);
     cellOfGlyph = new FontCacheCell*[static_cast<size_t>(glyphCount)]();
     texture = glyphCache.cacheTexture;
 }

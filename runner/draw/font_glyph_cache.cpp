@@ -7,15 +7,16 @@
 
 #include "runner/core/console.h"
 #include "runner/draw/font.h"
-#include "runner/draw/font_services.h"
+#include "runner/draw/font_textures.h"
 #include "runner/gfx/gr_services.h"
+#include "runner/gfx/texture.h"
 
 namespace {
 
-void GlyphCacheFill(TexturePixels* pixels, int32_t left, int32_t top, int32_t width, int32_t height)
+void GlyphCacheFill(Texture* image, int32_t left, int32_t top, int32_t width, int32_t height)
 {
     for (int32_t y = top; y < top + height; ++y) {
-        uint8_t* pixel = pixels->bytes + (static_cast<size_t>(y) * pixels->width + left) * 4;
+        uint8_t* pixel = image->pixels + (static_cast<size_t>(y) * image->width + left) * 4;
         for (int32_t x = 0; x < width; ++x, pixel += 4) {
             pixel[0] = pixel[1] = pixel[2] = 255;
             pixel[3] = 0;
@@ -76,7 +77,9 @@ void FontGlyphCache::Reset()
         if (head == nullptr) head = cell;
         tail = cell;
         x += stepX;
-        if (x > cacheWidth - cellWidth) {
+        // A new row once the next cell's cleared margin would pass the edge:
+        // a cell whose area is not inside the cache could hold no glyph.
+        if (x + cellWidth + marginX > cacheWidth) {
             x = marginX;
             y += stepY;
         }
@@ -135,9 +138,9 @@ FontCacheCell* FontGlyphCache::AddGlyph(FontGlyph* glyph, uint32_t frame, bool a
         glyph->MarkUncached();
         return cell;
     }
-    GlyphCacheFill(pixels, left, top, areaWidth, areaHeight);
+    GlyphCacheFill(image, left, top, areaWidth, areaHeight);
     if (!rendered) {
-        GR_Texture_UpdateRect(cacheTexture, left, top, areaWidth, areaHeight);
+        FontTexture_Upload(cacheTexture, left, top, areaWidth, areaHeight);
         return cell;
     }
 
@@ -151,13 +154,13 @@ FontCacheCell* FontGlyphCache::AddGlyph(FontGlyph* glyph, uint32_t frame, bool a
     for (int32_t r = 0; r < rows; ++r) {
         const uint8_t* source = pitch >= 0 ? bitmap.buffer + static_cast<ptrdiff_t>(r) * pitch
                                            : bitmap.buffer + static_cast<ptrdiff_t>(bitmap.rows - 1 - r) * -pitch;
-        uint8_t* target = pixels->bytes + (static_cast<size_t>(cell->y + gap + r) * pixels->width + cell->x) * 4;
+        uint8_t* target = image->pixels + (static_cast<size_t>(cell->y + gap + r) * image->width + cell->x) * 4;
         for (int32_t x = 0; x < static_cast<int32_t>(bitmap.width); ++x, target += 4) {
             bool known = false;
             const uint8_t alpha = GlyphCacheAlpha(bitmap, source, x, &known);
             if (known) target[3] = alpha;
         }
     }
-    GR_Texture_UpdateRect(cacheTexture, left, top, areaWidth, areaHeight);
+    FontTexture_Upload(cacheTexture, left, top, areaWidth, areaHeight);
     return cell;
 }

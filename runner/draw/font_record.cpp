@@ -6,7 +6,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_freetype.h"
-#include "runner/draw/font_services.h"
+#include "runner/draw/font_textures.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/shell/frame.h"
 
@@ -80,7 +80,7 @@ void CFontQW::Clear()
     cellOfGlyph = nullptr;
     ReleaseTexture();
     glyphCache.cacheTexture = -1;
-    glyphCache.pixels = nullptr;
+    glyphCache.image = nullptr;
     xScale = yScale = 1.0f;
     size = 12.0f;
     ascenderOffset = ascender = 0;
@@ -100,7 +100,7 @@ int64_t CFontQW::GetTexture() const
 
 void CFontQW::ReleaseTexture()
 {
-    if (texture != -1) GR_Texture_Release(texture);
+    if (texture != -1) FontTexture_Release(texture);
     texture = -1;
 }
 

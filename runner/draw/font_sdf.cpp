@@ -5,6 +5,7 @@
 #include "runner/draw/font.h"
 #include "runner/draw/font_freetype.h"
 #include "runner/draw/font_services.h"
+#include "runner/gfx/render_state_manager.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ const char* const kSDFUniformNames[SDF_UNIFORM_COUNT] = {
 void* g_SDFShaders[3] = {};
 int32_t s_sdfUniforms[SDF_UNIFORM_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 int32_t g_SDFShaderKind = FONT_SDF_SHADER_NONE;
-int32_t s_sdfSavedSamplers[2] = {};
+uint32_t s_sdfSavedSamplers[2] = {};
 
 // Thresholds stay strictly inside 0..1, where the shaders' smoothing works.
 float SDFLimit(float value) { return std::clamp(value, 0.001f, 0.9999f); }
@@ -125,8 +126,8 @@ void Font_BeginSDFDraw(CFontQW* font, bool shadowPass, const FontEffectParams* p
     }
     const int32_t stage = Shader_GetTextureStage(shader);
     for (int32_t samplerKind = 0; samplerKind < 2; ++samplerKind) {
-        s_sdfSavedSamplers[samplerKind] = RenderStateManager_GetSamplerState(stage, samplerKind);
-        RenderStateManager_SetSamplerState(stage, samplerKind, 1);
+        s_sdfSavedSamplers[samplerKind] = g_RenderStateManager.GetSamplerState(stage, samplerKind);
+        g_RenderStateManager.SetSamplerState(stage, samplerKind, 1);
     }
     g_SDFShaderKind = kind;
 }
@@ -136,7 +137,7 @@ void Font_EndSDFDraw()
     if (g_SDFShaderKind == FONT_SDF_SHADER_NONE) return;
     const int32_t stage = Shader_GetTextureStage(g_SDFShaders[g_SDFShaderKind]);
     for (int32_t samplerKind = 0; samplerKind < 2; ++samplerKind)
-        RenderStateManager_SetSamplerState(stage, samplerKind, s_sdfSavedSamplers[samplerKind]);
+        g_RenderStateManager.SetSamplerState(stage, samplerKind, s_sdfSavedSamplers[samplerKind]);
     Shader_SetPending(nullptr);
     Shader_Apply();
     g_SDFShaderKind = FONT_SDF_SHADER_NONE;

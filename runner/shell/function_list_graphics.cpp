@@ -5,6 +5,7 @@
 #include "runner/draw/draw_builtins.h"
 #include "runner/draw/font_builtins.h"
 #include "runner/draw/sprite_draw_builtins.h"
+#include "runner/draw/text_builtins.h"
 #include <iterator>
 
 #include "runner/script/builtin_table.h"
@@ -181,23 +182,23 @@ constexpr FunctionListRow kGraphicsRows[] = {
     {"draw_set_halign", F_DrawSetHalign, 1},
     {"draw_get_valign", F_DrawGetValign, 0},
     {"draw_set_valign", F_DrawSetValign, 1},
-    // Text measuring and drawing: open until text drawing lands.
-    {"string_width", nullptr, 1},
-    {"string_height", nullptr, 1},
-    {"string_width_ext", nullptr, 3},
-    {"string_height_ext", nullptr, 3},
-    {"draw_text", nullptr, 3},
-    {"draw_text_ext", nullptr, 5},
-    {"draw_text_transformed", nullptr, 6},
-    {"draw_text_ext_transformed", nullptr, 8},
-    {"draw_text_color", nullptr, 8},
-    {"draw_text_colour", nullptr, 8},
-    {"draw_text_transformed_color", nullptr, 11},
-    {"draw_text_transformed_colour", nullptr, 11},
-    {"draw_text_ext_color", nullptr, 10},
-    {"draw_text_ext_colour", nullptr, 10},
-    {"draw_text_ext_transformed_color", nullptr, 13},
-    {"draw_text_ext_transformed_colour", nullptr, 13},
+    // Text measuring and drawing.
+    {"string_width", F_StringWidth, 1},
+    {"string_height", F_StringHeight, 1},
+    {"string_width_ext", F_StringWidthExt, 3},
+    {"string_height_ext", F_StringHeightExt, 3},
+    {"draw_text", F_DrawText, 3},
+    {"draw_text_ext", F_DrawTextExt, 5},
+    {"draw_text_transformed", F_DrawTextTransformed, 6},
+    {"draw_text_ext_transformed", F_DrawTextExtTransformed, 8},
+    {"draw_text_color", F_DrawTextColour, 8},
+    {"draw_text_colour", F_DrawTextColour, 8},
+    {"draw_text_transformed_color", F_DrawTextTransformedColour, 11},
+    {"draw_text_transformed_colour", F_DrawTextTransformedColour, 11},
+    {"draw_text_ext_color", F_DrawTextExtColour, 10},
+    {"draw_text_ext_colour", F_DrawTextExtColour, 10},
+    {"draw_text_ext_transformed_color", F_DrawTextExtTransformedColour, 13},
+    {"draw_text_ext_transformed_colour", F_DrawTextExtTransformedColour, 13},
     {"draw_self", F_DrawSelf, 0},
     // Sprite drawing: open until the sprite draw built-ins land.
     {"draw_sprite", F_DrawSprite, 4},

@@ -5,6 +5,8 @@
 #include "runner/draw/font.h"
 #include "runner/draw/font_freetype.h"
 #include "runner/draw/font_services.h"
+#include "runner/draw/font_textures.h"
+#include "runner/gfx/texture.h"
 #include "tests/draw/font_test_support.h"
 
 namespace {
@@ -14,11 +16,11 @@ using font_test::FontFixture;
 // Alpha of the glyph's rectangle in the cache, row by row.
 std::string CachedImage(const CFontQW& font, const FontGlyph& glyph)
 {
-    const TexturePixels* pixels = GR_Texture_GetPixels(font.texture);
+    const Texture* page = FontTexture_Get(font.texture);
     std::string image;
     for (int y = glyph.y; y < glyph.y + glyph.h; ++y)
         for (int x = glyph.x; x < glyph.x + glyph.w; ++x)
-            image.push_back(static_cast<char>(pixels->bytes[(static_cast<size_t>(y) * pixels->width + x) * 4 + 3]));
+            image.push_back(static_cast<char>(page->pixels[(static_cast<size_t>(y) * page->width + x) * 4 + 3]));
     return image;
 }
 
