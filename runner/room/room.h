@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "runner/room/layer.h"
 #include "runner/room/room_record.h"
 
 class CInstance;
 class CPhysicsWorld;
 class CCode;
-class CLayer;
 
 // A list of instances linked through their m_pNext and m_pPrevious.
 struct RoomInstanceList {
@@ -41,7 +41,8 @@ public:
     CInstance* CreateInstanceAtDepth(float x, float y, float depth, int32_t objectIndex);
     // The same on a layer, at the layer's depth; null for a null layer.
     CInstance* CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t objectIndex);
-    // Adopts a built instance: collector root, active list, id table.
+    // Adopts a built instance: collector root, active list, id table, and its
+    // layer: the one holding its element when the layer data name it, else by depth.
     void AddInstance(CInstance* instance);
 
     // Takes an instance out of the room: off its layer when either flag asks,
@@ -124,6 +125,7 @@ public:
     std::vector<RoomTile> m_Tiles;
     std::vector<int32_t> m_EffectLayerIds;
     std::vector<int32_t> m_SequenceElementIds;
+    RoomLayers m_Layers;
 
 private:
     CInstance* EnterNewInstance(CInstance* instance, CLayer* layer);

@@ -213,7 +213,12 @@ void CRoom::AddInstance(CInstance* instance)
     GC_AddRoot(instance);
     m_Active.Append(instance);
     InstanceIdMap_Insert(instance);
-    Layer_AddInstance(this, instance);
+    // An instance the room's layer data names joins the layer holding its element.
+    CLayer* layer = Room_GetLayerById(this, Room_GetInstanceLayerId(this, instance->i_id));
+    if (layer != nullptr)
+        Layer_AddInstanceToLayer(this, layer, instance);
+    else
+        Layer_AddInstance(this, instance);
     RoomList_InheritCollision(instance->m_pObject);
     CollisionTree_AddInstance(instance);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "runner/room/layer_runtime.h"
 #include "runner/room/room.h"
 #include "runner/room/room_services.h"
 #include "runner/room/room_table.h"
@@ -208,7 +209,7 @@ bool ReadRoom(const RoomReader& reader, uint32_t at, CRoom* room)
 
     if (room->m_recordVersion >= 2) {
         if (!reader.Block(at, kRecordBytes - 4, "the layer data offset")) return false;
-        Room_ReadLayers(room, reader.m_chunk, reader.U(at + 88));
+        if (!Room_LoadLayers(room, reader.m_chunk, reader.U(at + 88))) return false;
     }
     if (room->m_recordVersion >= 3) {
         if (!reader.Block(at, kRecordBytes, "the sequence data offset")) return false;

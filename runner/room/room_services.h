@@ -26,11 +26,11 @@ void Room_CamerasLoaded();
 void Room_CreatePhysicsWorld(CRoom* room);
 void Room_CopyPhysicsWorld(CRoom* destination, const CRoom* source);
 void Room_DestroyPhysicsWorld(CRoom* room);
-// The layer list of a record of version 2 and later; the sequence list of version 3 and later.
-void Room_ReadLayers(CRoom* room, const ChunkView& file, uint32_t layerDataOffset);
+// The sequence list of a record of version 3 and later.
 void Room_ReadSequences(CRoom* room, const ChunkView& file, uint32_t sequenceDataOffset);
 void Room_CopyLayers(CRoom* destination, const CRoom* source);
 void Room_StartLayers(CRoom* room);
+// Room end: the elements lose their run-time data (runner/room/layer_runtime.cpp).
 void Room_SuspendLayers(CRoom* room);
 void Room_ClearLayers(CRoom* room);
 // Puts an instance on the room's layer for its depth (made when missing).

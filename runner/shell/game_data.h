@@ -14,6 +14,9 @@ struct GameDataFile {
     uint32_t size = 0;
 };
 extern GameDataFile g_GameData;
+// True when the pointer lies inside the loaded game data, which is never
+// freed: owners of pointers that may point there test this before freeing.
+bool GameData_Contains(const void* pointer);
 // The first pass met a CODE chunk.
 extern bool g_GameDataHasCodeChunk;
 

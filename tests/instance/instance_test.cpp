@@ -13,6 +13,7 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
 #include "runner/instance/object_def.h"
+#include "runner/room/layer.h"
 #include "runner/room/room.h"
 #include "runner/script/variable_names.h"
 #include "runner/shell/game_data.h"
@@ -368,9 +369,11 @@ TEST_F(Instances, ACopySharesVariablesAndKeepsItsOwnIdWithoutTheLayerFlag)
 
     EXPECT_EQ(Instance_FindById(newId), copy);
     EXPECT_EQ(Instance_FindById(source->i_id), source);
-    EXPECT_EQ(copy->m_Instflags & INSTANCE_ON_LAYER, 0u);
+    // The room has no layer 12: the copy goes to the layer of its depth.
+    EXPECT_NE(copy->m_Instflags & INSTANCE_ON_LAYER, 0u);
     EXPECT_NE(copy->m_Instflags & INSTANCE_CREATED, 0u);
-    EXPECT_EQ(copy->m_layerId, 12);
+    EXPECT_NE(copy->m_layerId, 12);
+    EXPECT_EQ(copy->m_layerId, Room_GetInstanceLayerId(m_room.get(), newId));
     EXPECT_EQ(copy->timer[4], 30);
     EXPECT_EQ(copy->i_x, 100.0f);
     EXPECT_TRUE(OwnListHolds(WALL, copy));

@@ -539,10 +539,11 @@ TEST_F(InstanceVariables, SolidLeavesTheIndexUnlessTheObjectKeepsItThere)
 TEST_F(InstanceVariables, LayerIsMinusOneOffALayer)
 {
     CInstance* instance = Create();
-    EXPECT_EQ(ReadReal(instance, "layer"), -1);
+    EXPECT_EQ(ReadReal(instance, "layer"), instance->m_layerId) << "placed on the layer of its depth";
+    EXPECT_NE(instance->m_layerId, -1);
     Write(instance, "layer", 5.9);
     EXPECT_EQ(instance->m_layerId, 5);
-    // Rooms have no layers yet: the instance is on none.
+    // The room has no layer 5: the instance is on none.
     EXPECT_EQ(ReadReal(instance, "layer"), -1);
     instance->m_Instflags |= INSTANCE_ON_LAYER;
     EXPECT_EQ(ReadReal(instance, "layer"), -1) << "a layer the room does not have";

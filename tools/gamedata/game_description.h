@@ -104,6 +104,91 @@ struct RoomViewDescription {
     int32_t followObject = -1;
 };
 
+// Layers of a room record (record version 2 and later).
+enum RoomLayerType : uint32_t {
+    ROOM_LAYER_BACKGROUND = 1,
+    ROOM_LAYER_INSTANCES = 2,
+    ROOM_LAYER_ASSETS = 3,
+    ROOM_LAYER_TILEMAP = 4,
+    ROOM_LAYER_EFFECT = 6,
+};
+
+// One value of an effect parameter, written as text: type 0 number, 1 colour
+// ("#" and hex digits), 2 text. Records of one name that follow each other
+// are the components of one parameter.
+struct RoomLayerEffectParamDescription {
+    uint32_t type = 0;
+    std::string name;
+    std::optional<std::string> value;
+};
+
+struct RoomLayerBackgroundDescription {
+    bool visible = true;
+    bool secondFlag = false;
+    int32_t sprite = -1;
+    bool htiled = false;
+    bool vtiled = false;
+    bool stretch = false;
+    uint32_t colour = 0xFFFFFFFF;  // blend in bits 0-23, alpha in 24-31
+    float firstFrame = 0.0f;
+    float speed = 1.0f;
+    int32_t speedType = 0;
+};
+
+// A legacy tile of an asset layer.
+struct RoomLayerTileDescription {
+    int32_t x = 0, y = 0, background = -1, sourceLeft = 0, sourceTop = 0, width = 0, height = 0;
+    float xScale = 1.0f, yScale = 1.0f;
+    uint32_t colour = 0xFFFFFFFF;
+};
+
+// A sprite or sequence of an asset layer: for a sequence, frame is its head
+// position and asset its sequence index.
+struct RoomLayerSpriteDescription {
+    std::optional<std::string> name;
+    int32_t asset = -1;
+    int32_t x = 0, y = 0;
+    float xScale = 1.0f, yScale = 1.0f;
+    uint32_t colour = 0xFFFFFFFF;
+    float speed = 1.0f;
+    int32_t speedType = 0;
+    float frame = 0.0f;
+    float angle = 0.0f;
+};
+
+struct RoomLayerParticleDescription {
+    std::optional<std::string> name;
+    int32_t system = -1;
+    int32_t x = 0, y = 0;
+    float xScale = 1.0f, yScale = 1.0f;
+    uint32_t colour = 0xFFFFFFFF;
+    float angle = 0.0f;
+};
+
+struct RoomLayerDescription {
+    std::optional<std::string> name;
+    int32_t id = 0;
+    uint32_t type = ROOM_LAYER_INSTANCES;
+    int32_t depth = 0;
+    float xOffset = 0.0f, yOffset = 0.0f, hSpeed = 0.0f, vSpeed = 0.0f;
+    bool visible = true;
+    bool effectEnabled = true;
+    std::optional<std::string> effectType;  // none: the layer has no effect description
+    // Written whether or not there is an effect type.
+    std::vector<RoomLayerEffectParamDescription> effectParams;
+    RoomLayerBackgroundDescription background;           // type 1
+    std::vector<int32_t> instanceIds;                    // type 2
+    std::vector<RoomLayerTileDescription> tiles;         // type 3
+    std::vector<RoomLayerSpriteDescription> sprites;     // type 3
+    std::vector<RoomLayerSpriteDescription> sequences;   // type 3
+    std::vector<RoomLayerParticleDescription> particles; // type 3
+    int32_t tileset = -1;                                // type 4: negative, no tilemap
+    int32_t tilemapWidth = 0, tilemapHeight = 0;
+    std::vector<uint32_t> cells;  // row by row, packed by the writer
+    // Written in place of the packed cells when set (tests of corrupt data).
+    std::optional<std::vector<uint8_t>> packedCells;
+};
+
 struct RoomDescription {
     std::optional<std::string> name;
     std::optional<std::string> caption;
@@ -116,9 +201,10 @@ struct RoomDescription {
     int32_t creationCode = -1;  // code index, -1 none
     // Bit 0 enable views, bit 1 clear viewport background, bit 2 keep the display buffer.
     uint32_t flags = 0x2;
-    int16_t recordVersion = 1;  // 2 and later add an (empty) layer list, 3 an empty sequence list
+    int16_t recordVersion = 1;  // 2 and later add the layer list, 3 an empty sequence list
     std::vector<RoomViewDescription> views;
     std::vector<RoomInstanceDescription> instances;
+    std::vector<RoomLayerDescription> layers;  // written for record version 2 and later
 };
 
 // A font baked from a font file (FreeType, 96 dots per inch) into a glyph atlas.

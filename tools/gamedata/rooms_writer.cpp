@@ -5,6 +5,7 @@
 
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
+#include "tools/gamedata/room_layers_writer.h"
 
 namespace gamedata {
 namespace {
@@ -67,11 +68,7 @@ void WriteRecord(ChunkBuilder& chunk, const RoomDescription& room)
     WriteList(chunk, at + 44, room.views.size(), [&](size_t i) { WriteView(chunk, room.views[i]); });
     WriteList(chunk, at + 48, room.instances.size(), [&](size_t i) { WriteInstance(chunk, room.instances[i]); });
     WriteList(chunk, at + 52, 0, [](size_t) {});
-    if (room.recordVersion >= 2) {
-        // An empty layer list.
-        chunk.PatchLabelRef(at + 88, chunk.Here());
-        chunk.U32(0);
-    }
+    if (room.recordVersion >= 2) WriteRoomLayers(chunk, at + 88, room.layers);
     if (room.recordVersion >= 3) {
         chunk.PatchLabelRef(at + 92, chunk.Here());
         chunk.U32(0);
