@@ -3,6 +3,7 @@
 // entered through the carried list, which belongs to no room in between.
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runner/core/console.h"
@@ -19,6 +20,8 @@
 #include "runner/instance/object_def.h"
 #include "runner/instance/object_table.h"
 #include "runner/instance/step_phases.h"
+#include "runner/room/layer.h"
+#include "runner/room/layer_remove.h"
 #include "runner/room/room.h"
 #include "runner/room/room_services.h"
 #include "runner/room/room_table.h"
@@ -31,6 +34,9 @@
 namespace {
 
 std::vector<CInstance*> s_carried;
+// The name of the layer each carried instance stood on; empty for none (or a
+// layer the runtime made for its depth).
+std::vector<std::string> s_carriedLayerNames;
 bool s_roomEntered = false;
 
 // After each group of room events: the pending lists applied and the dead
@@ -95,15 +101,30 @@ void TakeBack(CRoom* room)
     CollisionTree_Rebuild(true);
 }
 
+// The layer of the carried instance's name in the new room (made at the
+// instance's depth when the room has none of that name); -1 without a name.
+int32_t CarriedLayerId(CRoom* room, size_t index, const CInstance* carried)
+{
+    if (index >= s_carriedLayerNames.size() || s_carriedLayerNames[index].empty()) return -1;
+    const char* name = s_carriedLayerNames[index].c_str();
+    CLayer* layer = Room_GetLayerByName(room, name);
+    if (layer == nullptr) layer = Room_CreateLayer(room, static_cast<int32_t>(carried->i_depth), name);
+    return layer->id;
+}
+
 void PlaceCarried(CRoom* room)
 {
-    for (CInstance* carried : s_carried) {
+    for (size_t index = 0; index < s_carried.size(); ++index) {
+        CInstance* carried = s_carried[index];
+        const int32_t layerId = CarriedLayerId(room, index, carried);
         CInstance* same = nullptr;
         for (CInstance* member = room->m_Active.first; member != nullptr; member = member->m_pNext)
             if (member->i_id == carried->i_id) same = member;
         if (same != nullptr) {
             // The room's own instance takes over the carried one's state.
+            Layer_RemoveInstance(room, same);
             Instance_CopyFrom(same, carried, false);
+            same->m_layerId = layerId;
             Instance_CreatePhysicsBody(same, room);
             same->m_Instflags = (same->m_Instflags & ~(INSTANCE_ON_LAYER | INSTANCE_IN_COLLISION_TREE)) |
                                 INSTANCE_CARRIED_INTO_ROOM;
@@ -115,11 +136,14 @@ void PlaceCarried(CRoom* room)
         Instance_CreatePhysicsBody(carried, room);
         room->m_Active.Prepend(carried);
         InstanceIdMap_Insert(carried);
+        // Placed when the room's layers start: on the layer of its name, else by depth.
+        carried->m_layerId = layerId;
         carried->m_Instflags = (carried->m_Instflags & ~(INSTANCE_ON_LAYER | INSTANCE_IN_COLLISION_TREE)) |
                                INSTANCE_BBOX_DIRTY | INSTANCE_CARRIED_INTO_ROOM;
         CollisionTree_MarkDirty(carried);
     }
     s_carried.clear();
+    s_carriedLayerNames.clear();
 }
 
 // Carried instances that no room will take: they leave their objects' lists
@@ -131,6 +155,7 @@ void ForgetCarried()
         GC_RemoveRoot(instance);
     }
     s_carried.clear();
+    s_carriedLayerNames.clear();
 }
 
 }  // namespace
@@ -210,9 +235,13 @@ void Run_EndRoom(bool gameEnding)
     room->UpdateActiveLists();
 
     s_carried.clear();
+    s_carriedLayerNames.clear();
     for (CInstance* instance = room->m_Active.first; instance != nullptr; instance = instance->m_pNext) {
         if (instance->m_pPhysicsObject != nullptr) Instance_ReleasePhysics(instance);
-        if ((instance->m_Instflags & 0x100043u) == INSTANCE_PERSISTENT) s_carried.push_back(instance);
+        if ((instance->m_Instflags & 0x100043u) != INSTANCE_PERSISTENT) continue;
+        s_carried.push_back(instance);
+        const CLayer* layer = Room_GetLayerById(room, instance->m_layerId);
+        s_carriedLayerNames.emplace_back(layer != nullptr && !layer->dynamic && layer->name != nullptr ? layer->name : "");
     }
     // A carried instance belongs to no room until the next one starts; it
     // never stays linked in this room's list as well, where the next room's

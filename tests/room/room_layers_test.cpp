@@ -273,6 +273,51 @@ TEST_F(RoomLayers, CorruptLayerDataFailsTheLoad)
     }
 }
 
+TEST_F(RoomLayers, APersistentInstanceArrivesOnTheLayerOfItsName)
+{
+    gamedata::GameDescription game;
+    gamedata::ObjectDescription traveller;
+    traveller.name = "obj_traveller";
+    traveller.persistent = true;
+    game.objects = {traveller};
+    gamedata::RoomDescription start;
+    start.name = "rm_start";
+    start.recordVersion = 2;
+    start.instances = {Placed(100001)};
+    RoomLayerDescription stage = LayerOf("Stage", 3, gamedata::ROOM_LAYER_INSTANCES, 25);
+    stage.instanceIds = {100001};
+    start.layers = {stage};
+    gamedata::RoomDescription named;
+    named.name = "rm_named";
+    named.recordVersion = 2;
+    named.layers = {LayerOf("stage", 50, gamedata::ROOM_LAYER_INSTANCES, 40)};
+    gamedata::RoomDescription bare;
+    bare.name = "rm_bare";
+    bare.recordVersion = 2;
+    game.rooms = {start, named, bare};
+    game.header.roomOrder = {0, 1, 2};
+    game.header.lastInstanceId = 100100;
+    ASSERT_TRUE(test_support::LoadWriterGame(game));
+    Instance_SetLastId(g_GameHeader.lastInstanceId);
+
+    Run_StartRoom(0, true);
+    CInstance* instance = Instance_FindById(100001);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->m_layerId, 3);
+    Run_SwitchRoom(1);
+    EXPECT_EQ(Instance_FindById(100001), instance);
+    EXPECT_EQ(instance->m_layerId, 50);
+    EXPECT_EQ(instance->i_depth, 40.0f);
+    EXPECT_EQ(Room_GetLayerById(g_RunRoom, 50)->elementCount, 1);
+    // A room without a layer of that name gets one at the instance's depth.
+    Run_SwitchRoom(2);
+    const CLayer* made = Room_GetLayerById(g_RunRoom, instance->m_layerId);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->name, "stage");
+    EXPECT_FALSE(made->dynamic);
+    EXPECT_EQ(made->depth, 40);
+}
+
 TEST(LayerCells, PackedCellsUnpackWithinBothBuffers)
 {
     struct Case {
