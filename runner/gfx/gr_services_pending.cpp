@@ -5,7 +5,6 @@
 
 #include "runner/core/value.h"
 
-void Surfaces_FreeAll() {}
 void VertexBuffers_ReleaseFrozen() {}
 
 void DebugOverlay_Init() {}

@@ -61,6 +61,9 @@ int32_t GR_Texture_CreateFromAlphaMap(int32_t width, int32_t height, const uint8
 int32_t GR_Texture_CreateForSurface(int32_t width, int32_t height, bool renderTarget, uint32_t extraFlags,
                                     uint32_t surfaceFormat);
 
+// GR_Texture_Get and GR_Texture_EnsureLoaded, which load pages on demand,
+// are the texture load manager's (texture_load_manager.h).
+
 // The page's own device texture; null for an id that holds none.
 Texture* GR_Texture_GetDeviceTexture(int32_t textureId);
 

@@ -6,6 +6,7 @@
 #include "runner/draw/font_builtins.h"
 #include "runner/draw/sprite_draw_builtins.h"
 #include "runner/draw/text_builtins.h"
+#include "runner/gfx/surface_builtins.h"
 #include <iterator>
 
 #include "runner/script/builtin_table.h"
@@ -82,7 +83,7 @@ constexpr FunctionListRow kGraphicsRows[] = {
     {"window_views_mouse_get_x", nullptr, 0},
     {"window_views_mouse_get_y", nullptr, 0},
     {"window_views_mouse_set", nullptr, 2},
-    // Screen saving: open until the surface built-ins land.
+    // Screen saving: SurfaceBuiltins_Find.
     {"screen_save", nullptr, 1},
     {"screen_save_part", nullptr, 5},
     {"draw_getpixel", F_DrawGetPixel, 2},
@@ -169,7 +170,7 @@ constexpr FunctionListRow kGraphicsRows[] = {
     {"font_sdf_spread", F_FontSDFSpread, 2},
     {"font_get_sdf_spread", F_FontGetSDFSpread, 1},
     {"font_enable_effects", F_FontEnableEffects, 2},
-    // Textures: open until the texture pages' built-ins land.
+    // Textures, and below surfaces and the screen: SurfaceBuiltins_Find.
     {"texture_get_width", nullptr, 1},
     {"texture_get_height", nullptr, 1},
     {"texture_preload", nullptr, 1},
@@ -212,7 +213,6 @@ constexpr FunctionListRow kGraphicsRows[] = {
     {"draw_sprite_tiled", F_DrawSpriteTiled, 4},
     {"draw_sprite_tiled_ext", F_DrawSpriteTiledExt, 8},
     {"shader_enable_corner_id", F_ShaderEnableCornerId, 1},
-    // Surfaces: open until the surface built-ins land.
     {"surface_create", nullptr, -1},
     {"surface_create_ext", nullptr, 3},
     {"surface_format_is_supported", nullptr, 1},
@@ -335,7 +335,9 @@ std::span<const FunctionListRow> Function_Graphics_Rows() { return kGraphicsRows
 
 BuiltinRoutine Function_Graphics_Routine(const FunctionListRow& row)
 {
-    return row.routine != nullptr ? row.routine : Window_FindDisplayBuiltin(row.name);
+    if (row.routine != nullptr) return row.routine;
+    if (BuiltinRoutine routine = SurfaceBuiltins_Find(row.name); routine != nullptr) return routine;
+    return Window_FindDisplayBuiltin(row.name);
 }
 
 void Function_Graphics_Init()

@@ -1,0 +1,111 @@
+// Built-ins that draw a surface: its page as a textured quad.
+#include "runner/draw/textured_quad_services.h"
+#include "runner/gfx/gr_services.h"
+#include "runner/gfx/surface_builtins.h"
+#include "runner/gfx/surfaces.h"
+#include "runner/script/argument_getters.h"
+#include "runner/script/builtin_table.h"
+
+namespace {
+
+uint32_t SurfaceDraw_Colour(const RValue* args, int32_t index)
+{
+    return static_cast<uint32_t>(Arg_GetInt32(args, index));
+}
+
+void F_DrawSurface(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t surface = SurfaceBuiltin_Surface(args, 0);
+    if (!SurfaceBuiltin_Exists(surface)) return;
+    GR_Surface_DrawSimple(surface, Arg_GetFloat(args, 1), Arg_GetFloat(args, 2));
+}
+
+void F_DrawSurfaceExt(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t surface = SurfaceBuiltin_Surface(args, 0);
+    if (!SurfaceBuiltin_Exists(surface)) return;
+    GR_Surface_DrawExt(surface, Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), Arg_GetFloat(args, 3),
+                       Arg_GetFloat(args, 4), Arg_GetFloat(args, 5), SurfaceDraw_Colour(args, 6),
+                       Arg_GetFloat(args, 7));
+}
+
+void F_DrawSurfaceStretched(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t surface = SurfaceBuiltin_Surface(args, 0);
+    if (!SurfaceBuiltin_Exists(surface)) return;
+    GR_Surface_DrawStretched(surface, Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), Arg_GetFloat(args, 3),
+                             Arg_GetFloat(args, 4), 0xFFFFFFu, GR_Draw_GetAlpha());
+}
+
+void F_DrawSurfaceStretchedExt(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t surface = SurfaceBuiltin_Surface(args, 0);
+    if (!SurfaceBuiltin_Exists(surface)) return;
+    GR_Surface_DrawStretched(surface, Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), Arg_GetFloat(args, 3),
+                             Arg_GetFloat(args, 4), SurfaceDraw_Colour(args, 5), Arg_GetFloat(args, 6));
+}
+
+void F_DrawSurfacePart(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    GR_Surface_DrawPart(SurfaceBuiltin_Surface(args, 0), Arg_GetFloat(args, 1), Arg_GetFloat(args, 2),
+                        Arg_GetFloat(args, 3), Arg_GetFloat(args, 4), Arg_GetFloat(args, 5), Arg_GetFloat(args, 6),
+                        1.0f, 1.0f, 0xFFFFFFu, GR_Draw_GetAlpha());
+}
+
+void F_DrawSurfacePartExt(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    GR_Surface_DrawPart(SurfaceBuiltin_Surface(args, 0), Arg_GetFloat(args, 1), Arg_GetFloat(args, 2),
+                        Arg_GetFloat(args, 3), Arg_GetFloat(args, 4), Arg_GetFloat(args, 5), Arg_GetFloat(args, 6),
+                        Arg_GetFloat(args, 7), Arg_GetFloat(args, 8), SurfaceDraw_Colour(args, 9),
+                        Arg_GetFloat(args, 10));
+}
+
+void F_DrawSurfaceGeneral(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t surface = SurfaceBuiltin_Surface(args, 0);
+    if (!SurfaceBuiltin_Exists(surface)) return;
+    GR_Surface_DrawGeneral(surface, Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), Arg_GetFloat(args, 3),
+                           Arg_GetFloat(args, 4), Arg_GetFloat(args, 5), Arg_GetFloat(args, 6), Arg_GetFloat(args, 7),
+                           Arg_GetFloat(args, 8), Arg_GetFloat(args, 9), SurfaceDraw_Colour(args, 10),
+                           SurfaceDraw_Colour(args, 11), SurfaceDraw_Colour(args, 12), SurfaceDraw_Colour(args, 13),
+                           Arg_GetFloat(args, 14));
+}
+
+// Tiles cover the current room; without a room nothing is drawn or checked.
+void SurfaceDraw_Tiled(RValue* args, float xScale, float yScale, uint32_t colour, float alpha)
+{
+    int32_t roomWidth = 0;
+    int32_t roomHeight = 0;
+    if (!Room_GetCurrentSize(&roomWidth, &roomHeight)) return;
+    const int32_t surface = SurfaceBuiltin_Surface(args, 0);
+    if (!SurfaceBuiltin_Exists(surface)) return;
+    GR_Surface_DrawTiled(surface, Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), xScale, yScale, true, true, 0.0f,
+                         0.0f, static_cast<float>(roomWidth), static_cast<float>(roomHeight), colour, alpha);
+}
+
+void F_DrawSurfaceTiled(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SurfaceDraw_Tiled(args, 1.0f, 1.0f, 0xFFFFFFu, GR_Draw_GetAlpha());
+}
+
+void F_DrawSurfaceTiledExt(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SurfaceDraw_Tiled(args, Arg_GetFloat(args, 3), Arg_GetFloat(args, 4), SurfaceDraw_Colour(args, 5),
+                      Arg_GetFloat(args, 6));
+}
+
+constexpr SurfaceBuiltinRow kSurfaceBuiltins_DrawRows[] = {
+    {"draw_surface", F_DrawSurface, 3},
+    {"draw_surface_ext", F_DrawSurfaceExt, 8},
+    {"draw_surface_stretched", F_DrawSurfaceStretched, 5},
+    {"draw_surface_stretched_ext", F_DrawSurfaceStretchedExt, 7},
+    {"draw_surface_part", F_DrawSurfacePart, 7},
+    {"draw_surface_part_ext", F_DrawSurfacePartExt, 11},
+    {"draw_surface_general", F_DrawSurfaceGeneral, 15},
+    {"draw_surface_tiled", F_DrawSurfaceTiled, 3},
+    {"draw_surface_tiled_ext", F_DrawSurfaceTiledExt, 7},
+};
+
+}  // namespace
+
+std::span<const SurfaceBuiltinRow> SurfaceBuiltins_DrawRows() { return kSurfaceBuiltins_DrawRows; }
