@@ -23,24 +23,13 @@
 #include "runner/script/builtin_table.h"
 #include "runner/shell/function_lists.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/capturing_console.h"
 
 namespace font_test {
 
 constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/";
 
-class CapturingConsole final : public tagIConsole {
-public:
-    void Output(const char* format, ...) override
-    {
-        char line[4096];
-        va_list arguments;
-        va_start(arguments, format);
-        vsnprintf(line, sizeof line, format, arguments);
-        va_end(arguments);
-        text += line;
-    }
-    std::string text;
-};
+using CapturingConsole = test_support::CapturingConsole;
 
 struct Outcome {
     RValue value;

@@ -10,7 +10,7 @@
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/shell/chunk_view.h"
 
-namespace {
+namespace sprite_chunk_test {
 
 // A file of little-endian words: an 8-byte header, then the chunk.
 class SprtFile {
@@ -82,7 +82,6 @@ protected:
     void TearDown() override { Sprite_FreeAll(); }
 };
 
-}  // namespace
 
 TEST_F(SpriteChunk, EmptySlotsStayEmptyAndTheLaterOfTwoNamesWins)
 {
@@ -199,3 +198,5 @@ TEST_F(SpriteChunk, RecordsThatDoNotFitTheFileFailTheLoad)
     huge.Word(1000);
     EXPECT_FALSE(huge.Load());
 }
+
+}  // namespace sprite_chunk_test

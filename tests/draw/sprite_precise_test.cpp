@@ -11,7 +11,7 @@
 #include "runner/instance/instance_collision.h"
 #include "runner/instance/instance_motion.h"
 
-namespace {
+namespace sprite_precise_test {
 
 // 8 x 8, solid where x < 2 or y >= 6: an L with an empty top-right 6 x 6.
 constexpr uint8_t kLMask[8] = {0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xFF, 0xFF};
@@ -62,7 +62,6 @@ protected:
     std::vector<CInstance*> m_instances;
 };
 
-}  // namespace
 
 TEST_F(PreciseCollision, PointsMeetOnlyTheSolidPixelsOfAPlacedMask)
 {
@@ -160,3 +159,5 @@ TEST_F(PreciseCollision, InstancesMeetWhereBothMasksAreSolid)
         EXPECT_EQ(Instance_CollisionInstance(other, base, true), c.hit);
     }
 }
+
+}  // namespace sprite_precise_test

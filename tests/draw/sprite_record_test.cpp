@@ -10,7 +10,7 @@
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/instance/instance_bbox.h"
 
-namespace {
+namespace sprite_record_test {
 
 // A run-time sprite whose frames are the given bitmaps, each w x h.
 CSprite* BitmapSprite(int32_t w, int32_t h, const std::vector<std::vector<uint32_t>>& frames)
@@ -31,7 +31,6 @@ bool MaskBit(const uint8_t* mask, int32_t stride, int32_t x, int32_t y)
     return (mask[y * stride + x / 8] & (0x80 >> (x % 8))) != 0;
 }
 
-}  // namespace
 
 TEST(SpriteRecord, StartsEmptyWithItsDefaults)
 {
@@ -225,3 +224,5 @@ TEST(SpriteMasks, InstanceBoxFollowsScaleAndTheInclusiveEdgesOption)
     }
     g_OptionIntegerBoundingBoxes = false;
 }
+
+}  // namespace sprite_record_test

@@ -10,7 +10,7 @@
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
-namespace {
+namespace sprite_writer_test {
 
 constexpr uint32_t kWriterSolid = 0xFF3060C0u;
 
@@ -45,7 +45,6 @@ protected:
     }
 };
 
-}  // namespace
 
 TEST_F(SpriteWriter, FramesBoxAndMasksRoundTrip)
 {
@@ -86,3 +85,5 @@ TEST_F(SpriteWriter, ASharedMaskHoldsEveryFrame)
     EXPECT_EQ(sprite->GetMask(0)[4], 0x60);
     EXPECT_EQ(sprite->GetMask(0)[5], 0x40);
 }
+
+}  // namespace sprite_writer_test

@@ -11,7 +11,7 @@
 #include "tests/gfx/batcher_test_support.h"
 #include "tests/gfx/golden_image.h"
 
-namespace {
+namespace sprite_draw_test {
 
 constexpr uint32_t kSpriteRed = 0xFF0000FFu;
 constexpr uint32_t kSpriteGreen = 0xFF00FF00u;
@@ -57,7 +57,6 @@ protected:
     CSprite* m_sprite = nullptr;
 };
 
-}  // namespace
 
 TEST_F(SpriteDrawTest, TransformedDrawsMatchTheirGoldenImage)
 {
@@ -141,3 +140,5 @@ TEST_F(SpriteDrawTest, SpritesWhollyOutsideTheViewAreCulledUnlessCullingIsOff)
     sprite->Draw(0, -40, 10, 1, 1, 0, 0xFFFFFF, 1);
     EXPECT_EQ(g_BatcherStats.allocRequests, before + 2);
 }
+
+}  // namespace sprite_draw_test

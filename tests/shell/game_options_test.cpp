@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,22 +18,11 @@
 #include "runner/shell/run_flags.h"
 #include "runner/shell/window.h"
 #include "tools/gamedata/game_description.h"
+#include "tests/support/capturing_console.h"
 
 namespace {
 
-class OptionsConsole final : public tagIConsole {
-public:
-    void Output(const char* format, ...) override
-    {
-        char line[1024];
-        va_list arguments;
-        va_start(arguments, format);
-        vsnprintf(line, sizeof line, format, arguments);
-        va_end(arguments);
-        text += line;
-    }
-    std::string text;
-};
+using OptionsConsole = test_support::CapturingConsole;
 
 class GameOptionsTest : public ::testing::Test {
 protected:
@@ -56,12 +44,9 @@ protected:
         Display_SetOrientations(true, true, true, true);
     }
 
-    bool Load(const gamedata::OptionsDescription& options, uint32_t formatVersion = 17)
+    // Both passes over a private copy, which the game data keeps whatever happened.
+    static bool LoadBytes(const std::vector<uint8_t>& bytes)
     {
-        gamedata::GameDescription game;
-        game.header.formatVersion = formatVersion;
-        game.options = options;
-        const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
         GameData_Release();
         auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
         std::memcpy(data, bytes.data(), bytes.size());
@@ -69,6 +54,14 @@ protected:
         g_GameData.data = data;
         g_GameData.size = static_cast<uint32_t>(bytes.size());
         return first && LoadGameData();
+    }
+
+    static bool Load(const gamedata::OptionsDescription& options, uint32_t formatVersion = 17)
+    {
+        gamedata::GameDescription game;
+        game.header.formatVersion = formatVersion;
+        game.options = options;
+        return LoadBytes(gamedata::WriteGameData(game));
     }
 
     OptionsConsole m_console;
@@ -210,13 +203,7 @@ TEST_F(GameOptionsTest, BrokenChunksFailTheLoadWithAMessage)
         std::vector<uint8_t> bytes = good;
         std::memcpy(bytes.data() + c.offset, &c.value, 4);
         m_console.text.clear();
-        GameData_Release();
-        auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-        const bool first = Code_Load(data, static_cast<uint32_t>(bytes.size()));
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        EXPECT_FALSE(first && LoadGameData());
+        EXPECT_FALSE(LoadBytes(bytes));
         EXPECT_NE(m_console.text.find(c.message), std::string::npos) << m_console.text;
     }
 }

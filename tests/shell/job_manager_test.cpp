@@ -11,22 +11,11 @@
 #include "runner/core/console.h"
 #include "runner/core/timing.h"
 #include "runner/shell/job_manager.h"
+#include "tests/support/capturing_console.h"
 
 namespace {
 
-class JobTestConsole final : public tagIConsole {
-public:
-    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)))
-    {
-        char line[512];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-};
+using JobTestConsole = test_support::CapturingConsole;
 
 struct Recorder {
     std::vector<int> order;
