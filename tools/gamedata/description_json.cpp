@@ -425,6 +425,126 @@ struct Reader {
         return true;
     }
 
+    // A name from the list, or a number from 0 up to the list's length less one.
+    bool NamedKind(json_object* object, const char* key, std::initializer_list<const char*> names, int32_t* out)
+    {
+        json_object* value = nullptr;
+        if (!json_object_object_get_ex(object, key, &value)) return true;
+        if (!json_object_is_type(value, json_type_string)) {
+            int64_t number = 0;
+            if (!Integer(value, key, 0, static_cast<int64_t>(names.size()) - 1, &number)) return false;
+            *out = static_cast<int32_t>(number);
+            return true;
+        }
+        int32_t i = 0;
+        for (const char* name : names) {
+            if (std::strcmp(name, json_object_get_string(value)) == 0) {
+                *out = i;
+                return true;
+            }
+            ++i;
+        }
+        return Fail(std::string(key) + ": unknown value \"" + json_object_get_string(value) + "\"");
+    }
+
+    // [a, b] or [a, b, c, d] of integers, when the key is there.
+    bool IntegerList(json_object* object, const char* key, size_t count, int32_t* out, bool* present)
+    {
+        json_object* list = nullptr;
+        *present = json_object_object_get_ex(object, key, &list);
+        if (!*present) return true;
+        if (!json_object_is_type(list, json_type_array) || json_object_array_length(list) != count)
+            return Fail(std::string(key) + " must be a list of " + std::to_string(count) + " integers");
+        for (size_t i = 0; i < count; ++i) {
+            int64_t number = 0;
+            if (!Integer(json_object_array_get_idx(list, i), key, INT32_MIN, INT32_MAX, &number)) return false;
+            out[i] = static_cast<int32_t>(number);
+        }
+        return true;
+    }
+
+    // A frame: a PNG file's name, or {"pixels": [0xAABBGGRR, ...]} of the sprite's width x height.
+    bool SpriteFrame(json_object* value, SpriteFrameDescription* frame)
+    {
+        if (json_object_is_type(value, json_type_string)) {
+            frame->file = json_object_get_string(value);
+            return !frame->file.empty() || Fail("a sprite frame's file name is empty");
+        }
+        if (!json_object_is_type(value, json_type_object))
+            return Fail("every sprite frame is a PNG file name or an object with pixels");
+        json_object* pixels = nullptr;
+        if (!CheckKeys(value, "sprite frame", {"pixels"}) || !ListField(value, "pixels", &pixels)) return false;
+        if (pixels == nullptr) return Fail("a sprite frame object lists its pixels");
+        for (size_t i = 0; i < json_object_array_length(pixels); ++i) {
+            int64_t pixel = 0;
+            if (!Integer(json_object_array_get_idx(pixels, i), "a sprite pixel", 0, UINT32_MAX, &pixel)) return false;
+            frame->pixels.push_back(static_cast<uint32_t>(pixel));
+        }
+        return true;
+    }
+
+    bool Sprite(json_object* value, SpriteDescription* sprite)
+    {
+        if (!json_object_is_type(value, json_type_object)) return Fail("every sprite is an object or null");
+        if (!CheckKeys(value, "sprite",
+                       {"name", "frames", "width", "height", "origin", "collision", "bbox_mode", "bbox",
+                        "separate_masks", "playback_speed", "playback_speed_type"}))
+            return false;
+        json_object* text = nullptr;
+        if (!json_object_object_get_ex(value, "name", &text) || !json_object_is_type(text, json_type_string))
+            return Fail("every sprite has a name");
+        sprite->name = json_object_get_string(text);
+        int32_t origin[2] = {0, 0};
+        int32_t box[4] = {0, 0, 0, 0};
+        bool hasOrigin = false, hasBox = false;
+        json_object* frames = nullptr;
+        sprite->bboxMode = -1;
+        if (!IntegerField(value, "width", 1, 65535, &sprite->width) ||
+            !IntegerField(value, "height", 1, 65535, &sprite->height) ||
+            !IntegerList(value, "origin", 2, origin, &hasOrigin) || !IntegerList(value, "bbox", 4, box, &hasBox) ||
+            !NamedKind(value, "collision", {"box", "precise", "rotated_box"}, &sprite->collisionKind) ||
+            !NamedKind(value, "bbox_mode", {"automatic", "full_image", "manual"}, &sprite->bboxMode) ||
+            !BoolField(value, "separate_masks", &sprite->separateMasks) ||
+            !NumberField(value, "playback_speed", &sprite->playbackSpeed) ||
+            !NamedKind(value, "playback_speed_type", {"frames_per_second", "frames_per_game_frame"},
+                       &sprite->playbackSpeedType) ||
+            !ListField(value, "frames", &frames))
+            return false;
+        // A box given is a manual box; any other mode with one is a mistake.
+        if (hasBox && sprite->bboxMode != -1 && sprite->bboxMode != 2)
+            return Fail("sprite " + sprite->name + ": bbox is given only with bbox_mode \"manual\"");
+        if (!hasBox && sprite->bboxMode == 2) return Fail("sprite " + sprite->name + ": a manual box needs bbox");
+        if (sprite->bboxMode == -1) sprite->bboxMode = hasBox ? 2 : 0;
+        sprite->xOrigin = origin[0];
+        sprite->yOrigin = origin[1];
+        sprite->bboxLeft = box[0];
+        sprite->bboxTop = box[1];
+        sprite->bboxRight = box[2];
+        sprite->bboxBottom = box[3];
+        if (frames == nullptr || json_object_array_length(frames) == 0)
+            return Fail("sprite " + sprite->name + " has no frames");
+        for (size_t i = 0; i < json_object_array_length(frames); ++i) {
+            sprite->frames.emplace_back();
+            if (!SpriteFrame(json_object_array_get_idx(frames, i), &sprite->frames.back())) return false;
+            if (!sprite->frames.back().pixels.empty() && (sprite->width == 0 || sprite->height == 0))
+                return Fail("sprite " + sprite->name + ": frames given as pixels need width and height");
+        }
+        return true;
+    }
+
+    bool Sprites(json_object* value, std::vector<std::optional<SpriteDescription>>* sprites)
+    {
+        if (!json_object_is_type(value, json_type_array)) return Fail("sprites must be a list");
+        for (size_t i = 0; i < json_object_array_length(value); ++i) {
+            json_object* entry = json_object_array_get_idx(value, i);
+            sprites->emplace_back();
+            if (entry == nullptr) continue;  // null: no sprite with this index
+            sprites->back().emplace();
+            if (!Sprite(entry, &*sprites->back())) return false;
+        }
+        return true;
+    }
+
     bool WindowFlags(json_object* value, uint32_t* flags)
     {
         if (json_object_is_type(value, json_type_int)) {
@@ -543,7 +663,8 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     Reader reader{error};
     bool ok = json_object_is_type(root, json_type_object) || reader.Fail("the description must be a JSON object");
     ok = ok && reader.CheckKeys(root, "description", {"format_version", "game", "strings", "objects", "scripts", "global_inits", "rooms",
-                                                      "fonts", "options", "images", "texture_page_size", "shaders"});
+                                                      "fonts", "options", "images", "texture_page_size", "shaders",
+                                                      "sprites"});
     ok = ok && reader.IntegerField(root, "format_version", 1, 255, &description->header.formatVersion);
     json_object* value = nullptr;
     if (ok && json_object_object_get_ex(root, "game", &value))
@@ -570,6 +691,7 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     if (ok && json_object_object_get_ex(root, "images", &value)) ok = reader.Images(value, &description->images);
     ok = ok && reader.IntegerField(root, "texture_page_size", 16, 16384, &description->texturePageSize);
     if (ok && json_object_object_get_ex(root, "shaders", &value)) ok = reader.Shaders(value, &description->shaders);
+    if (ok && json_object_object_get_ex(root, "sprites", &value)) ok = reader.Sprites(value, &description->sprites);
     json_object_put(root);
     return ok;
 }
