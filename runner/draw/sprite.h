@@ -166,8 +166,10 @@ public:
     bool ownsFrameEntries = false;
     // Set while the sprite's sequence (not read yet) would refuse negative frames.
     bool hasSequence = false;
-    // Set while nine-slice drawing is on (nine-slice data is not read yet).
+    // Set while nine-slice drawing is on; the border widths in sprite pixels
+    // (left, top, right, bottom) are read with it, the tile modes not yet.
     bool nineSliceEnabled = false;
+    int32_t nineSliceBorders[4] = {0, 0, 0, 0};
 
 private:
     void FreeFrameEntries();

@@ -184,6 +184,7 @@ bool CSprite::LoadFromChunk(const ChunkView& file, uint32_t recordOffset)
                 return false;
             }
         nineSliceEnabled = words[4] != 0;
+        for (int32_t i = 0; i < 4; ++i) nineSliceBorders[i] = static_cast<int32_t>(words[i]);
     }
     return true;
 }

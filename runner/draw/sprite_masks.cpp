@@ -3,6 +3,7 @@
 // an alpha tolerance, and the box an unturned instance takes from its sprite.
 #include "runner/draw/sprite_masks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -210,6 +211,28 @@ void CSprite::CollisionMask(bool separate, uint32_t mode, const float box[4], ui
     ownsGeneratedMasks = true;
 }
 
+namespace {
+
+// A box edge v of a frame `size` pixels long, moved into the frame stretched
+// by `scale` whose first and last `first` and `last` pixels keep their size.
+float SpriteMasksSliceEdge(float v, float size, float scale, int32_t first, int32_t last)
+{
+    const float stretched = size * scale;
+    const auto lead = static_cast<float>(first), trail = static_cast<float>(last);
+    const float destLead = lead > stretched ? stretched : lead;
+    const float destMiddle = lead + trail > stretched ? 0.0f : stretched - (lead + trail);
+    float moved;
+    if (v <= lead)
+        moved = v;
+    else if (v >= size - trail)
+        moved = (v - (size - trail)) + destLead + destMiddle;
+    else
+        moved = (v - lead) / (size - trail - lead) * destMiddle + destLead;
+    return std::min(moved, stretched);
+}
+
+}  // namespace
+
 float* CSprite::ComputeInstanceBBox(float out[4], float xscale, float yscale) const
 {
     const float e = g_OptionIntegerBoundingBoxes ? 1.0f : 0.0f;
@@ -217,6 +240,27 @@ float* CSprite::ComputeInstanceBBox(float out[4], float xscale, float yscale) co
     const auto ox = static_cast<float>(xOrigin), oy = static_cast<float>(yOrigin);
     float left = (bboxLeft - ox) * ax, top = (bboxTop - oy) * ay;
     float right = (bboxRight + 1.0f - ox) * ax, bottom = (bboxBottom + 1.0f - oy) * ay;
+    if (nineSliceEnabled) {
+        const auto w = static_cast<float>(width), h = static_cast<float>(height);
+        if (bboxLeft == 0.0f && bboxTop == 0.0f && std::trunc(bboxRight + 1.0f) == std::trunc(w - 1.0f + e) &&
+            std::trunc(bboxBottom + 1.0f) == std::trunc(h - 1.0f + e)) {
+            left = 0.0f;
+            top = 0.0f;
+            right = (bboxRight + 1.0f) * ax;
+            bottom = (bboxBottom + 1.0f) * ay;
+        } else {
+            left = SpriteMasksSliceEdge(bboxLeft, w, ax, nineSliceBorders[0], nineSliceBorders[2]);
+            right = SpriteMasksSliceEdge(bboxRight + 1.0f, w, ax, nineSliceBorders[0], nineSliceBorders[2]);
+            top = SpriteMasksSliceEdge(bboxTop, h, ay, nineSliceBorders[1], nineSliceBorders[3]);
+            bottom = SpriteMasksSliceEdge(bboxBottom + 1.0f, h, ay, nineSliceBorders[1], nineSliceBorders[3]);
+        }
+        // Both forms are measured from the frame's corner; the box is wanted
+        // relative to the origin, which the stretch moves with the scale.
+        left -= ox * ax;
+        right -= ox * ax;
+        top -= oy * ay;
+        bottom -= oy * ay;
+    }
     if (xscale < 0.0f) {
         left = -left;
         right = -right;

@@ -50,6 +50,7 @@ void CSprite::Clear()
     collisionKind = SPRITE_COLLISION_PRECISE;
     hasSequence = false;
     nineSliceEnabled = false;
+    for (int32_t& border : nineSliceBorders) border = 0;
     FreeGeneratedMasks();
     // File masks describe the frames as loaded; a refill at another size
     // must never read them, so they go with the frames.

@@ -27,6 +27,15 @@ struct LocalRectangle {
 
 LocalRectangle LocalRectangleOf(const CInstance* instance, const CSprite* sprite)
 {
+    if (sprite->nineSliceEnabled) {
+        // The slices keep their size as the frame stretches; the sprite
+        // knows where that puts the box. Its edges are inclusive under the
+        // whole-pixel option, and the turned box wants them exclusive.
+        float box[4];
+        sprite->ComputeInstanceBBox(box, instance->i_imagescalex, instance->i_imagescaley);
+        const float e = g_OptionIntegerBoundingBoxes ? 1.0f : 0.0f;
+        return {box[0], box[1], box[2] + e, box[3] + e};
+    }
     const auto originX = static_cast<float>(sprite->xOrigin);
     const auto originY = static_cast<float>(sprite->yOrigin);
     return {(std::min(sprite->bboxLeft, sprite->bboxRight) - originX) * instance->i_imagescalex,
@@ -45,6 +54,13 @@ void SetBox(CInstance* instance, float left, float top, float right, float botto
 
 void ComputeUnturnedBox(CInstance* instance, const CSprite* sprite)
 {
+    if (sprite->nineSliceEnabled) {
+        float box[4];
+        sprite->ComputeInstanceBBox(box, instance->i_imagescalex, instance->i_imagescaley);
+        SetBox(instance, box[0] + instance->i_x, box[1] + instance->i_y, box[2] + instance->i_x,
+               box[3] + instance->i_y);
+        return;
+    }
     const bool whole = g_OptionIntegerBoundingBoxes;
     float left = (sprite->bboxLeft - static_cast<float>(sprite->xOrigin)) * instance->i_imagescalex + instance->i_x;
     float right = left + (sprite->bboxRight - sprite->bboxLeft + 1.0f) * instance->i_imagescalex;

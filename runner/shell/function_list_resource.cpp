@@ -78,10 +78,10 @@ constexpr FunctionListRow kBeforeScripts[] = {
     {"font_add_enable_aa", F_FontAddEnableAA, 1},
     {"font_add_get_enable_aa", F_FontAddGetEnableAA, 0},
     {"font_add", F_FontAdd, 6},
-    {"font_add_sprite"},
-    {"font_add_sprite_ext"},
-    {"font_replace_sprite"},
-    {"font_replace_sprite_ext"},
+    {"font_add_sprite", F_FontAddSprite, 4},
+    {"font_add_sprite_ext", F_FontAddSpriteExt, 4},
+    {"font_replace_sprite", F_FontReplaceSprite, 5},
+    {"font_replace_sprite_ext", F_FontReplaceSpriteExt, 5},
     {"font_delete", F_FontDelete, 1},
 };
 

@@ -160,6 +160,24 @@ TEST_F(SpriteChunk, EveryLayoutFindsItsFramesAndMasks)
     }
 }
 
+TEST_F(SpriteChunk, NineSliceBordersAreReadWithTheirSwitch)
+{
+    SprtFile file;
+    const uint32_t slot = file.Slots(1)[0];
+    const uint32_t entry = file.Entry(1);
+    const uint32_t slices = file.Here();
+    for (const uint32_t word : {6u, 5u, 4u, 3u, 1u, 0u, 0u, 0u, 0u, 0u}) file.Word(word);  // borders, on, modes
+    file.Patch(slot, file.Header("spr_sliced"));
+    for (const uint32_t word : {0xFFFFFFFFu, 3u, 0u, 0x41200000u, 1u, 0u, slices, 1u, entry, 0u}) file.Word(word);
+    ASSERT_TRUE(file.Load());
+    const CSprite* sprite = Sprite_Get(0);
+    EXPECT_TRUE(sprite->nineSliceEnabled);
+    EXPECT_EQ(sprite->nineSliceBorders[0], 6);
+    EXPECT_EQ(sprite->nineSliceBorders[1], 5);
+    EXPECT_EQ(sprite->nineSliceBorders[2], 4);
+    EXPECT_EQ(sprite->nineSliceBorders[3], 3);
+}
+
 TEST_F(SpriteChunk, RecordsThatDoNotFitTheFileFailTheLoad)
 {
     struct Case {

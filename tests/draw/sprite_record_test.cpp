@@ -225,4 +225,41 @@ TEST(SpriteMasks, InstanceBoxFollowsScaleAndTheInclusiveEdgesOption)
     g_OptionIntegerBoundingBoxes = false;
 }
 
+TEST(SpriteMasks, NineSliceInstanceBoxKeepsTheBordersUnstretched)
+{
+    // 32 x 32 about its centre with 8-pixel borders.
+    CSprite sprite;
+    sprite.width = sprite.height = 32;
+    sprite.xOrigin = sprite.yOrigin = 16;
+    sprite.nineSliceEnabled = true;
+    for (int32_t& border : sprite.nineSliceBorders) border = 8;
+    struct Case {
+        const char* name;
+        float bbox[4];
+        float xscale, yscale;
+        bool inclusive;
+        float box[4];
+    } cases[] = {
+        {"full box", {0, 0, 31, 31}, 2, 1, false, {-32, -16, 32, 16}},
+        {"full box, inclusive edges", {0, 0, 31, 31}, 2, 1, true, {-32, -16, 31, 15}},
+        {"edges in the borders", {4, 4, 27, 27}, 3, 1, false, {-44, -12, 44, 12}},
+        {"edges in the borders, inclusive", {4, 4, 27, 27}, 3, 1, true, {-44, -12, 43, 11}},
+        {"an edge in the middle", {16, 0, 31, 31}, 3, 1, false, {0, -16, 48, 16}},
+        {"mirrored", {16, 0, 31, 31}, -3, 1, false, {-48, -16, 0, 16}},
+        {"squeezed below the borders", {4, 4, 27, 27}, 0.25f, 1, false, {0, -12, 4, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sprite.bboxLeft = c.bbox[0];
+        sprite.bboxTop = c.bbox[1];
+        sprite.bboxRight = c.bbox[2];
+        sprite.bboxBottom = c.bbox[3];
+        g_OptionIntegerBoundingBoxes = c.inclusive;
+        float out[4];
+        sprite.ComputeInstanceBBox(out, c.xscale, c.yscale);
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(out[i], c.box[i]) << "side " << i;
+    }
+    g_OptionIntegerBoundingBoxes = false;
+}
+
 }  // namespace sprite_record_test

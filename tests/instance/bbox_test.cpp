@@ -76,6 +76,14 @@ TEST_F(Collisions, TheBoxComesFromTheSpritesBoxOriginScaleAndAngle)
 {
     const int32_t plain = AddSprite(16, SPRITE_COLLISION_BOX);
     const int32_t centred = AddSprite(16, SPRITE_COLLISION_BOX, 8, 8);
+    // 32 x 32 about its centre, box (4, 4, 27, 27), 8-pixel slices: stretched
+    // 3 times across, the box's edges stay 4 pixels inside the frame's.
+    const int32_t sliced = AddSprite(32, SPRITE_COLLISION_BOX, 16, 16);
+    CSprite* slices = Sprite_Get(sliced);
+    slices->bboxLeft = slices->bboxTop = 4.0f;
+    slices->bboxRight = slices->bboxBottom = 27.0f;
+    slices->nineSliceEnabled = true;
+    for (int32_t& border : slices->nineSliceBorders) border = 8;
     struct Case {
         const char* name;
         bool wholePixels;
@@ -94,6 +102,11 @@ TEST_F(Collisions, TheBoxComesFromTheSpritesBoxOriginScaleAndAngle)
         {"turned 90, whole pixels", true, plain, 10.0f, 20.0f, 1.0f, 1.0f, 90.0f, {10.0f, 4.0f, 25.0f, 19.0f}},
         {"turned 45 about the centre", false, centred, 0.0f, 0.0f, 1.0f, 1.0f, 45.0f,
          {-11.313708f, -11.313708f, 11.313708f, 11.313708f}},
+        {"nine slices", false, sliced, 10.0f, 20.0f, 3.0f, 1.0f, 0.0f, {-34.0f, 8.0f, 54.0f, 32.0f}},
+        {"nine slices, whole pixels", true, sliced, 10.0f, 20.0f, 3.0f, 1.0f, 0.0f, {-34.0f, 8.0f, 53.0f, 31.0f}},
+        {"nine slices turned 90", false, sliced, 10.0f, 20.0f, 3.0f, 1.0f, 90.0f, {-2.0f, -24.0f, 22.0f, 64.0f}},
+        {"nine slices turned 90, whole pixels", true, sliced, 10.0f, 20.0f, 3.0f, 1.0f, 90.0f,
+         {-2.0f, -24.0f, 21.0f, 63.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -488,7 +488,7 @@ struct Reader {
         if (!json_object_is_type(value, json_type_object)) return Fail("every sprite is an object or null");
         if (!CheckKeys(value, "sprite",
                        {"name", "frames", "width", "height", "origin", "collision", "bbox_mode", "bbox",
-                        "separate_masks", "playback_speed", "playback_speed_type"}))
+                        "separate_masks", "trim", "playback_speed", "playback_speed_type"}))
             return false;
         json_object* text = nullptr;
         if (!json_object_object_get_ex(value, "name", &text) || !json_object_is_type(text, json_type_string))
@@ -504,7 +504,7 @@ struct Reader {
             !IntegerList(value, "origin", 2, origin, &hasOrigin) || !IntegerList(value, "bbox", 4, box, &hasBox) ||
             !NamedKind(value, "collision", {"box", "precise", "rotated_box"}, &sprite->collisionKind) ||
             !NamedKind(value, "bbox_mode", {"automatic", "full_image", "manual"}, &sprite->bboxMode) ||
-            !BoolField(value, "separate_masks", &sprite->separateMasks) ||
+            !BoolField(value, "separate_masks", &sprite->separateMasks) || !BoolField(value, "trim", &sprite->trim) ||
             !NumberField(value, "playback_speed", &sprite->playbackSpeed) ||
             !NamedKind(value, "playback_speed_type", {"frames_per_second", "frames_per_game_frame"},
                        &sprite->playbackSpeedType) ||

@@ -284,6 +284,7 @@ struct SpriteDescription {
     int32_t bboxMode = 0;       // 0 automatic (the opaque pixels), 1 full image, 2 manual
     int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;  // manual box
     bool separateMasks = true;
+    bool trim = false;  // frames packed as their opaque pixels, placed by their page entries
     float playbackSpeed = 30.0f;
     int32_t playbackSpeedType = 0;
     std::vector<SpriteFrameDescription> frames;

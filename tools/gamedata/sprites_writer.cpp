@@ -49,7 +49,8 @@ std::vector<PlacedSprite> AddSpriteFrames(TexturePageSet& pages,
             } else if (width != out.width || height != out.height) {
                 throw std::invalid_argument("the frames of sprite " + sprite.name + " differ in size");
             }
-            out.entries.push_back(pages.AddImage(rgba, width, height));
+            out.entries.push_back(sprite.trim ? pages.AddTrimmedImage(rgba, width, height)
+                                              : pages.AddImage(rgba, width, height));
             out.frames.push_back(std::move(rgba));
         }
     }

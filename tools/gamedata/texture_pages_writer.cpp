@@ -89,6 +89,35 @@ int32_t TexturePageSet::AddImage(const std::vector<uint8_t>& rgba, int32_t width
     return AddEntry(placement);
 }
 
+int32_t TexturePageSet::AddTrimmedImage(const std::vector<uint8_t>& rgba, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        throw std::invalid_argument("an image needs width x height RGBA pixels");
+    int32_t left = width, top = height, right = -1, bottom = -1;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + 3] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0) left = top = right = bottom = 0;
+    const int32_t cropWidth = right - left + 1, cropHeight = bottom - top + 1;
+    std::vector<uint8_t> cropped(static_cast<size_t>(cropWidth) * static_cast<size_t>(cropHeight) * 4);
+    for (int32_t row = 0; row < cropHeight; ++row)
+        std::memcpy(&cropped[static_cast<size_t>(row) * static_cast<size_t>(cropWidth) * 4],
+                    &rgba[(static_cast<size_t>(top + row) * static_cast<size_t>(width) + static_cast<size_t>(left)) * 4],
+                    static_cast<size_t>(cropWidth) * 4);
+    const int32_t index = AddImage(cropped, cropWidth, cropHeight);
+    PageEntryPlacement& entry = m_entries[static_cast<size_t>(index)];
+    entry.xOffset = left;
+    entry.yOffset = top;
+    entry.originalWidth = width;
+    entry.originalHeight = height;
+    return index;
+}
+
 int32_t TexturePageSet::AddEntry(const PageEntryPlacement& placement)
 {
     m_entries.push_back(placement);

@@ -47,6 +47,9 @@ public:
     // An image packed onto the shared pages; its entry index. Throws
     // std::invalid_argument for an image of no pixels.
     int32_t AddImage(const std::vector<uint8_t>& rgba, int32_t width, int32_t height);
+    // The image's opaque pixels alone packed, the entry placing them inside
+    // the untrimmed image; a wholly clear image keeps one pixel.
+    int32_t AddTrimmedImage(const std::vector<uint8_t>& rgba, int32_t width, int32_t height);
     // An entry of a page added with AddPage, covering the rectangle; its index.
     int32_t AddEntry(const PageEntryPlacement& placement);
     // Names an entry in the embedded-image table.
