@@ -334,22 +334,3 @@ void Camera_SetupForRect(float x, float y, float w, float h, float angle, CCamer
     g_RoomDraw.extents[2] = x + w;
     g_RoomDraw.extents[3] = y + h;
 }
-
-void AppSurface_GetLetterbox(int32_t* ox, int32_t* oy)
-{
-    *ox = 0;
-    *oy = 0;
-    if (!g_GraphicsDevice.keepAspect || !g_AppSurface.inUse || g_AppSurface.height <= 0) return;
-    int32_t width = 0;
-    int32_t height = 0;
-    RoomDraw_WindowSize(&width, &height);
-    const float sw = static_cast<float>(g_AppSurface.width);
-    const float sh = static_cast<float>(g_AppSurface.height);
-    const float a = sw / sh;
-    const auto W = static_cast<float>(width);
-    const auto H = static_cast<float>(height);
-    if (H > W / a)
-        *oy = static_cast<int32_t>((H - (sh / sw) * W) * 0.5f);
-    else
-        *ox = static_cast<int32_t>((W - a * H) * 0.5f);
-}

@@ -72,6 +72,7 @@ void Gui_BuildMatrix(float view[16], float inverse[16], float* sx, float* sy, fl
 void Gui_ApplySize();
 // Viewport, projection and view of the GUI pass.
 void Gui_RestoreView();
-// The left and top of the rectangle the application surface is drawn to
-// in the window: 0 unless it keeps its aspect ratio.
-void AppSurface_GetLetterbox(int32_t* ox, int32_t* oy);
+// The rectangle of the window (back buffer) the application surface is
+// drawn to: the whole window, or the centred part that keeps the surface's
+// aspect ratio. Right and bottom are edges, not sizes.
+void AppSurface_GetDrawRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);

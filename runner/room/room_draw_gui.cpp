@@ -20,15 +20,13 @@ void Gui_WindowSize(int32_t* width, int32_t* height)
     if (*height <= 0) *height = 1;
 }
 
-// The rectangle the application surface fills in the window: the whole
-// window, or the centred part that keeps the surface's aspect ratio.
-void Gui_DrawnSize(int32_t windowWidth, int32_t windowHeight, float* width, float* height)
+// The size of the rectangle the application surface fills in the window.
+void Gui_DrawnSize(float* width, float* height)
 {
-    int32_t ox = 0;
-    int32_t oy = 0;
-    AppSurface_GetLetterbox(&ox, &oy);
-    *width = static_cast<float>(windowWidth - 2 * ox);
-    *height = static_cast<float>(windowHeight - 2 * oy);
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    AppSurface_GetDrawRect(&left, &top, &right, &bottom);
+    *width = static_cast<float>(right - left);
+    *height = static_cast<float>(bottom - top);
 }
 
 // Extents of the GUI pass in GUI space, for culling.
@@ -65,7 +63,7 @@ void Gui_BuildMatrix(float view[16], float inverse[16], float* sx, float* sy, fl
     } else {
         float drawnWidth = 0.0f;
         float drawnHeight = 0.0f;
-        Gui_DrawnSize(W, H, &drawnWidth, &drawnHeight);
+        Gui_DrawnSize(&drawnWidth, &drawnHeight);
         *sx = drawnWidth / guiWidth;
         *sy = drawnHeight / guiHeight;
         *ox = -drawnWidth / 2.0f;

@@ -29,7 +29,8 @@ float ViewRegion_Span(int32_t clientSize, int32_t offset)
 WindowMapping ViewRegion_Mapping()
 {
     WindowMapping mapping;
-    AppSurface_GetLetterbox(&mapping.ox, &mapping.oy);
+    int32_t right = 0, bottom = 0;
+    AppSurface_GetDrawRect(&mapping.ox, &mapping.oy, &right, &bottom);
     const SharedRunnerBlock* block = SharedRunnerBlock_Get();
     const auto clientWidth = static_cast<int32_t>(block->clientWidth);
     const auto clientHeight = static_cast<int32_t>(block->clientHeight);

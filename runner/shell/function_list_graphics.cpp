@@ -17,8 +17,7 @@ namespace {
 
 constexpr FunctionListRow kGraphicsRows[] = {
     // Display and window rows without a routine here take the window
-    // layer's (Window_FindDisplayBuiltin); window_view_mouse_get_x and _y
-    // come with the views.
+    // layer's (Window_FindDisplayBuiltin).
     {"display_get_width", nullptr, 0},
     {"display_get_height", nullptr, 0},
     {"display_get_frequency", nullptr, 0},

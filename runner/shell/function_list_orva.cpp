@@ -9,6 +9,7 @@
 #include "runner/input/input_builtins.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/function_lists.h"
+#include "runner/shell/gui_size_builtins.h"
 #include "runner/shell/startup.h"
 
 namespace {
@@ -36,11 +37,11 @@ constexpr FunctionListRow kServiceRows[] = {
     {"code_is_compiled", nullptr, 0},
     {"display_get_dpi_x", nullptr, 0},
     {"display_get_dpi_y", nullptr, 0},
-    {"display_set_gui_size", nullptr, 2},
-    {"display_get_gui_width", nullptr, 0},
-    {"display_get_gui_height", nullptr, 0},
-    {"display_set_gui_maximise", nullptr, 2},
-    {"display_set_gui_maximize", nullptr, 2},
+    {"display_set_gui_size", F_DisplaySetGuiSize, 2},
+    {"display_get_gui_width", F_DisplayGetGuiWidth, 0},
+    {"display_get_gui_height", F_DisplayGetGuiHeight, 0},
+    {"display_set_gui_maximise", F_DisplaySetGuiMaximise, -1},
+    {"display_set_gui_maximize", F_DisplaySetGuiMaximise, -1},
     {"Orva_IsKeypadOpen", nullptr, 0},
     {"device_mouse_check_button", F_DeviceMouseCheckButton, 2},
     {"device_mouse_check_button_pressed", F_DeviceMouseCheckButtonPressed, 2},

@@ -11,6 +11,7 @@
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/input/io_state.h"
+#include "runner/room/view_regions.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/global_variables_services.h"
 #include "runner/shell/window.h"
@@ -160,6 +161,29 @@ void F_WindowMouseSet(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
     Window_SetMousePosition(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1));
 }
 
+// Device 0's window position through one view. A view the latest frame did
+// not place maps nothing; it answers the window position as it is, as the
+// view-less mapping does without a room.
+void WindowView_MouseThroughView(RValue& result, RValue* args, bool wantX)
+{
+    const int32_t wx = Input_GetRawMouseX(0);
+    const int32_t wy = Input_GetRawMouseY(0);
+    int32_t rx = wx;
+    int32_t ry = wy;
+    View_WindowToRoom(Arg_GetInt32(args, 0), wx, wy, &rx, &ry);
+    ReturnReal(result, wantX ? rx : ry);
+}
+
+void F_WindowViewMouseGetX(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    WindowView_MouseThroughView(result, args, true);
+}
+
+void F_WindowViewMouseGetY(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    WindowView_MouseThroughView(result, args, false);
+}
+
 void F_WindowMouseSetLocked(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
     Window_SetMouseLocked(Arg_GetBool(args, 0));
@@ -177,7 +201,6 @@ struct WindowDisplayRow {
     BuiltinRoutine routine;
 };
 
-// window_view_mouse_get_x/_y map through a view and come with the views.
 constexpr WindowDisplayRow kWindowDisplayRows[] = {
     {"display_get_width", F_DisplayGetWidth},
     {"display_get_height", F_DisplayGetHeight},
@@ -235,6 +258,8 @@ constexpr WindowDisplayRow kWindowDisplayRows[] = {
     {"window_mouse_get_locked", F_WindowMouseGetLocked},
     {"window_mouse_get_delta_x", F_WindowMouseGetDeltaX},
     {"window_mouse_get_delta_y", F_WindowMouseGetDeltaY},
+    {"window_view_mouse_get_x", F_WindowViewMouseGetX},
+    {"window_view_mouse_get_y", F_WindowViewMouseGetY},
     {"window_view_mouse_set", F_WindowNothing},
     {"window_views_mouse_get_x", F_WindowViewsMouseGetX},
     {"window_views_mouse_get_y", F_WindowViewsMouseGetY},

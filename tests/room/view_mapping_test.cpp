@@ -5,8 +5,10 @@
 
 #include "runner/gfx/gr_device.h"
 #include "runner/input/io_pending_services.h"
+#include "runner/input/io_state_internal.h"
 #include "runner/room/room_draw.h"
 #include "runner/room/view_regions.h"
+#include "runner/shell/window_display_builtins.h"
 #include "runner/shell/window_shared_block.h"
 #include "tests/room/camera_test_support.h"
 
@@ -143,6 +145,56 @@ TEST_F(ViewMapping, WithoutViewsTheRoomIsStretchedOverTheWindow)
     MouseToRoom(100, 100, &rx, &ry);
     EXPECT_FLOAT_EQ(rx, 100);
     g_RunRoom = m_room.get();
+}
+
+TEST_F(ViewMapping, ALetterboxedWindowMapsThroughTheDrawnRectangle)
+{
+    // A 16:9 application surface kept in a 4:3 window: 60-pixel bars above and below.
+    SharedRunnerBlock_Get()->clientHeight = 480;
+    g_GraphicsDevice.screenHeight = 480;
+    g_GraphicsDevice.keepAspect = true;
+    g_AppSurface.inUse = true;
+    SetView(0, 0, 0, 640, 360, 0, 0, 640, 360);
+    SetView(2, 1000, 1000, 320, 180, 320, 180, 320, 180);
+    Room_UpdateViews();
+    InputDevice& mouse = g_InputState.current.devices[0];
+    const InputDevice saved = mouse;
+    struct Case {
+        int32_t view, wx, wy;
+        double x, y;  // window_view_mouse_get_x and _y
+    };
+    const Case cases[] = {
+        {0, 100, 160, 100, 100},
+        {0, 100, 30, 100, -29},    // in the top bar: above the room (rounded towards 0)
+        {2, 480, 330, 1160, 1090},
+        {2, 100, 160, 780, 920},   // outside its port it still maps
+        {5, 100, 160, 100, 160},   // a view the frame did not place: the window position
+        {-1, 100, 160, 100, 160},
+    };
+    const BuiltinRoutine getX = Window_FindDisplayBuiltin("window_view_mouse_get_x");
+    const BuiltinRoutine getY = Window_FindDisplayBuiltin("window_view_mouse_get_y");
+    ASSERT_NE(getX, nullptr);
+    ASSERT_NE(getY, nullptr);
+    for (const Case& c : cases) {
+        mouse.rawX = c.wx;
+        mouse.rawY = c.wy;
+        RValue view;
+        RValue_InitReal(&view, c.view);
+        RValue x;
+        RValue y;
+        RValue_InitUndefined(&x);
+        RValue_InitUndefined(&y);
+        getX(x, nullptr, nullptr, 1, &view);
+        getY(y, nullptr, nullptr, 1, &view);
+        EXPECT_EQ(x.real, c.x) << "view " << c.view << " at " << c.wx << ", " << c.wy;
+        EXPECT_EQ(y.real, c.y) << "view " << c.view << " at " << c.wx << ", " << c.wy;
+    }
+    float rx = 0;
+    float ry = 0;
+    MouseToRoom(500, 400, &rx, &ry);
+    EXPECT_FLOAT_EQ(rx, 1180);
+    EXPECT_FLOAT_EQ(ry, 1160);
+    mouse = saved;
 }
 
 }  // namespace

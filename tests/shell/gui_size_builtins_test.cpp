@@ -1,0 +1,151 @@
+// The GUI space and the rectangle the application surface is shown in:
+// the GUI-size built-ins against a 1920 x 1080 back buffer, and the GUI
+// matrix they rebuild while a Draw GUI event runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runner/core/conversions.h"
+#include "runner/gfx/gr_device.h"
+#include "runner/gfx/matrices.h"
+#include "runner/room/room_draw.h"
+#include "runner/script/builtin_table.h"
+#include "runner/shell/init_functions.h"
+#include "tests/support/writer_game.h"
+
+namespace gui_size_builtins_test {
+
+using test_support::BuiltinArg;
+using test_support::CallBuiltin;
+
+class GuiSize : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Builtin_FreeTable();
+        InitQWLFunctions();
+        g_GraphicsDevice = GraphicsDeviceState{};
+        g_GraphicsDevice.screenWidth = 1920;
+        g_GraphicsDevice.screenHeight = 1080;
+        g_AppSurface = AppSurfaceState{};
+        RoomDraw_Init();
+    }
+    void TearDown() override
+    {
+        g_GraphicsDevice = GraphicsDeviceState{};
+        g_AppSurface = AppSurfaceState{};
+        RoomDraw_Init();
+        Builtin_FreeTable();
+    }
+
+    static double Width() { return RValue_ToReal(CallBuiltin("display_get_gui_width", nullptr, {}).get()); }
+    static double Height() { return RValue_ToReal(CallBuiltin("display_get_gui_height", nullptr, {}).get()); }
+};
+
+TEST_F(GuiSize, TheBuiltinsSetTheSpaceTheGettersReport)
+{
+    constexpr float kUnset = 2147483648.0f;
+    struct Case {
+        const char* name;
+        std::vector<double> args;
+        double width, height;
+        float scaleX, scaleY, offsetX, offsetY;
+    };
+    // Without an application surface the space is the back buffer's.
+    const Case cases[] = {
+        {"display_set_gui_size", {320, 240}, 320, 240, 1, 1, kUnset, kUnset},
+        {"display_set_gui_maximise", {2, 2}, 960, 540, 2, 2, kUnset, kUnset},
+        {"display_set_gui_maximize", {-1, -1}, 1920, 1080, 1, 1, kUnset, kUnset},
+        {"display_set_gui_maximise", {}, 1920, 1080, 1, 1, kUnset, kUnset},
+        {"display_set_gui_maximise", {3}, 640, 1080, 3, 1, kUnset, kUnset},
+        {"display_set_gui_maximise", {-1, 2}, -1920, 540, -1, 2, kUnset, kUnset},
+        {"display_set_gui_maximise", {2, 4, 10, -20}, 960, 270, 2, 4, 10, -20},
+        // A scale of 0 counts as 1 when the size is worked out.
+        {"display_set_gui_maximise", {0, 0}, 1920, 1080, 0, 0, kUnset, kUnset},
+        // A set size leaves maximise mode and its scale and offsets.
+        {"display_set_gui_size", {100, 50}, 100, 50, 1, 1, kUnset, kUnset},
+        {"display_set_gui_size", {-1, -1}, 1920, 1080, 1, 1, kUnset, kUnset},
+    };
+    for (const Case& c : cases) {
+        std::vector<BuiltinArg> args(c.args.begin(), c.args.end());
+        CallBuiltin(c.name, nullptr, args);
+        SCOPED_TRACE(testing::Message() << c.name << " with " << c.args.size() << " arguments");
+        EXPECT_EQ(Width(), c.width);
+        EXPECT_EQ(Height(), c.height);
+        EXPECT_EQ(g_RoomDraw.guiMaximise, std::string(c.name) != "display_set_gui_size");
+        EXPECT_EQ(g_RoomDraw.guiMaximiseScaleX, c.scaleX);
+        EXPECT_EQ(g_RoomDraw.guiMaximiseScaleY, c.scaleY);
+        EXPECT_EQ(g_RoomDraw.guiMaximiseOffsetX, c.offsetX);
+        EXPECT_EQ(g_RoomDraw.guiMaximiseOffsetY, c.offsetY);
+    }
+    EXPECT_EQ(RValue_ToReal(CallBuiltin("display_set_gui_size", nullptr, {1, 1}).get()), 0.0);
+}
+
+TEST_F(GuiSize, TheDrawRectangleLetterboxesOnlyAKeptAspectApplicationSurface)
+{
+    struct Case {
+        bool keepAspect, inUse;
+        int32_t surfaceWidth, surfaceHeight, windowWidth, windowHeight;
+        int32_t left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {true, true, 640, 480, 1920, 1080, 240, 0, 1680, 1080},  // pillars beside a 4:3 surface
+        {true, true, 1280, 720, 1000, 1000, 0, 218, 1000, 780},  // bars above and below a 16:9 one
+        {true, true, 1280, 720, 1920, 1080, 0, 0, 1920, 1080},   // same aspect: the whole window
+        {true, true, 300, 200, 1001, 600, 50, 0, 950, 600},      // odd spare width: the left edge rounds down
+        {false, true, 640, 480, 1920, 1080, 0, 0, 1920, 1080},
+        {true, false, 640, 480, 1920, 1080, 0, 0, 1920, 1080},
+    };
+    for (const Case& c : cases) {
+        g_GraphicsDevice.keepAspect = c.keepAspect;
+        g_AppSurface.inUse = c.inUse;
+        g_AppSurface.width = c.surfaceWidth;
+        g_AppSurface.height = c.surfaceHeight;
+        g_GraphicsDevice.screenWidth = c.windowWidth;
+        g_GraphicsDevice.screenHeight = c.windowHeight;
+        int32_t rect[4] = {-1, -1, -1, -1};
+        AppSurface_GetDrawRect(&rect[0], &rect[1], &rect[2], &rect[3]);
+        const int32_t expected[4] = {c.left, c.top, c.right, c.bottom};
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_EQ(rect[k], expected[k]) << "edge " << k << " of " << c.surfaceWidth << "x" << c.surfaceHeight
+                                            << " in " << c.windowWidth << "x" << c.windowHeight;
+    }
+}
+
+TEST_F(GuiSize, AChangeDuringTheGuiPassRebuildsTheViewAtOnce)
+{
+    // A 4:3 application surface pillar-boxed in the window: the GUI spans the drawn 1440 pixels.
+    g_GraphicsDevice.keepAspect = true;
+    g_AppSurface.inUse = true;
+    g_AppSurface.width = 640;
+    g_AppSurface.height = 480;
+    float identity[16];
+    Matrix_Identity(identity);
+    Graphics::SetMatrix(MATRIX_VIEW, identity);
+
+    CallBuiltin("display_set_gui_size", nullptr, {320, 240});
+    float view[16];
+    Graphics::GetMatrix(MATRIX_VIEW, view);
+    EXPECT_EQ(view[0], 1.0f) << "outside the GUI pass the view waits for the next frame";
+
+    g_RoomDraw.drawingGui = true;
+    CallBuiltin("display_set_gui_size", nullptr, {320, 240});
+    Graphics::GetMatrix(MATRIX_VIEW, view);
+    EXPECT_FLOAT_EQ(view[0], 1440.0f / 320.0f);
+    EXPECT_FLOAT_EQ(view[5], 1080.0f / 240.0f);
+    EXPECT_FLOAT_EQ(view[12], -720.0f);
+    // The inverse takes the window's left pillar edge to GUI x 0.
+    const float* inverse = g_RoomDraw.guiInverse;
+    EXPECT_FLOAT_EQ(240.0f * inverse[0] + inverse[12], 0.0f);
+
+    CallBuiltin("display_set_gui_maximise", nullptr, {2, 2, 100, 50});
+    Graphics::GetMatrix(MATRIX_VIEW, view);
+    EXPECT_FLOAT_EQ(view[0], 2.0f);
+    EXPECT_FLOAT_EQ(view[12], -960.0f + 100.0f);
+    EXPECT_FLOAT_EQ(view[13], -540.0f + 50.0f);
+    g_RoomDraw.drawingGui = false;
+    Graphics::SetMatrix(MATRIX_VIEW, identity);
+}
+
+}  // namespace gui_size_builtins_test
