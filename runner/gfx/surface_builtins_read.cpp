@@ -2,6 +2,7 @@
 // and the screen as PNG files.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "runner/core/array_builtins.h"
 #include "runner/core/error.h"
@@ -10,9 +11,11 @@
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/surface_builtins.h"
+#include "runner/gfx/surface_pixels.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/gfx/texture.h"
 #include "runner/io/png_writer.h"
+#include "runner/room/room_draw.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/window_routines.h"
@@ -122,26 +125,25 @@ void F_SurfaceSavePart(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 // The frame is read from the frame target, every pixel made opaque.
 void ScreenRead_Save(const char* file, int32_t x, int32_t y, int32_t width, int32_t height, const char* message)
 {
-    const Texture* frame = Graphics::GetFrameTarget();
-    if (GR_D3D_Device == nullptr || frame == nullptr || width < 1 || height < 1) return;
-    if (frame->format != 6) {
-        Error_Show(message, GR_Surface_FormatName(frame->format));
+    uint32_t format = 0;
+    std::unique_ptr<uint8_t[]> pixels(Graphics::GrabScreen(x, y, &width, &height, &format));
+    if (pixels == nullptr) return;
+    if (format != 6) {
+        Error_Show(message, GR_Surface_FormatName(format));
         return;
     }
-    Graphics::Flush();
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-    if (GR_D3D_Device->ReadPixels(FrameTarget_Texture(), x, y, width, height, pixels.data(), width * 4) != RENDER_OK)
-        return;
-    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-    Image_WritePng(file, width, height, pixels.data(), width * 4);
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    for (size_t i = 3; i < size; i += 4) pixels[i] = 255;
+    Image_WritePng(file, width, height, pixels.get(), width * 4);
 }
 
+// What the player sees of the room: the rectangle the application surface is shown in.
 void F_ScreenSave(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const char* file = Arg_GetString(args, 0);
-    const Texture* frame = Graphics::GetFrameTarget();
-    if (frame == nullptr) return;
-    ScreenRead_Save(file, 0, 0, static_cast<int32_t>(frame->width), static_cast<int32_t>(frame->height),
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    AppSurface_GetDrawRect(&left, &top, &right, &bottom);
+    ScreenRead_Save(file, left, top, right - left, bottom - top,
                     "screen_save() trying to save screen from surface with unsupported format %s");
 }
 

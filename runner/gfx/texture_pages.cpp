@@ -7,6 +7,7 @@
 
 #include "runner/gfx/surfaces.h"
 #include "runner/gfx/texture.h"
+#include "runner/gfx/texture_groups.h"
 
 int32_t g_TexturePageCount = 0;
 
@@ -88,6 +89,12 @@ void GR_Texture_FreeAll()
     for (TexturePage* page : s_pages) {
         TexturePages_FreeTexture(page);
         delete page;
+    }
+    // No group keeps a page now: each must load again in a later game.
+    for (int32_t i = 0; i < TextureGroup_Count(); ++i) {
+        TextureGroup* group = TextureGroup_Get(i);
+        group->loaded = 0;
+        group->fetched = 0;
     }
     s_pages.clear();
     g_TexturePageCount = 0;

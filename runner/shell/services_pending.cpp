@@ -48,7 +48,6 @@ void DebugOverlay_InvalidateDeviceObjects() {}
 int32_t Skeleton_LoadErrorCount() { return 0; }
 void Background_InitTextures() {}
 void Background_FreeAll() {}
-void Texture_FreeAll() {}
 void VertexFormat_FreeAll() {}
 void Buffer_FreeAll() {}
 void DS_SetGridAccessors(bool /*checked*/) {}
