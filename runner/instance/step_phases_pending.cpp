@@ -1,6 +1,6 @@
 // Stands in for the subsystems the step phases call until they are built:
 // no timeline has moments, there are no time sources, sequences,
-// joystick events, network, physics world, particles or layer upkeep; each entry
+// joystick events, network, physics world or particles; each entry
 // point does nothing.
 #include "runner/instance/step_phases_services.h"
 
@@ -19,4 +19,3 @@ void Network_Update() {}
 void Input_HandleJoystickEvents() {}
 void Physics_StepWorld(CRoom* /*room*/) {}
 void Particles_UpdateAll() {}
-void Room_UpdateLayers(CRoom* /*room*/) {}

@@ -73,6 +73,11 @@ public:
     void AddSequenceElementId(int32_t id) { m_SequenceElementIds.push_back(id); }
     void RemoveSequenceElementId(int32_t id);
 
+    // The per-step upkeep: layers scroll and their elements animate (near the
+    // start of the update); legacy backgrounds scroll (after drawing).
+    void StepLayers();
+    void ScrollBackgrounds();
+
     // Takes every instance out of the room, leaving them to the collector.
     void RemoveAllInstances();
     // Returns the room to its defaults, its instances taken out.

@@ -9,6 +9,7 @@
 #include "runner/gfx/shader.h"
 #include "runner/input/input_builtins.h"
 #include "runner/instance/instance_commands_builtins.h"
+#include "runner/room/layer_builtins.h"
 #include "runner/services/misc_functions.h"
 #include "runner/shell/function_lists.h"
 #include "runner/shell/window_builtins.h"
@@ -33,7 +34,7 @@ constexpr FunctionGroup kGroups[] = {
     {"HighScore..", {}},
     {"Game..", {Function_Game_Register, InstanceCommands_RegisterBuiltins}},
     {"Math..", {Function_Math_RegisterAll}},
-    {"Graphic..", {Function_Graphics_Init, Graphics_RegisterBuiltins}},
+    {"Graphic..", {Function_Graphics_Init, Graphics_RegisterBuiltins, Layer_RegisterBuiltins}},
     {"File..", {}},
     {"Resource..", {Resource_RegisterBuiltins}},
     {"Interaction..", {Input_RegisterBuiltins}},

@@ -1,4 +1,4 @@
-// Stands in for captions, background scrolling, particles,
+// Stands in for captions, particles,
 // views, layer effects and virtual keys until they are built: rooms start
 // and end without them.
 #include "runner/room/room.h"
@@ -7,7 +7,6 @@
 
 void Runner_InitCaptionStrings() {}
 void Runner_FreeCaptionStrings() {}
-void Room_ScrollBackgrounds(CRoom* /*room*/) {}
 void Room_ResetEffectParticles() {}
 void Room_StartParticles(CRoom* /*room*/) {}
 void Room_EndParticles(CRoom* /*room*/) {}

@@ -1,0 +1,47 @@
+// How layer elements count and pick a sprite's frames: the frame count they
+// wrap against, and, for a sprite whose frames come from its own sequence,
+// the key of that sequence's sprite-frames track that a play position falls in.
+#pragma once
+
+#include <cstdint>
+
+class CSprite;
+struct CLayerSpriteElement;
+
+// 0 when no sprite has the index; a skeleton sprite counts the frames of its
+// animation (1 when it has no skeleton data).
+int32_t Sprite_GetFrameCount(int32_t spriteIndex);
+
+// One key of a sprite-frames track: it spans from key for length, or, when
+// it stretches, up to the next key (without end for the last).
+struct SpriteFrameKey {
+    float key;
+    float length;
+    bool stretch;
+};
+
+// The sprite's own sequence as a sprite element plays it.
+struct SpriteFrameSequence {
+    // The keys of its first track when that is a sprite-frames track, in time order.
+    const SpriteFrameKey* keys = nullptr;
+    int32_t keyCount = 0;
+    bool hasFramesTrack = false;
+    float length = 0.0f;
+};
+
+// The key (its position in the track) whose span holds the head; -1 for none.
+int32_t SpriteFrames_KeyAtHead(const SpriteFrameSequence& sequence, float head);
+// A frame index wrapped into the keys' range, and the head position that
+// shows it; false, leaving both alone, when the track has no keys.
+bool SpriteFrames_PlaceIndex(const SpriteFrameSequence& sequence, float index, float* wrapped, float* head);
+// x wrapped into [0, n) for n above 0: unchanged when already inside.
+float SpriteFrames_Wrap(float x, float n);
+
+// What sprite elements reach of sequences. Until sprites carry their own
+// sequence, sprite_sequence_pending.cpp stands in: no sprite has one.
+// False when the sprite has no sequence of its own.
+bool SpriteSequence_Get(const CSprite* sprite, SpriteFrameSequence* out);
+// Wraps or clamps the head by the sequence's playback mode, which may turn the direction round.
+void SpriteSequence_WrapHead(const CSprite* sprite, float* head, float* direction);
+// Queues for the element the sequence's messages between the two positions.
+void SpriteSequence_QueueMessages(const CSprite* sprite, CLayerSpriteElement* element, float from, float to);

@@ -1,0 +1,118 @@
+// Layer built-ins under test: a writer-made game with a parent object, a
+// child object and one room asset, a live room made by hand as the current
+// one, layer and element ids starting afresh, the debug console captured and
+// errors thrown as game code sees them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runner/core/console.h"
+#include "runner/core/conversions.h"
+#include "runner/core/error.h"
+#include "runner/core/error_exception.h"
+#include "runner/core/error_settings.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/object_def.h"
+#include "runner/room/layer.h"
+#include "runner/room/room.h"
+#include "runner/room/room_table.h"
+#include "runner/shell/game_data.h"
+#include "tests/support/capturing_console.h"
+#include "tests/support/writer_game.h"
+
+class LayerBuiltinFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ErrorSettings_SetHeadless(true);
+        gamedata::GameDescription game;
+        gamedata::ObjectDescription parent;
+        parent.name = "obj_parent";
+        gamedata::ObjectDescription child;
+        child.name = "obj_child";
+        child.parent = 0;
+        game.objects = {parent, child};
+        gamedata::RoomDescription asset;
+        asset.name = "rm_other";
+        asset.recordVersion = 2;
+        game.rooms = {asset};
+        ASSERT_TRUE(test_support::LoadWriterGame(game));
+        g_LayerIdCounter = 0;
+        g_LayerMinimumId = 0;
+        g_LayerElementIdCounter = 0;
+        g_LayerTargetRoom = -1;
+        g_LayerForceDrawDepth = false;
+        g_LayerForcedDepth = 0.0f;
+        m_room = std::make_unique<CRoom>();
+        g_RunRoom = m_room.get();
+        m_savedConsole = g_DebugConsole;
+        g_DebugConsole = &m_console;
+    }
+
+    void TearDown() override
+    {
+        g_DebugConsole = m_savedConsole;
+        g_ErrorsThrow = false;
+        g_LayerTargetRoom = -1;
+        g_LayerForceDrawDepth = false;
+        test_support::FreeRoomAndInstances(m_room);
+        Room_FreeLive();
+        Room_FreeAll();
+        Object_FreeAll();
+        GameData_Release();
+    }
+
+    CRoom* Room() { return m_room.get(); }
+
+    // The result, or the thrown message in error.
+    qwl::Value Call(const char* name, std::vector<test_support::BuiltinArg> args, std::string* error = nullptr)
+    {
+        g_ErrorsThrow = true;
+        qwl::Value result;
+        try {
+            result = test_support::CallBuiltin(name, nullptr, std::move(args));
+        } catch (OVQWLException& exception) {
+            if (error != nullptr) *error = OVQWLException_GetMessage(exception);
+            RValue_Release(&exception.value);
+        }
+        g_ErrorsThrow = false;
+        return result;
+    }
+    double Num(const char* name, std::vector<test_support::BuiltinArg> args)
+    {
+        qwl::Value value = Call(name, std::move(args));
+        return RValue_ToReal(value.get());
+    }
+    std::vector<double> Reals(const char* name, std::vector<test_support::BuiltinArg> args)
+    {
+        qwl::Value value = Call(name, std::move(args));
+        std::vector<double> reals;
+        if (RValue_Kind(value.get()) != VALUE_ARRAY) return {-999};
+        for (int32_t i = 0; i < value->arr->m_length; ++i) reals.push_back(RValue_ToReal(&value->arr->m_pItems[i]));
+        return reals;
+    }
+    std::string ErrorOf(const char* name, std::vector<test_support::BuiltinArg> args)
+    {
+        std::string error;
+        Call(name, std::move(args), &error);
+        return error;
+    }
+    // What the debug console got since the last look.
+    std::string TakeConsole()
+    {
+        std::string text = m_console.text;
+        m_console.text.clear();
+        return text;
+    }
+    static qwl::Value Text(const char* text) { return qwl::Value(text); }
+
+    CInstance* Make(int32_t objectIndex, float depth) { return m_room->CreateInstanceAtDepth(0, 0, depth, objectIndex); }
+
+    std::unique_ptr<CRoom> m_room;
+    test_support::CapturingConsole m_console;
+    tagIConsole* m_savedConsole = nullptr;
+};
