@@ -34,6 +34,8 @@ public:
     // The text at the position, valid until the next read or write.
     virtual const char* ReadString() = 0;
     virtual uint64_t ReadU64() = 0;
+    // What is left to read, so that a reader can refuse a count the stream cannot hold.
+    virtual size_t BytesLeft() const = 0;
 };
 
 // A growable stream in memory. Writes append; reads start at the beginning.
@@ -51,6 +53,7 @@ public:
     double ReadF64() override;
     const char* ReadString() override;
     uint64_t ReadU64() override { return ReadLittleEndian(8); }
+    size_t BytesLeft() const override { return m_bytes.size() - m_readPosition; }
 
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }
     size_t ReadPosition() const { return m_readPosition; }

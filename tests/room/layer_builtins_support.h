@@ -18,11 +18,23 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/layer.h"
+#include "runner/room/layer_scripts.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
 #include "runner/shell/game_data.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/writer_game.h"
+
+// Frees the layer-script instance at once: left to the collector, it would
+// outlive the object table that the next test frees.
+inline void FreeLayerScriptInstance()
+{
+    CInstance* instance = Layer_GetScriptInstance();
+    Layer_DropScriptInstance();
+    if (instance == nullptr) return;
+    instance->PreFree();
+    OVObjectBase_Free(instance, false);
+}
 
 class LayerBuiltinFixture : public ::testing::Test {
 protected:
@@ -59,6 +71,7 @@ protected:
         g_ErrorsThrow = false;
         g_LayerTargetRoom = -1;
         g_LayerForceDrawDepth = false;
+        FreeLayerScriptInstance();
         test_support::FreeRoomAndInstances(m_room);
         Room_FreeLive();
         Room_FreeAll();

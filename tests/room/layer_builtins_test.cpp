@@ -193,14 +193,14 @@ TEST_F(LayerBuiltins, SettingsReadBack)
     EXPECT_EQ(Num("layer_exists", {layer}), 1);
 
     // A script number is stored as it is and brings the layer-script instance.
-    Layer_DropScriptInstance();
+    FreeLayerScriptInstance();
     Call("layer_script_begin", {layer, 3});
     EXPECT_EQ(Num("layer_get_script_begin", {layer}), 3);
     EXPECT_NE(Layer_GetScriptInstance(), nullptr);
     EXPECT_EQ(ErrorOf("layer_script_end", {layer, BuiltinArg(Text("nope"))}),
               "layer_script_end :: invalid script reference");
     EXPECT_EQ(Num("layer_get_script_end", {layer}), -1);
-    Layer_DropScriptInstance();
+    FreeLayerScriptInstance();
 
     Call("layer_force_draw_depth", {1, 20000});
     EXPECT_EQ(Num("layer_is_draw_depth_forced", {}), 1);
