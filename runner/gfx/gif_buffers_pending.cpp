@@ -1,0 +1,9 @@
+// Stands in for script buffers, which do not exist yet: a GIF saved to a
+// buffer is encoded and its slot closed, but no buffer receives the bytes.
+#include "runner/gfx/gif_writer.h"
+
+int32_t GifWriter_AdoptAsBuffer(std::vector<uint8_t>&& bytes)
+{
+    bytes.clear();
+    return -1;
+}

@@ -1,0 +1,73 @@
+// gif_open, gif_add_surface, gif_save and gif_save_buffer.
+#include <cstdio>
+#include <vector>
+
+#include "runner/core/error.h"
+#include "runner/core/value.h"
+#include "runner/gfx/gif_writer.h"
+#include "runner/gfx/surface_builtins.h"
+#include "runner/script/argument_getters.h"
+#include "runner/script/builtin_table.h"
+
+namespace {
+
+void F_GifOpen(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    RValue_InitReal(&result, -1.0);
+    if (argc < 2) {
+        Error_Show("gif_open: must specify dimensions for gif");
+        return;
+    }
+    uint32_t background = 0;
+    if (argc >= 3) background = Arg_GetUInt32(args, 2);
+    const int32_t id = GifWriter_Open(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), argc >= 3 ? &background : nullptr);
+    RValue_AssignReal(&result, id);
+}
+
+// Without a sixth argument the quantiser picks the colours; 0 asks for the fixed palette.
+void F_GifAddSurface(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    const bool quantise = argc < 6 || Arg_GetInt32(args, 5) != 0;
+    const int32_t xOffset = argc >= 4 ? Arg_GetInt32(args, 3) : 0;
+    const int32_t yOffset = argc >= 5 ? Arg_GetInt32(args, 4) : 0;
+    const int32_t delay = Arg_GetInt32(args, 2);
+    const int32_t surface = SurfaceBuiltin_Surface(args, 1);
+    const int32_t id = Arg_GetInt32(args, 0);
+    RValue_InitReal(&result, GifWriter_AddSurface(id, surface, delay, xOffset, yOffset, quantise));
+}
+
+bool GifBuiltins_WriteFile(const char* path, const std::vector<uint8_t>& bytes)
+{
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+void F_GifSave(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    RValue_InitReal(&result, -1.0);
+    const int32_t id = Arg_GetInt32(args, 0);
+    const char* path = Arg_GetString(args, 1);
+    std::vector<uint8_t> bytes;
+    if (!GifWriter_Finish(id, &bytes)) return;
+    RValue_AssignReal(&result, GifBuiltins_WriteFile(path, bytes) ? 0.0 : -1.0);
+}
+
+void F_GifSaveBuffer(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    RValue_InitReal(&result, -1.0);
+    std::vector<uint8_t> bytes;
+    if (!GifWriter_Finish(Arg_GetInt32(args, 0), &bytes)) return;
+    RValue_AssignReal(&result, GifWriter_AdoptAsBuffer(std::move(bytes)));
+}
+
+}  // namespace
+
+void GifWriter_RegisterBuiltins()
+{
+    Builtin_Register("gif_add_surface", F_GifAddSurface, 3);
+    Builtin_Register("gif_save", F_GifSave, 2);
+    Builtin_Register("gif_save_buffer", F_GifSaveBuffer, 1);
+    Builtin_Register("gif_open", F_GifOpen, -1);
+}
