@@ -40,13 +40,36 @@ GifWriter* GifWriter_Get(int32_t id)
     return s_gifs[static_cast<size_t>(id)];
 }
 
+// Closing a GIF file frees the file but not the frames added to it; they
+// are taken first and freed after.
+struct GifFrames {
+    SavedImage* images = nullptr;
+    int count = 0;
+};
+
+GifFrames GifWriter_TakeFrames(GifFileType* file)
+{
+    return {file->SavedImages, file->ImageCount};
+}
+
+void GifWriter_FreeFrames(GifFrames frames)
+{
+    if (frames.images == nullptr) return;
+    GifFileType shell{};
+    shell.SavedImages = frames.images;
+    shell.ImageCount = frames.count;
+    GifFreeSavedImages(&shell);
+}
+
 void GifWriter_Close(int32_t id)
 {
     GifWriter* writer = s_gifs[static_cast<size_t>(id)];
     s_gifs[static_cast<size_t>(id)] = nullptr;
     if (writer->file != nullptr) {
+        const GifFrames frames = GifWriter_TakeFrames(writer->file);
         int error = 0;
         EGifCloseFile(writer->file, &error);
+        GifWriter_FreeFrames(frames);
     }
     delete writer;
 }
@@ -225,8 +248,14 @@ bool GifWriter_Finish(int32_t id, std::vector<uint8_t>* bytes)
     GifWriter* writer = GifWriter_Get(id);
     if (writer == nullptr) return false;
     // EGifSpew closes the file, writing through the output routine as it goes.
+    // Writing the screen description copies the global colour map into the
+    // file, which frees only that copy.
+    const GifFrames frames = GifWriter_TakeFrames(writer->file);
+    ColorMapObject* palette = writer->file->SColorMap;
     EGifSpew(writer->file);
     writer->file = nullptr;
+    GifWriter_FreeFrames(frames);
+    GifFreeMapObject(palette);
     *bytes = std::move(writer->bytes);
     GifWriter_Close(id);
     return true;
