@@ -9,12 +9,12 @@
 #include "runner/core/value.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_services.h"
+#include "runner/gfx/png_file.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surface_pixels.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/gfx/texture.h"
-#include "runner/io/png_writer.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
@@ -108,7 +108,7 @@ void SurfaceRead_Save(RValue* args, bool part, const char* formatMessage)
     }
     uint8_t* pixels = GR_Surface_ReadPixels(GR_Surface_GetTexture(surface), x, y, width, height);
     if (pixels == nullptr) return;
-    Image_WritePng(file, width, height, pixels, width * 4);
+    write_png_file(file, pixels, width, height);
     delete[] pixels;
 }
 
@@ -134,7 +134,7 @@ void ScreenRead_Save(const char* file, int32_t x, int32_t y, int32_t width, int3
     }
     const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     for (size_t i = 3; i < size; i += 4) pixels[i] = 255;
-    Image_WritePng(file, width, height, pixels.get(), width * 4);
+    write_png_file(file, pixels.get(), width, height);
 }
 
 // What the player sees of the room: the rectangle the application surface is shown in.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/core/value.h"
+#include "runner/gfx/png_file.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surface_pixels.h"
 #include "runner/gfx/surfaces.h"
@@ -178,6 +179,19 @@ TEST_F(SurfacePixels, GameEndFreesEveryPageAndSurface)
     GR_Surface_Free(surface, true);
     // The table starts again from its first slot.
     EXPECT_EQ(GR_Texture_Create(2, 2, 6, pixels, sizeof pixels), 0);
+}
+
+TEST(PngFile, MissingFoldersOfTheNameAreMade)
+{
+    ScratchFolder folder("png-file");
+    const std::string path = folder.File("shots/today/one.png");
+    const uint32_t pixels[2] = {0xFF0000FFu, 0x80FF0000u};
+    ASSERT_TRUE(write_png_file(path.c_str(), reinterpret_cast<const uint8_t*>(pixels), 2, 1));
+    const PngPixels png = ReadPngFile(path);
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.At(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(png.At(1, 0), 0x0000FF80u);  // alpha kept as it is
+    EXPECT_FALSE(write_png_file(std::string(3000, 'a').c_str(), reinterpret_cast<const uint8_t*>(pixels), 2, 1));
 }
 
 }  // namespace surface_pixels_test
