@@ -1,7 +1,5 @@
 // What room drawing, the per-step upkeep and the layer built-ins' registration
-// reach of tilesets and tilemaps. Until tilesets exist,
-// runner/room/tilemap_pending.cpp stands in: no tileset exists, so nothing is
-// drawn or animated and no tilemap built-in is registered.
+// reach of tilesets and tilemaps (runner/room/tilemap_*.cpp).
 #pragma once
 
 #include <cstdint>

@@ -18,8 +18,6 @@ RoomLegacyState s_legacy;
 
 RoomLegacyState* Room_GetLegacyState(CRoom* room) { return room != nullptr ? &s_legacy : nullptr; }
 
-bool Background_GetSize(int32_t /*index*/, int32_t* /*width*/, int32_t* /*height*/) { return false; }
-
 void GR_MarkViewDirty() {}
 
 float FrameTiming_GetRealFPS() { return 0.0f; }

@@ -8,6 +8,7 @@
 #include "runner/core/error.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
+#include "runner/draw/background.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/sprite.h"
 #include "runner/gfx/texture_groups.h"
@@ -54,7 +55,7 @@ ChunkEntry s_table[] = {
     {ChunkTag("VARI"), nullptr},         {ChunkTag("EXTN"), nullptr},          {ChunkTag("DAFL"), nullptr},
     {ChunkTag("STAT"), nullptr},         {ChunkTag("HELP"), nullptr},          {ChunkTag("RASP"), nullptr},
     {ChunkTag("PSPS"), nullptr},         {ChunkTag("SOND"), nullptr},          {ChunkTag("AGRP"), nullptr},
-    {ChunkTag("AUDO"), nullptr},         {ChunkTag("SPRT"), Sprite_Load},         {ChunkTag("BGND"), nullptr},
+    {ChunkTag("AUDO"), nullptr},         {ChunkTag("SPRT"), Sprite_Load},         {ChunkTag("BGND"), Background_Load},
     {ChunkTag("FONT"), Font_Load},       {ChunkTag("PATH"), nullptr},          {ChunkTag("PSYS"), nullptr},
     {ChunkTag("PSEM"), nullptr},         {ChunkTag("SCPT"), Script_LoadChunk},       {ChunkTag("GLOB"), GLOB_Load},
     {ChunkTag("QWEN"), QWEN_Load},       {ChunkTag("FEAT"), FEAT_Load},        {ChunkTag("CODE"), CODE_Walk},
@@ -180,6 +181,8 @@ bool GameData_LoadChunks(uint8_t* data, uint32_t size)
         return false;
     }
     TexturePages_ForgetGameData();
+    // Background records point into the game data they were read from.
+    Background_Clear();
     g_GameData.data = data;
     g_GameData.size = size;
     bool result = true;
@@ -255,6 +258,7 @@ bool GameData_LoadFile(const char* path)
 void GameData_Release()
 {
     TexturePages_ForgetGameData();
+    Background_Clear();
     MM_Free(g_GameData.data);
     g_GameData = GameDataFile{};
     g_StringTable = StringTable{};

@@ -46,8 +46,6 @@ void Profiler_FinalDump() {}
 void Profiler_Free() {}
 void DebugOverlay_InvalidateDeviceObjects() {}
 int32_t Skeleton_LoadErrorCount() { return 0; }
-void Background_InitTextures() {}
-void Background_FreeAll() {}
 void VertexFormat_FreeAll() {}
 void Buffer_FreeAll() {}
 void DS_SetGridAccessors(bool /*checked*/) {}

@@ -249,7 +249,7 @@ TEST_F(CollisionQueries, AHandleOfAnotherKindIsReportedAndATilemapWithoutTilesIs
     EXPECT_EQ(ErrorOf([] { CallBuiltin("collision_point", nullptr, {5, 5, qwl::Value(), 0, 0}); }),
               "collision_point argument 3 incorrect type (undefined) expecting a Number (OVGI32)");
 
-    // No room has tilemaps yet: the reference is tested and nothing is hit.
+    // A tilemap reference that names no element of the room meets nothing.
     EXPECT_EQ(Answer(CallBuiltin("instance_position", nullptr, {5, 5, Ref(REFTYPE_BACKGROUND, 3)})), kNoOne);
 }
 

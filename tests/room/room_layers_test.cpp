@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "runner/core/error_settings.h"
@@ -14,6 +15,7 @@
 #include "runner/shell/game_data.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/startup_services.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/writer_game.h"
 
 namespace {
@@ -336,12 +338,21 @@ TEST(LayerCells, PackedCellsUnpackWithinBothBuffers)
         // Empty literal packets describe nothing and the stream ends with its bytes.
         {{0x00, 0x00}, 2, {0, 0}, 0},
     };
+    test_support::CapturingConsole console;
+    tagIConsole* saved = g_DebugConsole;
+    g_DebugConsole = &console;
     for (const Case& c : cases) {
+        console.text.clear();
         std::vector<uint32_t> cells(static_cast<size_t>(c.cells), 0);
         EXPECT_EQ(Tilemap_Unpack(c.packed.data(), static_cast<uint32_t>(c.packed.size()), cells.data(), c.cells),
                   c.described);
         EXPECT_EQ(cells, c.expected);
+        // A stream that describes another number of cells than the map has says so.
+        const std::string mismatch = "size mismatch got " + std::to_string(c.described) + " expected " +
+                                     std::to_string(c.cells) + " - sz=" + std::to_string(c.cells - c.described) + "\n";
+        EXPECT_EQ(console.text, c.described == c.cells ? "" : mismatch);
     }
+    g_DebugConsole = saved;
 }
 
 TEST(LayerEffectColour, HexDigitsGiveFourComponentsLowestByteFirst)

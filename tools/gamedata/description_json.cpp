@@ -2,6 +2,7 @@
 // misspelt field never silently becomes a default.
 #include <json-c/json.h>
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -647,6 +648,58 @@ struct Reader {
         }
         return true;
     }
+
+    bool Background(json_object* value, BackgroundDescription* background)
+    {
+        if (!json_object_is_type(value, json_type_object)) return Fail("every background is an object or null");
+        if (!CheckKeys(value, "background",
+                       {"name", "file", "trimmed", "transparent", "smooth", "preload", "version", "tile_width",
+                        "tile_height", "tile_border_x", "tile_border_y", "tile_columns", "frames_per_tile",
+                        "tile_count", "collision_sprite", "frame_length", "frames"}))
+            return false;
+        json_object* text = nullptr;
+        if (!json_object_object_get_ex(value, "name", &text) || !json_object_is_type(text, json_type_string))
+            return Fail("every background has a name");
+        background->name = json_object_get_string(text);
+        if (!json_object_object_get_ex(value, "file", &text) || !json_object_is_type(text, json_type_string))
+            return Fail("every background names its PNG file");
+        background->file = json_object_get_string(text);
+        json_object* frames = nullptr;
+        constexpr int64_t kMost = 0x7FFFFFFF;
+        if (!BoolField(value, "trimmed", &background->trimmed) ||
+            !BoolField(value, "transparent", &background->transparent) ||
+            !BoolField(value, "smooth", &background->smooth) || !BoolField(value, "preload", &background->preload) ||
+            !IntegerField(value, "version", 1, kMost, &background->recordVersion) ||
+            !IntegerField(value, "tile_width", 0, kMost, &background->tileWidth) ||
+            !IntegerField(value, "tile_height", 0, kMost, &background->tileHeight) ||
+            !IntegerField(value, "tile_border_x", 0, kMost, &background->tileBorderX) ||
+            !IntegerField(value, "tile_border_y", 0, kMost, &background->tileBorderY) ||
+            !IntegerField(value, "tile_columns", 0, kMost, &background->tileColumns) ||
+            !IntegerField(value, "frames_per_tile", 1, kMost, &background->framesPerTile) ||
+            !IntegerField(value, "tile_count", 0, kMost, &background->tileCount) ||
+            !IntegerField(value, "collision_sprite", -1, kMost, &background->collisionSprite) ||
+            !IntegerField(value, "frame_length", 0, INT64_MAX, &background->frameLength) ||
+            !ListField(value, "frames", &frames))
+            return false;
+        for (size_t i = 0; frames != nullptr && i < json_object_array_length(frames); ++i) {
+            int64_t tile = 0;
+            if (!Integer(json_object_array_get_idx(frames, i), "every entry of frames", 0, kMost, &tile)) return false;
+            background->frames.push_back(static_cast<int32_t>(tile));
+        }
+        return true;
+    }
+
+    bool Backgrounds(json_object* value, std::vector<std::optional<BackgroundDescription>>* backgrounds)
+    {
+        if (!json_object_is_type(value, json_type_array)) return Fail("backgrounds must be a list");
+        for (size_t i = 0; i < json_object_array_length(value); ++i) {
+            json_object* entry = json_object_array_get_idx(value, i);
+            backgrounds->emplace_back();
+            if (json_object_is_type(entry, json_type_null)) continue;
+            if (!Background(entry, &backgrounds->back().emplace())) return false;
+        }
+        return true;
+    }
 };
 
 }  // namespace
@@ -664,7 +717,7 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     bool ok = json_object_is_type(root, json_type_object) || reader.Fail("the description must be a JSON object");
     ok = ok && reader.CheckKeys(root, "description", {"format_version", "game", "strings", "objects", "scripts", "global_inits", "rooms",
                                                       "fonts", "options", "images", "texture_page_size", "shaders",
-                                                      "sprites"});
+                                                      "sprites", "backgrounds"});
     ok = ok && reader.IntegerField(root, "format_version", 1, 255, &description->header.formatVersion);
     json_object* value = nullptr;
     if (ok && json_object_object_get_ex(root, "game", &value))
@@ -692,6 +745,8 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     ok = ok && reader.IntegerField(root, "texture_page_size", 16, 16384, &description->texturePageSize);
     if (ok && json_object_object_get_ex(root, "shaders", &value)) ok = reader.Shaders(value, &description->shaders);
     if (ok && json_object_object_get_ex(root, "sprites", &value)) ok = reader.Sprites(value, &description->sprites);
+    if (ok && json_object_object_get_ex(root, "backgrounds", &value))
+        ok = reader.Backgrounds(value, &description->backgrounds);
     json_object_put(root);
     return ok;
 }

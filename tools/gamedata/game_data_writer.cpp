@@ -1,3 +1,4 @@
+#include "tools/gamedata/backgrounds_writer.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/code_writer.h"
 #include "tools/gamedata/fonts_writer.h"
@@ -29,9 +30,11 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     AddDescribedImages(pages, description.images);
     const std::vector<std::optional<PlacedFont>> fonts = AddFontPages(pages, description.fonts);
     const std::vector<PlacedSprite> sprites = AddSpriteFrames(pages, description.sprites);
+    const std::vector<int32_t> backgrounds = AddBackgroundImages(pages, description.backgrounds);
     ApplyPageDescriptions(pages, description);
     pages.Write(writer);
     if (!description.sprites.empty()) WriteSprites(writer, description.sprites, sprites, pages);
+    if (!description.backgrounds.empty()) WriteBackgrounds(writer, description.backgrounds, backgrounds, pages);
     if (!description.fonts.empty())
         WriteFonts(writer, description.fonts, fonts, pages, description.header.formatVersion);
     if (!description.shaders.empty()) WriteShaders(writer, description.shaders);

@@ -290,6 +290,34 @@ struct SpriteDescription {
     std::vector<SpriteFrameDescription> frames;
 };
 
+// A background or tileset (BGND): its image from a PNG file or from pixels
+// given in code (0xAABBGGRR words, rows from the top), and for a tileset
+// (record version 2) its tile grid. A trimmed image keeps only its opaque
+// pixels on a page of its own, placed at their offset in the entry.
+struct BackgroundDescription {
+    std::string name;
+    std::string file;
+    std::vector<uint32_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool trimmed = false;
+    bool transparent = false;
+    bool smooth = false;
+    bool preload = false;
+    int32_t recordVersion = 2;
+    int32_t tileWidth = 0;
+    int32_t tileHeight = 0;
+    int32_t tileBorderX = 0;  // around each tile on the image
+    int32_t tileBorderY = 0;
+    int32_t tileColumns = 0;
+    int32_t framesPerTile = 1;
+    int32_t tileCount = 0;
+    int32_t collisionSprite = -1;
+    int64_t frameLength = 0;  // microseconds
+    // tileCount rows of framesPerTile tile images; empty: every tile shows itself.
+    std::vector<int32_t> frames;
+};
+
 // How texture page `page` is stored: "png", "fioq" or "2zoq", inside the
 // game data or, when external, as a file of its own beside the game.
 struct TexturePageDescription {
@@ -341,6 +369,8 @@ struct GameDescription {
     std::vector<std::optional<SpriteDescription>> sprites;
     std::vector<TexturePageDescription> texturePages;
     std::vector<TextureGroupDescription> textureGroups;
+    // Backgrounds and tilesets by index; an empty slot is a hole. No chunk when empty.
+    std::vector<std::optional<BackgroundDescription>> backgrounds;
 };
 
 // The files of the description's external texture pages: each name as the

@@ -1,0 +1,145 @@
+// Tilemaps drawn on the OpenGL device: mirrored, flipped and rotated tiles
+// from an untrimmed tileset (batched) and from a trimmed one (part draws)
+// against a golden image, single tiles, and the culling of the batched path.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runner/draw/background.h"
+#include "runner/gfx/bitmap32.h"
+#include "runner/gfx/gfx_builtins_internal.h"
+#include "runner/gfx/texture_pages.h"
+#include "runner/instance/collision_queries_tilemap.h"
+#include "runner/room/layer.h"
+#include "runner/room/tilemap_services.h"
+#include "tests/gfx/batcher_test_support.h"
+#include "tests/gfx/golden_image.h"
+
+namespace tilemap_draw_test {
+
+constexpr int32_t kTileSide = 8;
+constexpr int32_t kImageSide = 2 * (kTileSide + 2);  // two columns and rows of tiles with a border of 1
+
+// Four tiles of one colour each with a white mark along the top and down
+// the left from the top-left corner (longer across than down), so every
+// turn shows; the borders between tiles are clear.
+std::vector<uint32_t> TilesetPixels()
+{
+    const uint32_t colours[4] = {0xFF808080u, kBatcherRed, kBatcherGreen, kBatcherBlue};
+    std::vector<uint32_t> pixels(kImageSide * kImageSide, 0);
+    for (int32_t tile = 0; tile < 4; ++tile) {
+        const int32_t left = (tile % 2) * (kTileSide + 2) + 1;
+        const int32_t top = (tile / 2) * (kTileSide + 2) + 1;
+        for (int32_t y = 0; y < kTileSide; ++y)
+            for (int32_t x = 0; x < kTileSide; ++x) {
+                const bool mark = (y == 0 && x < 6) || (x == 0 && y < 3);
+                pixels[static_cast<size_t>((top + y) * kImageSide + left + x)] = mark ? kBatcherWhite : colours[tile];
+            }
+    }
+    return pixels;
+}
+
+class TilemapDraw : public BatcherTest {
+protected:
+    void SetUp() override
+    {
+        BatcherTest::SetUp();
+        g_TileMask = 0x7FFFFFFF;
+        const std::vector<uint32_t> pixels = TilesetPixels();
+        // The untrimmed tileset: its own texture, with an entry over the whole image.
+        auto* whole = NewTileset();
+        whole->bitmap = new CBitmap32(kImageSide, kImageSide, pixels.data());
+        whole->CreateTexture();
+        whole->MakePageEntry();
+        m_whole = Background_Add(whole, "ts_whole");
+        // The same tiles trimmed of the clear ring around the image.
+        auto* trimmed = NewTileset();
+        std::vector<uint32_t> inner;
+        for (int32_t y = 1; y < kImageSide - 1; ++y)
+            for (int32_t x = 1; x < kImageSide - 1; ++x) inner.push_back(pixels[static_cast<size_t>(y * kImageSide + x)]);
+        const int32_t side = kImageSide - 2;
+        trimmed->texture = GR_Texture_Create(side, side, 6, inner.data(), side * side * 4);
+        trimmed->pageEntry = new TexturePageEntry{0, 0, side, side, 1, 1, side, side, kImageSide, kImageSide,
+                                                  static_cast<int16_t>(trimmed->texture)};
+        trimmed->pageEntryOwned = 1;
+        m_trimmed = Background_Add(trimmed, "ts_trimmed");
+    }
+    void TearDown() override
+    {
+        Background_Clear();
+        BatcherTest::TearDown();
+    }
+
+    CBackground* NewTileset()
+    {
+        auto* tileset = new CBackground();
+        tileset->tileWidth = tileset->tileHeight = kTileSide;
+        tileset->tileHSep = tileset->tileVSep = 1;
+        tileset->tileColumns = 2;
+        tileset->framesPerTile = 1;
+        tileset->tileCount = 4;
+        tileset->tileFrames = m_frames;
+        return tileset;
+    }
+
+    // A 6 x 2 map whose cells show every combination of the three bits.
+    CLayerTilemapElement MakeMap(int32_t tileset)
+    {
+        CLayerTilemapElement map;
+        map.tileset_index = tileset;
+        map.width = 6;
+        map.height = 2;
+        map.tiles = m_cells;
+        return map;
+    }
+
+    static constexpr uint32_t M = 0x10000000, F = 0x20000000, R = 0x40000000;
+    int32_t m_frames[4] = {0, 1, 2, 3};
+    uint32_t m_cells[12] = {1, 2, 3, 1 | M, 1 | F, 1 | R,  //
+                            1 | M | F, 1 | R | M, 1 | R | F, 1 | M | F | R, 0, 0x80000003};
+    int32_t m_whole = -1;
+    int32_t m_trimmed = -1;
+};
+
+TEST_F(TilemapDraw, MirroredFlippedAndRotatedTilesMatchTheirGoldenImage)
+{
+    const float view[4] = {0, 0, kWidth, kHeight};
+    CLayerTilemapElement batched = MakeMap(m_whole);
+    Layer_DrawTilemap(view, nullptr, &batched, 2, 2, 0);
+    // The trimmed tileset draws the same tiles through the part draws.
+    CLayerTilemapElement parts = MakeMap(m_trimmed);
+    Layer_DrawTilemap(view, nullptr, &parts, 2, 22, 0);
+    // Single tiles, as draw_tile draws them.
+    Tile_Draw(m_whole, 2 | R, 0, 52, 2, 0);
+    Tile_Draw(m_trimmed, 2 | R, 0, 52, 22, 0);
+    Tile_Draw(m_whole, 3 | M | F, 0, 52, 38, 0);
+    golden::Expect("tilemap_flags", ReadFrame(), kWidth, kHeight);
+    batched.tiles = parts.tiles = nullptr;  // the test's cells
+}
+
+TEST_F(TilemapDraw, TheBatchedPathDrawsOnlyTheCellsTheViewReaches)
+{
+    CLayerTilemapElement map = MakeMap(m_whole);
+    auto verticesFor = [&](float x1, float y1, float x2, float y2) {
+        Graphics::Flush();
+        g_BatcherStats.frameVertices = 0;
+        const float view[4] = {x1, y1, x2, y2};
+        Layer_DrawTilemap(view, nullptr, &map, 2, 2, 0);
+        Graphics::Flush();
+        return g_BatcherStats.frameVertices;
+    };
+    EXPECT_EQ(verticesFor(0, 0, kWidth, kHeight), 11u * 6);  // one cell is empty
+    EXPECT_EQ(verticesFor(0, 0, 10, 48), 4u * 6);            // columns 0 and 1
+    EXPECT_EQ(verticesFor(40, 12, 64, 48), 1u * 6);          // row 1, columns 4 (empty) and 5
+    EXPECT_EQ(verticesFor(100, 0, 200, 48), 0u);
+    // The masks filter what is drawn: without bit 0, tiles 1 vanish and tiles 3 show as 2.
+    map.data_mask = 0x7FFFFFFE;
+    EXPECT_EQ(verticesFor(0, 0, kWidth, kHeight), 3u * 6);
+    map.data_mask = 0x7FFFFFFF;
+    g_TileMask = 0;
+    EXPECT_EQ(verticesFor(0, 0, kWidth, kHeight), 0u);
+    g_TileMask = 0x7FFFFFFF;
+    map.tiles = nullptr;
+}
+
+}  // namespace tilemap_draw_test
