@@ -1,0 +1,74 @@
+-- The sprite scene of build/bench/sprites and build/bench/glbase drawn with
+-- LOVE: N copies of one 32 x 32 image (bench/sprite_scene.h makes the same
+-- image and places), each moved right by 1 pixel in love.update and drawn
+-- with love.graphics.draw, timed over 200 frames after 10 unmeasured ones.
+--
+--     SDL_VIDEODRIVER=offscreen love bench/love_sprites N
+--     prints: love N=<n> fps=<frames per second>
+
+local WIDTH, HEIGHT, SIZE = 1280, 720, 32
+local FRAMES, WARM_UP = 200, 10
+
+local count = 10000
+local image
+local xs, ys = {}, {}
+local frame = 0
+local start
+
+function love.load(arg)
+    count = tonumber(arg[1]) or count
+    local data = love.image.newImageData(SIZE, SIZE)
+    data:mapPixel(function(x, y)
+        local dx, dy = 2 * x + 1 - SIZE, 2 * y + 1 - SIZE
+        if dx * dx + dy * dy > SIZE * SIZE then return 0, 0, 0, 0 end
+        return (255 - x * 8) / 255, x * 8 / 255, y * 8 / 255, 1
+    end)
+    image = love.graphics.newImage(data)
+    image:setFilter("nearest", "nearest")
+    -- The minimal standard generator, exact in doubles.
+    local seed = 12345
+    local function next()
+        seed = (seed * 16807) % 2147483647
+        return seed
+    end
+    for i = 1, count do
+        xs[i] = next() % (WIDTH - SIZE - FRAMES - WARM_UP)
+        ys[i] = next() % (HEIGHT - SIZE)
+    end
+end
+
+function love.update()
+    for i = 1, count do xs[i] = xs[i] + 1 end
+end
+
+function love.draw()
+    local draw = love.graphics.draw
+    for i = 1, count do draw(image, xs[i], ys[i]) end
+end
+
+-- The default loop, less its sleep: frames are not paced.
+function love.run()
+    love.load(love.arg.parseGameArguments(arg))
+    love.timer.step()
+    return function()
+        love.event.pump()
+        for name in love.event.poll() do
+            if name == "quit" then return 0 end
+        end
+        love.timer.step()
+        love.update()
+        love.graphics.origin()
+        love.graphics.clear(0, 0, 0, 1)
+        love.draw()
+        love.graphics.present()
+        frame = frame + 1
+        if frame == WARM_UP then
+            start = love.timer.getTime()
+        elseif frame == WARM_UP + FRAMES then
+            local seconds = love.timer.getTime() - start
+            io.write(string.format("love N=%d fps=%.1f\n", count, FRAMES / seconds))
+            io.flush()
+            return 0
+        end
+    end
+end

@@ -1,0 +1,164 @@
+// sprites: the sprite scene run by the runner. A game made with the writer
+// inside this program holds one 32 x 32 sprite and a room with N instances
+// of an object showing it, each set moving right by 1 pixel a step when it
+// is created and drawn by the room (it has no Draw event). The main loop
+// runs unpaced on a clock that moves only when the runner waits.
+//
+//     SDL_VIDEODRIVER=offscreen build/bench/sprites [N...]   one line per count:
+//     sprites N=<n> fps=<frames per second> drawcalls=<per frame> peak_mb=<peak resident MiB>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bench/sprite_scene.h"
+#include "runner/core/stack_trace.h"
+#include "runner/gfx/batcher.h"
+#include "runner/gfx/gr_present.h"
+#include "runner/instance/event_types.h"
+#include "runner/script/compiled_code.h"
+#include "runner/shell/command_line.h"
+#include "runner/shell/runner_main.h"
+#include "runner/shell/startup.h"
+#include "runner/shell/startup_services.h"
+#include "runner/shell/tick.h"
+#include "tools/gamedata/game_description.h"
+
+namespace {
+
+enum SpritesObject : int32_t { OBJ_MOVER, OBJ_CLOCK };
+
+OVCVarRow ref_motion_set{"motion_set", 0};
+OVCVarRow* s_spritesVarNames[] = {nullptr};
+OVCVarRow* s_spritesBuiltinRefs[] = {&ref_motion_set, nullptr};
+
+int64_t s_spritesTime = 0;
+int64_t SpritesNow() { return s_spritesTime; }
+void SpritesWait(int64_t microseconds)
+{
+    if (microseconds > 0) s_spritesTime += microseconds;
+}
+
+int32_t s_spritesSteps = 0;
+double s_spritesStart = 0.0;
+uint32_t s_spritesDrawCalls = 0;
+
+// obj_mover, Create: motion_set(0, 1)
+void qwl_Object_obj_mover_Create_0(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_mover_Create_0");
+    frame.line = 1;
+    qwl::Value result;
+    qwl::Value direction(0.0), speed(1.0);
+    qwl::CallBuiltin(self, other, result.get(), ref_motion_set, direction, speed);
+}
+
+// obj_clock, Step: starts the timing once the unmeasured frames are done,
+// and keeps the draw calls of the frame drawn last.
+void qwl_Object_obj_clock_Step_0(CInstance*, CInstance*)
+{
+    if (++s_spritesSteps == sprite_scene::kWarmUpFrames + 1) s_spritesStart = sprite_scene::Seconds();
+    s_spritesDrawCalls = g_BatcherStats.lastFrameDrawCalls;
+}
+
+OVCVarRow s_spritesScriptIds[] = {{"qwl_Object_obj_mover_Create_0", 100000}, {"qwl_Object_obj_clock_Step_0", 100001}};
+OVCScriptRow s_spritesScripts[] = {
+    {"qwl_Object_obj_mover_Create_0", reinterpret_cast<void*>(qwl_Object_obj_mover_Create_0), &s_spritesScriptIds[0]},
+    {"qwl_Object_obj_clock_Step_0", reinterpret_cast<void*>(qwl_Object_obj_clock_Step_0), &s_spritesScriptIds[1]},
+};
+
+void SpritesLink(OVCLinkRecord* record)
+{
+    record->image = nullptr;
+    record->imageSize = 0;
+    record->globalVarCount = 0;
+    record->instanceVarCount = 0;
+    record->scriptCount = static_cast<int32_t>(std::size(s_spritesScripts));
+    record->varNames = s_spritesVarNames;
+    record->builtinRefs = s_spritesBuiltinRefs;
+    record->scripts = s_spritesScripts;
+    record->stackTraceHead = &g_StackTraceHead;
+}
+
+gamedata::GameDescription SpritesGame(int32_t count)
+{
+    gamedata::GameDescription game;
+    game.header.name = "sprites";
+    game.header.gameName = "corvellan-sprites-bench";
+    game.header.windowWidth = sprite_scene::kWidth;
+    game.header.windowHeight = sprite_scene::kHeight;
+    game.header.windowFlags = 0;  // no vsync
+    game.header.gameSpeed = 60.0f;
+    for (const OVCScriptRow& row : s_spritesScripts) game.codeEntries.push_back(row.name);
+
+    gamedata::SpriteDescription sprite;
+    sprite.name = "spr_disc";
+    sprite.width = sprite.height = sprite_scene::kSize;
+    sprite.frames = {{"", sprite_scene::Image()}};
+    game.sprites = {sprite};
+
+    gamedata::ObjectDescription mover;
+    mover.name = "obj_mover";
+    mover.sprite = 0;
+    mover.events = {{EVENT_CREATE, 0, 0}};
+    gamedata::ObjectDescription clock;
+    clock.name = "obj_clock";
+    clock.events = {{EVENT_STEP, 0, 1}};
+    game.objects = {mover, clock};
+
+    gamedata::RoomDescription room;
+    room.name = "rm_sprites";
+    room.width = sprite_scene::kWidth;
+    room.height = sprite_scene::kHeight;
+    room.colour = 0;
+    int32_t id = 100000;
+    room.instances.push_back({0, 0, OBJ_CLOCK, ++id});
+    for (const sprite_scene::Place& place : sprite_scene::Places(count))
+        room.instances.push_back({place.x, place.y, OBJ_MOVER, ++id});
+    game.rooms = {room};
+    game.header.roomOrder = {0};
+    game.header.lastInstanceId = static_cast<uint32_t>(id);
+    return game;
+}
+
+bool SpritesRun(int32_t count)
+{
+    const std::string path = "/tmp/corvellan_sprites_" + std::to_string(count) + "_" + std::to_string(getpid()) + ".win";
+    {
+        const std::vector<uint8_t> bytes = gamedata::WriteGameData(SpritesGame(count));
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+            std::fprintf(stderr, "sprites: cannot write %s\n", path.c_str());
+            if (file != nullptr) std::fclose(file);
+            return false;
+        }
+        std::fclose(file);
+    }
+    const std::string line = "sprites -game \"" + path + "\"";
+    Runner_SetCommandLine(line.c_str());
+    Runner_SetGameLink(SpritesLink);
+    static const TickClock kSpritesClock{SpritesNow, SpritesWait};
+    Tick_SetClock(&kSpritesClock);
+    GR_SetTimingMethod(TIMING_SLEEP);
+    g_RunnerDrive.frameLimit = static_cast<uint64_t>(sprite_scene::kWarmUpFrames + sprite_scene::kFrames);
+    static double s_end = 0.0;
+    g_RunnerDrive.afterMainLoop = [] { s_end = sprite_scene::Seconds(); };
+
+    const int32_t status = RunnerMain();
+    std::remove(path.c_str());
+    if (status != 0 || s_spritesSteps < sprite_scene::kWarmUpFrames + sprite_scene::kFrames) {
+        std::fprintf(stderr, "sprites: the runner stopped after %d steps (status %d)\n", s_spritesSteps, status);
+        return false;
+    }
+    std::printf("sprites N=%d fps=%.1f drawcalls=%u peak_mb=%.1f\n", count,
+                sprite_scene::kFrames / (s_end - s_spritesStart), s_spritesDrawCalls, sprite_scene::PeakMiB());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return sprite_scene::RunEachCount(argc, argv, SpritesRun) ? 0 : 1;
+}
