@@ -15,16 +15,20 @@ constexpr int64_t kJobWorkerPollUS = 250;
 // Submission looks at no more queues than this.
 constexpr int32_t kJobQueuesConsidered = 8;
 
+// Jobs waiting for others are looked at again after a short wait; an empty
+// queue sleeps until a job is pushed, since idle workers waking thousands of
+// times a second take processor time from the main thread and the driver.
 void JobManager_WorkerLoop(Thread* thread)
 {
     auto* queue = static_cast<JobQueue*>(thread->argument);
     while (thread->quitRequested.load() == 0) {
+        const uint32_t seen = queue->WakeSerial();
         if (queue->Count() > 0) {
             queue->state.store(1);
             if (!queue->RunNextRunnableJob()) Timing_Wait(kJobWorkerPollUS, false);
         } else {
             queue->state.store(2);
-            Timing_Wait(kJobWorkerPollUS, false);
+            if (thread->quitRequested.load() == 0) queue->WaitForWake(seen);
         }
     }
 }
@@ -62,7 +66,10 @@ bool JobManager::StartWorkers()
 void JobManager::StopWorkers()
 {
     if (!m_workersStarted) return;
-    for (int32_t i = 0; i < m_workerCount; ++i) m_workers[i]->thread->quitRequested.store(1);
+    for (int32_t i = 0; i < m_workerCount; ++i) {
+        m_workers[i]->thread->quitRequested.store(1);
+        m_workers[i]->Wake();
+    }
     for (int32_t i = 0; i < m_workerCount; ++i) {
         Thread_Join(m_workers[i]->thread);
         delete m_workers[i]->thread;

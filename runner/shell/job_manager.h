@@ -39,6 +39,12 @@ public:
     // False when jobs wait but none may run yet.
     bool RunNextRunnableJob();
 
+    // An idle worker sleeps here until a job is pushed or Wake is called;
+    // it returns at once when either happened since `seen` was read.
+    uint32_t WakeSerial() const { return m_wakeSerial.load(); }
+    void WaitForWake(uint32_t seen) const { m_wakeSerial.wait(seen); }
+    void Wake();
+
     int32_t Count() const { return m_count.load(); }
     int32_t Capacity() const { return m_capacity; }
     int32_t HighWater() const { return m_highWater; }
@@ -62,6 +68,7 @@ private:
     int32_t m_highWater = 0;
     int32_t m_index;
     std::atomic<int64_t> m_runningJob{-1};
+    std::atomic<uint32_t> m_wakeSerial{0};
     Mutex m_mutex{"JobWorker"};
 };
 

@@ -58,7 +58,14 @@ int64_t JobQueue::PushJob(JobRoutine routine, void* data, int32_t taskToken, con
     m_tail = (m_tail + 1) % m_capacity;
     const int32_t count = m_count.fetch_add(1) + 1;
     if (count > m_highWater) m_highWater = count;
+    Wake();
     return job->id;
+}
+
+void JobQueue::Wake()
+{
+    m_wakeSerial.fetch_add(1);
+    m_wakeSerial.notify_all();
 }
 
 bool JobQueue::RunNextRunnableJob()
