@@ -3,7 +3,7 @@
 #include "tests/draw/shape_test_support.h"
 #include "tests/gfx/golden_image.h"
 
-namespace {
+namespace shapes_golden_test {
 
 using draw_test::Arg;
 using draw_test::ShapeTest;
@@ -126,4 +126,4 @@ TEST_F(ShapeGoldenTest, PrimitiveListsAndPrecision)
     golden::Expect("shapes_primitives", ReadFrame(), kWidth, kHeight);
 }
 
-}  // namespace
+}  // namespace shapes_golden_test

@@ -6,7 +6,7 @@
 #include "tests/draw/text_draw_support.h"
 #include "tests/gfx/golden_image.h"
 
-namespace {
+namespace text_draw_test {
 
 constexpr double kRed = 0x0000FF;
 constexpr double kGreen = 0x00FF00;
@@ -99,4 +99,4 @@ TEST_F(TextDrawTest, MeasuresAgreeWithTheDrawnExtents)
     }
 }
 
-}  // namespace
+}  // namespace text_draw_test

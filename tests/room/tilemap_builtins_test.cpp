@@ -194,6 +194,9 @@ TEST_F(TilemapBuiltins, ElementsAreMadeFoundResizedAndDestroyed)
     EXPECT_EQ(Call("tilemap_get_tile_width", {m_map}).error, "tilemap_get_tile_width() - could not find tileset for this map");
     EXPECT_EQ(Call("layer_tilemap_create", {"Nowhere", 0, 0, 0, 1, 1}).error,
               "layer_tilemap_create() - could not find specified layer in current room\n");
+    // A map whose cells could not fit in memory is refused rather than attempted.
+    EXPECT_EQ(Call("layer_tilemap_create", {"Tiles", 0, 0, 0, 100000, 100000}).error,
+              "layer_tilemap_create() - a tilemap of 100000 by 100000 cells is too large\n");
 
     Num("layer_tilemap_destroy", {m_map});
     EXPECT_EQ(Num("layer_tilemap_exists", {"Tiles", m_map}), 0.0);
