@@ -33,6 +33,7 @@ struct BatcherLayoutCache {
 
 struct BatcherPrograms {
     ProgramHandle sets[BUILTIN_SHADER_SET_COUNT];
+    ProgramHandle plainSets[BUILTIN_SHADER_SET_COUNT];  // without the alpha test and fog
     BatcherLayoutCache caches[BUILTIN_SHADER_SET_COUNT];
     VertexLayout full;  // format 36
     VertexLayout colour;  // format 16
@@ -92,7 +93,10 @@ Topology BatcherTopology_Of(int32_t kind)
 void BatcherPrograms_Release()
 {
     for (int32_t set = 0; set < BUILTIN_SHADER_SET_COUNT; ++set) {
-        if (GR_D3D_Device != nullptr) GR_D3D_Device->DestroyProgram(s_batcherPrograms.sets[set]);
+        if (GR_D3D_Device != nullptr) {
+            GR_D3D_Device->DestroyProgram(s_batcherPrograms.sets[set]);
+            GR_D3D_Device->DestroyProgram(s_batcherPrograms.plainSets[set]);
+        }
         BatcherLayoutCache& cache = s_batcherPrograms.caches[set];
         MM_Free(cache.entries);
         cache = BatcherLayoutCache{};
@@ -107,17 +111,20 @@ void CreateInputLayouts()
     ReleaseVertexBuffers();
     if (GR_D3D_Device == nullptr) return;
     for (int32_t set = 1; set <= BUILTIN_SHADER_SET_COUNT; ++set) {
-        const BuiltinShaderText text = BuiltinShaders_Text(set);
-        ProgramSource source;
-        source.vertex = text.vertex.c_str();
-        source.pixel = text.pixel.c_str();
-        source.attributes = kBuiltinShaderAttributes;
-        source.attributeCount = BUILTIN_ATTRIBUTE_COUNT;
-        const char* errorText = nullptr;
-        RenderResult result = RENDER_OK;
-        s_batcherPrograms.sets[set - 1] = GR_D3D_Device->CreateProgram(source, &errorText, &result);
-        if (errorText != nullptr) g_OutputConsole->Output("Built-in shader set %d: %s\n", set, errorText);
-        GR_D3D_CheckHResult(result, "GR_D3D_Device->CreateProgram", __FILE__, __LINE__);
+        for (const bool plain : {false, true}) {
+            const BuiltinShaderText text = BuiltinShaders_Text(set, plain);
+            ProgramSource source;
+            source.vertex = text.vertex.c_str();
+            source.pixel = text.pixel.c_str();
+            source.attributes = kBuiltinShaderAttributes;
+            source.attributeCount = BUILTIN_ATTRIBUTE_COUNT;
+            const char* errorText = nullptr;
+            RenderResult result = RENDER_OK;
+            (plain ? s_batcherPrograms.plainSets : s_batcherPrograms.sets)[set - 1] =
+                GR_D3D_Device->CreateProgram(source, &errorText, &result);
+            if (errorText != nullptr) g_OutputConsole->Output("Built-in shader set %d: %s\n", set, errorText);
+            GR_D3D_CheckHResult(result, "GR_D3D_Device->CreateProgram", __FILE__, __LINE__);
+        }
     }
     s_batcherPrograms.full = BatcherLayout_Make({{BUILTIN_ATTRIBUTE_POSITION, VertexFormat::Float3, 0},
                                                  {BUILTIN_ATTRIBUTE_NORMAL, VertexFormat::Float3, 12},
@@ -177,7 +184,8 @@ void DrawBatch(int32_t kind, uint32_t count, uint32_t byteOffset, int32_t format
     } else {
         if (!builtInLayout || layout != s_batcherPrograms.lastLayout) GR_D3D_Device->SetVertexLayout(*layout);
         s_batcherPrograms.lastLayout = builtInLayout ? layout : nullptr;
-        GR_D3D_Device->SetProgram(s_batcherPrograms.sets[set - 1]);
+        GR_D3D_Device->SetProgram((BatcherStates_PixelTestsOn() ? s_batcherPrograms.sets
+                                                                 : s_batcherPrograms.plainSets)[set - 1]);
     }
     BatcherStates_ApplyDirty(!user);
     GR_D3D_Device->Draw(BatcherTopology_Of(kind), count, byteOffset / stride);

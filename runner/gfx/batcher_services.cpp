@@ -14,6 +14,7 @@ void BatcherStates_Push() { g_RenderStateManager.PushStates(); }
 void BatcherStates_Pop() { g_RenderStateManager.PopStates(false); }
 void BatcherStates_ApplyDirty(bool builtInPrograms) { StateManager_ApplyDirty(&g_StateManager, builtInPrograms); }
 bool BatcherStates_LightingOn() { return g_LightingEnabled; }
+bool BatcherStates_PixelTestsOn() { return g_DeviceStateBlock.alphaTestEnable != 0 || g_DeviceStateBlock.fogEnable != 0; }
 void BatcherStates_MarkConstantsDirty() { g_StateManager.dirty |= STATE_DIRTY_BUILTIN_CONSTANTS; }
 
 void BatcherTextures_BindBase(Texture* texture) { Graphics::SetTexture(BatcherShader_BaseStage(), texture); }

@@ -21,6 +21,8 @@ void BatcherStates_Pop();
 // the built-in constants are uploaded only for the built-in programs.
 void BatcherStates_ApplyDirty(bool builtInPrograms);
 bool BatcherStates_LightingOn();
+// Whether the alpha test or fog is on for the batch being drawn.
+bool BatcherStates_PixelTestsOn();
 // A user shader may bind its own constant buffers where the built-in ones
 // go, so those are uploaded again at the next built-in draw.
 void BatcherStates_MarkConstantsDirty();

@@ -95,6 +95,14 @@ constexpr const char* kBuiltinPixelCommon =
     "    return colour;\n"
     "}\n";
 
+// With the alpha test and fog both off, every pixel skips their two
+// branches: a software rasteriser pays for them on each pixel even then.
+constexpr const char* kBuiltinPlainPixelCommon =
+    "in vec4 v_Colour;\n"
+    "in vec2 v_TexCoord;\n"
+    "out vec4 out_Colour;\n"
+    "vec4 Finish(vec4 colour) { return colour; }\n";
+
 constexpr const char* kBuiltinColourPixelMain = "void main() { out_Colour = Finish(v_Colour); }\n";
 
 // A sampler left unset reads texture unit 0, the base-texture stage.
@@ -104,13 +112,14 @@ constexpr const char* kBuiltinTexturedPixelMain =
 
 }  // namespace
 
-BuiltinShaderText BuiltinShaders_Text(int32_t set)
+BuiltinShaderText BuiltinShaders_Text(int32_t set, bool plain)
 {
     BuiltinShaderText text;
     text.vertex = std::string("#version 330 core\n") + kGlslMatricesBlock + kGlslFogLightingBlock;
     if (set == SHADER_SET_LIT) text.vertex += kGlslLightsBlock;
     text.vertex += kBuiltinVertexCommon;
-    text.pixel = std::string("#version 330 core\n") + kGlslPixelBlock + kBuiltinPixelCommon;
+    text.pixel = std::string("#version 330 core\n") + (plain ? kBuiltinPlainPixelCommon : kGlslPixelBlock);
+    if (!plain) text.pixel += kBuiltinPixelCommon;
     switch (set) {
     case SHADER_SET_UNLIT:
     case SHADER_SET_TEXTURED:

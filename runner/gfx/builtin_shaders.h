@@ -32,5 +32,6 @@ struct BuiltinShaderText {
     std::string vertex;
     std::string pixel;
 };
-// The program text of a set (1..4); made only when the device is.
-BuiltinShaderText BuiltinShaders_Text(int32_t set);
+// The program text of a set (1..4); made only when the device is. The plain
+// form leaves the alpha test and fog out, for draws with both switched off.
+BuiltinShaderText BuiltinShaders_Text(int32_t set, bool plain = false);
