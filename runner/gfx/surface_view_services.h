@@ -1,8 +1,7 @@
 // What the surface stack uses of the rooms' cameras and GUI pass: saving the
 // active camera, pointing the default room camera at a surface, and putting
-// a saved camera or view rectangle back. Until the camera manager lands,
-// surface_view_pending.cpp stands in: there is no camera and the 2-D view
-// rectangle is all there is to save.
+// a saved camera or view rectangle back. Room drawing provides them
+// (runner/room/room_surface_view.cpp).
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "runner/room/camera_manager.h"
 
 #include "runner/core/gc.h"
+#include "runner/gfx/surfaces.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/camera.h"
-#include "runner/room/camera_pending.h"
 #include "runner/room/room.h"
 
 // Never destroyed: its cameras live until the process ends.
@@ -143,7 +143,7 @@ void CCameraManager::DestroyCamera(int32_t id)
     CCamera* camera = m_cameras[static_cast<size_t>(slot)];
     if (camera == m_active) m_active = nullptr;
     if (camera == m_fallback) m_fallback = nullptr;
-    GR_Surface_ForgetCamera(camera);
+    GR_Surface_ForgetCamera(camera->GetId());
     // A view list entry must not outlive its camera even before the refresh.
     for (CCamera*& entry : m_roomViews)
         if (entry == camera) entry = nullptr;

@@ -7,6 +7,7 @@
 
 #include "runner/core/value.h"
 
+class CLayer;
 class CRoom;
 struct CLayerParticleElement;
 struct CLayerSequenceElement;
@@ -21,3 +22,9 @@ int32_t LayerSequence_CreateInstance(CRoom* room, CLayerSequenceElement* element
 void LayerSequence_FreeInstance(int32_t sequenceInstance);
 // The value holds an effect object.
 bool LayerEffect_IsEffect(const RValue* value);
+// Draws a particle-system element (the system's own world matrix made from
+// the element's placement) and a sequence element within the view extents.
+// Until those subsystems exist, runner/room/layer_draw_pending.cpp stands in
+// and draws nothing.
+void Layer_DrawParticles(CLayerParticleElement* element);
+void Layer_DrawSequence(const float rect[4], CLayer* layer, CLayerSequenceElement* element);

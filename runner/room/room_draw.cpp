@@ -17,7 +17,6 @@
 #include "runner/instance/step_phases.h"
 #include "runner/room/camera.h"
 #include "runner/room/camera_manager.h"
-#include "runner/room/camera_pending.h"
 #include "runner/room/room.h"
 #include "runner/room/room_draw_internal.h"
 #include "runner/room/view_regions.h"
@@ -72,23 +71,26 @@ void AppSurface_Upkeep(int32_t windowWidth, int32_t windowHeight)
         if (surface.width <= 0) surface.width = windowWidth;
         if (surface.height <= 0) surface.height = windowHeight;
     }
-    if (surface.id < 0 || !AppSurface_Exists(surface.id)) {
-        surface.id = AppSurface_Create(surface.width, surface.height);
-        surface.wantedWidth = surface.width;
-        surface.wantedHeight = surface.height;
-    }
-    if (surface.resizePending) {
-        surface.resizePending = false;
-        AppSurface_Resize(surface.id, surface.resizeWidth, surface.resizeHeight);
-        surface.width = surface.resizeWidth;
-        surface.height = surface.resizeHeight;
-    }
-    // Until surfaces can be made the views are drawn straight to the frame.
-    surface.inUse = AppSurface_Exists(surface.id);
+    // A surface that is missing is made at the size above and that size is
+    // remembered; one that exists is only remade for a pending surface_resize.
+    const bool missing = surface.id < 0 || !AppSurface_Exists(surface.id);
+    const int32_t id = AppSurface_Create(surface.width, surface.height);
+    int32_t width = 0;
+    int32_t height = 0;
+    surface.inUse = id >= 0 && AppSurface_GetSize(id, &width, &height);
     if (!surface.inUse) {
+        // Without a device no surface can be made: the views go straight to the frame.
         surface.id = APP_SURFACE_NONE;
         surface.width = windowWidth;
         surface.height = windowHeight;
+        return;
+    }
+    surface.id = id;
+    surface.width = width;
+    surface.height = height;
+    if (missing) {
+        surface.wantedWidth = width;
+        surface.wantedHeight = height;
     }
 }
 

@@ -17,9 +17,6 @@ struct AppSurfaceState {
     int32_t height = 0;
     int32_t wantedWidth = 0;
     int32_t wantedHeight = 0;
-    bool resizePending = false;
-    int32_t resizeWidth = -1;
-    int32_t resizeHeight = -1;
     bool autoDraw = true;  // application_surface_draw_enable
 };
 extern AppSurfaceState g_AppSurface;

@@ -1,12 +1,11 @@
-// What the room-drawing files share, and what they reach of areas built
-// later: surfaces, sprites and the layers' element kinds.
-// runner/room/room_draw_pending.cpp stands in for those until they land.
+// What the room-drawing files share: the application surface over the
+// surface layer (runner/room/room_app_surface.cpp), the layer walk and the
+// cursor sprite.
 #pragma once
 
 #include <cstdint>
 
 class CCamera;
-class CInstance;
 
 // The camera set-up behind Camera_SetupTargetView.
 void Camera_SetupForRect(float x, float y, float w, float h, float angle, CCamera* camera);
@@ -16,10 +15,10 @@ void Room_DrawLayers(const float rect[4]);
 // --- surfaces -----------------------------------------------------------------------
 
 bool AppSurface_Exists(int32_t surface);
-// The application surface made at a size; its id, -1 when none could be made.
+// The application surface made at a size, or remade at a size that
+// surface_resize asked for; its id, -1 when none could be made.
 int32_t AppSurface_Create(int32_t width, int32_t height);
 void AppSurface_Free(int32_t surface);
-void AppSurface_Resize(int32_t surface, int32_t width, int32_t height);
 // False when the id names no surface.
 bool AppSurface_GetSize(int32_t surface, int32_t* width, int32_t* height);
 void AppSurface_PushTarget(int32_t surface);
@@ -35,5 +34,10 @@ void AppSurface_Draw(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h
 
 // The cursor sprite at the mouse, when cursor_sprite names one.
 void Room_DrawCursorSprite(int32_t windowWidth, int32_t windowHeight);
-// An instance without a draw event: its sprite, simply or in full.
-void Instance_DrawSprite(CInstance* instance);
+
+// --- the display ---------------------------------------------------------
+
+// Resizes the back buffer for a room's views. Until the display side of it
+// exists, runner/room/room_views_pending.cpp stands in and the window keeps
+// the size the game started with.
+void RoomViews_SetBackBufferSize(int32_t width, int32_t height);

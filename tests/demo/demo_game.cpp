@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "runner/core/stack_trace.h"
+#include "runner/instance/instance.h"
 #include "runner/instance/event_types.h"
 #include "runner/script/compiled_code.h"
 
@@ -16,15 +17,30 @@ namespace {
 OVCVarRow ref_show_debug_message{"show_debug_message", 0};
 OVCVarRow ref_room_goto{"room_goto", 0};
 OVCVarRow ref_game_end{"game_end", 0};
+OVCVarRow ref_view_get_camera{"view_get_camera", 0};
+OVCVarRow ref_camera_set_view_angle{"camera_set_view_angle", 0};
+OVCVarRow ref_draw_set_colour{"draw_set_colour", 0};
+OVCVarRow ref_draw_rectangle{"draw_rectangle", 0};
 
 OVCVarRow* s_varNames[] = {&row_ticks, &row_frames, nullptr};
-OVCVarRow* s_builtinRefs[] = {&ref_show_debug_message, &ref_room_goto, &ref_game_end, nullptr};
+OVCVarRow* s_builtinRefs[] = {&ref_show_debug_message, &ref_room_goto, &ref_game_end, &ref_view_get_camera,
+                              &ref_camera_set_view_angle, &ref_draw_set_colour, &ref_draw_rectangle, nullptr};
 
 void Say(CInstance* self, CInstance* other, const char* text)
 {
     qwl::Value result;
     qwl::Value message(text);
     qwl::CallBuiltin(self, other, result.get(), ref_show_debug_message, message);
+}
+
+// draw_set_colour(colour); draw_rectangle(x1, y1, x2, y2, false)
+void DemoRect(CInstance* self, CInstance* other, double x1, double y1, double x2, double y2, uint32_t colour)
+{
+    qwl::Value result;
+    qwl::Value colourArg(static_cast<double>(colour));
+    qwl::CallBuiltin(self, other, result.get(), ref_draw_set_colour, colourArg);
+    qwl::Value left(x1), top(y1), right(x2), bottom(y2), outline(0.0);
+    qwl::CallBuiltin(self, other, result.get(), ref_draw_rectangle, left, top, right, bottom, outline);
 }
 
 // The global script file "demo": global.ticks = 0
@@ -64,6 +80,43 @@ void qwl_Object_obj_pointer_Mouse_53(CInstance* self, CInstance* other)
     qwl::ScriptFrame frame("qwl_Object_obj_pointer_Mouse_53");
     frame.line = 1;
     Say(self, other, "demo: mouse pressed");
+}
+
+// obj_ticker and obj_traveller, Draw: a block at the instance, red under
+// the traveller's blue (the traveller stands at a smaller depth).
+void qwl_Object_obj_ticker_Draw_0(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_ticker_Draw_0");
+    frame.line = 1;
+    DemoRect(self, other, self->i_x, self->i_y, self->i_x + 95, self->i_y + 63, kDemoTickerColour);
+}
+
+void qwl_Object_obj_traveller_Draw_0(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_traveller_Draw_0");
+    frame.line = 1;
+    DemoRect(self, other, self->i_x, self->i_y, self->i_x + 95, self->i_y + 63, kDemoTravellerColour);
+}
+
+// obj_pointer, Draw GUI: a bar across the top left of the window, whatever the view.
+void qwl_Object_obj_pointer_Draw_64(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_pointer_Draw_64");
+    frame.line = 1;
+    DemoRect(self, other, 8, 8, 207, 23, kDemoGuiColour);
+}
+
+// The creation code of a turned room: view_get_camera(0) turned by 30 degrees.
+void qwl_Room_turned_Create(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Room_turned_Create");
+    frame.line = 1;
+    qwl::Value camera;
+    qwl::Value view(0.0);
+    qwl::CallBuiltin(self, other, camera.get(), ref_view_get_camera, view);
+    qwl::Value result;
+    qwl::Value angle(30.0);
+    qwl::CallBuiltin(self, other, result.get(), ref_camera_set_view_angle, camera, angle);
 }
 
 // The events of Other type that only tell: show_debug_message("demo: <who> <what>")
@@ -119,7 +172,11 @@ OVCVarRow s_scriptIds[] = {{"qwl_GlobalScript_demo", 100000},
                            {"qwl_Object_obj_traveller_Step_0", 100010},
                            {"qwl_Object_obj_keeper_Create_0", 100011},
                            {"qwl_Object_obj_keeper_Other_4", 100012},
-                           {"qwl_Object_obj_keeper_Other_5", 100013}};
+                           {"qwl_Object_obj_keeper_Other_5", 100013},
+                           {"qwl_Object_obj_ticker_Draw_0", 100014},
+                           {"qwl_Object_obj_traveller_Draw_0", 100015},
+                           {"qwl_Object_obj_pointer_Draw_64", 100016},
+                           {"qwl_Room_turned_Create", 100017}};
 
 #define DEMO_ROW(index, routine) {#routine, reinterpret_cast<void*>(routine), &s_scriptIds[index]}
 
@@ -138,6 +195,10 @@ OVCScriptRow s_scripts[] = {
     DEMO_ROW(11, qwl_Object_obj_keeper_Create_0),
     DEMO_ROW(12, qwl_Object_obj_keeper_Other_4),
     DEMO_ROW(13, qwl_Object_obj_keeper_Other_5),
+    DEMO_ROW(14, qwl_Object_obj_ticker_Draw_0),
+    DEMO_ROW(15, qwl_Object_obj_traveller_Draw_0),
+    DEMO_ROW(16, qwl_Object_obj_pointer_Draw_64),
+    DEMO_ROW(17, qwl_Room_turned_Create),
 };
 #undef DEMO_ROW
 
@@ -173,18 +234,21 @@ gamedata::GameDescription Description()
     ticker.name = "obj_ticker";
     ticker.events = {{EVENT_CREATE, 0, 1},
                      {EVENT_STEP, 0, 2},
+                     {EVENT_DRAW, 0, 14},
                      {EVENT_OTHER, EVENT_OTHER_ROOM_START, 4},
                      {EVENT_OTHER, EVENT_OTHER_ROOM_END, 5}};
     game.objects[OBJ_TICKER] = ticker;
     gamedata::ObjectDescription pointer;
     pointer.name = "obj_pointer";
-    pointer.events = {{EVENT_MOUSE, 53, 3}};  // the left button pressed, anywhere
+    pointer.events = {{EVENT_MOUSE, 53, 3}, {EVENT_DRAW, 64, 16}};  // the left button pressed, anywhere
     game.objects[OBJ_POINTER] = pointer;
     gamedata::ObjectDescription traveller;
     traveller.name = "obj_traveller";
     traveller.persistent = true;
+    traveller.depth = -10;
     traveller.events = {{EVENT_CREATE, 0, 6},
                         {EVENT_STEP, 0, 10},
+                        {EVENT_DRAW, 0, 15},
                         {EVENT_OTHER, EVENT_OTHER_ROOM_START, 7},
                         {EVENT_OTHER, EVENT_OTHER_ROOM_END, 8},
                         {EVENT_OTHER, EVENT_OTHER_GAME_END, 9}};
@@ -198,6 +262,9 @@ gamedata::GameDescription Description()
 
     gamedata::RoomDescription first;
     first.name = "rm_demo";
+    first.width = 640;
+    first.height = 360;
+    first.colour = kDemoRoomColour;
     first.instances = {{64, 64, OBJ_TICKER, 100001}, {0, 0, OBJ_POINTER, 100002}, {32, 32, OBJ_TRAVELLER, 100003}};
     gamedata::RoomDescription keep;
     keep.name = "rm_keep";
@@ -206,6 +273,24 @@ gamedata::GameDescription Description()
     game.rooms = {first, keep};
     game.header.roomOrder = {RM_DEMO, RM_KEEP};
     game.header.lastInstanceId = 100004;
+    return game;
+}
+
+gamedata::GameDescription ViewedDescription(bool turned)
+{
+    gamedata::GameDescription game = Description();
+    gamedata::RoomDescription& room = *game.rooms[RM_DEMO];
+    room.flags |= 1;
+    gamedata::RoomViewDescription view;
+    view.visible = true;
+    view.viewX = 16;
+    view.viewY = 16;
+    view.viewWidth = 320;
+    view.viewHeight = 180;
+    view.portWidth = 640;
+    view.portHeight = 360;
+    room.views = {view};
+    if (turned) room.creationCode = kDemoTurnedRoomCode;
     return game;
 }
 

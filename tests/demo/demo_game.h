@@ -18,8 +18,20 @@ enum Room : int32_t { RM_DEMO, RM_KEEP };
 constexpr int32_t kDemoRoomChangeFrames[] = {20, 50, 80};
 constexpr int32_t kDemoEndFrame = 120;
 
+// What the demo draws, 0xBBGGRR.
+constexpr uint32_t kDemoRoomColour = 0x503010;
+constexpr uint32_t kDemoTickerColour = 0x2020E0;
+constexpr uint32_t kDemoTravellerColour = 0xE04020;
+constexpr uint32_t kDemoGuiColour = 0x20C040;
+// The code entry of the creation code that turns view 0's camera by 30 degrees.
+constexpr int32_t kDemoTurnedRoomCode = 17;
+
 void LinkGameCode(OVCLinkRecord* record);
 gamedata::GameDescription Description();
+// The demo with its first room seen through view 0: a 320 x 180 part of the
+// room in a 640 x 360 port; turned, the view's camera is turned 30 degrees
+// by the room's creation code.
+gamedata::GameDescription ViewedDescription(bool turned);
 // The bytes of the demo's game-data file.
 std::vector<uint8_t> GameData();
 

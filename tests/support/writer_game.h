@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "runner/core/gc.h"
 #include "runner/core/memory_manager.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
@@ -79,6 +80,11 @@ inline void FreeRoomAndInstances(std::unique_ptr<CRoom>& room)
             instances.push_back(instance);
     room.reset();
     for (CInstance* instance : instances) {
+        // The collector must not keep a freed instance as a root or in a
+        // remembered set: a later run of the whole runner in the same process
+        // would walk them.
+        GC_RemoveRoot(instance);
+        GC_ForgetObject(instance);
         instance->PreFree();
         OVObjectBase_Free(instance, false);
     }

@@ -1,0 +1,71 @@
+// What the surface stack keeps of room drawing: the active camera (or the
+// plain view when none is active) saved around each change of target, the
+// default camera pointed at a new target, and the GUI view put back when
+// the last target of the GUI pass is reset.
+#include "runner/gfx/gr_view.h"
+#include "runner/gfx/surface_view_services.h"
+#include "runner/room/camera.h"
+#include "runner/room/camera_manager.h"
+#include "runner/room/room_draw.h"
+#include "runner/room/room_draw_internal.h"
+
+namespace {
+bool s_surfaceViewCulling = true;
+}  // namespace
+
+void SurfaceView_Save(SurfaceCameraState* state)
+{
+    const CCamera* camera = g_CameraManager.GetActiveCamera();
+    if (camera == nullptr) {
+        state->cameraId = -1;
+        state->x = g_View.x;
+        state->y = g_View.y;
+        state->width = g_View.width;
+        state->height = g_View.height;
+        state->angle = g_View.angle;
+        return;
+    }
+    state->cameraId = camera->GetId();
+    state->x = camera->GetViewX();
+    state->y = camera->GetViewY();
+    state->width = camera->GetViewWidth();
+    state->height = camera->GetViewHeight();
+    state->angle = camera->GetViewAngle();
+    camera->GetViewMatrix(state->view);
+    camera->GetProjMatrix(state->projection);
+}
+
+void SurfaceView_SetupTarget(int32_t width, int32_t height)
+{
+    Camera_SetupTargetView(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f);
+}
+
+void SurfaceView_Restore(const SurfaceCameraState& state)
+{
+    CCamera* saved = state.cameraId >= 0 ? g_CameraManager.GetCamera(state.cameraId) : nullptr;
+    if (saved != nullptr) {
+        g_CameraManager.SetActiveCamera(state.cameraId);
+        saved->SetViewMatrix(state.view);
+        saved->SetProjMatrix(state.projection);
+        saved->Apply();
+        // Any other camera keeps its own rectangle; the default camera was
+        // pointed at the inner target since, so its rectangle is put back too.
+        if (state.cameraId != g_DefaultCameraId) return;
+    }
+    CCamera* active = g_CameraManager.GetActiveCamera();
+    if (active == nullptr) {
+        GR_SetViewArea(state.x, state.y, state.width, state.height, state.angle);
+        return;
+    }
+    Camera_SetupForRect(state.x, state.y, state.width, state.height, state.angle, active);
+    if (saved != nullptr) {
+        active->SetViewMatrix(state.view);
+        active->SetProjMatrix(state.projection);
+        active->Apply();
+    }
+}
+
+bool SurfaceView_InGuiPass() { return g_RoomDraw.drawingGui; }
+void SurfaceView_RestoreGui() { Gui_RestoreView(); }
+bool SurfaceView_GetCulling() { return s_surfaceViewCulling; }
+void SurfaceView_SetCulling(bool on) { s_surfaceViewCulling = on; }

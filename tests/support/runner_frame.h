@@ -1,0 +1,82 @@
+// A writer-made game run by the whole runner in a child process for a few
+// frames on a fixed clock; the child saves its last frame as a PNG, which
+// the parent reads back for a golden-image comparison.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "runner/core/timing.h"
+#include "runner/gfx/gr_present.h"
+#include "runner/shell/command_line.h"
+#include "runner/shell/game_link.h"
+#include "runner/shell/runner_main.h"
+#include "runner/shell/startup.h"
+#include "runner/shell/startup_services.h"
+#include "runner/shell/tick.h"
+#include "tests/gfx/golden_image.h"
+#include "tools/gamedata/game_description.h"
+
+namespace test_support {
+
+inline int64_t g_frameRunTime = 0;
+inline int64_t FrameRunNow() { return g_frameRunTime; }
+inline void FrameRunWait(int64_t microseconds) { g_frameRunTime += microseconds > 0 ? microseconds : 0; }
+inline std::string g_frameRunPng;
+inline void FrameRunCapture() { Shell_SaveFrameImage(g_frameRunPng.c_str()); }
+
+// Runs the game for a number of frames; the path of the frame it saved
+// (missing when the run failed). extraArguments go on the command line.
+inline std::string RunGameForFrame(const std::vector<uint8_t>& bytes, LinkGameCodeFunction link,
+                                   const std::string& name, uint64_t frames, const std::string& extraArguments = "")
+{
+    const std::string folder = ::testing::TempDir() + "frame_run_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const std::string data = folder + "/" + name + ".win";
+    std::ofstream(data, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const std::string png = folder + "/" + name + ".png";
+    std::filesystem::remove(png);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (std::freopen((folder + "/" + name + ".txt").c_str(), "w", stdout) == nullptr) _exit(98);
+        static const TickClock clock{FrameRunNow, FrameRunWait};
+        Tick_SetClock(&clock);
+        GR_SetTimingMethod(TIMING_SLEEP);
+        g_RunnerDrive.frameLimit = frames;
+        g_frameRunPng = png;
+        g_RunnerDrive.afterMainLoop = FrameRunCapture;
+        Runner_SetCommandLine(("game -game \"" + data + "\" " + extraArguments).c_str());
+        Runner_SetGameLink(link);
+        const int32_t status = RunnerMain();
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << ": see " << folder << "/" << name << ".txt";
+    return png;
+}
+
+// The game's frame after a number of frames compared with the golden image of the name.
+inline void ExpectGoldenFrame(const gamedata::GameDescription& game, LinkGameCodeFunction link, const char* name,
+                              uint64_t frames = 3, const std::string& extraArguments = "")
+{
+    const std::string png = RunGameForFrame(gamedata::WriteGameData(game), link, name, frames, extraArguments);
+    std::vector<uint32_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(golden::ReadPng(png, &pixels, &width, &height)) << "no frame saved at " << png;
+    golden::Expect(name, pixels, width, height);
+}
+
+}  // namespace test_support
