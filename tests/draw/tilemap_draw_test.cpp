@@ -12,6 +12,10 @@
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/room/layer.h"
 #include "runner/room/tilemap_services.h"
+#include "runner/gfx/texture.h"
+#include "runner/gfx/texture_load_manager.h"
+#include "runner/script/builtin_table.h"
+#include "tests/draw/draw_test_support.h"
 #include "tests/gfx/batcher_test_support.h"
 #include "tests/gfx/golden_image.h"
 
@@ -140,6 +144,25 @@ TEST_F(TilemapDraw, TheBatchedPathDrawsOnlyTheCellsTheViewReaches)
     EXPECT_EQ(verticesFor(0, 0, kWidth, kHeight), 0u);
     g_TileMask = 0x7FFFFFFF;
     map.tiles = nullptr;
+}
+
+TEST_F(TilemapDraw, UvsPlaceATrimmedImageOnItsTexture)
+{
+    Builtin_FreeTable();
+    Tileset_RegisterBuiltins();
+    const CBackground* trimmed = Background_Get(m_trimmed);
+    const TexturePage* page = GR_Texture_Get(trimmed->pageEntry->texture);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->texture, nullptr);
+    draw_test::Outcome uvs = draw_test::DrawBuiltinsTest_Call("tileset_get_uvs", {m_trimmed});
+    ASSERT_EQ(uvs.error, "");
+    ASSERT_EQ(uvs.value.get()->arr->m_length, 8);
+    const double side = kImageSide - 2;
+    const double expected[8] = {0, 0, static_cast<float>(side / page->texture->width),
+                                static_cast<float>(side / page->texture->height), 1, 1, side / kImageSide,
+                                side / kImageSide};
+    for (int i = 0; i < 8; ++i) EXPECT_DOUBLE_EQ(uvs.value.get()->arr->m_pItems[i].real, expected[i]) << i;
+    Builtin_FreeTable();
 }
 
 }  // namespace tilemap_draw_test
