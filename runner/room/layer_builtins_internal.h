@@ -68,6 +68,7 @@ LAYER_BUILTIN(F_InstanceDeactivateLayer);
 // The rows of the element families, each in its registration order.
 std::span<const FunctionListRow> BackgroundElement_Rows();
 std::span<const FunctionListRow> SpriteElement_Rows();
+std::span<const FunctionListRow> TileElement_Rows();
 
 // False, after the runtime error, when argc is not wanted; the error's text
 // is the given one, else "<running built-in>() - wrong number of arguments".

@@ -1,7 +1,7 @@
 // Layer_RegisterBuiltins: the layer, element, tileset, tilemap and tile
-// built-ins in their table order. Rows without a routine are open until
-// their area lands (legacy tile elements, sequence elements); the tilemap,
-// tileset and tile rows come from Tilemap_RegisterBuiltins.
+// built-ins in their table order. The sequence element rows have no routine
+// until sequences land; the tilemap, tileset and tile rows come from
+// Tilemap_RegisterBuiltins.
 #include "runner/room/layer_builtins.h"
 
 #include "runner/room/layer_builtins_internal.h"
@@ -55,21 +55,6 @@ constexpr FunctionListRow kLayerInstanceActivationRows[] = {
     {"instance_deactivate_layer", F_InstanceDeactivateLayer, 1},
 };
 
-// Legacy tile elements: open until they are built.
-constexpr FunctionListRow kLegacyTileRows[] = {
-    {"layer_tile_create", nullptr, 8},    {"layer_tile_destroy", nullptr, 1},
-    {"layer_tile_exists", nullptr, 2},    {"layer_tile_get_visible", nullptr, 1},
-    {"layer_tile_get_sprite", nullptr, 1}, {"layer_tile_get_x", nullptr, 1},
-    {"layer_tile_get_y", nullptr, 1},      {"layer_tile_get_xscale", nullptr, 1},
-    {"layer_tile_get_yscale", nullptr, 1}, {"layer_tile_get_blend", nullptr, 1},
-    {"layer_tile_get_alpha", nullptr, 1},  {"layer_tile_get_region", nullptr, 1},
-    {"layer_tile_visible", nullptr, 2},    {"layer_tile_change", nullptr, 2},
-    {"layer_tile_region", nullptr, 5},     {"layer_tile_x", nullptr, 2},
-    {"layer_tile_y", nullptr, 2},          {"layer_tile_xscale", nullptr, 2},
-    {"layer_tile_yscale", nullptr, 2},     {"layer_tile_blend", nullptr, 2},
-    {"layer_tile_alpha", nullptr, 2},
-};
-
 constexpr FunctionListRow kLayerInstanceRows[] = {
     {"layer_instance_get_instance", F_LayerInstanceGetInstance, 1},
 };
@@ -101,7 +86,7 @@ void Layer_RegisterBuiltins()
     FunctionList_Register(SpriteElement_Rows());
     FunctionList_Register(kLayerInstanceActivationRows);
     Tilemap_RegisterBuiltins();
-    FunctionList_Register(kLegacyTileRows);
+    FunctionList_Register(TileElement_Rows());
     FunctionList_Register(kLayerInstanceRows);
     FunctionList_Register(kSequenceRows);
 }
@@ -118,7 +103,7 @@ std::span<const FunctionListRow> Layer_BuiltinRows(int32_t family)
     case 3:
         return kLayerInstanceActivationRows;
     case 4:
-        return kLegacyTileRows;
+        return TileElement_Rows();
     case 5:
         return kLayerInstanceRows;
     default:

@@ -145,7 +145,11 @@ TEST_F(LayerBuiltins, EveryRowChecksItsArgumentCount)
         {"layer_element_move", "layer_element_move() - takes two parameters"},
         {"layer_force_draw_depth", "layer_force_draw_depth() - takes two parameters"},
         {"layer_background_change", "layer_background_sprite() - wrong number of arguments"},
+        {"layer_tile_exists", "layer_tile_exists() - takes one or two parameters"},
     };
+    // The other legacy tile members put their name in double quotes.
+    const char* plainTileTexts[] = {"layer_tile_create", "layer_tile_destroy", "layer_tile_get_region",
+                                    "layer_tile_region", "layer_tile_exists"};
     int checked = 0;
     for (int32_t family = 0; family <= 6; ++family) {
         for (const FunctionListRow& row : Layer_BuiltinRows(family)) {
@@ -159,6 +163,10 @@ TEST_F(LayerBuiltins, EveryRowChecksItsArgumentCount)
                 continue;
             }
             std::string expected = std::string(row.name) + "() - wrong number of arguments";
+            bool plainTile = false;
+            for (const char* name : plainTileTexts) plainTile = plainTile || std::strcmp(name, row.name) == 0;
+            if (family == 4 && !plainTile)
+                expected = "\"" + std::string(row.name) + "\"() - wrong number of arguments";
             for (const auto& [name, text] : ownTexts)
                 if (std::strcmp(name, row.name) == 0) expected = text;
             EXPECT_EQ(error, expected);
