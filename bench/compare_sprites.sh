@@ -17,7 +17,7 @@ fi
 
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
-"$build/bench/sprites" | tee -a "$out"
+"$build/bench/sprites" 2>/dev/null | grep "^sprites " | tee -a "$out"
 "$build/bench/glbase" | tee -a "$out"
 for n in 1000 10000 50000; do
     love "$here/love_sprites" "$n" 2>/dev/null | grep '^love ' | tee -a "$out"
