@@ -1,5 +1,6 @@
 #include "platform/window/game_window.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/graphics/render_window.h"
@@ -154,10 +155,26 @@ int32_t Desktop_GetDisplayCount()
     return count > 0 ? count : 0;
 }
 
+namespace {
+int32_t s_offscreenDisplayWidth = 0;
+int32_t s_offscreenDisplayHeight = 0;
+}  // namespace
+
+void Desktop_SetOffscreenDisplaySize(int32_t width, int32_t height)
+{
+    s_offscreenDisplayWidth = width > 0 && height > 0 ? width : 0;
+    s_offscreenDisplayHeight = width > 0 && height > 0 ? height : 0;
+}
+
 bool Desktop_GetDisplayRect(int32_t display, DisplayRect* rect)
 {
     SDL_Rect bounds;
     if (!StartVideo() || SDL_GetDisplayBounds(display, &bounds) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (s_offscreenDisplayWidth > 0 && driver != nullptr && std::strcmp(driver, "offscreen") == 0) {
+        bounds.w = s_offscreenDisplayWidth;
+        bounds.h = s_offscreenDisplayHeight;
+    }
     *rect = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
     return true;
 }

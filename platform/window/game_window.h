@@ -64,6 +64,10 @@ struct DisplayRect {
 int32_t Desktop_GetDisplayCount();
 // False when the display does not exist or video is not running.
 bool Desktop_GetDisplayRect(int32_t display, DisplayRect* rect);
+// SDL's offscreen driver has one fixed 1024 x 768 display, too narrow for
+// some games' windows. A headless driver may give that display another
+// size; a real desktop is never changed. 0 x 0 goes back to SDL's size.
+void Desktop_SetOffscreenDisplaySize(int32_t width, int32_t height);
 // The display with the desktop's origin, else 0.
 int32_t Desktop_GetPrimaryDisplay();
 // Refresh rate of the display's current mode in Hz; 0 when unknown.

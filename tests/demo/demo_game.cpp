@@ -6,11 +6,14 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/event_types.h"
 #include "runner/script/compiled_code.h"
+#include "tests/demo/demo_scene.h"
 
 namespace demo {
 
 OVCVarRow row_ticks{"ticks", -1};
 OVCVarRow row_frames{"frames", -1};
+OVCVarRow ref_draw_set_colour{"draw_set_colour", 0};
+OVCVarRow ref_draw_rectangle{"draw_rectangle", 0};
 
 namespace {
 
@@ -19,12 +22,17 @@ OVCVarRow ref_room_goto{"room_goto", 0};
 OVCVarRow ref_game_end{"game_end", 0};
 OVCVarRow ref_view_get_camera{"view_get_camera", 0};
 OVCVarRow ref_camera_set_view_angle{"camera_set_view_angle", 0};
-OVCVarRow ref_draw_set_colour{"draw_set_colour", 0};
-OVCVarRow ref_draw_rectangle{"draw_rectangle", 0};
 
-OVCVarRow* s_varNames[] = {&row_ticks, &row_frames, nullptr};
-OVCVarRow* s_builtinRefs[] = {&ref_show_debug_message, &ref_room_goto, &ref_game_end, &ref_view_get_camera,
-                              &ref_camera_set_view_angle, &ref_draw_set_colour, &ref_draw_rectangle, nullptr};
+// The globals come first: the link takes the first globalVarCount rows as globals.
+constexpr int32_t kDemoGlobalCount = 2;
+OVCVarRow* s_varNames[] = {&row_ticks,  &row_frames, &row_x, &row_keyboard_string, &row_results,
+                           &row_side_a, &row_side_b, nullptr};
+OVCVarRow* s_builtinRefs[] = {&ref_show_debug_message, &ref_room_goto,       &ref_game_end,
+                              &ref_view_get_camera,    &ref_camera_set_view_angle, &ref_draw_set_colour,
+                              &ref_draw_rectangle,     &ref_draw_text,       &ref_draw_set_font,
+                              &ref_instance_destroy,   &ref_ds_map_create,   &ref_ds_map_add,
+                              &ref_ds_map_find_value,  &ref_ds_map_size,     &ref_ds_map_destroy,
+                              &ref_array_length,       nullptr};
 
 void Say(CInstance* self, CInstance* other, const char* text)
 {
@@ -176,7 +184,12 @@ OVCVarRow s_scriptIds[] = {{"qwl_GlobalScript_demo", 100000},
                            {"qwl_Object_obj_ticker_Draw_0", 100014},
                            {"qwl_Object_obj_traveller_Draw_0", 100015},
                            {"qwl_Object_obj_pointer_Draw_64", 100016},
-                           {"qwl_Room_turned_Create", 100017}};
+                           {"qwl_Room_turned_Create", 100017},
+                           {"qwl_Object_obj_scene_Create_0", 100018},
+                           {"qwl_Object_obj_scene_Draw_0", 100019},
+                           {"qwl_Object_obj_mover_Step_0", 100020},
+                           {"qwl_Object_obj_target_Mouse_4", 100021},
+                           {"qwl_Object_obj_typist_Draw_64", 100022}};
 
 #define DEMO_ROW(index, routine) {#routine, reinterpret_cast<void*>(routine), &s_scriptIds[index]}
 
@@ -199,6 +212,11 @@ OVCScriptRow s_scripts[] = {
     DEMO_ROW(15, qwl_Object_obj_traveller_Draw_0),
     DEMO_ROW(16, qwl_Object_obj_pointer_Draw_64),
     DEMO_ROW(17, qwl_Room_turned_Create),
+    DEMO_ROW(18, qwl_Object_obj_scene_Create_0),
+    DEMO_ROW(19, qwl_Object_obj_scene_Draw_0),
+    DEMO_ROW(20, qwl_Object_obj_mover_Step_0),
+    DEMO_ROW(21, qwl_Object_obj_target_Mouse_4),
+    DEMO_ROW(22, qwl_Object_obj_typist_Draw_64),
 };
 #undef DEMO_ROW
 
@@ -208,8 +226,8 @@ void LinkGameCode(OVCLinkRecord* record)
 {
     record->image = nullptr;
     record->imageSize = 0;
-    record->globalVarCount = 2;
-    record->instanceVarCount = 2;
+    record->globalVarCount = kDemoGlobalCount;
+    record->instanceVarCount = static_cast<int32_t>(std::size(s_varNames)) - 1;
     record->scriptCount = static_cast<int32_t>(std::size(s_scripts));
     record->varNames = s_varNames;
     record->builtinRefs = s_builtinRefs;
@@ -217,7 +235,7 @@ void LinkGameCode(OVCLinkRecord* record)
     record->stackTraceHead = &g_StackTraceHead;
 }
 
-gamedata::GameDescription Description()
+gamedata::GameDescription RoomsDescription()
 {
     gamedata::GameDescription game;
     game.header.name = "demo";
@@ -278,7 +296,7 @@ gamedata::GameDescription Description()
 
 gamedata::GameDescription ViewedDescription(bool turned)
 {
-    gamedata::GameDescription game = Description();
+    gamedata::GameDescription game = RoomsDescription();
     gamedata::RoomDescription& room = *game.rooms[RM_DEMO];
     room.flags |= 1;
     gamedata::RoomViewDescription view;
@@ -294,6 +312,87 @@ gamedata::GameDescription ViewedDescription(bool turned)
     return game;
 }
 
+namespace {
+
+gamedata::SpriteDescription SolidSprite(const char* name, int32_t size, uint32_t abgr)
+{
+    gamedata::SpriteDescription sprite;
+    sprite.name = name;
+    sprite.frames = {gamedata::SpriteFrameDescription{"", std::vector<uint32_t>(static_cast<size_t>(size * size), abgr)}};
+    sprite.width = size;
+    sprite.height = size;
+    return sprite;
+}
+
+}  // namespace
+
+gamedata::GameDescription Description()
+{
+    gamedata::GameDescription game;
+    game.header.name = "demo";
+    game.header.gameName = "corvellan-demo";
+    game.header.displayName = "Corvellan demo";
+    game.header.windowWidth = kSceneWidth;
+    game.header.windowHeight = kSceneHeight;
+    game.header.gameSpeed = 60.0f;
+    for (const OVCScriptRow& row : s_scripts) game.codeEntries.push_back(row.name);
+    game.scripts = {gamedata::ScriptDescription{"qwl_GlobalScript_demo", 0}};
+    game.globalInits = {0};
+
+    gamedata::SpriteDescription mover = SolidSprite("spr_mover", 32, 0xFF20D0F0);
+    gamedata::SpriteDescription target = SolidSprite("spr_target", 64, 0xFF40C040);
+    target.collisionKind = 0;  // a rectangle
+    target.bboxMode = 1;       // the whole image
+    game.sprites = {mover, target};
+    gamedata::FontDescription font;
+    font.name = "fnt_demo";
+    font.file = kSceneFontFile;
+    font.size = 16;
+    game.fonts = {font};
+
+    game.objects.resize(OBJECT_COUNT);
+    gamedata::ObjectDescription scene;
+    scene.name = "obj_scene";
+    scene.events = {{EVENT_CREATE, 0, 18}, {EVENT_DRAW, 0, 19}};
+    game.objects[OBJ_SCENE] = scene;
+    gamedata::ObjectDescription moverObject;
+    moverObject.name = "obj_mover";
+    moverObject.sprite = SPR_MOVER;
+    moverObject.events = {{EVENT_STEP, 0, 20}};
+    game.objects[OBJ_MOVER] = moverObject;
+    gamedata::ObjectDescription targetObject;
+    targetObject.name = "obj_target";
+    targetObject.sprite = SPR_TARGET;
+    targetObject.events = {{EVENT_MOUSE, 4, 21}};  // the left button pressed on the instance
+    game.objects[OBJ_TARGET] = targetObject;
+    gamedata::ObjectDescription typist;
+    typist.name = "obj_typist";
+    typist.events = {{EVENT_DRAW, 64, 22}};
+    game.objects[OBJ_TYPIST] = typist;
+
+    gamedata::RoomDescription room;
+    room.name = "rm_scene";
+    room.width = kSceneWidth;
+    room.height = kSceneHeight;
+    room.colour = kSceneRoomColour;
+    room.showColour = true;
+    room.flags |= 1;
+    gamedata::RoomViewDescription view;
+    view.visible = true;
+    view.viewWidth = view.portWidth = kSceneWidth;
+    view.viewHeight = view.portHeight = kSceneHeight;
+    room.views = {view};
+    room.instances = {{0, 0, OBJ_SCENE, 100001},
+                      {kSceneMoverX, kSceneMoverY, OBJ_MOVER, 100002},
+                      {kSceneTargetX, kSceneTargetY, OBJ_TARGET, 100003},
+                      {0, 0, OBJ_TYPIST, 100004}};
+    game.rooms = {room};
+    game.header.roomOrder = {0};
+    game.header.lastInstanceId = 100004;
+    return game;
+}
+
 std::vector<uint8_t> GameData() { return gamedata::WriteGameData(Description()); }
+std::vector<uint8_t> RoomsGameData() { return gamedata::WriteGameData(RoomsDescription()); }
 
 }  // namespace demo

@@ -12,7 +12,7 @@ namespace demo_golden_test {
 
 TEST(DemoGolden, ViewsOff)
 {
-    test_support::ExpectGoldenFrame(demo::Description(), demo::LinkGameCode, "demo_views_off");
+    test_support::ExpectGoldenFrame(demo::RoomsDescription(), demo::LinkGameCode, "demo_views_off");
 }
 
 TEST(DemoGolden, OneViewScaledIntoALargerPort)

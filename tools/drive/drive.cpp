@@ -2,7 +2,8 @@
 // on a fixed clock, with the demo game's compiled code linked in.
 //
 //     drive -game FILE --frames N [--playback FILE] [--png OUT] [--headless]
-//     drive --write-demo OUT      writes the demo game's data file
+//     drive --write-demo OUT        writes the demo's scene
+//     drive --write-demo-rooms OUT  writes the demo's rooms game
 //
 // The clock stands still while a frame runs and moves only when the runner
 // waits, by exactly the time it asks for, so every frame lasts one period
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/game_window.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/runner_main.h"
@@ -46,13 +48,13 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: drive -game FILE --frames N [--playback FILE] [--png OUT] [--headless]\n"
-                 "       drive --write-demo OUT\n");
+                 "       drive --write-demo OUT\n"
+                 "       drive --write-demo-rooms OUT\n");
     return 2;
 }
 
-int WriteDemo(const char* path)
+int WriteDemo(const char* path, const std::vector<uint8_t>& bytes)
 {
-    const std::vector<uint8_t> bytes = demo::GameData();
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
         std::fprintf(stderr, "drive: cannot write %s\n", path);
@@ -74,7 +76,9 @@ int main(int argc, char** argv)
     bool headless = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--write-demo") == 0 && hasValue) return WriteDemo(argv[i + 1]);
+        if (std::strcmp(argv[i], "--write-demo") == 0 && hasValue) return WriteDemo(argv[i + 1], demo::GameData());
+        if (std::strcmp(argv[i], "--write-demo-rooms") == 0 && hasValue)
+            return WriteDemo(argv[i + 1], demo::RoomsGameData());
         if (std::strcmp(argv[i], "-game") == 0 && hasValue) {
             game = argv[++i];
         } else if (std::strcmp(argv[i], "--frames") == 0 && hasValue) {
@@ -95,6 +99,8 @@ int main(int argc, char** argv)
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
+    // Room for a 1280 x 720 window and its caption on the offscreen display.
+    Desktop_SetOffscreenDisplaySize(1920, 1080);
     std::string line = Quoted(argv[0]) + " -game " + Quoted(game);
     if (playback != nullptr) line += " -playback " + Quoted(playback);
     if (headless) line += " -headless";
