@@ -48,24 +48,40 @@ constexpr uint32_t kRed = 0x0000FF;
 constexpr uint32_t kMover = 0x20D0F0;
 constexpr uint32_t kTarget = 0x40C040;
 
-TEST(DemoScene, TheFirstFrame)
+struct FrameCase {
+    int frames;
+    const char* golden;
+};
+
+class DemoSceneFrames : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(DemoSceneFrames, MatchTheGoldenImageAndTheSceneEdges)
 {
-    const SceneFrame frame = DriveScene(1);
+    const FrameCase& param = GetParam();
+    const SceneFrame frame = DriveScene(param.frames);
     ASSERT_EQ(frame.width, demo::kSceneWidth);
     ASSERT_EQ(frame.height, demo::kSceneHeight);
-    golden::Expect("demo_scene_frame_1", frame.pixels, frame.width, frame.height);
+    golden::Expect(param.golden, frame.pixels, frame.width, frame.height);
+    // The step runs before each draw: frame N shows the mover at 200 + 2N.
+    const int32_t moverX = demo::kSceneMoverX + 2 * param.frames;
     struct Case {
         int32_t x, y;
         uint32_t colour;
     } cases[] = {
-        {5, 5, kBackground},     {20, 20, kRed},    {119, 69, kRed},     {19, 20, kBackground},
-        {120, 69, kBackground},  {119, 70, kBackground},
-        // The step ran once before the first draw.
-        {201, 210, kBackground}, {202, 210, kMover}, {233, 231, kMover}, {234, 210, kBackground},
-        {600, 300, kTarget},     {663, 363, kTarget}, {664, 330, kBackground},
+        {5, 5, kBackground},       {20, 20, kRed},     {119, 69, kRed},          {19, 20, kBackground},
+        {120, 69, kBackground},    {119, 70, kBackground},
+        {moverX - 1, 210, kBackground}, {moverX, 200, kMover}, {moverX + 31, 231, kMover},
+        {moverX + 32, 210, kBackground},
+        {600, 300, kTarget},       {663, 363, kTarget}, {664, 330, kBackground},
     };
     for (const Case& c : cases)
         EXPECT_EQ(frame.At(c.x, c.y), c.colour) << "(" << c.x << ", " << c.y << ")";
 }
+
+INSTANTIATE_TEST_SUITE_P(DemoScene, DemoSceneFrames,
+                         ::testing::Values(FrameCase{1, "demo_scene_frame_1"}, FrameCase{60, "demo_scene_frame_60"}),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) {
+                             return "After" + std::to_string(info.param.frames);
+                         });
 
 }  // namespace demo_scene_test
