@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "runner/input/io_state_internal.h"
+#include "runner/shell/command_line.h"
 #include "tests/demo/demo_game.h"
 #include "tests/gfx/golden_image.h"
 
@@ -83,5 +85,58 @@ INSTANTIATE_TEST_SUITE_P(DemoScene, DemoSceneFrames,
                          [](const ::testing::TestParamInfo<FrameCase>& info) {
                              return "After" + std::to_string(info.param.frames);
                          });
+
+// What a person does in the playback stream: the pointer rests on the box,
+// the left button goes down in frame 5 and up in frame 7, then "abc" is
+// typed one letter a frame from frame 9.
+constexpr int kPlaybackFrames = 20;
+constexpr int32_t kClickX = demo::kSceneTargetX + 20;
+constexpr int32_t kClickY = demo::kSceneTargetY + 20;
+
+// The stream written by the runner's own recorder, one input set a frame.
+std::string WritePlaybackStream()
+{
+    const std::string path = ::testing::TempDir() + "demo_scene_input_" + std::to_string(getpid()) + ".bin";
+    std::string file = path;
+    RunnerOptions& options = g_RunnerOptions;
+    const RunnerOptions saved = options;
+    options.recording = true;
+    options.playback = false;
+    options.recordFile = file.data();
+    InputStream_Open();
+    const char* typed = "abc";
+    for (int frame = 1; frame <= kPlaybackFrames; ++frame) {
+        InputCurrentSet& input = g_InputState.current;
+        input = InputCurrentSet{};
+        input.windowMouseX = kClickX;
+        input.windowMouseY = kClickY;
+        InputDevice& mouse = input.devices[0];
+        mouse.down[0] = frame == 5 || frame == 6;
+        mouse.pressed[0] = frame == 5;
+        mouse.released[0] = frame == 7;
+        for (int letter = 0; letter < 3 && frame >= 9 + letter; ++letter) input.keys.text[letter] = typed[letter];
+        InputStream_WriteFrame();
+    }
+    InputStream_Close();
+    g_InputState.current = InputCurrentSet{};
+    options = saved;
+    return path;
+}
+
+TEST(DemoScene, APlaybackStreamClicksTheBoxAwayAndTypes)
+{
+    const std::string stream = WritePlaybackStream();
+    const SceneFrame frame = DriveScene(kPlaybackFrames, "--playback \"" + stream + "\"");
+    std::filesystem::remove(stream);
+    ASSERT_EQ(frame.width, demo::kSceneWidth);
+    golden::Expect("demo_scene_playback", frame.pixels, frame.width, frame.height);
+    // The box is gone.
+    for (const int32_t x : {600, 631, 663}) EXPECT_EQ(frame.At(x, 330), kBackground) << x;
+    // "abc" stands at the bottom left, in the GUI pass.
+    int32_t inked = 0;
+    for (int32_t y = 680; y < 700; ++y)
+        for (int32_t x = 20; x < 60; ++x) inked += frame.At(x, y) != kBackground ? 1 : 0;
+    EXPECT_GT(inked, 20);
+}
 
 }  // namespace demo_scene_test
