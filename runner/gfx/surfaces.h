@@ -73,6 +73,11 @@ void GR_Surface_DrawSimple(int32_t id, float x, float y);
 void GR_Surface_DrawExt(int32_t id, float x, float y, float xscale, float yscale, float rotation, uint32_t colour,
                         float alpha);
 void GR_Surface_DrawStretched(int32_t id, float x, float y, float width, float height, uint32_t colour, float alpha);
+// Copies the surface onto the current target when that gives the very pixels
+// of drawing it at (0, 0) at its own size with no blending, shader or pixel
+// test, with the view covering the target; false, and nothing done, when it
+// would not (the caller then draws the quad).
+bool GR_Surface_CopyToTarget(int32_t id);
 bool GR_Surface_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y,
                          float xscale, float yscale, uint32_t colour, float alpha);
 void GR_Surface_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y,

@@ -60,7 +60,10 @@ void AppSurface_Draw(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h
             width = aspect * height;
         }
     }
-    GR_Surface_DrawStretched(surface, left, top, width, height, 0xFFFFFF, 1.0f);
+    const bool ownSize = left == 0.0f && top == 0.0f && width == static_cast<float>(surfaceWidth) &&
+                         height == static_cast<float>(surfaceHeight);
+    if (!(resetStates && ownSize && GR_Surface_CopyToTarget(surface)))
+        GR_Surface_DrawStretched(surface, left, top, width, height, 0xFFFFFF, 1.0f);
     Graphics::Flush();
     if (resetStates) {
         BatcherStates_Pop();
