@@ -37,7 +37,5 @@ void Room_DrawCursorSprite(int32_t windowWidth, int32_t windowHeight);
 
 // --- the display ---------------------------------------------------------
 
-// Resizes the back buffer for a room's views. Until the display side of it
-// exists, runner/room/room_views_pending.cpp stands in and the window keeps
-// the size the game started with.
+// Resizes the window and its back buffer to the size a room's views ask for.
 void RoomViews_SetBackBufferSize(int32_t width, int32_t height);

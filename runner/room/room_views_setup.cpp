@@ -7,7 +7,18 @@
 #include "runner/room/room_draw_internal.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/window.h"
+#include "runner/shell/window_routines.h"
 #include "runner/shell/window_shared_block.h"
+
+// The window becomes the size the room asks for, as window_set_size makes
+// it (the swap chain follows through the display reset), and that size is
+// the one the next room's start compares with.
+void RoomViews_SetBackBufferSize(int32_t width, int32_t height)
+{
+    g_Window.targetWidth = width;
+    g_Window.targetHeight = height;
+    Window_SetSize(width, height);
+}
 
 void Room_SetupViewsForRoom()
 {

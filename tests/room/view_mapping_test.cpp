@@ -4,10 +4,12 @@
 #include <cstdlib>
 
 #include "runner/gfx/gr_device.h"
+#include "runner/gfx/gr_display_reset.h"
 #include "runner/input/io_pending_services.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/room/room_draw.h"
 #include "runner/room/view_regions.h"
+#include "runner/shell/window.h"
 #include "runner/shell/window_display_builtins.h"
 #include "runner/shell/window_shared_block.h"
 #include "tests/room/camera_test_support.h"
@@ -195,6 +197,44 @@ TEST_F(ViewMapping, ALetterboxedWindowMapsThroughTheDrawnRectangle)
     EXPECT_FLOAT_EQ(rx, 1180);
     EXPECT_FLOAT_EQ(ry, 1160);
     mouse = saved;
+}
+
+// At room start the window is asked for the extent of the visible views'
+// ports (at least 8), or the room's size with views off, never more than the
+// window's largest size; the size it already has asks for nothing.
+TEST_F(ViewMapping, RoomStartAsksTheWindowForTheViewsSize)
+{
+    struct Case {
+        bool views;
+        int32_t portRight, portBottom;  // of the one visible view
+        int32_t width, height;          // asked for; -1 none
+    };
+    const Case cases[] = {
+        {true, 320, 200, 320, 200},
+        {true, 4, 2, 8, 8},
+        {true, 900, 700, 640, 360},  // clamped to the window's largest size
+        {false, 0, 0, 500, 300},     // the room's own size
+        {true, 320, 240, -1, -1},    // the size the window has
+    };
+    m_room->m_width = 500;
+    m_room->m_height = 300;
+    for (const Case& c : cases) {
+        g_Window.targetWidth = 320;
+        g_Window.targetHeight = 240;
+        g_DisplayReset = DisplayResetState{};
+        m_room->m_enableViews = c.views;
+        for (RoomView& view : m_room->m_Views) view.visible = false;
+        SetView(0, 0, 0, 100, 100, 0, 0, c.portRight, c.portBottom);
+        Room_SetupViewsForRoom();
+        EXPECT_EQ(g_DisplayReset.requestedWidth, c.width) << c.portRight << " x " << c.portBottom;
+        EXPECT_EQ(g_DisplayReset.requestedHeight, c.height) << c.portRight << " x " << c.portBottom;
+        if (c.width > 0) {
+            EXPECT_EQ(Window_GetTargetWidth(), c.width);
+            EXPECT_EQ(Window_GetTargetHeight(), c.height);
+        }
+    }
+    g_DisplayReset = DisplayResetState{};
+    g_Window = WindowState{};
 }
 
 }  // namespace
