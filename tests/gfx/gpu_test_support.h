@@ -50,6 +50,7 @@ protected:
         DS_FreeAll();
         Builtin_FreeTable();
         RenderStateManager_Construct();
+        g_GR_Depth = 0.0f;  // gpu_set_depth's value outlives the test otherwise
         g_OutputConsole = m_savedConsole;
     }
 
