@@ -23,6 +23,7 @@
 #include "runner/room/room_table.h"
 #include "runner/shell/game_data.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/builtin_calls.h"
 #include "tests/support/writer_game.h"
 
 // Frees the layer-script instance at once: left to the collector, it would
@@ -36,7 +37,7 @@ inline void FreeLayerScriptInstance()
     OVObjectBase_Free(instance, false);
 }
 
-class LayerBuiltinFixture : public ::testing::Test {
+class LayerBuiltinFixture : public ::testing::Test, protected test_support::BuiltinCalls {
 protected:
     void SetUp() override
     {
@@ -81,38 +82,9 @@ protected:
 
     CRoom* Room() { return m_room.get(); }
 
-    // The result, or the thrown message in error.
-    qwl::Value Call(const char* name, std::vector<test_support::BuiltinArg> args, std::string* error = nullptr)
-    {
-        g_ErrorsThrow = true;
-        qwl::Value result;
-        try {
-            result = test_support::CallBuiltin(name, nullptr, std::move(args));
-        } catch (OVQWLException& exception) {
-            if (error != nullptr) *error = OVQWLException_GetMessage(exception);
-            RValue_Release(&exception.value);
-        }
-        g_ErrorsThrow = false;
-        return result;
-    }
-    double Num(const char* name, std::vector<test_support::BuiltinArg> args)
-    {
-        qwl::Value value = Call(name, std::move(args));
-        return RValue_ToReal(value.get());
-    }
     std::vector<double> Reals(const char* name, std::vector<test_support::BuiltinArg> args)
     {
-        qwl::Value value = Call(name, std::move(args));
-        std::vector<double> reals;
-        if (RValue_Kind(value.get()) != VALUE_ARRAY) return {-999};
-        for (int32_t i = 0; i < value->arr->m_length; ++i) reals.push_back(RValue_ToReal(&value->arr->m_pItems[i]));
-        return reals;
-    }
-    std::string ErrorOf(const char* name, std::vector<test_support::BuiltinArg> args)
-    {
-        std::string error;
-        Call(name, std::move(args), &error);
-        return error;
+        return RealsOf(name, std::move(args), {-999});
     }
     // What the debug console got since the last look.
     std::string TakeConsole()
