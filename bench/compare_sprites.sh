@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the sprite scene through the runner (build/bench/sprites), the bare
-# OpenGL program (build/bench/glbase) and LOVE 11.4 (bench/love_sprites) one
-# after the other on the same machine, each count in each, and prints every
-# line and the runner's ratios at N=10000.
+# OpenGL program (build/bench/glbase, straight into the window and through a
+# texture) and LOVE 11.4 (bench/love_sprites) one after the other on the same
+# machine, each count in each, and prints every line and the runner's ratios
+# at N=10000.
 #
 #     bench/compare_sprites.sh [BUILD_DIR]        (default: build)
 set -euo pipefail
@@ -24,8 +25,9 @@ for n in 1000 10000 50000; do
 done
 
 fps() { sed -n "s/^$1 N=10000 fps=\([0-9.]*\).*/\1/p" "$out"; }
-runner="$(fps sprites)" bare="$(fps glbase)" peer="$(fps love)"
-if [ -n "$runner" ] && [ -n "$bare" ] && [ -n "$peer" ]; then
-    awk -v r="$runner" -v g="$bare" -v l="$peer" 'BEGIN {
-        printf "N=10000: runner %.1f fps, %.2f x glbase (target 0.95), %.2f x LOVE (target 1.25)\n", r, r / g, r / l }'
+runner="$(fps sprites)" bare="$(fps glbase)" texture="$(fps glbase_texture)" peer="$(fps love)"
+if [ -n "$runner" ] && [ -n "$bare" ] && [ -n "$texture" ] && [ -n "$peer" ]; then
+    awk -v r="$runner" -v g="$bare" -v t="$texture" -v l="$peer" 'BEGIN {
+        printf "N=10000: runner %.1f fps, %.2f x glbase (target 0.95), %.2f x glbase_texture, %.2f x LOVE (target 1.25)\n",
+               r, r / g, r / t, r / l }'
 fi

@@ -4,8 +4,18 @@
 // same blending. It shows what the machine's driver can do, for the runner's
 // sprite benchmark to be measured against.
 //
-//     SDL_VIDEODRIVER=offscreen build/bench/glbase [N...]   one line per count:
+// Each count runs twice. "glbase" draws straight into the window.
+// "glbase_texture" draws into a texture of the window's size and copies that
+// into the window before the swap, which is the shape of the runner's frame
+// (the room is drawn into the application surface, which is then put on the
+// window). On a software rasteriser the difference between the two lines is
+// what reading back a texture drawn in the same frame costs: the driver must
+// finish rasterising the frame before the copy, so the next frame's vertex
+// work no longer overlaps it.
+//
+//     SDL_VIDEODRIVER=offscreen build/bench/glbase [N...]   one line per count and way:
 //     glbase N=<n> fps=<frames per second>
+//     glbase_texture N=<n> fps=<frames per second>
 #include <SDL.h>
 #include <GL/glcorearb.h>
 
@@ -47,7 +57,12 @@ namespace {
     X(PFNGLUNIFORM2FPROC, glUniform2f)                                       \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                     \
     X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                 \
-    X(PFNGLFINISHPROC, glFinish)
+    X(PFNGLFINISHPROC, glFinish)                                             \
+    X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                           \
+    X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                           \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                 \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)             \
+    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)
 
 #define GLBASE_DECLARE(type, name) type name = nullptr;
 GLBASE_FUNCTIONS(GLBASE_DECLARE)
@@ -131,7 +146,24 @@ void GlbaseWriteQuads(const std::vector<sprite_scene::Place>& places, int32_t fr
     }
 }
 
-bool GlbaseRun(int32_t count)
+// The texture the scene is drawn into in the "glbase_texture" way, bound as
+// the draw target; 0 when it cannot be made.
+GLuint GlbaseFrameTexture()
+{
+    GLuint texture = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite_scene::kWidth, sprite_scene::kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? framebuffer : 0;
+}
+
+bool GlbaseRun(int32_t count, bool throughTexture)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "glbase: %s\n", SDL_GetError());
@@ -153,6 +185,11 @@ bool GlbaseRun(int32_t count)
 
     GLuint texture = 0;
     glGenTextures(1, &texture);
+    const GLuint frameBuffer = throughTexture ? GlbaseFrameTexture() : 0;
+    if (throughTexture && frameBuffer == 0) {
+        std::fprintf(stderr, "glbase: no texture to draw into\n");
+        return false;
+    }
     glBindTexture(GL_TEXTURE_2D, texture);
     const std::vector<uint32_t> image = sprite_scene::Image();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite_scene::kSize, sprite_scene::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -198,11 +235,18 @@ bool GlbaseRun(int32_t count)
         glClear(GL_COLOR_BUFFER_BIT);
         glBufferData(GL_ARRAY_BUFFER, bytes, vertices.data(), GL_STREAM_DRAW);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+        if (throughTexture) {
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, sprite_scene::kWidth, sprite_scene::kHeight, 0, 0, sprite_scene::kWidth,
+                              sprite_scene::kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+        }
         SDL_GL_SwapWindow(window);
     }
     glFinish();
     const double seconds = sprite_scene::Seconds() - start;
-    std::printf("glbase N=%d fps=%.1f\n", count, sprite_scene::kFrames / seconds);
+    std::printf("%s N=%d fps=%.1f\n", throughTexture ? "glbase_texture" : "glbase", count,
+                sprite_scene::kFrames / seconds);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
@@ -213,5 +257,7 @@ bool GlbaseRun(int32_t count)
 
 int main(int argc, char** argv)
 {
-    return sprite_scene::RunEachCount(argc, argv, GlbaseRun) ? 0 : 1;
+    const bool window = sprite_scene::RunEachCount(argc, argv, [](int32_t n) { return GlbaseRun(n, false); });
+    const bool texture = sprite_scene::RunEachCount(argc, argv, [](int32_t n) { return GlbaseRun(n, true); });
+    return window && texture ? 0 : 1;
 }

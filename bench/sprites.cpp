@@ -15,6 +15,7 @@
 #include "bench/sprite_scene.h"
 #include "runner/core/stack_trace.h"
 #include "runner/gfx/batcher.h"
+#include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/instance/event_types.h"
 #include "runner/script/compiled_code.h"
@@ -143,7 +144,17 @@ bool SpritesRun(int32_t count)
     GR_SetTimingMethod(TIMING_SLEEP);
     g_RunnerDrive.frameLimit = static_cast<uint64_t>(sprite_scene::kWarmUpFrames + sprite_scene::kFrames);
     static double s_end = 0.0;
-    g_RunnerDrive.afterMainLoop = [] { s_end = sprite_scene::Seconds(); };
+    // The clock stops once the device has finished the frames it was given,
+    // as the bare program's glFinish does.
+    g_RunnerDrive.afterMainLoop = [] {
+        if (GR_D3D_Device != nullptr) {
+            const FenceHandle fence = GR_D3D_Device->InsertFence();
+            while (!GR_D3D_Device->FenceSignalled(fence)) {
+            }
+            GR_D3D_Device->DestroyFence(fence);
+        }
+        s_end = sprite_scene::Seconds();
+    };
 
     const int32_t status = RunnerMain();
     std::remove(path.c_str());
