@@ -1,6 +1,7 @@
 // The OpenGL device: context, limits, swap chain and presentation.
 #include "platform/graphics/gl_device.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/graphics/render_window.h"
@@ -9,6 +10,9 @@
 namespace {
 
 std::string s_reason;
+
+// Vertices a part of a texture target's drawing holds on a software rasteriser.
+constexpr uint32_t kSoftwareDrawPartVertices = 9000;
 
 bool HasExtension(const GLFunctions& gl, const char* wanted)
 {
@@ -73,6 +77,11 @@ GLRenderDevice::GLRenderDevice(SDL_Window* window, SDL_GLContext context, const 
     : m_window(window), m_context(context), m_gl(gl)
 {
     m_info.name = reinterpret_cast<const char*>(m_gl.glGetString(GL_RENDERER));
+    if (m_info.name == nullptr) m_info.name = "";
+    // Mesa's software rasterisers; the part size is the best of those tried
+    // with the sprite benchmark (6,000 to 12,000 vertices all help).
+    if (std::strstr(m_info.name, "llvmpipe") != nullptr || std::strstr(m_info.name, "softpipe") != nullptr)
+        m_drawPartVertices = kSoftwareDrawPartVertices;
     m_gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_info.maxTextureSize);
     m_gl.glGetIntegerv(GL_MAX_SAMPLES, &m_maxSamples);
     m_info.compressedFormats = HasExtension(m_gl, "GL_EXT_texture_compression_s3tc");

@@ -149,10 +149,16 @@ public:
     RenderResult ReadPixels(TextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height, void* out,
                             int32_t pitch) override;
     void ResolveTexture(TextureHandle destination, TextureHandle source) override;
-    void Flush() override { m_gl.glFlush(); }
+    void Flush() override;
     FenceHandle InsertFence() override;
     bool FenceSignalled(FenceHandle fence) override;
     void DestroyFence(FenceHandle fence) override;
+
+    // Drawing into a texture is handed to the driver in parts of about this
+    // many vertices, each part flushed (0: draws go whole). Set at creation
+    // for software rasterisers; see DrawInParts.
+    void SetDrawPartVertices(uint32_t vertices);
+    uint32_t DrawPartVertices() const { return m_drawPartVertices; }
 
 private:
     // gl_device_targets.cpp
@@ -171,6 +177,7 @@ private:
     int32_t ReflectUniforms(GLuint program, UniformInfo* out, int32_t capacity);
     // gl_device_buffers.cpp
     void ApplyVertexInput();
+    void DrawInParts(GLenum mode, uint32_t verticesPerPrimitive, uint32_t first, uint32_t count);
 
     SDL_Window* m_window;
     SDL_GLContext m_context;
@@ -178,6 +185,8 @@ private:
     RenderDeviceInfo m_info;
     GLint m_maxSamples = 1;
     bool m_anisotropy = false;
+    uint32_t m_drawPartVertices = 0;
+    uint32_t m_verticesSinceFlush = 0;
     float m_zScale = 1.0f;  // clip z' = z * scale + w * bias
     float m_zBias = 0.0f;
     int32_t m_swapWidth = 0;

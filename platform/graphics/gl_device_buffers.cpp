@@ -9,6 +9,17 @@ struct AttributeFormat {
     GLboolean normalised;
 };
 
+// 0 for the strips, which cannot be cut without repeating vertices.
+uint32_t VerticesPerPrimitive(Topology topology)
+{
+    switch (topology) {
+    case Topology::PointList: return 1;
+    case Topology::LineList: return 2;
+    case Topology::TriangleList: return 3;
+    default: return 0;
+    }
+}
+
 AttributeFormat ToGL(VertexFormat format)
 {
     switch (format) {
@@ -168,5 +179,46 @@ void GLRenderDevice::Draw(Topology topology, uint32_t vertexCount, uint32_t firs
             for (int i = 0; i < 4; ++i) program->clipAdjustSet[i] = wanted[i];
         }
     }
-    m_gl.glDrawArrays(ToGL(topology), static_cast<GLint>(firstVertex), static_cast<GLsizei>(vertexCount));
+    DrawInParts(ToGL(topology), VerticesPerPrimitive(topology), firstVertex, vertexCount);
+}
+
+// A software rasteriser starts rasterising only when the commands are
+// flushed, and reading a texture drawn in this frame (as putting the
+// application surface on the window does) waits until all of it is done.
+// Handed a texture's drawing in parts, its rasteriser threads work on one
+// part while this thread sets up the vertices of the next. Lists are cut on
+// primitive boundaries; strips go whole. The back buffer is left alone: the
+// swap already lets the next frame overlap it, and there the extra flushes
+// cost more than they give.
+void GLRenderDevice::DrawInParts(GLenum mode, uint32_t verticesPerPrimitive, uint32_t first, uint32_t count)
+{
+    if (m_drawPartVertices == 0 || verticesPerPrimitive == 0 || m_onBackBuffer) {
+        m_gl.glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count));
+        return;
+    }
+    while (count > 0) {
+        const uint32_t room = m_drawPartVertices > m_verticesSinceFlush ? m_drawPartVertices - m_verticesSinceFlush : 0;
+        uint32_t part = count;
+        if (part > room) {
+            part = room - room % verticesPerPrimitive;
+            if (part == 0) part = verticesPerPrimitive < count ? verticesPerPrimitive : count;
+        }
+        m_gl.glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(part));
+        first += part;
+        count -= part;
+        m_verticesSinceFlush += part;
+        if (m_verticesSinceFlush >= m_drawPartVertices) Flush();
+    }
+}
+
+void GLRenderDevice::Flush()
+{
+    m_gl.glFlush();
+    m_verticesSinceFlush = 0;
+}
+
+void GLRenderDevice::SetDrawPartVertices(uint32_t vertices)
+{
+    m_drawPartVertices = vertices;
+    m_verticesSinceFlush = 0;
 }

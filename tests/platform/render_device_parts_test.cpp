@@ -1,0 +1,112 @@
+// Drawing into a texture in flushed parts (as the device does on a software
+// rasteriser) must draw exactly what one whole draw does, whatever the part
+// size and wherever the parts fall between draws.
+#include <cstring>
+
+#include "platform/graphics/gl_device.h"
+#include "tests/platform/render_device_test_support.h"
+
+namespace {
+
+constexpr int32_t kWidth = 64;
+constexpr int32_t kHeight = 48;
+
+// One primitive on each pixel of the target, coloured by its place, so a
+// primitive drawn twice, dropped or cut wrongly shows.
+std::vector<ColourVertex> PrimitivePerPixel(Topology topology)
+{
+    std::vector<ColourVertex> vertices;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+            const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(x * 4) | static_cast<uint32_t>(y * 5) << 8;
+            if (topology == Topology::TriangleList) {
+                vertices.push_back({fx, fy, 0, colour});
+                vertices.push_back({fx + 1, fy, 0, colour});
+                vertices.push_back({fx, fy + 1, 0, colour});
+                vertices.push_back({fx + 1, fy, 0, colour});
+                vertices.push_back({fx + 1, fy + 1, 0, colour});
+                vertices.push_back({fx, fy + 1, 0, colour});
+            } else if (topology == Topology::LineList) {
+                vertices.push_back({fx, fy + 0.5f, 0, colour});
+                vertices.push_back({fx + 1, fy + 0.5f, 0, colour});
+            } else {
+                vertices.push_back({fx + 0.5f, fy + 0.5f, 0, colour});
+            }
+        }
+    return vertices;
+}
+
+class DrawPartsTest : public GLDeviceTest {
+protected:
+    // The pixels of the vertices drawn with the part size, as `draws` draw
+    // calls of about equal length.
+    std::vector<uint32_t> DrawWithParts(Topology topology, uint32_t partVertices, int32_t draws)
+    {
+        auto* gl = static_cast<GLRenderDevice*>(device);
+        gl->SetDrawPartVertices(partVertices);
+        const TextureHandle target = BindTarget(kWidth, kHeight);
+        const std::vector<ColourVertex> vertices = PrimitivePerPixel(topology);
+        BufferDesc desc;
+        desc.size = static_cast<uint32_t>(vertices.size() * sizeof(ColourVertex));
+        desc.dynamic = true;
+        const BufferHandle buffer = device->CreateBuffer(desc, nullptr);
+        void* memory = device->MapBuffer(buffer, MapMode::Discard);
+        std::memcpy(memory, vertices.data(), desc.size);
+        device->UnmapBuffer(buffer);
+        VertexLayout layout;
+        layout.elements[0] = {0, VertexFormat::Float3, 0};
+        layout.elements[1] = {1, VertexFormat::UByte4Norm, 12};
+        layout.count = 2;
+        device->SetVertexLayout(layout);
+        device->SetVertexBuffer(buffer, sizeof(ColourVertex), 0);
+        device->SetProgram(device->GetBuiltinProgram(BuiltinProgram::Colour));
+        // Draw boundaries on whole primitives, parts wherever they fall.
+        const uint32_t unit = topology == Topology::TriangleList ? 6 : topology == Topology::LineList ? 2 : 1;
+        const auto primitives = static_cast<uint32_t>(vertices.size()) / unit;
+        uint32_t done = 0;
+        for (int32_t d = 1; d <= draws; ++d) {
+            const uint32_t upTo = primitives * static_cast<uint32_t>(d) / static_cast<uint32_t>(draws);
+            device->Draw(topology, (upTo - done) * unit, done * unit);
+            done = upTo;
+        }
+        std::vector<uint32_t> pixels = Read(target, kWidth, kHeight);
+        device->DestroyBuffer(buffer);
+        return pixels;
+    }
+};
+
+TEST_F(DrawPartsTest, PartsDrawWhatOneWholeDrawDraws)
+{
+    struct Case {
+        Topology topology;
+        uint32_t partVertices;
+        int32_t draws;
+    };
+    const Case cases[] = {
+        {Topology::TriangleList, 1, 1},    {Topology::TriangleList, 4, 3},    {Topology::TriangleList, 7, 5},
+        {Topology::TriangleList, 9000, 7}, {Topology::TriangleList, 9000, 1}, {Topology::LineList, 3, 2},
+        {Topology::LineList, 1000, 9},     {Topology::PointList, 5, 4},       {Topology::PointList, 1000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "topology " << static_cast<int>(c.topology) << ", parts of "
+                                        << c.partVertices << ", " << c.draws << " draws");
+        const std::vector<uint32_t> whole = DrawWithParts(c.topology, 0, 1);
+        EXPECT_EQ(whole[0], 0xFF000000u);  // every pixel drawn, the first black
+        EXPECT_EQ(whole.back(), 0xFF000000u | (kWidth - 1) * 4 | (kHeight - 1) * 5 << 8);
+        EXPECT_EQ(DrawWithParts(c.topology, c.partVertices, c.draws), whole);
+    }
+}
+
+TEST_F(DrawPartsTest, SoftwareRasterisersDrawTexturesInParts)
+{
+    auto* gl = static_cast<GLRenderDevice*>(device);
+    const bool software = std::strstr(device->Info().name, "llvmpipe") != nullptr ||
+                          std::strstr(device->Info().name, "softpipe") != nullptr;
+    EXPECT_EQ(gl->DrawPartVertices() != 0, software) << device->Info().name;
+    if (software) {
+        EXPECT_EQ(gl->DrawPartVertices() % 6, 0u) << "parts should not cut a quad of two triangles";
+    }
+}
+
+}  // namespace
