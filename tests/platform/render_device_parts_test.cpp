@@ -54,13 +54,7 @@ protected:
         void* memory = device->MapBuffer(buffer, MapMode::Discard);
         std::memcpy(memory, vertices.data(), desc.size);
         device->UnmapBuffer(buffer);
-        VertexLayout layout;
-        layout.elements[0] = {0, VertexFormat::Float3, 0};
-        layout.elements[1] = {1, VertexFormat::UByte4Norm, 12};
-        layout.count = 2;
-        device->SetVertexLayout(layout);
-        device->SetVertexBuffer(buffer, sizeof(ColourVertex), 0);
-        device->SetProgram(device->GetBuiltinProgram(BuiltinProgram::Colour));
+        UseColourVertices(buffer);
         // Draw boundaries on whole primitives, parts wherever they fall.
         const uint32_t unit = topology == Topology::TriangleList ? 6 : topology == Topology::LineList ? 2 : 1;
         const auto primitives = static_cast<uint32_t>(vertices.size()) / unit;

@@ -94,14 +94,20 @@ protected:
         ASSERT_NE(memory, nullptr);
         std::memcpy(memory, vertices.data(), vertices.size() * sizeof(ColourVertex));
         device->UnmapBuffer(vertexBuffer);
+        UseColourVertices(vertexBuffer);
+        device->Draw(topology, static_cast<uint32_t>(vertices.size()), 0);
+    }
+
+    // Draws read ColourVertex records from the buffer through the colour program.
+    void UseColourVertices(BufferHandle buffer)
+    {
         VertexLayout layout;
         layout.elements[0] = {0, VertexFormat::Float3, 0};
         layout.elements[1] = {1, VertexFormat::UByte4Norm, 12};
         layout.count = 2;
         device->SetVertexLayout(layout);
-        device->SetVertexBuffer(vertexBuffer, sizeof(ColourVertex), 0);
+        device->SetVertexBuffer(buffer, sizeof(ColourVertex), 0);
         device->SetProgram(device->GetBuiltinProgram(BuiltinProgram::Colour));
-        device->Draw(topology, static_cast<uint32_t>(vertices.size()), 0);
     }
 
     // The target's pixels as 0xAABBGGRR words, rows from the top.
