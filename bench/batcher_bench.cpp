@@ -9,15 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 
-#include "runner/core/memory_manager.h"
+#include "bench/frame_device.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_services.h"
-#include "runner/shell/game_data.h"
-#include "runner/shell/window.h"
 
 namespace {
 
@@ -31,13 +28,7 @@ bool BatcherBench_Start()
     static bool ok = false;
     if (started) return ok;
     started = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    MemoryManager::Init();
-    g_GameHeader.windowFlags = 0;
-    if (!Window_Create(kFrameWidth, kFrameHeight)) return false;
-    GR_D3D_SetDeviceKind(RenderDeviceKind::OpenGL);
-    GR_D3D_Init(g_WindowHandle, kFrameWidth, kFrameHeight, 0);
-    ok = GR_D3D_Device != nullptr;
+    ok = bench_frame::Open(kFrameWidth, kFrameHeight);
     if (!ok) return false;
     TextureDesc desc;
     desc.width = 16;
@@ -46,17 +37,7 @@ bool BatcherBench_Start()
     for (uint32_t& pixel : pixels) pixel = 0xFF80C0FFu;
     desc.initialData = pixels;
     GR_D3D_Device->SetTexture(0, GR_D3D_Device->CreateTexture(desc, nullptr));
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float projection[16] = {};
-    projection[0] = 2.0f / kFrameWidth;
-    projection[5] = -2.0f / kFrameHeight;
-    projection[10] = 1.0f;
-    projection[12] = -1.0f;
-    projection[13] = 1.0f;
-    projection[15] = 1.0f;
-    Graphics::SetMatrix(0, identity);
-    Graphics::SetMatrix(2, identity);
-    Graphics::SetMatrix(1, projection);
+    bench_frame::UsePixelSpace(kFrameWidth, kFrameHeight);
     return true;
 }
 

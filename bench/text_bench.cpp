@@ -7,11 +7,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "runner/core/memory_manager.h"
+#include "bench/frame_device.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/text.h"
 #include "runner/draw/text_state.h"
@@ -19,8 +18,6 @@
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_services.h"
-#include "runner/shell/game_data.h"
-#include "runner/shell/window.h"
 
 namespace {
 
@@ -35,27 +32,11 @@ bool TextBench_Start()
     static bool ok = false;
     if (started) return ok;
     started = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    MemoryManager::Init();
-    g_GameHeader.windowFlags = 0;
-    if (!Window_Create(kFrameWidth, kFrameHeight)) return false;
-    GR_D3D_SetDeviceKind(RenderDeviceKind::OpenGL);
-    GR_D3D_Init(g_WindowHandle, kFrameWidth, kFrameHeight, 0);
-    if (GR_D3D_Device == nullptr) return false;
+    if (!bench_frame::Open(kFrameWidth, kFrameHeight)) return false;
     const int32_t font = Font_AddFromFile("DejaVuSans.ttf", 8.0f, false, false, 32, 127);
     if (font < 0) return false;
     GR_Text_SetFont(font);
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float projection[16] = {};
-    projection[0] = 2.0f / kFrameWidth;
-    projection[5] = -2.0f / kFrameHeight;
-    projection[10] = 1.0f;
-    projection[12] = -1.0f;
-    projection[13] = 1.0f;
-    projection[15] = 1.0f;
-    Graphics::SetMatrix(0, identity);
-    Graphics::SetMatrix(2, identity);
-    Graphics::SetMatrix(1, projection);
+    bench_frame::UsePixelSpace(kFrameWidth, kFrameHeight);
     ok = true;
     return true;
 }

@@ -9,10 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
-#include "runner/core/memory_manager.h"
+#include "bench/frame_device.h"
 #include "runner/draw/background.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/bitmap32.h"
@@ -21,8 +20,6 @@
 #include "runner/gfx/gr_services.h"
 #include "runner/room/layer.h"
 #include "runner/room/tilemap_services.h"
-#include "runner/shell/game_data.h"
-#include "runner/shell/window.h"
 
 namespace {
 
@@ -41,24 +38,8 @@ bool TilemapBench_Start(int32_t* tileset)
     *tileset = index;
     if (started) return ok;
     started = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    MemoryManager::Init();
-    g_GameHeader.windowFlags = 0;
-    if (!Window_Create(kFrameWidth, kFrameHeight)) return false;
-    GR_D3D_SetDeviceKind(RenderDeviceKind::OpenGL);
-    GR_D3D_Init(g_WindowHandle, kFrameWidth, kFrameHeight, 0);
-    if (GR_D3D_Device == nullptr) return false;
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float projection[16] = {};
-    projection[0] = 2.0f / kFrameWidth;
-    projection[5] = -2.0f / kFrameHeight;
-    projection[10] = 1.0f;
-    projection[12] = -1.0f;
-    projection[13] = 1.0f;
-    projection[15] = 1.0f;
-    Graphics::SetMatrix(0, identity);
-    Graphics::SetMatrix(2, identity);
-    Graphics::SetMatrix(1, projection);
+    if (!bench_frame::Open(kFrameWidth, kFrameHeight)) return false;
+    bench_frame::UsePixelSpace(kFrameWidth, kFrameHeight);
     // A 4 x 4 grid of 16-pixel tiles, each a shade of its own.
     std::vector<uint32_t> pixels(64 * 64);
     for (int32_t y = 0; y < 64; ++y)
