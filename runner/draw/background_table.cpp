@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runner/core/named_slots.h"
 #include "runner/draw/background.h"
 #include "runner/script/global_variables_services.h"
 #include "runner/shell/chunk_view.h"
@@ -11,89 +12,54 @@
 
 namespace {
 
-struct BackgroundTable {
-    std::vector<CBackground*> slots;
-    std::vector<char*> names;  // owned copies; null for an empty or unnamed slot
-};
-
-BackgroundTable& BackgroundTableGet()
+NamedSlots<CBackground>& BackgroundTableGet()
 {
-    static BackgroundTable table;
+    static NamedSlots<CBackground> table;
     return table;
-}
-
-char* BackgroundTableCopyName(const char* name)
-{
-    if (name == nullptr) return nullptr;
-    const size_t length = std::strlen(name);
-    auto* copy = new char[length + 1];
-    std::memcpy(copy, name, length + 1);
-    return copy;
-}
-
-void BackgroundTableStore(size_t slot, CBackground* background, const char* name)
-{
-    BackgroundTable& table = BackgroundTableGet();
-    delete[] table.names[slot];
-    table.slots[slot] = background;
-    table.names[slot] = BackgroundTableCopyName(name);
 }
 
 }  // namespace
 
-CBackground* Background_Get(int32_t index)
-{
-    const BackgroundTable& table = BackgroundTableGet();
-    if (index < 0 || static_cast<size_t>(index) >= table.slots.size()) return nullptr;
-    return table.slots[static_cast<size_t>(index)];
-}
+CBackground* Background_Get(int32_t index) { return BackgroundTableGet().Get(index); }
 
 bool Background_Exists(int32_t index) { return Background_Get(index) != nullptr; }
 
 int32_t Background_Find(const char* name)
 {
     if (name == nullptr) return -1;
-    const BackgroundTable& table = BackgroundTableGet();
-    for (size_t i = 0; i < table.slots.size(); ++i)
-        if (table.slots[i] != nullptr && table.names[i] != nullptr && std::strcmp(table.names[i], name) == 0)
-            return static_cast<int32_t>(i);
+    const NamedSlots<CBackground>& table = BackgroundTableGet();
+    for (int32_t i = 0; i < table.Count(); ++i)
+        if (table.Get(i) != nullptr && table.Name(i) != nullptr && std::strcmp(table.Name(i), name) == 0) return i;
     return -1;
 }
 
 const char* Background_GetName(int32_t index)
 {
     if (!Background_Exists(index)) return "<undefined>";
-    const char* name = BackgroundTableGet().names[static_cast<size_t>(index)];
+    const char* name = BackgroundTableGet().Name(index);
     return name != nullptr ? name : "";
 }
 
 void Background_GetIds(std::vector<int32_t>* ids)
 {
-    const BackgroundTable& table = BackgroundTableGet();
-    for (size_t i = 0; i < table.slots.size(); ++i)
-        if (table.slots[i] != nullptr) ids->push_back(static_cast<int32_t>(i));
+    const NamedSlots<CBackground>& table = BackgroundTableGet();
+    for (int32_t i = 0; i < table.Count(); ++i)
+        if (table.Get(i) != nullptr) ids->push_back(i);
 }
 
-int32_t Background_Count() { return static_cast<int32_t>(BackgroundTableGet().slots.size()); }
+int32_t Background_Count() { return BackgroundTableGet().Count(); }
 
 int32_t Background_Add(CBackground* background, const char* name)
 {
-    BackgroundTable& table = BackgroundTableGet();
-    table.slots.push_back(nullptr);
-    table.names.push_back(nullptr);
-    BackgroundTableStore(table.slots.size() - 1, background, name);
-    return static_cast<int32_t>(table.slots.size() - 1);
+    NamedSlots<CBackground>& table = BackgroundTableGet();
+    const int32_t index = table.Append();
+    table.Store(index, background, name);
+    return index;
 }
 
 void Background_Clear()
 {
-    BackgroundTable& table = BackgroundTableGet();
-    for (CBackground* background : table.slots) delete background;
-    for (char* name : table.names) delete[] name;
-    table.slots.clear();
-    table.slots.shrink_to_fit();
-    table.names.clear();
-    table.names.shrink_to_fit();
+    BackgroundTableGet().Clear([](CBackground* background) { delete background; });
 }
 
 void Background_FreeAll() { Background_Clear(); }
@@ -106,9 +72,8 @@ bool Background_Load(const ChunkView& chunk)
         GameData_Fail("The BGND chunk's count does not fit its %u bytes", chunk.length);
         return false;
     }
-    BackgroundTable& table = BackgroundTableGet();
-    table.slots.assign(count, nullptr);
-    table.names.assign(count, nullptr);
+    NamedSlots<CBackground>& table = BackgroundTableGet();
+    table.Resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t offset = 0;
         chunk.Word(4 + 4 * i, &offset);
@@ -124,14 +89,14 @@ bool Background_Load(const ChunkView& chunk)
             Background_Clear();
             return false;
         }
-        BackgroundTableStore(i, background, name);
+        table.Store(static_cast<int32_t>(i), background, name);
     }
     return true;
 }
 
 void Background_InitTextures()
 {
-    for (CBackground* background : BackgroundTableGet().slots) {
+    for (CBackground* background : BackgroundTableGet().Items()) {
         if (background == nullptr) continue;
         background->CreateTexture();
         background->MakePageEntry();

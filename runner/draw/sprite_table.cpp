@@ -1,9 +1,7 @@
 // The sprite table: one slot per sprite id (null for an empty slot), each
 // slot's name, and the name map. Ids are never reused or compacted.
-#include <cstring>
-#include <vector>
-
 #include "runner/core/hash_map.h"
+#include "runner/core/named_slots.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"
@@ -13,8 +11,7 @@
 namespace {
 
 struct SpriteTable {
-    std::vector<CSprite*> slots;
-    std::vector<char*> names;  // owned copies; null for an empty or unnamed slot
+    NamedSlots<CSprite> slots;
     StringHashMap byName{8};
 };
 
@@ -24,20 +21,11 @@ SpriteTable& SpriteTableGet()
     return table;
 }
 
-char* SpriteTableCopyName(const char* name)
-{
-    if (name == nullptr) return nullptr;
-    const size_t length = std::strlen(name);
-    auto* copy = new char[length + 1];
-    std::memcpy(copy, name, length + 1);
-    return copy;
-}
-
 // Drops the slot's name from the map when the map still gives it this slot.
 void SpriteTableForgetName(int32_t index)
 {
     SpriteTable& table = SpriteTableGet();
-    const char* name = table.names[static_cast<size_t>(index)];
+    const char* name = table.slots.Name(index);
     if (name == nullptr) return;
     const int32_t* found = table.byName.Find(name);
     if (found != nullptr && *found == index) table.byName.Delete(name);
@@ -46,24 +34,15 @@ void SpriteTableForgetName(int32_t index)
 void SpriteTableStore(int32_t index, CSprite* sprite, const char* name)
 {
     SpriteTable& table = SpriteTableGet();
-    const auto slot = static_cast<size_t>(index);
-    delete[] table.names[slot];
-    table.slots[slot] = sprite;
-    table.names[slot] = SpriteTableCopyName(name);
     sprite->index = index;
-    sprite->name = table.names[slot];
+    sprite->name = table.slots.Store(index, sprite, name);
     // The later of two sprites with one name owns the name.
     if (sprite->name != nullptr) table.byName.Insert(sprite->name, index);
 }
 
 }  // namespace
 
-CSprite* Sprite_Get(int32_t index)
-{
-    const SpriteTable& table = SpriteTableGet();
-    if (index < 0 || static_cast<size_t>(index) >= table.slots.size()) return nullptr;
-    return table.slots[static_cast<size_t>(index)];
-}
+CSprite* Sprite_Get(int32_t index) { return SpriteTableGet().slots.Get(index); }
 
 bool Sprite_Exists(int32_t index) { return Sprite_Get(index) != nullptr; }
 
@@ -77,16 +56,13 @@ int32_t Sprite_Find(const char* name)
 const char* Sprite_GetName(int32_t index)
 {
     if (!Sprite_Exists(index)) return "<undefined>";
-    const char* name = SpriteTableGet().names[static_cast<size_t>(index)];
+    const char* name = SpriteTableGet().slots.Name(index);
     return name != nullptr ? name : "<undefined>";
 }
 
 int32_t Sprite_AddNamed(CSprite* sprite, const char* name)
 {
-    SpriteTable& table = SpriteTableGet();
-    const auto index = static_cast<int32_t>(table.slots.size());
-    table.slots.push_back(nullptr);
-    table.names.push_back(nullptr);
+    const int32_t index = SpriteTableGet().slots.Append();
     SpriteTableStore(index, sprite, name);
     return index;
 }
@@ -97,43 +73,34 @@ void Sprite_Delete(int32_t index)
 {
     CSprite* sprite = Sprite_Get(index);
     if (sprite == nullptr) return;
-    SpriteTable& table = SpriteTableGet();
     SpriteTableForgetName(index);
-    table.slots[static_cast<size_t>(index)] = nullptr;
-    delete[] table.names[static_cast<size_t>(index)];
-    table.names[static_cast<size_t>(index)] = nullptr;
+    SpriteTableGet().slots.Forget(index);
     delete sprite;
 }
 
-int32_t Sprite_Count() { return static_cast<int32_t>(SpriteTableGet().slots.size()); }
+int32_t Sprite_Count() { return SpriteTableGet().slots.Count(); }
 
 int32_t Sprite_CountExisting()
 {
     int32_t count = 0;
-    for (const CSprite* sprite : SpriteTableGet().slots) count += sprite != nullptr ? 1 : 0;
+    for (const CSprite* sprite : SpriteTableGet().slots.Items()) count += sprite != nullptr ? 1 : 0;
     return count;
 }
 
 void Sprite_CollectIds(void (*visit)(int32_t id, void* context), void* context)
 {
-    const SpriteTable& table = SpriteTableGet();
-    for (size_t i = 0; i < table.slots.size(); ++i)
-        if (table.slots[i] != nullptr) visit(static_cast<int32_t>(i), context);
+    const NamedSlots<CSprite>& slots = SpriteTableGet().slots;
+    for (int32_t i = 0; i < slots.Count(); ++i)
+        if (slots.Get(i) != nullptr) visit(i, context);
 }
 
 void Sprite_FreeAll()
 {
     SpriteTable& table = SpriteTableGet();
-    for (CSprite* sprite : table.slots) {
-        if (sprite == nullptr) continue;
+    table.slots.Clear([](CSprite* sprite) {
         sprite->ReleaseTextures();
         delete sprite;
-    }
-    for (char* name : table.names) delete[] name;
-    table.slots.clear();
-    table.slots.shrink_to_fit();
-    table.names.clear();
-    table.names.shrink_to_fit();
+    });
     table.byName.Clear();
 }
 
@@ -147,9 +114,7 @@ bool Sprite_Load(const ChunkView& chunk)
         return false;
     }
     Sprite_Init();
-    SpriteTable& table = SpriteTableGet();
-    table.slots.assign(count, nullptr);
-    table.names.assign(count, nullptr);
+    SpriteTableGet().slots.Resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t offset = 0;
         chunk.Word(4 + 4 * i, &offset);
@@ -168,7 +133,7 @@ bool Sprite_Load(const ChunkView& chunk)
 
 void Sprite_InitTextures()
 {
-    for (CSprite* sprite : SpriteTableGet().slots) {
+    for (CSprite* sprite : SpriteTableGet().slots.Items()) {
         if (sprite == nullptr) continue;
         sprite->CreateTextures(false);
         sprite->BuildFrameEntries();
