@@ -11,49 +11,17 @@
 #include "runner/shell/chunk_view.h"
 #include "runner/shell/game_data.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/chunk_file.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace background_chunk_test {
 
-// A file of little-endian words: an 8-byte header, then the chunk.
-class BgndFile {
+// The BGND chunk's file, with the record pieces the tests use.
+class BgndFile : public ChunkFile {
 public:
-    BgndFile() : m_bytes(8, 0) {}
-
-    uint32_t Here() const { return static_cast<uint32_t>(m_bytes.size()); }
-    uint32_t Word(uint32_t value)
-    {
-        const uint32_t at = Here();
-        m_bytes.resize(at + 4);
-        std::memcpy(&m_bytes[at], &value, 4);
-        return at;
-    }
-    void Patch(uint32_t at, uint32_t value) { std::memcpy(&m_bytes[at], &value, 4); }
-    uint32_t Text(const std::string& text)
-    {
-        const uint32_t at = Here();
-        m_bytes.insert(m_bytes.end(), text.begin(), text.end());
-        m_bytes.push_back(0);
-        while (m_bytes.size() % 4 != 0) m_bytes.push_back(0);
-        return at;
-    }
-    // A 40 x 24 image's entry, then padding back to a word boundary.
-    uint32_t Entry()
-    {
-        const uint32_t at = Here();
-        const int16_t fields[12] = {2, 3, 40, 24, 0, 0, 40, 24, 40, 24, 0, 0};
-        m_bytes.resize(at + sizeof fields);
-        std::memcpy(&m_bytes[at], fields, sizeof fields);
-        return at;
-    }
-    std::vector<uint32_t> Slots(uint32_t count)
-    {
-        Word(count);
-        std::vector<uint32_t> slots;
-        for (uint32_t i = 0; i < count; ++i) slots.push_back(Word(0));
-        return slots;
-    }
+    // A 40 x 24 image's entry.
+    uint32_t Entry() { return ChunkFile::Entry({2, 3, 40, 24, 0, 0, 40, 24, 40, 24, 0, 0}); }
     // The words up to the record version.
     uint32_t Record(const std::string& name, uint32_t entry, uint32_t version)
     {
@@ -70,19 +38,7 @@ public:
         Word(100000);
         Word(0);
     }
-
-    bool Load()
-    {
-        ChunkView chunk;
-        chunk.file = m_bytes.data();
-        chunk.fileSize = static_cast<uint32_t>(m_bytes.size());
-        chunk.start = 8;
-        chunk.length = chunk.fileSize - 8;
-        return Background_Load(chunk);
-    }
-
-private:
-    std::vector<uint8_t> m_bytes;
+    bool Load() const { return Background_Load(View()); }
 };
 
 class BackgroundChunk : public ::testing::Test {

@@ -9,50 +9,15 @@
 #include "runner/draw/sprite.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/shell/chunk_view.h"
+#include "tests/support/chunk_file.h"
 
 namespace sprite_chunk_test {
 
-// A file of little-endian words: an 8-byte header, then the chunk.
-class SprtFile {
+// The SPRT chunk's file, with the record pieces the tests use.
+class SprtFile : public ChunkFile {
 public:
-    SprtFile() : m_bytes(8, 0) {}
-
-    uint32_t Here() const { return static_cast<uint32_t>(m_bytes.size()); }
-    uint32_t Word(uint32_t value)
-    {
-        const uint32_t at = Here();
-        m_bytes.resize(at + 4);
-        std::memcpy(&m_bytes[at], &value, 4);
-        return at;
-    }
-    void Patch(uint32_t at, uint32_t value) { std::memcpy(&m_bytes[at], &value, 4); }
-    uint32_t Text(const std::string& text)
-    {
-        const uint32_t at = Here();
-        m_bytes.insert(m_bytes.end(), text.begin(), text.end());
-        m_bytes.push_back(0);
-        while (m_bytes.size() % 4 != 0) m_bytes.push_back(0);
-        return at;
-    }
-    // A texture-page entry whose x tells it apart.
-    uint32_t Entry(int16_t x)
-    {
-        const uint32_t at = Here();
-        const int16_t fields[12] = {x, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0, 0};
-        m_bytes.resize(at + sizeof fields);
-        std::memcpy(&m_bytes[at], fields, sizeof fields);
-        return at;
-    }
-    void Bytes(std::initializer_list<uint8_t> bytes) { m_bytes.insert(m_bytes.end(), bytes); }
-
-    // The chunk begins at 8: a count and that many record offsets to patch.
-    std::vector<uint32_t> Slots(uint32_t count)
-    {
-        Word(count);
-        std::vector<uint32_t> slots;
-        for (uint32_t i = 0; i < count; ++i) slots.push_back(Word(0));
-        return slots;
-    }
+    // An 8 x 8 texture-page entry whose x tells it apart.
+    uint32_t Entry(int16_t x) { return ChunkFile::Entry({x, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0, 0}); }
     // The header words 0-13 of a 16 x 8 record with origin (3, 4).
     uint32_t Header(const std::string& name)
     {
@@ -61,20 +26,7 @@ public:
         for (uint32_t word : {16u, 8u, 1u, 14u, 7u, 0u, 1u, 0u, 1u, 0u, 1u, 3u, 4u}) Word(word);
         return at;
     }
-
-    bool Load()
-    {
-        ChunkView chunk;
-        chunk.file = m_bytes.data();
-        chunk.fileSize = static_cast<uint32_t>(m_bytes.size());
-        chunk.start = 8;
-        chunk.length = chunk.fileSize - 8;
-        return Sprite_Load(chunk);
-    }
-    std::vector<uint8_t>& Raw() { return m_bytes; }
-
-private:
-    std::vector<uint8_t> m_bytes;
+    bool Load() const { return Sprite_Load(View()); }
 };
 
 class SpriteChunk : public ::testing::Test {
