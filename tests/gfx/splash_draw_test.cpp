@@ -1,8 +1,12 @@
 // The start-up splash on the OpenGL device: a 2:1 image shown in a 4:3
 // window fills the width, with black bars above and below.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "runner/gfx/gr_services.h"
 #include "runner/io/png_writer.h"
@@ -19,12 +23,14 @@ protected:
     void TearDown() override
     {
         std::remove(m_image.c_str());
+        if (!m_folder.empty()) rmdir(m_folder.c_str());
         Runner_ResetOptions();
         Runner_ForgetGameFolder();
         g_SplashFramePauseMs = 500;
         GraphicsTest::TearDown();
     }
     std::string m_image;
+    std::string m_folder;
 };
 
 TEST_F(SplashDraw, TheImageIsFittedIntoTheWindowWithBars)
@@ -32,7 +38,10 @@ TEST_F(SplashDraw, TheImageIsFittedIntoTheWindowWithBars)
     // An 8 x 4 image: red on the left, green on the right.
     std::vector<uint32_t> pixels(32);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 8 < 4 ? 0xFF0000FFu : 0xFF00FF00u;
-    const std::string folder = ::testing::TempDir();
+    // A folder of this process's own: another test writes a broken splash.png into its folder at the same time.
+    const std::string folder = ::testing::TempDir() + "splash_draw_" + std::to_string(getpid()) + "/";
+    ASSERT_TRUE(mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST);
+    m_folder = folder;
     m_image = folder + "splash.png";
     ASSERT_TRUE(Image_WritePng(m_image.c_str(), 8, 4, reinterpret_cast<const uint8_t*>(pixels.data()), 32));
     Runner_SetGameFile((folder + "data.win").c_str());
