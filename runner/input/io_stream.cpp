@@ -102,9 +102,9 @@ bool OpenPlayback(const char* path)
     }
     const auto size = static_cast<unsigned long long>(status.st_size);
     if (size % kFrameBytes != 0) {
-        g_DebugConsole->Output("Input playback file %s is cut short: its %llu bytes are %llu frames of %zu bytes "
-                               "and %llu bytes over\n",
-                               path, size, size / kFrameBytes, kFrameBytes, size % kFrameBytes);
+        g_DebugConsole->Output("Input playback file %s is cut short: its %llu bytes are not a whole number of "
+                               "%zu-byte frames (%llu bytes past the last whole one)\n",
+                               path, size, kFrameBytes, size % kFrameBytes);
         close(descriptor);
         return false;
     }
