@@ -62,8 +62,14 @@ bool TGIN_Load(const ChunkView& chunk)
     TextureGroups_Forget();
     uint32_t version = 0;
     uint32_t count = 0;
-    if (!chunk.Word(0, &version) || !chunk.Word(4, &count)) return false;
-    if (version > 1) return false;
+    if (!chunk.Word(0, &version) || !chunk.Word(4, &count)) {
+        GameData_Fail("Chunk TGIN of %u bytes is too short for its version and count", chunk.length);
+        return false;
+    }
+    if (version > 1) {
+        GameData_Fail("Chunk TGIN is of version %u; only versions 0 and 1 can be loaded", version);
+        return false;
+    }
     if (count > (chunk.length - 8) / 4) {
         GameData_Fail("TGIN claims %u texture groups, more than the chunk holds", count);
         return false;

@@ -2,12 +2,17 @@
 // one page per TXTR record, and the table of named embedded images. Every
 // offset and count is checked against the file; a corrupt one fails the
 // load with a message naming it.
+#include <zlib.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "runner/core/console.h"
 #include "runner/gfx/texture.h"
+#include "runner/gfx/texture_internal.h"
+#include "runner/gfx/texture_services.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_pages.h"
 #include "runner/shell/chunk_view.h"
@@ -31,22 +36,97 @@ bool s_txtrRead = false;
 std::vector<EmbeddedImage> s_embeddedImages;
 const EmbeddedImage* s_fallbackImage = nullptr;
 
-// Each entry's texture field holds a TXTR index in the file; it becomes the
-// page's texture id once both chunks are read, whichever came first.
-void TexturePageChunks_RewriteEntries()
+// Each entry's texture field holds a TXTR index; it becomes the page's
+// texture id once both chunks are read, whichever came first. An entry that
+// names no page could never be drawn: the load fails, naming it.
+bool TexturePageChunks_RewriteEntries()
 {
-    if (!s_tpagRead || !s_txtrRead) return;
+    if (!s_tpagRead || !s_txtrRead) return true;
     const auto count = static_cast<int32_t>(s_txtrTextureIds.size());
-    for (TexturePageEntry* entry : s_tpagEntries) {
+    for (size_t i = 0; i < s_tpagEntries.size(); ++i) {
+        TexturePageEntry* entry = s_tpagEntries[i];
         const int32_t index = entry->texture;
         if (index < 0 || index >= count) {
             g_OutputConsole->Output("what!!!!\n");
+            GameData_Fail("Texture-page entry %zu names texture page %d, but TXTR holds pages 0 to %d", i, index,
+                          count - 1);
             // A stale record number could name an unrelated page: no page at all is safer.
             entry->texture = -1;
-            continue;
+            return false;
+        }
+        if (s_txtrTextureIds[static_cast<size_t>(index)] < 0) {
+            GameData_Fail("Texture-page entry %zu names texture page %d, whose TXTR record is empty", i, index);
+            entry->texture = -1;
+            return false;
         }
         entry->texture = static_cast<int16_t>(s_txtrTextureIds[static_cast<size_t>(index)]);
     }
+    return true;
+}
+
+uint32_t TexturePageChunks_BigEndian(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+           static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+uint32_t TexturePageChunks_LittleEndian(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[3]) << 24 | static_cast<uint32_t>(bytes[2]) << 16 |
+           static_cast<uint32_t>(bytes[1]) << 8 | bytes[0];
+}
+
+// A PNG whose chunks all hold their checksums and that ends with IEND: what
+// a damaged or cut file fails, without decoding the pixels now.
+bool TexturePageChunks_PngSound(const uint8_t* data, uint32_t size, char* why, size_t whyBytes)
+{
+    uint32_t at = 8;
+    while (size >= at && size - at >= 12) {
+        const uint32_t length = TexturePageChunks_BigEndian(data + at);
+        if (length > size - at - 12) {
+            std::snprintf(why, whyBytes, "its chunk at +%u claims %u bytes, past the end of the image", at, length);
+            return false;
+        }
+        const uint32_t stored = TexturePageChunks_BigEndian(data + at + 8 + length);
+        const auto computed = static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), data + at + 4, length + 4));
+        if (stored != computed) {
+            std::snprintf(why, whyBytes, "its chunk %.4s at +%u fails its checksum", data + at + 4, at);
+            return false;
+        }
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    std::snprintf(why, whyBytes, "it ends before its IEND chunk");
+    return false;
+}
+
+// An image stored in the file must at least have a readable header (and a
+// PNG sound chunks): otherwise the page could never be drawn, and the
+// failure would show only when something first draws with it.
+bool TexturePageChunks_CheckImage(uint32_t page, const uint8_t* data, uint32_t size, uint32_t offset)
+{
+    const uint32_t kind = ImageData_Kind(data, size);
+    char why[160] = "";
+    if (kind == kImageKindRaw) {
+        const uint32_t width = size >= kRawHeaderSize ? TexturePageChunks_LittleEndian(data + 4) : 0;
+        const uint32_t height = size >= kRawHeaderSize ? TexturePageChunks_LittleEndian(data + 8) : 0;
+        const uint32_t format = size >= kRawHeaderSize && TexturePageChunks_LittleEndian(data + 12) == 1 ? 11 : 6;
+        const uint64_t needed =
+            uint64_t{kRawHeaderSize} + uint64_t{width} * height * static_cast<uint64_t>(SurfaceFormat_BytesPerPixel(format));
+        if (width == 0 || height == 0 || needed > size)
+            std::snprintf(why, sizeof why, "its raw image of %u x %u pixels needs %llu bytes but has %u", width,
+                          height, static_cast<unsigned long long>(needed), size);
+    } else if (kind != 0) {
+        int32_t width = 0;
+        int32_t height = 0;
+        if (!ImageData_GetSize(kind, data, size, &width, &height) || width <= 0 || height <= 0)
+            std::snprintf(why, sizeof why, "its image header cannot be read");
+        else if (kind == kImageKindPng)
+            TexturePageChunks_PngSound(data, size, why, sizeof why);
+    }
+    if (why[0] == '\0') return true;
+    GameData_Fail("Texture page %u: the image at offset %u (%u bytes) is damaged: %s", page, offset, size, why);
+    return false;
 }
 
 bool TexturePageChunks_ReadCount(const ChunkView& chunk, uint32_t* count)
@@ -84,8 +164,7 @@ bool TPAG_Load(const ChunkView& chunk)
     std::sort(s_tpagByOffset.begin(), s_tpagByOffset.end(),
               [](const TpagEntryPlace& a, const TpagEntryPlace& b) { return a.fileOffset < b.fileOffset; });
     s_tpagRead = true;
-    TexturePageChunks_RewriteEntries();
-    return true;
+    return TexturePageChunks_RewriteEntries();
 }
 
 bool TXTR_Load(const ChunkView& chunk)
@@ -110,6 +189,8 @@ bool TXTR_Load(const ChunkView& chunk)
                           dataSize, dataOffset);
             return false;
         }
+        if (dataOffset != 0 && !TexturePageChunks_CheckImage(i, chunk.file + dataOffset, dataSize, dataOffset))
+            return false;
         const int32_t id = GR_Texture_CreateFromTXTR(dataOffset != 0 ? chunk.file + dataOffset : nullptr, dataSize,
                                                      (words[0] & 1) != 0);
         if (id < 0) {
@@ -138,15 +219,21 @@ bool TXTR_Load(const ChunkView& chunk)
     s_txtrRead = true;
     TextureGroup_RemapPages();
     TextureGroup_MarkPages();
-    TexturePageChunks_RewriteEntries();
-    return true;
+    return TexturePageChunks_RewriteEntries();
 }
 
 bool EMBI_Load(const ChunkView& chunk)
 {
     uint32_t version = 0;
     uint32_t count = 0;
-    if (!chunk.Word(0, &version) || version != 1) return false;
+    if (!chunk.Word(0, &version)) {
+        GameData_Fail("Chunk EMBI of %u bytes is too short for its version", chunk.length);
+        return false;
+    }
+    if (version != 1) {
+        GameData_Fail("Chunk EMBI is of version %u; only version 1 can be loaded", version);
+        return false;
+    }
     if (!chunk.Word(4, &count) || count > (chunk.length - 8) / 8) {
         GameData_Fail("Chunk EMBI holds too few bytes for its count of %u images", count);
         return false;
@@ -166,6 +253,14 @@ bool EMBI_Load(const ChunkView& chunk)
         s_embeddedImages.push_back({name, entry});
     }
     return true;
+}
+
+bool TexturePageChunks_CheckComplete()
+{
+    if (!s_tpagRead || s_txtrRead || s_tpagEntries.empty()) return true;
+    GameData_Fail("Chunk TPAG lists %zu texture-page entries but the file has no TXTR chunk with their pages",
+                  s_tpagEntries.size());
+    return false;
 }
 
 void TexturePages_ForgetGameData()

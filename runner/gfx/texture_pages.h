@@ -91,6 +91,9 @@ bool TexturePageEntry_IsHandle(int64_t value);
 bool TPAG_Load(const ChunkView& chunk);
 bool TXTR_Load(const ChunkView& chunk);
 bool EMBI_Load(const ChunkView& chunk);
+// After the chunk walk: texture-page entries read with no TXTR chunk to name
+// their pages fail the load (after a report).
+bool TexturePageChunks_CheckComplete();
 void TexturePages_ForgetGameData();
 // The texture id made for a TXTR record; -1 for none.
 int32_t TXTR_GetTextureId(int32_t txtrIndex);

@@ -60,6 +60,10 @@ UploadSource TextureUpload_FindSource(const Texture* texture, const uint8_t* pix
                 ImageData_Free(kind, source.decoded);
                 source.decoded = nullptr;
             }
+            // The decoder's own line cannot say which page it was decoding.
+            if (source.pixels == nullptr)
+                g_OutputConsole->Output("Texture page %d: its image (%u bytes) could not be decoded\n", texture->page,
+                                        texture->pendingSize);
         }
         return source;
     }

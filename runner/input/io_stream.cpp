@@ -1,5 +1,10 @@
 // The -record and -playback stream: the whole current input set, one fixed
 // little-endian record per frame, no header and no compression.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -78,31 +83,61 @@ void StreamWalk(FrameCursor& cursor)
     cursor.Int(c.windowMouseY);
 }
 
+// A run asked to play a recording back cannot run as asked without all of it:
+// the file must be a regular file of whole records. Opened without waiting, so
+// a named pipe cannot hold the start-up.
+bool OpenPlayback(const char* path)
+{
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    const char* why = nullptr;
+    if (descriptor < 0) why = std::strerror(errno);
+    else if (fstat(descriptor, &status) != 0) why = std::strerror(errno);
+    else if (S_ISDIR(status.st_mode)) why = "it is a folder, not a file";
+    else if (!S_ISREG(status.st_mode)) why = "it is not a regular file (a named pipe, device or socket)";
+    if (why != nullptr) {
+        g_DebugConsole->Output("Unable to open input playback file %s: %s\n", path, why);
+        if (descriptor >= 0) close(descriptor);
+        return false;
+    }
+    const auto size = static_cast<unsigned long long>(status.st_size);
+    if (size % kFrameBytes != 0) {
+        g_DebugConsole->Output("Input playback file %s is cut short: its %llu bytes are not a whole number of "
+                               "%zu-byte frames (%llu bytes past the last whole one)\n",
+                               path, size, kFrameBytes, size % kFrameBytes);
+        close(descriptor);
+        return false;
+    }
+    s_file = fdopen(descriptor, "rb");
+    if (s_file == nullptr) {
+        g_DebugConsole->Output("Unable to open input playback file %s: %s\n", path, std::strerror(errno));
+        close(descriptor);
+        return false;
+    }
+    std::setvbuf(s_file, nullptr, _IONBF, 0);
+    s_playing = true;
+    return true;
+}
+
 }  // namespace
 
-void InputStream_Open()
+bool InputStream_Open()
 {
     InputStream_Close();
     RunnerOptions& options = g_RunnerOptions;
-    const char* path = nullptr;
-    const char* mode = nullptr;
     if (options.playback && options.playbackFile != nullptr) {
         // With both options the file is only read.
         options.recording = false;
-        path = options.playbackFile;
-        mode = "rb";
-    } else if (options.recording && options.recordFile != nullptr) {
-        path = options.recordFile;
-        mode = "w+b";
+        return OpenPlayback(options.playbackFile);
     }
-    if (path == nullptr) return;
-    s_file = std::fopen(path, mode);
+    if (!options.recording || options.recordFile == nullptr) return true;
+    s_file = std::fopen(options.recordFile, "w+b");
     if (s_file == nullptr) {
-        g_DebugConsole->Output("Unable to open input %s file %s\n", options.playback ? "playback" : "record", path);
-        return;
+        g_DebugConsole->Output("Unable to open input record file %s\n", options.recordFile);
+        return true;
     }
     std::setvbuf(s_file, nullptr, _IONBF, 0);
-    s_playing = options.playback;
+    return true;
 }
 
 void InputStream_Close()

@@ -187,7 +187,7 @@ void IO_Update()
     InputStream_WriteFrame();
 }
 
-void IO_Startup()
+bool IO_Startup()
 {
     std::memset(s_pointerCopy, 0, sizeof s_pointerCopy);
     IO_Clear();
@@ -195,7 +195,7 @@ void IO_Startup()
     IO_ResetKeyMap();
     // A run restarted in the same process starts over as the first did.
     g_InputState.firstStep = true;
-    InputStream_Open();
+    return InputStream_Open();
 }
 
 void IO_Finish()

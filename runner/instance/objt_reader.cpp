@@ -132,6 +132,11 @@ bool ReadEvent(const RecordReader& reader, uint32_t at, int32_t type, CObjectDef
             codeIndex = static_cast<int32_t>(reader.Unchecked(action + kActionCodeIndexAt));
         }
     }
+    if (!GameData_CodeIndexValid(codeIndex)) {
+        GameData_Fail("Object %u: event %d:%u names code %d, which the game does not have", reader.m_index, type,
+                      subtype, codeIndex);
+        return false;
+    }
     CCode* code = codeIndex != -1 && Code_IsPresent() ? new CCode(codeIndex) : nullptr;
     object->m_pEvents->Insert(Event_Key(type, static_cast<int32_t>(subtype)), ObjectEvent_New(object->m_index, code));
     return true;

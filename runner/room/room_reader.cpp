@@ -68,6 +68,13 @@ public:
         return true;
     }
 
+    bool CodeIndex(int32_t index, const char* what) const
+    {
+        if (GameData_CodeIndexValid(index)) return true;
+        GameData_Fail("Room %u: %s names code %d, which the game does not have", m_index, what, index);
+        return false;
+    }
+
     const ChunkView& m_chunk;
     uint32_t m_index;
 };
@@ -180,6 +187,7 @@ bool ReadRoom(const RoomReader& reader, uint32_t at, CRoom* room)
     room->m_persistent = reader.U(at + 20) != 0;
     room->m_colour = reader.U(at + 24);
     room->m_showColour = reader.U(at + 28) != 0;
+    if (!reader.CodeIndex(reader.I(at + 32), "its creation code")) return false;
     if (Code_IsPresent() && reader.I(at + 32) != -1) room->m_pCreationCode = CodeEntry(reader.I(at + 32));
     const uint32_t flags = reader.U(at + 36);
     room->m_enableViews = (flags & 1) != 0;
@@ -203,7 +211,12 @@ bool ReadRoom(const RoomReader& reader, uint32_t at, CRoom* room)
     ReadViews(reader, views, room);
     auto records = std::make_shared<RoomRecords>();
     records->hasInstanceList = !instances.empty();
-    for (uint32_t entry : instances) records->instances.push_back(ReadPlacedInstance(reader, entry));
+    for (uint32_t entry : instances) {
+        if (!reader.CodeIndex(reader.I(entry + 16), "an instance's creation code") ||
+            !reader.CodeIndex(reader.I(entry + 44), "an instance's pre-creation code"))
+            return false;
+        records->instances.push_back(ReadPlacedInstance(reader, entry));
+    }
     for (uint32_t entry : tiles) records->tiles.push_back(ReadTile(reader, entry));
     room->m_pRecords = std::move(records);
 
@@ -242,7 +255,6 @@ bool Room_Load(const ChunkView& chunk)
         if (!ReadRoom(RoomReader(chunk, i), at, room.get())) return false;
         Room_SetSlot(static_cast<int32_t>(i), std::move(room));
     }
-    Room_LoadOrder();
     Room_CamerasLoaded();
     return true;
 }

@@ -119,13 +119,24 @@ void Room_Init()
     s_order.clear();
 }
 
-void Room_LoadOrder()
+bool Room_LoadOrder()
 {
     s_order.clear();
-    if (g_GameHeader.roomOrderCount <= 0) return;
-    for (uint32_t i = 0; i < static_cast<uint32_t>(g_GameHeader.roomOrderCount); ++i)
-        s_order.push_back(static_cast<int32_t>(GameData_ListEntry(
-            CodeIndexList{static_cast<uint32_t>(g_GameHeader.roomOrderCount), g_GameHeader.roomOrderOffset}, i)));
+    if (g_GameHeader.roomOrderCount <= 0) return true;
+    const CodeIndexList entries{static_cast<uint32_t>(g_GameHeader.roomOrderCount), g_GameHeader.roomOrderOffset};
+    for (uint32_t i = 0; i < entries.count; ++i) {
+        // Every entry is a room the game may start: one that is not in the
+        // table would be built from nothing.
+        const auto room = static_cast<int32_t>(GameData_ListEntry(entries, i));
+        if (!Room_Exists(room)) {
+            GameData_Fail("The header's room order entry %u names room %d, which the ROOM chunk does not hold", i,
+                          room);
+            s_order.clear();
+            return false;
+        }
+        s_order.push_back(room);
+    }
+    return true;
 }
 
 void Room_SetOrder(const std::vector<int32_t>& order) { s_order = order; }

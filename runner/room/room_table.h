@@ -35,8 +35,9 @@ bool Room_Assign(int32_t destination, int32_t source);
 void Room_Init();
 // The ROOM chunk; false (after a report) for an offset or count that does not fit the file.
 bool Room_Load(const ChunkView& chunk);
-// The room order of the header, copied.
-void Room_LoadOrder();
+// The room order of the header, copied once the header and the ROOM chunk
+// are both read; false (after a report) when an entry names no room.
+bool Room_LoadOrder();
 void Room_SetOrder(const std::vector<int32_t>& order);
 void Room_FreeAll();
 

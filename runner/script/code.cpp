@@ -8,6 +8,7 @@
 #include "runner/core/object_base.h"
 #include "runner/core/object_prototypes.h"
 #include "runner/core/struct_building.h"
+#include "runner/core/value.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data.h"
 
@@ -29,6 +30,20 @@ bool StartsWith(const char* text, const char* prefix)
 {
     return text != nullptr && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
+
+// A script always writes its result: callers that want none (creation codes)
+// still give it somewhere to write, released even when a script exception passes.
+class ScratchResult {
+public:
+    ScratchResult() { RValue_InitUndefined(&m_value); }
+    ~ScratchResult() { RValue_Release(&m_value); }
+    ScratchResult(const ScratchResult&) = delete;
+    ScratchResult& operator=(const ScratchResult&) = delete;
+    RValue* get() { return &m_value; }
+
+private:
+    RValue m_value;
+};
 
 }  // namespace
 
@@ -91,7 +106,9 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
     const OVCScriptRow* row = code->m_pScriptRow;
     if (row != nullptr && row->routine != nullptr) {
         if (code->m_isScript) {
-            reinterpret_cast<CompiledScriptRoutine>(row->routine)(self, other, result, 0, nullptr);
+            ScratchResult scratch;
+            reinterpret_cast<CompiledScriptRoutine>(row->routine)(self, other, result != nullptr ? result : scratch.get(),
+                                                                  0, nullptr);
         } else {
             reinterpret_cast<CompiledEventRoutine>(row->routine)(self, other);
         }

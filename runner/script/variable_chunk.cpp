@@ -42,14 +42,18 @@ int32_t SignExtend(uint32_t word, int bits)
 // Follows the name's reference chain: the second word of each reference holds
 // the distance to the next one in its low `distanceBits` bits and receives the
 // id in its low 27, its top 5 bits kept.
+// `budget` is what is left of the references the chunk may patch in all: each
+// is a word of code, so all the chains together hold no more than the file
+// has words.
 bool PatchChain(const ChunkView& chunk, const char* name, uint32_t first, uint32_t count, int32_t id,
-                int distanceBits)
+                int distanceBits, uint64_t* budget)
 {
-    // No chain of real references is longer than the file has words.
-    if (count > chunk.fileSize / 4) {
-        GameData_Fail("Variable %s claims %u references, more than the file can hold", name, count);
+    if (count > *budget) {
+        GameData_Fail("Variable %s claims %u references; with the chains before it that is more than the file can hold",
+                      name, count);
         return false;
     }
+    *budget -= count;
     int64_t reference = first;
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t word = 0;
@@ -99,6 +103,7 @@ bool LoadNewFormat(const ChunkView& chunk)
     Variable_InitNameTables(static_cast<int32_t>(hint < records ? hint : records), static_cast<int32_t>(records));
     g_DefaultSlotCount = g_VariableChunkCounts.localCount;
 
+    uint64_t budget = chunk.fileSize / 4;
     uint32_t record = 0;
     for (uint32_t at = kHeaderBytes; chunk.HasBytes(at, kRecordBytes); at += kRecordBytes, ++record) {
         uint32_t nameOffset = 0;
@@ -112,7 +117,7 @@ bool LoadNewFormat(const ChunkView& chunk)
         if (name == nullptr) return false;
         const int32_t id = Variable_ResolveName(name);
         if (id < 0) UnresolvableVariable(name);
-        if (!PatchChain(chunk, name, first, count, id, 28)) return false;
+        if (!PatchChain(chunk, name, first, count, id, 28, &budget)) return false;
     }
     return true;
 }
@@ -120,6 +125,7 @@ bool LoadNewFormat(const ChunkView& chunk)
 bool LoadOldFormat(const ChunkView& chunk)
 {
     const uint32_t records = chunk.length / kOldRecordBytes;
+    uint64_t budget = chunk.fileSize / 4;
     for (uint32_t record = 0; record < records; ++record) {
         const uint32_t at = record * kOldRecordBytes;
         uint32_t nameOffset = 0;
@@ -132,7 +138,7 @@ bool LoadOldFormat(const ChunkView& chunk)
         if (name == nullptr) return false;
         const int32_t id = Variable_GlobalIdByName(name);
         if (id < 0) UnresolvableVariable(name);
-        if (!PatchChain(chunk, name, first, count, id, 29)) return false;
+        if (!PatchChain(chunk, name, first, count, id, 29, &budget)) return false;
     }
     return true;
 }

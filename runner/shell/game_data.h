@@ -5,6 +5,7 @@
 // Strings and tables inside the block are used in place for the whole run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runner/shell/chunk_view.h"
@@ -19,6 +20,11 @@ extern GameDataFile g_GameData;
 bool GameData_Contains(const void* pointer);
 // The first pass met a CODE chunk.
 extern bool g_GameDataHasCodeChunk;
+// Whether a code index read from the file names a row of the compiled game
+// code, the only code this build runs (bit 31 is a marker, not part of the
+// index). -1, no code, always passes; so does any index in a run without
+// compiled code, where no code unit ever runs.
+bool GameData_CodeIndexValid(int32_t index);
 
 // Values of the header chunk (GEN8).
 struct GameHeader {
@@ -49,6 +55,10 @@ struct GameHeader {
     float gameSpeed = 0.0f;
 };
 extern GameHeader g_GameHeader;
+
+// The largest window side the header may ask for. Nothing larger is a real
+// window, and far larger sizes overflow the arithmetic that centres it.
+constexpr int32_t kGameWindowMaxSize = 16384;
 
 // Window flags of the header.
 enum GameWindowFlags : uint32_t {
@@ -90,6 +100,14 @@ uint32_t GameData_ListEntry(const CodeIndexList& list, uint32_t index);
 // check every offset against the file, and answer whether the chunk was sound.
 using ChunkReader = bool (*)(const ChunkView& chunk);
 void GameData_SetChunkReader(uint32_t tag, ChunkReader reader);
+
+// The largest game-data file: its size must fit the signed 32-bit sizes the
+// file's offsets and the runner's tables use, with a terminator after it.
+constexpr uint32_t kGameDataMaxBytes = 0x7ffffffeu;
+// The whole file in a zero-terminated block of the memory manager, its size
+// in `size`. Null, with the reason in `why`, for anything but a readable
+// regular file of at most kGameDataMaxBytes; never waits on a named pipe.
+uint8_t* GameData_ReadWholeFile(const char* path, uint32_t* size, char* why, size_t whyBytes);
 
 // Reads the whole file into memory and runs both passes: the load entry point
 // the start-up sequence wraps. False after a failure, which has been reported

@@ -72,13 +72,23 @@ bool WalkBytecode(const ChunkView& chunk, uint32_t at, uint32_t length, bool rew
 
 // Follows a reference chain, writing the id into each link. `linkAt` is where
 // a reference keeps its distance to the next one, relative to the reference.
-bool PatchChain(const ChunkView& chunk, uint32_t first, uint32_t count, uint32_t linkAt, int32_t id, bool newFormat)
+// `budget` is what is left of the references the chunk may patch in all.
+bool PatchChain(const ChunkView& chunk, const char* name, uint32_t first, uint32_t count, uint32_t linkAt, int32_t id,
+                bool newFormat, uint64_t* budget)
 {
+    // Each reference is a word of code: no chunk's chains can together hold
+    // more references than the file has words.
+    if (count > *budget) {
+        GameData_Fail("Function %s claims %u references; with the chains before it that is more than the file can hold",
+                      name, count);
+        return false;
+    }
+    *budget -= count;
     uint32_t reference = first;
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t link = 0;
         if (reference > chunk.fileSize - 4 || !chunk.FileWord(reference + linkAt, &link)) {
-            GameData_Fail("A function reference at offset %u lies outside the file", reference);
+            GameData_Fail("A reference to function %s at offset %u lies outside the file", name, reference);
             return false;
         }
         uint32_t written = static_cast<uint32_t>(id);
@@ -144,6 +154,7 @@ bool Code_LinkFunctions(const ChunkView& chunk)
         }
         at = 4;
     }
+    uint64_t budget = chunk.fileSize / 4;
     for (uint32_t i = 0; i < records; ++i, at += 12) {
         uint32_t nameOffset = 0;
         uint32_t count = 0;
@@ -158,7 +169,7 @@ bool Code_LinkFunctions(const ChunkView& chunk)
         }
         int32_t id = -1;
         if (!Builtin_Find(name, &id)) MissingFunction(name);
-        if (!PatchChain(chunk, first, count, newFormat ? 0 : 4, id, newFormat)) return false;
+        if (!PatchChain(chunk, name, first, count, newFormat ? 0 : 4, id, newFormat, &budget)) return false;
     }
     return true;
 }

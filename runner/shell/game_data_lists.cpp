@@ -58,8 +58,31 @@ uint32_t GameData_ListEntry(const CodeIndexList& list, uint32_t index)
     return word;
 }
 
-bool GLOB_Load(const ChunkView& chunk) { return ReadCountedList(chunk, "GLOB", &g_GlobalInitCodes); }
-bool QWEN_Load(const ChunkView& chunk) { return ReadCountedList(chunk, "QWEN", &g_GameEndCodes); }
+namespace {
+
+// A list of code indexes: each must name code the game has, or the script it
+// stands for would silently never run.
+bool ReadCodeList(const ChunkView& chunk, const char* what, CodeIndexList* list)
+{
+    CodeIndexList read;
+    if (!ReadCountedList(chunk, what, &read)) return false;
+    for (uint32_t i = 0; i < read.count; ++i) {
+        uint32_t index = 0;
+        chunk.FileWord(read.offset + i * 4, &index);
+        if (!GameData_CodeIndexValid(static_cast<int32_t>(index))) {
+            GameData_Fail("%s entry %u names code %d, which the game does not have", what, i,
+                          static_cast<int32_t>(index));
+            return false;
+        }
+    }
+    *list = read;
+    return true;
+}
+
+}  // namespace
+
+bool GLOB_Load(const ChunkView& chunk) { return ReadCodeList(chunk, "GLOB", &g_GlobalInitCodes); }
+bool QWEN_Load(const ChunkView& chunk) { return ReadCodeList(chunk, "QWEN", &g_GameEndCodes); }
 
 bool FEAT_Load(const ChunkView& chunk)
 {

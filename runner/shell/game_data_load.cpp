@@ -1,4 +1,10 @@
 // Reading the game-data file and walking its chunks.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +22,7 @@
 #include "runner/gfx/shader.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/room_table.h"
+#include "runner/script/link_record.h"
 #include "runner/script/script.h"
 #include "runner/script/variable_chunk.h"
 #include "runner/shell/game_data.h"
@@ -124,6 +131,13 @@ void GameData_Fail(const char* format, ...)
 
 bool GameData_Failed() { return s_loadFailed; }
 
+bool GameData_CodeIndexValid(int32_t index)
+{
+    if (index == -1) return true;
+    const uint32_t entry = static_cast<uint32_t>(index) & 0x7fffffffu;
+    return g_pLinkRecord == nullptr || entry < static_cast<uint32_t>(std::max(g_pLinkRecord->scriptCount, 0));
+}
+
 void GameData_SetChunkReader(uint32_t tag, ChunkReader reader)
 {
     if (ChunkEntry* entry = FindEntry(tag)) entry->reader = reader;
@@ -138,6 +152,10 @@ bool Code_Load(uint8_t* data, uint32_t size)
         GameData_Fail("The file is %u bytes long, too short for its header", size);
         return false;
     }
+    if (std::memcmp(data, "FORM", 4) != 0) {
+        GameData_Fail("The file does not start with the tag FORM: it is not a game-data file");
+        return false;
+    }
     if (!SizeWordMatches(data, size)) {
         uint32_t length = 0;
         std::memcpy(&length, data + 4, 4);
@@ -146,16 +164,22 @@ bool Code_Load(uint8_t* data, uint32_t size)
         GameData_Fail("The size word says %u bytes follow the header, but %u do", length, size - 8);
         return false;
     }
-    if (size == 8) return true;
 
-    return WalkChunks(data, size, [](const ChunkView& chunk) {
+    bool headerRead = false;
+    const bool walked = WalkChunks(data, size, [&headerRead](const ChunkView& chunk) {
         switch (chunk.tag) {
         case ChunkTag("STRG"):
             g_StartupConsole->Output("ID_STRG\n");
             return STRG_Load(chunk);
         case ChunkTag("GEN7"):
-        case ChunkTag("GEN8"):
         case ChunkTag("GENL"):
+            // Only GEN8 has a reader in the chunk pass: refused here, with the
+            // reason, rather than there as an unknown chunk.
+            GameData_Fail("The header chunk %s at offset %u is of an older kind; only GEN8 headers can be loaded",
+                          ChunkTagText(chunk.tag).text, chunk.start - 8);
+            return false;
+        case ChunkTag("GEN8"):
+            headerRead = true;
             return GameHeader_ReadFirstPass(chunk);
         case ChunkTag("CODE"):
             g_StartupConsole->Output("Code_Load()\n");
@@ -168,6 +192,13 @@ bool Code_Load(uint8_t* data, uint32_t size)
             return true;
         }
     });
+    if (!walked) return false;
+    // Without a header there is no window size, room order or game speed: nothing to run.
+    if (!headerRead) {
+        GameData_Fail("The file has no header chunk (GEN8)");
+        return false;
+    }
+    return true;
 }
 
 bool GameData_LoadChunks(uint8_t* data, uint32_t size)
@@ -203,6 +234,11 @@ bool GameData_LoadChunks(uint8_t* data, uint32_t size)
             return entry->reader == nullptr || entry->reader(chunk);
         });
     }
+    // Both the header and the ROOM chunk are read by now, whichever came first.
+    if (walked && !s_loadFailed) {
+        Room_LoadOrder();
+        TexturePageChunks_CheckComplete();
+    }
     Texture_InitFallback();
     GameLink_AfterChunks();
     return walked && result && !s_loadFailed;
@@ -211,34 +247,65 @@ bool GameData_LoadChunks(uint8_t* data, uint32_t size)
 bool LoadGameData()
 {
     g_StartupConsole->Output("LoadGameData()\n");
+    // A file the first pass refused is not walked again: the tables are set
+    // up empty, as for a run without data, and the load fails.
+    if (GameData_Failed()) return GameData_LoadChunks(nullptr, 0);
     return GameData_LoadChunks(g_GameData.data, g_GameData.size);
+}
+
+uint8_t* GameData_ReadWholeFile(const char* path, uint32_t* size, char* why, size_t whyBytes)
+{
+    // Opened without waiting, so that a named pipe cannot hold the start-up;
+    // it is refused below with everything else that is not a regular file.
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        std::snprintf(why, whyBytes, "%s", std::strerror(errno));
+        return nullptr;
+    }
+    struct stat status {};
+    uint8_t* data = nullptr;
+    if (fstat(descriptor, &status) != 0) {
+        std::snprintf(why, whyBytes, "%s", std::strerror(errno));
+    } else if (S_ISDIR(status.st_mode)) {
+        std::snprintf(why, whyBytes, "it is a folder, not a file");
+    } else if (!S_ISREG(status.st_mode)) {
+        std::snprintf(why, whyBytes, "it is not a regular file (a named pipe, device or socket)");
+    } else if (status.st_size > kGameDataMaxBytes) {
+        std::snprintf(why, whyBytes, "it is %lld bytes long; a game-data file holds at most %u",
+                      static_cast<long long>(status.st_size), kGameDataMaxBytes);
+    } else {
+        const auto length = static_cast<uint32_t>(status.st_size);
+        data = static_cast<uint8_t*>(MM_Alloc(uint64_t{length} + 1));
+        uint32_t done = 0;
+        while (done < length) {
+            const ssize_t got = read(descriptor, data + done, length - done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<uint32_t>(got);
+        }
+        if (done != length) {
+            std::snprintf(why, whyBytes, "reading stopped after %u of %u bytes", done, length);
+            MM_Free(data);
+            data = nullptr;
+        } else {
+            data[length] = 0;
+            *size = length;
+        }
+    }
+    close(descriptor);
+    return data;
 }
 
 namespace {
 
 bool ReadAndLoad(const char* path)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
+    uint32_t size = 0;
+    char why[256];
+    uint8_t* data = GameData_ReadWholeFile(path, &size, why, sizeof why);
+    if (data == nullptr) {
         g_OutputConsole->Output("FAILED to load File %s\n", path);
-        GameData_Fail("Unable to find game!!: %s", path);
-        return false;
-    }
-    std::fseek(file, 0, SEEK_END);
-    const long length = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    if (length < 0 || length > 0x7fffffffL) {
-        std::fclose(file);
-        GameData_Fail("The file %s cannot be read whole", path);
-        return false;
-    }
-    const auto size = static_cast<uint32_t>(length);
-    auto* data = static_cast<uint8_t*>(MM_Alloc(size + 1));
-    const size_t read = size == 0 ? 0 : std::fread(data, 1, size, file);
-    std::fclose(file);
-    if (read != size) {
-        MM_Free(data);
-        GameData_Fail("Reading %s stopped after %zu of %u bytes", path, read, size);
+        GameData_Fail("Unable to load game %s: %s", path, why);
         return false;
     }
     g_StartupConsole->Output("Loaded File %s(%u)\n", path, size);

@@ -55,6 +55,15 @@ bool ReadWindow(const ChunkView& chunk)
     uint32_t flags = 0;
     if (!HeaderWord(chunk, 15, &width) || !HeaderWord(chunk, 16, &height) || !HeaderWord(chunk, 17, &flags))
         return false;
+    // The window, the application surface and the screen arithmetic that
+    // centres and scales the window all take this size as it is.
+    const auto signedWidth = static_cast<int32_t>(width);
+    const auto signedHeight = static_cast<int32_t>(height);
+    if (signedWidth < 1 || signedWidth > kGameWindowMaxSize || signedHeight < 1 || signedHeight > kGameWindowMaxSize) {
+        GameData_Fail("The header's window size %d x %d is outside 1 to %d pixels a side", signedWidth, signedHeight,
+                      kGameWindowMaxSize);
+        return false;
+    }
     g_GameHeader.windowWidth = static_cast<int32_t>(width);
     g_GameHeader.windowHeight = static_cast<int32_t>(height);
     if (g_OptionInAWindow) flags &= ~WINDOW_FLAG_FULLSCREEN;

@@ -45,10 +45,9 @@ void FindDataWinBesideProgram()
     const size_t slash = program.rfind('/');
     if (slash == std::string::npos) return;
     const std::string candidate = program.substr(0, slash + 1) + "data.win";
-    if (std::FILE* file = std::fopen(candidate.c_str(), "rb")) {
-        std::fclose(file);
-        Runner_SetGameFile(candidate.c_str());
-    }
+    // Asked, not opened: opening a named pipe would wait for a writer. The
+    // game-data reader refuses anything that is not a regular file.
+    if (access(candidate.c_str(), R_OK) == 0) Runner_SetGameFile(candidate.c_str());
 }
 
 // Relative names resolve against the working folder.

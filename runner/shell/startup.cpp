@@ -123,7 +123,12 @@ void Runner_StartUp()
     g_StartupConsole->Output("Init Graphics\n");
     if (!Runner_InitGraphics()) return;
     g_StartupConsole->Output("IO Init\n");
-    IO_Startup();
+    // A playback that was asked for and cannot be played ends the run: the
+    // game would run without its recorded input, as if it had it.
+    if (!IO_Startup()) {
+        g_ExitCode = 1;
+        return;
+    }
     g_StartupConsole->Output("Process Messages\n");
     Runner_ProcessMessages();
     g_StartupConsole->Output("Splash!\n");

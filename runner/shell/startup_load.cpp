@@ -35,26 +35,12 @@ bool FileExists(const std::string& path)
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// The whole file in a zero-terminated block of the memory manager, or null.
-uint8_t* ReadWholeFile(const char* path, uint32_t* size)
+// True for any entry of that name, a folder or a named pipe too: such a game
+// file is refused by the reader with its reason, not looked for elsewhere.
+bool PathExists(const std::string& path)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return nullptr;
-    uint8_t* data = nullptr;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    if (length >= 0 && length <= 0x7ffffffeL && std::fseek(file, 0, SEEK_SET) == 0) {
-        data = static_cast<uint8_t*>(MM_Alloc(static_cast<uint64_t>(length) + 1));
-        if (std::fread(data, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length)) {
-            data[length] = 0;
-            *size = static_cast<uint32_t>(length);
-        } else {
-            MM_Free(data);
-            data = nullptr;
-        }
-    }
-    std::fclose(file);
-    return data;
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0;
 }
 
 void ReadOptionsIni(const std::string& gameFile)
@@ -86,7 +72,8 @@ void ListDebugCompanion(const std::string& gameFile)
     const std::string path = gameFile.substr(0, dot) + ".ovdebug";
     if (!FileExists(path)) return;
     uint32_t size = 0;
-    uint8_t* data = ReadWholeFile(path.c_str(), &size);
+    char why[256];
+    uint8_t* data = GameData_ReadWholeFile(path.c_str(), &size, why, sizeof why);
     if (data == nullptr) return;
     uint32_t declared = 0;
     if (size >= 8) std::memcpy(&declared, data + 4, 4);
@@ -129,7 +116,7 @@ bool RunnerLoadGame()
     } else if (g_GameFile == nullptr) {
         // No file picker here: a run without a game file has nothing to do.
         NoGame("No game file: give one with -game FILE, or put data.win beside the program");
-    } else if (FileExists(g_GameFile)) {
+    } else if (PathExists(g_GameFile)) {
         resolved = g_GameFile;
         g_StartupConsole->Output("RunnerLoadGame() - %s\n", resolved.c_str());
     } else {
@@ -154,11 +141,16 @@ bool RunnerLoadGame()
         return false;
     }
     uint32_t size = 0;
-    uint8_t* data = ReadWholeFile(resolved.c_str(), &size);
+    char why[256];
+    const bool missing = !PathExists(resolved);
+    uint8_t* data = GameData_ReadWholeFile(resolved.c_str(), &size, why, sizeof why);
     if (data == nullptr) {
         g_OutputConsole->Output("FAILED to load File %s\n", resolved.c_str());
         char text[1024];
-        std::snprintf(text, sizeof text, "Unable to find game!!: %s", resolved.c_str());
+        if (missing)
+            std::snprintf(text, sizeof text, "Unable to find game!!: %s", resolved.c_str());
+        else
+            std::snprintf(text, sizeof text, "Unable to load game %s: %s", resolved.c_str(), why);
         NoGame(text);
     }
     g_StartupConsole->Output("Loaded File %s(%d)\n", resolved.c_str(), static_cast<int32_t>(size));

@@ -70,8 +70,9 @@ void Physics_FreeMotionGrids();
 void IO_ReadIniOptions(const IniFile* document);
 void LoadSave_ReadIniOptions(const IniFile* document);
 
-// Input: start-up opens the -record or -playback file; finishing closes it.
-void IO_Startup();
+// Input: start-up opens the -record or -playback file (false when a playback
+// file cannot be played); finishing closes it.
+bool IO_Startup();
 // The input layer's copy of the pointer records the window fills, taken
 // once per pass of the main loop before the tick.
 void IO_CopyPointerRecords(const PointerRecord* records, int32_t count);

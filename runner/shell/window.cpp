@@ -55,6 +55,9 @@ bool Window_Create(int32_t width, int32_t height)
         if (keepAspect) width = static_cast<int32_t>(static_cast<float>(width) * (static_cast<float>(fitted) / static_cast<float>(height)));
         height = fitted;
     }
+    // A thin window scaled to the screen keeps a side of at least one pixel.
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
 
     block->clientWidth = block->windowWidth = static_cast<uint32_t>(width);
     block->clientHeight = block->windowHeight = static_cast<uint32_t>(height);

@@ -163,7 +163,7 @@ TEST_F(TexturePages, HandlesAreNeitherTextureIdsNorAddresses)
 struct Spoiled {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> spoil;
-    const char* message;  // part of the console's report, or null for a quiet refusal
+    const char* message;  // part of the console's report
 };
 
 TEST_F(TexturePages, CorruptChunksFailTheLoadWithAMessage)
@@ -190,7 +190,27 @@ TEST_F(TexturePages, CorruptChunksFailTheLoadWithAMessage)
          "no texture-page entry"},
         {"EMBI name outside the file", [](std::vector<uint8_t>& f) { PutWord(f, ChunkData(f, "EMBI") + 8, 0xFFFFFFF0u); },
          "no name"},
-        {"EMBI version 2", [](std::vector<uint8_t>& f) { PutWord(f, ChunkData(f, "EMBI"), 2); }, nullptr},
+        {"EMBI version 2", [](std::vector<uint8_t>& f) { PutWord(f, ChunkData(f, "EMBI"), 2); },
+         "EMBI is of version 2"},
+        {"TPAG entry naming a page TXTR lacks",
+         [](std::vector<uint8_t>& f) {
+             const uint16_t missing = 77;
+             std::memcpy(&f[WordAt(f, ChunkData(f, "TPAG") + 8) + 20], &missing, 2);
+         },
+         "entry 1 names texture page 77"},
+        {"TPAG entry naming an empty TXTR record", [](std::vector<uint8_t>& f) { PutWord(f, ChunkData(f, "TXTR") + 4, 0); },
+         "whose TXTR record is empty"},
+        {"TPAG entries with no TXTR chunk", [](std::vector<uint8_t>& f) { std::memcpy(&f[ChunkData(f, "TXTR") - 8], "DAFL", 4); },
+         "no TXTR chunk"},
+        {"PNG page with a damaged byte",
+         [](std::vector<uint8_t>& f) { f[WordAt(f, WordAt(f, ChunkData(f, "TXTR") + 4) + 24) + 40] ^= 0x20; },
+         "Texture page 0: the image at offset"},
+        {"PNG page cut before its end",
+         [](std::vector<uint8_t>& f) {
+             const uint32_t record = WordAt(f, ChunkData(f, "TXTR") + 4);
+             PutWord(f, record + 8, WordAt(f, record + 8) - 12);
+         },
+         "ends before its IEND chunk"},
     };
     for (const Spoiled& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,23 +221,20 @@ TEST_F(TexturePages, CorruptChunksFailTheLoadWithAMessage)
         g_DebugConsole = &debug;
         EXPECT_FALSE(test_support::LoadGameBytes(file));
         g_DebugConsole = saved;
-        if (c.message != nullptr) {
-            EXPECT_NE(debug.text.find(c.message), std::string::npos) << debug.text;
-        }
+        EXPECT_NE(debug.text.find(c.message), std::string::npos) << debug.text;
         GameData_Release();
     }
 }
 
-TEST_F(TexturePages, EntryWithABadPageIndexIsReportedAndGetsNoPage)
+TEST_F(TexturePages, EntryWithABadPageIndexStillSaysWhat)
 {
     std::vector<uint8_t> file = gamedata::WriteGameData(PagesGame());
     const uint32_t entry = WordAt(file, ChunkData(file, "TPAG") + 4);
     const uint16_t bad = 77;
     std::memcpy(&file[entry + 20], &bad, 2);
-    ASSERT_TRUE(test_support::LoadGameBytes(file));
+    EXPECT_FALSE(test_support::LoadGameBytes(file));
     EXPECT_NE(console.text.find("what!!!!"), std::string::npos);
     EXPECT_EQ(TPAG_GetEntry(0)->texture, -1);
-    EXPECT_NE(TPAG_GetEntry(1)->texture, -1);
 }
 
 TEST_F(TexturePages, ExternalPageTakesItsRecordSizeAndHasNoTexture)

@@ -121,6 +121,12 @@ protected:
             if (std::memcmp(g_GameData.data + i, tag, 4) == 0) return i + 8;
         return 0;
     }
+    static uint32_t DataOfBytes(const std::vector<uint8_t>& bytes, const char* tag)
+    {
+        for (uint32_t i = 8; i + 8 <= bytes.size(); i += 8 + Length(bytes.data(), i))
+            if (std::memcmp(bytes.data() + i, tag, 4) == 0) return i + 8;
+        return 0;
+    }
     static uint32_t Length(const uint8_t* data, uint32_t chunkAt)
     {
         uint32_t length = 0;
@@ -228,6 +234,25 @@ TEST_F(VariableChunk, BrokenChunksFailTheLoad)
         EXPECT_FALSE(Load(bytes));
         EXPECT_NE(m_debug.text.find(c.message), std::string::npos) << m_debug.text;
     }
+}
+
+// x, a built-in variable, gets id 0: once written into its reference, the
+// distance to the next is 0 and a long count revisits that reference. What a
+// chunk's chains may take in all is the file's words, so the load stays
+// linear in the file whatever the counts say.
+TEST_F(VariableChunk, ChainsTogetherTakeNoMoreStepsThanTheFileHasWords)
+{
+    std::vector<uint8_t> bytes = ThreeNames(17);
+    const auto words = static_cast<uint32_t>(bytes.size() / 4);
+    const uint32_t xCountAt = DataOfBytes(bytes, "VARI") + 12 + 40 + 12;
+    const uint32_t fits = words - 3 - 1;  // hp takes 3 steps, speed 1
+    std::memcpy(bytes.data() + xCountAt, &fits, 4);
+    ASSERT_TRUE(Load(bytes)) << m_debug.text;
+    const uint32_t oneTooMany = fits + 1;
+    std::memcpy(bytes.data() + xCountAt, &oneTooMany, 4);
+    EXPECT_FALSE(Load(bytes));
+    EXPECT_NE(m_debug.text.find("Variable x claims " + std::to_string(oneTooMany) + " references"), std::string::npos)
+        << m_debug.text;
 }
 
 TEST_F(VariableChunk, ANameWithoutIdEndsTheProcess)

@@ -82,7 +82,16 @@ gamedata::GameDescription Described(uint32_t version)
     description.header.roomOrder = {2, 0, 1};
     description.header.gameSpeed = 50.0f;
     description.strings = {"first", "", "third string"};
+    description.rooms.resize(3, gamedata::RoomDescription{});
     return description;
+}
+
+// The header alone, written without the rooms its order would name.
+gamedata::HeaderDescription HeaderWithoutRooms()
+{
+    gamedata::HeaderDescription header = Described(17).header;
+    header.roomOrder.clear();
+    return header;
 }
 
 TEST_F(GameData, HeaderAndStringsReadBackFieldForField)
@@ -149,7 +158,7 @@ TEST_F(GameData, HeaderAndStringsReadBackFieldForField)
 TEST_F(GameData, ListsAndSkippedChunks)
 {
     gamedata::GameDataWriter writer;
-    gamedata::WriteHeader(writer, Described(17).header);
+    gamedata::WriteHeader(writer, HeaderWithoutRooms());
     gamedata::ChunkBuilder& glob = writer.AddChunk("GLOB");
     glob.U32(2);
     glob.U32(7);
@@ -170,7 +179,7 @@ TEST_F(GameData, ListsAndSkippedChunks)
 std::vector<uint8_t> GoodFile()
 {
     gamedata::GameDataWriter writer;
-    gamedata::WriteHeader(writer, Described(17).header);
+    gamedata::WriteHeader(writer, HeaderWithoutRooms());
     writer.AddStringChunk({"one", "two"});
     gamedata::ChunkBuilder& glob = writer.AddChunk("GLOB");
     glob.U32(1);

@@ -8,6 +8,11 @@
 // The clock stands still while a frame runs and moves only when the runner
 // waits, by exactly the time it asks for, so every frame lasts one period
 // of the game speed whatever the machine does.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +37,7 @@ void FixedWait(int64_t microseconds)
     if (microseconds > 0) s_time += microseconds;
 }
 
+std::string s_pngTarget;
 const char* s_pngPath = nullptr;
 bool s_pngFailed = false;
 
@@ -66,6 +72,52 @@ int WriteDemo(const char* path, const std::vector<uint8_t>& bytes)
 
 std::string Quoted(const char* text) { return std::string("\"") + text + "\""; }
 
+// A whole decimal number from 1 to INT32_MAX, digits only: "5x", "2.9", "+3",
+// " 4" and numbers that overflow are refused rather than read in part.
+bool ParseFrameCount(const char* text, long* frames)
+{
+    if (text[0] < '0' || text[0] > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno == ERANGE || *end != '\0' || value < 1 || value > INT32_MAX) return false;
+    *frames = value;
+    return true;
+}
+
+// The image goes where the target names: a symbolic link is followed to the
+// file it names (the image replaces that file, the link stays), and a target
+// that is not a regular file (a device, a named pipe, a folder) is refused,
+// since the image is written beside it and renamed over it.
+bool ResolvePngTarget(const char* path, std::string* resolved)
+{
+    struct stat status {};
+    if (lstat(path, &status) != 0) {
+        if (errno != ENOENT) {
+            std::fprintf(stderr, "drive: --png %s: %s\n", path, std::strerror(errno));
+            return false;
+        }
+        *resolved = path;
+        return true;
+    }
+    if (S_ISLNK(status.st_mode)) {
+        char* target = realpath(path, nullptr);
+        if (target == nullptr) {
+            std::fprintf(stderr, "drive: --png %s is a link to no file\n", path);
+            return false;
+        }
+        *resolved = target;
+        std::free(target);
+        if (stat(resolved->c_str(), &status) != 0) return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        std::fprintf(stderr, "drive: --png %s is not a regular file; the image is only written to one\n", path);
+        return false;
+    }
+    if (resolved->empty()) *resolved = path;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -82,11 +134,16 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "-game") == 0 && hasValue) {
             game = argv[++i];
         } else if (std::strcmp(argv[i], "--frames") == 0 && hasValue) {
-            frames = std::strtol(argv[++i], nullptr, 10);
+            if (!ParseFrameCount(argv[++i], &frames)) {
+                std::fprintf(stderr, "drive: --frames takes a whole number from 1 to %d, not \"%s\"\n", INT32_MAX,
+                             argv[i]);
+                return 2;
+            }
         } else if (std::strcmp(argv[i], "--playback") == 0 && hasValue) {
             playback = argv[++i];
         } else if (std::strcmp(argv[i], "--png") == 0 && hasValue) {
-            s_pngPath = argv[++i];
+            if (!ResolvePngTarget(argv[++i], &s_pngTarget)) return 2;
+            s_pngPath = s_pngTarget.c_str();
         } else if (std::strcmp(argv[i], "--headless") == 0) {
             headless = true;
         } else {

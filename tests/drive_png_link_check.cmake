@@ -1,0 +1,17 @@
+# --png through a symbolic link: the image replaces the file the link names
+# and the link stays a link.
+file(REMOVE ${LINK} ${TARGET})
+file(WRITE ${TARGET} "an older file")
+file(CREATE_LINK ${TARGET} ${LINK} SYMBOLIC)
+execute_process(COMMAND ${DRIVE} -game ${GAME} --frames 2 --png ${LINK} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "drive ended with ${status}")
+endif()
+if(NOT IS_SYMLINK ${LINK})
+  message(FATAL_ERROR "${LINK} was replaced: it is no longer a link")
+endif()
+file(READ ${TARGET} signature LIMIT 8 HEX)
+if(NOT signature STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "${TARGET} is not a PNG file (starts ${signature})")
+endif()
+file(REMOVE ${LINK} ${TARGET})
