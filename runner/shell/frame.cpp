@@ -66,8 +66,9 @@ void Run_FrameDrawAndScroll()
 
 void Run_FrameCollect()
 {
-    // Headless runs keep every object until asked to collect.
-    if (RoomChangePending() || g_RunnerOptions.headless) return;
+    // With automatic collection off (gc_enable, -headless) the step collects
+    // only what gc_collect asked for.
+    if (RoomChangePending()) return;
     GC_FrameStep();
 }
 

@@ -25,9 +25,10 @@ void Shell_ShowSplash();
 // Clears the application-surface flags and every view region.
 void Shell_ResetWindowViews();
 
-// --- rooms and the game's flow (room_switch_pending.cpp) --------------------------
+// --- rooms and the game's flow ----------------------------------------------------
 
-// The per-run values rooms and captions start each cycle from.
+// The per-run values rooms and captions start each cycle from, and the
+// "Score: ", "Lives: " and "Health: " caption strings.
 void Runner_InitCaptionStrings();
 void Runner_FreeCaptionStrings();
 // Game speed, counters and drawing defaults for a new game.
@@ -128,12 +129,6 @@ void Buffer_FreeAll();
 // Switches the grid accessors and the vertex writers between checked and fast forms.
 void DS_SetGridAccessors(bool checked);
 void Vertex_SetCheckedWriters(bool checked);
-
-// --- the collector's object pools (object_pools_pending.cpp) ----------------------
-
-constexpr int32_t OBJECT_POOL_COUNT = 30;
-// Deletes the first object of that kind's pool; false when the pool is empty.
-bool ObjectPool_DeleteHead(int32_t kind);
 
 // --- the main lock (buffer_lock_pending.cpp) --------------------------------------
 

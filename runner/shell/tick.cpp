@@ -6,6 +6,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/mutex.h"
 #include "runner/core/nursery.h"
+#include "runner/core/object_base.h"
 #include "runner/core/timing.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
@@ -106,14 +107,12 @@ PacingDecision Tick_DecidePacing(const PacingInput& input)
     return decision;
 }
 
-int64_t Runner_TrimObjectPools(int64_t budget) { return Tick_TrimPools(budget, ObjectPool_DeleteHead); }
-
-int64_t Tick_TrimPools(int64_t budget, bool (*deleteHead)(int32_t kind))
+int64_t Runner_TrimObjectPools(int64_t budget)
 {
     const int64_t start = s_clock.now();
-    for (int32_t kind = 0; kind < OBJECT_POOL_COUNT; ++kind) {
+    for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
         int32_t deleted = 0;
-        while (deleteHead(kind)) {
+        while (OVObjectBase_DeletePoolHead(kind)) {
             if (++deleted % 8 != 0) continue;
             if (s_clock.now() - start > budget) return 0;
         }
