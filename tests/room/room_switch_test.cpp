@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/core/conversions.h"
 #include "runner/core/error_settings.h"
 #include "runner/core/memory_manager.h"
 #include "runner/instance/event_types.h"
@@ -15,6 +16,10 @@
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
 #include "runner/script/builtin_table.h"
+#include "runner/script/builtin_variables.h"
+#include "runner/script/compiled_code.h"
+#include "runner/script/global_variables.h"
+#include "runner/script/instance_variables.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data.h"
@@ -111,11 +116,13 @@ gamedata::GameDescription SwitchGame()
 
     gamedata::RoomDescription start;
     start.name = "rm_start";
+    start.caption = "The start";
     start.creationCode = 9;
     start.instances = {Placed(OBJ_A, 100001, 8, 7), Placed(OBJ_A, 100002), Placed(-1, 100003),
                        Placed(OBJ_PERSISTENT, 100004)};
     gamedata::RoomDescription keep;
     keep.name = "rm_keep";
+    keep.caption = "The keep";
     keep.persistent = true;
     keep.creationCode = 9;
     keep.instances = {Placed(OBJ_A, 100010)};
@@ -299,6 +306,44 @@ TEST_F(RoomSwitching, PendingRoomCodes)
     EXPECT_EQ(g_RunRoom, nullptr);
     EXPECT_FALSE(g_GameRunning);
     EXPECT_TRUE(Log().empty());
+}
+
+// The caption and the legacy background rows are the current room's own:
+// each room shows its caption from the data file, a write stays with its room.
+TEST_F(RoomSwitching, EachRoomShowsItsOwnCaptionAndBackgrounds)
+{
+    BuiltinVar_Clear();
+    BuiltinVar_RegisterInstanceVariables();
+    BuiltinVar_RegisterGlobalVariables();
+    auto get = [](const char* name) {
+        qwl::Value out;
+        BuiltinVar_Get(nullptr, BuiltinVar_Find(name), ARRAY_INDEX_NO_INDEX, out.get());
+        return out;
+    };
+    auto set = [](const char* name, qwl::Value value) {
+        BuiltinVar_Set(nullptr, BuiltinVar_Find(name), ARRAY_INDEX_NO_INDEX, value.get());
+    };
+    auto caption = [&get] { return std::string(RValue_GetStringOrEmpty(get("room_caption").get())); };
+
+    Run_StartGame();
+    EXPECT_EQ(caption(), "The start");
+    set("background_x", qwl::Value(12.0));
+    Run_SwitchRoom(RM_KEEP);
+    EXPECT_EQ(caption(), "The keep");
+    EXPECT_EQ(RValue_ToReal(get("background_x").get()), 0.0);
+    set("room_caption", qwl::Value("Kept"));
+    set("background_x", qwl::Value(7.0));
+    Run_SwitchRoom(RM_EMPTY);
+    EXPECT_EQ(caption(), "");
+    // The persistent room keeps what was written to it; a room that is not
+    // persistent starts again from its asset.
+    Run_SwitchRoom(RM_KEEP);
+    EXPECT_EQ(caption(), "Kept");
+    EXPECT_EQ(RValue_ToReal(get("background_x").get()), 7.0);
+    Run_SwitchRoom(RM_START);
+    EXPECT_EQ(caption(), "The start");
+    EXPECT_EQ(RValue_ToReal(get("background_x").get()), 0.0);
+    BuiltinVar_Clear();
 }
 
 }  // namespace

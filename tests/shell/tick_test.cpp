@@ -6,6 +6,11 @@
 #include "runner/core/timing.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/room/room.h"
+#include "runner/script/builtin_variables.h"
+#include "runner/script/global_variables.h"
+#include "runner/script/instance_variables.h"
+#include "runner/script/variable_names.h"
+#include "runner/shell/frame.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/tick.h"
 
@@ -145,6 +150,27 @@ TEST_F(TickLoop, WaitsTheRestOfThePeriodAndCountsFrames)
     // The frames of the first whole second become the real frame rate.
     for (int i = 0; i < 60; ++i) Runner_Tick();
     EXPECT_EQ(g_RealFrameRate, 60);
+}
+
+// A frame whose work takes 2 ms of the fake clock.
+void TwoMillisecondFrame(uint8_t*) { FakeClock::time += 2000; }
+
+TEST_F(TickLoop, FpsRealIsTheRateTheLastFramesWorkWouldAllow)
+{
+    BuiltinVar_Clear();
+    BuiltinVar_RegisterInstanceVariables();
+    BuiltinVar_RegisterGlobalVariables();
+    auto fpsReal = [] {
+        RValue out;
+        RValue_InitUndefined(&out);
+        BuiltinVar_Get(nullptr, BuiltinVar_Find("fps_real"), ARRAY_INDEX_NO_INDEX, &out);
+        return out.real;
+    };
+    Run_SetFrameOverride(TwoMillisecondFrame);
+    Runner_Tick();
+    EXPECT_EQ(fpsReal(), 500.0);
+    Run_SetFrameOverride(nullptr);
+    BuiltinVar_Clear();
 }
 
 TEST_F(TickLoop, NoFrameRunsOnceTheGameHasEnded)
