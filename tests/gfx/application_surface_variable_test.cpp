@@ -1,5 +1,8 @@
 // The application_surface variable on the OpenGL device: it names the
-// surface room drawing draws into, and the surface built-ins take it.
+// surface room drawing draws into, and the surface built-ins take it; and
+// handle_parse of surface references.
+#include <string>
+
 #include "runner/core/conversions.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/room/room_draw.h"
@@ -54,6 +57,23 @@ TEST_F(ApplicationSurfaceVariable, NamesTheSurfaceRoomDrawingMakesAndTheBuiltins
     EXPECT_EQ(RValue_ToReal(CallBuiltin("surface_get_width", nullptr, {surface}).get()), 320.0);
     EXPECT_EQ(RValue_ToReal(CallBuiltin("surface_get_height", nullptr, {surface}).get()), 200.0);
     EXPECT_EQ(RValue_ToReal(CallBuiltin("surface_exists", nullptr, {surface}).get()), 1.0);
+}
+
+// handle_parse gives a surface reference back while that surface exists.
+TEST_F(ApplicationSurfaceVariable, HandleParseTakesBackAReferenceToALiveSurface)
+{
+    const qwl::Value made = CallBuiltin("surface_create", nullptr, {16, 8});
+    ASSERT_EQ(RValue_Kind(made.get()), VALUE_REF);
+    const int32_t id = RValue_RefIndex(made.get());
+    const std::string reference = "ref surface " + std::to_string(id);
+    const qwl::Value text(reference.c_str());
+    const qwl::Value parsed = CallBuiltin("handle_parse", nullptr, {text});
+    ASSERT_EQ(RValue_Kind(parsed.get()), VALUE_REF);
+    EXPECT_EQ(RValue_RefType(parsed.get()), REFTYPE_SURFACE);
+    EXPECT_EQ(RValue_RefIndex(parsed.get()), id);
+
+    CallBuiltin("surface_free", nullptr, {made});
+    EXPECT_EQ(RValue_Kind(CallBuiltin("handle_parse", nullptr, {text}).get()), VALUE_UNDEFINED);
 }
 
 }  // namespace application_surface_variable_test
