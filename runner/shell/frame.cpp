@@ -1,6 +1,8 @@
 #include "runner/shell/frame.h"
 
 #include "runner/core/gc.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/instance_services.h"
 #include "runner/instance/step_phases.h"
 #include "runner/instance/step_phases_services.h"
 #include "runner/room/room.h"
@@ -82,6 +84,14 @@ void Run_Frame()
     Run_Update();
     Run_FrameDrawAndScroll();
     Run_FrameCollect();
+}
+
+// An instance leaving for good leaves the lists of changes still to apply.
+void Run_RemoveFromPendingLists(CInstance* instance)
+{
+    g_ActivationChangeList.Remove(instance);
+    g_DepthChangeList.Remove(instance);
+    g_RelinkList.Remove(instance);
 }
 
 bool Run_CheckNewRoom()

@@ -68,6 +68,7 @@ void RunRoomCreationCode(CRoom* room)
     g_CurrentEvent.object = -1;
     g_CurrentEvent.type = EVENT_TYPE_ROOM_CREATION_CODE;
     g_CurrentEvent.subtype = -1;
+    g_CreationCodeRoom = g_CurrentRoomIndex;
     auto* runner = new CInstance(0.0f, 0.0f, 0, ObjectTable_RecordCount(), false);
     GC_AddRoot(runner);
     Code_Execute(runner, runner, room->m_pCreationCode, nullptr, 0);

@@ -1,7 +1,6 @@
-// What the runner shell's start-up, tick, frame and shut-down call in
-// subsystems that are not built yet. Each entry point has a stand-in in a
-// *_pending.cpp file of this folder that does nothing (or answers as a
-// system without that subsystem would) until its owner lands.
+// What the runner shell's start-up, tick, frame and shut-down call in other
+// subsystems. Those that are not built yet have stand-ins in the *_pending.cpp
+// files of this folder, each naming the work that replaces it.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +47,7 @@ void Room_ScrollBackgrounds(CRoom* room);
 // Registers the camera and view built-ins with the camera manager.
 void CameraManager_RegisterBuiltins();
 
-// --- other subsystems' start-up, per-frame and shut-down entries (services_pending.cpp)
+// --- other subsystems' start-up, per-frame and shut-down entries ----------------
 
 void RunnerResources_Init();
 void GR_Draw_InitCircleTable();
@@ -130,7 +129,7 @@ void Buffer_FreeAll();
 void DS_SetGridAccessors(bool checked);
 void Vertex_SetCheckedWriters(bool checked);
 
-// --- the main lock (buffer_lock_pending.cpp) --------------------------------------
+// --- the main lock ----------------------------------------------------------------
 
 class Mutex;
 // "g_pBufferMutex": held while a frame runs; the buffer built-ins create it.

@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "runner/core/conversions.h"
+#include "runner/core/error.h"
+#include "runner/core/error_context.h"
+#include "runner/core/error_exception.h"
 #include "runner/core/error_settings.h"
+#include "runner/core/object_base.h"
 #include "runner/core/memory_manager.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
@@ -32,7 +36,7 @@
 namespace {
 
 enum SwitchObject : int32_t { OBJ_A, OBJ_PERSISTENT, OBJ_KILLER, SWITCH_OBJECT_COUNT };
-enum SwitchRoom : int32_t { RM_START, RM_KEEP, RM_EMPTY, RM_KILLER };
+enum SwitchRoom : int32_t { RM_START, RM_KEEP, RM_EMPTY, RM_KILLER, RM_FAILING };
 
 std::vector<std::string> g_switchLog;
 int32_t g_gotoOnCreate = -1;  // a room the next Create asks for
@@ -59,6 +63,9 @@ void SwitchKill(CInstance* self, CInstance* other)
     Instance_Destroy(self, other, 100021, true, false);
 }
 
+// rm_failing's creation code: an error.
+void SwitchFail(CInstance*, CInstance*) { Error_Show("the room code failed"); }
+
 OVCVarRow g_switchIdRow{"", -1};
 OVCVarRow* g_switchNoRows[] = {nullptr};
 OVCScriptRow g_switchScripts[] = {
@@ -73,6 +80,7 @@ OVCScriptRow g_switchScripts[] = {
     {"qwl_code", reinterpret_cast<void*>(SwitchRecord<8>), &g_switchIdRow},
     {"qwl_roomcode", reinterpret_cast<void*>(SwitchRecord<9>), &g_switchIdRow},
     {"qwl_kill", reinterpret_cast<void*>(SwitchKill), &g_switchIdRow},
+    {"qwl_fail", reinterpret_cast<void*>(SwitchFail), &g_switchIdRow},
 };
 
 void SwitchLink(OVCLinkRecord* record)
@@ -132,7 +140,10 @@ gamedata::GameDescription SwitchGame()
     killing.name = "rm_killer";
     killing.creationCode = 9;
     killing.instances = {Placed(OBJ_KILLER, 100020), Placed(OBJ_A, 100021, 8, 7)};
-    game.rooms = {start, keep, empty, killing};
+    gamedata::RoomDescription failing;
+    failing.name = "rm_failing";
+    failing.creationCode = 11;
+    game.rooms = {start, keep, empty, killing, failing};
     game.header.roomOrder = {RM_START, RM_KEEP, RM_EMPTY, RM_KILLER};
     game.header.lastInstanceId = 100100;
     return game;
@@ -344,6 +355,23 @@ TEST_F(RoomSwitching, EachRoomShowsItsOwnCaptionAndBackgrounds)
     EXPECT_EQ(caption(), "The start");
     EXPECT_EQ(RValue_ToReal(get("background_x").get()), 0.0);
     BuiltinVar_Clear();
+}
+
+TEST_F(RoomSwitching, AnErrorInARoomsCreationCodeNamesTheRoom)
+{
+    Run_StartGame();
+    g_ErrorsThrow = true;
+    std::string report;
+    try {
+        Run_SwitchRoom(RM_FAILING);
+    } catch (OVQWLException& exception) {
+        const RValue* longMessage = OVObjectBase_FindMember(exception.value.obj, "longMessage");
+        if (longMessage != nullptr) report = RValue_GetStringOrEmpty(longMessage);
+        RValue_Release(&exception.value);
+    }
+    g_ErrorsThrow = false;
+    EXPECT_EQ(report.rfind("FATAL ERROR in Room Creation Code for room rm_failing\n", 0), 0u) << report;
+    g_CurrentEvent = CurrentEventState{};
 }
 
 }  // namespace
