@@ -7,9 +7,7 @@
 #include "runner/core/conversions.h"
 #include "runner/core/error.h"
 #include "runner/core/error_context.h"
-#include "runner/core/error_exception.h"
 #include "runner/core/error_settings.h"
-#include "runner/core/object_base.h"
 #include "runner/core/memory_manager.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
@@ -360,18 +358,15 @@ TEST_F(RoomSwitching, EachRoomShowsItsOwnCaptionAndBackgrounds)
 TEST_F(RoomSwitching, AnErrorInARoomsCreationCodeNamesTheRoom)
 {
     Run_StartGame();
-    g_ErrorsThrow = true;
-    std::string report;
-    try {
-        Run_SwitchRoom(RM_FAILING);
-    } catch (OVQWLException& exception) {
-        const RValue* longMessage = OVObjectBase_FindMember(exception.value.obj, "longMessage");
-        if (longMessage != nullptr) report = RValue_GetStringOrEmpty(longMessage);
-        RValue_Release(&exception.value);
-    }
+    // Reported, not thrown: the report is the last error's text.
+    const bool throwing = g_ErrorsThrow;
     g_ErrorsThrow = false;
+    g_ErrorAbortRequested = false;
+    Run_SwitchRoom(RM_FAILING);
+    g_ErrorsThrow = throwing;
+    const std::string report = g_LastErrorText != nullptr ? g_LastErrorText->Text() : "";
     EXPECT_EQ(report.rfind("FATAL ERROR in Room Creation Code for room rm_failing\n", 0), 0u) << report;
-    g_CurrentEvent = CurrentEventState{};
+    g_ErrorOccurred = false;
 }
 
 }  // namespace
