@@ -6,7 +6,6 @@
 #include "runner/instance/step_phases.h"
 #include "runner/instance/step_phases_services.h"
 #include "runner/room/room.h"
-#include "runner/shell/command_line.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/startup_services.h"
