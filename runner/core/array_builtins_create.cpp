@@ -28,6 +28,30 @@ void MoveElements(RefArray* array, int32_t to, int32_t from, int32_t count)
                      sizeof(RValue) * static_cast<size_t>(count));
 }
 
+// Counted copies of a range of an array's elements, released however the
+// scope ends (a property setter may throw).
+class RangeSnapshot {
+public:
+    RangeSnapshot(const RefArray* array, const ArrayRange& range) : m_count(range.count)
+    {
+        m_values = static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * static_cast<uint64_t>(m_count)));
+        for (int32_t k = 0; k < m_count; ++k) RValue_CopyConstruct(&m_values[k], &array->m_pItems[range.Position(k)]);
+    }
+    ~RangeSnapshot()
+    {
+        for (int32_t k = 0; k < m_count; ++k) RValue_Release(&m_values[k]);
+        MM_Free(m_values);
+    }
+    RangeSnapshot(const RangeSnapshot&) = delete;
+    RangeSnapshot& operator=(const RangeSnapshot&) = delete;
+
+    const RValue* At(int32_t k) const { return &m_values[k]; }
+
+private:
+    RValue* m_values;
+    int32_t m_count;
+};
+
 // Writes args[first..argc) at position, position + 1, ..., the last value
 // first, into an array already long enough to hold them.
 void WriteValues(RValue* arrayValue, CInstance* self, int32_t argc, RValue* args, int32_t first, int32_t position)
@@ -86,9 +110,18 @@ void F_ArrayCopy(RValue& /*result*/, CInstance* self, CInstance* /*other*/, int3
     int32_t d = Arg_GetInt32(args, 1);
     if (d < -m) d = -m;
     if (d < 0) d += m;
+    if (dest == source) {
+        // Within one array the whole range is read before anything is
+        // written, so overlapping ranges copy what the array held.
+        const RangeSnapshot held(source, range);
+        ArrayStorage_Reserve(dest, CheckedLength(static_cast<int64_t>(d) + range.count) - 1);
+        for (int32_t k = range.count - 1; k >= 0; --k)
+            Array_SetElement(dest, held.At(k), ArrayBuiltins_Object(self), d + k);
+        return;
+    }
     ArrayStorage_Reserve(dest, CheckedLength(static_cast<int64_t>(d) + range.count) - 1);
     // From the last element of the range back, each source element read just
-    // before its write: within one array this order decides what is copied.
+    // before its write.
     for (int32_t k = range.count - 1; k >= 0; --k) {
         const int32_t from = range.Position(k);
         if (from >= source->m_length) continue;  // a property setter shortened the source

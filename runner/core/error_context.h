@@ -44,8 +44,9 @@ struct VMErrorLocation {
     OVObjectBase* other = nullptr;
 };
 
-// What the error path asks of subsystems not built yet. A null entry answers
-// "nothing": no machine running, no name.
+// What the error path asks of other subsystems, which set these hooks as
+// they load (the bytecode machine and time lines are not built yet). A null
+// entry answers "nothing": no machine running, no name.
 struct ErrorContextHooks {
     // True with the location filled while the bytecode machine runs code.
     bool (*vmLocation)(VMErrorLocation* out) = nullptr;

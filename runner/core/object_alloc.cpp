@@ -238,6 +238,15 @@ void OVObjectBase_MergeThreadPools()
 
 int32_t OVObjectBase_PooledCount(int32_t objectKind) { return s_pools[objectKind].count; }
 
+bool OVObjectBase_DeletePoolHead(int32_t objectKind)
+{
+    if (objectKind < 0 || objectKind >= OBJECT_KIND_COUNT) return false;
+    OVObjectBase* object = TakePooled(objectKind);
+    if (object == nullptr) return false;
+    delete object;
+    return true;
+}
+
 void OVObjectBase_DrainPools()
 {
     for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {

@@ -164,6 +164,8 @@ void OVObjectBase_MergeIntoPool(int32_t objectKind, OVObjectBase* head, OVObject
 void OVObjectBase_PushThreadPooled(OVObjectBase* object);
 void OVObjectBase_MergeThreadPools();
 int32_t OVObjectBase_PooledCount(int32_t objectKind);
+// Deletes the object at the head of a kind's pool; false when that pool is empty.
+bool OVObjectBase_DeletePoolHead(int32_t objectKind);
 
 // --- the value-cell pool -----------------------------------------------------------
 

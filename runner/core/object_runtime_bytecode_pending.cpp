@@ -1,5 +1,6 @@
-// Stand-ins until the bytecode machine exists: no bytecode context ever runs,
-// so no try record can take an exception, and a bytecode method cannot run.
+// Replaced by a later wave's bytecode machine: until then no bytecode
+// context ever runs, so no try record can take an exception, and a bytecode
+// method cannot run.
 #include "runner/core/object_runtime_bytecode.h"
 
 #include "runner/core/error.h"

@@ -3,9 +3,14 @@
 #include "runner/core/type_builtins_services.h"
 #include "runner/core/value.h"
 #include "runner/data/ds_registry.h"
+#include "runner/draw/background.h"
+#include "runner/draw/font_table.h"
 #include "runner/draw/sprite.h"
+#include "runner/gfx/shader.h"
+#include "runner/gfx/surfaces.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
+#include "runner/room/room_table.h"
 #include "runner/script/script.h"
 
 namespace {
@@ -13,13 +18,18 @@ namespace {
 constexpr uint32_t kAssetTypes = 0x1000000;
 constexpr uint32_t kDataStructureTypes = 0x2000000;
 
+// An asset is valid when it has a name. The sprite, room, background, font
+// and shader tables hold only named assets, so a filled slot answers.
 bool AssetExists(int32_t assetKind, int32_t index)
 {
     switch (assetKind) {
     case 0: return Object_Exists(index) && Object_Get(index)->m_pName != nullptr;
-    // Sprites carry no names yet: one that exists counts as named.
     case 1: return Sprite_Exists(index);
+    case 3: return Room_Exists(index);
+    case 4: return Background_Exists(index);
     case 6: return Script_SlotName(index) != nullptr;
+    case 7: return Font_Exists(index);
+    case 10: return Shader_Exists(index);
     default: return Asset_GetName(index, assetKind) != nullptr;
     }
 }
@@ -61,7 +71,9 @@ bool Ref_IsValid(uint32_t typeCode, int32_t index)
     case REFTYPE_BUFFER: return index < Buffer_Count();
     case REFTYPE_VERTEX_BUFFER: return index < VertexBuffer_Count();
     case REFTYPE_VERTEX_FORMAT: return index < VertexFormat_Count();
-    case REFTYPE_SURFACE: return index < Surface_Count();
+    // Surfaces are kept by id, and a freed id leaves no slot behind: a
+    // surface reference is valid while its surface exists.
+    case REFTYPE_SURFACE: return index < 0 || GR_Surface_Exists(index);
     case REFTYPE_TIME_SOURCE: return TimeSource_Exists(index);
     default: return true;  // the particle emitter among them
     }

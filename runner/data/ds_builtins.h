@@ -39,8 +39,6 @@ DsBuiltin F_DsListMarkAsList;  // ds_list_mark_as_list
 DsBuiltin F_DsListMarkAsMap;   // ds_list_mark_as_map
 DsBuiltin F_DsListSort;        // ds_list_sort
 DsBuiltin F_DsListShuffle;     // ds_list_shuffle
-DsBuiltin F_DsListWrite;       // ds_list_write
-DsBuiltin F_DsListRead;        // ds_list_read
 DsBuiltin F_DsListSet;         // ds_list_set
 DsBuiltin F_DsListSetPost;     // ds_list_set_post
 DsBuiltin F_DsListSetPre;      // ds_list_set_pre
@@ -71,9 +69,3 @@ DsBuiltin F_DsMapFindPrevious;      // ds_map_find_previous
 DsBuiltin F_DsMapFindNext;          // ds_map_find_next
 DsBuiltin F_DsMapFindFirst;         // ds_map_find_first
 DsBuiltin F_DsMapFindLast;          // ds_map_find_last
-DsBuiltin F_DsMapWrite;             // ds_map_write
-DsBuiltin F_DsMapRead;              // ds_map_read
-DsBuiltin F_DsMapSecureSave;        // ds_map_secure_save
-DsBuiltin F_DsMapSecureLoad;        // ds_map_secure_load
-DsBuiltin F_DsMapSecureLoadBuffer;  // ds_map_secure_load_buffer
-DsBuiltin F_DsMapSecureSaveBuffer;  // ds_map_secure_save_buffer

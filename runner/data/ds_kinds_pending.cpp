@@ -1,6 +1,6 @@
-// Stand-ins for the shut-down of the kinds that do not exist yet: stacks,
-// queues, grids and priority queues. No structure of those kinds can be made,
-// so their tables are always empty and there is nothing to free.
+// Replaced by W2.09's grids and a later wave's stacks, queues and priority
+// queues: until then no structure of those kinds can be made, so their
+// tables are always empty and there is nothing to free at shut-down.
 #include "runner/data/ds_registry.h"
 
 void DsStack_FreeAll() {}

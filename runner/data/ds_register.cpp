@@ -1,4 +1,5 @@
-// The "DS.." group's rows for the registry, lists and maps, in table order.
+// The "DS.." group's rows for the registry, lists and maps, in table order;
+// a row without a routine is open: its handler is not built yet.
 #include <cstddef>
 
 #include "runner/data/ds_builtins.h"
@@ -36,8 +37,9 @@ constexpr DsRow kListRows[] = {
     {"ds_list_mark_as_map", F_DsListMarkAsMap, 2},
     {"ds_list_sort", F_DsListSort, 2},
     {"ds_list_shuffle", F_DsListShuffle, 1},
-    {"ds_list_write", F_DsListWrite, 1},
-    {"ds_list_read", F_DsListRead, 2},
+    // Open until a later wave's text forms of the structures.
+    {"ds_list_write", nullptr, 1},
+    {"ds_list_read", nullptr, 2},
     {"ds_list_set", F_DsListSet, 3},
     {"ds_list_set_post", F_DsListSetPost, 3},
     {"ds_list_set_pre", F_DsListSetPre, 3},
@@ -70,18 +72,24 @@ constexpr DsRow kMapRows[] = {
     {"ds_map_find_next", F_DsMapFindNext, 2},
     {"ds_map_find_first", F_DsMapFindFirst, 1},
     {"ds_map_find_last", F_DsMapFindLast, 1},
-    {"ds_map_write", F_DsMapWrite, 1},
-    {"ds_map_read", F_DsMapRead, 2},
-    {"ds_map_secure_save", F_DsMapSecureSave, 2},
-    {"ds_map_secure_load", F_DsMapSecureLoad, 1},
-    {"ds_map_secure_load_buffer", F_DsMapSecureLoadBuffer, 1},
-    {"ds_map_secure_save_buffer", F_DsMapSecureSaveBuffer, 2},
+    // Open until a later wave's text forms of the structures and secure map files.
+    {"ds_map_write", nullptr, 1},
+    {"ds_map_read", nullptr, 2},
+    {"ds_map_secure_save", nullptr, 2},
+    {"ds_map_secure_load", nullptr, 1},
+    {"ds_map_secure_load_buffer", nullptr, 1},
+    {"ds_map_secure_save_buffer", nullptr, 2},
 };
 
 template <size_t N>
 void RegisterDsRows(const DsRow (&rows)[N])
 {
-    for (const DsRow& row : rows) Builtin_Register(row.name, row.routine, row.argumentCount, true);
+    for (const DsRow& row : rows) {
+        if (row.routine != nullptr)
+            Builtin_Register(row.name, row.routine, row.argumentCount, true);
+        else
+            Builtin_RegisterOpen(row.name);
+    }
 }
 
 }  // namespace

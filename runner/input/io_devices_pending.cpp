@@ -1,6 +1,6 @@
-// Stands in for the window's calls into areas built later: the pause event
-// is only counted and the gamepad back ends' device scans do nothing;
-// DirectInput is never switched off.
+// Replaced by W2.11's pause events and a later wave's gamepads: until then
+// the pause event is only counted, the gamepad back ends' device scans do
+// nothing and DirectInput is never switched off.
 #include "runner/shell/window_input_services.h"
 
 namespace {

@@ -1,6 +1,7 @@
-// Stands in for the areas the input layer calls before they are built: no
-// gamepads, virtual keys, zrc recordings or gestures; the debug overlay
-// never holds the keyboard or the mouse; the cursor is not warped.
+// Replaced by a later wave's gamepads, virtual keys, gestures and debug
+// overlay and the zrc recording buffer (it needs W2.04's buffers and W2.05's
+// save area): until then there are no gamepads, virtual keys, recordings or
+// gestures, and the overlay never holds the keyboard or the mouse.
 #include "runner/input/io_pending_services.h"
 
 void Gamepad_PollAll() {}
@@ -10,4 +11,3 @@ void InputRecorder_Step() {}
 void Gesture_Update() {}
 bool DebugOverlay_WantsKeyboard() { return false; }
 bool DebugOverlay_WantsMouse() { return false; }
-void Input_WarpMouseToWindowCentre() {}

@@ -1,6 +1,6 @@
-// What the input layer uses of areas built later: gamepads, virtual keys,
-// the zrc recorder, gestures, the debug overlay, views and the GUI size.
-// runner/input/io_pending.cpp stands in for them until they land.
+// What the input layer uses of other areas: gamepads, virtual keys, the zrc
+// recorder, gestures and the debug overlay, which land later (io_pending.cpp
+// stands in for them), and the views and the GUI size.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,6 @@ void Gesture_Update();
 // The debug overlay holds the keyboard or the mouse.
 bool DebugOverlay_WantsKeyboard();
 bool DebugOverlay_WantsMouse();
-// Moves the system cursor to the centre of the game window.
-void Input_WarpMouseToWindowCentre();
 // Window client coordinates to room coordinates through the visible views;
 // unchanged without a room (runner/room/view_regions.cpp).
 void Window_MouseToRoom(int32_t x, int32_t y, float* roomX, float* roomY);

@@ -6,11 +6,11 @@
 #include "platform/window/game_window.h"
 #include "platform/window/key_state.h"
 #include "runner/input/io_pending_services.h"
+#include "runner/shell/window_routines.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/shell/startup_services.h"
 #include "runner/shell/window.h"
 #include "runner/shell/window_input_services.h"
-#include "runner/shell/window_shared_block.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ void UpdateMouseDelta()
             c.deltaX = c.windowMouseX - width / 2;
             c.deltaY = c.windowMouseY - height / 2;
         }
-        if (SharedRunnerBlock_Get()->windowActive != 0) Input_WarpMouseToWindowCentre();
+        // Only while the application is active (the window code checks).
+        Window_SetMousePosition(width / 2, height / 2);
     } else {
         c.deltaX = c.windowMouseX - c.previousX;
         c.deltaY = c.windowMouseY - c.previousY;

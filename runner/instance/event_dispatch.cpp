@@ -24,12 +24,6 @@ constexpr int32_t kNoRoomChange = -1;
 constexpr uint32_t kTypesRunDuringRoomChange = 1u << EVENT_CREATE | 1u << EVENT_DESTROY | 1u << EVENT_ALARM |
                                                1u << EVENT_OTHER | 1u << EVENT_PRE_CREATE;
 
-bool IsInstance(const CInstance* self)
-{
-    const auto* object = reinterpret_cast<const OVObjectBase*>(self);
-    return object != nullptr && object->m_objectKind == OBJECT_KIND_INSTANCE;
-}
-
 bool HeldBackByRoomChange(const CInstance* self, int32_t type)
 {
     if (g_NewRoomCode == kNoRoomChange) return false;
@@ -71,7 +65,7 @@ void PerformEventNoCheck(CInstance* self, CInstance* other, int32_t objectIndex,
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype)
 {
-    if (!IsInstance(self)) {
+    if (!Instance_IsInstance(self)) {
         Error_Show("Attempt to dispatch event on non-instance object");
         // Back here only while errors are suppressed or before the game is
         // loaded: event code must not run with a self that has no instance fields.
@@ -91,7 +85,7 @@ void Instance_PerformEvent(CInstance* self, CInstance* other, int32_t type, int3
 {
     if (self == nullptr) return;
     // Something other than an instance has no object; PerformEvent reports it.
-    const int32_t objectIndex = IsInstance(self) ? self->i_objectindex : -1;
+    const int32_t objectIndex = Instance_IsInstance(self) ? self->i_objectindex : -1;
     try {
         PerformEvent(self, other, objectIndex, type, subtype);
     } catch (OVQWLException& exception) {

@@ -1,6 +1,6 @@
 // What event dispatch and the event built-ins use of subsystems built
-// elsewhere: time lines, scripts and the asynchronous event queue. Until each
-// is built, a *_pending.cpp file stands in for it and finds nothing.
+// elsewhere: time lines, scripts and the asynchronous event queue. Time lines
+// land later; timeline_pending.cpp stands in for them and finds none.
 #pragma once
 
 #include <cstdint>

@@ -139,6 +139,11 @@ public:
     bool m_preFreed = false;  // PreFree has taken it out of every list and table
 };
 
+// Self or other may be a struct where an instance is looked for.
+inline bool Instance_IsInstance(const CInstance* self)
+{
+    return self != nullptr && reinterpret_cast<const OVObjectBase*>(self)->m_objectKind == OBJECT_KIND_INSTANCE;
+}
 inline bool Instance_IsLive(const CInstance* instance) { return (instance->m_Instflags & INSTANCE_INACTIVE_MASK) == 0; }
 
 // Ids and the id table.

@@ -1,32 +1,9 @@
-// The game-level built-ins: saving, loading and changing the game, sleeping
-// and the system timer's resolution.
+// The game-level built-ins: sleeping and the system timer's resolution.
 #include "runner/core/timing.h"
 #include "runner/core/value.h"
 #include "runner/instance/instance_builtins.h"
 #include "runner/instance/instance_builtins_services.h"
 #include "runner/script/argument_getters.h"
-
-void F_GameSave(RValue&, CInstance*, CInstance*, int32_t, RValue* args) { GameState_SaveFile(Arg_GetString(args, 0)); }
-
-void F_GameLoad(RValue&, CInstance*, CInstance*, int32_t, RValue* args) { GameState_LoadFile(Arg_GetString(args, 0)); }
-
-void F_GameSaveBuffer(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
-{
-    GameState_SaveBuffer(Arg_GetRef(args, 0, REFTYPE_BUFFER));
-}
-
-void F_GameLoadBuffer(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
-{
-    GameState_LoadBuffer(Arg_GetRef(args, 0, REFTYPE_BUFFER));
-}
-
-void F_GameChange(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
-{
-    const char* workingDirectory = Arg_GetString(args, 0);
-    const char* parameters = Arg_GetString(args, 1);
-    // An empty program: the running executable starts again with the new game.
-    GameChange_Launch("", parameters, workingDirectory);
-}
 
 void F_Sleep(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {

@@ -17,11 +17,6 @@ namespace {
 
 constexpr uint32_t kSequenceFlags = INSTANCE_CREATED_BY_SEQUENCE | INSTANCE_IN_SEQUENCE | INSTANCE_SEQUENCE_CONTROLLED;
 
-bool IsInstance(const CInstance* instance)
-{
-    return instance != nullptr && instance->m_objectKind == OBJECT_KIND_INSTANCE;
-}
-
 bool ObjectExistsOrReport(int32_t objectIndex, const char* message)
 {
     if (Object_Exists(objectIndex)) return true;
@@ -49,7 +44,7 @@ CInstance* FinishCreation(CInstance* instance, OVObjectBase* sequenceInstance, O
 // The change of an instance whose new object exists and differs.
 void ChangeInto(CInstance* instance, int32_t objectIndex, bool runEvents)
 {
-    if (!IsInstance(instance)) {
+    if (!Instance_IsInstance(instance)) {
         Error_Show("not an instance");
         return;
     }
@@ -92,7 +87,7 @@ void Command_ChangeInstance(CInstance* instance, int32_t objectIndex, bool runEv
 {
     if (!ObjectExistsOrReport(objectIndex, "Asking to change into non-existing object: ")) return;
     // Only an instance has an object to compare with.
-    if (IsInstance(instance) && instance->i_objectindex == objectIndex) return;
+    if (Instance_IsInstance(instance) && instance->i_objectindex == objectIndex) return;
     ChangeInto(instance, objectIndex, runEvents);
 }
 
@@ -106,7 +101,7 @@ void Command_PositionChange(float x, float y, int32_t objectIndex, bool runEvent
 
 void Instance_DestroyWithEvents(CInstance* instance)
 {
-    if (!IsInstance(instance)) {
+    if (!Instance_IsInstance(instance)) {
         Error_Show("not an instance");
         return;
     }

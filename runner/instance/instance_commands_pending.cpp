@@ -1,9 +1,6 @@
-// Stands in for the debugger link until it is built: it never asks for a
-// restart and keeps no event lines.
+// Replaced by a later wave's debugger link: until then no restart is ever
+// asked for and no event line is kept.
 #include "runner/instance/instance_commands_services.h"
-
-int32_t g_CurrentRoomIndex = 0;
-int32_t g_TransitionKind = 0;
 
 bool DebuggerLink_RestartPending() { return false; }
 void Debug_AddEvent(const char* /*text*/, int32_t /*category*/) {}

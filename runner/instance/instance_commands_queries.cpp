@@ -15,14 +15,9 @@
 
 namespace {
 
-bool IsInstance(const CInstance* instance)
-{
-    return instance != nullptr && instance->m_objectKind == OBJECT_KIND_INSTANCE;
-}
-
 bool RequireInstanceSelf(const CInstance* self)
 {
-    if (IsInstance(self)) return true;
+    if (Instance_IsInstance(self)) return true;
     Error_Show("current self is not an instance");
     return false;
 }

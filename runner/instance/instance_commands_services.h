@@ -1,6 +1,6 @@
 // What the instance commands use of subsystems built elsewhere: the room
-// table and order, the rollback frame, the debugger link. Until each is built,
-// instance_commands_pending.cpp stands in for it.
+// table and order, the room switching's current room, the rollback frame and
+// the debugger link (instance_commands_pending.cpp stands in for the last).
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 
 namespace {
 
-// Layers are not built yet; their default depth for objects without one is 0.
+// The depth the layer system gives what is not an instance.
 constexpr float kLayerDefaultDepth = 0.0f;
 
 float Clamped01(float position) { return std::clamp(position, 0.0f, 1.0f); }

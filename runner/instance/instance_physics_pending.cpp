@@ -1,5 +1,5 @@
-// Stands in for instance physics bodies until the physics world exists: no
-// world makes a body, so there is nothing to tear down.
+// Replaced by a later wave's physics world: until then no world makes a
+// body, so there is nothing to tear down.
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_services.h"
 

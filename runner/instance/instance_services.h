@@ -1,7 +1,7 @@
 // What instances use of subsystems built elsewhere: the collision index
 // (declared in collision_tree.h), sprites and skeleton animation, physics
-// bodies and the runner shell's pending lists. Until each is built, a
-// *_pending.cpp file in this folder stands in for it.
+// bodies and the runner shell's pending lists. Skeleton animation and physics
+// bodies come later; *_pending.cpp files of this folder stand in for them.
 #pragma once
 
 #include <cstdint>

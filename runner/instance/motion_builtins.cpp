@@ -20,7 +20,6 @@ namespace {
 
 constexpr int32_t kRandomPlaceAttempts = 100;
 
-bool IsInstance(const CInstance* self) { return self != nullptr && self->m_objectKind == OBJECT_KIND_INSTANCE; }
 
 // The range move_random draws one coordinate from: where the box stays in
 // the room, or the whole room side for an instance without a sprite.
@@ -56,7 +55,7 @@ void MoveOutside(CInstance* self, RValue* args, bool all)
 
 bool MotionBuiltins_SelfIsInstance(CInstance* self)
 {
-    if (IsInstance(self)) return true;
+    if (Instance_IsInstance(self)) return true;
     Builtin_RequireInstance(self);
     return false;
 }
@@ -159,7 +158,7 @@ void F_MoveRandom(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
 
 void F_PathStart(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
 {
-    if (!IsInstance(self)) {
+    if (!Instance_IsInstance(self)) {
         Error_Show("path_start :: function cannot be called from outside the scope of an instance");
         return;
     }
@@ -172,7 +171,7 @@ void F_PathStart(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
 
 void F_PathEnd(RValue&, CInstance* self, CInstance*, int32_t, RValue*)
 {
-    if (!IsInstance(self)) {
+    if (!Instance_IsInstance(self)) {
         Error_Show("path_end :: function cannot be called from outside the scope of an instance");
         return;
     }

@@ -1,5 +1,5 @@
-// Stands in for the path table until paths exist: no index names a path, so
-// no instance ever follows one and the path operations are never reached.
+// Replaced by a later wave's paths: until then no index names a path, so no
+// instance ever follows one and the path operations are never reached.
 #include "runner/paths/path.h"
 
 CPath* Path_Get(int32_t /*index*/) { return nullptr; }

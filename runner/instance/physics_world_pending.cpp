@@ -1,4 +1,4 @@
-// Stands in for the physics world until it is built: fixtures keep only
+// Replaced by a later wave's physics world: until then fixtures keep only
 // their material, and a world makes no bodies, so instances never get one.
 #include "runner/physics/physics_world.h"
 

@@ -1,4 +1,4 @@
-// Stands in for skeleton animation until skeleton sprites exist: no sprite
+// Replaced by a later wave's skeleton animation: until then no sprite
 // carries skeleton data, so no skeleton instance is ever made; should one be
 // asked anyway, it gives no box, never needs a new box and touches nothing.
 #include "runner/draw/skeleton_instance.h"

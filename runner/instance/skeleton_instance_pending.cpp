@@ -1,5 +1,5 @@
-// Stands in for skeleton animation until skeleton sprites exist: no instance
-// ever holds a skeleton instance, so there is nothing to free or copy.
+// Replaced by a later wave's skeleton animation: until then no instance ever
+// holds a skeleton instance, so there is nothing to free or copy.
 #include "runner/instance/instance_services.h"
 
 void Skeleton_FreeInstance(CSkeletonInstance* /*skeleton*/) {}

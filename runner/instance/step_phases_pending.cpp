@@ -1,7 +1,7 @@
-// Stands in for the subsystems the step phases call until they are built:
-// no timeline has moments, there are no time sources, sequences,
-// joystick events, network, physics world or particles; each entry
-// point does nothing.
+// Replaced by a later wave's time lines, time sources, sequences, gamepads,
+// networking, physics world and particles: until then no time line has
+// moments, there are no time sources or sequences, no joystick events, no
+// network, physics world or particles; each entry point does nothing.
 #include "runner/instance/step_phases_services.h"
 
 int32_t TimeLine_GetMomentCount(const CTimeLine* /*timeline*/) { return 0; }

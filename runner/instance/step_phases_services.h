@@ -1,7 +1,8 @@
 // What the step phases use of subsystems built elsewhere: timelines, time
 // sources, views and cameras, sequences, input, networking, physics and
-// particles, layers. Until each is built, step_phases_pending.cpp stands in
-// for it and does nothing.
+// particles, layers. step_phases_pending.cpp stands in, doing nothing, for
+// the time lines, time sources, sequences, joystick events, networking,
+// physics and particles, which land later.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Time lines are not loaded yet: no time line exists.
+// Replaced by a later wave's time lines: until then no time line exists.
 #include "runner/instance/event_services.h"
 
 CTimeLine* TimeLine_Get(int32_t /*index*/) { return nullptr; }

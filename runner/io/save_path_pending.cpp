@@ -1,5 +1,5 @@
-// Stands in for the save-area files, which are not built yet: a name is used
-// as it is given, relative to the working folder.
+// Replaced by W2.05's save area and file resolution: until then a name is
+// used as it is given, relative to the working folder.
 #include <cstring>
 
 #include "runner/io/save_path.h"

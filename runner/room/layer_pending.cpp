@@ -1,5 +1,6 @@
-// Stands in for particle systems, sequences and effects until they are
-// built: elements of those kinds stay records without run-time data.
+// Replaced by a later wave's particle systems and sequences and by W2.10's
+// effects: until then elements of those kinds stay records without run-time
+// data.
 #include "runner/room/layer_services.h"
 
 int32_t LayerParticles_CreateFromAsset(CLayerParticleElement* /*element*/, int32_t /*layerId*/, bool /*persistent*/)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "runner/core/error_context.h"
 #include "runner/room/layer_runtime.h"
 #include "runner/room/room.h"
 #include "runner/room/room_services.h"
@@ -237,6 +238,8 @@ bool Room_Load(const ChunkView& chunk)
 {
     Room_Init();
     Room_ResetCameras();
+    // Errors in a room's creation code name the room.
+    g_ErrorContextHooks.roomName = Room_GetName;
     uint32_t count = 0;
     if (!chunk.Word(0, &count)) {
         GameData_Fail("ROOM: the chunk has no room count");

@@ -1,6 +1,6 @@
-// What rooms reach of cameras (runner/room/room_cameras.cpp), and of layers
-// and physics worlds, which land later: until then those entry points do
-// nothing (runner/room/room_services_pending.cpp).
+// What rooms reach of cameras (runner/room/room_cameras.cpp), and of
+// sequences and physics worlds, which land later: until then those entry
+// points do nothing (runner/room/room_services_pending.cpp).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Stands in for sequences and physics worlds until they are built: a room
+// Replaced by a later wave's sequences and physics world: until then a room
 // has no room sequences and no world.
 #include "runner/room/room_services.h"
 

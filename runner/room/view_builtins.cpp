@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runner/core/value.h"
+#include "runner/gfx/gr_view.h"
 #include "runner/room/room.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
@@ -88,3 +89,7 @@ void View_RegisterBuiltins()
     Builtin_Register("view_set_hport", F_ViewSetPort<&RoomView::portHeight>, 2);
     Builtin_Register("view_set_surface_id", F_ViewSetSurfaceId, 2);
 }
+
+// The graphics layer's view-changed flag: the culling planes are worked out
+// again before they are next read.
+void GR_MarkViewDirty() { g_View.frustumStale = true; }

@@ -1,6 +1,7 @@
 #include "runner/script/builtin_table.h"
 
 #include <cstring>
+#include <vector>
 
 #include "runner/core/memory_manager.h"
 #include "runner/script/script_lookup.h"
@@ -15,6 +16,8 @@ constexpr int32_t kGrowthRows = 500;
 BuiltinFunction* s_rows = nullptr;
 int32_t s_count = 0;
 int32_t s_capacity = 0;
+// Names kept, not copied: registrations pass literals.
+std::vector<const char*> s_openRows;
 
 int32_t FindRow(const char* name)
 {
@@ -33,6 +36,16 @@ void Builtin_Register(const char* name, BuiltinRoutine routine, int32_t argument
             MM_ReAlloc(s_rows, sizeof(BuiltinFunction) * static_cast<uint64_t>(s_capacity)));
     }
     s_rows[s_count++] = BuiltinFunction{name, routine, argumentCount};
+}
+
+void Builtin_RegisterOpen(const char* name) { s_openRows.push_back(name); }
+
+bool Builtin_IsOpen(const char* name)
+{
+    if (name == nullptr || FindRow(name) >= 0) return false;
+    for (const char* open : s_openRows)
+        if (std::strcmp(open, name) == 0) return true;
+    return false;
 }
 
 bool Builtin_Find(const char* name, int32_t* id)
@@ -76,6 +89,7 @@ void Builtin_FreeTable()
     s_rows = nullptr;
     s_count = 0;
     s_capacity = 0;
+    s_openRows.clear();
 }
 
 const char* Builtin_CurrentName(const BuiltinFunction* row) { return row != nullptr ? row->name : "Unknown Function"; }

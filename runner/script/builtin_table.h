@@ -23,6 +23,10 @@ extern const BuiltinFunction* g_pCurrentBuiltin;
 
 // The fourth argument is accepted for the registration lists' sake and has no effect.
 void Builtin_Register(const char* name, BuiltinRoutine routine, int32_t argumentCount, bool flag = false);
+// An open row: a built-in whose handler is not built yet. It takes no place
+// in the table; a call of it reports that it is not built.
+void Builtin_RegisterOpen(const char* name);
+bool Builtin_IsOpen(const char* name);
 // Scripts first, then extension functions, then built-ins: a script hides a
 // built-in of the same name. False (id -1) when nothing has the name.
 bool Builtin_Find(const char* name, int32_t* id);

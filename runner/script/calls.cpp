@@ -77,7 +77,13 @@ RValue* Builtin_CallRow(CInstance* self, CInstance* other, RValue* result, int32
 {
     const BuiltinFunction* builtin = Builtin_Row(row->id);
     if (builtin == nullptr) {
-        Error_Show("unable to find function %s", row->name);
+        // Whatever the result held, the call answers undefined.
+        RValue_Release(result);
+        RValue_InitUndefined(result);
+        if (Builtin_IsOpen(row->name))
+            Error_Show("%s is not built yet", row->name);
+        else
+            Error_Show("unable to find function %s", row->name);
         return result;
     }
     return CallRow(builtin, self, other, result, argc, args);

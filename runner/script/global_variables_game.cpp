@@ -17,6 +17,7 @@
 #include "runner/script/global_variables_services.h"
 #include "runner/script/instance_variables_internal.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/save_area.h"
 
 using namespace instance_variables;
 using namespace global_variables;
@@ -114,9 +115,12 @@ bool GetFolderOrUndefined(const char* folder, RValue* out)
 }
 bool GetTempDirectory(CInstance*, int32_t, RValue* out) { return GetFolderOrUndefined(File_GetTempDirectory(), out); }
 bool GetCacheDirectory(CInstance*, int32_t, RValue* out) { return GetFolderOrUndefined(File_GetCacheDirectory(), out); }
+// The program file's folder, its last '/' kept.
 bool GetProgramDirectory(CInstance*, int32_t, RValue* out)
 {
-    return String(out, WithTrailingSeparator(Runner_GetProgramDirectory()).c_str());
+    const std::string program = Runner_GetProgramPath();
+    const size_t cut = program.rfind('/');
+    return String(out, WithTrailingSeparator(cut == std::string::npos ? "" : program.substr(0, cut + 1).c_str()).c_str());
 }
 
 constexpr GlobalVariableRow kConstantRows[] = {

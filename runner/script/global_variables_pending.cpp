@@ -1,26 +1,10 @@
-// Stands in for what the global built-in variables read of subsystems built
-// later. Rooms share one legacy record (backgrounds, caption) until
-// they keep their own; the last frame's work is not timed; the date is the
-// local time; the save area has no temporary or cache folder; there is no
-// application surface and no audio bus.
-#include <climits>
+// Replaced by a later wave's date and time built-ins (the date settings), W2.05's
+// save area and file-system services (the temporary and cache folders) and
+// W2.14-15's audio buses: until then the date is the local time, the save area
+// has no temporary or cache folder and there is no main audio bus.
 #include <ctime>
-#include <string>
-#include <unistd.h>
 
 #include "runner/script/global_variables_services.h"
-
-namespace {
-
-RoomLegacyState s_legacy;
-
-}  // namespace
-
-RoomLegacyState* Room_GetLegacyState(CRoom* room) { return room != nullptr ? &s_legacy : nullptr; }
-
-void GR_MarkViewDirty() {}
-
-float FrameTiming_GetRealFPS() { return 0.0f; }
 
 CalendarFields Date_CurrentTm()
 {
@@ -34,20 +18,5 @@ CalendarFields Date_CurrentTm()
 const char* File_GetTempDirectory() { return nullptr; }
 
 const char* File_GetCacheDirectory() { return nullptr; }
-
-const char* Runner_GetProgramDirectory()
-{
-    static std::string folder;
-    if (folder.empty()) {
-        char path[PATH_MAX];
-        const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-        folder.assign(path, length > 0 ? static_cast<size_t>(length) : 0);
-        folder.erase(folder.find_last_of('/') + 1);
-        if (folder.empty()) folder = "/";
-    }
-    return folder.c_str();
-}
-
-int32_t Graphics_GetApplicationSurface() { return -1; }
 
 OVObjectBase* Audio_GetMainBus() { return nullptr; }

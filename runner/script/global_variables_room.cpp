@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "runner/core/error.h"
-#include "runner/core/string_helpers.h"
 #include "runner/core/timing.h"
 #include "runner/core/value.h"
 #include "runner/instance/instance.h"
@@ -24,11 +23,9 @@ namespace {
 
 constexpr double kNoRoom = -1.0;
 
-RoomLegacyState* Legacy() { return Room_GetLegacyState(g_RunRoom); }
-
-size_t RecordIndex(int32_t index)
+size_t RecordIndex(int32_t index, int32_t count)
 {
-    return static_cast<uint32_t>(index) < LEGACY_RECORD_COUNT ? static_cast<size_t>(index) : 0;
+    return static_cast<uint32_t>(index) < static_cast<uint32_t>(count) ? static_cast<size_t>(index) : 0;
 }
 
 bool GetInstanceCount(CInstance*, int32_t, RValue* out)
@@ -66,15 +63,13 @@ bool SetRoomPersistent(CInstance*, int32_t, RValue* value)
 
 bool GetCaption(CInstance*, int32_t, RValue* out)
 {
-    const RoomLegacyState* legacy = Legacy();
-    return String(out, legacy != nullptr && legacy->caption != nullptr ? legacy->caption : "");
+    return String(out, g_RunRoom != nullptr ? g_RunRoom->m_caption.c_str() : "");
 }
 bool SetCaption(CInstance*, int32_t, RValue* value)
 {
-    RoomLegacyState* legacy = Legacy();
-    if (legacy == nullptr) return true;
-    String_Free(legacy->caption);
-    legacy->caption = String_Duplicate(RValue_Kind(value) == VALUE_STRING ? RValue_GetStringOrEmpty(value) : "");
+    if (g_RunRoom == nullptr) return true;
+    g_RunRoom->m_caption = RValue_Kind(value) == VALUE_STRING ? RValue_GetStringOrEmpty(value) : "";
+    g_RunRoom->m_hasCaption = true;
     return true;
 }
 
@@ -91,23 +86,21 @@ bool SetRoomSpeed(CInstance*, int32_t, RValue* value)
     return true;
 }
 
-// --- fields of the room's legacy state ----------------------------------------------
+// --- fields of the current room's legacy backgrounds and views ----------------------
 
 template <typename Record>
 Record* RecordAt(int32_t index);
 
 template <>
-LegacyBackground* RecordAt<LegacyBackground>(int32_t index)
+RoomBackground* RecordAt<RoomBackground>(int32_t index)
 {
-    RoomLegacyState* legacy = Legacy();
-    return legacy != nullptr ? &legacy->backgrounds[RecordIndex(index)] : nullptr;
+    return g_RunRoom != nullptr ? &g_RunRoom->m_Backgrounds[RecordIndex(index, kRoomBackgroundCount)] : nullptr;
 }
 
-// The views are the current room's own.
 template <>
 RoomView* RecordAt<RoomView>(int32_t index)
 {
-    return g_RunRoom != nullptr ? &g_RunRoom->m_Views[RecordIndex(index)] : nullptr;
+    return g_RunRoom != nullptr ? &g_RunRoom->m_Views[RecordIndex(index, kRoomViewCount)] : nullptr;
 }
 
 template <typename Record, bool Record::*Field>
@@ -124,17 +117,17 @@ bool SetBool(CInstance*, int32_t index, RValue* value)
     return true;
 }
 
-template <typename Record, uint8_t Record::*Field>
-bool GetByteFlag(CInstance*, int32_t index, RValue* out)
+template <typename Record, uint32_t Record::*Field>
+bool GetColour(CInstance*, int32_t index, RValue* out)
 {
     const Record* record = RecordAt<Record>(index);
-    return Real(out, record != nullptr ? record->*Field : kNoRoom);
+    return Real(out, record != nullptr ? static_cast<int32_t>(record->*Field) : kNoRoom);
 }
 
-template <typename Record, uint8_t Record::*Field>
-bool SetByteFlag(CInstance*, int32_t index, RValue* value)
+template <typename Record, uint32_t Record::*Field>
+bool SetColour(CInstance*, int32_t index, RValue* value)
 {
-    if (Record* record = RecordAt<Record>(index)) record->*Field = SwitchRule(value) ? 1 : 0;
+    if (Record* record = RecordAt<Record>(index)) record->*Field = static_cast<uint32_t>(IntegerRule(value));
     return true;
 }
 
@@ -191,10 +184,10 @@ bool SetShowColour(CInstance*, int32_t, RValue* value)
 // The size of the background asset the record names; 0 when there is none.
 bool GetBackgroundSize(int32_t index, bool height, RValue* out)
 {
-    const LegacyBackground* record = RecordAt<LegacyBackground>(index);
+    const RoomBackground* record = RecordAt<RoomBackground>(index);
     int32_t width = 0;
     int32_t tall = 0;
-    if (record == nullptr || !Background_GetSize(record->index, &width, &tall)) return Real(out, 0.0);
+    if (record == nullptr || !Background_GetSize(record->backgroundIndex, &width, &tall)) return Real(out, 0.0);
     return Real(out, height ? tall : width);
 }
 bool GetBackgroundWidth(CInstance*, int32_t index, RValue* out) { return GetBackgroundSize(index, false, out); }
@@ -230,7 +223,7 @@ bool GetViewCamera(CInstance*, int32_t index, RValue* out)
     return Real(out, record != nullptr ? record->cameraId : 0.0);
 }
 
-using BG = LegacyBackground;
+using BG = RoomBackground;
 using LV = RoomView;
 
 constexpr GlobalVariableRow kRoomRows[] = {
@@ -245,20 +238,20 @@ constexpr GlobalVariableRow kRoomRows[] = {
     {"background_showcolor", GetShowColour, SetShowColour},
     {"background_colour", GetBackgroundColour, SetBackgroundColour},
     {"background_showcolour", GetShowColour, SetShowColour},
-    {"background_visible", GetByteFlag<BG, &BG::visible>, SetByteFlag<BG, &BG::visible>},
-    {"background_foreground", GetByteFlag<BG, &BG::foreground>, SetByteFlag<BG, &BG::foreground>},
-    {"background_index", GetInt<BG, &BG::index>, SetInt<BG, &BG::index>},
+    {"background_visible", GetBool<BG, &BG::visible>, SetBool<BG, &BG::visible>},
+    {"background_foreground", GetBool<BG, &BG::foreground>, SetBool<BG, &BG::foreground>},
+    {"background_index", GetInt<BG, &BG::backgroundIndex>, SetInt<BG, &BG::backgroundIndex>},
     {"background_x", GetFloat<BG, &BG::x>, SetFloat<BG, &BG::x>},
     {"background_y", GetFloat<BG, &BG::y>, SetFloat<BG, &BG::y>},
     {"background_width", GetBackgroundWidth, nullptr},
     {"background_height", GetBackgroundHeight, nullptr},
-    {"background_htiled", GetByteFlag<BG, &BG::htiled>, SetByteFlag<BG, &BG::htiled>},
-    {"background_vtiled", GetByteFlag<BG, &BG::vtiled>, SetByteFlag<BG, &BG::vtiled>},
-    {"background_xscale", GetFloat<BG, &BG::xscale>, SetFloat<BG, &BG::xscale>},
-    {"background_yscale", GetFloat<BG, &BG::yscale>, SetFloat<BG, &BG::yscale>},
-    {"background_hspeed", GetFloat<BG, &BG::hspeed>, SetFloat<BG, &BG::hspeed>},
-    {"background_vspeed", GetFloat<BG, &BG::vspeed>, SetFloat<BG, &BG::vspeed>},
-    {"background_blend", GetInt<BG, &BG::blend>, SetInt<BG, &BG::blend>},
+    {"background_htiled", GetBool<BG, &BG::tileHorizontally>, SetBool<BG, &BG::tileHorizontally>},
+    {"background_vtiled", GetBool<BG, &BG::tileVertically>, SetBool<BG, &BG::tileVertically>},
+    {"background_xscale", GetFloat<BG, &BG::xScale>, SetFloat<BG, &BG::xScale>},
+    {"background_yscale", GetFloat<BG, &BG::yScale>, SetFloat<BG, &BG::yScale>},
+    {"background_hspeed", GetFloat<BG, &BG::horizontalSpeed>, SetFloat<BG, &BG::horizontalSpeed>},
+    {"background_vspeed", GetFloat<BG, &BG::verticalSpeed>, SetFloat<BG, &BG::verticalSpeed>},
+    {"background_blend", GetColour<BG, &BG::blend>, SetColour<BG, &BG::blend>},
     {"background_alpha", GetFloat<BG, &BG::alpha>, SetFloat<BG, &BG::alpha>},
     {"view_enabled", GetViewEnabled, SetViewEnabled},
     {"view_current", GetViewCurrent, nullptr},

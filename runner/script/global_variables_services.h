@@ -1,71 +1,20 @@
-// What the global built-in variables read of subsystems built elsewhere: the
-// rooms' legacy records, views, input, the frame timing, files and folders,
-// the graphics device and audio. Until each exists,
-// global_variables_pending.cpp stands in for it.
+// What the global built-in variables read of subsystems built elsewhere:
+// backgrounds and views, input, the frame timing, the date, files and
+// folders, and audio. global_variables_pending.cpp stands in for the date
+// settings, the save area's folders and audio until they land.
 #pragma once
 
 #include <cstdint>
 
-class CRoom;
 class OVObjectBase;
 
 // --- rooms -------------------------------------------------------------------------
 
-constexpr int32_t LEGACY_RECORD_COUNT = 8;
-
-struct LegacyBackground {
-    uint8_t visible = 0;
-    uint8_t foreground = 0;
-    int32_t index = -1;
-    float x = 0.0f;
-    float y = 0.0f;
-    uint8_t htiled = 0;
-    uint8_t vtiled = 0;
-    float hspeed = 0.0f;
-    float vspeed = 0.0f;
-    float xscale = 1.0f;
-    float yscale = 1.0f;
-    int32_t blend = 0xFFFFFF;
-    float alpha = 1.0f;
-};
-
-struct LegacyView {
-    uint8_t visible = 0;
-    float xview = 0.0f;
-    float yview = 0.0f;
-    float wview = 0.0f;
-    float hview = 0.0f;
-    int32_t xport = 0;
-    int32_t yport = 0;
-    int32_t wport = 0;
-    int32_t hport = 0;
-    float angle = 0.0f;
-    int32_t hborder = 0;
-    int32_t vborder = 0;
-    int32_t hspeed = 0;
-    int32_t vspeed = 0;
-    int32_t object = -1;
-    int32_t surfaceId = -1;
-    int32_t cameraId = -1;
-};
-
-// What a room keeps besides its instances for the legacy rows.
-struct RoomLegacyState {
-    char* caption = nullptr;  // owned
-    int32_t backgroundColour = 0;
-    bool showColour = false;
-    bool viewsEnabled = false;
-    LegacyBackground backgrounds[LEGACY_RECORD_COUNT];
-    LegacyView views[LEGACY_RECORD_COUNT];
-};
-
-// The room's record; null for a null room.
-RoomLegacyState* Room_GetLegacyState(CRoom* room);
 // The size of a background asset; false when none has the index.
 bool Background_GetSize(int32_t index, int32_t* width, int32_t* height);
 // The view being drawn; -1 when no room exists.
 int32_t View_GetCurrent();
-// A view's area, port or angle changed.
+// A view's area, port or angle changed: the graphics layer's view-changed flag.
 void GR_MarkViewDirty();
 
 // --- input (device 0) ----------------------------------------------------------------
@@ -89,7 +38,7 @@ void IO_SetTypedText(const char* text);
 
 // --- time ------------------------------------------------------------------------------
 
-// 1000000 / the last frame's work in microseconds.
+// 1000000 / the last frame's work in microseconds (kept by the tick).
 float FrameTiming_GetRealFPS();
 
 struct CalendarFields {
@@ -110,11 +59,8 @@ CalendarFields Date_CurrentTm();
 const char* File_GetTempDirectory();
 const char* File_GetCacheDirectory();
 const char* Runner_GetSaveAreaRoot();
-// With a trailing separator.
-const char* Runner_GetProgramDirectory();
 
-// --- graphics and audio ----------------------------------------------------------------
+// --- audio -----------------------------------------------------------------------------
 
-int32_t Graphics_GetApplicationSurface();
 // The main audio bus, or null without audio.
 OVObjectBase* Audio_GetMainBus();

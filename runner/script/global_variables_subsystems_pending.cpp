@@ -1,6 +1,7 @@
-// Stands in for the built-in variables that the rollback and system-services
-// subsystems register for themselves once they are built: the rows take
-// their ids now and read as a game without a session or a wallpaper would.
+// Replaced by a later wave's rollback multiplayer and live-wallpaper
+// services, which register these built-in variables for themselves: until
+// then the rows take their ids and read as a game without a session or a
+// wallpaper would.
 #include "runner/core/value.h"
 #include "runner/script/global_variables_internal.h"
 #include "runner/script/instance_variables_internal.h"

@@ -4,6 +4,7 @@
 #include "runner/core/error_context.h"
 #include "runner/core/timing.h"
 #include "runner/core/value.h"
+#include "runner/gfx/surfaces.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/global_variables.h"
 #include "runner/script/global_variables_internal.h"
@@ -96,7 +97,7 @@ bool SetErrorLast(CInstance*, int32_t, RValue* value)
 
 bool GetApplicationSurface(CInstance*, int32_t, RValue* out)
 {
-    return Reference(out, REFTYPE_SURFACE, Graphics_GetApplicationSurface());
+    return Reference(out, REFTYPE_SURFACE, g_ApplicationSurface);
 }
 bool GetPageSize(CInstance*, int32_t, RValue* out)
 {

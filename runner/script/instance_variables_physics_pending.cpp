@@ -1,6 +1,6 @@
-// Stands in for physics bodies and the world's contacts until the physics
-// world exists: no world makes a body, so the body operations are never
-// reached, and no instance has a contact.
+// Replaced by a later wave's physics world: until then no world makes a
+// body, so the body operations are never reached, and no instance has a
+// contact.
 #include "runner/script/instance_variables_physics.h"
 
 PhysicsBodyState PhysicsObject_GetState(const CPhysicsObject* /*body*/) { return PhysicsBodyState{}; }

@@ -1,4 +1,4 @@
-// Stand-ins until the system information services exist: every variable
+// Replaced by W2.11's operating-system services: until then every variable
 // reads as "unknown", the real -1.
 #include "runner/services/os_variables.h"
 

@@ -1,4 +1,5 @@
-// Stands in for the buffers' main lock until the buffer built-ins create it.
+// Replaced by W2.04's buffer table, which creates the buffers' main lock:
+// until then the first frame makes it.
 #include "runner/core/mutex.h"
 #include "runner/shell/startup_services.h"
 

@@ -1,10 +1,11 @@
 #include "runner/shell/frame.h"
 
 #include "runner/core/gc.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/instance_services.h"
 #include "runner/instance/step_phases.h"
 #include "runner/instance/step_phases_services.h"
 #include "runner/room/room.h"
-#include "runner/shell/command_line.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/startup_services.h"
@@ -66,8 +67,9 @@ void Run_FrameDrawAndScroll()
 
 void Run_FrameCollect()
 {
-    // Headless runs keep every object until asked to collect.
-    if (RoomChangePending() || g_RunnerOptions.headless) return;
+    // With automatic collection off (gc_enable, -headless) the step collects
+    // only what gc_collect asked for.
+    if (RoomChangePending()) return;
     GC_FrameStep();
 }
 
@@ -81,6 +83,14 @@ void Run_Frame()
     Run_Update();
     Run_FrameDrawAndScroll();
     Run_FrameCollect();
+}
+
+// An instance leaving for good leaves the lists of changes still to apply.
+void Run_RemoveFromPendingLists(CInstance* instance)
+{
+    g_ActivationChangeList.Remove(instance);
+    g_DepthChangeList.Remove(instance);
+    g_RelinkList.Remove(instance);
 }
 
 bool Run_CheckNewRoom()

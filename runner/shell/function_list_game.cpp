@@ -97,11 +97,13 @@ constexpr FunctionListRow kGameRows[] = {
     // room_restart (0): InstanceCommands_RegisterBuiltins
     // game_end (-1): InstanceCommands_RegisterBuiltins
     // game_restart (0): InstanceCommands_RegisterBuiltins
-    {"game_load", F_GameLoad, 1},
-    {"game_save", F_GameSave, 1},
-    {"game_save_buffer", F_GameSaveBuffer, 1},
-    {"game_load_buffer", F_GameLoadBuffer, 1},
-    {"game_change", F_GameChange, 2},
+    // Open until a later wave's saved games.
+    {"game_load", nullptr, 1},
+    {"game_save", nullptr, 1},
+    {"game_save_buffer", nullptr, 1},
+    {"game_load_buffer", nullptr, 1},
+    // Open until W2.05's file-system services start the new game.
+    {"game_change", nullptr, 2},
     {"sleep", F_Sleep, 1},
     {"scheduler_resolution_set", F_SchedulerResolutionSet, 1},
     {"scheduler_resolution_get", F_SchedulerResolutionGet, 0},

@@ -4,6 +4,10 @@
 
 void FunctionList_Register(std::span<const FunctionListRow> rows)
 {
-    for (const FunctionListRow& row : rows)
-        if (row.routine != nullptr) Builtin_Register(row.name, row.routine, row.argumentCount);
+    for (const FunctionListRow& row : rows) {
+        if (row.routine != nullptr)
+            Builtin_Register(row.name, row.routine, row.argumentCount);
+        else
+            Builtin_RegisterOpen(row.name);
+    }
 }

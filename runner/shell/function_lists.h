@@ -1,7 +1,7 @@
 // The registration lists of the built-in groups that span several areas:
 // each list names its rows in table order. A row whose handler is not built
 // yet has no routine: it is left out of the table until its area lands (a
-// call of it meanwhile reports the function as missing by name), so these
+// call of it meanwhile reports by name that it is not built yet), so these
 // lists are the one place that shows which rows are still open.
 #pragma once
 
@@ -16,7 +16,7 @@ struct FunctionListRow {
     int32_t argumentCount = 0;         // -1: any number
 };
 
-// Registers the rows that have a routine, in order.
+// Registers the rows that have a routine, in order, and notes the open ones.
 void FunctionList_Register(std::span<const FunctionListRow> rows);
 
 // "Resource..": the asset built-ins (sprites, texture groups, fonts, scripts,

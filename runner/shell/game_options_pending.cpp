@@ -1,4 +1,4 @@
-// Stands in for the display orientation until it is built: the orientations
+// Replaced by W2.11's display services: until then the display orientations
 // are only remembered (a desktop window never turns).
 #include "runner/shell/game_options_services.h"
 

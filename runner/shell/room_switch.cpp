@@ -10,7 +10,10 @@
 #include "runner/core/error_context.h"
 #include "runner/core/gc.h"
 #include "runner/core/timing.h"
+#include "runner/draw/draw_state.h"
 #include "runner/draw/text_state.h"
+#include "runner/gfx/gr_device.h"
+#include "runner/gfx/gr_services.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
@@ -26,12 +29,22 @@
 #include "runner/room/room_services.h"
 #include "runner/room/room_table.h"
 #include "runner/script/code.h"
+#include "runner/script/global_variables.h"
+#include "runner/shell/frame.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_options.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/startup_services.h"
+#include "runner/shell/window_routines.h"
+
+int32_t g_CurrentRoomIndex = 0;
+int32_t g_TransitionKind = 0;
 
 namespace {
+
+constexpr int32_t kDefaultCursor = 0;
+constexpr int32_t kHiddenCursor = -1;
 
 std::vector<CInstance*> s_carried;
 // The name of the layer each carried instance stood on; empty for none (or a
@@ -55,6 +68,7 @@ void RunRoomCreationCode(CRoom* room)
     g_CurrentEvent.object = -1;
     g_CurrentEvent.type = EVENT_TYPE_ROOM_CREATION_CODE;
     g_CurrentEvent.subtype = -1;
+    g_CreationCodeRoom = g_CurrentRoomIndex;
     auto* runner = new CInstance(0.0f, 0.0f, 0, ObjectTable_RecordCount(), false);
     GC_AddRoot(runner);
     Code_Execute(runner, runner, room->m_pCreationCode, nullptr, 0);
@@ -317,7 +331,15 @@ void Run_EndGame()
 
 void Game_Prepare()
 {
+    GR_Draw_PrepareForGame();
     if (g_GameHeader.hasGameSpeed) GameClock_SetFPS(&g_GameClock, g_GameHeader.gameSpeed);
+    g_Score = 0;
+    g_Lives = -1;
+    g_TransitionKind = 0;
+    g_FrameCounter = 0;
+    g_CursorSprite = -1;
+    Window_SetCursor(g_GameOptions.showCursor ? kDefaultCursor : kHiddenCursor);
+    RenderStateManager_ResetSamplerFilters(g_GraphicsDevice.interpolate);
 }
 
 bool Room_Prepare() { return true; }

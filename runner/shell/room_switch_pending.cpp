@@ -1,11 +1,9 @@
-// Stands in for captions, particles, layer effects and virtual keys until
-// they are built: rooms start and end without them.
+// Replaced by a later wave's particles and virtual keys and by W2.10's layer
+// effects: until then rooms start and end without particle systems, effect
+// methods or on-screen keys.
 #include "runner/room/room.h"
 #include "runner/shell/room_switch.h"
-#include "runner/shell/startup_services.h"
 
-void Runner_InitCaptionStrings() {}
-void Runner_FreeCaptionStrings() {}
 void Room_ResetEffectParticles() {}
 void Room_StartParticles(CRoom* /*room*/) {}
 void Room_EndParticles(CRoom* /*room*/) {}

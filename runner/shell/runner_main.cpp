@@ -9,6 +9,7 @@
 #include "runner/core/console.h"
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
+#include "runner/core/gc.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/crash_handler.h"
 #include "runner/shell/message_pump.h"
@@ -101,7 +102,12 @@ bool RunCycle()
     if (g_WindowHandle != nullptr) GameWindow_FocusInput(g_WindowHandle);
     Runner_ArmFrameTimer();
 
-    if (!g_RunnerOptions.headless) MainLoop();
+    if (!g_RunnerOptions.headless)
+        MainLoop();
+    else
+        // No frame runs headless: a collection the start-up's game code asked
+        // for runs where the first frame's step would have.
+        Guarded([] { GC_FrameStep(); });
     if (g_RunnerDrive.afterMainLoop != nullptr) g_RunnerDrive.afterMainLoop();
     // A headless game is still running here; it is shut down without ending it.
     if (!g_GameRunning) Guarded([] { Run_EndGame(); });

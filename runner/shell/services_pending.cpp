@@ -1,5 +1,10 @@
-// Stands in for the start-up, per-frame and shut-down entries of subsystems
-// that are not built yet: each does nothing, preparations succeed, audio is
+// Replaced by W2.04's buffers, W2.05's save area, W2.09's grids and text
+// files, W2.10's resource pack, W2.11's highscores, pause events, device mouse,
+// platform stubs and debug overlay, W2.13-15's audio, and a later wave's
+// particles, physics and motion grids, gestures, gamepads and virtual keys,
+// time lines, sequences, video, saved games, sockets, debugger and profiler,
+// skeletons and vertex formats and buffers: until then each start-up,
+// per-frame and shut-down entry does nothing, preparations succeed, audio is
 // not up, no debugger waits and the skeleton kit reports no errors.
 #include "runner/shell/startup_services.h"
 

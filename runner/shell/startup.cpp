@@ -15,7 +15,9 @@
 #include "runner/core/value.h"
 #include "runner/data/ds_entry_points.h"
 #include "runner/gfx/gr_frame.h"
+#include "runner/gfx/gr_present.h"
 #include "runner/instance/event_services.h"
+#include "runner/instance/instance_commands_services.h"
 #include "runner/instance/object_event_lists_internal.h"
 #include "runner/io/checksums.h"
 #include "runner/script/builtin_variables.h"
@@ -38,17 +40,13 @@ bool g_ReleaseModeChecked = true;
 
 namespace {
 
-// The values every run starts from, whatever the previous cycle left.
-void ResetPerRunValues()
+// A caption string made afresh; the value's reference moves into the slot.
+void MakeCaption(RefString** slot, const char* text)
 {
-    g_GameRunning = false;
-    g_DebuggerPaused = false;
-    g_RunnerQuitSeen = false;
-    g_NewRoomCode = -1;
-    g_FrameCounter = 0;
-    g_DrawingEnabled = true;
-    g_TickCount = 0;
-    GlobalVariables_ResetRunValues();
+    RValue value;
+    RValue_InitString(&value, text);
+    if (*slot != nullptr) (*slot)->Release();
+    *slot = value.str;
 }
 
 void PostAudioStatusEvent()
@@ -71,6 +69,32 @@ void PointCrashDumpsAtSaveArea()
 
 }  // namespace
 
+// The values every run starts from, whatever the previous cycle left, and the
+// texts that prefix the score, lives and health in the window caption.
+void Runner_InitCaptionStrings()
+{
+    g_GameRunning = false;
+    g_DebuggerPaused = false;
+    g_RunnerQuitSeen = false;
+    g_NewRoomCode = -1;
+    g_FrameCounter = 0;
+    g_DrawingEnabled = true;
+    g_TickCount = 0;
+    g_TransitionKind = 0;
+    GlobalVariables_ResetRunValues();
+    MakeCaption(&g_CaptionScore, "Score: ");
+    MakeCaption(&g_CaptionLives, "Lives: ");
+    MakeCaption(&g_CaptionHealth, "Health: ");
+}
+
+void Runner_FreeCaptionStrings()
+{
+    for (RefString** caption : {&g_CaptionScore, &g_CaptionLives, &g_CaptionHealth}) {
+        if (*caption != nullptr) (*caption)->Release();
+        *caption = nullptr;
+    }
+}
+
 bool Runner_InitOnce()
 {
     RunnerResources_Init();
@@ -78,6 +102,8 @@ bool Runner_InitOnce()
     Timing_Init();
     CRC32_InitTable();
     MemoryManager::Init();
+    // The present spends the wait for the blank trimming the pools, as the tick does.
+    g_TrimObjectPoolsHook = Runner_TrimObjectPools;
     // The pumping hooks are the message pump's to set, once there is a window.
     g_ErrorShellHooks.clearInput = IO_Clear;
 
@@ -86,7 +112,6 @@ bool Runner_InitOnce()
     Shell_ResetWindowViews();
     Particles_Startup();
     Runner_InitCaptionStrings();
-    ResetPerRunValues();
     // The instance rows first: their ids are the ones compiled code uses.
     BuiltinVar_RegisterInstanceVariables();
     BuiltinVar_RegisterGlobalVariables();

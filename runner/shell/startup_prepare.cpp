@@ -4,7 +4,6 @@
 #include "runner/core/error_dialog.h"
 #include "runner/core/error_settings.h"
 #include "runner/core/memory_manager.h"
-#include "runner/draw/draw_state.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_event_lists.h"
@@ -45,7 +44,6 @@ bool PrepareGame()
     if (!g_RunnerOptions.audioDisabled) Audio_Init();
     g_OutputConsole->Output("Game_Prepare()\n");
     Game_Prepare();
-    GR_Draw_PrepareForGame();
 
     g_OutputConsole->Output("Script_Prepare() \n");
     if (!Script_Prepare()) {

@@ -1,7 +1,6 @@
-// What the runner shell's start-up, tick, frame and shut-down call in
-// subsystems that are not built yet. Each entry point has a stand-in in a
-// *_pending.cpp file of this folder that does nothing (or answers as a
-// system without that subsystem would) until its owner lands.
+// What the runner shell's start-up, tick, frame and shut-down call in other
+// subsystems. Those that are not built yet have stand-ins in the *_pending.cpp
+// files of this folder, each naming the work that replaces it.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +24,10 @@ void Shell_ShowSplash();
 // Clears the application-surface flags and every view region.
 void Shell_ResetWindowViews();
 
-// --- rooms and the game's flow (room_switch_pending.cpp) --------------------------
+// --- rooms and the game's flow ----------------------------------------------------
 
-// The per-run values rooms and captions start each cycle from.
+// The per-run values rooms and captions start each cycle from, and the
+// "Score: ", "Lives: " and "Health: " caption strings.
 void Runner_InitCaptionStrings();
 void Runner_FreeCaptionStrings();
 // Game speed, counters and drawing defaults for a new game.
@@ -47,7 +47,7 @@ void Room_ScrollBackgrounds(CRoom* room);
 // Registers the camera and view built-ins with the camera manager.
 void CameraManager_RegisterBuiltins();
 
-// --- other subsystems' start-up, per-frame and shut-down entries (services_pending.cpp)
+// --- other subsystems' start-up, per-frame and shut-down entries ----------------
 
 void RunnerResources_Init();
 void GR_Draw_InitCircleTable();
@@ -130,13 +130,7 @@ void Buffer_FreeAll();
 void DS_SetGridAccessors(bool checked);
 void Vertex_SetCheckedWriters(bool checked);
 
-// --- the collector's object pools (object_pools_pending.cpp) ----------------------
-
-constexpr int32_t OBJECT_POOL_COUNT = 30;
-// Deletes the first object of that kind's pool; false when the pool is empty.
-bool ObjectPool_DeleteHead(int32_t kind);
-
-// --- the main lock (buffer_lock_pending.cpp) --------------------------------------
+// --- the main lock ----------------------------------------------------------------
 
 class Mutex;
 // "g_pBufferMutex": held while a frame runs; the buffer built-ins create it.

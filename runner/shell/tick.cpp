@@ -6,12 +6,14 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/mutex.h"
 #include "runner/core/nursery.h"
+#include "runner/core/object_base.h"
 #include "runner/core/timing.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/instance/step_phases_services.h"
+#include "runner/script/global_variables_services.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/shell/run_flags.h"
@@ -34,6 +36,8 @@ int64_t s_tickTime = 0;
 int64_t s_frameStart = 0;
 int64_t s_secondStart = 0;
 int32_t s_framesThisSecond = 0;
+// The last frame's work, from its start to the end of its present.
+int64_t s_lastFrameWork = 0;
 
 // The root time sources that count the runner's own time.
 constexpr int32_t kOwnTimeRoots[] = {0, 1};
@@ -58,10 +62,12 @@ bool RunFrameLocked()
         return true;
     }
     GR_D3D_TickDisplayReset();
+    const int64_t workStart = s_clock.now();
     GR_D3D_StartFrame();
     Run_Frame();
     VirtualKeys_Draw();
     GR_D3D_EndFrame(g_NewRoomCode < 0 && g_DrawingEnabled);
+    s_lastFrameWork = s_clock.now() - workStart;
     if (Run_CheckNewRoom()) return false;
     Profiler_EndFrame();
     Debug_TickLink();
@@ -71,6 +77,9 @@ bool RunFrameLocked()
 }  // namespace
 
 int64_t Tick_Now() { return s_clock.now(); }
+
+// In single precision: a frame that took no measurable time reads infinity.
+float FrameTiming_GetRealFPS() { return 1000000.0f / static_cast<float>(s_lastFrameWork); }
 
 void Tick_SetClock(const TickClock* clock) { s_clock = clock != nullptr ? *clock : kRealClock; }
 
@@ -106,14 +115,12 @@ PacingDecision Tick_DecidePacing(const PacingInput& input)
     return decision;
 }
 
-int64_t Runner_TrimObjectPools(int64_t budget) { return Tick_TrimPools(budget, ObjectPool_DeleteHead); }
-
-int64_t Tick_TrimPools(int64_t budget, bool (*deleteHead)(int32_t kind))
+int64_t Runner_TrimObjectPools(int64_t budget)
 {
     const int64_t start = s_clock.now();
-    for (int32_t kind = 0; kind < OBJECT_POOL_COUNT; ++kind) {
+    for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
         int32_t deleted = 0;
-        while (deleteHead(kind)) {
+        while (OVObjectBase_DeletePoolHead(kind)) {
             if (++deleted % 8 != 0) continue;
             if (s_clock.now() - start > budget) return 0;
         }

@@ -51,13 +51,11 @@ struct PacingDecision {
 // n blanks per frame and no runner wait.
 PacingDecision Tick_DecidePacing(const PacingInput& input);
 
-// Deletes pooled objects, walking the pools in order, until the budget is
-// spent; the clock is read after every 8th deletion of a pool. Returns the
-// microseconds left of the budget.
+// Deletes objects from the heads of the collector's per-kind reuse pools,
+// walking the pools in order, until the budget is spent; the clock is read
+// after every 8th deletion of a pool. Returns the microseconds left of the
+// budget.
 int64_t Runner_TrimObjectPools(int64_t budget);
-// The same over any pools: deleteHead deletes the first object of a kind's
-// pool and answers false when that pool is empty.
-int64_t Tick_TrimPools(int64_t budget, bool (*deleteHead)(int32_t kind));
 
 // One tick; returns the frame rate to arm the frame timer with (60 when no
 // frame ran).

@@ -116,20 +116,22 @@ TEST_F(ArrayBuiltins, CopyTakesTheSourceRangeAndGrowsTheDestination)
     }
 }
 
-TEST_F(ArrayBuiltins, CopyWithinOneArrayWritesFromTheEndOfTheRangeBack)
+TEST_F(ArrayBuiltins, CopyWithinOneArrayReadsTheWholeRangeBeforeWriting)
 {
-    Value down = A({R(0), R(1), R(2), R(3)});
-    Call("array_copy", down, R(0), down, R(1), R(3));
-    EXPECT_EQ(Text(down), "[3,3,3,3]");
-
-    Value up = A({R(0), R(1), R(2), R(3)});
-    Call("array_copy", up, R(1), up, R(0), R(3));
-    EXPECT_EQ(Text(up), "[0,0,1,2]");
-
-    // Growing the array it copies from itself.
-    Value grown = A({R(1), R(2)});
-    Call("array_copy", grown, R(3), grown, R(0), R(2));
-    EXPECT_EQ(Text(grown), "[1,2,0,1,2]");
+    const struct {
+        double destIndex, sourceIndex, length;
+        const char* after;
+    } cases[] = {
+        {0, 1, 3, "[1,2,3,3]"},   // down by one
+        {1, 0, 3, "[0,0,1,2]"},   // up by one
+        {0, 3, -4, "[3,2,1,0]"},  // reversed in place
+        {3, 0, 4, "[0,1,2,0,1,2,3]"},  // growing the array it copies from
+    };
+    for (const auto& c : cases) {
+        Value a = A({R(0), R(1), R(2), R(3)});
+        Call("array_copy", a, R(c.destIndex), a, R(c.sourceIndex), R(c.length));
+        EXPECT_EQ(Text(a), c.after) << c.destIndex << " " << c.sourceIndex << " " << c.length;
+    }
 }
 
 TEST_F(ArrayBuiltins, CopyRefusesWrongArguments)

@@ -27,9 +27,11 @@
 #include "runner/core/type_builtins.h"
 #include "runner/core/weak_ref.h"
 #include "runner/data/math_functions.h"
+#include "runner/draw/background.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/room/room.h"
+#include "runner/room/room_table.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/code.h"
 #include "runner/script/compiled_code.h"
@@ -725,6 +727,8 @@ TEST_F(TypeBuiltins, ReferencesAreValidWhenWhatTheyNameExists)
     CInstance* instance = Create(OBJ_THING);
     const auto lastId = static_cast<int32_t>(g_LastInstanceId);
     const int32_t sprite = Sprite_Add(new CSprite());
+    const int32_t room = Room_Add();
+    const int32_t background = Background_Add(new CBackground(), "bg_test");
     struct Case {
         uint32_t typeCode;
         int32_t index;
@@ -736,7 +740,13 @@ TEST_F(TypeBuiltins, ReferencesAreValidWhenWhatTheyNameExists)
         {REFTYPE_SPRITE, sprite + 1, false},
         {REFTYPE_SCRIPT, SCRIPT_THING, true},
         {REFTYPE_SCRIPT, SCRIPT_COUNT, false},
-        {REFTYPE_ROOM, 0, false},  // no room table yet
+        {REFTYPE_ROOM, room, true},
+        {REFTYPE_ROOM, room + 1, false},
+        {REFTYPE_BACKGROUND, background, true},
+        {REFTYPE_BACKGROUND, background + 1, false},
+        {REFTYPE_FONT, 0, false},
+        {REFTYPE_SURFACE, 0, false},  // no surface made
+        {REFTYPE_SOUND, 0, false},
         {REFTYPE_INSTANCE, instance->i_id, true},
         {REFTYPE_INSTANCE, lastId, true},
         {REFTYPE_INSTANCE, lastId + 1, false},
@@ -751,6 +761,8 @@ TEST_F(TypeBuiltins, ReferencesAreValidWhenWhatTheyNameExists)
     for (const Case& c : cases)
         EXPECT_EQ(Ref_IsValid(c.typeCode, c.index), c.valid) << std::hex << c.typeCode << std::dec << " " << c.index;
     Sprite_FreeAll();
+    Room_FreeAll();
+    Background_Clear();
 
     const std::string instanceText = "ref instance " + std::to_string(instance->i_id);
     struct Parse {

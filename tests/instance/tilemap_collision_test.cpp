@@ -160,4 +160,106 @@ TEST_F(TilemapCollision, AnInstanceMeetsTheTilesAtItsTrialPosition)
     }
 }
 
+// A precise tileset: a 32 x 16 sprite holding two tile images side by side,
+// whose second image is opaque in its left half (x 16-23) and transparent in
+// its right half. A 3 x 1 map at (0, 200) on a layer of its own draws that
+// image in cell 0, nothing in cell 1 and the image mirrored in cell 2.
+class PreciseTilemapCollision : public TilemapCollision {
+protected:
+    void SetUp() override
+    {
+        TilemapCollision::SetUp();
+        for (int row = 0; row < 16; ++row) m_maskBits[row * 4 + 2] = 0xFF;
+        auto* sprite = new CSprite();
+        sprite->width = 32;
+        sprite->height = 16;
+        sprite->bboxRight = 31.0f;
+        sprite->bboxBottom = 15.0f;
+        sprite->frameCount = 1;
+        sprite->collisionKind = SPRITE_COLLISION_PRECISE;
+        sprite->fileMaskData = m_maskBits;
+        sprite->fileMaskCount = 1;
+        const int32_t spriteIndex = Sprite_Add(sprite);
+
+        auto* tileset = new CBackground();
+        tileset->tileWidth = tileset->tileHeight = 16;
+        tileset->tileColumns = 2;
+        tileset->framesPerTile = 1;
+        tileset->tileCount = 2;
+        tileset->collisionSprite = spriteIndex;
+        tileset->tileFrames = m_preciseFrames;
+        const int32_t tilesetIndex = Background_Add(tileset, "ts_precise");
+
+        CLayer* layer = Room_CreateLayer(m_room.get(), 10, "Precise");
+        auto* map = static_cast<CLayerTilemapElement*>(LayerPool_TakeElement(LAYER_ELEMENT_TILEMAP));
+        map->tileset_index = tilesetIndex;
+        map->x = 0.0f;
+        map->y = 200.0f;
+        map->width = 3;
+        map->height = 1;
+        map->data_mask = 0x7FFFFFFF;
+        map->tiles = new uint32_t[3]{1, 0, 0x10000001};
+        m_preciseMap = Room_AddLayerElement(m_room.get(), layer, map, true);
+    }
+
+    qwl::Value PreciseMap() const
+    {
+        RValue value;
+        RValue_InitRefTyped(&value, REFTYPE_BACKGROUND, m_preciseMap);
+        value.flags = 0;
+        return qwl::Value(value);
+    }
+
+    uint8_t m_maskBits[4 * 16] = {};
+    int32_t m_preciseFrames[2] = {0, 1};
+    int32_t m_preciseMap = -1;
+};
+
+TEST_F(PreciseTilemapCollision, ATileHitsOnItsOpaquePixelsAndMissesOnItsTransparentOnes)
+{
+    struct Row {
+        const char* what;
+        const char* name;
+        std::vector<double> shape;
+        std::vector<double> after;  // precise, not-me
+        bool hit;
+    } rows[] = {
+        {"point on the opaque half", "collision_point", {3, 205}, {0, 0}, true},
+        {"point on the transparent half", "collision_point", {12, 205}, {0, 0}, false},
+        {"point on the mirrored tile's opaque half", "collision_point", {44, 205}, {0, 0}, true},
+        {"point on the mirrored tile's transparent half", "collision_point", {35, 205}, {0, 0}, false},
+        {"precise rectangle over the transparent half", "collision_rectangle", {10, 202, 14, 206}, {1, 0}, false},
+        {"the same rectangle by cells", "collision_rectangle", {10, 202, 14, 206}, {0, 0}, true},
+        {"precise rectangle reaching the opaque half", "collision_rectangle", {6, 202, 10, 206}, {1, 0}, true},
+        {"precise circle in the transparent half", "collision_circle", {12, 208, 2}, {1, 0}, false},
+        {"precise circle in the opaque half", "collision_circle", {4, 208, 2}, {1, 0}, true},
+        {"precise line down the transparent half", "collision_line", {12, 200, 12, 215}, {1, 0}, false},
+        {"precise line down the opaque half", "collision_line", {4, 200, 4, 215}, {1, 0}, true},
+        {"precise line across both halves", "collision_line", {0, 210, 15, 212}, {1, 0}, true},
+    };
+    for (const Row& row : rows) {
+        std::vector<test_support::BuiltinArg> args(row.shape.begin(), row.shape.end());
+        args.emplace_back(PreciseMap());
+        args.insert(args.end(), row.after.begin(), row.after.end());
+        EXPECT_EQ(Answer(test_support::CallBuiltin(row.name, nullptr, args)), row.hit ? m_preciseMap : kNoOne)
+            << row.what;
+    }
+}
+
+TEST_F(PreciseTilemapCollision, AnInstanceMeetsOnlyTheOpaquePixels)
+{
+    CInstance* box = Command_CreateInstanceDepth(0, 0, 0, 0, nullptr, nullptr);
+    ASSERT_NE(box, nullptr);
+    // The 16-pixel box over the first cell's transparent half and the empty
+    // cell meets nothing; reaching an opaque half, of either tile, it meets the map.
+    struct Row {
+        double x, y;
+        bool meets;
+    } rows[] = {{8, 200, false}, {0, 200, true}, {-12, 200, true}, {24, 200, false}, {40, 200, true}};
+    for (const Row& row : rows)
+        EXPECT_EQ(Answer(test_support::CallBuiltin("place_meeting", box, {row.x, row.y, PreciseMap()})),
+                  row.meets ? 1.0 : 0.0)
+            << row.x << "," << row.y;
+}
+
 }  // namespace tilemap_collision_test

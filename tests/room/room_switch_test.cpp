@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "runner/core/conversions.h"
+#include "runner/core/error.h"
+#include "runner/core/error_context.h"
 #include "runner/core/error_settings.h"
 #include "runner/core/memory_manager.h"
 #include "runner/instance/event_types.h"
@@ -15,6 +18,10 @@
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
 #include "runner/script/builtin_table.h"
+#include "runner/script/builtin_variables.h"
+#include "runner/script/compiled_code.h"
+#include "runner/script/global_variables.h"
+#include "runner/script/instance_variables.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data.h"
@@ -27,7 +34,7 @@
 namespace {
 
 enum SwitchObject : int32_t { OBJ_A, OBJ_PERSISTENT, OBJ_KILLER, SWITCH_OBJECT_COUNT };
-enum SwitchRoom : int32_t { RM_START, RM_KEEP, RM_EMPTY, RM_KILLER };
+enum SwitchRoom : int32_t { RM_START, RM_KEEP, RM_EMPTY, RM_KILLER, RM_FAILING };
 
 std::vector<std::string> g_switchLog;
 int32_t g_gotoOnCreate = -1;  // a room the next Create asks for
@@ -54,6 +61,9 @@ void SwitchKill(CInstance* self, CInstance* other)
     Instance_Destroy(self, other, 100021, true, false);
 }
 
+// rm_failing's creation code: an error.
+void SwitchFail(CInstance*, CInstance*) { Error_Show("the room code failed"); }
+
 OVCVarRow g_switchIdRow{"", -1};
 OVCVarRow* g_switchNoRows[] = {nullptr};
 OVCScriptRow g_switchScripts[] = {
@@ -68,6 +78,7 @@ OVCScriptRow g_switchScripts[] = {
     {"qwl_code", reinterpret_cast<void*>(SwitchRecord<8>), &g_switchIdRow},
     {"qwl_roomcode", reinterpret_cast<void*>(SwitchRecord<9>), &g_switchIdRow},
     {"qwl_kill", reinterpret_cast<void*>(SwitchKill), &g_switchIdRow},
+    {"qwl_fail", reinterpret_cast<void*>(SwitchFail), &g_switchIdRow},
 };
 
 void SwitchLink(OVCLinkRecord* record)
@@ -111,11 +122,13 @@ gamedata::GameDescription SwitchGame()
 
     gamedata::RoomDescription start;
     start.name = "rm_start";
+    start.caption = "The start";
     start.creationCode = 9;
     start.instances = {Placed(OBJ_A, 100001, 8, 7), Placed(OBJ_A, 100002), Placed(-1, 100003),
                        Placed(OBJ_PERSISTENT, 100004)};
     gamedata::RoomDescription keep;
     keep.name = "rm_keep";
+    keep.caption = "The keep";
     keep.persistent = true;
     keep.creationCode = 9;
     keep.instances = {Placed(OBJ_A, 100010)};
@@ -125,7 +138,10 @@ gamedata::GameDescription SwitchGame()
     killing.name = "rm_killer";
     killing.creationCode = 9;
     killing.instances = {Placed(OBJ_KILLER, 100020), Placed(OBJ_A, 100021, 8, 7)};
-    game.rooms = {start, keep, empty, killing};
+    gamedata::RoomDescription failing;
+    failing.name = "rm_failing";
+    failing.creationCode = 11;
+    game.rooms = {start, keep, empty, killing, failing};
     game.header.roomOrder = {RM_START, RM_KEEP, RM_EMPTY, RM_KILLER};
     game.header.lastInstanceId = 100100;
     return game;
@@ -299,6 +315,58 @@ TEST_F(RoomSwitching, PendingRoomCodes)
     EXPECT_EQ(g_RunRoom, nullptr);
     EXPECT_FALSE(g_GameRunning);
     EXPECT_TRUE(Log().empty());
+}
+
+// The caption and the legacy background rows are the current room's own:
+// each room shows its caption from the data file, a write stays with its room.
+TEST_F(RoomSwitching, EachRoomShowsItsOwnCaptionAndBackgrounds)
+{
+    BuiltinVar_Clear();
+    BuiltinVar_RegisterInstanceVariables();
+    BuiltinVar_RegisterGlobalVariables();
+    auto get = [](const char* name) {
+        qwl::Value out;
+        BuiltinVar_Get(nullptr, BuiltinVar_Find(name), ARRAY_INDEX_NO_INDEX, out.get());
+        return out;
+    };
+    auto set = [](const char* name, qwl::Value value) {
+        BuiltinVar_Set(nullptr, BuiltinVar_Find(name), ARRAY_INDEX_NO_INDEX, value.get());
+    };
+    auto caption = [&get] { return std::string(RValue_GetStringOrEmpty(get("room_caption").get())); };
+
+    Run_StartGame();
+    EXPECT_EQ(caption(), "The start");
+    set("background_x", qwl::Value(12.0));
+    Run_SwitchRoom(RM_KEEP);
+    EXPECT_EQ(caption(), "The keep");
+    EXPECT_EQ(RValue_ToReal(get("background_x").get()), 0.0);
+    set("room_caption", qwl::Value("Kept"));
+    set("background_x", qwl::Value(7.0));
+    Run_SwitchRoom(RM_EMPTY);
+    EXPECT_EQ(caption(), "");
+    // The persistent room keeps what was written to it; a room that is not
+    // persistent starts again from its asset.
+    Run_SwitchRoom(RM_KEEP);
+    EXPECT_EQ(caption(), "Kept");
+    EXPECT_EQ(RValue_ToReal(get("background_x").get()), 7.0);
+    Run_SwitchRoom(RM_START);
+    EXPECT_EQ(caption(), "The start");
+    EXPECT_EQ(RValue_ToReal(get("background_x").get()), 0.0);
+    BuiltinVar_Clear();
+}
+
+TEST_F(RoomSwitching, AnErrorInARoomsCreationCodeNamesTheRoom)
+{
+    Run_StartGame();
+    // Reported, not thrown: the report is the last error's text.
+    const bool throwing = g_ErrorsThrow;
+    g_ErrorsThrow = false;
+    g_ErrorAbortRequested = false;
+    Run_SwitchRoom(RM_FAILING);
+    g_ErrorsThrow = throwing;
+    const std::string report = g_LastErrorText != nullptr ? g_LastErrorText->Text() : "";
+    EXPECT_EQ(report.rfind("FATAL ERROR in Room Creation Code for room rm_failing\n", 0), 0u) << report;
+    g_ErrorOccurred = false;
 }
 
 }  // namespace

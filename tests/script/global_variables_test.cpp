@@ -9,6 +9,7 @@
 #include "runner/core/error_settings.h"
 #include "runner/core/timing.h"
 #include "runner/core/value.h"
+#include "runner/gfx/gr_view.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/compiled_code.h"
@@ -141,6 +142,11 @@ TEST_F(GlobalVariables, RoomRowsWorkWithoutARoomAndTheSpeedTestRoundsTheNumber)
     EXPECT_TRUE(Set("room_speed", qwl::Value(0.6)));
     EXPECT_DOUBLE_EQ(Real(Get("room_speed")), 0.6);
     Set("room_speed", qwl::Value(60.0));
+
+    // A view's area written, room or not, marks the graphics layer's view changed.
+    g_View.frustumStale = false;
+    EXPECT_TRUE(Set("view_xview", qwl::Value(5.0)));
+    EXPECT_TRUE(g_View.frustumStale);
 
     // Writes to the transition kind are logged and leave it 0.
     EXPECT_TRUE(Set("transition_kind", qwl::Value(3.0)));

@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "runner/core/error.h"
+#include "runner/core/error_exception.h"
 #include "runner/core/value.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
+#include "runner/script/link_record.h"
 #include "runner/shell/init_functions.h"
 
 namespace {
@@ -61,6 +64,39 @@ TEST_F(FunctionLists, GroupsRegisterInTheirOrderAndLeaveOpenRowsOut)
     EXPECT_EQ(DeclaredCount("script_exists"), 1);
     EXPECT_EQ(DeclaredCount("instance_position_list"), 4);
     EXPECT_EQ(DeclaredCount("collision_rectangle_list"), 9);
+}
+
+// Game code calls an open row through its link row, which found no
+// built-in: the call reports that the function is not built and answers
+// undefined, whatever the result held.
+TEST_F(FunctionLists, AnUnbuiltBuiltinReportsThatItIsNotBuiltAndAnswersUndefined)
+{
+    for (const char* open : {"game_save", "game_load", "game_save_buffer", "game_load_buffer", "game_change",
+                             "ds_map_write", "ds_map_read", "ds_list_write", "ds_list_read", "ds_map_secure_save",
+                             "ds_map_secure_load", "ds_map_secure_load_buffer", "ds_map_secure_save_buffer"}) {
+        OVCVarRow row{open, -1};
+        EXPECT_FALSE(Builtin_Find(open, &row.id)) << open;
+        EXPECT_TRUE(Builtin_IsOpen(open)) << open;
+        RValue argument;
+        RValue_InitString(&argument, "save.dat");
+        RValue* arguments[] = {&argument};
+        RValue result;
+        RValue_InitReal(&result, 1.0);
+        g_ErrorsThrow = true;
+        std::string message;
+        try {
+            Builtin_CallRow(nullptr, nullptr, &result, 1, &row, arguments);
+        } catch (OVQWLException& exception) {
+            message = OVQWLException_GetMessage(exception);
+            RValue_Release(&exception.value);
+        }
+        g_ErrorsThrow = false;
+        EXPECT_EQ(message, std::string(open) + " is not built yet");
+        EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED) << open;
+        RValue_Release(&argument);
+    }
+    // A name no list knows is still missing, not open.
+    EXPECT_FALSE(Builtin_IsOpen("no_such_function"));
 }
 
 TEST_F(FunctionLists, PlatformRowsOfOtherPlatformsAnswerTheirFixedValue)

@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "runner/core/gc.h"
 #include "runner/core/stack_trace.h"
+#include "runner/core/struct_building.h"
+#include "runner/core/weak_ref.h"
+#include "runner/instance/plain_struct.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_code.h"
 #include "runner/shell/command_line.h"
@@ -223,6 +227,80 @@ TEST(RunnerMain, ACrashInHeadlessModePrintsTheScriptStackAndExitsOne)
     for (const auto& entry : std::filesystem::directory_iterator(folder + "/dumps"))
         dumps += entry.path().extension() == ".dmp" ? 1 : 0;
     EXPECT_EQ(dumps, 1);
+}
+
+// A game whose first room's creation code makes two structs that hold only
+// each other and asks for a collection; a rooted weak reference watches one.
+CWeakRef* s_cycleWatch = nullptr;
+
+void F_TestMakeCycle(RValue&, CInstance*, CInstance*, int32_t, RValue*)
+{
+    RValue first;
+    RValue second;
+    for (RValue* made : {&first, &second}) {
+        RValue_InitUndefined(made);
+        RValue_SetNewStruct(made);
+        Struct_InitObject(made);
+    }
+    OVObjectBase_SetMemberObject(first.obj, "next", second.obj, 0);
+    OVObjectBase_SetMemberObject(second.obj, "next", first.obj, 0);
+    s_cycleWatch = new CWeakRef();
+    CWeakRef_SetTarget(s_cycleWatch, first.obj);
+    OVObjectBase_AddWeakRef(first.obj, s_cycleWatch);
+    GC_AddRoot(s_cycleWatch);
+    RValue_Release(&first);
+    RValue_Release(&second);
+}
+
+void ReportCycle()
+{
+    std::printf("cycle %s\n", s_cycleWatch != nullptr && s_cycleWatch->m_pTarget == nullptr ? "freed" : "kept");
+}
+
+void PrepareCycleRun()
+{
+    Builtin_Register("test_make_cycle", F_TestMakeCycle, 0);
+    g_RunnerDrive.afterMainLoop = ReportCycle;
+}
+
+OVCVarRow s_makeCycleRef{"test_make_cycle", -1};
+OVCVarRow s_gcCollectRef{"gc_collect", -1};
+OVCVarRow* s_cycleRefs[] = {&s_makeCycleRef, &s_gcCollectRef, nullptr};
+
+void RoomCodeMakingACycle(CInstance* self, CInstance* other)
+{
+    qwl::Value ignored;
+    qwl::CallBuiltin(self, other, ignored.get(), s_makeCycleRef);
+    qwl::CallBuiltin(self, other, ignored.get(), s_gcCollectRef);
+}
+
+OVCVarRow s_cycleCodeId{"", -1};
+OVCScriptRow s_cycleScripts[] = {{"qwl_RoomCode", reinterpret_cast<void*>(RoomCodeMakingACycle), &s_cycleCodeId}};
+
+void LinkCycleGame(OVCLinkRecord* record)
+{
+    record->scriptCount = 1;
+    record->varNames = s_noVariables;
+    record->builtinRefs = s_cycleRefs;
+    record->scripts = s_cycleScripts;
+    record->stackTraceHead = &g_StackTraceHead;
+}
+
+TEST(RunnerMain, AHeadlessRunStillCollectsWhatGcCollectAskedFor)
+{
+    const std::string folder = MakeFolder("collect");
+    gamedata::GameDescription game = PlainGame("Collecting");
+    game.codeEntries = {"qwl_RoomCode"};
+    gamedata::RoomDescription room;
+    room.name = "rm_only";
+    room.creationCode = 0;
+    game.rooms = {room};
+    game.header.roomOrder = {0};
+    WriteFile(folder + "/collect.win", gamedata::WriteGameData(game));
+
+    const ChildRun run = RunRunner(folder, "prog -headless -game collect.win", LinkCycleGame, PrepareCycleRun);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("cycle freed\n"), std::string::npos) << run.output;
 }
 
 TEST(RunnerAtFiles, NamesWithAtSignsMoveIntoFolders)

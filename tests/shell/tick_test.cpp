@@ -2,9 +2,15 @@
 
 #include <vector>
 
+#include "runner/core/object_base.h"
 #include "runner/core/timing.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/room/room.h"
+#include "runner/script/builtin_variables.h"
+#include "runner/script/global_variables.h"
+#include "runner/script/instance_variables.h"
+#include "runner/script/variable_names.h"
+#include "runner/shell/frame.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/tick.h"
 
@@ -146,6 +152,27 @@ TEST_F(TickLoop, WaitsTheRestOfThePeriodAndCountsFrames)
     EXPECT_EQ(g_RealFrameRate, 60);
 }
 
+// A frame whose work takes 2 ms of the fake clock.
+void TwoMillisecondFrame(uint8_t*) { FakeClock::time += 2000; }
+
+TEST_F(TickLoop, FpsRealIsTheRateTheLastFramesWorkWouldAllow)
+{
+    BuiltinVar_Clear();
+    BuiltinVar_RegisterInstanceVariables();
+    BuiltinVar_RegisterGlobalVariables();
+    auto fpsReal = [] {
+        RValue out;
+        RValue_InitUndefined(&out);
+        BuiltinVar_Get(nullptr, BuiltinVar_Find("fps_real"), ARRAY_INDEX_NO_INDEX, &out);
+        return out.real;
+    };
+    Run_SetFrameOverride(TwoMillisecondFrame);
+    Runner_Tick();
+    EXPECT_EQ(fpsReal(), 500.0);
+    Run_SetFrameOverride(nullptr);
+    BuiltinVar_Clear();
+}
+
 TEST_F(TickLoop, NoFrameRunsOnceTheGameHasEnded)
 {
     g_NewRoomCode = -100;
@@ -161,33 +188,44 @@ TEST_F(TickLoop, NoFrameRunsOnceTheGameHasEnded)
     EXPECT_EQ(FakeClock::waits.back(), 33333);
 }
 
-// Pools of fake objects; deleting one costs 10 µs of the fake clock.
-std::vector<int32_t> s_pools;
-int32_t s_deleted = 0;
-bool DeleteFakeHead(int32_t kind)
+// Freed structs and accessors as the collector leaves them: in their kinds' reuse pools.
+void FillPool(int32_t kind, int32_t count)
 {
-    if (kind >= static_cast<int32_t>(s_pools.size()) || s_pools[kind] == 0) return false;
-    --s_pools[kind];
-    ++s_deleted;
-    FakeClock::time += 10;
-    return true;
+    std::vector<OVObjectBase*> made;
+    for (int32_t i = 0; i < count; ++i) made.push_back(OVObjectBase_Alloc(0, VALUE_UNDEFINED, kind, false));
+    for (OVObjectBase* object : made) OVObjectBase_Free(object, false);
 }
 
-TEST_F(TickLoop, SpareTimeDeletesPooledObjectsWithinTheBudget)
+// A clock that moves on by 100 µs at every reading.
+struct SteppingClock {
+    static int64_t time;
+    static int64_t Now() { return time += 100; }
+    static void Wait(int64_t) {}
+};
+int64_t SteppingClock::time = 0;
+
+TEST_F(TickLoop, SpareTimeDeletesThePooledObjectsWithinTheBudget)
 {
-    // Enough time: every pool is emptied and the rest of the budget is left.
-    s_pools = {5, 0, 12};
-    s_deleted = 0;
-    EXPECT_EQ(Tick_TrimPools(1000, DeleteFakeHead), 1000 - 170);
-    EXPECT_EQ(s_deleted, 17);
+    static const TickClock stepping{SteppingClock::Now, SteppingClock::Wait};
+    Tick_SetClock(&stepping);
+    OVObjectBase_DrainPools();
+
+    // Enough time: every pool is emptied; the clock was read at the start,
+    // after the 8th deletion of the second pool and at the end.
+    FillPool(OBJECT_KIND_STRUCT, 5);
+    FillPool(OBJECT_KIND_ACCESSOR, 12);
+    EXPECT_EQ(Runner_TrimObjectPools(100000), 100000 - 200);
+    EXPECT_EQ(OVObjectBase_PooledCount(OBJECT_KIND_STRUCT), 0);
+    EXPECT_EQ(OVObjectBase_PooledCount(OBJECT_KIND_ACCESSOR), 0);
 
     // The clock is read after every 8th deletion of a pool, so a pool stops
     // only at such a count once the budget is spent; later pools wait.
-    s_pools = {100, 100};
-    s_deleted = 0;
-    EXPECT_EQ(Tick_TrimPools(150, DeleteFakeHead), 0);
-    EXPECT_EQ(s_deleted, 16);
-    EXPECT_EQ(s_pools, (std::vector<int32_t>{84, 100}));
+    FillPool(OBJECT_KIND_STRUCT, 100);
+    FillPool(OBJECT_KIND_ACCESSOR, 100);
+    EXPECT_EQ(Runner_TrimObjectPools(150), 0);
+    EXPECT_EQ(OVObjectBase_PooledCount(OBJECT_KIND_STRUCT), 84);
+    EXPECT_EQ(OVObjectBase_PooledCount(OBJECT_KIND_ACCESSOR), 100);
+    OVObjectBase_DrainPools();
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// The application_surface variable on the OpenGL device: it names the
+// surface room drawing draws into, and the surface built-ins take it; and
+// handle_parse of surface references.
+#include <string>
+
+#include "runner/core/conversions.h"
+#include "runner/gfx/surfaces.h"
+#include "runner/room/room_draw.h"
+#include "runner/script/builtin_table.h"
+#include "runner/script/builtin_variables.h"
+#include "runner/script/compiled_code.h"
+#include "runner/script/global_variables.h"
+#include "runner/script/instance_variables.h"
+#include "runner/shell/init_functions.h"
+#include "tests/gfx/batcher_test_support.h"
+#include "tests/support/writer_game.h"
+
+namespace application_surface_variable_test {
+
+using test_support::CallBuiltin;
+
+class ApplicationSurfaceVariable : public BatcherTest {
+protected:
+    void SetUp() override
+    {
+        BatcherTest::SetUp();
+        Builtin_FreeTable();
+        InitQWLFunctions();
+        BuiltinVar_Clear();
+        BuiltinVar_RegisterInstanceVariables();
+        BuiltinVar_RegisterGlobalVariables();
+    }
+    void TearDown() override
+    {
+        GR_Surface_FreeAll();
+        BuiltinVar_Clear();
+        Builtin_FreeTable();
+        BatcherTest::TearDown();
+    }
+
+    static qwl::Value ApplicationSurface()
+    {
+        qwl::Value out;
+        BuiltinVar_Get(nullptr, BuiltinVar_Find("application_surface"), ARRAY_INDEX_NO_INDEX, out.get());
+        return out;
+    }
+};
+
+TEST_F(ApplicationSurfaceVariable, NamesTheSurfaceRoomDrawingMakesAndTheBuiltinsMeasureIt)
+{
+    const int32_t made = GR_Surface_EnsureApplicationSurface(320, 200);
+    ASSERT_GE(made, 0);
+    const qwl::Value surface = ApplicationSurface();
+    ASSERT_EQ(RValue_Kind(surface.get()), VALUE_REF);
+    EXPECT_EQ(RValue_RefType(surface.get()), REFTYPE_SURFACE);
+    EXPECT_EQ(RValue_RefIndex(surface.get()), made);
+    EXPECT_EQ(RValue_ToReal(CallBuiltin("surface_get_width", nullptr, {surface}).get()), 320.0);
+    EXPECT_EQ(RValue_ToReal(CallBuiltin("surface_get_height", nullptr, {surface}).get()), 200.0);
+    EXPECT_EQ(RValue_ToReal(CallBuiltin("surface_exists", nullptr, {surface}).get()), 1.0);
+}
+
+// handle_parse gives a surface reference back while that surface exists.
+TEST_F(ApplicationSurfaceVariable, HandleParseTakesBackAReferenceToALiveSurface)
+{
+    const qwl::Value made = CallBuiltin("surface_create", nullptr, {16, 8});
+    ASSERT_EQ(RValue_Kind(made.get()), VALUE_REF);
+    const int32_t id = RValue_RefIndex(made.get());
+    const std::string reference = "ref surface " + std::to_string(id);
+    const qwl::Value text(reference.c_str());
+    const qwl::Value parsed = CallBuiltin("handle_parse", nullptr, {text});
+    ASSERT_EQ(RValue_Kind(parsed.get()), VALUE_REF);
+    EXPECT_EQ(RValue_RefType(parsed.get()), REFTYPE_SURFACE);
+    EXPECT_EQ(RValue_RefIndex(parsed.get()), id);
+
+    CallBuiltin("surface_free", nullptr, {made});
+    EXPECT_EQ(RValue_Kind(CallBuiltin("handle_parse", nullptr, {text}).get()), VALUE_UNDEFINED);
+}
+
+}  // namespace application_surface_variable_test
