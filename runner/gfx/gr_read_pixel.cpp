@@ -20,13 +20,13 @@ namespace {
 // the allowance keeps float error in the matrices from pushing it one back.
 constexpr double kReadPixelEdgeAllowance = 1.0 / 512.0;
 
-int32_t ReadPixel_PixelOf(double position)
+// Far outside any target (or not a number): a pixel no target has.
+int32_t ReadPixel_Whole(double pixel)
 {
-    const double pixel = std::floor(position + kReadPixelEdgeAllowance);
-    // Far outside any target: read nothing rather than overflow.
-    if (!(pixel > -1.0e9 && pixel < 1.0e9)) return INT32_MIN;
-    return static_cast<int32_t>(pixel);
+    return pixel > -1.0e9 && pixel < 1.0e9 ? static_cast<int32_t>(pixel) : INT32_MIN;
 }
+
+int32_t ReadPixel_PixelOf(double position) { return ReadPixel_Whole(std::floor(position + kReadPixelEdgeAllowance)); }
 
 }  // namespace
 
@@ -58,8 +58,8 @@ void GR_RoomToTargetPixel(float x, float y, int32_t* px, int32_t* py)
     const double clipY = static_cast<double>(x) * m[1] + static_cast<double>(y) * m[5] + m[13];
     const double clipW = static_cast<double>(x) * m[3] + static_cast<double>(y) * m[7] + m[15];
     if (clipW == 0.0 || viewport[2] <= 0 || viewport[3] <= 0) {
-        *px = static_cast<int32_t>(std::nearbyint(x));
-        *py = static_cast<int32_t>(std::nearbyint(y));
+        *px = ReadPixel_Whole(std::nearbyint(x));
+        *py = ReadPixel_Whole(std::nearbyint(y));
         return;
     }
     // Clip y = +1 is the top row of every target.

@@ -91,6 +91,7 @@ void TilerDraw(CInstance* self, CInstance*)
         // 2 down its tile, (50, 28) 13 across and 9 down.
         Report("scrolled_red", Call(self, g_refDrawGetPixel, {40, 33}));
         Report("scrolled_white", Call(self, g_refDrawGetPixel, {50, 28}));
+        Report("far_away", Call(self, g_refDrawGetPixel, {1e20, -1e20}));
         // A surface target is read in its own coordinates, whatever view draws the room.
         const double target = Call(self, g_refSurfaceCreate, {8, 8});
         Call(self, g_refSurfaceSetTarget, {target});
@@ -323,6 +324,7 @@ TEST_F(TiledViewsFrame, GetpixelReadsThroughTheViewDrawing)
         {"scrolled_white", 0xFFFFFF},
         {"scaled_inside", 0xFFFF00FFu},  // with its alpha
         {"scaled_outside", 0},
+        {"far_away", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Probe(c.probe), c.expected) << c.probe;
 }
