@@ -4,14 +4,16 @@
 #include "runner/core/value.h"
 #include "runner/draw/draw_args.h"
 #include "runner/draw/draw_builtins.h"
-#include "runner/draw/draw_services.h"
 #include "runner/draw/graphics_results.h"
+#include "runner/draw/sprite_draw_builtins.h"
+#include "runner/gfx/gr_frame.h"
 #include "runner/paths/path.h"
 #include "runner/script/argument_getters.h"
 
 namespace {
 
-// The pixel under the room position on the current target; false without one.
+// The pixel of the current target that the room position is drawn to; false
+// when none can be read.
 bool DrawPixel_Read(RValue& result, int32_t argc, const RValue* args)
 {
     const DrawArgs read(args, argc, 2);
@@ -19,12 +21,12 @@ bool DrawPixel_Read(RValue& result, int32_t argc, const RValue* args)
     const float y = Arg_GetFloat(read, 1);
     int32_t px = 0;
     int32_t py = 0;
-    DrawPixel_RoomToTarget(x, y, &px, &py);
+    GR_RoomToTargetPixel(x, y, &px, &py);
     uint8_t pixel[16] = {};
-    int32_t format = 0;
+    uint32_t format = 0;
     RValue_AssignReal(&result, 0.0);
-    if (!Graphics_GrabPixel(px, py, pixel, &format)) return false;
-    Surface_PixelToValue(&result, pixel, format);
+    if (!GR_ReadTargetPixel(px, py, pixel, &format)) return false;
+    Surface_PixelToValue(&result, pixel, static_cast<int32_t>(format));
     if (RValue_Kind(&result) == VALUE_REAL) {
         const double value = result.real;
         RValue_AssignReal(&result, static_cast<double>(static_cast<uint32_t>(static_cast<int64_t>(value))));
@@ -52,7 +54,7 @@ void F_DrawPath(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 void F_DrawSelf(RValue&, CInstance* self, CInstance*, int32_t, RValue*)
 {
-    if (self != nullptr) Sprite_DrawInstanceSelf(self);
+    if (self != nullptr) Instance_DrawSelf(self);
 }
 
 void F_DrawGetPixelExt(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)

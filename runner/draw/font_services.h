@@ -1,6 +1,6 @@
 // What fonts use of code built elsewhere: shaders, files of the save area
 // and the game bundle, and sprite frames (font_sprite_frames.cpp). Until the
-// file services land, font_services_pending.cpp stands in for them.
+// file services land (W2.05), font_services_pending.cpp stands in for them.
 #pragma once
 
 #include <cstdint>

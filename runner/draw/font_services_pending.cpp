@@ -1,5 +1,5 @@
-// Stands in for the save-area files that fonts use, until the file services
-// land: files are read from the save-area root and the game folder by plain path.
+// Replaced when the save area and file-system services land (W2.05): until
+// then files are read from the save-area root and the game folder by plain path.
 #include <cstdio>
 #include <cstring>
 #include <string>

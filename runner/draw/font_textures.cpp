@@ -5,7 +5,7 @@
 
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/texture.h"
-#include "runner/gfx/texture_pages_pending.h"
+#include "runner/gfx/texture_pages.h"
 
 int32_t FontTexture_CreateBlank(int32_t width, int32_t height)
 {

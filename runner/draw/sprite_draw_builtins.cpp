@@ -12,7 +12,9 @@
 #include "runner/draw/sprite_draw_builtins.h"
 #include "runner/draw/draw_state.h"
 #include "runner/instance/instance.h"
+#include "runner/instance/instance_motion.h"
 #include "runner/room/room.h"
+#include "runner/room/room_draw_layers.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 
@@ -219,7 +221,6 @@ void GR_Draw_SpriteExt(CInstance* self, int32_t spriteIndex, float frame, float 
     sprite->Draw(frame, x, y, xscale, yscale, angle, static_cast<uint32_t>(colour) & 0xFFFFFFu, alpha);
 }
 
-
 void Instance_DrawSprite(CInstance* instance)
 {
     const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
@@ -228,4 +229,17 @@ void Instance_DrawSprite(CInstance* instance)
         sprite->DrawForInstanceSimple(instance);
     else
         sprite->DrawForInstance(instance);
+}
+
+void Instance_DrawSelf(CInstance* instance)
+{
+    const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
+    if (sprite == nullptr) return;
+    const float frame = Instance_GetImageIndex(instance) + instance->i_framesWrapped;
+    instance->i_framesWrapped = 0.0f;
+    CInstance* const outer = g_pDrawingInstance;
+    g_pDrawingInstance = instance;
+    sprite->Draw(frame, instance->i_x, instance->i_y, instance->i_imagescalex, instance->i_imagescaley,
+                 instance->i_imageangle, instance->i_imageblend, instance->i_imagealpha);
+    g_pDrawingInstance = outer;
 }

@@ -19,3 +19,7 @@ void GR_Draw_SpriteExt(CInstance* self, int32_t spriteIndex, float frame, float 
 // An instance's default drawing when its object has no Draw event: its
 // sprite at its place, scale, angle, blend and alpha.
 void Instance_DrawSprite(CInstance* instance);
+// draw_self: the same from inside the instance's own Draw event, with the
+// frames its animation wrapped past since last counted added to its frame
+// (and spent), the instance recorded as the one being drawn meanwhile.
+void Instance_DrawSelf(CInstance* instance);

@@ -1,4 +1,4 @@
-// Stands in for nine-slice drawing until slice data is read: the frame is
+// Replaced by nine-slice data and drawing (W2.16): until then the frame is
 // stretched whole over the target, turned about the origin when it is used.
 #include "runner/draw/sprite.h"
 #include "runner/draw/sprite_masks.h"

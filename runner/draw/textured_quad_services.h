@@ -1,7 +1,6 @@
 // What the textured-quad routines use of code built elsewhere: the draw
-// state, the draw depth, the view being drawn and the active camera. Until
-// the cameras land, textured_quads_pending.cpp stands in for the view and
-// the camera.
+// state, the draw depth, and from the rooms the view being drawn and the
+// active camera (runner/room/room_view_queries.cpp).
 #pragma once
 
 #include <cstdint>

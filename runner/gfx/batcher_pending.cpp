@@ -1,4 +1,4 @@
-// Stands in for custom vertex formats until they are built: no custom format
+// Replaced when custom vertex formats land: until then no custom format
 // exists.
 #include "runner/gfx/batcher_services.h"
 

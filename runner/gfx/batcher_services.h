@@ -1,7 +1,7 @@
 // What the batcher uses of graphics code built elsewhere: the render-state
 // manager and its device-state block, texture binding and the render-target
-// stack, user shaders and custom vertex formats. Until each is built,
-// batcher_pending.cpp stands in for it.
+// stack, user shaders and custom vertex formats. Custom vertex formats are
+// not built yet; batcher_pending.cpp stands in for them.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "platform/window/game_window.h"
 #include "runner/gfx/gr_device.h"
+#include "runner/script/instance_variables_services.h"
 #include "runner/shell/window.h"
 #include "runner/shell/window_shared_block.h"
 
@@ -46,6 +47,8 @@ void GR_Display_SetAntialias(int32_t level)
     g_GraphicsDevice.requestedSamples =
         level != 0 && (static_cast<uint32_t>(level) & g_GraphicsDevice.supportedSamples) != 0 ? level : 0;
 }
+
+uint32_t Graphics_GetMultisampleMask() { return g_GraphicsDevice.supportedSamples; }
 
 void GR_Display_SetVsync(bool on) { g_GraphicsDevice.vsync = on; }
 

@@ -34,6 +34,13 @@ void GR_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
 // The colour of one pixel of the frame as a script value; false, with the
 // real 0, when it cannot be read.
 bool GR_ReadScreenPixel(int32_t x, int32_t y, RValue* result);
+// A room position through the current view, projection and viewport onto
+// the pixel of the target being drawn into that holds it.
+void GR_RoomToTargetPixel(float x, float y, int32_t* px, int32_t* py);
+// Draws the batch and reads one pixel of colour target 0 (the frame target
+// when none is bound) into out, at most 16 bytes in the target's surface
+// format; false when nothing can be read.
+bool GR_ReadTargetPixel(int32_t x, int32_t y, uint8_t out[16], uint32_t* format);
 
 // Clears the bound targets whole: colour 0 (transparent black), depth 1, stencil 0.
 void GR_ClearTargets();

@@ -2,7 +2,8 @@
 // batcher, matrices, the render-state manager and its device-state block,
 // shaders, device textures and texture pages, surfaces, vertex buffers, the
 // debug overlay and profiler, rooms and the window's display built-ins.
-// Until each is built, a *_pending.cpp file of this folder stands in for it.
+// Vertex buffers, the overlay, the profiler and the window's part are not
+// built yet; gr_services_pending.cpp stands in for them.
 #pragma once
 
 #include <cstdint>
@@ -74,7 +75,7 @@ void Profiler_Pop();
 // One pixel of a surface format as a script value (runner/draw/graphics_results.h).
 int32_t Surface_PixelToValue(RValue* result, const uint8_t* pixel, int32_t surfaceFormat);
 
-// The current room's size; false when there is no room.
+// The current room's size; false when there is no room (runner/room/room_view_queries.cpp).
 bool Room_GetCurrentSize(int32_t* width, int32_t* height);
 // Moves the window back onto a visible part of the desktop when it is off it.
 void Window_MoveOntoVisibleArea();

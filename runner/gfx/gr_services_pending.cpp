@@ -1,9 +1,8 @@
-// Stands in for the surfaces, vertex buffers, the debug overlay and
-// profiler, rooms and the window's display built-ins until they are built:
-// each entry point does nothing and there is no room.
+// Replaced by later work: vertex buffers when they land, the debug overlay by
+// W2.11, the profiler when it lands, the window's display built-ins by W2.03.
+// Until then: no frozen vertex buffers, no overlay, profiling off, and the
+// window is left where it is.
 #include "runner/gfx/gr_services.h"
-
-#include "runner/core/value.h"
 
 void VertexBuffers_ReleaseFrozen() {}
 
@@ -14,5 +13,4 @@ bool Profiler_IsOn() { return false; }
 void Profiler_Push(int32_t /*kind*/, int32_t /*id*/) {}
 void Profiler_Pop() {}
 
-bool Room_GetCurrentSize(int32_t* /*width*/, int32_t* /*height*/) { return false; }
 void Window_MoveOntoVisibleArea() {}

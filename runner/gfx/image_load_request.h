@@ -77,7 +77,7 @@ void ImageRequest_WaitForFiles(void* requestId);
 void ImageRequest_OnDecodesDone(void* requestId);
 
 // The sprite code builds the sprite from the loaded images (a stand-in in
-// image_load_services_pending.cpp until sprites added at run time exist).
+// image_load_services_pending.cpp until sprites at run time land, W2.17).
 bool Sprite_BuildFromImageRequest(int32_t sprite, ImageLoadRequest* request);
 // The HTTP entry point: starts a download whose completion gets the data
 // (null on failure) and the http status; false when it cannot start.

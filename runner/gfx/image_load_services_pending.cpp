@@ -1,7 +1,6 @@
-// Stands in for what image load requests need of code built later: building
-// a sprite from loaded images (it fails until such sprites exist) and the HTTP entry
-// point (no networking yet: a download never starts, and the request ends
-// with status -4).
+// Replaced by sprites at run time (W2.17) and HTTP requests (W2.08): until
+// then building a sprite from loaded images fails, and a download never
+// starts, so the request ends with status -4.
 #include "runner/gfx/image_load_request.h"
 
 bool Sprite_BuildFromImageRequest(int32_t /*sprite*/, ImageLoadRequest* /*request*/) { return false; }

@@ -1,5 +1,5 @@
-// Stands in for the lights until they are built: every light entry is unused
-// with a black ambient, and there are no light built-ins yet.
+// Replaced when the lights land: until then every light entry is unused with
+// a black ambient, and there are no light built-ins.
 #include "runner/gfx/render_state_services.h"
 
 #include <initializer_list>

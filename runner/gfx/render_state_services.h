@@ -1,6 +1,7 @@
 // What the render states and matrices use of graphics code built elsewhere
-// (user shaders, the light table, the debugger link). Until each is built,
-// render_state_pending.cpp stands in for it.
+// (user shaders, the light table, the debugger link). The lights are not
+// built yet (render_state_pending.cpp), nor the debugger link (a stand-in
+// of the instance commands).
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/shader.h"
 #include "runner/gfx/shader_pending.h"
+#include "runner/gfx/shader_texture_args.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_pages.h"
 #include "runner/script/argument_getters.h"

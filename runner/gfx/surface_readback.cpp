@@ -13,18 +13,19 @@
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_pages.h"
 
-uint8_t* GR_Surface_ReadPixels(int32_t textureId, int32_t x, int32_t y, int32_t width, int32_t height)
+namespace Graphics {
+
+uint8_t* ReadTexturePixels(Texture* texture, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    Texture* texture = GR_Texture_GetDeviceTexture(textureId);
     if (texture == nullptr || GR_D3D_Device == nullptr || width < 1 || height < 1) return nullptr;
-    Graphics::Flush();
+    Flush();
     // The part of the rectangle that lies on the texture.
     const int32_t left = std::max(x, 0);
     const int32_t top = std::max(y, 0);
     const auto right = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(x) + width, texture->width));
     const auto bottom = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(y) + height, texture->height));
     if (right - left < 1 || bottom - top < 1) return nullptr;
-    Graphics::EnsureTextureOnDevice(texture, true, -1, nullptr, 0, 0);
+    EnsureTextureOnDevice(texture, true, -1, nullptr, 0, 0);
     if (texture->resources == nullptr || !texture->resources->texture) return nullptr;
     const auto bytesPerPixel = static_cast<size_t>(SurfaceFormat_BytesPerPixel(texture->format));
     const size_t rowBytes = static_cast<size_t>(width) * bytesPerPixel;
@@ -37,6 +38,13 @@ uint8_t* GR_Surface_ReadPixels(int32_t textureId, int32_t x, int32_t y, int32_t 
         return nullptr;
     }
     return block;
+}
+
+}  // namespace Graphics
+
+uint8_t* GR_Surface_ReadPixels(int32_t textureId, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    return Graphics::ReadTexturePixels(GR_Texture_GetDeviceTexture(textureId), x, y, width, height);
 }
 
 void GR_Surface_Copy(int32_t destination, int32_t x, int32_t y, int32_t source, int32_t sx, int32_t sy,

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct Texture;
+
 struct SurfaceRecord {
     int32_t id = -1;
     int32_t texture = -1;  // texture id of its page; -1 while it has none
@@ -91,6 +93,10 @@ void GR_Surface_DrawTiled(int32_t id, float x, float y, float xscale, float ysca
 // (zero where the rectangle leaves the texture), freed with delete[]; null
 // when nothing of it lies on the texture or there is no device.
 uint8_t* GR_Surface_ReadPixels(int32_t textureId, int32_t x, int32_t y, int32_t width, int32_t height);
+namespace Graphics {
+// The same of a device texture (a target's pending multisample resolve done first).
+uint8_t* ReadTexturePixels(Texture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
+}  // namespace Graphics
 // Draws the source rectangle into the destination page at (x, y) with the
 // caller's render states; the destination must be the current target.
 void GR_Surface_Copy(int32_t destination, int32_t x, int32_t y, int32_t source, int32_t sx, int32_t sy,

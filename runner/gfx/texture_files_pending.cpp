@@ -1,6 +1,6 @@
-// Stands in for the save-area and bundle file services until the file
-// subsystem is built: plain reads below the save-area root and the game's
-// folder, the asynchronous read a job of the job manager.
+// Replaced when the save area and file-system services land (W2.05): until
+// then plain reads below the save-area root and the game's folder, the
+// asynchronous read a job of the job manager.
 #include <cstdio>
 #include <string>
 

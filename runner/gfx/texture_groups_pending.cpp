@@ -1,5 +1,5 @@
-// Stands in for the texture debug lines until the texture built-ins exist:
-// they are off.
+// Replaced when the texture and texture-group built-ins land
+// (texture_debug_messages sets the level): until then the lines are off.
 #include "runner/gfx/texture_services.h"
 
 bool TextureDebug_MessagesOn() { return false; }

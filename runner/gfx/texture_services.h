@@ -1,8 +1,9 @@
 // What the device textures use of code built elsewhere: the render-state
 // manager's record of stage textures and its "mipenable" states, the texture
 // pages' group status and debug lines, the image decoders and where encoded
-// data may live. Until each is built, a *_pending.cpp file of this folder
-// stands in for it.
+// data may live. The debug lines (texture_groups_pending.cpp) and the
+// runner's resource pack (texture_services_pending.cpp) are stood in for
+// until their owners land.
 #pragma once
 
 #include <cstdint>

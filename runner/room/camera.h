@@ -49,6 +49,8 @@ public:
     float GetViewAngle() const { return m_angle; }
     int32_t GetId() const { return m_id; }
     bool Is2D() const { return m_is2D; }
+    // A projection without perspective, turned or tilted or not.
+    bool IsOrthographic() const { return m_projection[11] == 0.0f; }
     bool NeedsRebuild() const { return m_needsRebuild; }
     // Field writes that leave the rebuild mark alone: room drawing rebuilds itself.
     void SetViewX(float value) { m_viewX = value; }

@@ -1,7 +1,7 @@
 // What the instance variables use of subsystems built elsewhere: room layers,
 // the data map of the event being run and the graphics device's multisample
-// support. Until each exists, instance_variables_services_pending.cpp stands
-// in for it.
+// support (runner/gfx/gr_display.cpp). No event carries a data map yet;
+// instance_variables_services_pending.cpp stands in for that.
 #pragma once
 
 #include <cstdint>

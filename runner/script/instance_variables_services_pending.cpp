@@ -1,7 +1,5 @@
-// Stands in for the event data map and the graphics device until they exist:
-// no event carries a data map and the device supports no multisampling.
+// Replaced when the events that carry a data map land (gestures, skeleton
+// animation events, sequence broadcast messages): until then no event has one.
 #include "runner/script/instance_variables_services.h"
 
 int32_t Event_GetCurrentDataMap() { return -1; }
-
-uint32_t Graphics_GetMultisampleMask() { return 0; }

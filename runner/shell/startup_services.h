@@ -9,10 +9,12 @@ class CRoom;
 class IniFile;
 struct PointerRecord;
 
-// --- drawing left to later subsystems (graphics_pending.cpp) ------------------------
+// --- drawing (render_states.cpp, the texture load manager, the frame image, the splash) ---
 
-// Render states saved after preparation and re-applied at every frame start.
+// Render states saved after preparation, put back (and saved again) when the
+// game starts, and re-applied at every frame start.
 void Shell_SaveRenderStates();
+void Shell_RestoreRenderStates();
 void Shell_ApplyAllRenderStates();
 // The texture load manager's per-frame step.
 void Shell_TextureLoadStep();

@@ -1,7 +1,11 @@
 // Device start-up and shut-down, the failure report, and multisampling.
 #include "platform/window/message_box_null.h"
 #include "runner/core/error_settings.h"
+#include "runner/core/value.h"
 #include "runner/gfx/gr_display.h"
+#include "runner/script/builtin_variables.h"
+#include "runner/script/instance_variables.h"
+#include "runner/script/variable_names.h"
 #include "tests/gfx/gfx_test_support.h"
 
 namespace {
@@ -83,6 +87,21 @@ TEST_F(GraphicsTest, AntialiasingIsOnlyWhatTheDeviceSupports)
             EXPECT_TRUE(GR_D3D_Device->CreateDepthStencil(8, 8, count, nullptr)) << count;
         }
     }
+}
+
+TEST_F(GraphicsTest, DisplayAaReadsTheLevelsTheDeviceSupports)
+{
+    Start(RenderDeviceKind::OpenGL, 64, 48);
+    const uint32_t supported = g_GraphicsDevice.supportedSamples;
+    if (supported == 0) GTEST_SKIP() << "the driver has no multisampling";
+    BuiltinVar_Clear();
+    BuiltinVar_RegisterInstanceVariables();
+    RValue value;
+    RValue_InitUndefined(&value);
+    EXPECT_TRUE(BuiltinVar_Get(nullptr, BuiltinVar_Find("display_aa"), ARRAY_INDEX_NO_INDEX, &value));
+    BuiltinVar_Clear();
+    ASSERT_EQ(RValue_Kind(&value), VALUE_REAL);
+    EXPECT_EQ(value.real, static_cast<double>(supported));
 }
 
 }  // namespace

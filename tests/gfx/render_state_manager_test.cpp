@@ -4,6 +4,8 @@
 
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/state_block.h"
+#include "runner/shell/frame.h"
+#include "runner/shell/startup_services.h"
 #include "tests/gfx/gfx_test_support.h"
 
 void RenderStateManager_Construct();
@@ -195,6 +197,37 @@ TEST_F(RenderStateManagerTest, BlendModesSetColourAndAlphaFactors)
         EXPECT_EQ(m.GetRenderState(RS_SRCBLENDALPHA), c.src) << c.mode;
         EXPECT_EQ(m.GetRenderState(RS_DESTBLENDALPHA), c.dest) << c.mode;
     }
+}
+
+// The run's states: the set in force once the game is prepared waits at the
+// bottom of the stack, the game start puts it back (and keeps it there), and
+// every frame start sends all states again, mending what drawing changed on
+// the device behind the manager's back.
+TEST_F(RenderStateManagerTest, TheRunKeepsItsPreparedStatesAndEachFrameSendsAllAgain)
+{
+    m.SetRenderState(RS_BLENDENABLE, 0);
+    m.Flush();
+    Shell_SaveRenderStates();
+    EXPECT_EQ(m.StackDepth(), 1);
+    m.SetRenderState(RS_BLENDENABLE, 1);
+    Shell_RestoreRenderStates();
+    EXPECT_EQ(m.GetRenderState(RS_BLENDENABLE), 0u);
+    EXPECT_EQ(m.StackDepth(), 1);
+    // A game popping once more than it pushed gets the prepared set, quietly.
+    m.SetRenderState(RS_BLENDENABLE, 1);
+    m.PopStates(false);
+    EXPECT_EQ(m.GetRenderState(RS_BLENDENABLE), 0u);
+    EXPECT_EQ(console.text, "");
+
+    m.SetSamplerState(3, SS_MAGFILTER, 1);
+    m.Flush();
+    g_DeviceStateBlock.blendEnable = 1;
+    g_DeviceStateBlock.magFilter[3] = 0;
+    g_StateManager.dirty = 0;
+    Run_FrameStartStates();
+    EXPECT_EQ(g_DeviceStateBlock.blendEnable, 0);
+    EXPECT_EQ(g_DeviceStateBlock.magFilter[3], 1u);
+    EXPECT_NE(g_StateManager.dirty & STATE_DIRTY_BLEND, 0u);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "runner/core/value.h"
 #include "runner/gfx/image_load_request.h"
+#include "runner/gfx/shader.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_load_manager.h"
@@ -20,6 +22,7 @@
 #include "runner/shell/game_data.h"
 #include "runner/shell/job_manager.h"
 #include "runner/shell/save_area.h"
+#include "runner/script/builtin_table.h"
 #include "tests/gfx/batcher_test_support.h"
 #include "tests/gfx/golden_image.h"
 #include "tests/support/writer_game.h"
@@ -230,6 +233,43 @@ TEST_F(TextureGroupsTest, ExplicitModeStartsNoLoad)
     EXPECT_EQ(page->borrowed, 1);
     EXPECT_EQ(g_pTextureLoadManager->GroupRequestCount(), 0);
     EXPECT_EQ(g_pTextureLoadManager->PageRequestCount(), 0);
+}
+
+// A texture argument of the shader built-ins asks for its page as drawing it
+// would: while the page loads in the background the stage is left without a
+// texture, and once it is in, the stage gets the page's own.
+TEST_F(TextureGroupsTest, ShaderTextureArgumentsLoadTheirPage)
+{
+    ASSERT_TRUE(LoadGame(GroupsGame()));
+    Builtin_FreeTable();
+    Shader_RegisterBuiltins();
+    auto call = [](const char* name, double stage, double texture) {
+        int32_t row = -1;
+        EXPECT_TRUE(Builtin_Find(name, &row)) << name;
+        RValue args[2];
+        RValue_InitReal(&args[0], stage);
+        RValue_InitReal(&args[1], texture);
+        RValue result;
+        RValue_InitUndefined(&result);
+        CurrentBuiltinScope running(Builtin_Row(row));
+        const bool one = std::string(name) != "texture_set_stage";
+        Builtin_Row(row)->routine(result, nullptr, nullptr, one ? 1 : 2, one ? &args[1] : args);
+        return RValue_Kind(&result) == VALUE_REAL ? result.real : -99.0;
+    };
+    const int32_t id = TXTR_GetTextureId(2);
+    call("texture_set_stage", 1, id);
+    EXPECT_EQ(TextureGroup_GetStatus(1), TEXTURE_GROUP_LOADING);
+    EXPECT_EQ(Graphics::GetAppliedTexture(1), nullptr);
+    EXPECT_EQ(call("texture_get_texel_width", 0, id), 1.0) << "not in yet";
+    StepUntilLoaded(2);
+    call("texture_set_stage", 1, id);
+    const TexturePage* page = GR_Texture_GetPage(id);
+    ASSERT_NE(page->texture, nullptr);
+    EXPECT_EQ(page->borrowed, 0);
+    EXPECT_EQ(Graphics::GetAppliedTexture(1), page->texture);
+    EXPECT_EQ(call("texture_get_texel_width", 0, id), 1.0 / 32.0);
+    call("texture_set_stage", 1, -1);
+    Builtin_FreeTable();
 }
 
 // An address load without networking ends with status -4, once.

@@ -8,6 +8,7 @@
 #include "runner/core/error_exception.h"
 #include "runner/core/value.h"
 #include "runner/gfx/gr_services.h"
+#include "runner/room/room.h"
 #include "tests/gfx/gfx_test_support.h"
 
 namespace {
@@ -85,6 +86,16 @@ TEST_F(ViewTest, TheViewAreaIsDerivedBackFromItsOwnMatrices)
     GR_DeriveViewArea(identity, perspective, nullptr, nullptr);
     EXPECT_EQ(g_View.width, 1.0f);
     EXPECT_EQ(g_View.height, 1.0f);
+    CRoom room;
+    room.m_width = 800;
+    room.m_height = 600;
+    g_RunRoom = &room;
+    GR_DeriveViewArea(identity, perspective, nullptr, nullptr);
+    g_RunRoom = nullptr;
+    EXPECT_EQ(g_View.x, 0.0f);
+    EXPECT_EQ(g_View.width, 800.0f);
+    EXPECT_EQ(g_View.height, 600.0f);
+    EXPECT_NEAR(g_View.cullRight, 800.999f, 0.001f) << "what tiled drawing covers";
 }
 
 TEST_F(ViewTest, FrustumPlanesOfTheTwoDViewBoundIt)

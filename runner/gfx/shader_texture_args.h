@@ -1,0 +1,17 @@
+// Texture arguments of the shader built-ins: a page index or a page-entry
+// handle, resolved to a page that is on the device.
+#pragma once
+
+#include <cstdint>
+
+struct RValue;
+
+// A texture argument's page, loaded through the texture load manager as any
+// drawing of it would be; false when the value names no page or the page is
+// not resident (yet, when it loads in the background).
+bool TextureArg_MakeResident(const RValue* value, int32_t* page);
+// The page a page-entry handle names, resident or not; false for other values.
+bool TextureArg_PageOfEntry(const RValue* value, int32_t* page);
+int32_t TexturePages_Count();
+// A resident page's texel size (1 / its width and height); false when it is not resident.
+bool TexturePage_GetTexelSize(int32_t page, float* width, float* height);

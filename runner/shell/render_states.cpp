@@ -1,0 +1,16 @@
+// The run's render states: the set in force once the game is prepared stays
+// at the bottom of the state stack, where a game start finds it again, and
+// every state is sent to the device again at each frame start, since some
+// drawing (the present among it) changes the device behind the manager.
+#include "runner/gfx/render_state_manager.h"
+#include "runner/shell/startup_services.h"
+
+void Shell_SaveRenderStates() { g_RenderStateManager.PushStates(); }
+
+void Shell_RestoreRenderStates()
+{
+    g_RenderStateManager.PopStates(false);
+    g_RenderStateManager.PushStates();
+}
+
+void Shell_ApplyAllRenderStates() { g_RenderStateManager.ApplyAll(); }
