@@ -9,7 +9,9 @@ void Shell_SaveRenderStates() { g_RenderStateManager.PushStates(); }
 
 void Shell_RestoreRenderStates()
 {
-    g_RenderStateManager.PopStates(false);
+    // A start that was not prepared (a test entering a room directly) has
+    // nothing saved to go back to: what is in force becomes the saved set.
+    if (g_RenderStateManager.StackDepth() > 0) g_RenderStateManager.PopStates(false);
     g_RenderStateManager.PushStates();
 }
 

@@ -298,6 +298,7 @@ void Run_SwitchRoom(int32_t index)
 void Run_StartGame()
 {
     g_OutputConsole->Output("Done g_EffectsManager.Init()\n");
+    Shell_RestoreRenderStates();
     g_OutputConsole->Output("Done RenderStateManager\n");
     g_OutputConsole->Output("Done ObjectLists\n");
     g_OutputConsole->Output("Done Extension_Initialize\n");
