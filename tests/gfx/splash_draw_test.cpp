@@ -11,6 +11,7 @@
 #include "runner/shell/splash.h"
 #include "runner/shell/startup_services.h"
 #include "tests/gfx/gfx_test_support.h"
+#include "tests/support/scratch_folder.h"
 
 namespace splash_draw_test {
 
@@ -24,6 +25,8 @@ protected:
         g_SplashFramePauseMs = 500;
         GraphicsTest::TearDown();
     }
+    // The game's folder, where the splash image is looked for.
+    ScratchFolder m_folder{"corvellan-splash-draw"};
     std::string m_image;
 };
 
@@ -32,10 +35,9 @@ TEST_F(SplashDraw, TheImageIsFittedIntoTheWindowWithBars)
     // An 8 x 4 image: red on the left, green on the right.
     std::vector<uint32_t> pixels(32);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 8 < 4 ? 0xFF0000FFu : 0xFF00FF00u;
-    const std::string folder = ::testing::TempDir();
-    m_image = folder + "splash.png";
+    m_image = m_folder.File("splash.png");
     ASSERT_TRUE(Image_WritePng(m_image.c_str(), 8, 4, reinterpret_cast<const uint8_t*>(pixels.data()), 32));
-    Runner_SetGameFile((folder + "data.win").c_str());
+    Runner_SetGameFile(m_folder.File("data.win").c_str());
     Runner_ForgetGameFolder();
     g_SplashFramePauseMs = 0;
     Start(RenderDeviceKind::OpenGL, 64, 48);

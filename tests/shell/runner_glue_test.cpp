@@ -8,6 +8,7 @@
 #include "runner/shell/save_area.h"
 #include "runner/shell/scheduler_resolution.h"
 #include "runner/shell/splash.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ TEST(Splash, FitsTheImageWithBarsWhereTheShapesDiffer)
 
 TEST(Splash, AGameFolderWithoutSplashHasNone)
 {
-    const std::string folder = ::testing::TempDir();
+    const ScratchFolder scratch("corvellan-splash-glue");
+    const std::string folder = scratch.Path().string() + "/";
     Runner_SetGameFile((folder + "nosplash/data.win").c_str());
     Runner_ForgetGameFolder();
     EXPECT_FALSE(Splash_Exists());
