@@ -6,6 +6,17 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+# lld links the big test programs several times faster than the default
+# linker, most of all with the sanitizers' debug sections.
+include(CheckLinkerFlag)
+find_program(LLD_PROGRAM ld.lld)
+if(LLD_PROGRAM)
+  check_linker_flag(CXX -fuse-ld=lld CORVELLAN_HAS_LLD)
+  if(CORVELLAN_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # Number text and float32 collision rounding must come out the same on every
 # build, so no contraction into fused multiply-adds and no fast-math.
 add_compile_options(-ffp-contract=off -fno-strict-aliasing)

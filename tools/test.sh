@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test twice: in the normal build and in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer. Then the
-# collector thread's tests run once more under ThreadSanitizer; only that
-# program is built there. The runner library is compiled as a unity build
-# (its sources in batches of 16), which keeps a cold build short on small machines.
+# Builds everything and runs every test twice: in the normal build, each
+# test in a process of its own, and in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, each test program in one process (core's and
+# room's a process a suite; see tests/CMakeLists.txt). Then the collector
+# thread's tests run once more under ThreadSanitizer, unoptimised, which
+# compiles fastest; only that program is built there. The runner library and
+# the test programs are compiled as unity builds (batches of 16 sources),
+# which keeps a cold build short on small machines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -21,7 +24,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVELLAN_SANITIZE=
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan -j "$jobs" --output-on-failure
 
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLAN_TSAN=ON -DCORVELLAN_UNITY=ON \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVELLAN_TSAN=ON -DCORVELLAN_UNITY=ON \
   -DCORVELLAN_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target gc_thread_tests
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/gc_thread_tests

@@ -408,7 +408,13 @@ TEST_F(Collector, AnEntryInTheWrongSlotIsReportedAndFreed)
 
 TEST_F(Collector, ChurnKeepsTheRegistryAndTheHeapFlat)
 {
+    // The sanitized builds churn a quarter as long, still well past the
+    // frame the early figure is taken at; the normal build runs it all.
+#if defined(CORVELLAN_SANITIZED)
+    constexpr int kFrames = 250;
+#else
     constexpr int kFrames = 1000;
+#endif
     constexpr int kPerFrame = 10000;
     const int32_t baseline = g_ObjectRegistry.count;
     int32_t largest = 0;

@@ -10,6 +10,7 @@
 #include "runner/draw/sprite.h"
 #include "runner/gfx/texture_pages.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/font_baker.h"
 #include "tools/gamedata/game_description.h"
@@ -100,7 +101,7 @@ protected:
         rgba[4 * (4 + 2) + 0] = 0xFF;
         rgba[4 * (4 + 2) + 3] = 0xFF;
         const std::vector<uint8_t> png = gamedata::EncodePng(rgba, 4, 2);
-        pngPath = ::testing::TempDir() + "sprite_writer_json_frame.png";
+        pngPath = m_folder.File("frame.png");
         std::ofstream(pngPath, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
                                                        static_cast<std::streamsize>(png.size()));
     }
@@ -109,6 +110,7 @@ protected:
         std::remove(pngPath.c_str());
         SpriteWriter::TearDown();
     }
+    ScratchFolder m_folder{"corvellan-sprite-writer"};
     std::string pngPath;
 };
 

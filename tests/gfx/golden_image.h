@@ -1,7 +1,8 @@
-// Golden images: a read-back compared with a PNG kept in tests/gfx/golden,
-// channel by channel within a small tolerance. CORVELLAN_UPDATE_GOLDEN=1
-// writes the images instead; a mismatch leaves the image that was drawn
-// beside the test program as NAME.actual.png.
+// Golden images: a read-back compared with a PNG kept in the golden folder
+// beside the test, channel by channel within a small tolerance.
+// CORVELLAN_UPDATE_GOLDEN=1 writes the images instead; a mismatch leaves the
+// image that was drawn as NAME.actual.png in the build tree's test output
+// folder (CORVELLAN_TEST_OUTPUT_DIR), wherever the program was started from.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,8 +74,12 @@ inline void Expect(const char* name, const std::vector<uint32_t>& pixels, int32_
         }
     }
     if (wrong != 0) {
-        WritePng(std::string(name) + ".actual.png", pixels, width, height);
-        ADD_FAILURE() << name << ": " << wrong << " pixels differ; " << first;
+        std::error_code ignored;
+        std::filesystem::create_directories(CORVELLAN_TEST_OUTPUT_DIR, ignored);
+        const std::string actual = std::string(CORVELLAN_TEST_OUTPUT_DIR) + "/" + name + ".actual.png";
+        const bool kept = WritePng(actual, pixels, width, height);
+        ADD_FAILURE() << name << ": " << wrong << " pixels differ; " << first
+                      << (kept ? "; drawn: " + actual : "; the drawn image could not be kept at " + actual);
     }
 }
 

@@ -1,12 +1,8 @@
 // The start-up splash on the OpenGL device: a 2:1 image shown in a 4:3
 // window fills the width, with black bars above and below.
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "runner/gfx/gr_services.h"
 #include "runner/io/png_writer.h"
@@ -15,6 +11,7 @@
 #include "runner/shell/splash.h"
 #include "runner/shell/startup_services.h"
 #include "tests/gfx/gfx_test_support.h"
+#include "tests/support/scratch_folder.h"
 
 namespace splash_draw_test {
 
@@ -23,14 +20,14 @@ protected:
     void TearDown() override
     {
         std::remove(m_image.c_str());
-        if (!m_folder.empty()) rmdir(m_folder.c_str());
         Runner_ResetOptions();
         Runner_ForgetGameFolder();
         g_SplashFramePauseMs = 500;
         GraphicsTest::TearDown();
     }
+    // The game's folder, where the splash image is looked for.
+    ScratchFolder m_folder{"corvellan-splash-draw"};
     std::string m_image;
-    std::string m_folder;
 };
 
 TEST_F(SplashDraw, TheImageIsFittedIntoTheWindowWithBars)
@@ -38,13 +35,9 @@ TEST_F(SplashDraw, TheImageIsFittedIntoTheWindowWithBars)
     // An 8 x 4 image: red on the left, green on the right.
     std::vector<uint32_t> pixels(32);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 8 < 4 ? 0xFF0000FFu : 0xFF00FF00u;
-    // A folder of this process's own: another test writes a broken splash.png into its folder at the same time.
-    const std::string folder = ::testing::TempDir() + "splash_draw_" + std::to_string(getpid()) + "/";
-    ASSERT_TRUE(mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST);
-    m_folder = folder;
-    m_image = folder + "splash.png";
+    m_image = m_folder.File("splash.png");
     ASSERT_TRUE(Image_WritePng(m_image.c_str(), 8, 4, reinterpret_cast<const uint8_t*>(pixels.data()), 32));
-    Runner_SetGameFile((folder + "data.win").c_str());
+    Runner_SetGameFile(m_folder.File("data.win").c_str());
     Runner_ForgetGameFolder();
     g_SplashFramePauseMs = 0;
     Start(RenderDeviceKind::OpenGL, 64, 48);

@@ -1,17 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "runner/core/timing.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/save_area.h"
 #include "runner/shell/scheduler_resolution.h"
 #include "runner/shell/splash.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -50,9 +47,8 @@ TEST(Splash, FitsTheImageWithBarsWhereTheShapesDiffer)
 
 TEST(Splash, AGameFolderWithoutSplashHasNone)
 {
-    // A folder of this process's own: the splash drawing test writes its splash.png at the same time.
-    const std::string folder = ::testing::TempDir() + "splash_glue_" + std::to_string(getpid()) + "/";
-    ASSERT_TRUE(mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST);
+    const ScratchFolder scratch("corvellan-splash-glue");
+    const std::string folder = scratch.Path().string() + "/";
     Runner_SetGameFile((folder + "nosplash/data.win").c_str());
     Runner_ForgetGameFolder();
     EXPECT_FALSE(Splash_Exists());
@@ -68,7 +64,6 @@ TEST(Splash, AGameFolderWithoutSplashHasNone)
     std::fclose(file);
     EXPECT_TRUE(Splash_Exists());
     std::remove(path.c_str());
-    rmdir(folder.c_str());
     Runner_ResetOptions();
     Runner_ForgetGameFolder();
 }
