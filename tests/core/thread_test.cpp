@@ -74,7 +74,8 @@ TEST(Thread, RunsUntilTheQuitFlagAndJoinWaitsForTheEnd)
     Poller poller;
     Thread thread{};
     ASSERT_TRUE(Thread_Start(&thread, PollUntilAskedToQuit, &poller, "poller", 1));
-    Thread_Sleep(20);
+    // A loaded machine may take a while to schedule the new thread.
+    for (int32_t waited = 0; poller.polls == 0 && waited < 5000; ++waited) Thread_Sleep(1);
     EXPECT_EQ(thread.running, 1);
     EXPECT_GT(poller.polls, 0);
 

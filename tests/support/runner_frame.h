@@ -1,14 +1,22 @@
 // A writer-made game run by the whole runner in a child process for a few
 // frames on a fixed clock; the child saves its last frame as a PNG, which
 // the parent reads back for a golden-image comparison.
+//
+// The child is the test program started afresh on the one test that asks
+// for the frame, not a fork: a process that has made an OpenGL context
+// (an earlier test of the same program) cannot use the driver again in a
+// forked copy of itself. Started with kFrameRunVariable naming the run, the
+// test comes back here and runs the game in its own process.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,6 +35,9 @@
 
 namespace test_support {
 
+// Set in a frame run's child to the name of the run it is to make.
+inline constexpr const char* kFrameRunVariable = "CORVELLAN_FRAME_RUN";
+
 inline int64_t g_frameRunTime = 0;
 inline int64_t FrameRunNow() { return g_frameRunTime; }
 inline void FrameRunWait(int64_t microseconds) { g_frameRunTime += microseconds > 0 ? microseconds : 0; }
@@ -38,16 +49,18 @@ inline void FrameRunCapture() { Shell_SaveFrameImage(g_frameRunPng.c_str()); }
 inline std::string RunGameForFrame(const std::vector<uint8_t>& bytes, LinkGameCodeFunction link,
                                    const std::string& name, uint64_t frames, const std::string& extraArguments = "")
 {
-    const std::string folder = ::testing::TempDir() + "frame_run_" + std::to_string(getpid());
+    // The child works in its parent's folder.
+    const char* asked = std::getenv(kFrameRunVariable);
+    const bool child = asked != nullptr && name == asked;
+    const std::string folder = ::testing::TempDir() + "frame_run_" + std::to_string(child ? getppid() : getpid());
     std::filesystem::create_directories(folder);
     const std::string data = folder + "/" + name + ".win";
     std::ofstream(data, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const std::string png = folder + "/" + name + ".png";
     std::filesystem::remove(png);
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
+    if (child) {
+        // The child: the run's exit status is the process's.
         if (std::freopen((folder + "/" + name + ".txt").c_str(), "w", stdout) == nullptr) _exit(98);
         static const TickClock clock{FrameRunNow, FrameRunWait};
         Tick_SetClock(&clock);
@@ -61,8 +74,26 @@ inline std::string RunGameForFrame(const std::vector<uint8_t>& bytes, LinkGameCo
         std::fflush(nullptr);
         _exit(status);
     }
+    // The child runs the test that asked, or the whole suite when its set-up asked.
+    const ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
+    const ::testing::TestInfo* test = unit->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") +
+                               (test != nullptr ? std::string(test->test_suite_name()) + "." + test->name()
+                                                : std::string(unit->current_test_suite()->name()) + ".*");
+    const std::string variable = std::string(kFrameRunVariable) + "=" + name;
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+    environment.push_back(const_cast<char*>(variable.c_str()));
+    environment.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    char* arguments[] = {program, const_cast<char*>(filter.c_str()), nullptr};
+    std::fflush(nullptr);
+    pid_t run = -1;
+    const int spawned = posix_spawn(&run, program, nullptr, nullptr, arguments, environment.data());
+    EXPECT_EQ(spawned, 0) << "could not start the frame run " << name;
+    if (spawned != 0) return png;
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(run, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << ": see " << folder << "/" << name << ".txt";
     return png;
 }
