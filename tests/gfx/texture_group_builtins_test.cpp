@@ -12,6 +12,7 @@
 
 #include "runner/core/error_settings.h"
 #include "runner/draw/shapes.h"
+#include "runner/draw/sprite.h"
 #include "runner/gfx/batcher_internal.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/texture.h"
@@ -103,6 +104,7 @@ protected:
         g_pTextureLoadManager = m_savedManager;
         g_pJobManager = m_savedJobs;
         delete m_jobs;
+        Sprite_FreeAll();
         GameData_Release();
         TexturePages_Reset();
         g_GameFile = m_savedGameFile;
