@@ -3,6 +3,7 @@
 #include "runner/core/error.h"
 #include "runner/draw/shapes.h"
 #include "runner/draw/shapes_internal.h"
+#include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
 
 namespace {
@@ -103,7 +104,9 @@ void GR_Draw_PrimitiveEnd()
 {
     const PrimitiveList& list = s_primitives;
     if (PrimitiveList_WholePrimitives(list.kind, list.count) < 1) return;
-    Texture* texture = GR_Texture_GetDeviceTexture(list.textureId);
+    // Drawn as sprites are: a page still loading draws with the fallback's texture.
+    const TexturePage* page = GR_Texture_Get(list.textureId);
+    Texture* texture = page != nullptr ? page->texture : nullptr;
     auto* v = static_cast<VertexTextured*>(Graphics::AllocVerts(list.kind, texture, VERTEX_FORMAT_TEXTURED, list.count));
     if (v == nullptr) return;
     for (int32_t i = 0; i < list.count; ++i) v[i] = list.vertices[i];

@@ -1,6 +1,7 @@
 // Pages for drawing: loaded on demand, or standing in with the fallback
-// image's texture while their own is not ready.
+// sprite's or image's texture while their own is not ready.
 #include "runner/core/console.h"
+#include "runner/draw/sprite.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_load_manager.h"
@@ -10,18 +11,31 @@ namespace {
 
 bool TextureAccess_Ready(const TexturePage* page) { return page->texture != nullptr && page->borrowed == 0; }
 
-// Lends the page the texture of the page holding the fallback image.
-bool TextureAccess_LendFallback(TexturePage* page)
+// Lends the page the texture of the page with the given id, once that one
+// has its own.
+bool TextureAccess_LendFrom(TexturePage* page, int32_t sourceId, bool trueWhenQueued)
 {
-    const EmbeddedImage* fallback = Texture_GetFallback();
-    if (fallback == nullptr || fallback->entry == nullptr) return false;
-    const int32_t fallbackId = fallback->entry->texture;
-    if (!GR_Texture_EnsureLoaded(fallbackId, false, true, false, false)) return false;
-    const TexturePage* source = GR_Texture_GetPage(fallbackId);
+    if (!GR_Texture_EnsureLoaded(sourceId, trueWhenQueued, true, false, false)) return false;
+    const TexturePage* source = GR_Texture_GetPage(sourceId);
     if (source == nullptr || !TextureAccess_Ready(source) || source == page) return false;
     page->texture = source->texture;
     page->borrowed = 1;
     return true;
+}
+
+// The stand-in: the first frame of the fallback sprite game code chose
+// (texturegroup_set_mode), else the embedded fallback image.
+bool TextureAccess_LendFallback(TexturePage* page)
+{
+    const TextureLoadManager* manager = g_pTextureLoadManager;
+    if (const CSprite* sprite = manager != nullptr ? Sprite_Get(manager->fallbackSprite) : nullptr) {
+        const TexturePageEntry* entry = sprite->GetFrameEntry(0);
+        if (TextureAccess_LendFrom(page, entry != nullptr ? entry->texture : sprite->GetFrameTexture(0), true))
+            return true;
+    }
+    const EmbeddedImage* fallback = Texture_GetFallback();
+    if (fallback == nullptr || fallback->entry == nullptr) return false;
+    return TextureAccess_LendFrom(page, fallback->entry->texture, false);
 }
 
 }  // namespace
@@ -71,6 +85,14 @@ TexturePage* GR_Texture_Get(int32_t textureId, bool trueWhenQueued, bool force, 
     }
     if (page->borrowed != 0 && page->texture != nullptr) return page;
     return TextureAccess_LendFallback(page) ? page : nullptr;
+}
+
+// Callers read, write or bind this texture as the page's own: the fallback's
+// texture, lent while the page loads, must never stand in for it here.
+Texture* GR_Texture_GetDeviceTexture(int32_t textureId)
+{
+    const TexturePage* page = GR_Texture_Get(textureId);
+    return page != nullptr && page->borrowed == 0 ? page->texture : nullptr;
 }
 
 TexturePage* GR_Texture_GetRecordIfUsed(int32_t textureId) { return GR_Texture_GetPage(textureId); }

@@ -177,9 +177,3 @@ int32_t GR_Texture_CreateForSurface(int32_t width, int32_t height, bool renderTa
     }
     return TexturePages_Adopt(texture, width, height);
 }
-
-Texture* GR_Texture_GetDeviceTexture(int32_t textureId)
-{
-    const TexturePage* page = GR_Texture_GetPage(textureId);
-    return page != nullptr ? page->texture : nullptr;
-}

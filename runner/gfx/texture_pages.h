@@ -64,7 +64,9 @@ int32_t GR_Texture_CreateForSurface(int32_t width, int32_t height, bool renderTa
 // GR_Texture_Get and GR_Texture_EnsureLoaded, which load pages on demand,
 // are the texture load manager's (texture_load_manager.h).
 
-// The page's own device texture; null for an id that holds none.
+// The page's own device texture, the page loaded on demand as for drawing
+// (texture_load_access.cpp); null for an id that holds none and for a page
+// that is still lent the fallback image's texture.
 Texture* GR_Texture_GetDeviceTexture(int32_t textureId);
 
 // Entries of the TPAG chunk, in chunk order.

@@ -1,9 +1,8 @@
 // What the device textures use of code built elsewhere: the render-state
 // manager's record of stage textures and its "mipenable" states, the texture
 // pages' group status and debug lines, the image decoders and where encoded
-// data may live. The debug lines (texture_groups_pending.cpp) and the
-// runner's resource pack (texture_services_pending.cpp) are stood in for
-// until their owners land.
+// data may live. The runner's resource pack (texture_services_pending.cpp) is
+// stood in for until it lands.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +21,10 @@ int32_t RenderStateManager_GetAppliedMipEnable(int32_t stage);
 void StateManager_MarkSamplerDirty(int32_t stage);
 
 // Texture pages: the status of the page's group, and the debug lines of a
-// texture put on or dropped from the device.
+// texture put on or dropped from the device. The level is texture_debug_messages'
+// argument: above 0 the lines of textures in a group print, above 1 all of them.
 void GR_Texture_UpdateGroupStatus(int32_t textureId);
+void TextureDebug_SetLevel(int32_t level);
 bool TextureDebug_MessagesOn();
 void TextureDebug_LogFlushed(const Texture* texture);
 void TextureDebug_LogUnpacked(const Texture* texture);

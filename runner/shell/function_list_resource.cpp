@@ -1,10 +1,10 @@
-// The resource group's list. Only the script, object and font rows have
-// handlers so far (Script_RegisterBuiltins and ObjectBuiltins_Register
-// register theirs in their place; the font rows that make fonts from sprites
-// wait for sprites); every other row is open until its area (sprites, texture
-// groups, paths, time lines, rooms, assets, sequences, animation
-// curves, effects, tags) lands.
+// The resource group's list. Only the script, object, texture-group and font
+// rows have handlers so far (Script_RegisterBuiltins and
+// ObjectBuiltins_Register register theirs in their place); every other row is
+// open until its area (sprites, paths, time lines, rooms, assets, sequences,
+// animation curves, effects, tags) lands.
 #include "runner/draw/font_builtins.h"
+#include "runner/gfx/texture_group_builtins.h"
 #include "runner/instance/object_builtins.h"
 #include "runner/script/script.h"
 #include "runner/shell/function_lists.h"
@@ -54,19 +54,19 @@ constexpr FunctionListRow kBeforeScripts[] = {
     {"sprite_get_nineslice"},
     {"sprite_set_nineslice"},
     {"sprite_nineslice_create"},
-    {"texture_is_ready"},
-    {"texture_prefetch"},
-    {"texture_flush"},
-    {"texturegroup_get_textures"},
-    {"texturegroup_get_sprites"},
-    {"texturegroup_get_fonts"},
-    {"texturegroup_get_tilesets"},
-    {"texturegroup_get_names"},
-    {"texturegroup_load", nullptr, -1},
-    {"texturegroup_unload"},
-    {"texturegroup_get_status"},
-    {"texturegroup_set_mode", nullptr, -1},
-    {"texture_debug_messages"},
+    {"texture_is_ready", F_TextureIsReady, 1},
+    {"texture_prefetch", F_TexturePrefetch, 1},
+    {"texture_flush", F_TextureFlush, 1},
+    {"texturegroup_get_textures", F_TextureGroupGetTextures, 1},
+    {"texturegroup_get_sprites", F_TextureGroupGetSprites, 1},
+    {"texturegroup_get_fonts", F_TextureGroupGetFonts, 1},
+    {"texturegroup_get_tilesets", F_TextureGroupGetTilesets, 1},
+    {"texturegroup_get_names", F_TextureGroupGetNames, 0},
+    {"texturegroup_load", F_TextureGroupLoad, -1},
+    {"texturegroup_unload", F_TextureGroupUnload, 1},
+    {"texturegroup_get_status", F_TextureGroupGetStatus, 1},
+    {"texturegroup_set_mode", F_TextureGroupSetMode, -1},
+    {"texture_debug_messages", F_TextureDebugMessages, 1},
     {"font_exists", F_FontExists, 1},
     {"font_get_name", F_FontGetName, 1},
     {"font_get_fontname", F_FontGetFontName, 1},

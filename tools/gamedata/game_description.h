@@ -328,13 +328,17 @@ struct TexturePageDescription {
 };
 
 // A texture group (TGIN): its pages by index, and for a dynamic group the
-// folder and extension of its page files.
+// folder and extension of its page files; the sprite, font and tileset
+// indices it lists are written as given.
 struct TextureGroupDescription {
     std::string name;
     std::string directory;
     std::string extension;
     bool dynamic = false;
     std::vector<int32_t> pages;
+    std::vector<int32_t> sprites;
+    std::vector<int32_t> fonts;
+    std::vector<int32_t> tilesets;
 };
 
 struct GameDescription {

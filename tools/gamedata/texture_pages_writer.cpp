@@ -151,7 +151,7 @@ std::vector<uint8_t> TexturePageSet::EncodePage(int32_t index) const
 }
 
 // TGIN: version 1, the groups' offsets, then each group's record and its
-// lists (pages by TXTR index; no sprites, fonts or tilesets).
+// lists (pages by TXTR index, then sprites, fonts and tilesets).
 void TexturePageSet::WriteGroups(GameDataWriter& writer)
 {
     ChunkBuilder& groups = writer.AddChunk("TGIN");
@@ -171,9 +171,11 @@ void TexturePageSet::WriteGroups(GameDataWriter& writer)
         groups.PatchLabelRef(listSlots, groups.Here());
         groups.U32(static_cast<uint32_t>(group.pages.size()));
         for (int32_t page : group.pages) groups.I32(page);
+        const std::vector<int32_t>* lists[3] = {&group.sprites, &group.fonts, &group.tilesets};
         for (uint32_t list = 1; list < 4; ++list) {
             groups.PatchLabelRef(listSlots + 4 * list, groups.Here());
-            groups.U32(0);
+            groups.U32(static_cast<uint32_t>(lists[list - 1]->size()));
+            for (int32_t index : *lists[list - 1]) groups.I32(index);
         }
     }
 }
@@ -279,7 +281,8 @@ void ApplyPageDescriptions(TexturePageSet& pages, const GameDescription& descrip
         if (page.external) pages.SetPageExternal(page.page, page.fileNumber);
     }
     for (const TextureGroupDescription& group : description.textureGroups)
-        pages.AddGroup(TextureGroupPlan{group.name, group.directory, group.extension, group.dynamic, group.pages});
+        pages.AddGroup(TextureGroupPlan{group.name, group.directory, group.extension, group.dynamic, group.pages,
+                                        group.sprites, group.fonts, group.tilesets});
 }
 
 std::vector<ExternalPageFile> ExternalPageFiles(const GameDescription& description)

@@ -36,6 +36,9 @@ struct TextureGroupPlan {
     std::string extension;
     bool dynamic = false;
     std::vector<int32_t> pages;
+    std::vector<int32_t> sprites;
+    std::vector<int32_t> fonts;
+    std::vector<int32_t> tilesets;
 };
 
 class TexturePageSet {
