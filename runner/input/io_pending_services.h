@@ -1,6 +1,6 @@
-// What the input layer uses of other areas: gamepads, virtual keys, the zrc
-// recorder, gestures and the debug overlay, which land later (io_pending.cpp
-// stands in for them), and the views and the GUI size.
+// Replaced in part by a later wave's gamepads, virtual keys, zrc recorder,
+// gestures and debug overlay (io_pending.cpp stands in for them until then):
+// what the input layer uses of other areas, the views and the GUI size too.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Stands in for particle-system and sequence drawing until those subsystems
-// exist: no element of either kind has anything to draw yet.
+// Replaced by a later wave's particle systems and sequences: until then no
+// element of either kind has anything to draw.
 #include "runner/room/layer_services.h"
 
 void Layer_DrawParticles(CLayerParticleElement* /*element*/) {}

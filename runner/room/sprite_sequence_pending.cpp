@@ -1,5 +1,5 @@
-// Stands in for the sequences of sprites until sprites read theirs: no
-// sprite has one, so sprite elements animate by their frame count.
+// Replaced by a later wave's sequences, which sprites read theirs with: until
+// then no sprite has one, so sprite elements animate by their frame count.
 #include "runner/room/sprite_frames.h"
 
 bool SpriteSequence_Get(const CSprite* /*sprite*/, SpriteFrameSequence* /*out*/) { return false; }
