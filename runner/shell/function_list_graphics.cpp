@@ -156,7 +156,7 @@ constexpr FunctionListRow kGraphicsRows[] = {
     {"draw_vertex_texture", F_DrawVertexTexture, 4},
     {"draw_vertex_texture_color", F_DrawVertexTextureColour, 6},
     {"draw_vertex_texture_colour", F_DrawVertexTextureColour, 6},
-    // Sprite textures: open until the sprite built-ins land.
+    // Sprite and font textures: the sprite rows are open until sprites at run time land (W2.17).
     {"sprite_get_uvs", nullptr, 2},
     {"font_get_uvs", F_FontGetUVs, 2},
     {"font_get_info", F_FontGetInfo, 1},
@@ -200,7 +200,7 @@ constexpr FunctionListRow kGraphicsRows[] = {
     {"draw_text_ext_transformed_color", F_DrawTextExtTransformedColour, 13},
     {"draw_text_ext_transformed_colour", F_DrawTextExtTransformedColour, 13},
     {"draw_self", F_DrawSelf, 0},
-    // Sprite drawing: open until the sprite draw built-ins land.
+    // Sprite drawing.
     {"draw_sprite", F_DrawSprite, 4},
     {"draw_sprite_ext", F_DrawSpriteExt, 9},
     {"draw_sprite_pos", F_DrawSpritePos, 11},
