@@ -17,6 +17,7 @@
 #include "runner/instance/object_event_lists.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -35,19 +36,7 @@ OVCVarRow g_idRow{"", -1};
 OVCVarRow* g_noRows[] = {nullptr};
 OVCScriptRow g_scripts[] = {{"qwl_Object_any_Step_0", reinterpret_cast<void*>(Nothing), &g_idRow}};
 
-class CapturingConsole final : public tagIConsole {
-public:
-    void Output(const char* format, ...) override
-    {
-        char line[1024];
-        va_list arguments;
-        va_start(arguments, format);
-        std::vsnprintf(line, sizeof line, format, arguments);
-        va_end(arguments);
-        text += line;
-    }
-    std::string text;
-};
+using test_support::CapturingConsole;
 
 ObjectDescription Object(std::vector<EventDescription> events, int32_t parent = -1)
 {

@@ -20,6 +20,7 @@
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"
 #include "tools/gamedata/objects_writer.h"
+#include "tests/support/capturing_console.h"
 
 namespace object_def_test {
 
@@ -37,19 +38,7 @@ constexpr int32_t kPreCreate = 14;
 // Owner and code index read for an event the object does not have.
 constexpr int32_t kNoEvent = -100;
 
-class CapturingConsole final : public tagIConsole {
-public:
-    void Output(const char* format, ...) override
-    {
-        char line[4096];
-        va_list arguments;
-        va_start(arguments, format);
-        vsnprintf(line, sizeof line, format, arguments);
-        va_end(arguments);
-        text += line;
-    }
-    std::string text;
-};
+using test_support::CapturingConsole;
 
 ObjectDescription Object(const char* name, int32_t parent = -1, std::vector<EventDescription> events = {})
 {

@@ -21,64 +21,24 @@
 #include "runner/shell/command_line.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
+#include "tests/support/runner_child.h"
 #include "tools/gamedata/game_description.h"
 
 namespace broken_runs_test {
+
+using test_support::ChildRun;
+using test_support::WriteFile;
 
 // A playback record of the input stream.
 constexpr size_t kFrameBytes = 5146;
 // Longer than any start-up here takes: a run still going then is waiting on something.
 constexpr unsigned kHangSeconds = 60;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string MakeFolder(const std::string& name)
-{
-    const std::string folder = ::testing::TempDir() + "broken_runs_" + std::to_string(getpid()) + "_" + name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-struct ChildRun {
-    int status = -1;  // exit status; -1 when the child did not exit normally (a crash, or killed as hung)
-    std::string output;
-};
+std::string MakeFolder(const std::string& name) { return test_support::MakeRunFolder("broken_runs", name); }
 
 ChildRun RunRunner(const std::string& folder, const std::string& line, GameLinkFunction link = nullptr)
 {
-    const std::string outputPath = folder + "/output.txt";
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        alarm(kHangSeconds);
-        if (chdir(folder.c_str()) != 0) _exit(99);
-        if (std::freopen(outputPath.c_str(), "w", stdout) == nullptr) _exit(98);
-        dup2(STDOUT_FILENO, STDERR_FILENO);
-        Runner_SetCommandLine(line.c_str());
-        Runner_SetGameLink(link);
-        const int32_t status = RunnerMain();
-        std::fflush(nullptr);
-        _exit(status);
-    }
-    ChildRun run;
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.output = ReadFile(outputPath);
-    return run;
+    return test_support::RunRunner(folder, line, {link, nullptr, kHangSeconds});
 }
 
 gamedata::GameDescription OneRoomGame()

@@ -15,23 +15,11 @@
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"
+#include "tests/support/capturing_console.h"
 
 namespace {
 
-// Collects what the error console is given.
-class CapturingConsole final : public tagIConsole {
-public:
-    void Output(const char* format, ...) override
-    {
-        char line[4096];
-        va_list arguments;
-        va_start(arguments, format);
-        vsnprintf(line, sizeof line, format, arguments);
-        va_end(arguments);
-        text += line;
-    }
-    std::string text;
-};
+using test_support::CapturingConsole;
 
 class GameData : public ::testing::Test {
 protected:

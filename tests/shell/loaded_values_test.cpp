@@ -22,22 +22,11 @@
 #include "runner/shell/game_data.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
+#include "tests/support/capturing_console.h"
 
 namespace loaded_values_test {
 
-class CapturingConsole final : public tagIConsole {
-public:
-    void Output(const char* format, ...) override
-    {
-        char line[4096];
-        va_list arguments;
-        va_start(arguments, format);
-        vsnprintf(line, sizeof line, format, arguments);
-        va_end(arguments);
-        text += line;
-    }
-    std::string text;
-};
+using test_support::CapturingConsole;
 
 struct FatalExit {};
 [[noreturn]] void ThrowInsteadOfExit(int) { throw FatalExit{}; }

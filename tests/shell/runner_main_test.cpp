@@ -22,32 +22,17 @@
 #include "runner/shell/command_line.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
+#include "tests/support/runner_child.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using test_support::ChildRun;
+using test_support::ReadFile;
+using test_support::RunRunner;
+using test_support::WriteFile;
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
-
-// A folder of its own under the test's temporary folder, made fresh.
-std::string MakeFolder(const std::string& name)
-{
-    const std::string folder = ::testing::TempDir() + "runner_main_" + std::to_string(getpid()) + "_" + name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+std::string MakeFolder(const std::string& name) { return test_support::MakeRunFolder("runner_main", name); }
 
 gamedata::GameDescription PlainGame(const char* name)
 {
@@ -55,38 +40,6 @@ gamedata::GameDescription PlainGame(const char* name)
     game.header.name = name;
     game.header.gameName = name;
     return game;
-}
-
-struct ChildRun {
-    int status = -1;  // exit status; -1 when the child did not exit normally
-    std::string output;
-};
-
-// RunnerMain with the command line, in a child process working in the
-// folder, with its standard output and error collected.
-ChildRun RunRunner(const std::string& folder, const std::string& line, GameLinkFunction link = nullptr,
-                   void (*beforeRun)() = nullptr)
-{
-    const std::string outputPath = folder + "/output.txt";
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(99);
-        if (std::freopen(outputPath.c_str(), "w", stdout) == nullptr) _exit(98);
-        dup2(STDOUT_FILENO, STDERR_FILENO);
-        if (beforeRun != nullptr) beforeRun();
-        Runner_SetCommandLine(line.c_str());
-        Runner_SetGameLink(link);
-        const int32_t status = RunnerMain();
-        std::fflush(nullptr);
-        _exit(status);
-    }
-    ChildRun run;
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.output = ReadFile(outputPath);
-    return run;
 }
 
 // True when the lines appear in the text in this order.
@@ -217,8 +170,8 @@ TEST(RunnerMain, ACrashInHeadlessModePrintsTheScriptStackAndExitsOne)
     game.globalInits = {0};
     WriteFile(folder + "/crash.win", gamedata::WriteGameData(game));
 
-    const ChildRun run = RunRunner(folder, "prog -headless -minidumpdir dumps -game crash.win", LinkCrashingGame,
-                                   RegisterCrashBuiltin);
+    const ChildRun run = RunRunner(folder, "prog -headless -minidumpdir dumps -game crash.win",
+                                   {LinkCrashingGame, RegisterCrashBuiltin});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_TRUE(InOrder(run.output, {"\nException detected during headless!\nQWL stack frame is!\n"
                                      "qwl_GlobalScript_crash (line 2)\nFailing function is\nqwl_GlobalScript_crash\n",
@@ -298,7 +251,7 @@ TEST(RunnerMain, AHeadlessRunStillCollectsWhatGcCollectAskedFor)
     game.header.roomOrder = {0};
     WriteFile(folder + "/collect.win", gamedata::WriteGameData(game));
 
-    const ChildRun run = RunRunner(folder, "prog -headless -game collect.win", LinkCycleGame, PrepareCycleRun);
+    const ChildRun run = RunRunner(folder, "prog -headless -game collect.win", {LinkCycleGame, PrepareCycleRun});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("cycle freed\n"), std::string::npos) << run.output;
 }
