@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runner/core/array_access.h"
 #include "runner/core/array_thing.h"
 #include "runner/core/console.h"
 #include "runner/core/gc.h"
 #include "runner/core/object_registry.h"
+#include "runner/core/object_runtime_exceptions.h"
 #include "runner/script/variable_names.h"
+#include "runner/shell/game_link.h"
 #include "tests/core/gc_test_world.h"
 
 namespace gc_test {
@@ -297,6 +301,42 @@ TEST_F(Collector, AnObjectItsDisposerRevivesIsOfferedItAgainWhenItDiesAgain)
     EXPECT_EQ(g_disposeCalls, 2);
     GC_Collect(GC_NUM_GENERATIONS - 1);
     EXPECT_FALSE(watch.Alive());
+}
+
+// After the shutdown forgot the world, the next start-up in the process (a
+// game change, a restart) makes its own prototypes and keeps them, also one
+// made before its global object (as the "Object" prototype is): the last
+// world's are garbage that its collections free.
+TEST_F(Collector, AStartUpAfterAShutdownMakesItsOwnPrototypes)
+{
+    using Getter = OVObjectBase* (*)();
+    const Getter getters[] = {Struct_GetPrototype, Method_GetPrototype, JS_CreateObjectPrototype,
+                              Instance_GetPrototype, JS_GetReferenceErrorPrototype};
+    std::vector<OVObjectBase*> last;
+    for (Getter get : getters) last.push_back(get());
+
+    // The runner's shutdown order, but the objects of the last world stay
+    // unfreed (as they do when its last collection is a young one).
+    GC_Shutdown();
+    GC_Reset();
+    OVObjectBase* early = JS_GetReferenceErrorPrototype();
+    GameLink_BeforeChunks();
+    GameLink_AfterChunks();
+    ASSERT_EQ(JS_GetReferenceErrorPrototype(), early);
+    {
+        Watch watch(early);
+        GC_Collect(GC_NUM_GENERATIONS - 1);
+        ASSERT_TRUE(watch.Alive());
+    }
+
+    for (size_t i = 0; i < last.size(); ++i) {
+        SCOPED_TRACE(i);
+        OVObjectBase* prototype = getters[i]();
+        EXPECT_NE(prototype, last[i]);
+        Watch watch(prototype);
+        GC_Collect(GC_NUM_GENERATIONS - 1);
+        EXPECT_TRUE(watch.Alive());
+    }
 }
 
 // A chain of structs held by the global object.
