@@ -223,11 +223,13 @@ TEST_F(Collector, SurvivorsArePackedAndPromotedByAnOlderCollection)
 int g_disposeCalls = 0;
 bool g_disposeRevives = false;
 bool g_disposeThrows = false;
+std::vector<OVObjectBase*> g_disposeSelves;
 struct DisposeFailure {};
 
 RValue* CountDispose(CInstance* self, CInstance* /*other*/, RValue* result, int32_t /*argc*/, RValue** /*args*/)
 {
     ++g_disposeCalls;
+    g_disposeSelves.push_back(reinterpret_cast<OVObjectBase*>(self));
     if (g_disposeRevives) Link(g_pGlobalObject, "gc_test_revived", reinterpret_cast<OVObjectBase*>(self));
     if (g_disposeThrows) throw DisposeFailure();
     return result;
@@ -301,6 +303,41 @@ TEST_F(Collector, AnObjectItsDisposerRevivesIsOfferedItAgainWhenItDiesAgain)
     EXPECT_EQ(g_disposeCalls, 2);
     GC_Collect(GC_NUM_GENERATIONS - 1);
     EXPECT_FALSE(watch.Alive());
+}
+
+// A struct registered after the given index, so that the sweep reaches it later.
+OVObjectBase* NewStructAfter(int32_t index)
+{
+    OVObjectBase* object = NewStruct();
+    while (object->m_registryIndex <= index) object = NewStruct();
+    return object;
+}
+
+// Freed on the main thread, a dead struct's "dispose" member runs, found
+// along its prototype chain. Its method and the prototype that holds it (a
+// constructor's statics, a plain struct that is offered the member too) die
+// in the same collection and lie before it in the registry.
+TEST_F(Collector, ADeadStructsDisposeRunsWhenItsPrototypeAndMethodDieWithIt)
+{
+    g_GCMultithreadedRequested = g_GCMultithreaded = false;
+    g_disposeRevives = false;
+    g_disposeThrows = false;
+    g_disposeSelves.clear();
+    auto* method = new CScriptRef(g_DefaultSlotCount, VALUE_UNSET);
+    method->m_pCompiledRoutine = CountDispose;
+    OVObjectBase* prototype = NewStruct();
+    Link(prototype, "dispose", method);
+    OVObjectBase* object = NewStructAfter(std::max(prototype->m_registryIndex, method->m_registryIndex));
+    object->m_pPrototype = prototype;
+    GC_WriteBarrier(object, prototype);
+    Watch watchObject(object), watchPrototype(prototype), watchMethod(method);
+
+    GC_Collect(0);
+    EXPECT_EQ(std::count(g_disposeSelves.begin(), g_disposeSelves.end(), object), 1);
+    EXPECT_EQ(std::count(g_disposeSelves.begin(), g_disposeSelves.end(), prototype), 1);
+    EXPECT_FALSE(watchObject.Alive());
+    EXPECT_FALSE(watchPrototype.Alive());
+    EXPECT_FALSE(watchMethod.Alive());
 }
 
 // After the shutdown forgot the world, the next start-up in the process (a
