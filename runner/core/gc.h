@@ -120,6 +120,11 @@ public:
 void GC_WriteBarrier(OVObjectBase* container, OVObjectBase* referenced);
 void GC_AddRoot(OVObjectBase* object);
 void GC_RemoveRoot(OVObjectBase* object);
+// Notes a process static that holds an object for the run (a prototype, a
+// cache's keeper): the object it holds is a root of every collection, also
+// before the global object and the permanent roots exist, until GC_Shutdown
+// clears the static, so that the next start-up in the process makes its own.
+void GC_AddStaticRoot(OVObjectBase** holder);
 // Removes the object from the remembered sets of generations 0 to its own.
 void GC_ForgetObject(OVObjectBase* object);
 
@@ -193,8 +198,9 @@ void GC_WaitForThread();
 void GC_DecRefPass();
 // A whole collection, waiting for the thread (nothing with -headless).
 void GC_CollectAll();
-// Lets the thread finish and stops it, and forgets the global object and the
-// permanent-root container so that a following GC_CollectAll frees everything.
+// Lets the thread finish and stops it, and forgets the global object, the
+// permanent-root container and the statics of GC_AddStaticRoot so that a
+// following GC_CollectAll frees everything.
 void GC_Shutdown();
 // Empties the generations and starts the scheduling again. Objects still
 // alive lose their windows and remembered sets: for after GC_CollectAll.

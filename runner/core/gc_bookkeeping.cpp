@@ -3,6 +3,7 @@
 
 #include "runner/core/array_thing.h"
 #include "runner/core/gc.h"
+#include "runner/core/gc_internal.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_base.h"
 #include "runner/core/object_container.h"
@@ -34,6 +35,9 @@ int32_t g_GCDisposeVariableId = -1;
 namespace {
 
 int32_t s_newObjectGeneration = 0;
+
+// The statics of GC_AddStaticRoot: addresses of OVObjectBase pointers.
+PtrList s_staticRoots;
 
 struct ContextStack {
     OVObjectBase** objects = nullptr;
@@ -222,6 +226,20 @@ void GC_RemoveRoot(OVObjectBase* object)
     if (g_pPermanentRoots == nullptr) return;
     g_pPermanentRoots->Remove(object);
     g_pPermanentRoots->ShrinkIfSparse();
+}
+
+void GC_AddStaticRoot(OVObjectBase** holder) { PtrList_AddUnique(&s_staticRoots, holder); }
+
+void GC_GreyStaticRoots()
+{
+    for (int32_t i = 0; i < s_staticRoots.count; ++i)
+        GC_GreyObject(*static_cast<OVObjectBase**>(s_staticRoots.data[i]), true, nullptr);
+}
+
+void GC_ForgetStaticRoots()
+{
+    for (int32_t i = 0; i < s_staticRoots.count; ++i) *static_cast<OVObjectBase**>(s_staticRoots.data[i]) = nullptr;
+    s_staticRoots.count = 0;
 }
 
 void GC_ForgetObject(OVObjectBase* object)

@@ -50,3 +50,8 @@ int32_t GCThread_RequestCount();
 // Microseconds the thread was busy with its last hand-over; 0 after a
 // collection that freed nothing.
 int64_t GCThread_CollectionTime();
+
+// Greys, as forced roots, the objects of the statics noted by GC_AddStaticRoot.
+void GC_GreyStaticRoots();
+// Clears every static noted by GC_AddStaticRoot and forgets them.
+void GC_ForgetStaticRoots();

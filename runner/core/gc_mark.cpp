@@ -88,6 +88,7 @@ void Start(int32_t g)
             g_GCLargestAge = std::max(g_GCLargestAge, static_cast<int32_t>(g_GCMarkCycle - object->m_createCycle));
         GC_GreyObject(object, true, nullptr);
     });
+    GC_GreyStaticRoots();
 }
 
 // Roots that are not in any remembered set are greyed again at every step:

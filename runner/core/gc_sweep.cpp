@@ -55,6 +55,16 @@ bool CallDisposers(int32_t g)
     return called;
 }
 
+// Freed on the main thread, a dead plain struct has its "dispose" member
+// called, as OVObjectBase_Free does. All are called before anything is
+// freed: the method, the prototype it is found on and whatever it reads may
+// be dead too, anywhere in the window. Objects they make lie outside it.
+void CallDisposeMembers(int32_t g)
+{
+    for (int32_t slot = g_GCWindowLow; slot < g_GCWindowHigh; ++slot)
+        if (OVObjectBase* object = DeadObjectAt(slot, g)) OVObjectBase_CallDisposeMember(object);
+}
+
 void FreeDeadObject(OVObjectBase* object, int32_t slot, int32_t g)
 {
     if (object->m_registryIndex != slot) {
@@ -92,8 +102,6 @@ int32_t Sweep(int32_t g)
         for (int32_t slot = std::max(first, g_GCWindowLow); slot < end; ++slot) {
             if (g_ObjectRegistry.slots[slot] == nullptr) continue;
             ++seen;
-            // Read again for every slot: a struct's dispose member, run while
-            // it is freed, may make objects and move the slot array.
             OVObjectBase* object = DeadObjectAt(slot, g);
             if (object == nullptr) continue;
             FreeDeadObject(object, slot, g);
@@ -147,6 +155,7 @@ void GC_FinishCollection(int32_t g, int32_t cycle)
     GCState = GC_STATE_IDLE;
     g_GCGreyCount = 0;
     g_GCGreyCursor = 0;
+    if (!GCThread_TakesObjects()) CallDisposeMembers(g);
     g_GCGenerations[g].m_collected = Sweep(g);
     if (!GCThread_TakesObjects()) GC_ApplyReleaseList(&s_sweepReleases);
     GCThread_HandOver();

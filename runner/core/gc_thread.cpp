@@ -229,6 +229,11 @@ void GC_Shutdown()
     if (g_pGlobalObject != nullptr) GC_ForgetObject(g_pGlobalObject);
     g_pGlobalObject = nullptr;
     g_pPermanentRoots = nullptr;
+    // What the statics and the dispose id name belongs to this run: the
+    // collection after this frees the objects, and the next game brings new
+    // variable tables.
+    GC_ForgetStaticRoots();
+    g_GCDisposeVariableId = -1;
 }
 
 void GC_Reset()

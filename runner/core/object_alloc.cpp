@@ -76,9 +76,11 @@ void FillSlots(OVObjectBase* object, int32_t from)
     }
 }
 
-// A plain struct's "dispose" method runs when the struct is freed.
-void CallDisposeMember(OVObjectBase* object)
+}  // namespace
+
+void OVObjectBase_CallDisposeMember(OVObjectBase* object)
 {
+    if (object->m_objectKind != OBJECT_KIND_STRUCT || object->m_pSlots != nullptr) return;
     RValue method;
     if (!Object_FindMethodMember(object, "dispose", &method)) return;
     RValue result;
@@ -86,8 +88,6 @@ void CallDisposeMember(OVObjectBase* object)
     Method_CallValue(object, &result, &method, 0, nullptr);
     RValue_Release(&result);
 }
-
-}  // namespace
 
 RValue* RValue_AllocCell()
 {
@@ -175,7 +175,7 @@ void OVObjectBase_Free(OVObjectBase* object, bool keepMap)
         object->m_registryIndex = -1;
         object->m_generation = 0;
     }
-    if (object->m_objectKind == OBJECT_KIND_STRUCT && object->m_pSlots == nullptr) CallDisposeMember(object);
+    OVObjectBase_CallDisposeMember(object);
 
     object->m_pClassName = nullptr;
     object->m_pPrototype = nullptr;
@@ -192,7 +192,6 @@ void OVObjectBase_FreeDeferringReleases(OVObjectBase* object, GCDecRefList* rele
         ObjectRegistry_Remove(&g_ObjectRegistry, object->m_registryIndex);
         object->m_registryIndex = -1;
     }
-    if (object->m_objectKind == OBJECT_KIND_STRUCT && object->m_pSlots == nullptr) CallDisposeMember(object);
     object->ThreadFree(true, releaseList);
 }
 

@@ -149,9 +149,13 @@ void OVObjectBase_CallSpecialMember(OVObjectBase* object);
 // Registers a newly constructed object and gives it its generation and create cycle.
 void OVObjectBase_Register(OVObjectBase* object);
 
+// A plain struct's "dispose" method, found along its prototype chain, called
+// with the struct as self; nothing for other objects.
+void OVObjectBase_CallDisposeMember(OVObjectBase* object);
 // As OVObjectBase_Free on the main thread, but releases of strings and arrays
 // wait in the list, as they do for the collector thread: the sweep applies
-// them once every dead object is freed. The object's PreFree has run.
+// them once every dead object is freed. The object's PreFree has run, and so
+// has its "dispose" member (the sweep calls them all first).
 void OVObjectBase_FreeDeferringReleases(OVObjectBase* object, GCDecRefList* releaseList);
 // Objects of the pooled kinds freed by the collector thread, in the order it
 // reset them, waiting for the main thread to merge them into the pools.

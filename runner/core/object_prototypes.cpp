@@ -27,7 +27,7 @@ OVObjectBase* JS_CreateObjectPrototype()
         s_pObjectPrototype->m_objectKind = OBJECT_KIND_NATIVE_PROTOTYPE;
         s_pObjectPrototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
         Object_SetDefaultHooks(s_pObjectPrototype);
-        GC_AddRoot(s_pObjectPrototype);
+        GC_AddStaticRoot(&s_pObjectPrototype);
         OVObjectBase_SetMemberObject(s_pObjectPrototype, "toString",
                                      JS_CreateNativeFunction(Struct_ToStringBuiltin, 0, false), RUNTIME_MEMBER_FLAGS);
     }

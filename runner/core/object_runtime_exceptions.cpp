@@ -37,7 +37,7 @@ RValue* ThrownCell()
         RValue holder;
         RValue_SetNewStruct(&holder);
         s_exception.holder = holder.obj;
-        GC_AddRoot(s_exception.holder);
+        GC_AddStaticRoot(&s_exception.holder);
         RValue* cell = OVObjectBase_GetOrCreateVar(s_exception.holder, 0);
         RValue_InitUndefined(cell);
     }
@@ -153,7 +153,7 @@ OVObjectBase* JS_GetReferenceErrorPrototype()
         s_pReferenceErrorPrototype = prototype.obj;
         s_pReferenceErrorPrototype->m_pClassName = "ReferenceError";
         s_pReferenceErrorPrototype->m_objectKind = OBJECT_KIND_NATIVE_PROTOTYPE;
-        GC_AddRoot(s_pReferenceErrorPrototype);
+        GC_AddStaticRoot(&s_pReferenceErrorPrototype);
     }
     return s_pReferenceErrorPrototype;
 }

@@ -22,7 +22,7 @@ OVObjectBase* Method_GetPrototype()
         // The default hooks let members of method objects be found by name
         // through their prototype, as they are on every other object.
         Object_SetDefaultHooks(s_pMethodPrototype);
-        GC_AddRoot(s_pMethodPrototype);
+        GC_AddStaticRoot(&s_pMethodPrototype);
         // Made only now that the static is set: the function is itself a
         // method object, whose constructor asks for this prototype.
         OVObjectBase_SetMemberObject(s_pMethodPrototype, "toString",

@@ -29,10 +29,21 @@ constexpr int32_t kUnboundTarget = -16;
 // Set in a function id, it names nothing a method can run.
 constexpr int32_t kForeignIdBit = 0x1000000;
 
-// Keeps the cached methods alive. The cache does not rely on their own entries
-// in the permanent roots: the unhandled-exception handler takes its method out
-// of the roots when it is replaced, and that method may be a cached one.
-GCObjectContainer* s_pCacheKeeper = nullptr;
+// Keeps the cached methods alive (a GCObjectContainer). The cache does not rely
+// on their own entries in the permanent roots: the unhandled-exception handler
+// takes its method out of the roots when it is replaced, and that method may be
+// a cached one. The collector clears it at shutdown, and with it goes the
+// cache: the shutdown's collection frees the methods.
+OVObjectBase* s_pCacheKeeper = nullptr;
+
+GCObjectContainer* CacheKeeper() { return static_cast<GCObjectContainer*>(s_pCacheKeeper); }
+
+void ForgetCacheOfEndedRun()
+{
+    if (s_pCacheKeeper != nullptr || g_MethodCache == nullptr) return;
+    delete g_MethodCache;
+    g_MethodCache = nullptr;
+}
 
 const BuiltinFunction* BuiltinOf(int32_t id)
 {
@@ -69,27 +80,27 @@ bool StillNamedBy(int32_t id, const CScriptRef* method)
 
 CScriptRef* CachedMethod(int32_t id)
 {
+    ForgetCacheOfEndedRun();
     if (g_MethodCache == nullptr) return nullptr;
     CScriptRef* const* found = g_MethodCache->Find(id);
     if (found == nullptr) return nullptr;
     if (StillNamedBy(id, *found)) return *found;
-    s_pCacheKeeper->Remove(*found);
+    CacheKeeper()->Remove(*found);
     g_MethodCache->Delete(id);
     return nullptr;
 }
 
 void RememberMethod(int32_t id, CScriptRef* method)
 {
+    ForgetCacheOfEndedRun();
     if (g_MethodCache == nullptr) {
         g_MethodCache = new MethodCache(8);
         s_pCacheKeeper = new GCObjectContainer();
+        GC_AddStaticRoot(&s_pCacheKeeper);
     }
     g_MethodCache->Insert(id, method);
-    s_pCacheKeeper->Add(method);
+    CacheKeeper()->Add(method);
     GC_WriteBarrier(s_pCacheKeeper, method);
-    // Again on every insertion: the permanent roots may not have existed when
-    // the keeper was made. Adding it twice changes nothing.
-    GC_AddRoot(s_pCacheKeeper);
 }
 
 void SetMethodResult(RValue& result, OVObjectBase* method, uint32_t flags)

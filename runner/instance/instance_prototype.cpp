@@ -1,5 +1,5 @@
-// The prototype every instance shares, made on first use; Prototype_Create
-// keeps it alive for good.
+// The prototype every instance shares, made on first use and kept for the run.
+#include "runner/core/gc.h"
 #include "runner/instance/instance.h"
 #include "runner/script/code.h"
 
@@ -12,6 +12,7 @@ OVObjectBase* Instance_GetPrototype()
     if (s_pInstancePrototype == nullptr) {
         s_pInstancePrototype = Prototype_Create();
         s_pInstancePrototype->m_pClassName = "[[Instance]]";
+        GC_AddStaticRoot(&s_pInstancePrototype);
     }
     return s_pInstancePrototype;
 }

@@ -26,7 +26,7 @@ OVObjectBase* Struct_GetPrototype()
                                      JS_CreateNativeFunction(Struct_ToStringBuiltin, 0, false),
                                      MEMBER_CONFIGURABLE | MEMBER_WRITABLE);
         s_pStructPrototype->m_getHook = Object_DefaultGetHook;
-        GC_AddRoot(s_pStructPrototype);
+        GC_AddStaticRoot(&s_pStructPrototype);
     }
     return s_pStructPrototype;
 }

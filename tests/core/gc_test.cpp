@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runner/core/array_access.h"
 #include "runner/core/array_thing.h"
 #include "runner/core/console.h"
 #include "runner/core/gc.h"
 #include "runner/core/object_registry.h"
+#include "runner/core/object_runtime_exceptions.h"
 #include "runner/script/variable_names.h"
+#include "runner/shell/game_link.h"
 #include "tests/core/gc_test_world.h"
 
 namespace gc_test {
@@ -219,11 +223,13 @@ TEST_F(Collector, SurvivorsArePackedAndPromotedByAnOlderCollection)
 int g_disposeCalls = 0;
 bool g_disposeRevives = false;
 bool g_disposeThrows = false;
+std::vector<OVObjectBase*> g_disposeSelves;
 struct DisposeFailure {};
 
 RValue* CountDispose(CInstance* self, CInstance* /*other*/, RValue* result, int32_t /*argc*/, RValue** /*args*/)
 {
     ++g_disposeCalls;
+    g_disposeSelves.push_back(reinterpret_cast<OVObjectBase*>(self));
     if (g_disposeRevives) Link(g_pGlobalObject, "gc_test_revived", reinterpret_cast<OVObjectBase*>(self));
     if (g_disposeThrows) throw DisposeFailure();
     return result;
@@ -297,6 +303,77 @@ TEST_F(Collector, AnObjectItsDisposerRevivesIsOfferedItAgainWhenItDiesAgain)
     EXPECT_EQ(g_disposeCalls, 2);
     GC_Collect(GC_NUM_GENERATIONS - 1);
     EXPECT_FALSE(watch.Alive());
+}
+
+// A struct registered after the given index, so that the sweep reaches it later.
+OVObjectBase* NewStructAfter(int32_t index)
+{
+    OVObjectBase* object = NewStruct();
+    while (object->m_registryIndex <= index) object = NewStruct();
+    return object;
+}
+
+// Freed on the main thread, a dead struct's "dispose" member runs, found
+// along its prototype chain. Its method and the prototype that holds it (a
+// constructor's statics, a plain struct that is offered the member too) die
+// in the same collection and lie before it in the registry.
+TEST_F(Collector, ADeadStructsDisposeRunsWhenItsPrototypeAndMethodDieWithIt)
+{
+    g_GCMultithreadedRequested = g_GCMultithreaded = false;
+    g_disposeRevives = false;
+    g_disposeThrows = false;
+    g_disposeSelves.clear();
+    auto* method = new CScriptRef(g_DefaultSlotCount, VALUE_UNSET);
+    method->m_pCompiledRoutine = CountDispose;
+    OVObjectBase* prototype = NewStruct();
+    Link(prototype, "dispose", method);
+    OVObjectBase* object = NewStructAfter(std::max(prototype->m_registryIndex, method->m_registryIndex));
+    object->m_pPrototype = prototype;
+    GC_WriteBarrier(object, prototype);
+    Watch watchObject(object), watchPrototype(prototype), watchMethod(method);
+
+    GC_Collect(0);
+    EXPECT_EQ(std::count(g_disposeSelves.begin(), g_disposeSelves.end(), object), 1);
+    EXPECT_EQ(std::count(g_disposeSelves.begin(), g_disposeSelves.end(), prototype), 1);
+    EXPECT_FALSE(watchObject.Alive());
+    EXPECT_FALSE(watchPrototype.Alive());
+    EXPECT_FALSE(watchMethod.Alive());
+}
+
+// After the shutdown forgot the world, the next start-up in the process (a
+// game change, a restart) makes its own prototypes and keeps them, also one
+// made before its global object (as the "Object" prototype is): the last
+// world's are garbage that its collections free.
+TEST_F(Collector, AStartUpAfterAShutdownMakesItsOwnPrototypes)
+{
+    using Getter = OVObjectBase* (*)();
+    const Getter getters[] = {Struct_GetPrototype, Method_GetPrototype, JS_CreateObjectPrototype,
+                              Instance_GetPrototype, JS_GetReferenceErrorPrototype};
+    std::vector<OVObjectBase*> last;
+    for (Getter get : getters) last.push_back(get());
+
+    // The runner's shutdown order, but the objects of the last world stay
+    // unfreed (as they do when its last collection is a young one).
+    GC_Shutdown();
+    GC_Reset();
+    OVObjectBase* early = JS_GetReferenceErrorPrototype();
+    GameLink_BeforeChunks();
+    GameLink_AfterChunks();
+    ASSERT_EQ(JS_GetReferenceErrorPrototype(), early);
+    {
+        Watch watch(early);
+        GC_Collect(GC_NUM_GENERATIONS - 1);
+        ASSERT_TRUE(watch.Alive());
+    }
+
+    for (size_t i = 0; i < last.size(); ++i) {
+        SCOPED_TRACE(i);
+        OVObjectBase* prototype = getters[i]();
+        EXPECT_NE(prototype, last[i]);
+        Watch watch(prototype);
+        GC_Collect(GC_NUM_GENERATIONS - 1);
+        EXPECT_TRUE(watch.Alive());
+    }
 }
 
 // A chain of structs held by the global object.

@@ -22,9 +22,8 @@
 
 namespace gc_test {
 
-// Made once per process, old from the start, as the shell's chunk pass makes
-// them; the prototypes other code keeps in statics are rooted, so that no
-// collection of a test frees them.
+// Made once per process (again after a test shut the collector down), old
+// from the start, as the shell's chunk pass makes them.
 inline void MakeGlobalObject()
 {
     if (g_pGlobalObject != nullptr) return;
@@ -35,9 +34,6 @@ inline void MakeGlobalObject()
     g_pPermanentRoots = new GCObjectContainer();
     OVObjectBase_SetMemberObject(g_pGlobalObject, "@@ObjectContainer@@", g_pPermanentRoots, 0);
     GC_SetNewObjectGeneration(0);
-    for (OVObjectBase* prototype :
-         {Struct_GetPrototype(), Method_GetPrototype(), JS_CreateObjectPrototype(), Instance_GetPrototype()})
-        GC_AddRoot(prototype);
 }
 
 inline OVObjectBase* NewStruct()

@@ -132,7 +132,11 @@ TEST(ObjectModel, StringsOfFreedVariablesAreReleasedOrDeferred)
     RefString* record = holder.str;
     ASSERT_EQ(record->m_refCount, 2);
 
-    // The collector thread's free leaves strings for the main thread.
+    // The collector thread's free leaves strings for the main thread. As the
+    // sweep hands it over, the object is unregistered first; the struct then
+    // waits for the main thread to pool it.
+    ObjectRegistry_Remove(&g_ObjectRegistry, object->m_registryIndex);
+    object->m_registryIndex = -1;
     GCDecRefList list;
     object->ThreadFree(false, &list);
     EXPECT_EQ(record->m_refCount, 2);
@@ -141,10 +145,11 @@ TEST(ObjectModel, StringsOfFreedVariablesAreReleasedOrDeferred)
     RValue_Free(list.values[0]);
     EXPECT_EQ(record->m_refCount, 1);
 
+    RValue_FreeCell(list.values[0], nullptr);
     MM_Free(list.values);
     MM_Free(list.valueIsCell);
     RValue_Release(&holder);
-    OVObjectBase_Free(object, false);
+    OVObjectBase_MergeThreadPools();
 }
 
 TEST(CoreClasses, WeakReferenceReadsItsTargetUntilTheTargetIsFreed)

@@ -232,7 +232,11 @@ protected:
             instances.push_back(instance);
         m_room.reset();
         g_RunRoom = nullptr;
+        // Freed now, while their object definitions exist, as the sweep
+        // frees them: out of the remembered sets first, where the barrier
+        // put them when they became roots.
         for (CInstance* instance : instances) {
+            GC_ForgetObject(instance);
             instance->PreFree();
             OVObjectBase_Free(instance, false);
         }

@@ -20,7 +20,19 @@ protected:
         IO_Startup();
         IO_Update();
     }
-    void TearDown() override { IO_Finish(); }
+
+    // A click or touch contact left held lives on in the pointer records and
+    // the contact flags of devices 1 to 9, which start-up does not clear (the
+    // window keeps them), and would hold buttons down in later tests: they
+    // are let go, and the edges of letting go cleared.
+    void TearDown() override
+    {
+        for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
+        for (int32_t device = 0; device < IO_DEVICE_COUNT; ++device) IO_SetDevicePointer(device, 0, 0, false);
+        IO_Update();
+        for (int32_t device = 0; device < IO_DEVICE_COUNT; ++device) IO_ClearMouseState(device);
+        IO_Finish();
+    }
 };
 
 // One step's view of a key or a button: down, pressed, released.

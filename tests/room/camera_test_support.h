@@ -34,20 +34,28 @@ protected:
         ASSERT_TRUE(test_support::LoadWriterGame(game));
         Builtin_FreeTable();
         Camera_RegisterBuiltins();
-        g_CameraManager.Reset();
+        ResetCameras();
         m_room = std::make_unique<CRoom>();
         g_RunRoom = m_room.get();
     }
 
     void TearDown() override
     {
-        g_CameraManager.Reset();
+        ResetCameras();
         g_ErrorsThrow = false;
         g_RunRoom = nullptr;
         test_support::FreeRoomAndInstances(m_room);
         Builtin_FreeTable();
         Object_FreeAll();
         GameData_Release();
+    }
+
+    // No camera, and the table at its first size, which other tests' rooms
+    // grow and Reset keeps.
+    static void ResetCameras()
+    {
+        g_CameraManager.Reset();
+        g_CameraManager = CCameraManager();
     }
 
     std::vector<double> Reals(const char* name, std::vector<test_support::BuiltinArg> args)
