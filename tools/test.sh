@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: in the normal build, each
 # test in a process of its own, and in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, each test program in one process (core's and
-# room's a process a suite; see tests/CMakeLists.txt). Then the collector
-# thread's tests run once more under ThreadSanitizer, unoptimised, which
-# compiles fastest; only that program is built there. The runner library and
+# UndefinedBehaviorSanitizer, each test program in one process (see
+# tests/CMakeLists.txt). Then the collector thread's tests run once more
+# under ThreadSanitizer, unoptimised, which compiles fastest; only that
+# program is built there. The runner library and
 # the test programs are compiled as unity builds (batches of 16 sources),
 # which keeps a cold build short on small machines.
 set -euo pipefail
