@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git lld
+  build-essential cmake ninja-build ccache pkg-config git lld python3
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libfreetype-dev libjson-c-dev libzip-dev libbz2-dev
   libgif-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev nettle-dev

@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Checks that the runner's folders keep their layer order.
+
+runner/layers.txt lists the runner's folders lowest first; a folder may include
+headers of, and call routines of, only folders on earlier lines. The check
+fails on:
+  - an include of a header in a higher folder, or in another folder of the same
+    line (folders on one line know nothing of each other);
+  - a runner folder that layers.txt does not place;
+  - a `*_services.h` header: a caller writing its own declarations of another
+    subsystem's routines, instead of including the owner's header or a hook;
+  - with --archives, a call from one folder's library into a routine that a
+    higher folder's library defines (the libraries are runner_<folder>.a).
+
+What is still waiting to be untangled is listed in runner/layers_pending.txt:
+"<from> -> <to> <count>" for an edge, the header's path for a `*_services.h`.
+The check fails when such an edge grows, and asks for the entry to shrink
+when it has.
+
+Usage: check_layers.py [--root DIR] [--archives DIR]
+"""
+import argparse
+import collections
+import os
+import re
+import subprocess
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"runner/([A-Za-z0-9_]+)/', re.M)
+
+
+def read_layers(path):
+    ranks = {}
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.split("#", 1)[0].split()
+            for folder in line:
+                if folder in ranks:
+                    sys.exit(f"{path}:{number}: {folder} is placed twice")
+                ranks[folder] = number
+    return ranks
+
+
+def read_pending(path):
+    pending = {}
+    headers = set()
+    if not os.path.exists(path):
+        return pending, headers
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            words = line.split("#", 1)[0].split()
+            if not words:
+                continue
+            if len(words) == 1:
+                headers.add(words[0])
+                continue
+            if len(words) != 4 or words[1] != "->" or not words[3].isdigit():
+                sys.exit(f"{path}:{number}: expected '<from> -> <to> <count>'")
+            pending[(words[0], words[2])] = int(words[3])
+    return pending, headers
+
+
+def source_files(runner):
+    for directory, _, files in os.walk(runner):
+        for name in sorted(files):
+            if name.endswith((".h", ".cpp", ".c", ".inc")):
+                yield os.path.join(directory, name)
+
+
+def check_includes(runner, ranks, headers, problems):
+    edges = collections.Counter()
+    where = collections.defaultdict(list)
+    folders = {entry for entry in os.listdir(runner) if os.path.isdir(os.path.join(runner, entry))}
+    for folder in sorted(folders - set(ranks)):
+        problems.append(f"runner/{folder}: not placed in runner/layers.txt")
+    for path in source_files(runner):
+        relative = os.path.relpath(path, runner)
+        folder = relative.split(os.sep)[0]
+        if folder not in ranks:
+            continue
+        if os.path.basename(path).endswith("_services.h") and f"runner/{relative}" not in headers:
+            problems.append(f"runner/{relative}: a header of declarations of other subsystems' routines; "
+                            "include the owner's header, or reach a higher layer through a hook")
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for match in INCLUDE.finditer(text):
+            target = match.group(1)
+            if target == folder or target not in ranks:
+                continue
+            if ranks[target] >= ranks[folder]:
+                edges[(folder, target)] += 1
+                line = text.count("\n", 0, match.start()) + 1
+                where[(folder, target)].append(f"runner/{relative}:{line}")
+    return edges, where
+
+
+def defined_and_undefined(archive):
+    def symbols(*flags):
+        out = subprocess.run(["nm", "-g", "-P", *flags, archive], capture_output=True, text=True, check=True)
+        found = set()
+        for line in out.stdout.splitlines():
+            parts = line.split()
+            if len(parts) >= 2 and not parts[0].endswith(":") and not line.endswith(":"):
+                found.add((parts[0], parts[1]))
+        return found
+    defined = {name for name, kind in symbols("--defined-only") if kind in "TDBR"}
+    undefined = {name for name, kind in symbols("--undefined-only")}
+    return defined, undefined
+
+
+def check_archives(directory, ranks, pending, problems):
+    owner = {}
+    needs = {}
+    for folder in ranks:
+        archive = os.path.join(directory, f"librunner_{folder}.a")
+        if not os.path.exists(archive):
+            continue
+        defined, undefined = defined_and_undefined(archive)
+        for name in defined:
+            owner.setdefault(name, folder)
+        needs[folder] = undefined
+    if not needs:
+        problems.append(f"{directory}: holds no runner_<folder> library")
+    for folder, undefined in needs.items():
+        for name in sorted(undefined):
+            target = owner.get(name)
+            if (target is not None and target != folder and ranks[target] >= ranks[folder]
+                    and (folder, target) not in pending):
+                demangled = subprocess.run(["c++filt", name], capture_output=True, text=True).stdout.strip()
+                problems.append(f"runner_{folder} calls {demangled or name}, which runner_{target} defines")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    parser.add_argument("--archives", help="the build folder holding librunner_<folder>.a")
+    arguments = parser.parse_args()
+
+    runner = os.path.join(arguments.root, "runner")
+    ranks = read_layers(os.path.join(runner, "layers.txt"))
+    pending, headers = read_pending(os.path.join(runner, "layers_pending.txt"))
+    problems = []
+    edges, where = check_includes(runner, ranks, headers, problems)
+    for header in sorted(headers):
+        if not os.path.exists(os.path.join(arguments.root, header)):
+            problems.append(f"runner/layers_pending.txt: {header} is gone: remove its line")
+    for edge, count in sorted(edges.items()):
+        allowed = pending.get(edge, 0)
+        if count > allowed:
+            problems.append(f"{edge[0]} includes {edge[1]}, a layer that is not below it ({count} {'time' if count == 1 else 'times'}):")
+            problems.extend(f"  {place}" for place in where[edge])
+    for edge, allowed in sorted(pending.items()):
+        if edges.get(edge, 0) < allowed:
+            problems.append(f"runner/layers_pending.txt: '{edge[0]} -> {edge[1]}' is now "
+                            f"{edges.get(edge, 0)}, not {allowed}: lower the entry (or remove it at 0)")
+    if arguments.archives:
+        check_archives(arguments.archives, ranks, pending, problems)
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
