@@ -9,11 +9,13 @@ fails on:
   - a runner folder that layers.txt does not place;
   - a `*_services.h` header: a caller writing its own declarations of another
     subsystem's routines, instead of including the owner's header or a hook;
-  - with --archives, a call from one folder's library into a routine that a
-    higher folder's library defines (the libraries are runner_<folder>.a).
+  - with --archives (which checks only this), a call from one folder's library
+    into a routine that a higher folder's library defines (the libraries are
+    librunner_<folder>.a).
 
 What is still waiting to be untangled is listed in runner/layers_pending.txt:
-"<from> -> <to> <count>" for an edge, the header's path for a `*_services.h`.
+"<from> -> <to> <count>" for an include edge, "<from> calls <to>" for calls
+without an include, the header's path for a `*_services.h`.
 The check fails when such an edge grows, and asks for the entry to shrink
 when it has.
 
@@ -44,8 +46,9 @@ def read_layers(path):
 def read_pending(path):
     pending = {}
     headers = set()
+    calls = set()
     if not os.path.exists(path):
-        return pending, headers
+        return pending, headers, calls
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             words = line.split("#", 1)[0].split()
@@ -54,10 +57,13 @@ def read_pending(path):
             if len(words) == 1:
                 headers.add(words[0])
                 continue
+            if len(words) == 3 and words[1] == "calls":
+                calls.add((words[0], words[2]))
+                continue
             if len(words) != 4 or words[1] != "->" or not words[3].isdigit():
                 sys.exit(f"{path}:{number}: expected '<from> -> <to> <count>'")
             pending[(words[0], words[2])] = int(words[3])
-    return pending, headers
+    return pending, headers, calls
 
 
 def source_files(runner):
@@ -95,20 +101,20 @@ def check_includes(runner, ranks, headers, problems):
 
 
 def defined_and_undefined(archive):
-    def symbols(*flags):
-        out = subprocess.run(["nm", "-g", "-P", *flags, archive], capture_output=True, text=True, check=True)
-        found = set()
-        for line in out.stdout.splitlines():
-            parts = line.split()
-            if len(parts) >= 2 and not parts[0].endswith(":") and not line.endswith(":"):
-                found.add((parts[0], parts[1]))
-        return found
-    defined = {name for name, kind in symbols("--defined-only") if kind in "TDBR"}
-    undefined = {name for name, kind in symbols("--undefined-only")}
+    out = subprocess.run(["nm", "-g", "-P", archive], capture_output=True, text=True, check=True).stdout
+    defined, undefined = set(), set()
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) < 2 or line.endswith(":"):
+            continue
+        if parts[1] == "U":
+            undefined.add(parts[0])
+        elif parts[1] in "TDBR":
+            defined.add(parts[0])
     return defined, undefined
 
 
-def check_archives(directory, ranks, pending, problems):
+def check_archives(directory, ranks, calls, problems):
     owner = {}
     needs = {}
     for folder in ranks:
@@ -121,13 +127,18 @@ def check_archives(directory, ranks, pending, problems):
         needs[folder] = undefined
     if not needs:
         problems.append(f"{directory}: holds no runner_<folder> library")
-    for folder, undefined in needs.items():
+    found = []
+    for folder, undefined in sorted(needs.items()):
         for name in sorted(undefined):
             target = owner.get(name)
             if (target is not None and target != folder and ranks[target] >= ranks[folder]
-                    and (folder, target) not in pending):
-                demangled = subprocess.run(["c++filt", name], capture_output=True, text=True).stdout.strip()
-                problems.append(f"runner_{folder} calls {demangled or name}, which runner_{target} defines")
+                    and (folder, target) not in calls):
+                found.append((folder, name, target))
+    if found:
+        names = subprocess.run(["c++filt"], input="\n".join(name for _, name, _ in found),
+                               capture_output=True, text=True).stdout.splitlines()
+        for (folder, name, target), readable in zip(found, names + [None] * len(found)):
+            problems.append(f"runner_{folder} calls {readable or name}, which runner_{target} defines")
 
 
 def main():
@@ -138,8 +149,14 @@ def main():
 
     runner = os.path.join(arguments.root, "runner")
     ranks = read_layers(os.path.join(runner, "layers.txt"))
-    pending, headers = read_pending(os.path.join(runner, "layers_pending.txt"))
+    pending, headers, calls = read_pending(os.path.join(runner, "layers_pending.txt"))
+    calls |= set(pending)
     problems = []
+    if arguments.archives:
+        check_archives(arguments.archives, ranks, calls, problems)
+        for problem in problems:
+            print(problem, file=sys.stderr)
+        return 1 if problems else 0
     edges, where = check_includes(runner, ranks, headers, problems)
     for header in sorted(headers):
         if not os.path.exists(os.path.join(arguments.root, header)):
@@ -153,8 +170,6 @@ def main():
         if edges.get(edge, 0) < allowed:
             problems.append(f"runner/layers_pending.txt: '{edge[0]} -> {edge[1]}' is now "
                             f"{edges.get(edge, 0)}, not {allowed}: lower the entry (or remove it at 0)")
-    if arguments.archives:
-        check_archives(arguments.archives, ranks, pending, problems)
     for problem in problems:
         print(problem, file=sys.stderr)
     return 1 if problems else 0

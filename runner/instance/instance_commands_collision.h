@@ -12,6 +12,10 @@ class CInstance;
 
 using InstanceResults = std::vector<CInstance*>;
 
+// True when self is an instance; otherwise reports "current self is not an
+// instance".
+bool Command_RequireInstanceSelf(const CInstance* self);
+
 CInstance* Command_CollisionPoint(CInstance* self, float x, float y, int32_t target, bool precise, bool notMe,
                                   InstanceResults* list);
 // The ellipse inscribed in the rectangle.

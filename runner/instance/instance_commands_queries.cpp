@@ -15,13 +15,6 @@
 
 namespace {
 
-bool RequireInstanceSelf(const CInstance* self)
-{
-    if (Instance_IsInstance(self)) return true;
-    Error_Show("current self is not an instance");
-    return false;
-}
-
 // Calls visit(instance) for each instance of the target, whatever its
 // flags, until visit answers false.
 template <typename Visit>
@@ -177,7 +170,7 @@ bool Command_PositionOccupied(float x, float y, int32_t target)
 
 CInstance* Command_InstancePlace(CInstance* self, float x, float y, int32_t target, InstanceResults* list)
 {
-    if (g_RunRoom == nullptr || !RequireInstanceSelf(self)) return nullptr;
+    if (g_RunRoom == nullptr || !Command_RequireInstanceSelf(self)) return nullptr;
     CollisionQuery query = MakeQuery(self, target, true, false, list);
     CObjectDef* object = nullptr;
     const CollisionRoute route = CollisionTree_PrepareTarget(target, &object);
@@ -201,13 +194,13 @@ CInstance* Command_InstancePlace(CInstance* self, float x, float y, int32_t targ
 
 bool Instance_PlaceMeetingAny(CInstance* self, int32_t target, float x, float y)
 {
-    if (!RequireInstanceSelf(self)) return false;
+    if (!Command_RequireInstanceSelf(self)) return false;
     return Command_InstancePlace(self, x, y, target, nullptr) != nullptr;
 }
 
 bool Command_PlaceEmpty(CInstance* self, float x, float y, int32_t target)
 {
-    if (g_RunRoom == nullptr || !RequireInstanceSelf(self)) return true;
+    if (g_RunRoom == nullptr || !Command_RequireInstanceSelf(self)) return true;
     CObjectDef* object = nullptr;
     if (CollisionTree_PrepareTarget(target, &object) == COLLISION_ROUTE_INDEX) {
         CollisionTree_FlushUpdates();
@@ -231,7 +224,7 @@ bool Command_PlaceEmpty(CInstance* self, float x, float y, int32_t target)
 
 bool Command_PlaceFree(CInstance* self, float x, float y)
 {
-    if (!RequireInstanceSelf(self)) return true;
+    if (!Command_RequireInstanceSelf(self)) return true;
     if (g_RollbackGameRunning && g_RunRoom != nullptr) {
         // Managed instances are out of the index while a rollback game runs.
         MovedSelf moved(self, x, y);
@@ -247,4 +240,11 @@ bool Command_PlaceFree(CInstance* self, float x, float y)
     CollisionQuery query = MakeQuery(self, -3, true, false, nullptr);
     g_CollisionTree->Search(SortedBox(self->i_bbox), CollisionQuery_PlaceFree, &query);
     return query.free;
+}
+
+bool Command_RequireInstanceSelf(const CInstance* self)
+{
+    if (Instance_IsInstance(self)) return true;
+    Error_Show("current self is not an instance");
+    return false;
 }
