@@ -1,6 +1,7 @@
 #include "platform/kernel/process.h"
 
 #include <execinfo.h>
+#include <malloc.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -76,6 +77,12 @@ int Process_Backtrace(void** frames, int capacity) { return backtrace(frames, ca
 void Process_WriteBacktrace(void* const* frames, int count, int descriptor)
 {
     backtrace_symbols_fd(frames, count, descriptor);
+}
+
+uint64_t Process_HeapBytesInUse()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<uint64_t>(heap.uordblks + heap.hblkhd);
 }
 
 size_t Process_RandomBytes(void* bytes, size_t count)

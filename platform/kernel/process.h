@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 int Process_Id();
@@ -39,6 +40,10 @@ const char* Process_SignalName(int signal);
 int Process_Backtrace(void** frames, int capacity);
 // One line a frame, written straight to the descriptor without the heap.
 void Process_WriteBacktrace(void* const* frames, int count, int descriptor);
+
+// Bytes of the C heap in use: small blocks and mapped large ones. Blocks of
+// an allocator that replaces the C heap's (the sanitizers') are not counted.
+uint64_t Process_HeapBytesInUse();
 
 // Fills the bytes from the system's random source; the count filled, short
 // only when the source fails.
