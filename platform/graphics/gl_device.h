@@ -16,46 +16,8 @@
 #include <vector>
 
 #include "platform/graphics/gl_functions.h"
+#include "platform/graphics/handle_table.h"
 #include "platform/graphics/render_device.h"
-
-// Ids are indexes + 1 into a vector of slots; freed slots are reused.
-template <typename T>
-class HandleTable {
-public:
-    uint32_t Add(const T& item)
-    {
-        for (size_t i = 0; i < m_slots.size(); ++i) {
-            if (!m_slots[i].live) {
-                m_slots[i] = {item, true};
-                return static_cast<uint32_t>(i + 1);
-            }
-        }
-        m_slots.push_back({item, true});
-        return static_cast<uint32_t>(m_slots.size());
-    }
-    T* Get(uint32_t id)
-    {
-        if (id == 0 || id > m_slots.size() || !m_slots[id - 1].live) return nullptr;
-        return &m_slots[id - 1].item;
-    }
-    void Remove(uint32_t id)
-    {
-        if (Get(id) != nullptr) m_slots[id - 1].live = false;
-    }
-    template <typename F>
-    void ForEach(F&& visit)
-    {
-        for (Slot& slot : m_slots)
-            if (slot.live) visit(slot.item);
-    }
-
-private:
-    struct Slot {
-        T item;
-        bool live;
-    };
-    std::vector<Slot> m_slots;
-};
 
 struct GLTexture {
     GLuint name;

@@ -67,8 +67,10 @@ BufferHandle GLRenderDevice::CreateBuffer(const BufferDesc& desc, RenderResult* 
         if (result != nullptr) *result = error == GL_OUT_OF_MEMORY ? RENDER_ERROR_OUT_OF_MEMORY : RENDER_ERROR_FAIL;
         return {};
     }
-    if (result != nullptr) *result = RENDER_OK;
-    return BufferHandle{m_buffers.Add(buffer)};
+    const uint32_t id = m_buffers.Add(buffer);
+    if (id == 0) m_gl.glDeleteBuffers(1, &buffer.name);
+    if (result != nullptr) *result = id == 0 ? RENDER_ERROR_OUT_OF_MEMORY : RENDER_OK;
+    return BufferHandle{id};
 }
 
 void GLRenderDevice::DestroyBuffer(BufferHandle handle)

@@ -5,7 +5,9 @@ FenceHandle GLRenderDevice::InsertFence()
 {
     GLsync fence = m_gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     if (fence == nullptr) return {};
-    return FenceHandle{m_fences.Add(fence)};
+    const uint32_t id = m_fences.Add(fence);
+    if (id == 0) m_gl.glDeleteSync(fence);
+    return FenceHandle{id};
 }
 
 bool GLRenderDevice::FenceSignalled(FenceHandle handle)

@@ -180,8 +180,13 @@ ProgramHandle GLRenderDevice::CreateProgram(const ProgramSource& source, const c
         m_gl.glUseProgram(current->name);
     else
         m_gl.glUseProgram(0);
+    const uint32_t id = m_programs.Add(program);
+    if (id == 0) {
+        m_gl.glDeleteProgram(name);
+        return fail("the device holds as many programs as it can");
+    }
     if (result != nullptr) *result = RENDER_OK;
-    return ProgramHandle{m_programs.Add(program)};
+    return ProgramHandle{id};
 }
 
 void GLRenderDevice::CreateBuiltinPrograms()

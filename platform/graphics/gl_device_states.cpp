@@ -80,7 +80,9 @@ SamplerHandle GLRenderDevice::CreateSampler(const SamplerDesc& desc)
         m_gl.glSamplerParameterf(sampler, kTextureMaxAnisotropy,
                                  anisotropic ? static_cast<float>(desc.maxAnisotropy < 1 ? 1 : desc.maxAnisotropy)
                                              : 1.0f);
-    return SamplerHandle{m_samplers.Add(sampler)};
+    const uint32_t id = m_samplers.Add(sampler);
+    if (id == 0) m_gl.glDeleteSamplers(1, &sampler);
+    return SamplerHandle{id};
 }
 
 void GLRenderDevice::DestroySampler(SamplerHandle handle)

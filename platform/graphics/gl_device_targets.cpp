@@ -134,6 +134,11 @@ TextureHandle GLRenderDevice::CreateTexture(const TextureDesc& desc, RenderResul
         return {};
     }
     const TextureHandle handle{m_textures.Add(texture)};
+    if (!handle) {
+        m_gl.glDeleteTextures(1, &texture.name);
+        SetResult(result, RENDER_ERROR_OUT_OF_MEMORY);
+        return {};
+    }
     if (desc.initialData != nullptr)
         UpdateTexture(handle, 0, 0, 0, desc.width, desc.height, desc.initialData, desc.initialPitch);
     SetResult(result, RENDER_OK);
@@ -192,8 +197,10 @@ DepthStencilHandle GLRenderDevice::CreateDepthStencil(int32_t width, int32_t hei
         SetResult(result, status);
         return {};
     }
-    SetResult(result, RENDER_OK);
-    return DepthStencilHandle{m_depthStencils.Add(target)};
+    const uint32_t id = m_depthStencils.Add(target);
+    if (id == 0) m_gl.glDeleteRenderbuffers(1, &target.renderbuffer);
+    SetResult(result, id == 0 ? RENDER_ERROR_OUT_OF_MEMORY : RENDER_OK);
+    return DepthStencilHandle{id};
 }
 
 void GLRenderDevice::DestroyDepthStencil(DepthStencilHandle handle)

@@ -7,6 +7,26 @@ NullRenderDevice::NullRenderDevice()
     m_info.name = "null";
     m_info.maxTextureSize = 16384;
     m_info.nativeClipDepth = true;
+    m_builtins[0] = Track(Kind::Program);
+    m_builtins[1] = Track(Kind::Program);
+}
+
+bool NullRenderDevice::Release(uint32_t id, Kind kind)
+{
+    const Kind* held = m_handles.Get(id);
+    return held != nullptr && *held == kind && m_handles.Remove(id);
+}
+
+void NullRenderDevice::DestroyTexture(TextureHandle texture)
+{
+    if (Release(texture.id, Kind::Texture)) --liveTextures;
+}
+
+void NullRenderDevice::DestroyProgram(ProgramHandle program)
+{
+    // The built-in programs last as long as the device.
+    if (program.id == m_builtins[0] || program.id == m_builtins[1]) return;
+    Release(program.id, Kind::Program);
 }
 
 RenderDevice* RenderDevice_CreateNull() { return new NullRenderDevice(); }
@@ -48,7 +68,7 @@ TextureHandle NullRenderDevice::CreateTexture(const TextureDesc& desc, RenderRes
     if (result != nullptr) *result = bad ? RENDER_ERROR_INVALID_ARG : RENDER_OK;
     if (bad) return {};
     ++liveTextures;
-    return TextureHandle{NextId()};
+    return TextureHandle{Track(Kind::Texture)};
 }
 
 DepthStencilHandle NullRenderDevice::CreateDepthStencil(int32_t width, int32_t height, int32_t samples,
@@ -56,7 +76,7 @@ DepthStencilHandle NullRenderDevice::CreateDepthStencil(int32_t width, int32_t h
 {
     const bool bad = width <= 0 || height <= 0 || samples < 1;
     if (result != nullptr) *result = bad ? RENDER_ERROR_INVALID_ARG : RENDER_OK;
-    return bad ? DepthStencilHandle{} : DepthStencilHandle{NextId()};
+    return bad ? DepthStencilHandle{} : DepthStencilHandle{Track(Kind::DepthStencil)};
 }
 
 void NullRenderDevice::Clear(uint32_t flags, const float colour[4], float, uint8_t)
@@ -88,7 +108,7 @@ void NullRenderDevice::SetScissor(int32_t x, int32_t y, int32_t width, int32_t h
 BufferHandle NullRenderDevice::CreateBuffer(const BufferDesc& desc, RenderResult* result)
 {
     if (result != nullptr) *result = desc.size == 0 ? RENDER_ERROR_INVALID_ARG : RENDER_OK;
-    return desc.size == 0 ? BufferHandle{} : BufferHandle{NextId()};
+    return desc.size == 0 ? BufferHandle{} : BufferHandle{Track(Kind::Buffer)};
 }
 
 ProgramHandle NullRenderDevice::CreateProgram(const ProgramSource& source, const char** errorText,
@@ -97,13 +117,12 @@ ProgramHandle NullRenderDevice::CreateProgram(const ProgramSource& source, const
     const bool bad = source.vertex == nullptr || source.pixel == nullptr;
     if (errorText != nullptr) *errorText = bad ? "a program needs both stages" : nullptr;
     if (result != nullptr) *result = bad ? RENDER_ERROR_FAIL : RENDER_OK;
-    return bad ? ProgramHandle{} : ProgramHandle{NextId()};
+    return bad ? ProgramHandle{} : ProgramHandle{Track(Kind::Program)};
 }
 
 ProgramHandle NullRenderDevice::GetBuiltinProgram(BuiltinProgram which)
 {
-    // Ids the null device never hands out otherwise.
-    return ProgramHandle{0x80000000u + static_cast<uint32_t>(which)};
+    return ProgramHandle{m_builtins[which == BuiltinProgram::Colour ? 0 : 1]};
 }
 
 RenderResult NullRenderDevice::ReadPixels(TextureHandle, int32_t, int32_t, int32_t width, int32_t height, void* out,

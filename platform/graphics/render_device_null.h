@@ -1,9 +1,12 @@
 // The null form of the render device: accepts everything, draws nothing, and
 // keeps a few facts about what it was asked, for tests of the code above it.
+// Its handles come from one table as the OpenGL form's do, so a handle used
+// after its release is refused here too: destroying it again changes nothing.
 #pragma once
 
 #include <deque>
 
+#include "platform/graphics/handle_table.h"
 #include "platform/graphics/render_device.h"
 
 class NullRenderDevice final : public RenderDevice {
@@ -21,10 +24,10 @@ public:
 
     TextureHandle CreateTexture(const TextureDesc& desc, RenderResult* result) override;
     void UpdateTexture(TextureHandle, int32_t, int32_t, int32_t, int32_t, int32_t, const void*, int32_t) override {}
-    void DestroyTexture(TextureHandle) override { --liveTextures; }
+    void DestroyTexture(TextureHandle texture) override;
     DepthStencilHandle CreateDepthStencil(int32_t width, int32_t height, int32_t samples,
                                           RenderResult* result) override;
-    void DestroyDepthStencil(DepthStencilHandle) override {}
+    void DestroyDepthStencil(DepthStencilHandle target) override { Release(target.id, Kind::DepthStencil); }
 
     void SetRenderTargets(const TextureHandle*, int32_t, DepthStencilHandle) override {}
     void Clear(uint32_t flags, const float colour[4], float depth, uint8_t stencil) override;
@@ -32,7 +35,7 @@ public:
     void SetScissor(int32_t x, int32_t y, int32_t width, int32_t height) override;
 
     BufferHandle CreateBuffer(const BufferDesc& desc, RenderResult* result) override;
-    void DestroyBuffer(BufferHandle) override {}
+    void DestroyBuffer(BufferHandle buffer) override { Release(buffer.id, Kind::Buffer); }
     void UpdateBuffer(BufferHandle, const void*, uint32_t) override {}
     void* MapBuffer(BufferHandle, MapMode) override { return nullptr; }
     void UnmapBuffer(BufferHandle) override {}
@@ -42,29 +45,32 @@ public:
 
     ProgramHandle CreateProgram(const ProgramSource& source, const char** errorText, RenderResult* result) override;
     ProgramHandle GetBuiltinProgram(BuiltinProgram which) override;
-    void DestroyProgram(ProgramHandle) override {}
+    void DestroyProgram(ProgramHandle program) override;
     void SetProgram(ProgramHandle) override {}
     // Nothing is compiled, so a program has no uniforms to report or set.
     int32_t GetProgramUniforms(ProgramHandle, UniformInfo*, int32_t) override { return 0; }
     void SetProgramUniform(ProgramHandle, const UniformInfo&, int32_t, const void*) override {}
 
-    SamplerHandle CreateSampler(const SamplerDesc&) override { return SamplerHandle{NextId()}; }
-    void DestroySampler(SamplerHandle) override {}
+    SamplerHandle CreateSampler(const SamplerDesc&) override { return SamplerHandle{Track(Kind::Sampler)}; }
+    void DestroySampler(SamplerHandle sampler) override { Release(sampler.id, Kind::Sampler); }
     void SetTexture(int32_t, TextureHandle) override {}
     void SetSampler(int32_t, SamplerHandle) override {}
 
-    BlendStateHandle CreateBlendState(const BlendDesc&) override { return BlendStateHandle{NextId()}; }
+    BlendStateHandle CreateBlendState(const BlendDesc&) override { return BlendStateHandle{Track(Kind::Blend)}; }
     DepthStencilStateHandle CreateDepthStencilState(const DepthStencilDesc&) override
     {
-        return DepthStencilStateHandle{NextId()};
+        return DepthStencilStateHandle{Track(Kind::DepthStencilState)};
     }
     RasterizerStateHandle CreateRasterizerState(const RasterizerDesc&) override
     {
-        return RasterizerStateHandle{NextId()};
+        return RasterizerStateHandle{Track(Kind::Rasterizer)};
     }
-    void DestroyBlendState(BlendStateHandle) override {}
-    void DestroyDepthStencilState(DepthStencilStateHandle) override {}
-    void DestroyRasterizerState(RasterizerStateHandle) override {}
+    void DestroyBlendState(BlendStateHandle state) override { Release(state.id, Kind::Blend); }
+    void DestroyDepthStencilState(DepthStencilStateHandle state) override
+    {
+        Release(state.id, Kind::DepthStencilState);
+    }
+    void DestroyRasterizerState(RasterizerStateHandle state) override { Release(state.id, Kind::Rasterizer); }
     void SetBlendState(BlendStateHandle) override {}
     void SetDepthStencilState(DepthStencilStateHandle, uint8_t) override {}
     void SetRasterizerState(RasterizerStateHandle) override {}
@@ -76,9 +82,9 @@ public:
                             int32_t pitch) override;
     void ResolveTexture(TextureHandle, TextureHandle) override {}
     void Flush() override {}
-    FenceHandle InsertFence() override { return FenceHandle{NextId()}; }
+    FenceHandle InsertFence() override { return FenceHandle{Track(Kind::Fence)}; }
     bool FenceSignalled(FenceHandle) override { return true; }
-    void DestroyFence(FenceHandle) override {}
+    void DestroyFence(FenceHandle fence) override { Release(fence.id, Kind::Fence); }
 
     // What it was asked.
     int32_t presents = 0;
@@ -93,11 +99,28 @@ public:
     // Results of the next presents, in order; RENDER_OK once they run out.
     std::deque<RenderResult> presentResults;
 
+    // Whether the id names a resource made and not yet destroyed.
+    bool Holds(uint32_t id) { return m_handles.Get(id) != nullptr; }
+
 private:
-    uint32_t NextId() { return ++m_lastId; }
+    enum class Kind : uint8_t {
+        Texture,
+        DepthStencil,
+        Buffer,
+        Program,
+        Sampler,
+        Blend,
+        DepthStencilState,
+        Rasterizer,
+        Fence
+    };
+    uint32_t Track(Kind kind) { return m_handles.Add(kind); }
+    // False for none, a stale handle, or a handle of another kind.
+    bool Release(uint32_t id, Kind kind);
 
     RenderDeviceInfo m_info;
-    uint32_t m_lastId = 0;
+    HandleTable<Kind> m_handles;
+    uint32_t m_builtins[2] = {};
     int32_t m_swapWidth = 0;
     int32_t m_swapHeight = 0;
 };

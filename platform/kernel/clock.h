@@ -13,3 +13,12 @@ uint64_t Clock_GetTickCountMs();
 // Blocks for at least the given time, also across signal interruptions.
 // Returns 0 or the errno code of the failure.
 int Clock_SleepUS(int64_t microseconds);
+
+// Seconds since 1970-01-01 00:00 UTC on the wall clock, which may jump.
+int64_t Clock_GetWallSeconds();
+// A wall-clock time in the local time zone, counted as the C library counts:
+// month 0 to 11, year from 1900, weekday 0 on Sunday.
+struct LocalTime {
+    int32_t second, minute, hour, day, month, year, weekday;
+};
+LocalTime Clock_ToLocalTime(int64_t wallSeconds);

@@ -100,3 +100,13 @@ int KernelThread_Join(KernelThread* thread)
 }
 
 void KernelThread_SleepMs(uint32_t milliseconds) { Clock_SleepUS(static_cast<int64_t>(milliseconds) * 1000); }
+
+void KernelThread_Yield() { sched_yield(); }
+
+uint64_t KernelThread_CurrentId() { return static_cast<uint64_t>(CurrentThreadId()); }
+
+int32_t KernelThread_ProcessorCount()
+{
+    const long count = sysconf(_SC_NPROCESSORS_ONLN);
+    return count > 0 ? static_cast<int32_t>(count) : 0;
+}

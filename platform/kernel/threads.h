@@ -30,3 +30,9 @@ int KernelThread_Create(KernelThread* thread, KernelThreadEntry entry, void* arg
 // started or is already joined is left alone. Returns 0 or the errno code.
 int KernelThread_Join(KernelThread* thread);
 void KernelThread_SleepMs(uint32_t milliseconds);
+// Lets another ready thread run before the caller goes on.
+void KernelThread_Yield();
+// The system's id of the calling thread, never 0: equal ids are one thread.
+uint64_t KernelThread_CurrentId();
+// Processors the system has online; 0 when it does not say.
+int32_t KernelThread_ProcessorCount();

@@ -1,9 +1,9 @@
 #include "runner/core/error_dialog.h"
 
-#include <csignal>
 #include <cstring>
 
 #include "platform/kernel/clock.h"
+#include "platform/kernel/process.h"
 #include "platform/window/message_box.h"
 #include "runner/core/error_settings.h"
 #include "runner/core/memory_manager.h"
@@ -62,7 +62,7 @@ void PauseAndPumpMessages()
 // closing the box, which the dialog does not offer.
 bool RunDialog()
 {
-    if (g_ErrorSettings.breakOnError) std::raise(SIGTRAP);
+    if (g_ErrorSettings.breakOnError) Process_BreakIntoDebugger();
     PauseAndPumpMessages();
     const char* shown = g_ErrorForm.text;
     for (;;) {

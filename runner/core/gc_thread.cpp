@@ -10,8 +10,8 @@
 // it has seen done >= request (acquire).
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
+#include "platform/kernel/threads.h"
 #include "runner/core/array_thing.h"
 #include "runner/core/console.h"
 #include "runner/core/error_settings.h"
@@ -165,7 +165,7 @@ bool GC_ThreadCaughtUp()
 void GC_WaitForThread()
 {
     if (s_pThread == nullptr) return;
-    while (!GC_ThreadCaughtUp()) std::this_thread::yield();
+    while (!GC_ThreadCaughtUp()) KernelThread_Yield();
 }
 
 namespace {

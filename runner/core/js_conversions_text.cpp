@@ -1,11 +1,9 @@
 // Text to number and any value to text.
-#include <locale.h>
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "platform/kernel/locale_text.h"
 #include "runner/core/char_classes.h"
 #include "runner/core/js_conversions.h"
 #include "runner/core/js_conversions_internal.h"
@@ -14,12 +12,6 @@
 
 namespace js_conversions {
 namespace {
-
-locale_t CLocale()
-{
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
 
 const char* SkipWhiteSpace(const char* text)
 {
@@ -93,7 +85,7 @@ void TextToNumber(RValue* out, const char* text, bool keepInt64)
         end = cursor + 9;
     } else if ((*cursor >= '0' && *cursor <= '9') || *cursor == '.' || *cursor == '+' || *cursor == '-') {
         char* parsed = nullptr;
-        number = strtod_l(cursor, &parsed, CLocale());
+        number = LocaleText_ParseReal(cursor, &parsed);
         end = parsed;
         if (end == cursor) number = kTextNaN;
     } else {

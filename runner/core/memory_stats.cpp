@@ -1,11 +1,10 @@
 // Memory totals, statistics and the allocation-failure report.
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/kernel/process.h"
 #include "runner/core/bucket.h"
 #include "runner/core/console.h"
 #include "runner/core/error.h"
@@ -68,8 +67,7 @@ void MemoryManager::GetTotals(int64_t* used, int64_t* free, int64_t* peak)
     const uint64_t poolFree = GetPoolFreeBytes() + FreeBytesOf(s_valueCellPool);
     // The C heap's own figure misses blocks of an allocator that replaces it
     // (the sanitizers' does); what the manager holds is a floor for it.
-    const struct mallinfo2 heap = mallinfo2();
-    const uint64_t heapInUse = std::max<uint64_t>(heap.uordblks + heap.hblkhd, largeBytes);
+    const uint64_t heapInUse = std::max<uint64_t>(Process_HeapBytesInUse(), largeBytes);
     *used = static_cast<int64_t>(heapInUse > poolFree ? heapInUse - poolFree : 0);
     *free = static_cast<int64_t>(poolFree);
     *peak = static_cast<int64_t>(largePeak);

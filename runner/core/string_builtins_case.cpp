@@ -1,9 +1,7 @@
 // Letter case, and keeping only the letters or digits of a text.
-#include <locale.h>
-#include <wctype.h>
-
 #include <cstring>
 
+#include "platform/kernel/locale_text.h"
 #include "runner/core/string_builtins.h"
 #include "runner/core/string_builtins_internal.h"
 #include "runner/core/utf8.h"
@@ -13,29 +11,15 @@ using string_builtins::NextChar;
 
 namespace {
 
-// The C.UTF-8 tables map every letter of the 16-bit range, whatever locale
-// the process runs in; the plain "C" locale would map ASCII only. The process
-// locale is never switched, so nothing else sees a change.
-locale_t CaseMappingLocale()
-{
-    static const locale_t locale = [] {
-        locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-        return made != static_cast<locale_t>(nullptr) ? made
-                                                      : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
-    }();
-    return locale;
-}
-
 enum class Case { Upper, Lower };
 
 uint32_t MapCase(uint32_t c, Case to)
 {
-    // Only the 16-bit range is mapped; characters above it stay as they are.
+    // Only the 16-bit range is mapped, by the C.UTF-8 tables whatever locale
+    // the process runs in; characters above it stay as they are.
     if (c > 0xFFFF) return c;
-    const locale_t locale = CaseMappingLocale();
-    const auto wide = static_cast<wint_t>(c);
-    if (to == Case::Upper) return iswlower_l(wide, locale) ? static_cast<uint32_t>(towupper_l(wide, locale)) : c;
-    return iswupper_l(wide, locale) ? static_cast<uint32_t>(towlower_l(wide, locale)) : c;
+    if (to == Case::Upper) return LocaleText_IsLower(c) ? LocaleText_ToUpper(c) : c;
+    return LocaleText_IsUpper(c) ? LocaleText_ToLower(c) : c;
 }
 
 void ConvertCase(RValue& result, const RValue* args, Case to)

@@ -1,22 +1,14 @@
 // Numeric text is always read in the "C" locale, whatever locale the process
 // has switched to (the case-mapping built-ins switch it for the length of a call).
-#include <locale.h>
-#include <stdlib.h>
-#include <strings.h>
-
 #include <climits>
 #include <cstring>
+
+#include "platform/kernel/locale_text.h"
 
 #include "runner/core/conversions.h"
 #include "runner/core/error.h"
 
 namespace {
-
-locale_t CLocale()
-{
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
 
 // Base of a "0b" or "0x" prefix, 0 for none.
 int PrefixBase(const char* text)
@@ -31,7 +23,7 @@ int PrefixBase(const char* text)
 bool ParseInt64(const char* text, int base, int64_t* out)
 {
     char* end = nullptr;
-    *out = strtoll_l(text, &end, base, CLocale());
+    *out = LocaleText_ParseInteger(text, &end, base);
     return end != text;
 }
 
@@ -46,10 +38,10 @@ bool String_ToReal(const char* text, double* out)
         return parsed;
     }
     char* end = nullptr;
-    *out = strtod_l(text, &end, CLocale());
+    *out = LocaleText_ParseReal(text, &end);
     if (end != text) return true;
     if (std::strncmp(text, "ref ", 4) == 0) {
-        *out = strtod_l(text + 4, &end, CLocale());
+        *out = LocaleText_ParseReal(text + 4, &end);
         return end != text + 4;
     }
     return false;
@@ -80,11 +72,11 @@ bool String_ParseBool(const char* text, bool* out)
         *out = number > 0.5;
         return true;
     }
-    if (strcasecmp(text, "true") == 0) {
+    if (LocaleText_CompareNoCase(text, "true") == 0) {
         *out = true;
         return true;
     }
-    if (strcasecmp(text, "false") == 0) {
+    if (LocaleText_CompareNoCase(text, "false") == 0) {
         *out = false;
         return true;
     }

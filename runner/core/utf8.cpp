@@ -1,9 +1,8 @@
 #include "runner/core/utf8.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <cstring>
+
+#include "platform/kernel/locale_text.h"
 
 namespace {
 
@@ -19,20 +18,7 @@ inline int SequenceLength(unsigned char lead)
 
 // Case mapping is fixed to the C.UTF-8 tables, whatever locale the process has
 // switched to; the plain "C" locale's towlower knows ASCII only.
-locale_t CaseLocale()
-{
-    static const locale_t locale = [] {
-        locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-        return made != static_cast<locale_t>(nullptr) ? made
-                                                      : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
-    }();
-    return locale;
-}
-
-inline uint32_t LowerLow16(uint32_t codePoint)
-{
-    return static_cast<uint32_t>(towlower_l(static_cast<wint_t>(codePoint & 0xFFFF), CaseLocale()));
-}
+inline uint32_t LowerLow16(uint32_t codePoint) { return LocaleText_ToLower(codePoint & 0xFFFF); }
 
 inline int32_t Difference(uint32_t a, uint32_t b) { return static_cast<int32_t>(a) - static_cast<int32_t>(b); }
 

@@ -3,11 +3,10 @@
 // load.
 #include "runner/gfx/texture_groups.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <vector>
 
+#include "platform/kernel/locale_text.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
@@ -136,7 +135,7 @@ TextureGroup* TextureGroup_FindByName(const char* name, int32_t* index)
 {
     if (name == nullptr) return nullptr;
     for (size_t i = 0; i < s_textureGroups.size(); ++i) {
-        if (strcasecmp(s_textureGroups[i].name, name) == 0) {
+        if (LocaleText_CompareNoCase(s_textureGroups[i].name, name) == 0) {
             if (index != nullptr) *index = static_cast<int32_t>(i);
             return &s_textureGroups[i];
         }

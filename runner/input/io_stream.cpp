@@ -1,13 +1,10 @@
 // The -record and -playback stream: the whole current input set, one fixed
 // little-endian record per frame, no header and no compression.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/file_system.h"
 #include "runner/core/console.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/shell/command_line.h"
@@ -88,30 +85,30 @@ void StreamWalk(FrameCursor& cursor)
 // a named pipe cannot hold the start-up.
 bool OpenPlayback(const char* path)
 {
-    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat status {};
+    const int descriptor = File_OpenForReading(path);
+    FileStatus status;
     const char* why = nullptr;
     if (descriptor < 0) why = std::strerror(errno);
-    else if (fstat(descriptor, &status) != 0) why = std::strerror(errno);
-    else if (S_ISDIR(status.st_mode)) why = "it is a folder, not a file";
-    else if (!S_ISREG(status.st_mode)) why = "it is not a regular file (a named pipe, device or socket)";
+    else if (!File_DescriptorStatus(descriptor, &status)) why = std::strerror(errno);
+    else if (status.kind == FileKind::Folder) why = "it is a folder, not a file";
+    else if (status.kind != FileKind::Regular) why = "it is not a regular file (a named pipe, device or socket)";
     if (why != nullptr) {
         g_DebugConsole->Output("Unable to open input playback file %s: %s\n", path, why);
-        if (descriptor >= 0) close(descriptor);
+        File_Close(descriptor);
         return false;
     }
-    const auto size = static_cast<unsigned long long>(status.st_size);
+    const auto size = static_cast<unsigned long long>(status.size);
     if (size % kFrameBytes != 0) {
         g_DebugConsole->Output("Input playback file %s is cut short: its %llu bytes are not a whole number of "
                                "%zu-byte frames (%llu bytes past the last whole one)\n",
                                path, size, kFrameBytes, size % kFrameBytes);
-        close(descriptor);
+        File_Close(descriptor);
         return false;
     }
-    s_file = fdopen(descriptor, "rb");
+    s_file = File_StreamOf(descriptor, "rb");
     if (s_file == nullptr) {
         g_DebugConsole->Output("Unable to open input playback file %s: %s\n", path, std::strerror(errno));
-        close(descriptor);
+        File_Close(descriptor);
         return false;
     }
     std::setvbuf(s_file, nullptr, _IONBF, 0);

@@ -1,8 +1,6 @@
 #include "runner/io/png_writer.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -11,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files/file_system.h"
 #include "runner/core/console.h"
 
 namespace {
@@ -78,15 +77,13 @@ bool Image_WritePng(const char* path, int32_t width, int32_t height, const uint8
     if (rgbaRows == nullptr || pitch < width * 4) return PngWriter_Fail(path, "no pixels");
 
     std::string temporary = std::string(path) + ".XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
+    const int descriptor = File_CreateTemporary(temporary.data());
     if (descriptor < 0) return PngWriter_Fail(path, std::strerror(errno));
-    // mkstemp makes the file private; an image is an ordinary file.
-    fchmod(descriptor, 0644);
-    std::FILE* file = fdopen(descriptor, "wb");
+    std::FILE* file = File_StreamOf(descriptor, "wb");
     if (file == nullptr) {
         const int error = errno;
-        close(descriptor);
-        unlink(temporary.c_str());
+        File_Close(descriptor);
+        File_Remove(temporary.c_str());
         return PngWriter_Fail(path, std::strerror(error));
     }
 
@@ -106,7 +103,7 @@ bool Image_WritePng(const char* path, int32_t width, int32_t height, const uint8
         written = false;
     }
     if (!written) {
-        unlink(temporary.c_str());
+        File_Remove(temporary.c_str());
         return PngWriter_Fail(path, failure.message);
     }
     return true;

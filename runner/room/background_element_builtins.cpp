@@ -3,8 +3,8 @@
 // is absent counts as missing; every miss but a create's missing layer is silent.
 #include <cstring>
 #include <iterator>
-#include <strings.h>
 
+#include "platform/kernel/locale_text.h"
 #include "runner/core/error.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_builtins_internal.h"
@@ -97,7 +97,7 @@ BACKGROUND_BUILTIN(F_LayerBackgroundGetId)
     const CLayer* layer = LayerArgs_Layer(Layer_GetTargetRoom(), args, 0);
     if (layer == nullptr || layer->name == nullptr) return;
     for (const CLayerElementBase* element = layer->firstElement; element != nullptr; element = element->next) {
-        if (element->name == nullptr || strcasecmp(element->name, layer->name) != 0) continue;
+        if (element->name == nullptr || LocaleText_CompareNoCase(element->name, layer->name) != 0) continue;
         if (element->type == LAYER_ELEMENT_BACKGROUND) RValue_AssignReal(&result, element->id);
         return;
     }

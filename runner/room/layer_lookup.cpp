@@ -1,6 +1,5 @@
 // Finding layers and elements of a room, and the room layer built-ins act on.
-#include <strings.h>
-
+#include "platform/kernel/locale_text.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
@@ -16,7 +15,7 @@ CLayer* Room_GetLayerByName(CRoom* room, const char* name)
 {
     if (room == nullptr || name == nullptr) return nullptr;
     for (CLayer* layer = room->m_Layers.first; layer != nullptr; layer = layer->next)
-        if (layer->name != nullptr && strcasecmp(layer->name, name) == 0) return layer;
+        if (layer->name != nullptr && LocaleText_CompareNoCase(layer->name, name) == 0) return layer;
     return nullptr;
 }
 

@@ -1,7 +1,6 @@
 // The layer_sprite_* built-ins: sprite elements made, found, read, changed
 // and destroyed by scripts. Every miss but a create's missing layer is silent.
-#include <strings.h>
-
+#include "platform/kernel/locale_text.h"
 #include "runner/core/error.h"
 #include "runner/draw/sprite.h"
 #include "runner/room/layer.h"
@@ -82,7 +81,7 @@ SPRITE_BUILTIN(F_LayerSpriteGetId)
     const char* name = Arg_GetString(args, 1);
     if (name == nullptr) return;
     for (const CLayerElementBase* element = layer->firstElement; element != nullptr; element = element->next) {
-        if (element->name == nullptr || strcasecmp(element->name, name) != 0) continue;
+        if (element->name == nullptr || LocaleText_CompareNoCase(element->name, name) != 0) continue;
         if (element->type == LAYER_ELEMENT_SPRITE) RValue_AssignReal(&result, element->id);
         return;
     }

@@ -2,17 +2,13 @@
 // save area and file-system services (the temporary and cache folders) and
 // W2.14-15's audio buses: until then the date is the local time, the save area
 // has no temporary or cache folder and there is no main audio bus.
-#include <ctime>
-
+#include "platform/kernel/clock.h"
 #include "runner/script/global_variables_services.h"
 
 CalendarFields Date_CurrentTm()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm fields{};
-    localtime_r(&now, &fields);
-    return {fields.tm_sec,  fields.tm_min,  fields.tm_hour, fields.tm_mday,
-            fields.tm_mon,  fields.tm_year, fields.tm_wday};
+    const LocalTime fields = Clock_ToLocalTime(Clock_GetWallSeconds());
+    return {fields.second, fields.minute, fields.hour, fields.day, fields.month, fields.year, fields.weekday};
 }
 
 const char* File_GetTempDirectory() { return nullptr; }

@@ -1,8 +1,7 @@
 // A named function of a named shared library, called with a text. Used by
 // options.ini's "PreGraphicsInitFile": the library ships with the game, so
 // loading it is the point; -ext turns every external call off.
-#include <dlfcn.h>
-
+#include "platform/kernel/library.h"
 #include "runner/core/console.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/game_options_services.h"
@@ -10,13 +9,14 @@
 void External_CallLibraryFunction(const char* library, const char* function, const char* argument)
 {
     if (g_RunnerOptions.externalCallsOff || library == nullptr || function == nullptr) return;
-    void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    const char* error = nullptr;
+    void* handle = Library_Open(library, &error);
     if (handle == nullptr) {
-        g_DebugConsole->Output("Could not load library %s: %s\n", library, dlerror());
+        g_DebugConsole->Output("Could not load library %s: %s\n", library, error);
         return;
     }
     using TextFunction = void (*)(const char*);
-    auto* entry = reinterpret_cast<TextFunction>(dlsym(handle, function));
+    auto* entry = reinterpret_cast<TextFunction>(Library_Find(handle, function));
     if (entry == nullptr)
         g_DebugConsole->Output("Library %s has no function %s\n", library, function);
     else

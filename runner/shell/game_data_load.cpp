@@ -1,8 +1,4 @@
 // Reading the game-data file and walking its chunks.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -10,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files/file_system.h"
 #include "runner/core/console.h"
 #include "runner/core/error.h"
 #include "runner/core/memory_manager.h"
@@ -257,29 +254,28 @@ uint8_t* GameData_ReadWholeFile(const char* path, uint32_t* size, char* why, siz
 {
     // Opened without waiting, so that a named pipe cannot hold the start-up;
     // it is refused below with everything else that is not a regular file.
-    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = File_OpenForReading(path);
     if (descriptor < 0) {
         std::snprintf(why, whyBytes, "%s", std::strerror(errno));
         return nullptr;
     }
-    struct stat status {};
+    FileStatus status;
     uint8_t* data = nullptr;
-    if (fstat(descriptor, &status) != 0) {
+    if (!File_DescriptorStatus(descriptor, &status)) {
         std::snprintf(why, whyBytes, "%s", std::strerror(errno));
-    } else if (S_ISDIR(status.st_mode)) {
+    } else if (status.kind == FileKind::Folder) {
         std::snprintf(why, whyBytes, "it is a folder, not a file");
-    } else if (!S_ISREG(status.st_mode)) {
+    } else if (status.kind != FileKind::Regular) {
         std::snprintf(why, whyBytes, "it is not a regular file (a named pipe, device or socket)");
-    } else if (status.st_size > kGameDataMaxBytes) {
+    } else if (status.size > kGameDataMaxBytes) {
         std::snprintf(why, whyBytes, "it is %lld bytes long; a game-data file holds at most %u",
-                      static_cast<long long>(status.st_size), kGameDataMaxBytes);
+                      static_cast<long long>(status.size), kGameDataMaxBytes);
     } else {
-        const auto length = static_cast<uint32_t>(status.st_size);
+        const auto length = static_cast<uint32_t>(status.size);
         data = static_cast<uint8_t*>(MM_Alloc(uint64_t{length} + 1));
         uint32_t done = 0;
         while (done < length) {
-            const ssize_t got = read(descriptor, data + done, length - done);
-            if (got < 0 && errno == EINTR) continue;
+            const int64_t got = File_Read(descriptor, data + done, length - done);
             if (got <= 0) break;
             done += static_cast<uint32_t>(got);
         }
@@ -292,7 +288,7 @@ uint8_t* GameData_ReadWholeFile(const char* path, uint32_t* size, char* why, siz
             *size = length;
         }
     }
-    close(descriptor);
+    File_Close(descriptor);
     return data;
 }
 

@@ -2,8 +2,8 @@
 #include "runner/shell/job_manager.h"
 
 #include <cstdlib>
-#include <thread>
 
+#include "platform/kernel/threads.h"
 #include "runner/core/console.h"
 #include "runner/core/timing.h"
 
@@ -176,7 +176,7 @@ int64_t JobManager::RunMainThreadJobs(int64_t budget)
 void JobManager_Startup()
 {
     if (g_pJobManager != nullptr) return;
-    const auto processors = static_cast<int32_t>(std::thread::hardware_concurrency());
+    const int32_t processors = KernelThread_ProcessorCount();
     g_pJobManager = new JobManager(JobManager::WorkerCountFor(processors));
     g_pJobManager->StartWorkers();
 }

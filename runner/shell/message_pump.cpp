@@ -1,7 +1,6 @@
 #include "runner/shell/message_pump.h"
 
-#include <thread>
-
+#include "platform/kernel/threads.h"
 #include "platform/window/game_window.h"
 #include "platform/window/window_events.h"
 #include "runner/core/error_settings.h"
@@ -14,7 +13,7 @@ namespace {
 
 bool s_quitPosted = false;
 bool s_installed = false;
-std::thread::id s_mainThread;
+uint64_t s_mainThread = 0;
 
 void SeeQuit()
 {
@@ -40,7 +39,7 @@ bool HandleEvent(const WindowEvent& event, void*)
 
 void MessagePump_Install()
 {
-    s_mainThread = std::this_thread::get_id();
+    s_mainThread = KernelThread_CurrentId();
     s_installed = true;
     g_ProcessMessagesHook = Runner_ProcessMessages;
     g_ErrorShellHooks.processMessages = Runner_ProcessMessages;
@@ -49,7 +48,7 @@ void MessagePump_Install()
 
 void Runner_ProcessMessages()
 {
-    if (s_installed && std::this_thread::get_id() != s_mainThread) return;
+    if (s_installed && KernelThread_CurrentId() != s_mainThread) return;
     WindowEvents_Pump(HandleEvent, nullptr);
     // A posted quit comes after everything queued before it.
     if (s_quitPosted) SeeQuit();

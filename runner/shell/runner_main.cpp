@@ -1,10 +1,10 @@
 #include "runner/shell/runner_main.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
+#include "platform/files/file_system.h"
+#include "platform/kernel/process.h"
 #include "platform/window/game_window.h"
 #include "runner/core/console.h"
 #include "runner/core/error.h"
@@ -48,17 +48,16 @@ void FindDataWinBesideProgram()
     const std::string candidate = program.substr(0, slash + 1) + "data.win";
     // Asked, not opened: opening a named pipe would wait for a writer. The
     // game-data reader refuses anything that is not a regular file.
-    if (access(candidate.c_str(), R_OK) == 0) Runner_SetGameFile(candidate.c_str());
+    if (File_IsReadable(candidate.c_str())) Runner_SetGameFile(candidate.c_str());
 }
 
 // Relative names resolve against the working folder.
 void MakeGameFileFull()
 {
     if (g_GameFile == nullptr || g_GameFile[0] == '/') return;
-    char* folder = getcwd(nullptr, 0);
-    if (folder == nullptr) return;
-    const std::string full = std::string(folder) + "/" + g_GameFile;
-    std::free(folder);
+    const std::string folder = Process_WorkingFolder();
+    if (folder.empty()) return;
+    const std::string full = folder + "/" + g_GameFile;
     Runner_SetGameFile(full.c_str());
 }
 
@@ -67,8 +66,8 @@ void MakeGameFileFull()
 void ChooseDriversWithoutDisplay()
 {
     if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) return;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Process_SetEnvironment("SDL_VIDEODRIVER", "offscreen", false);
+    Process_SetEnvironment("SDL_AUDIODRIVER", "dummy", false);
 }
 
 bool FrameLimitReached() { return g_RunnerDrive.frameLimit != 0 && g_TickCount >= g_RunnerDrive.frameLimit; }

@@ -1,11 +1,9 @@
 // Files of the working folder named with '@' are moved into sub-folders at start.
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/files/file_system.h"
 #include "runner/shell/runner_main.h"
 
 namespace {
@@ -14,9 +12,9 @@ constexpr size_t kLongestName = 2047;
 
 bool IsPlainWritableFile(const std::string& path)
 {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0) return false;
-    return S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) != 0;
+    FileStatus status;
+    if (!File_LinkStatus(path.c_str(), &status)) return false;
+    return status.kind == FileKind::Regular && status.ownerWritable;
 }
 
 void MoveOne(const std::string& folder, const char* name)
@@ -25,7 +23,7 @@ void MoveOne(const std::string& folder, const char* name)
     bool any = false;
     for (size_t at = moved.find('@'); at != std::string::npos; at = moved.find('@', at + 1)) {
         // The folder named by everything before this '@' (already-made parents included).
-        mkdir((folder + moved.substr(0, at)).c_str(), 0755);
+        File_MakeFolder((folder + moved.substr(0, at)).c_str());
         moved[at] = '/';
         any = true;
     }
@@ -36,20 +34,22 @@ void MoveOne(const std::string& folder, const char* name)
 
 void Runner_MoveAtFiles(const char* path)
 {
-    DIR* directory = opendir(path);
-    if (directory == nullptr) return;
-    std::string folder = path;
-    if (!folder.empty() && folder.back() != '/') folder += '/';
     // The listing is read whole first: moving files while reading it could
     // show a moved file again or skip one.
     std::string names;
-    while (const dirent* entry = readdir(directory)) {
-        const size_t length = std::strlen(entry->d_name);
-        if (length == 0 || length > kLongestName || entry->d_name[0] == '.') continue;
-        if (std::strchr(entry->d_name, '@') == nullptr) continue;
-        names.append(entry->d_name, length + 1);
-    }
-    closedir(directory);
+    const bool listed = File_ListFolder(
+        path,
+        [](const char* name, void* user) {
+            const size_t length = std::strlen(name);
+            if (length == 0 || length > kLongestName || name[0] == '.') return true;
+            if (std::strchr(name, '@') == nullptr) return true;
+            static_cast<std::string*>(user)->append(name, length + 1);
+            return true;
+        },
+        &names);
+    if (!listed) return;
+    std::string folder = path;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
     for (size_t start = 0; start < names.size(); start += std::strlen(names.c_str() + start) + 1) {
         const char* name = names.c_str() + start;
         if (IsPlainWritableFile(folder + name)) MoveOne(folder, name);

@@ -1,12 +1,10 @@
 #include "runner/shell/save_area.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/kernel/process.h"
 #include "runner/core/console.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/game_data.h"
@@ -32,11 +30,7 @@ std::string DataFolder(const char* variable, const char* fallback)
 
 const char* Runner_GetProgramPath()
 {
-    if (s_programPath.empty()) {
-        char path[PATH_MAX];
-        const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-        if (length > 0) s_programPath.assign(path, static_cast<size_t>(length));
-    }
+    if (s_programPath.empty()) s_programPath = Process_ExecutablePath();
     return s_programPath.c_str();
 }
 

@@ -1,12 +1,11 @@
 #include "runner/shell/splash.h"
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/kernel/threads.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
@@ -114,7 +113,7 @@ void Splash_Draw(int32_t frame)
         quad[3] = VertexTextured{0.0f, 1.0f, 0xFFFFFFFFu, left, bottom, 1.0f};
     }
     if (s_splash.framesDrawn > 0 && g_SplashFramePauseMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(g_SplashFramePauseMs));
+        KernelThread_SleepMs(static_cast<uint32_t>(g_SplashFramePauseMs));
     ++s_splash.framesDrawn;
 }
 

@@ -3,8 +3,8 @@
 #include "runner/shell/window_shared_block.h"
 
 #include <cstdlib>
-#include <ctime>
 
+#include "platform/kernel/clock.h"
 #include "runner/core/console.h"
 #include "runner/core/error.h"
 #include "runner/core/error_dialog.h"
@@ -133,7 +133,7 @@ void Runner_StartUp()
                              2024, 2, 0, 163);
     MemoryManager_InitStringMutex();
     RunnerLoadGame();
-    g_GameStartTime = static_cast<int64_t>(std::time(nullptr));
+    g_GameStartTime = Clock_GetWallSeconds();
 
     g_StartupConsole->Output("Get Resolution\n");
     // A file whose size word is wrong was reported by the pass; start-up
@@ -170,7 +170,7 @@ void Runner_StartUp()
     if (g_RunnerOptions.wallpaper) g_StartupConsole->Output("Wallpaper Network\n");
     g_StartupConsole->Output("Create Load Form\n");
     g_StartupConsole->Output("Do The Work\n");
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(static_cast<unsigned>(Clock_GetWallSeconds()));
     CRC32_InitTable();
 
     const bool loaded = LoadGameData();

@@ -1,13 +1,12 @@
 // RunnerLoadGame: finding the game-data file, options.ini and the debug
 // companion beside it, and reading the file into memory.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "platform/files/file_system.h"
 #include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
 #include "runner/script/global_variables.h"
@@ -31,16 +30,16 @@ std::unique_ptr<IniFile> s_optionsIni;
 
 bool FileExists(const std::string& path)
 {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    FileStatus status;
+    return File_Status(path.c_str(), &status) && status.kind == FileKind::Regular;
 }
 
 // True for any entry of that name, a folder or a named pipe too: such a game
 // file is refused by the reader with its reason, not looked for elsewhere.
 bool PathExists(const std::string& path)
 {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0;
+    FileStatus status;
+    return File_Status(path.c_str(), &status);
 }
 
 void ReadOptionsIni(const std::string& gameFile)

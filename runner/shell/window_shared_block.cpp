@@ -6,17 +6,16 @@
 // one has taken over.
 #include "runner/shell/window_shared_block.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
+#include "platform/files/file_system.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/shared_memory.h"
 #include "runner/core/console.h"
 
 namespace {
@@ -45,8 +44,7 @@ void SharedBlock_Log(const char* format, unsigned error)
 
 SharedRunnerBlock* SharedBlock_Map(int fd)
 {
-    void* mapped = mmap(nullptr, sizeof(SharedRunnerBlock), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    return mapped == MAP_FAILED ? nullptr : static_cast<SharedRunnerBlock*>(mapped);
+    return static_cast<SharedRunnerBlock*>(SharedMemory_Map(fd, sizeof(SharedRunnerBlock)));
 }
 
 // The descriptor the text names, when it is an open file large enough to hold the block.
@@ -62,9 +60,9 @@ int SharedBlock_ParseDescriptor(const char* text)
         return -1;
     }
     const int fd = static_cast<int>(value);
-    struct stat info {};
-    if (fstat(fd, &info) != 0) return -1;
-    if (!S_ISREG(info.st_mode) || info.st_size < static_cast<off_t>(sizeof(SharedRunnerBlock))) {
+    FileStatus info;
+    if (!File_DescriptorStatus(fd, &info)) return -1;
+    if (info.kind != FileKind::Regular || info.size < static_cast<int64_t>(sizeof(SharedRunnerBlock))) {
         errno = EINVAL;
         return -1;
     }
@@ -84,24 +82,23 @@ void SharedBlock_Inherit(const char* text)
     s_blockFd = fd;
     s_firstRun = false;
     s_blockPresent = true;
-    unsetenv(kSharedBlockVariable);
+    Process_UnsetEnvironment(kSharedBlockVariable);
 }
 
 void SharedBlock_Create()
 {
-    const int fd = memfd_create("SharedRunnerBlock", 0);
-    if (fd < 0 || ftruncate(fd, sizeof(SharedRunnerBlock)) != 0) {
+    const int fd = SharedMemory_Create("SharedRunnerBlock", sizeof(SharedRunnerBlock));
+    if (fd < 0) {
         SharedBlock_Log(
             "Unable to create file mapping for SharedRunnerBlock (error %u), game_change() will be unavailable\n",
             static_cast<unsigned>(errno));
-        if (fd >= 0) close(fd);
         return;
     }
     SharedRunnerBlock* block = SharedBlock_Map(fd);
     if (block == nullptr) {
         SharedBlock_Log("Unable to map SharedRunnerBlock (error %u), game_change() will be unavailable\n",
                         static_cast<unsigned>(errno));
-        close(fd);
+        File_Close(fd);
         return;
     }
     *block = kSharedBlockDefaults;
@@ -127,25 +124,21 @@ void SharedRunnerBlock_PublishHandle()
     if (!s_blockPresent) return;
     char text[32];
     std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(s_blockFd));
-    setenv(kSharedBlockVariable, text, 1);
+    Process_SetEnvironment(kSharedBlockVariable, text, true);
 }
 
-void SharedRunnerBlock_ClearHandle() { unsetenv(kSharedBlockVariable); }
+void SharedRunnerBlock_ClearHandle() { Process_UnsetEnvironment(kSharedBlockVariable); }
 
 bool SharedRunnerBlock_WaitForChild(uint32_t presentedBefore, int32_t timeoutMilliseconds)
 {
     // The child writes the counter from another process: read it afresh each time.
     const volatile uint32_t* counter = &s_block->presentedFrames;
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    const uint64_t start = Clock_GetTickCountMs();
     for (;;) {
         if (*counter != presentedBefore) return true;
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const int64_t elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        const auto elapsed = static_cast<int64_t>(Clock_GetTickCountMs() - start);
         if (elapsed >= timeoutMilliseconds) return false;
-        const timespec pause{0, 1000000};
-        nanosleep(&pause, nullptr);
+        Clock_SleepUS(1000);
     }
 }
 

@@ -90,4 +90,20 @@ TEST(KernelThread, JoiningTwiceOrNeverStartedDoesNothing)
     EXPECT_EQ(KernelThread_Join(&thread), 0);
 }
 
+void NoteThreadId(void* argument) { *static_cast<uint64_t*>(argument) = KernelThread_CurrentId(); }
+
+TEST(KernelThread, EachThreadHasItsOwnIdAndTheProcessorsAreCounted)
+{
+    const uint64_t main = KernelThread_CurrentId();
+    uint64_t other = 0;
+    KernelThread thread{};
+    ASSERT_EQ(KernelThread_Create(&thread, NoteThreadId, &other, KERNEL_THREAD_NORMAL), 0);
+    ASSERT_EQ(KernelThread_Join(&thread), 0);
+    EXPECT_NE(main, 0u);
+    EXPECT_NE(other, 0u);
+    EXPECT_NE(other, main);
+    EXPECT_EQ(KernelThread_CurrentId(), main);
+    EXPECT_GT(KernelThread_ProcessorCount(), 0);
+}
+
 }  // namespace

@@ -1,0 +1,108 @@
+#include "platform/files/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+static_assert(FILE_PATH_MAX == PATH_MAX, "the path size callers allocate is the system's");
+
+namespace {
+
+void Describe(const struct stat& info, FileStatus* status)
+{
+    status->kind = S_ISREG(info.st_mode) ? FileKind::Regular : S_ISDIR(info.st_mode) ? FileKind::Folder : FileKind::Other;
+    status->size = static_cast<int64_t>(info.st_size);
+    status->ownerWritable = (info.st_mode & S_IWUSR) != 0;
+}
+
+}  // namespace
+
+bool File_Status(const char* path, FileStatus* status)
+{
+    struct stat info {};
+    if (stat(path, &info) != 0) return false;
+    Describe(info, status);
+    return true;
+}
+
+bool File_LinkStatus(const char* path, FileStatus* status)
+{
+    struct stat info {};
+    if (lstat(path, &info) != 0) return false;
+    Describe(info, status);
+    return true;
+}
+
+bool File_IsReadable(const char* path) { return access(path, R_OK) == 0; }
+
+bool File_MakeFolder(const char* path) { return mkdir(path, 0755) == 0; }
+
+bool File_Remove(const char* path) { return unlink(path) == 0; }
+
+bool File_FullPath(const char* path, char* out) { return realpath(path, out) != nullptr; }
+
+bool File_ListFolder(const char* path, bool (*visit)(const char* name, void* user), void* user)
+{
+    DIR* folder = opendir(path);
+    if (folder == nullptr) return false;
+    while (const dirent* entry = readdir(folder))
+        if (!visit(entry->d_name, user)) break;
+    closedir(folder);
+    return true;
+}
+
+int File_OpenForReading(const char* path) { return open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+
+int File_Create(const char* path) { return open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }
+
+int File_CreateTemporary(char* pattern)
+{
+    const int descriptor = mkostemp(pattern, O_CLOEXEC);
+    // The file is made private; an ordinary file is readable by all.
+    if (descriptor >= 0) fchmod(descriptor, 0644);
+    return descriptor;
+}
+
+bool File_DescriptorStatus(int descriptor, FileStatus* status)
+{
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0) return false;
+    Describe(info, status);
+    return true;
+}
+
+int64_t File_Read(int descriptor, void* data, size_t size)
+{
+    for (;;) {
+        const ssize_t count = read(descriptor, data, size);
+        if (count < 0 && errno == EINTR) continue;
+        return count;
+    }
+}
+
+bool File_WriteAll(int descriptor, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(descriptor, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+void File_Close(int descriptor)
+{
+    if (descriptor >= 0) close(descriptor);
+}
+
+std::FILE* File_StreamOf(int descriptor, const char* mode) { return fdopen(descriptor, mode); }
+
+int File_StandardOutput() { return STDOUT_FILENO; }

@@ -1,0 +1,101 @@
+#include "platform/kernel/process.h"
+
+#include <execinfo.h>
+#include <malloc.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+// The handler's own stack: a stack overflow leaves no room on the thread's.
+alignas(16) char s_handlerStack[65536];
+CrashSignalHandler s_crashHandler = nullptr;
+
+void OnCrashSignal(int signal, siginfo_t* info, void* /*context*/)
+{
+    if (s_crashHandler != nullptr) s_crashHandler(signal, info != nullptr ? info->si_addr : nullptr);
+}
+
+}  // namespace
+
+int Process_Id() { return static_cast<int>(getpid()); }
+
+int Process_ThreadId() { return static_cast<int>(gettid()); }
+
+void Process_ExitNow(int status) { _exit(status); }
+
+std::string Process_ExecutablePath()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
+std::string Process_WorkingFolder()
+{
+    char* folder = getcwd(nullptr, 0);
+    if (folder == nullptr) return std::string();
+    std::string result = folder;
+    std::free(folder);
+    return result;
+}
+
+void Process_SetEnvironment(const char* name, const char* value, bool replace) { setenv(name, value, replace ? 1 : 0); }
+
+void Process_UnsetEnvironment(const char* name) { unsetenv(name); }
+
+void Process_InstallCrashHandler(CrashSignalHandler handler)
+{
+    s_crashHandler = handler;
+    stack_t stack{};
+    stack.ss_sp = s_handlerStack;
+    stack.ss_size = sizeof s_handlerStack;
+    sigaltstack(&stack, nullptr);
+
+    struct sigaction action {};
+    action.sa_sigaction = OnCrashSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kCrashSignals) sigaction(signal, &action, nullptr);
+}
+
+void Process_RaiseSignal(int signal) { raise(signal); }
+
+void Process_BreakIntoDebugger() { raise(SIGTRAP); }
+
+const char* Process_SignalName(int signal) { return sigabbrev_np(signal); }
+
+int Process_Backtrace(void** frames, int capacity) { return backtrace(frames, capacity); }
+
+void Process_WriteBacktrace(void* const* frames, int count, int descriptor)
+{
+    backtrace_symbols_fd(frames, count, descriptor);
+}
+
+uint64_t Process_HeapBytesInUse()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<uint64_t>(heap.uordblks + heap.hblkhd);
+}
+
+size_t Process_RandomBytes(void* bytes, size_t count)
+{
+    auto* out = static_cast<unsigned char*>(bytes);
+    size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = getrandom(out + filled, count - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        filled += static_cast<size_t>(got);
+    }
+    return filled;
+}

@@ -1,0 +1,50 @@
+// The process itself: its identity, environment and program file, fatal
+// signals, the call stack it is on, and the system's random source.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+int Process_Id();
+// The system's id of the calling thread.
+int Process_ThreadId();
+// Ends the process at once with the status: no exit handlers, no flushing.
+[[noreturn]] void Process_ExitNow(int status);
+
+// The program file's absolute path; empty when the system does not say.
+std::string Process_ExecutablePath();
+// The working folder's absolute path; empty when it cannot be had.
+std::string Process_WorkingFolder();
+// Sets the variable; an existing one is kept unless `replace` is true.
+void Process_SetEnvironment(const char* name, const char* value, bool replace);
+void Process_UnsetEnvironment(const char* name);
+
+// Called on a crash signal (a bad address, a bus error, an illegal
+// instruction, an arithmetic fault, an abort) with the signal's number and
+// the address at fault. It runs on a stack of its own, so a stack overflow
+// reaches it too, with the default action already back in place: returning
+// after Process_RaiseSignal(signal) ends the process as the signal would.
+using CrashSignalHandler = void (*)(int signal, void* address);
+// Installs the handler for all the crash signals, in place of any before it.
+void Process_InstallCrashHandler(CrashSignalHandler handler);
+void Process_RaiseSignal(int signal);
+// Stops in a debugger when one is attached; ends the process otherwise.
+void Process_BreakIntoDebugger();
+// The signal's short name ("SEGV"); null for a number the system does not know.
+const char* Process_SignalName(int signal);
+
+// The return addresses of the calls the caller is in, innermost first: up to
+// `capacity` written, the count the result. The first call loads the
+// unwinder: make one early, not first in a crash handler.
+int Process_Backtrace(void** frames, int capacity);
+// One line a frame, written straight to the descriptor without the heap.
+void Process_WriteBacktrace(void* const* frames, int count, int descriptor);
+
+// Bytes of the C heap in use: small blocks and mapped large ones. Blocks of
+// an allocator that replaces the C heap's (the sanitizers') are not counted.
+uint64_t Process_HeapBytesInUse();
+
+// Fills the bytes from the system's random source; the count filled, short
+// only when the source fails.
+size_t Process_RandomBytes(void* bytes, size_t count);
