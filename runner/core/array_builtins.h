@@ -14,10 +14,6 @@
 struct RValue;
 struct RefArray;
 
-// Registers the array rows of the maths group, in the group's order (from
-// array_length to "@@array_set_owner@@").
-void Array_RegisterBuiltins();
-
 // The element read of array_get for compiled code that reads an element
 // directly. value is the array value or a pointer value to it (followed once);
 // out is initialised. A value that is no array, or has no record, gives

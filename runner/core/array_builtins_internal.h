@@ -1,4 +1,4 @@
-// What the array built-in files share: the routines the registration list
+// What the array built-in files share: the routines the built-in registry
 // names, new result arrays, raw storage changes, the owner swap of in-place
 // writes, and the calls of game functions over a range.
 #pragma once

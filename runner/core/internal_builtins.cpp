@@ -1,4 +1,4 @@
-// The registration list of the internal built-ins and their small rows.
+// The internal built-ins' small handlers.
 #include "runner/core/internal_builtins.h"
 
 #include "runner/core/console.h"
@@ -20,6 +20,8 @@ void SetObject(RValue& result, OVObjectBase* object)
     RValue_InitObject(&result, object);
     result.flags = 0;
 }
+
+}  // namespace
 
 void F_JSThis(RValue& result, CInstance* self, CInstance* /*other*/, int32_t /*argc*/, RValue* /*args*/)
 {
@@ -73,49 +75,6 @@ void F_JSPrint(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, in
 void F_JSFail(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
 {
     Error_Show("%s", argc > 0 ? Arg_GetString(args, 0) : "");
-}
-
-struct InternalRow {
-    const char* name;
-    BuiltinRoutine routine;
-    int32_t argumentCount;
-};
-
-constexpr InternalRow kRows[] = {
-    {"@@NewQWLObject@@", F_JSNewQWLObject, 0},
-    {"@@NewQWLArray@@", F_JSNewQWLArray, 0},
-    {"@@This@@", F_JSThis, 0},
-    {"@@Global@@", F_JSGlobal, 0},
-    {"@@try_hook@@", F_JSTryHook, 2},
-    {"@@try_unhook@@", F_JSTryUnhook, 0},
-    {"@@throw@@", F_JSThrow, 1},
-    {"@@finish_catch@@", F_JSFinishCatch, 0},
-    {"@@finish_finally@@", F_JSFinishFinally, 0},
-    {"$PRINT", F_JSPrint, 1},
-    {"$FAIL", F_JSFail, 1},
-    {"$ERROR", F_JSFail, 1},
-    {"ERROR", F_JSFail, 1},
-    {"testFailed", F_JSFail, 1},
-    {"@@typeof@@", F_JSTypeOf, 1},
-    {"@@new@@", F_JSNew, 1},
-    {"@@delete@@", F_JSDelete, 1},
-    {"exception_unhandled_handler", F_ExceptionUnhandledHandler, 1},
-    {"@@instanceof@@", F_JSInstanceOf, 2},
-    {"@@Null@@", F_JSNull, 0},
-    {"@@NullObject@@", F_JSNullObject, 0},
-    {"@@Other@@", F_JSOther, 0},
-    {"@@GetInstance@@", F_JSGetInstance, 1},
-    {"@@GlobalScope@@", F_JSGlobal, 0},
-    {"@@NewObject@@", F_JSNewObject, 0},
-    {"@@NewProperty@@", F_JSNewProperty, 0},
-    {"@@CopyStatic@@", F_JSCopyStatic, 1},
-};
-
-}  // namespace
-
-void JS_RegisterInternalBuiltins()
-{
-    for (const InternalRow& row : kRows) Builtin_Register(row.name, row.routine, row.argumentCount);
 }
 
 OVObjectBase* Target_FirstInstance(CInstance* self, CInstance* other, int32_t target)

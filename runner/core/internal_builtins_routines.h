@@ -1,5 +1,5 @@
 // The routines of the internal built-ins, shared between their files and the
-// registration list.
+// built-in registry.
 #pragma once
 
 #include <cstdint>

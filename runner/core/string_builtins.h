@@ -15,16 +15,6 @@
 
 struct RefArray;
 
-// Registration, each in the order the rows keep in the table. All three
-// belong to the mathematical group's list.
-//
-// string_length ... string_foreach: characters, positions and search.
-void StringBuiltins_RegisterPositions();
-// string, string_ext.
-void StringBuiltins_RegisterText();
-// string_concat ... string_lettersdigits: joining, splitting, trimming and case.
-void StringBuiltins_RegisterJoinSplit();
-
 // The text of source with find replaced by replacement, the first occurrence
 // only or, with all, every one left to right (a replacement is never searched
 // again). An empty find gives a copy. The text comes from the memory manager
@@ -39,7 +29,7 @@ void String_Replace(const char* source, char** out, const char* find, const char
 int32_t String_TrimStartSet(const char* text, const RefArray* set);
 int32_t String_TrimEndSet(const char* text, const RefArray* set);
 
-// --- the routines, for registration lists that interleave them with others ---
+// --- the routines, named by the built-in registry ---
 
 void F_StringLength(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_StringByteLength(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

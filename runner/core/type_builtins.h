@@ -18,20 +18,6 @@ class CScriptRef;
 class OVObjectBase;
 struct RValue;
 
-// Registration, each in the order the rows keep in the table. All three
-// belong to the mathematical group's list, which interleaves them with its
-// other rows.
-//
-// is_bool ... is_instanceof: the 22 rows that open the list.
-void TypeBuiltins_RegisterTypesAndMethods();
-// int64, among the conversions.
-void TypeBuiltins_RegisterInt64();
-// weak_ref_create, weak_ref_alive, weak_ref_any_alive: the rows that close it.
-void TypeBuiltins_RegisterWeakRefs();
-// The three above one after the other, for tests and callers that need no
-// particular indexes.
-void TypeBuiltins_Register();
-
 // The function id of a method value: 100000 + script index for a method of a
 // script (bytecode or compiled), the built-in index for a native function
 // object, -1 when nothing matches or the value holds no method.
@@ -46,7 +32,7 @@ bool Ref_IsValid(uint32_t typeCode, int32_t index);
 using MethodCache = CHashMap<int32_t, CScriptRef*, IdKeyTraits>;
 extern MethodCache* g_MethodCache;
 
-// --- the routines, for registration lists that interleave them with others ---
+// --- the routines, named by the built-in registry ---
 
 void F_IsBool(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_IsReal(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

@@ -1,5 +1,5 @@
-// The ds_* built-ins of the registry, maps and lists, and the registration
-// functions that put them into the built-in table (all of the "DS.." group).
+// The ds_* built-ins of the registry, maps and lists (the "DS.." group of the
+// built-in registry).
 //
 // Structure arguments are references or plain indexes, checked through the
 // argument getters: a wrong type or a dead id is reported naming the running
@@ -9,12 +9,6 @@
 #pragma once
 
 #include "runner/core/routines.h"
-
-// The rows of each part of the group, in the group's order. The whole group
-// runs: common rows, stacks, queues, lists, maps, priority queues, grids.
-void DS_RegisterCommonBuiltins();  // ds_set_precision, ds_exists
-void DsList_RegisterBuiltins();    // ds_list_create .. ds_list_set_pre
-void DsMap_RegisterBuiltins();     // ds_map_create .. ds_map_secure_save_buffer
 
 using DsBuiltin = void(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 

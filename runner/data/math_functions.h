@@ -104,12 +104,6 @@ int32_t Median_CompareReals(double a, double b);
 // 0xFFFFFFFF. Whether the pair names something is for the caller to ask.
 bool HandleParse_Split(const char* text, uint32_t* typeCode, int32_t* index);
 
-// The maths group's registration list: its 178 rows in the order that fixes
-// their indexes (types and methods, arrays, random draws, arithmetic and
-// trigonometry, conversions, strings, geometry, the tolerance, weak
-// references).
-void Function_Math_RegisterAll();
-
 // Direct entries: compiled code calls these without the built-in table.
 double Math_Abs(double x);
 double Math_Cos(double x);

@@ -2,6 +2,8 @@
 // for the debugger link.
 #pragma once
 
+#include "runner/core/routines.h"
+
 struct RValue;
 
 // Writes a value as one line on g_OutputConsole: a string's text as it is,
@@ -14,7 +16,6 @@ void DebugMessage_Write(const RValue* value);
 using DebugMessageLinkHook = void (*)(const char* text);
 void DebugMessage_SetLinkHook(DebugMessageLinkHook hook);
 
-// Registers show_debug_message (any number of arguments) and
-// show_debug_message_ext (2 arguments), in that order, among the
-// miscellaneous built-ins.
-void DebugMessage_RegisterFunctions();
+// Built-in handlers; the registry's tables in runner/bindings name them.
+void F_ShowDebugMessage(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_ShowDebugMessageExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

@@ -23,6 +23,8 @@ void WriteFormatted(const char* format, const RValue* values, int32_t count)
     RValue_Release(&line);
 }
 
+}  // namespace
+
 void F_ShowDebugMessage(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
 {
     if (argc == 0) {
@@ -55,10 +57,3 @@ void F_ShowDebugMessageExt(RValue& /*result*/, CInstance* /*self*/, CInstance* /
                    array != nullptr ? array->m_length : 0);
 }
 
-}  // namespace
-
-void DebugMessage_RegisterFunctions()
-{
-    Builtin_Register("show_debug_message", F_ShowDebugMessage, -1, false);
-    Builtin_Register("show_debug_message_ext", F_ShowDebugMessageExt, 2, false);
-}

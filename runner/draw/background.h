@@ -92,5 +92,3 @@ bool Background_DrawGeneral(const CBackground* background, float left, float top
                             float y, float xScale, float yScale, float angle, uint32_t colour1, uint32_t colour2,
                             uint32_t colour3, uint32_t colour4, float alpha);
 
-// Registers tileset_get_texture, tileset_get_uvs, tileset_get_name and tileset_get_info.
-void Tileset_RegisterBuiltins();

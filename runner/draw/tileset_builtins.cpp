@@ -1,5 +1,7 @@
 // The tileset built-ins: name, texture, texture coordinates and the
 // information struct of a tileset.
+#include "runner/draw/tileset_builtins.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -72,6 +74,8 @@ void TilesetBuiltins_Frames(OVObjectBase* info, const CBackground& tileset)
     RValue_Release(&frames);
 }
 
+}  // namespace
+
 void F_TilesetGetTexture(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CBackground* tileset = Background_Get(Arg_GetInt32(args, 0));
@@ -139,12 +143,3 @@ void F_TilesetGetInfo(RValue& result, CInstance*, CInstance*, int32_t, RValue* a
     TilesetBuiltins_Frames(info, *tileset);
 }
 
-}  // namespace
-
-void Tileset_RegisterBuiltins()
-{
-    Builtin_Register("tileset_get_texture", F_TilesetGetTexture, 1, true);
-    Builtin_Register("tileset_get_uvs", F_TilesetGetUvs, 1, true);
-    Builtin_Register("tileset_get_name", F_TilesetGetName, 1, true);
-    Builtin_Register("tileset_get_info", F_TilesetGetInfo, 1, true);
-}

@@ -18,13 +18,5 @@ constexpr int32_t MATRIX_STACK_SIZE = 51;
 void MatrixStack_Clear();
 int32_t MatrixStack_Top();
 
-void MatrixBuiltins_Register();
-void MatrixStackBuiltins_Register();
-void GpuBuiltins_RegisterSetters();
-void GpuSamplerSetters_Register();
-void GpuBuiltins_RegisterGetters();
-void GpuBuiltins_RegisterStateMaps();
-void DrawFlushBuiltins_Register();
-
 // The draw depth: the z of primitives drawn by the 2-D drawing functions.
 extern float g_GR_Depth;

@@ -1,4 +1,6 @@
 // gif_open, gif_add_surface, gif_save and gif_save_buffer.
+#include "runner/gfx/gif_builtins.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -8,8 +10,6 @@
 #include "runner/gfx/surface_builtins.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
-
-namespace {
 
 void F_GifOpen(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
@@ -36,6 +36,8 @@ void F_GifAddSurface(RValue& result, CInstance*, CInstance*, int32_t argc, RValu
     RValue_InitReal(&result, GifWriter_AddSurface(id, surface, delay, xOffset, yOffset, quantise));
 }
 
+namespace {
+
 bool GifBuiltins_WriteFile(const char* path, const std::vector<uint8_t>& bytes)
 {
     std::FILE* file = std::fopen(path, "wb");
@@ -43,6 +45,8 @@ bool GifBuiltins_WriteFile(const char* path, const std::vector<uint8_t>& bytes)
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
 }
+
+}  // namespace
 
 void F_GifSave(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
@@ -62,12 +66,3 @@ void F_GifSaveBuffer(RValue& result, CInstance*, CInstance*, int32_t, RValue* ar
     RValue_AssignReal(&result, GifWriter_AdoptAsBuffer(std::move(bytes)));
 }
 
-}  // namespace
-
-void GifWriter_RegisterBuiltins()
-{
-    Builtin_Register("gif_add_surface", F_GifAddSurface, 3);
-    Builtin_Register("gif_save", F_GifSave, 2);
-    Builtin_Register("gif_save_buffer", F_GifSaveBuffer, 1);
-    Builtin_Register("gif_open", F_GifOpen, -1);
-}

@@ -28,8 +28,5 @@ bool GifWriter_Finish(int32_t id, std::vector<uint8_t>* bytes);
 // Closes every open GIF without writing it.
 void GifWriter_FreeAll();
 
-// The built-ins gif_open, gif_add_surface, gif_save and gif_save_buffer.
-void GifWriter_RegisterBuiltins();
-
 // Hands finished GIF bytes to game code as a buffer; its index, or -1.
 int32_t GifWriter_AdoptAsBuffer(std::vector<uint8_t>&& bytes);

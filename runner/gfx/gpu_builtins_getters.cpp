@@ -1,5 +1,7 @@
 // The gpu_get_* built-ins: render states, and the sampler states of stage 0
 // or of a given stage. Each refuses arguments it should not have.
+#include "runner/gfx/graphics_builtins.h"
+
 #include <iterator>
 #include <utility>
 
@@ -128,22 +130,14 @@ void F_GpuGetter(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* a
         RValue_AssignReal(&result, value);
 }
 
-template <size_t First, size_t... I>
-void GpuGetters_RegisterRange(std::index_sequence<I...>)
-{
-    (Builtin_Register(kGpuGetters[First + I].name, F_GpuGetter<First + I>, kGpuGetters[First + I].argc), ...);
-}
-
-// Rows before it are registered ahead of the blend, colour-write, fog and
-// depth getters; rows from it after them.
-constexpr size_t kFirstTextureGetter = 11;
-
 bool GpuGetter_NoArguments(int32_t argc, const char* error)
 {
     if (argc == 0) return true;
     Error_ShowText(error);
     return false;
 }
+
+}  // namespace
 
 void F_GpuGetBlendModeExt(RValue& result, CInstance*, CInstance*, int32_t argc, RValue*)
 {
@@ -209,18 +203,157 @@ void F_GpuGetDepth(RValue& result, CInstance*, CInstance*, int32_t argc, RValue*
     RValue_AssignReal(&result, g_GR_Depth);
 }
 
-}  // namespace
-
-void GpuBuiltins_RegisterGetters()
+void F_GpuGetBlendenable(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    GpuGetters_RegisterRange<0>(std::make_index_sequence<kFirstTextureGetter>{});
-    Builtin_Register("gpu_get_blendmode_ext", F_GpuGetBlendModeExt, 0);
-    Builtin_Register("gpu_get_blendmode_ext_sepalpha", F_GpuGetBlendModeExtSepAlpha, 0);
-    Builtin_Register("gpu_get_blendmode", F_GpuGetBlendMode, 0);
-    Builtin_Register("gpu_get_colorwriteenable", F_GpuGetColourWriteEnable, 0);
-    Builtin_Register("gpu_get_colourwriteenable", F_GpuGetColourWriteEnable, 0);
-    Builtin_Register("gpu_get_fog", F_GpuGetFog, 0);
-    Builtin_Register("gpu_get_depth", F_GpuGetDepth, 0);
-    GpuGetters_RegisterRange<kFirstTextureGetter>(
-        std::make_index_sequence<std::size(kGpuGetters) - kFirstTextureGetter>{});
+    F_GpuGetter<0>(result, self, other, argc, args);
+}
+
+void F_GpuGetZtestenable(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<1>(result, self, other, argc, args);
+}
+
+void F_GpuGetZwriteenable(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<2>(result, self, other, argc, args);
+}
+
+void F_GpuGetZfunc(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<3>(result, self, other, argc, args);
+}
+
+void F_GpuGetCullmode(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<4>(result, self, other, argc, args);
+}
+
+void F_GpuGetAlphatestenable(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<5>(result, self, other, argc, args);
+}
+
+void F_GpuGetAlphatestref(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<6>(result, self, other, argc, args);
+}
+
+void F_GpuGetBlendmodeSrc(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<7>(result, self, other, argc, args);
+}
+
+void F_GpuGetBlendmodeDest(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<8>(result, self, other, argc, args);
+}
+
+void F_GpuGetBlendmodeSrcalpha(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<9>(result, self, other, argc, args);
+}
+
+void F_GpuGetBlendmodeDestalpha(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<10>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexfilter(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<11>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexFilter(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<12>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexrepeat(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<13>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexRepeat(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<14>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexMipFilter(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<15>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexMipEnable(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<16>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexMipBias(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<17>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexMinMip(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<18>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexMaxMip(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<19>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexMaxAniso(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<20>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexfilterExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<21>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexFilterExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<22>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexrepeatExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<23>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexRepeatExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<24>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexMipFilterExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<25>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexMipEnableExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<26>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexMipBiasExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<27>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexMinMipExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<28>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexMaxMipExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<29>(result, self, other, argc, args);
+}
+
+void F_GpuGetTexMaxAnisoExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuGetter<30>(result, self, other, argc, args);
 }

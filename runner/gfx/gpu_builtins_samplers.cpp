@@ -1,5 +1,7 @@
 // The gpu_set_tex_* built-ins: one sampler kind on every stage, or with _ext
 // on one stage, where a stage outside 0..7 is ignored without a report.
+#include "runner/gfx/graphics_builtins.h"
+
 #include <iterator>
 #include <utility>
 
@@ -120,16 +122,104 @@ void F_GpuSamplerSetter(RValue& result, CInstance*, CInstance*, int32_t argc, RV
     for (int32_t stage = 0; stage < TEXTURE_STAGE_COUNT; ++stage) GpuSampler_SetStage(setter, stage, value);
 }
 
-template <size_t... I>
-void GpuSamplerSetters_RegisterAll(std::index_sequence<I...>)
-{
-    (Builtin_Register(kGpuSamplerSetters[I].name, F_GpuSamplerSetter<I>, kGpuSamplerSetters[I].oneStage ? 2 : 1),
-     ...);
-}
-
 }  // namespace
 
-void GpuSamplerSetters_Register()
+void F_GpuSetTexfilter(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    GpuSamplerSetters_RegisterAll(std::make_index_sequence<std::size(kGpuSamplerSetters)>{});
+    F_GpuSamplerSetter<0>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexFilter(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<1>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexfilterExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<2>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexFilterExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<3>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexrepeat(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<4>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexRepeat(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<5>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexrepeatExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<6>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexRepeatExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<7>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexMipFilter(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<8>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexMipFilterExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<9>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexMipEnable(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<10>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexMipEnableExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<11>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexMipBias(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<12>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexMipBiasExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<13>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexMinMip(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<14>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexMinMipExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<15>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexMaxMip(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<16>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexMaxMipExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<17>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexMaxAniso(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<18>(result, self, other, argc, args);
+}
+
+void F_GpuSetTexMaxAnisoExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuSamplerSetter<19>(result, self, other, argc, args);
 }

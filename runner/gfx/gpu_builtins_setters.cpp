@@ -1,4 +1,6 @@
 // The gpu_set_* built-ins of render states. Every setter answers -1.
+#include "runner/gfx/graphics_builtins.h"
+
 #include <iterator>
 #include <utility>
 
@@ -87,11 +89,7 @@ void F_GpuRenderSetter(RValue& result, CInstance*, CInstance*, int32_t argc, RVa
     g_RenderStateManager.SetRenderState(setter.state, value);
 }
 
-template <size_t... I>
-void GpuRenderSetters_Register(std::index_sequence<I...>)
-{
-    (Builtin_Register(kGpuRenderSetters[I].name, F_GpuRenderSetter<I>, 1), ...);
-}
+}  // namespace
 
 void F_GpuSetDepth(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
@@ -176,17 +174,37 @@ void F_GpuSetFog(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* a
     m.SetRenderState(RS_FOGEND, RenderState_FloatBits(values.Float(3)));
 }
 
-}  // namespace
-
-void GpuBuiltins_RegisterSetters()
+void F_GpuSetBlendenable(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    GpuRenderSetters_Register(std::make_index_sequence<std::size(kGpuRenderSetters)>{});
-    Builtin_Register("gpu_set_depth", F_GpuSetDepth, 1);
-    Builtin_Register("gpu_set_blendmode", F_GpuSetBlendMode, 1);
-    Builtin_Register("gpu_set_blendmode_ext", F_GpuSetBlendModeExt, -1);
-    Builtin_Register("gpu_set_blendmode_ext_sepalpha", F_GpuSetBlendModeExtSepAlpha, -1);
-    Builtin_Register("gpu_set_colorwriteenable", F_GpuSetColourWriteEnable, -1);
-    Builtin_Register("gpu_set_colourwriteenable", F_GpuSetColourWriteEnable, -1);
-    Builtin_Register("gpu_set_fog", F_GpuSetFog, -1);
-    GpuSamplerSetters_Register();
+    F_GpuRenderSetter<0>(result, self, other, argc, args);
+}
+
+void F_GpuSetZtestenable(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuRenderSetter<1>(result, self, other, argc, args);
+}
+
+void F_GpuSetZwriteenable(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuRenderSetter<2>(result, self, other, argc, args);
+}
+
+void F_GpuSetAlphatestenable(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuRenderSetter<3>(result, self, other, argc, args);
+}
+
+void F_GpuSetAlphatestref(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuRenderSetter<4>(result, self, other, argc, args);
+}
+
+void F_GpuSetZfunc(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuRenderSetter<5>(result, self, other, argc, args);
+}
+
+void F_GpuSetCullmode(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_GpuRenderSetter<6>(result, self, other, argc, args);
 }

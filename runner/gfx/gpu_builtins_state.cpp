@@ -1,5 +1,7 @@
 // Whole state sets for game code: the state maps, the state stack, and the
 // flush built-ins.
+#include "runner/gfx/graphics_builtins.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,8 @@ void GpuState_AddEntry(int32_t map, const char* key, uint32_t value, bool isFloa
         DsMap_AddInt64(map, key, static_cast<int64_t>(value));
 }
 
+}  // namespace
+
 void F_GpuGetState(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 {
     const int32_t map = DsMap_CreateFromPairArray(nullptr, 0);
@@ -46,6 +50,8 @@ void F_GpuGetState(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
     RValue_AssignReal(&result, map);
 }
 
+namespace {
+
 // Any number a map may hold, as the 32-bit word of an integer state: out of
 // range and non-finite values wrap or become 0 instead of being undefined.
 uint32_t GpuState_IntegerWord(double value)
@@ -59,6 +65,8 @@ uint32_t GpuState_Word(const RValue* value, bool isFloat)
     const double real = RValue_ToReal(value);
     return isFloat ? RenderState_FloatBits(static_cast<float>(real)) : GpuState_IntegerWord(real);
 }
+
+}  // namespace
 
 void F_GpuSetState(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
@@ -107,18 +115,3 @@ void F_DrawTextureFlush(RValue& result, CInstance*, CInstance*, int32_t, RValue*
     RValue_AssignReal(&result, 0.0);
 }
 
-}  // namespace
-
-void GpuBuiltins_RegisterStateMaps()
-{
-    Builtin_Register("gpu_push_state", F_GpuPushState, 0);
-    Builtin_Register("gpu_pop_state", F_GpuPopState, 0);
-    Builtin_Register("gpu_get_state", F_GpuGetState, 0);
-    Builtin_Register("gpu_set_state", F_GpuSetState, 1);
-}
-
-void DrawFlushBuiltins_Register()
-{
-    Builtin_Register("draw_texture_flush", F_DrawTextureFlush, 0);
-    Builtin_Register("draw_flush", F_DrawFlush, 0);
-}

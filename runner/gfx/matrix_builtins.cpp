@@ -1,4 +1,6 @@
 // The matrix_* built-ins that read, set, build and combine matrices.
+#include "runner/gfx/graphics_builtins.h"
+
 #include "runner/core/error.h"
 #include "runner/core/routines.h"
 #include "runner/core/value.h"
@@ -18,6 +20,8 @@ bool MatrixBuiltin_HasArguments(int32_t argc, int32_t expected)
     Error_Show("Illegal argument count expected %d got %d", expected, argc);
     return false;
 }
+
+}  // namespace
 
 void F_MatrixGet(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
@@ -151,18 +155,3 @@ void F_MatrixTransformVertex(RValue& result, CInstance*, CInstance*, int32_t arg
     GfxBuiltin_ReturnReals(result, out, argc >= 5 ? 4 : 3);
 }
 
-}  // namespace
-
-void MatrixBuiltins_Register()
-{
-    Builtin_Register("matrix_get", F_MatrixGet, 1);
-    Builtin_Register("matrix_set", F_MatrixSet, 2);
-    Builtin_Register("matrix_build_identity", F_MatrixBuildIdentity, 0);
-    Builtin_Register("matrix_build", F_MatrixBuild, 9);
-    Builtin_Register("matrix_build_lookat", F_MatrixBuildLookAt, 9);
-    Builtin_Register("matrix_build_projection_ortho", F_MatrixBuildProjectionOrtho, 4);
-    Builtin_Register("matrix_build_projection_perspective", F_MatrixBuildProjectionPerspective, 4);
-    Builtin_Register("matrix_build_projection_perspective_fov", F_MatrixBuildProjectionPerspectiveFov, 4);
-    Builtin_Register("matrix_multiply", F_MatrixMultiply, 2);
-    Builtin_Register("matrix_transform_vertex", F_MatrixTransformVertex, 4);
-}

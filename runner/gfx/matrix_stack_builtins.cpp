@@ -1,5 +1,7 @@
 // The matrix stack of game code: 51 entries over a base entry, which popping
 // below the base resets to identity.
+#include "runner/gfx/graphics_builtins.h"
+
 #include <cstring>
 
 #include "runner/core/error.h"
@@ -13,6 +15,8 @@ namespace {
 
 float s_matrixStack[MATRIX_STACK_SIZE][16] = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 int32_t s_matrixStackTop = 0;
+
+}  // namespace
 
 void F_MatrixStackPush(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
@@ -74,8 +78,6 @@ void F_MatrixStackIsEmpty(RValue& result, CInstance*, CInstance*, int32_t, RValu
     RValue_AssignReal(&result, s_matrixStackTop == 0 ? 1.0 : 0.0);
 }
 
-}  // namespace
-
 void MatrixStack_Clear()
 {
     s_matrixStackTop = 0;
@@ -84,12 +86,3 @@ void MatrixStack_Clear()
 
 int32_t MatrixStack_Top() { return s_matrixStackTop; }
 
-void MatrixStackBuiltins_Register()
-{
-    Builtin_Register("matrix_stack_push", F_MatrixStackPush, 0);
-    Builtin_Register("matrix_stack_pop", F_MatrixStackPop, 0);
-    Builtin_Register("matrix_stack_set", F_MatrixStackSet, 1);
-    Builtin_Register("matrix_stack_clear", F_MatrixStackClear, 0);
-    Builtin_Register("matrix_stack_top", F_MatrixStackTop, 0);
-    Builtin_Register("matrix_stack_is_empty", F_MatrixStackIsEmpty, 0);
-}

@@ -17,4 +17,3 @@ void Lights_FillConstants(LightsConstants* out)
     }
 }
 
-void Lights_RegisterBuiltins() {}

@@ -13,7 +13,5 @@
 void Shader_UploadMatrices(const float matrices[5][16]);
 // The light table's device image.
 void Lights_FillConstants(LightsConstants* out);
-// The light built-ins, registered in their place among the graphics rows.
-void Lights_RegisterBuiltins();
 // The debugger link queues an event line (category 4: graphics).
 void Debug_AddEvent(const char* text, int32_t category);

@@ -85,4 +85,3 @@ bool Shader_SetUniformF(int32_t uniform, int32_t count, const float* values);
 bool Shader_SetUniformI(int32_t uniform, int32_t count, const int32_t* values);
 bool Shader_SetUniformMatrix(int32_t uniform, int32_t count, const float* values);
 
-void Shader_RegisterBuiltins();

@@ -1,5 +1,7 @@
 // The shader built-ins: choosing a shader, its uniforms and samplers, and
 // the texture stages and texel sizes of texture pages.
+#include "runner/gfx/shader_builtins.h"
+
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -47,6 +49,8 @@ void ShaderBuiltin_PrepareWrite()
     Graphics::Flush();
     if (g_ShaderChanged) Shader_Apply();
 }
+
+}  // namespace
 
 void F_ShaderSet(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
@@ -112,6 +116,8 @@ void F_ShadersAreSupported(RValue& result, CInstance*, CInstance*, int32_t, RVal
     RValue_AssignReal(&result, 1.0);
 }
 
+namespace {
+
 // Up to four values after the uniform.
 template <bool Integers>
 void F_ShaderSetUniformValues(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -142,6 +148,8 @@ const RValue* ShaderBuiltin_ArrayArgument(const RValue* args, int32_t* length)
     }
     return items;
 }
+
+}  // namespace
 
 void F_ShaderSetUniformFArray(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
@@ -223,6 +231,8 @@ void F_ShaderSetUniformMatrixArray(RValue&, CInstance*, CInstance*, int32_t, RVa
     Shader_SetUniformMatrix(uniform, matrices, values);
 }
 
+namespace {
+
 // How a texture argument resolves: to a resident page, to nothing (-1, or a
 // page index that is not resident), or to neither (a page-entry's page not
 // yet resident, or a value that names no page), which changes nothing.
@@ -238,6 +248,8 @@ ShaderTextureArg ShaderBuiltin_Texture(const RValue* value, int32_t* page)
                                                                          : ShaderTextureArg::Neither;
 }
 
+}  // namespace
+
 void F_TextureSetStage(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const int32_t stage = Arg_GetInt32(args, 0);
@@ -249,6 +261,8 @@ void F_TextureSetStage(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
     case ShaderTextureArg::Neither: break;
     }
 }
+
+namespace {
 
 template <bool Height>
 void F_TextureGetTexelSize(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -264,24 +278,22 @@ void F_TextureGetTexelSize(RValue& result, CInstance*, CInstance*, int32_t, RVal
 
 }  // namespace
 
-void Shader_RegisterBuiltins()
+void F_ShaderSetUniformI(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    Builtin_Register("shader_set", F_ShaderSet, 1);
-    Builtin_Register("shader_get_name", F_ShaderGetName, 1);
-    Builtin_Register("shader_reset", F_ShaderReset, 1);
-    Builtin_Register("shader_current", F_ShaderCurrent, 0);
-    Builtin_Register("shader_get_uniform", F_ShaderGetUniform, 2);
-    Builtin_Register("shader_get_sampler_index", F_ShaderGetSamplerIndex, 2);
-    Builtin_Register("shader_set_uniform_i", F_ShaderSetUniformValues<true>, -1);
-    Builtin_Register("shader_set_uniform_i_array", F_ShaderSetUniformIArray, 2);
-    Builtin_Register("shader_set_uniform_f", F_ShaderSetUniformValues<false>, -1);
-    Builtin_Register("shader_set_uniform_f_array", F_ShaderSetUniformFArray, 2);
-    Builtin_Register("shader_set_uniform_f_buffer", F_ShaderSetUniformFBuffer, 4);
-    Builtin_Register("shader_set_uniform_matrix", F_ShaderSetUniformMatrix, 1);
-    Builtin_Register("shader_set_uniform_matrix_array", F_ShaderSetUniformMatrixArray, 2);
-    Builtin_Register("shader_is_compiled", F_ShaderIsCompiled, 1);
-    Builtin_Register("shaders_are_supported", F_ShadersAreSupported, 0);
-    Builtin_Register("texture_set_stage", F_TextureSetStage, 2);
-    Builtin_Register("texture_get_texel_width", F_TextureGetTexelSize<false>, 1);
-    Builtin_Register("texture_get_texel_height", F_TextureGetTexelSize<true>, 1);
+    F_ShaderSetUniformValues<true>(result, self, other, argc, args);
+}
+
+void F_ShaderSetUniformF(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_ShaderSetUniformValues<false>(result, self, other, argc, args);
+}
+
+void F_TextureGetTexelWidth(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_TextureGetTexelSize<false>(result, self, other, argc, args);
+}
+
+void F_TextureGetTexelHeight(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_TextureGetTexelSize<true>(result, self, other, argc, args);
 }

@@ -26,8 +26,6 @@ bool SurfaceBuiltin_Exists(int32_t surface)
     return false;
 }
 
-namespace {
-
 void F_SurfaceCreate(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     RValue_AssignReal(&result, 0.0);
@@ -164,42 +162,3 @@ void F_SurfaceGetDepthDisable(RValue& result, CInstance*, CInstance*, int32_t, R
     RValue_AssignReal(&result, g_SurfaceDepthBuffers ? 0.0 : 1.0);
 }
 
-constexpr SurfaceBuiltinRow kSurfaceBuiltins_ManagementRows[] = {
-    {"surface_create", F_SurfaceCreate, -1},
-    {"surface_create_ext", F_SurfaceCreateExt, 3},
-    {"surface_free", F_SurfaceFree, 1},
-    {"surface_exists", F_SurfaceExists, 1},
-    {"surface_resize", F_SurfaceResize, 3},
-    {"surface_format_is_supported", F_SurfaceFormatIsSupported, 1},
-    {"surface_get_format", F_SurfaceGetFormat, 1},
-    {"surface_get_width", F_SurfaceGetWidth, 1},
-    {"surface_get_height", F_SurfaceGetHeight, 1},
-    {"surface_get_texture", F_SurfaceGetTexture, 1},
-    {"surface_set_target", F_SurfaceSetTarget, 1},
-    {"surface_set_target_ext", F_SurfaceSetTargetExt, 2},
-    {"surface_get_target", F_SurfaceGetTarget, 0},
-    {"surface_get_target_ext", F_SurfaceGetTargetExt, 1},
-    {"surface_reset_target", F_SurfaceResetTarget, 0},
-    {"surface_depth_disable", F_SurfaceDepthDisable, 1},
-    {"surface_get_depth_disable", F_SurfaceGetDepthDisable, 0},
-};
-
-}  // namespace
-
-std::span<const SurfaceBuiltinRow> SurfaceBuiltins_ManagementRows() { return kSurfaceBuiltins_ManagementRows; }
-
-BuiltinRoutine SurfaceBuiltins_Find(const char* name)
-{
-    for (auto rows : {SurfaceBuiltins_ManagementRows(), SurfaceBuiltins_DrawRows(), SurfaceBuiltins_ReadRows(),
-                      SurfaceBuiltins_TextureRows()})
-        for (const SurfaceBuiltinRow& row : rows)
-            if (std::strcmp(row.name, name) == 0) return row.routine;
-    return nullptr;
-}
-
-void SurfaceBuiltins_Register()
-{
-    for (auto rows : {SurfaceBuiltins_ManagementRows(), SurfaceBuiltins_DrawRows(), SurfaceBuiltins_ReadRows(),
-                      SurfaceBuiltins_TextureRows()})
-        for (const SurfaceBuiltinRow& row : rows) Builtin_Register(row.name, row.routine, row.argumentCount);
-}

@@ -13,6 +13,8 @@ uint32_t SurfaceDraw_Colour(const RValue* args, int32_t index)
     return static_cast<uint32_t>(Arg_GetInt32(args, index));
 }
 
+}  // namespace
+
 void F_DrawSurface(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const int32_t surface = SurfaceBuiltin_Surface(args, 0);
@@ -71,6 +73,8 @@ void F_DrawSurfaceGeneral(RValue&, CInstance*, CInstance*, int32_t, RValue* args
                            Arg_GetFloat(args, 14));
 }
 
+namespace {
+
 // Tiles cover the current room; without a room nothing is drawn or checked.
 void SurfaceDraw_Tiled(RValue* args, float xScale, float yScale, uint32_t colour, float alpha)
 {
@@ -83,6 +87,8 @@ void SurfaceDraw_Tiled(RValue* args, float xScale, float yScale, uint32_t colour
                          0.0f, static_cast<float>(roomWidth), static_cast<float>(roomHeight), colour, alpha);
 }
 
+}  // namespace
+
 void F_DrawSurfaceTiled(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
     SurfaceDraw_Tiled(args, 1.0f, 1.0f, 0xFFFFFFu, GR_Draw_GetAlpha());
@@ -94,18 +100,3 @@ void F_DrawSurfaceTiledExt(RValue&, CInstance*, CInstance*, int32_t, RValue* arg
                       Arg_GetFloat(args, 6));
 }
 
-constexpr SurfaceBuiltinRow kSurfaceBuiltins_DrawRows[] = {
-    {"draw_surface", F_DrawSurface, 3},
-    {"draw_surface_ext", F_DrawSurfaceExt, 8},
-    {"draw_surface_stretched", F_DrawSurfaceStretched, 5},
-    {"draw_surface_stretched_ext", F_DrawSurfaceStretchedExt, 7},
-    {"draw_surface_part", F_DrawSurfacePart, 7},
-    {"draw_surface_part_ext", F_DrawSurfacePartExt, 11},
-    {"draw_surface_general", F_DrawSurfaceGeneral, 15},
-    {"draw_surface_tiled", F_DrawSurfaceTiled, 3},
-    {"draw_surface_tiled_ext", F_DrawSurfaceTiledExt, 7},
-};
-
-}  // namespace
-
-std::span<const SurfaceBuiltinRow> SurfaceBuiltins_DrawRows() { return kSurfaceBuiltins_DrawRows; }

@@ -36,6 +36,8 @@ void SurfaceRead_Copy(int32_t destination, int32_t x, int32_t y, int32_t source,
     GR_Surface_ResetTarget();
 }
 
+}  // namespace
+
 void F_SurfaceCopy(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const int32_t destination = SurfaceBuiltin_Surface(args, 0);
@@ -54,6 +56,8 @@ void F_SurfaceCopyPart(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
                      Arg_GetInt32(args, 5), Arg_GetInt32(args, 6), Arg_GetInt32(args, 7));
 }
 
+namespace {
+
 void SurfaceRead_Pixel(RValue& result, RValue* args)
 {
     RValue_AssignReal(&result, 0.0);
@@ -70,6 +74,8 @@ void SurfaceRead_Pixel(RValue& result, RValue* args)
                    GR_Surface_FormatName(format));
 }
 
+}  // namespace
+
 void F_SurfaceGetPixelExt(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     SurfaceRead_Pixel(result, args);
@@ -85,6 +91,8 @@ void F_SurfaceGetPixel(RValue& result, CInstance*, CInstance*, int32_t, RValue* 
         RefArray_Resize(result.arr, 3);
     }
 }
+
+namespace {
 
 void SurfaceRead_Save(RValue* args, bool part, const char* formatMessage)
 {
@@ -112,6 +120,8 @@ void SurfaceRead_Save(RValue* args, bool part, const char* formatMessage)
     delete[] pixels;
 }
 
+}  // namespace
+
 void F_SurfaceSave(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
     SurfaceRead_Save(args, false, "F_SurfaceSave: surface format is %s but must be %s");
@@ -121,6 +131,8 @@ void F_SurfaceSavePart(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
     SurfaceRead_Save(args, true, "F_SurfaceSavePart: surface format is %s but must be %s");
 }
+
+namespace {
 
 // The frame is read from the frame target, every pixel made opaque.
 void ScreenRead_Save(const char* file, int32_t x, int32_t y, int32_t width, int32_t height, const char* message)
@@ -136,6 +148,8 @@ void ScreenRead_Save(const char* file, int32_t x, int32_t y, int32_t width, int3
     for (size_t i = 3; i < size; i += 4) pixels[i] = 255;
     write_png_file(file, pixels.get(), width, height);
 }
+
+}  // namespace
 
 // What the player sees of the room: the rectangle the application surface is shown in.
 void F_ScreenSave(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
@@ -169,17 +183,3 @@ void F_ScreenSavePart(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
                     "screen_save_part() trying to save screen from surface with unsupported format %s");
 }
 
-constexpr SurfaceBuiltinRow kSurfaceBuiltins_ReadRows[] = {
-    {"surface_copy", F_SurfaceCopy, 4},
-    {"surface_copy_part", F_SurfaceCopyPart, 8},
-    {"surface_getpixel_ext", F_SurfaceGetPixelExt, 3},
-    {"surface_getpixel", F_SurfaceGetPixel, 3},
-    {"surface_save", F_SurfaceSave, 2},
-    {"surface_save_part", F_SurfaceSavePart, 6},
-    {"screen_save", F_ScreenSave, 1},
-    {"screen_save_part", F_ScreenSavePart, 5},
-};
-
-}  // namespace
-
-std::span<const SurfaceBuiltinRow> SurfaceBuiltins_ReadRows() { return kSurfaceBuiltins_ReadRows; }

@@ -21,6 +21,8 @@ TexturePage* TextureArg_Page(int64_t value)
     return entry != nullptr ? GR_Texture_Get(entry->texture) : nullptr;
 }
 
+}  // namespace
+
 void F_TextureGetWidth(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const TexturePage* page = TextureArg_Page(Arg_GetPtrOrNumber(args, 0));
@@ -75,15 +77,3 @@ void F_TextureGlobalScale(RValue&, CInstance*, CInstance*, int32_t, RValue* args
     Image_SetGlobalTextureScale(scale);
 }
 
-constexpr SurfaceBuiltinRow kSurfaceBuiltins_TextureRows[] = {
-    {"texture_get_width", F_TextureGetWidth, 1},
-    {"texture_get_height", F_TextureGetHeight, 1},
-    {"texture_get_uvs", F_TextureGetUvs, 1},
-    {"texture_preload", F_TexturePreload, 1},
-    {"texture_set_priority", F_TextureSetPriority, 2},
-    {"texture_global_scale", F_TextureGlobalScale, 1},
-};
-
-}  // namespace
-
-std::span<const SurfaceBuiltinRow> SurfaceBuiltins_TextureRows() { return kSurfaceBuiltins_TextureRows; }

@@ -42,6 +42,8 @@ void KeyCheck(RValue& result, RValue* args, KeyFlag flag)
     SetFlag(result, KeyRule(flag, static_cast<uint32_t>(Arg_GetInt32(args, 0))));
 }
 
+}  // namespace
+
 void F_KeyboardCheck(RValue& result, CInstance*, CInstance*, int32_t, RValue* args) { KeyCheck(result, args, IO_KeyDown); }
 void F_KeyboardCheckPressed(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
@@ -124,10 +126,14 @@ void F_KeyboardGetNumlock(RValue& result, CInstance*, CInstance*, int32_t, RValu
     SetFlag(result, Keyboard_NumLockOn());
 }
 
+namespace {
+
 void SynthesiseKey(int32_t key, bool down)
 {
     if (g_WindowHandle != nullptr) Keyboard_SynthesiseKey(GameWindow_Id(g_WindowHandle), key, down);
 }
+
+}  // namespace
 
 void F_KeyboardSetNumlock(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
@@ -146,8 +152,12 @@ void F_KeyboardKeyRelease(RValue&, CInstance*, CInstance*, int32_t, RValue* args
     SynthesiseKey(Arg_GetInt32(args, 0), false);
 }
 
+namespace {
+
 // Kept for game code that asks; nothing in the runner reads it.
 bool s_doubleClickEnabled = false;
+
+}  // namespace
 
 void F_DeviceMouseDbclickEnable(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
@@ -156,8 +166,6 @@ void F_DeviceMouseDbclickEnable(RValue&, CInstance*, CInstance*, int32_t argc, R
 
 // The on-screen keyboard and the browser's input capture do not exist here.
 void F_InputNothing(RValue&, CInstance*, CInstance*, int32_t, RValue*) {}
-
-}  // namespace
 
 bool IO_KeyboardCheck(uint32_t key) { return KeyRule(IO_KeyDown, key); }
 
@@ -176,31 +184,3 @@ void IO_MouseCheckButtonReleased(RValue& result, CInstance*, CInstance*, int32_t
     SetFlag(result, ButtonRule(IO_MouseButtonReleased, button, device));
 }
 
-void Input_RegisterBuiltins()
-{
-    Builtin_Register("keyboard_get_numlock", F_KeyboardGetNumlock, 0);
-    Builtin_Register("keyboard_set_numlock", F_KeyboardSetNumlock, 1);
-    Builtin_Register("keyboard_key_press", F_KeyboardKeyPress, 1);
-    Builtin_Register("keyboard_key_release", F_KeyboardKeyRelease, 1);
-    Builtin_Register("keyboard_set_map", F_KeyboardSetMap, 2);
-    Builtin_Register("keyboard_get_map", F_KeyboardGetMap, 1);
-    Builtin_Register("keyboard_unset_map", F_KeyboardUnsetMap, 0);
-    Builtin_Register("keyboard_check", F_KeyboardCheck, 1);
-    Builtin_Register("keyboard_check_pressed", F_KeyboardCheckPressed, 1);
-    Builtin_Register("keyboard_check_released", F_KeyboardCheckReleased, 1);
-    Builtin_Register("keyboard_check_direct", F_KeyboardCheckDirect, 1);
-    Builtin_Register("mouse_check_button", F_MouseCheckButton, 1);
-    Builtin_Register("mouse_check_button_pressed", F_MouseCheckButtonPressed, 1);
-    Builtin_Register("mouse_check_button_released", F_MouseCheckButtonReleased, 1);
-    Builtin_Register("mouse_wheel_up", F_MouseWheelUp, 0);
-    Builtin_Register("mouse_wheel_down", F_MouseWheelDown, 0);
-    Builtin_Register("keyboard_virtual_show", F_InputNothing, 4);
-    Builtin_Register("keyboard_virtual_hide", F_InputNothing, 0);
-    Builtin_Register("keyboard_virtual_status", F_InputNothing, 0);
-    Builtin_Register("keyboard_virtual_height", F_InputNothing, 0);
-    Builtin_Register("keyboard_clear", F_KeyboardClear, 1);
-    Builtin_Register("mouse_clear", F_MouseClear, 1);
-    Builtin_Register("io_clear", F_IoClear, 0);
-    Builtin_Register("device_mouse_dbclick_enable", F_DeviceMouseDbclickEnable, 0);
-    Builtin_Register("browser_input_capture", F_InputNothing, 1);
-}

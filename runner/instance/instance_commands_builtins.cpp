@@ -45,6 +45,8 @@ void SetCreatedResult(RValue& result, const CInstance* instance)
     RValue_InitRefTyped(&result, REFTYPE_INSTANCE, instance != nullptr ? instance->i_id : kNotCreated);
 }
 
+}  // namespace
+
 void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int32_t /*argc*/, RValue* args)
 {
     const int32_t target = Arg_GetInt32(args, 0);
@@ -62,6 +64,8 @@ void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int32_t /
     }
     RValue_InitReal(&result, kNoOne);
 }
+
+namespace {
 
 // References of other kinds, undefined and arrays name no instance.
 bool ExistsTarget(const RValue* value, int32_t* target)
@@ -85,6 +89,8 @@ bool ExistsTarget(const RValue* value, int32_t* target)
     }
 }
 
+}  // namespace
+
 void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int32_t /*argc*/, RValue* args)
 {
     RValue_InitReal(&result, 0.0);
@@ -101,11 +107,15 @@ void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int32_t
     }
 }
 
+namespace {
+
 // Self or other may be the global object or a struct, which count as nothing.
 uint32_t CountLive(const CInstance* instance)
 {
     return instance != nullptr && instance->m_objectKind == OBJECT_KIND_INSTANCE && Instance_IsLive(instance) ? 1 : 0;
 }
+
+}  // namespace
 
 void F_InstanceNumber(RValue& result, CInstance* self, CInstance* other, int32_t /*argc*/, RValue* args)
 {
@@ -219,26 +229,3 @@ void F_GameRestart(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/
     Command_GameRestart();
 }
 
-}  // namespace
-
-void InstanceCommands_RegisterBuiltins()
-{
-    Builtin_Register("instance_find", F_InstanceFind, 2);
-    Builtin_Register("instance_exists", F_InstanceExists, 1);
-    Builtin_Register("instance_number", F_InstanceNumber, 1);
-    Builtin_Register("instance_nearest", F_InstanceNearest, 3);
-    Builtin_Register("instance_furthest", F_InstanceFurthest, 3);
-    Builtin_Register("instance_create_depth", F_InstanceCreateDepth, 4);
-    Builtin_Register("instance_change", F_InstanceChange, 2);
-    Builtin_Register("instance_destroy", F_InstanceDestroy, -1);
-    Builtin_Register("position_destroy", F_PositionDestroy, 2);
-    Builtin_Register("position_change", F_PositionChange, 4);
-    Builtin_Register("room_goto", F_RoomGoto, 1);
-    Builtin_Register("room_goto_previous", F_RoomGotoPrevious, 0);
-    Builtin_Register("room_goto_next", F_RoomGotoNext, 0);
-    Builtin_Register("room_previous", F_RoomPrevious, 1);
-    Builtin_Register("room_next", F_RoomNext, 1);
-    Builtin_Register("room_restart", F_RoomRestart, 0);
-    Builtin_Register("game_end", F_GameEnd, -1);
-    Builtin_Register("game_restart", F_GameRestart, 0);
-}

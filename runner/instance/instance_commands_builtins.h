@@ -3,6 +3,24 @@
 // finding and counting instances, the room order and the end of the game.
 #pragma once
 
-// Registers them in the group's order (a subset of the group's rows; the
-// group's registration list places them among the others).
-void InstanceCommands_RegisterBuiltins();
+#include "runner/core/routines.h"
+
+// Built-in handlers; the registry's tables in runner/bindings name them.
+void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_InstanceNumber(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_InstanceNearest(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_InstanceFurthest(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_InstanceCreateDepth(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_InstanceChange(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_InstanceDestroy(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_PositionDestroy(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_PositionChange(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_RoomGoto(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_RoomGotoPrevious(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_RoomGotoNext(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_RoomPrevious(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_RoomNext(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_RoomRestart(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_GameEnd(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_GameRestart(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

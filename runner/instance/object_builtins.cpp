@@ -127,21 +127,3 @@ void F_ObjectSetPersistent(RValue&, CInstance*, CInstance*, int32_t, RValue* arg
     SetFlag(args, OBJECT_PERSISTENT);
 }
 
-void ObjectBuiltins_Register()
-{
-    Builtin_Register("object_exists", F_ObjectExists, 1);
-    Builtin_Register("object_get_name", F_ObjectGetName, 1);
-    Builtin_Register("object_get_sprite", F_ObjectGetSprite, 1);
-    Builtin_Register("object_get_solid", F_ObjectGetSolid, 1);
-    Builtin_Register("object_get_visible", F_ObjectGetVisible, 1);
-    Builtin_Register("object_get_persistent", F_ObjectGetPersistent, 1);
-    Builtin_Register("object_get_mask", F_ObjectGetMask, 1);
-    Builtin_Register("object_get_parent", F_ObjectGetParent, 1);
-    Builtin_Register("object_get_physics", F_ObjectGetPhysics, 1);
-    Builtin_Register("object_is_ancestor", F_ObjectIsAncestor, 2);
-    Builtin_Register("object_set_sprite", F_ObjectSetSprite, 2);
-    Builtin_Register("object_set_solid", F_ObjectSetSolid, 2);
-    Builtin_Register("object_set_visible", F_ObjectSetVisible, 2);
-    Builtin_Register("object_set_persistent", F_ObjectSetPersistent, 2);
-    Builtin_Register("object_set_mask", F_ObjectSetMask, 2);
-}

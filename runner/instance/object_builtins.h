@@ -27,5 +27,3 @@ void F_ObjectSetVisible(RValue& result, CInstance* self, CInstance* other, int32
 void F_ObjectSetPersistent(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_ObjectSetMask(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 
-// Registers the object rows of the resource group, in that group's order.
-void ObjectBuiltins_Register();

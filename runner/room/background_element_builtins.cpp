@@ -1,6 +1,8 @@
 // The layer_background_* built-ins: background elements made, found, read,
 // changed and destroyed by scripts. A background element whose data record
 // is absent counts as missing; every miss but a create's missing layer is silent.
+#include "runner/room/layer_builtins.h"
+
 #include <cstring>
 #include <iterator>
 
@@ -51,6 +53,8 @@ void BackgroundArgs_SetFloat(RValue& result, int32_t argc, const RValue* args, f
 {
     if (CLayerBackgroundData* data = BackgroundArgs_Data(result, argc, args, 2)) data->*field = Arg_GetFloat(args, 1);
 }
+
+}  // namespace
 
 #define BACKGROUND_BUILTIN(name) void name(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 
@@ -226,36 +230,3 @@ BACKGROUND_BUILTIN(F_LayerBackgroundYScale)
 
 #undef BACKGROUND_BUILTIN
 
-constexpr FunctionListRow kBackgroundElementRows[] = {
-    {"layer_background_create", F_LayerBackgroundCreate, 2},
-    {"layer_background_destroy", F_LayerBackgroundDestroy, 1},
-    {"layer_background_exists", F_LayerBackgroundExists, 2},
-    {"layer_background_get_id", F_LayerBackgroundGetId, 1},
-    {"layer_background_get_visible", F_LayerBackgroundGetVisible, 1},
-    {"layer_background_get_sprite", F_LayerBackgroundGetSprite, 1},
-    {"layer_background_get_htiled", F_LayerBackgroundGetHTiled, 1},
-    {"layer_background_get_vtiled", F_LayerBackgroundGetVTiled, 1},
-    {"layer_background_get_stretch", F_LayerBackgroundGetStretch, 1},
-    {"layer_background_get_blend", F_LayerBackgroundGetBlend, 1},
-    {"layer_background_get_alpha", F_LayerBackgroundGetAlpha, 1},
-    {"layer_background_get_index", F_LayerBackgroundGetIndex, 1},
-    {"layer_background_get_speed", F_LayerBackgroundGetSpeed, 1},
-    {"layer_background_get_xscale", F_LayerBackgroundGetXScale, 1},
-    {"layer_background_get_yscale", F_LayerBackgroundGetYScale, 1},
-    {"layer_background_visible", F_LayerBackgroundVisible, 2},
-    {"layer_background_sprite", F_LayerBackgroundSprite, 2},
-    {"layer_background_change", F_LayerBackgroundSprite, 2},
-    {"layer_background_htiled", F_LayerBackgroundHTiled, 2},
-    {"layer_background_vtiled", F_LayerBackgroundVTiled, 2},
-    {"layer_background_stretch", F_LayerBackgroundStretch, 2},
-    {"layer_background_blend", F_LayerBackgroundBlend, 2},
-    {"layer_background_alpha", F_LayerBackgroundAlpha, 2},
-    {"layer_background_index", F_LayerBackgroundIndex, 2},
-    {"layer_background_speed", F_LayerBackgroundSpeed, 2},
-    {"layer_background_xscale", F_LayerBackgroundXScale, 2},
-    {"layer_background_yscale", F_LayerBackgroundYScale, 2},
-};
-
-}  // namespace
-
-std::span<const FunctionListRow> BackgroundElement_Rows() { return kBackgroundElementRows; }

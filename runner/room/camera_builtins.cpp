@@ -1,5 +1,7 @@
 // The camera_ built-ins. An id that names no camera is not an error: getters
 // answer -1 and setters change nothing.
+#include "runner/room/camera_builtins.h"
+
 #include "runner/core/error.h"
 #include "runner/core/value.h"
 #include "runner/gfx/gfx_builtins_internal.h"
@@ -25,6 +27,8 @@ CCamera* CameraArgs_Camera(RValue& result, int32_t argc, RValue* args, int32_t w
     if (!CameraArgs_CountIs(argc, wanted)) return nullptr;
     return g_CameraManager.GetCamera(Arg_GetInt32(args, 0));
 }
+
+}  // namespace
 
 void F_CameraCreate(RValue& result, CInstance*, CInstance*, int32_t argc, RValue*)
 {
@@ -120,6 +124,8 @@ void F_CameraSetDefault(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
     if (g_CameraManager.GetCamera(id) != nullptr) g_DefaultCameraId = id;
 }
 
+namespace {
+
 // The 16 entries of the second argument, checked as the matrix setters want them.
 bool CameraArgs_Matrix(const RValue* args, float out[16])
 {
@@ -192,6 +198,8 @@ void F_CameraGetScript(RValue& result, CInstance*, CInstance*, int32_t argc, RVa
     RValue_Assign(&result, script);
 }
 
+}  // namespace
+
 void F_CameraSetViewPos(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     CCamera* camera = CameraArgs_Camera(result, argc, args, 3);
@@ -239,6 +247,8 @@ void F_CameraSetViewTarget(RValue& result, CInstance*, CInstance*, int32_t argc,
     if (CCamera* camera = CameraArgs_Camera(result, argc, args, 2)) camera->m_target = Arg_GetInt32(args, 1);
 }
 
+namespace {
+
 template <float (*Read)(const CCamera*)>
 void F_CameraGetField(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
@@ -255,6 +265,8 @@ float CameraField_BorderX(const CCamera* c) { return c->m_borderX; }
 float CameraField_BorderY(const CCamera* c) { return c->m_borderY; }
 float CameraField_Angle(const CCamera* c) { return c->GetViewAngle(); }
 
+}  // namespace
+
 void F_CameraGetViewTarget(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     const CCamera* camera = CameraArgs_Camera(result, argc, args, 1);
@@ -267,45 +279,97 @@ void F_CameraGetViewTarget(RValue& result, CInstance*, CInstance*, int32_t argc,
     RValue_InitRefTyped(&result, REFTYPE_INSTANCE, camera->m_target);
 }
 
-}  // namespace
-
-void View_RegisterBuiltins();
-
-void Camera_RegisterBuiltins()
+void F_CameraSetViewMat(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    Builtin_Register("camera_create", F_CameraCreate, 0);
-    Builtin_Register("camera_create_view", F_CameraCreateView, 4);
-    Builtin_Register("camera_destroy", F_CameraDestroy, 1);
-    Builtin_Register("camera_apply", F_CameraApply, 1);
-    Builtin_Register("camera_copy_transforms", F_CameraCopyTransforms, 2);
-    Builtin_Register("camera_get_active", F_CameraGetActive, 0);
-    Builtin_Register("camera_get_default", F_CameraGetDefault, 0);
-    Builtin_Register("camera_set_default", F_CameraSetDefault, 1);
-    Builtin_Register("camera_set_view_mat", F_CameraSetMatrix<false>, 2);
-    Builtin_Register("camera_set_proj_mat", F_CameraSetMatrix<true>, 2);
-    Builtin_Register("camera_set_update_script", F_CameraSetScript<HOOK_UPDATE>, 2);
-    Builtin_Register("camera_set_begin_script", F_CameraSetScript<HOOK_BEGIN>, 2);
-    Builtin_Register("camera_set_end_script", F_CameraSetScript<HOOK_END>, 2);
-    Builtin_Register("camera_set_view_pos", F_CameraSetViewPos, 3);
-    Builtin_Register("camera_set_view_size", F_CameraSetViewSize, 3);
-    Builtin_Register("camera_set_view_speed", F_CameraSetViewSpeed, 3);
-    Builtin_Register("camera_set_view_border", F_CameraSetViewBorder, 3);
-    Builtin_Register("camera_set_view_angle", F_CameraSetViewAngle, 2);
-    Builtin_Register("camera_set_view_target", F_CameraSetViewTarget, 2);
-    Builtin_Register("camera_get_view_mat", F_CameraGetMatrix<false>, 1);
-    Builtin_Register("camera_get_proj_mat", F_CameraGetMatrix<true>, 1);
-    Builtin_Register("camera_get_update_script", F_CameraGetScript<HOOK_UPDATE>, 1);
-    Builtin_Register("camera_get_begin_script", F_CameraGetScript<HOOK_BEGIN>, 1);
-    Builtin_Register("camera_get_end_script", F_CameraGetScript<HOOK_END>, 1);
-    Builtin_Register("camera_get_view_x", F_CameraGetField<CameraField_X>, 1);
-    Builtin_Register("camera_get_view_y", F_CameraGetField<CameraField_Y>, 1);
-    Builtin_Register("camera_get_view_width", F_CameraGetField<CameraField_Width>, 1);
-    Builtin_Register("camera_get_view_height", F_CameraGetField<CameraField_Height>, 1);
-    Builtin_Register("camera_get_view_speed_x", F_CameraGetField<CameraField_SpeedX>, 1);
-    Builtin_Register("camera_get_view_speed_y", F_CameraGetField<CameraField_SpeedY>, 1);
-    Builtin_Register("camera_get_view_border_x", F_CameraGetField<CameraField_BorderX>, 1);
-    Builtin_Register("camera_get_view_border_y", F_CameraGetField<CameraField_BorderY>, 1);
-    Builtin_Register("camera_get_view_angle", F_CameraGetField<CameraField_Angle>, 1);
-    Builtin_Register("camera_get_view_target", F_CameraGetViewTarget, 1);
-    View_RegisterBuiltins();
+    F_CameraSetMatrix<false>(result, self, other, argc, args);
+}
+
+void F_CameraSetProjMat(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraSetMatrix<true>(result, self, other, argc, args);
+}
+
+void F_CameraSetUpdateScript(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraSetScript<HOOK_UPDATE>(result, self, other, argc, args);
+}
+
+void F_CameraSetBeginScript(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraSetScript<HOOK_BEGIN>(result, self, other, argc, args);
+}
+
+void F_CameraSetEndScript(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraSetScript<HOOK_END>(result, self, other, argc, args);
+}
+
+void F_CameraGetViewMat(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraGetMatrix<false>(result, self, other, argc, args);
+}
+
+void F_CameraGetProjMat(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraGetMatrix<true>(result, self, other, argc, args);
+}
+
+void F_CameraGetUpdateScript(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraGetScript<HOOK_UPDATE>(result, self, other, argc, args);
+}
+
+void F_CameraGetBeginScript(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraGetScript<HOOK_BEGIN>(result, self, other, argc, args);
+}
+
+void F_CameraGetEndScript(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraGetScript<HOOK_END>(result, self, other, argc, args);
+}
+
+void F_CameraGetViewX(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraGetField<CameraField_X>(result, self, other, argc, args);
+}
+
+void F_CameraGetViewY(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraGetField<CameraField_Y>(result, self, other, argc, args);
+}
+
+void F_CameraGetViewWidth(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraGetField<CameraField_Width>(result, self, other, argc, args);
+}
+
+void F_CameraGetViewHeight(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraGetField<CameraField_Height>(result, self, other, argc, args);
+}
+
+void F_CameraGetViewSpeedX(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraGetField<CameraField_SpeedX>(result, self, other, argc, args);
+}
+
+void F_CameraGetViewSpeedY(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraGetField<CameraField_SpeedY>(result, self, other, argc, args);
+}
+
+void F_CameraGetViewBorderX(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraGetField<CameraField_BorderX>(result, self, other, argc, args);
+}
+
+void F_CameraGetViewBorderY(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraGetField<CameraField_BorderY>(result, self, other, argc, args);
+}
+
+void F_CameraGetViewAngle(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_CameraGetField<CameraField_Angle>(result, self, other, argc, args);
 }

@@ -62,5 +62,3 @@ extern int32_t g_DefaultCameraId;
 
 // Makes a camera and records its id as the default camera id (at game-data load).
 void Room_CreateDefaultCamera();
-// The camera and view built-ins.
-void Camera_RegisterBuiltins();

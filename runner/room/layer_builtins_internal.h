@@ -1,12 +1,11 @@
 // The layer built-ins, shared between the files that hold their handlers and
-// the registration list (runner/room/layer_builtins_register.cpp).
+// the built-in registry (runner/bindings/builtins_graphic.cpp).
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 #include "runner/core/value.h"
-#include "runner/shell/function_lists.h"
 
 class CInstance;
 class CLayer;
@@ -64,11 +63,6 @@ LAYER_BUILTIN(F_InstanceActivateLayer);
 LAYER_BUILTIN(F_InstanceDeactivateLayer);
 
 #undef LAYER_BUILTIN
-
-// The rows of the element families, each in its registration order.
-std::span<const FunctionListRow> BackgroundElement_Rows();
-std::span<const FunctionListRow> SpriteElement_Rows();
-std::span<const FunctionListRow> TileElement_Rows();
 
 // False, after the runtime error, when argc is not wanted; the error's text
 // is the given one, else "<running built-in>() - wrong number of arguments".

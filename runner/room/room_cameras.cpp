@@ -36,4 +36,3 @@ void Room_CamerasLoaded()
     Room_CreateDefaultCamera();
 }
 
-void CameraManager_RegisterBuiltins() { Camera_RegisterBuiltins(); }

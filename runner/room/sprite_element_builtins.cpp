@@ -1,5 +1,7 @@
 // The layer_sprite_* built-ins: sprite elements made, found, read, changed
 // and destroyed by scripts. Every miss but a create's missing layer is silent.
+#include "runner/room/layer_builtins.h"
+
 #include "platform/kernel/locale_text.h"
 #include "runner/core/error.h"
 #include "runner/draw/sprite.h"
@@ -35,6 +37,8 @@ void SpriteArgs_SetFloat(RValue& result, int32_t argc, const RValue* args, float
 {
     if (CLayerSpriteElement* element = SpriteArgs_Element(result, argc, args, 2)) element->*field = Arg_GetFloat(args, 1);
 }
+
+}  // namespace
 
 #define SPRITE_BUILTIN(name) void name(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 
@@ -176,33 +180,3 @@ SPRITE_BUILTIN(F_LayerSpriteAlpha) { SpriteArgs_SetFloat(result, argc, args, &CL
 
 #undef SPRITE_BUILTIN
 
-constexpr FunctionListRow kSpriteElementRows[] = {
-    {"layer_sprite_create", F_LayerSpriteCreate, 4},
-    {"layer_sprite_destroy", F_LayerSpriteDestroy, 1},
-    {"layer_sprite_exists", F_LayerSpriteExists, 2},
-    {"layer_sprite_get_id", F_LayerSpriteGetId, 2},
-    {"layer_sprite_get_sprite", F_LayerSpriteGetSprite, 1},
-    {"layer_sprite_get_index", F_LayerSpriteGetIndex, 1},
-    {"layer_sprite_get_speed", F_LayerSpriteGetSpeed, 1},
-    {"layer_sprite_get_x", F_LayerSpriteGetX, 1},
-    {"layer_sprite_get_y", F_LayerSpriteGetY, 1},
-    {"layer_sprite_get_xscale", F_LayerSpriteGetXScale, 1},
-    {"layer_sprite_get_yscale", F_LayerSpriteGetYScale, 1},
-    {"layer_sprite_get_angle", F_LayerSpriteGetAngle, 1},
-    {"layer_sprite_get_blend", F_LayerSpriteGetBlend, 1},
-    {"layer_sprite_get_alpha", F_LayerSpriteGetAlpha, 1},
-    {"layer_sprite_change", F_LayerSpriteChange, 2},
-    {"layer_sprite_index", F_LayerSpriteIndex, 2},
-    {"layer_sprite_speed", F_LayerSpriteSpeed, 2},
-    {"layer_sprite_x", F_LayerSpriteX, 2},
-    {"layer_sprite_y", F_LayerSpriteY, 2},
-    {"layer_sprite_xscale", F_LayerSpriteXScale, 2},
-    {"layer_sprite_yscale", F_LayerSpriteYScale, 2},
-    {"layer_sprite_angle", F_LayerSpriteAngle, 2},
-    {"layer_sprite_blend", F_LayerSpriteBlend, 2},
-    {"layer_sprite_alpha", F_LayerSpriteAlpha, 2},
-};
-
-}  // namespace
-
-std::span<const FunctionListRow> SpriteElement_Rows() { return kSpriteElementRows; }

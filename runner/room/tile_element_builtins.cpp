@@ -1,6 +1,8 @@
 // The layer_tile_* built-ins: single legacy tiles (one part of a sprite
 // image) made, read, changed and destroyed by scripts. Every miss is silent
 // but the wrong argument counts; a create's missing layer is only a console line.
+#include "runner/room/layer_builtins.h"
+
 #include "runner/core/console.h"
 #include "runner/core/error.h"
 #include "runner/draw/graphics_results.h"
@@ -46,6 +48,8 @@ void TileArgs_SetFloat(RValue& result, int32_t argc, const RValue* args, float C
 {
     if (CLayerTileElement* element = TileArgs_Element(result, argc, args, 2)) element->*field = Arg_GetFloat(args, 1);
 }
+
+}  // namespace
 
 #define TILE_ELEMENT_BUILTIN(name) void name(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 
@@ -187,31 +191,3 @@ TILE_ELEMENT_BUILTIN(F_LayerTileAlpha) { TileArgs_SetFloat(result, argc, args, &
 
 #undef TILE_ELEMENT_BUILTIN
 
-// layer_tile_exists is registered with 2 but also takes one argument.
-constexpr FunctionListRow kTileElementRows[] = {
-    {"layer_tile_create", F_LayerTileCreate, 8},
-    {"layer_tile_destroy", F_LayerTileDestroy, 1},
-    {"layer_tile_exists", F_LayerTileExists, 2},
-    {"layer_tile_get_visible", F_LayerTileGetVisible, 1},
-    {"layer_tile_get_sprite", F_LayerTileGetSprite, 1},
-    {"layer_tile_get_x", F_LayerTileGetX, 1},
-    {"layer_tile_get_y", F_LayerTileGetY, 1},
-    {"layer_tile_get_xscale", F_LayerTileGetXScale, 1},
-    {"layer_tile_get_yscale", F_LayerTileGetYScale, 1},
-    {"layer_tile_get_blend", F_LayerTileGetBlend, 1},
-    {"layer_tile_get_alpha", F_LayerTileGetAlpha, 1},
-    {"layer_tile_get_region", F_LayerTileGetRegion, 1},
-    {"layer_tile_visible", F_LayerTileVisible, 2},
-    {"layer_tile_change", F_LayerTileChange, 2},
-    {"layer_tile_region", F_LayerTileRegion, 5},
-    {"layer_tile_x", F_LayerTileX, 2},
-    {"layer_tile_y", F_LayerTileY, 2},
-    {"layer_tile_xscale", F_LayerTileXScale, 2},
-    {"layer_tile_yscale", F_LayerTileYScale, 2},
-    {"layer_tile_blend", F_LayerTileBlend, 2},
-    {"layer_tile_alpha", F_LayerTileAlpha, 2},
-};
-
-}  // namespace
-
-std::span<const FunctionListRow> TileElement_Rows() { return kTileElementRows; }

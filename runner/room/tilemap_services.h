@@ -19,7 +19,3 @@ void Tile_Draw(int32_t tileset, uint32_t tileData, float frame, float x, float y
 // second; a missing tileset, or one with no frames or no frame time, leaves
 // the frame unchanged.
 void Tilemap_StepAnimation(CLayerTilemapElement* element, double fps);
-// Registers, in their order, the 9 tilemap built-ins (layer_tilemap_get_id to
-// tilemap_set_at_pixel), the 4 tileset built-ins and the 31 tilemap and tile
-// built-ins (tilemap_get_tileset to tile_get_rotate).
-void Tilemap_RegisterBuiltins();

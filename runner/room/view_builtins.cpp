@@ -1,6 +1,8 @@
 // The view_ built-ins: the eight view records of the current room, as the
 // view_* built-in variables read and write them. A view number outside 0-7,
 // negative ones too, stands for view 0.
+#include "runner/room/camera_builtins.h"
+
 #include <cmath>
 
 #include "runner/core/value.h"
@@ -21,6 +23,8 @@ RoomView* ViewArgs_View(const RValue* args)
 
 int32_t ViewArgs_Rounded(const RValue* args) { return static_cast<int32_t>(std::nearbyint(Arg_GetReal(args, 1))); }
 
+}  // namespace
+
 void F_ViewGetCamera(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const RoomView* view = ViewArgs_View(args);
@@ -33,12 +37,16 @@ void F_ViewGetVisible(RValue& result, CInstance*, CInstance*, int32_t, RValue* a
     RValue_AssignReal(&result, view != nullptr ? (view->visible ? 1 : 0) : -1);
 }
 
+namespace {
+
 template <int32_t RoomView::*Port>
 void F_ViewGetPort(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const RoomView* view = ViewArgs_View(args);
     RValue_AssignReal(&result, view != nullptr ? view->*Port : -1);
 }
+
+}  // namespace
 
 void F_ViewGetSurfaceId(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
@@ -57,6 +65,8 @@ void F_ViewSetVisible(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
     if (RoomView* view = ViewArgs_View(args)) view->visible = std::nearbyint(Arg_GetReal(args, 1)) > 0.5;
 }
 
+namespace {
+
 template <int32_t RoomView::*Port>
 void F_ViewSetPort(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
@@ -64,32 +74,54 @@ void F_ViewSetPort(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
     GR_MarkViewDirty();
 }
 
+}  // namespace
+
 void F_ViewSetSurfaceId(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const auto surface = static_cast<int32_t>(Arg_GetRef(args, 1, REFTYPE_SURFACE));
     if (RoomView* view = ViewArgs_View(args)) view->surfaceId = surface;
 }
 
-}  // namespace
-
-void View_RegisterBuiltins()
-{
-    Builtin_Register("view_get_camera", F_ViewGetCamera, 1);
-    Builtin_Register("view_get_visible", F_ViewGetVisible, 1);
-    Builtin_Register("view_get_xport", F_ViewGetPort<&RoomView::portX>, 1);
-    Builtin_Register("view_get_yport", F_ViewGetPort<&RoomView::portY>, 1);
-    Builtin_Register("view_get_wport", F_ViewGetPort<&RoomView::portWidth>, 1);
-    Builtin_Register("view_get_hport", F_ViewGetPort<&RoomView::portHeight>, 1);
-    Builtin_Register("view_get_surface_id", F_ViewGetSurfaceId, 1);
-    Builtin_Register("view_set_camera", F_ViewSetCamera, 2);
-    Builtin_Register("view_set_visible", F_ViewSetVisible, 2);
-    Builtin_Register("view_set_xport", F_ViewSetPort<&RoomView::portX>, 2);
-    Builtin_Register("view_set_yport", F_ViewSetPort<&RoomView::portY>, 2);
-    Builtin_Register("view_set_wport", F_ViewSetPort<&RoomView::portWidth>, 2);
-    Builtin_Register("view_set_hport", F_ViewSetPort<&RoomView::portHeight>, 2);
-    Builtin_Register("view_set_surface_id", F_ViewSetSurfaceId, 2);
-}
-
 // The graphics layer's view-changed flag: the culling planes are worked out
 // again before they are next read.
 void GR_MarkViewDirty() { g_View.frustumStale = true; }
+
+void F_ViewGetXport(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_ViewGetPort<&RoomView::portX>(result, self, other, argc, args);
+}
+
+void F_ViewGetYport(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_ViewGetPort<&RoomView::portY>(result, self, other, argc, args);
+}
+
+void F_ViewGetWport(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_ViewGetPort<&RoomView::portWidth>(result, self, other, argc, args);
+}
+
+void F_ViewGetHport(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_ViewGetPort<&RoomView::portHeight>(result, self, other, argc, args);
+}
+
+void F_ViewSetXport(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_ViewSetPort<&RoomView::portX>(result, self, other, argc, args);
+}
+
+void F_ViewSetYport(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_ViewSetPort<&RoomView::portY>(result, self, other, argc, args);
+}
+
+void F_ViewSetWport(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_ViewSetPort<&RoomView::portWidth>(result, self, other, argc, args);
+}
+
+void F_ViewSetHport(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    F_ViewSetPort<&RoomView::portHeight>(result, self, other, argc, args);
+}

@@ -28,7 +28,7 @@ int32_t FindRow(const char* name)
 
 }  // namespace
 
-void Builtin_Register(const char* name, BuiltinRoutine routine, int32_t argumentCount, bool /*flag*/)
+void Builtin_Register(const char* name, BuiltinRoutine routine, int32_t argumentCount)
 {
     if (s_count >= s_capacity) {
         s_capacity += kGrowthRows;
@@ -39,6 +39,16 @@ void Builtin_Register(const char* name, BuiltinRoutine routine, int32_t argument
 }
 
 void Builtin_RegisterOpen(const char* name) { s_openRows.push_back(name); }
+
+void Builtin_RegisterRows(std::span<const BuiltinRow> rows)
+{
+    for (const BuiltinRow& row : rows) {
+        if (row.routine != nullptr)
+            Builtin_Register(row.name, row.routine, row.argumentCount);
+        else
+            Builtin_RegisterOpen(row.name);
+    }
+}
 
 bool Builtin_IsOpen(const char* name)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "runner/core/routines.h"
 
@@ -21,10 +22,18 @@ constexpr int32_t CALLABLE_EXTENSION_BASE = 500000;
 // The row of the innermost running built-in; messages name the function through it.
 extern const BuiltinFunction* g_pCurrentBuiltin;
 
-// The fourth argument is accepted for the registration lists' sake and has no effect.
-void Builtin_Register(const char* name, BuiltinRoutine routine, int32_t argumentCount, bool flag = false);
-// An open row: a built-in whose handler is not built yet. It takes no place
-// in the table; a call of it reports that it is not built.
+// A row of a registration table (the registry in runner/bindings holds them).
+// A row without a routine is open: a built-in whose handler is not built yet.
+// It takes no place in the table; a call of it reports that it is not built.
+struct BuiltinRow {
+    const char* name;
+    BuiltinRoutine routine = nullptr;  // null: open
+    int32_t argumentCount = 0;         // -1: any number
+};
+
+// Registers the rows that have a routine, in order, and notes the open ones.
+void Builtin_RegisterRows(std::span<const BuiltinRow> rows);
+void Builtin_Register(const char* name, BuiltinRoutine routine, int32_t argumentCount);
 void Builtin_RegisterOpen(const char* name);
 bool Builtin_IsOpen(const char* name);
 // Scripts first, then extension functions, then built-ins: a script hides a

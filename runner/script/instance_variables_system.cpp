@@ -26,7 +26,7 @@ bool GetDeltaTime(CInstance*, int32_t, RValue* out) { return Real(out, static_ca
 
 bool GetWebGLEnabled(CInstance*, int32_t, RValue* out) { return Real(out, 1.0); }
 
-constexpr InstanceVariableRow kSystemRows[] = {
+constexpr InstanceVariableRow kInstanceSystemRows[] = {
     {INSTANCE_VAR_ASYNC_LOAD, "async_load", GetAsyncLoad, nullptr},
     {INSTANCE_VAR_EVENT_DATA, "event_data", GetEventData, nullptr},
     {INSTANCE_VAR_DISPLAY_AA, "display_aa", GetDisplayAA, nullptr},
@@ -36,4 +36,4 @@ constexpr InstanceVariableRow kSystemRows[] = {
 
 }  // namespace
 
-std::span<const InstanceVariableRow> InstanceVariables_SystemRows() { return kSystemRows; }
+std::span<const InstanceVariableRow> InstanceVariables_SystemRows() { return kInstanceSystemRows; }

@@ -80,6 +80,3 @@ extern int32_t g_CurrentArgumentCount;
 bool Script_Execute(int32_t indexOrId, CInstance* self, CInstance* other, int32_t argc, RValue* result,
                     RValue* arguments);
 
-// The rows of the resource group for scripts: script_exists, script_get_name,
-// script_execute, script_execute_ext.
-void Script_RegisterBuiltins();

@@ -1,5 +1,7 @@
 // The script built-ins: script_exists, script_get_name, script_execute and
 // script_execute_ext.
+#include "runner/script/script_builtins.h"
+
 #include "runner/core/error.h"
 #include "runner/core/js_conversions.h"
 #include "runner/core/memory_manager.h"
@@ -64,6 +66,8 @@ void RunScript(RValue& result, CInstance* self, CInstance* other, int32_t index,
     RValue_Assign(&result, scriptResult.get());
 }
 
+}  // namespace
+
 void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
     // Without arguments there is no script to name.
@@ -84,6 +88,8 @@ void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int32_t 
     }
     RunScript(result, self, other, index - CALLABLE_SCRIPT_BASE, argc - 1, args + 1);
 }
+
+namespace {
 
 // Counted copies of a range of array elements, released however the call
 // ends; a short range needs no allocation.
@@ -113,6 +119,8 @@ private:
     int32_t m_count;
     RValue* m_values;
 };
+
+}  // namespace
 
 void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
@@ -186,12 +194,3 @@ void F_ScriptGetName(RValue& result, CInstance* /*self*/, CInstance* /*other*/, 
     RValue_SetString(&result, name);
 }
 
-}  // namespace
-
-void Script_RegisterBuiltins()
-{
-    Builtin_Register("script_exists", F_ScriptExists, 1);
-    Builtin_Register("script_get_name", F_ScriptGetName, 1);
-    Builtin_Register("script_execute", F_ScriptExecute, -1);
-    Builtin_Register("script_execute_ext", F_ScriptExecuteExt, -1);
-}

@@ -10,8 +10,6 @@
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 
-namespace {
-
 void F_EventInherited(RValue& /*result*/, CInstance* self, CInstance* other, int32_t /*argc*/, RValue* /*args*/)
 {
     Event_PerformInherited(self, other);
@@ -46,8 +44,6 @@ void F_EventUser(RValue& /*result*/, CInstance* self, CInstance* other, int32_t 
     Instance_PerformEvent(self, other, EVENT_OTHER, EVENT_OTHER_USER_0 + user);
 }
 
-}  // namespace
-
 void Event_PerformInherited(CInstance* self, CInstance* other)
 {
     const CObjectDef* object = Object_Get(g_CurrentEvent.object);
@@ -59,11 +55,3 @@ void Event_PerformInherited(CInstance* self, CInstance* other)
     PerformEvent(self, other, object->m_parentIndex, g_CurrentEvent.type, g_CurrentEvent.subtype);
 }
 
-void EventFunctions_Register()
-{
-    Builtin_Register("event_inherited", F_EventInherited, 0, false);
-    Builtin_Register("event_perform", F_EventPerform, 2, false);
-    Builtin_Register("event_perform_async", F_EventPerformAsync, 2, false);
-    Builtin_Register("event_user", F_EventUser, 1, false);
-    Builtin_Register("event_perform_object", F_EventPerformObject, 3, false);
-}

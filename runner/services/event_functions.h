@@ -2,6 +2,8 @@
 // event_perform, event_perform_async, event_user and event_perform_object.
 #pragma once
 
+#include "runner/core/routines.h"
+
 class CInstance;
 
 // What event_inherited does, for compiled event code, which calls it
@@ -9,5 +11,9 @@ class CInstance;
 // parent of the object that defined the running event.
 void Event_PerformInherited(CInstance* self, CInstance* other);
 
-// Registers the event rows in their order in the miscellaneous group.
-void EventFunctions_Register();
+// Built-in handlers; the registry's tables in runner/bindings name them.
+void F_EventInherited(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_EventPerform(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_EventPerformAsync(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_EventUser(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_EventPerformObject(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

@@ -16,6 +16,8 @@ namespace {
 // gc_collect asks for everything the scheduler would ever pick by itself.
 constexpr int32_t kRequestedGeneration = 3;
 
+}  // namespace
+
 void F_GCCollect(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* /*args*/)
 {
     g_GCRequested = true;
@@ -44,6 +46,8 @@ void F_GCGetTargetFrameTime(RValue& result, CInstance* /*self*/, CInstance* /*ot
     RValue_AssignInt64(&result, GC_TargetFrameTime);
 }
 
+namespace {
+
 // An array of reals, one per generation.
 void SetGenerationCounts(OVObjectBase* stats, const int32_t* counts)
 {
@@ -58,6 +62,8 @@ void SetGenerationCounts(OVObjectBase* stats, const int32_t* counts)
     OVObjectBase_SetMemberValue(stats, "num_objects_in_generation", &array, 0);
     RValue_Release(&array);
 }
+
+}  // namespace
 
 void F_GCGetStats(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* /*args*/)
 {
@@ -79,14 +85,3 @@ void F_GCGetStats(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int
     SetGenerationCounts(stats, figures.objectsInGeneration);
 }
 
-}  // namespace
-
-void GCFunctions_Register()
-{
-    Builtin_Register("gc_collect", F_GCCollect, 0);
-    Builtin_Register("gc_enable", F_GCEnable, 1);
-    Builtin_Register("gc_is_enabled", F_GCIsEnabled, 0);
-    Builtin_Register("gc_get_stats", F_GCGetStats, 0);
-    Builtin_Register("gc_target_frame_time", F_GCTargetFrameTime, 1);
-    Builtin_Register("gc_get_target_frame_time", F_GCGetTargetFrameTime, 1);
-}

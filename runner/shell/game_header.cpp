@@ -1,12 +1,12 @@
 // The header chunk (GEN8): names, ids, window settings, room order, game speed.
 #include <cstring>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
 #include "runner/core/timing.h"
 #include "runner/shell/game_data.h"
-#include "runner/shell/init_functions.h"
 #include "runner/shell/run_flags.h"
 
 GameHeader g_GameHeader;
@@ -137,7 +137,7 @@ bool GameHeader_ReadFirstPass(const ChunkView& chunk)
     header.newFormat = version >= 15;
 
     g_StartupConsole->Output("InitQWLFunctions\n");
-    InitQWLFunctions();
+    BuiltinRegistry_RegisterGroups();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/kernel/clock.h"
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/console.h"
 #include "runner/core/error.h"
 #include "runner/core/error_dialog.h"
@@ -117,7 +118,7 @@ bool Runner_InitOnce()
     BuiltinVar_RegisterGlobalVariables();
     CollisionPair_Clear();
     HighScore_Init();
-    CameraManager_RegisterBuiltins();
+    BuiltinRegistry_RegisterStartRows();
     Runner_ProcessMessages();
     return true;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "runner/core/routines.h"
+
 class IniFile;
 struct OVCLinkRecord;
 
@@ -44,5 +46,5 @@ extern int64_t g_GameStartTime;
 void Runner_SetReleaseMode(bool checked);
 extern bool g_ReleaseModeChecked;
 
-// The shell's row of the built-in table: qwl_release_mode.
-void Runner_RegisterShellBuiltins();
+// Built-in handlers; the registry's tables in runner/bindings name them.
+void F_QwlReleaseMode(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

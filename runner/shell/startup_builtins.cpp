@@ -4,8 +4,6 @@
 #include "runner/script/builtin_table.h"
 #include "runner/shell/startup.h"
 
-namespace {
-
 // qwl_release_mode(on): release mode (fast, unchecked access) for a true
 // argument, checked access for a false one.
 void F_QwlReleaseMode(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
@@ -17,6 +15,3 @@ void F_QwlReleaseMode(RValue& /*result*/, CInstance* /*self*/, CInstance* /*othe
     Runner_SetReleaseMode(Arg_GetReal(args, 0) < 0.5);
 }
 
-}  // namespace
-
-void Runner_RegisterShellBuiltins() { Builtin_Register("qwl_release_mode", F_QwlReleaseMode, 1); }

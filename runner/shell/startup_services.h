@@ -46,8 +46,6 @@ void Room_FreeResources();
 void DrawRoom();
 // Moves the room's legacy backgrounds by their speeds.
 void Room_ScrollBackgrounds(CRoom* room);
-// Registers the camera and view built-ins with the camera manager.
-void CameraManager_RegisterBuiltins();
 
 // --- other subsystems' start-up, per-frame and shut-down entries ----------------
 

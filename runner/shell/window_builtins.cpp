@@ -18,6 +18,8 @@ void InitPointer(RValue& result, void* pointer)
     result.kind = VALUE_PTR;
 }
 
+}  // namespace
+
 void F_WindowHandle(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 {
     InitPointer(result, g_WindowHandle != nullptr ? GameWindow_NativeHandle(g_WindowHandle) : nullptr);
@@ -45,17 +47,3 @@ void F_ClipboardGetText(RValue& result, CInstance*, CInstance*, int32_t, RValue*
     RValue_InitString(&result, text.c_str());
 }
 
-}  // namespace
-
-void WindowHandles_RegisterBuiltins()
-{
-    Builtin_Register("window_handle", F_WindowHandle, 0, false);
-    Builtin_Register("window_device", F_WindowDevice, 0, false);
-}
-
-void Clipboard_RegisterBuiltins()
-{
-    Builtin_Register("clipboard_has_text", F_ClipboardHasText, 0, false);
-    Builtin_Register("clipboard_set_text", F_ClipboardSetText, 1, false);
-    Builtin_Register("clipboard_get_text", F_ClipboardGetText, 0, false);
-}

@@ -3,7 +3,11 @@
 // external_* rows, the clipboard after the gc_* rows.
 #pragma once
 
-// window_handle, window_device.
-void WindowHandles_RegisterBuiltins();
-// clipboard_has_text, clipboard_set_text, clipboard_get_text.
-void Clipboard_RegisterBuiltins();
+#include "runner/core/routines.h"
+
+// Built-in handlers; the registry's tables in runner/bindings name them.
+void F_WindowHandle(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_WindowDevice(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_ClipboardHasText(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_ClipboardSetText(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_ClipboardGetText(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

@@ -25,6 +25,8 @@ void ReturnReal(RValue& result, double value) { RValue_InitReal(&result, value);
 #define WINDOW_GETTER(name, expression) \
     void name(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { ReturnReal(result, (expression)); }
 
+}  // namespace
+
 WINDOW_GETTER(F_DisplayGetWidth, GR_Display_GetWidth())
 WINDOW_GETTER(F_DisplayGetHeight, GR_Display_GetHeight())
 WINDOW_GETTER(F_DisplayGetFrequency,
@@ -161,6 +163,8 @@ void F_WindowMouseSet(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
     Window_SetMousePosition(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1));
 }
 
+namespace {
+
 // Device 0's window position through one view. A view the latest frame did
 // not place maps nothing; it answers the window position as it is, as the
 // view-less mapping does without a room.
@@ -173,6 +177,8 @@ void WindowView_MouseThroughView(RValue& result, RValue* args, bool wantX)
     View_WindowToRoom(Arg_GetInt32(args, 0), wx, wy, &rx, &ry);
     ReturnReal(result, wantX ? rx : ry);
 }
+
+}  // namespace
 
 void F_WindowViewMouseGetX(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
@@ -194,83 +200,3 @@ void F_WindowMouseGetLocked(RValue& result, CInstance*, CInstance*, int32_t, RVa
     RValue_InitBool(&result, Window_GetMouseLocked());
 }
 
-// The graphics table keeps the declared argument counts; these rows give
-// only the handlers, in that table's order.
-struct WindowDisplayRow {
-    const char* name;
-    BuiltinRoutine routine;
-};
-
-constexpr WindowDisplayRow kWindowDisplayRows[] = {
-    {"display_get_width", F_DisplayGetWidth},
-    {"display_get_height", F_DisplayGetHeight},
-    {"display_get_frequency", F_DisplayGetFrequency},
-    {"display_get_orientation", F_DisplayGetOrientation},
-    {"display_reset", F_DisplayReset},
-    {"display_mouse_get_x", F_DisplayMouseGetX},
-    {"display_mouse_get_y", F_DisplayMouseGetY},
-    {"display_mouse_set", F_DisplayMouseSet},
-    {"display_set_ui_visibility", F_DisplaySetUiVisibility},
-    {"display_set_timing_method", F_DisplaySetTimingMethod},
-    {"display_get_timing_method", F_DisplayGetTimingMethod},
-    {"display_set_sleep_margin", F_DisplaySetSleepMargin},
-    {"display_get_sleep_margin", F_DisplayGetSleepMargin},
-    {"window_set_visible", F_WindowNothing},
-    {"window_get_visible", F_WindowGetVisible},
-    {"window_set_fullscreen", F_WindowSetFullscreen},
-    {"window_get_fullscreen", F_WindowGetFullscreen},
-    {"window_set_showicons", F_WindowNothing},
-    {"window_get_showicons", F_WindowGetNothing},
-    {"window_set_stayontop", F_WindowNothing},
-    {"window_get_stayontop", F_WindowGetNothing},
-    {"window_set_sizeable", F_WindowNothing},
-    {"window_get_sizeable", F_WindowGetNothing},
-    {"window_set_showborder", F_WindowSetShowBorder},
-    {"window_get_showborder", F_WindowGetShowBorder},
-    {"window_set_caption", F_WindowSetCaption},
-    {"window_get_caption", F_WindowGetCaption},
-    {"window_set_cursor", F_WindowSetCursor},
-    {"window_get_cursor", F_WindowGetCursor},
-    {"window_set_color", F_WindowSetColour},
-    {"window_set_colour", F_WindowSetColour},
-    {"window_get_color", F_WindowGetColour},
-    {"window_get_colour", F_WindowGetColour},
-    {"window_enable_borderless_fullscreen", F_WindowEnableBorderless},
-    {"window_get_borderless_fullscreen", F_WindowGetBorderless},
-    {"window_set_min_width", F_WindowSetMinWidth},
-    {"window_set_max_width", F_WindowSetMaxWidth},
-    {"window_set_min_height", F_WindowSetMinHeight},
-    {"window_set_max_height", F_WindowSetMaxHeight},
-    {"window_set_position", F_WindowSetPosition},
-    {"window_set_size", F_WindowSetSize},
-    {"window_set_rectangle", F_WindowSetRectangle},
-    {"window_center", F_WindowCenter},
-    {"window_default", F_WindowNothing},
-    {"window_get_x", F_WindowGetX},
-    {"window_get_y", F_WindowGetY},
-    {"window_get_width", F_WindowGetWidth},
-    {"window_get_height", F_WindowGetHeight},
-    {"window_get_visible_rects", F_WindowGetVisibleRects},
-    {"window_mouse_get_x", F_WindowMouseGetX},
-    {"window_mouse_get_y", F_WindowMouseGetY},
-    {"window_mouse_set", F_WindowMouseSet},
-    {"window_mouse_set_locked", F_WindowMouseSetLocked},
-    {"window_mouse_get_locked", F_WindowMouseGetLocked},
-    {"window_mouse_get_delta_x", F_WindowMouseGetDeltaX},
-    {"window_mouse_get_delta_y", F_WindowMouseGetDeltaY},
-    {"window_view_mouse_get_x", F_WindowViewMouseGetX},
-    {"window_view_mouse_get_y", F_WindowViewMouseGetY},
-    {"window_view_mouse_set", F_WindowNothing},
-    {"window_views_mouse_get_x", F_WindowViewsMouseGetX},
-    {"window_views_mouse_get_y", F_WindowViewsMouseGetY},
-    {"window_views_mouse_set", F_WindowNothing},
-};
-
-}  // namespace
-
-BuiltinRoutine Window_FindDisplayBuiltin(const char* name)
-{
-    for (const WindowDisplayRow& row : kWindowDisplayRows)
-        if (std::strcmp(row.name, name) == 0) return row.routine;
-    return nullptr;
-}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/array_builtins.h"
 #include "runner/core/array_thing.h"
 #include "runner/core/conversions.h"
@@ -158,7 +159,7 @@ protected:
         gc_test::MakeGlobalObject();
         MemoryManager::Init();  // storage from the pools, as the runner has it
         int32_t id = -1;
-        if (!Builtin_Find("array_create", &id)) Array_RegisterBuiltins();
+        if (!Builtin_Find("array_create", &id)) BuiltinRegistry_RegisterGroups();
         m_copyOnWrite = g_ArrayCopyOnWrite;
         m_owner = g_CurrentArrayOwner;
         m_epsilon = g_MathEpsilon;

@@ -1,6 +1,7 @@
 // The collector's built-ins, called by name as compiled code calls them.
 #include <gtest/gtest.h>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/gc.h"
 #include "runner/core/object_registry.h"
 #include "runner/script/builtin_table.h"
@@ -18,7 +19,7 @@ protected:
     static void SetUpTestSuite()
     {
         int32_t id = -1;
-        if (!Builtin_Find("gc_collect", &id)) GCFunctions_Register();
+        if (!Builtin_Find("gc_collect", &id)) BuiltinRegistry_RegisterGroups();
     }
 
     // The result is the caller's to release.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
 #include "runner/core/internal_builtins.h"
@@ -25,7 +26,7 @@ inline OVCVarRow Row(const char* name)
 {
     OVCVarRow row{name, -1};
     if (!Builtin_Find(name, &row.id)) {
-        JS_RegisterInternalBuiltins();
+        BuiltinRegistry_RegisterGroups();
         Builtin_Find(name, &row.id);
     }
     return row;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/array_thing.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_builtins.h"
@@ -41,9 +42,7 @@ inline void RegisterStringBuiltins()
 {
     int32_t id = -1;
     if (Builtin_Find("string_length", &id)) return;
-    StringBuiltins_RegisterPositions();
-    StringBuiltins_RegisterText();
-    StringBuiltins_RegisterJoinSplit();
+    BuiltinRegistry_RegisterGroups();
 }
 
 // Calls the built-in through a link row, as compiled code does.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/array_access.h"
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
@@ -220,7 +221,7 @@ protected:
         // rows are there already: registered again, each built-in would have
         // a second, later index, and method_get_index answers the last one.
         int32_t typeOf = -1;
-        if (!Builtin_Find("typeof", &typeOf)) TypeBuiltins_Register();
+        if (!Builtin_Find("typeof", &typeOf)) BuiltinRegistry_RegisterGroups();
         m_room = std::make_unique<CRoom>();
         g_RunRoom = m_room.get();
     }
@@ -808,8 +809,7 @@ class TypeBuiltinsCollector : public gc_test::World {};
 TEST_F(TypeBuiltinsCollector, ACachedMethodOutlivesTheHandlerThatHeldIt)
 {
     Builtin_FreeTable();
-    JS_RegisterInternalBuiltins();
-    TypeBuiltins_Register();
+    BuiltinRegistry_RegisterGroups();
     const qwl::Value id(static_cast<double>(BuiltinIndex("typeof")));
     const qwl::Value cached = Call("method", {qwl::Value(), id});
     gc_test::Watch watch(cached.get()->obj);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
 #include "runner/data/ds_builtins.h"
@@ -44,9 +45,7 @@ void Begin()
     gc_test::MakeGlobalObject();
     int32_t id = -1;
     if (!Builtin_Find("ds_map_create", &id)) {
-        DS_RegisterCommonBuiltins();
-        DsList_RegisterBuiltins();
-        DsMap_RegisterBuiltins();
+        BuiltinRegistry_RegisterGroups();
     }
     g_ErrorsThrow = true;
     DS_SetPrecision(1e-08);

@@ -1,4 +1,4 @@
-// The maths group's registration list (rows found by name and called through
+// The maths group of the built-in registry (rows found by name and called through
 // the table, at the indexes their order gives them) and its direct entries.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_groups.h"
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
 #include "runner/data/math_functions.h"
@@ -76,7 +78,7 @@ protected:
     {
         gc_test::MakeGlobalObject();
         Builtin_FreeTable();
-        Function_Math_RegisterAll();
+        BuiltinRegistry_RegisterGroups();
         g_ErrorsThrow = true;
     }
     void TearDown() override
@@ -100,7 +102,10 @@ protected:
 
 TEST_F(MathRegistration, RowsTakeTheIndexesOfTheGroupsOrder)
 {
-    ASSERT_EQ(Builtin_Count(), 178);
+    // The group's rows follow the game group's.
+    ASSERT_EQ(BuiltinGroup_Math().size(), 178u);
+    int32_t base = -1;
+    ASSERT_TRUE(Builtin_Find("is_bool", &base));
     // The first and last row of each stretch: a row missing or doubled
     // anywhere before one of these moves it.
     const struct {
@@ -132,13 +137,13 @@ TEST_F(MathRegistration, RowsTakeTheIndexesOfTheGroupsOrder)
         {177, "weak_ref_any_alive", -1},
     };
     for (const auto& row : rows) {
-        const BuiltinFunction* registered = Builtin_Row(row.index);
+        const BuiltinFunction* registered = Builtin_Row(base + row.index);
         ASSERT_NE(registered, nullptr) << row.index;
         EXPECT_STREQ(registered->name, row.name) << row.index;
         EXPECT_EQ(registered->argumentCount, row.declared) << row.name;
         int32_t found = -1;
         EXPECT_TRUE(Builtin_Find(row.name, &found));
-        EXPECT_EQ(found, row.index);
+        EXPECT_EQ(found, base + row.index);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/array_thing.h"
 #include "runner/core/console.h"
 #include "runner/core/error.h"
@@ -108,7 +109,7 @@ TEST_F(DebugMessageTest, NonStringsAreWrittenAsTheirTextAndReachTheLink)
 // Calls a registered built-in by name, as compiled code would.
 class DebugBuiltinsTest : public DebugMessageTest {
 protected:
-    static void SetUpTestSuite() { DebugMessage_RegisterFunctions(); }
+    static void SetUpTestSuite() { BuiltinRegistry_RegisterGroups(); }
 
     void Call(const char* name, std::vector<RValue> args)
     {

@@ -1,6 +1,7 @@
 // The draw state, the colour conversions and their built-ins.
 #include <cmath>
 
+#include "runner/bindings/builtin_groups.h"
 #include "runner/draw/draw_colour.h"
 #include "runner/draw/draw_state.h"
 #include "runner/draw/graphics_fast_entries.h"
@@ -199,16 +200,17 @@ TEST_F(DrawBuiltinsTest, WrongArgumentKindsReportTheGettersMessages)
 
 TEST_F(DrawBuiltinsTest, TheTableHoldsEveryRowInOrderWithItsDeclaredCount)
 {
-    // Rows that have a routine are registered in list order; open rows are left out.
-    int32_t index = 0;
-    for (const FunctionListRow& row : Function_Graphics_Rows()) {
-        if (Function_Graphics_Routine(row) == nullptr) continue;
+    // Rows that have a routine are registered in table order; open rows are left out.
+    int32_t index = -1;
+    ASSERT_TRUE(Builtin_Find("display_get_width", &index));
+    for (const BuiltinRow& row : BuiltinGroup_Graphic()) {
+        if (row.routine == nullptr) continue;
         ASSERT_LT(index, Builtin_Count());
         EXPECT_STREQ(Builtin_Row(index)->name, row.name);
+        EXPECT_EQ(Builtin_Row(index)->routine, row.routine) << row.name;
         EXPECT_EQ(Builtin_Row(index)->argumentCount, row.argumentCount) << row.name;
         ++index;
     }
-    EXPECT_EQ(index, Builtin_Count());
     int32_t id = -1;
     ASSERT_TRUE(Builtin_Find("draw_roundrect_colour_ext", &id));
     EXPECT_EQ(Builtin_Row(id)->argumentCount, 7);

@@ -16,7 +16,7 @@
 #include "runner/draw/text_state.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_code.h"
-#include "runner/shell/function_lists.h"
+#include "runner/bindings/builtin_registry.h"
 
 namespace draw_test {
 
@@ -76,7 +76,7 @@ protected:
     void SetUp() override
     {
         Builtin_FreeTable();
-        Function_Graphics_Init();
+        BuiltinRegistry_RegisterGroups();
         g_ErrorsThrow = true;
         ResetDrawState();
     }

@@ -21,7 +21,7 @@
 #include "runner/draw/font_builtins.h"
 #include "runner/draw/font_table.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/function_lists.h"
+#include "runner/bindings/builtin_registry.h"
 #include "runner/shell/game_data.h"
 #include "tests/support/capturing_console.h"
 
@@ -56,7 +56,7 @@ protected:
             {"font_get_first", F_FontGetFirst},         {"font_get_last", F_FontGetLast},
         };
         for (const auto& row : kRows) Builtin_Register(row.name, row.routine, -1);
-        Function_Graphics_Init();
+        BuiltinRegistry_RegisterGroups();
         g_ErrorsThrow = true;
     }
     void TearDown() override

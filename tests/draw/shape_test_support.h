@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/batcher_internal.h"
 #include "runner/gfx/gr_services.h"
@@ -36,7 +37,7 @@ protected:
         UsePixelSpace();
         Graphics::Clear(0xFF000000u, 1.0f, 0, 3);
         Builtin_FreeTable();
-        Function_Graphics_Init();
+        BuiltinRegistry_RegisterGroups();
         g_ErrorsThrow = true;
         ResetDrawState();
         GR_Draw_SetColour(0xFFFFFF);

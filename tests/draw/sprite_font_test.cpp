@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/error_exception.h"
 #include "runner/draw/font.h"
 #include "tests/draw/text_draw_support.h"
@@ -34,7 +35,7 @@ protected:
     {
         TextDrawTest::SetUp();
         ASSERT_TRUE(test_support::LoadWriterGame(GlyphSpriteGame())) << console.text;
-        Resource_RegisterBuiltins();
+        BuiltinRegistry_RegisterGroups();
     }
     void TearDown() override
     {

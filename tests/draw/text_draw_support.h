@@ -18,7 +18,7 @@
 #include "runner/gfx/matrices.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_code.h"
-#include "runner/shell/function_lists.h"
+#include "runner/bindings/builtin_registry.h"
 #include "tests/gfx/gfx_test_support.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -50,7 +50,7 @@ protected:
         Graphics::Clear(0xFF000000u, 1.0f, 0, 3);
         Font_FreeAll();
         Builtin_FreeTable();
-        Function_Graphics_Init();
+        BuiltinRegistry_RegisterGroups();
         Font_FreeBuiltin();  // its page belongs to an earlier device
         GR_Text_ResetState();
         GR_Draw_SetColour(0xFFFFFF);

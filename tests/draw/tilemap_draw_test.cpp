@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/draw/background.h"
 #include "runner/gfx/bitmap32.h"
 #include "runner/gfx/gfx_builtins_internal.h"
@@ -149,7 +150,7 @@ TEST_F(TilemapDraw, TheBatchedPathDrawsOnlyTheCellsTheViewReaches)
 TEST_F(TilemapDraw, UvsPlaceATrimmedImageOnItsTexture)
 {
     Builtin_FreeTable();
-    Tileset_RegisterBuiltins();
+    BuiltinRegistry_RegisterGroups();
     const CBackground* trimmed = Background_Get(m_trimmed);
     const TexturePage* page = GR_Texture_Get(trimmed->pageEntry->texture);
     ASSERT_NE(page, nullptr);

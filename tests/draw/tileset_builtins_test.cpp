@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/object_base.h"
 #include "runner/draw/background.h"
 #include "runner/script/builtin_table.h"
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         Builtin_FreeTable();
-        Tileset_RegisterBuiltins();
+        BuiltinRegistry_RegisterGroups();
         g_ErrorsThrow = true;
         // Four 16 x 16 tiles of two frames: rows [0 0] [1 2] [2 2] [3 0].
         auto* tileset = new CBackground();

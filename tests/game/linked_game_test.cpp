@@ -24,7 +24,7 @@
 #include "runner/script/script.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_link.h"
-#include "runner/shell/init_functions.h"
+#include "runner/bindings/builtin_registry.h"
 #include "tests/game/test_game.h"
 #include "tests/support/writer_game.h"
 

@@ -11,7 +11,7 @@
 #include "runner/script/compiled_code.h"
 #include "runner/script/global_variables.h"
 #include "runner/script/instance_variables.h"
-#include "runner/shell/init_functions.h"
+#include "runner/bindings/builtin_registry.h"
 #include "tests/gfx/batcher_test_support.h"
 #include "tests/support/writer_game.h"
 
@@ -25,7 +25,7 @@ protected:
     {
         BatcherTest::SetUp();
         Builtin_FreeTable();
-        InitQWLFunctions();
+        BuiltinRegistry_RegisterGroups();
         BuiltinVar_Clear();
         BuiltinVar_RegisterInstanceVariables();
         BuiltinVar_RegisterGlobalVariables();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
 #include "runner/gfx/gif_quantiser.h"
@@ -73,8 +74,7 @@ protected:
     {
         BatcherTest::SetUp();
         Builtin_FreeTable();
-        SurfaceBuiltins_Register();
-        GifWriter_RegisterBuiltins();
+        BuiltinRegistry_RegisterGroups();
         g_ErrorsThrow = true;
     }
     void TearDown() override

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/array_thing.h"
 #include "runner/core/console.h"
 #include "runner/core/conversions.h"
@@ -38,7 +39,7 @@ protected:
         m_savedConsole = g_OutputConsole;
         g_OutputConsole = &console;
         Builtin_FreeTable();
-        Graphics_RegisterBuiltins();
+        BuiltinRegistry_RegisterGroups();
         g_ErrorsThrow = true;
         RenderStateManager_Construct();
         MatrixStack_Clear();

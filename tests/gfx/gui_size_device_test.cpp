@@ -3,7 +3,7 @@
 #include "runner/gfx/surfaces.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/init_functions.h"
+#include "runner/bindings/builtin_registry.h"
 #include "tests/gfx/batcher_test_support.h"
 #include "tests/support/writer_game.h"
 
@@ -18,7 +18,7 @@ protected:
     {
         BatcherTest::SetUp();
         Builtin_FreeTable();
-        InitQWLFunctions();
+        BuiltinRegistry_RegisterGroups();
         g_AppSurface = AppSurfaceState{};
         RoomDraw_Init();
     }

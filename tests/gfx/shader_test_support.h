@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/array_thing.h"
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
@@ -93,7 +94,7 @@ protected:
     {
         BatcherTest::SetUp();
         Builtin_FreeTable();
-        Shader_RegisterBuiltins();
+        BuiltinRegistry_RegisterGroups();
         g_ErrorsThrow = true;
     }
     void TearDown() override

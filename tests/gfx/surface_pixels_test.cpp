@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/value.h"
 #include "runner/gfx/png_file.h"
 #include "runner/gfx/surface_builtins.h"
@@ -140,7 +141,7 @@ TEST_F(SurfacePixels, ScreenSaveKeepsToTheRectangleTheApplicationSurfaceIsShownI
     ColourQuad(8, 0, 9, 1, kPaleRed);
     ColourQuad(55, 47, 56, 48, kBatcherWhite);
     Builtin_FreeTable();
-    SurfaceBuiltins_Register();
+    BuiltinRegistry_RegisterGroups();
     ScratchFolder folder("surface-pixels");
     const std::string path = folder.File("screen.png");
     RValue name;

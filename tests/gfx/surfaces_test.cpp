@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
 #include "runner/draw/textured_quads.h"
@@ -32,7 +33,7 @@ protected:
     {
         BatcherTest::SetUp();
         Builtin_FreeTable();
-        SurfaceBuiltins_Register();
+        BuiltinRegistry_RegisterGroups();
         g_ErrorsThrow = true;
         g_GR_Depth = 0.0f;  // other tests leave their drawing depth behind
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/value.h"
 #include "runner/gfx/image_load_request.h"
 #include "runner/gfx/shader.h"
@@ -242,7 +243,7 @@ TEST_F(TextureGroupsTest, ShaderTextureArgumentsLoadTheirPage)
 {
     ASSERT_TRUE(LoadGame(GroupsGame()));
     Builtin_FreeTable();
-    Shader_RegisterBuiltins();
+    BuiltinRegistry_RegisterGroups();
     auto call = [](const char* name, double stage, double texture) {
         int32_t row = -1;
         EXPECT_TRUE(Builtin_Find(name, &row)) << name;

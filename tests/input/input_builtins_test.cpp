@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/value.h"
 #include "runner/input/input_builtins.h"
 #include "runner/input/io_state.h"
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         Builtin_FreeTable();
-        Input_RegisterBuiltins();
+        BuiltinRegistry_RegisterGroups();
         Builtin_Register("device_mouse_check_button", F_DeviceMouseCheckButton, 2);
         Builtin_Register("device_mouse_x_to_gui", F_DeviceMouseXToGui, 1);
         for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/console.h"
 #include "runner/core/error.h"
 #include "runner/core/error_context.h"
@@ -136,7 +137,7 @@ protected:
         ASSERT_TRUE(test_support::LoadWriterGame(game));
 
         Builtin_FreeTable();
-        EventFunctions_Register();
+        BuiltinRegistry_RegisterGroups();
         m_room = std::make_unique<CRoom>();
         g_RunRoom = m_room.get();
         g_ran.clear();
@@ -369,7 +370,10 @@ TEST_F(EventDispatch, TheEventBuiltinsDispatchOnSelf)
 
     const std::vector<const char*> order = {"event_inherited", "event_perform", "event_perform_async", "event_user",
                                             "event_perform_object"};
-    for (size_t i = 0; i < order.size(); ++i) EXPECT_STREQ(Builtin_Row(static_cast<int32_t>(i))->name, order[i]);
+    int32_t first = -1;
+    ASSERT_TRUE(Builtin_Find(order[0], &first));
+    for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_STREQ(Builtin_Row(first + static_cast<int32_t>(i))->name, order[i]);
 }
 
 TEST_F(EventDispatch, The33rdNestedDispatchIsReportedAndTheDepthComesBack)

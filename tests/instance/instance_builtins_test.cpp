@@ -29,7 +29,7 @@
 #include "runner/script/global_variables.h"
 #include "runner/script/instance_variables.h"
 #include "runner/script/link_record.h"
-#include "runner/shell/function_lists.h"
+#include "runner/bindings/builtin_registry.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/run_flags.h"
 #include "tests/support/writer_game.h"
@@ -102,8 +102,7 @@ protected:
         ASSERT_TRUE(test_support::LoadWriterGame(game));
         Object_BuildEventLists();
         Builtin_FreeTable();
-        Function_Game_Register();
-        InstanceCommands_RegisterBuiltins();
+        BuiltinRegistry_RegisterGroups();
 
         m_room = std::make_unique<CRoom>();
         g_RunRoom = m_room.get();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
 #include "runner/core/error_settings.h"
@@ -154,7 +155,7 @@ protected:
         g_GameEndCodes = {static_cast<uint32_t>(std::size(kGameEndCodes)), static_cast<uint32_t>(bytes.size())};
         Object_BuildEventLists();
         Builtin_FreeTable();
-        InstanceCommands_RegisterBuiltins();
+        BuiltinRegistry_RegisterGroups();
 
         m_room = std::make_unique<CRoom>();
         g_RunRoom = m_room.get();

@@ -11,7 +11,7 @@
 #include "runner/core/error_exception.h"
 #include "runner/core/value.h"
 #include "runner/data/random.h"
-#include "runner/instance/game_function_group.h"
+#include "runner/bindings/builtin_registry.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
 #include "runner/script/builtin_table.h"
@@ -38,7 +38,7 @@ protected:
         m_room->m_width = 640;
         m_room->m_height = 480;
         Builtin_FreeTable();
-        GameFunctionGroup_RegisterMotionAndPlace();
+        BuiltinRegistry_RegisterGroups();
     }
 
     void TearDown() override

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
 #include "runner/core/error_settings.h"
@@ -66,7 +67,7 @@ protected:
 
         ASSERT_TRUE(test_support::LoadWriterGame(game));
         Builtin_FreeTable();
-        ObjectBuiltins_Register();
+        BuiltinRegistry_RegisterGroups();
         m_room = std::make_unique<CRoom>();
         g_RunRoom = m_room.get();
     }

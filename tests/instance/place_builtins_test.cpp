@@ -5,7 +5,7 @@
 #include "collision_test_support.h"
 #include "runner/core/value.h"
 #include "runner/instance/collision_tree.h"
-#include "runner/instance/game_function_group.h"
+#include "runner/bindings/builtin_registry.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/place_builtins.h"
 #include "runner/script/builtin_table.h"
@@ -144,7 +144,7 @@ protected:
     {
         CollisionFixture::SetUp();
         Builtin_FreeTable();
-        GameFunctionGroup_RegisterMotionAndPlace();
+        BuiltinRegistry_RegisterGroups();
     }
 
     void TearDown() override

@@ -18,7 +18,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_code.h"
 #include "runner/script/link_record.h"
-#include "runner/shell/function_lists.h"
+#include "runner/bindings/builtin_registry.h"
 #include "runner/shell/game_data.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(test_support::LoadWriterGame(game));
         Object_BuildEventLists();
         Builtin_FreeTable();
-        Function_Game_Register();
+        BuiltinRegistry_RegisterGroups();
 
         auto* tileset = new CBackground();
         tileset->tileWidth = tileset->tileHeight = 16;

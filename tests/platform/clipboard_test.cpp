@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include "platform/window/message_box.h"
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/value.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/window_builtins.h"
@@ -107,8 +108,7 @@ TEST(Clipboard, TextRoundTripsThroughTheBuiltinsOnAnXDisplay)
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     Builtin_FreeTable();
-    WindowHandles_RegisterBuiltins();
-    Clipboard_RegisterBuiltins();
+    BuiltinRegistry_RegisterGroups();
 
     for (const char* text : {"plain", "Gr\xC3\xBC\xC3\x9F" "e, \xE4\xB8\x96\xE7\x95\x8C \xE2\x9C\x93", "\xF0\x9F\x98\x80 and\nlines"}) {
         SetText(text);

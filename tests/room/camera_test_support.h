@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/conversions.h"
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
@@ -33,7 +34,7 @@ protected:
         game.objects = {target};
         ASSERT_TRUE(test_support::LoadWriterGame(game));
         Builtin_FreeTable();
-        Camera_RegisterBuiltins();
+        BuiltinRegistry_RegisterStartRows();
         ResetCameras();
         m_room = std::make_unique<CRoom>();
         g_RunRoom = m_room.get();

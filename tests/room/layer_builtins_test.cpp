@@ -4,6 +4,7 @@
 // built-ins that move layers, elements and instances.
 #include <cstring>
 
+#include "runner/bindings/builtin_groups.h"
 #include "runner/room/layer_builtins.h"
 #include "runner/room/layer_remove.h"
 #include "runner/room/layer_scripts.h"
@@ -151,8 +152,15 @@ TEST_F(LayerBuiltins, EveryRowChecksItsArgumentCount)
     const char* plainTileTexts[] = {"layer_tile_create", "layer_tile_destroy", "layer_tile_get_region",
                                     "layer_tile_region", "layer_tile_exists"};
     int checked = 0;
-    for (int32_t family = 0; family <= 6; ++family) {
-        for (const FunctionListRow& row : Layer_BuiltinRows(family)) {
+    // The layer, element and layer-activation rows of the graphics group; not
+    // the tilemap rows.
+    for (const BuiltinRow& row : BuiltinGroup_Graphic()) {
+        const std::string_view name = row.name;
+        const bool layerRow = name.starts_with("layer_") || name == "instance_activate_layer" ||
+                              name == "instance_deactivate_layer";
+        if (!layerRow || name.starts_with("layer_tilemap_")) continue;
+        const bool legacyTile = name.starts_with("layer_tile_");
+        {
             if (row.routine == nullptr) continue;
             const std::vector<BuiltinArg> args(static_cast<size_t>(row.argumentCount) + 1, BuiltinArg(0.0));
             const std::string error = ErrorOf(row.name, args);
@@ -165,7 +173,7 @@ TEST_F(LayerBuiltins, EveryRowChecksItsArgumentCount)
             std::string expected = std::string(row.name) + "() - wrong number of arguments";
             bool plainTile = false;
             for (const char* name : plainTileTexts) plainTile = plainTile || std::strcmp(name, row.name) == 0;
-            if (family == 4 && !plainTile)
+            if (legacyTile && !plainTile)
                 expected = "\"" + std::string(row.name) + "\"() - wrong number of arguments";
             for (const auto& [name, text] : ownTexts)
                 if (std::strcmp(name, row.name) == 0) expected = text;

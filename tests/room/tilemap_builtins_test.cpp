@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/error_settings.h"
 #include "runner/draw/background.h"
 #include "runner/instance/collision_queries_tilemap.h"
@@ -29,7 +30,7 @@ protected:
     {
         ErrorSettings_SetHeadless(true);
         Builtin_FreeTable();
-        Tilemap_RegisterBuiltins();
+        BuiltinRegistry_RegisterGroups();
         g_ErrorsThrow = true;
         g_TileMask = 0x7FFFFFFF;
         m_savedConsole = g_DebugConsole;
@@ -297,8 +298,11 @@ TEST_F(TilemapBuiltins, RegisteredInTheLayerBuiltinsOrder)
         "tilemap_set_global_mask", "draw_tile", "draw_tilemap", "tile_set_empty", "tile_set_index",
         "tile_set_mirror", "tile_set_flip", "tile_set_rotate", "tile_get_empty", "tile_get_index",
         "tile_get_mirror", "tile_get_flip", "tile_get_rotate"};
+    int32_t first = -1;
+    ASSERT_TRUE(Builtin_Find(expected[0].c_str(), &first));
     std::vector<std::string> names;
-    for (int32_t i = 0; i < Builtin_Count(); ++i) names.emplace_back(Builtin_Row(i)->name);
+    for (int32_t i = first; i < first + static_cast<int32_t>(expected.size()) && i < Builtin_Count(); ++i)
+        names.emplace_back(Builtin_Row(i)->name);
     EXPECT_EQ(names, expected);
 }
 

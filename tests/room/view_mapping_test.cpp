@@ -173,10 +173,8 @@ TEST_F(ViewMapping, ALetterboxedWindowMapsThroughTheDrawnRectangle)
         {5, 100, 160, 100, 160},   // a view the frame did not place: the window position
         {-1, 100, 160, 100, 160},
     };
-    const BuiltinRoutine getX = Window_FindDisplayBuiltin("window_view_mouse_get_x");
-    const BuiltinRoutine getY = Window_FindDisplayBuiltin("window_view_mouse_get_y");
-    ASSERT_NE(getX, nullptr);
-    ASSERT_NE(getY, nullptr);
+    const BuiltinRoutine getX = F_WindowViewMouseGetX;
+    const BuiltinRoutine getY = F_WindowViewMouseGetY;
     for (const Case& c : cases) {
         mouse.rawX = c.wx;
         mouse.rawY = c.wy;

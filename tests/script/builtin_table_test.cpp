@@ -17,8 +17,8 @@ protected:
 TEST_F(BuiltinTable, RowsAreFoundByNameAndIndex)
 {
     Builtin_Register("alpha", First, 2);
-    Builtin_Register("beta", Second, -1, true);
-    Builtin_Register("alpha", Second, 0);  // registration lists hold such duplicates
+    Builtin_Register("beta", Second, -1);
+    Builtin_Register("alpha", Second, 0);  // the registry holds such duplicates
 
     int32_t id = 99;
     ASSERT_TRUE(Builtin_Find("beta", &id));

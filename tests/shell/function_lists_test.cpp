@@ -8,7 +8,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "runner/script/link_record.h"
-#include "runner/shell/init_functions.h"
+#include "runner/bindings/builtin_registry.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         Builtin_FreeTable();
-        InitQWLFunctions();
+        BuiltinRegistry_RegisterGroups();
     }
     void TearDown() override { Builtin_FreeTable(); }
 

@@ -11,7 +11,7 @@
 #include "runner/gfx/matrices.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/init_functions.h"
+#include "runner/bindings/builtin_registry.h"
 #include "tests/support/writer_game.h"
 
 namespace gui_size_builtins_test {
@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         Builtin_FreeTable();
-        InitQWLFunctions();
+        BuiltinRegistry_RegisterGroups();
         g_GraphicsDevice = GraphicsDeviceState{};
         g_GraphicsDevice.screenWidth = 1920;
         g_GraphicsDevice.screenHeight = 1080;

@@ -7,7 +7,7 @@
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/init_functions.h"
+#include "runner/bindings/builtin_registry.h"
 #include "runner/shell/window.h"
 #include "runner/shell/window_routines.h"
 #include "runner/shell/window_shared_block.h"
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         Builtin_FreeTable();
-        InitQWLFunctions();
+        BuiltinRegistry_RegisterGroups();
         m_savedBlock = *SharedRunnerBlock_Get();
         m_savedReset = g_DisplayReset;
         g_DisplayReset.countdown = 0;

@@ -1,17 +1,16 @@
-// The game group's list. The rows whose handlers only call an instance
-// command are registered by InstanceCommands_RegisterBuiltins, which the
-// group runs after this list; they are named here in their place. Open
-// (no routine yet): the motion-planning built-ins; instance_create_layer
-// waits for layers.
+// The Game group's table: collision queries, motion, place and position tests, instances, activation, rooms and
+// the game.
+#include "runner/bindings/builtin_groups.h"
+
 #include "runner/instance/collision_queries.h"
 #include "runner/instance/instance_builtins.h"
+#include "runner/instance/instance_commands_builtins.h"
 #include "runner/instance/motion_builtins.h"
 #include "runner/instance/place_builtins.h"
-#include "runner/shell/function_lists.h"
 
 namespace {
 
-constexpr FunctionListRow kGameRows[] = {
+constexpr BuiltinRow kGameRows[] = {
     {"move_random", F_MoveRandom, 2},
     {"place_free", F_PlaceFree, 2},
     {"place_empty", F_PlaceEmpty, 2},
@@ -64,24 +63,14 @@ constexpr FunctionListRow kGameRows[] = {
     {"collision_ellipse_list", F_CollisionEllipseList, 9},
     {"collision_line", F_CollisionLine, 7},
     {"collision_line_list", F_CollisionLineList, 9},
-    // instance_find (2): InstanceCommands_RegisterBuiltins
-    // instance_exists (1): InstanceCommands_RegisterBuiltins
-    // instance_number (1): InstanceCommands_RegisterBuiltins
     {"instance_position", F_InstancePosition, 3},
     {"instance_position_list", F_InstancePositionList, 4},
-    // instance_nearest (3): InstanceCommands_RegisterBuiltins
-    // instance_furthest (3): InstanceCommands_RegisterBuiltins
     {"instance_place", F_InstancePlace, 3},
     {"instance_place_list", F_InstancePlaceList, 5},
-    // instance_create_depth (4): InstanceCommands_RegisterBuiltins
     {"instance_create_layer", nullptr, 4},
     {"instance_copy", F_InstanceCopy, 1},
-    // instance_change (2): InstanceCommands_RegisterBuiltins
-    // instance_destroy (-1): InstanceCommands_RegisterBuiltins
     {"position_empty", F_PositionEmpty, 2},
     {"position_meeting", F_PositionMeeting, 3},
-    // position_destroy (2): InstanceCommands_RegisterBuiltins
-    // position_change (4): InstanceCommands_RegisterBuiltins
     {"instance_id_get", F_InstanceIdGet, 1},
     {"instance_deactivate_all", F_InstanceDeactivateAll, 1},
     {"instance_deactivate_object", F_InstanceDeactivateObject, 1},
@@ -89,14 +78,6 @@ constexpr FunctionListRow kGameRows[] = {
     {"instance_activate_all", F_InstanceActivateAll, 0},
     {"instance_activate_object", F_InstanceActivateObject, 1},
     {"instance_activate_region", F_InstanceActivateRegion, 5},
-    // room_goto (1): InstanceCommands_RegisterBuiltins
-    // room_goto_previous (0): InstanceCommands_RegisterBuiltins
-    // room_goto_next (0): InstanceCommands_RegisterBuiltins
-    // room_previous (1): InstanceCommands_RegisterBuiltins
-    // room_next (1): InstanceCommands_RegisterBuiltins
-    // room_restart (0): InstanceCommands_RegisterBuiltins
-    // game_end (-1): InstanceCommands_RegisterBuiltins
-    // game_restart (0): InstanceCommands_RegisterBuiltins
     // Open until a later wave's saved games.
     {"game_load", nullptr, 1},
     {"game_save", nullptr, 1},
@@ -113,8 +94,26 @@ constexpr FunctionListRow kGameRows[] = {
     {"rectangle_in_rectangle", F_RectangleInRectangle, 8},
     {"rectangle_in_triangle", F_RectangleInTriangle, 10},
     {"rectangle_in_circle", F_RectangleInCircle, 7},
+    {"instance_find", F_InstanceFind, 2},
+    {"instance_exists", F_InstanceExists, 1},
+    {"instance_number", F_InstanceNumber, 1},
+    {"instance_nearest", F_InstanceNearest, 3},
+    {"instance_furthest", F_InstanceFurthest, 3},
+    {"instance_create_depth", F_InstanceCreateDepth, 4},
+    {"instance_change", F_InstanceChange, 2},
+    {"instance_destroy", F_InstanceDestroy, -1},
+    {"position_destroy", F_PositionDestroy, 2},
+    {"position_change", F_PositionChange, 4},
+    {"room_goto", F_RoomGoto, 1},
+    {"room_goto_previous", F_RoomGotoPrevious, 0},
+    {"room_goto_next", F_RoomGotoNext, 0},
+    {"room_previous", F_RoomPrevious, 1},
+    {"room_next", F_RoomNext, 1},
+    {"room_restart", F_RoomRestart, 0},
+    {"game_end", F_GameEnd, -1},
+    {"game_restart", F_GameRestart, 0},
 };
 
 }  // namespace
 
-void Function_Game_Register() { FunctionList_Register(kGameRows); }
+std::span<const BuiltinRow> BuiltinGroup_Game() { return kGameRows; }

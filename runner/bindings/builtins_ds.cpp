@@ -1,24 +1,13 @@
-// The "DS.." group's rows for the registry, lists and maps, in table order;
-// a row without a routine is open: its handler is not built yet.
-#include <cstddef>
+// The DS group's table: the data-structure registry, lists and maps.
+#include "runner/bindings/builtin_groups.h"
 
 #include "runner/data/ds_builtins.h"
-#include "runner/script/builtin_table.h"
 
 namespace {
 
-struct DsRow {
-    const char* name;
-    BuiltinRoutine routine;
-    int32_t argumentCount;
-};
-
-constexpr DsRow kCommonRows[] = {
+constexpr BuiltinRow kDSRows[] = {
     {"ds_set_precision", F_DsSetPrecision, 1},
     {"ds_exists", F_DsExists, 2},
-};
-
-constexpr DsRow kListRows[] = {
     {"ds_list_create", F_DsListCreate, 0},
     {"ds_list_destroy", F_DsListDestroy, 1},
     {"ds_list_clear", F_DsListClear, 1},
@@ -43,9 +32,6 @@ constexpr DsRow kListRows[] = {
     {"ds_list_set", F_DsListSet, 3},
     {"ds_list_set_post", F_DsListSetPost, 3},
     {"ds_list_set_pre", F_DsListSetPre, 3},
-};
-
-constexpr DsRow kMapRows[] = {
     {"ds_map_create", F_DsMapCreate, 0},
     {"ds_map_destroy", F_DsMapDestroy, 1},
     {"ds_map_clear", F_DsMapClear, 1},
@@ -81,19 +67,6 @@ constexpr DsRow kMapRows[] = {
     {"ds_map_secure_save_buffer", nullptr, 2},
 };
 
-template <size_t N>
-void RegisterDsRows(const DsRow (&rows)[N])
-{
-    for (const DsRow& row : rows) {
-        if (row.routine != nullptr)
-            Builtin_Register(row.name, row.routine, row.argumentCount, true);
-        else
-            Builtin_RegisterOpen(row.name);
-    }
-}
-
 }  // namespace
 
-void DS_RegisterCommonBuiltins() { RegisterDsRows(kCommonRows); }
-void DsList_RegisterBuiltins() { RegisterDsRows(kListRows); }
-void DsMap_RegisterBuiltins() { RegisterDsRows(kMapRows); }
+std::span<const BuiltinRow> BuiltinGroup_DS() { return kDSRows; }

@@ -1,0 +1,19 @@
+// The registry's tables, one a group, each in index order. A row with no
+// handler is open: its area is not built yet, it takes no index, and a call
+// of it reports that it is not built.
+#pragma once
+
+#include <span>
+
+#include "runner/script/builtin_table.h"
+
+std::span<const BuiltinRow> BuiltinGroup_Camera();
+std::span<const BuiltinRow> BuiltinGroup_Game();
+std::span<const BuiltinRow> BuiltinGroup_Math();
+std::span<const BuiltinRow> BuiltinGroup_Graphic();
+std::span<const BuiltinRow> BuiltinGroup_Resource();
+std::span<const BuiltinRow> BuiltinGroup_Interaction();
+std::span<const BuiltinRow> BuiltinGroup_Misc();
+std::span<const BuiltinRow> BuiltinGroup_DS();
+std::span<const BuiltinRow> BuiltinGroup_Shaders();
+std::span<const BuiltinRow> BuiltinGroup_Orva();

@@ -1,0 +1,51 @@
+#include "runner/bindings/builtin_registry.h"
+
+#include "runner/bindings/builtin_groups.h"
+#include "runner/core/console.h"
+
+namespace {
+
+struct BuiltinGroup {
+    const char* label;
+    std::span<const BuiltinRow> (*rows)();  // null: the group's areas are not built yet
+};
+
+// The order of the groups is the order of the table's indexes. A group whose
+// areas are not built yet has no table; its label is still written so that
+// the log reads the same. Still to come: the buffer and vertex-buffer rows
+// (Buffers..) and the vertex-format rows after the shader rows (Shaders..).
+constexpr BuiltinGroup kGroups[] = {
+    {"HighScore..", nullptr},
+    {"Game..", BuiltinGroup_Game},
+    {"Math..", BuiltinGroup_Math},
+    {"Graphic..", BuiltinGroup_Graphic},
+    {"File..", nullptr},
+    {"Resource..", BuiltinGroup_Resource},
+    {"Interaction..", BuiltinGroup_Interaction},
+    {"3D..", nullptr},
+    {"Particle..", nullptr},
+    {"Misc..", BuiltinGroup_Misc},
+    {"Time..", nullptr},
+    {"DS..", BuiltinGroup_DS},
+    {"Sound..", nullptr},
+    {"Physics..", nullptr},
+    {"Gamepad..", nullptr},
+    {"Buffers..", nullptr},
+    {"Networking..", nullptr},
+    {"Shaders..", BuiltinGroup_Shaders},
+    {"Orva..", BuiltinGroup_Orva},
+    {"Multiplayer..", nullptr},
+};
+
+}  // namespace
+
+void BuiltinRegistry_RegisterStartRows() { Builtin_RegisterRows(BuiltinGroup_Camera()); }
+
+void BuiltinRegistry_RegisterGroups()
+{
+    for (const BuiltinGroup& group : kGroups) {
+        g_StartupConsole->Output("%s", group.label);
+        if (group.rows != nullptr) Builtin_RegisterRows(group.rows());
+    }
+    g_StartupConsole->Output("Fini\n");
+}

@@ -1,4 +1,0 @@
-// The miscellaneous built-in group.
-#pragma once
-
-void InitMiscFunctions();

@@ -1,0 +1,95 @@
+// Compiled game code calls built-ins by index, so the registry's order is
+// part of what a game sees. These tests pin the whole table: its size, a
+// checksum of every row's name and declared argument count in index order,
+// and a row of each group at its index. A change that moves a row fails here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "runner/bindings/builtin_groups.h"
+#include "runner/bindings/builtin_registry.h"
+#include "runner/script/builtin_table.h"
+
+namespace builtin_registry_test {
+
+class BuiltinRegistry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Builtin_FreeTable();
+        BuiltinRegistry_RegisterStartRows();
+        BuiltinRegistry_RegisterGroups();
+    }
+    void TearDown() override { Builtin_FreeTable(); }
+};
+
+// FNV-1a over "name\targc\n" of every row, in index order.
+uint64_t TableChecksum()
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (int32_t i = 0; i < Builtin_Count(); ++i) {
+        const BuiltinFunction* row = Builtin_Row(i);
+        const std::string line = std::string(row->name) + "\t" + std::to_string(row->argumentCount) + "\n";
+        for (const char c : line) {
+            hash ^= static_cast<uint8_t>(c);
+            hash *= 0x100000001b3ull;
+        }
+    }
+    return hash;
+}
+
+TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
+{
+    EXPECT_EQ(Builtin_Count(), 1414);
+    EXPECT_EQ(TableChecksum(), 0x473c5962b166ed55ull);
+
+    struct Pinned {
+        int32_t index;
+        const char* name;
+        int32_t argumentCount;
+    };
+    const Pinned pinned[] = {
+        {0, "camera_create", 0},
+        {47, "view_set_surface_id", 2},
+        {48, "move_random", 2},
+        {100, "rectangle_in_triangle", 10},
+        {300, "display_get_frequency", 0},
+        {500, "draw_surface", 3},
+        {700, "layer_sprite_xscale", 2},
+        {1000, "xboxseriesxs_get_high_frame_rate", -1},
+        {1200, "switch_controller_support_set_explain_text", -1},
+        {1413, "@@CopyStatic@@", 1},
+    };
+    for (const Pinned& row : pinned) {
+        ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;
+        EXPECT_STREQ(Builtin_Row(row.index)->name, row.name) << row.index;
+        EXPECT_EQ(Builtin_Row(row.index)->argumentCount, row.argumentCount) << row.name;
+    }
+}
+
+// Every row with a handler is in the table, at the place its group's table
+// gives it; the open rows take no place and are reported as not built.
+TEST_F(BuiltinRegistry, EachGroupTableLandsInOrder)
+{
+    int32_t index = 0;
+    for (auto group : {BuiltinGroup_Camera, BuiltinGroup_Game, BuiltinGroup_Math, BuiltinGroup_Graphic,
+                       BuiltinGroup_Resource, BuiltinGroup_Interaction, BuiltinGroup_Misc, BuiltinGroup_DS,
+                       BuiltinGroup_Shaders, BuiltinGroup_Orva}) {
+        for (const BuiltinRow& row : group()) {
+            if (row.routine == nullptr) {
+                int32_t id = -1;
+                EXPECT_FALSE(Builtin_Find(row.name, &id)) << row.name;
+                EXPECT_TRUE(Builtin_IsOpen(row.name)) << row.name;
+                continue;
+            }
+            const BuiltinFunction* entry = Builtin_Row(index++);
+            ASSERT_NE(entry, nullptr) << row.name;
+            EXPECT_STREQ(entry->name, row.name);
+            EXPECT_EQ(entry->routine, row.routine) << row.name;
+        }
+    }
+    EXPECT_EQ(index, Builtin_Count());
+}
+
+}  // namespace builtin_registry_test
