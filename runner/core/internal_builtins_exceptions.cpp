@@ -16,8 +16,6 @@
 
 namespace {
 
-using js_conversions::IsNumberKind;
-
 // The running frame's try list, checked; null when no bytecode frame runs.
 VMTryFrame* CurrentTryFrame()
 {
@@ -100,7 +98,7 @@ void F_ExceptionUnhandledHandler(RValue& result, CInstance* self, CInstance* oth
     RValue_InitUndefined(&none);
     const RValue* given = argc > 0 ? &args[0] : &none;
     HeldValue made;
-    if (IsNumberKind(RValue_Kind(given))) {
+    if (js_conversions::IsNumberKind(RValue_Kind(given))) {
         const int32_t id = FunctionIdOf(given);
         if (!IsValidFunctionId(id)) {
             Error_Show("attempting to call invalid function with script index %d", id);

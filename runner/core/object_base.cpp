@@ -50,7 +50,7 @@ RValue* NewCell(uint32_t kind)
 }
 
 // A member that is a property object reads as the property's current value.
-bool HoldsProperty(const RValue* value)
+bool CellHoldsProperty(const RValue* value)
 {
     return value->kind == VALUE_OBJECT && value->obj != nullptr && value->obj->m_objectKind == OBJECT_KIND_PROPERTY;
 }
@@ -70,7 +70,7 @@ RValue* OVObjectBase::FindOrCreateVar(int32_t id)
         cell = NewCell(m_defaultKind);
         m_pVariables->Insert(id, cell);
     }
-    if (HoldsProperty(cell)) return Property_ReadTemporary(cell, this);
+    if (CellHoldsProperty(cell)) return Property_ReadTemporary(cell, this);
     return cell;
 }
 
