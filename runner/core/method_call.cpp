@@ -7,7 +7,7 @@
 #include "runner/core/object_runtime_exceptions.h"
 #include "runner/core/object_runtime_internal.h"
 #include "runner/core/script_ref.h"
-#include "runner/core/type_builtins.h"
+#include "runner/lang/type_builtins.h"
 #include "runner/script/variable_names.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runner/core/memory_manager.h"
-#include "runner/core/string_builtins_internal.h"
+#include "runner/lang/string_builtins_internal.h"
 #include "runner/debug/placeholder_format.h"
 
 namespace {

@@ -4,9 +4,9 @@
 // are registered by their own lists, in their places among these.
 #include <cstdint>
 
-#include "runner/core/array_builtins.h"
-#include "runner/core/string_builtins.h"
-#include "runner/core/type_builtins.h"
+#include "runner/lang/array_builtins.h"
+#include "runner/lang/string_builtins.h"
+#include "runner/lang/type_builtins.h"
 #include "runner/data/math_functions.h"
 #include "runner/script/builtin_table.h"
 

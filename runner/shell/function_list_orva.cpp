@@ -4,7 +4,7 @@
 // areas (virtual keys, cloud, URLs, the operating system, the display, the
 // rest of device input, digests, analytics, the application surface, input playback, video)
 // land.
-#include "runner/core/internal_builtins.h"
+#include "runner/lang/internal_builtins.h"
 #include "runner/core/value.h"
 #include "runner/input/input_builtins.h"
 #include "runner/script/builtin_table.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/array_builtins.h"
+#include "runner/lang/array_builtins.h"
 #include "runner/core/array_thing.h"
 #include "runner/core/conversions.h"
 #include "runner/core/error.h"

@@ -10,7 +10,7 @@
 
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
-#include "runner/core/internal_builtins.h"
+#include "runner/lang/internal_builtins.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_prototypes.h"
 #include "runner/core/value_text.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/array_builtins.h"
+#include "runner/lang/array_builtins.h"
 #include "runner/core/struct_building.h"
 #include "tests/core/gc_test_world.h"
 #include "tests/core/string_builtins_test_support.h"
