@@ -8,7 +8,7 @@
 #include "runner/core/object_runtime_internal.h"
 #include "runner/core/script_ref.h"
 #include "runner/lang/type_builtins.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "runner/core/property_object.h"
 #include "runner/core/struct_building.h"
 #include "runner/script/builtin_variables.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 

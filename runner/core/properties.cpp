@@ -12,7 +12,7 @@
 #include "runner/core/value_text.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/variable_cells.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/properties.h"
 #include "runner/script/variable_cells.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "runner/script/code.h"
 #include "runner/script/script_lookup.h"
 #include "runner/script/variable_cells.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 // --- new structs and methods -------------------------------------------------------
 

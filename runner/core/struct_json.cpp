@@ -8,7 +8,7 @@
 
 #include "runner/core/object_base.h"
 #include "runner/core/visited_set.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 

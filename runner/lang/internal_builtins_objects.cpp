@@ -19,7 +19,7 @@
 #include "runner/script/code.h"
 #include "runner/script/script.h"
 #include "runner/script/variable_cells.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "runner/lang/string_builtins.h"
 #include "runner/lang/string_builtins_internal.h"
 #include "runner/core/value_text.h"
-#include "runner/debug/placeholder_format.h"
+#include "runner/lang/placeholder_format.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

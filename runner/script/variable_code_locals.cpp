@@ -1,7 +1,7 @@
 // The names of each bytecode code unit's locals, kept for the debugger.
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 #include "runner/shell/chunk_view.h"
 #include "runner/shell/game_data.h"
 

@@ -7,7 +7,7 @@
 #include "runner/core/timing.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/init_functions.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 
 GameHeader g_GameHeader;
 const char* const kDefaultDisplayName = "Made with Quillwork";

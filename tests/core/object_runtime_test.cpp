@@ -18,9 +18,9 @@
 #include "runner/core/script_ref.h"
 #include "runner/core/struct_building.h"
 #include "runner/core/struct_json.h"
-#include "runner/instance/plain_struct.h"
+#include "runner/core/plain_struct.h"
 #include "runner/script/code.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace object_runtime_test {
 

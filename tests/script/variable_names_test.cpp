@@ -11,7 +11,7 @@
 #include "runner/core/value.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/link_record.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 #include "runner/shell/game_data.h"
 
 namespace variable_names_test {

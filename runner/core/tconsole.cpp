@@ -1,4 +1,4 @@
-#include "runner/debug/tconsole.h"
+#include "runner/core/tconsole.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -6,7 +6,7 @@
 
 #include "runner/core/memory_manager.h"
 #include "runner/lang/string_builtins_internal.h"
-#include "runner/debug/placeholder_format.h"
+#include "runner/lang/placeholder_format.h"
 
 namespace {
 

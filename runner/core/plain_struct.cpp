@@ -1,4 +1,4 @@
-#include "runner/instance/plain_struct.h"
+#include "runner/core/plain_struct.h"
 
 #include "runner/core/gc.h"
 #include "runner/core/object_base.h"

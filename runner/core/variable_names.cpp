@@ -1,4 +1,4 @@
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 #include <cstring>
 
