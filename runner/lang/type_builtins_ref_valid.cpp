@@ -1,17 +1,24 @@
 // Whether a reference value names something that exists.
 #include "runner/lang/type_builtins.h"
-#include "runner/lang/type_builtins_services.h"
+#include "runner/audio/sound_table.h"
 #include "runner/core/value.h"
+#include "runner/data/time_sources.h"
+#include "runner/debug/debug_refs.h"
 #include "runner/data/ds_registry.h"
 #include "runner/draw/background.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/sprite.h"
 #include "runner/gfx/shader.h"
 #include "runner/gfx/surfaces.h"
+#include "runner/gfx/vertex_buffer_table.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
+#include "runner/io/buffer_table.h"
+#include "runner/particles/particle_tables.h"
+#include "runner/paths/path.h"
 #include "runner/room/room_table.h"
 #include "runner/script/script.h"
+#include "runner/sequence/sequence_tables.h"
 
 namespace {
 
@@ -30,7 +37,13 @@ bool AssetExists(int32_t assetKind, int32_t index)
     case 6: return Script_SlotName(index) != nullptr;
     case 7: return Font_Exists(index);
     case 10: return Shader_Exists(index);
-    default: return Asset_GetName(index, assetKind) != nullptr;
+    case 2: return Sound_GetName(index) != nullptr;
+    case 5: return Path_GetName(index) != nullptr;
+    case 8: return TimeLine_GetName(index) != nullptr;
+    case 11: return Sequence_GetName(index) != nullptr;
+    case 12: return AnimCurve_GetName(index) != nullptr;
+    case 13: return ParticleSystem_GetName(index) != nullptr;
+    default: return false;  // tiles, and kinds without a table
     }
 }
 
