@@ -5,3 +5,4 @@ bool g_OptionInAWindow = false;
 int32_t g_NewRoomCode = -1;
 int32_t g_ExitCode = 0;
 const char* g_WindowCaption = "";
+CRoom* g_RunRoom = nullptr;

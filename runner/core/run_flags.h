@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class CRoom;
+
 // Set from entering the main loop until the game ends.
 extern bool g_GameRunning;
 
@@ -16,3 +18,7 @@ extern int32_t g_NewRoomCode;
 extern int32_t g_ExitCode;
 // The window caption (UTF-8); also the title of plain message boxes.
 extern const char* g_WindowCaption;
+
+// The room being played; null before the first room starts. The rooms
+// subsystem sets it; the collector only asks whether there is one.
+extern CRoom* g_RunRoom;

@@ -6,8 +6,9 @@
 #include "runner/core/hash_map.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
-#include "runner/script/builtin_variables.h"
-#include "runner/shell/game_data.h"
+
+bool g_VariableNamesFromInstanceTable = false;
+VariableNameHooks g_VariableNameHooks;
 
 namespace {
 
@@ -103,6 +104,17 @@ const char* EntryOf(const NameTable& table, int32_t id)
 
 bool IsEmptyName(const char* name) { return name == nullptr || name[0] == '\0'; }
 
+int32_t BuiltinRowOf(const char* name)
+{
+    return g_VariableNameHooks.builtinFind != nullptr ? g_VariableNameHooks.builtinFind(name) : -1;
+}
+
+const char* BuiltinRowName(int32_t id)
+{
+    return g_VariableNameHooks.builtinName != nullptr ? g_VariableNameHooks.builtinName(id)
+                                                      : "<unknown built-in variable>";
+}
+
 }  // namespace
 
 void Variable_InitNameTables(int32_t localCapacity, int32_t instanceCapacity)
@@ -122,7 +134,7 @@ void Variable_FreeTables()
     Release(&s_instanceNames);
     Release(&s_globalNames);
     DeleteInstanceIds();
-    Variable_FreeCodeLocals();
+    if (g_VariableNameHooks.freeCodeLocals != nullptr) g_VariableNameHooks.freeCodeLocals();
     g_ErrorsThrow = false;
 }
 
@@ -139,7 +151,7 @@ int32_t Variable_InstanceIdByName(OVObjectBase* /*object*/, const char* name)
 {
     const int32_t known = Variable_LookupInstanceId(name);
     if (known >= 0) return known;
-    const int32_t builtin = BuiltinVar_Find(name);
+    const int32_t builtin = BuiltinRowOf(name);
     if (builtin >= 0) return builtin;
 
     const int32_t id = VARIABLE_ID_NAMED_BASE + Append(&s_instanceNames, name);
@@ -158,7 +170,7 @@ int32_t Variable_ResolveName(const char* name)
 int32_t Variable_GlobalIdByName(const char* name)
 {
     if (IsEmptyName(name)) return -1;
-    const int32_t builtin = BuiltinVar_Find(name);
+    const int32_t builtin = BuiltinRowOf(name);
     if (builtin >= 0) return builtin;
     int32_t position = PositionOf(s_globalNames, name);
     if (position < 0) position = Append(&s_globalNames, name);
@@ -182,9 +194,11 @@ void Variable_RecordNamedVariable(const char* name, int32_t id)
 
 const char* Variable_NameById(OVObjectBase* /*context*/, int32_t id)
 {
-    if (id < VARIABLE_ID_NAMED_BASE) return BuiltinVar_Name(id);
-    return EntryOf(g_GameHeader.newFormat ? s_instanceNames : s_globalNames, id);
+    if (id < VARIABLE_ID_NAMED_BASE) return BuiltinRowName(id);
+    return EntryOf(g_VariableNamesFromInstanceTable ? s_instanceNames : s_globalNames, id);
 }
+
+int32_t Variable_FindBuiltin(const char* name) { return BuiltinRowOf(name); }
 
 const char* Variable_InstanceName(int32_t id) { return EntryOf(s_instanceNames, id); }
 int32_t Variable_InstanceNameCount() { return s_instanceNames.count; }
@@ -200,7 +214,7 @@ int32_t Variable_LocalNameCount() { return s_localNames.count; }
 
 int32_t Variable_FindIdForDebugger(const char* name, int32_t scopeMask)
 {
-    const int32_t builtin = BuiltinVar_Find(name);
+    const int32_t builtin = BuiltinRowOf(name);
     if (builtin >= 0) return builtin;
     switch (scopeMask) {
     case 0:

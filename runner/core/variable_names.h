@@ -11,11 +11,29 @@
 #include <cstdint>
 
 class OVObjectBase;
-struct ChunkView;
 
 constexpr int32_t VARIABLE_ID_NAMED_BASE = 100000;
 // An array index meaning "the whole variable".
 constexpr int32_t ARRAY_INDEX_NO_INDEX = INT32_MIN;
+
+// Whether a named id takes its name from the instance-name table (game data
+// of format 15 and later) or from the global-name table; set as the game
+// data's header is read.
+extern bool g_VariableNamesFromInstanceTable;
+
+// What the name tables ask of the script layer, which sets these hooks as it
+// fills its own tables: the built-in variable table as its first row is added,
+// the code-locals table as it is loaded. A null entry answers as an empty
+// table would.
+struct VariableNameHooks {
+    // The built-in variable row of a name, -1 when none has it.
+    int32_t (*builtinFind)(const char* name) = nullptr;
+    // The name of a built-in variable row.
+    const char* (*builtinName)(int32_t id) = nullptr;
+    // Frees the names of the code units' locals.
+    void (*freeCodeLocals)() = nullptr;
+};
+extern VariableNameHooks g_VariableNameHooks;
 
 // Empties the local-name and instance-name tables, gives them these
 // capacities and a new instance-name map. From here on the game counts as
@@ -58,21 +76,9 @@ int32_t Variable_GlobalNameCount();
 const char* Variable_LocalName(int32_t position);
 int32_t Variable_LocalNameCount();
 
+// The built-in variable row of a name, -1 when none has it.
+int32_t Variable_FindBuiltin(const char* name);
+
 // A built-in row by name; otherwise, for the scope masks 0, 1, 2 and 4, the
 // named-variable id. -1 when absent and for any other mask.
 int32_t Variable_FindIdForDebugger(const char* name, int32_t scopeMask);
-
-// The names of the locals of every code unit of a bytecode game, for the
-// debugger: read from the code-locals table at `offset` inside the function
-// chunk, {u32 count, then per unit {u32 local count L, u32 name offset, L x
-// {u32 local index, u32 name offset}}}. False (after GameData_Fail) when the
-// table or a name lies outside the file.
-struct CodeLocals {
-    char* codeName;
-    char** names;  // in the order the table lists them
-    int32_t count;
-};
-bool Variable_LoadCodeLocals(const ChunkView& chunk, uint32_t offset);
-int32_t Variable_CodeLocalsCount();
-const CodeLocals* Variable_GetCodeLocals(int32_t unit);
-void Variable_FreeCodeLocals();

@@ -17,6 +17,7 @@
 #include "runner/script/link_record.h"
 #include "runner/script/script.h"
 #include "runner/script/script_lookup.h"
+#include "runner/core/object_runtime_hooks.h"
 
 using namespace type_builtins;
 
@@ -238,3 +239,8 @@ void F_Method(RValue& result, CInstance* self, CInstance* other, int32_t argc, R
                            : Arg_GetInt32(args, 1);
     MethodFromId(result, id, target);
 }
+
+namespace {
+// Method_NewUnbound makes its methods through the hook from start-up on.
+[[maybe_unused]] const bool s_methodBuiltinHooked = (g_ObjectRuntimeHooks.method = F_Method, true);
+}  // namespace

@@ -4,6 +4,7 @@
 #include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
+#include "runner/core/variable_names.h"
 #include "runner/core/timing.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/init_functions.h"
@@ -135,6 +136,7 @@ bool GameHeader_ReadFirstPass(const ChunkView& chunk)
     }
     if (version >= 8 && !ReadWindow(chunk)) return false;
     header.newFormat = version >= 15;
+    g_VariableNamesFromInstanceTable = header.newFormat;
 
     g_StartupConsole->Output("InitQWLFunctions\n");
     InitQWLFunctions();

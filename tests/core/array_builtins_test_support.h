@@ -19,6 +19,7 @@
 #include "runner/core/indexed_access.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/struct_building.h"
+#include "runner/script/script_methods.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_code.h"
 #include "tests/core/gc_test_world.h"

@@ -17,6 +17,7 @@
 #include "runner/core/property_object.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/struct_building.h"
+#include "runner/script/script_methods.h"
 #include "runner/core/struct_json.h"
 #include "runner/core/plain_struct.h"
 #include "runner/script/code.h"

@@ -24,6 +24,7 @@
 #include "runner/core/object_prototypes.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/struct_building.h"
+#include "runner/script/script_methods.h"
 #include "runner/lang/type_builtins.h"
 #include "runner/core/weak_ref.h"
 #include "runner/data/math_functions.h"

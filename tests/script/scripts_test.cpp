@@ -15,6 +15,7 @@
 #include "runner/core/object_base.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/struct_building.h"
+#include "runner/script/script_methods.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "runner/script/compiled_code.h"

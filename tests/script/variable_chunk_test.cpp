@@ -18,6 +18,7 @@
 #include "runner/core/value.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/variable_chunk.h"
+#include "runner/script/code_locals.h"
 #include "runner/core/variable_names.h"
 #include "runner/shell/chunk_view.h"
 #include "runner/shell/game_data.h"
