@@ -13,6 +13,7 @@
 #include "runner/core/accessor.h"
 #include "runner/core/method_call.h"
 #include "runner/core/object_runtime_exceptions.h"
+#include "runner/core/object_runtime_hooks.h"
 #include "runner/core/object_runtime_text.h"
 #include "runner/core/property_object.h"
 #include "runner/core/script_ref.h"
@@ -534,6 +535,16 @@ TEST(ObjectRuntimeText, StructToJSONWalksThePrototypeChainOwnMembersFirst)
     // The Object prototype's own "toString" is a method: left out too.
     EXPECT_EQ(member("toString"), "<absent>");
     json_object_put(json);
+}
+
+// The layers above set the object runtime's hooks from static initialisers
+// beside their routines: a program that links the runner has every one
+// before its first test, or members, indexes and methods would go quiet.
+TEST(ObjectRuntimeHooks, AreSetBeforeAnyTestRuns)
+{
+    EXPECT_NE(g_ObjectRuntimeHooks.getOnObject, nullptr);
+    EXPECT_NE(g_ObjectRuntimeHooks.argInt32, nullptr);
+    EXPECT_NE(g_ObjectRuntimeHooks.method, nullptr);
 }
 
 }  // namespace object_runtime_test
