@@ -16,7 +16,7 @@
 #include "runner/core/object_container.h"
 #include "runner/core/struct_building.h"
 #include "runner/core/timing.h"
-#include "runner/instance/plain_struct.h"
+#include "runner/core/plain_struct.h"
 
 namespace {
 

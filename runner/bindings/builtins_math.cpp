@@ -1,9 +1,9 @@
 // The Math group's table: types and methods, arrays, random numbers, maths, strings, vectors and weak references.
 #include "runner/bindings/builtin_groups.h"
 
-#include "runner/core/array_builtins_internal.h"
-#include "runner/core/string_builtins.h"
-#include "runner/core/type_builtins.h"
+#include "runner/lang/array_builtins_internal.h"
+#include "runner/lang/string_builtins.h"
+#include "runner/lang/type_builtins.h"
 #include "runner/data/math_functions.h"
 
 namespace {

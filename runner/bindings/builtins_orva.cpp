@@ -2,8 +2,8 @@
 // runtime's internal built-ins.
 #include "runner/bindings/builtin_groups.h"
 
-#include "runner/core/internal_builtins.h"
-#include "runner/core/internal_builtins_routines.h"
+#include "runner/lang/internal_builtins.h"
+#include "runner/lang/internal_builtins_routines.h"
 #include "runner/core/value.h"
 #include "runner/input/input_builtins.h"
 #include "runner/shell/gui_size_builtins.h"

@@ -5,7 +5,7 @@
 #include "runner/core/object_runtime_bytecode.h"
 #include "runner/core/object_runtime_internal.h"
 #include "runner/core/script_ref.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "runner/core/properties.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/struct_building.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 

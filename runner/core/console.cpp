@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runner/core/memory_manager.h"
-#include "runner/debug/tconsole.h"
+#include "runner/core/tconsole.h"
 
 namespace {
 // Constant-initialised, so that code running before main can write lines.

@@ -7,7 +7,7 @@
 
 #include "runner/core/error.h"
 #include "runner/core/js_conversions.h"
-#include "runner/io/checksums.h"
+#include "runner/core/checksums.h"
 
 namespace {
 

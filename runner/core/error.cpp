@@ -10,7 +10,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/stack_trace.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 
 bool g_ErrorsSuppressed = false;
 bool g_ErrorPending = false;
@@ -21,7 +21,7 @@ namespace {
 
 constexpr size_t ERROR_TEXT_CAPACITY = 1024;
 
-CInstance* AsInstance(OVObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
+CInstance* ErrorInstanceOf(OVObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
 
 // Frees the call-stack texts on every way out, the throw included.
 struct StackTexts {
@@ -42,7 +42,7 @@ struct StackTexts {
     OVObjectBase* self = vmRunning ? location.self : g_pGlobalObject;
     OVObjectBase* other = vmRunning ? location.other : g_pGlobalObject;
     OVQWLException exception;
-    OVQWLException_Create(&exception.value, AsInstance(self), AsInstance(other), text, longMessage, script,
+    OVQWLException_Create(&exception.value, ErrorInstanceOf(self), ErrorInstanceOf(other), text, longMessage, script,
                           vmRunning ? location.line : 0, stack->texts, stack->count);
     throw exception;
 }

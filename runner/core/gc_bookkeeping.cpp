@@ -8,8 +8,6 @@
 #include "runner/core/object_base.h"
 #include "runner/core/object_container.h"
 #include "runner/core/value.h"
-#include "runner/instance/instance.h"
-#include "runner/instance/instance_services.h"
 
 GCGeneration g_GCGenerations[GC_NUM_GENERATIONS] = {0, 1, 2, 3, 4};
 
@@ -219,10 +217,7 @@ void GC_RemoveRoot(OVObjectBase* object)
     if (object == nullptr) return;
     // An instance leaving the roots is on its way out: its body goes now, not
     // whenever the collector gets to it.
-    if (object->m_objectKind == OBJECT_KIND_INSTANCE) {
-        auto* instance = static_cast<CInstance*>(object);
-        if (instance->m_pPhysicsObject != nullptr) Instance_ReleasePhysics(instance);
-    }
+    if (object->m_objectKind == OBJECT_KIND_INSTANCE) object->LeavingRoots();
     if (g_pPermanentRoots == nullptr) return;
     g_pPermanentRoots->Remove(object);
     g_pPermanentRoots->ShrinkIfSparse();

@@ -8,8 +8,8 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_base.h"
 #include "runner/core/object_registry.h"
+#include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
-#include "runner/room/room.h"
 
 uint32_t* g_GCMarkBitmap = nullptr;
 int32_t g_GCMarkBitmapWords = 0;

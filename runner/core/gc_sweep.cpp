@@ -10,7 +10,7 @@
 #include "runner/core/object_base.h"
 #include "runner/core/object_registry.h"
 #include "runner/core/timing.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "runner/core/object_base.h"
 #include "runner/core/property_object.h"
 #include "runner/core/value_text_hooks.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 IndexOutOfRangeRecord g_IndexOutOfRange = {false, 0, 0};
 OVObjectBase* g_pVariableReadContainer = nullptr;

@@ -10,7 +10,6 @@
 #include "runner/core/object_base.h"
 #include "runner/core/properties.h"
 #include "runner/core/script_ref.h"
-#include "runner/instance/instance_identity.h"
 
 using namespace js_conversions;
 
@@ -107,7 +106,7 @@ int32_t JS_ToNumber(RValue* out, const RValue* value, bool keepInt64)
             return JS_DONE;
         }
         if (value->obj->m_objectKind == OBJECT_KIND_INSTANCE) {
-            RValue_InitReal(out, Instance_IdOf(value->obj));
+            RValue_InitReal(out, value->obj->InstanceId());
             return JS_DONE;
         }
         ScopedValue primitive;

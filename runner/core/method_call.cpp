@@ -5,10 +5,10 @@
 #include "runner/core/object_base.h"
 #include "runner/core/object_runtime_bytecode.h"
 #include "runner/core/object_runtime_exceptions.h"
+#include "runner/core/object_runtime_hooks.h"
 #include "runner/core/object_runtime_internal.h"
 #include "runner/core/script_ref.h"
-#include "runner/core/type_builtins.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 
@@ -91,5 +91,5 @@ void Method_NewUnbound(RValue* out, int32_t callableId, CInstance* self, CInstan
     RValue_InitUndefined(&args[0]);
     RValue_InitReal(&args[1], callableId);
     RValue_InitUndefined(out);
-    F_Method(*out, self, other, 2, args);
+    if (g_ObjectRuntimeHooks.method != nullptr) g_ObjectRuntimeHooks.method(*out, self, other, 2, args);
 }

@@ -6,8 +6,7 @@
 #include "runner/core/properties.h"
 #include "runner/core/property_object.h"
 #include "runner/core/struct_building.h"
-#include "runner/script/builtin_variables.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ OVObjectBase* MakePrototype(const char* className, const NativePropertyRow* prop
     Object_SetDefaultHooks(prototype);
     for (int32_t i = 0; i < propertyCount; ++i) {
         const NativePropertyRow& row = properties[i];
-        const int32_t builtin = BuiltinVar_Find(row.name);
+        const int32_t builtin = Variable_FindBuiltin(row.name);
         const int32_t id = builtin >= 0 ? builtin : Variable_InstanceIdByName(prototype, row.name);
         OVObjectBase* property = Property_Create(nullptr, row.getter, row.setter);
         RValue* cell = OVObjectBase_GetOrCreateSlotValue(prototype, id);

@@ -7,8 +7,8 @@
 #include "runner/core/property_object.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/weak_ref.h"
-#include "runner/script/variable_names.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/variable_names.h"
+#include "runner/core/run_flags.h"
 
 int32_t g_DefaultSlotCount = 2;
 
@@ -50,7 +50,7 @@ RValue* NewCell(uint32_t kind)
 }
 
 // A member that is a property object reads as the property's current value.
-bool HoldsProperty(const RValue* value)
+bool CellHoldsProperty(const RValue* value)
 {
     return value->kind == VALUE_OBJECT && value->obj != nullptr && value->obj->m_objectKind == OBJECT_KIND_PROPERTY;
 }
@@ -70,7 +70,7 @@ RValue* OVObjectBase::FindOrCreateVar(int32_t id)
         cell = NewCell(m_defaultKind);
         m_pVariables->Insert(id, cell);
     }
-    if (HoldsProperty(cell)) return Property_ReadTemporary(cell, this);
+    if (CellHoldsProperty(cell)) return Property_ReadTemporary(cell, this);
     return cell;
 }
 

@@ -91,6 +91,11 @@ public:
     virtual void PreFree();
     // The object's disposer member, or null.
     virtual RValue* GetSpecialMember();
+    // An instance's id (object kind 1); other objects have none and answer -1.
+    virtual int32_t InstanceId() const { return -1; }
+    // The object leaves the permanent roots on its way out: an instance gives
+    // up its physics body now rather than when the collector frees it.
+    virtual void LeavingRoots() {}
 
     bool IsExtensible() const { return (m_flags & OBJECT_FLAG_EXTENSIBLE) != 0; }
     VariableMap* Variables();  // created on first use

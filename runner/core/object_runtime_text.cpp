@@ -6,14 +6,14 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/method_call.h"
 #include "runner/core/object_base.h"
+#include "runner/core/object_runtime_hooks.h"
 #include "runner/core/object_runtime_internal.h"
 #include "runner/core/property_object.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/value_text.h"
 #include "runner/core/value_text_hooks.h"
 #include "runner/core/visited_set.h"
-#include "runner/script/variable_access.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 
@@ -165,7 +165,8 @@ bool Struct_ToStringForText(OVObjectBase* object, RValue* out)
     const int32_t id = Variable_LookupInstanceId("toString");
     if (id < 0) return false;
     HeldValue member;
-    Variable_GetOnObject(object, id, ARRAY_INDEX_NO_INDEX, &member.value, false, false);
+    if (g_ObjectRuntimeHooks.getOnObject != nullptr)
+        g_ObjectRuntimeHooks.getOnObject(object, id, ARRAY_INDEX_NO_INDEX, &member.value, false, false);
     if (RValue_Kind(&member.value) != VALUE_OBJECT || !Object_IsMethod(member.value.obj)) return false;
     RValue_InitUndefined(out);
     Method_CallValue(object, out, &member.value, 0, nullptr);

@@ -8,11 +8,13 @@
 #include "runner/core/arguments.h"
 #include "runner/core/conversions.h"
 #include "runner/core/error.h"
+#include "runner/core/indexed_access.h"
 #include "runner/core/memory_manager.h"
+#include "runner/core/object_base.h"
+#include "runner/core/object_cells.h"
+#include "runner/core/object_runtime_hooks.h"
 #include "runner/core/value_text.h"
-#include "runner/script/argument_getters.h"
-#include "runner/script/variable_cells.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ double NumberOf(const RValue* value)
 int32_t ElementIndexOf(const RValue* key)
 {
     if (RValue_Kind(key) == VALUE_REAL) return Real_TruncateToInt32(key->real);
-    return Arg_GetInt32(key, 0);
+    return g_ObjectRuntimeHooks.argInt32 != nullptr ? g_ObjectRuntimeHooks.argInt32(key, 0) : 0;
 }
 
 // A key as a member name: a string's own text, anything else its text form.

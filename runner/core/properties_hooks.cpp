@@ -5,9 +5,11 @@
 #include "runner/core/console.h"
 #include "runner/core/error.h"
 #include "runner/core/gc.h"
+#include "runner/core/indexed_access.h"
+#include "runner/core/object_base.h"
+#include "runner/core/object_cells.h"
 #include "runner/core/properties.h"
-#include "runner/script/variable_cells.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 

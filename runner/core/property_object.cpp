@@ -5,7 +5,7 @@
 #include "runner/core/nursery.h"
 #include "runner/core/object_base.h"
 #include "runner/core/properties.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 

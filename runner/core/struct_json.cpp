@@ -8,22 +8,22 @@
 
 #include "runner/core/object_base.h"
 #include "runner/core/visited_set.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 
 // The hidden member that marks a struct whose statics were initialised.
-constexpr int32_t STATIC_MARKER_ID = 99999;
+constexpr int32_t JSON_STATIC_MARKER_ID = 99999;
 
 json_object* ValueToJSON(const RValue* value);
 
 // Marks an array record or object as being converted for the life of a scope.
-class VisitScope {
+class JSONVisitScope {
 public:
-    explicit VisitScope(const void* key) : m_key(VisitedSet_KeyOf(key)), m_position(VisitedSet_Insert(m_key)) {}
-    ~VisitScope() { VisitedSet_Remove(m_position, m_key); }
-    VisitScope(const VisitScope&) = delete;
-    VisitScope& operator=(const VisitScope&) = delete;
+    explicit JSONVisitScope(const void* key) : m_key(VisitedSet_KeyOf(key)), m_position(VisitedSet_Insert(m_key)) {}
+    ~JSONVisitScope() { VisitedSet_Remove(m_position, m_key); }
+    JSONVisitScope(const JSONVisitScope&) = delete;
+    JSONVisitScope& operator=(const JSONVisitScope&) = delete;
 
 private:
     uint64_t m_key;
@@ -50,7 +50,7 @@ json_object* RealToJSON(double real)
 json_object* ArrayToJSON(const RefArray* array)
 {
     if (array == nullptr || VisitedSet_Contains(VisitedSet_KeyOf(array))) return nullptr;
-    VisitScope visit(array);
+    JSONVisitScope visit(array);
     json_object* items = json_object_new_array();
     for (int32_t i = 0; i < array->m_length; ++i) json_object_array_add(items, ValueToJSON(&array->m_pItems[i]));
     return items;
@@ -103,12 +103,12 @@ json_object* Struct_ToJSON(OVObjectBase* object)
 {
     // Marked here, so that a struct holding itself shows null inside itself
     // also when it is converted directly.
-    VisitScope visit(object);
+    JSONVisitScope visit(object);
     json_object* json = json_object_new_object();
     for (OVObjectBase* holder = object; holder != nullptr; holder = holder->m_pPrototype) {
         if (holder->m_pVariables == nullptr) continue;
         holder->m_pVariables->ForEach([&](int32_t id, RValue* cell) {
-            if (RValue_Kind(cell) == VALUE_UNSET || id == STATIC_MARKER_ID) return;
+            if (RValue_Kind(cell) == VALUE_UNSET || id == JSON_STATIC_MARKER_ID) return;
             if (cell->kind == VALUE_OBJECT && Object_IsMethod(cell->obj)) return;
             const char* name = Variable_NameById(holder, id);
             if (json_object_object_get_ex(json, name, nullptr)) return;

@@ -4,8 +4,8 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/property_object.h"
 #include "runner/core/struct_building.h"
-#include "runner/instance/plain_struct.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/plain_struct.h"
+#include "runner/core/variable_names.h"
 
 CWeakRef::CWeakRef() : OVObjectBase(0, VALUE_UNSET)
 {

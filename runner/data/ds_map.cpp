@@ -6,7 +6,7 @@
 #include "runner/data/ds_proxy.h"
 #include "runner/data/ds_registry.h"
 #include "runner/data/ds_values.h"
-#include "runner/io/checksums.h"
+#include "runner/core/checksums.h"
 
 namespace {
 

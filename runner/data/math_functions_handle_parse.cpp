@@ -1,6 +1,6 @@
 // handle_parse: a reference value back from its text, kept only when it
 // names something that exists.
-#include "runner/core/type_builtins.h"
+#include "runner/lang/type_builtins.h"
 #include "runner/core/value.h"
 #include "runner/data/math_functions.h"
 #include "runner/script/argument_getters.h"

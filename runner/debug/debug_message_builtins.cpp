@@ -3,7 +3,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/value.h"
 #include "runner/debug/debug_message.h"
-#include "runner/debug/placeholder_format.h"
+#include "runner/lang/placeholder_format.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 

@@ -1,5 +1,5 @@
 // draw_path, draw_self and the pixel read-backs.
-#include "runner/core/array_builtins.h"
+#include "runner/lang/array_builtins.h"
 #include "runner/core/error.h"
 #include "runner/core/value.h"
 #include "runner/draw/draw_args.h"

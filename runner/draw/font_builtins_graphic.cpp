@@ -15,7 +15,7 @@
 #include "runner/draw/font_table.h"
 #include "runner/draw/font_textures.h"
 #include "runner/gfx/texture_page_entry.h"
-#include "runner/instance/plain_struct.h"
+#include "runner/core/plain_struct.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 

@@ -6,7 +6,7 @@
 #include "runner/core/struct_building.h"
 #include "runner/core/value.h"
 #include "runner/draw/font.h"
-#include "runner/instance/plain_struct.h"
+#include "runner/core/plain_struct.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
-#include "runner/instance/plain_struct.h"
+#include "runner/core/plain_struct.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "runner/core/array_builtins.h"
+#include "runner/lang/array_builtins.h"
 #include "runner/core/error.h"
 #include "runner/core/value.h"
 #include "runner/gfx/gr_device.h"

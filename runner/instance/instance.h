@@ -80,6 +80,8 @@ public:
     void Free(bool keepMap) override;
     void ThreadFree(bool keepMap, GCDecRefList* releaseList) override;
     void PreFree() override;
+    int32_t InstanceId() const override;
+    void LeavingRoots() override;
 
     // The path record, made on first use.
     InstancePathRecord* Path();

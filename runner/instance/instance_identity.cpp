@@ -1,5 +1,10 @@
-#include "runner/instance/instance_identity.h"
-
+// What the object model asks of an instance through its object pointer.
 #include "runner/instance/instance.h"
+#include "runner/instance/instance_services.h"
 
-int32_t Instance_IdOf(const OVObjectBase* instance) { return static_cast<const CInstance*>(instance)->i_id; }
+int32_t CInstance::InstanceId() const { return i_id; }
+
+void CInstance::LeavingRoots()
+{
+    if (m_pPhysicsObject != nullptr) Instance_ReleasePhysics(this);
+}

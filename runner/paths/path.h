@@ -17,6 +17,8 @@ public:
 
 // The path in the slot, or null.
 CPath* Path_Get(int32_t index);
+// The name of the path asset with that index, null when there is none.
+const char* Path_GetName(int32_t index);
 
 // Draws the path's points as one line strip in the draw colour; unless
 // absolute, shifted so that its first point lies at (x, y).

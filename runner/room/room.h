@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/core/run_flags.h"
 #include "runner/room/layer.h"
 #include "runner/room/room_record.h"
 
@@ -137,6 +138,3 @@ private:
     void MakeInstanceFromRecord(const RoomInstanceRecord& record);
     void CopyLiveInstances(const CRoom* source);
 };
-
-// The room being played; null before the first room starts.
-extern CRoom* g_RunRoom;

@@ -19,8 +19,6 @@
 #include "runner/script/instance_variables_services.h"
 #include "runner/shell/frame.h"
 
-CRoom* g_RunRoom = nullptr;
-
 void RoomInstanceList::Append(CInstance* instance)
 {
     instance->m_pNext = nullptr;

@@ -13,6 +13,7 @@
 #include "runner/core/value_text.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/script_lookup.h"
+#include "runner/core/object_runtime_hooks.h"
 
 namespace {
 
@@ -332,3 +333,8 @@ void Arg_CheckScriptRef(const RValue* value, const char* functionName)
     }
     Error_Show("%s :: invalid script reference", functionName);
 }
+
+namespace {
+// The object runtime converts element indexes through the hook from start-up on.
+[[maybe_unused]] const bool s_argumentGettersHooked = (g_ObjectRuntimeHooks.argInt32 = Arg_GetInt32, true);
+}  // namespace

@@ -4,6 +4,7 @@
 #include "runner/core/hash_map.h"
 #include "runner/core/string_helpers.h"
 #include "runner/core/value.h"
+#include "runner/core/variable_names.h"
 #include "runner/script/variable_globals.h"
 #include "runner/services/os_variables.h"
 
@@ -29,6 +30,9 @@ bool IsRow(int32_t id) { return id >= 0 && id < s_variableCount; }
 
 void BuiltinVar_Add(const char* name, BuiltinVarGetter getter, BuiltinVarSetter setter, bool /*flag*/)
 {
+    // The name tables look rows up through these from the first row on.
+    g_VariableNameHooks.builtinFind = BuiltinVar_Find;
+    g_VariableNameHooks.builtinName = BuiltinVar_Name;
     if (s_variableCount == BUILTIN_VARIABLE_CAPACITY) {
         Win_ShowMessage("INTERNAL ERROR: Adding too many variables");
         return;

@@ -18,7 +18,7 @@
 #include "runner/script/link_record.h"
 #include "runner/script/variable_access.h"
 #include "runner/script/variable_globals.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 #include "runner/script/with.h"
 
 namespace qwl {

@@ -11,7 +11,7 @@
 #include "runner/script/global_variables_internal.h"
 #include "runner/script/instance_variables_internal.h"
 #include "runner/script/script.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 using namespace instance_variables;
 

@@ -5,33 +5,6 @@
 #include "runner/core/gc.h"
 #include "runner/room/room.h"
 
-RValue* VariableCell_Find(const OVObjectBase* object, int32_t id)
-{
-    if (object->m_pSlots != nullptr && id >= 0 && id < object->m_slotCount) return &object->m_pSlots[id];
-    return OVObjectBase_FindOwnVar(object, id);
-}
-
-RValue* VariableCell_GetOrCreate(OVObjectBase* object, int32_t id)
-{
-    if (object->m_pSlots != nullptr && id >= 0 && id < object->m_slotCount) return &object->m_pSlots[id];
-    return OVObjectBase_GetOrCreateVar(object, id);
-}
-
-void VariableCell_MakeEmptyArray(RValue* cell, OVObjectBase* object)
-{
-    RValue_Release(cell);
-    RefArray* array = Array_Create();
-    array->m_ownerTag = g_CurrentArrayOwner;
-    cell->arr = array;
-    cell->kind = VALUE_ARRAY;
-    GC_WriteBarrier(object, array->m_pOwner);
-}
-
-bool Variable_HoldsProperty(const RValue* value)
-{
-    return value->kind == VALUE_OBJECT && value->obj != nullptr && value->obj->m_objectKind == OBJECT_KIND_PROPERTY;
-}
-
 int32_t Variable_TargetNumber(const RValue* target)
 {
     switch (RValue_Kind(target)) {

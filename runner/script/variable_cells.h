@@ -5,20 +5,11 @@
 #include <cstdint>
 
 #include "runner/core/indexed_access.h"
+#include "runner/core/object_cells.h"
 #include "runner/core/object_base.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/script/targets.h"
-
-// The object's own cell: its slot array at position id when it has one that
-// reaches the id, else its variable map. Find gives null when there is none.
-RValue* VariableCell_Find(const OVObjectBase* object, int32_t id);
-RValue* VariableCell_GetOrCreate(OVObjectBase* object, int32_t id);
-// The cell's content is released and it holds a new empty array, made
-// reachable from the object.
-void VariableCell_MakeEmptyArray(RValue* cell, OVObjectBase* object);
-// Only a value whose kind word is exactly 6 stands for a property object.
-bool Variable_HoldsProperty(const RValue* value);
 
 // A target value as a number: the payload of an int32 or a reference, a real
 // truncated toward zero, any other kind converted.

@@ -1,7 +1,8 @@
 // The names of each bytecode code unit's locals, kept for the debugger.
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
+#include "runner/script/code_locals.h"
 #include "runner/shell/chunk_view.h"
 #include "runner/shell/game_data.h"
 
@@ -45,6 +46,7 @@ bool ReadUnit(const ChunkView& chunk, uint32_t* at, CodeLocals* unit)
 bool Variable_LoadCodeLocals(const ChunkView& chunk, uint32_t offset)
 {
     Variable_FreeCodeLocals();
+    g_VariableNameHooks.freeCodeLocals = Variable_FreeCodeLocals;
     uint32_t units = 0;
     if (!chunk.Word(offset, &units) || units > (chunk.length - offset - 4) / 8) return Fail(offset);
     uint32_t at = offset + 4;

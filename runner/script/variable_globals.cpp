@@ -8,7 +8,7 @@
 #include "runner/core/method_call.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/variable_cells.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include "runner/script/builtin_variables.h"
 #include "runner/script/variable_access.h"
 #include "runner/script/variable_cells.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
+#include "runner/core/object_runtime_hooks.h"
 
 bool g_VariableNoInstance = false;
 OVObjectBase* g_pRunningCodeStatics = nullptr;
@@ -255,3 +256,8 @@ const char* Variable_TargetTypeName(CInstance* self, CInstance* other, int32_t t
     g_VariableNoInstance = true;
     return "<unknown_object>";
 }
+
+namespace {
+// The object runtime reads members through the hook from start-up on.
+[[maybe_unused]] const bool s_variableReadHooked = (g_ObjectRuntimeHooks.getOnObject = Variable_GetOnObject, true);
+}  // namespace

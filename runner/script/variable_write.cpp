@@ -9,7 +9,7 @@
 #include "runner/script/builtin_variables.h"
 #include "runner/script/variable_access.h"
 #include "runner/script/variable_cells.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/struct_building.h"
 #include "runner/core/value.h"
-#include "runner/instance/plain_struct.h"
+#include "runner/core/plain_struct.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 

@@ -11,6 +11,7 @@
 #include "runner/core/error.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
+#include "runner/core/variable_names.h"
 #include "runner/draw/background.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/sprite.h"
@@ -332,5 +333,6 @@ void GameData_Release()
     String_Free(g_GameHeader.gameName);
     String_Free(g_GameHeader.displayName);
     g_GameHeader = GameHeader{};
+    g_VariableNamesFromInstanceTable = false;
     g_GameDataHasCodeChunk = false;
 }

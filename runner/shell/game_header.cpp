@@ -4,10 +4,11 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
+#include "runner/core/run_flags.h"
 #include "runner/core/string_helpers.h"
 #include "runner/core/timing.h"
+#include "runner/core/variable_names.h"
 #include "runner/shell/game_data.h"
-#include "runner/shell/run_flags.h"
 
 GameHeader g_GameHeader;
 const char* const kDefaultDisplayName = "Made with Quillwork";
@@ -135,6 +136,7 @@ bool GameHeader_ReadFirstPass(const ChunkView& chunk)
     }
     if (version >= 8 && !ReadWindow(chunk)) return false;
     header.newFormat = version >= 15;
+    g_VariableNamesFromInstanceTable = header.newFormat;
 
     g_StartupConsole->Output("InitQWLFunctions\n");
     BuiltinRegistry_RegisterGroups();

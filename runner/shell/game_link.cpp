@@ -12,7 +12,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/script/link_record.h"
 #include "runner/script/variable_chunk.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 int32_t g_GlobalVariableCount = 0;
 int32_t g_InstanceVariableCount = 0;

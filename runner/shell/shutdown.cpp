@@ -16,7 +16,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/script.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_link.h"

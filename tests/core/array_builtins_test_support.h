@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
-#include "runner/core/array_builtins.h"
 #include "runner/core/array_thing.h"
 #include "runner/core/conversions.h"
 #include "runner/core/error.h"
@@ -20,8 +19,10 @@
 #include "runner/core/indexed_access.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/struct_building.h"
+#include "runner/lang/array_builtins.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_code.h"
+#include "runner/script/script_methods.h"
 #include "tests/core/gc_test_world.h"
 
 namespace array_test {

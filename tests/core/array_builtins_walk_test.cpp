@@ -8,7 +8,7 @@
 #include <cstring>
 #include <functional>
 
-#include "runner/core/array_builtins_internal.h"
+#include "runner/lang/array_builtins_internal.h"
 #include "runner/data/random.h"
 #include "tests/core/array_builtins_test_support.h"
 

@@ -13,7 +13,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/object_registry.h"
 #include "runner/core/object_runtime_exceptions.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 #include "runner/shell/game_link.h"
 #include "tests/core/gc_test_world.h"
 

@@ -16,9 +16,9 @@
 #include "runner/core/timing.h"
 #include "runner/core/weak_ref.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/plain_struct.h"
+#include "runner/core/plain_struct.h"
 #include "runner/room/room.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 
 namespace gc_test {
 

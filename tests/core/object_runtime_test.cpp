@@ -13,14 +13,16 @@
 #include "runner/core/accessor.h"
 #include "runner/core/method_call.h"
 #include "runner/core/object_runtime_exceptions.h"
+#include "runner/core/object_runtime_hooks.h"
 #include "runner/core/object_runtime_text.h"
 #include "runner/core/property_object.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/struct_building.h"
+#include "runner/script/script_methods.h"
 #include "runner/core/struct_json.h"
-#include "runner/instance/plain_struct.h"
+#include "runner/core/plain_struct.h"
 #include "runner/script/code.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace object_runtime_test {
 
@@ -533,6 +535,16 @@ TEST(ObjectRuntimeText, StructToJSONWalksThePrototypeChainOwnMembersFirst)
     // The Object prototype's own "toString" is a method: left out too.
     EXPECT_EQ(member("toString"), "<absent>");
     json_object_put(json);
+}
+
+// The layers above set the object runtime's hooks from static initialisers
+// beside their routines: a program that links the runner has every one
+// before its first test, or members, indexes and methods would go quiet.
+TEST(ObjectRuntimeHooks, AreSetBeforeAnyTestRuns)
+{
+    EXPECT_NE(g_ObjectRuntimeHooks.getOnObject, nullptr);
+    EXPECT_NE(g_ObjectRuntimeHooks.argInt32, nullptr);
+    EXPECT_NE(g_ObjectRuntimeHooks.method, nullptr);
 }
 
 }  // namespace object_runtime_test

@@ -11,10 +11,11 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
-#include "runner/core/internal_builtins.h"
+#include "runner/lang/internal_builtins.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_prototypes.h"
 #include "runner/core/value_text.h"
+#include "runner/core/variable_names.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_code.h"
 #include "runner/shell/game_data.h"
@@ -63,8 +64,8 @@ inline std::string ErrorOf(const std::function<void()>& action)
 // the current format use.
 class NewFormatNames {
 public:
-    NewFormatNames() : m_saved(g_GameHeader.newFormat) { g_GameHeader.newFormat = true; }
-    ~NewFormatNames() { g_GameHeader.newFormat = m_saved; }
+    NewFormatNames() : m_saved(g_VariableNamesFromInstanceTable) { g_VariableNamesFromInstanceTable = true; }
+    ~NewFormatNames() { g_VariableNamesFromInstanceTable = m_saved; }
     NewFormatNames(const NewFormatNames&) = delete;
     NewFormatNames& operator=(const NewFormatNames&) = delete;
 

@@ -11,7 +11,7 @@
 #include "runner/core/script_ref.h"
 #include "runner/core/struct_building.h"
 #include "runner/core/weak_ref.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 
 namespace object_test {
 

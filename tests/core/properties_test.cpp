@@ -12,6 +12,7 @@
 #include "runner/core/properties.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/struct_building.h"
+#include "runner/script/script_methods.h"
 
 namespace properties_test {
 

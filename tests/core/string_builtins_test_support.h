@@ -11,7 +11,7 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/array_thing.h"
 #include "runner/core/memory_manager.h"
-#include "runner/core/string_builtins.h"
+#include "runner/lang/string_builtins.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_code.h"
 #include "tests/core/object_runtime_test_support.h"

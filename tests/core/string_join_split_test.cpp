@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/array_builtins.h"
+#include "runner/lang/array_builtins.h"
 #include "runner/core/struct_building.h"
+#include "runner/script/script_methods.h"
 #include "tests/core/gc_test_world.h"
 #include "tests/core/string_builtins_test_support.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runner/core/memory_manager.h"
-#include "runner/debug/placeholder_format.h"
+#include "runner/lang/placeholder_format.h"
 #include "tests/core/string_builtins_test_support.h"
 
 namespace string_text_test {

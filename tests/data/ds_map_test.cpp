@@ -10,7 +10,7 @@
 #include "runner/data/ds_entry_points.h"
 #include "runner/data/ds_map.h"
 #include "runner/data/ds_registry.h"
-#include "runner/io/checksums.h"
+#include "runner/core/checksums.h"
 #include "runner/script/compiled_code.h"
 
 // Shared helpers, defined in ds_support_test.cpp.

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "runner/core/console.h"
-#include "runner/debug/tconsole.h"
+#include "runner/core/tconsole.h"
 
 namespace tconsole_test {
 

@@ -6,7 +6,7 @@
 #include "runner/core/struct_building.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_sdf.h"
-#include "runner/instance/plain_struct.h"
+#include "runner/core/plain_struct.h"
 #include "tests/draw/font_test_support.h"
 #include "tools/gamedata/game_description.h"
 

@@ -3,6 +3,7 @@
 #include "runner/core/error.h"
 #include "runner/core/gc.h"
 #include "runner/core/struct_building.h"
+#include "runner/script/script_methods.h"
 #include "runner/instance/event_types.h"
 #include "runner/script/compiled_code.h"
 #include "runner/services/event_functions.h"

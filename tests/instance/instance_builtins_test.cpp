@@ -31,7 +31,7 @@
 #include "runner/script/link_record.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/shell/game_data.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 

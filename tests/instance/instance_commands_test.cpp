@@ -14,6 +14,7 @@
 #include "runner/core/object_base.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/struct_building.h"
+#include "runner/script/script_methods.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_types.h"
@@ -33,7 +34,7 @@
 #include "runner/script/compiled_code.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 

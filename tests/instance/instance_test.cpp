@@ -15,7 +15,7 @@
 #include "runner/instance/object_def.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 #include "runner/shell/game_data.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"

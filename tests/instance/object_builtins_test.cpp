@@ -17,7 +17,7 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/object_builtins.h"
 #include "runner/instance/object_def.h"
-#include "runner/instance/plain_struct.h"
+#include "runner/core/plain_struct.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"

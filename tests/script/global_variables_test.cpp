@@ -16,7 +16,7 @@
 #include "runner/script/global_variables.h"
 #include "runner/script/instance_variables.h"
 #include "runner/script/script.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 #include "runner/shell/tick.h"
 
 namespace global_variables_test {

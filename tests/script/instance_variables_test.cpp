@@ -26,7 +26,7 @@
 #include "runner/script/compiled_code.h"
 #include "runner/script/instance_variables.h"
 #include "runner/script/variable_access.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 #include "runner/services/async_events.h"
 #include "runner/shell/game_data.h"
 #include "tests/support/writer_game.h"

@@ -11,7 +11,7 @@
 #include "runner/core/value.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/link_record.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 #include "runner/shell/game_data.h"
 
 namespace variable_names_test {
@@ -35,7 +35,7 @@ protected:
     {
         BuiltinVar_Clear();
         Variable_FreeTables();
-        g_GameHeader.newFormat = false;
+        g_VariableNamesFromInstanceTable = false;
     }
 };
 
@@ -73,10 +73,10 @@ TEST_F(VariableNames, TheLinkGivesTheGamesOwnNames100000AndUp)
     EXPECT_EQ(Variable_LookupInstanceId("late"), -1);
     EXPECT_STREQ(Variable_GlobalName(100001), "lives");
     EXPECT_STREQ(Variable_InstanceName(100000), "score");
-    g_GameHeader.newFormat = true;
+    g_VariableNamesFromInstanceTable = true;
     EXPECT_STREQ(Variable_NameById(nullptr, 100001), "lives");
     EXPECT_STREQ(Variable_NameById(nullptr, 100002), "<unknown variable>");
-    g_GameHeader.newFormat = false;
+    g_VariableNamesFromInstanceTable = false;
     EXPECT_STREQ(Variable_NameById(nullptr, 100002), "late");
     EXPECT_STREQ(Variable_NameById(nullptr, 0), "room");
 
@@ -107,7 +107,7 @@ TEST_F(VariableNames, ResolvingIsStableAndOnlyTheEmptyTextHasNoId)
     EXPECT_EQ(Variable_FindInstanceId(nullptr, "never"), -1);
     EXPECT_EQ(Variable_InstanceNameCount(), 5) << "a lookup never adds";
 
-    g_GameHeader.newFormat = true;
+    g_VariableNamesFromInstanceTable = true;
     EXPECT_STREQ(Variable_NameById(nullptr, 100004), "e");
     EXPECT_STREQ(Variable_NameById(nullptr, 100005), "<unknown variable>");
     EXPECT_STREQ(Variable_NameById(nullptr, 500), "<unknown built-in variable>");

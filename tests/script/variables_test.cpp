@@ -28,7 +28,7 @@
 #include "runner/script/compiled_code.h"
 #include "runner/script/variable_access.h"
 #include "runner/script/variable_globals.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 #include "runner/shell/game_data.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"

@@ -18,7 +18,7 @@
 #include "runner/instance/object_table.h"
 #include "runner/room/room_table.h"
 #include "runner/script/link_record.h"
-#include "runner/script/variable_names.h"
+#include "runner/core/variable_names.h"
 #include "runner/shell/game_data.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"

@@ -16,7 +16,7 @@
 #include "runner/core/stack_trace.h"
 #include "runner/core/struct_building.h"
 #include "runner/core/weak_ref.h"
-#include "runner/instance/plain_struct.h"
+#include "runner/core/plain_struct.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_code.h"
 #include "runner/shell/command_line.h"

@@ -1,0 +1,8 @@
+#include "runner/core/run_flags.h"
+
+bool g_GameRunning = false;
+bool g_OptionInAWindow = false;
+int32_t g_NewRoomCode = -1;
+int32_t g_ExitCode = 0;
+const char* g_WindowCaption = "";
+CRoom* g_RunRoom = nullptr;

@@ -1,0 +1,24 @@
+// Process-wide flags of the running game that other subsystems read.
+#pragma once
+
+#include <cstdint>
+
+class CRoom;
+
+// Set from entering the main loop until the game ends.
+extern bool g_GameRunning;
+
+// "-inawindow": the header's fullscreen flag is ignored.
+extern bool g_OptionInAWindow;
+
+// The pending room change: -1 none, -100 end, -200 restart, -300 load,
+// -400 stop (an aborting error), 0 or more a room. Acted on after the frame.
+extern int32_t g_NewRoomCode;
+// The exit code the process ends with.
+extern int32_t g_ExitCode;
+// The window caption (UTF-8); also the title of plain message boxes.
+extern const char* g_WindowCaption;
+
+// The room being played; null before the first room starts. The rooms
+// subsystem sets it; the collector only asks whether there is one.
+extern CRoom* g_RunRoom;

@@ -1,0 +1,4 @@
+// Replaced by a later wave's debugger: until then it hands out no references.
+#include "runner/debug/debug_refs.h"
+
+int32_t Debug_RefCount() { return 0; }
