@@ -1,5 +1,6 @@
 #include "runner/script/code.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runner/core/error.h"
@@ -14,6 +15,13 @@
 
 bool g_GameCodeEnabled = true;
 OVCLinkRecord* g_pLinkRecord = nullptr;
+
+bool GameData_CodeIndexValid(int32_t index)
+{
+    if (index == -1) return true;
+    const uint32_t entry = static_cast<uint32_t>(index) & 0x7fffffffu;
+    return g_pLinkRecord == nullptr || entry < static_cast<uint32_t>(std::max(g_pLinkRecord->scriptCount, 0));
+}
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "runner/core/error.h"
 #include "runner/core/object_base.h"
+#include "runner/script/code.h"
 #include "runner/script/variable_names.h"
 #include "runner/shell/chunk_view.h"
 #include "runner/shell/game_data.h"

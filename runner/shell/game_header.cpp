@@ -6,7 +6,6 @@
 #include "runner/core/string_helpers.h"
 #include "runner/core/timing.h"
 #include "runner/shell/game_data.h"
-#include "runner/shell/init_functions.h"
 #include "runner/shell/run_flags.h"
 
 GameHeader g_GameHeader;
@@ -89,7 +88,8 @@ bool ReadRoomOrder(const ChunkView& chunk)
 
 }  // namespace
 
-// First pass: everything the window and the built-in registration need.
+// First pass: everything the window and the built-in registration need (the
+// loader registers the built-ins right after it).
 bool GameHeader_ReadFirstPass(const ChunkView& chunk)
 {
     g_StartupConsole->Output("Get Header Information\n");
@@ -135,9 +135,6 @@ bool GameHeader_ReadFirstPass(const ChunkView& chunk)
     }
     if (version >= 8 && !ReadWindow(chunk)) return false;
     header.newFormat = version >= 15;
-
-    g_StartupConsole->Output("InitQWLFunctions\n");
-    InitQWLFunctions();
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "runner/script/variable_names.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/job_manager.h"
 #include "runner/shell/runner_main.h"

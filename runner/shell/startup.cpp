@@ -27,6 +27,7 @@
 #include "runner/shell/command_line.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "runner/shell/message_pump.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/runner_main.h"

@@ -10,6 +10,7 @@
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/shell/chunk_view.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/chunk_file.h"
 #include "tests/support/writer_game.h"

@@ -23,6 +23,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/shell/function_lists.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/support/capturing_console.h"
 
 namespace font_test {

@@ -19,6 +19,7 @@
 #include "runner/physics/physics_world.h"
 #include "runner/room/room.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 

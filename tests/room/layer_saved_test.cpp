@@ -14,6 +14,7 @@
 #include "runner/room/layer_scripts.h"
 #include "runner/room/room.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/room/layer_builtins_support.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/writer_game.h"

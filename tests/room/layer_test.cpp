@@ -10,6 +10,7 @@
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/support/writer_game.h"
 
 namespace {

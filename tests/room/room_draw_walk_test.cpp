@@ -25,6 +25,7 @@
 #include "runner/script/compiled_code.h"
 #include "runner/script/script.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "tests/support/writer_game.h"
 

@@ -17,6 +17,7 @@
 #include "runner/room/room.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "runner/script/link_record.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/run_flags.h"

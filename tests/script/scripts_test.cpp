@@ -23,6 +23,7 @@
 #include "runner/script/variable_names.h"
 #include "runner/shell/chunk_view.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/run_flags.h"
 #include "tests/support/writer_game.h"

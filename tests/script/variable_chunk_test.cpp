@@ -21,6 +21,7 @@
 #include "runner/script/variable_names.h"
 #include "runner/shell/chunk_view.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "runner/shell/run_flags.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"

@@ -12,6 +12,7 @@
 #include "runner/shell/command_line.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/game_options_services.h"
 #include "runner/shell/ini_file.h"

@@ -20,6 +20,7 @@
 #include "runner/script/link_record.h"
 #include "runner/script/variable_names.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
 #include "tests/support/capturing_console.h"

@@ -18,6 +18,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_code.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tools/gamedata/game_description.h"
 
 namespace test_support {

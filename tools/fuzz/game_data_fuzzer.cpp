@@ -16,6 +16,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/shutdown.h"
 #include "runner/shell/startup.h"
