@@ -13,7 +13,7 @@
 #include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 GameDataFile g_GameData;
 bool g_GameDataHasCodeChunk = false;

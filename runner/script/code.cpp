@@ -11,7 +11,7 @@
 #include "runner/core/struct_building.h"
 #include "runner/core/value.h"
 #include "runner/script/link_record.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 bool g_GameCodeEnabled = true;
 OVCLinkRecord* g_pLinkRecord = nullptr;

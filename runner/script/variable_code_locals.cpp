@@ -2,8 +2,8 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
 #include "runner/script/variable_names.h"
-#include "runner/shell/chunk_view.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/chunk_view.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

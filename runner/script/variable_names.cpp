@@ -7,7 +7,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
 #include "runner/script/builtin_variables.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "runner/core/error.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/code.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
-#include "runner/shell/game_data_readers.h"
+#include "runner/gamedata/game_data_readers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runner/shell/chunk_view.h"
+#include "runner/gamedata/chunk_view.h"
 
 // Readers of other subsystems' chunks. They get a view of the chunk that can
 // check every offset against the file, and answer whether the chunk was sound.

@@ -31,7 +31,7 @@
 #include "runner/script/code.h"
 #include "runner/script/global_variables.h"
 #include "runner/shell/frame.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/run_flags.h"

@@ -9,7 +9,7 @@
 
 #include "runner/core/console.h"
 #include "runner/shell/command_line.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "runner/script/script.h"
 #include "runner/script/variable_names.h"
 #include "runner/shell/command_line.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/job_manager.h"

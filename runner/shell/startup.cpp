@@ -26,7 +26,7 @@
 #include "runner/script/variable_globals.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/frame.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/message_pump.h"
 #include "runner/shell/run_flags.h"

@@ -13,7 +13,7 @@
 #include "runner/script/global_variables.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/command_line.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/ini_file.h"

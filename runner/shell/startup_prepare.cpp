@@ -11,7 +11,7 @@
 #include "runner/shell/command_line.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/message_pump.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/startup.h"

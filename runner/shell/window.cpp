@@ -5,7 +5,7 @@
 #include "platform/window/game_window.h"
 #include "runner/core/console.h"
 #include "runner/gfx/gr_present.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/message_pump.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/window_input_services.h"

@@ -36,7 +36,7 @@
 #include "runner/script/code.h"
 #include "runner/script/compiled_code.h"
 #include "runner/script/script.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "tests/core/gc_test_world.h"

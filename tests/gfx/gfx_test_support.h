@@ -17,7 +17,7 @@
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/gr_view.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/message_pump.h"
 #include "runner/shell/window.h"
 #include "runner/shell/window_shared_block.h"

@@ -19,7 +19,7 @@
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
 #include "runner/shell/command_line.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/job_manager.h"
 #include "runner/shell/save_area.h"

@@ -25,7 +25,7 @@
 #include "runner/instance/object_event_lists.h"
 #include "runner/room/room.h"
 #include "runner/script/link_record.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/window.h"

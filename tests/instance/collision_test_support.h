@@ -23,7 +23,7 @@
 #include "runner/rollback/rollback_state.h"
 #include "runner/room/room.h"
 #include "runner/script/link_record.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/run_flags.h"
 #include "tests/support/writer_game.h"

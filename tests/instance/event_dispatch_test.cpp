@@ -24,7 +24,7 @@
 #include "runner/script/compiled_code.h"
 #include "runner/script/link_record.h"
 #include "runner/services/event_functions.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/run_flags.h"
 #include "tests/support/writer_game.h"

@@ -16,7 +16,7 @@
 #include "runner/instance/object_def.h"
 #include "runner/instance/object_event_lists.h"
 #include "runner/script/link_record.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/writer_game.h"

@@ -30,7 +30,7 @@
 #include "runner/script/instance_variables.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/function_lists.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/run_flags.h"
 #include "tests/support/writer_game.h"

@@ -15,7 +15,7 @@
 #include "runner/instance/object_def.h"
 #include "runner/room/room.h"
 #include "runner/script/code.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"

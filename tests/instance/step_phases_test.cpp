@@ -22,7 +22,7 @@
 #include "runner/room/room.h"
 #include "runner/script/link_record.h"
 #include "runner/services/async_events.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/run_flags.h"
 #include "tests/support/writer_game.h"

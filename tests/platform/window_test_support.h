@@ -13,7 +13,7 @@
 #include "runner/core/console.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/input/io_state.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/message_pump.h"
 #include "runner/shell/run_flags.h"
 #include "runner/shell/window.h"

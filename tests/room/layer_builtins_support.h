@@ -21,7 +21,7 @@
 #include "runner/room/layer_scripts.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/builtin_calls.h"

@@ -13,7 +13,7 @@
 #include "runner/room/layer_saved.h"
 #include "runner/room/layer_scripts.h"
 #include "runner/room/room.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/room/layer_builtins_support.h"
 #include "tests/support/capturing_console.h"

@@ -29,7 +29,7 @@
 #include "runner/script/variable_access.h"
 #include "runner/script/variable_globals.h"
 #include "runner/script/variable_names.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"

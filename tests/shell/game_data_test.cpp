@@ -11,7 +11,7 @@
 #include "runner/core/error_settings.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/timing.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"

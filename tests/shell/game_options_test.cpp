@@ -11,7 +11,7 @@
 #include "runner/core/value.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/frame.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/game_options_services.h"

@@ -19,7 +19,7 @@
 #include "runner/room/room_table.h"
 #include "runner/script/link_record.h"
 #include "runner/script/variable_names.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"

@@ -15,7 +15,7 @@
 #include "runner/script/global_variables.h"
 #include "runner/script/instance_variables.h"
 #include "runner/shell/frame.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/startup_services.h"
 #include "runner/shell/window_routines.h"
 

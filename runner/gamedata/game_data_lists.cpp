@@ -1,7 +1,7 @@
 // The string table and the chunks that are lists of words: FEAT and NINE.
 #include "runner/core/console.h"
-#include "runner/shell/game_data.h"
-#include "runner/shell/game_data_readers.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/gamedata/game_data_readers.h"
 
 // {u32 count, then count u32 words}, kept in place.
 bool GameData_ReadCountedList(const ChunkView& chunk, const char* what, CodeIndexList* list)

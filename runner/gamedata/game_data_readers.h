@@ -1,7 +1,7 @@
 // Readers of the chunks the game-data container handles itself.
 #pragma once
 
-#include "runner/shell/chunk_view.h"
+#include "runner/gamedata/chunk_view.h"
 
 struct CodeIndexList;
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runner/shell/chunk_view.h"
+#include "runner/gamedata/chunk_view.h"
 
 struct GameDataFile {
     uint8_t* data = nullptr;

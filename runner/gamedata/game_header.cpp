@@ -5,7 +5,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/string_helpers.h"
 #include "runner/core/timing.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/run_flags.h"
 
 GameHeader g_GameHeader;
