@@ -10,7 +10,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/stack_trace.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 
 bool g_ErrorsSuppressed = false;
 bool g_ErrorPending = false;

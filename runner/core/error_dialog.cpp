@@ -7,7 +7,7 @@
 #include "platform/window/message_box.h"
 #include "runner/core/error_settings.h"
 #include "runner/core/memory_manager.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 
 ErrorFormRecord g_ErrorForm = {nullptr, false};
 

@@ -3,7 +3,7 @@
 #include "runner/core/error.h"
 #include "runner/core/error_dialog.h"
 #include "runner/core/error_settings.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 
 RefString* g_LastErrorText = nullptr;
 bool g_ErrorAbortRequested = false;

@@ -16,7 +16,7 @@
 #include "runner/core/struct_building.h"
 #include "runner/core/value_text.h"
 #include "runner/instance/plain_struct.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 
 RValue g_UnhandledExceptionHandler = {{0}, 0, VALUE_UNDEFINED};
 

@@ -8,7 +8,7 @@
 #include "runner/core/script_ref.h"
 #include "runner/core/weak_ref.h"
 #include "runner/script/variable_names.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 
 int32_t g_DefaultSlotCount = 2;
 

@@ -6,7 +6,7 @@
 #include "runner/core/string_helpers.h"
 #include "runner/core/timing.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 
 GameHeader g_GameHeader;
 const char* const kDefaultDisplayName = "Made with Quillwork";

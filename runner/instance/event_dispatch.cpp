@@ -9,7 +9,7 @@
 #include "runner/instance/object_def.h"
 #include "runner/room/room.h"
 #include "runner/script/code.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 
 int32_t g_EventDispatchDepth = 0;
 bool g_ArgumentRelative = false;

@@ -4,7 +4,7 @@
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_scopes.h"
 #include "runner/instance/event_services.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 
 void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex)
 {

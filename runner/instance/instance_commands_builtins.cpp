@@ -12,7 +12,7 @@
 #include "runner/rollback/rollback_state.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/script/targets.h"
 
 namespace {

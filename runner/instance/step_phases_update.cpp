@@ -8,7 +8,7 @@
 #include "runner/instance/step_phases_services.h"
 #include "runner/room/room.h"
 #include "runner/services/async_events.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 
 namespace {
 

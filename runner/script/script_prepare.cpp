@@ -10,7 +10,7 @@
 #include "runner/script/script.h"
 #include "runner/script/script_table_internal.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 
 namespace {
 

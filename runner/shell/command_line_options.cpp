@@ -10,7 +10,7 @@
 #include "runner/debug/tconsole.h"
 #include "runner/script/code.h"
 #include "runner/shell/command_line.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/startup_services.h"
 
 RunnerOptions g_RunnerOptions;

@@ -7,7 +7,7 @@
 #include "runner/instance/step_phases_services.h"
 #include "runner/room/room.h"
 #include "runner/shell/frame_internal.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/startup_services.h"
 #include "runner/shell/tick.h"
 #include "runner/shell/window.h"

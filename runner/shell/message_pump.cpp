@@ -6,7 +6,7 @@
 #include "platform/window/window_events.h"
 #include "runner/core/error_settings.h"
 #include "runner/core/timing.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/window.h"
 

@@ -34,7 +34,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/room_switch.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/startup_services.h"
 #include "runner/shell/window_routines.h"
 

@@ -13,7 +13,7 @@
 #include "runner/shell/command_line.h"
 #include "runner/shell/crash_handler.h"
 #include "runner/shell/message_pump.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/save_area.h"
 #include "runner/shell/scheduler_resolution.h"
 #include "runner/shell/shutdown.h"

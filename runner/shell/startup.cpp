@@ -29,7 +29,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/message_pump.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/save_area.h"
 #include "runner/shell/startup_services.h"

@@ -13,7 +13,7 @@
 #include "runner/shell/frame_internal.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/message_pump.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/startup_internal.h"
 #include "runner/shell/startup_services.h"

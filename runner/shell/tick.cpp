@@ -16,7 +16,7 @@
 #include "runner/script/global_variables_services.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/startup_services.h"
 #include "runner/shell/window_shared_block.h"
 

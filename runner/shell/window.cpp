@@ -7,7 +7,7 @@
 #include "runner/gfx/gr_present.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/message_pump.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/window_input_services.h"
 #include "runner/shell/window_routines.h"
 #include "runner/shell/window_shared_block.h"

@@ -10,7 +10,7 @@
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/input/io_state.h"
 #include "runner/shell/game_options.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/window.h"
 #include "runner/shell/window_shared_block.h"
 

@@ -30,7 +30,7 @@
 #include "runner/core/object_base.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/stack_trace.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 
 namespace errors_test {
 

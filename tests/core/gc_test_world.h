@@ -18,7 +18,7 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/plain_struct.h"
 #include "runner/room/room.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 
 namespace gc_test {
 

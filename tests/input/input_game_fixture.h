@@ -27,7 +27,7 @@
 #include "runner/script/link_record.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/window.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"

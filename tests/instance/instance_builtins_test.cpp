@@ -32,7 +32,7 @@
 #include "runner/shell/function_lists.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 

@@ -28,7 +28,7 @@
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/room_switch.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/startup_services.h"
 #include "tools/gamedata/game_description.h"
 

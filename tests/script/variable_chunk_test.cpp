@@ -22,7 +22,7 @@
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"

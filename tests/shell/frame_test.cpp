@@ -4,7 +4,7 @@
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
 #include "runner/shell/frame.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/startup_services.h"
 #include "runner/shell/tick.h"
 

@@ -16,7 +16,7 @@
 #include "runner/shell/game_options.h"
 #include "runner/shell/game_options_services.h"
 #include "runner/shell/ini_file.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/window.h"
 #include "tools/gamedata/game_description.h"
 #include "tests/support/capturing_console.h"

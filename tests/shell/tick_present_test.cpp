@@ -8,7 +8,7 @@
 #include "runner/core/timing.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_present.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/tick.h"
 #include "runner/shell/window_shared_block.h"
 

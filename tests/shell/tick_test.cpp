@@ -11,7 +11,7 @@
 #include "runner/script/instance_variables.h"
 #include "runner/script/variable_names.h"
 #include "runner/shell/frame.h"
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/tick.h"
 
 namespace {

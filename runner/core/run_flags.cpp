@@ -1,4 +1,4 @@
-#include "runner/shell/run_flags.h"
+#include "runner/core/run_flags.h"
 
 bool g_GameRunning = false;
 bool g_OptionInAWindow = false;
