@@ -14,7 +14,7 @@ constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 constexpr int32_t kDefaultSteps = 1000;
 constexpr int32_t kBounceSearchSteps = 35;
 
-bool RequireInstanceSelf(const CInstance* self)
+bool RequireMotionSelf(const CInstance* self)
 {
     if (self != nullptr && self->m_objectKind == OBJECT_KIND_INSTANCE) return true;
     Error_Show("current self is not an instance");
@@ -103,7 +103,7 @@ void AdvancedBounce(CInstance* self, bool all, bool bounced)
 
 void Command_MoveContact(CInstance* self, float direction, float maximum, bool all)
 {
-    if (!RequireInstanceSelf(self)) return;
+    if (!RequireMotionSelf(self)) return;
     const UnitStep step = StepsAlong(direction, maximum);
     if (!FreeAt(self, self->i_x, self->i_y, all)) return;
     for (int32_t i = 0; i < step.count; ++i) {
@@ -116,7 +116,7 @@ void Command_MoveContact(CInstance* self, float direction, float maximum, bool a
 
 void Command_MoveOutside(CInstance* self, float direction, float maximum, bool all)
 {
-    if (!RequireInstanceSelf(self)) return;
+    if (!RequireMotionSelf(self)) return;
     const UnitStep step = StepsAlong(direction, maximum);
     if (FreeAt(self, self->i_x, self->i_y, all)) return;
     for (int32_t i = 0; i < step.count; ++i) {
@@ -127,7 +127,7 @@ void Command_MoveOutside(CInstance* self, float direction, float maximum, bool a
 
 void Command_Bounce(CInstance* self, bool advanced, bool all)
 {
-    if (!RequireInstanceSelf(self)) return;
+    if (!RequireMotionSelf(self)) return;
     bool bounced = false;
     if (!FreeAt(self, self->i_x, self->i_y, all)) {
         Instance_SetPosition(self, self->i_xprevious, self->i_yprevious);
@@ -141,7 +141,7 @@ void Command_Bounce(CInstance* self, bool advanced, bool all)
 
 void Command_MoveTowardsPoint(CInstance* self, float x, float y, float speed)
 {
-    if (!RequireInstanceSelf(self)) return;
+    if (!RequireMotionSelf(self)) return;
     Instance_SetHSpeed(self, x - self->i_x);
     Instance_SetVSpeed(self, y - self->i_y);
     Instance_SetSpeed(self, speed);
@@ -149,7 +149,7 @@ void Command_MoveTowardsPoint(CInstance* self, float x, float y, float speed)
 
 void Command_MoveSnap(CInstance* self, float horizontal, float vertical)
 {
-    if (!RequireInstanceSelf(self)) return;
+    if (!RequireMotionSelf(self)) return;
     float x = self->i_x;
     float y = self->i_y;
     if (horizontal > 0.0f) x = static_cast<float>(RoundHalfEven(static_cast<double>(x) / horizontal) * horizontal);
