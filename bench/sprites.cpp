@@ -22,7 +22,6 @@
 #include "runner/shell/command_line.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
-#include "runner/shell/startup_services.h"
 #include "runner/shell/tick.h"
 #include "tools/gamedata/game_description.h"
 

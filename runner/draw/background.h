@@ -94,3 +94,6 @@ bool Background_DrawGeneral(const CBackground* background, float left, float top
 
 // Registers tileset_get_texture, tileset_get_uvs, tileset_get_name and tileset_get_info.
 void Tileset_RegisterBuiltins();
+
+void Background_InitTextures();
+void Background_FreeAll();

@@ -8,7 +8,6 @@
 #include "runner/script/global_variables_services.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/shell/startup_services.h"
 
 namespace {
 

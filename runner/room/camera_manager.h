@@ -64,3 +64,6 @@ extern int32_t g_DefaultCameraId;
 void Room_CreateDefaultCamera();
 // The camera and view built-ins.
 void Camera_RegisterBuiltins();
+
+// Registers the camera and view built-ins with the camera manager.
+void CameraManager_RegisterBuiltins();

@@ -140,3 +140,6 @@ private:
 
 // The room being played; null before the first room starts.
 extern CRoom* g_RunRoom;
+
+// Moves the room's legacy backgrounds by their speeds.
+void Room_ScrollBackgrounds(CRoom* room);

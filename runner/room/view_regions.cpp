@@ -8,7 +8,6 @@
 #include "runner/room/camera_manager.h"
 #include "runner/room/room.h"
 #include "runner/room/room_draw.h"
-#include "runner/shell/startup_services.h"
 #include "runner/shell/window_shared_block.h"
 
 ViewRegion g_ViewRegions[VIEW_REGION_COUNT];

@@ -11,7 +11,7 @@
 #include "runner/script/code.h"
 #include "runner/shell/command_line.h"
 #include "runner/core/run_flags.h"
-#include "runner/shell/startup_services.h"
+#include "runner/physics/physics_world.h"
 
 RunnerOptions g_RunnerOptions;
 char* g_GameFile = nullptr;

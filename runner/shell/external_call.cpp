@@ -5,7 +5,7 @@
 
 #include "runner/core/console.h"
 #include "runner/shell/command_line.h"
-#include "runner/shell/game_options_services.h"
+#include "runner/shell/external_call.h"
 
 void External_CallLibraryFunction(const char* library, const char* function, const char* argument)
 {

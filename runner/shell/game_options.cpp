@@ -10,7 +10,7 @@
 #include "runner/shell/command_line.h"
 #include "runner/shell/frame.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/shell/game_options_services.h"
+#include "runner/draw/draw_state.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/window.h"
 

@@ -18,7 +18,8 @@
 #include "runner/shell/scheduler_resolution.h"
 #include "runner/shell/shutdown.h"
 #include "runner/shell/startup.h"
-#include "runner/shell/startup_services.h"
+#include "runner/input/io_state.h"
+#include "runner/shell/room_switch.h"
 #include "runner/shell/tick.h"
 #include "runner/shell/window.h"
 

@@ -15,7 +15,6 @@
 #include "runner/gfx/texture.h"
 #include "runner/shell/message_pump.h"
 #include "runner/shell/save_area.h"
-#include "runner/shell/startup_services.h"
 
 int32_t g_SplashFramePauseMs = 500;
 

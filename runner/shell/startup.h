@@ -46,3 +46,8 @@ extern bool g_ReleaseModeChecked;
 
 // The shell's row of the built-in table: qwl_release_mode.
 void Runner_RegisterShellBuiltins();
+
+// The per-run values rooms and captions start each cycle from, and the
+// "Score: ", "Lives: " and "Health: " caption strings.
+void Runner_InitCaptionStrings();
+void Runner_FreeCaptionStrings();

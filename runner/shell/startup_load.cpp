@@ -20,7 +20,8 @@
 #include "runner/shell/save_area.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/startup_internal.h"
-#include "runner/shell/startup_services.h"
+#include "runner/input/io_state.h"
+#include "runner/io/load_save.h"
 
 namespace {
 

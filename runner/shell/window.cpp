@@ -8,7 +8,8 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/message_pump.h"
 #include "runner/core/run_flags.h"
-#include "runner/shell/window_input_services.h"
+#include "runner/input/io_devices.h"
+#include "runner/shell/game_options.h"
 #include "runner/shell/window_routines.h"
 #include "runner/shell/window_shared_block.h"
 

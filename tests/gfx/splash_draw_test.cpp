@@ -9,7 +9,6 @@
 #include "runner/shell/command_line.h"
 #include "runner/shell/save_area.h"
 #include "runner/shell/splash.h"
-#include "runner/shell/startup_services.h"
 #include "tests/gfx/gfx_test_support.h"
 #include "tests/support/scratch_folder.h"
 

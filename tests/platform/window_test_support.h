@@ -17,7 +17,6 @@
 #include "runner/shell/message_pump.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/window.h"
-#include "runner/shell/window_input_services.h"
 #include "runner/shell/window_shared_block.h"
 
 class KeptConsole final : public tagIConsole {

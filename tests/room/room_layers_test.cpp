@@ -15,7 +15,6 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/room_switch.h"
-#include "runner/shell/startup_services.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/writer_game.h"
 

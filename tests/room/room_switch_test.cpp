@@ -29,7 +29,6 @@
 #include "runner/shell/game_link.h"
 #include "runner/shell/room_switch.h"
 #include "runner/core/run_flags.h"
-#include "runner/shell/startup_services.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_options.h"
-#include "runner/shell/game_options_services.h"
+#include "runner/services/display_orientations.h"
 #include "runner/shell/ini_file.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/window.h"

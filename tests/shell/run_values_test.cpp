@@ -16,7 +16,8 @@
 #include "runner/script/instance_variables.h"
 #include "runner/shell/frame.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/shell/startup_services.h"
+#include "runner/shell/room_switch.h"
+#include "runner/shell/startup.h"
 #include "runner/shell/window_routines.h"
 
 namespace run_values_test {
