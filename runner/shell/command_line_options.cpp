@@ -1,5 +1,4 @@
 // The option table and the parser that applies it.
-#include <climits>
 #include <cstring>
 
 #include "runner/core/error_settings.h"
@@ -10,11 +9,9 @@
 #include "runner/debug/tconsole.h"
 #include "runner/script/code.h"
 #include "runner/shell/command_line.h"
+#include "runner/shell/command_line_options.h"
 #include "runner/core/run_flags.h"
 #include "runner/physics/physics_world.h"
-
-RunnerOptions g_RunnerOptions;
-char* g_GameFile = nullptr;
 
 namespace {
 
@@ -158,23 +155,6 @@ void ResetPerCallOptions()
 }
 
 }  // namespace
-
-void Runner_SetGameFile(const char* path) { String_Replace(&g_GameFile, path); }
-
-int32_t Runner_ParseDecimal(const char* text)
-{
-    if (text == nullptr) return 0;
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = *text++ == '-';
-    int64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        value = value * 10 + (*text - '0');
-        if (value > static_cast<int64_t>(INT32_MAX) + 1) value = static_cast<int64_t>(INT32_MAX) + 1;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX) value = INT32_MAX;
-    return static_cast<int32_t>(value);
-}
 
 void Runner_ParseCommandLine(const char* line)
 {

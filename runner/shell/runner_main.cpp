@@ -11,6 +11,7 @@
 #include "runner/core/error_exception.h"
 #include "runner/core/gc.h"
 #include "runner/shell/command_line.h"
+#include "runner/shell/command_line_options.h"
 #include "runner/shell/crash_handler.h"
 #include "runner/shell/message_pump.h"
 #include "runner/core/run_flags.h"

@@ -21,7 +21,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
-#include "runner/shell/job_manager.h"
+#include "runner/core/job_manager.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/save_area.h"
 #include "runner/audio/audio.h"

@@ -1,6 +1,6 @@
 // Runner_InitOnce and Runner_StartUp: the start-up sequence in its order.
 #include "runner/shell/startup.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -44,7 +44,7 @@
 #include "runner/room/camera_manager.h"
 #include "runner/room/view_regions.h"
 #include "runner/services/services_lifecycle.h"
-#include "runner/shell/job_manager.h"
+#include "runner/core/job_manager.h"
 #include "runner/shell/splash.h"
 #include "runner/shell/tick.h"
 #include "runner/shell/window.h"

@@ -21,8 +21,8 @@
 #include "runner/debug/debug_link.h"
 #include "runner/input/io_state.h"
 #include "runner/io/buffer_table.h"
-#include "runner/shell/job_manager.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/core/job_manager.h"
+#include "runner/window/window_shared_block.h"
 
 bool g_OwnPacing = true;
 uint64_t g_TickCount = 0;

@@ -11,7 +11,7 @@
 #include "runner/input/io_devices.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/window_routines.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 GameWindow* g_WindowHandle = nullptr;
 WindowState g_Window;

@@ -12,7 +12,7 @@
 #include "runner/input/io_window_handlers.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/window_routines.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 namespace {
 

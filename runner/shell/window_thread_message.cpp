@@ -9,7 +9,7 @@
 #include "runner/shell/window.h"
 #include "runner/input/io_devices.h"
 #include "runner/input/io_window_handlers.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 namespace {
 

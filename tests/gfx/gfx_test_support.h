@@ -20,7 +20,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/message_pump.h"
 #include "runner/shell/window.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 class LineConsole final : public tagIConsole {
 public:

@@ -21,7 +21,7 @@
 #include "runner/shell/command_line.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
-#include "runner/shell/job_manager.h"
+#include "runner/core/job_manager.h"
 #include "runner/shell/save_area.h"
 #include "runner/script/builtin_table.h"
 #include "tests/gfx/batcher_test_support.h"

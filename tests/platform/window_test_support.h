@@ -17,7 +17,7 @@
 #include "runner/shell/message_pump.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/window.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 class KeptConsole final : public tagIConsole {
 public:

@@ -10,6 +10,7 @@
 #include "runner/core/timing.h"
 #include "runner/core/value.h"
 #include "runner/shell/command_line.h"
+#include "runner/shell/command_line_options.h"
 #include "runner/shell/frame.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"

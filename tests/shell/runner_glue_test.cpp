@@ -5,6 +5,7 @@
 
 #include "runner/core/timing.h"
 #include "runner/shell/command_line.h"
+#include "runner/shell/command_line_options.h"
 #include "runner/shell/save_area.h"
 #include "runner/shell/scheduler_resolution.h"
 #include "runner/shell/splash.h"

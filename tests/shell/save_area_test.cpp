@@ -5,6 +5,7 @@
 
 #include "runner/core/string_helpers.h"
 #include "runner/shell/command_line.h"
+#include "runner/shell/command_line_options.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/save_area.h"
 
