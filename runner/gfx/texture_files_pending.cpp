@@ -6,7 +6,7 @@
 
 #include "runner/gfx/texture_file_services.h"
 #include "runner/core/job_manager.h"
-#include "runner/shell/save_area.h"
+#include "runner/gamedata/save_area.h"
 
 namespace {
 

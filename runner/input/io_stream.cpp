@@ -10,7 +10,7 @@
 
 #include "runner/core/console.h"
 #include "runner/input/io_state_internal.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "runner/core/timing.h"
 #include "runner/debug/tconsole.h"
 #include "runner/script/code.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "runner/shell/command_line_options.h"
 #include "runner/core/run_flags.h"
 #include "runner/physics/physics_world.h"

@@ -4,7 +4,7 @@
 #include <dlfcn.h>
 
 #include "runner/core/console.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "runner/shell/external_call.h"
 
 void External_CallLibraryFunction(const char* library, const char* function, const char* argument)

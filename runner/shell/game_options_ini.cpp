@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "runner/core/timing.h"
 #include "runner/shell/game_options.h"
 #include "runner/services/display_orientations.h"

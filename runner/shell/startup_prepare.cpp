@@ -8,7 +8,7 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/object_event_lists.h"
 #include "runner/script/script.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/gamedata/game_data.h"

@@ -9,7 +9,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/timing.h"
 #include "runner/core/value.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "runner/shell/command_line_options.h"
 #include "runner/shell/frame.h"
 #include "runner/gamedata/game_data.h"

@@ -21,7 +21,7 @@
 
 #include "platform/window/game_window.h"
 #include "runner/gfx/gr_present.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "runner/gfx/frame_image.h"

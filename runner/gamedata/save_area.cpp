@@ -1,4 +1,4 @@
-#include "runner/shell/save_area.h"
+#include "runner/gamedata/save_area.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "runner/core/console.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "runner/gamedata/game_data.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The command line's text, its tokenizer, the argument table and the option values.
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 
 #include <climits>
 #include <cstring>
