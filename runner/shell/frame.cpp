@@ -21,7 +21,6 @@
 
 bool g_DrawingEnabled = true;
 bool g_PauseWhenInactive = false;
-int64_t g_FrameCounter = 0;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "runner/script/compiled_code.h"
 #include "runner/script/global_variables.h"
 #include "runner/script/instance_variables.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/frame.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/room_switch.h"
