@@ -10,7 +10,7 @@
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/matrices.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/window.h"
 
 namespace bench_frame {

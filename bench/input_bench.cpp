@@ -8,7 +8,7 @@
 
 #include "runner/input/io_state.h"
 #include "runner/shell/window.h"
-#include "runner/shell/window_input_services.h"
+#include "runner/input/io_window_handlers.h"
 
 namespace {
 

@@ -19,10 +19,9 @@
 #include "runner/gfx/gr_present.h"
 #include "runner/instance/event_types.h"
 #include "runner/script/compiled_code.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
-#include "runner/shell/startup_services.h"
 #include "runner/shell/tick.h"
 #include "tools/gamedata/game_description.h"
 

@@ -16,6 +16,8 @@ extern bool g_OptionInAWindow;
 extern int32_t g_NewRoomCode;
 // The exit code the process ends with.
 extern int32_t g_ExitCode;
+// Frames that reached the scroll block.
+extern int64_t g_FrameCounter;
 // The window caption (UTF-8); also the title of plain message boxes.
 extern const char* g_WindowCaption;
 

@@ -111,3 +111,6 @@ int32_t DsMap_CountUsed(int32_t* highest, int32_t* slotCount);
 int32_t DsPriority_CountUsed(int32_t* highest, int32_t* slotCount);
 int32_t DsQueue_CountUsed(int32_t* highest, int32_t* slotCount);
 int32_t DsStack_CountUsed(int32_t* highest, int32_t* slotCount);
+
+// Switches the grid accessors between checked and fast forms.
+void DS_SetGridAccessors(bool checked);

@@ -92,3 +92,6 @@ bool Background_DrawGeneral(const CBackground* background, float left, float top
                             float y, float xScale, float yScale, float angle, uint32_t colour1, uint32_t colour2,
                             uint32_t colour3, uint32_t colour4, float alpha);
 
+
+void Background_InitTextures();
+void Background_FreeAll();

@@ -7,8 +7,8 @@
 #include "runner/gfx/bitmap32.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
-#include "runner/shell/chunk_view.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/chunk_view.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

@@ -6,9 +6,8 @@
 #include "runner/core/named_slots.h"
 #include "runner/draw/background.h"
 #include "runner/script/global_variables_services.h"
-#include "runner/shell/chunk_view.h"
-#include "runner/shell/game_data.h"
-#include "runner/shell/startup_services.h"
+#include "runner/gamedata/chunk_view.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "runner/draw/font.h"
 #include "runner/gfx/texture_page_entry.h"
-#include "runner/shell/chunk_view.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/chunk_view.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "runner/draw/font_freetype.h"
 #include "runner/draw/font_textures.h"
 #include "runner/gfx/texture_page_entry.h"
-#include "runner/shell/frame.h"
+#include "runner/core/run_flags.h"
 
 namespace {
 

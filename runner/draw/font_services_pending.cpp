@@ -6,7 +6,7 @@
 
 #include "runner/core/memory_manager.h"
 #include "runner/draw/font_services.h"
-#include "runner/shell/save_area.h"
+#include "runner/gamedata/save_area.h"
 
 namespace {
 

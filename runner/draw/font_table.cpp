@@ -9,7 +9,7 @@
 #include "runner/draw/font.h"
 #include "runner/draw/font_freetype.h"
 #include "runner/draw/font_services.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 CFontQW** g_Fonts = nullptr;
 char** g_FontNames = nullptr;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runner/shell/chunk_view.h"
+#include "runner/gamedata/chunk_view.h"
 
 class CFontQW;
 

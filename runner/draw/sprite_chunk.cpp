@@ -8,7 +8,7 @@
 #include "runner/core/console.h"
 #include "runner/draw/sprite.h"
 #include "runner/gfx/texture_page_entry.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

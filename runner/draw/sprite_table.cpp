@@ -6,7 +6,7 @@
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"
 #include "runner/room/room.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "runner/gfx/texture.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

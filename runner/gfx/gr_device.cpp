@@ -9,7 +9,7 @@
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/gr_view.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 RenderDevice* GR_D3D_Device = nullptr;
 GraphicsDeviceState g_GraphicsDevice;

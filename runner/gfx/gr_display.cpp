@@ -4,7 +4,7 @@
 #include "runner/gfx/gr_device.h"
 #include "runner/script/instance_variables_services.h"
 #include "runner/shell/window.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 int32_t GR_Display_GetWidth() { return g_GraphicsDevice.displayWidth; }
 int32_t GR_Display_GetHeight() { return g_GraphicsDevice.displayHeight; }

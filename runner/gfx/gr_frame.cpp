@@ -6,7 +6,7 @@
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/texture.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 FrameState g_Frame;
 

@@ -10,7 +10,7 @@
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/shell/window.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 PresentState g_Present;
 int64_t (*g_TrimObjectPoolsHook)(int64_t budgetUS) = nullptr;

@@ -68,7 +68,7 @@ void VertexBuffers_ReleaseFrozen();
 void DebugOverlay_Init();
 void DebugOverlay_StartFrame();
 void DebugOverlay_Draw();
-// The overlay's flags word (OVERLAY_FLAG_*, runner/shell/command_line.h).
+// The overlay's flags word (OVERLAY_FLAG_*, runner/core/command_line.h).
 uint32_t DebugOverlay_GetFlags();
 void DebugOverlay_SetFlags(uint32_t flags);
 bool Profiler_IsOn();

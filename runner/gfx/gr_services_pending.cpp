@@ -4,7 +4,7 @@
 // keeps its flags word where the command line put it, profiling off, and the
 // window is left where it is.
 #include "runner/gfx/gr_services.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 
 void VertexBuffers_ReleaseFrozen() {}
 

@@ -7,8 +7,8 @@
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/shader.h"
 #include "runner/gfx/shader_program.h"
-#include "runner/shell/chunk_view.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/chunk_view.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

@@ -161,3 +161,5 @@ void ResetDefaultTextures();
 void ResetFrameTarget();
 
 }  // namespace Graphics
+
+void Texture_FreeAll();

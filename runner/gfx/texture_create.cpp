@@ -7,7 +7,7 @@
 #include "runner/core/error.h"
 #include "runner/gfx/texture_internal.h"
 #include "runner/gfx/texture_services.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

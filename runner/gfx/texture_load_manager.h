@@ -168,3 +168,6 @@ bool TexturePage_FileName(const TexturePage* page, char* name, size_t capacity);
 
 // Start-up: makes the manager once.
 void TextureLoadManager_Init();
+
+// The texture load manager's per-frame step.
+void Shell_TextureLoadStep();

@@ -15,8 +15,8 @@
 #include "runner/gfx/texture_services.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_pages.h"
-#include "runner/shell/chunk_view.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/chunk_view.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

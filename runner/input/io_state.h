@@ -46,7 +46,7 @@ void IO_ResetKeyMap();
 void IO_ClearKey(int32_t key);
 void IO_ClearMouseButton(int32_t button, int32_t device);
 // IO_ClearMouseState(device) and IO_ClearKeyboardState() are the window's
-// clears (runner/shell/window_input_services.h); IO_Clear also empties the text.
+// clears (runner/input/io_window_handlers.h); IO_Clear also empties the text.
 void IO_Clear();
 
 // The system mouse in window client coordinates, and a device's raw position.
@@ -61,3 +61,16 @@ int32_t IO_GetMouseDeltaX();
 int32_t IO_GetMouseDeltaY();
 // Locks the mouse to the window's centre (reporting deltas) after a settling delay.
 void IO_SetMouseLocked(bool locked);
+
+class IniFile;
+struct PointerRecord;
+// Reads the input options of options.ini (null when there is none).
+void IO_ReadIniOptions(const IniFile* document);
+// The input layer's copy of the pointer records the window fills, taken
+// once per pass of the main loop before the tick.
+void IO_CopyPointerRecords(const PointerRecord* records, int32_t count);
+void IO_ShutdownGestures();
+void IO_ResetGamepads();
+void VirtualKeys_Draw();
+void PauseEvent_Update();
+void DeviceMouse_Free();

@@ -7,7 +7,7 @@
 #include "platform/files/file_system.h"
 #include "runner/core/console.h"
 #include "runner/input/io_state_internal.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 
 namespace {
 

@@ -8,9 +8,8 @@
 #include "runner/input/io_pending_services.h"
 #include "runner/shell/window_routines.h"
 #include "runner/input/io_state_internal.h"
-#include "runner/shell/startup_services.h"
+#include "runner/input/io_state.h"
 #include "runner/shell/window.h"
-#include "runner/shell/window_input_services.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "runner/instance/instance_commands.h"
 #include "runner/instance/instance_commands_services.h"
 #include "runner/script/code.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/core/run_flags.h"
 
 bool g_GameEndRunning = false;

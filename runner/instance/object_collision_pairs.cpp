@@ -11,7 +11,7 @@
 #include "runner/instance/object_def.h"
 #include "runner/instance/object_event_lists.h"
 #include "runner/instance/object_event_lists_internal.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runner/core/hash_map.h"
-#include "runner/shell/chunk_view.h"
+#include "runner/gamedata/chunk_view.h"
 
 class CCode;
 class CInstance;

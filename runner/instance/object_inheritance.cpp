@@ -7,7 +7,7 @@
 #include "runner/core/console.h"
 #include "runner/core/timing.h"
 #include "runner/instance/object_table.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

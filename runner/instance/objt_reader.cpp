@@ -8,7 +8,7 @@
 #include "runner/core/string_helpers.h"
 #include "runner/instance/object_table.h"
 #include "runner/script/code.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

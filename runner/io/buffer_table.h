@@ -3,5 +3,10 @@
 
 #include <cstdint>
 
+class Mutex;
+
 // Slots of the buffer table.
 int32_t Buffer_Count();
+void Buffer_FreeAll();
+// "g_pBufferMutex": held while a frame runs; the buffer built-ins create it.
+Mutex* Runner_MainLock();

@@ -37,3 +37,6 @@ public:
 
     float m_metresPerPixel = 0.1f;
 };
+
+void Physics_SetAssertHandler();
+void Physics_FreeMotionGrids();

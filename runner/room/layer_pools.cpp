@@ -12,7 +12,7 @@
 #include "runner/room/layer.h"
 #include "runner/room/layer_scripts.h"
 #include "runner/room/room_record.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 int32_t g_LayerIdCounter = 0;
 int32_t g_LayerMinimumId = 0;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runner/shell/chunk_view.h"
+#include "runner/gamedata/chunk_view.h"
 
 class CRoom;
 class CLayer;

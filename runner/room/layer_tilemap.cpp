@@ -6,7 +6,7 @@
 #include "runner/core/console.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_runtime.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

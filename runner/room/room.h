@@ -138,3 +138,6 @@ private:
     void MakeInstanceFromRecord(const RoomInstanceRecord& record);
     void CopyLiveInstances(const CRoom* source);
 };
+
+// Moves the room's legacy backgrounds by their speeds.
+void Room_ScrollBackgrounds(CRoom* room);

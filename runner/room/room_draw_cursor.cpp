@@ -5,7 +5,7 @@
 #include "runner/input/io_state.h"
 #include "runner/room/room_draw_internal.h"
 #include "runner/script/global_variables.h"
-#include "runner/shell/frame.h"
+#include "runner/core/run_flags.h"
 
 void Room_DrawCursorSprite(int32_t windowWidth, int32_t windowHeight)
 {

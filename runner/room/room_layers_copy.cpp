@@ -9,7 +9,7 @@
 #include "runner/room/layer_services.h"
 #include "runner/room/room.h"
 #include "runner/room/room_record.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

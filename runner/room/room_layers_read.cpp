@@ -11,7 +11,7 @@
 #include "runner/room/layer_runtime.h"
 #include "runner/room/room.h"
 #include "runner/room/room_record.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

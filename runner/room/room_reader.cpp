@@ -12,7 +12,7 @@
 #include "runner/room/room_services.h"
 #include "runner/room/room_table.h"
 #include "runner/script/code.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "runner/room/room.h"
 #include "runner/room/sprite_frames.h"
 #include "runner/room/tilemap_services.h"
-#include "runner/shell/startup_services.h"
 
 namespace {
 

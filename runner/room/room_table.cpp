@@ -6,7 +6,7 @@
 #include <string>
 
 #include "runner/room/room.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "runner/shell/chunk_view.h"
+#include "runner/gamedata/chunk_view.h"
 
 class CRoom;
 class CInstance;

@@ -8,7 +8,7 @@
 #include "runner/shell/room_switch.h"
 #include "runner/shell/window.h"
 #include "runner/shell/window_routines.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 // The window becomes the size the room asks for, as window_set_size makes
 // it (the swap chain follows through the display reset), and that size is

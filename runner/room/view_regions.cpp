@@ -8,8 +8,7 @@
 #include "runner/room/camera_manager.h"
 #include "runner/room/room.h"
 #include "runner/room/room_draw.h"
-#include "runner/shell/startup_services.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 ViewRegion g_ViewRegions[VIEW_REGION_COUNT];
 

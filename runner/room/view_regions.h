@@ -21,3 +21,6 @@ bool View_WindowToRoom(int32_t i, int32_t wx, int32_t wy, int32_t* rx, int32_t* 
 void View_RoomToWindow(int32_t i, float x, float y, int32_t* wx, int32_t* wy);
 // The highest visible region whose port holds the point; -1 for none.
 int32_t View_FindAtWindowPoint(int32_t wx, int32_t wy);
+
+// Clears the application-surface flags and every view region.
+void Shell_ResetWindowViews();

@@ -1,5 +1,6 @@
 #include "runner/script/code.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runner/core/error.h"
@@ -10,10 +11,17 @@
 #include "runner/core/struct_building.h"
 #include "runner/core/value.h"
 #include "runner/script/link_record.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 bool g_GameCodeEnabled = true;
 OVCLinkRecord* g_pLinkRecord = nullptr;
+
+bool GameData_CodeIndexValid(int32_t index)
+{
+    if (index == -1) return true;
+    const uint32_t entry = static_cast<uint32_t>(index) & 0x7fffffffu;
+    return g_pLinkRecord == nullptr || entry < static_cast<uint32_t>(std::max(g_pLinkRecord->scriptCount, 0));
+}
 
 namespace {
 

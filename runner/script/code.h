@@ -28,6 +28,12 @@ public:
     OVObjectBase* m_pStatics = nullptr;
 };
 
+// Whether a code index read from the game-data file names a row of the
+// compiled game code, the only code this build runs (bit 31 is a marker, not
+// part of the index). -1, no code, always passes; so does any index in a run
+// without compiled code, where no code unit ever runs.
+bool GameData_CodeIndexValid(int32_t index);
+
 // The code table, filled by the loaders.
 int32_t Code_AddEntry(int32_t codeIndex, int32_t flag);
 CCode* Code_GetEntry(int32_t tableIndex);

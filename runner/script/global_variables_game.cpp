@@ -16,8 +16,8 @@
 #include "runner/script/global_variables_internal.h"
 #include "runner/script/global_variables_services.h"
 #include "runner/script/instance_variables_internal.h"
-#include "runner/shell/game_data.h"
-#include "runner/shell/save_area.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/gamedata/save_area.h"
 
 using namespace instance_variables;
 using namespace global_variables;

@@ -9,7 +9,7 @@
 #include "runner/script/compiled_code.h"
 #include "runner/script/script.h"
 #include "runner/script/script_table_internal.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/core/run_flags.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "runner/script/link_record.h"
 #include "runner/script/script.h"
 #include "runner/script/script_table_internal.h"
-#include "runner/shell/chunk_view.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/chunk_view.h"
+#include "runner/gamedata/game_data.h"
 
 ScriptTable g_ScriptTable;
 

@@ -7,8 +7,9 @@
 #include "runner/core/error.h"
 #include "runner/core/object_base.h"
 #include "runner/core/variable_names.h"
-#include "runner/shell/chunk_view.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/chunk_view.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/script/code.h"
 
 VariableChunkCounts g_VariableChunkCounts = {0, 0, 0};
 

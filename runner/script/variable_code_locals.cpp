@@ -3,8 +3,8 @@
 #include "runner/core/string_helpers.h"
 #include "runner/core/variable_names.h"
 #include "runner/script/code_locals.h"
-#include "runner/shell/chunk_view.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/chunk_view.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

@@ -1,20 +1,17 @@
 // The option table and the parser that applies it.
-#include <climits>
 #include <cstring>
 
-#include "runner/core/error_settings.h"
+#include "runner/core/command_line.h"
 #include "runner/core/error_minidump.h"
+#include "runner/core/error_settings.h"
 #include "runner/core/gc.h"
-#include "runner/core/string_helpers.h"
-#include "runner/core/timing.h"
-#include "runner/core/tconsole.h"
-#include "runner/script/code.h"
-#include "runner/shell/command_line.h"
 #include "runner/core/run_flags.h"
-#include "runner/shell/startup_services.h"
-
-RunnerOptions g_RunnerOptions;
-char* g_GameFile = nullptr;
+#include "runner/core/string_helpers.h"
+#include "runner/core/tconsole.h"
+#include "runner/core/timing.h"
+#include "runner/physics/physics_world.h"
+#include "runner/script/code.h"
+#include "runner/shell/command_line_options.h"
 
 namespace {
 
@@ -158,23 +155,6 @@ void ResetPerCallOptions()
 }
 
 }  // namespace
-
-void Runner_SetGameFile(const char* path) { String_Replace(&g_GameFile, path); }
-
-int32_t Runner_ParseDecimal(const char* text)
-{
-    if (text == nullptr) return 0;
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = *text++ == '-';
-    int64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        value = value * 10 + (*text - '0');
-        if (value > static_cast<int64_t>(INT32_MAX) + 1) value = static_cast<int64_t>(INT32_MAX) + 1;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX) value = INT32_MAX;
-    return static_cast<int32_t>(value);
-}
 
 void Runner_ParseCommandLine(const char* line)
 {

@@ -3,8 +3,8 @@
 // loading it is the point; -ext turns every external call off.
 #include "platform/kernel/library.h"
 #include "runner/core/console.h"
-#include "runner/shell/command_line.h"
-#include "runner/shell/game_options_services.h"
+#include "runner/core/command_line.h"
+#include "runner/shell/external_call.h"
 
 void External_CallLibraryFunction(const char* library, const char* function, const char* argument)
 {

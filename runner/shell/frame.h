@@ -8,8 +8,6 @@
 extern bool g_DrawingEnabled;
 // When set (a game option), frames do nothing while the game window is inactive.
 extern bool g_PauseWhenInactive;
-// Frames that reached the scroll block.
-extern int64_t g_FrameCounter;
 
 // One frame.
 void Run_Frame();

@@ -1,4 +1,5 @@
-// The code chunks: the bytecode walk of CODE and the function fix-ups of FUNC.
+// The code chunks: the bytecode walk of CODE, the function fix-ups of FUNC,
+// and the lists of code to run at game start and end (GLOB, QWEN).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -6,8 +7,10 @@
 #include "runner/core/console.h"
 #include "runner/core/error.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/game_data.h"
-#include "runner/shell/game_data_readers.h"
+#include "runner/script/code.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
+#include "runner/gamedata/game_data_readers.h"
 
 namespace {
 
@@ -173,3 +176,29 @@ bool Code_LinkFunctions(const ChunkView& chunk)
     }
     return true;
 }
+
+namespace {
+
+// A list of code indexes: each must name code the game has, or the script it
+// stands for would silently never run.
+bool ReadCodeList(const ChunkView& chunk, const char* what, CodeIndexList* list)
+{
+    CodeIndexList read;
+    if (!GameData_ReadCountedList(chunk, what, &read)) return false;
+    for (uint32_t i = 0; i < read.count; ++i) {
+        uint32_t index = 0;
+        chunk.FileWord(read.offset + i * 4, &index);
+        if (!GameData_CodeIndexValid(static_cast<int32_t>(index))) {
+            GameData_Fail("%s entry %u names code %d, which the game does not have", what, i,
+                          static_cast<int32_t>(index));
+            return false;
+        }
+    }
+    *list = read;
+    return true;
+}
+
+}  // namespace
+
+bool GLOB_Load(const ChunkView& chunk) { return ReadCodeList(chunk, "GLOB", &g_GlobalInitCodes); }
+bool QWEN_Load(const ChunkView& chunk) { return ReadCodeList(chunk, "QWEN", &g_GameEndCodes); }

@@ -1,12 +1,10 @@
-// Reading the game-data file and walking its chunks.
-#include <algorithm>
-#include <cerrno>
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
+// Loading the game-data file: the first pass, and the second pass that hands
+// every chunk to the reader of the subsystem that owns it.
 #include <cstring>
+#include <type_traits>
 
 #include "platform/files/file_system.h"
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/console.h"
 #include "runner/core/error.h"
 #include "runner/core/memory_manager.h"
@@ -15,30 +13,21 @@
 #include "runner/draw/background.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/sprite.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/gamedata/game_data_readers.h"
+#include "runner/gfx/shader.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_pages.h"
-#include "runner/gfx/shader.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/room_table.h"
 #include "runner/script/link_record.h"
 #include "runner/script/script.h"
 #include "runner/script/variable_chunk.h"
-#include "runner/shell/game_data.h"
-#include "runner/shell/game_data_readers.h"
+#include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/game_options.h"
 
-GameDataFile g_GameData;
-bool g_GameDataHasCodeChunk = false;
-void (*g_GameDataFatalExit)(int code) = std::exit;
-StringTable g_StringTable;
-CodeIndexList g_GlobalInitCodes;
-CodeIndexList g_GameEndCodes;
-CodeIndexList g_FeatureStrings;
-
 namespace {
-
-bool s_loadFailed = false;
 
 // A bad options version changes nothing after the defaults; the load goes on.
 bool OPTN_LoadChunk(const ChunkView& chunk)
@@ -83,58 +72,14 @@ ChunkEntry* FindEntry(uint32_t tag)
 template <typename Visit>
 bool WalkChunks(const uint8_t* data, uint32_t size, Visit&& visit)
 {
-    uint32_t position = 8;
-    while (position < size) {
-        if (size - position < 8) {
-            GameData_Fail("A chunk header at offset %u is cut off by the end of the file", position);
-            return false;
-        }
-        ChunkView chunk;
-        chunk.file = data;
-        chunk.fileSize = size;
-        std::memcpy(&chunk.tag, data + position, 4);
-        std::memcpy(&chunk.length, data + position + 4, 4);
-        chunk.start = position + 8;
-        if (chunk.length > size - chunk.start) {
-            GameData_Fail("Chunk %s at offset %u claims %u bytes but only %u remain", ChunkTagText(chunk.tag).text,
-                          position, chunk.length, size - chunk.start);
-            return false;
-        }
-        if (chunk.length != 0 && !visit(chunk)) return false;
-        position = chunk.start + chunk.length;
-    }
-    return true;
-}
-
-bool SizeWordMatches(const uint8_t* data, uint32_t size)
-{
-    if (size < 8) return false;
-    uint32_t length = 0;
-    std::memcpy(&length, data + 4, 4);
-    return length == size - 8;
+    using Target = std::remove_reference_t<Visit>;
+    return GameData_WalkChunks(
+        data, size,
+        [](const ChunkView& chunk, void* context) { return (*static_cast<Target*>(context))(chunk); },
+        &visit);
 }
 
 }  // namespace
-
-void GameData_Fail(const char* format, ...)
-{
-    char line[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(line, sizeof line, format, arguments);
-    va_end(arguments);
-    g_DebugConsole->Output("Game data: %s\n", line);
-    s_loadFailed = true;
-}
-
-bool GameData_Failed() { return s_loadFailed; }
-
-bool GameData_CodeIndexValid(int32_t index)
-{
-    if (index == -1) return true;
-    const uint32_t entry = static_cast<uint32_t>(index) & 0x7fffffffu;
-    return g_pLinkRecord == nullptr || entry < static_cast<uint32_t>(std::max(g_pLinkRecord->scriptCount, 0));
-}
 
 void GameData_SetChunkReader(uint32_t tag, ChunkReader reader)
 {
@@ -143,7 +88,7 @@ void GameData_SetChunkReader(uint32_t tag, ChunkReader reader)
 
 bool Code_Load(uint8_t* data, uint32_t size)
 {
-    s_loadFailed = false;
+    GameData_ClearFailure();
     g_GameData.data = data;
     g_GameData.size = size;
     if (size < 8) {
@@ -154,7 +99,7 @@ bool Code_Load(uint8_t* data, uint32_t size)
         GameData_Fail("The file does not start with the tag FORM: it is not a game-data file");
         return false;
     }
-    if (!SizeWordMatches(data, size)) {
+    if (!GameData_SizeWordMatches(data, size)) {
         uint32_t length = 0;
         std::memcpy(&length, data + 4, 4);
         Error_Show("Error attempting to load wad file with unexpected size %d szFORM %d\n", static_cast<int32_t>(size),
@@ -178,7 +123,10 @@ bool Code_Load(uint8_t* data, uint32_t size)
             return false;
         case ChunkTag("GEN8"):
             headerRead = true;
-            return GameHeader_ReadFirstPass(chunk);
+            if (!GameHeader_ReadFirstPass(chunk)) return false;
+            g_StartupConsole->Output("InitQWLFunctions\n");
+            BuiltinRegistry_RegisterGroups();
+            return true;
         case ChunkTag("CODE"):
             g_StartupConsole->Output("Code_Load()\n");
             g_GameDataHasCodeChunk = true;
@@ -216,7 +164,7 @@ bool GameData_LoadChunks(uint8_t* data, uint32_t size)
     g_GameData.size = size;
     bool result = true;
     bool walked = false;
-    if (!SizeWordMatches(data, size)) {
+    if (!GameData_SizeWordMatches(data, size)) {
         GameData_Fail("The size word does not match the file's size of %u bytes", size);
     } else {
         walked = WalkChunks(data, size, [&result](const ChunkView& chunk) {
@@ -233,13 +181,13 @@ bool GameData_LoadChunks(uint8_t* data, uint32_t size)
         });
     }
     // Both the header and the ROOM chunk are read by now, whichever came first.
-    if (walked && !s_loadFailed) {
+    if (walked && !GameData_Failed()) {
         Room_LoadOrder();
         TexturePageChunks_CheckComplete();
     }
     Texture_InitFallback();
     GameLink_AfterChunks();
-    return walked && result && !s_loadFailed;
+    return walked && result && !GameData_Failed();
 }
 
 bool LoadGameData()
@@ -249,48 +197,6 @@ bool LoadGameData()
     // up empty, as for a run without data, and the load fails.
     if (GameData_Failed()) return GameData_LoadChunks(nullptr, 0);
     return GameData_LoadChunks(g_GameData.data, g_GameData.size);
-}
-
-uint8_t* GameData_ReadWholeFile(const char* path, uint32_t* size, char* why, size_t whyBytes)
-{
-    // Opened without waiting, so that a named pipe cannot hold the start-up;
-    // it is refused below with everything else that is not a regular file.
-    const int descriptor = File_OpenForReading(path);
-    if (descriptor < 0) {
-        std::snprintf(why, whyBytes, "%s", std::strerror(errno));
-        return nullptr;
-    }
-    FileStatus status;
-    uint8_t* data = nullptr;
-    if (!File_DescriptorStatus(descriptor, &status)) {
-        std::snprintf(why, whyBytes, "%s", std::strerror(errno));
-    } else if (status.kind == FileKind::Folder) {
-        std::snprintf(why, whyBytes, "it is a folder, not a file");
-    } else if (status.kind != FileKind::Regular) {
-        std::snprintf(why, whyBytes, "it is not a regular file (a named pipe, device or socket)");
-    } else if (status.size > kGameDataMaxBytes) {
-        std::snprintf(why, whyBytes, "it is %lld bytes long; a game-data file holds at most %u",
-                      static_cast<long long>(status.size), kGameDataMaxBytes);
-    } else {
-        const auto length = static_cast<uint32_t>(status.size);
-        data = static_cast<uint8_t*>(MM_Alloc(uint64_t{length} + 1));
-        uint32_t done = 0;
-        while (done < length) {
-            const int64_t got = File_Read(descriptor, data + done, length - done);
-            if (got <= 0) break;
-            done += static_cast<uint32_t>(got);
-        }
-        if (done != length) {
-            std::snprintf(why, whyBytes, "reading stopped after %u of %u bytes", done, length);
-            MM_Free(data);
-            data = nullptr;
-        } else {
-            data[length] = 0;
-            *size = length;
-        }
-    }
-    File_Close(descriptor);
-    return data;
 }
 
 namespace {
@@ -313,7 +219,7 @@ bool ReadAndLoad(const char* path)
 
 bool GameData_LoadFile(const char* path)
 {
-    s_loadFailed = false;
+    GameData_ClearFailure();
     const bool loaded = ReadAndLoad(path);
     if (!loaded) g_DebugConsole->Output("Failed to load the game\n");
     return loaded;
@@ -323,16 +229,5 @@ void GameData_Release()
 {
     TexturePages_ForgetGameData();
     Background_Clear();
-    MM_Free(g_GameData.data);
-    g_GameData = GameDataFile{};
-    g_StringTable = StringTable{};
-    g_GlobalInitCodes = CodeIndexList{};
-    g_GameEndCodes = CodeIndexList{};
-    g_FeatureStrings = CodeIndexList{};
-    String_Free(g_GameHeader.configName);
-    String_Free(g_GameHeader.gameName);
-    String_Free(g_GameHeader.displayName);
-    g_GameHeader = GameHeader{};
-    g_VariableNamesFromInstanceTable = false;
-    g_GameDataHasCodeChunk = false;
+    GameData_Forget();
 }

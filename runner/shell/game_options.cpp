@@ -7,10 +7,10 @@
 #include "runner/core/error_settings.h"
 #include "runner/core/timing.h"
 #include "runner/core/value.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "runner/shell/frame.h"
-#include "runner/shell/game_data.h"
-#include "runner/shell/game_options_services.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/draw/draw_state.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/window.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runner/shell/chunk_view.h"
+#include "runner/gamedata/chunk_view.h"
 
 class IniFile;
 
@@ -64,3 +64,7 @@ void Options_ReadPreGraphicsInit(const IniFile* document);
 // An option constant's number with base detection: "0x" hexadecimal, a
 // leading "0" octal, else decimal (as strtoul reads it).
 uint32_t Options_ParseNumber(const char* text);
+
+// The options' cursor-visible and fullscreen-switch settings, as the window reads them.
+bool Options_CursorVisible();
+bool Options_AllowFullscreenSwitching();

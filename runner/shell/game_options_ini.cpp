@@ -2,12 +2,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "runner/core/timing.h"
 #include "runner/shell/game_options.h"
-#include "runner/shell/game_options_services.h"
+#include "runner/services/display_orientations.h"
+#include "runner/shell/external_call.h"
 #include "runner/shell/ini_file.h"
-#include "runner/shell/startup_services.h"
+#include "runner/physics/physics_world.h"
 
 extern bool g_AlternateSyncMethod;
 bool g_AlternateSyncMethod = false;

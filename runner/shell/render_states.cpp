@@ -2,8 +2,9 @@
 // at the bottom of the state stack, where a game start finds it again, and
 // every state is sent to the device again at each frame start, since some
 // drawing (the present among it) changes the device behind the manager.
+#include "runner/shell/render_states.h"
+
 #include "runner/gfx/render_state_manager.h"
-#include "runner/shell/startup_services.h"
 
 void Shell_SaveRenderStates() { g_RenderStateManager.PushStates(); }
 

@@ -31,11 +31,12 @@
 #include "runner/script/code.h"
 #include "runner/script/global_variables.h"
 #include "runner/shell/frame.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/room_switch.h"
 #include "runner/core/run_flags.h"
-#include "runner/shell/startup_services.h"
+#include "runner/input/io_state.h"
+#include "runner/shell/render_states.h"
 #include "runner/shell/window_routines.h"
 
 int32_t g_CurrentRoomIndex = 0;

@@ -20,3 +20,14 @@ void Room_SetUpViews(CRoom* room);
 // Calls the named method on the effect of every layer of the room.
 void Room_BroadcastEffectMethod(CRoom* room, const char* method);
 void Room_EndVirtualKeys(CRoom* room);
+
+// Game speed, counters and drawing defaults for a new game.
+void Game_Prepare();
+bool Room_Prepare();
+void Run_StartGame();
+void Run_SwitchRoom(int32_t room);
+void Run_EndGame();
+// Carried instances still listed at shut-down.
+void Run_FreeInstanceTable();
+// The room table and every live room.
+void Room_FreeResources();

@@ -13,8 +13,7 @@
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/texture.h"
 #include "runner/shell/message_pump.h"
-#include "runner/shell/save_area.h"
-#include "runner/shell/startup_services.h"
+#include "runner/gamedata/save_area.h"
 
 int32_t g_SplashFramePauseMs = 500;
 

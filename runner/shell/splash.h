@@ -17,3 +17,6 @@ SplashFit Splash_Fit(float windowWidth, float windowHeight, float imageWidth, fl
 
 // Tests shorten the pause between splash frames.
 extern int32_t g_SplashFramePauseMs;
+
+// The start-up splash image, drawn for its five frames when the game folder has one.
+void Shell_ShowSplash();

@@ -48,3 +48,8 @@ extern bool g_ReleaseModeChecked;
 
 // Built-in handlers; the registry's tables in runner/bindings name them.
 void F_QwlReleaseMode(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+
+// The per-run values rooms and captions start each cycle from, and the
+// "Score: ", "Lives: " and "Health: " caption strings.
+void Runner_InitCaptionStrings();
+void Runner_FreeCaptionStrings();

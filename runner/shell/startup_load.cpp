@@ -11,15 +11,16 @@
 #include "runner/core/memory_manager.h"
 #include "runner/script/global_variables.h"
 #include "runner/script/link_record.h"
-#include "runner/shell/command_line.h"
-#include "runner/shell/game_data.h"
+#include "runner/core/command_line.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/ini_file.h"
-#include "runner/shell/save_area.h"
+#include "runner/gamedata/save_area.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/startup_internal.h"
-#include "runner/shell/startup_services.h"
+#include "runner/input/io_state.h"
+#include "runner/io/load_save.h"
 
 namespace {
 

@@ -17,8 +17,12 @@
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/core/run_flags.h"
-#include "runner/shell/startup_services.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
+#include "runner/audio/audio.h"
+#include "runner/debug/debug_link.h"
+#include "runner/input/io_state.h"
+#include "runner/io/buffer_table.h"
+#include "runner/core/job_manager.h"
 
 bool g_OwnPacing = true;
 uint64_t g_TickCount = 0;

@@ -5,12 +5,13 @@
 #include "platform/window/game_window.h"
 #include "runner/core/console.h"
 #include "runner/gfx/gr_present.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/message_pump.h"
 #include "runner/core/run_flags.h"
-#include "runner/shell/window_input_services.h"
+#include "runner/input/io_devices.h"
+#include "runner/shell/game_options.h"
 #include "runner/shell/window_routines.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 GameWindow* g_WindowHandle = nullptr;
 WindowState g_Window;

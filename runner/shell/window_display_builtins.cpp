@@ -16,7 +16,7 @@
 #include "runner/script/global_variables_services.h"
 #include "runner/shell/window.h"
 #include "runner/shell/window_routines.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 namespace {
 

@@ -9,8 +9,10 @@
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/shell/message_pump.h"
 #include "runner/shell/window.h"
-#include "runner/shell/window_input_services.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/input/io_window_handlers.h"
+#include "runner/shell/game_options.h"
+#include "runner/shell/window_routines.h"
+#include "runner/window/window_shared_block.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "runner/shell/game_options.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/window.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 namespace {
 

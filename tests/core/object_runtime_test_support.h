@@ -18,7 +18,7 @@
 #include "runner/core/variable_names.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_code.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace object_runtime_test {
 

@@ -10,7 +10,7 @@
 #include "runner/core/struct_building.h"
 #include "runner/script/code.h"
 #include "runner/script/compiled_code.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace struct_building_test {
 

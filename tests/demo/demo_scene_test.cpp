@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "runner/input/io_state_internal.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "tests/demo/demo_game.h"
 #include "tests/gfx/golden_image.h"
 

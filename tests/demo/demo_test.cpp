@@ -12,7 +12,7 @@
 
 #include "runner/core/timing.h"
 #include "runner/gfx/gr_present.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"

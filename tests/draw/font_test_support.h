@@ -22,7 +22,8 @@
 #include "runner/draw/font_table.h"
 #include "runner/script/builtin_table.h"
 #include "runner/bindings/builtin_registry.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/support/capturing_console.h"
 
 namespace font_test {

@@ -8,7 +8,7 @@
 
 #include "runner/draw/sprite.h"
 #include "runner/gfx/texture_page_entry.h"
-#include "runner/shell/chunk_view.h"
+#include "runner/gamedata/chunk_view.h"
 #include "tests/support/chunk_file.h"
 
 namespace sprite_chunk_test {

@@ -9,7 +9,8 @@
 
 #include "runner/draw/sprite.h"
 #include "runner/gfx/texture_pages.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/font_baker.h"

@@ -17,10 +17,10 @@
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/gr_view.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/shell/message_pump.h"
 #include "runner/shell/window.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 class LineConsole final : public tagIConsole {
 public:

@@ -5,7 +5,7 @@
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/state_block.h"
 #include "runner/shell/frame.h"
-#include "runner/shell/startup_services.h"
+#include "runner/shell/render_states.h"
 #include "tests/gfx/gfx_test_support.h"
 
 void RenderStateManager_Construct();

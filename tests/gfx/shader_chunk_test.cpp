@@ -2,7 +2,7 @@
 // holes, error texts, lookups, and chunks whose offsets or counts do not fit.
 #include <gtest/gtest.h>
 
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 #include "tests/gfx/shader_test_support.h"
 
 namespace {

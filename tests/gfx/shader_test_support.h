@@ -17,7 +17,7 @@
 #include "runner/gfx/shader.h"
 #include "runner/gfx/shader_program.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/chunk_view.h"
+#include "runner/gamedata/chunk_view.h"
 #include "tests/gfx/batcher_test_support.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"

@@ -6,10 +6,10 @@
 
 #include "runner/gfx/gr_services.h"
 #include "runner/io/png_writer.h"
-#include "runner/shell/command_line.h"
-#include "runner/shell/save_area.h"
+#include "runner/core/command_line.h"
+#include "runner/shell/command_line_options.h"
+#include "runner/gamedata/save_area.h"
 #include "runner/shell/splash.h"
-#include "runner/shell/startup_services.h"
 #include "tests/gfx/gfx_test_support.h"
 #include "tests/support/scratch_folder.h"
 

@@ -17,7 +17,7 @@
 #include "runner/gfx/texture_pages.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/startup_services.h"
+#include "runner/gfx/texture.h"
 #include "tests/gfx/batcher_test_support.h"
 #include "tests/io/png_test_support.h"
 

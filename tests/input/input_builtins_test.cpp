@@ -10,7 +10,7 @@
 #include "runner/input/io_state.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/window.h"
-#include "runner/shell/window_input_services.h"
+#include "runner/input/io_window_handlers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // instances that should get them.
 #include "tests/input/input_game_fixture.h"
 
-#include "runner/shell/window_input_services.h"
+#include "runner/input/io_window_handlers.h"
 
 namespace input_game {
 namespace {

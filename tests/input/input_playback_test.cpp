@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "runner/script/global_variables_services.h"
-#include "runner/shell/command_line.h"
-#include "runner/shell/window_input_services.h"
+#include "runner/core/command_line.h"
+#include "runner/input/io_window_handlers.h"
 
 namespace input_game {
 namespace {

@@ -18,7 +18,8 @@
 #include "runner/instance/object_def.h"
 #include "runner/physics/physics_world.h"
 #include "runner/room/room.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 

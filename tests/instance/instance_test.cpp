@@ -16,7 +16,8 @@
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
 #include "runner/core/variable_names.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 

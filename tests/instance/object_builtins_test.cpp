@@ -23,7 +23,8 @@
 #include "runner/script/calls.h"
 #include "runner/script/compiled_code.h"
 #include "runner/script/link_record.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 

@@ -19,7 +19,8 @@
 #include "runner/script/compiled_code.h"
 #include "runner/script/link_record.h"
 #include "runner/bindings/builtin_registry.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 

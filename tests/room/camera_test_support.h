@@ -19,7 +19,8 @@
 #include "runner/room/camera_manager.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/support/builtin_calls.h"
 #include "tests/support/writer_game.h"
 

@@ -11,7 +11,8 @@
 #include "runner/room/layer_remove.h"
 #include "runner/room/layer_scripts.h"
 #include "runner/room/room.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/support/writer_game.h"
 
 namespace {

@@ -24,7 +24,8 @@
 #include "runner/room/room_table.h"
 #include "runner/script/compiled_code.h"
 #include "runner/script/script.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "tests/support/writer_game.h"
 

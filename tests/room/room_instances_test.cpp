@@ -16,7 +16,8 @@
 #include "runner/rollback/rollback_state.h"
 #include "runner/room/room.h"
 #include "runner/shell/frame.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "runner/room/layer_runtime.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "runner/shell/room_switch.h"
-#include "runner/shell/startup_services.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/writer_game.h"
 

@@ -12,7 +12,8 @@
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
 #include "runner/room/sprite_frames.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/support/writer_game.h"
 
 namespace room_step_layers_test {

@@ -24,11 +24,11 @@
 #include "runner/script/instance_variables.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/frame.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/room_switch.h"
 #include "runner/core/run_flags.h"
-#include "runner/shell/startup_services.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include "runner/core/memory_manager.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 

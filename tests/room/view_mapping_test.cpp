@@ -11,7 +11,7 @@
 #include "runner/room/view_regions.h"
 #include "runner/shell/window.h"
 #include "runner/shell/window_display_builtins.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 #include "tests/room/camera_test_support.h"
 
 namespace {

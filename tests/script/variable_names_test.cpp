@@ -12,7 +12,7 @@
 #include "runner/script/builtin_variables.h"
 #include "runner/script/link_record.h"
 #include "runner/core/variable_names.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 namespace variable_names_test {
 

@@ -18,7 +18,7 @@
 
 #include "runner/core/value.h"
 #include "runner/script/link_record.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "tests/support/runner_child.h"

@@ -7,7 +7,8 @@
 #include "runner/core/error_settings.h"
 #include "runner/core/memory_manager.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 

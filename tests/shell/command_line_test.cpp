@@ -7,7 +7,8 @@
 #include "runner/core/gc.h"
 #include "runner/core/timing.h"
 #include "runner/script/code.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
+#include "runner/shell/command_line_options.h"
 #include "runner/core/run_flags.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "runner/room/room_table.h"
 #include "runner/shell/frame.h"
 #include "runner/core/run_flags.h"
-#include "runner/shell/startup_services.h"
+#include "runner/shell/room_switch.h"
 #include "runner/shell/tick.h"
 
 namespace {

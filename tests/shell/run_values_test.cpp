@@ -14,9 +14,11 @@
 #include "runner/script/compiled_code.h"
 #include "runner/script/global_variables.h"
 #include "runner/script/instance_variables.h"
+#include "runner/core/run_flags.h"
 #include "runner/shell/frame.h"
-#include "runner/shell/game_data.h"
-#include "runner/shell/startup_services.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/room_switch.h"
+#include "runner/shell/startup.h"
 #include "runner/shell/window_routines.h"
 
 namespace run_values_test {

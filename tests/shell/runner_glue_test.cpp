@@ -4,8 +4,9 @@
 #include <string>
 
 #include "runner/core/timing.h"
-#include "runner/shell/command_line.h"
-#include "runner/shell/save_area.h"
+#include "runner/core/command_line.h"
+#include "runner/shell/command_line_options.h"
+#include "runner/gamedata/save_area.h"
 #include "runner/shell/scheduler_resolution.h"
 #include "runner/shell/splash.h"
 #include "tests/support/scratch_folder.h"

@@ -19,7 +19,7 @@
 #include "runner/core/plain_struct.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_code.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "tests/support/runner_child.h"

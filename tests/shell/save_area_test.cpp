@@ -4,9 +4,10 @@
 #include <string>
 
 #include "runner/core/string_helpers.h"
-#include "runner/shell/command_line.h"
-#include "runner/shell/game_data.h"
-#include "runner/shell/save_area.h"
+#include "runner/core/command_line.h"
+#include "runner/shell/command_line_options.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/gamedata/save_area.h"
 
 namespace {
 

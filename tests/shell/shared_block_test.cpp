@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 extern char** environ;
 

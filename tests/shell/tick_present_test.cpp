@@ -10,7 +10,7 @@
 #include "runner/gfx/gr_present.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/tick.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/shell/window.h"
 #include "runner/shell/window_routines.h"
-#include "runner/shell/window_shared_block.h"
+#include "runner/window/window_shared_block.h"
 #include "tests/support/writer_game.h"
 
 namespace {

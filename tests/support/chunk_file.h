@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/shell/chunk_view.h"
+#include "runner/gamedata/chunk_view.h"
 
 class ChunkFile {
 public:

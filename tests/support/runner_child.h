@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 

@@ -24,11 +24,11 @@
 
 #include "runner/core/timing.h"
 #include "runner/gfx/gr_present.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
-#include "runner/shell/startup_services.h"
+#include "runner/gfx/frame_image.h"
 #include "runner/shell/tick.h"
 #include "tests/gfx/golden_image.h"
 #include "tools/gamedata/game_description.h"
@@ -42,7 +42,7 @@ inline int64_t g_frameRunTime = 0;
 inline int64_t FrameRunNow() { return g_frameRunTime; }
 inline void FrameRunWait(int64_t microseconds) { g_frameRunTime += microseconds > 0 ? microseconds : 0; }
 inline std::string g_frameRunPng;
-inline void FrameRunCapture() { Shell_SaveFrameImage(g_frameRunPng.c_str()); }
+inline void FrameRunCapture() { GR_SaveFrameImage(g_frameRunPng.c_str()); }
 
 // Runs the game for a number of frames; the path of the frame it saved
 // (missing when the run failed). extraArguments go on the command line.

@@ -17,7 +17,8 @@
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_code.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/shell/game_data_load.h"
 #include "tools/gamedata/game_description.h"
 
 namespace test_support {

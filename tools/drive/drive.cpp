@@ -21,10 +21,10 @@
 
 #include "platform/window/game_window.h"
 #include "runner/gfx/gr_present.h"
-#include "runner/shell/command_line.h"
+#include "runner/core/command_line.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
-#include "runner/shell/startup_services.h"
+#include "runner/gfx/frame_image.h"
 #include "runner/shell/tick.h"
 #include "tests/demo/demo_game.h"
 
@@ -44,7 +44,7 @@ bool s_pngFailed = false;
 void CaptureLastFrame()
 {
     if (s_pngPath == nullptr) return;
-    if (!Shell_SaveFrameImage(s_pngPath)) {
+    if (!GR_SaveFrameImage(s_pngPath)) {
         std::fprintf(stderr, "drive: no image written to %s\n", s_pngPath);
         s_pngFailed = true;
     }

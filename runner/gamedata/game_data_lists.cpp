@@ -1,12 +1,10 @@
-// The string table and the chunks that are lists of words: GLOB, QWEN, FEAT.
+// The string table and the chunks that are lists of words: FEAT and NINE.
 #include "runner/core/console.h"
-#include "runner/shell/game_data.h"
-#include "runner/shell/game_data_readers.h"
-
-namespace {
+#include "runner/gamedata/game_data.h"
+#include "runner/gamedata/game_data_readers.h"
 
 // {u32 count, then count u32 words}, kept in place.
-bool ReadCountedList(const ChunkView& chunk, const char* what, CodeIndexList* list)
+bool GameData_ReadCountedList(const ChunkView& chunk, const char* what, CodeIndexList* list)
 {
     uint32_t count = 0;
     if (!chunk.Word(0, &count) || count > (chunk.length - 4) / 4) {
@@ -18,12 +16,10 @@ bool ReadCountedList(const ChunkView& chunk, const char* what, CodeIndexList* li
     return true;
 }
 
-}  // namespace
-
 bool STRG_Load(const ChunkView& chunk)
 {
     CodeIndexList list;
-    if (!ReadCountedList(chunk, "STRG", &list)) return false;
+    if (!GameData_ReadCountedList(chunk, "STRG", &list)) return false;
     // Every string is {u32 length, text, terminator}; check each once, here.
     for (uint32_t i = 0; i < list.count; ++i) {
         uint32_t offset = 0;
@@ -58,35 +54,9 @@ uint32_t GameData_ListEntry(const CodeIndexList& list, uint32_t index)
     return word;
 }
 
-namespace {
-
-// A list of code indexes: each must name code the game has, or the script it
-// stands for would silently never run.
-bool ReadCodeList(const ChunkView& chunk, const char* what, CodeIndexList* list)
-{
-    CodeIndexList read;
-    if (!ReadCountedList(chunk, what, &read)) return false;
-    for (uint32_t i = 0; i < read.count; ++i) {
-        uint32_t index = 0;
-        chunk.FileWord(read.offset + i * 4, &index);
-        if (!GameData_CodeIndexValid(static_cast<int32_t>(index))) {
-            GameData_Fail("%s entry %u names code %d, which the game does not have", what, i,
-                          static_cast<int32_t>(index));
-            return false;
-        }
-    }
-    *list = read;
-    return true;
-}
-
-}  // namespace
-
-bool GLOB_Load(const ChunkView& chunk) { return ReadCodeList(chunk, "GLOB", &g_GlobalInitCodes); }
-bool QWEN_Load(const ChunkView& chunk) { return ReadCodeList(chunk, "QWEN", &g_GameEndCodes); }
-
 bool FEAT_Load(const ChunkView& chunk)
 {
-    if (!ReadCountedList(chunk, "FEAT", &g_FeatureStrings)) return false;
+    if (!GameData_ReadCountedList(chunk, "FEAT", &g_FeatureStrings)) return false;
     for (uint32_t i = 0; i < g_FeatureStrings.count; ++i) {
         const uint32_t offset = GameData_ListEntry(g_FeatureStrings, i);
         if (offset != 0 && chunk.Text(offset) == nullptr) {

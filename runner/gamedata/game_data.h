@@ -1,14 +1,15 @@
 // The game-data file: one block read whole into memory and walked chunk by
-// chunk, in two passes. The first pass (Code_Load) reads the header, the
-// string table and the variable names before the window exists; the second
-// (LoadGameData) hands every chunk to the reader of the subsystem that owns it.
-// Strings and tables inside the block are used in place for the whole run.
+// chunk, in two passes (runner/shell/game_data_load.h). The first pass reads
+// the header, the string table and the variable names before the window
+// exists; the second hands every chunk to the reader of the subsystem that
+// owns it. Strings and tables inside the block are used in place for the
+// whole run.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "runner/shell/chunk_view.h"
+#include "runner/gamedata/chunk_view.h"
 
 struct GameDataFile {
     uint8_t* data = nullptr;
@@ -20,11 +21,6 @@ extern GameDataFile g_GameData;
 bool GameData_Contains(const void* pointer);
 // The first pass met a CODE chunk.
 extern bool g_GameDataHasCodeChunk;
-// Whether a code index read from the file names a row of the compiled game
-// code, the only code this build runs (bit 31 is a marker, not part of the
-// index). -1, no code, always passes; so does any index in a run without
-// compiled code, where no code unit ever runs.
-bool GameData_CodeIndexValid(int32_t index);
 
 // Values of the header chunk (GEN8).
 struct GameHeader {
@@ -96,11 +92,6 @@ extern CodeIndexList g_GameEndCodes;
 extern CodeIndexList g_FeatureStrings;
 uint32_t GameData_ListEntry(const CodeIndexList& list, uint32_t index);
 
-// Readers of other subsystems' chunks. They get a view of the chunk that can
-// check every offset against the file, and answer whether the chunk was sound.
-using ChunkReader = bool (*)(const ChunkView& chunk);
-void GameData_SetChunkReader(uint32_t tag, ChunkReader reader);
-
 // The largest game-data file: its size must fit the signed 32-bit sizes the
 // file's offsets and the runner's tables use, with a terminator after it.
 constexpr uint32_t kGameDataMaxBytes = 0x7ffffffeu;
@@ -109,16 +100,17 @@ constexpr uint32_t kGameDataMaxBytes = 0x7ffffffeu;
 // regular file of at most kGameDataMaxBytes; never waits on a named pipe.
 uint8_t* GameData_ReadWholeFile(const char* path, uint32_t* size, char* why, size_t whyBytes);
 
-// Reads the whole file into memory and runs both passes: the load entry point
-// the start-up sequence wraps. False after a failure, which has been reported
-// ("Failed to load the game" and a line saying what was wrong).
-bool GameData_LoadFile(const char* path);
-// The two passes over data already in g_GameData.
-bool Code_Load(uint8_t* data, uint32_t size);
-bool LoadGameData();
-bool GameData_LoadChunks(uint8_t* data, uint32_t size);
-// Frees the block and forgets everything read from it.
-void GameData_Release();
+// Frees the block and forgets everything read from it (the header, the
+// string table and the lists).
+void GameData_Forget();
+
+// Calls visit(chunk, context) for every chunk of a non-empty length; false
+// when a visit is, or (after a report) when a chunk header or length runs
+// past the end of the file. The chunks start after the 8-byte FORM header.
+using ChunkVisitor = bool (*)(const ChunkView& chunk, void* context);
+bool GameData_WalkChunks(const uint8_t* data, uint32_t size, ChunkVisitor visit, void* context);
+// Whether the FORM header's size word counts the rest of the file.
+bool GameData_SizeWordMatches(const uint8_t* data, uint32_t size);
 
 // Ends the process after a fatal load error (a function or variable name the
 // runner cannot resolve); std::exit unless replaced.
@@ -127,3 +119,5 @@ extern void (*g_GameDataFatalExit)(int code);
 // Reports what is wrong with the file on the error console and marks the load failed.
 void GameData_Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool GameData_Failed();
+// Starts a load with no failure noted.
+void GameData_ClearFailure();

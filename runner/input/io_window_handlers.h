@@ -1,7 +1,5 @@
-// What the window's handlers use of the input layer and of the window and
-// option built-ins. Until they are built, runner/input/io_devices_pending.cpp
-// (the pause event and the gamepad scans) and
-// runner/shell/window_services_pending.cpp stand in with the defaults.
+// What the window's handlers feed the input layer: keys, characters, mouse
+// buttons and wheel, positions and touch pointers.
 #pragma once
 
 #include <cstdint>
@@ -27,19 +25,3 @@ void IO_ClearMouseState(int32_t device);
 void IO_SetMousePosition(int32_t x, int32_t y);
 // Per-device position and button-down flag, devices 0-9 (touch pointers).
 void IO_SetDevicePointer(int32_t device, int32_t x, int32_t y, bool down);
-void PauseEvent_Register();
-// How often the stand-in was asked to register the pause event.
-int32_t PauseEvent_RegisteredCount();
-void Gamepad_CreateSlots();
-void DirectInput_Init();
-void Joystick_PollConnected();
-void XInput_RefreshPads();
-void DirectInput_EnumerateDevices();
-// "-nodirectinput".
-bool Input_DirectInputDisabled();
-
-// Window and option built-ins: the options' cursor-visible and
-// fullscreen-switch settings, and switching fullscreen.
-bool Options_CursorVisible();
-bool Options_AllowFullscreenSwitching();
-void Window_SetFullscreen(bool fullscreen);

@@ -1,4 +1,4 @@
-#include "runner/shell/save_area.h"
+#include "runner/gamedata/save_area.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,8 +6,8 @@
 
 #include "platform/kernel/process.h"
 #include "runner/core/console.h"
-#include "runner/shell/command_line.h"
-#include "runner/shell/game_data.h"
+#include "runner/core/command_line.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// The command line's text, its tokenizer and the argument table.
-#include "runner/shell/command_line.h"
+// The command line's text, its tokenizer, the argument table and the option values.
+#include "runner/core/command_line.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,8 @@
 #include "runner/core/string_helpers.h"
 
 char g_CommandLineToken[COMMAND_LINE_TOKEN_CAPACITY];
+RunnerOptions g_RunnerOptions;
+char* g_GameFile = nullptr;
 
 namespace {
 
@@ -104,4 +107,21 @@ void Runner_ClearArguments()
     s_arguments = nullptr;
     s_argumentCount = 0;
     s_argumentCapacity = 0;
+}
+
+void Runner_SetGameFile(const char* path) { String_Replace(&g_GameFile, path); }
+
+int32_t Runner_ParseDecimal(const char* text)
+{
+    if (text == nullptr) return 0;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > static_cast<int64_t>(INT32_MAX) + 1) value = static_cast<int64_t>(INT32_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) value = INT32_MAX;
+    return static_cast<int32_t>(value);
 }

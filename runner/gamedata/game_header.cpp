@@ -1,14 +1,13 @@
 // The header chunk (GEN8): names, ids, window settings, room order, game speed.
 #include <cstring>
 
-#include "runner/bindings/builtin_registry.h"
 #include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/string_helpers.h"
 #include "runner/core/timing.h"
 #include "runner/core/variable_names.h"
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 GameHeader g_GameHeader;
 const char* const kDefaultDisplayName = "Made with Quillwork";
@@ -90,7 +89,8 @@ bool ReadRoomOrder(const ChunkView& chunk)
 
 }  // namespace
 
-// First pass: everything the window and the built-in registration need.
+// First pass: everything the window and the built-in registration need (the
+// loader registers the built-ins right after it).
 bool GameHeader_ReadFirstPass(const ChunkView& chunk)
 {
     g_StartupConsole->Output("Get Header Information\n");
@@ -137,9 +137,6 @@ bool GameHeader_ReadFirstPass(const ChunkView& chunk)
     if (version >= 8 && !ReadWindow(chunk)) return false;
     header.newFormat = version >= 15;
     g_VariableNamesFromInstanceTable = header.newFormat;
-
-    g_StartupConsole->Output("InitQWLFunctions\n");
-    BuiltinRegistry_RegisterGroups();
     return true;
 }
 

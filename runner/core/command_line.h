@@ -1,5 +1,6 @@
 // The command line: its tokens, the argument table the argument built-ins
-// read, and the option globals the parser fills. Options that take effect at
+// read, and the option globals the parser (runner/shell/command_line_options.h)
+// fills. Options that take effect at
 // once (-debug, -debugoutput, -audiodebug and the console and error switches)
 // are applied while parsing; the rest are read later by their owners.
 #pragma once
@@ -34,10 +35,6 @@ int32_t Runner_ArgumentCount();
 // Null outside [0, count).
 const char* Runner_Argument(int32_t index);
 void Runner_ClearArguments();
-
-// Resets the per-call options, then reads every token and applies the
-// option table. A null or empty line only resets.
-void Runner_ParseCommandLine(const char* line);
 
 // Monitor choice of -monitor.
 enum MonitorChoice : int32_t {
@@ -98,10 +95,6 @@ extern RunnerOptions g_RunnerOptions;
 // beside the program and by -game; read by start-up.
 extern char* g_GameFile;
 void Runner_SetGameFile(const char* path);
-
-// Frees every owned copy and puts the options and the argument table back to
-// their starting state (tests, and the end of the process).
-void Runner_ResetOptions();
 
 // A decimal number as options read it: an optional sign and the leading
 // digits, 0 when there are none; saturates at the 32-bit limits.

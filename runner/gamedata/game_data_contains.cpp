@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "runner/shell/game_data.h"
+#include "runner/gamedata/game_data.h"
 
 bool GameData_Contains(const void* pointer)
 {

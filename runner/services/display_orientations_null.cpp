@@ -1,6 +1,6 @@
 // Replaced by W2.11's display services: until then the display orientations
 // are only remembered (a desktop window never turns).
-#include "runner/shell/game_options_services.h"
+#include "runner/services/display_orientations.h"
 
 namespace {
 

@@ -1,0 +1,4 @@
+// Network sockets.
+#pragma once
+
+void FreeAllSockets();

@@ -1,0 +1,12 @@
+// Replaced by W2.10's resource pack, W2.11's high scores and platform stubs,
+// and a later wave's video and skeletons: until then each entry does nothing
+// and the skeleton kit reports no errors.
+#include "runner/services/services_lifecycle.h"
+
+void RunnerResources_Init() {}
+void HighScore_Init() {}
+void HighScore_Save() {}
+void Video_Update() {}
+void Extensions_FreePlatformStubs() {}
+int32_t Skeleton_LoadErrorCount() { return 0; }
+const char* Skeleton_LastLoadError() { return ""; }
