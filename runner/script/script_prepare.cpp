@@ -6,7 +6,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/script_ref.h"
 #include "runner/script/code.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/script.h"
 #include "runner/script/script_table_internal.h"
 #include "runner/shell/game_data.h"

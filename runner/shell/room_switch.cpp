@@ -29,7 +29,7 @@
 #include "runner/room/room_services.h"
 #include "runner/room/room_table.h"
 #include "runner/script/code.h"
-#include "runner/script/global_variables.h"
+#include "runner/room/global_variables.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_options.h"

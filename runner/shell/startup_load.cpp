@@ -10,7 +10,7 @@
 
 #include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
-#include "runner/script/global_variables.h"
+#include "runner/room/global_variables.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/game_data.h"

@@ -20,7 +20,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/struct_building.h"
 #include "runner/script/builtin_table.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "tests/core/gc_test_world.h"
 
 namespace array_test {

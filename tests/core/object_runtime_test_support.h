@@ -15,7 +15,7 @@
 #include "runner/core/object_prototypes.h"
 #include "runner/core/value_text.h"
 #include "runner/script/builtin_table.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/shell/game_data.h"
 
 namespace object_runtime_test {

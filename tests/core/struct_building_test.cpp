@@ -9,7 +9,7 @@
 #include "runner/core/script_ref.h"
 #include "runner/core/struct_building.h"
 #include "runner/script/code.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/shell/game_data.h"
 
 namespace struct_building_test {

@@ -34,7 +34,7 @@
 #include "runner/room/room_table.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/code.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/script.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_link.h"

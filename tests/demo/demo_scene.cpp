@@ -4,7 +4,7 @@
 
 #include "runner/core/struct_building.h"
 #include "runner/script/builtin_variables.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 
 namespace demo {
 

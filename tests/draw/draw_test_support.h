@@ -15,7 +15,7 @@
 #include "runner/draw/draw_state.h"
 #include "runner/draw/text_state.h"
 #include "runner/script/builtin_table.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/shell/function_lists.h"
 
 namespace draw_test {

@@ -16,7 +16,7 @@
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/script/calls.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/global_variables_services.h"
 #include "tests/support/runner_frame.h"
 

@@ -17,7 +17,7 @@
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/matrices.h"
 #include "runner/script/builtin_table.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/shell/function_lists.h"
 #include "tests/gfx/gfx_test_support.h"
 #include "tests/support/writer_game.h"

@@ -4,7 +4,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/struct_building.h"
 #include "runner/instance/event_types.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/services/event_functions.h"
 
 namespace test_game {

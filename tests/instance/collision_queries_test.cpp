@@ -26,7 +26,7 @@
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/function_lists.h"
 #include "runner/shell/game_data.h"

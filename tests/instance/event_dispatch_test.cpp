@@ -21,7 +21,7 @@
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/link_record.h"
 #include "runner/services/event_functions.h"
 #include "runner/shell/game_data.h"

@@ -29,7 +29,7 @@
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/run_flags.h"

@@ -22,7 +22,7 @@
 #include "runner/room/room_draw_internal.h"
 #include "runner/room/room_draw_layers.h"
 #include "runner/room/room_table.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/script.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_link.h"

@@ -9,7 +9,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "runner/script/code.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/link_record.h"
 
 namespace calls_test {

@@ -17,7 +17,7 @@
 #include "runner/core/struct_building.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/link_record.h"
 #include "runner/script/script.h"
 #include "runner/script/variable_names.h"

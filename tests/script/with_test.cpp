@@ -13,7 +13,7 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/room.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/shell/game_data.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"

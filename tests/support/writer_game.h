@@ -16,7 +16,7 @@
 #include "runner/instance/instance.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/shell/game_data.h"
 #include "tools/gamedata/game_description.h"
 

@@ -16,10 +16,10 @@
 #include "runner/core/value.h"
 #include "runner/script/calls.h"
 #include "runner/script/link_record.h"
-#include "runner/script/variable_access.h"
+#include "runner/room/variable_access.h"
 #include "runner/script/variable_globals.h"
 #include "runner/script/variable_names.h"
-#include "runner/script/with.h"
+#include "runner/room/with.h"
 
 namespace qwl {
 

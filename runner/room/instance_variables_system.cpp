@@ -2,8 +2,8 @@
 // system rather than the instance: async_load, event_data, display_aa,
 // delta_time and webgl_enabled. Self is not used.
 #include "runner/instance/step_phases_services.h"
-#include "runner/script/instance_variables.h"
-#include "runner/script/instance_variables_internal.h"
+#include "runner/room/instance_variables.h"
+#include "runner/room/instance_variables_internal.h"
 #include "runner/script/instance_variables_services.h"
 #include "runner/services/async_events.h"
 

@@ -1,10 +1,10 @@
 // Registration of the global built-in variables after the instance rows,
 // and what their families share.
-#include "runner/script/global_variables.h"
+#include "runner/room/global_variables.h"
 
 #include "runner/core/value.h"
 #include "runner/script/builtin_variables.h"
-#include "runner/script/global_variables_internal.h"
+#include "runner/room/global_variables_internal.h"
 
 namespace global_variables {
 

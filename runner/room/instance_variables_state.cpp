@@ -10,8 +10,8 @@
 #include "runner/instance/object_def.h"
 #include "runner/room/room.h"
 #include "runner/script/argument_getters.h"
-#include "runner/script/instance_variables.h"
-#include "runner/script/instance_variables_internal.h"
+#include "runner/room/instance_variables.h"
+#include "runner/room/instance_variables_internal.h"
 #include "runner/script/instance_variables_services.h"
 
 using namespace instance_variables;

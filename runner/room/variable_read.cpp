@@ -6,7 +6,7 @@
 #include "runner/core/gc.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_variables.h"
-#include "runner/script/variable_access.h"
+#include "runner/room/variable_access.h"
 #include "runner/script/variable_cells.h"
 #include "runner/script/variable_names.h"
 

@@ -7,7 +7,7 @@
 #include "runner/rollback/rollback_state.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_variables.h"
-#include "runner/script/variable_access.h"
+#include "runner/room/variable_access.h"
 #include "runner/script/variable_cells.h"
 #include "runner/script/variable_names.h"
 
