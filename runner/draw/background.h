@@ -94,3 +94,6 @@ bool Background_DrawGeneral(const CBackground* background, float left, float top
 
 // Registers tileset_get_texture, tileset_get_uvs, tileset_get_name and tileset_get_info.
 void Tileset_RegisterBuiltins();
+
+// The size of a background asset; false when none has the index.
+bool Background_GetSize(int32_t index, int32_t* width, int32_t* height);

@@ -5,7 +5,6 @@
 
 #include "runner/core/named_slots.h"
 #include "runner/draw/background.h"
-#include "runner/script/global_variables_services.h"
 #include "runner/shell/chunk_view.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/startup_services.h"

@@ -5,7 +5,6 @@
 
 #include "runner/core/utf8.h"
 #include "runner/input/io_state_internal.h"
-#include "runner/script/global_variables_services.h"
 #include "runner/shell/startup_services.h"
 #include "runner/shell/window_input_services.h"
 

@@ -11,11 +11,11 @@
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance_commands.h"
 #include "runner/instance/instance_commands_services.h"
-#include "runner/script/argument_getters.h"
+#include "runner/io/save_path.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/global_variables_internal.h"
-#include "runner/script/global_variables_services.h"
 #include "runner/room/instance_variables_internal.h"
+#include "runner/script/argument_getters.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/save_area.h"
 

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "runner/script/variable_object.h"
+
 class CInstance;
 class OVObjectBase;
 struct RValue;
@@ -18,17 +20,11 @@ struct RValue;
 // Lookup state the reports read; it describes the last failing lookup.
 // Set by a lookup that found no instance (or object) for its target.
 extern bool g_VariableNoInstance;
-// The static-variable struct of the bytecode unit that is running, or null:
-// a read that finds nothing along an object's prototype chain ends there.
-extern OVObjectBase* g_pRunningCodeStatics;
 
 // --- reads: true when a value was produced into out ---------------------------------
 
-// Every other read ends here. A per-instance built-in on an instance goes to
-// the row's getter; otherwise the object's own cell, then its prototypes'.
-// Nothing found: out becomes unset and the result is false, unless forWrite
-// makes a new cell holding an empty array.
-bool Variable_GetOnObject(OVObjectBase* object, int32_t id, int32_t index, RValue* out, bool forWrite, bool grow);
+// Each ends in Variable_GetOnObject (runner/script/variable_object.h).
+
 // Compiled code's read. A failure is reported.
 bool Variable_GetOnValue(RValue* target, int32_t id, int32_t index, RValue* out, bool forWrite, bool grow);
 // Compiled code's read where -1 and -2 stand for self and other.

@@ -5,9 +5,10 @@
 #include "runner/core/error.h"
 #include "runner/core/gc.h"
 #include "runner/rollback/rollback_state.h"
+#include "runner/room/instance_targets.h"
 #include "runner/room/room.h"
-#include "runner/script/builtin_variables.h"
 #include "runner/room/variable_access.h"
+#include "runner/script/builtin_variables.h"
 #include "runner/script/variable_cells.h"
 #include "runner/script/variable_names.h"
 

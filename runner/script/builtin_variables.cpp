@@ -5,7 +5,6 @@
 #include "runner/core/string_helpers.h"
 #include "runner/core/value.h"
 #include "runner/script/variable_globals.h"
-#include "runner/services/os_variables.h"
 
 int32_t g_BuiltinInstanceVariableCount = 0;
 
@@ -84,14 +83,4 @@ void BuiltinVar_Clear()
     s_variableCount = 0;
     g_BuiltinInstanceVariableCount = 0;
     Variable_FreeDeclaredFlags();
-}
-
-void BuiltinVar_RegisterOSVariables()
-{
-    BuiltinVar_Add("os_type", OSVariable_GetType, nullptr);
-    BuiltinVar_Add("os_device", OSVariable_GetDevice, nullptr);
-    BuiltinVar_Add("os_version", OSVariable_GetVersion, nullptr);
-    BuiltinVar_Add("os_browser", OSVariable_GetBrowser, nullptr);
-    BuiltinVar_Add("browser_width", OSVariable_GetBrowserWidth, nullptr);
-    BuiltinVar_Add("browser_height", OSVariable_GetBrowserHeight, nullptr);
 }

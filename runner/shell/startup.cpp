@@ -20,10 +20,12 @@
 #include "runner/instance/instance_commands_services.h"
 #include "runner/instance/object_event_lists_internal.h"
 #include "runner/io/checksums.h"
-#include "runner/script/builtin_variables.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/instance_variables.h"
+#include "runner/script/builtin_table.h"
+#include "runner/script/builtin_variables.h"
 #include "runner/script/variable_globals.h"
+#include "runner/services/extension_lookup.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data.h"
@@ -106,6 +108,7 @@ bool Runner_InitOnce()
     g_TrimObjectPoolsHook = Runner_TrimObjectPools;
     // The pumping hooks are the message pump's to set, once there is a window.
     g_ErrorShellHooks.clearInput = IO_Clear;
+    g_CallableLookupHooks.extensionFunction = Extension_FindFunction;
 
     LoadSave_CreateTempFolder();
     GR_Draw_InitCircleTable();

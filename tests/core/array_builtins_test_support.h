@@ -19,8 +19,8 @@
 #include "runner/core/indexed_access.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/struct_building.h"
-#include "runner/script/builtin_table.h"
 #include "runner/room/compiled_code.h"
+#include "runner/script/builtin_table.h"
 #include "tests/core/gc_test_world.h"
 
 namespace array_test {

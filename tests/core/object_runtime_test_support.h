@@ -14,8 +14,8 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_prototypes.h"
 #include "runner/core/value_text.h"
-#include "runner/script/builtin_table.h"
 #include "runner/room/compiled_code.h"
+#include "runner/script/builtin_table.h"
 #include "runner/shell/game_data.h"
 
 namespace object_runtime_test {

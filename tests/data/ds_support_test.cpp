@@ -14,8 +14,8 @@
 #include "runner/data/ds_list.h"
 #include "runner/data/ds_map.h"
 #include "runner/data/ds_registry.h"
-#include "runner/script/builtin_table.h"
 #include "runner/room/compiled_code.h"
+#include "runner/script/builtin_table.h"
 #include "tests/core/gc_test_world.h"
 
 namespace ds_test {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "runner/script/global_variables_services.h"
+#include "runner/input/io_state.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/window_input_services.h"
 

@@ -8,9 +8,9 @@
 #include "runner/instance/game_function_group.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/place_builtins.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
-#include "runner/room/compiled_code.h"
 #include "tests/support/writer_game.h"
 
 namespace place_builtins_test {

@@ -14,9 +14,9 @@
 #include "runner/core/memory_manager.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
+#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
-#include "runner/room/compiled_code.h"
 #include "runner/shell/game_data.h"
 #include "tools/gamedata/game_description.h"
 
