@@ -12,8 +12,8 @@
 #include "runner/core/value_text.h"
 #include "runner/core/value_text_hooks.h"
 #include "runner/core/visited_set.h"
-#include "runner/room/variable_access.h"
 #include "runner/script/variable_names.h"
+#include "runner/script/variable_object.h"
 
 namespace {
 

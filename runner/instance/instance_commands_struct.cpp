@@ -7,7 +7,7 @@
 #include "runner/core/value.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
-#include "runner/room/variable_access.h"
+#include "runner/instance/object_variable_write.h"
 #include "runner/script/variable_names.h"
 
 namespace {

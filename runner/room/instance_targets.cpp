@@ -20,9 +20,3 @@ CInstance* Target_FirstLiveOfObject(int32_t objectIndex)
     }
     return nullptr;
 }
-
-const char* Variable_ObjectNameOrNull(int32_t objectIndex)
-{
-    const char* name = Object_GetName(objectIndex);
-    return name != nullptr ? name : "(null)";
-}

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "runner/instance/instance.h"
+#include "runner/instance/object_variable_write.h"
 #include "runner/instance/object_def.h"
 #include "runner/script/targets.h"
 
@@ -26,6 +27,3 @@ void Target_ForEachOfObject(int32_t objectIndex, Visit&& visit)
         visit(static_cast<CInstance*>(found));
     }
 }
-
-// The object's name for messages: "(null)" for an object without one.
-const char* Variable_ObjectNameOrNull(int32_t objectIndex);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "runner/instance/object_variable_write.h"
 #include "runner/script/variable_object.h"
 
 class CInstance;
@@ -48,9 +49,9 @@ const char* Variable_TargetTypeName(CInstance* self, CInstance* other, int32_t t
 
 // --- writes ----------------------------------------------------------------------
 
-// Built-in setters and, during a rollback session, the guards of managed
-// instances apply. A refused write changes nothing and answers true.
-bool Variable_SetOnObject(OVObjectBase* object, int32_t id, int32_t index, RValue* value);
+// Each but Variable_SetOnValue's direct writes ends in Variable_SetOnObject
+// (runner/instance/object_variable_write.h).
+
 // Compiled code's write: an object, or every live instance the target names,
 // written straight into their cells (no built-in setters, no guards).
 void Variable_SetOnValue(RValue* target, int32_t id, int32_t index, RValue* value);
