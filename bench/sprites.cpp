@@ -18,7 +18,7 @@
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/instance/event_types.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/core/command_line.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"

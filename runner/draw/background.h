@@ -95,3 +95,6 @@ bool Background_DrawGeneral(const CBackground* background, float left, float top
 
 void Background_InitTextures();
 void Background_FreeAll();
+
+// The size of a background asset; false when none has the index.
+bool Background_GetSize(int32_t index, int32_t* width, int32_t* height);

@@ -5,7 +5,6 @@
 
 #include "runner/core/named_slots.h"
 #include "runner/draw/background.h"
-#include "runner/script/global_variables_services.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"
 

@@ -2,7 +2,6 @@
 
 #include "platform/window/game_window.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/script/instance_variables_services.h"
 #include "runner/shell/window.h"
 #include "runner/window/window_shared_block.h"
 

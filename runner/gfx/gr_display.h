@@ -19,3 +19,7 @@ void GR_Display_SetAntialias(int32_t level);
 void GR_Display_SetVsync(bool on);
 // Called before system dialogs, crash reports and some shut-down paths; does nothing.
 void GR_EmptyHook();
+
+// Bits 2, 4, 8 and 16 for the multisample levels the graphics device supports
+// for both its colour and its depth-stencil format.
+uint32_t Graphics_GetMultisampleMask();

@@ -7,7 +7,6 @@
 #include "runner/input/io_pending_services.h"
 #include "runner/input/io_state.h"
 #include "runner/script/argument_getters.h"
-#include "runner/script/global_variables_services.h"
 
 namespace {
 

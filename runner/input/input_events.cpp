@@ -10,7 +10,6 @@
 #include "runner/instance/instance_collision.h"
 #include "runner/instance/step_phases_internal.h"
 #include "runner/instance/step_phases_services.h"
-#include "runner/script/global_variables_services.h"
 #include "runner/shell/window.h"
 
 namespace {

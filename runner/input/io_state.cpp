@@ -5,7 +5,6 @@
 
 #include "runner/core/utf8.h"
 #include "runner/input/io_state_internal.h"
-#include "runner/script/global_variables_services.h"
 #include "runner/input/io_window_handlers.h"
 
 InputState g_InputState = [] {

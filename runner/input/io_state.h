@@ -74,3 +74,22 @@ void IO_ResetGamepads();
 void VirtualKeys_Draw();
 void PauseEvent_Update();
 void DeviceMouse_Free();
+// The mouse of a device in room coordinates.
+int32_t Window_GetDeviceMouseX(int32_t device);
+int32_t Window_GetDeviceMouseY(int32_t device);
+// The mouse_button, mouse_lastbutton, keyboard_key, keyboard_lastkey,
+// keyboard_lastchar and keyboard_string values.
+int32_t IO_GetMouseButton(int32_t device);
+void IO_SetMouseButton(int32_t value, int32_t device);
+int32_t IO_GetLastMouseButton(int32_t device);
+void IO_SetLastMouseButton(int32_t value, int32_t device);
+int32_t IO_GetCurrentKey();
+void IO_SetCurrentKey(int32_t key);
+int32_t IO_GetLastKey();
+void IO_SetLastKey(int32_t key);
+// A code point.
+int32_t IO_GetLastChar();
+void IO_SetLastChar(int32_t codePoint);
+// UTF-8; the setter keeps at most 1024 characters, null empties it.
+const char* IO_GetTypedText();
+void IO_SetTypedText(const char* text);

@@ -41,3 +41,8 @@ void PerformEventAll(int32_t type, int32_t subtype);
 void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex);
 // Runs the event's code, if it has any, with argument_relative cleared.
 void Event_RunCode(const CEvent* event, CInstance* self, CInstance* other);
+
+// The data map of the event being run (a sequence message, a gesture, a
+// skeleton event); -1 when it has none. No event carries one yet:
+// event_data_null.cpp.
+int32_t Event_GetCurrentDataMap();

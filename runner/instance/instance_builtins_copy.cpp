@@ -8,9 +8,9 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_builtins.h"
 #include "runner/instance/instance_commands.h"
+#include "runner/room/global_variables.h"
 #include "runner/room/room.h"
 #include "runner/script/argument_getters.h"
-#include "runner/script/global_variables.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include "runner/core/value.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
-#include "runner/script/variable_access.h"
+#include "runner/room/variable_access.h"
 #include "runner/core/variable_names.h"
+#include "runner/instance/object_variable_write.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include "runner/room/room.h"
 #include "runner/room/room_draw_internal.h"
 #include "runner/room/view_regions.h"
-#include "runner/script/global_variables_services.h"
 #include "runner/shell/window.h"
 
 AppSurfaceState g_AppSurface;

@@ -73,3 +73,9 @@ void Gui_RestoreView();
 // drawn to: the whole window, or the centred part that keeps the surface's
 // aspect ratio. Right and bottom are edges, not sizes.
 void AppSurface_GetDrawRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
+
+// The view being drawn; -1 when no room exists.
+int32_t View_GetCurrent();
+// A view's area, port or angle changed: the graphics layer's view-changed
+// flag (runner/room/view_builtins.cpp).
+void GR_MarkViewDirty();

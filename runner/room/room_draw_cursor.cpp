@@ -3,9 +3,10 @@
 #include "runner/draw/sprite.h"
 #include "runner/gfx/matrices.h"
 #include "runner/input/io_state.h"
+#include "runner/room/global_variables.h"
 #include "runner/room/room_draw_internal.h"
-#include "runner/script/global_variables.h"
 #include "runner/core/run_flags.h"
+#include "runner/shell/frame.h"
 
 void Room_DrawCursorSprite(int32_t windowWidth, int32_t windowHeight)
 {

@@ -14,9 +14,10 @@
 #include "runner/instance/instance_services.h"
 #include "runner/instance/object_def.h"
 #include "runner/rollback/rollback_state.h"
+#include "runner/room/layer.h"
+#include "runner/room/layer_remove.h"
 #include "runner/room/room.h"
 #include "runner/room/room_services.h"
-#include "runner/script/instance_variables_services.h"
 #include "runner/shell/frame.h"
 
 void RoomInstanceList::Append(CInstance* instance)

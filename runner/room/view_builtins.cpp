@@ -8,9 +8,9 @@
 #include "runner/core/value.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/room/room.h"
+#include "runner/room/room_draw.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
-#include "runner/script/global_variables_services.h"
 
 namespace {
 

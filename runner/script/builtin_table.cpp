@@ -5,9 +5,9 @@
 
 #include "runner/core/memory_manager.h"
 #include "runner/script/script_lookup.h"
-#include "runner/services/extension_lookup.h"
 
 const BuiltinFunction* g_pCurrentBuiltin = nullptr;
+CallableLookupHooks g_CallableLookupHooks;
 
 namespace {
 
@@ -67,7 +67,8 @@ bool Builtin_Find(const char* name, int32_t* id)
         *id = CALLABLE_SCRIPT_BASE + script;
         return true;
     }
-    const int32_t extension = Extension_FindFunction(name);
+    const int32_t extension =
+        g_CallableLookupHooks.extensionFunction != nullptr ? g_CallableLookupHooks.extensionFunction(name) : -1;
     if (extension >= 0) {
         *id = CALLABLE_EXTENSION_BASE + extension;
         return true;

@@ -36,6 +36,15 @@ void Builtin_RegisterRows(std::span<const BuiltinRow> rows);
 void Builtin_Register(const char* name, BuiltinRoutine routine, int32_t argumentCount);
 void Builtin_RegisterOpen(const char* name);
 bool Builtin_IsOpen(const char* name);
+// What the name lookup asks of the layers above this one: the extension
+// packages' functions. The start-up fills it; left empty, no name is an
+// extension function.
+struct CallableLookupHooks {
+    // The index of the extension function with that name, -1 for none.
+    int32_t (*extensionFunction)(const char* name) = nullptr;
+};
+extern CallableLookupHooks g_CallableLookupHooks;
+
 // Scripts first, then extension functions, then built-ins: a script hides a
 // built-in of the same name. False (id -1) when nothing has the name.
 bool Builtin_Find(const char* name, int32_t* id);

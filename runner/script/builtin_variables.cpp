@@ -6,7 +6,6 @@
 #include "runner/core/value.h"
 #include "runner/core/variable_names.h"
 #include "runner/script/variable_globals.h"
-#include "runner/services/os_variables.h"
 
 int32_t g_BuiltinInstanceVariableCount = 0;
 
@@ -88,14 +87,4 @@ void BuiltinVar_Clear()
     s_variableCount = 0;
     g_BuiltinInstanceVariableCount = 0;
     Variable_FreeDeclaredFlags();
-}
-
-void BuiltinVar_RegisterOSVariables()
-{
-    BuiltinVar_Add("os_type", OSVariable_GetType, nullptr);
-    BuiltinVar_Add("os_device", OSVariable_GetDevice, nullptr);
-    BuiltinVar_Add("os_version", OSVariable_GetVersion, nullptr);
-    BuiltinVar_Add("os_browser", OSVariable_GetBrowser, nullptr);
-    BuiltinVar_Add("browser_width", OSVariable_GetBrowserWidth, nullptr);
-    BuiltinVar_Add("browser_height", OSVariable_GetBrowserHeight, nullptr);
 }

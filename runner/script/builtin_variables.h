@@ -43,7 +43,3 @@ const BuiltinVariable* BuiltinVar_Row(int32_t id);
 int32_t BuiltinVar_Count();
 // Frees every row and the globals' declared flags.
 void BuiltinVar_Clear();
-
-// The read-only variables of the operating system and the browser: os_type,
-// os_device, os_version, os_browser, browser_width, browser_height.
-void BuiltinVar_RegisterOSVariables();

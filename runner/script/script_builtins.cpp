@@ -10,7 +10,7 @@
 #include "runner/core/value.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
-#include "runner/script/compiled_code.h"
+#include "runner/script/compiled_value.h"
 #include "runner/script/link_record.h"
 #include "runner/script/script.h"
 

@@ -2,11 +2,11 @@
 // global initialisation code, which in a compiled game binds the game's
 // functions as methods of the global object.
 #include "runner/core/error.h"
-#include "runner/core/memory_manager.h"
 #include "runner/core/gc.h"
+#include "runner/core/memory_manager.h"
 #include "runner/core/script_ref.h"
 #include "runner/script/code.h"
-#include "runner/script/compiled_code.h"
+#include "runner/script/compiled_value.h"
 #include "runner/script/script.h"
 #include "runner/script/script_table_internal.h"
 #include "runner/gamedata/game_data.h"

@@ -21,11 +21,13 @@
 #include "runner/instance/instance_commands_services.h"
 #include "runner/instance/object_event_lists_internal.h"
 #include "runner/core/checksums.h"
+#include "runner/room/global_variables.h"
+#include "runner/room/instance_variables.h"
+#include "runner/script/builtin_table.h"
 #include "runner/script/builtin_variables.h"
-#include "runner/script/global_variables.h"
-#include "runner/script/instance_variables.h"
 #include "runner/script/variable_globals.h"
 #include "runner/core/command_line.h"
+#include "runner/services/extension_lookup.h"
 #include "runner/shell/frame.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
@@ -121,6 +123,7 @@ bool Runner_InitOnce()
     g_TrimObjectPoolsHook = Runner_TrimObjectPools;
     // The pumping hooks are the message pump's to set, once there is a window.
     g_ErrorShellHooks.clearInput = IO_Clear;
+    g_CallableLookupHooks.extensionFunction = Extension_FindFunction;
 
     LoadSave_CreateTempFolder();
     GR_Draw_InitCircleTable();

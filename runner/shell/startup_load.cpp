@@ -9,7 +9,7 @@
 #include "platform/files/file_system.h"
 #include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
-#include "runner/script/global_variables.h"
+#include "runner/room/global_variables.h"
 #include "runner/script/link_record.h"
 #include "runner/core/command_line.h"
 #include "runner/gamedata/game_data.h"

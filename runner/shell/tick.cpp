@@ -13,7 +13,6 @@
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/instance/step_phases_services.h"
-#include "runner/script/global_variables_services.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/core/run_flags.h"

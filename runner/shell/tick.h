@@ -17,6 +17,8 @@ extern bool g_OwnPacing;
 extern uint64_t g_TickCount;
 // Frames counted in the last whole second.
 extern int32_t g_RealFrameRate;
+// 1000000 / the last frame's work in microseconds.
+float FrameTiming_GetRealFPS();
 // Set while the debugger holds the game.
 extern bool g_DebuggerPaused;
 

@@ -13,7 +13,6 @@
 #include "runner/input/io_state.h"
 #include "runner/room/view_regions.h"
 #include "runner/script/argument_getters.h"
-#include "runner/script/global_variables_services.h"
 #include "runner/shell/window.h"
 #include "runner/shell/window_routines.h"
 #include "runner/window/window_shared_block.h"

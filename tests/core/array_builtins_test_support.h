@@ -21,7 +21,7 @@
 #include "runner/core/struct_building.h"
 #include "runner/lang/array_builtins.h"
 #include "runner/script/builtin_table.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/script_methods.h"
 #include "tests/core/gc_test_world.h"
 

@@ -18,7 +18,7 @@
 #include "runner/core/object_base.h"
 #include "runner/core/property_object.h"
 #include "runner/core/value_stream.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 
 namespace array_record_test {
 

@@ -8,7 +8,7 @@
 #include "runner/core/indexed_access.h"
 #include "runner/core/object_base.h"
 #include "runner/core/property_object.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/core/variable_names.h"
 
 namespace indexed_access_test {

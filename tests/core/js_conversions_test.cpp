@@ -17,7 +17,7 @@
 #include "runner/core/properties.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/struct_building.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 
 namespace js_conversions_test {
 

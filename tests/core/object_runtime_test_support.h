@@ -17,7 +17,7 @@
 #include "runner/core/value_text.h"
 #include "runner/core/variable_names.h"
 #include "runner/script/builtin_table.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/gamedata/game_data.h"
 
 namespace object_runtime_test {

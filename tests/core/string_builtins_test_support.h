@@ -12,8 +12,8 @@
 #include "runner/core/array_thing.h"
 #include "runner/core/memory_manager.h"
 #include "runner/lang/string_builtins.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
-#include "runner/script/compiled_code.h"
 #include "tests/core/object_runtime_test_support.h"
 
 namespace string_test {

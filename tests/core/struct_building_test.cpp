@@ -8,8 +8,8 @@
 #include "runner/core/object_base.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/struct_building.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/code.h"
-#include "runner/script/compiled_code.h"
 #include "runner/gamedata/game_data.h"
 
 namespace struct_building_test {

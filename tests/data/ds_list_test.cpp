@@ -9,7 +9,7 @@
 #include "runner/data/ds_list.h"
 #include "runner/data/ds_registry.h"
 #include "runner/data/random.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 
 // Shared helpers, defined in ds_support_test.cpp.
 namespace ds_test {

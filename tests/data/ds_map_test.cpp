@@ -11,7 +11,7 @@
 #include "runner/data/ds_map.h"
 #include "runner/data/ds_registry.h"
 #include "runner/core/checksums.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 
 // Shared helpers, defined in ds_support_test.cpp.
 namespace ds_test {

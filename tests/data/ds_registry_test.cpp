@@ -9,7 +9,7 @@
 #include "runner/data/ds_map.h"
 #include "runner/data/ds_proxy.h"
 #include "runner/data/ds_registry.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/services/async_events.h"
 #include "tests/core/gc_test_world.h"
 

@@ -15,8 +15,8 @@
 #include "runner/data/ds_list.h"
 #include "runner/data/ds_map.h"
 #include "runner/data/ds_registry.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
-#include "runner/script/compiled_code.h"
 #include "tests/core/gc_test_world.h"
 
 namespace ds_test {

@@ -14,9 +14,9 @@
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
 #include "runner/data/math_functions.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
-#include "runner/script/compiled_code.h"
 #include "tests/core/gc_test_world.h"
 
 namespace math_functions_register_test {

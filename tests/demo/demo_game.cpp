@@ -3,9 +3,9 @@
 #include <iterator>
 
 #include "runner/core/stack_trace.h"
-#include "runner/instance/instance.h"
 #include "runner/instance/event_types.h"
-#include "runner/script/compiled_code.h"
+#include "runner/instance/instance.h"
+#include "runner/room/compiled_code.h"
 #include "tests/demo/demo_scene.h"
 
 namespace demo {

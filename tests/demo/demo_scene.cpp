@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "runner/core/struct_building.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_variables.h"
-#include "runner/script/compiled_code.h"
 
 namespace demo {
 

@@ -14,8 +14,8 @@
 #include "runner/core/value.h"
 #include "runner/draw/draw_state.h"
 #include "runner/draw/text_state.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
-#include "runner/script/compiled_code.h"
 #include "runner/bindings/builtin_registry.h"
 
 namespace draw_test {

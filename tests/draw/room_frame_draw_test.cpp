@@ -15,9 +15,9 @@
 #include "runner/core/conversions.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
+#include "runner/room/compiled_code.h"
+#include "runner/room/room_draw.h"
 #include "runner/script/calls.h"
-#include "runner/script/compiled_code.h"
-#include "runner/script/global_variables_services.h"
 #include "tests/support/runner_frame.h"
 
 namespace room_frame_draw_test {

@@ -5,7 +5,7 @@
 #include "runner/core/struct_building.h"
 #include "runner/script/script_methods.h"
 #include "runner/instance/event_types.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/services/event_functions.h"
 
 namespace test_game {

@@ -3,8 +3,8 @@
 #include "runner/core/error_settings.h"
 #include "runner/core/value.h"
 #include "runner/gfx/gr_display.h"
+#include "runner/room/instance_variables.h"
 #include "runner/script/builtin_variables.h"
-#include "runner/script/instance_variables.h"
 #include "runner/core/variable_names.h"
 #include "tests/gfx/gfx_test_support.h"
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "runner/script/global_variables_services.h"
 #include "runner/core/command_line.h"
 #include "runner/input/io_window_handlers.h"
+#include "runner/input/io_state.h"
 
 namespace input_game {
 namespace {

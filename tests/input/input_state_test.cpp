@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "runner/input/io_state.h"
-#include "runner/script/global_variables_services.h"
 #include "runner/shell/window.h"
 #include "runner/input/io_window_handlers.h"
 

@@ -14,9 +14,9 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
-#include "runner/script/compiled_code.h"
 #include "tests/support/writer_game.h"
 
 namespace motion_builtins_test {

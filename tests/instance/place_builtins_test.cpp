@@ -8,9 +8,9 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/place_builtins.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
-#include "runner/script/compiled_code.h"
 #include "tests/support/writer_game.h"
 
 namespace place_builtins_test {

@@ -5,7 +5,7 @@
 
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_events.h"
-#include "runner/script/global_variables_services.h"
+#include "runner/input/io_state.h"
 #include "runner/shell/runner_main.h"
 #include "tests/platform/window_test_support.h"
 

@@ -9,7 +9,7 @@
 
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "tests/support/runner_frame.h"
 
 namespace room_layers_golden_test {

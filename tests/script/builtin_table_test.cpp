@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "runner/core/value.h"
 #include "runner/script/builtin_table.h"
 
@@ -50,6 +52,28 @@ TEST_F(BuiltinTable, RowsAreFoundByNameAndIndex)
     EXPECT_EQ(Builtin_Row(0)->routine, Second);
     EXPECT_EQ(Builtin_Row(2)->routine, Second);
     EXPECT_EQ(Builtin_Replace("gamma", First), -1);
+}
+
+// The start-up's hook answers for the extension packages: their functions
+// come before built-ins of the same name; without the hook there are none.
+TEST_F(BuiltinTable, ExtensionFunctionsComeFromTheLookupHookBeforeBuiltins)
+{
+    Builtin_Register("shared", First, 0);
+    Builtin_Register("plain", Second, 0);
+    const CallableLookupHooks saved = g_CallableLookupHooks;
+    g_CallableLookupHooks.extensionFunction = [](const char* name) {
+        return std::string_view(name) == "shared" ? 3 : -1;
+    };
+    int32_t id = -1;
+    ASSERT_TRUE(Builtin_Find("shared", &id));
+    EXPECT_EQ(id, CALLABLE_EXTENSION_BASE + 3);
+    ASSERT_TRUE(Builtin_Find("plain", &id));
+    EXPECT_EQ(id, 1);
+
+    g_CallableLookupHooks = CallableLookupHooks{};
+    ASSERT_TRUE(Builtin_Find("shared", &id));
+    EXPECT_EQ(id, 0);
+    g_CallableLookupHooks = saved;
 }
 
 TEST_F(BuiltinTable, GrowsInSteps)

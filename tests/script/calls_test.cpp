@@ -6,10 +6,10 @@
 #include "runner/core/error_exception.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/struct_building.h"
+#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "runner/script/code.h"
-#include "runner/script/compiled_code.h"
 #include "runner/script/link_record.h"
 
 namespace calls_test {

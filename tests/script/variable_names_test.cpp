@@ -9,6 +9,7 @@
 #include "runner/core/error.h"
 #include "runner/core/hashing.h"
 #include "runner/core/value.h"
+#include "runner/room/global_variables.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/link_record.h"
 #include "runner/core/variable_names.h"

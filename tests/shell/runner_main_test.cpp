@@ -18,7 +18,7 @@
 #include "runner/core/weak_ref.h"
 #include "runner/core/plain_struct.h"
 #include "runner/script/builtin_table.h"
-#include "runner/script/compiled_code.h"
+#include "runner/room/compiled_code.h"
 #include "runner/core/command_line.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"

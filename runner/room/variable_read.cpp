@@ -1,18 +1,19 @@
-// Reads of variables: the object form every read ends in, and the target
-// forms of compiled code and of the bytecode machine with their reports.
+// Reads of variables by target: the forms of compiled code and of the
+// bytecode machine with their reports. Each ends in the object form
+// (runner/script/variable_object.h).
 #include <cstring>
 
 #include "runner/core/error.h"
 #include "runner/core/gc.h"
+#include "runner/room/instance_targets.h"
 #include "runner/room/room.h"
+#include "runner/room/variable_access.h"
 #include "runner/script/builtin_variables.h"
-#include "runner/script/variable_access.h"
 #include "runner/script/variable_cells.h"
 #include "runner/core/variable_names.h"
 #include "runner/core/object_runtime_hooks.h"
 
 bool g_VariableNoInstance = false;
-OVObjectBase* g_pRunningCodeStatics = nullptr;
 
 namespace {
 
@@ -20,35 +21,6 @@ void ClearLookupFlags()
 {
     g_VariableNoInstance = false;
     g_IndexOutOfRange.flag = false;
-}
-
-void SetUnset(RValue* out)
-{
-    RValue_Release(out);
-    out->v64 = 0;
-    out->flags = 0;
-    out->kind = VALUE_UNSET;
-}
-
-// The cell along the prototype chain; past an object without a prototype the
-// chain goes on into the running bytecode unit's statics, once.
-RValue* FindInherited(const OVObjectBase* object, int32_t id, OVObjectBase** holder)
-{
-    bool statics = false;
-    const OVObjectBase* at = object;
-    for (;;) {
-        OVObjectBase* next = at->m_pPrototype;
-        if (next == nullptr && !statics && g_pRunningCodeStatics != nullptr && g_pRunningCodeStatics != at) {
-            next = g_pRunningCodeStatics;
-            statics = true;
-        }
-        if (next == nullptr) return nullptr;
-        if (RValue* cell = VariableCell_Find(next, id)) {
-            *holder = next;
-            return cell;
-        }
-        at = next;
-    }
 }
 
 int32_t ObjectIndexOf(const OVObjectBase* object)
@@ -91,31 +63,6 @@ bool IsNumberKind(uint32_t kind)
 }
 
 }  // namespace
-
-bool Variable_GetOnObject(OVObjectBase* object, int32_t id, int32_t index, RValue* out, bool forWrite, bool grow)
-{
-    if (object->m_objectKind == OBJECT_KIND_INSTANCE && BuiltinVar_IsPerInstance(id)) {
-        const BuiltinVariable* row = BuiltinVar_Row(id);
-        return row->getter != nullptr && row->getter(static_cast<CInstance*>(object), index, out);
-    }
-
-    ReadContainerScope container(object);
-    RValue* cell = VariableCell_Find(object, id);
-    if (cell == nullptr) {
-        OVObjectBase* holder = nullptr;
-        cell = FindInherited(object, id, &holder);
-        if (cell != nullptr) g_pVariableReadContainer = holder;
-    }
-    if (cell == nullptr) {
-        if (!forWrite) {
-            SetUnset(out);
-            return false;
-        }
-        cell = VariableCell_GetOrCreate(object, id);
-        VariableCell_MakeEmptyArray(cell, object);
-    }
-    return Value_GetIndexed(out, cell, object, index, forWrite, grow);
-}
 
 bool Variable_GetOnValue(RValue* target, int32_t id, int32_t index, RValue* out, bool forWrite, bool grow)
 {

@@ -9,11 +9,11 @@
 #include "runner/core/timing.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
+#include "runner/physics/physics_body.h"
 #include "runner/physics/physics_world.h"
+#include "runner/room/instance_variables.h"
+#include "runner/room/instance_variables_internal.h"
 #include "runner/room/room.h"
-#include "runner/script/instance_variables.h"
-#include "runner/script/instance_variables_internal.h"
-#include "runner/script/instance_variables_physics.h"
 
 using namespace instance_variables;
 

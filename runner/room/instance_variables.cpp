@@ -1,6 +1,6 @@
 // Registration of the instance variables in id order, and the conversions and
 // results every family shares.
-#include "runner/script/instance_variables.h"
+#include "runner/room/instance_variables.h"
 
 #include <array>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "runner/core/conversions.h"
 #include "runner/core/error_dialog.h"
 #include "runner/instance/instance.h"
-#include "runner/script/instance_variables_internal.h"
+#include "runner/room/instance_variables_internal.h"
 
 namespace instance_variables {
 

@@ -1,4 +1,4 @@
-#include "runner/script/with.h"
+#include "runner/room/with.h"
 
 #include "runner/core/conversions.h"
 #include "runner/core/error.h"

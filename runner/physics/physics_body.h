@@ -1,7 +1,7 @@
-// What the physics variables use of an instance's body and of the room's
-// physics world. Bodies work in metres, radians and seconds; the variables
-// convert to room units (pixels, degrees, steps). Until the physics world
-// exists, instance_variables_physics_pending.cpp stands in for it.
+// An instance's physics body and the room's physics world, as the physics
+// variables use them. Bodies work in metres, radians and seconds; the
+// variables convert to room units (pixels, degrees, steps). Until the physics
+// world exists, physics_body_null.cpp stands in for it.
 #pragma once
 
 #include <cstdint>

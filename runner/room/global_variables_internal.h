@@ -7,6 +7,8 @@
 
 #include "runner/script/builtin_variables.h"
 
+struct RefString;
+
 struct GlobalVariableRow {
     const char* name;
     BuiltinVarGetter getter;

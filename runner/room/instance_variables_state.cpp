@@ -8,11 +8,12 @@
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_motion.h"
 #include "runner/instance/object_def.h"
+#include "runner/room/instance_variables.h"
+#include "runner/room/instance_variables_internal.h"
+#include "runner/room/layer.h"
+#include "runner/room/layer_remove.h"
 #include "runner/room/room.h"
 #include "runner/script/argument_getters.h"
-#include "runner/script/instance_variables.h"
-#include "runner/script/instance_variables_internal.h"
-#include "runner/script/instance_variables_services.h"
 
 using namespace instance_variables;
 

@@ -8,13 +8,14 @@
 #include "runner/core/error.h"
 #include "runner/core/timing.h"
 #include "runner/core/value.h"
+#include "runner/draw/background.h"
 #include "runner/instance/instance.h"
+#include "runner/room/global_variables.h"
+#include "runner/room/global_variables_internal.h"
+#include "runner/room/instance_variables_internal.h"
 #include "runner/room/room.h"
+#include "runner/room/room_draw.h"
 #include "runner/script/argument_getters.h"
-#include "runner/script/global_variables.h"
-#include "runner/script/global_variables_internal.h"
-#include "runner/script/global_variables_services.h"
-#include "runner/script/instance_variables_internal.h"
 
 using namespace instance_variables;
 using namespace global_variables;

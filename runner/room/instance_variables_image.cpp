@@ -3,9 +3,9 @@
 #include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
+#include "runner/room/instance_variables.h"
+#include "runner/room/instance_variables_internal.h"
 #include "runner/script/argument_getters.h"
-#include "runner/script/instance_variables.h"
-#include "runner/script/instance_variables_internal.h"
 
 using namespace instance_variables;
 

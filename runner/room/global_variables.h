@@ -15,6 +15,9 @@ struct RValue;
 // audio_bus_main, then the operating-system rows, then the rollback and
 // live-wallpaper rows.
 void BuiltinVar_RegisterGlobalVariables();
+// The read-only variables of the operating system and the browser: os_type,
+// os_device, os_version, os_browser, browser_width, browser_height.
+void BuiltinVar_RegisterOSVariables();
 
 // instance_id[index]: the index-th instance of the room's active list, or -4.
 bool GlobalVar_GetInstanceId(CInstance* self, int32_t index, RValue* out);

@@ -3,8 +3,8 @@
 // then the rows take their ids and read as a game without a session or a
 // wallpaper would.
 #include "runner/core/value.h"
-#include "runner/script/global_variables_internal.h"
-#include "runner/script/instance_variables_internal.h"
+#include "runner/room/global_variables_internal.h"
+#include "runner/room/instance_variables_internal.h"
 
 using namespace instance_variables;
 

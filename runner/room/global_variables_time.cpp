@@ -1,15 +1,16 @@
 // Score display flags and captions, time, the current event, the error
 // state, and the system values.
+#include "runner/audio/audio_bus.h"
 #include "runner/core/error.h"
 #include "runner/core/error_context.h"
 #include "runner/core/timing.h"
 #include "runner/core/value.h"
+#include "runner/data/calendar.h"
 #include "runner/gfx/surfaces.h"
+#include "runner/room/global_variables.h"
+#include "runner/room/global_variables_internal.h"
+#include "runner/room/instance_variables_internal.h"
 #include "runner/script/argument_getters.h"
-#include "runner/script/global_variables.h"
-#include "runner/script/global_variables_internal.h"
-#include "runner/script/global_variables_services.h"
-#include "runner/script/instance_variables_internal.h"
 #include "runner/shell/tick.h"
 
 using namespace instance_variables;
@@ -146,7 +147,7 @@ constexpr GlobalVariableRow kTimeRows[] = {
     {"error_last", GetErrorLast, SetErrorLast},
 };
 
-constexpr GlobalVariableRow kSystemRows[] = {
+constexpr GlobalVariableRow kGlobalSystemRows[] = {
     {"application_surface", GetApplicationSurface, nullptr},
     {"font_texture_page_size", GetPageSize, SetPageSize},
     {"audio_bus_main", GetMainBus, nullptr},
@@ -156,4 +157,4 @@ constexpr GlobalVariableRow kSystemRows[] = {
 
 std::span<const GlobalVariableRow> GlobalVariables_CaptionRows() { return kCaptionRows; }
 std::span<const GlobalVariableRow> GlobalVariables_TimeRows() { return kTimeRows; }
-std::span<const GlobalVariableRow> GlobalVariables_SystemRows() { return kSystemRows; }
+std::span<const GlobalVariableRow> GlobalVariables_SystemRows() { return kGlobalSystemRows; }

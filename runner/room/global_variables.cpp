@@ -1,10 +1,11 @@
 // Registration of the global built-in variables after the instance rows,
 // and what their families share.
-#include "runner/script/global_variables.h"
+#include "runner/room/global_variables.h"
 
 #include "runner/core/value.h"
+#include "runner/room/global_variables_internal.h"
 #include "runner/script/builtin_variables.h"
-#include "runner/script/global_variables_internal.h"
+#include "runner/services/os_variables.h"
 
 namespace global_variables {
 
@@ -66,4 +67,14 @@ void GlobalVariables_ResetRunValues()
         if (*caption != nullptr) (*caption)->Release();
         *caption = nullptr;
     }
+}
+
+void BuiltinVar_RegisterOSVariables()
+{
+    BuiltinVar_Add("os_type", OSVariable_GetType, nullptr);
+    BuiltinVar_Add("os_device", OSVariable_GetDevice, nullptr);
+    BuiltinVar_Add("os_version", OSVariable_GetVersion, nullptr);
+    BuiltinVar_Add("os_browser", OSVariable_GetBrowser, nullptr);
+    BuiltinVar_Add("browser_width", OSVariable_GetBrowserWidth, nullptr);
+    BuiltinVar_Add("browser_height", OSVariable_GetBrowserHeight, nullptr);
 }

@@ -14,53 +14,18 @@
 #include "runner/core/object_runtime_exceptions.h"
 #include "runner/core/stack_trace.h"
 #include "runner/core/value.h"
+#include "runner/room/variable_access.h"
+#include "runner/room/with.h"
 #include "runner/script/calls.h"
+#include "runner/script/compiled_value.h"
 #include "runner/script/link_record.h"
-#include "runner/script/variable_access.h"
 #include "runner/script/variable_globals.h"
 #include "runner/core/variable_names.h"
-#include "runner/script/with.h"
 
 namespace qwl {
 
 // The routine's entry on the call chain used in error messages.
 using ScriptFrame = StackTraceFrame;
-
-// A value that releases what it holds when it goes out of scope.
-class Value {
-public:
-    Value() { RValue_InitUndefined(&m_value); }
-    explicit Value(double real) { RValue_InitReal(&m_value, real); }
-    explicit Value(int32_t integer) { RValue_InitInt(&m_value, integer); }
-    explicit Value(bool flag) { RValue_InitBool(&m_value, flag); }
-    explicit Value(const char* text) { RValue_InitString(&m_value, text); }
-    explicit Value(const RValue& value) { RValue_CopyConstruct(&m_value, &value); }
-    Value(const Value& other) { RValue_CopyConstruct(&m_value, &other.m_value); }
-    Value(Value&& other) noexcept : m_value(other.m_value) { RValue_InitUndefined(&other.m_value); }
-    Value& operator=(const Value& other)
-    {
-        RValue_Assign(&m_value, &other.m_value);
-        return *this;
-    }
-    Value& operator=(Value&& other) noexcept
-    {
-        if (this != &other) {
-            RValue_Release(&m_value);
-            m_value = other.m_value;
-            RValue_InitUndefined(&other.m_value);
-        }
-        return *this;
-    }
-    ~Value() { RValue_Release(&m_value); }
-
-    RValue* get() { return &m_value; }
-    const RValue* get() const { return &m_value; }
-    RValue& operator*() { return m_value; }
-    RValue* operator->() { return &m_value; }
-
-private:
-    RValue m_value;
-};
 
 // A `with` statement: the body runs for each instance the target names, and
 // self and other are restored however the scope is left.

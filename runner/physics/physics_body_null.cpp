@@ -1,7 +1,7 @@
 // Replaced by a later wave's physics world: until then no world makes a
 // body, so the body operations are never reached, and no instance has a
 // contact.
-#include "runner/script/instance_variables_physics.h"
+#include "runner/physics/physics_body.h"
 
 PhysicsBodyState PhysicsObject_GetState(const CPhysicsObject* /*body*/) { return PhysicsBodyState{}; }
 

@@ -2,8 +2,8 @@
 // of motion, friction and gravity.
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
-#include "runner/script/instance_variables.h"
-#include "runner/script/instance_variables_internal.h"
+#include "runner/room/instance_variables.h"
+#include "runner/room/instance_variables_internal.h"
 
 using namespace instance_variables;
 

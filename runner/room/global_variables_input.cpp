@@ -1,10 +1,10 @@
 // Mouse, keyboard and cursor rows: the state of device 0 of the input subsystem.
 #include "runner/core/utf8.h"
 #include "runner/core/value.h"
-#include "runner/script/global_variables.h"
-#include "runner/script/global_variables_internal.h"
-#include "runner/script/global_variables_services.h"
-#include "runner/script/instance_variables_internal.h"
+#include "runner/input/io_state.h"
+#include "runner/room/global_variables.h"
+#include "runner/room/global_variables_internal.h"
+#include "runner/room/instance_variables_internal.h"
 
 using namespace instance_variables;
 using namespace global_variables;

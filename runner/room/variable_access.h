@@ -11,6 +11,9 @@
 
 #include <cstdint>
 
+#include "runner/instance/object_variable_write.h"
+#include "runner/script/variable_object.h"
+
 class CInstance;
 class OVObjectBase;
 struct RValue;
@@ -18,17 +21,11 @@ struct RValue;
 // Lookup state the reports read; it describes the last failing lookup.
 // Set by a lookup that found no instance (or object) for its target.
 extern bool g_VariableNoInstance;
-// The static-variable struct of the bytecode unit that is running, or null:
-// a read that finds nothing along an object's prototype chain ends there.
-extern OVObjectBase* g_pRunningCodeStatics;
 
 // --- reads: true when a value was produced into out ---------------------------------
 
-// Every other read ends here. A per-instance built-in on an instance goes to
-// the row's getter; otherwise the object's own cell, then its prototypes'.
-// Nothing found: out becomes unset and the result is false, unless forWrite
-// makes a new cell holding an empty array.
-bool Variable_GetOnObject(OVObjectBase* object, int32_t id, int32_t index, RValue* out, bool forWrite, bool grow);
+// Each ends in Variable_GetOnObject (runner/script/variable_object.h).
+
 // Compiled code's read. A failure is reported.
 bool Variable_GetOnValue(RValue* target, int32_t id, int32_t index, RValue* out, bool forWrite, bool grow);
 // Compiled code's read where -1 and -2 stand for self and other.
@@ -52,9 +49,9 @@ const char* Variable_TargetTypeName(CInstance* self, CInstance* other, int32_t t
 
 // --- writes ----------------------------------------------------------------------
 
-// Built-in setters and, during a rollback session, the guards of managed
-// instances apply. A refused write changes nothing and answers true.
-bool Variable_SetOnObject(OVObjectBase* object, int32_t id, int32_t index, RValue* value);
+// Each but Variable_SetOnValue's direct writes ends in Variable_SetOnObject
+// (runner/instance/object_variable_write.h).
+
 // Compiled code's write: an object, or every live instance the target names,
 // written straight into their cells (no built-in setters, no guards).
 void Variable_SetOnValue(RValue* target, int32_t id, int32_t index, RValue* value);

@@ -8,8 +8,8 @@
 #include "runner/core/indexed_access.h"
 #include "runner/core/value.h"
 #include "runner/instance/event_dispatch.h"
-#include "runner/script/global_variables_internal.h"
-#include "runner/script/instance_variables_internal.h"
+#include "runner/room/global_variables_internal.h"
+#include "runner/room/instance_variables_internal.h"
 #include "runner/script/script.h"
 #include "runner/core/variable_names.h"
 
