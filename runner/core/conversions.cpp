@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "runner/core/checksums.h"
 #include "runner/core/error.h"
 #include "runner/core/js_conversions.h"
-#include "runner/io/checksums.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "runner/data/ds_map.h"
 
+#include "runner/core/checksums.h"
 #include "runner/core/error.h"
 #include "runner/core/gc.h"
 #include "runner/core/memory_manager.h"
 #include "runner/data/ds_proxy.h"
 #include "runner/data/ds_registry.h"
 #include "runner/data/ds_values.h"
-#include "runner/io/checksums.h"
 
 namespace {
 

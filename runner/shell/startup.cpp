@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "runner/core/checksums.h"
 #include "runner/core/console.h"
 #include "runner/core/error.h"
 #include "runner/core/error_dialog.h"
@@ -19,7 +20,6 @@
 #include "runner/instance/event_services.h"
 #include "runner/instance/instance_commands_services.h"
 #include "runner/instance/object_event_lists_internal.h"
-#include "runner/io/checksums.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/global_variables.h"
 #include "runner/script/instance_variables.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/io/checksums.h"
+#include "runner/core/checksums.h"
 #include "runner/io/md5.h"
 #include "runner/io/sha1.h"
 

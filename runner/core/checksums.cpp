@@ -1,4 +1,4 @@
-#include "runner/io/checksums.h"
+#include "runner/core/checksums.h"
 
 #include <zlib.h>
 
