@@ -33,8 +33,6 @@ bool DispatchedToObjects(int32_t subtype)
 
 }  // namespace
 
-int32_t g_AsyncEventCurrentMap = -1;
-
 void AsyncEvent_Post(int32_t map, int32_t subtype) { s_posted.push_back({map, subtype}); }
 
 void AsyncEvent_ProcessRequests()
