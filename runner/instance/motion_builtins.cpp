@@ -11,7 +11,6 @@
 #include "runner/instance/instance_commands_collision.h"
 #include "runner/instance/instance_motion.h"
 #include "runner/instance/motion_builtins.h"
-#include "runner/instance/motion_builtins_services.h"
 #include "runner/paths/path.h"
 #include "runner/room/room.h"
 #include "runner/script/argument_getters.h"

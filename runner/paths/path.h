@@ -17,6 +17,10 @@ public:
 
 // The path in the slot, or null.
 CPath* Path_Get(int32_t index);
+// Slots in the path table, empty ones included; path references are checked against it.
+int32_t Path_Count();
+// Frees the table's slot array and sets its pointer and capacity to zero.
+void PathTable_Release();
 
 // Draws the path's points as one line strip in the draw colour; unless
 // absolute, shifted so that its first point lies at (x, y).
