@@ -17,5 +17,4 @@ void Sequence_DispatchSpriteMessages() {}
 
 void Network_Update() {}
 void Input_HandleJoystickEvents() {}
-void Physics_StepWorld(CRoom* /*room*/) {}
 void Particles_UpdateAll() {}

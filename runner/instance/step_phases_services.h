@@ -1,6 +1,6 @@
 // What the step phases use of subsystems built elsewhere: timelines, time
-// sources, views and cameras, sequences, input, networking, physics and
-// particles, layers. step_phases_pending.cpp stands in, doing nothing, for
+// sources, views and cameras, sequences, input, networking and particles,
+// layers. step_phases_pending.cpp stands in, doing nothing, for
 // the time lines, time sources, sequences, joystick events, networking,
 // physics and particles, which land later.
 #pragma once
@@ -43,7 +43,6 @@ void Network_Update();
 void Input_HandleKeyboardEvents();
 void Input_HandleJoystickEvents();
 void Input_HandleMouseEvents();
-void Physics_StepWorld(CRoom* room);
 void Particles_UpdateAll();
 // The room's per-step layer upkeep (scrolling, element animation).
 void Room_UpdateLayers(CRoom* room);

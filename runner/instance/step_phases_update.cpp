@@ -6,6 +6,7 @@
 #include "runner/instance/instance_motion.h"
 #include "runner/instance/step_phases.h"
 #include "runner/instance/step_phases_services.h"
+#include "runner/physics/physics_world.h"
 #include "runner/room/room.h"
 #include "runner/services/async_events.h"
 #include "runner/shell/run_flags.h"
@@ -37,7 +38,7 @@ void Motion()
 {
     Sequence_DispatchSpriteMessages();
     if (g_RunRoom->m_pPhysicsWorld != nullptr)
-        Physics_StepWorld(g_RunRoom);
+        g_RunRoom->m_pPhysicsWorld->Step();
     else
         Instance_HandleMovement(g_RunRoom);
 }

@@ -1,5 +1,6 @@
 // Replaced by a later wave's physics world: until then fixtures keep only
-// their material, and a world makes no bodies, so instances never get one.
+// their material, and a world makes no bodies, so instances never get one,
+// and a step moves nothing.
 #include "runner/physics/physics_world.h"
 
 void CPhysicsFixture::SetCircle(float /*radius*/) {}
@@ -16,3 +17,5 @@ void CPhysicsWorld::CreateBody(const CPhysicsFixture* /*fixture*/, CInstance* /*
                                float /*offsetY*/)
 {
 }
+
+void CPhysicsWorld::Step() {}
