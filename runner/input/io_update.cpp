@@ -5,12 +5,12 @@
 
 #include "platform/window/game_window.h"
 #include "platform/window/key_state.h"
-#include "runner/input/io_pending_services.h"
-#include "runner/shell/window_routines.h"
+#include "runner/input/input_devices.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/shell/startup_services.h"
 #include "runner/shell/window.h"
 #include "runner/shell/window_input_services.h"
+#include "runner/shell/window_routines.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "runner/instance/collision_tree.h"
 
 class CInstance;
-class CRoom;
+class CInstanceWorld;
 class CSkeletonInstance;
 
 // Change of sprite; nothing when the sprite is the current one.
@@ -21,7 +21,7 @@ CSkeletonInstance* Skeleton_CopyInstance(const CSkeletonInstance* skeleton);
 
 // The instance's body in the room's physics world: made when its object uses
 // physics and the room has a world; released destroys the body and frees it.
-void Instance_CreatePhysicsBody(CInstance* instance, CRoom* room);
+void Instance_CreatePhysicsBody(CInstance* instance, CInstanceWorld* room);
 void Instance_ReleasePhysics(CInstance* instance);
 
 // Takes the instance off the activation-change, depth and relink lists.

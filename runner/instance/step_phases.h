@@ -18,8 +18,9 @@ class CInstance;
 void HandleStep(int32_t kind);
 // One step of every running timeline of the current room's instances.
 void HandleTimelines();
-// Hands the time that passed since the last step to the time sources.
-void HandleTimeSources();
+// Hands the time that passed since the last step (frameDelta microseconds,
+// delta_time) to the time sources.
+void HandleTimeSources(int64_t frameDelta);
 // Counts down the twelve alarms of the instances whose objects have the
 // Alarm event (with code or without) and fires those that reach 0.
 void HandleAlarm();

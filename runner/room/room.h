@@ -7,26 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "runner/instance/instance_world.h"
 #include "runner/room/layer.h"
 #include "runner/room/room_record.h"
 
 class CInstance;
-class CPhysicsWorld;
 class CCode;
 
-// A list of instances linked through their m_pNext and m_pPrevious.
-struct RoomInstanceList {
-    CInstance* first = nullptr;
-    CInstance* last = nullptr;
-    int32_t count = 0;
-
-    void Append(CInstance* instance);
-    void Prepend(CInstance* instance);
-    void Remove(CInstance* instance);
-    bool Contains(const CInstance* instance) const;
-};
-
-class CRoom {
+// The instance lists, size, persistence and physics world are the
+// instance layer's part of the room (CInstanceWorld).
+class CRoom final : public CInstanceWorld {
 public:
     CRoom() = default;
     ~CRoom();
@@ -38,12 +28,12 @@ public:
     CInstance* CreateInstance(float x, float y, int32_t objectIndex);
     // The same at a given depth; refused (null, after a report) for a managed
     // object while the rollback session forbids making one.
-    CInstance* CreateInstanceAtDepth(float x, float y, float depth, int32_t objectIndex);
+    CInstance* CreateInstanceAtDepth(float x, float y, float depth, int32_t objectIndex) override;
     // The same on a layer, at the layer's depth; null for a null layer.
     CInstance* CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t objectIndex);
     // Adopts a built instance: collector root, active list, id table, and its
     // layer: the one holding its element when the layer data name it, else by depth.
-    void AddInstance(CInstance* instance);
+    void AddInstance(CInstance* instance) override;
 
     // Takes an instance out of the room: off its layer when either flag asks,
     // out of the id table, its object's lists and the collision index; with
@@ -59,10 +49,16 @@ public:
     // Removes the instances marked destroyed (g_DestroyedInstanceCount of
     // them), first destroying the destroy-pending instances whose frame is
     // past the confirmed one (with forced: past the current one).
-    void RemoveDeadInstances(bool forced = false);
+    void RemoveDeadInstances(bool forced = false) override;
     // Moves the instances of the activation-change list between the active
     // and deactivated lists by their deactivated flag.
-    void UpdateActiveLists();
+    void UpdateActiveLists() override;
+    // Layer_SyncInstanceDepth on this room (runner/room/layer_remove.cpp).
+    void SyncInstanceDepth(CInstance* instance) override;
+    // Room_ViewVisible and View_GetCameraInverseMatrix on this room
+    // (runner/room/view_regions.cpp).
+    bool ViewVisible(int32_t view) const override;
+    bool ViewInverseMatrix(int32_t view, float matrix[16]) const override;
 
     // Ids of the layers with an effect (no duplicates) and of the live
     // sequence elements (duplicates allowed); removal moves the last entry
@@ -94,15 +90,6 @@ public:
     // A new placed-instance record (run-time rooms); returns its instance id.
     int32_t AddInstanceRecord(float x, float y, int32_t objectIndex);
     void FreeInstanceRecords();
-
-    RoomInstanceList m_Active;
-    RoomInstanceList m_Deactive;
-    bool m_persistent = false;
-    // The room's size in pixels; the Other events of leaving the room test against it.
-    int32_t m_width = 640;
-    int32_t m_height = 480;
-    // Null for a room without physics: its instances move by the motion phase.
-    CPhysicsWorld* m_pPhysicsWorld = nullptr;
 
     std::string m_name;
     std::string m_caption;
@@ -138,5 +125,29 @@ private:
     void CopyLiveInstances(const CRoom* source);
 };
 
-// The room being played; null before the first room starts.
-extern CRoom* g_RunRoom;
+// The room being played; null before the first room starts. It reads as a
+// CRoom*; setting it sets the instance layer's g_RunWorld to the same room.
+class RunRoomPointer {
+public:
+    constexpr RunRoomPointer() = default;
+    RunRoomPointer(const RunRoomPointer&) = delete;
+    RunRoomPointer& operator=(const RunRoomPointer&) = delete;
+    RunRoomPointer& operator=(CRoom* room)
+    {
+        m_room = room;
+        g_RunWorld = room;
+        return *this;
+    }
+    operator CRoom*() const { return m_room; }
+    CRoom* operator->() const { return m_room; }
+
+private:
+    CRoom* m_room = nullptr;
+};
+extern RunRoomPointer g_RunRoom;
+
+// The room's per-step layer upkeep (scrolling, element animation) and the
+// legacy backgrounds' scrolling; nothing for a null room
+// (runner/room/room_step_layers.cpp).
+void Room_UpdateLayers(CRoom* room);
+void Room_ScrollBackgrounds(CRoom* room);

@@ -19,41 +19,7 @@
 #include "runner/script/instance_variables_services.h"
 #include "runner/shell/frame.h"
 
-CRoom* g_RunRoom = nullptr;
-
-void RoomInstanceList::Append(CInstance* instance)
-{
-    instance->m_pNext = nullptr;
-    instance->m_pPrevious = last;
-    (last != nullptr ? last->m_pNext : first) = instance;
-    last = instance;
-    ++count;
-}
-
-void RoomInstanceList::Remove(CInstance* instance)
-{
-    (instance->m_pPrevious != nullptr ? instance->m_pPrevious->m_pNext : first) = instance->m_pNext;
-    (instance->m_pNext != nullptr ? instance->m_pNext->m_pPrevious : last) = instance->m_pPrevious;
-    instance->m_pNext = nullptr;
-    instance->m_pPrevious = nullptr;
-    --count;
-}
-
-void RoomInstanceList::Prepend(CInstance* instance)
-{
-    instance->m_pPrevious = nullptr;
-    instance->m_pNext = first;
-    (first != nullptr ? first->m_pPrevious : last) = instance;
-    first = instance;
-    ++count;
-}
-
-bool RoomInstanceList::Contains(const CInstance* instance) const
-{
-    for (const CInstance* member = first; member != nullptr; member = member->m_pNext)
-        if (member == instance) return true;
-    return false;
-}
+RunRoomPointer g_RunRoom;
 
 namespace {
 

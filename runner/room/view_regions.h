@@ -21,3 +21,13 @@ bool View_WindowToRoom(int32_t i, int32_t wx, int32_t wy, int32_t* rx, int32_t* 
 void View_RoomToWindow(int32_t i, float x, float y, int32_t* wx, int32_t* wy);
 // The highest visible region whose port holds the point; -1 for none.
 int32_t View_FindAtWindowPoint(int32_t wx, int32_t wy);
+
+class CRoom;
+// Whether the room draws through views and view i (0 to 7) is visible.
+bool Room_ViewVisible(const CRoom* room, int32_t view);
+// The inverse view-projection matrix of view i's camera, the camera updated
+// first when it needs it; false when the view has no camera.
+bool View_GetCameraInverseMatrix(const CRoom* room, int32_t view, float matrix[16]);
+// Window client coordinates to room coordinates through the visible views;
+// unchanged without a room.
+void Window_MouseToRoom(int32_t x, int32_t y, float* roomX, float* roomY);

@@ -1,7 +1,7 @@
 // Variables read on an instance that describe the running event and the
 // system rather than the instance: async_load, event_data, display_aa,
 // delta_time and webgl_enabled. Self is not used.
-#include "runner/instance/step_phases_services.h"
+#include "runner/shell/frame.h"
 #include "runner/script/instance_variables.h"
 #include "runner/script/instance_variables_internal.h"
 #include "runner/script/instance_variables_services.h"

@@ -11,8 +11,8 @@
 #include "runner/instance/event_services.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/step_phases_internal.h"
-#include "runner/instance/step_phases_services.h"
 #include "runner/room/room.h"
+#include "runner/sequence/sequence.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_services.h"
 #include "runner/instance/step_phases.h"
-#include "runner/instance/step_phases_services.h"
 #include "runner/room/room.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/shell/run_flags.h"

@@ -19,6 +19,8 @@ bool Run_CheckNewRoom();
 
 // The time between the last two frame starts, microseconds (delta_time).
 int64_t Run_GetFrameDelta();
+// The same, as delta_time and the time sources read it.
+int64_t Run_GetDeltaTime();
 // The next frame's delta is measured from now.
 void Run_ResetFrameDelta(int64_t now);
 
