@@ -21,6 +21,9 @@ bool Run_CheckNewRoom();
 int64_t Run_GetFrameDelta();
 // The same, as delta_time and the time sources read it.
 int64_t Run_GetDeltaTime();
+// The update of one frame: previous positions, then every phase of
+// instance/step_phases.h in order (runner/shell/step_phases_update.cpp).
+void Run_Update();
 // The next frame's delta is measured from now.
 void Run_ResetFrameDelta(int64_t now);
 

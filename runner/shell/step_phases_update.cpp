@@ -1,7 +1,7 @@
 // The update of one frame: the event phases in their fixed order, each
 // followed by the list update, ending early when a room change is pending.
-#include "runner/instance/collision_events.h"
 #include "runner/input/input_events.h"
+#include "runner/instance/collision_events.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
