@@ -1,7 +1,7 @@
 // Replaced by W2.11's pause events and a later wave's gamepads: until then
 // the pause event is only counted, the gamepad back ends' device scans do
 // nothing and DirectInput is never switched off.
-#include "runner/shell/window_input_services.h"
+#include "runner/input/io_window_events.h"
 
 namespace {
 int32_t s_pauseRegistrations = 0;

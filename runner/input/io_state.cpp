@@ -5,9 +5,9 @@
 
 #include "runner/core/utf8.h"
 #include "runner/input/io_state_internal.h"
+#include "runner/input/io_window_events.h"
 #include "runner/script/global_variables_services.h"
 #include "runner/shell/startup_services.h"
-#include "runner/shell/window_input_services.h"
 
 InputState g_InputState = [] {
     InputState state{};

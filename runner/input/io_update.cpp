@@ -7,9 +7,9 @@
 #include "platform/window/key_state.h"
 #include "runner/input/input_devices.h"
 #include "runner/input/io_state_internal.h"
+#include "runner/input/io_window_events.h"
 #include "runner/shell/startup_services.h"
 #include "runner/shell/window.h"
-#include "runner/shell/window_input_services.h"
 #include "runner/shell/window_routines.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_collision.h"
-#include "runner/instance/instance_services.h"
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object_def.h"
 #include "runner/physics/physics_world.h"

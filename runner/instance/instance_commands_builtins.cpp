@@ -7,13 +7,13 @@
 #include "runner/core/value.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
-#include "runner/instance/instance_commands_services.h"
 #include "runner/instance/object_def.h"
 #include "runner/rollback/rollback_state.h"
+#include "runner/room/room_table.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/run_flags.h"
 #include "runner/script/targets.h"
+#include "runner/shell/run_flags.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include "runner/instance/instance.h"
 
 CInstanceWorld* g_RunWorld = nullptr;
+int32_t g_CurrentRoomIndex = 0;
+int32_t g_TransitionKind = 0;
 
 void RoomInstanceList::Append(CInstance* instance)
 {

@@ -66,3 +66,7 @@ protected:
 // The room being played; null before the first room starts. Set only through
 // g_RunRoom (runner/room/room.h).
 extern CInstanceWorld* g_RunWorld;
+// The index of the running room.
+extern int32_t g_CurrentRoomIndex;
+// The room transition kind; always 0 in this system.
+extern int32_t g_TransitionKind;

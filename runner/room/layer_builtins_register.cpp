@@ -5,7 +5,7 @@
 #include "runner/room/layer_builtins.h"
 
 #include "runner/room/layer_builtins_internal.h"
-#include "runner/room/tilemap_services.h"
+#include "runner/room/tilemap_draw.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 class CInstance;
 class CCode;
+struct ChunkView;
 
 // The instance lists, size, persistence and physics world are the
 // instance layer's part of the room (CInstanceWorld).
@@ -151,3 +152,12 @@ extern RunRoomPointer g_RunRoom;
 // (runner/room/room_step_layers.cpp).
 void Room_UpdateLayers(CRoom* room);
 void Room_ScrollBackgrounds(CRoom* room);
+
+// The room's physics world, made when the room asks for one, copied with a
+// live copy and destroyed with it; and the sequence list of a record of
+// version 3 and later. Physics worlds and sequences land in a later wave:
+// until then room_physics_sequences_null.cpp makes no world and reads no list.
+void Room_CreatePhysicsWorld(CRoom* room);
+void Room_CopyPhysicsWorld(CRoom* destination, const CRoom* source);
+void Room_DestroyPhysicsWorld(CRoom* room);
+void Room_ReadSequences(CRoom* room, const ChunkView& file, uint32_t sequenceDataOffset);

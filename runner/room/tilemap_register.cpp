@@ -2,7 +2,7 @@
 // built-ins' registration order.
 #include "runner/draw/background.h"
 #include "runner/room/tilemap_builtins.h"
-#include "runner/room/tilemap_services.h"
+#include "runner/room/tilemap_draw.h"
 #include "runner/script/builtin_table.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "runner/data/ds_entry_points.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
-#include "runner/instance/instance_commands_services.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/object_event_lists_internal.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/global_variables.h"
