@@ -19,7 +19,7 @@
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/room/layer.h"
-#include "runner/room/tilemap_services.h"
+#include "runner/room/tilemap_draw.h"
 
 namespace {
 

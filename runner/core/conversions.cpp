@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "runner/core/checksums.h"
 #include "runner/core/error.h"
 #include "runner/core/js_conversions.h"
 #include "runner/core/checksums.h"

@@ -98,7 +98,7 @@ void GreyStepRoots(int32_t g)
 {
     GCGeneration* collected = &g_GCGenerations[g];
     GCGeneration_ClearRoots(collected);
-    if (g_RunRoom != nullptr) {
+    if (g_RoomInPlay) {
         if (g_LayerScriptInstance != nullptr) GCGeneration_AddRoot(collected, g_LayerScriptInstance, true);
         if (g_CameraScriptInstance != nullptr) GCGeneration_AddRoot(collected, g_CameraScriptInstance, true);
         if (g_DebugWatchInstance != nullptr) GCGeneration_AddRoot(collected, g_DebugWatchInstance, true);

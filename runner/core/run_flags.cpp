@@ -6,4 +6,4 @@ int32_t g_NewRoomCode = -1;
 int32_t g_ExitCode = 0;
 int64_t g_FrameCounter = 0;
 const char* g_WindowCaption = "";
-CRoom* g_RunRoom = nullptr;
+bool g_RoomInPlay = false;

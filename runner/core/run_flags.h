@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-class CRoom;
 
 // Set from entering the main loop until the game ends.
 extern bool g_GameRunning;
@@ -21,6 +20,6 @@ extern int64_t g_FrameCounter;
 // The window caption (UTF-8); also the title of plain message boxes.
 extern const char* g_WindowCaption;
 
-// The room being played; null before the first room starts. The rooms
-// subsystem sets it; the collector only asks whether there is one.
-extern CRoom* g_RunRoom;
+// Whether a room is being played (false before the first room starts). The
+// rooms subsystem keeps it with its g_RunRoom; the collector asks it.
+extern bool g_RoomInPlay;

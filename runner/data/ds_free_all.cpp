@@ -1,6 +1,5 @@
 #include "runner/data/ds_registry.h"
 #include "runner/data/ds_values.h"
-#include "runner/services/async_events.h"
 
 void DS_FreeAll()
 {

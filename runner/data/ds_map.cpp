@@ -1,5 +1,6 @@
 #include "runner/data/ds_map.h"
 
+#include "runner/core/checksums.h"
 #include "runner/core/error.h"
 #include "runner/core/gc.h"
 #include "runner/core/memory_manager.h"

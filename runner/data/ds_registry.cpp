@@ -14,6 +14,7 @@ DsSlotTable g_DsPriorities;
 
 double g_DsPrecision = 1e-08;
 int32_t g_DsSortDirection = 1;
+int32_t g_AsyncEventCurrentMap = -1;
 
 int32_t DsSlotTable_Reserve(DsSlotTable* table)
 {

@@ -92,6 +92,9 @@ bool DS_IdExists(const RValue* id, int32_t kind);
 // Destroys every structure of every kind (shut-down and game change). The
 // tables keep their counts; the current asynchronous-event map becomes -1.
 void DS_FreeAll();
+// The map of the asynchronous event being dispatched (async_load); -1 outside
+// one. The asynchronous events set it; freeing every structure clears it.
+extern int32_t g_AsyncEventCurrentMap;
 // Each kind's part of it: every live structure destroyed, its slot freed.
 void DsStack_FreeAll();
 void DsQueue_FreeAll();

@@ -33,3 +33,6 @@ public:
 
 // A new skeleton instance for the sprite's skeleton data; null when it has none.
 CSkeletonInstance* Skeleton_CreateInstance(const CSprite* sprite);
+// Skeleton animation state owned by an instance: freed with it, copied with it.
+void Skeleton_FreeInstance(CSkeletonInstance* skeleton);
+CSkeletonInstance* Skeleton_CopyInstance(const CSkeletonInstance* skeleton);

@@ -6,12 +6,12 @@
 
 #include <cstring>
 
+#include "runner/data/async_queue.h"
 #include "runner/data/ds_entry_points.h"
 #include "runner/draw/sprite.h"
 #include "runner/gfx/image_decode.h"
 #include "runner/gfx/texture_file_services.h"
 #include "runner/gfx/texture_load_manager.h"
-#include "runner/instance/event_services.h"
 #include "runner/core/job_manager.h"
 
 namespace {

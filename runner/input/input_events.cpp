@@ -3,13 +3,13 @@
 #include "runner/input/input_events.h"
 
 #include "platform/window/game_window.h"
-#include "runner/input/io_pending_services.h"
+#include "runner/debug/debug_overlay.h"
+#include "runner/input/input_devices.h"
 #include "runner/input/io_state.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance_collision.h"
 #include "runner/instance/step_phases_internal.h"
-#include "runner/instance/step_phases_services.h"
 #include "runner/shell/window.h"
 
 namespace {

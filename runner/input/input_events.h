@@ -22,4 +22,5 @@ enum MouseEventSubtype : int32_t {
 
 // Run by the update phase in this order, the joystick events between them.
 void Input_HandleKeyboardEvents();
+void Input_HandleJoystickEvents();
 void Input_HandleMouseEvents();

@@ -2,6 +2,7 @@
 // the pause event is only counted, the gamepad back ends' device scans do
 // nothing and DirectInput is never switched off.
 #include "runner/input/io_devices.h"
+#include "runner/input/io_window_events.h"
 
 namespace {
 int32_t s_pauseRegistrations = 0;

@@ -6,6 +6,7 @@
 #include "runner/core/utf8.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/input/io_window_handlers.h"
+#include "runner/input/io_window_events.h"
 
 InputState g_InputState = [] {
     InputState state{};

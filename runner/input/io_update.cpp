@@ -5,11 +5,12 @@
 
 #include "platform/window/game_window.h"
 #include "platform/window/key_state.h"
-#include "runner/input/io_pending_services.h"
-#include "runner/shell/window_routines.h"
+#include "runner/input/input_devices.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/input/io_state.h"
 #include "runner/shell/window.h"
+#include "runner/input/io_window_events.h"
+#include "runner/shell/window_routines.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "runner/input/io_state_internal.h"
+#include "runner/input/io_window_events.h"
 #include "runner/shell/window.h"
 #include "runner/input/io_window_handlers.h"
 

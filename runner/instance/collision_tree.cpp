@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "runner/instance/instance_bbox.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/object_def.h"
 #include "runner/rollback/rollback_state.h"
-#include "runner/room/room.h"
 
 RTree* g_CollisionTree = nullptr;
 bool g_CollisionAllObjects = false;
@@ -130,11 +130,11 @@ void CollisionTree_Rebuild(bool clearTargetFlags)
     ++g_CollisionTreeRebuildCount;
     delete g_CollisionTree;
     g_CollisionTree = new RTree(COLLISION_TREE_NODES_PER_BLOCK);
-    if (g_RunRoom == nullptr) return;
+    if (g_RunWorld == nullptr) return;
     if (clearTargetFlags)
         Object_ForEach([](CObjectDef* object, void*) { object->m_flags &= ~OBJECT_IN_COLLISION_TREE; }, nullptr);
 
-    for (CInstance* instance = g_RunRoom->m_Active.first; instance != nullptr; instance = instance->m_pNext) {
+    for (CInstance* instance = g_RunWorld->m_Active.first; instance != nullptr; instance = instance->m_pNext) {
         instance->m_Instflags = (instance->m_Instflags & ~INSTANCE_IN_COLLISION_TREE) | INSTANCE_BBOX_DIRTY;
         if (WantedInIndex(instance)) {
             g_CollisionUpdateList.PushFront(instance);
@@ -143,7 +143,7 @@ void CollisionTree_Rebuild(bool clearTargetFlags)
         if ((instance->m_Instflags & g_CollisionExcludeMask) == 0 && CollisionTree_ObjectTakesPart(instance->m_pObject))
             Instance_ComputeBoundingBox(instance, true);
     }
-    for (CInstance* instance = g_RunRoom->m_Deactive.first; instance != nullptr; instance = instance->m_pNext)
+    for (CInstance* instance = g_RunWorld->m_Deactive.first; instance != nullptr; instance = instance->m_pNext)
         instance->m_Instflags &= ~INSTANCE_IN_COLLISION_TREE;
 }
 

@@ -6,8 +6,8 @@
 #include "runner/instance/event_scopes.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/object_def.h"
-#include "runner/room/room.h"
 #include "runner/script/code.h"
 #include "runner/core/run_flags.h"
 
@@ -27,7 +27,7 @@ constexpr uint32_t kTypesRunDuringRoomChange = 1u << EVENT_CREATE | 1u << EVENT_
 bool HeldBackByRoomChange(const CInstance* self, int32_t type)
 {
     if (g_NewRoomCode == kNoRoomChange) return false;
-    const bool persistent = (self->m_Instflags & INSTANCE_PERSISTENT) != 0 || g_RunRoom->m_persistent;
+    const bool persistent = (self->m_Instflags & INSTANCE_PERSISTENT) != 0 || g_RunWorld->m_persistent;
     const bool typeRuns =
         type >= 0 && type <= EVENT_TYPE_LAST && (kTypesRunDuringRoomChange & (1u << type)) != 0;
     return !(persistent && typeRuns);
@@ -71,7 +71,7 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
         // loaded: event code must not run with a self that has no instance fields.
         return;
     }
-    if (g_RunRoom == nullptr) return;
+    if (g_RunWorld == nullptr) return;
     if (type == EVENT_CLEAN_UP) {
         // An error noted while errors were suppressed and not reported yet.
         if (g_ErrorPending) return;
@@ -95,8 +95,8 @@ void Instance_PerformEvent(CInstance* self, CInstance* other, int32_t type, int3
 
 void PerformEventAll(int32_t type, int32_t subtype)
 {
-    if (g_NewRoomCode != kNoRoomChange || g_RunRoom == nullptr) return;
-    for (CInstance* instance = g_RunRoom->m_Active.first; instance != nullptr;) {
+    if (g_NewRoomCode != kNoRoomChange || g_RunWorld == nullptr) return;
+    for (CInstance* instance = g_RunWorld->m_Active.first; instance != nullptr;) {
         // Taken first: the event may move this instance within the list.
         CInstance* next = instance->m_pNext;
         if ((instance->m_Instflags & INSTANCE_INACTIVE_MASK) == 0)

@@ -3,8 +3,9 @@
 #include "runner/core/error_context.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_scopes.h"
-#include "runner/instance/event_services.h"
 #include "runner/core/run_flags.h"
+#include "runner/instance/timeline.h"
+#include "runner/script/script.h"
 
 void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex)
 {

@@ -3,7 +3,9 @@
 
 #include "runner/core/gc.h"
 #include "runner/core/object_registry.h"
-#include "runner/instance/instance_services.h"
+#include "runner/draw/skeleton_instance.h"
+#include "runner/instance/collision_tree.h"
+#include "runner/instance/instance_collision.h"
 
 namespace {
 

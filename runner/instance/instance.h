@@ -173,6 +173,8 @@ struct InstanceList {
 extern InstanceList g_ActivationChangeList;
 extern InstanceList g_RelinkList;
 extern InstanceList g_DepthChangeList;
+// An instance leaving for good leaves the lists of changes still to apply.
+void Run_RemoveFromPendingLists(CInstance* instance);
 // Cached snapshots of the instance built-ins are stale once these are set.
 extern bool g_ActiveSnapshotChanged;
 extern bool g_DeactivatedSnapshotChanged;

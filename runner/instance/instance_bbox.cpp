@@ -10,7 +10,6 @@
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
-#include "runner/instance/instance_services.h"
 
 bool g_OptionIntegerBoundingBoxes = false;
 

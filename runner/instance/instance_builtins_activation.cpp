@@ -5,8 +5,8 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_builtins.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/object_def.h"
-#include "runner/room/room.h"
 #include "runner/script/argument_getters.h"
 
 ActivationRegion g_ActivationRegion;
@@ -135,9 +135,9 @@ void F_InstanceDeactivateRegion(RValue&, CInstance* self, CInstance*, int32_t, R
 {
     StoreRegion(args, Arg_GetBool(args, 4));
     const bool notMe = Arg_GetBool(args, 5);
-    if (g_RunRoom != nullptr) {
-        DeactivateInRegion(&g_RunRoom->m_Active);
-        if (g_ActivationChangeList.count > 0) DeactivateInRegion(&g_RunRoom->m_Deactive);
+    if (g_RunWorld != nullptr) {
+        DeactivateInRegion(&g_RunWorld->m_Active);
+        if (g_ActivationChangeList.count > 0) DeactivateInRegion(&g_RunWorld->m_Deactive);
     }
     if (notMe && NamesInstance(self) && !Instance_IsDead(self)) ActivateIfDeactivated(self);
 }

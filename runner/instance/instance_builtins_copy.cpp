@@ -10,6 +10,7 @@
 #include "runner/instance/instance_commands.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/room.h"
+#include "runner/instance/instance_world.h"
 #include "runner/script/argument_getters.h"
 
 namespace {
@@ -27,7 +28,7 @@ bool CountsAsLiveInstance(const CInstance* instance)
 void F_InstanceCopy(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
 {
     RValue_InitReal(&result, -1.0);
-    if (g_RunRoom == nullptr) return;
+    if (g_RunWorld == nullptr) return;
     if (self == nullptr || self->m_objectKind != OBJECT_KIND_INSTANCE) {
         Error_Show("instance_copy : source is not an instance");
         return;
@@ -39,7 +40,7 @@ void F_InstanceCopy(RValue& result, CInstance* self, CInstance*, int32_t, RValue
     // The copy is a new instance: its own id, and on no layer until one takes it.
     copy->i_id = id;
     copy->m_Instflags &= ~INSTANCE_ON_LAYER;
-    g_RunRoom->AddInstance(copy);  // enters the collision index too
+    g_RunWorld->AddInstance(copy);  // enters the collision index too
     if (performEvents) {
         Instance_PerformEvent(copy, copy, EVENT_PRE_CREATE, 0);
         Instance_PerformEvent(copy, copy, EVENT_CREATE, 0);

@@ -1,8 +1,8 @@
 // The game-level built-ins: sleeping and the system timer's resolution.
+#include "runner/core/scheduler_resolution.h"
 #include "runner/core/timing.h"
 #include "runner/core/value.h"
 #include "runner/instance/instance_builtins.h"
-#include "runner/instance/instance_builtins_services.h"
 #include "runner/script/argument_getters.h"
 
 void F_Sleep(RValue&, CInstance*, CInstance*, int32_t, RValue* args)

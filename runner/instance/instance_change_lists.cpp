@@ -48,3 +48,10 @@ void Instance_ApplyRelinkList()
     }
     g_RelinkList.Clear();
 }
+
+void Run_RemoveFromPendingLists(CInstance* instance)
+{
+    g_ActivationChangeList.Remove(instance);
+    g_DepthChangeList.Remove(instance);
+    g_RelinkList.Remove(instance);
+}

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class CInstance;
-class CRoom;
+class CInstanceWorld;
 
 bool Instance_CollisionPoint(CInstance* instance, float x, float y, bool precise);
 // The corners may come in any order.
@@ -34,7 +34,10 @@ bool RotatedBox_ContainsPoint(const float box[8], float px, float py);
 
 // The instance's body in the room's physics world, when its object uses
 // physics, its sprite exists and the room has a world.
-void Instance_CreatePhysicsBody(CInstance* instance, CRoom* room);
+void Instance_CreatePhysicsBody(CInstance* instance, CInstanceWorld* room);
 // Releases the instance's body, then makes it anew in the room's world when
 // its object uses physics (persistent instances entering a room).
-void Instance_ResetPhysics(CInstance* instance, CRoom* room);
+void Instance_ResetPhysics(CInstance* instance, CInstanceWorld* room);
+// Destroys the instance's body and frees it. No world makes bodies yet;
+// instance_physics_pending.cpp only clears the pointer.
+void Instance_ReleasePhysics(CInstance* instance);

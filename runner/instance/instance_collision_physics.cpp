@@ -7,10 +7,9 @@
 #include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_collision.h"
-#include "runner/instance/instance_services.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/object_def.h"
 #include "runner/physics/physics_world.h"
-#include "runner/room/room.h"
 
 namespace {
 
@@ -67,7 +66,7 @@ bool ShapeFixture(CPhysicsFixture* fixture, const CInstance* instance, const COb
 
 }  // namespace
 
-void Instance_CreatePhysicsBody(CInstance* instance, CRoom* room)
+void Instance_CreatePhysicsBody(CInstance* instance, CInstanceWorld* room)
 {
     const CObjectDef* object = instance->m_pObject;
     if (object == nullptr || !object->m_usesPhysics || !Sprite_Exists(instance->i_spriteindex) || room == nullptr ||
@@ -96,7 +95,7 @@ void Instance_CreatePhysicsBody(CInstance* instance, CRoom* room)
     Physics_ReleaseFixture(fixture);
 }
 
-void Instance_ResetPhysics(CInstance* instance, CRoom* room)
+void Instance_ResetPhysics(CInstance* instance, CInstanceWorld* room)
 {
     if (instance->m_pPhysicsObject != nullptr) Instance_ReleasePhysics(instance);
     if (instance->m_pObject != nullptr && instance->m_pObject->m_usesPhysics) Instance_CreatePhysicsBody(instance, room);

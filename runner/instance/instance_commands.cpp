@@ -8,8 +8,8 @@
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_collision.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/object_def.h"
-#include "runner/room/room.h"
 
 int32_t g_DestroyedInstanceCount = 0;
 
@@ -64,8 +64,8 @@ void ChangeInto(CInstance* instance, int32_t objectIndex, bool runEvents)
 template <typename Act>
 void ForEachAtPoint(float x, float y, Act&& act)
 {
-    if (g_RunRoom == nullptr) return;
-    for (CInstance* instance = g_RunRoom->m_Active.first; instance != nullptr;) {
+    if (g_RunWorld == nullptr) return;
+    for (CInstance* instance = g_RunWorld->m_Active.first; instance != nullptr;) {
         CInstance* next = instance->m_pNext;
         if (Instance_CollisionPoint(instance, x, y, true)) act(instance);
         instance = next;
@@ -77,9 +77,9 @@ void ForEachAtPoint(float x, float y, Act&& act)
 CInstance* Command_CreateInstanceDepth(int32_t objectIndex, float x, float y, int32_t depth,
                                        OVObjectBase* sequenceInstance, OVObjectBase* initialValues)
 {
-    if (g_RunRoom == nullptr) return nullptr;
+    if (g_RunWorld == nullptr) return nullptr;
     if (!ObjectExistsOrReport(objectIndex, "Creating instance for non-existing object: ")) return nullptr;
-    CInstance* instance = g_RunRoom->CreateInstanceAtDepth(x, y, static_cast<float>(depth), objectIndex);
+    CInstance* instance = g_RunWorld->CreateInstanceAtDepth(x, y, static_cast<float>(depth), objectIndex);
     return FinishCreation(instance, sequenceInstance, initialValues);
 }
 

@@ -3,8 +3,8 @@
 
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/object_def.h"
-#include "runner/room/room.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ template <typename Visit>
 void ForEachLiveOfTarget(int32_t target, Visit&& visit)
 {
     if (target == -3) {
-        for (CInstance* instance = g_RunRoom->m_Active.first; instance != nullptr; instance = instance->m_pNext)
+        for (CInstance* instance = g_RunWorld->m_Active.first; instance != nullptr; instance = instance->m_pNext)
             if (Instance_IsLive(instance)) visit(instance);
         return;
     }
@@ -58,7 +58,7 @@ float SquaredDistance(const CInstance* instance, float x, float y)
 template <typename Better>
 CInstance* FindBest(float x, float y, int32_t target, float start, Better better)
 {
-    if (g_RunRoom == nullptr) return nullptr;
+    if (g_RunWorld == nullptr) return nullptr;
     CInstance* best = nullptr;
     float bestDistance = start;
     ForEachLiveOfTarget(target, [&](CInstance* instance) {
@@ -74,7 +74,7 @@ CInstance* FindBest(float x, float y, int32_t target, float start, Better better
 
 uint32_t Command_InstanceNumber(int32_t target)
 {
-    if (g_RunRoom == nullptr) return 0;
+    if (g_RunWorld == nullptr) return 0;
     if (target == -3) {
         uint32_t count = 0;
         ForEachLiveOfTarget(-3, [&count](CInstance*) { ++count; });

@@ -6,7 +6,6 @@
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
-#include "runner/instance/instance_commands_services.h"
 #include "runner/instance/object_def.h"
 #include "runner/rollback/rollback_state.h"
 

@@ -9,9 +9,9 @@
 #include "runner/instance/instance_collision.h"
 #include "runner/instance/instance_commands_collision.h"
 #include "runner/instance/instance_motion.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/object_def.h"
 #include "runner/rollback/rollback_state.h"
-#include "runner/room/room.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ template <typename Visit>
 void WalkTarget(int32_t target, Visit&& visit)
 {
     if (target == -3) {
-        for (CInstance* instance = g_RunRoom->m_Active.first; instance != nullptr; instance = instance->m_pNext)
+        for (CInstance* instance = g_RunWorld->m_Active.first; instance != nullptr; instance = instance->m_pNext)
             if (!visit(instance)) return;
         return;
     }
@@ -104,7 +104,7 @@ private:
 CInstance* Command_CollisionPoint(CInstance* self, float x, float y, int32_t target, bool precise, bool notMe,
                                   InstanceResults* list)
 {
-    if (g_RunRoom == nullptr) return nullptr;
+    if (g_RunWorld == nullptr) return nullptr;
     const CollisionQuery query = MakeQuery(self, target, precise, notMe, list);
     return DirectWalk(query, [&](CInstance* instance) { return Instance_CollisionPoint(instance, x, y, precise); });
 }
@@ -112,7 +112,7 @@ CInstance* Command_CollisionPoint(CInstance* self, float x, float y, int32_t tar
 CInstance* Command_CollisionEllipse(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                                     bool precise, bool notMe, InstanceResults* list)
 {
-    if (g_RunRoom == nullptr) return nullptr;
+    if (g_RunWorld == nullptr) return nullptr;
     const CollisionQuery query = MakeQuery(self, target, precise, notMe, list);
     return DirectWalk(query, [&](CInstance* instance) {
         return Instance_CollisionEllipse(instance, x1, y1, x2, y2, precise);
@@ -122,7 +122,7 @@ CInstance* Command_CollisionEllipse(CInstance* self, float x1, float y1, float x
 CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                                  bool precise, bool notMe, InstanceResults* list)
 {
-    if (g_RunRoom == nullptr) return nullptr;
+    if (g_RunWorld == nullptr) return nullptr;
     CollisionQuery query = MakeQuery(self, target, precise, notMe, list);
     CObjectDef* object = nullptr;
     const CollisionRoute route = CollisionTree_PrepareTarget(target, &object);
@@ -141,7 +141,7 @@ CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, 
 CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                                       bool precise, bool notMe, InstanceResults* list)
 {
-    if (g_RunRoom == nullptr) return nullptr;
+    if (g_RunWorld == nullptr) return nullptr;
     CollisionQuery query = MakeQuery(self, target, precise, notMe, list);
     CObjectDef* object = nullptr;
     const CollisionRoute route = CollisionTree_PrepareTarget(target, &object);
@@ -158,7 +158,7 @@ CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float
 
 CInstance* Command_InstancePosition(float x, float y, int32_t target, InstanceResults* list)
 {
-    if (g_RunRoom == nullptr) return nullptr;
+    if (g_RunWorld == nullptr) return nullptr;
     const CollisionQuery query = MakeQuery(nullptr, target, true, false, list);
     return DirectWalk(query, [&](CInstance* instance) { return Instance_CollisionPoint(instance, x, y, true); });
 }
@@ -170,7 +170,7 @@ bool Command_PositionOccupied(float x, float y, int32_t target)
 
 CInstance* Command_InstancePlace(CInstance* self, float x, float y, int32_t target, InstanceResults* list)
 {
-    if (g_RunRoom == nullptr || !Command_RequireInstanceSelf(self)) return nullptr;
+    if (g_RunWorld == nullptr || !Command_RequireInstanceSelf(self)) return nullptr;
     CollisionQuery query = MakeQuery(self, target, true, false, list);
     CObjectDef* object = nullptr;
     const CollisionRoute route = CollisionTree_PrepareTarget(target, &object);
@@ -200,7 +200,7 @@ bool Instance_PlaceMeetingAny(CInstance* self, int32_t target, float x, float y)
 
 bool Command_PlaceEmpty(CInstance* self, float x, float y, int32_t target)
 {
-    if (g_RunRoom == nullptr || !Command_RequireInstanceSelf(self)) return true;
+    if (g_RunWorld == nullptr || !Command_RequireInstanceSelf(self)) return true;
     CObjectDef* object = nullptr;
     if (CollisionTree_PrepareTarget(target, &object) == COLLISION_ROUTE_INDEX) {
         CollisionTree_FlushUpdates();
@@ -225,10 +225,10 @@ bool Command_PlaceEmpty(CInstance* self, float x, float y, int32_t target)
 bool Command_PlaceFree(CInstance* self, float x, float y)
 {
     if (!Command_RequireInstanceSelf(self)) return true;
-    if (g_RollbackGameRunning && g_RunRoom != nullptr) {
+    if (g_RollbackGameRunning && g_RunWorld != nullptr) {
         // Managed instances are out of the index while a rollback game runs.
         MovedSelf moved(self, x, y);
-        for (CInstance* instance = g_RunRoom->m_Active.first; instance != nullptr; instance = instance->m_pNext)
+        for (CInstance* instance = g_RunWorld->m_Active.first; instance != nullptr; instance = instance->m_pNext)
             if ((instance->m_Instflags & INSTANCE_SOLID) != 0 && Instance_CollisionInstance(instance, self, true))
                 return false;
         return true;

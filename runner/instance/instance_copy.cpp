@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "runner/core/gc.h"
+#include "runner/draw/skeleton_instance.h"
+#include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/instance_services.h"
 #include "runner/instance/object_def.h"
 
 namespace {

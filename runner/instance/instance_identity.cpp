@@ -1,6 +1,5 @@
 // What the object model asks of an instance through its object pointer.
 #include "runner/instance/instance.h"
-#include "runner/instance/instance_services.h"
 
 int32_t CInstance::InstanceId() const { return i_id; }
 

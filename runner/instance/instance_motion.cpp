@@ -1,9 +1,9 @@
 // The two forms of motion kept in step, friction and gravity, and position.
 #include <cmath>
 
+#include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
-#include "runner/instance/instance_services.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class CInstance;
-class CRoom;
+class CInstanceWorld;
 class CSkeletonInstance;
 class OVObjectBase;
 
@@ -56,7 +56,7 @@ enum PathEndAction : int32_t {
 // and gravity, the path step (with End Of Path for instances that existed
 // before the phase), then the move by hspeed and vspeed, for every instance
 // of the active list.
-void Instance_HandleMovement(CRoom* room);
+void Instance_HandleMovement(CInstanceWorld* room);
 
 // Image.
 // Change of sprite; nothing when it is the current one.

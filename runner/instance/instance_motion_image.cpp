@@ -4,9 +4,9 @@
 
 #include "runner/draw/skeleton_instance.h"
 #include "runner/draw/sprite.h"
+#include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
-#include "runner/instance/instance_services.h"
 
 namespace {
 

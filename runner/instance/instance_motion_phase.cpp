@@ -5,9 +5,9 @@
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
-#include "runner/room/room.h"
+#include "runner/instance/instance_world.h"
 
-void Instance_HandleMovement(CRoom* room)
+void Instance_HandleMovement(CInstanceWorld* room)
 {
     // A physics world moves the instances of its room itself.
     if (room == nullptr || room->m_pPhysicsWorld != nullptr) return;

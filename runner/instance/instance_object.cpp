@@ -1,9 +1,11 @@
 // Binding an instance to its object, changing its object, and its place in
 // the object's instance lists.
 #include "runner/instance/instance.h"
-#include "runner/instance/instance_services.h"
+#include "runner/instance/collision_tree.h"
+#include "runner/instance/instance_collision.h"
+#include "runner/instance/instance_motion.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/object_def.h"
-#include "runner/room/room.h"
 
 namespace {
 
@@ -73,7 +75,7 @@ void Instance_ChangeObject(CInstance* instance, int32_t objectIndex)
     TakeObjectFlags(instance, object);
     Instance_SetSpriteIndex(instance, object->m_spriteIndex);
     if (instance->m_pPhysicsObject != nullptr) Instance_ReleasePhysics(instance);
-    if (object->m_usesPhysics) Instance_CreatePhysicsBody(instance, g_RunRoom);
+    if (object->m_usesPhysics) Instance_CreatePhysicsBody(instance, g_RunWorld);
     instance->m_Instflags |= INSTANCE_BBOX_DIRTY;
     CollisionTree_MarkDirty(instance);
 }

@@ -10,10 +10,9 @@
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_commands_collision.h"
 #include "runner/instance/instance_motion.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/motion_builtins.h"
-#include "runner/instance/motion_builtins_services.h"
 #include "runner/paths/path.h"
-#include "runner/room/room.h"
 #include "runner/script/argument_getters.h"
 
 namespace {
@@ -115,9 +114,9 @@ void F_MoveWrap(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
     const bool horizontal = Arg_GetBool(args, 0);
     const bool vertical = Arg_GetBool(args, 1);
     const float margin = Arg_GetFloat(args, 2);
-    if (g_RunRoom == nullptr || !MotionBuiltins_SelfIsInstance(self)) return;
-    const auto width = static_cast<float>(g_RunRoom->m_width);
-    const auto height = static_cast<float>(g_RunRoom->m_height);
+    if (g_RunWorld == nullptr || !MotionBuiltins_SelfIsInstance(self)) return;
+    const auto width = static_cast<float>(g_RunWorld->m_width);
+    const auto height = static_cast<float>(g_RunWorld->m_height);
     if (horizontal) {
         // The second test sees the first one's result, so a room narrower
         // than the margins can move the instance twice.
@@ -134,9 +133,9 @@ void F_MoveRandom(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
 {
     const int32_t hsnap = Arg_GetInt32(args, 0);
     const int32_t vsnap = Arg_GetInt32(args, 1);
-    if (g_RunRoom == nullptr || !MotionBuiltins_SelfIsInstance(self)) return;
-    const int32_t width = g_RunRoom->m_width;
-    const int32_t height = g_RunRoom->m_height;
+    if (g_RunWorld == nullptr || !MotionBuiltins_SelfIsInstance(self)) return;
+    const int32_t width = g_RunWorld->m_width;
+    const int32_t height = g_RunWorld->m_height;
     DrawRange xs{0, width};
     DrawRange ys{0, height};
     if (Sprite_Exists(self->i_spriteindex) || Sprite_Exists(self->i_maskindex)) {

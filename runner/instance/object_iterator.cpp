@@ -4,8 +4,8 @@
 // the room's deactivated list; then, when asked, the deactivated instances.
 #include "runner/core/gc.h"
 #include "runner/instance/instance.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/object_table.h"
-#include "runner/room/room.h"
 #include "runner/script/targets.h"
 
 namespace {
@@ -67,8 +67,8 @@ void ObjectIter_Begin(ObjectIterator* iterator, int32_t target, CInstance* self,
     case TARGET_OTHER: iterator->single = other; return;
     case TARGET_GLOBAL: iterator->single = g_pGlobalObject; return;
     case TARGET_ALL:
-        if (g_RunRoom != nullptr) {
-            iterator->roomCursor = g_RunRoom->m_Active.first;
+        if (g_RunWorld != nullptr) {
+            iterator->roomCursor = g_RunWorld->m_Active.first;
             iterator->state = kRoomList;
         }
         return;
@@ -103,8 +103,8 @@ OVObjectBase* ObjectIter_Next(ObjectIterator* iterator)
         if (CInstance* found = Scan(iterator, g_ActivationChangeList, true)) return found;
         iterator->state = kDeactivated;
         iterator->position = 0;
-        if (!iterator->includeDeactivated || g_RunRoom == nullptr) return nullptr;
-        iterator->deactivatedCursor = g_RunRoom->m_Deactive.first;
+        if (!iterator->includeDeactivated || g_RunWorld == nullptr) return nullptr;
+        iterator->deactivatedCursor = g_RunWorld->m_Deactive.first;
     }
     if (iterator->state != kDeactivated) return nullptr;
     for (; iterator->deactivatedCursor != nullptr; iterator->deactivatedCursor = iterator->deactivatedCursor->m_pNext)

@@ -5,9 +5,8 @@
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance_commands.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/step_phases_internal.h"
-#include "runner/instance/step_phases_services.h"
-#include "runner/room/room.h"
 
 void HandleStep(int32_t kind)
 {
@@ -35,13 +34,14 @@ void HandleAlarm()
 
 void UpdateActiveLists()
 {
-    CRoom* room = g_RunRoom;
+    CInstanceWorld* room = g_RunWorld;
     if (room != nullptr)
         room->UpdateActiveLists();
     else
         g_ActivationChangeList.Clear();
     Instance_ApplyRelinkList();
-    for (int32_t i = 0; i < g_DepthChangeList.count; ++i) Layer_SyncInstanceDepth(room, g_DepthChangeList.items[i]);
+    if (room != nullptr)
+        for (int32_t i = 0; i < g_DepthChangeList.count; ++i) room->SyncInstanceDepth(g_DepthChangeList.items[i]);
     g_DepthChangeList.Clear();
     if (room != nullptr) room->RemoveDeadInstances();
 }

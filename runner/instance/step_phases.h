@@ -1,6 +1,6 @@
-// The event phases of a step. Once per frame Run_Update runs them in a fixed
-// order and brings the instance lists up to date after each (UpdateActiveLists);
-// a pending room change ends the update at once.
+// The event phases of a step. Once per frame Run_Update (runner/shell/frame.h)
+// runs them in a fixed order and brings the instance lists up to date after
+// each (UpdateActiveLists); a pending room change ends the update at once.
 //
 // Every phase here takes the event serial's value and increments it, then
 // passes over instances created during the phase (their creation serial is
@@ -18,8 +18,9 @@ class CInstance;
 void HandleStep(int32_t kind);
 // One step of every running timeline of the current room's instances.
 void HandleTimelines();
-// Hands the time that passed since the last step to the time sources.
-void HandleTimeSources();
+// Hands the time that passed since the last step (frameDelta microseconds,
+// delta_time) to the time sources.
+void HandleTimeSources(int64_t frameDelta);
 // Counts down the twelve alarms of the instances whose objects have the
 // Alarm event (with code or without) and fires those that reach 0.
 void HandleAlarm();
@@ -29,9 +30,6 @@ void HandleOther();
 // Applies the pending list changes: activation changes, changes of object,
 // changes of depth, and the removal of destroyed instances.
 void UpdateActiveLists();
-
-// The update of one frame: previous positions, then every phase in order.
-void Run_Update();
 
 // What the timeline step of one instance needs of its timeline: the moments'
 // times (whole steps, ascending) and a way to run a moment.

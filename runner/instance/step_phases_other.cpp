@@ -4,11 +4,10 @@
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance_bbox.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/step_phases.h"
 #include "runner/instance/step_phases_internal.h"
-#include "runner/instance/step_phases_services.h"
 #include "runner/instance/step_phases_views.h"
-#include "runner/room/room.h"
 
 namespace {
 
@@ -80,13 +79,13 @@ struct RoomViews {
     ViewShape shapes[kViewCount];
 };
 
-void ShapeViews(const CRoom* room, RoomViews* views)
+void ShapeViews(const CInstanceWorld* room, RoomViews* views)
 {
     for (int32_t view = 0; view < kViewCount; ++view) {
-        views->visible[view] = Room_ViewVisible(room, view);
+        views->visible[view] = room->ViewVisible(view);
         views->shapes[view] = ViewShape();
         float matrix[16];
-        if (views->visible[view] && View_GetCameraInverseMatrix(room, view, matrix))
+        if (views->visible[view] && room->ViewInverseMatrix(view, matrix))
             views->shapes[view] = ViewShape_FromInverseMatrix(matrix);
     }
 }
@@ -124,7 +123,7 @@ void HandleBoundaryViews(const RoomViews& views)
 
 void HandleOther()
 {
-    CRoom* room = g_RunRoom;
+    const CInstanceWorld* room = g_RunWorld;
     if (room == nullptr) return;
     const RoomSize size{static_cast<float>(room->m_width), static_cast<float>(room->m_height)};
     HandleOutsideRoom(size);

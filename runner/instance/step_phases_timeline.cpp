@@ -1,10 +1,10 @@
 // The timeline and time-source phases.
 #include "runner/instance/event_dispatch.h"
-#include "runner/instance/event_services.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/step_phases.h"
 #include "runner/instance/step_phases_internal.h"
-#include "runner/instance/step_phases_services.h"
-#include "runner/room/room.h"
+#include "runner/instance/time_source.h"
+#include "runner/instance/timeline.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ void Timeline_StepInstance(CInstance* instance, const TimelineMoments& moments)
 
 void HandleTimelines()
 {
-    CRoom* room = g_RunRoom;
+    CInstanceWorld* room = g_RunWorld;
     if (room == nullptr) return;
     const uint64_t serial = g_EventSerial++;
     for (CInstance* instance = room->m_Active.first; instance != nullptr;) {
@@ -96,12 +96,12 @@ void HandleTimelines()
     }
 }
 
-void HandleTimeSources()
+void HandleTimeSources(int64_t frameDelta)
 {
     // The first two roots count their own time; the third runs on the frame's.
     CTimeSource* roots[3];
     for (int32_t which = 0; which < 3; ++which) roots[which] = TimeSource_GetBuiltInRoot(which);
-    if (roots[2] != nullptr) TimeSource_Accumulate(roots[2], Run_GetDeltaTime());
+    if (roots[2] != nullptr) TimeSource_Accumulate(roots[2], frameDelta);
     for (CTimeSource* root : roots)
         if (root != nullptr) TimeSource_TickChildren(root);
     for (CTimeSource* root : roots)

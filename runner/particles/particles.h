@@ -1,6 +1,10 @@
-// The particle systems' start-up and shut-down.
+// The particle systems as the rest of the runner sees them: start-up and
+// shut-down, and the step's update, which advances all of them once after
+// the step's event phases. They land in a later wave; until then
+// particles_null.cpp does nothing.
 #pragma once
 
 void Particles_Startup();
 void Particles_CreateTextures();
 void Particles_Shutdown();
+void Particles_UpdateAll();

@@ -1,6 +1,8 @@
-// Replaced by a later wave's particles: until then start-up and shut-down do nothing.
+// Replaced by a later wave's particle systems: until then there are none to
+// start, update or shut down.
 #include "runner/particles/particles.h"
 
 void Particles_Startup() {}
 void Particles_CreateTextures() {}
 void Particles_Shutdown() {}
+void Particles_UpdateAll() {}

@@ -19,6 +19,10 @@ public:
 CPath* Path_Get(int32_t index);
 // The name of the path asset with that index, null when there is none.
 const char* Path_GetName(int32_t index);
+// Slots in the path table, empty ones included; path references are checked against it.
+int32_t Path_Count();
+// Frees the table's slot array and sets its pointer and capacity to zero.
+void PathTable_Release();
 
 // Draws the path's points as one line strip in the draw colour; unless
 // absolute, shifted so that its first point lies at (x, y).

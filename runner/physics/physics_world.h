@@ -34,6 +34,10 @@ public:
     // instance's position by (offsetX, offsetY) pixels, and stores the
     // body's physics object in the instance.
     void CreateBody(const CPhysicsFixture* fixture, CInstance* instance, float offsetX, float offsetY);
+    // Advances the world by a step; its bodies move their instances and
+    // report their contacts (the motion and collision phases of a room with
+    // a world).
+    void Step();
 
     float m_metresPerPixel = 0.1f;
 };

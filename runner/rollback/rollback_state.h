@@ -12,3 +12,12 @@ extern bool g_RollbackGameRunning;
 extern int32_t g_ManagedGuardCount;
 // Why the current read-only phase refuses changes; "No error" until the session says.
 extern const char* g_ManagedGuardText;
+
+// The predicted frame of the session and the last one all players confirmed; -1 outside a session.
+void Run_SetCurrentFrame(int64_t frame);
+// The current frame as Run_SetCurrentFrame left it.
+int64_t Run_GetPredictedFrame();
+// The frame a rollback session is at (predicted); a destroy frame.
+int64_t Run_GetCurrentFrame();
+void Run_SetConfirmedFrame(int64_t frame);
+int64_t Run_GetConfirmedFrame();

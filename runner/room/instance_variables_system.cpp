@@ -3,9 +3,9 @@
 // delta_time and webgl_enabled. Self is not used.
 #include "runner/gfx/gr_display.h"
 #include "runner/instance/event_dispatch.h"
-#include "runner/instance/step_phases_services.h"
 #include "runner/room/instance_variables.h"
 #include "runner/room/instance_variables_internal.h"
+#include "runner/shell/frame.h"
 #include "runner/services/async_events.h"
 
 using namespace instance_variables;

@@ -342,6 +342,8 @@ void Layer_AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance);
 // The instance's element to the head of its layer when the instance is
 // active, to the tail when it is deactivated.
 void Layer_RepositionInstanceElement(CRoom* room, CInstance* instance);
+// The same, after the instance moved between the active and deactivated lists.
+void Layer_RefileInstance(CRoom* room, CInstance* instance);
 // Moves a layer to a new depth; a dynamic layer may merge into a dynamic
 // layer of that depth when merge is set.
 void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);

@@ -165,3 +165,5 @@ void Layer_SyncInstanceDepth(CRoom* room, CInstance* instance)
     LayerRemove_OffLayer(instance);
     Layer_AddInstance(room, instance);
 }
+
+void CRoom::SyncInstanceDepth(CInstance* instance) { Layer_SyncInstanceDepth(this, instance); }

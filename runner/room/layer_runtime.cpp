@@ -6,10 +6,10 @@
 #include "runner/core/console.h"
 #include "runner/instance/instance.h"
 #include "runner/room/layer.h"
+#include "runner/room/layer_element_hooks.h"
 #include "runner/room/layer_remove.h"
 #include "runner/room/layer_runtime.h"
 #include "runner/room/layer_scripts.h"
-#include "runner/room/layer_services.h"
 #include "runner/room/room.h"
 #include "runner/room/room_record.h"
 

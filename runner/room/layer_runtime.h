@@ -23,6 +23,8 @@ void Layer_InitElementRuntime(CRoom* room, CLayer* layer, CLayerElementBase* ele
 void Layer_CleanupElementRuntime(CRoom* room, CLayerElementBase* element);
 // Room end: every element loses its run-time data; the layer-script instance is dropped.
 void Room_CleanupLayerRuntime(CRoom* room);
+// Room end: the elements lose their run-time data (runner/room/layer_runtime.cpp).
+void Room_SuspendLayers(CRoom* room);
 
 // Unpacks packed cells (run packets: top bit set, one value for (b & 0x7F) + 1
 // cells; literal packets: b values). Stops at the end of either buffer and

@@ -8,26 +8,17 @@
 #include <vector>
 
 #include "runner/core/run_flags.h"
+#include "runner/instance/instance_world.h"
 #include "runner/room/layer.h"
 #include "runner/room/room_record.h"
 
 class CInstance;
-class CPhysicsWorld;
 class CCode;
+struct ChunkView;
 
-// A list of instances linked through their m_pNext and m_pPrevious.
-struct RoomInstanceList {
-    CInstance* first = nullptr;
-    CInstance* last = nullptr;
-    int32_t count = 0;
-
-    void Append(CInstance* instance);
-    void Prepend(CInstance* instance);
-    void Remove(CInstance* instance);
-    bool Contains(const CInstance* instance) const;
-};
-
-class CRoom {
+// The instance lists, size, persistence and physics world are the
+// instance layer's part of the room (CInstanceWorld).
+class CRoom final : public CInstanceWorld {
 public:
     CRoom() = default;
     ~CRoom();
@@ -39,12 +30,12 @@ public:
     CInstance* CreateInstance(float x, float y, int32_t objectIndex);
     // The same at a given depth; refused (null, after a report) for a managed
     // object while the rollback session forbids making one.
-    CInstance* CreateInstanceAtDepth(float x, float y, float depth, int32_t objectIndex);
+    CInstance* CreateInstanceAtDepth(float x, float y, float depth, int32_t objectIndex) override;
     // The same on a layer, at the layer's depth; null for a null layer.
     CInstance* CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t objectIndex);
     // Adopts a built instance: collector root, active list, id table, and its
     // layer: the one holding its element when the layer data name it, else by depth.
-    void AddInstance(CInstance* instance);
+    void AddInstance(CInstance* instance) override;
 
     // Takes an instance out of the room: off its layer when either flag asks,
     // out of the id table, its object's lists and the collision index; with
@@ -60,10 +51,16 @@ public:
     // Removes the instances marked destroyed (g_DestroyedInstanceCount of
     // them), first destroying the destroy-pending instances whose frame is
     // past the confirmed one (with forced: past the current one).
-    void RemoveDeadInstances(bool forced = false);
+    void RemoveDeadInstances(bool forced = false) override;
     // Moves the instances of the activation-change list between the active
     // and deactivated lists by their deactivated flag.
-    void UpdateActiveLists();
+    void UpdateActiveLists() override;
+    // Layer_SyncInstanceDepth on this room (runner/room/layer_remove.cpp).
+    void SyncInstanceDepth(CInstance* instance) override;
+    // Room_ViewVisible and View_GetCameraInverseMatrix on this room
+    // (runner/room/view_regions.cpp).
+    bool ViewVisible(int32_t view) const override;
+    bool ViewInverseMatrix(int32_t view, float matrix[16]) const override;
 
     // Ids of the layers with an effect (no duplicates) and of the live
     // sequence elements (duplicates allowed); removal moves the last entry
@@ -95,15 +92,6 @@ public:
     // A new placed-instance record (run-time rooms); returns its instance id.
     int32_t AddInstanceRecord(float x, float y, int32_t objectIndex);
     void FreeInstanceRecords();
-
-    RoomInstanceList m_Active;
-    RoomInstanceList m_Deactive;
-    bool m_persistent = false;
-    // The room's size in pixels; the Other events of leaving the room test against it.
-    int32_t m_width = 640;
-    int32_t m_height = 480;
-    // Null for a room without physics: its instances move by the motion phase.
-    CPhysicsWorld* m_pPhysicsWorld = nullptr;
 
     std::string m_name;
     std::string m_caption;
@@ -139,5 +127,39 @@ private:
     void CopyLiveInstances(const CRoom* source);
 };
 
-// Moves the room's legacy backgrounds by their speeds.
+// The room being played; null before the first room starts. It reads as a
+// CRoom*; setting it sets the instance layer's g_RunWorld to the same room.
+class RunRoomPointer {
+public:
+    constexpr RunRoomPointer() = default;
+    RunRoomPointer(const RunRoomPointer&) = delete;
+    RunRoomPointer& operator=(const RunRoomPointer&) = delete;
+    RunRoomPointer& operator=(CRoom* room)
+    {
+        m_room = room;
+        g_RunWorld = room;
+        g_RoomInPlay = room != nullptr;
+        return *this;
+    }
+    operator CRoom*() const { return m_room; }
+    CRoom* operator->() const { return m_room; }
+
+private:
+    CRoom* m_room = nullptr;
+};
+extern RunRoomPointer g_RunRoom;
+
+// The room's per-step layer upkeep (scrolling, element animation) and the
+// legacy backgrounds' scrolling; nothing for a null room
+// (runner/room/room_step_layers.cpp).
+void Room_UpdateLayers(CRoom* room);
 void Room_ScrollBackgrounds(CRoom* room);
+
+// The room's physics world, made when the room asks for one, copied with a
+// live copy and destroyed with it; and the sequence list of a record of
+// version 3 and later. Physics worlds and sequences land in a later wave:
+// until then room_physics_sequences_null.cpp makes no world and reads no list.
+void Room_CreatePhysicsWorld(CRoom* room);
+void Room_CopyPhysicsWorld(CRoom* destination, const CRoom* source);
+void Room_DestroyPhysicsWorld(CRoom* room);
+void Room_ReadSequences(CRoom* room, const ChunkView& file, uint32_t sequenceDataOffset);

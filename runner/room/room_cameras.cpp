@@ -4,8 +4,8 @@
 #include "runner/room/camera.h"
 #include "runner/room/camera_manager.h"
 #include "runner/room/room.h"
+#include "runner/room/room_cameras.h"
 #include "runner/room/room_draw.h"
-#include "runner/room/room_services.h"
 
 int32_t Room_CreateViewCamera(const RoomView& view) { return g_CameraManager.CreateCameraFromView(view)->GetId(); }
 

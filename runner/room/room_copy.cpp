@@ -7,9 +7,11 @@
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/instance_services.h"
+#include "runner/instance/instance_collision.h"
+#include "runner/room/layer_remove.h"
+#include "runner/room/layer_runtime.h"
 #include "runner/room/room.h"
-#include "runner/room/room_services.h"
+#include "runner/room/room_cameras.h"
 #include "runner/room/room_table.h"
 #include "runner/script/code.h"
 

@@ -69,6 +69,8 @@ void Gui_BuildMatrix(float view[16], float inverse[16], float* sx, float* sy, fl
 void Gui_ApplySize();
 // Viewport, projection and view of the GUI pass.
 void Gui_RestoreView();
+// The window-to-GUI transform: 4x4 floats, row vectors.
+const float* Gui_GetWindowToGuiMatrix();
 // The rectangle of the window (back buffer) the application surface is
 // drawn to: the whole window, or the centred part that keeps the surface's
 // aspect ratio. Right and bottom are edges, not sizes.

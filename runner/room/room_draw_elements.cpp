@@ -12,10 +12,10 @@
 #include "runner/gfx/shader.h"
 #include "runner/gfx/texture.h"
 #include "runner/room/layer.h"
-#include "runner/room/layer_services.h"
+#include "runner/room/layer_element_hooks.h"
 #include "runner/room/room.h"
 #include "runner/room/room_draw_layers.h"
-#include "runner/room/tilemap_services.h"
+#include "runner/room/tilemap_draw.h"
 
 namespace {
 

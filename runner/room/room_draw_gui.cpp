@@ -6,7 +6,6 @@
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/matrices.h"
-#include "runner/input/io_pending_services.h"
 #include "runner/room/room_draw.h"
 
 namespace {

@@ -9,50 +9,15 @@
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
+#include "runner/instance/instance_collision.h"
 #include "runner/instance/instance_commands.h"
-#include "runner/instance/instance_commands_services.h"
-#include "runner/instance/instance_services.h"
 #include "runner/instance/object_def.h"
 #include "runner/rollback/rollback_state.h"
 #include "runner/room/layer.h"
-#include "runner/room/layer_remove.h"
 #include "runner/room/room.h"
-#include "runner/room/room_services.h"
 #include "runner/shell/frame.h"
 
-void RoomInstanceList::Append(CInstance* instance)
-{
-    instance->m_pNext = nullptr;
-    instance->m_pPrevious = last;
-    (last != nullptr ? last->m_pNext : first) = instance;
-    last = instance;
-    ++count;
-}
-
-void RoomInstanceList::Remove(CInstance* instance)
-{
-    (instance->m_pPrevious != nullptr ? instance->m_pPrevious->m_pNext : first) = instance->m_pNext;
-    (instance->m_pNext != nullptr ? instance->m_pNext->m_pPrevious : last) = instance->m_pPrevious;
-    instance->m_pNext = nullptr;
-    instance->m_pPrevious = nullptr;
-    --count;
-}
-
-void RoomInstanceList::Prepend(CInstance* instance)
-{
-    instance->m_pPrevious = nullptr;
-    instance->m_pNext = first;
-    (first != nullptr ? first->m_pPrevious : last) = instance;
-    first = instance;
-    ++count;
-}
-
-bool RoomInstanceList::Contains(const CInstance* instance) const
-{
-    for (const CInstance* member = first; member != nullptr; member = member->m_pNext)
-        if (member == instance) return true;
-    return false;
-}
+RunRoomPointer g_RunRoom;
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "runner/room/layer.h"
+#include "runner/room/layer_element_hooks.h"
 #include "runner/room/layer_remove.h"
 #include "runner/room/layer_runtime.h"
 #include "runner/room/layer_scripts.h"
-#include "runner/room/layer_services.h"
 #include "runner/room/room.h"
 #include "runner/room/room_record.h"
 #include "runner/gamedata/game_data.h"

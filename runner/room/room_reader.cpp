@@ -9,7 +9,7 @@
 #include "runner/core/error_context.h"
 #include "runner/room/layer_runtime.h"
 #include "runner/room/room.h"
-#include "runner/room/room_services.h"
+#include "runner/room/room_cameras.h"
 #include "runner/room/room_table.h"
 #include "runner/script/code.h"
 #include "runner/gamedata/game_data.h"

@@ -4,10 +4,9 @@
 #include "runner/core/timing.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/step_phases_services.h"
 #include "runner/room/room.h"
 #include "runner/room/sprite_frames.h"
-#include "runner/room/tilemap_services.h"
+#include "runner/room/tilemap_draw.h"
 
 namespace {
 

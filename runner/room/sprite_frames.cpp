@@ -4,7 +4,6 @@
 
 #include "runner/draw/skeleton_instance.h"
 #include "runner/draw/sprite.h"
-#include "runner/instance/instance_services.h"
 
 int32_t Sprite_GetFrameCount(int32_t spriteIndex)
 {

@@ -3,7 +3,7 @@
 
 #include "runner/draw/background.h"
 #include "runner/room/layer.h"
-#include "runner/room/tilemap_services.h"
+#include "runner/room/tilemap_draw.h"
 
 void Tilemap_StepAnimation(CLayerTilemapElement* element, double fps)
 {

@@ -10,7 +10,7 @@
 #include "runner/room/layer.h"
 #include "runner/room/layer_element_builtins.h"
 #include "runner/room/tilemap_builtins.h"
-#include "runner/room/tilemap_services.h"
+#include "runner/room/tilemap_draw.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/room/layer.h"
 #include "runner/room/tilemap_builtins.h"
-#include "runner/room/tilemap_services.h"
+#include "runner/room/tilemap_draw.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "runner/input/io_pending_services.h"
-#include "runner/instance/step_phases_services.h"
 #include "runner/room/camera.h"
 #include "runner/room/camera_manager.h"
 #include "runner/room/room.h"
@@ -165,6 +163,13 @@ bool View_GetCameraInverseMatrix(const CRoom* room, int32_t view, float matrix[1
     if (camera->NeedsRebuild()) camera->Rebuild();
     camera->GetInvViewProjMatrix(matrix);
     return true;
+}
+
+bool CRoom::ViewVisible(int32_t view) const { return Room_ViewVisible(this, view); }
+
+bool CRoom::ViewInverseMatrix(int32_t view, float matrix[16]) const
+{
+    return View_GetCameraInverseMatrix(this, view, matrix);
 }
 
 void Shell_ResetWindowViews()

@@ -24,3 +24,12 @@ int32_t View_FindAtWindowPoint(int32_t wx, int32_t wy);
 
 // Clears the application-surface flags and every view region.
 void Shell_ResetWindowViews();
+class CRoom;
+// Whether the room draws through views and view i (0 to 7) is visible.
+bool Room_ViewVisible(const CRoom* room, int32_t view);
+// The inverse view-projection matrix of view i's camera, the camera updated
+// first when it needs it; false when the view has no camera.
+bool View_GetCameraInverseMatrix(const CRoom* room, int32_t view, float matrix[16]);
+// Window client coordinates to room coordinates through the visible views;
+// unchanged without a room.
+void Window_MouseToRoom(int32_t x, int32_t y, float* roomX, float* roomY);

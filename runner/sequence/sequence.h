@@ -1,7 +1,21 @@
-// Time lines and sequences: their preparation at game start and their tables.
+// Time lines and sequences as the rest of the runner sees them: their
+// preparation at game start and their tables; the room's sequences get its
+// events before the instances, advance once per step, and the sprite
+// sequences' messages are dispatched before motion. Sequences land in a later
+// wave; until then sequence_null.cpp stands in and does nothing.
 #pragma once
+
+#include <cstdint>
+
+class CRoom;
 
 bool TimeLine_Prepare();
 void TimeLine_FreeAll();
 bool Sequence_Prepare();
 void Sequence_FreeTables();
+// The event for the room's sequences, which get it before the instances.
+void Sequence_PerformRoomEvent(CRoom* room, int32_t type, int32_t subtype);
+// Advances the room's sequences by a step.
+void Sequence_UpdateRoom(CRoom* room);
+// Dispatches the sprite sequences' messages and clears them.
+void Sequence_DispatchSpriteMessages();

@@ -2,9 +2,7 @@
 
 #include "runner/core/gc.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/instance_services.h"
 #include "runner/instance/step_phases.h"
-#include "runner/instance/step_phases_services.h"
 #include "runner/room/room.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/core/run_flags.h"
@@ -89,14 +87,6 @@ void Run_Frame()
     Run_Update();
     Run_FrameDrawAndScroll();
     Run_FrameCollect();
-}
-
-// An instance leaving for good leaves the lists of changes still to apply.
-void Run_RemoveFromPendingLists(CInstance* instance)
-{
-    g_ActivationChangeList.Remove(instance);
-    g_DepthChangeList.Remove(instance);
-    g_RelinkList.Remove(instance);
 }
 
 bool Run_CheckNewRoom()

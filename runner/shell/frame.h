@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "runner/rollback/rollback_state.h"
+
 // Set by draw_enable_drawevent; true by default.
 extern bool g_DrawingEnabled;
 // When set (a game option), frames do nothing while the game window is inactive.
@@ -17,6 +19,11 @@ bool Run_CheckNewRoom();
 
 // The time between the last two frame starts, microseconds (delta_time).
 int64_t Run_GetFrameDelta();
+// The same, as delta_time and the time sources read it.
+int64_t Run_GetDeltaTime();
+// The update of one frame: previous positions, then every phase of
+// instance/step_phases.h in order (runner/shell/step_phases_update.cpp).
+void Run_Update();
 // The next frame's delta is measured from now.
 void Run_ResetFrameDelta(int64_t now);
 
@@ -37,9 +44,5 @@ void Run_SetFrameOverride(FrameOverride routine);
 uint8_t* Run_GetFrameOverrideFlag();
 void Run_SetRollbackActive(bool active);
 bool Run_IsRollbackActive();
-// The predicted frame of the session and the last one all players confirmed; -1 outside a session.
-void Run_SetCurrentFrame(int64_t frame);
-// The current frame as Run_SetCurrentFrame left it.
-int64_t Run_GetPredictedFrame();
-void Run_SetConfirmedFrame(int64_t frame);
-int64_t Run_GetConfirmedFrame();
+// The session's frames: Run_SetCurrentFrame and the others in
+// runner/rollback/rollback_state.h.

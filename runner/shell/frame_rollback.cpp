@@ -1,5 +1,4 @@
 // The hooks through which a rollback session takes over frames.
-#include "runner/instance/instance_commands_services.h"
 #include "runner/rollback/rollback_state.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
@@ -8,8 +7,6 @@ namespace {
 
 FrameOverride s_override = nullptr;
 uint8_t s_overrideFlag = 0;
-int64_t s_currentFrame = -1;
-int64_t s_confirmedFrame = -1;
 
 }  // namespace
 
@@ -24,8 +21,3 @@ void Run_SetFrameOverride(FrameOverride routine) { s_override = routine; }
 uint8_t* Run_GetFrameOverrideFlag() { return &s_overrideFlag; }
 void Run_SetRollbackActive(bool active) { g_RollbackActive = active; }
 bool Run_IsRollbackActive() { return g_RollbackActive; }
-void Run_SetCurrentFrame(int64_t frame) { s_currentFrame = frame; }
-int64_t Run_GetPredictedFrame() { return s_currentFrame; }
-int64_t Run_GetCurrentFrame() { return Run_GetPredictedFrame(); }
-void Run_SetConfirmedFrame(int64_t frame) { s_confirmedFrame = frame; }
-int64_t Run_GetConfirmedFrame() { return s_confirmedFrame; }

@@ -10,6 +10,7 @@
 #include "runner/core/error_context.h"
 #include "runner/core/gc.h"
 #include "runner/core/timing.h"
+#include "runner/debug/debugger_link.h"
 #include "runner/draw/draw_state.h"
 #include "runner/draw/text_state.h"
 #include "runner/gfx/gr_device.h"
@@ -18,16 +19,17 @@
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/instance_commands_services.h"
-#include "runner/instance/instance_services.h"
+#include "runner/instance/instance_collision.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/object_def.h"
 #include "runner/instance/object_table.h"
 #include "runner/instance/step_phases.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_remove.h"
+#include "runner/room/layer_runtime.h"
 #include "runner/room/room.h"
-#include "runner/room/room_services.h"
+#include "runner/room/room_cameras.h"
 #include "runner/room/room_table.h"
 #include "runner/script/code.h"
 #include "runner/shell/frame.h"
@@ -38,9 +40,6 @@
 #include "runner/input/io_state.h"
 #include "runner/shell/render_states.h"
 #include "runner/shell/window_routines.h"
-
-int32_t g_CurrentRoomIndex = 0;
-int32_t g_TransitionKind = 0;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "runner/shell/message_pump.h"
 #include "runner/core/run_flags.h"
 #include "runner/gamedata/save_area.h"
-#include "runner/shell/scheduler_resolution.h"
+#include "runner/core/scheduler_resolution.h"
 #include "runner/shell/shutdown.h"
 #include "runner/shell/startup.h"
 #include "runner/input/io_state.h"

@@ -12,7 +12,7 @@
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
-#include "runner/instance/step_phases_services.h"
+#include "runner/instance/time_source.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/core/run_flags.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "runner/core/checksums.h"
 #include "runner/core/error_exception.h"
 #include "runner/core/indexed_access.h"
 #include "runner/data/ds_entry_points.h"
 #include "runner/data/ds_map.h"
 #include "runner/data/ds_registry.h"
-#include "runner/core/checksums.h"
 #include "runner/room/compiled_code.h"
 
 // Shared helpers, defined in ds_support_test.cpp.

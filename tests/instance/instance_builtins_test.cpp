@@ -18,7 +18,7 @@
 #include "runner/instance/instance_builtins.h"
 #include "runner/instance/instance_commands.h"
 #include "runner/instance/instance_commands_builtins.h"
-#include "runner/instance/instance_commands_services.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/object_def.h"
 #include "runner/instance/object_event_lists.h"
 #include "runner/room/compiled_code.h"

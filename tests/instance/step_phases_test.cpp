@@ -9,9 +9,9 @@
 
 #include "runner/core/error_settings.h"
 #include "runner/core/memory_manager.h"
+#include "runner/data/async_queue.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/collision_tree.h"
-#include "runner/instance/event_services.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
@@ -25,6 +25,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/core/run_flags.h"
+#include "runner/shell/frame.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 

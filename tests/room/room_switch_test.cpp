@@ -12,7 +12,7 @@
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
-#include "runner/instance/instance_commands_services.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/object_def.h"
 #include "runner/instance/object_event_lists.h"
 #include "runner/room/compiled_code.h"

@@ -13,7 +13,7 @@
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
-#include "runner/room/tilemap_services.h"
+#include "runner/room/tilemap_draw.h"
 #include "tests/draw/draw_test_support.h"
 #include "tests/support/capturing_console.h"
 

@@ -5,7 +5,6 @@
 
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
-#include "runner/input/io_pending_services.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/room/room_draw.h"
 #include "runner/room/view_regions.h"

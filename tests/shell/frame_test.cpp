@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runner/instance/instance_commands_services.h"
+#include "runner/instance/instance_world.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
 #include "runner/shell/frame.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "runner/core/scheduler_resolution.h"
 #include "runner/core/timing.h"
 #include "runner/core/command_line.h"
 #include "runner/shell/command_line_options.h"
 #include "runner/gamedata/save_area.h"
-#include "runner/shell/scheduler_resolution.h"
 #include "runner/shell/splash.h"
 #include "tests/support/scratch_folder.h"
 

@@ -1,6 +1,6 @@
 // Replaced by a later wave's sequences and physics world: until then a room
 // has no room sequences and no world.
-#include "runner/room/room_services.h"
+#include "runner/room/room.h"
 
 void Room_CreatePhysicsWorld(CRoom* /*room*/) {}
 void Room_CopyPhysicsWorld(CRoom* /*destination*/, const CRoom* /*source*/) {}

@@ -1,5 +1,6 @@
-// What room drawing, the per-step upkeep and the layer built-ins' registration
-// reach of tilesets and tilemaps (runner/room/tilemap_*.cpp).
+// Tilemaps as room drawing, the per-step upkeep and the layer built-ins'
+// registration use them: drawing, animation and the tilemap built-ins
+// (runner/room/tilemap_*.cpp).
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,13 @@
-// Replaced by a later wave's paths: until then no index names a path, so no
+// Replaced by a later wave's paths: until then the path table has no slots,
+// so no index names a path, every path reference is out of range, no
 // instance ever follows one and the path operations are never reached.
 #include "runner/paths/path.h"
 
 CPath* Path_Get(int32_t /*index*/) { return nullptr; }
+
+int32_t Path_Count() { return 0; }
+
+void PathTable_Release() {}
 
 float CPath::GetLength() const { return 0.0f; }
 

@@ -5,9 +5,8 @@
 #include <algorithm>
 
 #include "runner/core/console.h"
+#include "runner/core/scheduler_resolution.h"
 #include "runner/core/timing.h"
-#include "runner/instance/instance_builtins_services.h"
-#include "runner/shell/scheduler_resolution.h"
 
 namespace {
 

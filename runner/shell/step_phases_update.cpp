@@ -1,14 +1,19 @@
 // The update of one frame: the event phases in their fixed order, each
 // followed by the list update, ending early when a room change is pending.
+#include "runner/input/input_events.h"
 #include "runner/instance/collision_events.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
 #include "runner/instance/step_phases.h"
-#include "runner/instance/step_phases_services.h"
+#include "runner/net/network.h"
+#include "runner/particles/particles.h"
+#include "runner/physics/physics_world.h"
 #include "runner/room/room.h"
+#include "runner/sequence/sequence.h"
 #include "runner/services/async_events.h"
 #include "runner/core/run_flags.h"
+#include "runner/shell/frame.h"
 
 namespace {
 
@@ -33,11 +38,13 @@ void Timelines()
     if (s_anyTimelineRunning) HandleTimelines();
 }
 
+void TimeSources() { HandleTimeSources(Run_GetDeltaTime()); }
+
 void Motion()
 {
     Sequence_DispatchSpriteMessages();
     if (g_RunRoom->m_pPhysicsWorld != nullptr)
-        Physics_StepWorld(g_RunRoom);
+        g_RunRoom->m_pPhysicsWorld->Step();
     else
         Instance_HandleMovement(g_RunRoom);
 }
@@ -58,7 +65,7 @@ constexpr void (*kPhases[])() = {
     BeginStep,
     Network_Update,
     Timelines,
-    HandleTimeSources,
+    TimeSources,
     HandleAlarm,
     Input_HandleKeyboardEvents,
     Input_HandleJoystickEvents,

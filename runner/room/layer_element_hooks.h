@@ -1,6 +1,8 @@
-// What layer elements reach of particle systems, sequences and effects. Until
-// those subsystems exist, runner/room/layer_pending.cpp stands in: no particle
-// system or sequence instance is made and no value is an effect.
+// What layer elements reach of particle systems, sequences and effects. Those
+// subsystems sit above the room and land in later waves (effects with W2.10):
+// the room owns these hooks and they fill them at start-up. A hook left unset
+// is the subsystem's null form: no particle system or sequence instance is
+// made, no value is an effect, and such elements draw nothing.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,16 @@ class CLayer;
 class CRoom;
 struct CLayerParticleElement;
 struct CLayerSequenceElement;
+
+struct LayerElementHooks {
+    int32_t (*createParticles)(CLayerParticleElement* element, int32_t layerId, bool persistent) = nullptr;
+    int32_t (*createSequence)(CRoom* room, CLayerSequenceElement* element) = nullptr;
+    void (*freeSequence)(int32_t sequenceInstance) = nullptr;
+    bool (*isEffect)(const RValue* value) = nullptr;
+    void (*drawParticles)(CLayerParticleElement* element) = nullptr;
+    void (*drawSequence)(const float rect[4], CLayer* layer, CLayerSequenceElement* element) = nullptr;
+};
+extern LayerElementHooks g_LayerElementHooks;
 
 // Makes the live particle system of an element from its asset (the element's
 // ps); stores and returns its index, -1 when none is made.
@@ -24,7 +36,5 @@ void LayerSequence_FreeInstance(int32_t sequenceInstance);
 bool LayerEffect_IsEffect(const RValue* value);
 // Draws a particle-system element (the system's own world matrix made from
 // the element's placement) and a sequence element within the view extents.
-// Until those subsystems exist, runner/room/layer_draw_pending.cpp stands in
-// and draws nothing.
 void Layer_DrawParticles(CLayerParticleElement* element);
 void Layer_DrawSequence(const float rect[4], CLayer* layer, CLayerSequenceElement* element);

@@ -1,0 +1,13 @@
+// Replaced by a later wave's gamepads, virtual keys and gestures and the zrc
+// recording buffer (it needs W2.04's buffers and W2.05's save area): until
+// then there are no gamepads, joystick events, virtual keys, recordings or
+// gestures.
+#include "runner/input/input_devices.h"
+#include "runner/input/input_events.h"
+
+void Gamepad_PollAll() {}
+void Gamepad_Shutdown() {}
+void VirtualKeys_Update(const PointerRecord* /*records*/, int32_t /*count*/) {}
+void InputRecorder_Step() {}
+void Gesture_Update() {}
+void Input_HandleJoystickEvents() {}
