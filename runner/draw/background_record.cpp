@@ -4,7 +4,7 @@
 
 #include "runner/draw/background.h"
 #include "runner/draw/textured_quads.h"
-#include "runner/gfx/bitmap32.h"
+#include "runner/image/bitmap32.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
 #include "runner/shell/chunk_view.h"

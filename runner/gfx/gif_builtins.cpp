@@ -4,7 +4,7 @@
 
 #include "runner/core/error.h"
 #include "runner/core/value.h"
-#include "runner/gfx/gif_writer.h"
+#include "runner/image/gif_writer.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"

@@ -8,7 +8,7 @@
 
 #include "runner/data/ds_entry_points.h"
 #include "runner/draw/sprite.h"
-#include "runner/gfx/image_decode.h"
+#include "runner/image/image_decode.h"
 #include "runner/gfx/texture_file_services.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/instance/event_services.h"

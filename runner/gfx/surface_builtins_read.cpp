@@ -9,7 +9,7 @@
 #include "runner/core/value.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_services.h"
-#include "runner/gfx/png_file.h"
+#include "runner/image/png_file.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surface_pixels.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runner/draw/background.h"
-#include "runner/gfx/bitmap32.h"
+#include "runner/image/bitmap32.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/texture_pages.h"
 #include "runner/instance/collision_queries_tilemap.h"

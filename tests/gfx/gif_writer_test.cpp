@@ -10,8 +10,8 @@
 
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
-#include "runner/gfx/gif_quantiser.h"
-#include "runner/gfx/gif_writer.h"
+#include "runner/image/gif_quantiser.h"
+#include "runner/image/gif_writer.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/script/builtin_table.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "runner/core/value.h"
-#include "runner/gfx/png_file.h"
+#include "runner/image/png_file.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surface_pixels.h"
 #include "runner/gfx/surfaces.h"
-#include "runner/gfx/tbitmap.h"
+#include "runner/image/tbitmap.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_pages.h"
 #include "runner/room/room_draw.h"

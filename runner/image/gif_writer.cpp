@@ -1,4 +1,4 @@
-#include "runner/gfx/gif_writer.h"
+#include "runner/image/gif_writer.h"
 
 #include <gif_lib.h>
 
@@ -9,7 +9,7 @@
 
 #include "runner/core/console.h"
 #include "runner/core/error.h"
-#include "runner/gfx/gif_quantiser.h"
+#include "runner/image/gif_quantiser.h"
 #include "runner/gfx/surfaces.h"
 
 namespace {
