@@ -1,7 +1,7 @@
 #include "runner/services/misc_functions.h"
 
 #include "runner/debug/debug_message.h"
-#include "runner/image/gif_writer.h"
+#include "runner/gfx/gif_builtins.h"
 #include "runner/services/event_functions.h"
 #include "runner/services/gc_functions.h"
 

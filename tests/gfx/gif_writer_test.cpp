@@ -11,6 +11,7 @@
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
 #include "runner/image/gif_quantiser.h"
+#include "runner/gfx/gif_builtins.h"
 #include "runner/image/gif_writer.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surfaces.h"
