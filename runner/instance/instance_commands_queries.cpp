@@ -15,7 +15,7 @@
 
 namespace {
 
-bool RequireInstanceSelf(const CInstance* self)
+bool RequireQueryInstanceSelf(const CInstance* self)
 {
     if (Instance_IsInstance(self)) return true;
     Error_Show("current self is not an instance");
@@ -177,7 +177,7 @@ bool Command_PositionOccupied(float x, float y, int32_t target)
 
 CInstance* Command_InstancePlace(CInstance* self, float x, float y, int32_t target, InstanceResults* list)
 {
-    if (g_RunRoom == nullptr || !RequireInstanceSelf(self)) return nullptr;
+    if (g_RunRoom == nullptr || !RequireQueryInstanceSelf(self)) return nullptr;
     CollisionQuery query = MakeQuery(self, target, true, false, list);
     CObjectDef* object = nullptr;
     const CollisionRoute route = CollisionTree_PrepareTarget(target, &object);
@@ -201,13 +201,13 @@ CInstance* Command_InstancePlace(CInstance* self, float x, float y, int32_t targ
 
 bool Instance_PlaceMeetingAny(CInstance* self, int32_t target, float x, float y)
 {
-    if (!RequireInstanceSelf(self)) return false;
+    if (!RequireQueryInstanceSelf(self)) return false;
     return Command_InstancePlace(self, x, y, target, nullptr) != nullptr;
 }
 
 bool Command_PlaceEmpty(CInstance* self, float x, float y, int32_t target)
 {
-    if (g_RunRoom == nullptr || !RequireInstanceSelf(self)) return true;
+    if (g_RunRoom == nullptr || !RequireQueryInstanceSelf(self)) return true;
     CObjectDef* object = nullptr;
     if (CollisionTree_PrepareTarget(target, &object) == COLLISION_ROUTE_INDEX) {
         CollisionTree_FlushUpdates();
@@ -231,7 +231,7 @@ bool Command_PlaceEmpty(CInstance* self, float x, float y, int32_t target)
 
 bool Command_PlaceFree(CInstance* self, float x, float y)
 {
-    if (!RequireInstanceSelf(self)) return true;
+    if (!RequireQueryInstanceSelf(self)) return true;
     if (g_RollbackGameRunning && g_RunRoom != nullptr) {
         // Managed instances are out of the index while a rollback game runs.
         MovedSelf moved(self, x, y);
