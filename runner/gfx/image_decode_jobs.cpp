@@ -1,7 +1,7 @@
 // Decodes as jobs: each job owns its record and frees it when it has
 // handed the result to its completion.
 #include "runner/image/image_decode.h"
-#include "runner/shell/job_manager.h"
+#include "runner/core/job_manager.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "runner/gfx/texture_file_services.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/instance/event_services.h"
-#include "runner/shell/job_manager.h"
+#include "runner/core/job_manager.h"
 
 namespace {
 

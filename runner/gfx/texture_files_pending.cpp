@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runner/gfx/texture_file_services.h"
-#include "runner/shell/job_manager.h"
+#include "runner/core/job_manager.h"
 #include "runner/shell/save_area.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "runner/shell/command_line.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_link.h"
-#include "runner/shell/job_manager.h"
+#include "runner/core/job_manager.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/save_area.h"
 #include "runner/shell/startup_services.h"

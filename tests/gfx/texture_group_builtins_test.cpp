@@ -22,7 +22,7 @@
 #include "runner/gfx/texture_services.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/game_data.h"
-#include "runner/shell/job_manager.h"
+#include "runner/core/job_manager.h"
 #include "runner/shell/save_area.h"
 #include "tests/gfx/batcher_test_support.h"
 #include "tests/support/builtin_calls.h"

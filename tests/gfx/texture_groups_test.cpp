@@ -20,7 +20,7 @@
 #include "runner/gfx/texture_pages.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/game_data.h"
-#include "runner/shell/job_manager.h"
+#include "runner/core/job_manager.h"
 #include "runner/shell/save_area.h"
 #include "runner/script/builtin_table.h"
 #include "tests/gfx/batcher_test_support.h"

@@ -10,7 +10,7 @@
 
 #include "runner/core/console.h"
 #include "runner/core/timing.h"
-#include "runner/shell/job_manager.h"
+#include "runner/core/job_manager.h"
 #include "tests/support/capturing_console.h"
 
 namespace {

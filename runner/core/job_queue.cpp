@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "runner/core/memory_manager.h"
-#include "runner/shell/job_manager.h"
+#include "runner/core/job_manager.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The job manager: its worker threads, job submission and task tokens.
-#include "runner/shell/job_manager.h"
+#include "runner/core/job_manager.h"
 
 #include <cstdlib>
 #include <thread>
