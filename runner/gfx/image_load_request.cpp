@@ -11,7 +11,7 @@
 #include "runner/image/image_decode.h"
 #include "runner/gfx/texture_file_services.h"
 #include "runner/gfx/texture_load_manager.h"
-#include "runner/instance/event_services.h"
+#include "runner/data/async_event_queue.h"
 #include "runner/core/job_manager.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // What event dispatch and the event built-ins use of subsystems built
-// elsewhere: time lines, scripts and the asynchronous event queue. Time lines
+// elsewhere: time lines and scripts. Time lines
 // land later; timeline_pending.cpp stands in for them and finds none.
 #pragma once
 
@@ -21,7 +21,3 @@ int32_t TimeLine_GetMomentTime(const CTimeLine* timeline, int32_t moment);
 // argc values (null for none).
 bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* result,
                     RValue* arguments);
-
-// Queues the map as the asynchronous event of that Other subtype; game code
-// gets it at the next step.
-void AsyncEvent_Post(int32_t map, int32_t subtype);

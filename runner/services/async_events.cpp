@@ -6,6 +6,7 @@
 
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
+#include "runner/data/async_event_queue.h"
 #include "runner/data/ds_entry_points.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_services.h"
@@ -15,12 +16,6 @@
 #include "runner/room/room.h"
 
 namespace {
-
-struct PostedEvent {
-    int32_t map;
-    int32_t subtype;
-};
-std::vector<PostedEvent> s_posted;
 
 // Bit (subtype - 60) for each subtype objects receive: 60 to 64, 66 to 75 and 80.
 constexpr uint32_t kDispatchedSubtypes = 0x10FFDF;
@@ -35,20 +30,19 @@ bool DispatchedToObjects(int32_t subtype)
 
 int32_t g_AsyncEventCurrentMap = -1;
 
-void AsyncEvent_Post(int32_t map, int32_t subtype) { s_posted.push_back({map, subtype}); }
-
 void AsyncEvent_ProcessRequests()
 {
     // What the events post now waits for the next step.
-    const size_t due = s_posted.size();
+    std::vector<PostedAsyncEvent>& posted = AsyncEvent_Queue();
+    const size_t due = posted.size();
     for (size_t i = 0; i < due; ++i) {
-        const PostedEvent event = s_posted[i];
+        const PostedAsyncEvent event = posted[i];
         g_AsyncEventCurrentMap = event.map;
         AsyncEvent_Dispatch(event.subtype);
         g_AsyncEventCurrentMap = -1;
         DsMap_DestroyIndex(event.map);
     }
-    s_posted.erase(s_posted.begin(), s_posted.begin() + static_cast<std::ptrdiff_t>(due));
+    posted.erase(posted.begin(), posted.begin() + static_cast<std::ptrdiff_t>(due));
 }
 
 void AsyncEvent_Dispatch(int32_t subtype)

@@ -1,5 +1,5 @@
 // Asynchronous events: results that arrive outside the step (posted with
-// AsyncEvent_Post, declared in runner/instance/event_services.h) reach game
+// AsyncEvent_Post, runner/data/async_event_queue.h) reach game
 // code once per step as Other events 60 to 80, each with its data map.
 #pragma once
 

@@ -4,7 +4,7 @@
 #include "runner/core/error_context.h"
 #include "runner/core/value.h"
 #include "runner/instance/event_dispatch.h"
-#include "runner/instance/event_services.h"
+#include "runner/data/async_event_queue.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/object_def.h"
 #include "runner/script/argument_getters.h"

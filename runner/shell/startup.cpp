@@ -16,7 +16,7 @@
 #include "runner/data/ds_entry_points.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
-#include "runner/instance/event_services.h"
+#include "runner/data/async_event_queue.h"
 #include "runner/instance/instance_commands_services.h"
 #include "runner/instance/object_event_lists_internal.h"
 #include "runner/io/checksums.h"

@@ -11,7 +11,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/collision_tree.h"
-#include "runner/instance/event_services.h"
+#include "runner/data/async_event_queue.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
