@@ -11,7 +11,7 @@
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/script/argument_getters.h"
-#include "runner/shell/command_line.h"
+#include "runner/debug/debug_overlay.h"
 
 namespace texture_group_builtins {
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runner/debug/debug_overlay.h"
 #include "runner/shell/command_line.h"
 #include "runner/core/timing.h"
 #include "runner/shell/game_options.h"
@@ -73,7 +74,7 @@ void Options_ReadIni(const IniFile* document)
     Display_SetOrientations(o.landscape, o.portrait, o.landscapeFlipped, o.portraitFlipped);
     if (const char* value = document->ReadKey("DEFAULT", "Debug")) {
         if (Runner_ParseDecimal(value) != 0) {
-            g_RunnerOptions.overlayFlags = 0x40000002u;
+            DebugOverlay_SetFlags(0x40000002u);
             Physics_SetAssertHandler();
         }
     }

@@ -20,6 +20,7 @@
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
 #include "runner/gfx/texture_services.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/game_data.h"
 #include "runner/core/job_manager.h"
@@ -98,7 +99,7 @@ protected:
     void TearDown() override
     {
         TextureDebug_SetLevel(0);
-        g_RunnerOptions.overlayFlags = 0;
+        DebugOverlay_SetFlags(0);
         g_DebugConsole = m_savedErrors;
         delete g_pTextureLoadManager;
         g_pTextureLoadManager = m_savedManager;
@@ -320,7 +321,7 @@ TEST_F(TextureGroupBuiltins, PrimitivesOnAPageLentTheFallbackDrawWithIt)
 TEST_F(TextureGroupBuiltins, SetModeDebugViewAndFallbackSprite)
 {
     TextureLoadManager* manager = g_pTextureLoadManager;
-    g_RunnerOptions.overlayFlags = OVERLAY_FLAG_FPS;
+    DebugOverlay_SetFlags(OVERLAY_FLAG_FPS);
     EXPECT_EQ(Num("texturegroup_set_mode", {1.0, 1.0}), -1);
     EXPECT_EQ(manager->automaticLoading, 0);
     EXPECT_EQ(manager->debugView, 1);

@@ -7,6 +7,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/timing.h"
 #include "runner/script/code.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/run_flags.h"
 
@@ -101,11 +102,11 @@ TEST_F(CommandLineOptions, DebugActsOnlyBeforeAGameFileIsKnown)
 {
     Runner_ParseCommandLine("prog -debug");
     EXPECT_TRUE(g_RunnerOptions.debug);
-    EXPECT_EQ(g_RunnerOptions.overlayFlags, 0x40000002u);
+    EXPECT_EQ(DebugOverlay_GetFlags(), 0x40000002u);
 
     Runner_ParseCommandLine("prog -game g.win -debug");
     EXPECT_FALSE(g_RunnerOptions.debug);
-    EXPECT_EQ(g_RunnerOptions.overlayFlags, 0u);
+    EXPECT_EQ(DebugOverlay_GetFlags(), 0u);
 }
 
 TEST_F(CommandLineOptions, MonitorChoices)

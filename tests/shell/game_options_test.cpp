@@ -9,6 +9,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/timing.h"
 #include "runner/core/value.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data.h"
@@ -219,7 +220,7 @@ TEST_F(GameOptionsTest, IniOrientationsDebugTraceAndTheWindowsSection)
     EXPECT_TRUE(orientations.portrait);             // "1"
     EXPECT_FALSE(orientations.landscapeFlipped);    // "yes" has no digits
     EXPECT_TRUE(orientations.portraitFlipped);      // missing: left as it was
-    EXPECT_EQ(g_RunnerOptions.overlayFlags, 0x40000002u);
+    EXPECT_EQ(DebugOverlay_GetFlags(), 0x40000002u);
     EXPECT_TRUE(g_RunnerOptions.trace);
     EXPECT_EQ(g_SleepMargin.load(), 0);
     EXPECT_EQ(g_RunnerOptions.vertexBufferMethod, 2);

@@ -1,0 +1,16 @@
+// Replaced by the debug overlay (W2.11): until then it draws nothing and
+// keeps its flags word where the command line, options.ini and the
+// texture-group built-ins put it.
+#include "runner/debug/debug_overlay.h"
+
+namespace {
+
+uint32_t s_overlayFlags = 0;
+
+}  // namespace
+
+void DebugOverlay_Init() {}
+void DebugOverlay_StartFrame() {}
+void DebugOverlay_Draw() {}
+uint32_t DebugOverlay_GetFlags() { return s_overlayFlags; }
+void DebugOverlay_SetFlags(uint32_t flags) { s_overlayFlags = flags; }
