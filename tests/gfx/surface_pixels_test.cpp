@@ -8,6 +8,7 @@
 
 #include "runner/core/value.h"
 #include "runner/image/png_file.h"
+#include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surface_pixels.h"
 #include "runner/gfx/surfaces.h"
@@ -136,6 +137,8 @@ TEST_F(SurfacePixels, ScreenSaveKeepsToTheRectangleTheApplicationSurfaceIsShownI
     g_AppSurface.inUse = true;
     g_AppSurface.width = 10;
     g_AppSurface.height = 10;
+    // As room drawing does once it uses the application surface.
+    g_GfxHooks.appSurfaceDrawRect = AppSurface_GetDrawRect;
     Graphics::Clear(0u, 1.0f, 0, 3);
     ColourQuad(8, 0, 9, 1, kPaleRed);
     ColourQuad(55, 47, 56, 48, kBatcherWhite);
