@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "runner/draw/background.h"
-#include "runner/draw/textured_quads.h"
+#include "runner/gfx/textured_quads.h"
 #include "runner/image/bitmap32.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"

@@ -1,10 +1,10 @@
 // Whole pages and parts of pages as quads: surfaces and images without a
 // texture-page entry.
-#include "runner/draw/textured_quads.h"
+#include "runner/gfx/textured_quads.h"
 
 #include <cmath>
 
-#include "runner/draw/textured_quads_internal.h"
+#include "runner/gfx/textured_quads_internal.h"
 #include "runner/draw/textured_quad_services.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gfx_builtins_internal.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "runner/draw/textured_quad_services.h"
-#include "runner/draw/textured_quads.h"
-#include "runner/draw/textured_quads_internal.h"
+#include "runner/gfx/textured_quads.h"
+#include "runner/gfx/textured_quads_internal.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "runner/draw/textured_quad_services.h"
-#include "runner/draw/textured_quads.h"
+#include "runner/gfx/textured_quads.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
