@@ -54,3 +54,6 @@ CFontQW* GR_Text_GetFontObject()
     CFontQW* font = Font_Get(s_textState.font);
     return font != nullptr ? font : Font_GetBuiltin();
 }
+
+// Shut-down: the built-in font goes too.
+void Draw_ResetState() { GR_Text_Shutdown(); }
