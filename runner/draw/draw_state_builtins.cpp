@@ -3,7 +3,7 @@
 #include "runner/core/value.h"
 #include "runner/draw/draw_args.h"
 #include "runner/draw/draw_builtins.h"
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/gfx/textured_quads.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/text_state.h"

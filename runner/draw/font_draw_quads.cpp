@@ -2,7 +2,7 @@
 // coordinates on the font's page, and the corner colours.
 #include <cmath>
 
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/gfx/textured_quads.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_draw_internal.h"

@@ -2,7 +2,7 @@
 // object that every text operation measures and draws with.
 #include "runner/draw/text_state.h"
 
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/text.h"

@@ -1,6 +1,6 @@
 // Whole pages and parts of pages as quads: surfaces and images without a
 // texture-page entry.
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/gfx/textured_quads.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // inside their untrimmed image (sprite frames, backgrounds, glyphs).
 #include <cmath>
 
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/gfx/textured_quads.h"
 #include "runner/gfx/textured_quads_internal.h"
 #include "runner/gfx/texture_load_manager.h"

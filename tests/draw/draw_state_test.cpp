@@ -1,8 +1,8 @@
 // The draw state, the colour conversions and their built-ins.
 #include <cmath>
 
-#include "runner/draw/draw_colour.h"
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_colour.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/draw/graphics_fast_entries.h"
 #include "tests/draw/draw_test_support.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "runner/draw/draw_colour.h"
+#include "runner/gfx/draw_colour.h"
 #include "runner/gfx/batcher_internal.h"
 #include "runner/gfx/textured_quads.h"
 #include "tests/draw/text_draw_support.h"

@@ -8,7 +8,7 @@
 #include "runner/core/conversions.h"
 #include "runner/core/timing.h"
 #include "runner/core/value.h"
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/instance/instance_commands_services.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/compiled_code.h"

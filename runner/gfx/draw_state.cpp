@@ -1,9 +1,9 @@
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/gfx/textured_quads.h"
 
 #include <cmath>
 
-#include "runner/draw/draw_colour.h"
+#include "runner/gfx/draw_colour.h"
 
 DrawState g_DrawState;
 DrawSwitches g_DrawSwitches;
