@@ -23,6 +23,7 @@
 #include "runner/core/job_manager.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/save_area.h"
+#include "runner/gfx/texture_pages.h"
 #include "runner/shell/startup_services.h"
 #include "runner/shell/window.h"
 

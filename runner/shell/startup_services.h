@@ -123,7 +123,6 @@ const char* Skeleton_LastLoadError();
 void Background_InitTextures();
 void Sprite_InitTextures();
 void Background_FreeAll();
-void Texture_FreeAll();
 void Font_FreeAll();
 void VertexFormat_FreeAll();
 void Draw_ResetState();
