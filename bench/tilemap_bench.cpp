@@ -14,7 +14,7 @@
 #include "bench/frame_device.h"
 #include "runner/draw/background.h"
 #include "runner/gfx/batcher.h"
-#include "runner/gfx/bitmap32.h"
+#include "runner/image/bitmap32.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_services.h"

@@ -43,11 +43,6 @@ enum MonitorChoice : int32_t {
     MONITOR_SPAN = 2,
 };
 
-// The debug overlay's flags word: open, FPS window, audio window, texture-group window.
-constexpr uint32_t OVERLAY_FLAG_OPEN = 0x40000000u;
-constexpr uint32_t OVERLAY_FLAG_FPS = 0x2u;
-constexpr uint32_t OVERLAY_FLAG_AUDIO = 0x10u;
-constexpr uint32_t OVERLAY_FLAG_TEXTURE_GROUPS = 0x80u;
 
 // Values the options set. File names are owned copies (null when not given);
 // giving an option again frees the earlier copy.
@@ -77,7 +72,6 @@ struct RunnerOptions {
     int32_t profileDumpFrames = 0;
     int32_t monitorChoice = MONITOR_MAIN;
     int32_t monitorIndex = 0;
-    uint32_t overlayFlags = 0;
     uint32_t overlayVisibleWindows = 0;
     char* minidumpFolder = nullptr;
     char* exitFile = nullptr;         // game run next, in this process

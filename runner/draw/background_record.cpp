@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "runner/draw/background.h"
-#include "runner/draw/textured_quads.h"
-#include "runner/gfx/bitmap32.h"
+#include "runner/gfx/textured_quads.h"
+#include "runner/image/bitmap32.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
 #include "runner/gamedata/chunk_view.h"

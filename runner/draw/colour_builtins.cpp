@@ -2,7 +2,7 @@
 #include "runner/core/value.h"
 #include "runner/draw/draw_args.h"
 #include "runner/draw/draw_builtins.h"
-#include "runner/draw/draw_colour.h"
+#include "runner/gfx/draw_colour.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

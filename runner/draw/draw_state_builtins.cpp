@@ -4,7 +4,8 @@
 #include "runner/debug/debug_overlay.h"
 #include "runner/draw/draw_args.h"
 #include "runner/draw/draw_builtins.h"
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
+#include "runner/gfx/textured_quads.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/text_state.h"
 #include "runner/script/argument_getters.h"
@@ -80,7 +81,7 @@ void F_DrawGetValign(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 void F_ShaderEnableCornerId(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     const DrawArgs read(args, argc, 1);
-    g_DrawSwitches.cornerId = Arg_GetBool(read, 0);
+    g_TexturedQuadCornerIds = Arg_GetBool(read, 0);
 }
 
 void F_DrawEnableDrawEvent(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)

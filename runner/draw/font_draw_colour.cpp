@@ -2,7 +2,7 @@
 // of the line are spread over its glyphs by their place along it.
 #include <cmath>
 
-#include "runner/draw/draw_colour.h"
+#include "runner/gfx/draw_colour.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_draw_internal.h"
 

@@ -2,7 +2,7 @@
 // with glyph images, a sprite frame per glyph for sprite fonts.
 #include <cmath>
 
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_draw_internal.h"
 

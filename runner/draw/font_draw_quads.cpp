@@ -2,7 +2,8 @@
 // coordinates on the font's page, and the corner colours.
 #include <cmath>
 
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
+#include "runner/gfx/textured_quads.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_draw_internal.h"
 #include "runner/draw/font_textures.h"
@@ -47,7 +48,7 @@ uint32_t FontDraw_PackRounded(uint32_t colour, float alpha)
 
 void FontDraw_CornerColours(uint32_t packed, uint32_t colours[4])
 {
-    if (!g_DrawSwitches.cornerId) {
+    if (!g_TexturedQuadCornerIds) {
         colours[0] = colours[1] = colours[2] = colours[3] = packed;
         return;
     }

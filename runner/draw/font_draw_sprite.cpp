@@ -2,7 +2,7 @@
 // drawn by the sprite code. Spaces advance without drawing; there is no kerning.
 #include <cmath>
 
-#include "runner/draw/draw_colour.h"
+#include "runner/gfx/draw_colour.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_draw_internal.h"
 #include "runner/draw/font_services.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "runner/draw/draw_colour.h"
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_colour.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/texture.h"

@@ -9,7 +9,7 @@
 #include "runner/core/error.h"
 #include "runner/draw/sprite.h"
 #include "runner/draw/sprite_masks.h"
-#include "runner/draw/textured_quads.h"
+#include "runner/gfx/textured_quads.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/matrices.h"

@@ -10,7 +10,7 @@
 #include "runner/core/value.h"
 #include "runner/draw/sprite.h"
 #include "runner/draw/sprite_draw_builtins.h"
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
 #include "runner/room/room.h"

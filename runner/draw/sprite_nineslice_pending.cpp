@@ -2,7 +2,7 @@
 // stretched whole over the target, turned about the origin when it is used.
 #include "runner/draw/sprite.h"
 #include "runner/draw/sprite_masks.h"
-#include "runner/draw/textured_quads.h"
+#include "runner/gfx/textured_quads.h"
 
 void Sprite_DrawNineSlice(const CSprite* sprite, float x, float y, float width, float height, float angle,
                           uint32_t colour, float alpha, int32_t frame, bool originUsed)

@@ -8,7 +8,7 @@
 #include "runner/core/error.h"
 #include "runner/draw/sprite.h"
 #include "runner/draw/sprite_masks.h"
-#include "runner/gfx/bitmap32.h"
+#include "runner/image/bitmap32.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_load_manager.h"

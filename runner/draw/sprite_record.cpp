@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runner/draw/sprite.h"
-#include "runner/gfx/bitmap32.h"
+#include "runner/image/bitmap32.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/texture_page_entry.h"
 

@@ -3,6 +3,8 @@
 #include "runner/core/hash_map.h"
 #include "runner/core/named_slots.h"
 #include "runner/draw/sprite.h"
+#include "runner/gfx/gfx_hooks.h"
+#include "runner/gfx/texture_page_entry.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"
 #include "runner/room/room.h"
@@ -15,10 +17,30 @@ struct SpriteTable {
     StringHashMap byName{8};
 };
 
-SpriteTable& SpriteTableGet()
+bool SpriteTableFirstFrameTexture(int32_t index, int32_t* texture);
+
+SpriteTable& SpriteTableMake()
 {
     static SpriteTable table;
+    g_GfxHooks.spriteExists = Sprite_Exists;
+    g_GfxHooks.spriteFirstFrameTexture = SpriteTableFirstFrameTexture;
     return table;
+}
+
+// The graphics layer learns of sprites once the table exists.
+SpriteTable& SpriteTableGet()
+{
+    static SpriteTable& table = SpriteTableMake();
+    return table;
+}
+
+bool SpriteTableFirstFrameTexture(int32_t index, int32_t* texture)
+{
+    const CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr) return false;
+    const TexturePageEntry* entry = sprite->GetFrameEntry(0);
+    *texture = entry != nullptr ? entry->texture : sprite->GetFrameTexture(0);
+    return true;
 }
 
 // Drops the slot's name from the map when the map still gives it this slot.

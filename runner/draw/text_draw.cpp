@@ -2,7 +2,7 @@
 // state and drawn by the current font, twice when an SDF font throws a shadow.
 #include <cmath>
 
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_sdf.h"
 #include "runner/draw/text.h"

@@ -2,7 +2,7 @@
 // object that every text operation measures and draws with.
 #include "runner/draw/text_state.h"
 
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/text.h"
@@ -54,3 +54,6 @@ CFontQW* GR_Text_GetFontObject()
     CFontQW* font = Font_Get(s_textState.font);
     return font != nullptr ? font : Font_GetBuiltin();
 }
+
+// Shut-down: the built-in font goes too.
+void Draw_ResetState() { GR_Text_Shutdown(); }

@@ -15,3 +15,5 @@ void GR_Text_SetValign(int32_t alignment);
 int32_t GR_Text_GetValign();
 // Game end: font -1, both alignments 0, and the draw colour and alpha reset.
 void GR_Text_ResetState();
+// Shut-down: the text state, the draw colour and the alpha as at game end.
+void Draw_ResetState();

@@ -2,14 +2,45 @@
 #include "runner/gfx/gif_builtins.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
+#include "runner/core/console.h"
 #include "runner/core/error.h"
 #include "runner/core/value.h"
-#include "runner/gfx/gif_writer.h"
+#include "runner/image/gif_writer.h"
 #include "runner/gfx/surface_builtins.h"
+#include "runner/gfx/surfaces.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
+
+namespace {
+
+// The surface as a frame: 0 when added (or dropped because the surface could
+// not be read), -1 for a GIF or surface that does not exist or of another format.
+int32_t GifBuiltins_AddSurface(int32_t id, int32_t surface, int32_t delay, int32_t xOffset, int32_t yOffset,
+                               bool quantise)
+{
+    if (!GifWriter_Exists(id) || !GR_Surface_Exists(surface)) return -1;
+    const uint32_t format = GR_Surface_GetFormat(surface);
+    if (format != 6) {
+        g_OutputConsole->Output("gif_add_surface - can't add surface with format %s, must be %s\n",
+                                GR_Surface_FormatName(format), "surface_rgba8unorm");
+        return -1;
+    }
+    if (quantise && GifWriter_TooSmallToQuantise(id)) {
+        Error_Show("Gif too small");
+        return -1;
+    }
+    const int32_t width = GR_Surface_GetWidth(surface);
+    const int32_t height = GR_Surface_GetHeight(surface);
+    const std::unique_ptr<uint8_t[]> read(GR_Surface_ReadPixels(GR_Surface_GetTexture(surface), 0, 0, width, height));
+    if (read == nullptr) return 0;
+    return GifWriter_AddFrame(id, reinterpret_cast<const uint32_t*>(read.get()), width, height, delay, xOffset,
+                              yOffset, quantise);
+}
+
+}  // namespace
 
 void F_GifOpen(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
@@ -33,7 +64,7 @@ void F_GifAddSurface(RValue& result, CInstance*, CInstance*, int32_t argc, RValu
     const int32_t delay = Arg_GetInt32(args, 2);
     const int32_t surface = SurfaceBuiltin_Surface(args, 1);
     const int32_t id = Arg_GetInt32(args, 0);
-    RValue_InitReal(&result, GifWriter_AddSurface(id, surface, delay, xOffset, yOffset, quantise));
+    RValue_InitReal(&result, GifBuiltins_AddSurface(id, surface, delay, xOffset, yOffset, quantise));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "runner/gfx/gr_display.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_frame.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/window/window_shared_block.h"

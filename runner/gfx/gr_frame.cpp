@@ -3,6 +3,7 @@
 #include "runner/core/timing.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_present.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/texture.h"

@@ -65,12 +65,6 @@ void RenderTargets_SetNone();
 void Surfaces_FreeAll();
 void VertexBuffers_ReleaseFrozen();
 
-void DebugOverlay_Init();
-void DebugOverlay_StartFrame();
-void DebugOverlay_Draw();
-// The overlay's flags word (OVERLAY_FLAG_*, runner/core/command_line.h).
-uint32_t DebugOverlay_GetFlags();
-void DebugOverlay_SetFlags(uint32_t flags);
 bool Profiler_IsOn();
 void Profiler_Push(int32_t kind, int32_t id);
 void Profiler_Pop();

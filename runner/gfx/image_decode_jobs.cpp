@@ -1,6 +1,6 @@
 // Decodes as jobs: each job owns its record and frees it when it has
 // handed the result to its completion.
-#include "runner/gfx/image_decode.h"
+#include "runner/image/image_decode.h"
 #include "runner/core/job_manager.h"
 
 namespace {

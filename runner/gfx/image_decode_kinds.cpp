@@ -1,6 +1,6 @@
 // The device textures' view of the decoders: one entry per kind of encoded
 // data, chosen by the data's first word.
-#include "runner/gfx/image_decode.h"
+#include "runner/image/image_decode.h"
 #include "runner/gfx/texture_internal.h"
 #include "runner/gfx/texture_services.h"
 

@@ -8,10 +8,11 @@
 
 #include "runner/data/async_queue.h"
 #include "runner/data/ds_entry_points.h"
-#include "runner/draw/sprite.h"
-#include "runner/gfx/image_decode.h"
+#include "runner/gfx/gfx_hooks.h"
+#include "runner/image/image_decode.h"
 #include "runner/gfx/texture_file_services.h"
 #include "runner/gfx/texture_load_manager.h"
+#include "runner/data/async_queue.h"
 #include "runner/core/job_manager.h"
 
 namespace {
@@ -271,7 +272,7 @@ bool TextureLoadManager::ProcessImageRequest(ImageLoadRequest* request, bool ste
         case IMAGE_LOAD_BUILD:
             if (request->cancelled != 0) request->state.store(IMAGE_LOAD_CANCELLED);
             else if (request->aborted != 0) request->state.store(IMAGE_LOAD_ABORTED);
-            else if (!Sprite_Exists(request->sprite)) request->state.store(IMAGE_LOAD_NO_PAGES);
+            else if (!GfxHooks_SpriteExists(request->sprite)) request->state.store(IMAGE_LOAD_NO_PAGES);
             else request->state.store(Sprite_BuildFromImageRequest(request->sprite, request) ? IMAGE_LOAD_REPORT
                                                                                             : IMAGE_LOAD_BUILD_FAILED);
             break;

@@ -1,5 +1,5 @@
 // Built-ins that draw a surface: its page as a textured quad.
-#include "runner/draw/textured_quad_services.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surfaces.h"

@@ -7,15 +7,15 @@
 #include "runner/lang/array_builtins.h"
 #include "runner/core/error.h"
 #include "runner/core/value.h"
+#include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_services.h"
-#include "runner/gfx/png_file.h"
+#include "runner/image/png_file.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surface_pixels.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/gfx/texture.h"
-#include "runner/room/room_draw.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/window_routines.h"
@@ -156,7 +156,7 @@ void F_ScreenSave(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const char* file = Arg_GetString(args, 0);
     int32_t left = 0, top = 0, right = 0, bottom = 0;
-    AppSurface_GetDrawRect(&left, &top, &right, &bottom);
+    GfxHooks_AppSurfaceDrawRect(&left, &top, &right, &bottom);
     ScreenRead_Save(file, left, top, right - left, bottom - top,
                     "screen_save() trying to save screen from surface with unsupported format %s");
 }

@@ -1,7 +1,6 @@
 // Drawing a surface: its page through the textured-quad routines.
 #include "runner/core/error.h"
-#include "runner/draw/textured_quad_services.h"
-#include "runner/draw/textured_quads.h"
+#include "runner/gfx/textured_quads.h"
 #include "runner/gfx/surfaces.h"
 
 namespace {

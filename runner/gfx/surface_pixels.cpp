@@ -10,7 +10,7 @@
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/surfaces.h"
-#include "runner/gfx/tbitmap.h"
+#include "runner/image/tbitmap.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_pages.h"
 

@@ -3,7 +3,7 @@
 #include "runner/core/error.h"
 #include "runner/core/value.h"
 #include "runner/gfx/gfx_builtins_internal.h"
-#include "runner/gfx/image_decode.h"
+#include "runner/image/image_decode.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_load_manager.h"

@@ -5,13 +5,14 @@
 #include "runner/core/error.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/value.h"
-#include "runner/draw/sprite.h"
+#include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/texture_group_builtins.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/script/argument_getters.h"
 #include "runner/core/command_line.h"
+#include "runner/debug/debug_overlay.h"
 
 namespace texture_group_builtins {
 
@@ -172,7 +173,7 @@ void F_TextureGroupSetMode(RValue& result, CInstance*, CInstance*, int32_t argc,
     }
     if (argc >= 3) {
         const int32_t sprite = Arg_GetInt32(args, 2);
-        if (Sprite_Exists(sprite)) {
+        if (GfxHooks_SpriteExists(sprite)) {
             manager->fallbackSprite = sprite;
         } else {
             g_DebugConsole->Output("texturegroup_mode: Specified sprite %d does not exist, switching back to default\n",

@@ -1,7 +1,7 @@
 // Pages for drawing: loaded on demand, or standing in with the fallback
 // sprite's or image's texture while their own is not ready.
 #include "runner/core/console.h"
-#include "runner/draw/sprite.h"
+#include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_load_manager.h"
@@ -28,10 +28,9 @@ bool TextureAccess_LendFrom(TexturePage* page, int32_t sourceId, bool trueWhenQu
 bool TextureAccess_LendFallback(TexturePage* page)
 {
     const TextureLoadManager* manager = g_pTextureLoadManager;
-    if (const CSprite* sprite = manager != nullptr ? Sprite_Get(manager->fallbackSprite) : nullptr) {
-        const TexturePageEntry* entry = sprite->GetFrameEntry(0);
-        if (TextureAccess_LendFrom(page, entry != nullptr ? entry->texture : sprite->GetFrameTexture(0), true))
-            return true;
+    int32_t texture = -1;
+    if (manager != nullptr && GfxHooks_SpriteFirstFrameTexture(manager->fallbackSprite, &texture)) {
+        if (TextureAccess_LendFrom(page, texture, true)) return true;
     }
     const EmbeddedImage* fallback = Texture_GetFallback();
     if (fallback == nullptr || fallback->entry == nullptr) return false;

@@ -5,7 +5,7 @@
 
 #include "runner/core/console.h"
 #include "runner/gfx/batcher.h"
-#include "runner/gfx/image_decode.h"
+#include "runner/image/image_decode.h"
 #include "runner/gfx/image_load_request.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_pages.h"

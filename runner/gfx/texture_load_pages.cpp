@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runner/core/console.h"
-#include "runner/gfx/image_decode.h"
+#include "runner/image/image_decode.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_file_services.h"
 #include "runner/gfx/texture_groups.h"

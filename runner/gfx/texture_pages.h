@@ -43,6 +43,9 @@ int32_t GR_Texture_AllocSlot();
 // Frees the page's own device texture; a page made at run time frees its slot.
 void GR_Texture_Free(int32_t textureId);
 void GR_Texture_FreeAll();
+// Game shut-down: every page and surface goes, so a game started again in
+// the same process begins with none.
+void Texture_FreeAll();
 // Forgets every page record; device textures are left alone.
 void GR_Texture_ClearTable();
 // At graphics start-up: the table empty.

@@ -1,6 +1,7 @@
 #include "runner/room/camera_manager.h"
 
 #include "runner/core/gc.h"
+#include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
@@ -8,7 +9,18 @@
 #include "runner/room/room.h"
 
 // Never destroyed: its cameras live until the process ends.
-CCameraManager& g_CameraManager = *new CCameraManager();
+namespace {
+
+// Textured quads tile the view unless the active camera is a perspective one.
+CCameraManager& CameraManager_Make()
+{
+    g_GfxHooks.perspectiveCamera = CameraManager_PerspectiveActive;
+    return *new CCameraManager();
+}
+
+}  // namespace
+
+CCameraManager& g_CameraManager = CameraManager_Make();
 int32_t g_DefaultCameraId = -1;
 
 CCamera* CCameraManager::CreateCamera()

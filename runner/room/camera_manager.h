@@ -57,6 +57,9 @@ private:
 };
 
 extern CCameraManager& g_CameraManager;
+
+// Whether the active camera has a perspective projection (room_view_queries.cpp).
+bool CameraManager_PerspectiveActive();
 // The camera used when views are off and by surface targets; -1 none.
 extern int32_t g_DefaultCameraId;
 

@@ -9,6 +9,7 @@
 #include "runner/core/error.h"
 #include "runner/core/timing.h"
 #include "runner/gfx/batcher.h"
+#include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_services.h"
@@ -87,6 +88,7 @@ void AppSurface_Upkeep(int32_t windowWidth, int32_t windowHeight)
     surface.id = id;
     surface.width = width;
     surface.height = height;
+    g_GfxHooks.appSurfaceDrawRect = AppSurface_GetDrawRect;
     if (missing) {
         surface.wantedWidth = width;
         surface.wantedHeight = height;

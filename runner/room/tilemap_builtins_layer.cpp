@@ -4,7 +4,7 @@
 
 #include "runner/core/error.h"
 #include "runner/draw/background.h"
-#include "runner/draw/textured_quad_services.h"
+#include "runner/gfx/textured_quads.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
 #include "runner/room/layer.h"

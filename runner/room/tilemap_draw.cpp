@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "runner/draw/background.h"
-#include "runner/draw/textured_quads.h"
+#include "runner/gfx/textured_quads.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/texture_load_manager.h"

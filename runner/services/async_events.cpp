@@ -5,6 +5,7 @@
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
 #include "runner/data/async_queue.h"
+#include "runner/data/async_queue.h"
 #include "runner/data/ds_entry_points.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"

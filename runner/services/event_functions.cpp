@@ -5,6 +5,7 @@
 #include "runner/core/value.h"
 #include "runner/data/async_queue.h"
 #include "runner/instance/event_dispatch.h"
+#include "runner/data/async_queue.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/object_def.h"
 #include "runner/script/argument_getters.h"

@@ -11,6 +11,7 @@
 #include "runner/core/timing.h"
 #include "runner/physics/physics_world.h"
 #include "runner/script/code.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/shell/command_line_options.h"
 
 namespace {
@@ -28,7 +29,7 @@ RunnerOptions& O() { return g_RunnerOptions; }
 
 void OpenOverlay(uint32_t windows)
 {
-    O().overlayFlags |= OVERLAY_FLAG_OPEN | windows;
+    DebugOverlay_SetFlags(DebugOverlay_GetFlags() | OVERLAY_FLAG_OPEN | windows);
     O().overlayVisibleWindows |= OVERLAY_FLAG_OPEN | windows;
 }
 
@@ -145,7 +146,7 @@ const OptionRow* FindOption(const char* token)
 void ResetPerCallOptions()
 {
     g_GameCodeEnabled = true;
-    O().overlayFlags = 0;
+    DebugOverlay_SetFlags(0);
     O().debug = false;
     O().externalCallsOff = false;
     O().recording = false;
@@ -186,6 +187,7 @@ void Runner_ResetOptions()
                         &options.profileDumpFile})
         String_Free(*slot);
     options = RunnerOptions{};
+    DebugOverlay_SetFlags(0);
     String_Free(g_GameFile);
     g_GameFile = nullptr;
     g_OptionInAWindow = false;

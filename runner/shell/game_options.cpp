@@ -10,7 +10,7 @@
 #include "runner/core/command_line.h"
 #include "runner/shell/frame.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/window.h"
 

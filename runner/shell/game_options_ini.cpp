@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runner/core/command_line.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/core/timing.h"
 #include "runner/shell/game_options.h"
 #include "runner/services/display_orientations.h"
@@ -74,7 +75,7 @@ void Options_ReadIni(const IniFile* document)
     Display_SetOrientations(o.landscape, o.portrait, o.landscapeFlipped, o.portraitFlipped);
     if (const char* value = document->ReadKey("DEFAULT", "Debug")) {
         if (Runner_ParseDecimal(value) != 0) {
-            g_RunnerOptions.overlayFlags = 0x40000002u;
+            DebugOverlay_SetFlags(0x40000002u);
             Physics_SetAssertHandler();
         }
     }

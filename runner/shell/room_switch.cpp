@@ -11,7 +11,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/timing.h"
 #include "runner/debug/debugger_link.h"
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/draw/text_state.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_services.h"

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "runner/bindings/builtin_groups.h"
-#include "runner/draw/draw_colour.h"
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_colour.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/draw/graphics_fast_entries.h"
 #include "tests/draw/draw_test_support.h"
 

@@ -12,7 +12,7 @@
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
 #include "runner/core/value.h"
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/draw/text_state.h"
 #include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"

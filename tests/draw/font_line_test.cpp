@@ -4,8 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "runner/draw/draw_colour.h"
+#include "runner/gfx/draw_colour.h"
 #include "runner/gfx/batcher_internal.h"
+#include "runner/gfx/textured_quads.h"
 #include "tests/draw/text_draw_support.h"
 
 namespace {
@@ -21,7 +22,7 @@ protected:
     }
     void TearDown() override
     {
-        g_DrawSwitches.cornerId = false;
+        g_TexturedQuadCornerIds = false;
         TextDrawTest::TearDown();
     }
 
@@ -50,7 +51,7 @@ protected:
 TEST_F(FontLine, SpacesDrawNothingAndCornerIdsMarkTheCorners)
 {
     Graphics::Flush();
-    g_DrawSwitches.cornerId = true;
+    g_TexturedQuadCornerIds = true;
     font->DrawLine(10, 10, Line("a b").data(), 0xFFFFFF, 1.0f);
     const std::vector<VertexTextured> v = Drawn();
     ASSERT_EQ(v.size(), 12u);  // two quads: the space has no image

@@ -7,7 +7,7 @@
 
 #include "runner/draw/sprite.h"
 #include "runner/draw/sprite_masks.h"
-#include "runner/gfx/bitmap32.h"
+#include "runner/image/bitmap32.h"
 #include "runner/gfx/texture_pages.h"
 #include "tests/gfx/gfx_test_support.h"
 #include "tests/support/writer_game.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runner/draw/sprite.h"
-#include "runner/gfx/bitmap32.h"
+#include "runner/image/bitmap32.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/instance/instance_bbox.h"
 

@@ -8,7 +8,7 @@
 
 #include "runner/core/error.h"
 #include "runner/core/error_settings.h"
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/text.h"

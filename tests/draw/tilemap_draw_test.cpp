@@ -7,7 +7,7 @@
 
 #include "runner/bindings/builtin_registry.h"
 #include "runner/draw/background.h"
-#include "runner/gfx/bitmap32.h"
+#include "runner/image/bitmap32.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_load_manager.h"

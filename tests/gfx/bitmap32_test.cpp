@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "runner/gfx/bitmap32.h"
-#include "runner/gfx/tbitmap.h"
+#include "runner/image/bitmap32.h"
+#include "runner/image/tbitmap.h"
 
 namespace bitmap32_test {
 

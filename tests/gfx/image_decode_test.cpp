@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "image_test_support.h"
-#include "runner/gfx/image_decode.h"
+#include "runner/image/image_decode.h"
 #include "runner/gfx/texture_services.h"
 #include "runner/core/job_manager.h"
 #include "tools/gamedata/fioq_encoder.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runner/draw/sprite.h"
-#include "runner/gfx/bitmap32.h"
+#include "runner/image/bitmap32.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "tests/gfx/batcher_test_support.h"
 #include "tests/gfx/golden_image.h"

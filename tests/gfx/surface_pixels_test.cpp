@@ -8,11 +8,12 @@
 
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/value.h"
-#include "runner/gfx/png_file.h"
+#include "runner/image/png_file.h"
+#include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surface_pixels.h"
 #include "runner/gfx/surfaces.h"
-#include "runner/gfx/tbitmap.h"
+#include "runner/image/tbitmap.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_pages.h"
 #include "runner/room/room_draw.h"
@@ -137,6 +138,8 @@ TEST_F(SurfacePixels, ScreenSaveKeepsToTheRectangleTheApplicationSurfaceIsShownI
     g_AppSurface.inUse = true;
     g_AppSurface.width = 10;
     g_AppSurface.height = 10;
+    // As room drawing does once it uses the application surface.
+    g_GfxHooks.appSurfaceDrawRect = AppSurface_GetDrawRect;
     Graphics::Clear(0u, 1.0f, 0, 3);
     ColourQuad(8, 0, 9, 1, kPaleRed);
     ColourQuad(55, 47, 56, 48, kBatcherWhite);

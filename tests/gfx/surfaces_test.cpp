@@ -8,7 +8,7 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
-#include "runner/draw/textured_quads.h"
+#include "runner/gfx/textured_quads.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/surface_builtins.h"

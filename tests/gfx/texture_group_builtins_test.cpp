@@ -25,6 +25,7 @@
 #include "runner/shell/game_data_load.h"
 #include "runner/core/job_manager.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/debug/debug_overlay.h"
 #include "tests/gfx/batcher_test_support.h"
 #include "tests/support/builtin_calls.h"
 #include "tests/support/capturing_console.h"
@@ -99,7 +100,7 @@ protected:
     void TearDown() override
     {
         TextureDebug_SetLevel(0);
-        g_RunnerOptions.overlayFlags = 0;
+        DebugOverlay_SetFlags(0);
         g_DebugConsole = m_savedErrors;
         delete g_pTextureLoadManager;
         g_pTextureLoadManager = m_savedManager;
@@ -321,7 +322,7 @@ TEST_F(TextureGroupBuiltins, PrimitivesOnAPageLentTheFallbackDrawWithIt)
 TEST_F(TextureGroupBuiltins, SetModeDebugViewAndFallbackSprite)
 {
     TextureLoadManager* manager = g_pTextureLoadManager;
-    g_RunnerOptions.overlayFlags = OVERLAY_FLAG_FPS;
+    DebugOverlay_SetFlags(OVERLAY_FLAG_FPS);
     EXPECT_EQ(Num("texturegroup_set_mode", {1.0, 1.0}), -1);
     EXPECT_EQ(manager->automaticLoading, 0);
     EXPECT_EQ(manager->debugView, 1);

@@ -12,6 +12,7 @@
 #include "runner/data/async_queue.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/collision_tree.h"
+#include "runner/data/async_queue.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"

@@ -10,6 +10,7 @@
 #include "runner/core/command_line.h"
 #include "runner/shell/command_line_options.h"
 #include "runner/core/run_flags.h"
+#include "runner/debug/debug_overlay.h"
 
 namespace {
 
@@ -102,11 +103,11 @@ TEST_F(CommandLineOptions, DebugActsOnlyBeforeAGameFileIsKnown)
 {
     Runner_ParseCommandLine("prog -debug");
     EXPECT_TRUE(g_RunnerOptions.debug);
-    EXPECT_EQ(g_RunnerOptions.overlayFlags, 0x40000002u);
+    EXPECT_EQ(DebugOverlay_GetFlags(), 0x40000002u);
 
     Runner_ParseCommandLine("prog -game g.win -debug");
     EXPECT_FALSE(g_RunnerOptions.debug);
-    EXPECT_EQ(g_RunnerOptions.overlayFlags, 0u);
+    EXPECT_EQ(DebugOverlay_GetFlags(), 0u);
 }
 
 TEST_F(CommandLineOptions, MonitorChoices)

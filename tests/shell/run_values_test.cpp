@@ -8,7 +8,7 @@
 #include "runner/core/conversions.h"
 #include "runner/core/timing.h"
 #include "runner/core/value.h"
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/room/compiled_code.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/instance_variables.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "runner/core/console.h"
-#include "runner/gfx/image_decode.h"
+#include "runner/image/image_decode.h"
 
 inline void ImageFuzz_Quiet()
 {

@@ -2,9 +2,9 @@
 // inside their untrimmed image (sprite frames, backgrounds, glyphs).
 #include <cmath>
 
-#include "runner/draw/textured_quad_services.h"
-#include "runner/draw/textured_quads.h"
-#include "runner/draw/textured_quads_internal.h"
+#include "runner/gfx/draw_state.h"
+#include "runner/gfx/textured_quads.h"
+#include "runner/gfx/textured_quads_internal.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
 

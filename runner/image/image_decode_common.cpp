@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "runner/core/memory_manager.h"
-#include "runner/gfx/image_decode.h"
+#include "runner/image/image_decode.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runner/gfx/tbitmap.h"
+#include "runner/image/tbitmap.h"
 
 #include <cstring>
 #include <new>

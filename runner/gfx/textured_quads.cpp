@@ -1,11 +1,11 @@
 // Whole pages and parts of pages as quads: surfaces and images without a
 // texture-page entry.
-#include "runner/draw/textured_quads.h"
+#include "runner/gfx/draw_state.h"
+#include "runner/gfx/textured_quads.h"
 
 #include <cmath>
 
-#include "runner/draw/textured_quads_internal.h"
-#include "runner/draw/textured_quad_services.h"
+#include "runner/gfx/textured_quads_internal.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/texture_load_manager.h"
@@ -28,7 +28,9 @@ TexturePage* TexturedQuad_ResidentPage(int32_t page)
 
 float TexturedQuad_Depth() { return g_GR_Depth; }
 
-bool TexturedQuad_CornerIdsOn() { return g_DrawSwitches.cornerId; }
+bool g_TexturedQuadCornerIds = false;
+
+bool TexturedQuad_CornerIdsOn() { return g_TexturedQuadCornerIds; }
 
 uint32_t TexturedQuad_TruncatedAlpha(float alpha)
 {

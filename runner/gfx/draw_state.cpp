@@ -1,10 +1,9 @@
-#include "runner/draw/draw_state.h"
+#include "runner/gfx/draw_state.h"
+#include "runner/gfx/textured_quads.h"
 
 #include <cmath>
 
-#include "runner/draw/draw_colour.h"
-#include "runner/draw/text.h"
-#include "runner/draw/text_state.h"
+#include "runner/gfx/draw_colour.h"
 
 DrawState g_DrawState;
 DrawSwitches g_DrawSwitches;
@@ -86,7 +85,7 @@ void GR_Draw_InitCircleTable() { GR_Draw_SetCirclePrecision(24); }
 const uint32_t* GR_GetQuadColours(uint32_t colour, float alpha)
 {
     QuadColourCache& cache = s_quadColours;
-    const bool cornerIds = g_DrawSwitches.cornerId;
+    const bool cornerIds = g_TexturedQuadCornerIds;
     if ((colour & 0xFFFFFFu) == 0xFFFFFFu) {
         if (std::fabs(alpha - cache.whiteAlpha) > 0.0001f) {
             const uint32_t white = QuadColours_AlphaByte(alpha) << 24 | 0xFFFFFFu;
@@ -102,5 +101,3 @@ const uint32_t* GR_GetQuadColours(uint32_t colour, float alpha)
     return cache.results;
 }
 
-// Shut-down: the built-in font goes too.
-void Draw_ResetState() { GR_Text_Shutdown(); }

@@ -6,7 +6,7 @@
 
 #include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
-#include "runner/gfx/image_decode.h"
+#include "runner/image/image_decode.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runner/gfx/png_file.h"
+#include "runner/image/png_file.h"
 
 #include <filesystem>
 #include <system_error>

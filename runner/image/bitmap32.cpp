@@ -1,10 +1,10 @@
-#include "runner/gfx/bitmap32.h"
+#include "runner/image/bitmap32.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "runner/gfx/tbitmap.h"
+#include "runner/image/tbitmap.h"
 
 namespace {
 

@@ -20,7 +20,6 @@ extern DrawState g_DrawState;
 
 // Switches set by built-ins and read elsewhere in drawing.
 struct DrawSwitches {
-    bool cornerId = false;           // quads carry their corner number in the colours' low bits
     bool drawEvents = true;          // off: the room is neither drawn nor presented
     bool vectorAntialias = false;    // vector sprites
     float vectorAntialiasLevel = 1.0f;
@@ -49,6 +48,3 @@ void GR_Draw_InitCircleTable();
 // The four corner colours of a quad (top-left, top-right, bottom-right,
 // bottom-left) in static storage, valid until the next call.
 const uint32_t* GR_GetQuadColours(uint32_t colour, float alpha);
-
-// Shut-down: the text state, the draw colour and the alpha as at game end.
-void Draw_ResetState();

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runner/draw/textured_quad_services.h"
-#include "runner/draw/textured_quads.h"
+#include "runner/gfx/draw_state.h"
+#include "runner/gfx/textured_quads.h"
 #include "runner/gfx/batcher.h"
+#include "runner/gfx/gfx_hooks.h"
+#include "runner/gfx/gr_view.h"
+#include "runner/gfx/textured_quads_internal.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
 
@@ -71,7 +74,7 @@ bool GR_TPE_DrawTiled(const TexturePageEntry* entry, float xOrigin, float yOrigi
     if (entry == nullptr || std::fabs(xScale) < 0.0001f || std::fabs(yScale) < 0.0001f) return false;
     TexturePage* page = GR_Texture_Get(entry->texture);
     if (page == nullptr) return false;
-    if (TexturedQuad_PerspectiveCamera() || (!tileAcross && !tileDown)) {
+    if (GfxHooks_PerspectiveCamera() || (!tileAcross && !tileDown)) {
         GR_TPE_Draw(entry, xOrigin, yOrigin, x, y, xScale, yScale, 0.0f, colour, alpha);
         return true;
     }
@@ -124,4 +127,13 @@ bool GR_TPE_DrawTiled(const TexturePageEntry* entry, float xOrigin, float yOrigi
         remaining -= count;
     }
     return true;
+}
+
+// The box the view was last set or derived with, turned views included.
+void TexturedQuad_ViewExtents(float* left, float* top, float* right, float* bottom)
+{
+    *left = g_View.cullLeft;
+    *top = g_View.cullTop;
+    *right = g_View.cullRight;
+    *bottom = g_View.cullBottom;
 }

@@ -1,4 +1,4 @@
-#include "runner/gfx/gif_quantiser.h"
+#include "runner/image/gif_quantiser.h"
 
 #include <algorithm>
 #include <cmath>

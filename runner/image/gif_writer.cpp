@@ -1,4 +1,4 @@
-#include "runner/gfx/gif_writer.h"
+#include "runner/image/gif_writer.h"
 
 #include <gif_lib.h>
 
@@ -9,8 +9,7 @@
 
 #include "runner/core/console.h"
 #include "runner/core/error.h"
-#include "runner/gfx/gif_quantiser.h"
-#include "runner/gfx/surfaces.h"
+#include "runner/image/gif_quantiser.h"
 
 namespace {
 
@@ -188,31 +187,23 @@ int32_t GifWriter_Open(int32_t width, int32_t height, const uint32_t* background
 
 bool GifWriter_Exists(int32_t id) { return GifWriter_Get(id) != nullptr; }
 
-int32_t GifWriter_AddSurface(int32_t id, int32_t surface, int32_t delay, int32_t xOffset, int32_t yOffset,
-                             bool quantise)
+bool GifWriter_TooSmallToQuantise(int32_t id)
+{
+    const GifWriter* writer = GifWriter_Get(id);
+    if (writer == nullptr) return false;
+    const size_t count = static_cast<size_t>(writer->width) * static_cast<size_t>(writer->height);
+    return count < static_cast<size_t>(kGifQuantiserMinimumPixels);
+}
+
+int32_t GifWriter_AddFrame(int32_t id, const uint32_t* image, int32_t imageWidth, int32_t imageHeight, int32_t delay,
+                           int32_t xOffset, int32_t yOffset, bool quantise)
 {
     GifWriter* writer = GifWriter_Get(id);
-    if (writer == nullptr || !GR_Surface_Exists(surface)) return -1;
-    const uint32_t format = GR_Surface_GetFormat(surface);
-    if (format != 6) {
-        g_OutputConsole->Output("gif_add_surface - can't add surface with format %s, must be %s\n",
-                                GR_Surface_FormatName(format), "surface_rgba8unorm");
-        return -1;
-    }
+    if (writer == nullptr) return -1;
     const size_t count = static_cast<size_t>(writer->width) * static_cast<size_t>(writer->height);
-    if (quantise && count < static_cast<size_t>(kGifQuantiserMinimumPixels)) {
-        Error_Show("Gif too small");
-        return -1;
-    }
-    const int32_t surfaceWidth = GR_Surface_GetWidth(surface);
-    const int32_t surfaceHeight = GR_Surface_GetHeight(surface);
-    std::unique_ptr<uint8_t[]> read(
-        GR_Surface_ReadPixels(GR_Surface_GetTexture(surface), 0, 0, surfaceWidth, surfaceHeight));
-    if (read == nullptr) return 0;
     std::vector<uint8_t> covered;
-    const std::vector<uint32_t> pixels = GifWriter_FramePixels(
-        *writer, reinterpret_cast<const uint32_t*>(read.get()), surfaceWidth, surfaceHeight, xOffset, yOffset, &covered);
-    read.reset();
+    const std::vector<uint32_t> pixels =
+        GifWriter_FramePixels(*writer, image, imageWidth, imageHeight, xOffset, yOffset, &covered);
 
     // giflib frees the raster with free() along with the GIF.
     auto* raster = static_cast<GifByteType*>(std::malloc(count));

@@ -41,6 +41,13 @@ bool GR_TPE_DrawTiled(const TexturePageEntry* entry, float xOrigin, float yOrigi
                       float yScale, bool tileAcross, bool tileDown, float regionLeft, float regionTop,
                       float regionWidth, float regionHeight, uint32_t colour, float alpha);
 
+// Quads carry their corner number in the low bits of red and blue
+// (shader_enable_corner_id).
+extern bool g_TexturedQuadCornerIds;
+
+// The view being drawn: left, top, right, bottom; turned views included.
+void TexturedQuad_ViewExtents(float* left, float* top, float* right, float* bottom);
+
 // The alpha byte of the plain tint (truncated) and of the rounded tint
 // (nearest, ties to even), both clamped to 0..255.
 uint32_t TexturedQuad_TruncatedAlpha(float alpha);

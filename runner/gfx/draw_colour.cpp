@@ -1,4 +1,4 @@
-#include "runner/draw/draw_colour.h"
+#include "runner/gfx/draw_colour.h"
 
 #include <cmath>
 

@@ -5,6 +5,11 @@
 
 struct TexturePage;
 
+// The z every vertex takes.
+float TexturedQuad_Depth();
+// Quads carry their corner number in the low bits of red and blue.
+bool TexturedQuad_CornerIdsOn();
+
 struct QuadCorners {
     float x[4];  // top-left, top-right, bottom-right, bottom-left
     float y[4];
