@@ -1,0 +1,5 @@
+#include "runner/services/services_reset.h"
+
+#include "runner/services/async_events.h"
+
+void Services_Reset() { g_AsyncEventCurrentMap = -1; }
