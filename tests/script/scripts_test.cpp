@@ -25,6 +25,7 @@
 #include "runner/shell/game_data.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/run_flags.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
@@ -128,7 +129,7 @@ void RecordArguments(RValue& result, CInstance*, CInstance*, int32_t argc, RValu
     RValue_InitReal(&result, argc);
 }
 
-class Scripts : public ::testing::Test {
+class Scripts : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -146,7 +147,6 @@ protected:
         GameLink_Release();
         Variable_FreeTables();
         Builtin_FreeTable();
-        g_NewRoomCode = -1;
     }
 
     static void Load(const gamedata::GameDescription& description)

@@ -13,6 +13,7 @@
 #include "runner/script/link_record.h"
 #include "runner/script/variable_names.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/runner_fixture.h"
 
 namespace variable_names_test {
 
@@ -24,7 +25,7 @@ bool GetSeven(CInstance*, int32_t, RValue* out)
 
 bool SetAnything(CInstance*, int32_t, RValue*) { return true; }
 
-class VariableNames : public ::testing::Test {
+class VariableNames : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -35,7 +36,6 @@ protected:
     {
         BuiltinVar_Clear();
         Variable_FreeTables();
-        g_GameHeader.newFormat = false;
     }
 };
 
