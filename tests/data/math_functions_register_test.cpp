@@ -16,6 +16,7 @@
 #include "runner/script/calls.h"
 #include "runner/script/compiled_code.h"
 #include "tests/core/gc_test_world.h"
+#include "tests/support/runner_fixture.h"
 
 namespace math_functions_register_test {
 
@@ -70,7 +71,7 @@ std::string ErrorOf(Action&& action)
     return "";
 }
 
-class MathRegistration : public ::testing::Test {
+class MathRegistration : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -81,7 +82,6 @@ protected:
     }
     void TearDown() override
     {
-        g_ErrorsThrow = false;
         Builtin_FreeTable();
     }
 
@@ -199,10 +199,9 @@ TEST(MathDirectEntries, PlainFunctionsOnDoubles)
     EXPECT_EQ(Math_DegToRad(1), 3.141592653589793 / 180);
 }
 
-class MathMaxOf : public ::testing::Test {
+class MathMaxOf : public test_support::RunnerTest {
 protected:
     void SetUp() override { g_ErrorsThrow = true; }
-    void TearDown() override { g_ErrorsThrow = false; }
 
     static Value MaxOf(std::vector<Value> values)
     {
