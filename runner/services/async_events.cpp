@@ -37,6 +37,8 @@ int32_t g_AsyncEventCurrentMap = -1;
 
 void AsyncEvent_Post(int32_t map, int32_t subtype) { s_posted.push_back({map, subtype}); }
 
+void AsyncEvent_DropPosted() { s_posted.clear(); }
+
 void AsyncEvent_ProcessRequests()
 {
     // What the events post now waits for the next step.

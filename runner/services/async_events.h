@@ -14,3 +14,6 @@ void AsyncEvent_ProcessRequests();
 void AsyncEvent_Dispatch(int32_t subtype);
 // The map of the asynchronous event being dispatched; -1 outside one.
 extern int32_t g_AsyncEventCurrentMap;
+// Forgets the events posted and not yet dispatched (a reset); their maps stay
+// in the map table, whose owner frees them.
+void AsyncEvent_DropPosted();

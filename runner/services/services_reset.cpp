@@ -2,4 +2,8 @@
 
 #include "runner/services/async_events.h"
 
-void Services_Reset() { g_AsyncEventCurrentMap = -1; }
+void Services_Reset()
+{
+    AsyncEvent_DropPosted();
+    g_AsyncEventCurrentMap = -1;
+}
