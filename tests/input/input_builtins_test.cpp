@@ -10,10 +10,11 @@
 #include "runner/script/builtin_table.h"
 #include "runner/shell/window.h"
 #include "runner/shell/window_input_services.h"
+#include "tests/support/runner_fixture.h"
 
 namespace {
 
-class InputBuiltins : public ::testing::Test {
+class InputBuiltins : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

@@ -20,6 +20,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -32,7 +33,7 @@ void Collect(CInstance* instance)
 }
 
 // Instances of no object, and the sprites they show.
-class Motion : public ::testing::Test {
+class Motion : public test_support::RunnerTest {
 protected:
     void TearDown() override
     {
@@ -442,7 +443,6 @@ protected:
         Builtin_FreeTable();
         Object_FreeAll();
         GameData_Release();
-        g_pLinkRecord = nullptr;
     }
 
     OVCLinkRecord m_record{};

@@ -23,6 +23,7 @@
 #include "runner/script/compiled_code.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -36,7 +37,7 @@ constexpr double kNone = -1.0;
 
 OVCVarRow* g_noRows[] = {nullptr};
 
-class ObjectBuiltins : public ::testing::Test {
+class ObjectBuiltins : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -74,11 +75,9 @@ protected:
     void TearDown() override
     {
         test_support::FreeRoomAndInstances(m_room);
-        g_ErrorsThrow = false;
         Builtin_FreeTable();
         Object_FreeAll();
         GameData_Release();
-        g_pLinkRecord = nullptr;
     }
 
     // Calls the built-in through the table, as compiled code does.

@@ -16,6 +16,7 @@
 #include "runner/room/room.h"
 #include "runner/script/code.h"
 #include "runner/shell/game_data.h"
+#include "tests/support/runner_fixture.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"
@@ -79,11 +80,10 @@ size_t ObjtData(const std::vector<uint8_t>& bytes)
     return 0;
 }
 
-class ObjectDefs : public ::testing::Test {
+class ObjectDefs : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        m_savedConsole = g_DebugConsole;
         g_DebugConsole = &m_console;
         ErrorSettings_SetHeadless(true);
     }
@@ -94,7 +94,6 @@ protected:
         if (GameData_Failed()) Load({'F', 'O', 'R', 'M', 0, 0, 0, 0});
         Object_FreeAll();
         GameData_Release();
-        g_DebugConsole = m_savedConsole;
     }
 
     // Both passes of the container, through a file as the runner reads one.
@@ -115,7 +114,6 @@ protected:
     }
 
     CapturingConsole m_console;
-    tagIConsole* m_savedConsole = nullptr;
 };
 
 CEvent* Event(int32_t object, int32_t type, int32_t subtype)

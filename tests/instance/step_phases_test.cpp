@@ -24,6 +24,7 @@
 #include "runner/services/async_events.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/run_flags.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -139,7 +140,7 @@ gamedata::GameDescription TestGame()
     return game;
 }
 
-class StepPhases : public ::testing::Test {
+class StepPhases : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -171,17 +172,10 @@ protected:
     void TearDown() override
     {
         test_support::FreeRoomAndInstances(m_room);
-        delete g_CollisionTree;
-        g_CollisionTree = nullptr;
-        g_DestroyedInstanceCount = 0;
-        g_ActivationChangeList.Clear();
-        g_RelinkList.Clear();
-        g_NewRoomCode = -1;
         Object_FreeEventLists();
         Object_FreeAll();
         GameData_Release();
         Sprite_FreeAll();
-        g_pLinkRecord = nullptr;
     }
 
     CInstance* Create(int32_t object, float x = 0.0f, float y = 0.0f)
