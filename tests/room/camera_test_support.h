@@ -20,9 +20,10 @@
 #include "runner/script/builtin_table.h"
 #include "runner/shell/game_data.h"
 #include "tests/support/builtin_calls.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
-class CameraFixture : public ::testing::Test, protected test_support::BuiltinCalls {
+class CameraFixture : public test_support::RunnerTest, protected test_support::BuiltinCalls {
 protected:
     void SetUp() override
     {
@@ -41,9 +42,6 @@ protected:
 
     void TearDown() override
     {
-        ResetCameras();
-        g_ErrorsThrow = false;
-        g_RunRoom = nullptr;
         test_support::FreeRoomAndInstances(m_room);
         Builtin_FreeTable();
         Object_FreeAll();
