@@ -19,12 +19,6 @@ protected:
         ASSERT_NE(font, nullptr);
         advance = static_cast<float>(font->GetCharWidth('a'));
     }
-    void TearDown() override
-    {
-        g_DrawSwitches.cornerId = false;
-        TextDrawTest::TearDown();
-    }
-
     // Text as code points with a terminator.
     static std::vector<uint32_t> Line(const char* ascii)
     {

@@ -44,7 +44,6 @@ protected:
 
     void TearDown() override
     {
-        g_ErrorsThrow = false;
         Builtin_FreeTable();
         ResetDrawState();
         GraphicsTest::TearDown();

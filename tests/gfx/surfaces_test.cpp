@@ -38,7 +38,6 @@ protected:
     }
     void TearDown() override
     {
-        g_ErrorsThrow = false;
         while (GR_Surface_GetStackDepth() > 0) GR_Surface_ResetTarget();
         GR_Surface_FreeAll();
         Builtin_FreeTable();

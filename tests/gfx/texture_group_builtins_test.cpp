@@ -80,7 +80,6 @@ protected:
         m_savedManager = g_pTextureLoadManager;
         g_pTextureLoadManager = new TextureLoadManager;
         g_pTextureLoadManager->Init();
-        m_savedErrors = g_DebugConsole;
         g_DebugConsole = &m_errors;
 
         const gamedata::GameDescription game = GroupsGame();
@@ -99,7 +98,6 @@ protected:
     {
         TextureDebug_SetLevel(0);
         g_RunnerOptions.overlayFlags = 0;
-        g_DebugConsole = m_savedErrors;
         delete g_pTextureLoadManager;
         g_pTextureLoadManager = m_savedManager;
         g_pJobManager = m_savedJobs;
@@ -134,7 +132,6 @@ protected:
     JobManager* m_savedJobs = nullptr;
     TextureLoadManager* m_savedManager = nullptr;
     test_support::CapturingConsole m_errors;
-    tagIConsole* m_savedErrors = nullptr;
     int32_t m_level = -1;
 };
 

@@ -19,6 +19,7 @@
 #include "runner/shell/window.h"
 #include "runner/shell/window_input_services.h"
 #include "runner/shell/window_shared_block.h"
+#include "tests/support/runner_fixture.h"
 
 class KeptConsole final : public tagIConsole {
 public:
@@ -34,11 +35,10 @@ public:
     std::string text;
 };
 
-class GameWindowTest : public ::testing::Test {
+class GameWindowTest : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        m_savedConsole = g_OutputConsole;
         g_OutputConsole = &console;
         SharedRunnerBlock_Reset();
         g_DisplayReset = DisplayResetState{};
@@ -58,7 +58,6 @@ protected:
         IO_Finish();
         Window_DestroyAndUnhook(g_WindowHandle);
         Runner_ClearQuit();
-        g_OutputConsole = m_savedConsole;
     }
 
     uint32_t WindowId() const { return GameWindow_Id(g_WindowHandle); }
@@ -87,7 +86,4 @@ protected:
     }
 
     KeptConsole console;
-
-private:
-    tagIConsole* m_savedConsole = nullptr;
 };

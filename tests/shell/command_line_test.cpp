@@ -9,6 +9,7 @@
 #include "runner/script/code.h"
 #include "runner/shell/command_line.h"
 #include "runner/shell/run_flags.h"
+#include "tests/support/runner_fixture.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST(CommandLineTokens, ArgumentsJoinIntoALineThatTokenizesBack)
     Runner_ClearArguments();
 }
 
-class CommandLineOptions : public ::testing::Test {
+class CommandLineOptions : public test_support::RunnerTest {
 protected:
     void SetUp() override { Runner_ResetOptions(); }
     void TearDown() override
@@ -82,8 +83,6 @@ protected:
         Runner_ResetOptions();
         ErrorSettings_SetHeadless(false);
         ErrorSettings_SetDialogEnabled(true);
-        g_GCAutomatic = true;
-        g_SleepMargin = 10;
     }
 };
 

@@ -7,10 +7,11 @@
 #include "runner/shell/run_flags.h"
 #include "runner/shell/startup_services.h"
 #include "runner/shell/tick.h"
+#include "tests/support/runner_fixture.h"
 
 namespace {
 
-class Frame : public ::testing::Test {
+class Frame : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -26,8 +27,6 @@ protected:
         Run_EndGame();
         Room_FreeAll();
         Run_SetFrameOverride(nullptr);
-        g_GameRunning = false;
-        g_NewRoomCode = -1;
     }
 };
 

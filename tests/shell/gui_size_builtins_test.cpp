@@ -12,6 +12,7 @@
 #include "runner/room/room_draw.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/init_functions.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
 namespace gui_size_builtins_test {
@@ -19,7 +20,7 @@ namespace gui_size_builtins_test {
 using test_support::BuiltinArg;
 using test_support::CallBuiltin;
 
-class GuiSize : public ::testing::Test {
+class GuiSize : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

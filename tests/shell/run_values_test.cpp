@@ -18,10 +18,11 @@
 #include "runner/shell/game_data.h"
 #include "runner/shell/startup_services.h"
 #include "runner/shell/window_routines.h"
+#include "tests/support/runner_fixture.h"
 
 namespace run_values_test {
 
-class RunValues : public ::testing::Test {
+class RunValues : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

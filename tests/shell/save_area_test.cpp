@@ -7,10 +7,11 @@
 #include "runner/shell/command_line.h"
 #include "runner/shell/game_data.h"
 #include "runner/shell/save_area.h"
+#include "tests/support/runner_fixture.h"
 
 namespace {
 
-class SaveArea : public ::testing::Test {
+class SaveArea : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

@@ -11,6 +11,7 @@
 #include "runner/shell/run_flags.h"
 #include "runner/shell/tick.h"
 #include "runner/shell/window_shared_block.h"
+#include "tests/support/runner_fixture.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void Wait(int64_t microseconds)
     if (microseconds > 0) s_time += microseconds;
 }
 
-class TickPresent : public ::testing::Test {
+class TickPresent : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -42,10 +43,6 @@ protected:
     {
         Tick_SetClock(nullptr);
         GameClock_SetFPS(&g_GameClock, 0);
-        g_Present = PresentState{};
-        g_GraphicsDevice = GraphicsDeviceState{};
-        SharedRunnerBlock_Reset();
-        g_GameRunning = false;
     }
 };
 
