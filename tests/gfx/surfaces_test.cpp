@@ -34,7 +34,6 @@ protected:
         Builtin_FreeTable();
         SurfaceBuiltins_Register();
         g_ErrorsThrow = true;
-        g_GR_Depth = 0.0f;  // other tests leave their drawing depth behind
     }
     void TearDown() override
     {

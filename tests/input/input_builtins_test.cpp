@@ -22,7 +22,6 @@ protected:
         Input_RegisterBuiltins();
         Builtin_Register("device_mouse_check_button", F_DeviceMouseCheckButton, 2);
         Builtin_Register("device_mouse_x_to_gui", F_DeviceMouseXToGui, 1);
-        for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
         IO_Startup();
         IO_Update();
     }

@@ -40,8 +40,6 @@ protected:
     void SetUp() override
     {
         g_OutputConsole = &console;
-        SharedRunnerBlock_Reset();
-        g_DisplayReset = DisplayResetState{};
         g_GameHeader.windowFlags = WINDOW_FLAG_SIZEABLE | WINDOW_FLAG_SHOW_CURSOR;
         ASSERT_TRUE(Window_Create(320, 240));
         Runner_ProcessMessages();  // whatever making the window queued

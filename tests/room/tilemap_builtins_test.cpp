@@ -32,7 +32,6 @@ protected:
         Builtin_FreeTable();
         Tilemap_RegisterBuiltins();
         g_ErrorsThrow = true;
-        g_TileMask = 0x7FFFFFFF;
         g_DebugConsole = &m_console;
         auto* tileset = new CBackground();
         tileset->tileWidth = tileset->tileHeight = 16;

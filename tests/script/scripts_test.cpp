@@ -137,7 +137,6 @@ protected:
         Builtin_FreeTable();
         g_log.clear();
         g_initSelves.clear();
-        g_NewRoomCode = -1;
     }
 
     void TearDown() override

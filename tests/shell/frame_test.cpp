@@ -16,8 +16,6 @@ protected:
     void SetUp() override
     {
         g_GameRunning = true;
-        g_NewRoomCode = -1;
-        g_FrameCounter = 0;
         // Empty rooms with no asset: the game starts in room 0 of its order.
         Room_SetOrder({0});
         Run_StartGame();

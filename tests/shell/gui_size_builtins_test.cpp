@@ -29,16 +29,8 @@ protected:
         g_GraphicsDevice = GraphicsDeviceState{};
         g_GraphicsDevice.screenWidth = 1920;
         g_GraphicsDevice.screenHeight = 1080;
-        g_AppSurface = AppSurfaceState{};
-        RoomDraw_Init();
     }
-    void TearDown() override
-    {
-        g_GraphicsDevice = GraphicsDeviceState{};
-        g_AppSurface = AppSurfaceState{};
-        RoomDraw_Init();
-        Builtin_FreeTable();
-    }
+    void TearDown() override { Builtin_FreeTable(); }
 
     static double Width() { return RValue_ToReal(CallBuiltin("display_get_gui_width", nullptr, {}).get()); }
     static double Height() { return RValue_ToReal(CallBuiltin("display_get_gui_height", nullptr, {}).get()); }

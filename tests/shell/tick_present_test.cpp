@@ -32,11 +32,7 @@ protected:
         s_time = 1000000;
         s_waits.clear();
         Tick_SetClock(&clock);
-        g_Present = PresentState{};
-        g_GraphicsDevice = GraphicsDeviceState{};
-        SharedRunnerBlock_Reset();
         g_GameRunning = true;
-        g_NewRoomCode = -1;
         Tick_ResetFrameTiming();
     }
     void TearDown() override

@@ -126,8 +126,6 @@ protected:
         GameClock_SetFPS(&g_GameClock, 60);
         GR_SetTimingMethod(TIMING_SLEEP);
         g_GameRunning = true;
-        g_NewRoomCode = -1;
-        g_TickCount = 0;
         Tick_ResetFrameTiming();
     }
     void TearDown() override
