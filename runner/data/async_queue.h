@@ -16,3 +16,6 @@ extern std::vector<PostedAsyncEvent> g_AsyncEventQueue;
 // Queues the map as the asynchronous event of that Other subtype; game code
 // gets it at the next step.
 void AsyncEvent_Post(int32_t map, int32_t subtype);
+// Forgets the events posted and not yet dispatched (a reset); their maps stay
+// in the map table, whose owner frees them.
+void AsyncEvent_DropPosted();

@@ -4,16 +4,12 @@
 #include <initializer_list>
 
 #include "runner/core/utf8.h"
+#include "runner/input/input_reset.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/input/io_window_handlers.h"
 #include "runner/input/io_window_events.h"
 
-InputState g_InputState = [] {
-    InputState state{};
-    for (int32_t key = 0; key < IO_KEY_COUNT; ++key) state.keyMap[key] = static_cast<uint32_t>(key);
-    state.firstStep = true;
-    return state;
-}();
+InputState g_InputState = Input_FreshState();
 
 namespace {
 

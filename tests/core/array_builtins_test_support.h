@@ -24,6 +24,7 @@
 #include "runner/room/compiled_code.h"
 #include "runner/script/script_methods.h"
 #include "tests/core/gc_test_world.h"
+#include "tests/support/runner_fixture.h"
 
 namespace array_test {
 
@@ -153,7 +154,7 @@ inline void RecordCall(const char* name, int32_t argc, RValue** args)
 
 // Built-ins registered once per process; reports thrown as in a loaded game;
 // the array switches and the tolerance put back after each test.
-class ArrayBuiltinsTest : public ::testing::Test {
+class ArrayBuiltinsTest : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -161,26 +162,10 @@ protected:
         MemoryManager::Init();  // storage from the pools, as the runner has it
         int32_t id = -1;
         if (!Builtin_Find("array_create", &id)) BuiltinRegistry_RegisterGroups();
-        m_copyOnWrite = g_ArrayCopyOnWrite;
-        m_owner = g_CurrentArrayOwner;
-        m_epsilon = g_MathEpsilon;
         g_ArrayCopyOnWrite = true;
         g_ErrorsThrow = true;
         Calls().clear();
     }
-    void TearDown() override
-    {
-        g_ErrorsThrow = false;
-        g_ErrorPending = false;
-        g_ArrayCopyOnWrite = m_copyOnWrite;
-        g_CurrentArrayOwner = m_owner;
-        g_MathEpsilon = m_epsilon;
-    }
-
-private:
-    bool m_copyOnWrite = true;
-    uint64_t m_owner = 0;
-    double m_epsilon = 0;
 };
 
 }  // namespace array_test

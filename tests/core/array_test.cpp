@@ -19,30 +19,16 @@
 #include "runner/core/property_object.h"
 #include "runner/core/value_stream.h"
 #include "runner/room/compiled_code.h"
+#include "tests/support/runner_fixture.h"
 
 namespace array_record_test {
 
-class ArrayAccess : public ::testing::Test {
+class ArrayAccess : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        m_copyOnWrite = g_ArrayCopyOnWrite;
-        m_owner = g_CurrentArrayOwner;
-        g_ArrayCopyOnWrite = true;
-        g_CurrentArrayOwner = 0;
-        g_IndexOutOfRange = {false, 0, 0};
         g_ErrorsThrow = true;
     }
-    void TearDown() override
-    {
-        g_ErrorsThrow = false;
-        g_ArrayCopyOnWrite = m_copyOnWrite;
-        g_CurrentArrayOwner = m_owner;
-    }
-
-private:
-    bool m_copyOnWrite = true;
-    uint64_t m_owner = 0;
 };
 
 std::string ErrorOf(const std::function<void()>& operation)

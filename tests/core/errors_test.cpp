@@ -31,6 +31,7 @@
 #include "runner/core/script_ref.h"
 #include "runner/core/stack_trace.h"
 #include "runner/core/run_flags.h"
+#include "tests/support/runner_fixture.h"
 
 namespace errors_test {
 
@@ -56,45 +57,19 @@ private:
 const std::string kUnderline(43, '_');
 
 // Puts every switch, hook and flag of the error path back after each test.
-class ErrorPathTest : public testing::Test {
+class ErrorPathTest : public test_support::RunnerTest {
 protected:
-    void SetUp() override
-    {
-        m_savedOutput = g_OutputConsole;
-        g_OutputConsole = &output;
-        Reset();
-    }
+    void SetUp() override { Reset(); }
     // Each case of a table starts afresh.
     void Reset()
     {
+        Runner_ResetForTests();
+        g_OutputConsole = &output;
         output.text.clear();
         dialog.form.shown.clear();
         dialog.form.clipboard.clear();
-        g_ErrorsThrow = false;
-        g_ErrorAbortRequested = false;
-        g_ErrorOccurred = false;
-        g_ErrorPending = false;
-        g_NewRoomCode = -1;
-        g_ErrorSettings = ErrorSettings{};
-        g_ErrorShellHooks = ErrorShellHooks{};
         g_ErrorShellHooks.postQuit = [] { ++s_quitPosts; };
         s_quitPosts = 0;
-        g_ErrorContextHooks = ErrorContextHooks{};
-        g_CurrentEvent = CurrentEventState{};
-        g_ShaderErrorContext = ShaderErrorContext{};
-        g_CreationCodeRoom = -1;
-    }
-    void TearDown() override
-    {
-        g_OutputConsole = m_savedOutput;
-        g_ErrorsThrow = false;
-        g_ErrorAbortRequested = false;
-        g_ErrorPending = false;
-        g_NewRoomCode = -1;
-        g_ErrorSettings = ErrorSettings{};
-        g_ErrorShellHooks = ErrorShellHooks{};
-        g_ErrorContextHooks = ErrorContextHooks{};
-        g_CurrentEvent = CurrentEventState{};
     }
 
     // Runs Error_Show as the loaded game does and hands back the exception value.
@@ -133,9 +108,6 @@ protected:
     LineConsole output;
     NullMessageBoxScope dialog;
     static int s_quitPosts;
-
-private:
-    tagIConsole* m_savedOutput = nullptr;
 };
 int ErrorPathTest::s_quitPosts = 0;
 

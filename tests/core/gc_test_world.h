@@ -19,6 +19,7 @@
 #include "runner/core/plain_struct.h"
 #include "runner/room/room.h"
 #include "runner/core/run_flags.h"
+#include "tests/support/runner_fixture.h"
 
 namespace gc_test {
 
@@ -78,7 +79,7 @@ private:
 
 // Each test starts with no collection in progress, generation 0 next and the
 // switches at their start values, and leaves the same way.
-class World : public ::testing::Test {
+class World : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

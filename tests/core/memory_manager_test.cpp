@@ -17,6 +17,7 @@
 #include "runner/core/error_exception.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/memory_poison.h"
+#include "tests/support/runner_fixture.h"
 
 namespace memory_manager_test {
 
@@ -79,7 +80,7 @@ int64_t SharedBlocksInUse()
     return inUse;
 }
 
-class MemoryManagerTest : public ::testing::Test {
+class MemoryManagerTest : public test_support::RunnerTest {
 protected:
     // Every shared pool gets its first page here, so that the large-block
     // bytes the tests compare move only with their own blocks.

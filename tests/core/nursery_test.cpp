@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "runner/core/nursery.h"
+#include "tests/support/runner_fixture.h"
 
 namespace nursery_test {
 
-class NurseryTest : public ::testing::Test {
+class NurseryTest : public test_support::RunnerTest {
 protected:
     void SetUp() override { Nursery_Reset(); }
     void TearDown() override { Nursery_Reset(); }

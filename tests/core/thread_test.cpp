@@ -10,6 +10,7 @@
 
 #include "runner/core/thread.h"
 #include "runner/core/timing.h"
+#include "tests/support/runner_fixture.h"
 
 namespace thread_test {
 
@@ -90,7 +91,7 @@ TEST(Thread, RunsUntilTheQuitFlagAndJoinWaitsForTheEnd)
 
 // Makes every new thread ask for a stack larger than the address space, so
 // that the system refuses to create it.
-class UncreatableThreads : public ::testing::Test {
+class UncreatableThreads : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

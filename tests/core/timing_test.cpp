@@ -6,25 +6,20 @@
 
 #include "platform/kernel/clock.h"
 #include "runner/core/timing.h"
+#include "tests/support/runner_fixture.h"
 
 namespace timing_test {
 
 // Counts the pumps of a wait and notes when the first one came; puts the
 // shell's settings back afterwards.
-class TimingWait : public ::testing::Test {
+class TimingWait : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
         Timing_Init();
         s_pumps = 0;
         s_firstPumpUS = -1;
-        m_savedMargin = g_SleepMargin.load();
         g_ProcessMessagesHook = &CountPump;
-    }
-    void TearDown() override
-    {
-        g_ProcessMessagesHook = nullptr;
-        g_SleepMargin = m_savedMargin;
     }
 
     static void CountPump()
@@ -34,9 +29,6 @@ protected:
 
     static inline int s_pumps = 0;
     static inline int64_t s_firstPumpUS = -1;
-
-private:
-    int32_t m_savedMargin = 10;
 };
 
 TEST_F(TimingWait, PreciseWaitSleepsToTheMarginThenSpinsPumpingAndNeverEndsEarly)

@@ -42,6 +42,7 @@
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "tests/core/gc_test_world.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -210,7 +211,7 @@ std::string ErrorOf(Action&& action)
 // The linked game, loaded as the runner loads one, with the type rows
 // registered after the groups the runner registers itself unless these
 // include them.
-class TypeBuiltins : public ::testing::Test {
+class TypeBuiltins : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

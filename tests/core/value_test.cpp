@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runner/core/value.h"
+#include "tests/support/runner_fixture.h"
 
 namespace value_test {
 
@@ -135,25 +136,16 @@ TEST(Value, OwnedPointerIsDeletedOnlyByFree)
     EXPECT_EQ(deletions, 1);
 }
 
-class ArrayBookkeeping : public ::testing::TestWithParam<bool> {
+class ArrayBookkeeping : public test_support::RunnerTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
     {
-        m_savedCopyOnWrite = g_ArrayCopyOnWrite;
-        m_savedOwner = g_CurrentArrayOwner;
         g_ArrayCopyOnWrite = GetParam();
         std::memset(&m_record, 0, sizeof m_record);
         m_record.m_refCount = 1;
     }
-    void TearDown() override
-    {
-        g_ArrayCopyOnWrite = m_savedCopyOnWrite;
-        g_CurrentArrayOwner = m_savedOwner;
-    }
 
     RefArray m_record;
-    bool m_savedCopyOnWrite = true;
-    uint64_t m_savedOwner = 0;
 };
 
 TEST_P(ArrayBookkeeping, CopyAndReleaseCountAndTagOnlyWithCopyOnWrite)

@@ -10,6 +10,7 @@
 #include "runner/data/ds_registry.h"
 #include "runner/data/random.h"
 #include "runner/room/compiled_code.h"
+#include "tests/support/runner_fixture.h"
 
 // Shared helpers, defined in ds_support_test.cpp.
 namespace ds_test {
@@ -33,7 +34,7 @@ using namespace ds_test;
 Value R(double real) { return Value(real); }
 Value S(const char* text) { return Value(text); }
 
-class DsList : public ::testing::Test {
+class DsList : public test_support::RunnerTest {
 protected:
     void SetUp() override { Begin(); }
     void TearDown() override { End(); }

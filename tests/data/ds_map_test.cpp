@@ -12,6 +12,7 @@
 #include "runner/data/ds_map.h"
 #include "runner/data/ds_registry.h"
 #include "runner/room/compiled_code.h"
+#include "tests/support/runner_fixture.h"
 
 // Shared helpers, defined in ds_support_test.cpp.
 namespace ds_test {
@@ -53,7 +54,7 @@ std::string ErrorOfAction(const std::function<void()>& action)
     return "";
 }
 
-class DsMap : public ::testing::Test {
+class DsMap : public test_support::RunnerTest {
 protected:
     void SetUp() override { Begin(); }
     void TearDown() override { End(); }

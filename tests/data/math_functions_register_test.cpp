@@ -18,6 +18,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "tests/core/gc_test_world.h"
+#include "tests/support/runner_fixture.h"
 
 namespace math_functions_register_test {
 
@@ -72,7 +73,7 @@ std::string ErrorOf(Action&& action)
     return "";
 }
 
-class MathRegistration : public ::testing::Test {
+class MathRegistration : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -83,7 +84,6 @@ protected:
     }
     void TearDown() override
     {
-        g_ErrorsThrow = false;
         Builtin_FreeTable();
     }
 
@@ -204,10 +204,9 @@ TEST(MathDirectEntries, PlainFunctionsOnDoubles)
     EXPECT_EQ(Math_DegToRad(1), 3.141592653589793 / 180);
 }
 
-class MathMaxOf : public ::testing::Test {
+class MathMaxOf : public test_support::RunnerTest {
 protected:
     void SetUp() override { g_ErrorsThrow = true; }
-    void TearDown() override { g_ErrorsThrow = false; }
 
     static Value MaxOf(std::vector<Value> values)
     {

@@ -17,6 +17,7 @@
 #include "runner/data/math_functions.h"
 #include "runner/data/random.h"
 #include "runner/script/builtin_table.h"
+#include "tests/support/runner_fixture.h"
 
 namespace math_test {
 
@@ -52,20 +53,16 @@ struct Outcome {
     uint32_t ResultKind() const { return RValue_Kind(&value); }
 };
 
-class MathBuiltins : public ::testing::Test {
+class MathBuiltins : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
         Builtin_FreeTable();
         for (const Row& row : kRows) Builtin_Register(row.name, row.routine, -1);
         g_ErrorsThrow = true;
-        m_savedEpsilon = g_MathEpsilon;
     }
     void TearDown() override
     {
-        g_ErrorsThrow = false;
-        g_MathEpsilon = m_savedEpsilon;
-        g_RandomSeedLocked = false;
         for (RValue& value : m_values) RValue_Release(&value);
         Builtin_FreeTable();
     }
@@ -122,7 +119,6 @@ private:
     }
 
     std::deque<RValue> m_values;
-    double m_savedEpsilon = 0.0;
 };
 
 // Equal, NaN matching NaN.

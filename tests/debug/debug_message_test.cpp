@@ -15,6 +15,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/debug/debug_message.h"
 #include "runner/script/builtin_table.h"
+#include "tests/support/runner_fixture.h"
 
 namespace debug_message_test {
 
@@ -33,23 +34,18 @@ public:
     std::vector<std::string> pieces;
 };
 
-class DebugMessageTest : public testing::Test {
+class DebugMessageTest : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        m_saved = g_OutputConsole;
         g_OutputConsole = &console;
     }
     void TearDown() override
     {
-        g_OutputConsole = m_saved;
         DebugMessage_SetLinkHook(nullptr);
     }
 
     PieceConsole console;
-
-private:
-    tagIConsole* m_saved = nullptr;
 };
 
 RValue String(const char* text)

@@ -11,6 +11,7 @@
 
 #include "runner/core/console.h"
 #include "runner/core/tconsole.h"
+#include "tests/support/runner_fixture.h"
 
 namespace tconsole_test {
 
@@ -22,7 +23,7 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-class ConsoleTest : public testing::Test {
+class ConsoleTest : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

@@ -13,6 +13,7 @@
 #include "runner/shell/game_data_load.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/chunk_file.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -42,21 +43,18 @@ public:
     bool Load() const { return Background_Load(View()); }
 };
 
-class BackgroundChunk : public ::testing::Test {
+class BackgroundChunk : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        m_saved = g_DebugConsole;
         g_DebugConsole = &m_console;
     }
     void TearDown() override
     {
         Background_Clear();
-        g_DebugConsole = m_saved;
     }
 
     test_support::CapturingConsole m_console;
-    tagIConsole* m_saved = nullptr;
 };
 
 TEST_F(BackgroundChunk, VersionOneAndTwoRecordsAndAnEmptySlot)

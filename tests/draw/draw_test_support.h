@@ -17,6 +17,7 @@
 #include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "runner/bindings/builtin_registry.h"
+#include "tests/support/runner_fixture.h"
 
 namespace draw_test {
 
@@ -71,7 +72,7 @@ inline Outcome DrawBuiltinsTest_Call(const char* name, std::vector<Arg> args)
     return outcome;
 }
 
-class DrawBuiltinsTest : public ::testing::Test {
+class DrawBuiltinsTest : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -82,7 +83,6 @@ protected:
     }
     void TearDown() override
     {
-        g_ErrorsThrow = false;
         Builtin_FreeTable();
         ResetDrawState();
     }

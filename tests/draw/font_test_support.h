@@ -25,6 +25,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/runner_fixture.h"
 
 namespace font_test {
 
@@ -37,11 +38,10 @@ struct Outcome {
     std::string error;  // the message of a thrown report, else empty
 };
 
-class FontFixture : public ::testing::Test {
+class FontFixture : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        m_savedConsole = g_DebugConsole;
         g_DebugConsole = &m_console;
         ErrorSettings_SetHeadless(true);
         Font_FreeAll();
@@ -62,12 +62,10 @@ protected:
     }
     void TearDown() override
     {
-        g_ErrorsThrow = false;
         for (RValue& value : m_values) RValue_Release(&value);
         Builtin_FreeTable();
         Font_FreeAll();
         GameData_Release();
-        g_DebugConsole = m_savedConsole;
     }
 
     // Both passes over a private copy of the bytes, as a file would be loaded.
@@ -135,7 +133,6 @@ private:
     }
 
     std::deque<RValue> m_values;
-    tagIConsole* m_savedConsole = nullptr;
 };
 
 }  // namespace font_test

@@ -18,6 +18,7 @@
 #include "runner/room/compiled_code.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/calls.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/runner_frame.h"
 
 namespace room_frame_draw_test {
@@ -268,7 +269,7 @@ gamedata::GameDescription TiledViewsGame()
     return game;
 }
 
-class TiledViewsFrame : public ::testing::Test {
+class TiledViewsFrame : public test_support::RunnerTest {
 protected:
     // One run for every test of the suite: the frame and the probes' lines.
     static void SetUpTestSuite()

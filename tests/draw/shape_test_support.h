@@ -45,7 +45,6 @@ protected:
 
     void TearDown() override
     {
-        g_ErrorsThrow = false;
         Builtin_FreeTable();
         ResetDrawState();
         GraphicsTest::TearDown();

@@ -10,6 +10,7 @@
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/gamedata/chunk_view.h"
 #include "tests/support/chunk_file.h"
+#include "tests/support/runner_fixture.h"
 
 namespace sprite_chunk_test {
 
@@ -29,7 +30,7 @@ public:
     bool Load() const { return Sprite_Load(View()); }
 };
 
-class SpriteChunk : public ::testing::Test {
+class SpriteChunk : public test_support::RunnerTest {
 protected:
     void TearDown() override { Sprite_FreeAll(); }
 };

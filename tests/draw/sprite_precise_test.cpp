@@ -10,13 +10,14 @@
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_collision.h"
 #include "runner/instance/instance_motion.h"
+#include "tests/support/runner_fixture.h"
 
 namespace sprite_precise_test {
 
 // 8 x 8, solid where x < 2 or y >= 6: an L with an empty top-right 6 x 6.
 constexpr uint8_t kLMask[8] = {0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xFF, 0xFF};
 
-class PreciseCollision : public ::testing::Test {
+class PreciseCollision : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -31,7 +32,6 @@ protected:
             OVObjectBase_Free(instance, false);
         }
         Sprite_FreeAll();
-        g_OptionIntegerBoundingBoxes = false;
     }
 
     // A one-frame square sprite colliding per pixel; no mask makes it solid.

@@ -9,6 +9,7 @@
 #include "runner/image/bitmap32.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/instance/instance_bbox.h"
+#include "tests/support/runner_fixture.h"
 
 namespace sprite_record_test {
 
@@ -120,7 +121,10 @@ TEST(SpriteRecord, CullRadiusIsTheFarthestCornerRoundedUp)
     }
 }
 
-TEST(SpriteMasks, RebuiltMasksTakeTheirShapeFromTheBox)
+// Some set the whole-pixel box option; the reset puts it back.
+class SpriteMasks : public test_support::RunnerTest {};
+
+TEST_F(SpriteMasks, RebuiltMasksTakeTheirShapeFromTheBox)
 {
     // A 4 x 4 frame with a faint corner pixel and the rest half transparent.
     std::vector<uint32_t> pixels(16, 0x80FFFFFFu);
@@ -157,7 +161,7 @@ TEST(SpriteMasks, RebuiltMasksTakeTheirShapeFromTheBox)
     delete sprite;
 }
 
-TEST(SpriteMasks, SharedMasksMergeEveryFrameIntoTheFirst)
+TEST_F(SpriteMasks, SharedMasksMergeEveryFrameIntoTheFirst)
 {
     std::vector<uint32_t> left(4, 0), right(4, 0);
     left[0] = 0xFF000000u;   // (0, 0)
@@ -175,7 +179,7 @@ TEST(SpriteMasks, SharedMasksMergeEveryFrameIntoTheFirst)
     delete sprite;
 }
 
-TEST(SpriteMasks, AutomaticBoxTrimsTheEntriesTheSpriteMade)
+TEST_F(SpriteMasks, AutomaticBoxTrimsTheEntriesTheSpriteMade)
 {
     std::vector<uint32_t> pixels(16, 0);
     pixels[1 * 4 + 2] = 0xFF000000u;  // (2, 1)
@@ -200,7 +204,7 @@ TEST(SpriteMasks, AutomaticBoxTrimsTheEntriesTheSpriteMade)
     delete sprite;
 }
 
-TEST(SpriteMasks, InstanceBoxFollowsScaleAndTheInclusiveEdgesOption)
+TEST_F(SpriteMasks, InstanceBoxFollowsScaleAndTheInclusiveEdgesOption)
 {
     CSprite sprite;
     sprite.width = sprite.height = 32;
@@ -222,10 +226,9 @@ TEST(SpriteMasks, InstanceBoxFollowsScaleAndTheInclusiveEdgesOption)
         sprite.ComputeInstanceBBox(out, c.xscale, c.yscale);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.box[i]) << c.xscale << "," << c.yscale << " side " << i;
     }
-    g_OptionIntegerBoundingBoxes = false;
 }
 
-TEST(SpriteMasks, NineSliceInstanceBoxKeepsTheBordersUnstretched)
+TEST_F(SpriteMasks, NineSliceInstanceBoxKeepsTheBordersUnstretched)
 {
     // 32 x 32 about its centre with 8-pixel borders.
     CSprite sprite;
@@ -259,7 +262,6 @@ TEST(SpriteMasks, NineSliceInstanceBoxKeepsTheBordersUnstretched)
         sprite.ComputeInstanceBBox(out, c.xscale, c.yscale);
         for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(out[i], c.box[i]) << "side " << i;
     }
-    g_OptionIntegerBoundingBoxes = false;
 }
 
 }  // namespace sprite_record_test

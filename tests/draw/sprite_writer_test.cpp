@@ -11,6 +11,7 @@
 #include "runner/gfx/texture_pages.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/font_baker.h"
@@ -40,7 +41,7 @@ gamedata::GameDescription SpritesGame(bool separateMasks)
     return game;
 }
 
-class SpriteWriter : public ::testing::Test {
+class SpriteWriter : public test_support::RunnerTest {
 protected:
     void SetUp() override { TexturePages_Reset(); }
     void TearDown() override

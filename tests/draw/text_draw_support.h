@@ -60,7 +60,6 @@ protected:
 
     void TearDown() override
     {
-        g_ErrorsThrow = false;
         GR_Text_ResetState();
         Builtin_FreeTable();
         Font_FreeAll();

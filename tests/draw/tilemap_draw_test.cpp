@@ -49,7 +49,6 @@ protected:
     void SetUp() override
     {
         BatcherTest::SetUp();
-        g_TileMask = 0x7FFFFFFF;
         const std::vector<uint32_t> pixels = TilesetPixels();
         // The untrimmed tileset: its own texture, with an entry over the whole image.
         auto* whole = NewTileset();

@@ -10,6 +10,7 @@
 #include "runner/draw/background.h"
 #include "runner/script/builtin_table.h"
 #include "tests/draw/draw_test_support.h"
+#include "tests/support/runner_fixture.h"
 
 namespace tileset_builtins_test {
 
@@ -22,7 +23,7 @@ double Member(const RValue& object, const char* name)
     return member != nullptr ? RValue_ToReal(member) : std::nan("");
 }
 
-class TilesetBuiltins : public ::testing::Test {
+class TilesetBuiltins : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -46,7 +47,6 @@ protected:
     }
     void TearDown() override
     {
-        g_ErrorsThrow = false;
         Builtin_FreeTable();
         Background_Get(m_index)->texture = -1;  // made up: nothing to release
         Background_Clear();

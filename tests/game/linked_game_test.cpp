@@ -27,12 +27,13 @@
 #include "runner/shell/game_link.h"
 #include "runner/bindings/builtin_registry.h"
 #include "tests/game/test_game.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
 namespace {
 
 // The test game linked and loaded the way the runner starts a game, with a room.
-class LinkedGame : public ::testing::Test {
+class LinkedGame : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

@@ -21,6 +21,7 @@
 #include "runner/shell/message_pump.h"
 #include "runner/shell/window.h"
 #include "runner/window/window_shared_block.h"
+#include "tests/support/runner_fixture.h"
 
 class LineConsole final : public tagIConsole {
 public:
@@ -36,17 +37,7 @@ public:
     std::string text;
 };
 
-inline void ResetGraphicsState()
-{
-    SharedRunnerBlock_Reset();
-    g_GraphicsDevice = GraphicsDeviceState{};
-    g_DisplayReset = DisplayResetState{};
-    g_Frame = FrameState{};
-    g_Present = PresentState{};
-    g_View = ViewState{};
-}
-
-class GraphicsTest : public ::testing::Test {
+class GraphicsTest : public test_support::RunnerTest {
 protected:
     // A window of the size and the graphics layer on it.
     void Start(RenderDeviceKind kind, int32_t width, int32_t height, uint32_t flags = 0)
@@ -66,25 +57,14 @@ protected:
 
     NullRenderDevice* Null() { return static_cast<NullRenderDevice*>(GR_D3D_Device); }
 
-    void SetUp() override
-    {
-        m_saved = g_OutputConsole;
-        g_OutputConsole = &console;
-        ResetGraphicsState();
-    }
+    void SetUp() override { g_OutputConsole = &console; }
 
     void TearDown() override
     {
         GR_D3D_Shutdown();
         Window_DestroyAndUnhook(g_WindowHandle);
         Runner_ClearQuit();
-        GR_D3D_SetDeviceKind(RenderDeviceKind::OpenGL);
-        ResetGraphicsState();
-        g_OutputConsole = m_saved;
     }
 
     LineConsole console;
-
-private:
-    tagIConsole* m_saved = nullptr;
 };

@@ -80,7 +80,6 @@ protected:
     }
     void TearDown() override
     {
-        g_ErrorsThrow = false;
         GifWriter_FreeAll();
         GR_Surface_FreeAll();
         Builtin_FreeTable();

@@ -24,6 +24,7 @@
 #include "runner/gfx/state_maps.h"
 #include "runner/script/builtin_table.h"
 #include "tests/gfx/gfx_test_support.h"
+#include "tests/support/runner_fixture.h"
 
 void RenderStateManager_Construct();
 
@@ -32,11 +33,10 @@ struct GfxOutcome {
     std::string error;  // the message of a thrown report, else empty
 };
 
-class GfxBuiltinsTest : public ::testing::Test {
+class GfxBuiltinsTest : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        m_savedConsole = g_OutputConsole;
         g_OutputConsole = &console;
         Builtin_FreeTable();
         BuiltinRegistry_RegisterGroups();
@@ -46,13 +46,10 @@ protected:
     }
     void TearDown() override
     {
-        g_ErrorsThrow = false;
         for (RValue& value : m_values) RValue_Release(&value);
         DS_FreeAll();
         Builtin_FreeTable();
         RenderStateManager_Construct();
-        g_GR_Depth = 0.0f;  // gpu_set_depth's value outlives the test otherwise
-        g_OutputConsole = m_savedConsole;
     }
 
     RValue R(double real) { return Keep([&](RValue* v) { RValue_InitReal(v, real); }); }
@@ -126,5 +123,4 @@ private:
     }
 
     std::deque<RValue> m_values;
-    tagIConsole* m_savedConsole = nullptr;
 };

@@ -24,7 +24,6 @@ protected:
     }
     void TearDown() override
     {
-        g_AppSurface = AppSurfaceState{};
         RoomDraw_Init();
         GR_Surface_FreeAll();
         Builtin_FreeTable();

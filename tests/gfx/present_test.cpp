@@ -47,6 +47,7 @@ TEST_F(GraphicsTest, PresentIntervalFollowsTheTimingMethod)
         }
         EXPECT_EQ(Count(console.text, kFallback), c.fallbackLines) << "method " << c.method;
         TearDown();
+        Runner_ResetForTests();
         SetUp();
     }
 }

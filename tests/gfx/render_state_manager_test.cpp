@@ -7,16 +7,16 @@
 #include "runner/shell/frame.h"
 #include "runner/shell/render_states.h"
 #include "tests/gfx/gfx_test_support.h"
+#include "tests/support/runner_fixture.h"
 
 void RenderStateManager_Construct();
 
 namespace {
 
-class RenderStateManagerTest : public ::testing::Test {
+class RenderStateManagerTest : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        m_saved = g_OutputConsole;
         g_OutputConsole = &console;
         RenderStateManager_Construct();
         m.Flush();
@@ -25,9 +25,6 @@ protected:
     void TearDown() override
     {
         RenderStateManager_Construct();
-        g_DeviceStateBlock = DeviceStateBlock{};
-        g_StateManager = StateManager{};
-        g_OutputConsole = m_saved;
     }
 
     // Every render state and sampler slot set to a value of its own.
@@ -50,9 +47,6 @@ protected:
 
     RenderStateManager& m = g_RenderStateManager;
     LineConsole console;
-
-private:
-    tagIConsole* m_saved = nullptr;
 };
 
 TEST_F(RenderStateManagerTest, DefaultsMatchTheStateTables)

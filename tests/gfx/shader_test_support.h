@@ -99,7 +99,6 @@ protected:
     }
     void TearDown() override
     {
-        g_ErrorsThrow = false;
         for (RValue& value : m_values) RValue_Release(&value);
         Builtin_FreeTable();
         Shader_FreeAll();

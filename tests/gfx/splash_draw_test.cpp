@@ -22,7 +22,6 @@ protected:
         std::remove(m_image.c_str());
         Runner_ResetOptions();
         Runner_ForgetGameFolder();
-        g_SplashFramePauseMs = 500;
         GraphicsTest::TearDown();
     }
     // The game's folder, where the splash image is looked for.

@@ -22,7 +22,6 @@ protected:
     void TearDown() override
     {
         delete m_sprite;
-        g_GR_NoCulling = false;
         BatcherTest::TearDown();
     }
 

@@ -8,6 +8,7 @@
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/state_block.h"
 #include "runner/gfx/texture.h"
+#include "tests/support/runner_fixture.h"
 
 void RenderStateManager_Construct();
 
@@ -122,7 +123,7 @@ TEST(StateConstants, FogAndPixelConstants)
     EXPECT_FLOAT_EQ(pixel.alphaRef, 1.0f);
 }
 
-class StateObjectsTest : public ::testing::Test {
+class StateObjectsTest : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

@@ -30,7 +30,6 @@ class SurfacePixels : public BatcherTest {
 protected:
     void TearDown() override
     {
-        g_AppSurface = AppSurfaceState{};
         GR_Surface_FreeAll();
         BatcherTest::TearDown();
     }

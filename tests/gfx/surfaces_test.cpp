@@ -35,11 +35,9 @@ protected:
         Builtin_FreeTable();
         BuiltinRegistry_RegisterGroups();
         g_ErrorsThrow = true;
-        g_GR_Depth = 0.0f;  // other tests leave their drawing depth behind
     }
     void TearDown() override
     {
-        g_ErrorsThrow = false;
         while (GR_Surface_GetStackDepth() > 0) GR_Surface_ResetTarget();
         GR_Surface_FreeAll();
         Builtin_FreeTable();

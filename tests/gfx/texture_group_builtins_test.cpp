@@ -82,7 +82,6 @@ protected:
         m_savedManager = g_pTextureLoadManager;
         g_pTextureLoadManager = new TextureLoadManager;
         g_pTextureLoadManager->Init();
-        m_savedErrors = g_DebugConsole;
         g_DebugConsole = &m_errors;
 
         const gamedata::GameDescription game = GroupsGame();
@@ -101,7 +100,6 @@ protected:
     {
         TextureDebug_SetLevel(0);
         DebugOverlay_SetFlags(0);
-        g_DebugConsole = m_savedErrors;
         delete g_pTextureLoadManager;
         g_pTextureLoadManager = m_savedManager;
         g_pJobManager = m_savedJobs;
@@ -136,7 +134,6 @@ protected:
     JobManager* m_savedJobs = nullptr;
     TextureLoadManager* m_savedManager = nullptr;
     test_support::CapturingConsole m_errors;
-    tagIConsole* m_savedErrors = nullptr;
     int32_t m_level = -1;
 };
 

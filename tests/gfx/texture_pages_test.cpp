@@ -16,6 +16,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/gfx/gfx_test_support.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
 namespace {
@@ -82,11 +83,10 @@ uint32_t PagePixel(const TexturePage* page, int32_t x, int32_t y)
     return word;
 }
 
-class TexturePages : public ::testing::Test {
+class TexturePages : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        m_saved = g_OutputConsole;
         g_OutputConsole = &console;
         TexturePages_Reset();
     }
@@ -94,12 +94,8 @@ protected:
     {
         GameData_Release();
         TexturePages_Reset();
-        g_OutputConsole = m_saved;
     }
     LineConsole console;
-
-private:
-    tagIConsole* m_saved = nullptr;
 };
 
 TEST_F(TexturePages, WriterPagesReadBackWithEntriesOnTheirPages)

@@ -175,7 +175,6 @@ TEST_F(ViewTest, MatrixSetRefusesWhatIsNotAMatrixAndChangesNothing)
         }
         RValue_Release(&value);
     }
-    g_ErrorsThrow = false;
 }
 
 }  // namespace

@@ -11,10 +11,11 @@
 #include "runner/script/builtin_table.h"
 #include "runner/shell/window.h"
 #include "runner/input/io_window_handlers.h"
+#include "tests/support/runner_fixture.h"
 
 namespace {
 
-class InputBuiltins : public ::testing::Test {
+class InputBuiltins : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -22,7 +23,6 @@ protected:
         BuiltinRegistry_RegisterGroups();
         Builtin_Register("device_mouse_check_button", F_DeviceMouseCheckButton, 2);
         Builtin_Register("device_mouse_x_to_gui", F_DeviceMouseXToGui, 1);
-        for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
         IO_Startup();
         IO_Update();
     }

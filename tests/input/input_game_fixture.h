@@ -29,6 +29,7 @@
 #include "runner/shell/game_data_load.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/window.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -71,7 +72,7 @@ inline gamedata::GameDescription Game()
     return game;
 }
 
-class InputGame : public ::testing::Test {
+class InputGame : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -108,16 +109,10 @@ protected:
     {
         IO_Finish();
         test_support::FreeRoomAndInstances(m_room);
-        delete g_CollisionTree;
-        g_CollisionTree = nullptr;
-        g_DestroyedInstanceCount = 0;
-        g_ActivationChangeList.Clear();
-        g_RelinkList.Clear();
         Object_FreeEventLists();
         Object_FreeAll();
         GameData_Release();
         Sprite_FreeAll();
-        g_pLinkRecord = nullptr;
     }
 
     static CInstance* Create(int32_t object, float x = 0.0f, float y = 0.0f)

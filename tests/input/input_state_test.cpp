@@ -8,30 +8,21 @@
 #include "runner/input/io_state.h"
 #include "runner/shell/window.h"
 #include "runner/input/io_window_handlers.h"
+#include "tests/support/runner_fixture.h"
 
 namespace {
 
-class InputState : public ::testing::Test {
+class InputState : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
         IO_Startup();
         IO_Update();
     }
 
     // A click or touch contact left held lives on in the pointer records and
-    // the contact flags of devices 1 to 9, which start-up does not clear (the
-    // window keeps them), and would hold buttons down in later tests: they
-    // are let go, and the edges of letting go cleared.
-    void TearDown() override
-    {
-        for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
-        for (int32_t device = 0; device < IO_DEVICE_COUNT; ++device) IO_SetDevicePointer(device, 0, 0, false);
-        IO_Update();
-        for (int32_t device = 0; device < IO_DEVICE_COUNT; ++device) IO_ClearMouseState(device);
-        IO_Finish();
-    }
+    // the input state; the runner's reset lets them go for later tests.
+    void TearDown() override { IO_Finish(); }
 };
 
 // One step's view of a key or a button: down, pressed, released.

@@ -20,6 +20,7 @@
 #include "runner/room/room.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -41,13 +42,12 @@ Box BoxOf(const CInstance* instance)
 }
 
 // Sprites with a full-frame box and instances of no object showing them.
-class Collisions : public ::testing::Test {
+class Collisions : public test_support::RunnerTest {
 protected:
     void TearDown() override
     {
         for (CInstance* instance : m_instances) Collect(instance);
         Sprite_FreeAll();
-        g_OptionIntegerBoundingBoxes = false;
     }
 
     static int32_t AddSprite(int32_t size, int32_t collisionKind, int32_t originX = 0, int32_t originY = 0,
@@ -392,7 +392,7 @@ TEST_F(Collisions, LinesAreClippedToTheBoxColumns)
 }
 
 // Objects with physics shapes, in a room with a physics world.
-class PhysicsBodies : public ::testing::Test {
+class PhysicsBodies : public test_support::RunnerTest {
 protected:
     enum Object : int32_t { BALL, BROKEN_BALL, EMPTY_POLYGON };
 
@@ -412,13 +412,11 @@ protected:
         m_room = std::make_unique<CRoom>();
         m_room->m_pPhysicsWorld = &m_world;
         g_RunRoom = m_room.get();
-        m_savedConsole = g_DebugConsole;
         g_DebugConsole = &m_debug;
     }
 
     void TearDown() override
     {
-        g_DebugConsole = m_savedConsole;
         std::vector<CInstance*> instances;
         for (CInstance* instance = m_room->m_Active.first; instance != nullptr; instance = instance->m_pNext)
             instances.push_back(instance);
@@ -427,7 +425,6 @@ protected:
         Sprite_FreeAll();
         Object_FreeAll();
         GameData_Release();
-        g_ErrorsThrow = false;
     }
 
     static gamedata::ObjectDescription Physical(const char* name, int32_t shape,
@@ -460,7 +457,6 @@ protected:
     CPhysicsWorld m_world;
     std::unique_ptr<CRoom> m_room;
     TErrStreamConsole m_debug;
-    tagIConsole* m_savedConsole = nullptr;
 };
 
 TEST_F(PhysicsBodies, ShapesThatCannotMakeABodyAreReported)

@@ -31,6 +31,7 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -46,7 +47,7 @@ OVCVarRow* g_noRows[] = {nullptr};
 using test_support::BuiltinArg;
 using test_support::CallBuiltin;
 
-class CollisionQueries : public ::testing::Test {
+class CollisionQueries : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -78,18 +79,12 @@ protected:
     void TearDown() override
     {
         test_support::FreeRoomAndInstances(m_room);
-        delete g_CollisionTree;
-        g_CollisionTree = nullptr;
-        g_CollisionAllObjects = false;
-        g_ErrorsThrow = false;
-        g_ErrorPending = false;
         DS_FreeAll();
         Builtin_FreeTable();
         Object_FreeEventLists();
         Object_FreeAll();
         GameData_Release();
         Sprite_FreeAll();
-        g_pLinkRecord = nullptr;
     }
 
     static CInstance* Create(int32_t object, float x, float y = 0.0f)
@@ -307,7 +302,7 @@ TEST_F(CollisionQueries, OrderingPutsATilemapWithoutTileDataAtTheOrderPoint)
 // A 4 x 3 map of 8 x 8 cells at (100, 50) (its layer moves it by (4, 2)):
 // tiles in row 0 at columns 0 and 3, and one in row 2 whose only animation
 // frame draws nothing.
-class TilemapCells : public ::testing::Test {
+class TilemapCells : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

@@ -26,6 +26,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/core/run_flags.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -103,7 +104,7 @@ inline CSprite* Sprite16(int32_t frames, int32_t collisionKind)
     return sprite;
 }
 
-class CollisionFixture : public ::testing::Test {
+class CollisionFixture : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -132,18 +133,10 @@ protected:
         test_support::FreeRoomAndInstances(m_room);
         EXPECT_TRUE(g_CollisionUpdateList.Empty());
         EXPECT_TRUE(g_CollisionCandidateList.Empty());
-        delete g_CollisionTree;
-        g_CollisionTree = nullptr;
-        g_CollisionAllObjects = false;
-        g_CollisionExcludeMask = COLLISION_EXCLUDE_DEFAULT;
-        g_RollbackGameRunning = false;
-        g_ActivationChangeList.Clear();
-        g_RelinkList.Clear();
         g_onEvent = nullptr;
         Object_FreeAll();
         GameData_Release();
         Sprite_FreeAll();
-        g_pLinkRecord = nullptr;
     }
 
     // A new instance, entered into the index as the room does for new instances.

@@ -28,6 +28,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/core/run_flags.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -113,7 +114,7 @@ constexpr EventRow kEvents[] = {
     {MIDDLE, EVENT_STEP, 0, 11},
 };
 
-class EventDispatch : public ::testing::Test {
+class EventDispatch : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -147,16 +148,9 @@ protected:
     void TearDown() override
     {
         test_support::FreeRoomAndInstances(m_room);
-        g_ActivationChangeList.Clear();
-        g_RelinkList.Clear();
         Builtin_FreeTable();
         Object_FreeAll();
         GameData_Release();
-        g_pLinkRecord = nullptr;
-        g_ErrorsThrow = false;
-        g_ErrorPending = false;
-        g_NewRoomCode = -1;
-        g_ArgumentRelative = false;
     }
 
     CInstance* Create(int32_t object) { return m_room->CreateInstanceAtDepth(0, 0, 0, object); }

@@ -19,6 +19,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -48,7 +49,7 @@ ObjectDescription Object(std::vector<EventDescription> events, int32_t parent = 
     return object;
 }
 
-class EventLists : public ::testing::Test {
+class EventLists : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -58,7 +59,6 @@ protected:
         m_record.varNames = g_noRows;
         m_record.builtinRefs = g_noRows;
         g_pLinkRecord = &m_record;
-        m_savedConsole = g_DebugConsole;
         g_DebugConsole = &m_console;
     }
     void TearDown() override
@@ -66,8 +66,6 @@ protected:
         Object_FreeEventLists();
         Object_FreeAll();
         GameData_Release();
-        g_pLinkRecord = nullptr;
-        g_DebugConsole = m_savedConsole;
     }
 
     void Load(gamedata::GameDescription game)
@@ -86,7 +84,6 @@ protected:
 
     OVCLinkRecord m_record{};
     CapturingConsole m_console;
-    tagIConsole* m_savedConsole = nullptr;
 };
 
 std::vector<int32_t> ListOf(int32_t type, int32_t subtype)

@@ -33,6 +33,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/core/run_flags.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -70,7 +71,7 @@ OVCScriptRow g_scripts[] = {
 using test_support::BuiltinArg;
 using test_support::CallBuiltin;
 
-class InstanceBuiltins : public ::testing::Test {
+class InstanceBuiltins : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -114,22 +115,11 @@ protected:
     void TearDown() override
     {
         test_support::FreeRoomAndInstances(m_room);
-        delete g_CollisionTree;
-        g_CollisionTree = nullptr;
-        g_CollisionAllObjects = false;
-        g_DestroyedInstanceCount = 0;
-        g_ActivationChangeList.Clear();
-        g_NewRoomCode = -1;
-        g_CurrentRoomIndex = 0;
-        g_ExitCode = 0;
-        g_ErrorsThrow = false;
-        g_ErrorPending = false;
         Builtin_FreeTable();
         Object_FreeEventLists();
         Object_FreeAll();
         GameData_Release();
         Sprite_FreeAll();
-        g_pLinkRecord = nullptr;
     }
 
     static CInstance* Create(int32_t object, float x = 0.0f, float y = 0.0f)

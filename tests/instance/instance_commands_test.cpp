@@ -36,6 +36,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/core/run_flags.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -130,7 +131,7 @@ gamedata::GameDescription TestGame()
     return game;
 }
 
-class InstanceCommands : public ::testing::Test {
+class InstanceCommands : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -168,23 +169,11 @@ protected:
     void TearDown() override
     {
         test_support::FreeRoomAndInstances(m_room);
-        delete g_CollisionTree;
-        g_CollisionTree = nullptr;
-        g_CollisionAllObjects = false;
-        g_DestroyedInstanceCount = 0;
-        g_ActivationChangeList.Clear();
-        g_RelinkList.Clear();
-        g_NewRoomCode = -1;
-        g_CurrentRoomIndex = 0;
-        g_ExitCode = 0;
-        g_ErrorsThrow = false;
-        g_ErrorPending = false;
         Builtin_FreeTable();
         Object_FreeEventLists();
         Object_FreeAll();
         GameData_Release();
         Sprite_FreeAll();
-        g_pLinkRecord = nullptr;
     }
 
     static CInstance* Create(int32_t object, float x = 0.0f, float y = 0.0f)

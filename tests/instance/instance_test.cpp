@@ -18,6 +18,7 @@
 #include "runner/core/variable_names.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -98,7 +99,7 @@ RValue* Variable(CInstance* instance, const char* name)
 }
 
 // A loaded game with the objects above and a current room.
-class Instances : public ::testing::Test {
+class Instances : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -120,9 +121,6 @@ protected:
         m_room.reset();
         EXPECT_EQ(g_RunRoom, nullptr);
         for (CInstance* instance : instances) Collect(instance);
-        g_ActivationChangeList.Clear();
-        g_RelinkList.Clear();
-        g_DepthChangeList.Clear();
         GameData_Release();
     }
 

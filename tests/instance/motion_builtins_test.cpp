@@ -43,7 +43,6 @@ protected:
 
     void TearDown() override
     {
-        g_ErrorsThrow = false;
         Builtin_FreeTable();
         CollisionFixture::TearDown();
     }

@@ -21,6 +21,7 @@
 #include "runner/script/link_record.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -33,7 +34,7 @@ void Collect(CInstance* instance)
 }
 
 // Instances of no object, and the sprites they show.
-class Motion : public ::testing::Test {
+class Motion : public test_support::RunnerTest {
 protected:
     void TearDown() override
     {
@@ -443,7 +444,6 @@ protected:
         Builtin_FreeTable();
         Object_FreeAll();
         GameData_Release();
-        g_pLinkRecord = nullptr;
     }
 
     OVCLinkRecord m_record{};

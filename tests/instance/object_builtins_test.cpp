@@ -25,6 +25,7 @@
 #include "runner/script/link_record.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -38,7 +39,7 @@ constexpr double kNone = -1.0;
 
 OVCVarRow* g_noRows[] = {nullptr};
 
-class ObjectBuiltins : public ::testing::Test {
+class ObjectBuiltins : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -76,11 +77,9 @@ protected:
     void TearDown() override
     {
         test_support::FreeRoomAndInstances(m_room);
-        g_ErrorsThrow = false;
         Builtin_FreeTable();
         Object_FreeAll();
         GameData_Release();
-        g_pLinkRecord = nullptr;
     }
 
     // Calls the built-in through the table, as compiled code does.

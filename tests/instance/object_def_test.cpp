@@ -17,6 +17,7 @@
 #include "runner/script/code.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"
@@ -80,11 +81,10 @@ size_t ObjtData(const std::vector<uint8_t>& bytes)
     return 0;
 }
 
-class ObjectDefs : public ::testing::Test {
+class ObjectDefs : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        m_savedConsole = g_DebugConsole;
         g_DebugConsole = &m_console;
         ErrorSettings_SetHeadless(true);
     }
@@ -95,7 +95,6 @@ protected:
         if (GameData_Failed()) Load({'F', 'O', 'R', 'M', 0, 0, 0, 0});
         Object_FreeAll();
         GameData_Release();
-        g_DebugConsole = m_savedConsole;
     }
 
     // Both passes of the container, through a file as the runner reads one.
@@ -116,7 +115,6 @@ protected:
     }
 
     CapturingConsole m_console;
-    tagIConsole* m_savedConsole = nullptr;
 };
 
 CEvent* Event(int32_t object, int32_t type, int32_t subtype)

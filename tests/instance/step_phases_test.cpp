@@ -12,7 +12,6 @@
 #include "runner/data/async_queue.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/collision_tree.h"
-#include "runner/data/async_queue.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
@@ -27,6 +26,7 @@
 #include "runner/shell/game_data_load.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/frame.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -142,7 +142,7 @@ gamedata::GameDescription TestGame()
     return game;
 }
 
-class StepPhases : public ::testing::Test {
+class StepPhases : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -174,17 +174,10 @@ protected:
     void TearDown() override
     {
         test_support::FreeRoomAndInstances(m_room);
-        delete g_CollisionTree;
-        g_CollisionTree = nullptr;
-        g_DestroyedInstanceCount = 0;
-        g_ActivationChangeList.Clear();
-        g_RelinkList.Clear();
-        g_NewRoomCode = -1;
         Object_FreeEventLists();
         Object_FreeAll();
         GameData_Release();
         Sprite_FreeAll();
-        g_pLinkRecord = nullptr;
     }
 
     CInstance* Create(int32_t object, float x = 0.0f, float y = 0.0f)

@@ -21,6 +21,7 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -32,7 +33,7 @@ OVCVarRow* g_tilemapCollisionNoRows[] = {nullptr};
 // A 4 x 2 map of 16-pixel tiles at (100, 50) on a layer offset by (4, 2):
 // row 0 holds tiles in columns 0 and 3 (the second mirrored), row 1 a tile
 // whose only frame draws nothing and one masked off by the map's mask.
-class TilemapCollision : public ::testing::Test {
+class TilemapCollision : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -81,16 +82,12 @@ protected:
     void TearDown() override
     {
         test_support::FreeRoomAndInstances(m_room);
-        g_RunRoom = nullptr;
-        delete g_CollisionTree;
-        g_CollisionTree = nullptr;
         Background_Clear();
         Builtin_FreeTable();
         Object_FreeEventLists();
         Object_FreeAll();
         GameData_Release();
         Sprite_FreeAll();
-        g_pLinkRecord = nullptr;
     }
 
     qwl::Value Map() const

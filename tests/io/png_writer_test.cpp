@@ -10,23 +10,19 @@
 #include "runner/core/console.h"
 #include "runner/io/png_writer.h"
 #include "tests/io/png_test_support.h"
+#include "tests/support/runner_fixture.h"
 
 namespace {
 
-class PngWriterTest : public ::testing::Test {
+class PngWriterTest : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        m_saved = g_OutputConsole;
         g_OutputConsole = &console;
     }
-    void TearDown() override { g_OutputConsole = m_saved; }
 
     TErrStreamConsole console;
     ScratchFolder folder{"png-writer-test"};
-
-private:
-    tagIConsole* m_saved = nullptr;
 };
 
 // A 3 x 2 image in rows padded to 16 bytes; the padding must not leak in.

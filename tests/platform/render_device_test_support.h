@@ -10,6 +10,7 @@
 
 #include "platform/graphics/render_device.h"
 #include "platform/window/game_window.h"
+#include "tests/support/runner_fixture.h"
 
 struct ColourVertex {
     float x, y, z;
@@ -21,7 +22,7 @@ constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kBlue = 0xFFFF0000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-class GLDeviceTest : public ::testing::Test {
+class GLDeviceTest : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

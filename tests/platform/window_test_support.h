@@ -20,6 +20,7 @@
 #include "runner/core/run_flags.h"
 #include "runner/shell/window.h"
 #include "runner/window/window_shared_block.h"
+#include "tests/support/runner_fixture.h"
 
 class KeptConsole final : public tagIConsole {
 public:
@@ -35,14 +36,11 @@ public:
     std::string text;
 };
 
-class GameWindowTest : public ::testing::Test {
+class GameWindowTest : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        m_savedConsole = g_OutputConsole;
         g_OutputConsole = &console;
-        SharedRunnerBlock_Reset();
-        g_DisplayReset = DisplayResetState{};
         g_GameHeader.windowFlags = WINDOW_FLAG_SIZEABLE | WINDOW_FLAG_SHOW_CURSOR;
         ASSERT_TRUE(Window_Create(320, 240));
         Runner_ProcessMessages();  // whatever making the window queued
@@ -59,7 +57,6 @@ protected:
         IO_Finish();
         Window_DestroyAndUnhook(g_WindowHandle);
         Runner_ClearQuit();
-        g_OutputConsole = m_savedConsole;
     }
 
     uint32_t WindowId() const { return GameWindow_Id(g_WindowHandle); }
@@ -88,7 +85,4 @@ protected:
     }
 
     KeptConsole console;
-
-private:
-    tagIConsole* m_savedConsole = nullptr;
 };

@@ -22,9 +22,10 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/builtin_calls.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
-class CameraFixture : public ::testing::Test, protected test_support::BuiltinCalls {
+class CameraFixture : public test_support::RunnerTest, protected test_support::BuiltinCalls {
 protected:
     void SetUp() override
     {
@@ -43,9 +44,6 @@ protected:
 
     void TearDown() override
     {
-        ResetCameras();
-        g_ErrorsThrow = false;
-        g_RunRoom = nullptr;
         test_support::FreeRoomAndInstances(m_room);
         Builtin_FreeTable();
         Object_FreeAll();

@@ -25,6 +25,7 @@
 #include "runner/shell/game_data_load.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/builtin_calls.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
 // Frees the layer-script instance at once: left to the collector, it would
@@ -38,7 +39,7 @@ inline void FreeLayerScriptInstance()
     OVObjectBase_Free(instance, false);
 }
 
-class LayerBuiltinFixture : public ::testing::Test, protected test_support::BuiltinCalls {
+class LayerBuiltinFixture : public test_support::RunnerTest, protected test_support::BuiltinCalls {
 protected:
     void SetUp() override
     {
@@ -63,16 +64,11 @@ protected:
         g_LayerForcedDepth = 0.0f;
         m_room = std::make_unique<CRoom>();
         g_RunRoom = m_room.get();
-        m_savedConsole = g_DebugConsole;
         g_DebugConsole = &m_console;
     }
 
     void TearDown() override
     {
-        g_DebugConsole = m_savedConsole;
-        g_ErrorsThrow = false;
-        g_LayerTargetRoom = -1;
-        g_LayerForceDrawDepth = false;
         FreeLayerScriptInstance();
         test_support::FreeRoomAndInstances(m_room);
         Room_FreeLive();
@@ -100,5 +96,4 @@ protected:
 
     std::unique_ptr<CRoom> m_room;
     test_support::CapturingConsole m_console;
-    tagIConsole* m_savedConsole = nullptr;
 };

@@ -7,11 +7,12 @@
 #include "runner/room/layer.h"
 #include "runner/room/layer_element_builtins.h"
 #include "runner/room/room.h"
+#include "tests/support/runner_fixture.h"
 
 namespace {
 
 // A live room made by hand as the current one, with two layers.
-class LayerElementConventions : public ::testing::Test {
+class LayerElementConventions : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -25,7 +26,6 @@ protected:
     void TearDown() override
     {
         m_room.reset();
-        g_RunRoom = nullptr;
     }
 
     static RValue Number(double value)

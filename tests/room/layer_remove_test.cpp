@@ -13,12 +13,13 @@
 #include "runner/room/room.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
 namespace {
 
 // A writer-made game with one object and a live room made by hand as the current one.
-class LayerRemoval : public ::testing::Test {
+class LayerRemoval : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

@@ -17,11 +17,12 @@
 #include "runner/shell/game_data_load.h"
 #include "tests/room/layer_builtins_support.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
 namespace layer_saved_test {
 
-class LayerSaved : public ::testing::Test {
+class LayerSaved : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -33,13 +34,11 @@ protected:
         ASSERT_TRUE(test_support::LoadWriterGame(game));
         m_room = std::make_unique<CRoom>();
         g_RunRoom = m_room.get();
-        m_saved = g_DebugConsole;
         g_DebugConsole = &m_console;
     }
 
     void TearDown() override
     {
-        g_DebugConsole = m_saved;
         FreeLayerScriptInstance();
         test_support::FreeRoomAndInstances(m_room);
         m_other.reset();
@@ -111,7 +110,6 @@ protected:
     std::unique_ptr<CRoom> m_room;
     std::unique_ptr<CRoom> m_other;
     test_support::CapturingConsole m_console;
-    tagIConsole* m_saved = nullptr;
 };
 
 TEST_F(LayerSaved, ALayerComesBackWithItsSavedElements)

@@ -11,13 +11,14 @@
 #include "runner/room/room_table.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
 namespace {
 
 // A writer-made game with one object and one room asset, and a live room
 // made by hand as the current one. Layer and element ids start afresh.
-class Layers : public ::testing::Test {
+class Layers : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -42,7 +43,6 @@ protected:
     void TearDown() override
     {
         test_support::FreeRoomAndInstances(m_room);
-        g_LayerTargetRoom = -1;
         Room_FreeLive();
         Room_FreeAll();
         Object_FreeAll();

@@ -27,6 +27,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
 namespace room_draw_walk_test {
@@ -77,7 +78,7 @@ void LinkWalkGame(OVCLinkRecord* record)
 
 constexpr int32_t kLayerEndScript = 0;
 
-class RoomDrawWalk : public ::testing::Test {
+class RoomDrawWalk : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -100,7 +101,6 @@ protected:
 
     void TearDown() override
     {
-        g_LayerForceDrawDepth = false;
         if (CInstance* scriptInstance = Layer_GetScriptInstance()) {
             Layer_DropScriptInstance();
             GC_ForgetObject(scriptInstance);
@@ -108,7 +108,6 @@ protected:
             OVObjectBase_Free(scriptInstance, false);
         }
         test_support::FreeRoomAndInstances(m_room);
-        g_RunRoom = nullptr;
         Room_FreeLive();
         Room_FreeAll();
         Script_Free();

@@ -18,6 +18,7 @@
 #include "runner/shell/frame.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -25,7 +26,7 @@ namespace {
 enum ListObject : int32_t { OBJ_PLAIN, OBJ_MANAGED, LIST_OBJECT_COUNT };
 
 // Objects loaded from a writer-made file and a room made by hand as the current one.
-class RoomInstances : public ::testing::Test {
+class RoomInstances : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -53,11 +54,6 @@ protected:
     void TearDown() override
     {
         m_room.reset();
-        g_ActivationChangeList.Clear();
-        g_ManagedGuardCount = 0;
-        g_ErrorsThrow = false;
-        g_DestroyedInstanceCount = 0;
-        g_PendingDestroyCount = 0;
         Run_SetCurrentFrame(-1);
         Run_SetConfirmedFrame(-1);
         Object_FreeAll();

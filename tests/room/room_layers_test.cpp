@@ -16,6 +16,7 @@
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/room_switch.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
 namespace {
@@ -119,7 +120,7 @@ std::vector<float> Floats(const EffectParam& param)
     return values;
 }
 
-class RoomLayers : public ::testing::Test {
+class RoomLayers : public test_support::RunnerTest {
 protected:
     void SetUp() override { ErrorSettings_SetHeadless(true); }
 

@@ -14,11 +14,12 @@
 #include "runner/room/sprite_frames.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
 namespace room_step_layers_test {
 
-class RoomStepLayers : public ::testing::Test {
+class RoomStepLayers : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

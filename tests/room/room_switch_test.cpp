@@ -29,6 +29,7 @@
 #include "runner/shell/game_link.h"
 #include "runner/shell/room_switch.h"
 #include "runner/core/run_flags.h"
+#include "tests/support/runner_fixture.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -148,7 +149,7 @@ gamedata::GameDescription SwitchGame()
 }
 
 // The game loaded as start-up loads it, not yet started.
-class RoomSwitching : public ::testing::Test {
+class RoomSwitching : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -180,8 +181,6 @@ protected:
         GameData_Release();
         GameLink_Release();
         Builtin_FreeTable();
-        g_NewRoomCode = -1;
-        g_GameRunning = false;
     }
 
     // The log since the last call.
@@ -366,7 +365,6 @@ TEST_F(RoomSwitching, AnErrorInARoomsCreationCodeNamesTheRoom)
     g_ErrorsThrow = throwing;
     const std::string report = g_LastErrorText != nullptr ? g_LastErrorText->Text() : "";
     EXPECT_EQ(report.rfind("FATAL ERROR in Room Creation Code for room rm_failing\n", 0), 0u) << report;
-    g_ErrorOccurred = false;
 }
 
 }  // namespace

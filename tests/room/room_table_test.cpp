@@ -9,6 +9,7 @@
 #include "runner/room/room_table.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -22,7 +23,7 @@ gamedata::RoomDescription NamedRoom(const char* name)
 }
 
 // Loads a game made of the rooms; false when the load failed.
-class RoomTable : public ::testing::Test {
+class RoomTable : public test_support::RunnerTest {
 protected:
     void TearDown() override
     {

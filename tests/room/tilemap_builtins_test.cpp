@@ -16,6 +16,7 @@
 #include "runner/room/tilemap_draw.h"
 #include "tests/draw/draw_test_support.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/runner_fixture.h"
 
 namespace tilemap_builtins_test {
 
@@ -24,7 +25,7 @@ using draw_test::Outcome;
 
 // A live room with the layer "Tiles" offset by (4, 0), holding a 10 x 10
 // map of 16-pixel tiles at (100, 50); tileset 0 has 8 tiles.
-class TilemapBuiltins : public ::testing::Test {
+class TilemapBuiltins : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -32,8 +33,6 @@ protected:
         Builtin_FreeTable();
         BuiltinRegistry_RegisterGroups();
         g_ErrorsThrow = true;
-        g_TileMask = 0x7FFFFFFF;
-        m_savedConsole = g_DebugConsole;
         g_DebugConsole = &m_console;
         auto* tileset = new CBackground();
         tileset->tileWidth = tileset->tileHeight = 16;
@@ -51,12 +50,8 @@ protected:
     void TearDown() override
     {
         m_room.reset();
-        g_RunRoom = nullptr;
-        g_ErrorsThrow = false;
         Builtin_FreeTable();
         Background_Clear();
-        g_DebugConsole = m_savedConsole;
-        g_TileMask = 0x7FFFFFFF;
     }
 
     static Outcome Call(const char* name, std::vector<Arg> args) { return draw_test::DrawBuiltinsTest_Call(name, args); }
@@ -79,7 +74,6 @@ protected:
     CLayer* m_layer = nullptr;
     double m_map = -1;
     test_support::CapturingConsole m_console;
-    tagIConsole* m_savedConsole = nullptr;
 };
 
 TEST_F(TilemapBuiltins, TileValuesKeepTheBitsTheyDoNotChange)

@@ -34,8 +34,6 @@ protected:
     void TearDown() override
     {
         ViewRegions_ResetAll();
-        g_GraphicsDevice = GraphicsDeviceState{};
-        SharedRunnerBlock_Reset();
         CameraFixture::TearDown();
     }
 
@@ -230,8 +228,6 @@ TEST_F(ViewMapping, RoomStartAsksTheWindowForTheViewsSize)
             EXPECT_EQ(Window_GetTargetHeight(), c.height);
         }
     }
-    g_DisplayReset = DisplayResetState{};
-    g_Window = WindowState{};
 }
 
 }  // namespace

@@ -13,13 +13,14 @@
 #include "runner/core/value.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
+#include "tests/support/runner_fixture.h"
 
 namespace argument_getters_test {
 
 void Nothing(RValue&, CInstance*, CInstance*, int32_t, RValue*) {}
 
 // Each test runs inside a built-in called "probe", so messages name it.
-class ArgumentGetters : public ::testing::Test {
+class ArgumentGetters : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -31,7 +32,6 @@ protected:
     }
     void TearDown() override
     {
-        g_ErrorsThrow = false;
         g_pCurrentBuiltin = m_saved;
         for (RValue& value : m_values) RValue_Release(&value);
         Builtin_FreeTable();

@@ -4,13 +4,14 @@
 
 #include "runner/core/value.h"
 #include "runner/script/builtin_table.h"
+#include "tests/support/runner_fixture.h"
 
 namespace builtin_table_test {
 
 void First(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitReal(&result, 1); }
 void Second(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitReal(&result, 2); }
 
-class BuiltinTable : public ::testing::Test {
+class BuiltinTable : public test_support::RunnerTest {
 protected:
     void SetUp() override { Builtin_FreeTable(); }
     void TearDown() override { Builtin_FreeTable(); }

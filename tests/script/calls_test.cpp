@@ -11,6 +11,7 @@
 #include "runner/script/calls.h"
 #include "runner/script/code.h"
 #include "runner/script/link_record.h"
+#include "tests/support/runner_fixture.h"
 
 namespace calls_test {
 
@@ -26,7 +27,7 @@ void Record(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
     RValue_InitString(&result, "answer");
 }
 
-class Calls : public ::testing::Test {
+class Calls : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -37,7 +38,6 @@ protected:
     }
     void TearDown() override
     {
-        g_ErrorsThrow = false;
         Builtin_FreeTable();
     }
 

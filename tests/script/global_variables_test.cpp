@@ -18,10 +18,11 @@
 #include "runner/script/script.h"
 #include "runner/core/variable_names.h"
 #include "runner/shell/tick.h"
+#include "tests/support/runner_fixture.h"
 
 namespace global_variables_test {
 
-class GlobalVariables : public ::testing::Test {
+class GlobalVariables : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -34,10 +35,7 @@ protected:
 
     void TearDown() override
     {
-        g_pCurrentArguments = nullptr;
-        g_CurrentArgumentCount = 0;
         g_RunRoom = nullptr;
-        g_ErrorsThrow = false;
         GlobalVariables_ResetRunValues();
         BuiltinVar_Clear();
     }

@@ -30,6 +30,7 @@
 #include "runner/services/async_events.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -47,7 +48,7 @@ int32_t IdOf(const char* name)
 
 double RealOf(const RValue* value) { return RValue_Kind(value) == VALUE_REAL ? value->real : NAN; }
 
-class InstanceVariables : public ::testing::Test {
+class InstanceVariables : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -83,13 +84,10 @@ protected:
         }
         for (OVObjectBase* object : m_structs) OVObjectBase_Free(object, false);
         CollisionTree_Reset();
-        g_CollisionAllObjects = false;
-        g_DepthChangeList.Clear();
         Sprite_FreeAll();
         BuiltinVar_Clear();
         Variable_FreeTables();
         GameData_Release();
-        g_ErrorsThrow = false;
     }
 
     CInstance* Create(int32_t object = OBJ_PLAIN, float x = 0, float y = 0)

@@ -27,6 +27,7 @@
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "runner/core/run_flags.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
@@ -130,7 +131,7 @@ void RecordArguments(RValue& result, CInstance*, CInstance*, int32_t argc, RValu
     RValue_InitReal(&result, argc);
 }
 
-class Scripts : public ::testing::Test {
+class Scripts : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -138,7 +139,6 @@ protected:
         Builtin_FreeTable();
         g_log.clear();
         g_initSelves.clear();
-        g_NewRoomCode = -1;
     }
 
     void TearDown() override
@@ -148,7 +148,6 @@ protected:
         GameLink_Release();
         Variable_FreeTables();
         Builtin_FreeTable();
-        g_NewRoomCode = -1;
     }
 
     static void Load(const gamedata::GameDescription& description)

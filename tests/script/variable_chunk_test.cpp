@@ -24,6 +24,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/core/run_flags.h"
+#include "tests/support/runner_fixture.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"
@@ -69,29 +70,19 @@ struct References {
     }
 };
 
-class VariableChunk : public ::testing::Test {
+class VariableChunk : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
         ErrorSettings_SetHeadless(true);
-        m_savedDebug = g_DebugConsole;
-        m_savedOutput = g_OutputConsole;
         g_DebugConsole = &m_debug;
         g_OutputConsole = &m_output;
-        m_savedExit = g_GameDataFatalExit;
         g_GameDataFatalExit = Throw;
-        m_savedSlots = g_DefaultSlotCount;
         BuiltinVar_Clear();
         BuiltinVar_Add("x", GetNothing, nullptr);
     }
     void TearDown() override
     {
-        g_DebugConsole = m_savedDebug;
-        g_OutputConsole = m_savedOutput;
-        g_GameDataFatalExit = m_savedExit;
-        g_DefaultSlotCount = m_savedSlots;
-        g_ErrorAbortRequested = false;
-        g_NewRoomCode = -1;
         GameData_Release();
         BuiltinVar_Clear();
         Variable_FreeTables();
@@ -138,10 +129,6 @@ protected:
 
     TextConsole m_debug;
     TextConsole m_output;
-    tagIConsole* m_savedDebug = nullptr;
-    tagIConsole* m_savedOutput = nullptr;
-    void (*m_savedExit)(int) = nullptr;
-    int32_t m_savedSlots = 0;
 };
 
 // hp: three references at 0, 8 and 24 (the one at 8 with bits above its

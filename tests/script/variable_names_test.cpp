@@ -14,6 +14,7 @@
 #include "runner/script/link_record.h"
 #include "runner/core/variable_names.h"
 #include "runner/gamedata/game_data.h"
+#include "tests/support/runner_fixture.h"
 
 namespace variable_names_test {
 
@@ -25,7 +26,7 @@ bool GetSeven(CInstance*, int32_t, RValue* out)
 
 bool SetAnything(CInstance*, int32_t, RValue*) { return true; }
 
-class VariableNames : public ::testing::Test {
+class VariableNames : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

@@ -31,6 +31,7 @@
 #include "runner/core/variable_names.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -63,7 +64,7 @@ bool GetFixed(CInstance*, int32_t, RValue* out)
     return true;
 }
 
-class Variables : public ::testing::Test {
+class Variables : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -112,12 +113,9 @@ protected:
         GC_ForgetObject(g_pGlobalObject);
         OVObjectBase_Free(g_pGlobalObject, false);
         g_pGlobalObject = nullptr;
-        g_RollbackActive = false;
-        g_ManagedGuardCount = 0;
         BuiltinVar_Clear();
         Variable_FreeTables();
         GameData_Release();
-        g_ErrorsThrow = false;
     }
 
     CInstance* Create(int32_t object, float x = 0) { return m_room->CreateInstanceAtDepth(x, 0, 0, object); }

@@ -16,6 +16,7 @@
 #include "runner/room/room.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -23,7 +24,7 @@ namespace with_test {
 
 enum TestObject : int32_t { PARENT, CHILD, GRANDCHILD, OTHER, OBJECT_COUNT };
 
-class With : public ::testing::Test {
+class With : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -46,10 +47,7 @@ protected:
     void TearDown() override
     {
         test_support::FreeRoomAndInstances(m_room);
-        g_ActivationChangeList.Clear();
-        g_RelinkList.Clear();
         GameData_Release();
-        g_ErrorsThrow = false;
     }
 
     CInstance* Create(int32_t object) { return m_room->CreateInstanceAtDepth(0, 0, 0, object); }

@@ -9,6 +9,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -21,19 +22,17 @@ struct FatalExit {
 };
 [[noreturn]] void Throw(int code) { throw FatalExit{code}; }
 
-class CodeChunks : public ::testing::TestWithParam<uint32_t> {
+class CodeChunks : public test_support::RunnerTest, public ::testing::WithParamInterface<uint32_t> {
 protected:
     void SetUp() override
     {
         ErrorSettings_SetHeadless(true);
         Builtin_FreeTable();
         Builtin_Register("known_function", Nothing, 0);
-        m_savedExit = g_GameDataFatalExit;
         g_GameDataFatalExit = Throw;
     }
     void TearDown() override
     {
-        g_GameDataFatalExit = m_savedExit;
         Builtin_FreeTable();
         GameData_Release();
     }
@@ -42,8 +41,6 @@ protected:
     {
         return test_support::LoadWriterGame(description);
     }
-
-    void (*m_savedExit)(int) = nullptr;
 };
 
 TEST_P(CodeChunks, CodeAndFunctionChunksLoad)

@@ -11,6 +11,7 @@
 #include "runner/shell/command_line_options.h"
 #include "runner/core/run_flags.h"
 #include "runner/debug/debug_overlay.h"
+#include "tests/support/runner_fixture.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(CommandLineTokens, ArgumentsJoinIntoALineThatTokenizesBack)
     Runner_ClearArguments();
 }
 
-class CommandLineOptions : public ::testing::Test {
+class CommandLineOptions : public test_support::RunnerTest {
 protected:
     void SetUp() override { Runner_ResetOptions(); }
     void TearDown() override
@@ -84,8 +85,6 @@ protected:
         Runner_ResetOptions();
         ErrorSettings_SetHeadless(false);
         ErrorSettings_SetDialogEnabled(true);
-        g_GCAutomatic = true;
-        g_SleepMargin = 10;
     }
 };
 

@@ -7,16 +7,15 @@
 #include "runner/core/run_flags.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/tick.h"
+#include "tests/support/runner_fixture.h"
 
 namespace {
 
-class Frame : public ::testing::Test {
+class Frame : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
         g_GameRunning = true;
-        g_NewRoomCode = -1;
-        g_FrameCounter = 0;
         // Empty rooms with no asset: the game starts in room 0 of its order.
         Room_SetOrder({0});
         Run_StartGame();
@@ -26,8 +25,6 @@ protected:
         Run_EndGame();
         Room_FreeAll();
         Run_SetFrameOverride(nullptr);
-        g_GameRunning = false;
-        g_NewRoomCode = -1;
     }
 };
 

@@ -9,10 +9,11 @@
 #include "runner/script/calls.h"
 #include "runner/script/link_record.h"
 #include "runner/bindings/builtin_registry.h"
+#include "tests/support/runner_fixture.h"
 
 namespace {
 
-class FunctionLists : public ::testing::Test {
+class FunctionLists : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

@@ -13,6 +13,7 @@
 #include "runner/core/timing.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"
@@ -22,17 +23,15 @@ namespace {
 
 using test_support::CapturingConsole;
 
-class GameData : public ::testing::Test {
+class GameData : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        m_savedConsole = g_DebugConsole;
         g_DebugConsole = &m_console;
         ErrorSettings_SetHeadless(true);
     }
     void TearDown() override
     {
-        g_DebugConsole = m_savedConsole;
         GameData_Release();
     }
 
@@ -50,7 +49,6 @@ protected:
     }
 
     CapturingConsole m_console;
-    tagIConsole* m_savedConsole = nullptr;
 };
 
 gamedata::GameDescription Described(uint32_t version)

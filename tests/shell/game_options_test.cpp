@@ -20,6 +20,7 @@
 #include "runner/shell/ini_file.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/window.h"
+#include "tests/support/runner_fixture.h"
 #include "tools/gamedata/game_description.h"
 #include "tests/support/capturing_console.h"
 
@@ -27,22 +28,17 @@ namespace {
 
 using OptionsConsole = test_support::CapturingConsole;
 
-class GameOptionsTest : public ::testing::Test {
+class GameOptionsTest : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        m_savedConsole = g_DebugConsole;
         g_DebugConsole = &m_console;
         ErrorSettings_SetHeadless(true);
     }
     void TearDown() override
     {
-        g_DebugConsole = m_savedConsole;
         GameData_Release();
         Options_InitDefaults();
-        g_ArrayCopyOnWrite = true;
-        g_SleepMargin = 10;
-        g_OptionInAWindow = false;
         Runner_ResetOptions();
         Display_SetOrientations(true, true, true, true);
     }
@@ -68,7 +64,6 @@ protected:
     }
 
     OptionsConsole m_console;
-    tagIConsole* m_savedConsole = nullptr;
 };
 
 constexpr uint32_t kBit(uint32_t n) { return 1u << n; }

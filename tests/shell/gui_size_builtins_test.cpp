@@ -12,6 +12,7 @@
 #include "runner/room/room_draw.h"
 #include "runner/script/builtin_table.h"
 #include "runner/bindings/builtin_registry.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
 namespace gui_size_builtins_test {
@@ -19,7 +20,7 @@ namespace gui_size_builtins_test {
 using test_support::BuiltinArg;
 using test_support::CallBuiltin;
 
-class GuiSize : public ::testing::Test {
+class GuiSize : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -28,16 +29,8 @@ protected:
         g_GraphicsDevice = GraphicsDeviceState{};
         g_GraphicsDevice.screenWidth = 1920;
         g_GraphicsDevice.screenHeight = 1080;
-        g_AppSurface = AppSurfaceState{};
-        RoomDraw_Init();
     }
-    void TearDown() override
-    {
-        g_GraphicsDevice = GraphicsDeviceState{};
-        g_AppSurface = AppSurfaceState{};
-        RoomDraw_Init();
-        Builtin_FreeTable();
-    }
+    void TearDown() override { Builtin_FreeTable(); }
 
     static double Width() { return RValue_ToReal(CallBuiltin("display_get_gui_width", nullptr, {}).get()); }
     static double Height() { return RValue_ToReal(CallBuiltin("display_get_gui_height", nullptr, {}).get()); }

@@ -21,6 +21,7 @@
 #include "runner/core/variable_names.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
 #include "tests/support/capturing_console.h"
@@ -97,14 +98,12 @@ gamedata::GameDescription SoundGame(uint32_t version = 17)
     return game;
 }
 
-class LoadedValues : public ::testing::Test {
+class LoadedValues : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
         ErrorSettings_SetHeadless(true);
-        m_savedConsole = g_DebugConsole;
         g_DebugConsole = &m_console;
-        m_savedExit = g_GameDataFatalExit;
         g_GameDataFatalExit = ThrowInsteadOfExit;
         g_pLinkRecord = &s_link;
     }
@@ -113,9 +112,6 @@ protected:
         Release();
         // A load with compiled code readies the name tables and makes errors throw.
         Variable_FreeTables();
-        g_pLinkRecord = nullptr;
-        g_GameDataFatalExit = m_savedExit;
-        g_DebugConsole = m_savedConsole;
     }
 
     static void Release()
@@ -147,10 +143,6 @@ protected:
     }
 
     CapturingConsole m_console;
-
-private:
-    tagIConsole* m_savedConsole = nullptr;
-    void (*m_savedExit)(int) = nullptr;
 };
 
 TEST_F(LoadedValues, TheSoundGameLoadsInBothLayouts)

@@ -20,10 +20,11 @@
 #include "runner/shell/room_switch.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/window_routines.h"
+#include "tests/support/runner_fixture.h"
 
 namespace run_values_test {
 
-class RunValues : public ::testing::Test {
+class RunValues : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

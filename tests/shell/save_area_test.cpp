@@ -8,10 +8,11 @@
 #include "runner/shell/command_line_options.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
+#include "tests/support/runner_fixture.h"
 
 namespace {
 
-class SaveArea : public ::testing::Test {
+class SaveArea : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {

@@ -11,6 +11,7 @@
 #include "runner/core/run_flags.h"
 #include "runner/shell/tick.h"
 #include "runner/window/window_shared_block.h"
+#include "tests/support/runner_fixture.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void Wait(int64_t microseconds)
     if (microseconds > 0) s_time += microseconds;
 }
 
-class TickPresent : public ::testing::Test {
+class TickPresent : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -31,21 +32,13 @@ protected:
         s_time = 1000000;
         s_waits.clear();
         Tick_SetClock(&clock);
-        g_Present = PresentState{};
-        g_GraphicsDevice = GraphicsDeviceState{};
-        SharedRunnerBlock_Reset();
         g_GameRunning = true;
-        g_NewRoomCode = -1;
         Tick_ResetFrameTiming();
     }
     void TearDown() override
     {
         Tick_SetClock(nullptr);
         GameClock_SetFPS(&g_GameClock, 0);
-        g_Present = PresentState{};
-        g_GraphicsDevice = GraphicsDeviceState{};
-        SharedRunnerBlock_Reset();
-        g_GameRunning = false;
     }
 };
 

@@ -13,6 +13,7 @@
 #include "runner/shell/frame.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/tick.h"
+#include "tests/support/runner_fixture.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ struct FakeClock {
 int64_t FakeClock::time = 0;
 std::vector<int64_t> FakeClock::waits;
 
-class TickLoop : public ::testing::Test {
+class TickLoop : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
@@ -125,8 +126,6 @@ protected:
         GameClock_SetFPS(&g_GameClock, 60);
         GR_SetTimingMethod(TIMING_SLEEP);
         g_GameRunning = true;
-        g_NewRoomCode = -1;
-        g_TickCount = 0;
         Tick_ResetFrameTiming();
     }
     void TearDown() override
@@ -134,8 +133,6 @@ protected:
         Tick_SetClock(nullptr);
         GameClock_SetFPS(&g_GameClock, 0);
         GR_SetTimingMethod(TIMING_COUNT_VSYNCS);
-        g_GameRunning = false;
-        g_NewRoomCode = -1;
     }
 };
 

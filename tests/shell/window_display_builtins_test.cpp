@@ -11,6 +11,7 @@
 #include "runner/shell/window.h"
 #include "runner/shell/window_routines.h"
 #include "runner/window/window_shared_block.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
 namespace {
@@ -20,29 +21,20 @@ using test_support::CallBuiltin;
 double Real(const qwl::Value& value) { return RValue_ToReal(value.get()); }
 
 // Without a window: the routines work on the shared block, as a headless run does.
-class WindowDisplayBuiltins : public ::testing::Test {
+class WindowDisplayBuiltins : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
         Builtin_FreeTable();
         BuiltinRegistry_RegisterGroups();
-        m_savedBlock = *SharedRunnerBlock_Get();
-        m_savedReset = g_DisplayReset;
         g_DisplayReset.countdown = 0;
     }
     void TearDown() override
     {
-        *SharedRunnerBlock_Get() = m_savedBlock;
-        g_DisplayReset = m_savedReset;
-        g_Present.timingMethod = TIMING_COUNT_VSYNCS;
-        g_SleepMargin = 10;
         Window_SetCaption("");
         Window_SetCursor(0);
         Builtin_FreeTable();
     }
-
-    SharedRunnerBlock m_savedBlock{};
-    DisplayResetState m_savedReset{};
 };
 
 TEST_F(WindowDisplayBuiltins, SettersAndGettersRoundTrip)

@@ -1,0 +1,55 @@
+#include "runner/core/core_reset.h"
+
+#include "runner/core/console.h"
+#include "runner/core/conversions.h"
+#include "runner/core/error.h"
+#include "runner/core/error_context.h"
+#include "runner/core/error_settings.h"
+#include "runner/core/gc.h"
+#include "runner/core/indexed_access.h"
+#include "runner/core/object_base.h"
+#include "runner/core/timing.h"
+#include "runner/core/value.h"
+#include "runner/core/variable_names.h"
+
+namespace {
+// The consoles are constant-initialised, so these copies made at start-up
+// hold the ones a fresh process writes to.
+tagIConsole* const s_freshDebugConsole = g_DebugConsole;
+tagIConsole* const s_freshOutputConsole = g_OutputConsole;
+}  // namespace
+
+void Core_Reset()
+{
+    g_ErrorsThrow = false;
+    g_ErrorPending = false;
+    g_ErrorOccurred = false;
+    g_ErrorAbortRequested = false;
+    g_ErrorSettings = ErrorSettings{};
+    g_ErrorShellHooks = ErrorShellHooks{};
+    g_ErrorContextHooks = ErrorContextHooks{};
+    g_CurrentEvent = CurrentEventState{};
+    g_CreationCodeRoom = -1;
+    g_ShaderErrorContext = ShaderErrorContext{};
+    g_IndexOutOfRange = IndexOutOfRangeRecord{false, 0, 0};
+
+    g_DebugConsole = s_freshDebugConsole;
+    g_OutputConsole = s_freshOutputConsole;
+    Console_RouteStartupToDebug(false);
+
+    g_VariableNamesFromInstanceTable = false;
+
+    g_CurrentArrayOwner = 0;
+    g_ArrayCopyOnWrite = true;
+    g_MathEpsilon = 0.00001;
+    g_DefaultSlotCount = 2;
+
+    g_GCAutomatic = true;
+    g_GCRequested = false;
+    g_GCNextGeneration = 0;
+    g_GCMultithreaded = true;
+    g_GCMultithreadedRequested = true;
+
+    g_SleepMargin = 10;
+    g_ProcessMessagesHook = nullptr;
+}

@@ -1,0 +1,11 @@
+#include "runner/draw/draw_reset.h"
+
+#include "runner/gfx/draw_state.h"
+#include "runner/draw/sprite.h"
+
+void Draw_Reset()
+{
+    g_DrawState = DrawState{};
+    g_DrawSwitches = DrawSwitches{};
+    g_GR_NoCulling = false;
+}

@@ -1,0 +1,41 @@
+#include "runner/gfx/gfx_reset.h"
+
+#include "runner/gfx/batcher.h"
+#include "runner/gfx/gfx_builtins_internal.h"
+#include "runner/gfx/gr_device.h"
+#include "runner/gfx/gr_display_reset.h"
+#include "runner/gfx/gr_frame.h"
+#include "runner/gfx/gr_present.h"
+#include "runner/gfx/gr_view.h"
+#include "runner/gfx/shader.h"
+#include "runner/gfx/state_block.h"
+#include "runner/gfx/surface_builtins.h"
+#include "runner/gfx/surfaces.h"
+#include "runner/gfx/textured_quads.h"
+
+void Gfx_Reset()
+{
+    g_TexturedQuadCornerIds = false;
+    g_GraphicsDevice = GraphicsDeviceState{};
+    GR_D3D_SetDeviceKind(RenderDeviceKind::OpenGL);
+    g_DisplayReset = DisplayResetState{};
+    g_Frame = FrameState{};
+    g_Present = PresentState{};
+    g_View = ViewState{};
+    g_BatcherStats = BatcherStats{};
+    g_LastClearColour = 0;
+    g_DeviceStateBlock = DeviceStateBlock{};
+    g_StateManager = StateManager{};
+    g_LightingEnabled = true;
+    g_GR_Depth = 0.0f;
+    g_PendingShader = nullptr;
+    g_CurrentShader = nullptr;
+    g_ShaderChanged = false;
+    g_SurfaceDepthBuffers = true;
+    g_ApplicationSurface = kNoApplicationSurface;
+    g_ApplicationSurfaceWidth = -1;
+    g_ApplicationSurfaceHeight = -1;
+    g_ApplicationSurfaceResizePending = false;
+    g_ApplicationSurfaceNewWidth = 0;
+    g_ApplicationSurfaceNewHeight = 0;
+}

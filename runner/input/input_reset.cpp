@@ -1,0 +1,13 @@
+#include "runner/input/input_reset.h"
+
+#include "runner/input/io_state_internal.h"
+
+InputState Input_FreshState()
+{
+    InputState state{};
+    for (int32_t key = 0; key < IO_KEY_COUNT; ++key) state.keyMap[key] = static_cast<uint32_t>(key);
+    state.firstStep = true;
+    return state;
+}
+
+void Input_Reset() { g_InputState = Input_FreshState(); }

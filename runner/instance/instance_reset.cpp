@@ -1,0 +1,29 @@
+#include "runner/instance/instance_reset.h"
+
+#include "runner/instance/collision_tree.h"
+#include "runner/instance/event_dispatch.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/instance_bbox.h"
+#include "runner/instance/instance_commands.h"
+
+void Instance_Reset()
+{
+    CollisionTree_Drop();
+    g_CollisionAllObjects = false;
+    g_CollisionExcludeMask = COLLISION_EXCLUDE_DEFAULT;
+    g_OptionIntegerBoundingBoxes = false;
+
+    g_ActivationChangeList.Clear();
+    g_RelinkList.Clear();
+    g_DepthChangeList.Clear();
+    g_ActiveSnapshotChanged = false;
+    g_DeactivatedSnapshotChanged = false;
+    g_DestroyedInstanceCount = 0;
+    g_PendingDestroyCount = 0;
+    g_GameEndRunning = false;
+
+    g_LastInstanceId = INSTANCE_FIRST_ID - 1;
+    g_EventSerial = 0;
+    g_EventDispatchDepth = 0;
+    g_ArgumentRelative = false;
+}

@@ -1,0 +1,5 @@
+// Puts the rollback flags back as a fresh process has them.
+#pragma once
+
+// No rollback session, no game running under it, no managed guard held.
+void Rollback_Reset();

@@ -1,0 +1,28 @@
+#include "runner/room/room_reset.h"
+
+#include "runner/instance/collision_queries_tilemap.h"
+#include "runner/room/camera_manager.h"
+#include "runner/room/layer.h"
+#include "runner/room/room.h"
+#include "runner/room/room_draw.h"
+#include "runner/room/room_draw_layers.h"
+
+void Room_Reset()
+{
+    g_RunRoom = nullptr;
+    g_CameraManager.Reset();
+    g_CameraManager = CCameraManager();
+    g_DefaultCameraId = -1;
+
+    g_LayerIdCounter = 0;
+    g_LayerMinimumId = 0;
+    g_LayerElementIdCounter = 0;
+    g_LayerTargetRoom = -1;
+    g_LayerForceDrawDepth = false;
+    g_LayerForcedDepth = 0.0f;
+    g_TileMask = 0x7FFFFFFF;
+
+    g_AppSurface = AppSurfaceState{};
+    g_RoomDraw = RoomDrawState{};
+    g_pDrawingInstance = nullptr;
+}

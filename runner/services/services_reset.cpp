@@ -1,0 +1,10 @@
+#include "runner/services/services_reset.h"
+
+#include "runner/data/async_queue.h"
+#include "runner/services/async_events.h"
+
+void Services_Reset()
+{
+    AsyncEvent_DropPosted();
+    g_AsyncEventCurrentMap = -1;
+}

@@ -1,0 +1,73 @@
+#include "runner/shell/shell_reset.h"
+
+#include <cstdlib>
+
+#include "runner/core/core_reset.h"
+#include "runner/data/data_reset.h"
+#include "runner/debug/debug_overlay.h"
+#include "runner/draw/draw_reset.h"
+#include "runner/gfx/gfx_reset.h"
+#include "runner/input/input_reset.h"
+#include "runner/instance/instance_reset.h"
+#include "runner/rollback/rollback_reset.h"
+#include "runner/room/room_reset.h"
+#include "runner/script/script_reset.h"
+#include "runner/services/services_reset.h"
+#include "runner/shell/frame.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/instance/instance_world.h"
+#include "runner/shell/game_options.h"
+#include "runner/core/run_flags.h"
+#include "runner/shell/runner_main.h"
+#include "runner/shell/splash.h"
+#include "runner/shell/startup.h"
+#include "runner/shell/tick.h"
+#include "runner/shell/window.h"
+#include "runner/window/window_shared_block.h"
+
+void Shell_Reset()
+{
+    DebugOverlay_SetFlags(0);
+    g_GameRunning = false;
+    g_OptionInAWindow = false;
+    g_NewRoomCode = -1;
+    g_ExitCode = 0;
+    g_WindowCaption = "";
+    g_CurrentRoomIndex = 0;
+    g_TransitionKind = 0;
+
+    g_DrawingEnabled = true;
+    g_PauseWhenInactive = false;
+    g_FrameCounter = 0;
+    g_OwnPacing = true;
+    g_TickCount = 0;
+    g_RealFrameRate = 0;
+    g_DebuggerPaused = false;
+    g_RunnerQuitSeen = false;
+    g_RunnerRestart = false;
+    g_RunnerDrive = RunnerDriveSettings{};
+    g_SplashFramePauseMs = 500;
+    g_GameStartTime = 0;
+    g_ReleaseModeChecked = true;
+    g_GameOptions = GameOptions{};
+    g_GameDataFatalExit = std::exit;
+
+    g_Window = WindowState{};
+    for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
+    SharedRunnerBlock_Reset();
+}
+
+void Runner_ResetForTests()
+{
+    Shell_Reset();
+    Services_Reset();
+    Draw_Reset();
+    Input_Reset();
+    Room_Reset();
+    Instance_Reset();
+    Rollback_Reset();
+    Gfx_Reset();
+    Data_Reset();
+    Script_Reset();
+    Core_Reset();
+}
