@@ -10,7 +10,7 @@
 
 #include "runner/lang/array_builtins_internal.h"
 #include "runner/data/random.h"
-#include "tests/core/array_builtins_test_support.h"
+#include "tests/lang/array_builtins_test_support.h"
 
 namespace array_builtins_walk_test {
 

@@ -6,7 +6,7 @@
 
 #include "runner/core/memory_manager.h"
 #include "runner/lang/placeholder_format.h"
-#include "tests/core/string_builtins_test_support.h"
+#include "tests/lang/string_builtins_test_support.h"
 
 namespace string_text_test {
 

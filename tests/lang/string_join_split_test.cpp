@@ -9,7 +9,7 @@
 #include "runner/core/struct_building.h"
 #include "runner/script/script_methods.h"
 #include "tests/core/gc_test_world.h"
-#include "tests/core/string_builtins_test_support.h"
+#include "tests/lang/string_builtins_test_support.h"
 
 namespace string_join_split_test {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/core/string_builtins_test_support.h"
+#include "tests/lang/string_builtins_test_support.h"
 
 namespace string_builtins_test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/array_builtins_test_support.h"
+#include "tests/lang/array_builtins_test_support.h"
 
 namespace array_builtins_test {
 
