@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "runner/lang/array_builtins_internal.h"
-#include "runner/data/random.h"
+#include "runner/core/random.h"
 #include "tests/core/array_builtins_test_support.h"
 
 namespace array_builtins_walk_test {
