@@ -1,7 +1,7 @@
 #include "runner/data/data_reset.h"
 
 #include "runner/data/ds_registry.h"
-#include "runner/data/random.h"
+#include "runner/core/random.h"
 
 namespace {
 // The generator is constant-initialised, so this copy made at start-up is

@@ -10,7 +10,7 @@
 #include "runner/data/ds_proxy.h"
 #include "runner/data/ds_registry.h"
 #include "runner/data/ds_values.h"
-#include "runner/data/random.h"
+#include "runner/core/random.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "runner/data/ds_registry.h"
+#include "runner/lang/ref_validity_hooks.h"
 
 #include <cmath>
 
@@ -166,3 +167,6 @@ int32_t DsStack_CountUsed(int32_t* highest, int32_t* slotCount)
 {
     return DsSlotTable_CountUsed(&g_DsStacks, highest, slotCount);
 }
+
+// Reference checks learn of data structures once the registry is linked.
+[[maybe_unused]] static const bool s_dsRefsHooked = (g_RefValidityHooks.dataStructureExists = DS_IdExists, true);

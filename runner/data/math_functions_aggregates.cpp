@@ -5,7 +5,7 @@
 #include "runner/core/value.h"
 #include "runner/data/math_functions.h"
 #include "runner/data/math_functions_internal.h"
-#include "runner/data/random.h"
+#include "runner/core/random.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "runner/core/named_slots.h"
 #include "runner/draw/background.h"
+#include "runner/lang/ref_validity_hooks.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"
 
@@ -109,3 +110,7 @@ bool Background_GetSize(int32_t index, int32_t* width, int32_t* height)
     *height = background->height;
     return true;
 }
+
+// Reference checks learn of backgrounds once the table is linked.
+[[maybe_unused]] static const bool s_backgroundRefsHooked =
+    (g_RefValidityHooks.assetExists[4] = Background_Exists, true);

@@ -7,6 +7,7 @@
 
 #include "runner/core/utf8.h"
 #include "runner/draw/font.h"
+#include "runner/lang/ref_validity_hooks.h"
 #include "runner/draw/font_freetype.h"
 #include "runner/draw/font_services.h"
 #include "runner/gamedata/game_data.h"
@@ -203,3 +204,6 @@ bool Font_ReplaceFromSpriteString(int32_t index, int32_t sprite, const char* cha
     g_Fonts[index] = font;
     return true;
 }
+
+// Reference checks learn of fonts once the table is linked.
+[[maybe_unused]] static const bool s_fontRefsHooked = (g_RefValidityHooks.assetExists[7] = Font_Exists, true);

@@ -3,6 +3,7 @@
 #include "runner/core/hash_map.h"
 #include "runner/core/named_slots.h"
 #include "runner/draw/sprite.h"
+#include "runner/lang/ref_validity_hooks.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/instance/collision_tree.h"
@@ -172,3 +173,6 @@ void Sprite_MarkInstancesBBoxDirty(int32_t index)
             CollisionTree_MarkDirty(instance);
         }
 }
+
+// Reference checks learn of sprites once the table is linked.
+[[maybe_unused]] static const bool s_spriteRefsHooked = (g_RefValidityHooks.assetExists[1] = Sprite_Exists, true);

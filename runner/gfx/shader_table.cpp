@@ -6,6 +6,7 @@
 #include "runner/core/console.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/shader.h"
+#include "runner/lang/ref_validity_hooks.h"
 #include "runner/gfx/shader_program.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"
@@ -266,3 +267,6 @@ void Shader_CreateAllDeviceObjects()
 }
 
 void Shader_ReleaseAllDeviceObjects() { ShaderProgram_ReleaseAll(); }
+
+// Reference checks learn of shaders once the table is linked.
+[[maybe_unused]] static const bool s_shaderRefsHooked = (g_RefValidityHooks.assetExists[10] = Shader_Exists, true);

@@ -1,6 +1,7 @@
 // The surface map: surface ids to their records, making, re-making, freeing
 // and resizing surfaces.
 #include "runner/gfx/surfaces.h"
+#include "runner/lang/ref_validity_hooks.h"
 
 #include <unordered_map>
 
@@ -186,3 +187,6 @@ int32_t GR_Surface_EnsureApplicationSurface(int32_t width, int32_t height)
 }
 
 void Surfaces_FreeAll() { GR_Surface_FreeAll(); }
+
+// Reference checks learn of surfaces once the table is linked.
+[[maybe_unused]] static const bool s_surfaceRefsHooked = (g_RefValidityHooks.surfaceExists = GR_Surface_Exists, true);

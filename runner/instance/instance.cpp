@@ -6,6 +6,8 @@
 #include "runner/draw/skeleton_instance.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance_collision.h"
+#include "runner/instance/object_def.h"
+#include "runner/lang/lang_hooks.h"
 
 namespace {
 
@@ -23,6 +25,23 @@ void FreeSkeletons(CInstance* instance)
     Skeleton_FreeInstance(instance->m_pSkeletonInstance);
     instance->m_pSkeletonInstance = nullptr;
 }
+
+const char* InstanceObjectName(const OVObjectBase* instance)
+{
+    const CObjectDef* definition = static_cast<const CInstance*>(instance)->m_pObject;
+    return definition != nullptr ? definition->m_pName : nullptr;
+}
+
+OVObjectBase* FirstInstance(CInstance* self, CInstance* other, int32_t target)
+{
+    ObjectIterator iterator;
+    ObjectIter_Begin(&iterator, target, self, other, false);
+    return ObjectIter_Next(&iterator);
+}
+
+// The value built-ins learn of instances once any can be made.
+[[maybe_unused]] const bool s_langHooked =
+    (g_LangHooks.instanceObjectName = InstanceObjectName, g_LangHooks.firstInstance = FirstInstance, true);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "runner/core/memory_manager.h"
 #include "runner/instance/instance.h"
+#include "runner/lang/ref_validity_hooks.h"
 
 // Without a game-data header the first instance gets the first instance id.
 uint32_t g_LastInstanceId = INSTANCE_FIRST_ID - 1;
@@ -81,3 +82,6 @@ void InstanceIdMap_Purge()
     for (IdBucket& bucket : s_buckets)
         while (bucket.first != nullptr) Unlink(bucket, bucket.first);
 }
+
+// Reference checks learn of instance ids once ids are handed out.
+[[maybe_unused]] static const bool s_instanceIdRefsHooked = (g_RefValidityHooks.lastInstanceId = &g_LastInstanceId, true);

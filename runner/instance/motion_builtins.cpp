@@ -4,7 +4,7 @@
 
 #include "runner/core/error.h"
 #include "runner/core/value.h"
-#include "runner/data/random.h"
+#include "runner/core/random.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"

@@ -8,6 +8,7 @@
 #include "runner/core/error_context.h"
 #include "runner/core/memory_manager.h"
 #include "runner/instance/object_table.h"
+#include "runner/lang/ref_validity_hooks.h"
 #include "runner/script/code.h"
 
 int32_t g_ObjectCount = 0;
@@ -186,3 +187,8 @@ void Object_FreeAll()
     g_AnyObjectManaged = false;
     ObjectTable_Destroy();
 }
+
+// An object asset is valid when it has a name.
+[[maybe_unused]] static const bool s_objectRefsHooked = (g_RefValidityHooks.assetExists[0] = [](int32_t index) {
+    return Object_Exists(index) && Object_Get(index)->m_pName != nullptr;
+}, true);

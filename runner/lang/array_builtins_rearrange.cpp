@@ -8,7 +8,7 @@
 #include "runner/core/array_thing.h"
 #include "runner/core/conversions.h"
 #include "runner/core/gc.h"
-#include "runner/data/random.h"
+#include "runner/core/random.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "runner/core/gc.h"
 #include "runner/core/object_base.h"
 #include "runner/core/object_runtime_internal.h"
-#include "runner/instance/object_def.h"
 #include "runner/lang/internal_builtins_routines.h"
+#include "runner/lang/lang_hooks.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/variable_cells.h"
@@ -79,7 +79,5 @@ void F_JSFail(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int
 
 OVObjectBase* Target_FirstInstance(CInstance* self, CInstance* other, int32_t target)
 {
-    ObjectIterator iterator;
-    ObjectIter_Begin(&iterator, target, self, other, false);
-    return ObjectIter_Next(&iterator);
+    return LangHooks_FirstInstance(self, other, target);
 }

@@ -7,8 +7,7 @@
 #include "runner/core/script_ref.h"
 #include "runner/lang/type_builtins.h"
 #include "runner/lang/type_builtins_internal.h"
-#include "runner/instance/instance.h"
-#include "runner/instance/object_def.h"
+#include "runner/lang/lang_hooks.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/script.h"
@@ -69,10 +68,7 @@ bool IsInstanceOf(const OVObjectBase* object, const char* constructorName)
              prototype = prototype->m_pPrototype)
             if (NamesEqual(prototype->m_pClassName, constructorName)) return true;
         return false;
-    case OBJECT_KIND_INSTANCE: {
-        const CObjectDef* definition = static_cast<const CInstance*>(object)->m_pObject;
-        return definition != nullptr && NamesEqual(definition->m_pName, constructorName);
-    }
+    case OBJECT_KIND_INSTANCE: return NamesEqual(LangHooks_InstanceObjectName(object), constructorName);
     case OBJECT_KIND_ACCESSOR: return NamesEqual("accessor", constructorName);
     case OBJECT_KIND_METHOD: return NamesEqual("function", constructorName);
     case OBJECT_KIND_WEAKREF: return NamesEqual("weakref", constructorName);

@@ -9,7 +9,6 @@
 #include "runner/core/script_ref.h"
 #include "runner/lang/type_builtins.h"
 #include "runner/lang/type_builtins_internal.h"
-#include "runner/instance/instance.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
@@ -143,7 +142,7 @@ void F_MethodGetSelf(RValue& result, CInstance*, CInstance*, int32_t argc, RValu
     const RValue& bound = static_cast<const CScriptRef*>(args[0].obj)->m_boundSelf;
     if (bound.kind != VALUE_OBJECT || bound.obj == nullptr) return;
     if (bound.obj->m_objectKind == OBJECT_KIND_INSTANCE) {
-        RValue_InitReal(&result, static_cast<const CInstance*>(bound.obj)->i_id);
+        RValue_InitReal(&result, bound.obj->InstanceId());
         return;
     }
     RValue_InitObject(&result, bound.obj);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runner/room/room.h"
+#include "runner/lang/ref_validity_hooks.h"
 #include "runner/gamedata/game_data.h"
 
 namespace {
@@ -182,3 +183,6 @@ void Room_FreeLive()
     for (auto& room : s_live) room.reset();
     s_live.clear();
 }
+
+// Reference checks learn of rooms once the table is linked.
+[[maybe_unused]] static const bool s_roomRefsHooked = (g_RefValidityHooks.assetExists[3] = Room_Exists, true);

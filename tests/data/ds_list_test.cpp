@@ -8,7 +8,7 @@
 #include "runner/core/console.h"
 #include "runner/data/ds_list.h"
 #include "runner/data/ds_registry.h"
-#include "runner/data/random.h"
+#include "runner/core/random.h"
 #include "runner/room/compiled_code.h"
 #include "tests/support/runner_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "runner/core/error_exception.h"
 #include "runner/core/value.h"
 #include "runner/data/math_functions.h"
-#include "runner/data/random.h"
+#include "runner/core/random.h"
 #include "runner/script/builtin_table.h"
 #include "tests/support/runner_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runner/data/random.h"
+#include "runner/core/random.h"
 
 namespace random_test {
 

@@ -10,7 +10,7 @@
 #include "runner/core/error.h"
 #include "runner/core/error_exception.h"
 #include "runner/core/value.h"
-#include "runner/data/random.h"
+#include "runner/core/random.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <functional>
 
+#include "runner/core/random.h"
 #include "runner/lang/array_builtins_internal.h"
-#include "runner/data/random.h"
 #include "tests/lang/array_builtins_test_support.h"
 
 namespace array_builtins_walk_test {

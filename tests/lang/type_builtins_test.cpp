@@ -42,6 +42,7 @@
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "tests/core/gc_test_world.h"
+#include "runner/lang/ref_validity_hooks.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -729,6 +730,26 @@ TEST_F(TypeBuiltins, WeakReferenceMisuseIsReported)
 }
 
 // --- references ------------------------------------------------------------------------
+
+// A kind whose owner has not filled its entry answers as its empty table would.
+TEST_F(TypeBuiltins, ReferencesOfKindsWithoutAnOwnerAnswerAsEmptyTables)
+{
+    const RefValidityHooks saved = g_RefValidityHooks;
+    g_RefValidityHooks = RefValidityHooks{};
+    struct Case {
+        uint32_t typeCode;
+        int32_t index;
+        bool valid;
+    } cases[] = {
+        {REFTYPE_OBJECT, OBJ_OTHER, false},      {REFTYPE_SPRITE, 0, false},   {REFTYPE_SCRIPT, SCRIPT_THING, true},
+        {REFTYPE_SURFACE, -1, true},             {REFTYPE_SURFACE, 0, false},  {REFTYPE_INSTANCE, 99999, true},
+        {REFTYPE_INSTANCE, 100000, false},       {REFTYPE_DS_MAP, 0, false},   {REFTYPE_BUFFER, -1, true},
+        {REFTYPE_VERTEX_FORMAT, 0, false},       {REFTYPE_TIME_SOURCE, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Ref_IsValid(c.typeCode, c.index), c.valid) << std::hex << c.typeCode << std::dec << " " << c.index;
+    g_RefValidityHooks = saved;
+}
 
 TEST_F(TypeBuiltins, ReferencesAreValidWhenWhatTheyNameExists)
 {

@@ -1,4 +1,4 @@
-#include "runner/data/random.h"
+#include "runner/core/random.h"
 
 namespace {
 
