@@ -85,3 +85,6 @@ bool Shader_SetUniformF(int32_t uniform, int32_t count, const float* values);
 bool Shader_SetUniformI(int32_t uniform, int32_t count, const int32_t* values);
 bool Shader_SetUniformMatrix(int32_t uniform, int32_t count, const float* values);
 
+// The current user shader, when there is one, gets the five current
+// matrices (view, projection, world, world-view, world-view-projection).
+void Shader_UploadMatrices(const float matrices[5][16]);

@@ -12,7 +12,6 @@
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/render_state_services.h"
 #include "runner/gfx/shader.h"
 #include "runner/gfx/shader_pending.h"
 #include "runner/gfx/shader_program.h"
