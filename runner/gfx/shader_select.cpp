@@ -6,7 +6,6 @@
 
 #include "runner/core/error.h"
 #include "runner/gfx/batcher.h"
-#include "runner/gfx/batcher_services.h"
 #include "runner/gfx/constant_buffers.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_services.h"
