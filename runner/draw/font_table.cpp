@@ -8,7 +8,7 @@
 #include "runner/core/utf8.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_freetype.h"
-#include "runner/draw/font_services.h"
+#include "runner/draw/font_sprite_frames.h"
 #include "runner/gamedata/game_data.h"
 
 CFontQW** g_Fonts = nullptr;

@@ -24,3 +24,11 @@ bool Bundle_ReadWholeFile(const char* name, uint8_t** data, uint32_t* size);
 // when no job could be queued.
 using BundleFileCompletion = void (*)(uint8_t* data, uint32_t size, int64_t user);
 bool LoadSave_LoadBundleFileAsync(const char* name, BundleFileCompletion completion, int64_t user);
+
+// Files by name in the save area and beside the game. A loaded file is owned
+// by the caller (MM_Free); null when it cannot be read.
+bool LoadSave_SaveFileExists(const char* name);
+bool LoadSave_BundleFileExists(const char* name);
+uint8_t* LoadSave_LoadSaveFile(const char* name, int32_t* size);
+uint8_t* LoadSave_LoadBundleFile(const char* name, int32_t* size);
+uint8_t* LoadSave_LoadFileToMemory(const char* path, int32_t* size);
