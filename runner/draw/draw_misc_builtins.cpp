@@ -7,6 +7,7 @@
 #include "runner/draw/graphics_results.h"
 #include "runner/draw/sprite_draw_builtins.h"
 #include "runner/gfx/gr_frame.h"
+#include "runner/gfx/surface_pixel_values.h"
 #include "runner/paths/path.h"
 #include "runner/script/argument_getters.h"
 

@@ -11,7 +11,6 @@
 #include "runner/core/value.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_builtins.h"
-#include "runner/draw/font_services.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/font_textures.h"
 #include "runner/gfx/texture_page_entry.h"

@@ -5,7 +5,7 @@
 #include "runner/gfx/draw_colour.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_draw_internal.h"
-#include "runner/draw/font_services.h"
+#include "runner/draw/font_sprite_frames.h"
 #include "runner/draw/sprite.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "runner/core/error.h"
 #include "runner/core/memory_manager.h"
 #include "runner/draw/font.h"
-#include "runner/draw/font_services.h"
+#include "runner/io/load_save.h"
 #include "runner/draw/font_textures.h"
 #include "runner/gfx/texture.h"
 

@@ -4,7 +4,8 @@
 
 #include "runner/draw/font.h"
 #include "runner/draw/font_freetype.h"
-#include "runner/draw/font_services.h"
+#include "runner/gfx/shader.h"
+#include "runner/draw/font_shaders.h"
 #include "runner/gfx/render_state_manager.h"
 
 namespace {
@@ -138,7 +139,7 @@ void Font_EndSDFDraw()
     const int32_t stage = Shader_GetTextureStage(g_SDFShaders[g_SDFShaderKind]);
     for (int32_t samplerKind = 0; samplerKind < 2; ++samplerKind)
         g_RenderStateManager.SetSamplerState(stage, samplerKind, s_sdfSavedSamplers[samplerKind]);
-    Shader_SetPending(nullptr);
+    Shader_SetPending(static_cast<void*>(nullptr));
     Shader_Apply();
     g_SDFShaderKind = FONT_SDF_SHADER_NONE;
 }

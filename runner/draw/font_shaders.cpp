@@ -1,6 +1,6 @@
 // The fonts' view of the shader table: SDF text picks its shaders by name and
 // passes them around untyped.
-#include "runner/draw/font_services.h"
+#include "runner/draw/font_shaders.h"
 #include "runner/gfx/shader.h"
 
 void* Shader_GetByIndex(int32_t index) { return Shader_Get(index); }

@@ -1,5 +1,5 @@
 // The sprite frames a sprite font reads and draws.
-#include "runner/draw/font_services.h"
+#include "runner/draw/font_sprite_frames.h"
 #include "runner/draw/sprite.h"
 #include "runner/gfx/texture_page_entry.h"
 

@@ -9,7 +9,7 @@
 #include "runner/draw/font.h"
 #include "runner/lang/ref_validity_hooks.h"
 #include "runner/draw/font_freetype.h"
-#include "runner/draw/font_services.h"
+#include "runner/draw/font_sprite_frames.h"
 #include "runner/gamedata/game_data.h"
 
 CFontQW** g_Fonts = nullptr;

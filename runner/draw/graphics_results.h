@@ -1,6 +1,6 @@
 // How graphics built-ins (and a few of other areas) build their results:
-// arrays of reals or of mixed reals and texts, appends to arrays, and one
-// surface pixel as a value.
+// arrays of reals or of mixed reals and texts, and appends to arrays. A
+// surface pixel as a value is the device layer's (runner/gfx/surface_pixel_values.h).
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,3 @@ int32_t Graphics_ArrayLength(const RValue* value);
 // Appends a counted copy of the value; nothing unless target holds an array.
 void Graphics_ArrayPush(RValue* target, const RValue* value);
 void Graphics_ArrayRecordPush(RefArray* array, const RValue* value);
-// result := the pixel in the surface format (real 0 first); 1 when the
-// format is known, -1 (result still real 0) when not, 0 for no pixel.
-int32_t Surface_PixelToValue(RValue* result, const uint8_t* pixel, int32_t surfaceFormat);
-// IEEE binary16 to binary32, subnormals, infinities and NaN included.
-float Graphics_HalfToFloat(uint16_t half);

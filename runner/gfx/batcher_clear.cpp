@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "runner/gfx/batcher.h"
-#include "runner/gfx/batcher_services.h"
+#include "runner/gfx/batcher_device.h"
+#include "runner/gfx/shader.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_services.h"

@@ -6,7 +6,9 @@
 #include "runner/core/memory_manager.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/batcher_internal.h"
-#include "runner/gfx/batcher_services.h"
+#include "runner/gfx/batcher_device.h"
+#include "runner/gfx/shader.h"
+#include "runner/gfx/vertex_formats.h"
 #include "runner/gfx/builtin_shaders.h"
 #include "runner/gfx/gr_device.h"
 

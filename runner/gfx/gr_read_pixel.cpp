@@ -11,6 +11,7 @@
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/matrices.h"
+#include "runner/gfx/surface_pixel_values.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/gfx/texture.h"
 

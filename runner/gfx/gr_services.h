@@ -1,7 +1,7 @@
 // What the device layer uses of graphics code built elsewhere: the vertex
 // batcher, matrices, the render-state manager and its device-state block,
 // shaders, device textures and texture pages, surfaces, vertex buffers, the
-// debug overlay and profiler, rooms and the window's display built-ins.
+// debug overlay and profiler, and the window's display built-ins.
 // Vertex buffers, the overlay, the profiler and the window's part are not
 // built yet; gr_services_pending.cpp stands in for them.
 #pragma once
@@ -10,8 +10,6 @@
 
 #include "platform/graphics/render_device.h"
 #include "runner/gfx/matrices.h"
-
-struct RValue;
 
 namespace Graphics {
 // Draws what the batcher holds.
@@ -69,10 +67,5 @@ bool Profiler_IsOn();
 void Profiler_Push(int32_t kind, int32_t id);
 void Profiler_Pop();
 
-// One pixel of a surface format as a script value (runner/draw/graphics_results.h).
-int32_t Surface_PixelToValue(RValue* result, const uint8_t* pixel, int32_t surfaceFormat);
-
-// The current room's size; false when there is no room (runner/room/room_view_queries.cpp).
-bool Room_GetCurrentSize(int32_t* width, int32_t* height);
 // Moves the window back onto a visible part of the desktop when it is off it.
 void Window_MoveOntoVisibleArea();

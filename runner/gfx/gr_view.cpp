@@ -6,6 +6,7 @@
 #include "runner/core/conversions.h"
 #include "runner/core/error.h"
 #include "runner/core/value.h"
+#include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_services.h"
 
 ViewState g_View;
@@ -80,7 +81,7 @@ void GR_DeriveViewArea(const float view[16], const float projection[16], const f
     if (projection[11] != 0.0f) {
         int32_t width = 1;
         int32_t height = 1;
-        if (!Room_GetCurrentSize(&width, &height)) width = height = 1;
+        if (!GfxHooks_RoomSize(&width, &height)) width = height = 1;
         g_View.x = 0.0f;
         g_View.y = 0.0f;
         g_View.width = static_cast<float>(width);

@@ -2,7 +2,7 @@
 // data, chosen by the data's first word.
 #include "runner/image/image_decode.h"
 #include "runner/gfx/texture_internal.h"
-#include "runner/gfx/texture_services.h"
+#include "runner/gfx/image_decode_kinds.h"
 
 bool ImageData_GetSize(uint32_t kind, const uint8_t* data, uint32_t size, int32_t* width, int32_t* height)
 {

@@ -10,7 +10,7 @@
 #include "runner/data/ds_entry_points.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/image/image_decode.h"
-#include "runner/gfx/texture_file_services.h"
+#include "runner/io/load_save.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/data/async_queue.h"
 #include "runner/core/job_manager.h"

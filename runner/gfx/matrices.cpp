@@ -4,7 +4,7 @@
 
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_services.h"
-#include "runner/gfx/render_state_services.h"
+#include "runner/gfx/shader.h"
 #include "runner/gfx/state_block.h"
 
 namespace {

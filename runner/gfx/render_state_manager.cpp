@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "runner/gfx/gr_services.h"
-#include "runner/gfx/texture_services.h"
 
 RenderStateManager g_RenderStateManager;
 

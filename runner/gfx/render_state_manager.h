@@ -94,3 +94,12 @@ float RenderState_BitsToFloat(uint32_t bits);
 // 2 max, 3 subtract, anything else normal.
 void GR_SetBlendMode(int32_t mode);
 void GR_SetLightingEnabled(bool on);
+
+// The render-state manager records the texture of each stage and forgets a
+// freed one, also in its state stack.
+void RenderStateManager_SetTexture(int32_t stage, Texture* texture);
+void RenderStateManager_ForgetTexture(Texture* texture);
+// The "mipenable" sampler state of a stage: as requested, and as last
+// applied to the device.
+int32_t RenderStateManager_GetMipEnable(int32_t stage);
+int32_t RenderStateManager_GetAppliedMipEnable(int32_t stage);

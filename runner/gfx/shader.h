@@ -85,3 +85,16 @@ bool Shader_SetUniformF(int32_t uniform, int32_t count, const float* values);
 bool Shader_SetUniformI(int32_t uniform, int32_t count, const int32_t* values);
 bool Shader_SetUniformMatrix(int32_t uniform, int32_t count, const float* values);
 
+// The current user shader, when there is one, gets the five current
+// matrices (view, projection, world, world-view, world-view-projection).
+void Shader_UploadMatrices(const float matrices[5][16]);
+
+// What the batcher asks of shaders.
+// The current user shader, if any: it brings its own program and input layout.
+bool BatcherShader_UserCurrent();
+bool BatcherShader_BindUser(int32_t format, uint32_t stride);
+// Clears draw with the built-in programs: the user shader is set aside and put back.
+void BatcherShader_Suspend();
+void BatcherShader_Resume();
+// The stage a batch's texture is bound to.
+int32_t BatcherShader_BaseStage();

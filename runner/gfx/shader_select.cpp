@@ -6,13 +6,11 @@
 
 #include "runner/core/error.h"
 #include "runner/gfx/batcher.h"
-#include "runner/gfx/batcher_services.h"
 #include "runner/gfx/constant_buffers.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/render_state_services.h"
 #include "runner/gfx/shader.h"
 #include "runner/gfx/shader_pending.h"
 #include "runner/gfx/shader_program.h"

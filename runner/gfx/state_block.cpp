@@ -6,7 +6,6 @@
 
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/texture.h"
-#include "runner/gfx/texture_services.h"
 
 DeviceStateBlock g_DeviceStateBlock;
 bool g_LightingEnabled = true;

@@ -5,7 +5,7 @@
 
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_services.h"
-#include "runner/gfx/render_state_services.h"
+#include "runner/gfx/lights.h"
 #include "runner/gfx/state_block.h"
 
 namespace {

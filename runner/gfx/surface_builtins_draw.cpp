@@ -1,5 +1,6 @@
 // Built-ins that draw a surface: its page as a textured quad.
 #include "runner/gfx/draw_state.h"
+#include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surfaces.h"
@@ -80,7 +81,7 @@ void SurfaceDraw_Tiled(RValue* args, float xScale, float yScale, uint32_t colour
 {
     int32_t roomWidth = 0;
     int32_t roomHeight = 0;
-    if (!Room_GetCurrentSize(&roomWidth, &roomHeight)) return;
+    if (!GfxHooks_RoomSize(&roomWidth, &roomHeight)) return;
     const int32_t surface = SurfaceBuiltin_Surface(args, 0);
     if (!SurfaceBuiltin_Exists(surface)) return;
     GR_Surface_DrawTiled(surface, Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), xScale, yScale, true, true, 0.0f,

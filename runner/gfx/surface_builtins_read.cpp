@@ -13,6 +13,7 @@
 #include "runner/image/png_file.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/surface_builtins.h"
+#include "runner/gfx/surface_pixel_values.h"
 #include "runner/gfx/surface_pixels.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/gfx/texture.h"

@@ -6,9 +6,9 @@
 // pushed; the next reset pops that entry.
 #include "runner/core/error.h"
 #include "runner/gfx/batcher.h"
+#include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
-#include "runner/gfx/surface_view_services.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_pages.h"
@@ -28,6 +28,8 @@ struct SurfaceStackEntry {
 SurfaceStackEntry s_surfaceStack[kSurfaceStackSize];
 int32_t s_surfaceStackCount = 0;
 int32_t s_currentTargets[kTargetSlots] = {-1, -1, -1, -1};
+// View culling of room drawing, kept per stack entry and put back on reset.
+bool s_viewCulling = true;
 
 }  // namespace
 
@@ -81,8 +83,8 @@ bool GR_Surface_SetTarget(int32_t slot, int32_t id)
 
     SurfaceStackEntry& entry = s_surfaceStack[s_surfaceStackCount++];
     Graphics::GetViewport(entry.viewport);
-    SurfaceView_Save(&entry.camera);
-    entry.viewCulling = SurfaceView_GetCulling();
+    GfxHooks_SurfaceViewSave(&entry.camera);
+    entry.viewCulling = s_viewCulling;
     for (int32_t i = 0; i < kTargetSlots; ++i) entry.targets[i] = s_currentTargets[i];
     if (!changed) return true;
 
@@ -92,7 +94,7 @@ bool GR_Surface_SetTarget(int32_t slot, int32_t id)
     }
     if (!Graphics::SetRenderTarget(0, texture)) return false;
     GR_SetViewport(0, 0, record->width, record->height);
-    SurfaceView_SetupTarget(record->width, record->height);
+    GfxHooks_SurfaceViewSetupTarget(record->width, record->height);
     s_currentTargets[0] = id;
     return true;
 }
@@ -113,13 +115,10 @@ bool GR_Surface_ResetTarget()
     }
     --s_surfaceStackCount;
     for (int32_t i = 0; i < kTargetSlots; ++i) s_currentTargets[i] = top.targets[i];
-    SurfaceView_SetCulling(top.viewCulling);
-    if (SurfaceView_InGuiPass() && s_surfaceStackCount == 0) {
-        SurfaceView_RestoreGui();
-        return true;
-    }
+    s_viewCulling = top.viewCulling;
+    if (s_surfaceStackCount == 0 && GfxHooks_SurfaceViewRestoreGui()) return true;
     if (!changed) return true;
     GR_SetViewport(top.viewport[0], top.viewport[1], top.viewport[2], top.viewport[3]);
-    SurfaceView_Restore(top.camera);
+    GfxHooks_SurfaceViewRestore(top.camera);
     return true;
 }

@@ -2,7 +2,8 @@
 #include "runner/core/console.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/texture_internal.h"
-#include "runner/gfx/texture_services.h"
+#include "runner/gfx/render_state_manager.h"
+#include "runner/gfx/state_block.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "runner/core/console.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_groups.h"
-#include "runner/gfx/texture_services.h"
+#include "runner/gfx/texture_debug.h"
 
 namespace texture_debug {
 

@@ -54,3 +54,5 @@ TextureGroup* TextureGroup_FindByName(const char* name, int32_t* index);
 TextureGroup* TextureGroup_FindByTexture(int32_t textureId);
 void TextureGroup_UpdateStatus(int32_t index);
 int32_t TextureGroup_GetStatus(int32_t index);
+// Brings the status of the group holding the texture page up to date.
+void GR_Texture_UpdateGroupStatus(int32_t textureId);

@@ -6,12 +6,12 @@
 
 #include "runner/core/console.h"
 #include "runner/image/image_decode.h"
+#include "runner/io/load_save.h"
 #include "runner/gfx/texture.h"
-#include "runner/gfx/texture_file_services.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
-#include "runner/gfx/texture_services.h"
+#include "runner/gfx/texture_debug.h"
 
 namespace {
 

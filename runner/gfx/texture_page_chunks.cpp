@@ -12,7 +12,7 @@
 #include "runner/core/console.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_internal.h"
-#include "runner/gfx/texture_services.h"
+#include "runner/gfx/image_decode_kinds.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_pages.h"
 #include "runner/gamedata/chunk_view.h"

@@ -7,7 +7,7 @@
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
-#include "runner/gfx/texture_services.h"
+#include "runner/gfx/texture_debug.h"
 #include "runner/script/argument_getters.h"
 
 namespace texture_residency_builtins {

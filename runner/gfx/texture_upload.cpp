@@ -10,7 +10,10 @@
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/texture_internal.h"
 #include "runner/gfx/texture_mips.h"
-#include "runner/gfx/texture_services.h"
+#include "runner/gfx/render_state_manager.h"
+#include "runner/gfx/texture_groups.h"
+#include "runner/gfx/texture_debug.h"
+#include "runner/gfx/image_decode_kinds.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Replaced by a later wave's vertex formats and buffers: until then there is
-// nothing to free and the writers have one form.
+// nothing to free, the writers have one form, and no custom format exists.
 #include "runner/gfx/vertex_formats.h"
 
 void VertexFormat_FreeAll() {}
 void Vertex_SetCheckedWriters(bool /*checked*/) {}
+bool BatcherFormats_Find(int32_t /*code*/, BatcherCustomFormat* /*out*/) { return false; }
+bool BatcherFormats_BuildLayout(int32_t /*code*/, VertexLayout* /*out*/) { return false; }

@@ -11,10 +11,13 @@
 // Never destroyed: its cameras live until the process ends.
 namespace {
 
-// Textured quads tile the view unless the active camera is a perspective one.
+// Textured quads tile the view unless the active camera is a perspective one;
+// the surface stack saves and restores cameras, and reads the room's size.
 CCameraManager& CameraManager_Make()
 {
     g_GfxHooks.perspectiveCamera = CameraManager_PerspectiveActive;
+    g_GfxHooks.roomSize = Room_GetCurrentSize;
+    RoomSurfaceView_FillGfxHooks();
     return *new CCameraManager();
 }
 

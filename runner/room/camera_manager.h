@@ -60,6 +60,10 @@ extern CCameraManager& g_CameraManager;
 
 // Whether the active camera has a perspective projection (room_view_queries.cpp).
 bool CameraManager_PerspectiveActive();
+// The current room's size; false when there is no room (room_view_queries.cpp).
+bool Room_GetCurrentSize(int32_t* width, int32_t* height);
+// Gives the surface stack the cameras to save and put back (room_surface_view.cpp).
+void RoomSurfaceView_FillGfxHooks();
 // The camera used when views are off and by surface targets; -1 none.
 extern int32_t g_DefaultCameraId;
 

@@ -2,7 +2,7 @@
 // the surface layer, made, resized and set as target only inside DrawRoom,
 // and drawn to the window at the end of the frame.
 #include "runner/gfx/batcher.h"
-#include "runner/gfx/batcher_services.h"
+#include "runner/gfx/batcher_device.h"
 #include "runner/gfx/constant_buffers.h"
 #include "runner/gfx/shader.h"
 #include "runner/gfx/surfaces.h"

@@ -5,7 +5,7 @@
 #include "runner/core/error.h"
 #include "runner/draw/sprite.h"
 #include "runner/gfx/batcher.h"
-#include "runner/gfx/batcher_services.h"
+#include "runner/gfx/batcher_device.h"
 #include "runner/gfx/constant_buffers.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/matrices.h"

@@ -2,16 +2,14 @@
 // plain view when none is active) saved around each change of target, the
 // default camera pointed at a new target, and the GUI view put back when
 // the last target of the GUI pass is reset.
+#include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_view.h"
-#include "runner/gfx/surface_view_services.h"
 #include "runner/room/camera.h"
 #include "runner/room/camera_manager.h"
 #include "runner/room/room_draw.h"
 #include "runner/room/room_draw_internal.h"
 
 namespace {
-bool s_surfaceViewCulling = true;
-}  // namespace
 
 void SurfaceView_Save(SurfaceCameraState* state)
 {
@@ -65,7 +63,19 @@ void SurfaceView_Restore(const SurfaceCameraState& state)
     }
 }
 
-bool SurfaceView_InGuiPass() { return g_RoomDraw.drawingGui; }
-void SurfaceView_RestoreGui() { Gui_RestoreView(); }
-bool SurfaceView_GetCulling() { return s_surfaceViewCulling; }
-void SurfaceView_SetCulling(bool on) { s_surfaceViewCulling = on; }
+bool SurfaceView_RestoreGui()
+{
+    if (!g_RoomDraw.drawingGui) return false;
+    Gui_RestoreView();
+    return true;
+}
+
+}  // namespace
+
+void RoomSurfaceView_FillGfxHooks()
+{
+    g_GfxHooks.surfaceViewSave = SurfaceView_Save;
+    g_GfxHooks.surfaceViewSetupTarget = SurfaceView_SetupTarget;
+    g_GfxHooks.surfaceViewRestore = SurfaceView_Restore;
+    g_GfxHooks.surfaceViewRestoreGui = SurfaceView_RestoreGui;
+}

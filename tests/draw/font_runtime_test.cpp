@@ -4,7 +4,6 @@
 
 #include "runner/draw/font.h"
 #include "runner/draw/font_freetype.h"
-#include "runner/draw/font_services.h"
 #include "runner/draw/font_textures.h"
 #include "runner/gfx/texture.h"
 #include "tests/draw/font_test_support.h"

@@ -9,7 +9,7 @@
 
 #include "image_test_support.h"
 #include "runner/image/image_decode.h"
-#include "runner/gfx/texture_services.h"
+#include "runner/gfx/image_decode_kinds.h"
 #include "runner/core/job_manager.h"
 #include "tools/gamedata/fioq_encoder.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "runner/gfx/batcher_services.h"
+#include "runner/gfx/batcher_device.h"
 #include "runner/gfx/constant_buffers.h"
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/surface_pixels.h"

@@ -19,7 +19,7 @@
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
-#include "runner/gfx/texture_services.h"
+#include "runner/gfx/texture_debug.h"
 #include "runner/core/command_line.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"

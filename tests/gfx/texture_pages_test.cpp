@@ -12,7 +12,7 @@
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_internal.h"
 #include "runner/gfx/texture_pages.h"
-#include "runner/gfx/texture_services.h"
+#include "runner/gfx/image_decode_kinds.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/gfx/gfx_test_support.h"

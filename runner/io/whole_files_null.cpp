@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "runner/gfx/texture_file_services.h"
 #include "runner/core/job_manager.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/io/load_save.h"
 
 namespace {
 

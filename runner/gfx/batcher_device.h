@@ -1,12 +1,10 @@
-// What the batcher uses of graphics code built elsewhere: the render-state
-// manager and its device-state block, texture binding and the render-target
-// stack, user shaders and custom vertex formats. Custom vertex formats are
-// not built yet; batcher_pending.cpp stands in for them.
+// The batcher's view of the device layer: the render-state manager and its
+// device-state block, texture binding and the render-target stack
+// (batcher_device.cpp). User shaders are shader.h's, custom vertex formats
+// vertex_formats.h's.
 #pragma once
 
 #include <cstdint>
-
-#include "platform/graphics/render_device.h"
 
 struct Texture;
 
@@ -41,23 +39,3 @@ BatcherTargets BatcherTargets_Current();
 // Binds colour target i of the current level alone, with the level's depth.
 void BatcherTargets_BindOnly(int32_t index);
 void BatcherTargets_Restore();
-
-// The current user shader, if any: it brings its own program and input layout.
-bool BatcherShader_UserCurrent();
-bool BatcherShader_BindUser(int32_t format, uint32_t stride);
-// Clears draw with the built-in programs: the user shader is set aside and put back.
-void BatcherShader_Suspend();
-void BatcherShader_Resume();
-// The stage a batch's texture is bound to.
-int32_t BatcherShader_BaseStage();
-
-// A custom vertex format: its stride and usage mask; false when the code
-// names no format.
-struct BatcherCustomFormat {
-    uint32_t stride = 0;
-    uint32_t usageMask = 0;
-};
-bool BatcherFormats_Find(int32_t code, BatcherCustomFormat* out);
-// The input layout of a custom format for the built-in programs' attribute
-// locations; false when the format has none.
-bool BatcherFormats_BuildLayout(int32_t code, VertexLayout* out);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "runner/core/memory_manager.h"
-#include "runner/draw/font_services.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/io/load_save.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 // The batcher's view of the render-state manager, the device-state block,
 // texture binding and the render-target stack.
-#include "runner/gfx/batcher_services.h"
+#include "runner/gfx/batcher_device.h"
 
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/render_state_manager.h"
+#include "runner/gfx/shader.h"
 #include "runner/gfx/state_block.h"
 #include "runner/gfx/texture.h"
 

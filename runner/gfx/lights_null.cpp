@@ -1,6 +1,6 @@
 // Replaced when the lights land: until then every light entry is unused with
 // a black ambient, and there are no light built-ins.
-#include "runner/gfx/render_state_services.h"
+#include "runner/gfx/lights.h"
 
 #include <initializer_list>
 
