@@ -5,7 +5,6 @@
 #include "runner/room/room.h"
 #include "runner/room/room_draw.h"
 #include "runner/room/room_draw_internal.h"
-#include "runner/shell/room_switch.h"
 #include "runner/shell/window.h"
 #include "runner/shell/window_routines.h"
 #include "runner/window/window_shared_block.h"
