@@ -24,7 +24,6 @@
 #include "runner/shell/tick.h"
 #include "runner/shell/window.h"
 
-bool g_RunnerQuitSeen = false;
 bool g_RunnerRestart = false;
 RunnerDriveSettings g_RunnerDrive;
 

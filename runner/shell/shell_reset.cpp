@@ -17,6 +17,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance_world.h"
 #include "runner/shell/game_options.h"
+#include "runner/shell/message_pump.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/splash.h"
@@ -53,6 +54,7 @@ void Shell_Reset()
     g_GameDataFatalExit = std::exit;
 
     g_Window = WindowState{};
+    Window_InstallHooks();
     for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
     SharedRunnerBlock_Reset();
 }

@@ -124,6 +124,7 @@ bool Runner_InitOnce()
     // The pumping hooks are the message pump's to set, once there is a window.
     g_ErrorShellHooks.clearInput = IO_Clear;
     g_CallableLookupHooks.extensionFunction = Extension_FindFunction;
+    Window_InstallHooks();
 
     LoadSave_CreateTempFolder();
     GR_Draw_InitCircleTable();
