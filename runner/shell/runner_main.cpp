@@ -13,7 +13,7 @@
 #include "runner/core/command_line.h"
 #include "runner/shell/command_line_options.h"
 #include "runner/shell/crash_handler.h"
-#include "runner/shell/message_pump.h"
+#include "runner/window/message_pump.h"
 #include "runner/core/run_flags.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/core/scheduler_resolution.h"

@@ -17,7 +17,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance_world.h"
 #include "runner/shell/game_options.h"
-#include "runner/shell/message_pump.h"
+#include "runner/window/message_pump.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/splash.h"

@@ -31,7 +31,7 @@
 #include "runner/shell/frame.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
-#include "runner/shell/message_pump.h"
+#include "runner/window/message_pump.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/runner_main.h"
 #include "runner/gamedata/save_area.h"

@@ -6,7 +6,7 @@
 #include "runner/core/console.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/shell/message_pump.h"
+#include "runner/window/message_pump.h"
 #include "runner/core/run_flags.h"
 #include "runner/input/io_devices.h"
 #include "runner/shell/game_options.h"

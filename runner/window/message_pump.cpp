@@ -1,4 +1,4 @@
-#include "runner/shell/message_pump.h"
+#include "runner/window/message_pump.h"
 
 #include "platform/kernel/threads.h"
 #include "platform/window/game_window.h"
