@@ -138,13 +138,6 @@ void Window_BringToFront()
 
 bool Window_HasFocus() { return g_WindowHandle != nullptr && GameWindow_HasInputFocus(g_WindowHandle); }
 
-void Window_ShowForFirstFrame()
-{
-    if (g_WindowHandle == nullptr) return;
-    GameWindow_Show(g_WindowHandle);
-    Runner_ProcessMessages();
-}
-
 void Window_InstallHooks()
 {
     g_WindowHooks.proc = Window_Proc;

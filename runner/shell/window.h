@@ -15,8 +15,6 @@ bool Window_Create(int32_t width, int32_t height);
 void Window_DestroyAndUnhook(GameWindow* window);
 void Window_BringToFront();
 bool Window_HasFocus();
-// The present's first-frame step: shows the window and lets it settle.
-void Window_ShowForFirstFrame();
 
 // Thread messages, numbered as the window code has always numbered them.
 enum ThreadMessage : uint32_t {

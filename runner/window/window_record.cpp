@@ -2,6 +2,7 @@
 
 #include "platform/window/game_window.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/window/message_pump.h"
 #include "runner/window/window_shared_block.h"
 
 GameWindow* g_WindowHandle = nullptr;
@@ -44,6 +45,13 @@ void Window_SetMousePosition(int32_t x, int32_t y)
 {
     if (Block().windowActive == 0 || g_WindowHandle == nullptr) return;
     GameWindow_WarpMouse(g_WindowHandle, x, y);
+}
+
+void Window_ShowForFirstFrame()
+{
+    if (g_WindowHandle == nullptr) return;
+    GameWindow_Show(g_WindowHandle);
+    Runner_ProcessMessages();
 }
 
 void Window_ApplyWindowedStyle()

@@ -53,6 +53,8 @@ int32_t Window_GetClientWidth();
 int32_t Window_GetClientHeight();
 // A client point; only while the window is active.
 void Window_SetMousePosition(int32_t x, int32_t y);
+// The present's first-frame step: shows the window and lets it settle.
+void Window_ShowForFirstFrame();
 // The window styles the display reset switches between.
 void Window_ApplyWindowedStyle();
 void Window_ApplyFullscreenStyle();
