@@ -4,6 +4,7 @@
 
 #include "runner/core/core_reset.h"
 #include "runner/data/data_reset.h"
+#include "runner/display/release_mode.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/draw/draw_reset.h"
 #include "runner/gfx/gfx_reset.h"

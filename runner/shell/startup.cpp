@@ -53,8 +53,6 @@
 #include "runner/shell/window.h"
 
 int64_t g_GameStartTime = 0;
-bool g_ReleaseModeChecked = true;
-
 namespace {
 
 // A caption string made afresh; the value's reference moves into the slot.
@@ -215,9 +213,3 @@ void Runner_StartUp()
                    errors, Skeleton_LastLoadError());
 }
 
-void Runner_SetReleaseMode(bool checked)
-{
-    g_ReleaseModeChecked = checked;
-    DS_SetGridAccessors(checked);
-    Vertex_SetCheckedWriters(checked);
-}
