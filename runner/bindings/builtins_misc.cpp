@@ -5,7 +5,7 @@
 #include "runner/gfx/gif_builtins.h"
 #include "runner/services/event_functions.h"
 #include "runner/services/gc_functions.h"
-#include "runner/shell/window_builtins.h"
+#include "runner/display/window_builtins.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "runner/lang/internal_builtins_routines.h"
 #include "runner/core/value.h"
 #include "runner/input/input_builtins.h"
-#include "runner/shell/gui_size_builtins.h"
-#include "runner/shell/startup.h"
+#include "runner/display/gui_size_builtins.h"
+#include "runner/display/release_mode.h"
 
 namespace {
 

@@ -8,8 +8,6 @@
 #include "runner/core/object_base.h"
 #include "runner/core/object_container.h"
 #include "runner/core/value.h"
-#include "runner/instance/instance.h"
-#include "runner/instance/instance_collision.h"
 
 GCGeneration g_GCGenerations[GC_NUM_GENERATIONS] = {0, 1, 2, 3, 4};
 

@@ -2,7 +2,7 @@
 
 #include "platform/window/game_window.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/shell/window.h"
+#include "runner/window/window_record.h"
 #include "runner/window/window_shared_block.h"
 
 int32_t GR_Display_GetWidth() { return g_GraphicsDevice.displayWidth; }

@@ -7,7 +7,7 @@
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/gr_services.h"
-#include "runner/shell/window.h"
+#include "runner/window/window_record.h"
 #include "runner/window/window_shared_block.h"
 
 DisplayResetState g_DisplayReset;

@@ -9,7 +9,7 @@
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_services.h"
-#include "runner/shell/window.h"
+#include "runner/window/window_record.h"
 #include "runner/window/window_shared_block.h"
 
 PresentState g_Present;

@@ -19,7 +19,7 @@
 #include "runner/gfx/texture.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/window_routines.h"
+#include "runner/window/window_record.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance_collision.h"
 #include "runner/instance/step_phases_internal.h"
-#include "runner/shell/window.h"
+#include "runner/window/window_record.h"
 
 namespace {
 

@@ -8,9 +8,8 @@
 #include "runner/input/input_devices.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/input/io_state.h"
-#include "runner/shell/window.h"
+#include "runner/window/window_record.h"
 #include "runner/input/io_window_events.h"
-#include "runner/shell/window_routines.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "runner/input/io_state_internal.h"
 #include "runner/input/io_window_events.h"
-#include "runner/shell/window.h"
+#include "runner/window/window_record.h"
 #include "runner/input/io_window_handlers.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "runner/room/global_variables_internal.h"
 #include "runner/room/instance_variables_internal.h"
 #include "runner/script/argument_getters.h"
-#include "runner/shell/tick.h"
+#include "runner/core/frame_timing.h"
 
 using namespace instance_variables;
 using namespace global_variables;

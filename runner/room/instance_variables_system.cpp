@@ -5,7 +5,7 @@
 #include "runner/instance/event_dispatch.h"
 #include "runner/room/instance_variables.h"
 #include "runner/room/instance_variables_internal.h"
-#include "runner/shell/frame.h"
+#include "runner/core/frame_timing.h"
 #include "runner/services/async_events.h"
 
 using namespace instance_variables;

@@ -21,7 +21,7 @@
 #include "runner/room/room.h"
 #include "runner/room/room_draw_internal.h"
 #include "runner/room/view_regions.h"
-#include "runner/shell/window.h"
+#include "runner/window/window_record.h"
 
 AppSurfaceState g_AppSurface;
 RoomDrawState g_RoomDraw;

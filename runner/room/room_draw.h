@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class CRoom;
+
 // The application surface: the surface the room's views are drawn into
 // while it is in use.
 constexpr int32_t APP_SURFACE_NONE = static_cast<int32_t>(0xFEEEDEAD);
@@ -60,6 +62,8 @@ bool Room_PerformPreDrawEvent(const float rect[4], int32_t type, int32_t subtype
 void Room_UpdateViews();
 // Sizes the back buffer for the current room's ports (or its size).
 void Room_SetupViewsForRoom();
+// The same, as room switching calls it at a room's start.
+void Room_SetUpViews(CRoom* room);
 // Points the default camera at a rectangle and makes it active; the
 // previously active camera's id, -1 for none.
 int32_t Camera_SetupTargetView(float x, float y, float w, float h, float angle);

@@ -6,7 +6,6 @@
 #include "runner/room/global_variables.h"
 #include "runner/room/room_draw_internal.h"
 #include "runner/core/run_flags.h"
-#include "runner/shell/frame.h"
 
 void Room_DrawCursorSprite(int32_t windowWidth, int32_t windowHeight)
 {

@@ -24,7 +24,7 @@
 #include "runner/room/room_draw_internal.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/script.h"
-#include "runner/shell/window.h"
+#include "runner/window/window_record.h"
 
 CInstance* g_pDrawingInstance = nullptr;
 

@@ -15,7 +15,7 @@
 #include "runner/rollback/rollback_state.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
-#include "runner/shell/frame.h"
+#include "runner/rollback/rollback_state.h"
 
 RunRoomPointer g_RunRoom;
 

@@ -2,13 +2,27 @@
 
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/room/camera_manager.h"
+#include "runner/room/global_variables.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
 #include "runner/room/room_draw.h"
 #include "runner/room/room_draw_layers.h"
+#include "runner/room/variable_access.h"
 
 void Room_Reset()
 {
+    g_VariableNoInstance = false;
+
+    g_Score = 0;
+    g_Lives = -1;
+    g_Health = 100.0;
+    g_CursorSprite = -1;
+    g_ShowScore = true;
+    g_ShowScoreSet = false;
+    g_ShowLives = false;
+    g_ShowHealth = false;
+    g_FontTexturePageSize = 1024;
+
     g_RunRoom = nullptr;
     g_CameraManager.Reset();
     g_CameraManager = CCameraManager();

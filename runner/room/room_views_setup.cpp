@@ -5,9 +5,7 @@
 #include "runner/room/room.h"
 #include "runner/room/room_draw.h"
 #include "runner/room/room_draw_internal.h"
-#include "runner/shell/room_switch.h"
-#include "runner/shell/window.h"
-#include "runner/shell/window_routines.h"
+#include "runner/window/window_record.h"
 #include "runner/window/window_shared_block.h"
 
 // The window becomes the size the room asks for, as window_set_size makes
@@ -17,7 +15,7 @@ void RoomViews_SetBackBufferSize(int32_t width, int32_t height)
 {
     g_Window.targetWidth = width;
     g_Window.targetHeight = height;
-    Window_SetSize(width, height);
+    Window_RequestSize(width, height);
 }
 
 void Room_SetupViewsForRoom()

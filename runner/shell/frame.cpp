@@ -23,26 +23,21 @@ bool g_PauseWhenInactive = false;
 namespace {
 
 int64_t s_lastFrameStart = 0;
-int64_t s_frameDelta = 0;
 
 bool RoomChangePending() { return g_NewRoomCode != -1; }
 
 }  // namespace
 
-int64_t Run_GetFrameDelta() { return s_frameDelta; }
-
-int64_t Run_GetDeltaTime() { return Run_GetFrameDelta(); }
-
 void Run_ResetFrameDelta(int64_t now)
 {
     s_lastFrameStart = now;
-    s_frameDelta = 0;
+    g_FrameDelta = 0;
 }
 
 void Run_FrameStartStates()
 {
     const int64_t now = Tick_Now();
-    s_frameDelta = now - s_lastFrameStart;
+    g_FrameDelta = now - s_lastFrameStart;
     s_lastFrameStart = now;
     Shell_ApplyAllRenderStates();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runner/core/frame_timing.h"
 #include "runner/rollback/rollback_state.h"
 
 // Set by draw_enable_drawevent; true by default.
@@ -17,10 +18,7 @@ void Run_Frame();
 // restarts it, -300 loads the pending saved game, 0 and up switch rooms.
 bool Run_CheckNewRoom();
 
-// The time between the last two frame starts, microseconds (delta_time).
-int64_t Run_GetFrameDelta();
-// The same, as delta_time and the time sources read it.
-int64_t Run_GetDeltaTime();
+// Run_GetFrameDelta and Run_GetDeltaTime: runner/core/frame_timing.h.
 // The update of one frame: previous positions, then every phase of
 // instance/step_phases.h in order (runner/shell/step_phases_update.cpp).
 void Run_Update();

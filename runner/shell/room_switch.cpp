@@ -29,6 +29,7 @@
 #include "runner/room/layer_remove.h"
 #include "runner/room/layer_runtime.h"
 #include "runner/room/room.h"
+#include "runner/room/room_draw.h"
 #include "runner/room/room_cameras.h"
 #include "runner/room/room_table.h"
 #include "runner/script/code.h"

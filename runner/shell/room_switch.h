@@ -16,7 +16,6 @@ bool Run_RoomEntered();
 void Room_ResetEffectParticles();
 void Room_StartParticles(CRoom* room);
 void Room_EndParticles(CRoom* room);
-void Room_SetUpViews(CRoom* room);
 // Calls the named method on the effect of every layer of the room.
 void Room_BroadcastEffectMethod(CRoom* room, const char* method);
 void Room_EndVirtualKeys(CRoom* room);

@@ -13,7 +13,7 @@
 #include "runner/core/command_line.h"
 #include "runner/shell/command_line_options.h"
 #include "runner/shell/crash_handler.h"
-#include "runner/shell/message_pump.h"
+#include "runner/window/message_pump.h"
 #include "runner/core/run_flags.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/core/scheduler_resolution.h"
@@ -24,7 +24,6 @@
 #include "runner/shell/tick.h"
 #include "runner/shell/window.h"
 
-bool g_RunnerQuitSeen = false;
 bool g_RunnerRestart = false;
 RunnerDriveSettings g_RunnerDrive;
 

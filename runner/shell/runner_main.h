@@ -10,8 +10,6 @@
 // process's arguments); returns the exit status.
 int32_t RunnerMain();
 
-// A quit message was seen.
-extern bool g_RunnerQuitSeen;
 // Set by Runner_PrepareGameChange: the restart loop runs another cycle.
 extern bool g_RunnerRestart;
 

@@ -4,6 +4,7 @@
 
 #include "runner/core/core_reset.h"
 #include "runner/data/data_reset.h"
+#include "runner/display/release_mode.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/draw/draw_reset.h"
 #include "runner/gfx/gfx_reset.h"
@@ -17,6 +18,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance_world.h"
 #include "runner/shell/game_options.h"
+#include "runner/window/message_pump.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/splash.h"
@@ -53,6 +55,7 @@ void Shell_Reset()
     g_GameDataFatalExit = std::exit;
 
     g_Window = WindowState{};
+    Window_InstallHooks();
     for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
     SharedRunnerBlock_Reset();
 }

@@ -12,7 +12,7 @@
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/texture.h"
-#include "runner/shell/message_pump.h"
+#include "runner/window/message_pump.h"
 #include "runner/gamedata/save_area.h"
 
 int32_t g_SplashFramePauseMs = 500;

@@ -31,7 +31,7 @@
 #include "runner/shell/frame.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
-#include "runner/shell/message_pump.h"
+#include "runner/window/message_pump.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/runner_main.h"
 #include "runner/gamedata/save_area.h"
@@ -53,8 +53,6 @@
 #include "runner/shell/window.h"
 
 int64_t g_GameStartTime = 0;
-bool g_ReleaseModeChecked = true;
-
 namespace {
 
 // A caption string made afresh; the value's reference moves into the slot.
@@ -124,6 +122,7 @@ bool Runner_InitOnce()
     // The pumping hooks are the message pump's to set, once there is a window.
     g_ErrorShellHooks.clearInput = IO_Clear;
     g_CallableLookupHooks.extensionFunction = Extension_FindFunction;
+    Window_InstallHooks();
 
     LoadSave_CreateTempFolder();
     GR_Draw_InitCircleTable();
@@ -214,9 +213,3 @@ void Runner_StartUp()
                    errors, Skeleton_LastLoadError());
 }
 
-void Runner_SetReleaseMode(bool checked)
-{
-    g_ReleaseModeChecked = checked;
-    DS_SetGridAccessors(checked);
-    Vertex_SetCheckedWriters(checked);
-}

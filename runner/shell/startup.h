@@ -41,13 +41,8 @@ const IniFile* Runner_GetOptionsIni();
 // Seconds since 1970 when the game file was read.
 extern int64_t g_GameStartTime;
 
-// The "qwl_release_mode" switch: checked forms of grid and vertex access when
-// checked is set.
-void Runner_SetReleaseMode(bool checked);
-extern bool g_ReleaseModeChecked;
+// The "qwl_release_mode" switch: runner/display/release_mode.h.
 
-// Built-in handlers; the registry's tables in runner/bindings name them.
-void F_QwlReleaseMode(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 
 // The per-run values rooms and captions start each cycle from, and the
 // "Score: ", "Lives: " and "Health: " caption strings.

@@ -12,7 +12,7 @@
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/shell/message_pump.h"
+#include "runner/window/message_pump.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/startup_internal.h"

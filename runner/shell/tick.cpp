@@ -25,7 +25,6 @@
 
 bool g_OwnPacing = true;
 uint64_t g_TickCount = 0;
-int32_t g_RealFrameRate = 0;
 bool g_DebuggerPaused = false;
 
 namespace {
@@ -39,8 +38,6 @@ int64_t s_tickTime = 0;
 int64_t s_frameStart = 0;
 int64_t s_secondStart = 0;
 int32_t s_framesThisSecond = 0;
-// The last frame's work, from its start to the end of its present.
-int64_t s_lastFrameWork = 0;
 
 // The root time sources that count the runner's own time.
 constexpr int32_t kOwnTimeRoots[] = {0, 1};
@@ -70,7 +67,7 @@ bool RunFrameLocked()
     Run_Frame();
     VirtualKeys_Draw();
     GR_D3D_EndFrame(g_NewRoomCode < 0 && g_DrawingEnabled);
-    s_lastFrameWork = s_clock.now() - workStart;
+    g_LastFrameWork = s_clock.now() - workStart;
     if (Run_CheckNewRoom()) return false;
     Profiler_EndFrame();
     Debug_TickLink();
@@ -81,8 +78,6 @@ bool RunFrameLocked()
 
 int64_t Tick_Now() { return s_clock.now(); }
 
-// In single precision: a frame that took no measurable time reads infinity.
-float FrameTiming_GetRealFPS() { return 1000000.0f / static_cast<float>(s_lastFrameWork); }
 
 void Tick_SetClock(const TickClock* clock) { s_clock = clock != nullptr ? *clock : kRealClock; }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "runner/core/frame_timing.h"
+
 // The timing method (TimingMethod), the present interval the tick chooses and
 // the display-reset countdown live with the presentation (g_Present,
 // g_DisplayReset): the present reads them every frame, and the window and
@@ -15,10 +17,7 @@
 extern bool g_OwnPacing;
 // Completed frames.
 extern uint64_t g_TickCount;
-// Frames counted in the last whole second.
-extern int32_t g_RealFrameRate;
-// 1000000 / the last frame's work in microseconds.
-float FrameTiming_GetRealFPS();
+// g_RealFrameRate and FrameTiming_GetRealFPS: runner/core/frame_timing.h.
 // Set while the debugger holds the game.
 extern bool g_DebuggerPaused;
 

@@ -6,16 +6,12 @@
 #include "runner/core/console.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/shell/message_pump.h"
+#include "runner/window/message_pump.h"
 #include "runner/core/run_flags.h"
 #include "runner/input/io_devices.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/window_routines.h"
 #include "runner/window/window_shared_block.h"
-
-GameWindow* g_WindowHandle = nullptr;
-WindowState g_Window;
-PointerRecord g_PointerRecords[POINTER_RECORD_COUNT];
 
 namespace {
 
@@ -117,6 +113,7 @@ bool Window_Create(int32_t width, int32_t height)
     const bool cursor = (flags & WINDOW_FLAG_SHOW_CURSOR) != 0 && Options_CursorVisible();
     Desktop_ShowCursor(cursor);
     g_Window.scriptCursor = cursor ? 0 : -1;
+    Window_InstallHooks();
     MessagePump_Install();
     DirectInput_Init();
     return true;
@@ -141,34 +138,10 @@ void Window_BringToFront()
 
 bool Window_HasFocus() { return g_WindowHandle != nullptr && GameWindow_HasInputFocus(g_WindowHandle); }
 
-int32_t Window_GetTargetWidth() { return g_Window.targetWidth; }
-int32_t Window_GetTargetHeight() { return g_Window.targetHeight; }
-
-void Window_ShowForFirstFrame()
+void Window_InstallHooks()
 {
-    if (g_WindowHandle == nullptr) return;
-    GameWindow_Show(g_WindowHandle);
-    Runner_ProcessMessages();
-}
-
-void Window_ApplyWindowedStyle()
-{
-    SharedRunnerBlock* block = SharedRunnerBlock_Get();
-    block->currentStyle = block->windowedStyle;
-    if (g_WindowHandle == nullptr) return;
-    GameWindow_SetFullscreen(g_WindowHandle, false);
-    GameWindow_SetBordered(g_WindowHandle, (g_GameHeader.windowFlags & WINDOW_FLAG_BORDERLESS) == 0);
-    GameWindow_SetResizable(g_WindowHandle, block->windowedStyle == WINDOW_STYLE_SIZEABLE);
-    GameWindow_Show(g_WindowHandle);
-}
-
-void Window_ApplyFullscreenStyle()
-{
-    SharedRunnerBlock* block = SharedRunnerBlock_Get();
-    block->currentStyle = block->fullscreenStyle;
-    if (g_WindowHandle == nullptr) return;
-    GameWindow_SetBordered(g_WindowHandle, false);
-    GameWindow_Show(g_WindowHandle);
+    g_WindowHooks.proc = Window_Proc;
+    g_WindowHooks.setSize = Window_SetSize;
 }
 
 void Wallpaper_HookMouse() { LogNoWallpaper(); }

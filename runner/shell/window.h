@@ -7,40 +7,7 @@
 
 #include <cstdint>
 
-struct GameWindow;
-struct WindowEvent;
-
-// The game window; null until Window_Create succeeds.
-extern GameWindow* g_WindowHandle;
-
-// Styles kept in the shared block: they say windowed, sizeable or not, or
-// fullscreen, in the numbers a relaunched process expects.
-constexpr uint32_t WINDOW_STYLE_FULLSCREEN = 0x80080000u;
-constexpr uint32_t WINDOW_STYLE_SIZEABLE = 0x00CF0000u;
-constexpr uint32_t WINDOW_STYLE_FIXED = 0x00CA0000u;
-// What a caption and two frame edges take off the screen's height.
-constexpr int32_t WINDOW_CAPTION_ALLOWANCE = 31;
-
-struct WindowState {
-    int32_t targetWidth = 640;  // the client size made and resized to
-    int32_t targetHeight = 480;
-    int32_t captureCount = 0;   // buttons held down inside the window
-    bool sizing = false;        // the user is dragging the border
-    bool ignoreNextSize = true;  // the size change of creation is not the user's
-    int32_t scriptCursor = 0;   // -1: no cursor
-    bool wallpaperRequested = false;  // -wallpaper
-};
-extern WindowState g_Window;
-
-// One touch pointer. State 0 is free; the top bit marks a record in use
-// (0x80000003 after it went down, 0x80000002 after it moved).
-struct PointerRecord {
-    uint32_t state;
-    int32_t x, y;
-    uint32_t pointerId;  // 0xFFFFFFFF after it went up
-};
-constexpr int32_t POINTER_RECORD_COUNT = 128;
-extern PointerRecord g_PointerRecords[POINTER_RECORD_COUNT];
+#include "runner/window/window_record.h"
 
 // Makes the window (hidden) and installs the message pump. False, after
 // "Failed to create mainwindow", when no window could be made.
@@ -48,17 +15,6 @@ bool Window_Create(int32_t width, int32_t height);
 void Window_DestroyAndUnhook(GameWindow* window);
 void Window_BringToFront();
 bool Window_HasFocus();
-// The colour room drawing clears the window to, as a script colour; kept
-// with an opaque alpha byte.
-void Window_SetColour(uint32_t colour);
-uint32_t Window_GetColour();
-int32_t Window_GetTargetWidth();
-int32_t Window_GetTargetHeight();
-// The present's first-frame step: shows the window and lets it settle.
-void Window_ShowForFirstFrame();
-// The window styles the display reset switches between.
-void Window_ApplyWindowedStyle();
-void Window_ApplyFullscreenStyle();
 
 // Thread messages, numbered as the window code has always numbered them.
 enum ThreadMessage : uint32_t {
@@ -78,6 +34,8 @@ void Runner_HandleThreadMessage(uint32_t message, uint64_t wParam, int64_t lPara
 // The window's handlers. Returns what the window answers: 1 for a wheel
 // event with no movement, else 0.
 int64_t Window_Proc(const WindowEvent& event);
+// Fills g_WindowHooks with the handlers above and Window_SetSize.
+void Window_InstallHooks();
 
 // Live wallpapers need the desktop's icon layer, which this system does not
 // have: logs that once and leaves the window a normal one.

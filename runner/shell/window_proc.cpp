@@ -7,7 +7,7 @@
 #include "platform/window/window_events.h"
 #include "runner/core/console.h"
 #include "runner/gfx/gr_display_reset.h"
-#include "runner/shell/message_pump.h"
+#include "runner/window/message_pump.h"
 #include "runner/shell/window.h"
 #include "runner/input/io_window_handlers.h"
 #include "runner/shell/game_options.h"

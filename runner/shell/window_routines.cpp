@@ -50,22 +50,6 @@ bool Window_IsFullscreen() { return Block().fullscreenWanted != 0; }
 bool Window_GetBorderless() { return Block().borderlessFullscreen != 0; }
 void Window_SetBorderless(bool borderless) { Block().borderlessFullscreen = borderless ? 1 : 0; }
 
-int32_t Window_GetClientWidth()
-{
-    int32_t width = static_cast<int32_t>(Block().clientWidth);
-    int32_t height = 0;
-    if (g_WindowHandle != nullptr) GameWindow_GetClientSize(g_WindowHandle, &width, &height);
-    return width;
-}
-
-int32_t Window_GetClientHeight()
-{
-    int32_t width = 0;
-    int32_t height = static_cast<int32_t>(Block().clientHeight);
-    if (g_WindowHandle != nullptr) GameWindow_GetClientSize(g_WindowHandle, &width, &height);
-    return height;
-}
-
 int32_t Window_GetClientX()
 {
     int32_t x = Block().x;
@@ -131,12 +115,6 @@ void Window_SetMouseLocked(bool locked)
 }
 
 bool Window_GetMouseLocked() { return s_mouseLocked; }
-
-void Window_SetMousePosition(int32_t x, int32_t y)
-{
-    if (Block().windowActive == 0 || g_WindowHandle == nullptr) return;
-    GameWindow_WarpMouse(g_WindowHandle, x, y);
-}
 
 void Window_SetFullscreen(bool fullscreen)
 {

@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "runner/window/window_record.h"
+
 bool Window_IsFullscreen();
 bool Window_GetBorderless();
 void Window_SetBorderless(bool borderless);
-// The client area; without a window (headless) the size the window would have.
-int32_t Window_GetClientWidth();
-int32_t Window_GetClientHeight();
+// The client area's size: Window_GetClientWidth and Window_GetClientHeight
+// in runner/window/window_record.h.
 int32_t Window_GetClientX();
 int32_t Window_GetClientY();
 
@@ -30,8 +31,6 @@ int32_t Window_GetCursor();
 int32_t Window_CursorSlot(int32_t value);
 void Window_SetMouseLocked(bool locked);
 bool Window_GetMouseLocked();
-// A client point; only while the window is active.
-void Window_SetMousePosition(int32_t x, int32_t y);
 
 void Window_SetFullscreen(bool fullscreen);
 void Window_SetShowBorder(bool show);

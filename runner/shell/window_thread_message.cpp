@@ -5,7 +5,7 @@
 #include "runner/core/console.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
-#include "runner/shell/message_pump.h"
+#include "runner/window/message_pump.h"
 #include "runner/shell/window.h"
 #include "runner/input/io_devices.h"
 #include "runner/input/io_window_handlers.h"

@@ -18,7 +18,7 @@
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/shell/message_pump.h"
+#include "runner/window/message_pump.h"
 #include "runner/shell/window.h"
 #include "runner/window/window_shared_block.h"
 #include "tests/support/runner_fixture.h"

@@ -15,7 +15,7 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/value.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/window_builtins.h"
+#include "runner/display/window_builtins.h"
 
 namespace {
 

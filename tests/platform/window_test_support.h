@@ -16,7 +16,7 @@
 #include "runner/input/io_state.h"
 #include "runner/input/io_window_handlers.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/shell/message_pump.h"
+#include "runner/window/message_pump.h"
 #include "runner/core/run_flags.h"
 #include "runner/shell/window.h"
 #include "runner/window/window_shared_block.h"

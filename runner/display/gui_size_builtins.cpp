@@ -1,4 +1,4 @@
-#include "runner/shell/gui_size_builtins.h"
+#include "runner/display/gui_size_builtins.h"
 
 #include "runner/core/error.h"
 #include "runner/core/value.h"

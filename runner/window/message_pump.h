@@ -8,7 +8,9 @@
 // else sets those hooks, so a run without a window (headless) leaves them
 // empty and its waits pump nothing.
 void MessagePump_Install();
-// One pass: every queued event to the window's handlers. A quit (the
+// A quit message was seen.
+extern bool g_RunnerQuitSeen;
+// One pass: every queued event to the window's handlers (g_WindowHooks.proc). A quit (the
 // process asked to end, or Runner_PostQuit once the queue is empty) clears
 // the running flag, sets g_RunnerQuitSeen and ends the pass. Does nothing on
 // any thread but the main one.

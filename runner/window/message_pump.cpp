@@ -1,4 +1,4 @@
-#include "runner/shell/message_pump.h"
+#include "runner/window/message_pump.h"
 
 #include "platform/kernel/threads.h"
 #include "platform/window/game_window.h"
@@ -6,8 +6,9 @@
 #include "runner/core/error_settings.h"
 #include "runner/core/timing.h"
 #include "runner/core/run_flags.h"
-#include "runner/shell/runner_main.h"
-#include "runner/shell/window.h"
+#include "runner/window/window_record.h"
+
+bool g_RunnerQuitSeen = false;
 
 namespace {
 
@@ -31,7 +32,7 @@ bool HandleEvent(const WindowEvent& event, void*)
     // Events of another window (a dialog's) are not the game window's.
     if (event.windowId != 0 && g_WindowHandle != nullptr && event.windowId != GameWindow_Id(g_WindowHandle))
         return true;
-    Window_Proc(event);
+    if (g_WindowHooks.proc != nullptr) g_WindowHooks.proc(event);
     return true;
 }
 

@@ -1,8 +1,20 @@
-// The built-in behind the release-mode switch.
+// The release-mode switch and the built-in behind it.
+#include "runner/display/release_mode.h"
+
 #include "runner/core/error.h"
+#include "runner/data/ds_registry.h"
+#include "runner/gfx/vertex_formats.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/startup.h"
+
+bool g_ReleaseModeChecked = true;
+
+void Runner_SetReleaseMode(bool checked)
+{
+    g_ReleaseModeChecked = checked;
+    DS_SetGridAccessors(checked);
+    Vertex_SetCheckedWriters(checked);
+}
 
 // qwl_release_mode(on): release mode (fast, unchecked access) for a true
 // argument, checked access for a false one.

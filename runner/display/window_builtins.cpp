@@ -1,4 +1,4 @@
-#include "runner/shell/window_builtins.h"
+#include "runner/display/window_builtins.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "runner/core/value.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/window.h"
+#include "runner/window/window_record.h"
 
 namespace {
 
