@@ -4,9 +4,9 @@
 # UndefinedBehaviorSanitizer, each test program in one process (see
 # tests/CMakeLists.txt). Then the collector thread's tests run once more
 # under ThreadSanitizer, unoptimised, which compiles fastest; only that
-# program is built there. The runner library and
-# the test programs are compiled as unity builds (batches of 16 sources),
-# which keeps a cold build short on small machines.
+# program is built there. The runner's libraries and
+# the test programs are compiled as unity builds (batches of 32 and 16
+# sources), which keeps a cold build short on small machines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh

@@ -39,12 +39,12 @@ void DefineByClass(OVObjectBase* object, const char* name, RValue* value, bool t
     }
 }
 
-bool IsNumberKind(uint32_t kind)
+bool IsNonBoolNumberKind(uint32_t kind)
 {
     return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_REF;
 }
 
-double NumberOf(const RValue* value)
+double HeldNumberOf(const RValue* value)
 {
     switch (RValue_Kind(value)) {
     case VALUE_INT32:
@@ -200,9 +200,9 @@ bool JS_SameValue(const RValue* x, const RValue* y)
 {
     const uint32_t kind = RValue_Kind(x);
     if (kind != RValue_Kind(y)) return false;
-    if (IsNumberKind(kind)) {
-        const double a = NumberOf(x);
-        const double b = NumberOf(y);
+    if (IsNonBoolNumberKind(kind)) {
+        const double a = HeldNumberOf(x);
+        const double b = HeldNumberOf(y);
         return !std::isnan(a) && a == b;
     }
     switch (kind) {

@@ -95,7 +95,7 @@ void CollectOne(const CollisionBuiltinQuery& query, const RValue* handle, bool c
     AddInstances(found, hits);
 }
 
-void SetInstanceResult(RValue& result, const CInstance* instance)
+void SetFoundInstance(RValue& result, const CInstance* instance)
 {
     RValue_InitRefTyped(&result, REFTYPE_INSTANCE, instance->i_id);
     result.flags = 0;
@@ -111,7 +111,7 @@ bool FirstOfOne(const CollisionBuiltinQuery& query, const RValue* handle, bool c
     }
     const CInstance* instance = InstanceSide(query, HandleNumber(query, handle, checkType), nullptr);
     if (instance == nullptr) return false;
-    SetInstanceResult(result, instance);
+    SetFoundInstance(result, instance);
     return true;
 }
 

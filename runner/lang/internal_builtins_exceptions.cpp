@@ -40,7 +40,7 @@ bool IsValidFunctionId(int32_t id)
     return id >= CALLABLE_SCRIPT_BASE && Script_Exists(id);
 }
 
-OVObjectBase* HeldObject(const RValue* value) { return value->kind == VALUE_OBJECT ? value->obj : nullptr; }
+OVObjectBase* ThrownObject(const RValue* value) { return value->kind == VALUE_OBJECT ? value->obj : nullptr; }
 
 }  // namespace
 
@@ -111,9 +111,9 @@ void F_ExceptionUnhandledHandler(RValue& result, CInstance* self, CInstance* oth
         return;
     }
 
-    OVObjectBase* previous = HeldObject(&g_UnhandledExceptionHandler);
+    OVObjectBase* previous = ThrownObject(&g_UnhandledExceptionHandler);
     if (previous != nullptr) GC_RemoveRoot(previous);
-    if (OVObjectBase* handler = HeldObject(given)) GC_AddRoot(handler);
+    if (OVObjectBase* handler = ThrownObject(given)) GC_AddRoot(handler);
     // The previous handler's reference moves into the result.
     RValue_Release(&result);
     result = g_UnhandledExceptionHandler;
