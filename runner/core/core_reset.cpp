@@ -5,9 +5,11 @@
 #include "runner/core/error.h"
 #include "runner/core/error_context.h"
 #include "runner/core/error_settings.h"
+#include "runner/core/frame_timing.h"
 #include "runner/core/gc.h"
 #include "runner/core/indexed_access.h"
 #include "runner/core/object_base.h"
+#include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
 #include "runner/core/value.h"
 #include "runner/core/variable_names.h"
@@ -21,6 +23,14 @@ tagIConsole* const s_freshOutputConsole = g_OutputConsole;
 
 void Core_Reset()
 {
+    g_GameRunning = false;
+    g_OptionInAWindow = false;
+    g_NewRoomCode = -1;
+    g_ExitCode = 0;
+    g_WindowCaption = "";
+    g_FrameCounter = 0;
+    g_RealFrameRate = 0;
+
     g_ErrorsThrow = false;
     g_ErrorPending = false;
     g_ErrorOccurred = false;

@@ -5,9 +5,12 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_commands.h"
+#include "runner/instance/instance_world.h"
 
 void Instance_Reset()
 {
+    g_CurrentRoomIndex = 0;
+    g_TransitionKind = 0;
     CollisionTree_Drop();
     g_CollisionAllObjects = false;
     g_CollisionExcludeMask = COLLISION_EXCLUDE_DEFAULT;

@@ -16,7 +16,6 @@
 #include "runner/services/services_reset.h"
 #include "runner/shell/frame.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/instance/instance_world.h"
 #include "runner/shell/game_options.h"
 #include "runner/window/message_pump.h"
 #include "runner/core/run_flags.h"
@@ -30,20 +29,11 @@
 void Shell_Reset()
 {
     DebugOverlay_SetFlags(0);
-    g_GameRunning = false;
-    g_OptionInAWindow = false;
-    g_NewRoomCode = -1;
-    g_ExitCode = 0;
-    g_WindowCaption = "";
-    g_CurrentRoomIndex = 0;
-    g_TransitionKind = 0;
 
     g_DrawingEnabled = true;
     g_PauseWhenInactive = false;
-    g_FrameCounter = 0;
     g_OwnPacing = true;
     g_TickCount = 0;
-    g_RealFrameRate = 0;
     g_DebuggerPaused = false;
     g_RunnerQuitSeen = false;
     g_RunnerRestart = false;
