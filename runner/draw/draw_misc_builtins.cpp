@@ -4,7 +4,7 @@
 #include "runner/core/value.h"
 #include "runner/draw/draw_args.h"
 #include "runner/draw/draw_builtins.h"
-#include "runner/draw/graphics_results.h"
+#include "runner/gfx/graphics_results.h"
 #include "runner/draw/sprite_draw_builtins.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/surface_pixel_values.h"

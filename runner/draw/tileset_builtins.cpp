@@ -11,7 +11,7 @@
 #include "runner/core/struct_building.h"
 #include "runner/core/value.h"
 #include "runner/draw/background.h"
-#include "runner/draw/graphics_results.h"
+#include "runner/gfx/graphics_results.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"

@@ -1,4 +1,4 @@
-#include "runner/draw/graphics_results.h"
+#include "runner/gfx/graphics_results.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -23,13 +23,13 @@ RefArray* GraphicsResult_NewArray(RValue* result, int32_t n)
     return array;
 }
 
-void GraphicsResult_Reals(RValue* result, const double* values, int32_t n)
+}  // namespace
+
+void Graphics_ReturnReals(RValue* result, const double* values, int32_t n)
 {
     RefArray* array = GraphicsResult_NewArray(result, n);
     for (int32_t i = 0; i < n; ++i) RValue_InitReal(&array->m_pItems[i], values[i]);
 }
-
-}  // namespace
 
 void Graphics_ReturnRealArray(RValue* result, int32_t n, ...)
 {

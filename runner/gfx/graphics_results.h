@@ -8,6 +8,8 @@
 struct RValue;
 struct RefArray;
 
+// result := a new array of the n reals at values.
+void Graphics_ReturnReals(RValue* result, const double* values, int32_t n);
 // result := a new array of the n reals that follow.
 void Graphics_ReturnRealArray(RValue* result, int32_t n, ...);
 // result := a new array of n items from n pairs (double, const char*): the

@@ -2,31 +2,10 @@
 
 #include <cstring>
 
-#include "runner/core/array_thing.h"
-#include "runner/core/gc.h"
-#include "runner/core/memory_manager.h"
 #include "runner/core/value.h"
+#include "runner/gfx/graphics_results.h"
 
 namespace {
-
-RefArray* SurfacePixel_NewArray(RValue* result, int32_t n)
-{
-    RefArray* array = Array_Create();
-    array->m_ownerTag = g_CurrentArrayOwner;
-    array->m_pItems = n > 0 ? static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * static_cast<uint64_t>(n))) : nullptr;
-    array->m_length = n;
-    RValue_Release(result);
-    result->arr = array;
-    result->flags = 0;
-    result->kind = VALUE_ARRAY;
-    return array;
-}
-
-void SurfacePixel_Reals(RValue* result, const double* values, int32_t n)
-{
-    RefArray* array = SurfacePixel_NewArray(result, n);
-    for (int32_t i = 0; i < n; ++i) RValue_InitReal(&array->m_pItems[i], values[i]);
-}
 
 float SurfacePixel_Float(const uint8_t* bytes)
 {
@@ -81,12 +60,12 @@ int32_t Surface_PixelToValue(RValue* result, const uint8_t* pixel, int32_t surfa
     }
     case 9: {
         const double values[4] = {SurfacePixel_Half(pixel), 0.0, 0.0, 0.0};
-        SurfacePixel_Reals(result, values, 4);
+        Graphics_ReturnReals(result, values, 4);
         return 1;
     }
     case 10: {
         const double values[4] = {SurfacePixel_Float(pixel), 0.0, 0.0, 0.0};
-        SurfacePixel_Reals(result, values, 4);
+        Graphics_ReturnReals(result, values, 4);
         return 1;
     }
     case 11: {
@@ -107,13 +86,13 @@ int32_t Surface_PixelToValue(RValue* result, const uint8_t* pixel, int32_t surfa
     case 14: {
         double values[4];
         for (int32_t i = 0; i < 4; ++i) values[i] = SurfacePixel_Half(pixel + 2 * i);
-        SurfacePixel_Reals(result, values, 4);
+        Graphics_ReturnReals(result, values, 4);
         return 1;
     }
     case 15: {
         double values[4];
         for (int32_t i = 0; i < 4; ++i) values[i] = SurfacePixel_Float(pixel + 4 * i);
-        SurfacePixel_Reals(result, values, 4);
+        Graphics_ReturnReals(result, values, 4);
         return 1;
     }
     default: return -1;

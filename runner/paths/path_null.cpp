@@ -1,6 +1,7 @@
 // Replaced by a later wave's paths: until then the path table has no slots,
 // so no index names a path, every path reference is out of range, no
-// instance ever follows one and the path operations are never reached.
+// instance ever follows one, none is drawn and the path operations are never
+// reached.
 #include "runner/paths/path.h"
 
 CPath* Path_Get(int32_t /*index*/) { return nullptr; }
@@ -21,3 +22,5 @@ void CPath::GetPosition(float /*position*/, float* x, float* y, float* speed) co
     *y = 0.0f;
     *speed = 100.0f;
 }
+
+void Path_Draw(const CPath* /*path*/, float /*x*/, float /*y*/, bool /*absolute*/) {}

@@ -5,7 +5,7 @@
 
 #include "runner/core/console.h"
 #include "runner/core/error.h"
-#include "runner/draw/graphics_results.h"
+#include "runner/gfx/graphics_results.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_builtins_internal.h"
 #include "runner/room/layer_element_builtins.h"

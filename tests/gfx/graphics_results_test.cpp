@@ -7,7 +7,7 @@
 
 #include "runner/core/array_thing.h"
 #include "runner/core/value.h"
-#include "runner/draw/graphics_results.h"
+#include "runner/gfx/graphics_results.h"
 #include "runner/gfx/surface_pixel_values.h"
 #include "runner/room/compiled_code.h"
 
