@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/collision_events.h"
 #include "runner/instance/collision_tree.h"

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runner/core/value.h"
-#include "runner/data/ds_map.h"
+#include "runner/collections/ds_map.h"
+#include "runner/core/value/value.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/matrices.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/window.h"
 
 namespace bench_frame {

@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "runner/core/array_thing.h"
-#include "runner/core/gc.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/object_base.h"
-#include "runner/core/object_container.h"
-#include "runner/core/struct_building.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/object_container.h"
+#include "runner/core/object/plain_struct.h"
+#include "runner/core/object/struct_building.h"
 #include "runner/core/timing.h"
-#include "runner/core/plain_struct.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 
 namespace {
 

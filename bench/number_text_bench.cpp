@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/memory_manager.h"
-#include "runner/core/number_text.h"
-#include "runner/core/value.h"
-#include "runner/core/value_text.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/value/number_text.h"
+#include "runner/core/value/value.h"
+#include "runner/core/value/value_text.h"
 
 namespace {
 

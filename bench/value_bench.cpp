@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The DS group's table: the data-structure registry, lists and maps.
 #include "runner/bindings/builtin_groups.h"
 
-#include "runner/data/ds_builtins.h"
+#include "runner/collections/ds_builtins.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "runner/lang/array_builtins_internal.h"
 #include "runner/lang/string_builtins.h"
 #include "runner/lang/type_builtins.h"
-#include "runner/data/math_functions.h"
+#include "runner/maths/math_functions.h"
 
 namespace {
 

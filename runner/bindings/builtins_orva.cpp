@@ -2,12 +2,12 @@
 // runtime's internal built-ins.
 #include "runner/bindings/builtin_groups.h"
 
-#include "runner/lang/internal_builtins.h"
-#include "runner/lang/internal_builtins_routines.h"
-#include "runner/core/value.h"
-#include "runner/input/input_builtins.h"
+#include "runner/core/value/value.h"
 #include "runner/display/gui_size_builtins.h"
 #include "runner/display/release_mode.h"
+#include "runner/input/input_builtins.h"
+#include "runner/lang/internal_builtins.h"
+#include "runner/lang/internal_builtins_routines.h"
 
 namespace {
 

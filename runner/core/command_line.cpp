@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "runner/core/memory_manager.h"
-#include "runner/core/string_helpers.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/string/string_helpers.h"
 
 char g_CommandLineToken[COMMAND_LINE_TOKEN_CAPACITY];
 RunnerOptions g_RunnerOptions;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/tconsole.h"
 
 namespace {

@@ -1,17 +1,18 @@
 #include "runner/core/core_reset.h"
 
+#include "runner/core/array/indexed_access.h"
 #include "runner/core/console.h"
-#include "runner/core/conversions.h"
-#include "runner/core/error.h"
-#include "runner/core/error_context.h"
-#include "runner/core/error_settings.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_context.h"
+#include "runner/core/error/error_settings.h"
 #include "runner/core/frame_timing.h"
-#include "runner/core/gc.h"
-#include "runner/core/indexed_access.h"
-#include "runner/core/object_base.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/random.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
-#include "runner/core/value.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
 
 namespace {
@@ -19,6 +20,16 @@ namespace {
 // hold the ones a fresh process writes to.
 tagIConsole* const s_freshDebugConsole = g_DebugConsole;
 tagIConsole* const s_freshOutputConsole = g_OutputConsole;
+
+// The generator is constant-initialised, so this copy made at start-up is
+// the state a fresh process draws from.
+RandomSnapshot FreshRandomState()
+{
+    RandomSnapshot snapshot;
+    Random_GetState(&snapshot);
+    return snapshot;
+}
+const RandomSnapshot s_freshRandom = FreshRandomState();
 }  // namespace
 
 void Core_Reset()
@@ -59,6 +70,9 @@ void Core_Reset()
     g_GCNextGeneration = 0;
     g_GCMultithreaded = true;
     g_GCMultithreadedRequested = true;
+
+    Random_SetState(&s_freshRandom);
+    g_RandomSeedLocked = false;
 
     g_SleepMargin = 10;
     g_ProcessMessagesHook = nullptr;

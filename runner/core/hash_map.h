@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "runner/core/hashing.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 
 template <typename Key, typename Value, typename Traits>
 class CHashMap {

@@ -2,8 +2,8 @@
 // that a job still waiting for a token lets later jobs overtake it.
 #include <cstring>
 
-#include "runner/core/memory_manager.h"
 #include "runner/core/job_manager.h"
+#include "runner/core/memory/memory_manager.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 
 namespace {
 

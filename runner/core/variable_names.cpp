@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/core/hash_map.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/string_helpers.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/string/string_helpers.h"
 
 bool g_VariableNamesFromInstanceTable = false;
 VariableNameHooks g_VariableNameHooks;

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "runner/core/console.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/value.h"
-#include "runner/core/value_text.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/value/value.h"
+#include "runner/core/value/value_text.h"
 
 namespace {
 

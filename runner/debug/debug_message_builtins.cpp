@@ -1,7 +1,7 @@
 // show_debug_message and show_debug_message_ext.
-#include "runner/core/error.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/value/value.h"
 #include "runner/debug/debug_message.h"
 #include "runner/lang/placeholder_format.h"
 #include "runner/script/argument_getters.h"

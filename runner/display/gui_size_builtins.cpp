@@ -1,7 +1,7 @@
 #include "runner/display/gui_size_builtins.h"
 
-#include "runner/core/error.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/room/room_draw.h"

@@ -1,8 +1,8 @@
 // The release-mode switch and the built-in behind it.
 #include "runner/display/release_mode.h"
 
-#include "runner/core/error.h"
-#include "runner/data/ds_registry.h"
+#include "runner/collections/ds_registry.h"
+#include "runner/core/error/error.h"
 #include "runner/gfx/vertex_formats.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"

@@ -4,7 +4,7 @@
 
 #include "platform/window/clipboard.h"
 #include "platform/window/game_window.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/script/builtin_table.h"
 #include "runner/window/window_record.h"

@@ -1,5 +1,5 @@
 // The colour built-ins: components, hue/saturation/value and merging.
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/draw/draw_args.h"
 #include "runner/draw/draw_builtins.h"
 #include "runner/gfx/draw_colour.h"

@@ -1,13 +1,13 @@
 // draw_path, draw_self and the pixel read-backs.
-#include "runner/lang/array_builtins.h"
-#include "runner/core/error.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/value/value.h"
 #include "runner/draw/draw_args.h"
 #include "runner/draw/draw_builtins.h"
-#include "runner/gfx/graphics_results.h"
 #include "runner/draw/sprite_draw_builtins.h"
 #include "runner/gfx/gr_frame.h"
+#include "runner/gfx/graphics_results.h"
 #include "runner/gfx/surface_pixel_values.h"
+#include "runner/lang/array_builtins.h"
 #include "runner/paths/path.h"
 #include "runner/script/argument_getters.h"
 

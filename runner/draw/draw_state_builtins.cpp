@@ -1,13 +1,13 @@
 // The built-ins that read and set the draw state, the text state and the
 // drawing switches.
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/draw/draw_args.h"
 #include "runner/draw/draw_builtins.h"
-#include "runner/gfx/draw_state.h"
-#include "runner/gfx/textured_quads.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/text_state.h"
+#include "runner/gfx/draw_state.h"
+#include "runner/gfx/textured_quads.h"
 #include "runner/script/argument_getters.h"
 
 void F_DrawSetColour(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)

@@ -1,8 +1,8 @@
 // The font rows of the resource group: queries, making and deleting fonts.
 #include "runner/draw/font_builtins.h"
 
-#include "runner/core/error.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/value/value.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_freetype.h"
 #include "runner/draw/font_table.h"

@@ -2,19 +2,19 @@
 // information struct, SDF switches and effects.
 #include <string>
 
-#include "runner/core/array_thing.h"
+#include "runner/core/array/array_thing.h"
 #include "runner/core/console.h"
-#include "runner/core/error.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/struct_building.h"
-#include "runner/core/utf8.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/plain_struct.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/core/string/utf8.h"
+#include "runner/core/value/value.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_builtins.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/font_textures.h"
 #include "runner/gfx/texture_page_entry.h"
-#include "runner/core/plain_struct.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 

@@ -2,11 +2,11 @@
 // one member per parameter.
 #include <cstddef>
 
-#include "runner/core/object_base.h"
-#include "runner/core/struct_building.h"
-#include "runner/core/value.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/plain_struct.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/core/value/value.h"
 #include "runner/draw/font.h"
-#include "runner/core/plain_struct.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

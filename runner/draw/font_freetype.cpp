@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "runner/core/console.h"
-#include "runner/core/error.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/error/error.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/draw/font.h"
-#include "runner/io/load_save.h"
 #include "runner/draw/font_textures.h"
 #include "runner/gfx/texture.h"
+#include "runner/storage/load_save.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/run_flags.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_freetype.h"
 #include "runner/draw/font_textures.h"
 #include "runner/gfx/texture_page_entry.h"
-#include "runner/core/run_flags.h"
 
 namespace {
 

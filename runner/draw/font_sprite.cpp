@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runner/core/utf8.h"
+#include "runner/core/string/utf8.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_sprite_frames.h"
 #include "runner/draw/sprite.h"

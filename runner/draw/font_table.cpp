@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "runner/core/utf8.h"
+#include "runner/core/string/utf8.h"
 #include "runner/draw/font.h"
-#include "runner/lang/ref_validity_hooks.h"
 #include "runner/draw/font_freetype.h"
 #include "runner/draw/font_sprite_frames.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/lang/ref_validity_hooks.h"
 
 CFontQW** g_Fonts = nullptr;
 char** g_FontNames = nullptr;

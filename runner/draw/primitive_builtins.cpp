@@ -1,5 +1,5 @@
 // The primitive-list built-ins.
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/draw/draw_args.h"
 #include "runner/draw/draw_builtins.h"
 #include "runner/draw/shapes.h"

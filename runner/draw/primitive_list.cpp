@@ -1,6 +1,6 @@
 // The primitive list game code builds vertex by vertex between
 // draw_primitive_begin and draw_primitive_end.
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/draw/shapes.h"
 #include "runner/draw/shapes_internal.h"
 #include "runner/gfx/texture_load_manager.h"

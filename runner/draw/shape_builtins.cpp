@@ -1,9 +1,9 @@
 // The shape built-ins: each reads its arguments and calls its shape routine.
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/draw/draw_args.h"
 #include "runner/draw/draw_builtins.h"
-#include "runner/gfx/draw_colour.h"
 #include "runner/draw/shapes.h"
+#include "runner/gfx/draw_colour.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "runner/core/console.h"
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/draw/sprite.h"
 #include "runner/draw/sprite_masks.h"
-#include "runner/gfx/textured_quads.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/matrices.h"
+#include "runner/gfx/textured_quads.h"
 #include "runner/instance/instance.h"
 
 bool g_GR_NoCulling = false;

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "runner/core/console.h"
-#include "runner/core/conversions.h"
-#include "runner/core/error.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/value.h"
 #include "runner/draw/sprite.h"
 #include "runner/draw/sprite_draw_builtins.h"
 #include "runner/gfx/draw_state.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "runner/core/conversions.h"
+#include "runner/core/value/conversions.h"
 #include "runner/draw/sprite.h"
 
 namespace {

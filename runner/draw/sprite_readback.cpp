@@ -5,15 +5,15 @@
 #include <cstring>
 #include <memory>
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/draw/sprite.h"
 #include "runner/draw/sprite_masks.h"
-#include "runner/image/bitmap32.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/gfx/texture_pages.h"
+#include "runner/image/bitmap32.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The sprite table: one slot per sprite id (null for an empty slot), each
 // slot's name, and the name map. Ids are never reused or compacted.
 #include "runner/core/hash_map.h"
-#include "runner/core/named_slots.h"
+#include "runner/core/object/named_slots.h"
 #include "runner/draw/sprite.h"
-#include "runner/lang/ref_validity_hooks.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"
+#include "runner/lang/ref_validity_hooks.h"
 #include "runner/room/room.h"
-#include "runner/gamedata/game_data.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The text built-ins: draw_text and its forms, string_width and string_height.
 #include <cmath>
 
-#include "runner/core/error.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/value/value.h"
 #include "runner/draw/text.h"
 #include "runner/draw/text_builtins.h"
 #include "runner/script/argument_getters.h"

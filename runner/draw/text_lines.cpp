@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "runner/core/console.h"
-#include "runner/core/utf8.h"
+#include "runner/core/string/utf8.h"
 #include "runner/draw/font.h"
 #include "runner/draw/text.h"
 

@@ -5,17 +5,17 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "runner/core/array_thing.h"
-#include "runner/core/error.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/struct_building.h"
-#include "runner/core/value.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/error/error.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/plain_struct.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/core/value/value.h"
 #include "runner/draw/background.h"
 #include "runner/gfx/graphics_results.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
-#include "runner/core/plain_struct.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 

@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "runner/core/console.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/run_flags.h"
-#include "runner/core/string_helpers.h"
+#include "runner/core/string/string_helpers.h"
 #include "runner/core/timing.h"
 #include "runner/core/variable_names.h"
 #include "runner/gamedata/game_data.h"

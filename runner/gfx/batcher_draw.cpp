@@ -3,14 +3,14 @@
 #include <initializer_list>
 
 #include "runner/core/console.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/gfx/batcher.h"
-#include "runner/gfx/batcher_internal.h"
 #include "runner/gfx/batcher_device.h"
-#include "runner/gfx/shader.h"
-#include "runner/gfx/vertex_formats.h"
+#include "runner/gfx/batcher_internal.h"
 #include "runner/gfx/builtin_shaders.h"
 #include "runner/gfx/gr_device.h"
+#include "runner/gfx/shader.h"
+#include "runner/gfx/vertex_formats.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/texture.h"
-#include "runner/io/png_writer.h"
+#include "runner/image/png_writer.h"
 
 namespace {
 

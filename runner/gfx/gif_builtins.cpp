@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "runner/core/console.h"
-#include "runner/core/error.h"
-#include "runner/core/value.h"
-#include "runner/image/gif_writer.h"
+#include "runner/core/error/error.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surfaces.h"
+#include "runner/image/gif_writer.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <utility>
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/core/routines.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/script/argument_getters.h"

@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runner/core/conversions.h"
-#include "runner/core/error.h"
+#include "runner/collections/ds_entry_points.h"
+#include "runner/collections/ds_map.h"
+#include "runner/core/error/error.h"
 #include "runner/core/routines.h"
-#include "runner/core/value.h"
-#include "runner/data/ds_entry_points.h"
-#include "runner/data/ds_map.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/value.h"
 #include "runner/debug/debugger_link.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/render_state_manager.h"
@@ -21,7 +22,6 @@
 #include "runner/gfx/texture.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
-#include "runner/gamedata/game_data.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "runner/core/console.h"
-#include "runner/core/error_dialog.h"
-#include "runner/core/error_settings.h"
+#include "runner/core/error/error_dialog.h"
+#include "runner/core/error/error_settings.h"
 #include "runner/gfx/gr_device.h"
 
 void GR_D3D_CheckHResult(RenderResult result, const char* callText, const char* sourceFile, int32_t line)

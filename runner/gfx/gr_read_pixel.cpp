@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_services.h"

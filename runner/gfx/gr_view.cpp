@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "runner/core/conversions.h"
-#include "runner/core/error.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_services.h"
 

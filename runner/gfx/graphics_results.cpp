@@ -3,10 +3,10 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "runner/core/array_thing.h"
-#include "runner/core/gc.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/value.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/value/value.h"
 
 namespace {
 

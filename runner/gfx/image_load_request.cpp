@@ -6,14 +6,13 @@
 
 #include <cstring>
 
-#include "runner/data/async_queue.h"
-#include "runner/data/ds_entry_points.h"
-#include "runner/gfx/gfx_hooks.h"
-#include "runner/image/image_decode.h"
-#include "runner/io/load_save.h"
-#include "runner/gfx/texture_load_manager.h"
-#include "runner/data/async_queue.h"
+#include "runner/collections/async_queue.h"
+#include "runner/collections/ds_entry_points.h"
 #include "runner/core/job_manager.h"
+#include "runner/gfx/gfx_hooks.h"
+#include "runner/gfx/texture_load_manager.h"
+#include "runner/image/image_decode.h"
+#include "runner/storage/load_save.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The matrix_* built-ins that read, set, build and combine matrices.
 #include "runner/gfx/graphics_builtins.h"
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/core/routines.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/matrices.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/core/routines.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/matrices.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/constant_buffers.h"
 #include "runner/gfx/gr_device.h"

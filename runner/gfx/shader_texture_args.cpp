@@ -1,6 +1,6 @@
 #include "runner/gfx/shader_texture_args.h"
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/gfx/texture_pages.h"

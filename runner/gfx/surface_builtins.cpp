@@ -2,8 +2,8 @@
 // directing drawing into them.
 #include <cstring>
 
-#include "runner/core/error.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surfaces.h"

@@ -1,7 +1,7 @@
 // Drawing a surface: its page through the textured-quad routines.
-#include "runner/core/error.h"
-#include "runner/gfx/textured_quads.h"
+#include "runner/core/error/error.h"
 #include "runner/gfx/surfaces.h"
+#include "runner/gfx/textured_quads.h"
 
 namespace {
 

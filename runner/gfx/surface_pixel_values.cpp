@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/graphics_results.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // surface stack holds 17 entries but the device's render-target stack only
 // 8 pushes, so a ninth nested change of target fails after its entry was
 // pushed; the next reset pops that entry.
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_device.h"

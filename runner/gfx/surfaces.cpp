@@ -5,7 +5,7 @@
 
 #include <unordered_map>
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/surface_builtins.h"

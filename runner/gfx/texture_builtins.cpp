@@ -1,13 +1,13 @@
 // Texture built-ins: the fraction of a page its image covers, an entry's
 // texture coordinates, preloading, and the global texture scale.
-#include "runner/core/error.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/gfx_builtins_internal.h"
-#include "runner/image/image_decode.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
+#include "runner/image/image_decode.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 

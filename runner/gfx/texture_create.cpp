@@ -4,12 +4,12 @@
 #include <new>
 
 #include "runner/core/console.h"
-#include "runner/core/error.h"
-#include "runner/gfx/texture_internal.h"
-#include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/image_decode_kinds.h"
-#include "runner/gfx/runner_resources.h"
+#include "runner/core/error/error.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/gfx/image_decode_kinds.h"
+#include "runner/gfx/render_state_manager.h"
+#include "runner/gfx/runner_resources.h"
+#include "runner/gfx/texture_internal.h"
 
 namespace {
 

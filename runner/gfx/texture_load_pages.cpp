@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "runner/core/console.h"
-#include "runner/image/image_decode.h"
-#include "runner/io/load_save.h"
 #include "runner/gfx/texture.h"
+#include "runner/gfx/texture_debug.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
-#include "runner/gfx/texture_debug.h"
+#include "runner/image/image_decode.h"
+#include "runner/storage/load_save.h"
 
 namespace {
 

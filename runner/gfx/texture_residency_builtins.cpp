@@ -1,13 +1,13 @@
 // texture_flush, texture_is_ready and texture_prefetch, each on one texture
 // page or on every page of a texture group, and texture_debug_messages.
 #include "runner/core/console.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/texture.h"
+#include "runner/gfx/texture_debug.h"
 #include "runner/gfx/texture_group_builtins.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
-#include "runner/gfx/texture_debug.h"
 #include "runner/script/argument_getters.h"
 
 namespace texture_residency_builtins {

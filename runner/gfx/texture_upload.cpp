@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "runner/core/console.h"
-#include "runner/core/error_dialog.h"
-#include "runner/core/error_settings.h"
+#include "runner/core/error/error_dialog.h"
+#include "runner/core/error/error_settings.h"
 #include "runner/gfx/gr_device.h"
+#include "runner/gfx/image_decode_kinds.h"
+#include "runner/gfx/render_state_manager.h"
+#include "runner/gfx/texture_debug.h"
+#include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_internal.h"
 #include "runner/gfx/texture_mips.h"
-#include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/texture_groups.h"
-#include "runner/gfx/texture_debug.h"
-#include "runner/gfx/image_decode_kinds.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "runner/core/console.h"
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/image/gif_quantiser.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/image/image_decode.h"
 
 namespace {

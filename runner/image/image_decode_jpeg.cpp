@@ -9,7 +9,7 @@
 #include <jerror.h>
 
 #include "runner/core/console.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/image/image_decode.h"
 
 namespace {

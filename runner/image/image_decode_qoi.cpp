@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/image/image_decode.h"
 
 namespace {

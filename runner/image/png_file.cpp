@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "runner/io/png_writer.h"
-#include "runner/io/save_path.h"
+#include "runner/image/png_writer.h"
+#include "runner/storage/save_path.h"
 
 bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height)
 {

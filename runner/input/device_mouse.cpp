@@ -2,7 +2,7 @@
 // coordinates and the device-mouse button rows.
 #include <cmath>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/input/input_builtins.h"
 #include "runner/input/io_state.h"
 #include "runner/room/room_draw.h"

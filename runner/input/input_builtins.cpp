@@ -3,7 +3,7 @@
 
 #include "platform/window/game_window.h"
 #include "platform/window/key_state.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/input/io_state.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_dispatch.h"

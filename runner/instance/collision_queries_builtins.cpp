@@ -1,6 +1,6 @@
 // The collision query built-ins: each reads its shape and flags, then hands
 // the target handle to the query dispatch.
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/instance/collision_queries.h"
 #include "runner/instance/collision_queries_internal.h"
 #include "runner/instance/instance.h"

@@ -1,9 +1,9 @@
 // The target handle of a collision query: a number goes to the instance
 // commands, a tilemap reference to the tilemap tests, an array is tried
 // element by element.
-#include "runner/core/error.h"
-#include "runner/core/object_base.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/value/value.h"
 #include "runner/instance/collision_queries.h"
 #include "runner/instance/collision_queries_internal.h"
 #include "runner/instance/collision_queries_tilemap.h"

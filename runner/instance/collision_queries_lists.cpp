@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/instance/collision_queries.h"
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/instance/instance.h"

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "runner/core/error.h"
-#include "runner/core/object_base.h"
+#include "runner/core/error/error.h"
+#include "runner/core/object/object_base.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/collision_queries_tilemap_cells.h"
 #include "runner/instance/instance.h"

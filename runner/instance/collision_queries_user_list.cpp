@@ -1,6 +1,6 @@
 // The data-structure list a _list query appends its references to.
-#include "runner/data/ds_entry_points.h"
-#include "runner/data/ds_list.h"
+#include "runner/collections/ds_entry_points.h"
+#include "runner/collections/ds_list.h"
 #include "runner/instance/collision_queries.h"
 
 void* CollisionList_FindUserList(int32_t listId) { return DsList_Get(listId); }

@@ -1,15 +1,15 @@
 #include "runner/instance/event_dispatch.h"
 
-#include "runner/core/error.h"
-#include "runner/core/error_exception.h"
-#include "runner/core/object_base.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/run_flags.h"
 #include "runner/instance/event_scopes.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object_def.h"
 #include "runner/script/code.h"
-#include "runner/core/run_flags.h"
 
 int32_t g_EventDispatchDepth = 0;
 bool g_ArgumentRelative = false;

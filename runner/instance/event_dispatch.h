@@ -2,7 +2,7 @@
 // it, runs through here. The event is found in an object's event map, which
 // already holds inherited events, so dispatch never walks the parent chain.
 //
-// While an event runs, g_CurrentEvent (runner/core/error_context.h) names it:
+// While an event runs, g_CurrentEvent (runner/core/error/error_context.h) names it:
 // the built-in variables event_type, event_number and event_object read it,
 // event_inherited goes on from its object, and error texts show it.
 #pragma once

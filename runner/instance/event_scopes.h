@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "runner/core/error_context.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error_context.h"
+#include "runner/core/value/value.h"
 #include "runner/instance/event_dispatch.h"
 
 // Names the running event in g_CurrentEvent; the action number is not the

@@ -1,9 +1,9 @@
 // Time line moments: run like events, but the current event names the time
 // line and the moment's time, and the dispatch depth is not counted.
-#include "runner/core/error_context.h"
+#include "runner/core/error/error_context.h"
+#include "runner/core/run_flags.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_scopes.h"
-#include "runner/core/run_flags.h"
 #include "runner/instance/timeline.h"
 #include "runner/script/script.h"
 

@@ -1,8 +1,8 @@
 // Construction, release and collector operations of CInstance.
 #include "runner/instance/instance.h"
 
-#include "runner/core/gc.h"
-#include "runner/core/object_registry.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/object/object_registry.h"
 #include "runner/draw/skeleton_instance.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance_collision.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runner/core/object_base.h"
+#include "runner/core/object/object_base.h"
 
 class CCode;
 class CObjectDef;

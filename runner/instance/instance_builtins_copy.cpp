@@ -1,16 +1,16 @@
 // instance_copy, instance_id_get and the direct entries of compiled code.
-#include "runner/core/error.h"
-#include "runner/core/object_base.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/value/value.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_builtins.h"
 #include "runner/instance/instance_commands.h"
+#include "runner/instance/instance_world.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/room.h"
-#include "runner/instance/instance_world.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The game-level built-ins: sleeping and the system timer's resolution.
 #include "runner/core/scheduler_resolution.h"
 #include "runner/core/timing.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/instance/instance_builtins.h"
 #include "runner/script/argument_getters.h"
 

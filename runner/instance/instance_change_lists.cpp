@@ -1,6 +1,6 @@
 // The pending lists: instance changes that would disturb lists being walked
 // are queued here and applied by the list update after every event phase.
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/instance/instance.h"
 
 InstanceList g_ActivationChangeList;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "runner/core/console.h"
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_collision.h"

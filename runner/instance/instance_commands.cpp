@@ -1,8 +1,8 @@
 // Creating, changing and destroying instances.
 #include "runner/instance/instance_commands.h"
 
-#include "runner/core/error.h"
-#include "runner/core/gc.h"
+#include "runner/core/error/error.h"
+#include "runner/core/gc/gc.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"

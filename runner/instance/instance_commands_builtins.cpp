@@ -3,8 +3,9 @@
 #include "runner/instance/instance_commands_builtins.h"
 
 #include "runner/core/console.h"
-#include "runner/core/error.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/run_flags.h"
+#include "runner/core/value/value.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
 #include "runner/instance/object_def.h"
@@ -12,7 +13,6 @@
 #include "runner/room/room_table.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
-#include "runner/core/run_flags.h"
 #include "runner/script/targets.h"
 
 namespace {

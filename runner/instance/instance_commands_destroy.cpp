@@ -1,7 +1,7 @@
 // Destroying the instances of a target, as instance_destroy asks: with or
 // without the Destroy event, and deferred for managed instances while a
 // rollback session drives the frame.
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands_collision.h"
 #include "runner/instance/instance_motion.h"

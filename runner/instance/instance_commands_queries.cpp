@@ -2,7 +2,7 @@
 // or a search of the collision index when the target's route says so.
 #include <algorithm>
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"

@@ -1,16 +1,16 @@
 // Room changes, restart and the end of the game: each only sets the pending
 // room code, which the shell acts on after the frame.
 #include "runner/core/console.h"
-#include "runner/core/error.h"
-#include "runner/core/gc.h"
+#include "runner/core/error/error.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/run_flags.h"
 #include "runner/debug/debugger_link.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/event_scopes.h"
 #include "runner/instance/instance_commands.h"
 #include "runner/instance/instance_world.h"
 #include "runner/room/room_table.h"
 #include "runner/script/code.h"
-#include "runner/gamedata/game_data.h"
-#include "runner/core/run_flags.h"
 
 bool g_GameEndRunning = false;
 

@@ -1,15 +1,15 @@
 // The initial values of a new instance: the members of a struct copied in.
-#include "runner/core/gc.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/hash_map.h"
-#include "runner/core/method_call.h"
-#include "runner/core/object_base.h"
-#include "runner/core/script_ref.h"
-#include "runner/core/value.h"
+#include "runner/core/object/method_call.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/script_ref.h"
+#include "runner/core/value/value.h"
+#include "runner/core/variable_names.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
-#include "runner/room/variable_access.h"
-#include "runner/core/variable_names.h"
 #include "runner/instance/object_variable_write.h"
+#include "runner/room/variable_access.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // persistent instances entering a new room).
 #include <algorithm>
 
-#include "runner/core/gc.h"
+#include "runner/core/gc/gc.h"
 #include "runner/draw/skeleton_instance.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"

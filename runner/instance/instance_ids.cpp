@@ -2,7 +2,7 @@
 // of a fixed 512 buckets, each node appended at the end of its bucket.
 #include <cstdint>
 
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/instance/instance.h"
 #include "runner/lang/ref_validity_hooks.h"
 

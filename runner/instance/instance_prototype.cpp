@@ -1,5 +1,5 @@
 // The prototype every instance shares, made on first use and kept for the run.
-#include "runner/core/gc.h"
+#include "runner/core/gc/gc.h"
 #include "runner/instance/instance.h"
 #include "runner/script/code.h"
 

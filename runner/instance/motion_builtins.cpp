@@ -2,9 +2,9 @@
 // the wrap at the room's edges, the random free place, and the path starters.
 #include <cmath>
 
-#include "runner/core/error.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
 #include "runner/core/random.h"
+#include "runner/core/value/value.h"
 #include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "runner/core/array_thing.h"
-#include "runner/core/conversions.h"
-#include "runner/core/error.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/value.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/error/error.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/value.h"
 #include "runner/instance/collision_queries.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"

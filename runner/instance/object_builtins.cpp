@@ -3,7 +3,7 @@
 // index in range whose slot holds no object.
 #include "runner/instance/object_builtins.h"
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/instance/object_def.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"

@@ -1,8 +1,8 @@
 // One object record: its events and its instance lists.
 #include <vector>
 
-#include "runner/core/memory_manager.h"
-#include "runner/core/string_helpers.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/string/string_helpers.h"
 #include "runner/instance/object_table.h"
 
 CObjectDef::CObjectDef(int32_t index)

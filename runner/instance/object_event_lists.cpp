@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/object_def.h"
 #include "runner/instance/object_event_lists_internal.h"

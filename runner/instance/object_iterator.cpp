@@ -2,7 +2,7 @@
 // tree-instances list, then the instances not yet in it: those whose object
 // changed this step (relink list) and those activated this step but still in
 // the room's deactivated list; then, when asked, the deactivated instances.
-#include "runner/core/gc.h"
+#include "runner/core/gc/gc.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object_table.h"

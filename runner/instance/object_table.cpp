@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "runner/core/console.h"
-#include "runner/core/error_context.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/error/error_context.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/instance/object_table.h"
 #include "runner/lang/ref_validity_hooks.h"
 #include "runner/script/code.h"

@@ -1,14 +1,14 @@
 #include "runner/instance/object_variable_write.h"
 
-#include "runner/core/error.h"
-#include "runner/core/gc.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/value/value.h"
+#include "runner/core/variable_names.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/rollback/rollback_state.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/variable_cells.h"
-#include "runner/core/variable_names.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runner/core/string_helpers.h"
+#include "runner/core/string/string_helpers.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/object_table.h"
 #include "runner/script/code.h"
-#include "runner/gamedata/game_data.h"
 
 namespace {
 

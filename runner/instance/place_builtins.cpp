@@ -2,7 +2,7 @@
 // point of the room, and the gaps between bounding boxes.
 #include <cmath>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_commands_collision.h"

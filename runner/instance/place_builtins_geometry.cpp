@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/instance/place_builtins.h"
 #include "runner/script/argument_getters.h"
 

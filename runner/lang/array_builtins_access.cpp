@@ -1,9 +1,9 @@
 // Lengths, the first and last element, array_get and array_get_2D, and the
 // owner tag of new arrays.
-#include "runner/core/array_access.h"
+#include "runner/core/array/array_access.h"
+#include "runner/core/array/indexed_access.h"
+#include "runner/core/error/error.h"
 #include "runner/lang/array_builtins_internal.h"
-#include "runner/core/error.h"
-#include "runner/core/indexed_access.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

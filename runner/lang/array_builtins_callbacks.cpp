@@ -1,10 +1,10 @@
 // The built-ins that call a game function over a range: array_foreach,
 // array_map(_ext), array_filter(_ext), array_find_index, array_any,
 // array_all, array_copy_while and array_reduce.
-#include "runner/core/array_access.h"
+#include "runner/core/array/array_access.h"
+#include "runner/core/error/error.h"
+#include "runner/core/value/conversions.h"
 #include "runner/lang/array_builtins_internal.h"
-#include "runner/core/conversions.h"
-#include "runner/core/error.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

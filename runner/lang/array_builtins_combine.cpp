@@ -5,10 +5,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "runner/core/error/error.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/value/conversions.h"
 #include "runner/lang/array_builtins_internal.h"
-#include "runner/core/conversions.h"
-#include "runner/core/error.h"
-#include "runner/core/memory_manager.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

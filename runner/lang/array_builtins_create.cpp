@@ -3,13 +3,13 @@
 #include <climits>
 #include <cstring>
 
-#include "runner/core/array_access.h"
+#include "runner/core/array/array_access.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/array/indexed_access.h"
+#include "runner/core/error/error.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/lang/array_builtins_internal.h"
-#include "runner/core/array_thing.h"
-#include "runner/core/error.h"
-#include "runner/core/gc.h"
-#include "runner/core/indexed_access.h"
-#include "runner/core/memory_manager.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

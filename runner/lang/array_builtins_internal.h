@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <deque>
 
-#include "runner/lang/array_builtins.h"
-#include "runner/core/held_value.h"
 #include "runner/core/routines.h"
-#include "runner/core/value.h"
+#include "runner/core/value/held_value.h"
+#include "runner/core/value/value.h"
+#include "runner/lang/array_builtins.h"
 
 class OVObjectBase;
 

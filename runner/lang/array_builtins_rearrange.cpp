@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "runner/lang/array_builtins_internal.h"
-#include "runner/core/array_thing.h"
-#include "runner/core/conversions.h"
-#include "runner/core/gc.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/random.h"
+#include "runner/core/value/conversions.h"
+#include "runner/lang/array_builtins_internal.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

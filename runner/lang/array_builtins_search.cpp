@@ -2,9 +2,9 @@
 #include <utility>
 #include <vector>
 
+#include "runner/core/error/error.h"
+#include "runner/core/value/conversions.h"
 #include "runner/lang/array_builtins_internal.h"
-#include "runner/core/conversions.h"
-#include "runner/core/error.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "runner/core/array/array_thing.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/object/method_call.h"
+#include "runner/core/value/conversions.h"
 #include "runner/lang/array_builtins_internal.h"
-#include "runner/core/array_thing.h"
-#include "runner/core/conversions.h"
-#include "runner/core/gc.h"
-#include "runner/core/method_call.h"
 #include "runner/script/argument_getters.h"
 
 std::deque<ArraySortContext> g_ArraySortContexts;

@@ -1,8 +1,8 @@
 // array_set and array_set_2D with their pre- and post-assignment forms.
-#include "runner/core/array_access.h"
+#include "runner/core/array/array_access.h"
+#include "runner/core/array/indexed_access.h"
+#include "runner/core/error/error.h"
 #include "runner/lang/array_builtins_internal.h"
-#include "runner/core/error.h"
-#include "runner/core/indexed_access.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "runner/lang/lang_hooks.h"
 
-#include "runner/core/gc.h"
-#include "runner/core/object_base.h"
-#include "runner/core/object_runtime_internal.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/object_runtime_internal.h"
 #include "runner/script/targets.h"
 
 constinit LangHooks g_LangHooks;

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runner/core/memory_manager.h"
-#include "runner/lang/string_builtins_internal.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/lang/placeholder_format.h"
+#include "runner/lang/string_builtins_internal.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ struct RefValidityHooks {
     // By asset kind; the script kind (6) is answered by the script layer below.
     bool (*assetExists[REF_ASSET_KINDS])(int32_t index) = {};
     int32_t (*count[REF_COUNT_KINDS])() = {};
-    // The data-structure registry (runner/data/ds_registry.cpp): ds_exists.
+    // The data-structure registry (runner/collections/ds_registry.cpp): ds_exists.
     bool (*dataStructureExists)(const RValue* reference, int32_t kind) = nullptr;
     // The surface table (runner/gfx/surfaces.cpp).
     bool (*surfaceExists)(int32_t id) = nullptr;

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "platform/kernel/locale_text.h"
-#include "runner/core/utf8.h"
+#include "runner/core/string/utf8.h"
 #include "runner/lang/string_builtins.h"
 #include "runner/lang/string_builtins_internal.h"
 #include "runner/script/argument_getters.h"

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
+#include "runner/core/string/utf8.h"
 #include "runner/lang/string_builtins.h"
 #include "runner/lang/string_builtins_internal.h"
-#include "runner/core/utf8.h"
 #include "runner/script/argument_getters.h"
 
 using string_builtins::NextChar;

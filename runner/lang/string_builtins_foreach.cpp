@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "runner/core/method_call.h"
+#include "runner/core/object/method_call.h"
+#include "runner/core/string/utf8.h"
 #include "runner/lang/string_builtins.h"
 #include "runner/lang/string_builtins_internal.h"
-#include "runner/core/utf8.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 
 namespace string_builtins {
 

@@ -2,8 +2,8 @@
 // or of a range of an array's elements.
 #include <cstring>
 
+#include "runner/core/error/error.h"
 #include "runner/lang/array_builtins.h"
-#include "runner/core/error.h"
 #include "runner/lang/string_builtins.h"
 #include "runner/lang/string_builtins_internal.h"
 #include "runner/script/argument_getters.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/error.h"
-#include "runner/core/gc.h"
+#include "runner/core/error/error.h"
+#include "runner/core/gc/gc.h"
 #include "runner/lang/string_builtins.h"
 #include "runner/lang/string_builtins_internal.h"
 #include "runner/script/argument_getters.h"

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runner/core/array_thing.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/lang/string_builtins_internal.h"
 
 namespace string_builtins {

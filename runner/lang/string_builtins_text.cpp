@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/error.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/error/error.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/value/value_text.h"
+#include "runner/lang/placeholder_format.h"
 #include "runner/lang/string_builtins.h"
 #include "runner/lang/string_builtins_internal.h"
-#include "runner/core/value_text.h"
-#include "runner/lang/placeholder_format.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

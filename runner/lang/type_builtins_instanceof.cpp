@@ -1,13 +1,13 @@
 // instanceof and is_instanceof: the class a value belongs to, by name.
 #include <cstring>
 
-#include "runner/core/error.h"
-#include "runner/core/gc.h"
-#include "runner/core/object_base.h"
-#include "runner/core/script_ref.h"
+#include "runner/core/error/error.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/script_ref.h"
+#include "runner/lang/lang_hooks.h"
 #include "runner/lang/type_builtins.h"
 #include "runner/lang/type_builtins_internal.h"
-#include "runner/lang/lang_hooks.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/script.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 
 namespace type_builtins {
 

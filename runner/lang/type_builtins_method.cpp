@@ -1,14 +1,15 @@
 // The method built-in: method values made from a function id or from another
 // method, bound to a target or not, and the cache that gives every function
 // id one unbound method for the whole run.
-#include "runner/core/error.h"
-#include "runner/core/gc.h"
+#include "runner/core/error/error.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/object_container.h"
+#include "runner/core/object/object_prototypes.h"
+#include "runner/core/object/object_runtime_hooks.h"
+#include "runner/core/object/script_ref.h"
+#include "runner/core/object/struct_building.h"
 #include "runner/lang/internal_builtins.h"
-#include "runner/core/object_base.h"
-#include "runner/core/object_container.h"
-#include "runner/core/object_prototypes.h"
-#include "runner/core/script_ref.h"
-#include "runner/core/struct_building.h"
 #include "runner/lang/type_builtins.h"
 #include "runner/lang/type_builtins_internal.h"
 #include "runner/script/argument_getters.h"
@@ -17,7 +18,6 @@
 #include "runner/script/link_record.h"
 #include "runner/script/script.h"
 #include "runner/script/script_lookup.h"
-#include "runner/core/object_runtime_hooks.h"
 
 using namespace type_builtins;
 

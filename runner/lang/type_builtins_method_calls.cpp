@@ -2,11 +2,11 @@
 // arguments, ask its function id and its bound self.
 #include <algorithm>
 
-#include "runner/core/error.h"
-#include "runner/core/js_conversions.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/object_base.h"
-#include "runner/core/script_ref.h"
+#include "runner/core/error/error.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/script_ref.h"
+#include "runner/core/value/js_conversions.h"
 #include "runner/lang/type_builtins.h"
 #include "runner/lang/type_builtins_internal.h"
 #include "runner/script/argument_getters.h"

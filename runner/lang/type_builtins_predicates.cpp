@@ -1,9 +1,9 @@
 // The is_* tests, typeof and int64.
 #include <cmath>
 
-#include "runner/core/conversions.h"
-#include "runner/core/error.h"
-#include "runner/core/object_base.h"
+#include "runner/core/error/error.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/value/conversions.h"
 #include "runner/lang/type_builtins.h"
 #include "runner/lang/type_builtins_internal.h"
 #include "runner/script/argument_getters.h"

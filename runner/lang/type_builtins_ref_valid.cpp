@@ -1,7 +1,7 @@
 // Whether a reference value names something that exists.
-#include "runner/lang/type_builtins.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/lang/ref_validity_hooks.h"
+#include "runner/lang/type_builtins.h"
 #include "runner/script/script.h"
 
 constinit RefValidityHooks g_RefValidityHooks;

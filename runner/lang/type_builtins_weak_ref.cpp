@@ -2,11 +2,11 @@
 // lives, and asked the same of a range of an array of them.
 #include <algorithm>
 
-#include "runner/core/error.h"
-#include "runner/core/object_base.h"
+#include "runner/core/error/error.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/weak_ref.h"
 #include "runner/lang/type_builtins.h"
 #include "runner/lang/type_builtins_internal.h"
-#include "runner/core/weak_ref.h"
 #include "runner/script/argument_getters.h"
 
 using namespace type_builtins;

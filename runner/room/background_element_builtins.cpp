@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "platform/kernel/locale_text.h"
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_builtins_internal.h"
 #include "runner/room/layer_element_builtins.h"

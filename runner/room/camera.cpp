@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "runner/core/gc.h"
+#include "runner/core/gc/gc.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/matrices.h"

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "runner/core/object_base.h"
-#include "runner/core/value.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/value/value.h"
 
 class CCamera;
 

@@ -2,8 +2,8 @@
 // answer -1 and setters change nothing.
 #include "runner/room/camera_builtins.h"
 
-#include "runner/core/error.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/room/camera.h"
 #include "runner/room/camera_manager.h"

@@ -1,6 +1,6 @@
 #include "runner/room/camera_manager.h"
 
-#include "runner/core/gc.h"
+#include "runner/core/gc/gc.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/instance/instance.h"

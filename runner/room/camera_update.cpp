@@ -2,9 +2,9 @@
 // room within its borders and speed limits; and its begin and end scripts.
 #include <cmath>
 
-#include "runner/core/conversions.h"
-#include "runner/core/error_context.h"
-#include "runner/core/method_call.h"
+#include "runner/core/error/error_context.h"
+#include "runner/core/object/method_call.h"
+#include "runner/core/value/conversions.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/object_def.h"

@@ -6,21 +6,21 @@
 #include <cstdint>
 #include <utility>
 
-#include "runner/core/array_access.h"
-#include "runner/core/error.h"
-#include "runner/core/error_exception.h"
-#include "runner/core/gc.h"
-#include "runner/core/object_base.h"
-#include "runner/core/object_runtime_exceptions.h"
-#include "runner/core/stack_trace.h"
-#include "runner/core/value.h"
+#include "runner/core/array/array_access.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/error/stack_trace.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/object_runtime_exceptions.h"
+#include "runner/core/value/value.h"
+#include "runner/core/variable_names.h"
 #include "runner/room/variable_access.h"
 #include "runner/room/with.h"
 #include "runner/script/calls.h"
 #include "runner/script/compiled_value.h"
 #include "runner/script/link_record.h"
 #include "runner/script/variable_globals.h"
-#include "runner/core/variable_names.h"
 
 namespace qwl {
 

@@ -2,7 +2,7 @@
 // and what their families share.
 #include "runner/room/global_variables.h"
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/room/global_variables_internal.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/services/os_variables.h"

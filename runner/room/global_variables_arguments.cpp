@@ -4,14 +4,14 @@
 #include <array>
 #include <utility>
 
-#include "runner/core/error.h"
-#include "runner/core/indexed_access.h"
-#include "runner/core/value.h"
+#include "runner/core/array/indexed_access.h"
+#include "runner/core/error/error.h"
+#include "runner/core/value/value.h"
+#include "runner/core/variable_names.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/room/global_variables_internal.h"
 #include "runner/room/instance_variables_internal.h"
 #include "runner/script/script.h"
-#include "runner/core/variable_names.h"
 
 using namespace instance_variables;
 

@@ -6,19 +6,19 @@
 #include <string>
 
 #include "runner/core/console.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/gamedata/save_area.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance_commands.h"
-#include "runner/io/save_path.h"
+#include "runner/instance/instance_world.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/global_variables_internal.h"
 #include "runner/room/instance_variables_internal.h"
-#include "runner/instance/instance_world.h"
 #include "runner/room/room_table.h"
 #include "runner/script/argument_getters.h"
-#include "runner/gamedata/game_data.h"
-#include "runner/gamedata/save_area.h"
+#include "runner/storage/save_path.h"
 
 using namespace instance_variables;
 using namespace global_variables;

@@ -1,6 +1,6 @@
 // Mouse, keyboard and cursor rows: the state of device 0 of the input subsystem.
-#include "runner/core/utf8.h"
-#include "runner/core/value.h"
+#include "runner/core/string/utf8.h"
+#include "runner/core/value/value.h"
 #include "runner/input/io_state.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/global_variables_internal.h"

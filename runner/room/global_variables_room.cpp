@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/core/timing.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/draw/background.h"
 #include "runner/instance/instance.h"
 #include "runner/room/global_variables.h"

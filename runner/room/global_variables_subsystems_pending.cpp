@@ -2,7 +2,7 @@
 // services, which register these built-in variables for themselves: until
 // then the rows take their ids and read as a game without a session or a
 // wallpaper would.
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/room/global_variables_internal.h"
 #include "runner/room/instance_variables_internal.h"
 

@@ -1,17 +1,17 @@
 // Score display flags and captions, time, the current event, the error
 // state, and the system values.
 #include "runner/audio/audio_bus.h"
-#include "runner/core/error.h"
-#include "runner/core/error_context.h"
+#include "runner/clock/calendar.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_context.h"
+#include "runner/core/frame_timing.h"
 #include "runner/core/timing.h"
-#include "runner/core/value.h"
-#include "runner/data/calendar.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/global_variables_internal.h"
 #include "runner/room/instance_variables_internal.h"
 #include "runner/script/argument_getters.h"
-#include "runner/core/frame_timing.h"
 
 using namespace instance_variables;
 using namespace global_variables;

@@ -5,8 +5,8 @@
 #include <array>
 #include <cmath>
 
-#include "runner/core/conversions.h"
-#include "runner/core/error_dialog.h"
+#include "runner/core/error/error_dialog.h"
+#include "runner/core/value/conversions.h"
 #include "runner/instance/instance.h"
 #include "runner/room/instance_variables_internal.h"
 

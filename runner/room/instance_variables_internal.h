@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/instance/instance.h"
 #include "runner/script/builtin_variables.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/core/timing.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"

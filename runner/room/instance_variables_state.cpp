@@ -2,7 +2,7 @@
 // persistent flags, depth and layer, the sequence links, and the bounding box.
 #include <cstring>
 
-#include "runner/core/conversions.h"
+#include "runner/core/value/conversions.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"

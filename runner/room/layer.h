@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "runner/core/hash_map.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 
 class CRoom;
 class CInstance;
@@ -268,7 +268,7 @@ extern int32_t g_LayerTargetRoom;    // -1: layer built-ins act on the current r
 extern bool g_LayerForceDrawDepth;
 extern float g_LayerForcedDepth;
 // The hidden instance in whose name layer scripts run is g_LayerScriptInstance
-// (runner/core/gc.h), which the collector keeps while a room exists.
+// (runner/core/gc/gc.h), which the collector keeps while a room exists.
 
 // Takes the next element id.
 inline int32_t Layer_NextElementId() { return g_LayerElementIdCounter++; }

@@ -1,7 +1,7 @@
 // The layer built-ins that tie instances to layers and switch a layer's
 // instances on and off.
 #include "runner/core/console.h"
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/layer.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 
 class CInstance;
 class CLayer;

@@ -2,10 +2,10 @@
 // about one element: its layer, its kind, its instance.
 #include <cstdio>
 
-#include "runner/core/array_thing.h"
+#include "runner/core/array/array_thing.h"
 #include "runner/core/console.h"
-#include "runner/core/error.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/error/error.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/instance/instance.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_builtins_internal.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "runner/core/console.h"
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_builtins_internal.h"
 #include "runner/room/layer_element_builtins.h"

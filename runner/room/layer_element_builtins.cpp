@@ -1,6 +1,6 @@
 #include "runner/room/layer_element_builtins.h"
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_remove.h"
 #include "runner/room/layer_runtime.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 
 class CRoom;
 class CLayer;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 
 class CLayer;
 class CRoom;

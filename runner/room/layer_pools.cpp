@@ -6,13 +6,13 @@
 #include <new>
 #include <vector>
 
-#include "runner/core/gc.h"
+#include "runner/core/gc/gc.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/instance/instance.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_scripts.h"
 #include "runner/room/room_record.h"
-#include "runner/gamedata/game_data.h"
 
 int32_t g_LayerIdCounter = 0;
 int32_t g_LayerMinimumId = 0;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "runner/core/console.h"
-#include "runner/core/conversions.h"
-#include "runner/core/value.h"
-#include "runner/core/value_stream.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/value.h"
+#include "runner/core/value/value_stream.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_runtime.h"
 #include "runner/room/layer_scripts.h"

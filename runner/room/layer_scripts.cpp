@@ -1,6 +1,6 @@
 #include "runner/room/layer_scripts.h"
 
-#include "runner/core/gc.h"
+#include "runner/core/gc/gc.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/layer.h"

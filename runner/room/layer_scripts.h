@@ -3,8 +3,8 @@
 // instance in whose name layer scripts run.
 #pragma once
 
-#include "runner/core/object_base.h"
-#include "runner/core/value.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/value/value.h"
 
 class CLayer;
 class CInstance;

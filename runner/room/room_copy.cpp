@@ -2,7 +2,7 @@
 // (with an instance for every placed record), or a new room of the table.
 #include <cmath>
 
-#include "runner/core/gc.h"
+#include "runner/core/gc/gc.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/core/timing.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gfx_hooks.h"

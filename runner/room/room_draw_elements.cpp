@@ -2,7 +2,7 @@
 // legacy tiles, sprites, tilemaps, particle systems, single tiles and
 // sequences. A missing sprite, tileset or system draws nothing and the walk
 // goes on.
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/draw/sprite.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/batcher_device.h"

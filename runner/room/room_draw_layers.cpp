@@ -4,8 +4,8 @@
 // deeper is drawn first.
 #include "runner/room/room_draw_layers.h"
 
-#include "runner/core/error_context.h"
-#include "runner/core/method_call.h"
+#include "runner/core/error/error_context.h"
+#include "runner/core/object/method_call.h"
 #include "runner/draw/sprite_draw_builtins.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gfx_builtins_internal.h"

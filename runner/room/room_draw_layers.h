@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 
 class CInstance;
 class CLayer;

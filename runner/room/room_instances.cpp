@@ -3,8 +3,8 @@
 // room one at a time, in bulk, or as the dead instances of a frame.
 #include <algorithm>
 
-#include "runner/core/error.h"
-#include "runner/core/gc.h"
+#include "runner/core/error/error.h"
+#include "runner/core/gc/gc.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
@@ -15,7 +15,6 @@
 #include "runner/rollback/rollback_state.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
-#include "runner/rollback/rollback_state.h"
 
 RunRoomPointer g_RunRoom;
 

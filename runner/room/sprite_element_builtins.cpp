@@ -3,7 +3,7 @@
 #include "runner/room/layer_builtins.h"
 
 #include "platform/kernel/locale_text.h"
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/draw/sprite.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_builtins_internal.h"

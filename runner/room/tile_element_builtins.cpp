@@ -4,7 +4,7 @@
 #include "runner/room/layer_builtins.h"
 
 #include "runner/core/console.h"
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/gfx/graphics_results.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_builtins_internal.h"

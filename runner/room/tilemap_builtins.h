@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 
 class CBackground;
 class CInstance;
@@ -43,7 +43,7 @@ struct TilemapPixelCell {
 bool Tilemap_CellAtPixel(const CLayerTilemapElement* tilemap, float x, float y, const char* name, bool newline,
                          TilemapPixelCell* cell);
 
-// --- the routines, registered in runner/room/tilemap_register.cpp ---------------------
+// --- the built-ins, which runner/bindings/builtins_graphic.cpp registers ---------
 
 #define TILEMAP_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 // layer_tilemap_*

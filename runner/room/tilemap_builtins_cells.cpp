@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/draw/background.h"
 #include "runner/room/layer.h"
 #include "runner/room/tilemap_builtins.h"

@@ -2,7 +2,7 @@
 // find the last tilemap) and those that draw on the spot.
 #include <algorithm>
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/draw/background.h"
 #include "runner/gfx/textured_quads.h"
 #include "runner/instance/instance.h"

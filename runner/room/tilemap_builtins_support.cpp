@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "runner/core/console.h"
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/draw/background.h"
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/room/layer.h"

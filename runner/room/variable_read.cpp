@@ -3,15 +3,15 @@
 // (runner/script/variable_object.h).
 #include <cstring>
 
-#include "runner/core/error.h"
-#include "runner/core/gc.h"
+#include "runner/core/error/error.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/object/object_runtime_hooks.h"
+#include "runner/core/variable_names.h"
 #include "runner/room/instance_targets.h"
 #include "runner/room/room.h"
 #include "runner/room/variable_access.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/variable_cells.h"
-#include "runner/core/variable_names.h"
-#include "runner/core/object_runtime_hooks.h"
 
 bool g_VariableNoInstance = false;
 

@@ -1,16 +1,16 @@
 // Writes of variables by target: compiled code's direct form over every
 // instance a target names, and the bytecode machine's form through the
 // object form (runner/instance/object_variable_write.h).
-#include "runner/core/conversions.h"
-#include "runner/core/error.h"
-#include "runner/core/gc.h"
+#include "runner/core/error/error.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/variable_names.h"
 #include "runner/instance/object_variable_write.h"
 #include "runner/room/instance_targets.h"
 #include "runner/room/room.h"
 #include "runner/room/variable_access.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/variable_cells.h"
-#include "runner/core/variable_names.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/room/room.h"
 #include "runner/room/room_draw.h"

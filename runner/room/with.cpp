@@ -1,9 +1,9 @@
 #include "runner/room/with.h"
 
-#include "runner/core/conversions.h"
-#include "runner/core/error.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/value.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/room.h"

@@ -2,18 +2,18 @@
 
 #include <cstring>
 
-#include "runner/core/conversions.h"
-#include "runner/core/error.h"
-#include "runner/core/js_conversions.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/method_call.h"
-#include "runner/core/nursery.h"
-#include "runner/core/object_base.h"
-#include "runner/core/value.h"
-#include "runner/core/value_text.h"
+#include "runner/core/error/error.h"
+#include "runner/core/gc/nursery.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/method_call.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/object_runtime_hooks.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/js_conversions.h"
+#include "runner/core/value/value.h"
+#include "runner/core/value/value_text.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/script_lookup.h"
-#include "runner/core/object_runtime_hooks.h"
 
 namespace {
 

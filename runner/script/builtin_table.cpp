@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/script/script_lookup.h"
 
 const BuiltinFunction* g_pCurrentBuiltin = nullptr;

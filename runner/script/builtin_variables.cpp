@@ -1,9 +1,9 @@
 #include "runner/script/builtin_variables.h"
 
-#include "runner/core/error_dialog.h"
+#include "runner/core/error/error_dialog.h"
 #include "runner/core/hash_map.h"
-#include "runner/core/string_helpers.h"
-#include "runner/core/value.h"
+#include "runner/core/string/string_helpers.h"
+#include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
 #include "runner/script/variable_globals.h"
 

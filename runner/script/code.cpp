@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runner/core/error.h"
-#include "runner/core/gc.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/object_base.h"
-#include "runner/core/object_prototypes.h"
-#include "runner/core/struct_building.h"
-#include "runner/core/value.h"
-#include "runner/script/link_record.h"
+#include "runner/core/error/error.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/object_prototypes.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/core/value/value.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/script/link_record.h"
 
 bool g_GameCodeEnabled = true;
 OVCLinkRecord* g_pLinkRecord = nullptr;

@@ -2,7 +2,7 @@
 // an RValue that releases what it holds when it goes out of scope.
 #pragma once
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 
 namespace qwl {
 

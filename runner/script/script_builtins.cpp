@@ -2,12 +2,12 @@
 // script_execute_ext.
 #include "runner/script/script_builtins.h"
 
-#include "runner/core/error.h"
-#include "runner/core/js_conversions.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/object_base.h"
-#include "runner/core/script_ref.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/script_ref.h"
+#include "runner/core/value/js_conversions.h"
+#include "runner/core/value/value.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_value.h"

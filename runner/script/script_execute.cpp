@@ -1,6 +1,6 @@
 // Running a script by index.
-#include "runner/core/memory_manager.h"
-#include "runner/core/value.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/value/value.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/code.h"
 #include "runner/script/link_record.h"

@@ -2,12 +2,12 @@
 // code hands to game code that needs the script tables.
 #include "runner/script/script_methods.h"
 
-#include "runner/core/gc.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/hash_map.h"
-#include "runner/core/object_base.h"
-#include "runner/core/object_prototypes.h"
-#include "runner/core/script_ref.h"
-#include "runner/core/struct_building.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/object_prototypes.h"
+#include "runner/core/object/script_ref.h"
+#include "runner/core/object/struct_building.h"
 #include "runner/core/variable_names.h"
 #include "runner/script/code.h"
 #include "runner/script/script_lookup.h"

@@ -1,16 +1,16 @@
 // Preparing the scripts once the game data is loaded: binding, then the
 // global initialisation code, which in a compiled game binds the game's
 // functions as methods of the global object.
-#include "runner/core/error.h"
-#include "runner/core/gc.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/script_ref.h"
+#include "runner/core/error/error.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/script_ref.h"
+#include "runner/core/run_flags.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/script/code.h"
 #include "runner/script/compiled_value.h"
 #include "runner/script/script.h"
 #include "runner/script/script_table_internal.h"
-#include "runner/gamedata/game_data.h"
-#include "runner/core/run_flags.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "runner/core/console.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/string_helpers.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/string/string_helpers.h"
+#include "runner/gamedata/chunk_view.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/code.h"
 #include "runner/script/link_record.h"
 #include "runner/script/script.h"
 #include "runner/script/script_table_internal.h"
-#include "runner/gamedata/chunk_view.h"
-#include "runner/gamedata/game_data.h"
 
 ScriptTable g_ScriptTable;
 

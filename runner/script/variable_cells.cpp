@@ -1,8 +1,8 @@
 #include "runner/script/variable_cells.h"
 
-#include "runner/core/array_thing.h"
-#include "runner/core/conversions.h"
-#include "runner/core/gc.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/value/conversions.h"
 
 int32_t Variable_TargetNumber(const RValue* target)
 {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "runner/core/indexed_access.h"
-#include "runner/core/object_cells.h"
-#include "runner/core/object_base.h"
+#include "runner/core/array/indexed_access.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/object_cells.h"
 
 // A target value as a number: the payload of an int32 or a reference, a real
 // truncated toward zero, any other kind converted.

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runner/core/error.h"
-#include "runner/core/object_base.h"
+#include "runner/core/error/error.h"
+#include "runner/core/object/object_base.h"
 #include "runner/core/variable_names.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"

@@ -1,10 +1,10 @@
 // The names of each bytecode code unit's locals, kept for the debugger.
-#include "runner/core/memory_manager.h"
-#include "runner/core/string_helpers.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/string/string_helpers.h"
 #include "runner/core/variable_names.h"
-#include "runner/script/code_locals.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/script/code_locals.h"
 
 namespace {
 

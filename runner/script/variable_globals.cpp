@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "runner/core/console.h"
-#include "runner/core/gc.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/method_call.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/method_call.h"
+#include "runner/core/variable_names.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/variable_cells.h"
-#include "runner/core/variable_names.h"
 
 namespace {
 

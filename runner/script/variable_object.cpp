@@ -1,7 +1,7 @@
 #include "runner/script/variable_object.h"
 
-#include "runner/core/object_base.h"
-#include "runner/core/value.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/value/value.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/variable_cells.h"
 

@@ -2,11 +2,10 @@
 // map, handed to game code once per step.
 #include "runner/services/async_events.h"
 
-#include "runner/core/error.h"
-#include "runner/core/error_exception.h"
-#include "runner/data/async_queue.h"
-#include "runner/data/async_queue.h"
-#include "runner/data/ds_entry_points.h"
+#include "runner/collections/async_queue.h"
+#include "runner/collections/ds_entry_points.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/step_phases_internal.h"

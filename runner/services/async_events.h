@@ -1,11 +1,11 @@
 // Asynchronous events: results that arrive outside the step (posted with
-// AsyncEvent_Post, runner/data/async_queue.h) reach game code once per step
+// AsyncEvent_Post, runner/collections/async_queue.h) reach game code once per step
 // as Other events 60 to 80, each with its data map.
 #pragma once
 
 #include <cstdint>
 
-#include "runner/data/ds_registry.h"  // g_AsyncEventCurrentMap
+#include "runner/collections/ds_registry.h"  // g_AsyncEventCurrentMap
 
 // The asynchronous phase: every event posted before it began is dispatched
 // with its map as the current asynchronous map, and the map is freed after.

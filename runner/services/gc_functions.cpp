@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "runner/core/array_thing.h"
-#include "runner/core/gc.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/struct_building.h"
-#include "runner/core/value.h"
-#include "runner/core/plain_struct.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/plain_struct.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/core/value/value.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 

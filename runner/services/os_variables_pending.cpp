@@ -2,7 +2,7 @@
 // reads as "unknown", the real -1.
 #include "runner/services/os_variables.h"
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 
 namespace {
 

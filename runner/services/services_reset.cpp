@@ -1,6 +1,6 @@
 #include "runner/services/services_reset.h"
 
-#include "runner/data/async_queue.h"
+#include "runner/collections/async_queue.h"
 #include "runner/services/async_events.h"
 
 void Services_Reset()

@@ -2,16 +2,16 @@
 #include <cstring>
 
 #include "runner/core/command_line.h"
-#include "runner/core/error_minidump.h"
-#include "runner/core/error_settings.h"
-#include "runner/core/gc.h"
+#include "runner/core/error/error_minidump.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/run_flags.h"
-#include "runner/core/string_helpers.h"
+#include "runner/core/string/string_helpers.h"
 #include "runner/core/tconsole.h"
 #include "runner/core/timing.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/physics/physics_world.h"
 #include "runner/script/code.h"
-#include "runner/debug/debug_overlay.h"
 #include "runner/shell/command_line_options.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "platform/files/file_system.h"
 #include "platform/kernel/process.h"
-#include "runner/core/error_minidump.h"
-#include "runner/core/stack_trace.h"
+#include "runner/core/error/error_minidump.h"
+#include "runner/core/error/stack_trace.h"
 
 namespace {
 

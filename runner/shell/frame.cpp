@@ -1,21 +1,21 @@
 #include "runner/shell/frame.h"
 
-#include "runner/core/gc.h"
-#include "runner/instance/instance.h"
-#include "runner/instance/step_phases.h"
-#include "runner/room/room.h"
-#include "runner/shell/frame_internal.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/run_flags.h"
 #include "runner/debug/debug_link.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/input/io_state.h"
-#include "runner/io/load_save.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/step_phases.h"
+#include "runner/room/room.h"
 #include "runner/room/room_draw.h"
 #include "runner/services/services_lifecycle.h"
+#include "runner/shell/frame_internal.h"
 #include "runner/shell/render_states.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/tick.h"
 #include "runner/shell/window.h"
+#include "runner/storage/load_save.h"
 
 bool g_DrawingEnabled = true;
 bool g_PauseWhenInactive = false;

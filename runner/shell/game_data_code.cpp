@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "runner/core/console.h"
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/gamedata/game_data_readers.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/code.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
-#include "runner/gamedata/game_data_readers.h"
 
 namespace {
 

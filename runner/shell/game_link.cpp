@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "runner/core/gc.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/object_base.h"
-#include "runner/core/object_container.h"
-#include "runner/core/object_prototypes.h"
-#include "runner/core/string_helpers.h"
-#include "runner/core/struct_building.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/object_container.h"
+#include "runner/core/object/object_prototypes.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/core/string/string_helpers.h"
+#include "runner/core/variable_names.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/link_record.h"
 #include "runner/script/variable_chunk.h"
-#include "runner/core/variable_names.h"
 
 int32_t g_GlobalVariableCount = 0;
 int32_t g_InstanceVariableCount = 0;

@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runner/core/error_settings.h"
-#include "runner/core/timing.h"
-#include "runner/core/value.h"
 #include "runner/core/command_line.h"
-#include "runner/shell/frame.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/run_flags.h"
+#include "runner/core/timing.h"
+#include "runner/core/value/value.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/draw_state.h"
-#include "runner/core/run_flags.h"
+#include "runner/shell/frame.h"
 #include "runner/shell/window.h"
 
 GameOptions g_GameOptions;

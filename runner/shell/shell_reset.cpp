@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 
+#include "runner/collections/collections_reset.h"
 #include "runner/core/core_reset.h"
-#include "runner/data/data_reset.h"
-#include "runner/display/release_mode.h"
+#include "runner/core/run_flags.h"
 #include "runner/debug/debug_overlay.h"
+#include "runner/display/release_mode.h"
 #include "runner/draw/draw_reset.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/gfx/gfx_reset.h"
 #include "runner/input/input_reset.h"
 #include "runner/instance/instance_reset.h"
@@ -15,15 +17,13 @@
 #include "runner/script/script_reset.h"
 #include "runner/services/services_reset.h"
 #include "runner/shell/frame.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_options.h"
-#include "runner/window/message_pump.h"
-#include "runner/core/run_flags.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/splash.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
 #include "runner/shell/window.h"
+#include "runner/window/message_pump.h"
 #include "runner/window/window_shared_block.h"
 
 void Shell_Reset()
@@ -60,7 +60,7 @@ void Runner_ResetForTests()
     Instance_Reset();
     Rollback_Reset();
     Gfx_Reset();
-    Data_Reset();
+    Collections_Reset();
     Script_Reset();
     Core_Reset();
 }

@@ -4,14 +4,15 @@
 #include <cstdio>
 
 #include "runner/audio/audio.h"
+#include "runner/buffers/buffer_table.h"
+#include "runner/collections/ds_registry.h"
 #include "runner/core/command_line.h"
-#include "runner/core/error.h"
-#include "runner/core/gc.h"
+#include "runner/core/error/error.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/job_manager.h"
-#include "runner/core/object_base.h"
-#include "runner/core/string_helpers.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/string/string_helpers.h"
 #include "runner/core/variable_names.h"
-#include "runner/data/ds_registry.h"
 #include "runner/debug/debug_link.h"
 #include "runner/draw/background.h"
 #include "runner/draw/font_table.h"
@@ -28,8 +29,6 @@
 #include "runner/instance/object_def.h"
 #include "runner/instance/object_event_lists.h"
 #include "runner/instance/object_event_lists_internal.h"
-#include "runner/io/buffer_table.h"
-#include "runner/io/load_save.h"
 #include "runner/net/net.h"
 #include "runner/particles/particles.h"
 #include "runner/physics/physics_world.h"
@@ -44,6 +43,7 @@
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/window.h"
+#include "runner/storage/load_save.h"
 
 void Runner_FinishRun()
 {

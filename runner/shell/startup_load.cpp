@@ -7,20 +7,20 @@
 #include <string>
 
 #include "platform/files/file_system.h"
+#include "runner/core/command_line.h"
 #include "runner/core/console.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/gamedata/save_area.h"
+#include "runner/input/io_state.h"
 #include "runner/room/global_variables.h"
 #include "runner/script/link_record.h"
-#include "runner/core/command_line.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/ini_file.h"
-#include "runner/gamedata/save_area.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/startup_internal.h"
-#include "runner/input/io_state.h"
-#include "runner/io/load_save.h"
+#include "runner/storage/load_save.h"
 
 namespace {
 

@@ -3,25 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runner/core/memory_manager.h"
+#include "runner/audio/audio.h"
+#include "runner/buffers/buffer_table.h"
+#include "runner/core/gc/nursery.h"
+#include "runner/core/job_manager.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/mutex.h"
-#include "runner/core/nursery.h"
-#include "runner/core/object_base.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
+#include "runner/debug/debug_link.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
+#include "runner/input/io_state.h"
 #include "runner/instance/time_source.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
-#include "runner/core/run_flags.h"
 #include "runner/window/window_shared_block.h"
-#include "runner/audio/audio.h"
-#include "runner/debug/debug_link.h"
-#include "runner/input/io_state.h"
-#include "runner/io/buffer_table.h"
-#include "runner/core/job_manager.h"
 
 bool g_OwnPacing = true;
 uint64_t g_TickCount = 0;

@@ -5,7 +5,7 @@
 
 #include "platform/window/game_window.h"
 #include "runner/core/timing.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_display.h"
 #include "runner/gfx/gr_display_reset.h"

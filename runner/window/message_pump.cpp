@@ -3,9 +3,9 @@
 #include "platform/kernel/threads.h"
 #include "platform/window/game_window.h"
 #include "platform/window/window_events.h"
-#include "runner/core/error_settings.h"
-#include "runner/core/timing.h"
+#include "runner/core/error/error_settings.h"
 #include "runner/core/run_flags.h"
+#include "runner/core/timing.h"
 #include "runner/window/window_record.h"
 
 bool g_RunnerQuitSeen = false;

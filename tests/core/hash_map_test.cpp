@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runner/core/hash_map.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 
 namespace hash_map_test {
 

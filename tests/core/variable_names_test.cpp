@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "platform/window/message_box_null.h"
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/core/hashing.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
+#include "runner/core/variable_names.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/room/global_variables.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/link_record.h"
-#include "runner/core/variable_names.h"
-#include "runner/gamedata/game_data.h"
 #include "tests/support/runner_fixture.h"
 
 namespace variable_names_test {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
-#include "runner/core/array_thing.h"
+#include "runner/core/array/array_thing.h"
 #include "runner/core/console.h"
-#include "runner/core/error.h"
-#include "runner/core/error_exception.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/debug/debug_message.h"
 #include "runner/script/builtin_table.h"
 #include "tests/support/runner_fixture.h"

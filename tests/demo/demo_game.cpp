@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "runner/core/stack_trace.h"
+#include "runner/core/error/stack_trace.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/room/compiled_code.h"

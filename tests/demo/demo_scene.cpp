@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "runner/core/struct_building.h"
+#include "runner/core/object/struct_building.h"
 #include "runner/room/compiled_code.h"
 #include "runner/script/builtin_variables.h"
 

@@ -8,15 +8,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "runner/core/conversions.h"
-#include "runner/core/error.h"
-#include "runner/core/error_exception.h"
-#include "runner/core/value.h"
-#include "runner/gfx/draw_state.h"
+#include "runner/bindings/builtin_registry.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/value.h"
 #include "runner/draw/text_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
-#include "runner/bindings/builtin_registry.h"
 #include "tests/support/runner_fixture.h"
 
 namespace draw_test {

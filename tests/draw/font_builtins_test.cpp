@@ -2,11 +2,11 @@
 // parameters, and the uniforms the SDF shaders receive.
 #include <string>
 
-#include "runner/core/object_base.h"
-#include "runner/core/struct_building.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/plain_struct.h"
+#include "runner/core/object/struct_building.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_sdf.h"
-#include "runner/core/plain_struct.h"
 #include "tests/draw/font_test_support.h"
 #include "tools/gamedata/game_description.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/conversions.h"
+#include "runner/core/value/conversions.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/room/compiled_code.h"

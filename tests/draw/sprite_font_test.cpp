@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
-#include "runner/core/error_exception.h"
+#include "runner/core/error/error_exception.h"
 #include "runner/draw/font.h"
 #include "tests/draw/text_draw_support.h"
 

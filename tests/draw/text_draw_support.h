@@ -6,19 +6,19 @@
 #include <utility>
 #include <vector>
 
-#include "runner/core/error.h"
-#include "runner/core/error_settings.h"
-#include "runner/gfx/draw_state.h"
+#include "runner/bindings/builtin_registry.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_settings.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/text.h"
 #include "runner/draw/text_state.h"
 #include "runner/gfx/batcher.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/matrices.h"
 #include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
-#include "runner/bindings/builtin_registry.h"
 #include "tests/gfx/gfx_test_support.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"

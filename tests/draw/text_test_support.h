@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/utf8.h"
+#include "runner/core/string/utf8.h"
 #include "runner/draw/font.h"
 #include "runner/draw/text.h"
 #include "runner/draw/text_state.h"

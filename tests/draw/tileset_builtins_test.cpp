@@ -6,7 +6,7 @@
 #include <string>
 
 #include "runner/bindings/builtin_registry.h"
-#include "runner/core/object_base.h"
+#include "runner/core/object/object_base.h"
 #include "runner/draw/background.h"
 #include "runner/script/builtin_table.h"
 #include "tests/draw/draw_test_support.h"

@@ -2,13 +2,13 @@
 // its stop. This program also runs under ThreadSanitizer.
 #include <gtest/gtest.h>
 
-#include "runner/core/array_thing.h"
-#include "runner/core/gc.h"
-#include "runner/core/gc_internal.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/object_registry.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/gc/gc_internal.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/object_registry.h"
 #include "runner/core/timing.h"
-#include "tests/core/gc_test_world.h"
+#include "tests/core/gc/gc_test_world.h"
 
 namespace gc_thread_test {
 

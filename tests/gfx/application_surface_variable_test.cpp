@@ -3,7 +3,8 @@
 // handle_parse of surface references.
 #include <string>
 
-#include "runner/core/conversions.h"
+#include "runner/bindings/builtin_registry.h"
+#include "runner/core/value/conversions.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/room/compiled_code.h"
 #include "runner/room/global_variables.h"
@@ -11,7 +12,6 @@
 #include "runner/room/room_draw.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/builtin_variables.h"
-#include "runner/bindings/builtin_registry.h"
 #include "tests/gfx/batcher_test_support.h"
 #include "tests/support/writer_game.h"
 

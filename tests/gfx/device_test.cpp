@@ -1,11 +1,11 @@
 // Device start-up and shut-down, the failure report, and multisampling.
 #include "platform/window/message_box_null.h"
-#include "runner/core/error_settings.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/value/value.h"
+#include "runner/core/variable_names.h"
 #include "runner/gfx/gr_display.h"
 #include "runner/room/instance_variables.h"
 #include "runner/script/builtin_variables.h"
-#include "runner/core/variable_names.h"
 #include "tests/gfx/gfx_test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "platform/window/game_window.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "tests/gfx/gfx_test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/texture.h"
 #include "tests/gfx/gfx_test_support.h"
-#include "tests/io/png_test_support.h"
+#include "tests/image/png_test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // 2-D view, presented, and read back.
 #include <vector>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/gr_services.h"
 #include "tests/gfx/gfx_test_support.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "runner/data/ds_entry_points.h"
-#include "runner/data/ds_map.h"
+#include "runner/collections/ds_entry_points.h"
+#include "runner/collections/ds_map.h"
 #include "tests/gfx/gpu_test_support.h"
 
 namespace {

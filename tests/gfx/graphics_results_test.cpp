@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include "runner/core/array_thing.h"
-#include "runner/core/value.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/graphics_results.h"
 #include "runner/gfx/surface_pixel_values.h"
 #include "runner/room/compiled_code.h"

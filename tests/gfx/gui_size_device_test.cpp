@@ -1,9 +1,9 @@
 // The GUI space on the OpenGL device, where an application surface exists.
-#include "runner/core/conversions.h"
+#include "runner/bindings/builtin_registry.h"
+#include "runner/core/value/conversions.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/builtin_table.h"
-#include "runner/bindings/builtin_registry.h"
 #include "tests/gfx/batcher_test_support.h"
 #include "tests/support/writer_game.h"
 

@@ -2,7 +2,7 @@
 // bound targets, multisampled targets and the two default textures.
 #include <vector>
 
-#include "runner/core/error.h"
+#include "runner/core/error/error.h"
 #include "runner/gfx/gr_services.h"
 #include "tests/gfx/texture_test_support.h"
 

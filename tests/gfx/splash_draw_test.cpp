@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "runner/gfx/gr_services.h"
-#include "runner/io/png_writer.h"
 #include "runner/core/command_line.h"
-#include "runner/shell/command_line_options.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/gfx/gr_services.h"
+#include "runner/image/png_writer.h"
+#include "runner/shell/command_line_options.h"
 #include "runner/shell/splash.h"
 #include "tests/gfx/gfx_test_support.h"
 #include "tests/support/scratch_folder.h"

@@ -7,20 +7,20 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
-#include "runner/core/value.h"
-#include "runner/image/png_file.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surface_pixels.h"
 #include "runner/gfx/surfaces.h"
-#include "runner/image/tbitmap.h"
+#include "runner/gfx/texture.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_pages.h"
+#include "runner/image/png_file.h"
+#include "runner/image/tbitmap.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/builtin_table.h"
-#include "runner/gfx/texture.h"
 #include "tests/gfx/batcher_test_support.h"
-#include "tests/io/png_test_support.h"
+#include "tests/image/png_test_support.h"
 
 namespace surface_pixels_test {
 

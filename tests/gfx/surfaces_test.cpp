@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
-#include "runner/core/error.h"
-#include "runner/core/error_exception.h"
-#include "runner/gfx/textured_quads.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/gfx/texture_pages.h"
+#include "runner/gfx/textured_quads.h"
 #include "runner/script/builtin_table.h"
 #include "tests/gfx/batcher_test_support.h"
 #include "tests/gfx/golden_image.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/window/message_box_null.h"
-#include "runner/core/error_settings.h"
+#include "runner/core/error/error_settings.h"
 #include "tests/gfx/texture_test_support.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // inversion and matrix_set's errors.
 #include <cmath>
 
-#include "runner/core/array_access.h"
-#include "runner/core/array_thing.h"
-#include "runner/core/error.h"
-#include "runner/core/error_exception.h"
-#include "runner/core/value.h"
+#include "runner/core/array/array_access.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/value/value.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/room/room.h"
 #include "tests/gfx/gfx_test_support.h"

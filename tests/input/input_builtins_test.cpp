@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "runner/bindings/builtin_registry.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/input/input_builtins.h"
 #include "runner/input/io_state.h"
+#include "runner/input/io_window_handlers.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/window.h"
-#include "runner/input/io_window_handlers.h"
 #include "tests/support/runner_fixture.h"
 
 namespace {

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/error_context.h"
-#include "runner/core/error_settings.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/error/error_context.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/run_flags.h"
 #include "runner/draw/sprite.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/input/input_events.h"
 #include "runner/input/io_state.h"
 #include "runner/instance/collision_tree.h"
@@ -25,9 +27,7 @@
 #include "runner/instance/object_event_lists.h"
 #include "runner/room/room.h"
 #include "runner/script/link_record.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
-#include "runner/core/run_flags.h"
 #include "runner/shell/window.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"

@@ -10,9 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "runner/core/error_settings.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/run_flags.h"
 #include "runner/draw/sprite.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/collision_events.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_types.h"
@@ -23,9 +25,7 @@
 #include "runner/rollback/rollback_state.h"
 #include "runner/room/room.h"
 #include "runner/script/link_record.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
-#include "runner/core/run_flags.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "collision_test_support.h"
-#include "runner/core/array_access.h"
-#include "runner/core/error.h"
-#include "runner/core/error_exception.h"
-#include "runner/core/value.h"
-#include "runner/core/random.h"
 #include "runner/bindings/builtin_registry.h"
+#include "runner/core/array/array_access.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/random.h"
+#include "runner/core/value/value.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
 #include "runner/room/compiled_code.h"

@@ -6,11 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "runner/core/error.h"
-#include "runner/core/error_settings.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/timing.h"
 #include "runner/draw/sprite.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
@@ -19,7 +20,6 @@
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/link_record.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"

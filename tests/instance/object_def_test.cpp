@@ -9,20 +9,20 @@
 #include <vector>
 
 #include "runner/core/console.h"
-#include "runner/core/error_settings.h"
-#include "runner/core/gc.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/gc/gc.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/room.h"
 #include "runner/script/code.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"
 #include "tools/gamedata/objects_writer.h"
-#include "tests/support/capturing_console.h"
 
 namespace object_def_test {
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "collision_test_support.h"
-#include "runner/core/value.h"
-#include "runner/instance/collision_tree.h"
 #include "runner/bindings/builtin_registry.h"
+#include "runner/core/value/value.h"
+#include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/place_builtins.h"
 #include "runner/room/compiled_code.h"

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/error_settings.h"
-#include "runner/core/memory_manager.h"
-#include "runner/data/async_queue.h"
+#include "runner/collections/async_queue.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/run_flags.h"
 #include "runner/draw/sprite.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
@@ -22,10 +24,8 @@
 #include "runner/room/room.h"
 #include "runner/script/link_record.h"
 #include "runner/services/async_events.h"
-#include "runner/gamedata/game_data.h"
-#include "runner/shell/game_data_load.h"
-#include "runner/core/run_flags.h"
 #include "runner/shell/frame.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"

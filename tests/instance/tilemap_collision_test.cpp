@@ -5,9 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "runner/core/error_settings.h"
+#include "runner/bindings/builtin_registry.h"
+#include "runner/core/error/error_settings.h"
 #include "runner/draw/background.h"
 #include "runner/draw/sprite.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
@@ -18,8 +20,6 @@
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/link_record.h"
-#include "runner/bindings/builtin_registry.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"

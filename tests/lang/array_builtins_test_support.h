@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
-#include "runner/core/array_thing.h"
-#include "runner/core/conversions.h"
-#include "runner/core/error.h"
-#include "runner/core/error_exception.h"
-#include "runner/core/indexed_access.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/struct_building.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/array/indexed_access.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/core/value/conversions.h"
 #include "runner/lang/array_builtins.h"
-#include "runner/script/builtin_table.h"
 #include "runner/room/compiled_code.h"
+#include "runner/script/builtin_table.h"
 #include "runner/script/script_methods.h"
-#include "tests/core/gc_test_world.h"
+#include "tests/core/gc/gc_test_world.h"
 #include "tests/support/runner_fixture.h"
 
 namespace array_test {

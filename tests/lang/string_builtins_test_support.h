@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
-#include "runner/core/array_thing.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/lang/string_builtins.h"
 #include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
-#include "tests/core/object_runtime_test_support.h"
+#include "tests/core/object/object_runtime_test_support.h"
 
 namespace string_test {
 

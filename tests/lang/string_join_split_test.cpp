@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "runner/core/object/struct_building.h"
 #include "runner/lang/array_builtins.h"
-#include "runner/core/struct_building.h"
 #include "runner/script/script_methods.h"
-#include "tests/core/gc_test_world.h"
+#include "tests/core/gc/gc_test_world.h"
 #include "tests/lang/string_builtins_test_support.h"
 
 namespace string_join_split_test {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/lang/placeholder_format.h"
 #include "tests/lang/string_builtins_test_support.h"
 

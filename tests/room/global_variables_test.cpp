@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/error.h"
-#include "runner/core/error_exception.h"
-#include "runner/core/error_settings.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/error/error_settings.h"
 #include "runner/core/timing.h"
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
+#include "runner/core/variable_names.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/room/compiled_code.h"
 #include "runner/room/global_variables.h"
@@ -16,7 +17,6 @@
 #include "runner/room/room.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/script.h"
-#include "runner/core/variable_names.h"
 #include "runner/shell/tick.h"
 #include "tests/support/runner_fixture.h"
 

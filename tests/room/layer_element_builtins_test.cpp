@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "runner/core/error.h"
-#include "runner/core/error_settings.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_settings.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_element_builtins.h"
 #include "runner/room/room.h"

@@ -2,16 +2,16 @@
 
 #include <memory>
 
-#include "runner/core/error.h"
-#include "runner/core/error_settings.h"
-#include "runner/core/struct_building.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_remove.h"
 #include "runner/room/layer_scripts.h"
 #include "runner/room/room.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"

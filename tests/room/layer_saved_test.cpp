@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "runner/core/console.h"
-#include "runner/core/error_settings.h"
-#include "runner/core/value_stream.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/value/value_stream.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_saved.h"
 #include "runner/room/layer_scripts.h"
 #include "runner/room/room.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/room/layer_builtins_support.h"
 #include "tests/support/capturing_console.h"

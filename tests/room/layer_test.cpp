@@ -3,13 +3,13 @@
 #include <memory>
 #include <vector>
 
-#include "runner/core/error_settings.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"

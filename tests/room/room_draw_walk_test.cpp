@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/error_context.h"
-#include "runner/core/error_settings.h"
-#include "runner/core/gc.h"
+#include "runner/core/error/error_context.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/gc/gc.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
@@ -24,7 +25,6 @@
 #include "runner/room/room_draw_layers.h"
 #include "runner/room/room_table.h"
 #include "runner/script/script.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "tests/support/runner_fixture.h"

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/error_settings.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/layer.h"
@@ -12,7 +13,6 @@
 #include "runner/room/layer_runtime.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/room_switch.h"
 #include "tests/support/capturing_console.h"

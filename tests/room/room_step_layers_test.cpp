@@ -4,15 +4,15 @@
 
 #include <memory>
 
-#include "runner/core/error_settings.h"
+#include "runner/core/error/error_settings.h"
 #include "runner/core/timing.h"
 #include "runner/draw/sprite.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
 #include "runner/room/sprite_frames.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/conversions.h"
-#include "runner/core/error.h"
-#include "runner/core/error_context.h"
-#include "runner/core/error_settings.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_context.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/run_flags.h"
+#include "runner/core/value/conversions.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
@@ -24,11 +26,9 @@
 #include "runner/script/builtin_variables.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/frame.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/room_switch.h"
-#include "runner/core/run_flags.h"
 #include "tests/support/runner_fixture.h"
 #include "tools/gamedata/game_description.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"

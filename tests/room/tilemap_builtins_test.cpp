@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
-#include "runner/core/error_settings.h"
+#include "runner/core/error/error_settings.h"
 #include "runner/draw/background.h"
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/room/layer.h"

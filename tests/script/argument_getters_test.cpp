@@ -6,11 +6,11 @@
 #include <deque>
 #include <string>
 
-#include "runner/core/error.h"
-#include "runner/core/error_exception.h"
-#include "runner/core/object_base.h"
-#include "runner/core/struct_building.h"
-#include "runner/core/value.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/core/value/value.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 #include "tests/support/runner_fixture.h"

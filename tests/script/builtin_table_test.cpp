@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "runner/core/value.h"
+#include "runner/core/value/value.h"
 #include "runner/script/builtin_table.h"
 #include "tests/support/runner_fixture.h"
 

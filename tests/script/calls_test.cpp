@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "runner/core/error.h"
-#include "runner/core/error_exception.h"
-#include "runner/core/script_ref.h"
-#include "runner/core/struct_building.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/object/script_ref.h"
+#include "runner/core/object/struct_building.h"
 #include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"

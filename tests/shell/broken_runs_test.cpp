@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/value.h"
-#include "runner/script/link_record.h"
 #include "runner/core/command_line.h"
+#include "runner/core/value/value.h"
+#include "runner/script/link_record.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "tests/support/runner_child.h"

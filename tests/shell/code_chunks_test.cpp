@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/error_settings.h"
-#include "runner/core/memory_manager.h"
-#include "runner/script/builtin_table.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/script/builtin_table.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/error_settings.h"
-#include "runner/core/gc.h"
-#include "runner/core/timing.h"
-#include "runner/script/code.h"
 #include "runner/core/command_line.h"
-#include "runner/shell/command_line_options.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/run_flags.h"
+#include "runner/core/timing.h"
 #include "runner/debug/debug_overlay.h"
+#include "runner/script/code.h"
+#include "runner/shell/command_line_options.h"
 #include "tests/support/runner_fixture.h"
 
 namespace {

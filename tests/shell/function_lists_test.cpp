@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "runner/core/error.h"
-#include "runner/core/error_exception.h"
-#include "runner/core/value.h"
+#include "runner/bindings/builtin_registry.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/value/value.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "runner/script/link_record.h"
-#include "runner/bindings/builtin_registry.h"
 #include "tests/support/runner_fixture.h"
 
 namespace {

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "runner/core/console.h"
-#include "runner/core/error_settings.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/timing.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"
-#include "tests/support/capturing_console.h"
 
 namespace {
 

@@ -4,25 +4,25 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/console.h"
-#include "runner/core/error_settings.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/timing.h"
-#include "runner/core/value.h"
 #include "runner/core/command_line.h"
-#include "runner/shell/command_line_options.h"
+#include "runner/core/console.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/run_flags.h"
+#include "runner/core/timing.h"
+#include "runner/core/value/value.h"
 #include "runner/debug/debug_overlay.h"
-#include "runner/shell/frame.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/services/display_orientations.h"
+#include "runner/shell/command_line_options.h"
+#include "runner/shell/frame.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_options.h"
-#include "runner/services/display_orientations.h"
 #include "runner/shell/ini_file.h"
-#include "runner/core/run_flags.h"
 #include "runner/shell/window.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 #include "tools/gamedata/game_description.h"
-#include "tests/support/capturing_console.h"
 
 namespace {
 

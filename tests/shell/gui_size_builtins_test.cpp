@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/conversions.h"
+#include "runner/bindings/builtin_registry.h"
+#include "runner/core/value/conversions.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/matrices.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/builtin_table.h"
-#include "runner/bindings/builtin_registry.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 

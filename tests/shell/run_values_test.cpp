@@ -5,18 +5,18 @@
 
 #include <string>
 
-#include "runner/core/conversions.h"
+#include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
-#include "runner/core/value.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/value.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/gfx/draw_state.h"
+#include "runner/instance/instance_world.h"
 #include "runner/room/compiled_code.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/instance_variables.h"
-#include "runner/instance/instance_world.h"
 #include "runner/script/builtin_variables.h"
-#include "runner/core/run_flags.h"
 #include "runner/shell/frame.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/window_routines.h"

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/gc.h"
-#include "runner/core/stack_trace.h"
-#include "runner/core/struct_building.h"
-#include "runner/core/weak_ref.h"
-#include "runner/core/plain_struct.h"
-#include "runner/script/builtin_table.h"
-#include "runner/room/compiled_code.h"
 #include "runner/core/command_line.h"
+#include "runner/core/error/stack_trace.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/object/plain_struct.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/core/object/weak_ref.h"
+#include "runner/room/compiled_code.h"
+#include "runner/script/builtin_table.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "tests/support/runner_child.h"

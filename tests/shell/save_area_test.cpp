@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "runner/core/string_helpers.h"
 #include "runner/core/command_line.h"
-#include "runner/shell/command_line_options.h"
+#include "runner/core/string/string_helpers.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/shell/command_line_options.h"
 #include "tests/support/runner_fixture.h"
 
 namespace {

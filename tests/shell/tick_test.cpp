@@ -2,16 +2,16 @@
 
 #include <vector>
 
-#include "runner/core/object_base.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
+#include "runner/core/variable_names.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/instance_variables.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_variables.h"
-#include "runner/core/variable_names.h"
 #include "runner/shell/frame.h"
-#include "runner/core/run_flags.h"
 #include "runner/shell/tick.h"
 #include "tests/support/runner_fixture.h"
 

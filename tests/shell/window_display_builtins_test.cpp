@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "runner/core/conversions.h"
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/timing.h"
+#include "runner/core/value/conversions.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/script/builtin_table.h"
-#include "runner/bindings/builtin_registry.h"
 #include "runner/shell/window.h"
 #include "runner/shell/window_routines.h"
 #include "runner/window/window_shared_block.h"

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "runner/core/conversions.h"
-#include "runner/core/error.h"
-#include "runner/core/error_exception.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/value/conversions.h"
 #include "tests/support/writer_game.h"
 
 namespace test_support {

@@ -10,14 +10,14 @@
 #include <memory>
 #include <vector>
 
-#include "runner/core/gc.h"
-#include "runner/core/memory_manager.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/draw/sprite.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
 #include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"
 #include "tools/gamedata/game_description.h"
 

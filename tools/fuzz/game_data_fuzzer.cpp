@@ -12,10 +12,10 @@
 #include <cstring>
 
 #include "runner/core/console.h"
-#include "runner/core/error_settings.h"
-#include "runner/core/memory_manager.h"
-#include "runner/script/link_record.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/shutdown.h"

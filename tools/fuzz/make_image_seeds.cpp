@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/gfx/image_test_support.h"
+#include "tests/image/image_test_support.h"
 #include "tools/gamedata/fioq_encoder.h"
 
 namespace {

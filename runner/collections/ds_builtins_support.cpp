@@ -1,0 +1,27 @@
+#include "runner/collections/ds_builtins_internal.h"
+#include "runner/collections/ds_registry.h"
+#include "runner/script/argument_getters.h"
+
+CDS_Map* DsMap_FromArg(const RValue* args, int32_t index, int32_t* id)
+{
+    const int32_t map = Arg_GetRefInRange(args, index, REFTYPE_DS_MAP, g_DsMaps.count, g_DsMaps.slots);
+    if (id != nullptr) *id = map;
+    return DsMap_Slot(map);
+}
+
+CDS_List* DsList_FromArg(const RValue* args, int32_t index, int32_t* id)
+{
+    const int32_t list = Arg_GetRefInRange(args, index, REFTYPE_DS_LIST, g_DsLists.count, g_DsLists.slots);
+    if (id != nullptr) *id = list;
+    return DsList_Slot(list);
+}
+
+int32_t DsMap_IndexArg(const RValue* args, int32_t index)
+{
+    return Arg_GetRefInRange(args, index, REFTYPE_DS_MAP, g_DsMaps.count);
+}
+
+int32_t DsList_IndexArg(const RValue* args, int32_t index)
+{
+    return Arg_GetRefInRange(args, index, REFTYPE_DS_LIST, g_DsLists.count);
+}

@@ -1,0 +1,80 @@
+// Ageing after a collection: remembered sets and young objects move one
+// generation up, and the registry slots of the collected generations are
+// packed so that the next young collection scans a small window.
+#include <algorithm>
+
+#include "runner/core/gc/gc.h"
+#include "runner/core/gc/gc_internal.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/object_registry.h"
+
+namespace {
+
+// A young collection also compacts once its window is this much wider than
+// the number of registered objects.
+constexpr float kWindowSpreadLimit = 2.0f;
+constexpr int32_t kPrefetchDistance = 64;
+
+bool CompactionDue(int32_t g)
+{
+    if (g > 1) return true;
+    const GCGeneration& collected = g_GCGenerations[g];
+    const int32_t count = g_ObjectRegistry.count;
+    if (count <= 0 || collected.m_highestIndex < collected.m_lowestIndex) return false;
+    const int32_t width = collected.m_highestIndex - collected.m_lowestIndex + 1;
+    return static_cast<float>(width) > kWindowSpreadLimit * static_cast<float>(count);
+}
+
+}  // namespace
+
+// Matches the promotion of the compaction: objects of generation j below
+// g - 1 become j + 1, and what remembered them goes with them.
+void GC_AgeRememberedSets(int32_t g)
+{
+    for (int32_t j = g - 2; j >= 0; --j) {
+        ObjectPointerSet* younger = g_GCGenerations[j].m_pRemembered;
+        ObjectPointerSet* older = g_GCGenerations[j + 1].m_pRemembered;
+        younger->ForEach([older](void* key, void* value) { older->Insert(key, value); });
+        younger->Clear();
+    }
+}
+
+void GC_CompactIfDue(int32_t g)
+{
+    if (!CompactionDue(g)) return;
+
+    // The current windows, not the collection's: they also hold the objects
+    // made while the collection was marking.
+    int32_t low = 0x7fffffff;
+    int32_t high = -1;
+    for (int32_t j = 0; j <= g; ++j) {
+        GCGeneration& generation = g_GCGenerations[j];
+        low = std::min(low, generation.m_lowestIndex);
+        high = std::max(high, generation.m_highestIndex);
+        generation.m_lowestIndex = 0x7fffffff;
+        generation.m_highestIndex = -1;
+    }
+    if (high < low) return;
+
+    ObjectRegistry& registry = g_ObjectRegistry;
+    int32_t place = low;
+    for (int32_t slot = low; slot <= high; ++slot) {
+        // Every object is read once, far apart in memory: ask for the ones
+        // ahead early so that the walk does not wait on each.
+        if (slot + kPrefetchDistance <= high) __builtin_prefetch(registry.slots[slot + kPrefetchDistance]);
+        OVObjectBase* object = registry.slots[slot];
+        if (object == nullptr) continue;
+        if (object->m_generation < g - 1) ++object->m_generation;
+        if (slot != place) {
+            registry.slots[place] = object;
+            registry.slots[slot] = nullptr;
+            object->m_registryIndex = place;
+        }
+        GCGeneration_IncludeIndex(&g_GCGenerations[object->m_generation], place);
+        ++place;
+    }
+    // Every free index below the packed end was filled; the search finds the
+    // holes from the hint on.
+    ObjectRegistry_ClearFreeIndices(&registry);
+    if (registry.searchHint >= low) registry.searchHint = place;
+}

@@ -1,0 +1,3 @@
+#include "runner/core/object/object_runtime_hooks.h"
+
+constinit ObjectRuntimeHooks g_ObjectRuntimeHooks;

@@ -1,3 +1,0 @@
-#include "runner/core/object_runtime_hooks.h"
-
-constinit ObjectRuntimeHooks g_ObjectRuntimeHooks;
