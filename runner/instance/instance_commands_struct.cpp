@@ -7,7 +7,6 @@
 #include "runner/core/value.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
-#include "runner/room/variable_access.h"
 #include "runner/core/variable_names.h"
 #include "runner/instance/object_variable_write.h"
 

@@ -9,7 +9,7 @@
 #include "runner/core/value.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
-#include "runner/instance/instance_commands.h"
+#include "runner/room/room_commands.h"
 #include "runner/io/save_path.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/global_variables_internal.h"

@@ -6,7 +6,7 @@
 #include "runner/room/instance_variables.h"
 #include "runner/room/instance_variables_internal.h"
 #include "runner/core/frame_timing.h"
-#include "runner/services/async_events.h"
+#include "runner/data/ds_registry.h"
 
 using namespace instance_variables;
 

@@ -6,12 +6,14 @@
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
 #include "runner/room/room_draw.h"
+#include "runner/room/room_commands.h"
 #include "runner/room/room_draw_layers.h"
 #include "runner/room/variable_access.h"
 
 void Room_Reset()
 {
     g_VariableNoInstance = false;
+    g_GameEndRunning = false;
 
     g_Score = 0;
     g_Lives = -1;

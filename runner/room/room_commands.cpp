@@ -5,7 +5,7 @@
 #include "runner/core/gc.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/instance/event_scopes.h"
-#include "runner/instance/instance_commands.h"
+#include "runner/room/room_commands.h"
 #include "runner/instance/instance_world.h"
 #include "runner/room/room_table.h"
 #include "runner/script/code.h"
