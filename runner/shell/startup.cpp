@@ -36,16 +36,19 @@
 #include "runner/shell/runner_main.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/audio/audio.h"
+#include "runner/audio/audio_variables.h"
 #include "runner/data/ds_registry.h"
 #include "runner/debug/debug_link.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/vertex_formats.h"
+#include "runner/input/input_variables.h"
 #include "runner/input/io_state.h"
 #include "runner/io/load_save.h"
 #include "runner/particles/particles.h"
 #include "runner/room/camera_manager.h"
 #include "runner/room/view_regions.h"
+#include "runner/services/os_variables.h"
 #include "runner/services/services_lifecycle.h"
 #include "runner/core/job_manager.h"
 #include "runner/shell/splash.h"
@@ -110,6 +113,13 @@ void Runner_FreeCaptionStrings()
     }
 }
 
+void Runner_HandOverVariableFamilies()
+{
+    g_GlobalVariableFamilies.input = Input_GlobalVariableRows();
+    g_GlobalVariableFamilies.audio = Audio_GlobalVariableRows();
+    g_GlobalVariableFamilies.os = OSVariable_Rows();
+}
+
 bool Runner_InitOnce()
 {
     RunnerResources_Init();
@@ -130,6 +140,7 @@ bool Runner_InitOnce()
     Particles_Startup();
     Runner_InitCaptionStrings();
     // The instance rows first: their ids are the ones compiled code uses.
+    Runner_HandOverVariableFamilies();
     BuiltinVar_RegisterInstanceVariables();
     BuiltinVar_RegisterGlobalVariables();
     CollisionPair_Clear();
