@@ -12,7 +12,8 @@
 #include "runner/room/layer_builtins.h"
 #include "runner/room/layer_builtins_internal.h"
 #include "runner/room/tilemap_builtins.h"
-#include "runner/shell/window_display_builtins.h"
+#include "runner/display/window_display_builtins.h"
+#include "runner/input/window_mouse_builtins.h"
 
 namespace {
 

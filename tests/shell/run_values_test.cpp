@@ -19,7 +19,8 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/startup.h"
-#include "runner/shell/window_routines.h"
+#include "runner/display/window_routines.h"
+#include "runner/window/window_cursor.h"
 #include "tests/support/runner_fixture.h"
 
 namespace run_values_test {
