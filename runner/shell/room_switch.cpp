@@ -40,7 +40,6 @@
 #include "runner/core/run_flags.h"
 #include "runner/input/io_state.h"
 #include "runner/shell/render_states.h"
-#include "runner/display/window_routines.h"
 #include "runner/window/window_cursor.h"
 
 namespace {

@@ -47,7 +47,9 @@
 #include "runner/io/load_save.h"
 #include "runner/particles/particles.h"
 #include "runner/room/camera_manager.h"
+#include "runner/room/layer_element_hooks.h"
 #include "runner/room/view_regions.h"
+#include "runner/sequence/sequence.h"
 #include "runner/services/os_variables.h"
 #include "runner/services/services_lifecycle.h"
 #include "runner/core/job_manager.h"
@@ -132,6 +134,8 @@ bool Runner_InitOnce()
     // The pumping hooks are the message pump's to set, once there is a window.
     g_ErrorShellHooks.clearInput = IO_Clear;
     g_CallableLookupHooks.extensionFunction = Extension_FindFunction;
+    // The asynchronous events reach the room's sequence instances too.
+    g_LayerElementHooks.performRoomEvent = Sequence_PerformRoomEvent;
     Window_InstallHooks();
 
     LoadSave_CreateTempFolder();

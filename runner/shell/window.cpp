@@ -12,7 +12,6 @@
 #include "runner/input/io_state.h"
 #include "runner/shell/game_options.h"
 #include "runner/display/window_routines.h"
-#include "runner/window/window_cursor.h"
 #include "runner/window/window_shared_block.h"
 
 namespace {

@@ -19,7 +19,6 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/startup.h"
-#include "runner/display/window_routines.h"
 #include "runner/window/window_cursor.h"
 #include "tests/support/runner_fixture.h"
 
