@@ -7,6 +7,7 @@
 #include "runner/instance/instance_commands_builtins.h"
 #include "runner/instance/motion_builtins.h"
 #include "runner/instance/place_builtins.h"
+#include "runner/room/room_commands.h"
 
 namespace {
 

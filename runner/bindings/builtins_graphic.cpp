@@ -2,6 +2,7 @@
 // text, surfaces, matrices, gpu state, layers, tilemaps and tiles, skeletons and the debug overlay.
 #include "runner/bindings/builtin_groups.h"
 
+#include "runner/display/window_display_builtins.h"
 #include "runner/draw/draw_builtins.h"
 #include "runner/draw/font_builtins.h"
 #include "runner/draw/sprite_draw_builtins.h"
@@ -9,10 +10,10 @@
 #include "runner/draw/tileset_builtins.h"
 #include "runner/gfx/graphics_builtins.h"
 #include "runner/gfx/surface_builtins.h"
+#include "runner/input/window_mouse_builtins.h"
 #include "runner/room/layer_builtins.h"
 #include "runner/room/layer_builtins_internal.h"
 #include "runner/room/tilemap_builtins.h"
-#include "runner/shell/window_display_builtins.h"
 
 namespace {
 

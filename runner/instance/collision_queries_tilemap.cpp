@@ -119,3 +119,17 @@ bool Tilemap_GetPosition(int32_t elementId, float* x, float* y)
     *y = map.y;
     return true;
 }
+
+uint32_t g_TileMask = 0x7FFFFFFF;
+TilemapCollisionHooks g_TilemapCollisionHooks;
+
+bool Tilemap_FindCollisionMap(int32_t elementId, TilemapCollisionMap* out)
+{
+    return g_TilemapCollisionHooks.findMap != nullptr && g_TilemapCollisionHooks.findMap(elementId, out);
+}
+
+const TilesetCollisionInfo* Tileset_FindCollisionInfo(int32_t tilesetIndex)
+{
+    if (g_TilemapCollisionHooks.findTileset == nullptr) return nullptr;
+    return g_TilemapCollisionHooks.findTileset(tilesetIndex);
+}

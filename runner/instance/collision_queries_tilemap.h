@@ -45,6 +45,13 @@ extern uint32_t g_TileMask;
 
 // --- what the rooms and drawing subsystems provide --------------------------------
 
+// The room layer fills these at start-up; unset, no tilemap is found.
+struct TilemapCollisionHooks {
+    bool (*findMap)(int32_t elementId, TilemapCollisionMap* out) = nullptr;
+    const TilesetCollisionInfo* (*findTileset)(int32_t tilesetIndex) = nullptr;
+};
+extern TilemapCollisionHooks g_TilemapCollisionHooks;
+
 // The tilemap element with that id in the room layer functions act on; false
 // when there is none, it is no tilemap, it has no layer or no tile data.
 bool Tilemap_FindCollisionMap(int32_t elementId, TilemapCollisionMap* out);

@@ -14,7 +14,6 @@ struct RValue;
 
 // The handlers, under the names they are registered with.
 void F_InstanceCopy(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_InstanceIdGet(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_InstanceDeactivateAll(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_InstanceDeactivateObject(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_InstanceDeactivateRegion(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

@@ -1,4 +1,4 @@
-// instance_copy, instance_id_get and the direct entries of compiled code.
+// instance_copy and the direct entries of compiled code.
 #include "runner/core/error/error.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/value/value.h"
@@ -9,8 +9,6 @@
 #include "runner/instance/instance_builtins.h"
 #include "runner/instance/instance_commands.h"
 #include "runner/instance/instance_world.h"
-#include "runner/room/global_variables.h"
-#include "runner/room/room.h"
 #include "runner/script/argument_getters.h"
 
 namespace {
@@ -47,11 +45,6 @@ void F_InstanceCopy(RValue& result, CInstance* self, CInstance*, int32_t, RValue
         copy->m_Instflags |= INSTANCE_CREATED;
     }
     RValue_InitRefTyped(&result, REFTYPE_INSTANCE, id);
-}
-
-void F_InstanceIdGet(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
-{
-    GlobalVar_GetInstanceId(self, Arg_GetInt32(args, 0), &result);
 }
 
 void Instance_DestroyDirect(CInstance* self, CInstance* other, int32_t argc, RValue** args)

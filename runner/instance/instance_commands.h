@@ -1,10 +1,7 @@
 // The instance commands: the cores behind the built-ins that create, change,
-// destroy, count and find instances, ask for a room change or end the game.
-// The sequences subsystem creates and destroys instances through the same cores.
-//
-// Room changes only set the pending room code (g_NewRoomCode): -1 none,
-// -100 end the game, -200 restart it, -300 load a saved game, -400 stop at
-// once, 0 or more go to that room. The change happens after the frame.
+// destroy, count and find instances. The sequences subsystem creates and
+// destroys instances through the same cores. Room changes and the end of the
+// game: runner/room/room_commands.h.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +12,6 @@ class OVObjectBase;
 // Instances marked destroyed and not yet removed from the room; the list
 // update after every phase removes them.
 extern int32_t g_DestroyedInstanceCount;
-
-// Set while the game-end codes run; game_end does nothing meanwhile.
-extern bool g_GameEndRunning;
 
 // A new instance of the object at the depth in the current room, after its
 // PreCreate event, the initial values (when given) and its Create event; null
@@ -55,11 +49,3 @@ uint32_t Command_InstanceNumber(int32_t target);
 CInstance* Command_InstanceNearest(float x, float y, int32_t target);
 CInstance* Command_InstanceFurthest(float x, float y, int32_t target);
 
-// The transition argument is not used.
-void Command_RoomGoto(int32_t room, int32_t transition = 0);
-void Command_RoomRestart(int32_t transition = 0);
-void Command_RoomGotoNext(int32_t transition = 0);
-void Command_RoomGotoPrevious(int32_t transition = 0);
-void Command_GameRestart();
-// Runs the game-end codes (once per game), then asks for the game to end.
-void Command_GameEnd();

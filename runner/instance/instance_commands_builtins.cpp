@@ -1,5 +1,5 @@
-// Handlers of the instance, room and game built-ins that read their
-// arguments and call an instance command.
+// Handlers of the instance built-ins that read their arguments and call an
+// instance command.
 #include "runner/instance/instance_commands_builtins.h"
 
 #include "runner/core/console.h"
@@ -10,7 +10,6 @@
 #include "runner/instance/instance_commands.h"
 #include "runner/instance/object_def.h"
 #include "runner/rollback/rollback_state.h"
-#include "runner/room/room_table.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/targets.h"
@@ -179,53 +178,3 @@ void F_PositionChange(RValue& /*result*/, CInstance* /*self*/, CInstance* /*othe
 {
     Command_PositionChange(Arg_GetFloat(args, 0), Arg_GetFloat(args, 1), Arg_GetInt32(args, 2), Arg_GetBool(args, 3));
 }
-
-void F_RoomGoto(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
-{
-    Command_RoomGoto(Arg_GetRefInRange(args, 0, REFTYPE_ROOM, Room_Count()));
-}
-
-void F_RoomGotoPrevious(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/,
-                        RValue* /*args*/)
-{
-    Command_RoomGotoPrevious();
-}
-
-void F_RoomGotoNext(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* /*args*/)
-{
-    Command_RoomGotoNext();
-}
-
-// The neighbour of the room in the room order; -1 past either end.
-void F_RoomNext(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
-{
-    const int32_t room = Arg_GetRefInRange(args, 0, REFTYPE_ROOM, Room_Count());
-    const bool found = Room_Exists(room) && room != Room_Last();
-    RValue_InitReal(&result, found ? Room_Next(room) : -1);
-}
-
-void F_RoomPrevious(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
-{
-    const int32_t room = Arg_GetRefInRange(args, 0, REFTYPE_ROOM, Room_Count());
-    const bool found = Room_Exists(room) && room != Room_First();
-    RValue_InitReal(&result, found ? Room_Previous(room) : -1);
-}
-
-void F_RoomRestart(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* /*args*/)
-{
-    Command_RoomRestart();
-}
-
-void F_GameEnd(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
-{
-    if (argc > 0) g_ExitCode = Arg_GetInt32(args, 0);
-    if (g_GameEndRunning) return;
-    Command_GameEnd();
-    g_OutputConsole->Output("###game_end###%d\n", g_ExitCode);
-}
-
-void F_GameRestart(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* /*args*/)
-{
-    Command_GameRestart();
-}
-

@@ -1,6 +1,7 @@
 // The built-ins of the game function group whose handlers read their
 // arguments and call an instance command: creating, changing, destroying,
-// finding and counting instances, the room order and the end of the game.
+// finding and counting instances. The room order and the end of the game:
+// runner/room/room_commands.h.
 #pragma once
 
 #include "runner/core/routines.h"
@@ -16,11 +17,3 @@ void F_InstanceChange(RValue& result, CInstance* self, CInstance* other, int32_t
 void F_InstanceDestroy(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_PositionDestroy(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_PositionChange(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_RoomGoto(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_RoomGotoPrevious(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_RoomGotoNext(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_RoomPrevious(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_RoomNext(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_RoomRestart(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_GameEnd(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_GameRestart(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

@@ -9,7 +9,6 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
 #include "runner/instance/object_variable_write.h"
-#include "runner/room/variable_access.h"
 
 namespace {
 

@@ -23,7 +23,6 @@ void Instance_Reset()
     g_DeactivatedSnapshotChanged = false;
     g_DestroyedInstanceCount = 0;
     g_PendingDestroyCount = 0;
-    g_GameEndRunning = false;
 
     g_LastInstanceId = INSTANCE_FIRST_ID - 1;
     g_EventSerial = 0;

@@ -18,6 +18,7 @@ CCameraManager& CameraManager_Make()
     g_GfxHooks.perspectiveCamera = CameraManager_PerspectiveActive;
     g_GfxHooks.roomSize = Room_GetCurrentSize;
     RoomSurfaceView_FillGfxHooks();
+    TilemapCollision_FillHooks();
     return *new CCameraManager();
 }
 

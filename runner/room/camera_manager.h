@@ -64,6 +64,9 @@ bool CameraManager_PerspectiveActive();
 bool Room_GetCurrentSize(int32_t* width, int32_t* height);
 // Gives the surface stack the cameras to save and put back (room_surface_view.cpp).
 void RoomSurfaceView_FillGfxHooks();
+// Gives the tilemap collision tests their reads of tilemap elements and
+// tilesets (tilemap_collision.cpp).
+void TilemapCollision_FillHooks();
 // The camera used when views are off and by surface targets; -1 none.
 extern int32_t g_DefaultCameraId;
 

@@ -5,7 +5,8 @@
 #include "runner/core/value/value.h"
 #include "runner/room/global_variables_internal.h"
 #include "runner/script/builtin_variables.h"
-#include "runner/services/os_variables.h"
+
+GlobalVariableFamilies g_GlobalVariableFamilies;
 
 namespace global_variables {
 
@@ -44,8 +45,9 @@ void BuiltinVar_RegisterGlobalVariables()
 {
     for (auto family : {GlobalVariables_ArgumentRows(), GlobalVariables_ConstantRows(),
                         GlobalVariables_RoomOrderRows(), GlobalVariables_ScoreRows(), GlobalVariables_GameRows(),
-                        GlobalVariables_RoomRows(), GlobalVariables_InputRows(), GlobalVariables_CaptionRows(),
-                        GlobalVariables_TimeRows(), GlobalVariables_SystemRows()})
+                        GlobalVariables_RoomRows(), g_GlobalVariableFamilies.input, GlobalVariables_CursorRows(),
+                        GlobalVariables_CaptionRows(), GlobalVariables_TimeRows(), GlobalVariables_SystemRows(),
+                        g_GlobalVariableFamilies.audio})
         for (const GlobalVariableRow& row : family) BuiltinVar_Add(row.name, row.getter, row.setter);
     BuiltinVar_RegisterOSVariables();
     for (auto family : {GlobalVariables_RollbackRows(), GlobalVariables_WallpaperRows()})
@@ -71,10 +73,5 @@ void GlobalVariables_ResetRunValues()
 
 void BuiltinVar_RegisterOSVariables()
 {
-    BuiltinVar_Add("os_type", OSVariable_GetType, nullptr);
-    BuiltinVar_Add("os_device", OSVariable_GetDevice, nullptr);
-    BuiltinVar_Add("os_version", OSVariable_GetVersion, nullptr);
-    BuiltinVar_Add("os_browser", OSVariable_GetBrowser, nullptr);
-    BuiltinVar_Add("browser_width", OSVariable_GetBrowserWidth, nullptr);
-    BuiltinVar_Add("browser_height", OSVariable_GetBrowserHeight, nullptr);
+    for (const GlobalVariableRow& row : g_GlobalVariableFamilies.os) BuiltinVar_Add(row.name, row.getter, row.setter);
 }

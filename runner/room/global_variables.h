@@ -6,17 +6,37 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "runner/script/builtin_variables.h"
 
 class CInstance;
 struct RefString;
 struct RValue;
 
+struct GlobalVariableRow {
+    const char* name;
+    BuiltinVarGetter getter;
+    BuiltinVarSetter setter;  // null: read-only
+};
+
+// The families of rows whose state a higher subsystem owns. Each owner hands
+// its rows over at start-up, before the registration; the rows keep their
+// places (and so their ids) in the table. A family not handed over adds no rows.
+struct GlobalVariableFamilies {
+    std::span<const GlobalVariableRow> input;  // mouse_x ... keyboard_string
+    std::span<const GlobalVariableRow> audio;  // audio_bus_main
+    std::span<const GlobalVariableRow> os;     // os_type ... browser_height
+};
+extern GlobalVariableFamilies g_GlobalVariableFamilies;
+
 // Registers the rows after the instance rows: argument_relative ...
 // audio_bus_main, then the operating-system rows, then the rollback and
 // live-wallpaper rows.
 void BuiltinVar_RegisterGlobalVariables();
-// The read-only variables of the operating system and the browser: os_type,
-// os_device, os_version, os_browser, browser_width, browser_height.
+// The read-only variables of the operating system and the browser (the os
+// family): os_type, os_device, os_version, os_browser, browser_width,
+// browser_height.
 void BuiltinVar_RegisterOSVariables();
 
 // instance_id[index]: the index-th instance of the room's active list, or -4.

@@ -5,15 +5,10 @@
 #include <span>
 #include <string>
 
+#include "runner/room/global_variables.h"
 #include "runner/script/builtin_variables.h"
 
 struct RefString;
-
-struct GlobalVariableRow {
-    const char* name;
-    BuiltinVarGetter getter;
-    BuiltinVarSetter setter;  // null: read-only
-};
 
 // In id order within each family; registration takes the families in order.
 std::span<const GlobalVariableRow> GlobalVariables_ArgumentRows();
@@ -22,10 +17,10 @@ std::span<const GlobalVariableRow> GlobalVariables_RoomOrderRows();  // room ...
 std::span<const GlobalVariableRow> GlobalVariables_ScoreRows();      // score, lives, health
 std::span<const GlobalVariableRow> GlobalVariables_GameRows();       // game_id ... program_directory
 std::span<const GlobalVariableRow> GlobalVariables_RoomRows();       // instance_count ... view_camera
-std::span<const GlobalVariableRow> GlobalVariables_InputRows();      // mouse_x ... cursor_sprite
+std::span<const GlobalVariableRow> GlobalVariables_CursorRows();     // cursor_sprite, after the input family
 std::span<const GlobalVariableRow> GlobalVariables_CaptionRows();    // show_score ... caption_health
 std::span<const GlobalVariableRow> GlobalVariables_TimeRows();       // fps ... error_last
-std::span<const GlobalVariableRow> GlobalVariables_SystemRows();     // application_surface ... audio_bus_main
+std::span<const GlobalVariableRow> GlobalVariables_SystemRows();     // application_surface, font_texture_page_size
 // The rows of subsystems that register their own once built.
 std::span<const GlobalVariableRow> GlobalVariables_RollbackRows();
 std::span<const GlobalVariableRow> GlobalVariables_WallpaperRows();

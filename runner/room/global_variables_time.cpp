@@ -1,6 +1,5 @@
 // Score display flags and captions, time, the current event, the error
 // state, and the system values.
-#include "runner/audio/audio_bus.h"
 #include "runner/clock/calendar.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_context.h"
@@ -110,14 +109,6 @@ bool SetPageSize(CInstance*, int32_t, RValue* value)
     g_FontTexturePageSize = Arg_GetInt32(value, 0);
     return true;
 }
-bool GetMainBus(CInstance*, int32_t, RValue* out)
-{
-    OVObjectBase* bus = Audio_GetMainBus();
-    if (bus == nullptr) return Undefined(out);
-    RValue_Release(out);
-    RValue_InitObject(out, bus);
-    return true;
-}
 
 constexpr GlobalVariableRow kCaptionRows[] = {
     {"show_score", GetShownFlag<&g_ShowScore>, SetShowScore},
@@ -150,7 +141,6 @@ constexpr GlobalVariableRow kTimeRows[] = {
 constexpr GlobalVariableRow kGlobalSystemRows[] = {
     {"application_surface", GetApplicationSurface, nullptr},
     {"font_texture_page_size", GetPageSize, SetPageSize},
-    {"audio_bus_main", GetMainBus, nullptr},
 };
 
 }  // namespace

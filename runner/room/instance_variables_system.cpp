@@ -1,12 +1,12 @@
 // Variables read on an instance that describe the running event and the
 // system rather than the instance: async_load, event_data, display_aa,
 // delta_time and webgl_enabled. Self is not used.
+#include "runner/collections/ds_registry.h"
+#include "runner/core/frame_timing.h"
 #include "runner/gfx/gr_display.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/room/instance_variables.h"
 #include "runner/room/instance_variables_internal.h"
-#include "runner/core/frame_timing.h"
-#include "runner/services/async_events.h"
 
 using namespace instance_variables;
 

@@ -36,3 +36,8 @@ void Layer_DrawSequence(const float rect[4], CLayer* layer, CLayerSequenceElemen
 {
     if (g_LayerElementHooks.drawSequence != nullptr) g_LayerElementHooks.drawSequence(rect, layer, element);
 }
+
+void LayerSequence_PerformRoomEvent(CRoom* room, int32_t type, int32_t subtype)
+{
+    if (g_LayerElementHooks.performRoomEvent != nullptr) g_LayerElementHooks.performRoomEvent(room, type, subtype);
+}

@@ -21,6 +21,7 @@ struct LayerElementHooks {
     bool (*isEffect)(const RValue* value) = nullptr;
     void (*drawParticles)(CLayerParticleElement* element) = nullptr;
     void (*drawSequence)(const float rect[4], CLayer* layer, CLayerSequenceElement* element) = nullptr;
+    void (*performRoomEvent)(CRoom* room, int32_t type, int32_t subtype) = nullptr;
 };
 extern LayerElementHooks g_LayerElementHooks;
 
@@ -38,3 +39,5 @@ bool LayerEffect_IsEffect(const RValue* value);
 // the element's placement) and a sequence element within the view extents.
 void Layer_DrawParticles(CLayerParticleElement* element);
 void Layer_DrawSequence(const float rect[4], CLayer* layer, CLayerSequenceElement* element);
+// The event (type, subtype) for the sequence instances of the room's layers.
+void LayerSequence_PerformRoomEvent(CRoom* room, int32_t type, int32_t subtype);

@@ -5,6 +5,7 @@
 #include "runner/room/global_variables.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
+#include "runner/room/room_commands.h"
 #include "runner/room/room_draw.h"
 #include "runner/room/room_draw_layers.h"
 #include "runner/room/variable_access.h"
@@ -12,6 +13,7 @@
 void Room_Reset()
 {
     g_VariableNoInstance = false;
+    g_GameEndRunning = false;
 
     g_Score = 0;
     g_Lives = -1;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runner/gamedata/chunk_view.h"
@@ -47,7 +48,12 @@ void Room_SetLive(int32_t index, CRoom* room);  // frees the room the slot held
 CRoom* Room_TakeLive(int32_t index);            // empties the slot without freeing
 void Room_FreeLive();
 
-// Instances carried from the room being left to the next (kept by room switching).
+// Instances carried from the room being left to the next: room switching
+// fills the list when it leaves a room and empties it when it places them.
+extern std::vector<CInstance*> g_CarriedInstances;
+// The name of the layer each carried instance stood on; empty for none (or a
+// layer the runtime made for its depth).
+extern std::vector<std::string> g_CarriedLayerNames;
 bool Run_IsCarriedInstance(int32_t id);
 int32_t Run_CarriedCount();
 CInstance* Run_CarriedInstance(int32_t index);

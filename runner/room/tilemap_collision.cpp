@@ -1,11 +1,12 @@
 // What the tilemap collision tests read of tilemap elements and tilesets.
 #include "runner/draw/background.h"
 #include "runner/instance/collision_queries_tilemap.h"
+#include "runner/room/camera_manager.h"
 #include "runner/room/layer.h"
 
-uint32_t g_TileMask = 0x7FFFFFFF;
+namespace {
 
-bool Tilemap_FindCollisionMap(int32_t elementId, TilemapCollisionMap* out)
+bool RoomTilemap_FindCollisionMap(int32_t elementId, TilemapCollisionMap* out)
 {
     const CLayerElementBase* element = Room_GetElementById(Layer_GetTargetRoom(), elementId);
     if (element == nullptr || element->type != LAYER_ELEMENT_TILEMAP || element->layer == nullptr) return false;
@@ -24,7 +25,7 @@ bool Tilemap_FindCollisionMap(int32_t elementId, TilemapCollisionMap* out)
     return true;
 }
 
-const TilesetCollisionInfo* Tileset_FindCollisionInfo(int32_t tilesetIndex)
+const TilesetCollisionInfo* RoomTileset_FindCollisionInfo(int32_t tilesetIndex)
 {
     // The tests copy the answer at once; one record serves every call.
     static TilesetCollisionInfo info;
@@ -37,4 +38,12 @@ const TilesetCollisionInfo* Tileset_FindCollisionInfo(int32_t tilesetIndex)
     info.frameTable = reinterpret_cast<const uint32_t*>(tileset->tileFrames);
     info.frameTableLength = tileset->tileFrames != nullptr ? tileset->tileCount * tileset->framesPerTile : 0;
     return &info;
+}
+
+}  // namespace
+
+void TilemapCollision_FillHooks()
+{
+    g_TilemapCollisionHooks.findMap = RoomTilemap_FindCollisionMap;
+    g_TilemapCollisionHooks.findTileset = RoomTileset_FindCollisionInfo;
 }

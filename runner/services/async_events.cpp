@@ -9,8 +9,8 @@
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/step_phases_internal.h"
+#include "runner/room/layer_element_hooks.h"
 #include "runner/room/room.h"
-#include "runner/sequence/sequence.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void AsyncEvent_ProcessRequests()
 void AsyncEvent_Dispatch(int32_t subtype)
 {
     if (!DispatchedToObjects(subtype)) return;
-    Sequence_PerformRoomEvent(g_RunRoom, EVENT_OTHER, subtype);
+    LayerSequence_PerformRoomEvent(g_RunRoom, EVENT_OTHER, subtype);
     const uint64_t serial = g_EventSerial++;
     StepPhase_ForEachListed(EVENT_OTHER, subtype, serial, [subtype](CInstance* instance) {
         // Without the room-change check: the results arrived whatever the game does next.

@@ -3,9 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "runner/room/global_variables.h"
 
 class CInstance;
 struct RValue;
+
+// The os family of the built-in variable table, in its order, handed to the
+// room's table at start-up.
+std::span<const GlobalVariableRow> OSVariable_Rows();
 
 bool OSVariable_GetType(CInstance* self, int32_t index, RValue* out);
 bool OSVariable_GetDevice(CInstance* self, int32_t index, RValue* out);

@@ -40,17 +40,13 @@
 #include "runner/shell/game_options.h"
 #include "runner/shell/render_states.h"
 #include "runner/shell/room_switch.h"
-#include "runner/shell/window_routines.h"
+#include "runner/window/window_cursor.h"
 
 namespace {
 
 constexpr int32_t kDefaultCursor = 0;
 constexpr int32_t kHiddenCursor = -1;
 
-std::vector<CInstance*> s_carried;
-// The name of the layer each carried instance stood on; empty for none (or a
-// layer the runtime made for its depth).
-std::vector<std::string> s_carriedLayerNames;
 bool s_roomEntered = false;
 
 // After each group of room events: the pending lists applied and the dead
@@ -120,8 +116,8 @@ void TakeBack(CRoom* room)
 // instance's depth when the room has none of that name); -1 without a name.
 int32_t CarriedLayerId(CRoom* room, size_t index, const CInstance* carried)
 {
-    if (index >= s_carriedLayerNames.size() || s_carriedLayerNames[index].empty()) return -1;
-    const char* name = s_carriedLayerNames[index].c_str();
+    if (index >= g_CarriedLayerNames.size() || g_CarriedLayerNames[index].empty()) return -1;
+    const char* name = g_CarriedLayerNames[index].c_str();
     CLayer* layer = Room_GetLayerByName(room, name);
     if (layer == nullptr) layer = Room_CreateLayer(room, static_cast<int32_t>(carried->i_depth), name);
     return layer->id;
@@ -129,8 +125,8 @@ int32_t CarriedLayerId(CRoom* room, size_t index, const CInstance* carried)
 
 void PlaceCarried(CRoom* room)
 {
-    for (size_t index = 0; index < s_carried.size(); ++index) {
-        CInstance* carried = s_carried[index];
+    for (size_t index = 0; index < g_CarriedInstances.size(); ++index) {
+        CInstance* carried = g_CarriedInstances[index];
         const int32_t layerId = CarriedLayerId(room, index, carried);
         CInstance* same = nullptr;
         for (CInstance* member = room->m_Active.first; member != nullptr; member = member->m_pNext)
@@ -157,35 +153,23 @@ void PlaceCarried(CRoom* room)
                                INSTANCE_BBOX_DIRTY | INSTANCE_CARRIED_INTO_ROOM;
         CollisionTree_MarkDirty(carried);
     }
-    s_carried.clear();
-    s_carriedLayerNames.clear();
+    g_CarriedInstances.clear();
+    g_CarriedLayerNames.clear();
 }
 
 // Carried instances that no room will take: they leave their objects' lists
 // too, so that no loop over an object meets them, and go to the collector.
 void ForgetCarried()
 {
-    for (CInstance* instance : s_carried) {
+    for (CInstance* instance : g_CarriedInstances) {
         Instance_UnlinkFromLists(instance);
         GC_RemoveRoot(instance);
     }
-    s_carried.clear();
-    s_carriedLayerNames.clear();
+    g_CarriedInstances.clear();
+    g_CarriedLayerNames.clear();
 }
 
 }  // namespace
-
-bool Run_IsCarriedInstance(int32_t id)
-{
-    for (const CInstance* instance : s_carried)
-        if (instance->i_id == id) return true;
-    return false;
-}
-int32_t Run_CarriedCount() { return static_cast<int32_t>(s_carried.size()); }
-CInstance* Run_CarriedInstance(int32_t index)
-{
-    return index >= 0 && static_cast<size_t>(index) < s_carried.size() ? s_carried[static_cast<size_t>(index)] : nullptr;
-}
 
 bool Run_RoomEntered() { return s_roomEntered; }
 
@@ -249,20 +233,20 @@ void Run_EndRoom(bool gameEnding)
     Room_EndVirtualKeys(room);
     room->UpdateActiveLists();
 
-    s_carried.clear();
-    s_carriedLayerNames.clear();
+    g_CarriedInstances.clear();
+    g_CarriedLayerNames.clear();
     for (CInstance* instance = room->m_Active.first; instance != nullptr; instance = instance->m_pNext) {
         if (instance->m_pPhysicsObject != nullptr) Instance_ReleasePhysics(instance);
         if ((instance->m_Instflags & 0x100043u) != INSTANCE_PERSISTENT) continue;
-        s_carried.push_back(instance);
+        g_CarriedInstances.push_back(instance);
         const CLayer* layer = Room_GetLayerById(room, instance->m_layerId);
-        s_carriedLayerNames.emplace_back(layer != nullptr && !layer->dynamic && layer->name != nullptr ? layer->name : "");
+        g_CarriedLayerNames.emplace_back(layer != nullptr && !layer->dynamic && layer->name != nullptr ? layer->name : "");
     }
     // A carried instance belongs to no room until the next one starts; it
     // never stays linked in this room's list as well, where the next room's
     // list would overwrite its links.
-    for (CInstance* instance : s_carried) room->RemoveCarriedInstance(instance);
-    for (CInstance* instance : s_carried) GC_AddRoot(instance);
+    for (CInstance* instance : g_CarriedInstances) room->RemoveCarriedInstance(instance);
+    for (CInstance* instance : g_CarriedInstances) GC_AddRoot(instance);
     UpdateAndRemoveDead(room, true);
     g_ActiveSnapshotChanged = true;
     g_DeactivatedSnapshotChanged = true;
@@ -303,7 +287,7 @@ void Run_StartGame()
     g_OutputConsole->Output("Done RenderStateManager\n");
     g_OutputConsole->Output("Done ObjectLists\n");
     g_OutputConsole->Output("Done Extension_Initialize\n");
-    if (!s_carried.empty()) {
+    if (!g_CarriedInstances.empty()) {
         g_OutputConsole->Output("Doing Persistent Instances\n");
         ForgetCarried();
         g_OutputConsole->Output("Done Persistent Instances\n");

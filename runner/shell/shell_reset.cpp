@@ -46,6 +46,7 @@ void Shell_Reset()
 
     g_Window = WindowState{};
     Window_InstallHooks();
+    Runner_HandOverVariableFamilies();
     for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
     SharedRunnerBlock_Reset();
 }

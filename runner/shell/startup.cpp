@@ -6,6 +6,7 @@
 
 #include "platform/kernel/clock.h"
 #include "runner/audio/audio.h"
+#include "runner/audio/audio_variables.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/collections/async_queue.h"
 #include "runner/collections/ds_entry_points.h"
@@ -30,6 +31,7 @@
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/vertex_formats.h"
+#include "runner/input/input_variables.h"
 #include "runner/input/io_state.h"
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object_event_lists_internal.h"
@@ -37,11 +39,14 @@
 #include "runner/room/camera_manager.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/instance_variables.h"
+#include "runner/room/layer_element_hooks.h"
 #include "runner/room/view_regions.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/variable_globals.h"
+#include "runner/sequence/sequence.h"
 #include "runner/services/extension_lookup.h"
+#include "runner/services/os_variables.h"
 #include "runner/services/services_lifecycle.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data_load.h"
@@ -110,6 +115,13 @@ void Runner_FreeCaptionStrings()
     }
 }
 
+void Runner_HandOverVariableFamilies()
+{
+    g_GlobalVariableFamilies.input = Input_GlobalVariableRows();
+    g_GlobalVariableFamilies.audio = Audio_GlobalVariableRows();
+    g_GlobalVariableFamilies.os = OSVariable_Rows();
+}
+
 bool Runner_InitOnce()
 {
     RunnerResources_Init();
@@ -122,6 +134,8 @@ bool Runner_InitOnce()
     // The pumping hooks are the message pump's to set, once there is a window.
     g_ErrorShellHooks.clearInput = IO_Clear;
     g_CallableLookupHooks.extensionFunction = Extension_FindFunction;
+    // The asynchronous events reach the room's sequence instances too.
+    g_LayerElementHooks.performRoomEvent = Sequence_PerformRoomEvent;
     Window_InstallHooks();
 
     LoadSave_CreateTempFolder();
@@ -130,6 +144,7 @@ bool Runner_InitOnce()
     Particles_Startup();
     Runner_InitCaptionStrings();
     // The instance rows first: their ids are the ones compiled code uses.
+    Runner_HandOverVariableFamilies();
     BuiltinVar_RegisterInstanceVariables();
     BuiltinVar_RegisterGlobalVariables();
     CollisionPair_Clear();

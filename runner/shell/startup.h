@@ -15,6 +15,9 @@ struct OVCLinkRecord;
 // tables, the built-in variable rows and the per-run values. True unless a
 // script exception escapes, which ends the process.
 bool Runner_InitOnce();
+// Hands the room's table the variable families other subsystems own (input,
+// audio, os); before any registration of the global rows.
+void Runner_HandOverVariableFamilies();
 
 // The rest: error form, banner, the game file read, the header pass, window,
 // graphics, input, the chunk pass, preparation and the first room. A failure

@@ -4,13 +4,14 @@
 
 #include "platform/window/game_window.h"
 #include "runner/core/console.h"
-#include "runner/gfx/gr_present.h"
-#include "runner/gamedata/game_data.h"
-#include "runner/window/message_pump.h"
 #include "runner/core/run_flags.h"
+#include "runner/display/window_routines.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/gfx/gr_present.h"
 #include "runner/input/io_devices.h"
+#include "runner/input/io_state.h"
 #include "runner/shell/game_options.h"
-#include "runner/shell/window_routines.h"
+#include "runner/window/message_pump.h"
 #include "runner/window/window_shared_block.h"
 
 namespace {
@@ -142,6 +143,8 @@ void Window_InstallHooks()
 {
     g_WindowHooks.proc = Window_Proc;
     g_WindowHooks.setSize = Window_SetSize;
+    g_WindowHooks.cursorVisible = Options_CursorVisible;
+    g_WindowHooks.lockMouse = IO_SetMouseLocked;
 }
 
 void Wallpaper_HookMouse() { LogNoWallpaper(); }

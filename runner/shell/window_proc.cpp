@@ -6,12 +6,12 @@
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_events.h"
 #include "runner/core/console.h"
+#include "runner/display/window_routines.h"
 #include "runner/gfx/gr_display_reset.h"
-#include "runner/window/message_pump.h"
-#include "runner/shell/window.h"
 #include "runner/input/io_window_handlers.h"
 #include "runner/shell/game_options.h"
-#include "runner/shell/window_routines.h"
+#include "runner/shell/window.h"
+#include "runner/window/message_pump.h"
 #include "runner/window/window_shared_block.h"
 
 namespace {

@@ -65,6 +65,10 @@ struct WindowHooks {
     int64_t (*proc)(const WindowEvent& event) = nullptr;
     // A client size asked for as window_set_size asks (Window_SetSize).
     void (*setSize)(int32_t width, int32_t height) = nullptr;
+    // Whether the game's options show the pointer at all (unset: they do).
+    bool (*cursorVisible)() = nullptr;
+    // Locks or frees the pointer for the input layer's relative motion.
+    void (*lockMouse)(bool locked) = nullptr;
 };
 extern WindowHooks g_WindowHooks;
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/value/operator_test_support.h"
 #include "runner/core/array/arg_frame.h"
 #include "runner/core/error/stack_trace.h"
+#include "tests/core/value/operator_test_support.h"
 
 namespace call_frames_test {
 

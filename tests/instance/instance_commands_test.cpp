@@ -31,6 +31,7 @@
 #include "runner/rollback/rollback_state.h"
 #include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
+#include "runner/room/room_commands.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "runner/script/link_record.h"

@@ -3,13 +3,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "runner/display/window_display_builtins.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/input/io_state_internal.h"
+#include "runner/input/window_mouse_builtins.h"
 #include "runner/room/room_draw.h"
 #include "runner/room/view_regions.h"
 #include "runner/shell/window.h"
-#include "runner/shell/window_display_builtins.h"
 #include "runner/window/window_shared_block.h"
 #include "tests/room/camera_test_support.h"
 

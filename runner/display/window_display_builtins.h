@@ -1,4 +1,5 @@
-// The window_* and display_* built-ins. Their rows belong to the graphics
+// The window_* and display_* built-ins (the mouse ones:
+// runner/input/window_mouse_builtins.h). Their rows belong to the graphics
 // group of the built-in registry (runner/bindings/builtins_graphic.cpp).
 #pragma once
 
@@ -46,14 +47,6 @@ void F_WindowGetY(RValue& result, CInstance* self, CInstance* other, int32_t arg
 void F_WindowGetWidth(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_WindowGetHeight(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_WindowGetVisibleRects(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_WindowMouseGetX(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_WindowMouseGetY(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_WindowMouseSet(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_WindowMouseSetLocked(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_WindowMouseGetLocked(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_WindowMouseGetDeltaX(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_WindowMouseGetDeltaY(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_WindowViewMouseGetX(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_WindowViewMouseGetY(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_WindowViewsMouseGetX(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_WindowViewsMouseGetY(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

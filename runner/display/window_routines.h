@@ -1,7 +1,7 @@
 // The window routines game code reaches through the window and display
 // built-ins, and that the display-mode code shares: caption, colour (see
-// window.h), cursor, fullscreen and border switching, size, position and
-// the monitors.
+// runner/window/window_record.h), fullscreen and border switching, size,
+// position and the monitors.
 #pragma once
 
 #include <cstdint>
@@ -21,16 +21,7 @@ int32_t Window_GetClientY();
 void Window_SetCaption(const char* text);
 const char* Window_GetCaption();
 
-// Script cursor values: 0 and -2 the arrow, -1 and -5 none, -3 cross, -4
-// I-beam, -6 to -9 the sizing pointers, -10 up arrow, -11 hourglass, -12 and
-// -21 hand, -13 to -18 "no", -19 app starting, -22 size all. Other values are
-// kept but change no pointer.
-void Window_SetCursor(int32_t value);
-int32_t Window_GetCursor();
-// The pointer shape of a script cursor value; -1 outside the table.
-int32_t Window_CursorSlot(int32_t value);
-void Window_SetMouseLocked(bool locked);
-bool Window_GetMouseLocked();
+// The cursor: runner/window/window_cursor.h.
 
 void Window_SetFullscreen(bool fullscreen);
 void Window_SetShowBorder(bool show);

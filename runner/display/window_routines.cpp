@@ -1,23 +1,20 @@
-#include "runner/shell/window_routines.h"
+#include "runner/display/window_routines.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "platform/window/game_window.h"
+#include "runner/core/run_flags.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display.h"
 #include "runner/gfx/gr_display_reset.h"
-#include "runner/input/io_state.h"
-#include "runner/shell/game_options.h"
-#include "runner/core/run_flags.h"
-#include "runner/shell/window.h"
+#include "runner/window/window_record.h"
 #include "runner/window/window_shared_block.h"
 
 namespace {
 
 std::string s_windowCaption;
-bool s_mouseLocked = false;
 
 SharedRunnerBlock& Block() { return *SharedRunnerBlock_Get(); }
 
@@ -27,11 +24,6 @@ bool WindowedStyleIsCurrent() { return Block().currentStyle == Block().windowedS
 void AskForDisplayResetIn10()
 {
     if (g_DisplayReset.countdown != 1 && g_DisplayReset.countdown <= 10) g_DisplayReset.countdown = 10;
-}
-
-void ShowCursorSlot(int32_t slot)
-{
-    if (slot >= 0 && g_GameOptions.showCursor) Desktop_SetCursorShape(slot);
 }
 
 // Restyles the window, keeping the client area where it is.
@@ -74,47 +66,6 @@ void Window_SetCaption(const char* text)
 }
 
 const char* Window_GetCaption() { return g_WindowCaption != nullptr ? g_WindowCaption : ""; }
-
-int32_t Window_CursorSlot(int32_t value)
-{
-    switch (value) {
-    case 0:
-    case -2: return CURSOR_SHAPE_ARROW;
-    case -1:
-    case -5: return CURSOR_SHAPE_NONE;
-    case -3: return CURSOR_SHAPE_CROSS;
-    case -4: return CURSOR_SHAPE_IBEAM;
-    case -6: return CURSOR_SHAPE_SIZE_NESW;
-    case -7: return CURSOR_SHAPE_SIZE_NS;
-    case -8: return CURSOR_SHAPE_SIZE_NWSE;
-    case -9: return CURSOR_SHAPE_SIZE_WE;
-    case -10: return CURSOR_SHAPE_UP_ARROW;
-    case -11: return CURSOR_SHAPE_WAIT;
-    case -12:
-    case -21: return CURSOR_SHAPE_HAND;
-    case -19: return CURSOR_SHAPE_APP_STARTING;
-    case -22: return CURSOR_SHAPE_SIZE_ALL;
-    default: return value <= -13 && value >= -18 ? CURSOR_SHAPE_NO : -1;
-    }
-}
-
-void Window_SetCursor(int32_t value)
-{
-    g_Window.scriptCursor = value;
-    ShowCursorSlot(s_mouseLocked ? CURSOR_SHAPE_NONE : Window_CursorSlot(value));
-}
-
-int32_t Window_GetCursor() { return g_Window.scriptCursor; }
-
-void Window_SetMouseLocked(bool locked)
-{
-    if (locked == s_mouseLocked) return;
-    s_mouseLocked = locked;
-    IO_SetMouseLocked(locked);
-    ShowCursorSlot(locked ? CURSOR_SHAPE_NONE : Window_CursorSlot(g_Window.scriptCursor));
-}
-
-bool Window_GetMouseLocked() { return s_mouseLocked; }
 
 void Window_SetFullscreen(bool fullscreen)
 {

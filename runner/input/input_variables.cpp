@@ -1,32 +1,32 @@
-// Mouse, keyboard and cursor rows: the state of device 0 of the input subsystem.
+// The mouse and keyboard rows of the built-in variable table: the state of
+// device 0.
+#include "runner/input/input_variables.h"
+
 #include "runner/core/string/utf8.h"
 #include "runner/core/value/value.h"
 #include "runner/input/io_state.h"
-#include "runner/room/global_variables.h"
 #include "runner/room/global_variables_internal.h"
 #include "runner/room/instance_variables_internal.h"
 
 using namespace instance_variables;
 using namespace global_variables;
 
-int32_t g_CursorSprite = -1;
-
 namespace {
 
-constexpr int32_t kDevice = 0;
+constexpr int32_t kVariablesDevice = 0;
 
-bool GetMouseX(CInstance*, int32_t, RValue* out) { return Real(out, Window_GetDeviceMouseX(kDevice)); }
-bool GetMouseY(CInstance*, int32_t, RValue* out) { return Real(out, Window_GetDeviceMouseY(kDevice)); }
-bool GetMouseButton(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetMouseButton(kDevice)); }
+bool GetMouseX(CInstance*, int32_t, RValue* out) { return Real(out, Window_GetDeviceMouseX(kVariablesDevice)); }
+bool GetMouseY(CInstance*, int32_t, RValue* out) { return Real(out, Window_GetDeviceMouseY(kVariablesDevice)); }
+bool GetMouseButton(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetMouseButton(kVariablesDevice)); }
 bool SetMouseButton(CInstance*, int32_t, RValue* value)
 {
-    IO_SetMouseButton(IntegerRule(value), kDevice);
+    IO_SetMouseButton(IntegerRule(value), kVariablesDevice);
     return true;
 }
-bool GetLastButton(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetLastMouseButton(kDevice)); }
+bool GetLastButton(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetLastMouseButton(kVariablesDevice)); }
 bool SetLastButton(CInstance*, int32_t, RValue* value)
 {
-    IO_SetLastMouseButton(IntegerRule(value), kDevice);
+    IO_SetLastMouseButton(IntegerRule(value), kVariablesDevice);
     return true;
 }
 bool GetKey(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetCurrentKey()); }
@@ -66,13 +66,6 @@ bool SetTypedText(CInstance*, int32_t, RValue* value)
     return true;
 }
 
-bool GetCursor(CInstance*, int32_t, RValue* out) { return Real(out, g_CursorSprite); }
-bool SetCursor(CInstance*, int32_t, RValue* value)
-{
-    g_CursorSprite = IntegerRule(value);
-    return true;
-}
-
 constexpr GlobalVariableRow kInputRows[] = {
     {"mouse_x", GetMouseX, nullptr},
     {"mouse_y", GetMouseY, nullptr},
@@ -82,9 +75,8 @@ constexpr GlobalVariableRow kInputRows[] = {
     {"keyboard_lastkey", GetLastKey, SetLastKey},
     {"keyboard_lastchar", GetLastChar, SetLastChar},
     {"keyboard_string", GetTypedText, SetTypedText},
-    {"cursor_sprite", GetCursor, SetCursor},
 };
 
 }  // namespace
 
-std::span<const GlobalVariableRow> GlobalVariables_InputRows() { return kInputRows; }
+std::span<const GlobalVariableRow> Input_GlobalVariableRows() { return kInputRows; }

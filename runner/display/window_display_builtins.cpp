@@ -1,4 +1,4 @@
-#include "runner/shell/window_display_builtins.h"
+#include "runner/display/window_display_builtins.h"
 
 #include <cstring>
 #include <vector>
@@ -6,15 +6,14 @@
 #include "platform/window/game_window.h"
 #include "runner/core/timing.h"
 #include "runner/core/value/value.h"
+#include "runner/display/window_routines.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_display.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_present.h"
-#include "runner/input/io_state.h"
-#include "runner/room/view_regions.h"
 #include "runner/script/argument_getters.h"
-#include "runner/shell/window.h"
-#include "runner/shell/window_routines.h"
+#include "runner/window/window_cursor.h"
+#include "runner/window/window_record.h"
 #include "runner/window/window_shared_block.h"
 
 namespace {
@@ -47,12 +46,6 @@ WINDOW_GETTER(F_WindowGetX, Window_GetClientX())
 WINDOW_GETTER(F_WindowGetY, Window_GetClientY())
 WINDOW_GETTER(F_WindowGetWidth, Window_GetClientWidth())
 WINDOW_GETTER(F_WindowGetHeight, Window_GetClientHeight())
-WINDOW_GETTER(F_WindowMouseGetX, Input_GetRawMouseX(0))
-WINDOW_GETTER(F_WindowMouseGetY, Input_GetRawMouseY(0))
-WINDOW_GETTER(F_WindowMouseGetDeltaX, IO_GetMouseDeltaX())
-WINDOW_GETTER(F_WindowMouseGetDeltaY, IO_GetMouseDeltaY())
-WINDOW_GETTER(F_WindowViewsMouseGetX, Window_GetDeviceMouseX(0))
-WINDOW_GETTER(F_WindowViewsMouseGetY, Window_GetDeviceMouseY(0))
 
 #undef WINDOW_GETTER
 
@@ -160,33 +153,6 @@ void F_WindowGetVisibleRects(RValue& result, CInstance*, CInstance*, int32_t, RV
 void F_WindowMouseSet(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
     Window_SetMousePosition(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1));
-}
-
-namespace {
-
-// Device 0's window position through one view. A view the latest frame did
-// not place maps nothing; it answers the window position as it is, as the
-// view-less mapping does without a room.
-void WindowView_MouseThroughView(RValue& result, RValue* args, bool wantX)
-{
-    const int32_t wx = Input_GetRawMouseX(0);
-    const int32_t wy = Input_GetRawMouseY(0);
-    int32_t rx = wx;
-    int32_t ry = wy;
-    View_WindowToRoom(Arg_GetInt32(args, 0), wx, wy, &rx, &ry);
-    ReturnReal(result, wantX ? rx : ry);
-}
-
-}  // namespace
-
-void F_WindowViewMouseGetX(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
-{
-    WindowView_MouseThroughView(result, args, true);
-}
-
-void F_WindowViewMouseGetY(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
-{
-    WindowView_MouseThroughView(result, args, false);
 }
 
 void F_WindowMouseSetLocked(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
