@@ -17,7 +17,7 @@
 #include "runner/image/bitmap32.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/texture_defaults.h"
 #include "runner/room/layer.h"
 #include "runner/room/tilemap_draw.h"
 

@@ -6,7 +6,7 @@
 
 #include "runner/draw/sprite.h"
 #include "runner/image/bitmap32.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/texture_pages.h"
 #include "runner/gfx/texture_page_entry.h"
 
 namespace {

@@ -5,11 +5,10 @@
 
 #include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
-#include "runner/gfx/batcher_internal.h"
 #include "runner/gfx/batcher_device.h"
-#include "runner/gfx/vertex_formats.h"
+#include "runner/gfx/batcher_internal.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/vertex_formats.h"
 
 BatcherStats g_BatcherStats;
 BatcherState g_Batcher;

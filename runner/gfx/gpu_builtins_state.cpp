@@ -14,14 +14,14 @@
 #include "runner/data/ds_entry_points.h"
 #include "runner/data/ds_map.h"
 #include "runner/debug/debugger_link.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/gfx/batcher.h"
 #include "runner/gfx/gfx_builtins_internal.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/state_maps.h"
 #include "runner/gfx/texture.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
-#include "runner/gamedata/game_data.h"
 
 namespace {
 

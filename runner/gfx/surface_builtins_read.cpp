@@ -4,19 +4,18 @@
 #include <cstring>
 #include <memory>
 
-#include "runner/lang/array_builtins.h"
 #include "runner/core/error.h"
 #include "runner/core/value.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/gr_services.h"
-#include "runner/image/png_file.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surface_pixel_values.h"
 #include "runner/gfx/surface_pixels.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/gfx/texture.h"
+#include "runner/image/png_file.h"
+#include "runner/lang/array_builtins.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 #include "runner/window/window_record.h"

@@ -1,18 +1,17 @@
 // The texturegroup_* built-ins: a group's contents and status by name,
 // loading and unloading dynamic groups, and the load manager's modes.
 #include "runner/core/array_thing.h"
+#include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/error.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/value.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/gfx/gfx_hooks.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/texture_group_builtins.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/script/argument_getters.h"
-#include "runner/core/command_line.h"
-#include "runner/debug/debug_overlay.h"
 
 namespace texture_group_builtins {
 

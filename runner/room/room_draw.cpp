@@ -12,7 +12,7 @@
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/debug/profiler.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/matrices.h"
 #include "runner/instance/step_phases.h"

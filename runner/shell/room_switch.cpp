@@ -14,7 +14,7 @@
 #include "runner/gfx/draw_state.h"
 #include "runner/draw/text_state.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/render_state_manager.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"

@@ -18,6 +18,7 @@
 #include "runner/shell/startup_internal.h"
 #include "runner/audio/audio.h"
 #include "runner/debug/debug_link.h"
+#include "runner/debug/profiler.h"
 #include "runner/draw/background.h"
 #include "runner/draw/sprite.h"
 #include "runner/sequence/sequence.h"

@@ -19,6 +19,7 @@
 #include "runner/window/window_shared_block.h"
 #include "runner/audio/audio.h"
 #include "runner/debug/debug_link.h"
+#include "runner/debug/profiler.h"
 #include "runner/input/io_state.h"
 #include "runner/io/buffer_table.h"
 #include "runner/core/job_manager.h"

@@ -142,6 +142,7 @@ void Window_InstallHooks()
 {
     g_WindowHooks.proc = Window_Proc;
     g_WindowHooks.setSize = Window_SetSize;
+    g_WindowHooks.keepOnScreen = Window_KeepOnScreen;
 }
 
 void Wallpaper_HookMouse() { LogNoWallpaper(); }

@@ -65,8 +65,13 @@ struct WindowHooks {
     int64_t (*proc)(const WindowEvent& event) = nullptr;
     // A client size asked for as window_set_size asks (Window_SetSize).
     void (*setSize)(int32_t width, int32_t height) = nullptr;
+    // A window that overlaps no monitor moved into the nearest (Window_KeepOnScreen).
+    void (*keepOnScreen)() = nullptr;
 };
 extern WindowHooks g_WindowHooks;
 
 // Asks for a client size through the hook.
 void Window_RequestSize(int32_t width, int32_t height);
+// The display reset's last step for a window: back onto a visible monitor
+// area when it is off every monitor, through the hook.
+void Window_MoveOntoVisibleArea();

@@ -14,7 +14,7 @@
 #include "runner/draw/text.h"
 #include "runner/draw/text_state.h"
 #include "runner/gfx/batcher.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/texture_defaults.h"
 #include "runner/gfx/matrices.h"
 #include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "runner/gfx/frame_image.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/texture_defaults.h"
 #include "runner/gfx/texture.h"
 #include "tests/gfx/gfx_test_support.h"
 #include "tests/io/png_test_support.h"

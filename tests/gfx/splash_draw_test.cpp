@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/texture_defaults.h"
 #include "runner/io/png_writer.h"
 #include "runner/core/command_line.h"
 #include "runner/shell/command_line_options.h"

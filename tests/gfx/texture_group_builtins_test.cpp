@@ -14,7 +14,7 @@
 #include "runner/draw/shapes.h"
 #include "runner/draw/sprite.h"
 #include "runner/gfx/batcher_internal.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/batcher.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_load_manager.h"
