@@ -13,10 +13,10 @@
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/shader.h"
-#include "runner/gfx/shader_pending.h"
 #include "runner/gfx/shader_texture_args.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_pages.h"
+#include "runner/io/buffer_table.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 
@@ -183,7 +183,7 @@ void F_ShaderSetUniformFBuffer(RValue&, CInstance*, CInstance*, int32_t, RValue*
     const int32_t count = Arg_GetInt32(args, 3);
     const uint8_t* bytes = nullptr;
     int32_t size = 0;
-    if (!ShaderBuffer_Get(buffer, &bytes, &size)) {
+    if (!Buffer_GetBytes(buffer, &bytes, &size)) {
         Error_Show("Illegal Buffer Index %d", buffer);
         return;
     }
