@@ -9,7 +9,6 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/matrices.h"
 #include "runner/shell/window.h"
 

@@ -9,8 +9,6 @@
 #include "runner/gfx/state_block.h"
 #include "runner/gfx/texture.h"
 
-void RenderStateManager_Construct();
-
 namespace {
 
 // Setting an unchanged state is the common case: a compare and nothing more.

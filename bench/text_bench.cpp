@@ -17,7 +17,7 @@
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/texture_defaults.h"
 
 namespace {
 

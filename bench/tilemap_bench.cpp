@@ -14,10 +14,10 @@
 #include "bench/frame_device.h"
 #include "runner/draw/background.h"
 #include "runner/gfx/batcher.h"
-#include "runner/image/bitmap32.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/texture_defaults.h"
+#include "runner/image/bitmap32.h"
 #include "runner/room/layer.h"
 #include "runner/room/tilemap_draw.h"
 

@@ -8,7 +8,7 @@
 #include "runner/core/console.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_textures.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/batcher.h"
 #include "runner/gfx/texture.h"
 
 namespace {

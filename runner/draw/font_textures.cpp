@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_pages.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "runner/draw/sprite.h"
-#include "runner/image/bitmap32.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/texture_page_entry.h"
+#include "runner/gfx/texture_pages.h"
+#include "runner/image/bitmap32.h"
 
 namespace {
 

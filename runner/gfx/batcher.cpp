@@ -8,7 +8,6 @@
 #include "runner/gfx/batcher_device.h"
 #include "runner/gfx/batcher_internal.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/vertex_formats.h"
 
 BatcherStats g_BatcherStats;

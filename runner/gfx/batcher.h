@@ -87,4 +87,10 @@ void CreateInputLayouts();
 void ReleaseVertexBuffers();
 // Flags: bit 0 colour, bit 1 depth and stencil.
 void Clear(uint32_t colour, float depth, uint32_t stencil, uint32_t flags);
+// The frame code's name for ResetVertexRing.
+void EndBatcherFrame();
 }  // namespace Graphics
+
+// The device code's names for CreateInputLayouts and ReleaseVertexBuffers.
+void Batcher_CreateDeviceObjects();
+void Batcher_ReleaseDeviceObjects();

@@ -5,10 +5,10 @@
 
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/batcher_device.h"
-#include "runner/gfx/shader.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/matrices.h"
+#include "runner/gfx/shader.h"
 
 uint32_t g_LastClearColour = 0;
 

@@ -15,6 +15,16 @@ bool GfxHooks_SpriteFirstFrameTexture(int32_t sprite, int32_t* texture)
     return g_GfxHooks.spriteFirstFrameTexture != nullptr && g_GfxHooks.spriteFirstFrameTexture(sprite, texture);
 }
 
+bool GfxHooks_SpriteBuildFromImageRequest(int32_t sprite, ImageLoadRequest* request)
+{
+    return g_GfxHooks.spriteBuildFromImageRequest != nullptr && g_GfxHooks.spriteBuildFromImageRequest(sprite, request);
+}
+
+bool GfxHooks_HttpDownload(const char* address, HttpDownloadCompletion completion, int64_t user)
+{
+    return g_GfxHooks.httpDownload != nullptr && g_GfxHooks.httpDownload(address, completion, user);
+}
+
 void GfxHooks_AppSurfaceDrawRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom)
 {
     if (g_GfxHooks.appSurfaceDrawRect != nullptr) {

@@ -9,11 +9,11 @@
 #include "runner/core/value/value.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/surface_pixel_values.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/gfx/texture.h"
+#include "runner/gfx/texture_defaults.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/gfx_hooks.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/matrices.h"
 
 ViewState g_View;
 

@@ -135,7 +135,7 @@ void ImageLoadRequest::Free(ImageLoadRequest* request)
 
 bool ImageRequest_StartAddressLoad(ImageLoadRequest* request)
 {
-    if (Http_Download(request->fileName, ImageRequest_OnDownloaded, request->id)) return true;
+    if (GfxHooks_HttpDownload(request->fileName, ImageRequest_OnDownloaded, request->id)) return true;
     request->state.store(IMAGE_LOAD_NOT_READ);
     return false;
 }
@@ -272,8 +272,9 @@ bool TextureLoadManager::ProcessImageRequest(ImageLoadRequest* request, bool ste
             if (request->cancelled != 0) request->state.store(IMAGE_LOAD_CANCELLED);
             else if (request->aborted != 0) request->state.store(IMAGE_LOAD_ABORTED);
             else if (!GfxHooks_SpriteExists(request->sprite)) request->state.store(IMAGE_LOAD_NO_PAGES);
-            else request->state.store(Sprite_BuildFromImageRequest(request->sprite, request) ? IMAGE_LOAD_REPORT
-                                                                                            : IMAGE_LOAD_BUILD_FAILED);
+            else request->state.store(GfxHooks_SpriteBuildFromImageRequest(request->sprite, request)
+                                         ? IMAGE_LOAD_REPORT
+                                         : IMAGE_LOAD_BUILD_FAILED);
             break;
         case IMAGE_LOAD_REPORT:
             ImageRequest_Post(request, 0);

@@ -76,10 +76,6 @@ void ImageRequest_OnFrameDecoded(uint8_t* pixels, int32_t width, int32_t height,
 void ImageRequest_WaitForFiles(void* requestId);
 void ImageRequest_OnDecodesDone(void* requestId);
 
-// The sprite code builds the sprite from the loaded images (a stand-in in
-// image_load_services_pending.cpp until sprites at run time land, W2.17).
-bool Sprite_BuildFromImageRequest(int32_t sprite, ImageLoadRequest* request);
-// The HTTP entry point: starts a download whose completion gets the data
-// (null on failure) and the http status; false when it cannot start.
-using HttpDownloadCompletion = void (*)(uint8_t* data, uint32_t size, int32_t httpStatus, int64_t user);
-bool Http_Download(const char* address, HttpDownloadCompletion completion, int64_t user);
+// Building the sprite from the loaded images and the download of an address
+// load are the sprite table's and HTTP's, reached through g_GfxHooks
+// (gfx_hooks.h).

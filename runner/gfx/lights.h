@@ -5,3 +5,14 @@
 #include "runner/gfx/constant_buffers.h"
 
 void Lights_FillConstants(LightsConstants* out);
+
+// The values game shaders' built-in light uniforms take: ambient colour as
+// fractions, and per light a direction, a colour already multiplied by the
+// light's enable factor, and a position with its range.
+struct ShaderLightUniforms {
+    float ambient[4] = {};
+    float direction[8][4] = {};
+    float colour[8][4] = {};
+    float positionRange[8][4] = {};
+};
+void ShaderLights_Fill(ShaderLightUniforms* out);

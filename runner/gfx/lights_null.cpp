@@ -1,5 +1,6 @@
 // Replaced when the lights land: until then every light entry is unused with
-// a black ambient, and there are no light built-ins.
+// a black ambient (for game shaders every light off), and there are no light
+// built-ins.
 #include "runner/gfx/lights.h"
 
 #include <initializer_list>
@@ -17,3 +18,4 @@ void Lights_FillConstants(LightsConstants* out)
     }
 }
 
+void ShaderLights_Fill(ShaderLightUniforms* out) { *out = ShaderLightUniforms{}; }

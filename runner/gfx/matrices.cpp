@@ -1,9 +1,11 @@
 // The five current matrices. The two products are recomputed whenever a
 // matrix is set, so reading them costs nothing.
+#include "runner/gfx/matrices.h"
+
 #include <cstring>
 
+#include "runner/gfx/batcher.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/shader.h"
 #include "runner/gfx/state_block.h"
 

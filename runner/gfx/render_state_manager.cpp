@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/batcher.h"
 
 RenderStateManager g_RenderStateManager;
 

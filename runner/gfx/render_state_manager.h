@@ -95,6 +95,14 @@ float RenderState_BitsToFloat(uint32_t bits);
 void GR_SetBlendMode(int32_t mode);
 void GR_SetLightingEnabled(bool on);
 
+// The device layer's start-up entry points: the manager built with its
+// defaults, a start-up state set, the sampler filters reset, and every state
+// sent to the device again.
+void RenderStateManager_Construct();
+void RenderStateManager_SetRenderState(int32_t id, int32_t value);
+void RenderStateManager_ResetSamplerFilters(bool interpolate);
+void RenderStateManager_ApplyAll();
+
 // The render-state manager records the texture of each stage and forgets a
 // freed one, also in its state stack.
 void RenderStateManager_SetTexture(int32_t stage, Texture* texture);

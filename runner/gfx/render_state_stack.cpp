@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "runner/core/console.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/batcher.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/texture.h"
 

@@ -1,6 +1,8 @@
 // The render-target stack, viewport and scissor.
+#include "runner/gfx/render_targets.h"
+
+#include "runner/gfx/batcher.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/texture_internal.h"
 
 namespace {

@@ -64,6 +64,9 @@ void Shader_ListIndices(std::vector<int32_t>* out);
 // Builds the record's program (the table's device objects are made again by
 // Shader_CreateAllDeviceObjects when a device arrives) and its built-in slots.
 bool Shader_CreateDeviceObjects(ShaderRecord* record);
+// Every shader's program made again on a new device, and let go with it.
+void Shader_CreateAllDeviceObjects();
+void Shader_ReleaseAllDeviceObjects();
 int32_t Shader_GetUniform(const ShaderRecord* record, const char* name);
 int32_t Shader_GetSamplerIndex(const ShaderRecord* record, const char* name);
 
@@ -76,6 +79,8 @@ void Shader_Apply();
 // The stage the batch's texture goes to: the current shader's base-texture
 // sampler, 0 without a shader, -1 for a shader that samples none.
 int32_t Shader_BaseTextureStage();
+// The device sets it to 0 when it first exists.
+void Shader_SetBaseTextureStage(int32_t stage);
 
 // Uniform writers on the current shader; false for a uniform that does not
 // exist and without a current shader with a program.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runner/buffers/buffer_table.h"
 #include "runner/core/error/error.h"
 #include "runner/core/routines.h"
 #include "runner/core/value/value.h"
@@ -13,7 +14,6 @@
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/shader.h"
-#include "runner/gfx/shader_pending.h"
 #include "runner/gfx/shader_texture_args.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_pages.h"
@@ -183,7 +183,7 @@ void F_ShaderSetUniformFBuffer(RValue&, CInstance*, CInstance*, int32_t, RValue*
     const int32_t count = Arg_GetInt32(args, 3);
     const uint8_t* bytes = nullptr;
     int32_t size = 0;
-    if (!ShaderBuffer_Get(buffer, &bytes, &size)) {
+    if (!Buffer_GetBytes(buffer, &bytes, &size)) {
         Error_Show("Illegal Buffer Index %d", buffer);
         return;
     }

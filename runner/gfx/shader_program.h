@@ -97,8 +97,3 @@ void ShaderProgram_WriteUniform(ShaderProgram* program, int32_t uniform, const v
 void ShaderProgram_BindConstantBuffers(ShaderProgram* program);
 // The layout of a vertex format for the program's inputs; null when none fits.
 const VertexLayout* ShaderProgram_GetInputLayout(ShaderProgram* program, int32_t format);
-
-// A custom vertex format's element of the given usage and semantic index:
-// its device format and offset; false when the format has none.
-bool VertexFormats_FindElement(int32_t format, int32_t usage, int32_t semanticIndex, VertexFormat* type,
-                               uint32_t* offset);

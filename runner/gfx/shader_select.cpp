@@ -8,11 +8,10 @@
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/constant_buffers.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/lights.h"
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/shader.h"
-#include "runner/gfx/shader_pending.h"
 #include "runner/gfx/shader_program.h"
 
 ShaderRecord* g_PendingShader = nullptr;

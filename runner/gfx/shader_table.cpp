@@ -4,12 +4,11 @@
 #include <string>
 
 #include "runner/core/console.h"
-#include "runner/gfx/gr_services.h"
-#include "runner/gfx/shader.h"
-#include "runner/lang/ref_validity_hooks.h"
-#include "runner/gfx/shader_program.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/gfx/shader.h"
+#include "runner/gfx/shader_program.h"
+#include "runner/lang/ref_validity_hooks.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/shader_program.h"
+#include "runner/gfx/vertex_formats.h"
 
 void ShaderProgram_WriteUniform(ShaderProgram* program, int32_t uniform, const void* data, uint32_t byteCount,
                                 bool transposeMatrices)

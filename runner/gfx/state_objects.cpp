@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/lights.h"
+#include "runner/gfx/matrices.h"
 #include "runner/gfx/state_block.h"
 
 namespace {

@@ -4,7 +4,6 @@
 
 #include "runner/core/error/error.h"
 #include "runner/core/value/value.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/script/argument_getters.h"

@@ -1,7 +1,6 @@
 // Built-ins that draw a surface: its page as a textured quad.
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gfx_hooks.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/script/argument_getters.h"

@@ -8,7 +8,6 @@
 #include "runner/core/value/value.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/surface_pixel_values.h"

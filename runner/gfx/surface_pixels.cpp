@@ -8,11 +8,11 @@
 #include "runner/core/console.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/surfaces.h"
-#include "runner/image/tbitmap.h"
 #include "runner/gfx/texture.h"
+#include "runner/gfx/texture_defaults.h"
 #include "runner/gfx/texture_pages.h"
+#include "runner/image/tbitmap.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include "runner/core/error/error.h"
 #include "runner/gfx/batcher.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/surface_builtins.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_pages.h"

@@ -47,6 +47,8 @@ SurfaceRecord* GR_Surface_ReleaseTexture(int32_t id);
 // The application surface goes only when forced.
 void GR_Surface_Free(int32_t id, bool force);
 void GR_Surface_FreeAll();
+// The device code's name for GR_Surface_FreeAll.
+void Surfaces_FreeAll();
 // Always remade as RGBA8. False, with an error, for a surface on the stack.
 bool GR_Surface_Resize(int32_t id, int32_t width, int32_t height);
 // Frees every surface record without touching textures (the pages are

@@ -163,3 +163,11 @@ void ResetFrameTarget();
 }  // namespace Graphics
 
 void Texture_FreeAll();
+
+// The device code's entry points: one stage or all of them bound to none,
+// every texture dropped from a device that is going away, and the largest
+// texture size the device takes.
+void Textures_UnbindStage(int32_t stage);
+void Textures_UnbindAllStages();
+void Textures_ReleaseAllDeviceObjects();
+void Textures_SetMaxSize(int32_t size);

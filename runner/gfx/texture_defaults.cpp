@@ -1,9 +1,10 @@
 // The white texture and the frame render target.
+#include "runner/gfx/texture_defaults.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/texture_internal.h"
 
 namespace {

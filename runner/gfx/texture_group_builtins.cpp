@@ -8,7 +8,6 @@
 #include "runner/core/value/value.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/gfx/gfx_hooks.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/texture_group_builtins.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_load_manager.h"

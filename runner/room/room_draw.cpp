@@ -8,11 +8,11 @@
 
 #include "runner/core/error/error.h"
 #include "runner/core/timing.h"
+#include "runner/debug/profiler.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/matrices.h"
 #include "runner/instance/step_phases.h"

@@ -1,7 +1,6 @@
 // What drawing asks of the current room and its cameras: the room's size,
 // which bounds surface tiling and stands for the view area of a perspective
 // projection, and the view being drawn, which tiled sprites cover.
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/room/camera.h"
 #include "runner/room/camera_manager.h"

@@ -16,7 +16,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/render_state_manager.h"
 #include "runner/input/io_state.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_dispatch.h"

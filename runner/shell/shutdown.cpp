@@ -14,6 +14,7 @@
 #include "runner/core/string/string_helpers.h"
 #include "runner/core/variable_names.h"
 #include "runner/debug/debug_link.h"
+#include "runner/debug/profiler.h"
 #include "runner/draw/background.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/sprite.h"

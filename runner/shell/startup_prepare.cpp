@@ -8,6 +8,7 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/run_flags.h"
 #include "runner/debug/debug_link.h"
+#include "runner/debug/profiler.h"
 #include "runner/draw/background.h"
 #include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"

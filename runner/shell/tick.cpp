@@ -13,6 +13,7 @@
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
 #include "runner/debug/debug_link.h"
+#include "runner/debug/profiler.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_frame.h"

@@ -145,6 +145,7 @@ void Window_InstallHooks()
     g_WindowHooks.setSize = Window_SetSize;
     g_WindowHooks.cursorVisible = Options_CursorVisible;
     g_WindowHooks.lockMouse = IO_SetMouseLocked;
+    g_WindowHooks.keepOnScreen = Window_KeepOnScreen;
 }
 
 void Wallpaper_HookMouse() { LogNoWallpaper(); }

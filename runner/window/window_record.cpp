@@ -78,3 +78,8 @@ void Window_RequestSize(int32_t width, int32_t height)
 {
     if (g_WindowHooks.setSize != nullptr) g_WindowHooks.setSize(width, height);
 }
+
+void Window_MoveOntoVisibleArea()
+{
+    if (g_WindowHooks.keepOnScreen != nullptr) g_WindowHooks.keepOnScreen();
+}

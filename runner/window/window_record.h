@@ -69,8 +69,13 @@ struct WindowHooks {
     bool (*cursorVisible)() = nullptr;
     // Locks or frees the pointer for the input layer's relative motion.
     void (*lockMouse)(bool locked) = nullptr;
+    // A window that overlaps no monitor moved into the nearest (Window_KeepOnScreen).
+    void (*keepOnScreen)() = nullptr;
 };
 extern WindowHooks g_WindowHooks;
 
 // Asks for a client size through the hook.
 void Window_RequestSize(int32_t width, int32_t height);
+// The display reset's last step for a window: back onto a visible monitor
+// area when it is off every monitor, through the hook.
+void Window_MoveOntoVisibleArea();

@@ -8,7 +8,8 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/batcher_internal.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/matrices.h"
+#include "runner/gfx/texture_defaults.h"
 #include "tests/draw/draw_test_support.h"
 #include "tests/gfx/gfx_test_support.h"
 

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "runner/gfx/batcher.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/matrices.h"
+#include "runner/gfx/texture_defaults.h"
 #include "tests/gfx/gfx_test_support.h"
 
 constexpr uint32_t kBatcherBlack = 0xFF000000u;

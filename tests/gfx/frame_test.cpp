@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "runner/core/value/value.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/matrices.h"
 #include "tests/gfx/gfx_test_support.h"
 
 namespace {

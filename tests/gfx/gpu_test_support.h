@@ -26,8 +26,6 @@
 #include "tests/gfx/gfx_test_support.h"
 #include "tests/support/runner_fixture.h"
 
-void RenderStateManager_Construct();
-
 struct GfxOutcome {
     RValue value;
     std::string error;  // the message of a thrown report, else empty

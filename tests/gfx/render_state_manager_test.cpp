@@ -9,8 +9,6 @@
 #include "tests/gfx/gfx_test_support.h"
 #include "tests/support/runner_fixture.h"
 
-void RenderStateManager_Construct();
-
 namespace {
 
 class RenderStateManagerTest : public test_support::RunnerTest {

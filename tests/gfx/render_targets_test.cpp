@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "runner/core/error/error.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/render_targets.h"
+#include "runner/gfx/texture_defaults.h"
 #include "tests/gfx/texture_test_support.h"
 
 namespace {

@@ -2,7 +2,6 @@
 // the built-ins, a shader that does not compile, and the choice of shader.
 #include <gtest/gtest.h>
 
-#include "runner/gfx/gr_services.h"
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_pages.h"

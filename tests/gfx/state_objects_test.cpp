@@ -10,8 +10,6 @@
 #include "runner/gfx/texture.h"
 #include "tests/support/runner_fixture.h"
 
-void RenderStateManager_Construct();
-
 namespace {
 
 TEST(StateValueMaps, OutOfRangeValuesBecomeSafeDeviceValues)

@@ -7,7 +7,7 @@
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/value/value.h"
-#include "runner/gfx/gr_services.h"
+#include "runner/gfx/matrices.h"
 #include "runner/room/room.h"
 #include "tests/gfx/gfx_test_support.h"
 
