@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runner/core/memory_manager.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/collision_events.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_types.h"

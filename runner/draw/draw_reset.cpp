@@ -1,7 +1,7 @@
 #include "runner/draw/draw_reset.h"
 
 #include "runner/gfx/draw_state.h"
-#include "runner/draw/sprite.h"
+#include "runner/draw/sprite_draw.h"
 
 void Draw_Reset()
 {

@@ -6,7 +6,7 @@
 #include "runner/draw/font.h"
 #include "runner/draw/font_freetype.h"
 #include "runner/draw/font_table.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

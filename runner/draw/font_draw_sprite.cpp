@@ -6,7 +6,7 @@
 #include "runner/draw/font.h"
 #include "runner/draw/font_draw_internal.h"
 #include "runner/draw/font_sprite_frames.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "runner/core/utf8.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_sprite_frames.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 
 CFontQW::CFontQW(int32_t sprite, const char* charactersUtf8, bool proportional, int32_t separation) : CFontQW()
 {

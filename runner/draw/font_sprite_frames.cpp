@@ -1,6 +1,6 @@
 // The sprite frames a sprite font reads and draws.
 #include "runner/draw/font_sprite_frames.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/gfx/texture_page_entry.h"
 
 const char* FontSprite_GetName(int32_t sprite)

@@ -7,8 +7,8 @@
 
 #include "runner/core/console.h"
 #include "runner/core/error.h"
-#include "runner/draw/sprite.h"
-#include "runner/draw/sprite_masks.h"
+#include "runner/assets/sprite.h"
+#include "runner/draw/sprite_draw.h"
 #include "runner/gfx/textured_quads.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_view.h"
@@ -65,7 +65,7 @@ float GR_WrapFloat(float x, float y)
     return std::fmod(std::fmod(x, y) + y, y);
 }
 
-bool CSprite::IsVisible(float x, float y, float z, float radius)
+bool Sprite_IsVisible(float x, float y, float z, float radius)
 {
     float world[16];
     Graphics::GetMatrix(MATRIX_WORLD, world);
@@ -91,7 +91,7 @@ void CSprite::Draw(float frame, float x, float y, float xscale, float yscale, fl
     const int32_t index = SpriteDrawFloorFrame(frame, frameCount);
     if (!g_GR_NoCulling && kind != SPRITE_KIND_SKELETON) {
         const float radius = static_cast<float>(cullRadius) * std::max(std::fabs(xscale), std::fabs(yscale));
-        if (!IsVisible(x, y, g_GR_Depth, radius)) return;
+        if (!Sprite_IsVisible(x, y, g_GR_Depth, radius)) return;
     }
     if (kind != SPRITE_KIND_BITMAP) return;  // vector and skeleton frames are not drawn yet
     if (nineSliceEnabled) {
@@ -111,7 +111,7 @@ void CSprite::DrawForInstance(CInstance* instance) const
     if (!g_GR_NoCulling && kind != SPRITE_KIND_SKELETON) {
         const float radius = static_cast<float>(cullRadius) *
                              std::max(std::fabs(instance->i_imagescalex), std::fabs(instance->i_imagescaley));
-        if (!IsVisible(instance->i_x, instance->i_y, g_GR_Depth, radius)) return;
+        if (!Sprite_IsVisible(instance->i_x, instance->i_y, g_GR_Depth, radius)) return;
     }
     if (kind != SPRITE_KIND_BITMAP) return;
     const uint32_t colour = instance->i_imageblend;
@@ -131,7 +131,8 @@ void CSprite::DrawSimple(float frame, float x, float y) const
 {
     if (frameCount <= 0 || (hasSequence && frame < 0.0f)) return;
     const int32_t index = SpriteDrawTruncFrame(frame, frameCount);
-    if (!g_GR_NoCulling && kind != SPRITE_KIND_SKELETON && !IsVisible(x, y, g_GR_Depth, static_cast<float>(cullRadius)))
+    if (!g_GR_NoCulling && kind != SPRITE_KIND_SKELETON &&
+        !Sprite_IsVisible(x, y, g_GR_Depth, static_cast<float>(cullRadius)))
         return;
     if (kind != SPRITE_KIND_BITMAP) return;
     if (nineSliceEnabled) {
@@ -151,7 +152,7 @@ void CSprite::DrawSimple(float frame, float x, float y) const
 void CSprite::DrawForInstanceSimple(CInstance* instance) const
 {
     if (!g_GR_NoCulling && kind != SPRITE_KIND_SKELETON &&
-        !IsVisible(instance->i_x, instance->i_y, g_GR_Depth, static_cast<float>(cullRadius)))
+        !Sprite_IsVisible(instance->i_x, instance->i_y, g_GR_Depth, static_cast<float>(cullRadius)))
         return;
     if (frameCount <= 0 || kind != SPRITE_KIND_BITMAP) return;
     const int32_t index = SpriteDrawTruncFrame(instance->i_imageindex, frameCount);
@@ -214,7 +215,7 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float w, float h
         const float c = std::cos(r), s = std::sin(r);
         const float dw = w * xscale, dh = h * yscale;
         const float cx = x + 0.5f * (dw * c + dh * s), cy = y + 0.5f * (dh * c - dw * s);
-        if (!IsVisible(cx, cy, g_GR_Depth, 0.5f * std::sqrt(dw * dw + dh * dh))) return;
+        if (!Sprite_IsVisible(cx, cy, g_GR_Depth, 0.5f * std::sqrt(dw * dw + dh * dh))) return;
     }
     if (nineSliceEnabled) {
         Error_Show("%s", kSpriteDrawNineSliceError);

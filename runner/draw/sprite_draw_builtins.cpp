@@ -8,7 +8,7 @@
 #include "runner/core/conversions.h"
 #include "runner/core/error.h"
 #include "runner/core/value.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/draw/sprite_draw_builtins.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/instance/instance.h"

@@ -10,7 +10,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/struct_building.h"
 #include "runner/core/value.h"
-#include "runner/draw/background.h"
+#include "runner/assets/background.h"
 #include "runner/gfx/graphics_results.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_load_manager.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "runner/core/conversions.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/collision_queries_tilemap_cells.h"
 #include "runner/instance/instance.h"
 

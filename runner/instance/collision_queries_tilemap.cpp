@@ -6,7 +6,7 @@
 
 #include "runner/core/error.h"
 #include "runner/core/object_base.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/collision_queries_tilemap_cells.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"

@@ -3,7 +3,7 @@
 
 #include "runner/core/gc.h"
 #include "runner/core/object_registry.h"
-#include "runner/draw/skeleton_instance.h"
+#include "runner/assets/skeleton_instance.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance_collision.h"
 #include "runner/instance/object_def.h"

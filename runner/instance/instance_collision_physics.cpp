@@ -4,7 +4,7 @@
 
 #include "runner/core/console.h"
 #include "runner/core/error.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_collision.h"
 #include "runner/instance/instance_world.h"

@@ -5,7 +5,7 @@
 #include "runner/core/error.h"
 #include "runner/core/value.h"
 #include "runner/core/random.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_commands_collision.h"

@@ -8,7 +8,7 @@
 #include "runner/core/error.h"
 #include "runner/core/timing.h"
 #include "runner/core/value.h"
-#include "runner/draw/background.h"
+#include "runner/assets/background.h"
 #include "runner/instance/instance.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/global_variables_internal.h"

@@ -1,6 +1,7 @@
 // The cursor sprite (cursor_sprite) drawn at the mouse over the whole
 // window, after the GUI pass.
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
+#include "runner/draw/sprite_draw.h"
 #include "runner/gfx/matrices.h"
 #include "runner/input/io_state.h"
 #include "runner/room/global_variables.h"

@@ -3,7 +3,7 @@
 // sequences. A missing sprite, tileset or system draws nothing and the walk
 // goes on.
 #include "runner/core/error.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/batcher_device.h"
 #include "runner/gfx/constant_buffers.h"

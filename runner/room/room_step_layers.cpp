@@ -2,7 +2,7 @@
 // backgrounds scroll by their speeds, and background, sprite and tilemap
 // elements advance their frames.
 #include "runner/core/timing.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/room/room.h"
 #include "runner/room/sprite_frames.h"

@@ -4,7 +4,7 @@
 
 #include "platform/kernel/locale_text.h"
 #include "runner/core/error.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_builtins_internal.h"
 #include "runner/room/layer_element_builtins.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "runner/core/error.h"
-#include "runner/draw/background.h"
+#include "runner/assets/background.h"
 #include "runner/room/layer.h"
 #include "runner/room/tilemap_builtins.h"
 #include "runner/script/argument_getters.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "runner/core/error.h"
-#include "runner/draw/background.h"
+#include "runner/assets/background.h"
 #include "runner/gfx/textured_quads.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "runner/draw/background.h"
+#include "runner/assets/background.h"
 #include "runner/gfx/textured_quads.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gfx_builtins_internal.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/draw/background.h"
+#include "runner/assets/background.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"

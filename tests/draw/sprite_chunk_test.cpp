@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/gamedata/chunk_view.h"
 #include "tests/support/chunk_file.h"

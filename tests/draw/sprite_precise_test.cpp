@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runner/core/memory_manager.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_collision.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "runner/draw/sprite.h"
-#include "runner/draw/sprite_masks.h"
+#include "runner/assets/sprite.h"
+#include "runner/assets/sprite_masks.h"
 #include "runner/image/bitmap32.h"
 #include "runner/gfx/texture_pages.h"
 #include "tests/gfx/gfx_test_support.h"

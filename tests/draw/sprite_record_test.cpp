@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/image/bitmap32.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/instance/instance_bbox.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/gfx/texture_pages.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/shell/game_data_load.h"

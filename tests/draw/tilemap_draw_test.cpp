@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
-#include "runner/draw/background.h"
+#include "runner/assets/background.h"
 #include "runner/image/bitmap32.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/texture.h"

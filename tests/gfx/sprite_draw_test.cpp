@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
+#include "runner/draw/sprite_draw.h"
 #include "runner/image/bitmap32.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "tests/gfx/batcher_test_support.h"

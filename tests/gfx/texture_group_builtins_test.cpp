@@ -12,7 +12,7 @@
 
 #include "runner/core/error_settings.h"
 #include "runner/draw/shapes.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/gfx/batcher_internal.h"
 #include "runner/gfx/gr_services.h"
 #include "runner/gfx/texture.h"

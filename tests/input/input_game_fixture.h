@@ -14,7 +14,7 @@
 #include "runner/core/error_context.h"
 #include "runner/core/error_settings.h"
 #include "runner/core/memory_manager.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/input/input_events.h"
 #include "runner/input/io_state.h"
 #include "runner/instance/collision_tree.h"

@@ -10,7 +10,7 @@
 #include "runner/core/error_exception.h"
 #include "runner/core/error_settings.h"
 #include "runner/core/memory_manager.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_collision.h"

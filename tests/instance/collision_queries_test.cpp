@@ -15,7 +15,7 @@
 #include "runner/data/ds_entry_points.h"
 #include "runner/data/ds_list.h"
 #include "runner/data/ds_registry.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/collision_queries.h"
 #include "runner/instance/collision_queries_tilemap_cells.h"
 #include "runner/instance/collision_tree.h"

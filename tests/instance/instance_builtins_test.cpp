@@ -11,7 +11,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_base.h"
 #include "runner/core/struct_building.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"

@@ -15,7 +15,7 @@
 #include "runner/core/script_ref.h"
 #include "runner/core/struct_building.h"
 #include "runner/script/script_methods.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"

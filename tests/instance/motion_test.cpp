@@ -10,7 +10,7 @@
 #include "runner/core/error_settings.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/timing.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "runner/core/error_settings.h"
-#include "runner/draw/background.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/background.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"

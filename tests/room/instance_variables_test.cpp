@@ -15,7 +15,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/struct_building.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"

@@ -6,7 +6,7 @@
 
 #include "runner/core/error_settings.h"
 #include "runner/core/timing.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/layer.h"

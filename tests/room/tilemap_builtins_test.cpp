@@ -9,7 +9,7 @@
 
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/error_settings.h"
-#include "runner/draw/background.h"
+#include "runner/assets/background.h"
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"

@@ -12,7 +12,7 @@
 
 #include "runner/core/gc.h"
 #include "runner/core/memory_manager.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/room/compiled_code.h"
 #include "runner/room/room.h"

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "runner/core/error.h"
-#include "runner/draw/sprite.h"
-#include "runner/draw/sprite_masks.h"
+#include "runner/assets/sprite.h"
+#include "runner/assets/sprite_masks.h"
 #include "runner/image/bitmap32.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/gfx/texture.h"

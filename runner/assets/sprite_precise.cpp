@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "runner/core/conversions.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 
 namespace {
 

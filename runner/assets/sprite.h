@@ -109,7 +109,8 @@ public:
     bool PreciseCollisionPairInt(const SpritePlacement& at, const CSprite* other,
                                  const SpritePlacement& otherAt) const;
 
-    // Drawing; angles in degrees, colours 0xBBGGRR, alpha 0 to 1.
+    // Drawing, defined with the drawing code (runner/draw/sprite_draw.cpp),
+    // which alone calls these; angles in degrees, colours 0xBBGGRR, alpha 0 to 1.
     void Draw(float frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
               float alpha) const;
     void DrawSimple(float frame, float x, float y) const;
@@ -127,8 +128,6 @@ public:
                    float regionLeft, float regionTop, float regionWidth, float regionHeight, uint32_t colour,
                    float alpha) const;
 
-    // Whether a circle about the point may reach the view (false: surely not).
-    static bool IsVisible(float x, float y, float z, float radius);
 
     int32_t generatedMaskCount = 0;
     SpriteMask* generatedMasks = nullptr;
@@ -175,18 +174,16 @@ private:
     void FreeFrameEntries();
 };
 
+// The game option that rounds boxes to whole pixels with inclusive right and
+// bottom edges; without it boxes are exact and right and bottom exclusive.
+extern bool g_OptionIntegerBoundingBoxes;
+
 // A frame number wrapped into 0..count-1 (a negative remainder moved up).
 inline int32_t Sprite_WrapFrame(int32_t frame, int32_t count)
 {
     const int32_t wrapped = frame % count;
     return wrapped < 0 ? wrapped + count : wrapped;
 }
-
-// x wrapped into [0, y) for y above 0; x itself when it already lies there.
-float GR_WrapFloat(float x, float y);
-// Set while a plain two-dimensional view for a rectangle is installed: sprite
-// draws do not cull then.
-extern bool g_GR_NoCulling;
 
 // The sprite in the slot; null for an index outside the table or an empty slot.
 CSprite* Sprite_Get(int32_t index);
@@ -214,6 +211,3 @@ bool Sprite_Load(const ChunkView& chunk);
 void Sprite_InitTextures();
 // Deletes every sprite and empties the table.
 void Sprite_FreeAll();
-// Every instance of the current room showing the sprite recomputes its box
-// before its next collision test.
-void Sprite_MarkInstancesBBoxDirty(int32_t index);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "runner/core/named_slots.h"
-#include "runner/draw/background.h"
+#include "runner/assets/background.h"
 #include "runner/lang/ref_validity_hooks.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"

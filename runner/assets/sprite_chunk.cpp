@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "runner/core/console.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/gamedata/game_data.h"
 
