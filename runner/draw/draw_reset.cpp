@@ -1,6 +1,7 @@
 #include "runner/draw/draw_reset.h"
 
 #include "runner/gfx/draw_state.h"
+#include "runner/draw/room_draw_layers.h"
 #include "runner/draw/sprite_draw.h"
 
 void Draw_Reset()
@@ -8,4 +9,5 @@ void Draw_Reset()
     g_DrawState = DrawState{};
     g_DrawSwitches = DrawSwitches{};
     g_GR_NoCulling = false;
+    g_pDrawingInstance = nullptr;
 }

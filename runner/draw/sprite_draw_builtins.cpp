@@ -14,7 +14,7 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
 #include "runner/room/room.h"
-#include "runner/room/room_draw_layers.h"
+#include "runner/draw/room_draw_layers.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 

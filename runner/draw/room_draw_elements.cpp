@@ -14,7 +14,8 @@
 #include "runner/room/layer.h"
 #include "runner/room/layer_element_hooks.h"
 #include "runner/room/room.h"
-#include "runner/room/room_draw_layers.h"
+#include "runner/draw/room_draw_frame.h"
+#include "runner/draw/room_draw_layers.h"
 #include "runner/room/tilemap_draw.h"
 
 namespace {
