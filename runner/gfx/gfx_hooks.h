@@ -20,11 +20,11 @@ struct SurfaceCameraState {
 };
 
 struct GfxHooks {
-    // Filled by the sprite table (runner/draw/sprite_table.cpp).
+    // Filled by the sprite table (runner/assets/sprite_table.cpp).
     bool (*spriteExists)(int32_t sprite) = nullptr;
     // The texture id of the sprite's first frame; false when there is no such sprite.
     bool (*spriteFirstFrameTexture)(int32_t sprite, int32_t* texture) = nullptr;
-    // Filled by room drawing once it uses the application surface (runner/room/room_draw.cpp).
+    // Filled by room drawing once it uses the application surface (runner/draw/room_draw_frame.cpp).
     void (*appSurfaceDrawRect)(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) = nullptr;
     // Filled by the camera manager (runner/room/camera_manager.cpp).
     bool (*perspectiveCamera)() = nullptr;
