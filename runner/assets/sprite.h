@@ -9,7 +9,6 @@
 
 struct TexturePageEntry;
 class CBitmap32;
-class CInstance;
 
 enum SpriteKind : int32_t {
     SPRITE_KIND_BITMAP = 0,
@@ -108,26 +107,6 @@ public:
     bool PreciseCollisionPair(const SpritePlacement& at, const CSprite* other, const SpritePlacement& otherAt) const;
     bool PreciseCollisionPairInt(const SpritePlacement& at, const CSprite* other,
                                  const SpritePlacement& otherAt) const;
-
-    // Drawing, defined with the drawing code (runner/draw/sprite_draw.cpp),
-    // which alone calls these; angles in degrees, colours 0xBBGGRR, alpha 0 to 1.
-    void Draw(float frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
-              float alpha) const;
-    void DrawSimple(float frame, float x, float y) const;
-    void DrawForInstance(CInstance* instance) const;
-    void DrawForInstanceSimple(CInstance* instance) const;
-    void DrawStretched(int32_t frame, float x, float y, float w, float h, uint32_t colour, float alpha) const;
-    void DrawPart(int32_t frame, float left, float top, float w, float h, float x, float y, float xscale,
-                  float yscale, uint32_t colour, float alpha) const;
-    void DrawGeneral(int32_t frame, float left, float top, float w, float h, float x, float y, float xscale,
-                     float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-                     float alpha) const;
-    void DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                 uint32_t colour, float alpha) const;
-    void DrawTiled(int32_t frame, float x, float y, float xscale, float yscale, bool tileX, bool tileY,
-                   float regionLeft, float regionTop, float regionWidth, float regionHeight, uint32_t colour,
-                   float alpha) const;
-
 
     int32_t generatedMaskCount = 0;
     SpriteMask* generatedMasks = nullptr;

@@ -20,7 +20,7 @@ void Room_DrawCursorSprite(int32_t windowWidth, int32_t windowHeight, int32_t mo
     // The view planes still belong to the last view: the cursor is never culled by them.
     const bool culling = !g_GR_NoCulling;
     g_GR_NoCulling = true;
-    sprite->Draw(static_cast<float>(g_FrameCounter), static_cast<float>(mouseX),
-                 static_cast<float>(mouseY), 1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
+    Sprite_Draw(sprite, static_cast<float>(g_FrameCounter), static_cast<float>(mouseX), static_cast<float>(mouseY),
+                1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
     g_GR_NoCulling = !culling;
 }
