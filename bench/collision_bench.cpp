@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/memory/memory_manager.h"
-#include "runner/draw/sprite.h"
 #include "runner/instance/collision_events.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_types.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/frame_device.h"
-#include "runner/draw/background.h"
+#include "runner/assets/background.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"

@@ -1,11 +1,13 @@
 #include "runner/draw/draw_reset.h"
 
+#include "runner/draw/room_draw_layers.h"
+#include "runner/draw/sprite_draw.h"
 #include "runner/gfx/draw_state.h"
-#include "runner/draw/sprite.h"
 
 void Draw_Reset()
 {
     g_DrawState = DrawState{};
     g_DrawSwitches = DrawSwitches{};
     g_GR_NoCulling = false;
+    g_pDrawingInstance = nullptr;
 }

@@ -1,12 +1,12 @@
 // The font rows of the resource group: queries, making and deleting fonts.
 #include "runner/draw/font_builtins.h"
 
+#include "runner/assets/sprite.h"
 #include "runner/core/error/error.h"
 #include "runner/core/value/value.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_freetype.h"
 #include "runner/draw/font_table.h"
-#include "runner/draw/sprite.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

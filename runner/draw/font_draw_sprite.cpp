@@ -2,11 +2,11 @@
 // drawn by the sprite code. Spaces advance without drawing; there is no kerning.
 #include <cmath>
 
-#include "runner/gfx/draw_colour.h"
+#include "runner/assets/sprite.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_draw_internal.h"
 #include "runner/draw/font_sprite_frames.h"
-#include "runner/draw/sprite.h"
+#include "runner/gfx/draw_colour.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/string/utf8.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_sprite_frames.h"
-#include "runner/draw/sprite.h"
 
 CFontQW::CFontQW(int32_t sprite, const char* charactersUtf8, bool proportional, int32_t separation) : CFontQW()
 {

@@ -1,6 +1,8 @@
 // The sprite frames a sprite font reads and draws.
 #include "runner/draw/font_sprite_frames.h"
-#include "runner/draw/sprite.h"
+
+#include "runner/assets/sprite.h"
+#include "runner/draw/sprite_draw.h"
 #include "runner/gfx/texture_page_entry.h"
 
 const char* FontSprite_GetName(int32_t sprite)
@@ -41,13 +43,13 @@ void FontSprite_Draw(int32_t sprite, int32_t frame, float x, float y, float xsca
                      uint32_t colour, float alpha)
 {
     if (const CSprite* record = Sprite_Get(sprite))
-        record->Draw(static_cast<float>(frame), x, y, xscale, yscale, angle, colour, alpha);
+        Sprite_Draw(record, static_cast<float>(frame), x, y, xscale, yscale, angle, colour, alpha);
 }
 
 void FontSprite_DrawGeneral(int32_t sprite, int32_t frame, float left, float top, float width, float height, float x,
                             float y, float xscale, float yscale, float angle, const uint32_t colours[4], float alpha)
 {
     if (const CSprite* record = Sprite_Get(sprite))
-        record->DrawGeneral(frame, left, top, width, height, x, y, xscale, yscale, angle, colours[0], colours[1],
-                            colours[2], colours[3], alpha);
+        Sprite_DrawGeneral(record, frame, left, top, width, height, x, y, xscale, yscale, angle, colours[0], colours[1],
+                           colours[2], colours[3], alpha);
 }

@@ -2,13 +2,14 @@
 // against the view and hands the frame to the textured-quad routine of its
 // form. A routine that cannot draw (page not ready, entry unusable) costs one
 // line on the debug console, not an error.
+#include "runner/draw/sprite_draw.h"
+
 #include <algorithm>
 #include <cmath>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
-#include "runner/draw/sprite.h"
-#include "runner/draw/sprite_masks.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/matrices.h"
@@ -65,7 +66,7 @@ float GR_WrapFloat(float x, float y)
     return std::fmod(std::fmod(x, y) + y, y);
 }
 
-bool CSprite::IsVisible(float x, float y, float z, float radius)
+bool Sprite_IsVisible(float x, float y, float z, float radius)
 {
     float world[16];
     Graphics::GetMatrix(MATRIX_WORLD, world);
@@ -84,185 +85,192 @@ bool CSprite::IsVisible(float x, float y, float z, float radius)
     return true;
 }
 
-void CSprite::Draw(float frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
-                   float alpha) const
+void Sprite_Draw(const CSprite* sprite, float frame, float x, float y, float xscale, float yscale, float angle,
+                 uint32_t colour, float alpha)
 {
-    if (frameCount <= 0 || (hasSequence && frame < 0.0f)) return;
-    const int32_t index = SpriteDrawFloorFrame(frame, frameCount);
-    if (!g_GR_NoCulling && kind != SPRITE_KIND_SKELETON) {
-        const float radius = static_cast<float>(cullRadius) * std::max(std::fabs(xscale), std::fabs(yscale));
-        if (!IsVisible(x, y, g_GR_Depth, radius)) return;
+    if (sprite->frameCount <= 0 || (sprite->hasSequence && frame < 0.0f)) return;
+    const int32_t index = SpriteDrawFloorFrame(frame, sprite->frameCount);
+    if (!g_GR_NoCulling && sprite->kind != SPRITE_KIND_SKELETON) {
+        const float radius = static_cast<float>(sprite->cullRadius) * std::max(std::fabs(xscale), std::fabs(yscale));
+        if (!Sprite_IsVisible(x, y, g_GR_Depth, radius)) return;
     }
-    if (kind != SPRITE_KIND_BITMAP) return;  // vector and skeleton frames are not drawn yet
-    if (nineSliceEnabled) {
-        Sprite_DrawNineSlice(this, x, y, static_cast<float>(width) * xscale, static_cast<float>(height) * yscale, angle,
-                             colour, alpha, index, true);
+    if (sprite->kind != SPRITE_KIND_BITMAP) return;  // vector and skeleton frames are not drawn yet
+    if (sprite->nineSliceEnabled) {
+        Sprite_DrawNineSlice(sprite, x, y, static_cast<float>(sprite->width) * xscale,
+                             static_cast<float>(sprite->height) * yscale, angle, colour, alpha, index, true);
         return;
     }
-    SpriteDrawFrame(*this, index, static_cast<float>(xOrigin), static_cast<float>(yOrigin), x, y, xscale, yscale,
-                    angle * 3.1415927f / 180.0f, colour, alpha, "Error attempting to draw sprite %s\n",
+    SpriteDrawFrame(*sprite, index, static_cast<float>(sprite->xOrigin), static_cast<float>(sprite->yOrigin), x, y,
+                    xscale, yscale, angle * 3.1415927f / 180.0f, colour, alpha, "Error attempting to draw sprite %s\n",
                     "Error attempting to draw sprite %s\n");
 }
 
-void CSprite::DrawForInstance(CInstance* instance) const
+void Sprite_DrawForInstance(const CSprite* sprite, CInstance* instance)
 {
-    if (frameCount <= 0) return;
-    const int32_t index = SpriteDrawTruncFrame(instance->i_imageindex, frameCount);
-    if (!g_GR_NoCulling && kind != SPRITE_KIND_SKELETON) {
-        const float radius = static_cast<float>(cullRadius) *
+    if (sprite->frameCount <= 0) return;
+    const int32_t index = SpriteDrawTruncFrame(instance->i_imageindex, sprite->frameCount);
+    if (!g_GR_NoCulling && sprite->kind != SPRITE_KIND_SKELETON) {
+        const float radius = static_cast<float>(sprite->cullRadius) *
                              std::max(std::fabs(instance->i_imagescalex), std::fabs(instance->i_imagescaley));
-        if (!IsVisible(instance->i_x, instance->i_y, g_GR_Depth, radius)) return;
+        if (!Sprite_IsVisible(instance->i_x, instance->i_y, g_GR_Depth, radius)) return;
     }
-    if (kind != SPRITE_KIND_BITMAP) return;
+    if (sprite->kind != SPRITE_KIND_BITMAP) return;
     const uint32_t colour = instance->i_imageblend;
-    if (nineSliceEnabled) {
-        Sprite_DrawNineSlice(this, instance->i_x, instance->i_y, static_cast<float>(width) * instance->i_imagescalex,
-                             static_cast<float>(height) * instance->i_imagescaley, instance->i_imageangle, colour,
-                             instance->i_imagealpha, index, true);
+    if (sprite->nineSliceEnabled) {
+        Sprite_DrawNineSlice(sprite, instance->i_x, instance->i_y,
+                             static_cast<float>(sprite->width) * instance->i_imagescalex,
+                             static_cast<float>(sprite->height) * instance->i_imagescaley, instance->i_imageangle,
+                             colour, instance->i_imagealpha, index, true);
         return;
     }
-    SpriteDrawFrame(*this, index, static_cast<float>(xOrigin), static_cast<float>(yOrigin), instance->i_x,
-                    instance->i_y, instance->i_imagescalex, instance->i_imagescaley,
+    SpriteDrawFrame(*sprite, index, static_cast<float>(sprite->xOrigin), static_cast<float>(sprite->yOrigin),
+                    instance->i_x, instance->i_y, instance->i_imagescalex, instance->i_imagescaley,
                     instance->i_imageangle * 3.1415927f / 180.0f, colour, instance->i_imagealpha,
                     "Error attempting to draw sprite (3) %s\n", "Error attempting to draw sprite (4) %s\n");
 }
 
-void CSprite::DrawSimple(float frame, float x, float y) const
+void Sprite_DrawSimple(const CSprite* sprite, float frame, float x, float y)
 {
-    if (frameCount <= 0 || (hasSequence && frame < 0.0f)) return;
-    const int32_t index = SpriteDrawTruncFrame(frame, frameCount);
-    if (!g_GR_NoCulling && kind != SPRITE_KIND_SKELETON && !IsVisible(x, y, g_GR_Depth, static_cast<float>(cullRadius)))
+    if (sprite->frameCount <= 0 || (sprite->hasSequence && frame < 0.0f)) return;
+    const int32_t index = SpriteDrawTruncFrame(frame, sprite->frameCount);
+    if (!g_GR_NoCulling && sprite->kind != SPRITE_KIND_SKELETON &&
+        !Sprite_IsVisible(x, y, g_GR_Depth, static_cast<float>(sprite->cullRadius)))
         return;
-    if (kind != SPRITE_KIND_BITMAP) return;
-    if (nineSliceEnabled) {
-        Sprite_DrawNineSlice(this, x, y, static_cast<float>(width), static_cast<float>(height), 0.0f, 0xFFFFFFFFu, 1.0f,
-                             static_cast<int32_t>(frame), true);
+    if (sprite->kind != SPRITE_KIND_BITMAP) return;
+    if (sprite->nineSliceEnabled) {
+        Sprite_DrawNineSlice(sprite, x, y, static_cast<float>(sprite->width), static_cast<float>(sprite->height), 0.0f,
+                             0xFFFFFFFFu, 1.0f, static_cast<int32_t>(frame), true);
         return;
     }
-    const float left = x - static_cast<float>(xOrigin), top = y - static_cast<float>(yOrigin);
-    if (frameEntries != nullptr) {
-        if (!GR_TPE_DrawSimple(GetFrameEntry(index), left, top))
-            SpriteDrawReport("Error attempting to draw sprite (7) %s\n", *this);
-    } else if (!GR_Texture_DrawSimple(GetFrameTexture(index), left, top)) {
-        SpriteDrawReport("Error attempting to draw sprite (6) %s\n", *this);
+    const float left = x - static_cast<float>(sprite->xOrigin), top = y - static_cast<float>(sprite->yOrigin);
+    if (sprite->frameEntries != nullptr) {
+        if (!GR_TPE_DrawSimple(sprite->GetFrameEntry(index), left, top))
+            SpriteDrawReport("Error attempting to draw sprite (7) %s\n", *sprite);
+    } else if (!GR_Texture_DrawSimple(sprite->GetFrameTexture(index), left, top)) {
+        SpriteDrawReport("Error attempting to draw sprite (6) %s\n", *sprite);
     }
 }
 
-void CSprite::DrawForInstanceSimple(CInstance* instance) const
+void Sprite_DrawForInstanceSimple(const CSprite* sprite, CInstance* instance)
 {
-    if (!g_GR_NoCulling && kind != SPRITE_KIND_SKELETON &&
-        !IsVisible(instance->i_x, instance->i_y, g_GR_Depth, static_cast<float>(cullRadius)))
+    if (!g_GR_NoCulling && sprite->kind != SPRITE_KIND_SKELETON &&
+        !Sprite_IsVisible(instance->i_x, instance->i_y, g_GR_Depth, static_cast<float>(sprite->cullRadius)))
         return;
-    if (frameCount <= 0 || kind != SPRITE_KIND_BITMAP) return;
-    const int32_t index = SpriteDrawTruncFrame(instance->i_imageindex, frameCount);
-    if (nineSliceEnabled) {
-        const float wrapped = GR_WrapFloat(instance->i_imageindex, static_cast<float>(frameCount));
-        Sprite_DrawNineSlice(this, instance->i_x, instance->i_y, static_cast<float>(width), static_cast<float>(height),
-                             0.0f, 0xFFFFFFFFu, 1.0f, static_cast<int32_t>(wrapped), true);
+    if (sprite->frameCount <= 0 || sprite->kind != SPRITE_KIND_BITMAP) return;
+    const int32_t index = SpriteDrawTruncFrame(instance->i_imageindex, sprite->frameCount);
+    if (sprite->nineSliceEnabled) {
+        const float wrapped = GR_WrapFloat(instance->i_imageindex, static_cast<float>(sprite->frameCount));
+        Sprite_DrawNineSlice(sprite, instance->i_x, instance->i_y, static_cast<float>(sprite->width),
+                             static_cast<float>(sprite->height), 0.0f, 0xFFFFFFFFu, 1.0f, static_cast<int32_t>(wrapped),
+                             true);
         return;
     }
-    const float left = instance->i_x - static_cast<float>(xOrigin), top = instance->i_y - static_cast<float>(yOrigin);
-    if (frameEntries != nullptr) {
-        if (!GR_TPE_DrawSimple(GetFrameEntry(index), left, top))
-            SpriteDrawReport("Error attempting to draw sprite (9) %s\n", *this);
-    } else if (!GR_Texture_DrawSimple(GetFrameTexture(index), left, top)) {
-        SpriteDrawReport("Error attempting to draw sprite (8) %s\n", *this);
+    const float left = instance->i_x - static_cast<float>(sprite->xOrigin),
+                top = instance->i_y - static_cast<float>(sprite->yOrigin);
+    if (sprite->frameEntries != nullptr) {
+        if (!GR_TPE_DrawSimple(sprite->GetFrameEntry(index), left, top))
+            SpriteDrawReport("Error attempting to draw sprite (9) %s\n", *sprite);
+    } else if (!GR_Texture_DrawSimple(sprite->GetFrameTexture(index), left, top)) {
+        SpriteDrawReport("Error attempting to draw sprite (8) %s\n", *sprite);
     }
 }
 
-void CSprite::DrawStretched(int32_t frame, float x, float y, float w, float h, uint32_t colour, float alpha) const
+void Sprite_DrawStretched(const CSprite* sprite, int32_t frame, float x, float y, float w, float h, uint32_t colour,
+                          float alpha)
 {
-    if (frameCount <= 0 || w <= 0.0f || h <= 0.0f || width <= 0 || height <= 0 || (hasSequence && frame < 0)) return;
-    const int32_t index = Sprite_WrapFrame(frame, frameCount);
-    if (kind != SPRITE_KIND_BITMAP) return;
-    if (nineSliceEnabled) {
-        Sprite_DrawNineSlice(this, x, y, w, h, 0.0f, colour, alpha, index, false);
+    if (sprite->frameCount <= 0 || w <= 0.0f || h <= 0.0f || sprite->width <= 0 || sprite->height <= 0 ||
+        (sprite->hasSequence && frame < 0))
+        return;
+    const int32_t index = Sprite_WrapFrame(frame, sprite->frameCount);
+    if (sprite->kind != SPRITE_KIND_BITMAP) return;
+    if (sprite->nineSliceEnabled) {
+        Sprite_DrawNineSlice(sprite, x, y, w, h, 0.0f, colour, alpha, index, false);
         return;
     }
-    SpriteDrawFrame(*this, index, 0.0f, 0.0f, x, y, w / static_cast<float>(width), h / static_cast<float>(height), 0.0f,
-                    colour, alpha, "Error attempting to draw sprite (10) %s\n",
-                    "Error attempting to draw sprite (11) %s\n");
+    SpriteDrawFrame(*sprite, index, 0.0f, 0.0f, x, y, w / static_cast<float>(sprite->width),
+                    h / static_cast<float>(sprite->height), 0.0f, colour, alpha,
+                    "Error attempting to draw sprite (10) %s\n", "Error attempting to draw sprite (11) %s\n");
 }
 
-void CSprite::DrawPart(int32_t frame, float left, float top, float w, float h, float x, float y, float xscale,
-                       float yscale, uint32_t colour, float alpha) const
+void Sprite_DrawPart(const CSprite* sprite, int32_t frame, float left, float top, float w, float h, float x, float y,
+                     float xscale, float yscale, uint32_t colour, float alpha)
 {
-    if (frameCount <= 0 || (hasSequence && frame < 0) || kind != SPRITE_KIND_BITMAP) return;
-    const int32_t index = Sprite_WrapFrame(frame, frameCount);
-    if (nineSliceEnabled) {
+    if (sprite->frameCount <= 0 || (sprite->hasSequence && frame < 0) || sprite->kind != SPRITE_KIND_BITMAP) return;
+    const int32_t index = Sprite_WrapFrame(frame, sprite->frameCount);
+    if (sprite->nineSliceEnabled) {
         Error_Show("%s", kSpriteDrawNineSliceError);
         return;
     }
-    if (frameEntries != nullptr) {
-        if (!GR_TPE_DrawPart(GetFrameEntry(index), left, top, w, h, x, y, xscale, yscale, 0.0f, colour, alpha))
-            SpriteDrawReport("Error attempting to draw sprite (12) %s\n", *this);
-    } else if (!GR_Texture_DrawPart(GetFrameTexture(index), left, top, w, h, x, y, xscale, yscale, 0.0f, colour,
+    if (sprite->frameEntries != nullptr) {
+        if (!GR_TPE_DrawPart(sprite->GetFrameEntry(index), left, top, w, h, x, y, xscale, yscale, 0.0f, colour, alpha))
+            SpriteDrawReport("Error attempting to draw sprite (12) %s\n", *sprite);
+    } else if (!GR_Texture_DrawPart(sprite->GetFrameTexture(index), left, top, w, h, x, y, xscale, yscale, 0.0f, colour,
                                     alpha)) {
-        SpriteDrawReport("Error attempting to draw sprite (13) %s\n", *this);
+        SpriteDrawReport("Error attempting to draw sprite (13) %s\n", *sprite);
     }
 }
 
-void CSprite::DrawGeneral(int32_t frame, float left, float top, float w, float h, float x, float y, float xscale,
-                          float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-                          float alpha) const
+void Sprite_DrawGeneral(const CSprite* sprite, int32_t frame, float left, float top, float w, float h, float x, float y,
+                        float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                        float alpha)
 {
-    if (frameCount <= 0 || (hasSequence && frame < 0) || kind != SPRITE_KIND_BITMAP) return;
-    const int32_t index = Sprite_WrapFrame(frame, frameCount);
+    if (sprite->frameCount <= 0 || (sprite->hasSequence && frame < 0) || sprite->kind != SPRITE_KIND_BITMAP) return;
+    const int32_t index = Sprite_WrapFrame(frame, sprite->frameCount);
     if (!g_GR_NoCulling) {
         // The drawn rectangle turns about its top-left corner.
         const auto r = static_cast<float>(static_cast<double>(angle) * 3.141592653589793 / 180.0);
         const float c = std::cos(r), s = std::sin(r);
         const float dw = w * xscale, dh = h * yscale;
         const float cx = x + 0.5f * (dw * c + dh * s), cy = y + 0.5f * (dh * c - dw * s);
-        if (!IsVisible(cx, cy, g_GR_Depth, 0.5f * std::sqrt(dw * dw + dh * dh))) return;
+        if (!Sprite_IsVisible(cx, cy, g_GR_Depth, 0.5f * std::sqrt(dw * dw + dh * dh))) return;
     }
-    if (nineSliceEnabled) {
+    if (sprite->nineSliceEnabled) {
         Error_Show("%s", kSpriteDrawNineSliceError);
         return;
     }
     const float radians = angle * kSpriteDrawDegToRad;
-    if (frameEntries != nullptr) {
-        if (!GR_TPE_DrawGeneral(GetFrameEntry(index), left, top, w, h, x, y, xscale, yscale, radians, c1, c2, c3, c4,
-                                alpha))
-            SpriteDrawReport("Error attempting to draw sprite (14) %s\n", *this);
-    } else if (!GR_Texture_DrawGeneral(GetFrameTexture(index), left, top, w, h, x, y, xscale, yscale, radians, c1, c2,
-                                       c3, c4, alpha)) {
-        SpriteDrawReport("Error attempting to draw sprite (15) %s\n", *this);
+    if (sprite->frameEntries != nullptr) {
+        if (!GR_TPE_DrawGeneral(sprite->GetFrameEntry(index), left, top, w, h, x, y, xscale, yscale, radians, c1, c2,
+                                c3, c4, alpha))
+            SpriteDrawReport("Error attempting to draw sprite (14) %s\n", *sprite);
+    } else if (!GR_Texture_DrawGeneral(sprite->GetFrameTexture(index), left, top, w, h, x, y, xscale, yscale, radians,
+                                       c1, c2, c3, c4, alpha)) {
+        SpriteDrawReport("Error attempting to draw sprite (15) %s\n", *sprite);
     }
 }
 
-void CSprite::DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                      uint32_t colour, float alpha) const
+void Sprite_DrawPos(const CSprite* sprite, int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3,
+                    float x4, float y4, uint32_t colour, float alpha)
 {
-    if (frameCount <= 0 || (hasSequence && frame < 0)) return;
-    const int32_t index = Sprite_WrapFrame(frame, frameCount);
-    if (nineSliceEnabled) {
+    if (sprite->frameCount <= 0 || (sprite->hasSequence && frame < 0)) return;
+    const int32_t index = Sprite_WrapFrame(frame, sprite->frameCount);
+    if (sprite->nineSliceEnabled) {
         Error_Show("%s", kSpriteDrawNineSliceError);
         return;
     }
-    if (frameEntries == nullptr) return;
-    if (!GR_TPE_DrawPos(GetFrameEntry(index), x1, y1, x2, y2, x3, y3, x4, y4, colour, alpha))
-        SpriteDrawReport("Error attempting to draw sprite (5) %s\n", *this);
+    if (sprite->frameEntries == nullptr) return;
+    if (!GR_TPE_DrawPos(sprite->GetFrameEntry(index), x1, y1, x2, y2, x3, y3, x4, y4, colour, alpha))
+        SpriteDrawReport("Error attempting to draw sprite (5) %s\n", *sprite);
 }
 
-void CSprite::DrawTiled(int32_t frame, float x, float y, float xscale, float yscale, bool tileX, bool tileY,
-                        float regionLeft, float regionTop, float regionWidth, float regionHeight, uint32_t colour,
-                        float alpha) const
+void Sprite_DrawTiled(const CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, bool tileX,
+                      bool tileY, float regionLeft, float regionTop, float regionWidth, float regionHeight,
+                      uint32_t colour, float alpha)
 {
-    if (frameCount <= 0 || (hasSequence && frame < 0)) return;
-    const int32_t index = Sprite_WrapFrame(frame, frameCount);
-    if (kind != SPRITE_KIND_BITMAP) return;
-    if (nineSliceEnabled) {
+    if (sprite->frameCount <= 0 || (sprite->hasSequence && frame < 0)) return;
+    const int32_t index = Sprite_WrapFrame(frame, sprite->frameCount);
+    if (sprite->kind != SPRITE_KIND_BITMAP) return;
+    if (sprite->nineSliceEnabled) {
         Error_Show("%s", kSpriteDrawNineSliceError);
         return;
     }
-    const auto ox = static_cast<float>(xOrigin), oy = static_cast<float>(yOrigin);
-    if (frameEntries != nullptr) {
-        if (!GR_TPE_DrawTiled(GetFrameEntry(index), ox, oy, x, y, xscale, yscale, tileX, tileY, regionLeft, regionTop,
-                              regionWidth, regionHeight, colour, alpha))
-            SpriteDrawReport("Error attempting to draw sprite (16) %s\n", *this);
-    } else if (!GR_Texture_DrawTiled(GetFrameTexture(index), ox, oy, x, y, xscale, yscale, tileX, tileY, regionLeft,
-                                     regionTop, regionWidth, regionHeight, colour, alpha)) {
-        SpriteDrawReport("Error attempting to draw sprite (17) %s\n", *this);
+    const auto ox = static_cast<float>(sprite->xOrigin), oy = static_cast<float>(sprite->yOrigin);
+    if (sprite->frameEntries != nullptr) {
+        if (!GR_TPE_DrawTiled(sprite->GetFrameEntry(index), ox, oy, x, y, xscale, yscale, tileX, tileY, regionLeft,
+                              regionTop, regionWidth, regionHeight, colour, alpha))
+            SpriteDrawReport("Error attempting to draw sprite (16) %s\n", *sprite);
+    } else if (!GR_Texture_DrawTiled(sprite->GetFrameTexture(index), ox, oy, x, y, xscale, yscale, tileX, tileY,
+                                     regionLeft, regionTop, regionWidth, regionHeight, colour, alpha)) {
+        SpriteDrawReport("Error attempting to draw sprite (17) %s\n", *sprite);
     }
 }

@@ -2,19 +2,21 @@
 // argument values. Each reads its arguments, resolves the sprite, takes the
 // calling instance's image_index for a frame of -1, refuses the sprite kinds
 // its form cannot draw and calls one draw operation; the result stays undefined.
+#include "runner/draw/sprite_draw_builtins.h"
+
 #include <cmath>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
-#include "runner/draw/sprite.h"
-#include "runner/draw/sprite_draw_builtins.h"
+#include "runner/draw/room_draw_layers.h"
+#include "runner/draw/sprite_draw.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
 #include "runner/room/room.h"
-#include "runner/room/room_draw_layers.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 
@@ -82,7 +84,7 @@ void F_DrawSprite(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* ar
     const CSprite* sprite = SpriteDrawByIndex(args);
     if (sprite == nullptr) return;
     const float y = Arg_GetFloat(args, 3), x = Arg_GetFloat(args, 2);
-    sprite->DrawSimple(SpriteDrawFloatFrame(Arg_GetFloat(args, 1), self), x, y);
+    Sprite_DrawSimple(sprite, SpriteDrawFloatFrame(Arg_GetFloat(args, 1), self), x, y);
 }
 
 void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
@@ -94,7 +96,7 @@ void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int32_t argc, RValue*
     const uint32_t colour = SpriteDrawColour(args, 7);
     const float angle = Arg_GetFloat(args, 6), yscale = Arg_GetFloat(args, 5), xscale = Arg_GetFloat(args, 4);
     const float y = Arg_GetFloat(args, 3), x = Arg_GetFloat(args, 2);
-    sprite->Draw(SpriteDrawFloatFrame(Arg_GetFloat(args, 1), self), x, y, xscale, yscale, angle, colour, alpha);
+    Sprite_Draw(sprite, SpriteDrawFloatFrame(Arg_GetFloat(args, 1), self), x, y, xscale, yscale, angle, colour, alpha);
 }
 
 void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
@@ -108,8 +110,8 @@ void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int32_t argc, RVa
     const float angle = Arg_GetFloat(args, 10), yscale = Arg_GetFloat(args, 9), xscale = Arg_GetFloat(args, 8);
     const float y = Arg_GetFloat(args, 7), x = Arg_GetFloat(args, 6), h = Arg_GetFloat(args, 5);
     const float w = Arg_GetFloat(args, 4), top = Arg_GetFloat(args, 3), left = Arg_GetFloat(args, 2);
-    sprite->DrawGeneral(SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), left, top, w, h, x, y, xscale, yscale, angle,
-                        c1, c2, c3, c4, alpha);
+    Sprite_DrawGeneral(sprite, SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), left, top, w, h, x, y, xscale, yscale,
+                       angle, c1, c2, c3, c4, alpha);
 }
 
 void F_DrawSpritePart(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
@@ -119,8 +121,8 @@ void F_DrawSpritePart(RValue&, CInstance* self, CInstance*, int32_t argc, RValue
     if (sprite == nullptr) return;
     const float y = Arg_GetFloat(args, 7), x = Arg_GetFloat(args, 6), h = Arg_GetFloat(args, 5);
     const float w = Arg_GetFloat(args, 4), top = Arg_GetFloat(args, 3), left = Arg_GetFloat(args, 2);
-    sprite->DrawPart(SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), left, top, w, h, x, y, 1.0f, 1.0f, 0xFFFFFF,
-                     GR_Draw_GetAlpha());
+    Sprite_DrawPart(sprite, SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), left, top, w, h, x, y, 1.0f, 1.0f,
+                    0xFFFFFF, GR_Draw_GetAlpha());
 }
 
 void F_DrawSpritePartExt(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
@@ -133,8 +135,8 @@ void F_DrawSpritePartExt(RValue&, CInstance* self, CInstance*, int32_t argc, RVa
     const float yscale = Arg_GetFloat(args, 9), xscale = Arg_GetFloat(args, 8);
     const float y = Arg_GetFloat(args, 7), x = Arg_GetFloat(args, 6), h = Arg_GetFloat(args, 5);
     const float w = Arg_GetFloat(args, 4), top = Arg_GetFloat(args, 3), left = Arg_GetFloat(args, 2);
-    sprite->DrawPart(SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), left, top, w, h, x, y, xscale, yscale, colour,
-                     alpha);
+    Sprite_DrawPart(sprite, SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), left, top, w, h, x, y, xscale, yscale,
+                    colour, alpha);
 }
 
 void F_DrawSpritePos(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -145,8 +147,8 @@ void F_DrawSpritePos(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args
     float values[9];
     for (int32_t i = 10; i >= 2; --i) values[i - 2] = Arg_GetFloat(args, i);
     // -1 here is the last frame, not image_index.
-    sprite->DrawPos(Arg_GetInt32(args, 1), values[0], values[1], values[2], values[3], values[4], values[5], values[6],
-                    values[7], 0xFFFFFFFFu, values[8]);
+    Sprite_DrawPos(sprite, Arg_GetInt32(args, 1), values[0], values[1], values[2], values[3], values[4], values[5],
+                   values[6], values[7], 0xFFFFFFFFu, values[8]);
 }
 
 void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
@@ -155,8 +157,8 @@ void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int32_t argc, R
     const CSprite* sprite = SpriteDrawByRef(args, false);
     if (sprite == nullptr) return;
     const float h = Arg_GetFloat(args, 5), w = Arg_GetFloat(args, 4), y = Arg_GetFloat(args, 3), x = Arg_GetFloat(args, 2);
-    sprite->DrawStretched(SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), x, y, w, h, 0xFFFFFF,
-                          GR_Draw_GetAlpha());
+    Sprite_DrawStretched(sprite, SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), x, y, w, h, 0xFFFFFF,
+                         GR_Draw_GetAlpha());
 }
 
 void F_DrawSpriteStretchedExt(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
@@ -167,7 +169,7 @@ void F_DrawSpriteStretchedExt(RValue&, CInstance* self, CInstance*, int32_t argc
     const float alpha = Arg_GetFloat(args, 7);
     const uint32_t colour = SpriteDrawColour(args, 6);
     const float h = Arg_GetFloat(args, 5), w = Arg_GetFloat(args, 4), y = Arg_GetFloat(args, 3), x = Arg_GetFloat(args, 2);
-    sprite->DrawStretched(SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), x, y, w, h, colour, alpha);
+    Sprite_DrawStretched(sprite, SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), x, y, w, h, colour, alpha);
 }
 
 namespace {
@@ -177,8 +179,9 @@ void SpriteDrawTiledForm(CInstance* self, RValue* args, float xscale, float ysca
     const CSprite* sprite = SpriteDrawByRef(args, false);
     if (sprite == nullptr) return;
     const float y = Arg_GetFloat(args, 3), x = Arg_GetFloat(args, 2);
-    sprite->DrawTiled(SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), x, y, xscale, yscale, true, true, 0.0f, 0.0f,
-                      static_cast<float>(g_RunRoom->m_width), static_cast<float>(g_RunRoom->m_height), colour, alpha);
+    Sprite_DrawTiled(sprite, SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), x, y, xscale, yscale, true, true, 0.0f,
+                     0.0f, static_cast<float>(g_RunRoom->m_width), static_cast<float>(g_RunRoom->m_height), colour,
+                     alpha);
 }
 
 }  // namespace
@@ -206,7 +209,7 @@ void GR_Draw_Sprite(CInstance* self, int32_t spriteIndex, float frame, float x, 
         return;
     }
     if (frame < 0.0f && self != nullptr) frame = std::trunc(self->i_imageindex);
-    sprite->DrawSimple(frame, x, y);
+    Sprite_DrawSimple(sprite, frame, x, y);
 }
 
 void GR_Draw_SpriteExt(CInstance* self, int32_t spriteIndex, float frame, float x, float y, float xscale,
@@ -218,7 +221,7 @@ void GR_Draw_SpriteExt(CInstance* self, int32_t spriteIndex, float frame, float 
         return;
     }
     if (frame < 0.0f && self != nullptr) frame = std::trunc(self->i_imageindex);
-    sprite->Draw(frame, x, y, xscale, yscale, angle, static_cast<uint32_t>(colour) & 0xFFFFFFu, alpha);
+    Sprite_Draw(sprite, frame, x, y, xscale, yscale, angle, static_cast<uint32_t>(colour) & 0xFFFFFFu, alpha);
 }
 
 void Instance_DrawSprite(CInstance* instance)
@@ -226,9 +229,9 @@ void Instance_DrawSprite(CInstance* instance)
     const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
     if (sprite == nullptr) return;
     if ((instance->m_Instflags & INSTANCE_SIMPLE_DRAWING) != 0)
-        sprite->DrawForInstanceSimple(instance);
+        Sprite_DrawForInstanceSimple(sprite, instance);
     else
-        sprite->DrawForInstance(instance);
+        Sprite_DrawForInstance(sprite, instance);
 }
 
 void Instance_DrawSelf(CInstance* instance)
@@ -239,7 +242,7 @@ void Instance_DrawSelf(CInstance* instance)
     instance->i_framesWrapped = 0.0f;
     CInstance* const outer = g_pDrawingInstance;
     g_pDrawingInstance = instance;
-    sprite->Draw(frame, instance->i_x, instance->i_y, instance->i_imagescalex, instance->i_imagescaley,
-                 instance->i_imageangle, instance->i_imageblend, instance->i_imagealpha);
+    Sprite_Draw(sprite, frame, instance->i_x, instance->i_y, instance->i_imagescalex, instance->i_imagescaley,
+                instance->i_imageangle, instance->i_imageblend, instance->i_imagealpha);
     g_pDrawingInstance = outer;
 }

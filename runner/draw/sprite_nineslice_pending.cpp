@@ -1,7 +1,7 @@
 // Replaced by nine-slice data and drawing (W2.16): until then the frame is
 // stretched whole over the target, turned about the origin when it is used.
-#include "runner/draw/sprite.h"
-#include "runner/draw/sprite_masks.h"
+#include "runner/assets/sprite.h"
+#include "runner/draw/sprite_draw.h"
 #include "runner/gfx/textured_quads.h"
 
 void Sprite_DrawNineSlice(const CSprite* sprite, float x, float y, float width, float height, float angle,

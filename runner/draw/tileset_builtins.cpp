@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "runner/assets/background.h"
 #include "runner/core/array/array_thing.h"
 #include "runner/core/error/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/plain_struct.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/value/value.h"
-#include "runner/draw/background.h"
 #include "runner/gfx/graphics_results.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_load_manager.h"

@@ -26,7 +26,7 @@ struct SurfaceCameraState {
 using HttpDownloadCompletion = void (*)(uint8_t* data, uint32_t size, int32_t httpStatus, int64_t user);
 
 struct GfxHooks {
-    // Filled by the sprite table (runner/draw/sprite_table.cpp).
+    // Filled by the sprite table (runner/assets/sprite_table.cpp).
     bool (*spriteExists)(int32_t sprite) = nullptr;
     // The texture id of the sprite's first frame; false when there is no such sprite.
     bool (*spriteFirstFrameTexture)(int32_t sprite, int32_t* texture) = nullptr;
@@ -35,7 +35,7 @@ struct GfxHooks {
     bool (*spriteBuildFromImageRequest)(int32_t sprite, ImageLoadRequest* request) = nullptr;
     // Left empty until HTTP requests are built: starts a download; false when it cannot start.
     bool (*httpDownload)(const char* address, HttpDownloadCompletion completion, int64_t user) = nullptr;
-    // Filled by room drawing once it uses the application surface (runner/room/room_draw.cpp).
+    // Filled by room drawing once it uses the application surface (runner/draw/room_draw_frame.cpp).
     void (*appSurfaceDrawRect)(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) = nullptr;
     // Filled by the camera manager (runner/room/camera_manager.cpp).
     bool (*perspectiveCamera)() = nullptr;

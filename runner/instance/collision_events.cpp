@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/memory/memory_manager.h"
-#include "runner/draw/sprite.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/value/conversions.h"
-#include "runner/draw/sprite.h"
 #include "runner/instance/collision_queries_tilemap_cells.h"
 #include "runner/instance/instance.h"
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/error/error.h"
 #include "runner/core/object/object_base.h"
-#include "runner/draw/sprite.h"
 #include "runner/instance/collision_queries_tilemap_cells.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/collision_queries_tilemap_cells.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_collision.h"

@@ -2,7 +2,7 @@
 // target's instances into the index on first use, and the search callbacks.
 #include "runner/instance/collision_tree.h"
 
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_collision.h"
 #include "runner/instance/object_def.h"

@@ -1,9 +1,9 @@
 // Construction, release and collector operations of CInstance.
 #include "runner/instance/instance.h"
 
+#include "runner/assets/skeleton_instance.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/object_registry.h"
-#include "runner/draw/skeleton_instance.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance_collision.h"
 #include "runner/instance/object_def.h"

@@ -7,13 +7,14 @@
 
 #include <cstdint>
 
+#include "runner/assets/sprite.h"
+
 class CInstance;
 class CSkeletonInstance;
 class CSprite;
 
-// The game option that rounds boxes to whole pixels with inclusive right and
-// bottom edges; without it boxes are exact and right and bottom exclusive.
-extern bool g_OptionIntegerBoundingBoxes;
+// g_OptionIntegerBoundingBoxes, the whole-pixel box option, lives with the
+// sprite records (runner/assets/sprite.h).
 
 // The collision sprite; null when the index in use names no sprite.
 CSprite* Instance_GetCollisionSprite(const CInstance* instance);

@@ -1,7 +1,7 @@
 // Activation and deactivation built-ins. They only change flags; the room
 // moves the instances between its lists at the next list update.
+#include "runner/assets/sprite.h"
 #include "runner/core/object/object_base.h"
-#include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_builtins.h"

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runner/draw/skeleton_instance.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/skeleton_instance.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_collision.h"

@@ -2,9 +2,9 @@
 // physics shape scaled by the instance's image scale.
 #include <cmath>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
-#include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_collision.h"
 #include "runner/instance/instance_world.h"

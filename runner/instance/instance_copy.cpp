@@ -2,8 +2,8 @@
 // persistent instances entering a new room).
 #include <algorithm>
 
+#include "runner/assets/skeleton_instance.h"
 #include "runner/core/gc/gc.h"
-#include "runner/draw/skeleton_instance.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"

@@ -1,6 +1,6 @@
 // The per-step updates of motion and sprite animation.
+#include "runner/assets/sprite.h"
 #include "runner/core/timing.h"
-#include "runner/draw/sprite.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"

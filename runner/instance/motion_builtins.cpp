@@ -2,10 +2,10 @@
 // the wrap at the room's edges, the random free place, and the path starters.
 #include <cmath>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/error/error.h"
 #include "runner/core/random.h"
 #include "runner/core/value/value.h"
-#include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_commands_collision.h"

@@ -1,6 +1,6 @@
 // The Other events the runner raises by itself: leaving the room, touching
 // its boundary, and leaving or touching the edge of a view.
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/event_dispatch.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance_bbox.h"

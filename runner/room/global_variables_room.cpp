@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "runner/assets/background.h"
 #include "runner/core/error/error.h"
 #include "runner/core/timing.h"
 #include "runner/core/value/value.h"
-#include "runner/draw/background.h"
 #include "runner/instance/instance.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/global_variables_internal.h"

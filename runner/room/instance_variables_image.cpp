@@ -1,6 +1,6 @@
 // Sprite and image: the sprite and mask, the frame and its animation speed,
 // the sprite's size and origin as drawn, scale, angle, alpha and blend.
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
 #include "runner/room/instance_variables.h"

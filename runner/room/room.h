@@ -149,6 +149,10 @@ private:
 };
 extern RunRoomPointer g_RunRoom;
 
+// Every instance of the current room showing the sprite recomputes its box
+// before its next collision test (runner/room/room_instances.cpp).
+void Room_MarkSpriteInstancesBBoxDirty(int32_t spriteIndex);
+
 // The room's per-step layer upkeep (scrolling, element animation) and the
 // legacy backgrounds' scrolling; nothing for a null room
 // (runner/room/room_step_layers.cpp).

@@ -1,7 +1,7 @@
-// Room drawing: the current room once per frame, view by view through each
-// view's camera, with the draw event's passes over the room's layers, then
-// the GUI passes on top. The application surface, the port scale and the
-// view extents it keeps are read by input mapping and culling.
+// The room side of room drawing: the application surface, the port scale
+// and the view extents that drawing keeps and input mapping and culling
+// read, the views' cameras and the GUI view. The drawing itself, once per
+// frame, is runner/draw/room_draw_frame.h.
 #pragma once
 
 #include <cstdint>
@@ -50,14 +50,6 @@ void RoomDraw_Init();
 // The application surface's size follows the window's until it is made.
 void AppSurface_InitSize(int32_t width, int32_t height);
 
-void DrawRoom();
-// The room clear and the draw begin, draw and draw end passes of one view.
-void DrawTheRoom(const float rect[4]);
-// One pass of a draw event over the room's layers.
-void Room_PerformDrawEvent(const float rect[4], int32_t type, int32_t subtype);
-// The pre-draw pass; with clear, the window colour is cleared just before
-// the first instance that runs the event. True when that clear happened.
-bool Room_PerformPreDrawEvent(const float rect[4], int32_t type, int32_t subtype, bool clear);
 // Updates the cameras of the visible views and records their regions.
 void Room_UpdateViews();
 // Sizes the back buffer for the current room's ports (or its size).

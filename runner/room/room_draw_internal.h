@@ -1,6 +1,7 @@
-// What the room-drawing files share: the application surface over the
-// surface layer (runner/room/room_app_surface.cpp), the layer walk and the
-// cursor sprite.
+// What the room's drawing state and the drawing of the room
+// (runner/draw/room_draw_frame.cpp) share: the camera set-up, the
+// application surface over the surface layer (runner/room/room_app_surface.cpp)
+// and the back buffer's size.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,6 @@ class CCamera;
 
 // The camera set-up behind Camera_SetupTargetView.
 void Camera_SetupForRect(float x, float y, float w, float h, float angle, CCamera* camera);
-// The layer walk of one view: every visible layer's elements by kind.
-void Room_DrawLayers(const float rect[4]);
 
 // --- surfaces -----------------------------------------------------------------------
 
@@ -30,10 +29,6 @@ int32_t AppSurface_StackDepth();
 void AppSurface_Draw(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h, bool keepAspect,
                      bool resetStates);
 
-// --- sprites ------------------------------------------------------------
-
-// The cursor sprite at the mouse, when cursor_sprite names one.
-void Room_DrawCursorSprite(int32_t windowWidth, int32_t windowHeight);
 
 // --- the display ---------------------------------------------------------
 

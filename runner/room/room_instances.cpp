@@ -2,6 +2,7 @@
 // it and the deactivated list as their deactivated flag says, and leave the
 // room one at a time, in bulk, or as the dead instances of a frame.
 #include <algorithm>
+#include <initializer_list>
 
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
@@ -255,3 +256,14 @@ void CRoom::AddEffectLayerId(int32_t id)
 void CRoom::RemoveEffectLayerId(int32_t id) { RoomList_EraseSwapLast(&m_EffectLayerIds, id); }
 
 void CRoom::RemoveSequenceElementId(int32_t id) { RoomList_EraseSwapLast(&m_SequenceElementIds, id); }
+
+void Room_MarkSpriteInstancesBBoxDirty(int32_t spriteIndex)
+{
+    if (g_RunRoom == nullptr) return;
+    for (RoomInstanceList* list : {&g_RunRoom->m_Active, &g_RunRoom->m_Deactive})
+        for (CInstance* instance = list->first; instance != nullptr; instance = instance->m_pNext) {
+            if (instance->i_spriteindex != spriteIndex) continue;
+            instance->m_Instflags |= INSTANCE_BBOX_DIRTY;
+            CollisionTree_MarkDirty(instance);
+        }
+}

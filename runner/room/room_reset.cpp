@@ -7,7 +7,6 @@
 #include "runner/room/room.h"
 #include "runner/room/room_commands.h"
 #include "runner/room/room_draw.h"
-#include "runner/room/room_draw_layers.h"
 #include "runner/room/variable_access.h"
 
 void Room_Reset()
@@ -40,5 +39,4 @@ void Room_Reset()
 
     g_AppSurface = AppSurfaceState{};
     g_RoomDraw = RoomDrawState{};
-    g_pDrawingInstance = nullptr;
 }

@@ -1,8 +1,8 @@
 // What moves in a room every step without game code: layers and legacy
 // backgrounds scroll by their speeds, and background, sprite and tilemap
 // elements advance their frames.
+#include "runner/assets/sprite.h"
 #include "runner/core/timing.h"
-#include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/room/room.h"
 #include "runner/room/sprite_frames.h"

@@ -3,8 +3,8 @@
 #include "runner/room/layer_builtins.h"
 
 #include "platform/kernel/locale_text.h"
+#include "runner/assets/sprite.h"
 #include "runner/core/error/error.h"
-#include "runner/draw/sprite.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_builtins_internal.h"
 #include "runner/room/layer_element_builtins.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "runner/draw/skeleton_instance.h"
-#include "runner/draw/sprite.h"
+#include "runner/assets/skeleton_instance.h"
+#include "runner/assets/sprite.h"
 
 int32_t Sprite_GetFrameCount(int32_t spriteIndex)
 {

@@ -1,7 +1,7 @@
 // A tilemap's animation frame, advanced once a step.
 #include <cmath>
 
-#include "runner/draw/background.h"
+#include "runner/assets/background.h"
 #include "runner/room/layer.h"
 #include "runner/room/tilemap_draw.h"
 

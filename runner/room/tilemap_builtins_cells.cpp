@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "runner/assets/background.h"
 #include "runner/core/error/error.h"
-#include "runner/draw/background.h"
 #include "runner/room/layer.h"
 #include "runner/room/tilemap_builtins.h"
 #include "runner/script/argument_getters.h"

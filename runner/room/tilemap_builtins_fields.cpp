@@ -1,7 +1,7 @@
 // The tilemap built-ins that read and set one field of the element: size,
 // position, tileset, frame and masks.
+#include "runner/assets/background.h"
 #include "runner/core/error/error.h"
-#include "runner/draw/background.h"
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/room/layer.h"
 #include "runner/room/tilemap_builtins.h"

@@ -2,8 +2,8 @@
 // find the last tilemap) and those that draw on the spot.
 #include <algorithm>
 
+#include "runner/assets/background.h"
 #include "runner/core/error/error.h"
-#include "runner/draw/background.h"
 #include "runner/gfx/textured_quads.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"

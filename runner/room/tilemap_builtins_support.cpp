@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "runner/assets/background.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
-#include "runner/draw/background.h"
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_element_builtins.h"

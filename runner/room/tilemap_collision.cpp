@@ -1,5 +1,5 @@
 // What the tilemap collision tests read of tilemap elements and tilesets.
-#include "runner/draw/background.h"
+#include "runner/assets/background.h"
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/room/camera_manager.h"
 #include "runner/room/layer.h"

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <utility>
 
-#include "runner/draw/background.h"
-#include "runner/gfx/textured_quads.h"
+#include "runner/assets/background.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
+#include "runner/gfx/textured_quads.h"
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/room/layer.h"
 #include "runner/room/tilemap_builtins.h"

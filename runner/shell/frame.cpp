@@ -3,6 +3,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/run_flags.h"
 #include "runner/debug/debug_link.h"
+#include "runner/draw/room_draw_frame.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/input/io_state.h"
 #include "runner/instance/instance.h"
@@ -55,7 +56,7 @@ void Run_FrameDrawAndScroll()
     Shell_TextureLoadStep();
     if (room != nullptr) room->RemoveDeadInstances();
     if (g_DrawingEnabled) {
-        DrawRoom();
+        DrawRoom(IO_GetWindowMouseX(), IO_GetWindowMouseY());
         UpdateActiveLists();
     }
     Room_ScrollBackgrounds(g_RunRoom);

@@ -4,15 +4,15 @@
 #include <type_traits>
 
 #include "platform/files/file_system.h"
+#include "runner/assets/background.h"
+#include "runner/assets/sprite.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/string/string_helpers.h"
 #include "runner/core/variable_names.h"
-#include "runner/draw/background.h"
 #include "runner/draw/font_table.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/game_data_readers.h"
 #include "runner/gfx/shader.h"

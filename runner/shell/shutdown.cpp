@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "runner/assets/background.h"
+#include "runner/assets/sprite.h"
 #include "runner/audio/audio.h"
 #include "runner/buffers/buffer_table.h"
 #include "runner/collections/ds_registry.h"
@@ -15,9 +17,7 @@
 #include "runner/core/variable_names.h"
 #include "runner/debug/debug_link.h"
 #include "runner/debug/profiler.h"
-#include "runner/draw/background.h"
 #include "runner/draw/font_table.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/gfx/draw_state.h"

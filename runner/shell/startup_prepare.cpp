@@ -1,5 +1,7 @@
 // Graphics start-up, the preparation pass after the chunk pass, and the entry
 // into the first room.
+#include "runner/assets/background.h"
+#include "runner/assets/sprite.h"
 #include "runner/audio/audio.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
@@ -9,8 +11,6 @@
 #include "runner/core/run_flags.h"
 #include "runner/debug/debug_link.h"
 #include "runner/debug/profiler.h"
-#include "runner/draw/background.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/instance/instance.h"

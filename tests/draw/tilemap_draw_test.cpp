@@ -5,13 +5,13 @@
 
 #include <vector>
 
+#include "runner/assets/background.h"
 #include "runner/bindings/builtin_registry.h"
-#include "runner/draw/background.h"
-#include "runner/image/bitmap32.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_pages.h"
+#include "runner/image/bitmap32.h"
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/room/layer.h"
 #include "runner/room/tilemap_draw.h"

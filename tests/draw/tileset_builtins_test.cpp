@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "runner/assets/background.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/object/object_base.h"
-#include "runner/draw/background.h"
 #include "runner/script/builtin_table.h"
 #include "tests/draw/draw_test_support.h"
 #include "tests/support/runner_fixture.h"

@@ -5,9 +5,10 @@
 
 #include <vector>
 
-#include "runner/draw/sprite.h"
-#include "runner/image/bitmap32.h"
+#include "runner/assets/sprite.h"
+#include "runner/draw/sprite_draw.h"
 #include "runner/gfx/gfx_builtins_internal.h"
+#include "runner/image/bitmap32.h"
 #include "tests/gfx/batcher_test_support.h"
 #include "tests/gfx/golden_image.h"
 
@@ -61,32 +62,32 @@ TEST_F(SpriteDrawTest, TransformedDrawsMatchTheirGoldenImage)
 {
     const CSprite* sprite = MakeSprite(1);
     const CSprite* centred = sprite;
-    sprite->Draw(0, 2, 2, 1, 1, 0, 0xFFFFFF, 1);        // as it is
-    sprite->Draw(0, 12, 2, 2, 1.5f, 0, 0xFFFFFF, 1);    // scaled
+    Sprite_Draw(sprite, 0, 2, 2, 1, 1, 0, 0xFFFFFF, 1);      // as it is
+    Sprite_Draw(sprite, 0, 12, 2, 2, 1.5f, 0, 0xFFFFFF, 1);  // scaled
     m_sprite->xOrigin = m_sprite->yOrigin = 4;
-    centred->Draw(0, 40, 8, 1.5f, 1.5f, 45, 0xFFFFFF, 1);  // turned about its centre
-    centred->Draw(0, 56, 8, -1, 1, 90, 0xFFFFFF, 1);       // mirrored, then turned
-    centred->Draw(0, 8, 30, 2, 2, 0, 0x00FFFF, 1);         // blended yellow
-    centred->Draw(0, 30, 30, 2, 2, 0, 0xFFFFFF, 0.5f);     // half transparent
-    centred->Draw(0, 52, 30, 1, 2, -30, 0xFF00FF, 0.75f);  // all at once
+    Sprite_Draw(centred, 0, 40, 8, 1.5f, 1.5f, 45, 0xFFFFFF, 1);  // turned about its centre
+    Sprite_Draw(centred, 0, 56, 8, -1, 1, 90, 0xFFFFFF, 1);       // mirrored, then turned
+    Sprite_Draw(centred, 0, 8, 30, 2, 2, 0, 0x00FFFF, 1);         // blended yellow
+    Sprite_Draw(centred, 0, 30, 30, 2, 2, 0, 0xFFFFFF, 0.5f);     // half transparent
+    Sprite_Draw(centred, 0, 52, 30, 1, 2, -30, 0xFF00FF, 0.75f);  // all at once
     golden::Expect("sprite_draw_ext", ReadFrame(), kWidth, kHeight);
 }
 
 TEST_F(SpriteDrawTest, PartStretchedGeneralAndCornerDrawsMatchTheirGoldenImage)
 {
     const CSprite* sprite = MakeSprite(1, 4, 4);
-    sprite->DrawPart(0, 2, 2, 4, 4, 2, 2, 2, 2, 0xFFFFFF, 1);  // the middle, doubled; the origin is not used
-    sprite->DrawStretched(0, 14, 2, 30, 10, 0xFFFFFF, 1);     // top-left corner at (14, 2) whatever the origin
-    sprite->DrawGeneral(0, 0, 0, 8, 8, 48, 2, 1.5f, 1.5f, 0, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000, 1);
-    sprite->DrawGeneral(0, 4, 0, 4, 8, 6, 40, 2, 1, 30, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
-    sprite->DrawPos(0, 24, 20, 44, 24, 40, 44, 20, 40, 0xFFFFFF, 1);
+    Sprite_DrawPart(sprite, 0, 2, 2, 4, 4, 2, 2, 2, 2, 0xFFFFFF, 1);  // the middle, doubled; the origin is not used
+    Sprite_DrawStretched(sprite, 0, 14, 2, 30, 10, 0xFFFFFF, 1);      // top-left corner at (14, 2) whatever the origin
+    Sprite_DrawGeneral(sprite, 0, 0, 0, 8, 8, 48, 2, 1.5f, 1.5f, 0, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000, 1);
+    Sprite_DrawGeneral(sprite, 0, 4, 0, 4, 8, 6, 40, 2, 1, 30, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
+    Sprite_DrawPos(sprite, 0, 24, 20, 44, 24, 40, 44, 20, 40, 0xFFFFFF, 1);
     golden::Expect("sprite_draw_part", ReadFrame(), kWidth, kHeight);
 }
 
 TEST_F(SpriteDrawTest, TiledDrawsRepeatAcrossTheView)
 {
     const CSprite* sprite = MakeSprite(1, 4, 4);
-    sprite->DrawTiled(0, 3, 2, 1.5f, 1, true, true, 0, 0, kWidth, kHeight, 0xFFFFFF, 1);
+    Sprite_DrawTiled(sprite, 0, 3, 2, 1.5f, 1, true, true, 0, 0, kWidth, kHeight, 0xFFFFFF, 1);
     golden::Expect("sprite_draw_tiled", ReadFrame(), kWidth, kHeight);
 }
 
@@ -115,9 +116,9 @@ TEST_F(SpriteDrawTest, FramesWrapByTheRulesOfEachForm)
         SCOPED_TRACE(c.form);
         const int32_t drawn = frameDrawn([&] {
             if (c.simple)
-                sprite->DrawSimple(c.frame, 10, 10);
+                Sprite_DrawSimple(sprite, c.frame, 10, 10);
             else
-                sprite->Draw(c.frame, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
+                Sprite_Draw(sprite, c.frame, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
         });
         EXPECT_EQ(drawn, c.expected);
     }
@@ -130,13 +131,13 @@ TEST_F(SpriteDrawTest, SpritesWhollyOutsideTheViewAreCulledUnlessCullingIsOff)
 {
     const CSprite* sprite = MakeSprite(1);
     const uint32_t before = g_BatcherStats.allocRequests;
-    sprite->Draw(0, -40, 10, 1, 1, 0, 0xFFFFFF, 1);  // radius 12 about x = -40
-    sprite->DrawStretched(0, 100, 10, 0, 8, 0xFFFFFF, 1);  // no width: nothing
+    Sprite_Draw(sprite, 0, -40, 10, 1, 1, 0, 0xFFFFFF, 1);        // radius 12 about x = -40
+    Sprite_DrawStretched(sprite, 0, 100, 10, 0, 8, 0xFFFFFF, 1);  // no width: nothing
     EXPECT_EQ(g_BatcherStats.allocRequests, before);
-    sprite->Draw(0, -40, 10, 4, 4, 0, 0xFFFFFF, 1);  // scaled, the circle reaches the view
+    Sprite_Draw(sprite, 0, -40, 10, 4, 4, 0, 0xFFFFFF, 1);  // scaled, the circle reaches the view
     EXPECT_EQ(g_BatcherStats.allocRequests, before + 1);
     g_GR_NoCulling = true;
-    sprite->Draw(0, -40, 10, 1, 1, 0, 0xFFFFFF, 1);
+    Sprite_Draw(sprite, 0, -40, 10, 1, 1, 0, 0xFFFFFF, 1);
     EXPECT_EQ(g_BatcherStats.allocRequests, before + 2);
 }
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/command_line.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/job_manager.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/draw/shapes.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/gfx/batcher.h"

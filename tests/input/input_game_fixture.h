@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/error/error_context.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/run_flags.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/input/input_events.h"
 #include "runner/input/io_state.h"

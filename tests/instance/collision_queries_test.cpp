@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/collections/ds_entry_points.h"
 #include "runner/collections/ds_list.h"
@@ -16,7 +17,6 @@
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/collision_queries.h"
 #include "runner/instance/collision_queries_tilemap_cells.h"

@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/run_flags.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/collision_events.h"
 #include "runner/instance/collision_tree.h"

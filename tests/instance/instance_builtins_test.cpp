@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
@@ -13,7 +14,6 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/run_flags.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_types.h"

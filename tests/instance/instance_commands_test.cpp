@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
@@ -15,7 +16,6 @@
 #include "runner/core/object/script_ref.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/run_flags.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_types.h"

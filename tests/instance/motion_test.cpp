@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/timing.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/instance.h"

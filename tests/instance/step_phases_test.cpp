@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/collections/async_queue.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/run_flags.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/event_types.h"

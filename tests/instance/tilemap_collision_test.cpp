@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "runner/assets/background.h"
+#include "runner/assets/sprite.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/error/error_settings.h"
-#include "runner/draw/background.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/background.h"
+#include "runner/assets/sprite.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/array/array_access.h"
 #include "runner/core/error/error.h"
@@ -25,8 +27,6 @@
 #include "runner/core/object/script_ref.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/object/weak_ref.h"
-#include "runner/draw/background.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
 #include "runner/lang/internal_builtins.h"

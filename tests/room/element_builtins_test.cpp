@@ -2,7 +2,7 @@
 // what a fresh element reads back, the values getters answer for a missing
 // element, index wrapping, lookups by name and the frames of a sprite's own
 // sequence.
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/room/sprite_frames.h"
 #include "tests/room/layer_builtins_support.h"
 

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/variable_names.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"

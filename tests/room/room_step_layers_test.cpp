@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/timing.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/background.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/error/error_settings.h"
-#include "runner/draw/background.h"
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
 #include "runner/room/compiled_code.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "runner/draw/sprite.h"
-#include "runner/image/bitmap32.h"
+#include "runner/assets/sprite.h"
 #include "runner/gfx/texture_page_entry.h"
+#include "runner/image/bitmap32.h"
 #include "runner/instance/instance_bbox.h"
 #include "tests/support/runner_fixture.h"
 

@@ -2,13 +2,13 @@
 // texture and page entry, and drawing a part of its image.
 #include <cstring>
 
-#include "runner/draw/background.h"
-#include "runner/gfx/textured_quads.h"
-#include "runner/image/bitmap32.h"
-#include "runner/gfx/texture_load_manager.h"
-#include "runner/gfx/texture_pages.h"
+#include "runner/assets/background.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/gfx/texture_load_manager.h"
+#include "runner/gfx/texture_pages.h"
+#include "runner/gfx/textured_quads.h"
+#include "runner/image/bitmap32.h"
 
 namespace {
 
@@ -168,17 +168,4 @@ int64_t Background_GetTexture(const CBackground* background)
     if (background == nullptr) return -1;
     if (background->pageEntry != nullptr) return TexturePageEntry_ToHandle(background->pageEntry);
     return background->texture;
-}
-
-bool Background_DrawGeneral(const CBackground* background, float left, float top, float width, float height, float x,
-                            float y, float xScale, float yScale, float angle, uint32_t colour1, uint32_t colour2,
-                            uint32_t colour3, uint32_t colour4, float alpha)
-{
-    if (background == nullptr) return false;
-    const float radians = angle * 3.1415927f / 180.0f;
-    if (background->pageEntry != nullptr)
-        return GR_TPE_DrawGeneral(background->pageEntry, left, top, width, height, x, y, xScale, yScale, radians,
-                                  colour1, colour2, colour3, colour4, alpha);
-    return GR_Texture_DrawGeneral(background->texture, left, top, width, height, x, y, xScale, yScale, radians,
-                                  colour1, colour2, colour3, colour4, alpha);
 }

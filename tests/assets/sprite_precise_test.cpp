@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/memory/memory_manager.h"
-#include "runner/draw/sprite.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_collision.h"

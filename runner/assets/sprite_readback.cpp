@@ -5,9 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include "runner/assets/sprite.h"
+#include "runner/assets/sprite_masks.h"
 #include "runner/core/error/error.h"
-#include "runner/draw/sprite.h"
-#include "runner/draw/sprite_masks.h"
 #include "runner/gfx/surfaces.h"
 #include "runner/gfx/texture.h"
 #include "runner/gfx/texture_load_manager.h"

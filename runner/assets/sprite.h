@@ -9,7 +9,6 @@
 
 struct TexturePageEntry;
 class CBitmap32;
-class CInstance;
 
 enum SpriteKind : int32_t {
     SPRITE_KIND_BITMAP = 0,
@@ -109,27 +108,6 @@ public:
     bool PreciseCollisionPairInt(const SpritePlacement& at, const CSprite* other,
                                  const SpritePlacement& otherAt) const;
 
-    // Drawing; angles in degrees, colours 0xBBGGRR, alpha 0 to 1.
-    void Draw(float frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
-              float alpha) const;
-    void DrawSimple(float frame, float x, float y) const;
-    void DrawForInstance(CInstance* instance) const;
-    void DrawForInstanceSimple(CInstance* instance) const;
-    void DrawStretched(int32_t frame, float x, float y, float w, float h, uint32_t colour, float alpha) const;
-    void DrawPart(int32_t frame, float left, float top, float w, float h, float x, float y, float xscale,
-                  float yscale, uint32_t colour, float alpha) const;
-    void DrawGeneral(int32_t frame, float left, float top, float w, float h, float x, float y, float xscale,
-                     float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-                     float alpha) const;
-    void DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                 uint32_t colour, float alpha) const;
-    void DrawTiled(int32_t frame, float x, float y, float xscale, float yscale, bool tileX, bool tileY,
-                   float regionLeft, float regionTop, float regionWidth, float regionHeight, uint32_t colour,
-                   float alpha) const;
-
-    // Whether a circle about the point may reach the view (false: surely not).
-    static bool IsVisible(float x, float y, float z, float radius);
-
     int32_t generatedMaskCount = 0;
     SpriteMask* generatedMasks = nullptr;
     int32_t bitmapCount = 0;
@@ -175,18 +153,16 @@ private:
     void FreeFrameEntries();
 };
 
+// The game option that rounds boxes to whole pixels with inclusive right and
+// bottom edges; without it boxes are exact and right and bottom exclusive.
+extern bool g_OptionIntegerBoundingBoxes;
+
 // A frame number wrapped into 0..count-1 (a negative remainder moved up).
 inline int32_t Sprite_WrapFrame(int32_t frame, int32_t count)
 {
     const int32_t wrapped = frame % count;
     return wrapped < 0 ? wrapped + count : wrapped;
 }
-
-// x wrapped into [0, y) for y above 0; x itself when it already lies there.
-float GR_WrapFloat(float x, float y);
-// Set while a plain two-dimensional view for a rectangle is installed: sprite
-// draws do not cull then.
-extern bool g_GR_NoCulling;
 
 // The sprite in the slot; null for an index outside the table or an empty slot.
 CSprite* Sprite_Get(int32_t index);
@@ -214,6 +190,3 @@ bool Sprite_Load(const ChunkView& chunk);
 void Sprite_InitTextures();
 // Deletes every sprite and empties the table.
 void Sprite_FreeAll();
-// Every instance of the current room showing the sprite recomputes its box
-// before its next collision test.
-void Sprite_MarkInstancesBBoxDirty(int32_t index);

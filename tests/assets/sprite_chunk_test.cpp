@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "runner/draw/sprite.h"
-#include "runner/gfx/texture_page_entry.h"
+#include "runner/assets/sprite.h"
 #include "runner/gamedata/chunk_view.h"
+#include "runner/gfx/texture_page_entry.h"
 #include "tests/support/chunk_file.h"
 #include "tests/support/runner_fixture.h"
 

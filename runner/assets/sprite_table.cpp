@@ -1,15 +1,12 @@
 // The sprite table: one slot per sprite id (null for an empty slot), each
 // slot's name, and the name map. Ids are never reused or compacted.
+#include "runner/assets/sprite.h"
 #include "runner/core/hash_map.h"
 #include "runner/core/object/named_slots.h"
-#include "runner/draw/sprite.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/texture_page_entry.h"
-#include "runner/instance/collision_tree.h"
-#include "runner/instance/instance.h"
 #include "runner/lang/ref_validity_hooks.h"
-#include "runner/room/room.h"
 
 namespace {
 
@@ -161,17 +158,6 @@ void Sprite_InitTextures()
         sprite->CreateTextures(false);
         sprite->BuildFrameEntries();
     }
-}
-
-void Sprite_MarkInstancesBBoxDirty(int32_t index)
-{
-    if (g_RunRoom == nullptr) return;
-    for (RoomInstanceList* list : {&g_RunRoom->m_Active, &g_RunRoom->m_Deactive})
-        for (CInstance* instance = list->first; instance != nullptr; instance = instance->m_pNext) {
-            if (instance->i_spriteindex != index) continue;
-            instance->m_Instflags |= INSTANCE_BBOX_DIRTY;
-            CollisionTree_MarkDirty(instance);
-        }
 }
 
 // Reference checks learn of sprites once the table is linked.

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "runner/draw/background.h"
-#include "runner/gfx/texture_page_entry.h"
+#include "runner/assets/background.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/gfx/texture_page_entry.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/chunk_file.h"

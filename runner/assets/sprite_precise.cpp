@@ -4,8 +4,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/value/conversions.h"
-#include "runner/draw/sprite.h"
 
 namespace {
 

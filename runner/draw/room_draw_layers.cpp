@@ -2,7 +2,8 @@
 // that draws each visible layer's elements by kind. Both walk the layer list
 // from its last layer (the largest depth) to its first, so that what lies
 // deeper is drawn first.
-#include "runner/room/room_draw_layers.h"
+#include "runner/draw/room_draw_frame.h"
+#include "runner/draw/room_draw_layers.h"
 
 #include "runner/core/error/error_context.h"
 #include "runner/core/object/method_call.h"
@@ -21,7 +22,6 @@
 #include "runner/room/layer_scripts.h"
 #include "runner/room/room.h"
 #include "runner/room/room_draw.h"
-#include "runner/room/room_draw_internal.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/script.h"
 #include "runner/window/window_record.h"
@@ -256,7 +256,7 @@ void Layer_SetShader(int32_t shader)
 void Layer_ResetShader()
 {
     Graphics::Flush();
-    Shader_SetPending(nullptr);
+    Shader_SetPending(static_cast<ShaderRecord*>(nullptr));
     if (g_ShaderChanged) Shader_Apply();
 }
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <cstring>
 
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/gfx/texture_pages.h"
 #include "runner/image/bitmap32.h"

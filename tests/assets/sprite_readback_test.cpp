@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "runner/draw/sprite.h"
-#include "runner/draw/sprite_masks.h"
-#include "runner/image/bitmap32.h"
+#include "runner/assets/sprite.h"
+#include "runner/assets/sprite_masks.h"
 #include "runner/gfx/texture_pages.h"
+#include "runner/image/bitmap32.h"
 #include "tests/gfx/gfx_test_support.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"

@@ -2,8 +2,11 @@
 // legacy tiles, sprites, tilemaps, particle systems, single tiles and
 // sequences. A missing sprite, tileset or system draws nothing and the walk
 // goes on.
+#include "runner/assets/sprite.h"
 #include "runner/core/error/error.h"
-#include "runner/draw/sprite.h"
+#include "runner/draw/room_draw_frame.h"
+#include "runner/draw/room_draw_layers.h"
+#include "runner/draw/sprite_draw.h"
 #include "runner/gfx/batcher.h"
 #include "runner/gfx/batcher_device.h"
 #include "runner/gfx/constant_buffers.h"
@@ -14,7 +17,6 @@
 #include "runner/room/layer.h"
 #include "runner/room/layer_element_hooks.h"
 #include "runner/room/room.h"
-#include "runner/room/room_draw_layers.h"
 #include "runner/room/tilemap_draw.h"
 
 namespace {
@@ -92,9 +94,9 @@ void LayerDraw_TileList(const float rect[4], const CLayer* layer, const CLayerTi
             const CSprite* sprite = Sprite_Get(static_cast<int32_t>(tile.backgroundIndex));
             if (sprite == nullptr) continue;
             if (!LayerTile_Overlaps(rect, tile.x, tile.y, tile.width * tile.xScale, tile.height * tile.yScale)) continue;
-            sprite->DrawPart(0, tile.sourceLeft, tile.sourceTop, tile.width, tile.height, layer->xoffset + tile.x,
-                             layer->yoffset + tile.y, tile.xScale, tile.yScale,
-                             static_cast<uint32_t>(tile.blend) & 0xFFFFFFu, tile.alpha);
+            Sprite_DrawPart(sprite, 0, tile.sourceLeft, tile.sourceTop, tile.width, tile.height,
+                            layer->xoffset + tile.x, layer->yoffset + tile.y, tile.xScale, tile.yScale,
+                            static_cast<uint32_t>(tile.blend) & 0xFFFFFFu, tile.alpha);
         }
     }
 }
@@ -107,17 +109,19 @@ void LayerDraw_Tile(const float rect[4], const CLayer* layer, const CLayerTileEl
     if (!LayerTile_Overlaps(rect, tile->x, tile->y, static_cast<float>(tile->width) * tile->image_xscale,
                             static_cast<float>(tile->height) * tile->image_yscale))
         return;
-    sprite->DrawPart(0, static_cast<float>(tile->xo), static_cast<float>(tile->yo), static_cast<float>(tile->width),
-                     static_cast<float>(tile->height), layer->xoffset + tile->x, layer->yoffset + tile->y,
-                     tile->image_xscale, tile->image_yscale, tile->image_blend & 0xFFFFFFu, tile->image_alpha);
+    Sprite_DrawPart(sprite, 0, static_cast<float>(tile->xo), static_cast<float>(tile->yo),
+                    static_cast<float>(tile->width), static_cast<float>(tile->height), layer->xoffset + tile->x,
+                    layer->yoffset + tile->y, tile->image_xscale, tile->image_yscale, tile->image_blend & 0xFFFFFFu,
+                    tile->image_alpha);
 }
 
 void LayerDraw_Sprite(const CLayer* layer, const CLayerSpriteElement* element)
 {
     const CSprite* sprite = Sprite_Get(element->sprite_index);
     if (sprite == nullptr) return;
-    sprite->Draw(element->image_index, layer->xoffset + element->x, layer->yoffset + element->y, element->image_xscale,
-                 element->image_yscale, element->image_angle, element->image_blend & 0xFFFFFFu, element->image_alpha);
+    Sprite_Draw(sprite, element->image_index, layer->xoffset + element->x, layer->yoffset + element->y,
+                element->image_xscale, element->image_yscale, element->image_angle, element->image_blend & 0xFFFFFFu,
+                element->image_alpha);
 }
 
 }  // namespace
@@ -146,9 +150,9 @@ void Layer_DrawBackground(const float rect[4], CLayer* layer, CLayerBackgroundEl
     const int32_t yOrigin = sprite->yOrigin;
     sprite->xOrigin = 0;
     sprite->yOrigin = 0;
-    sprite->DrawTiled(static_cast<int32_t>(data->image_index), layer->xoffset, layer->yoffset, xscale, yscale,
-                      data->htiled, data->vtiled, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1],
-                      data->blendColour & 0xFFFFFFu, data->blendAlpha);
+    Sprite_DrawTiled(sprite, static_cast<int32_t>(data->image_index), layer->xoffset, layer->yoffset, xscale, yscale,
+                     data->htiled, data->vtiled, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1],
+                     data->blendColour & 0xFFFFFFu, data->blendAlpha);
     sprite->xOrigin = xOrigin;
     sprite->yOrigin = yOrigin;
 }

@@ -1,7 +1,7 @@
 // Replaced by a later wave's skeleton animation: until then no sprite
 // carries skeleton data, so no skeleton instance is ever made; should one be
 // asked anyway, it gives no box, never needs a new box and touches nothing.
-#include "runner/draw/skeleton_instance.h"
+#include "runner/assets/skeleton_instance.h"
 
 CSkeletonInstance* Skeleton_CreateInstance(const CSprite* /*sprite*/) { return nullptr; }
 

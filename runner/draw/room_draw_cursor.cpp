@@ -1,13 +1,13 @@
 // The cursor sprite (cursor_sprite) drawn at the mouse over the whole
 // window, after the GUI pass.
-#include "runner/draw/sprite.h"
-#include "runner/gfx/matrices.h"
-#include "runner/input/io_state.h"
-#include "runner/room/global_variables.h"
-#include "runner/room/room_draw_internal.h"
+#include "runner/assets/sprite.h"
 #include "runner/core/run_flags.h"
+#include "runner/draw/room_draw_frame.h"
+#include "runner/draw/sprite_draw.h"
+#include "runner/gfx/matrices.h"
+#include "runner/room/global_variables.h"
 
-void Room_DrawCursorSprite(int32_t windowWidth, int32_t windowHeight)
+void Room_DrawCursorSprite(int32_t windowWidth, int32_t windowHeight, int32_t mouseX, int32_t mouseY)
 {
     const CSprite* sprite = Sprite_Get(g_CursorSprite);
     if (sprite == nullptr) return;
@@ -20,7 +20,7 @@ void Room_DrawCursorSprite(int32_t windowWidth, int32_t windowHeight)
     // The view planes still belong to the last view: the cursor is never culled by them.
     const bool culling = !g_GR_NoCulling;
     g_GR_NoCulling = true;
-    sprite->Draw(static_cast<float>(g_FrameCounter), static_cast<float>(IO_GetWindowMouseX()),
-                 static_cast<float>(IO_GetWindowMouseY()), 1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
+    Sprite_Draw(sprite, static_cast<float>(g_FrameCounter), static_cast<float>(mouseX), static_cast<float>(mouseY),
+                1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
     g_GR_NoCulling = !culling;
 }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "runner/draw/sprite.h"
+#include "runner/assets/sprite.h"
 
 class CSkeletonInstance {
 public:

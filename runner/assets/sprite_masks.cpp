@@ -1,7 +1,7 @@
 // Collision masks and bounding boxes: which mask a frame collides with, the
 // box in each bounding-box mode, masks rebuilt at run time with a shape and
 // an alpha tolerance, and the box an unturned instance takes from its sprite.
-#include "runner/draw/sprite_masks.h"
+#include "runner/assets/sprite_masks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +9,11 @@
 #include <limits>
 #include <utility>
 
-#include "runner/draw/sprite.h"
-#include "runner/image/bitmap32.h"
+#include "runner/assets/sprite.h"
 #include "runner/gfx/texture_page_entry.h"
-#include "runner/instance/instance_bbox.h"
+#include "runner/image/bitmap32.h"
+
+bool g_OptionIntegerBoundingBoxes = false;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Replaced by a later wave's skeleton animation: until then no instance ever
 // holds a skeleton instance, so there is nothing to free or copy.
-#include "runner/draw/skeleton_instance.h"
+#include "runner/assets/skeleton_instance.h"
 
 void Skeleton_FreeInstance(CSkeletonInstance* /*skeleton*/) {}
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/console.h"
-#include "runner/draw/sprite.h"
-#include "runner/gfx/texture_page_entry.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/gfx/texture_page_entry.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "runner/assets/background.h"
 #include "runner/core/object/named_slots.h"
-#include "runner/draw/background.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/lang/ref_validity_hooks.h"
