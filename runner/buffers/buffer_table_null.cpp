@@ -1,4 +1,0 @@
-// Replaced by W2.04's buffer table: until then it holds no buffer.
-#include "runner/buffers/buffer_table.h"
-
-int32_t Buffer_Count() { return 0; }
