@@ -141,7 +141,7 @@ int32_t IBuffer::Write(int32_t dataType, const RValue* value)
         if (!Resize(static_cast<int32_t>(std::min<int64_t>(grown, INT32_MAX)))) return BUFFER_NO_ROOM;
     }
     if (m_type != BUFFER_WRAP) {
-        std::memcpy(m_pData + m_position, encoded.bytes, static_cast<size_t>(count));
+        Buffer_CopyValueBytes(m_pData + m_position, encoded.bytes, count);
         m_position = static_cast<int32_t>(end);
         RaiseUsedSize(m_position);
         return BUFFER_OK;
@@ -197,7 +197,7 @@ int32_t IBuffer::Read(int32_t dataType, RValue* out)
     if (width == 0) return BUFFER_BAD;
     uint8_t staging[8];
     if (m_type != BUFFER_WRAP) {
-        std::memcpy(staging, m_pData + m_position, static_cast<size_t>(width));
+        Buffer_CopyValueBytes(staging, m_pData + m_position, width);
         m_position += width;
     } else {
         for (int32_t i = 0; i < width; ++i) {

@@ -28,3 +28,15 @@ inline int64_t Buffer_Modulo(int64_t value, int64_t divisor)
     const int64_t rest = value % divisor;
     return rest < 0 ? rest + divisor : rest;
 }
+
+// A copy of a value's bytes: the fixed widths as single moves.
+inline void Buffer_CopyValueBytes(uint8_t* to, const uint8_t* from, int64_t count)
+{
+    switch (count) {
+    case 1: *to = *from; return;
+    case 2: __builtin_memcpy(to, from, 2); return;
+    case 4: __builtin_memcpy(to, from, 4); return;
+    case 8: __builtin_memcpy(to, from, 8); return;
+    default: __builtin_memcpy(to, from, static_cast<size_t>(count)); return;
+    }
+}
