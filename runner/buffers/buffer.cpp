@@ -32,7 +32,8 @@ IBuffer::IBuffer(int32_t size, int32_t type, int32_t alignment)
         return;
     }
     m_blockSize = static_cast<int64_t>(size) + m_alignment;
-    m_pBlock = static_cast<uint8_t*>(MemoryManager::TryAlloc(static_cast<uint64_t>(m_blockSize), __FILE__, __LINE__, true));
+    m_pBlock =
+        static_cast<uint8_t*>(MemoryManager::TryAlloc(static_cast<uint64_t>(m_blockSize), __FILE__, __LINE__, true));
     if (m_pBlock == nullptr) {
         m_blockSize = 0;
         m_valid = false;
@@ -102,7 +103,8 @@ void IBuffer::WrapAdvance(int64_t steps)
     if (position >= m_size) {
         const int64_t passes = position / m_size;
         position -= passes * m_size;
-        m_wrapPhase = static_cast<int32_t>(Buffer_Modulo(m_wrapPhase + Buffer_Modulo(passes, m_alignment) * (m_size % m_alignment), m_alignment));
+        m_wrapPhase = static_cast<int32_t>(
+            Buffer_Modulo(m_wrapPhase + Buffer_Modulo(passes, m_alignment) * (m_size % m_alignment), m_alignment));
     }
     m_position = static_cast<int32_t>(position);
 }
@@ -285,7 +287,8 @@ bool IBuffer::Resize(int32_t newSize)
 {
     if (newSize < 0) return false;
     const int64_t blockSize = static_cast<int64_t>(newSize) + m_alignment;
-    auto* block = static_cast<uint8_t*>(MemoryManager::TryAlloc(static_cast<uint64_t>(blockSize), __FILE__, __LINE__, false));
+    auto* block =
+        static_cast<uint8_t*>(MemoryManager::TryAlloc(static_cast<uint64_t>(blockSize), __FILE__, __LINE__, false));
     if (block == nullptr) return false;
     uint8_t* data = AlignUp(block, m_alignment);
     const int32_t kept = m_pData != nullptr ? std::min(m_size, newSize) : 0;

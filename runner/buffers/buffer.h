@@ -14,11 +14,11 @@
 #include "runner/core/value/value.h"
 
 enum BufferType : int32_t {
-    BUFFER_FIXED = 0,   // size never changes
-    BUFFER_GROW = 1,    // grows when a write or copy runs past the end
-    BUFFER_WRAP = 2,    // positions run modulo the size
-    BUFFER_FAST = 3,    // u8 only: no alignment, no growth, no wrap
-    BUFFER_VBUFFER = 4, // behaves as fixed
+    BUFFER_FIXED = 0,    // size never changes
+    BUFFER_GROW = 1,     // grows when a write or copy runs past the end
+    BUFFER_WRAP = 2,     // positions run modulo the size
+    BUFFER_FAST = 3,     // u8 only: no alignment, no growth, no wrap
+    BUFFER_VBUFFER = 4,  // behaves as fixed
 };
 
 enum BufferDataType : int32_t {
@@ -34,14 +34,14 @@ enum BufferDataType : int32_t {
     BUFFER_BOOL = 10,
     BUFFER_STRING = 11,  // the text and its zero byte
     BUFFER_U64 = 12,
-    BUFFER_TEXT = 13,    // the text without a zero byte
+    BUFFER_TEXT = 13,  // the text without a zero byte
 };
 
 // Result codes of the typed operations.
 constexpr int32_t BUFFER_OK = 0;
-constexpr int32_t BUFFER_BAD = -1;        // bad data type, absent text, read past the end
-constexpr int32_t BUFFER_NO_ROOM = -2;    // write to a full buffer that does not grow
-constexpr int32_t BUFFER_ONLY_U8 = -4;    // a data type other than u8 where only u8 is taken
+constexpr int32_t BUFFER_BAD = -1;      // bad data type, absent text, read past the end
+constexpr int32_t BUFFER_NO_ROOM = -2;  // write to a full buffer that does not grow
+constexpr int32_t BUFFER_ONLY_U8 = -4;  // a data type other than u8 where only u8 is taken
 // The out value of a read past the end of a non-wrap buffer.
 constexpr double BUFFER_READ_PAST_END = -3.0;
 constexpr int32_t BUFFER_MAX_ALIGNMENT = 1024;

@@ -170,9 +170,10 @@ int64_t BufferValue_DecodeText(const uint8_t* bytes, int64_t limit, RValue* out)
     }
     // No zero byte before the end: the text stops there, through one copy.
     char small[256];
-    char* copy = limit < static_cast<int64_t>(sizeof small)
-                     ? small
-                     : static_cast<char*>(MemoryManager::Alloc(static_cast<uint64_t>(limit) + 1, __FILE__, __LINE__, false));
+    char* copy =
+        limit < static_cast<int64_t>(sizeof small)
+            ? small
+            : static_cast<char*>(MemoryManager::Alloc(static_cast<uint64_t>(limit) + 1, __FILE__, __LINE__, false));
     std::memcpy(copy, text, static_cast<size_t>(limit));
     copy[limit] = '\0';
     RValue_SetString(out, copy);

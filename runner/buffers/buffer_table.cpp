@@ -130,8 +130,9 @@ IBuffer* Buffer_Get(int32_t index)
 int32_t Buffer_Create(int32_t size, int32_t type, int32_t alignment)
 {
     if (type < BUFFER_FIXED || type > BUFFER_VBUFFER) {
-        Error_Show("Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, "
-                   "buffer_vbuffer");
+        Error_Show(
+            "Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, "
+            "buffer_vbuffer");
         return -1;
     }
     IBuffer* buffer = type == BUFFER_FAST ? static_cast<IBuffer*>(new Buffer_Fast(size, type, alignment))

@@ -134,6 +134,7 @@ void F_BufferCopyFromVertexBuffer(RValue&, CInstance*, CInstance*, int32_t, RVal
     const int64_t total = static_cast<int64_t>(source.stride) * source.vertexCount;
     if (total > INT32_MAX) return;
     const bool grow = destination->Type() == BUFFER_GROW || destination->Size() == 0;
-    destination->CopyMemoryIn(source.bytes, static_cast<int32_t>(total), source.stride * first, source.stride * vertices,
-                              Arg_GetInt32(args, 4), grow, destination->Type() == BUFFER_WRAP, false);
+    destination->CopyMemoryIn(source.bytes, static_cast<int32_t>(total), source.stride * first,
+                              source.stride * vertices, Arg_GetInt32(args, 4), grow, destination->Type() == BUFFER_WRAP,
+                              false);
 }

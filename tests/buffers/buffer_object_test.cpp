@@ -27,10 +27,7 @@ Value I64(int64_t integer)
     return Value(raw);
 }
 
-std::vector<uint8_t> Bytes(const IBuffer& buffer)
-{
-    return {buffer.Data(), buffer.Data() + buffer.Size()};
-}
+std::vector<uint8_t> Bytes(const IBuffer& buffer) { return {buffer.Data(), buffer.Data() + buffer.Size()}; }
 
 std::string Show(const RValue* value)
 {
@@ -68,7 +65,8 @@ TEST_F(BufferObject, TypedWritesAlignThePositionAndRaiseTheUsedSize)
     EXPECT_EQ(buffer.UsedSize(), 8);
     EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{7, 0, 0, 0, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
 
-    const int32_t requests[][2] = {{-3, 1}, {0, 1}, {1, 1}, {3, 4}, {64, 64}, {511, 512}, {512, 512}, {513, 1024}, {1024, 1024}};
+    const int32_t requests[][2] = {{-3, 1},    {0, 1},     {1, 1},      {3, 4},      {64, 64},
+                                   {511, 512}, {512, 512}, {513, 1024}, {1024, 1024}};
     for (const auto& [requested, rounded] : requests) EXPECT_EQ(Buffer_RoundAlignment(requested), rounded) << requested;
 }
 
@@ -162,11 +160,11 @@ TEST_F(BufferObject, HalfFloatsRoundHalfAwayFromZero)
         {1.0, 0x3C00},
         {-2.0, 0xC000},
         {65504.0, 0x7BFF},
-        {65520.0, 0x7C00},                  // rounds up into infinity
+        {65520.0, 0x7C00},  // rounds up into infinity
         {98304.0, 0x7C00},
-        {1.00048828125, 0x3C01},            // half-way: away from zero (nearest-even would give 0x3C00)
+        {1.00048828125, 0x3C01},  // half-way: away from zero (nearest-even would give 0x3C00)
         {-1.00048828125, 0xBC01},
-        {std::ldexp(1.0, -24), 0x0001},     // the smallest subnormal
+        {std::ldexp(1.0, -24), 0x0001},  // the smallest subnormal
         {std::ldexp(1.0, -46), 0x0000},
         {std::numeric_limits<double>::quiet_NaN(), 0x7E00},
         {std::numeric_limits<double>::infinity(), 0x7C00},
@@ -284,7 +282,9 @@ TEST_F(BufferObject, ByteRoutinesClipOrWrapByBufferType)
     Buffer_Standard ring(5, BUFFER_WRAP, 1);
     ring.Seek(0, 3);
     EXPECT_EQ(ring.WriteBytes("1234", 1, 4), 4);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ring.Data()), 5), std::string("34\0" "12", 5));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ring.Data()), 5), std::string("34\0"
+                                                                                      "12",
+                                                                                      5));
     EXPECT_EQ(ring.Position(), 2);
     char out[4] = {};
     ring.Seek(0, 3);
@@ -369,7 +369,8 @@ TEST_F(BufferObject, SizesNearTheLimitAreRefusedNotWrappedRound)
     EXPECT_EQ(grow.Size(), 8);
     EXPECT_EQ(grow.WriteBytes("abcdefgh", 1, 8), 0);
     EXPECT_EQ(grow.WriteArray(BUFFER_U8, reinterpret_cast<const uint8_t*>("abcdefgh"), 8), BUFFER_NO_ROOM);
-    EXPECT_EQ(grow.CopyMemoryIn(reinterpret_cast<const uint8_t*>("ab"), 2, 0, 2, INT32_MAX - 1, true, false, false), -1);
+    EXPECT_EQ(grow.CopyMemoryIn(reinterpret_cast<const uint8_t*>("ab"), 2, 0, 2, INT32_MAX - 1, true, false, false),
+              -1);
     EXPECT_EQ(grow.Size(), 8);
     // The position at the limit: reads fail past the end as for any other.
     int32_t code = 0;
