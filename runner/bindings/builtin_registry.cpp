@@ -12,8 +12,8 @@ struct BuiltinGroup {
 
 // The order of the groups is the order of the table's indexes. A group whose
 // areas are not built yet has no table; its label is still written so that
-// the log reads the same. Still to come: the buffer and vertex-buffer rows
-// (Buffers..) and the vertex-format rows after the shader rows (Shaders..).
+// the log reads the same. Still to come: the vertex-format rows after the
+// shader rows (Shaders..).
 constexpr BuiltinGroup kGroups[] = {
     {"HighScore..", nullptr},
     {"Game..", BuiltinGroup_Game},
@@ -30,7 +30,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Sound..", nullptr},
     {"Physics..", nullptr},
     {"Gamepad..", nullptr},
-    {"Buffers..", nullptr},
+    {"Buffers..", BuiltinGroup_Buffers},
     {"Networking..", nullptr},
     {"Shaders..", BuiltinGroup_Shaders},
     {"Orva..", BuiltinGroup_Orva},

@@ -41,8 +41,8 @@ uint64_t TableChecksum()
 
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
-    EXPECT_EQ(Builtin_Count(), 1414);
-    EXPECT_EQ(TableChecksum(), 0x473c5962b166ed55ull);
+    EXPECT_EQ(Builtin_Count(), 1433);
+    EXPECT_EQ(TableChecksum(), 0x4158f1c97639e345ull);
 
     struct Pinned {
         int32_t index;
@@ -57,9 +57,11 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {300, "display_get_frequency", 0},
         {500, "draw_surface", 3},
         {700, "layer_sprite_xscale", 2},
-        {1000, "xboxseriesxs_get_high_frame_rate", -1},
-        {1200, "switch_controller_support_set_explain_text", -1},
-        {1413, "@@CopyStatic@@", 1},
+        {918, "buffer_create", 3},
+        {936, "buffer_copy_from_vertex_buffer", 5},
+        {1019, "xboxseriesxs_get_high_frame_rate", -1},
+        {1219, "switch_controller_support_set_explain_text", -1},
+        {1432, "@@CopyStatic@@", 1},
     };
     for (const Pinned& row : pinned) {
         ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;
@@ -75,7 +77,7 @@ TEST_F(BuiltinRegistry, EachGroupTableLandsInOrder)
     int32_t index = 0;
     for (auto group : {BuiltinGroup_Camera, BuiltinGroup_Game, BuiltinGroup_Math, BuiltinGroup_Graphic,
                        BuiltinGroup_Resource, BuiltinGroup_Interaction, BuiltinGroup_Misc, BuiltinGroup_DS,
-                       BuiltinGroup_Shaders, BuiltinGroup_Orva}) {
+                       BuiltinGroup_Buffers, BuiltinGroup_Shaders, BuiltinGroup_Orva}) {
         for (const BuiltinRow& row : group()) {
             if (row.routine == nullptr) {
                 int32_t id = -1;
