@@ -11,10 +11,10 @@
 #include <cstdint>
 
 #include "bench/frame_device.h"
-#include "runner/gfx/batcher.h"
+#include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
-#include "runner/gfx/texture_defaults.h"
+#include "runner/gfx/texture/texture_defaults.h"
 
 namespace {
 

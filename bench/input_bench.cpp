@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "runner/input/io_state.h"
-#include "runner/shell/window.h"
 #include "runner/input/io_window_handlers.h"
+#include "runner/shell/window/window.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/state_block.h"
-#include "runner/gfx/texture.h"
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/state/state_block.h"
+#include "runner/gfx/texture/texture.h"
 
 namespace {
 

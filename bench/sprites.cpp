@@ -15,7 +15,7 @@
 #include "bench/sprite_scene.h"
 #include "runner/core/command_line.h"
 #include "runner/core/error/stack_trace.h"
-#include "runner/gfx/batcher.h"
+#include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/instance/event_types.h"

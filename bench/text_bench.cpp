@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "bench/frame_device.h"
-#include "runner/draw/font_table.h"
-#include "runner/draw/text.h"
-#include "runner/draw/text_state.h"
-#include "runner/gfx/batcher.h"
+#include "runner/draw/font/font_table.h"
+#include "runner/draw/text/text.h"
+#include "runner/draw/text/text_state.h"
+#include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
-#include "runner/gfx/texture_defaults.h"
+#include "runner/gfx/texture/texture_defaults.h"
 
 namespace {
 

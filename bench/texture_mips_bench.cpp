@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runner/gfx/texture_mips.h"
+#include "runner/gfx/texture/texture_mips.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "bench/frame_device.h"
 #include "runner/assets/background.h"
-#include "runner/gfx/batcher.h"
+#include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
-#include "runner/gfx/texture_defaults.h"
+#include "runner/gfx/texture/texture_defaults.h"
 #include "runner/image/bitmap32.h"
 #include "runner/room/layer.h"
 #include "runner/room/tilemap_draw.h"

@@ -2,7 +2,7 @@
 // Bold at 11 points baked into a 256 x 128 atlas, characters 32 to 127, with
 // three rows of leading so that the tallest glyph is 21 pixels.
 //
-//     build/bake_builtin_font /usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf runner/draw/font_builtin_data.cpp
+//     build/bake_builtin_font /usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf runner/draw/font/font_builtin_data.cpp
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         // Every character of the range gets a glyph, including the control character 127.
         std::string text =
             "// The built-in default font's glyphs and atlas, written by tools/bake_builtin_font.cpp; do not edit.\n"
-            "#include \"runner/draw/font.h\"\n\nnamespace {\n\n// character, x, y, w, h, shift, offset, pair count\n"
+            "#include \"runner/draw/font/font.h\"\n\nnamespace {\n\n// character, x, y, w, h, shift, offset, pair count\n"
             "const int16_t kBuiltinGlyphs[96][8] = {\n";
         int32_t index = 0;
         for (uint32_t character = 32; character <= 127; ++character) {

@@ -5,9 +5,9 @@
 #include "runner/assets/background.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/gfx/texture_load_manager.h"
-#include "runner/gfx/texture_pages.h"
-#include "runner/gfx/textured_quads.h"
+#include "runner/gfx/batcher/textured_quads.h"
+#include "runner/gfx/texture/texture_load_manager.h"
+#include "runner/gfx/texture/texture_pages.h"
 #include "runner/image/bitmap32.h"
 
 namespace {

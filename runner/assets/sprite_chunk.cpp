@@ -8,7 +8,7 @@
 #include "runner/assets/sprite.h"
 #include "runner/core/console.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/gfx/texture_page_entry.h"
+#include "runner/gfx/texture/texture_page_entry.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "runner/assets/sprite.h"
-#include "runner/gfx/texture_page_entry.h"
+#include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/image/bitmap32.h"
 
 bool g_OptionIntegerBoundingBoxes = false;

@@ -8,11 +8,11 @@
 #include "runner/assets/sprite.h"
 #include "runner/assets/sprite_masks.h"
 #include "runner/core/error/error.h"
-#include "runner/gfx/surfaces.h"
-#include "runner/gfx/texture.h"
-#include "runner/gfx/texture_load_manager.h"
-#include "runner/gfx/texture_page_entry.h"
-#include "runner/gfx/texture_pages.h"
+#include "runner/gfx/surface/surfaces.h"
+#include "runner/gfx/texture/texture.h"
+#include "runner/gfx/texture/texture_load_manager.h"
+#include "runner/gfx/texture/texture_page_entry.h"
+#include "runner/gfx/texture/texture_pages.h"
 #include "runner/image/bitmap32.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "runner/assets/sprite.h"
-#include "runner/gfx/texture_page_entry.h"
-#include "runner/gfx/texture_pages.h"
+#include "runner/gfx/texture/texture_page_entry.h"
+#include "runner/gfx/texture/texture_pages.h"
 #include "runner/image/bitmap32.h"
 
 namespace {

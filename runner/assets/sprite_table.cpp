@@ -5,7 +5,7 @@
 #include "runner/core/object/named_slots.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gfx_hooks.h"
-#include "runner/gfx/texture_page_entry.h"
+#include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/lang/ref_validity_hooks.h"
 
 namespace {

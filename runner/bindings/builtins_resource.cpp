@@ -2,8 +2,8 @@
 // assets, sequences, animation curves, effects and tags.
 #include "runner/bindings/builtin_groups.h"
 
-#include "runner/draw/font_builtins.h"
-#include "runner/gfx/texture_group_builtins.h"
+#include "runner/draw/font/font_builtins.h"
+#include "runner/gfx/texture/texture_group_builtins.h"
 #include "runner/instance/object_builtins.h"
 #include "runner/script/script_builtins.h"
 

@@ -3,7 +3,7 @@
 #include "runner/core/error/error.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/gr_frame.h"
-#include "runner/gfx/surfaces.h"
+#include "runner/gfx/surface/surfaces.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"

@@ -3,7 +3,7 @@
 
 #include "runner/collections/ds_registry.h"
 #include "runner/core/error/error.h"
-#include "runner/gfx/vertex_formats.h"
+#include "runner/gfx/batcher/vertex_formats.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 

@@ -1,7 +1,7 @@
 #include "runner/draw/draw_reset.h"
 
-#include "runner/draw/room_draw_layers.h"
-#include "runner/draw/sprite_draw.h"
+#include "runner/draw/room/room_draw_layers.h"
+#include "runner/draw/sprite/sprite_draw.h"
 #include "runner/gfx/draw_state.h"
 
 void Draw_Reset()

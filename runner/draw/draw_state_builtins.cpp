@@ -4,10 +4,10 @@
 #include "runner/debug/debug_overlay.h"
 #include "runner/draw/draw_args.h"
 #include "runner/draw/draw_builtins.h"
-#include "runner/draw/font_table.h"
-#include "runner/draw/text_state.h"
+#include "runner/draw/font/font_table.h"
+#include "runner/draw/text/text_state.h"
+#include "runner/gfx/batcher/textured_quads.h"
 #include "runner/gfx/draw_state.h"
-#include "runner/gfx/textured_quads.h"
 #include "runner/script/argument_getters.h"
 
 void F_DrawSetColour(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)

@@ -1,6 +1,6 @@
 #include "runner/draw/graphics_fast_entries.h"
 
-#include "runner/draw/text_state.h"
+#include "runner/draw/text/text_state.h"
 
 void GR_Text_SetFontFast(int32_t font) { GR_Text_SetFont(font); }
 void GR_Text_SetHalignFast(int32_t alignment) { GR_Text_SetHalign(alignment); }

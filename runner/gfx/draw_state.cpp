@@ -1,5 +1,5 @@
+#include "runner/gfx/batcher/textured_quads.h"
 #include "runner/gfx/draw_state.h"
-#include "runner/gfx/textured_quads.h"
 
 #include <cmath>
 

@@ -8,8 +8,8 @@
 #include "platform/graphics/render_device_null.h"
 #include "runner/core/console.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/texture.h"
-#include "runner/gfx/texture_defaults.h"
+#include "runner/gfx/texture/texture.h"
+#include "runner/gfx/texture/texture_defaults.h"
 #include "runner/image/png_writer.h"
 
 namespace {

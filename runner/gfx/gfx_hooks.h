@@ -35,7 +35,7 @@ struct GfxHooks {
     bool (*spriteBuildFromImageRequest)(int32_t sprite, ImageLoadRequest* request) = nullptr;
     // Left empty until HTTP requests are built: starts a download; false when it cannot start.
     bool (*httpDownload)(const char* address, HttpDownloadCompletion completion, int64_t user) = nullptr;
-    // Filled by room drawing once it uses the application surface (runner/draw/room_draw_frame.cpp).
+    // Filled by room drawing once it uses the application surface (runner/draw/room/room_draw_frame.cpp).
     void (*appSurfaceDrawRect)(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) = nullptr;
     // Filled by the camera manager (runner/room/camera_manager.cpp).
     bool (*perspectiveCamera)() = nullptr;

@@ -1,17 +1,17 @@
 #include "runner/gfx/gfx_reset.h"
 
-#include "runner/gfx/batcher.h"
+#include "runner/gfx/batcher/batcher.h"
+#include "runner/gfx/batcher/textured_quads.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/gr_view.h"
-#include "runner/gfx/shader.h"
-#include "runner/gfx/state_block.h"
-#include "runner/gfx/surface_builtins.h"
-#include "runner/gfx/surfaces.h"
-#include "runner/gfx/textured_quads.h"
+#include "runner/gfx/shader/shader.h"
+#include "runner/gfx/state/state_block.h"
+#include "runner/gfx/surface/surface_builtins.h"
+#include "runner/gfx/surface/surfaces.h"
 
 void Gfx_Reset()
 {

@@ -6,9 +6,9 @@
 #include "runner/gfx/gr_display.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
-#include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/surfaces.h"
-#include "runner/gfx/texture_defaults.h"
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/surface/surfaces.h"
+#include "runner/gfx/texture/texture_defaults.h"
 #include "runner/window/window_record.h"
 #include "runner/window/window_shared_block.h"
 

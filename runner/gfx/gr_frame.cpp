@@ -3,12 +3,12 @@
 #include "runner/core/timing.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/debug/profiler.h"
-#include "runner/gfx/batcher.h"
+#include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/render_targets.h"
-#include "runner/gfx/texture.h"
+#include "runner/gfx/texture/texture.h"
 #include "runner/window/window_shared_block.h"
 
 FrameState g_Frame;

@@ -10,10 +10,10 @@
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/matrices.h"
-#include "runner/gfx/surface_pixel_values.h"
-#include "runner/gfx/surfaces.h"
-#include "runner/gfx/texture.h"
-#include "runner/gfx/texture_defaults.h"
+#include "runner/gfx/surface/surface_pixel_values.h"
+#include "runner/gfx/surface/surfaces.h"
+#include "runner/gfx/texture/texture.h"
+#include "runner/gfx/texture/texture_defaults.h"
 
 namespace {
 

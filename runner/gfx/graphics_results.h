@@ -1,6 +1,6 @@
 // How graphics built-ins (and a few of other areas) build their results:
 // arrays of reals or of mixed reals and texts, and appends to arrays. A
-// surface pixel as a value is the device layer's (runner/gfx/surface_pixel_values.h).
+// surface pixel as a value is the device layer's (runner/gfx/surface/surface_pixel_values.h).
 #pragma once
 
 #include <cstdint>

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "runner/gfx/batcher.h"
+#include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/shader.h"
-#include "runner/gfx/state_block.h"
+#include "runner/gfx/shader/shader.h"
+#include "runner/gfx/state/state_block.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The render-target stack, viewport and scissor.
 #include "runner/gfx/render_targets.h"
 
-#include "runner/gfx/batcher.h"
+#include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/texture_internal.h"
+#include "runner/gfx/texture/texture_internal.h"
 
 namespace {
 

@@ -33,7 +33,7 @@ struct RefValidityHooks {
     int32_t (*count[REF_COUNT_KINDS])() = {};
     // The data-structure registry (runner/collections/ds_registry.cpp): ds_exists.
     bool (*dataStructureExists)(const RValue* reference, int32_t kind) = nullptr;
-    // The surface table (runner/gfx/surfaces.cpp).
+    // The surface table (runner/gfx/surface/surfaces.cpp).
     bool (*surfaceExists)(int32_t id) = nullptr;
     bool (*timeSourceExists)(int32_t id) = nullptr;
     // The last instance id handed out (runner/instance/instance_ids.cpp).

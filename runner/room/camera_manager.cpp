@@ -2,7 +2,7 @@
 
 #include "runner/core/gc/gc.h"
 #include "runner/gfx/gfx_hooks.h"
-#include "runner/gfx/surfaces.h"
+#include "runner/gfx/surface/surfaces.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/room/camera.h"

@@ -6,7 +6,7 @@
 #include "runner/core/frame_timing.h"
 #include "runner/core/timing.h"
 #include "runner/core/value/value.h"
-#include "runner/gfx/surfaces.h"
+#include "runner/gfx/surface/surfaces.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/global_variables_internal.h"
 #include "runner/room/instance_variables_internal.h"

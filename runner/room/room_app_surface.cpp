@@ -1,11 +1,11 @@
 // The application surface as room drawing uses it: an ordinary surface of
 // the surface layer, made, resized and set as target only inside DrawRoom,
 // and drawn to the window at the end of the frame.
-#include "runner/gfx/batcher.h"
-#include "runner/gfx/batcher_device.h"
-#include "runner/gfx/constant_buffers.h"
-#include "runner/gfx/shader.h"
-#include "runner/gfx/surfaces.h"
+#include "runner/gfx/batcher/batcher.h"
+#include "runner/gfx/batcher/batcher_device.h"
+#include "runner/gfx/shader/constant_buffers.h"
+#include "runner/gfx/shader/shader.h"
+#include "runner/gfx/surface/surfaces.h"
 #include "runner/room/room_draw.h"
 #include "runner/room/room_draw_internal.h"
 

@@ -1,7 +1,7 @@
 // The room-drawing state (application surface, port scale, view extents)
 // and the room side of a frame's drawing: the views' cameras updated and
 // their regions recorded, and the default camera pointed at a rectangle.
-// The drawing itself is runner/draw/room_draw_frame.cpp.
+// The drawing itself is runner/draw/room/room_draw_frame.cpp.
 #include "runner/room/room_draw.h"
 
 #include <algorithm>

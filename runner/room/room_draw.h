@@ -1,7 +1,7 @@
 // The room side of room drawing: the application surface, the port scale
 // and the view extents that drawing keeps and input mapping and culling
 // read, the views' cameras and the GUI view. The drawing itself, once per
-// frame, is runner/draw/room_draw_frame.h.
+// frame, is runner/draw/room/room_draw_frame.h.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // What the room's drawing state and the drawing of the room
-// (runner/draw/room_draw_frame.cpp) share: the camera set-up, the
+// (runner/draw/room/room_draw_frame.cpp) share: the camera set-up, the
 // application surface over the surface layer (runner/room/room_app_surface.cpp)
 // and the back buffer's size.
 #pragma once

@@ -4,7 +4,7 @@
 
 #include "runner/assets/background.h"
 #include "runner/core/error/error.h"
-#include "runner/gfx/textured_quads.h"
+#include "runner/gfx/batcher/textured_quads.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_motion.h"
 #include "runner/room/layer.h"

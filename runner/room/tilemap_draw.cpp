@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "runner/assets/background.h"
-#include "runner/gfx/batcher.h"
+#include "runner/gfx/batcher/batcher.h"
+#include "runner/gfx/batcher/textured_quads.h"
 #include "runner/gfx/gfx_builtins_internal.h"
-#include "runner/gfx/texture_load_manager.h"
-#include "runner/gfx/texture_pages.h"
-#include "runner/gfx/textured_quads.h"
+#include "runner/gfx/texture/texture_load_manager.h"
+#include "runner/gfx/texture/texture_pages.h"
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/room/layer.h"
 #include "runner/room/tilemap_builtins.h"

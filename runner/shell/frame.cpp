@@ -3,8 +3,8 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/run_flags.h"
 #include "runner/debug/debug_link.h"
-#include "runner/draw/room_draw_frame.h"
-#include "runner/gfx/texture_load_manager.h"
+#include "runner/draw/room/room_draw_frame.h"
+#include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/input/io_state.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/step_phases.h"
@@ -15,7 +15,7 @@
 #include "runner/shell/render_states.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/tick.h"
-#include "runner/shell/window.h"
+#include "runner/shell/window/window.h"
 #include "runner/storage/load_save.h"
 
 bool g_DrawingEnabled = true;

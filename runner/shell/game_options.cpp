@@ -12,7 +12,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/shell/frame.h"
-#include "runner/shell/window.h"
+#include "runner/shell/window/window.h"
 
 GameOptions g_GameOptions;
 

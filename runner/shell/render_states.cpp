@@ -4,7 +4,7 @@
 // drawing (the present among it) changes the device behind the manager.
 #include "runner/shell/render_states.h"
 
-#include "runner/gfx/render_state_manager.h"
+#include "runner/gfx/state/render_state_manager.h"
 
 void Shell_SaveRenderStates() { g_RenderStateManager.PushStates(); }
 

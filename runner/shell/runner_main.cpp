@@ -21,7 +21,7 @@
 #include "runner/shell/shutdown.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
-#include "runner/shell/window.h"
+#include "runner/shell/window/window.h"
 #include "runner/window/message_pump.h"
 
 bool g_RunnerRestart = false;

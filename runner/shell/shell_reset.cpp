@@ -22,7 +22,7 @@
 #include "runner/shell/splash.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
-#include "runner/shell/window.h"
+#include "runner/shell/window/window.h"
 #include "runner/window/message_pump.h"
 #include "runner/window/window_shared_block.h"
 

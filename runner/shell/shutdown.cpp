@@ -1,4 +1,4 @@
-#include "runner/draw/text_state.h"
+#include "runner/draw/text/text_state.h"
 #include "runner/shell/shutdown.h"
 
 #include <cstdio>
@@ -17,14 +17,14 @@
 #include "runner/core/variable_names.h"
 #include "runner/debug/debug_link.h"
 #include "runner/debug/profiler.h"
-#include "runner/draw/font_table.h"
+#include "runner/draw/font/font_table.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/gfx/batcher/vertex_formats.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/gfx/texture.h"
-#include "runner/gfx/texture_pages.h"
-#include "runner/gfx/vertex_formats.h"
+#include "runner/gfx/texture/texture.h"
+#include "runner/gfx/texture/texture_pages.h"
 #include "runner/input/io_state.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
@@ -43,7 +43,7 @@
 #include "runner/shell/room_switch.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
-#include "runner/shell/window.h"
+#include "runner/shell/window/window.h"
 #include "runner/storage/load_save.h"
 
 void Runner_FinishRun()

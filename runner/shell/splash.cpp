@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "platform/kernel/threads.h"
-#include "runner/gfx/batcher.h"
+#include "runner/gamedata/save_area.h"
+#include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/matrices.h"
-#include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/texture.h"
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/texture/texture.h"
 #include "runner/window/message_pump.h"
-#include "runner/gamedata/save_area.h"
 
 int32_t g_SplashFramePauseMs = 500;
 

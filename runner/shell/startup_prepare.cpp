@@ -24,7 +24,7 @@
 #include "runner/shell/startup.h"
 #include "runner/shell/startup_internal.h"
 #include "runner/shell/tick.h"
-#include "runner/shell/window.h"
+#include "runner/shell/window/window.h"
 #include "runner/window/message_pump.h"
 
 void Startup_ShowMessage(const char* text)

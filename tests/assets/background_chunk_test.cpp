@@ -9,7 +9,7 @@
 #include "runner/assets/background.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/gfx/texture_page_entry.h"
+#include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/chunk_file.h"

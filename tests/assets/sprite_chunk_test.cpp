@@ -8,7 +8,7 @@
 
 #include "runner/assets/sprite.h"
 #include "runner/gamedata/chunk_view.h"
-#include "runner/gfx/texture_page_entry.h"
+#include "runner/gfx/texture/texture_page_entry.h"
 #include "tests/support/chunk_file.h"
 #include "tests/support/runner_fixture.h"
 

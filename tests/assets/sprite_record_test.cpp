@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runner/assets/sprite.h"
-#include "runner/gfx/texture_page_entry.h"
+#include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/image/bitmap32.h"
 #include "runner/instance/instance_bbox.h"
 #include "tests/support/runner_fixture.h"

@@ -9,7 +9,7 @@
 
 #include "runner/assets/sprite.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/gfx/texture_pages.h"
+#include "runner/gfx/texture/texture_pages.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/scratch_folder.h"

@@ -13,7 +13,7 @@
 #include "runner/core/error/error_exception.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
-#include "runner/draw/text_state.h"
+#include "runner/draw/text/text_state.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"

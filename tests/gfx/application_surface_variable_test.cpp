@@ -5,14 +5,14 @@
 
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/value/conversions.h"
-#include "runner/gfx/surfaces.h"
+#include "runner/gfx/surface/surfaces.h"
 #include "runner/room/compiled_code.h"
 #include "runner/room/global_variables.h"
 #include "runner/room/instance_variables.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/builtin_variables.h"
-#include "tests/gfx/batcher_test_support.h"
+#include "tests/gfx/batcher/batcher_test_support.h"
 #include "tests/support/writer_game.h"
 
 namespace application_surface_variable_test {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "runner/gfx/frame_image.h"
-#include "runner/gfx/texture.h"
-#include "runner/gfx/texture_defaults.h"
+#include "runner/gfx/texture/texture.h"
+#include "runner/gfx/texture/texture_defaults.h"
 #include "tests/gfx/gfx_test_support.h"
 #include "tests/image/png_test_support.h"
 

@@ -12,12 +12,12 @@
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/gfx/gif_builtins.h"
-#include "runner/gfx/surface_builtins.h"
-#include "runner/gfx/surfaces.h"
+#include "runner/gfx/surface/surface_builtins.h"
+#include "runner/gfx/surface/surfaces.h"
 #include "runner/image/gif_quantiser.h"
 #include "runner/image/gif_writer.h"
 #include "runner/script/builtin_table.h"
-#include "tests/gfx/batcher_test_support.h"
+#include "tests/gfx/batcher/batcher_test_support.h"
 #include "tests/image/png_test_support.h"
 
 namespace gif_writer_test {

@@ -8,7 +8,7 @@
 #include "runner/core/array/array_thing.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/graphics_results.h"
-#include "runner/gfx/surface_pixel_values.h"
+#include "runner/gfx/surface/surface_pixel_values.h"
 #include "runner/room/compiled_code.h"
 
 namespace {

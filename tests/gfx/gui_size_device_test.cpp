@@ -1,10 +1,10 @@
 // The GUI space on the OpenGL device, where an application surface exists.
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/value/conversions.h"
-#include "runner/gfx/surfaces.h"
+#include "runner/gfx/surface/surfaces.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/builtin_table.h"
-#include "tests/gfx/batcher_test_support.h"
+#include "tests/gfx/batcher/batcher_test_support.h"
 #include "tests/support/writer_game.h"
 
 namespace gui_size_device_test {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "runner/gfx/matrices.h"
-#include "tests/gfx/gpu_test_support.h"
+#include "tests/gfx/state/gpu_test_support.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "runner/core/error/error.h"
 #include "runner/gfx/render_targets.h"
-#include "runner/gfx/texture_defaults.h"
-#include "tests/gfx/texture_test_support.h"
+#include "runner/gfx/texture/texture_defaults.h"
+#include "tests/gfx/texture/texture_test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "runner/core/command_line.h"
 #include "runner/gamedata/save_area.h"
-#include "runner/gfx/texture_defaults.h"
+#include "runner/gfx/texture/texture_defaults.h"
 #include "runner/image/png_writer.h"
 #include "runner/shell/command_line_options.h"
 #include "runner/shell/splash.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "runner/assets/sprite.h"
-#include "runner/draw/sprite_draw.h"
+#include "runner/draw/sprite/sprite_draw.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/image/bitmap32.h"
-#include "tests/gfx/batcher_test_support.h"
+#include "tests/gfx/batcher/batcher_test_support.h"
 #include "tests/gfx/golden_image.h"
 
 namespace sprite_draw_test {

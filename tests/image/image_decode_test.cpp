@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/image/image_test_support.h"
 #include "runner/core/job_manager.h"
-#include "runner/gfx/image_decode_kinds.h"
+#include "runner/gfx/texture/image_decode_kinds.h"
 #include "runner/image/image_decode.h"
+#include "tests/image/image_test_support.h"
 #include "tools/gamedata/fioq_encoder.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "runner/input/io_state.h"
-#include "runner/shell/window.h"
 #include "runner/input/io_window_handlers.h"
+#include "runner/shell/window/window.h"
 #include "tests/support/runner_fixture.h"
 
 namespace {

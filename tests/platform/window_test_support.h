@@ -11,14 +11,14 @@
 
 #include "platform/window/game_window.h"
 #include "runner/core/console.h"
+#include "runner/core/run_flags.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/input/io_devices.h"
 #include "runner/input/io_state.h"
 #include "runner/input/io_window_handlers.h"
-#include "runner/gamedata/game_data.h"
+#include "runner/shell/window/window.h"
 #include "runner/window/message_pump.h"
-#include "runner/core/run_flags.h"
-#include "runner/shell/window.h"
 #include "runner/window/window_shared_block.h"
 #include "tests/support/runner_fixture.h"
 

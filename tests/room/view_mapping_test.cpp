@@ -10,7 +10,7 @@
 #include "runner/input/window_mouse_builtins.h"
 #include "runner/room/room_draw.h"
 #include "runner/room/view_regions.h"
-#include "runner/shell/window.h"
+#include "runner/shell/window/window.h"
 #include "runner/window/window_shared_block.h"
 #include "tests/room/camera_test_support.h"
 

@@ -19,7 +19,7 @@
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/ini_file.h"
-#include "runner/shell/window.h"
+#include "runner/shell/window/window.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 #include "tools/gamedata/game_description.h"

@@ -1,0 +1,293 @@
+// The passes of the draw event over the room's layers, and the layer walk
+// that draws each visible layer's elements by kind. Both walk the layer list
+// from its last layer (the largest depth) to its first, so that what lies
+// deeper is drawn first.
+#include "runner/draw/room/room_draw_frame.h"
+#include "runner/draw/room/room_draw_layers.h"
+
+#include "runner/core/error/error_context.h"
+#include "runner/core/object/method_call.h"
+#include "runner/draw/sprite/sprite_draw_builtins.h"
+#include "runner/gfx/batcher/batcher.h"
+#include "runner/gfx/gfx_builtins_internal.h"
+#include "runner/gfx/shader/shader.h"
+#include "runner/instance/event_dispatch.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/object_def.h"
+#include "runner/instance/object_event_lists.h"
+#include "runner/room/camera.h"
+#include "runner/room/camera_manager.h"
+#include "runner/room/layer.h"
+#include "runner/room/layer_element_hooks.h"
+#include "runner/room/layer_scripts.h"
+#include "runner/room/room.h"
+#include "runner/room/room_draw.h"
+#include "runner/script/argument_getters.h"
+#include "runner/script/script.h"
+#include "runner/window/window_record.h"
+
+CInstance* g_pDrawingInstance = nullptr;
+
+namespace {
+
+constexpr int32_t kLayerWalkDrawEvent = 8;
+// Destroyed, deactivated or pending destruction must all be clear, and visible set.
+constexpr uint32_t kLayerWalkLiveVisibleMask = 0x100013u;
+
+// event_object names the layer, event_type and event_number the pass, for
+// the length of a layer hook.
+class LayerHookScope {
+public:
+    LayerHookScope(int32_t layerId, int32_t type, int32_t subtype) : m_saved(g_CurrentEvent)
+    {
+        g_CurrentEvent.object = layerId;
+        g_CurrentEvent.type = type;
+        g_CurrentEvent.subtype = subtype;
+    }
+    ~LayerHookScope() { g_CurrentEvent = m_saved; }
+    LayerHookScope(const LayerHookScope&) = delete;
+    LayerHookScope& operator=(const LayerHookScope&) = delete;
+
+private:
+    CurrentEventState m_saved;
+};
+
+bool LayerWalk_HasEffect(const CLayer* layer) { return layer->effectEnabled && LayerEffect_IsEffect(&layer->effect); }
+
+bool LayerWalk_LiveAndVisible(const CInstance* instance)
+{
+    return (instance->m_Instflags & kLayerWalkLiveVisibleMask) == INSTANCE_VISIBLE;
+}
+
+bool LayerWalk_HasEvent(const CInstance* instance, int32_t type, int32_t subtype)
+{
+    return instance->m_pObject != nullptr && Object_HasEvent(instance->m_pObject, type, subtype);
+}
+
+void LayerWalk_SetDepth(const CLayer* layer)
+{
+    // The forced depth is taken as given; a layer's own depth is clamped.
+    if (g_LayerForceDrawDepth)
+        g_GR_Depth = g_LayerForcedDepth;
+    else
+        Draw_SetDepth(static_cast<float>(layer->depth));
+}
+
+// The layer's opening hooks: its effect, shader and begin script. The
+// scripts of the event passes run only once some layer was given a script
+// (the layer-script instance exists); the pre-draw pass and the layer walk
+// always run them.
+bool LayerWalk_Open(CLayer* layer, int32_t type, int32_t subtype, bool alwaysScripts)
+{
+    if (LayerWalk_HasEffect(layer)) Layer_CallEffectMethod(layer, "layer_begin", type, subtype);
+    const bool shader = layer->shaderID != -1;
+    if (shader) Layer_SetShader(layer->shaderID);
+    if (alwaysScripts || Layer_GetScriptInstance() != nullptr)
+        Layer_RunScript(layer->id, &layer->beginScript, type, subtype);
+    return shader;
+}
+
+void LayerWalk_Close(CLayer* layer, int32_t type, int32_t subtype, bool shader, bool alwaysScripts)
+{
+    if (alwaysScripts || Layer_GetScriptInstance() != nullptr)
+        Layer_RunScript(layer->id, &layer->endScript, type, subtype);
+    if (shader) Layer_ResetShader();
+    if (LayerWalk_HasEffect(layer)) Layer_CallEffectMethod(layer, "layer_end", type, subtype);
+}
+
+// The event for the layer's active instances, from the head of its element
+// list: instance elements come first, active ones before deactivated ones,
+// so the walk stops at the first element that is no instance or whose
+// instance is deactivated. With a clear asked for, the window is cleared
+// before the first instance that runs the event, once a pass.
+void LayerWalk_Instances(CLayer* layer, int32_t type, int32_t subtype, bool* clear, bool* cleared)
+{
+    for (CLayerElementBase* element = layer->firstElement; element != nullptr; element = element->next) {
+        if (element->type != LAYER_ELEMENT_INSTANCE) return;
+        CInstance* instance = static_cast<CLayerInstanceElement*>(element)->instance;
+        if (instance == nullptr) continue;
+        if ((instance->m_Instflags & INSTANCE_DEACTIVATED) != 0) return;
+        if (!LayerWalk_LiveAndVisible(instance) || !LayerWalk_HasEvent(instance, type, subtype)) continue;
+        if (clear != nullptr && *clear) {
+            *clear = false;
+            *cleared = true;
+            Graphics::Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 1);
+        }
+        PerformEvent(instance, instance, instance->i_objectindex, type, subtype);
+    }
+}
+
+// The one live instance when exactly one object has the event and its list
+// holds only that instance; null otherwise. *nobody is set when no object
+// with the event has a live first instance.
+CInstance* LayerWalk_SoleInstance(int32_t type, int32_t subtype, bool* nobody)
+{
+    int32_t count = 0;
+    const int32_t* objects = Object_GetEventList(type, subtype, &count);
+    CInstance* sole = nullptr;
+    bool anyLive = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const CObjectDef* object = Object_Get(objects[i]);
+        if (object == nullptr || object->m_ownInstances.head == nullptr) continue;
+        CInstance* first = object->m_ownInstances.head->element;
+        if (first == nullptr || Instance_IsDead(first)) continue;
+        anyLive = true;
+        if (count == 1 && object->m_ownInstances.count == 1) sole = first;
+    }
+    *nobody = !anyLive;
+    return sole;
+}
+
+// The short road of a pass with one instance to run: only its layer's hooks.
+void LayerWalk_Sole(CRoom* room, CInstance* sole, int32_t type, int32_t subtype)
+{
+    CLayer* layer = Room_GetLayerById(room, sole->m_layerId);
+    if (layer == nullptr || !layer->visible) return;
+    if (LayerWalk_HasEffect(layer)) Layer_CallEffectMethod(layer, "layer_begin", type, subtype);
+    const bool shader = layer->shaderID != -1;
+    if (shader) Layer_SetShader(layer->shaderID);
+    if (LayerWalk_LiveAndVisible(sole) && LayerWalk_HasEvent(sole, type, subtype)) {
+        LayerWalk_SetDepth(layer);
+        PerformEvent(sole, sole, sole->i_objectindex, type, subtype);
+    }
+    if (shader) Layer_ResetShader();
+    if (LayerWalk_HasEffect(layer)) Layer_CallEffectMethod(layer, "layer_end", type, subtype);
+}
+
+bool LayerWalk_Pass(const float rect[4], int32_t type, int32_t subtype, bool preDraw, bool clear)
+{
+    for (int i = 0; i < 4; ++i) g_RoomDraw.extents[i] = rect[i];
+    CRoom* room = g_RunRoom;
+    if (room == nullptr) return false;
+    bool cleared = false;
+    bool* clearFlag = preDraw ? &clear : nullptr;
+    if (!preDraw && Layer_GetScriptInstance() == nullptr) {
+        bool nobody = false;
+        CInstance* sole = LayerWalk_SoleInstance(type, subtype, &nobody);
+        if (nobody) return false;
+        if (sole != nullptr) {
+            LayerWalk_Sole(room, sole, type, subtype);
+            return false;
+        }
+    }
+    for (CLayer* layer = room->m_Layers.last; layer != nullptr; layer = layer->prev) {
+        if (!layer->visible) continue;
+        const bool shader = LayerWalk_Open(layer, type, subtype, preDraw);
+        if (!preDraw) LayerWalk_SetDepth(layer);
+        LayerWalk_Instances(layer, type, subtype, clearFlag, &cleared);
+        LayerWalk_Close(layer, type, subtype, shader, preDraw);
+    }
+    return cleared;
+}
+
+// A method is called as it is; anything else is a script index or
+// reference, -1 for none (the setters let nothing else in).
+bool LayerWalk_HasScript(const RValue* script)
+{
+    if (RValue_Kind(script) == VALUE_OBJECT) return script->obj != nullptr;
+    if (RValue_Kind(script) == VALUE_UNDEFINED) return false;
+    return Arg_GetInt32(script, 0) >= 0;
+}
+
+}  // namespace
+
+void LayerDraw_Instance(CInstance* instance)
+{
+    constexpr uint32_t kBySequence = INSTANCE_SEQUENCE_CONTROLLED | INSTANCE_DRAWN_BY_SEQUENCE;
+    if (instance == nullptr || !LayerWalk_LiveAndVisible(instance)) return;
+    if ((instance->m_Instflags & kBySequence) == kBySequence || instance->m_pObject == nullptr) return;
+    if (Object_HasEvent(instance->m_pObject, kLayerWalkDrawEvent, 0)) {
+        CInstance* const outer = g_pDrawingInstance;
+        g_pDrawingInstance = instance;
+        PerformEvent(instance, instance, instance->i_objectindex, kLayerWalkDrawEvent, 0);
+        g_pDrawingInstance = outer;
+        return;
+    }
+    Instance_DrawSprite(instance);
+}
+
+void Layer_RunScript(int32_t layerId, const RValue* script, int32_t type, int32_t subtype)
+{
+    if (!LayerWalk_HasScript(script)) return;
+    LayerHookScope scope(layerId, type, subtype);
+    RValue result;
+    RValue_InitUndefined(&result);
+    if (RValue_Kind(script) == VALUE_OBJECT) {
+        Method_CallValue(g_CameraManager.ScriptRunner(), &result, script, 0, nullptr);
+    } else {
+        if (const CLayer* layer = Room_GetLayerById(g_RunRoom, layerId)) Layer_EnsureScriptInstance(layer);
+        if (CInstance* self = Layer_GetScriptInstance()) {
+            self->m_Instflags |= INSTANCE_ON_LAYER;
+            self->m_layerId = layerId;
+            Script_Execute(Arg_GetInt32(script, 0), self, self, 0, &result, nullptr);
+            self->m_Instflags &= ~static_cast<uint32_t>(INSTANCE_ON_LAYER);
+            self->m_layerId = -1;
+        }
+    }
+    RValue_Release(&result);
+}
+
+void Layer_CallEffectMethod(CLayer* layer, const char* method, int32_t type, int32_t subtype)
+{
+    if (RValue_Kind(&layer->effect) != VALUE_OBJECT || layer->effect.obj == nullptr) return;
+    RValue function;
+    RValue_InitUndefined(&function);
+    if (!Object_FindMethodMember(layer->effect.obj, method, &function)) return;
+    LayerHookScope scope(layer->id, type, subtype);
+    RValue argument;
+    RValue_InitReal(&argument, layer->id);
+    RValue result;
+    RValue_InitUndefined(&result);
+    Method_CallValue(layer->effect.obj, &result, &function, 1, &argument);
+    RValue_Release(&result);
+    RValue_Release(&function);
+}
+
+void Layer_SetShader(int32_t shader)
+{
+    if (shader == -1) return;
+    ShaderRecord* record = Shader_Get(shader);
+    if (record == nullptr) return;
+    Graphics::Flush();
+    Shader_SetPending(record);
+    if (g_ShaderChanged) Shader_Apply();
+}
+
+void Layer_ResetShader()
+{
+    Graphics::Flush();
+    Shader_SetPending(static_cast<ShaderRecord*>(nullptr));
+    if (g_ShaderChanged) Shader_Apply();
+}
+
+void Room_PerformDrawEvent(const float rect[4], int32_t type, int32_t subtype)
+{
+    LayerWalk_Pass(rect, type, subtype, false, false);
+}
+
+bool Room_PerformPreDrawEvent(const float rect[4], int32_t type, int32_t subtype, bool clear)
+{
+    return LayerWalk_Pass(rect, type, subtype, true, clear);
+}
+
+void Room_DrawLayers(const float rect[4])
+{
+    CRoom* room = g_RunRoom;
+    if (room == nullptr) return;
+    for (CLayer* layer = room->m_Layers.last; layer != nullptr; layer = layer->prev) {
+        if (!layer->visible) continue;
+        LayerWalk_SetDepth(layer);
+        const bool shader = LayerWalk_Open(layer, kLayerWalkDrawEvent, 0, true);
+        for (CLayerElementBase* element = layer->firstElement; element != nullptr; element = element->next) {
+            if (element->type != LAYER_ELEMENT_INSTANCE) {
+                LayerDraw_Element(rect, layer, element);
+                continue;
+            }
+            CInstance* instance = static_cast<CLayerInstanceElement*>(element)->instance;
+            if (instance != nullptr && (instance->m_Instflags & INSTANCE_DEACTIVATED) != 0) break;
+            LayerDraw_Instance(instance);
+        }
+        LayerWalk_Close(layer, kLayerWalkDrawEvent, 0, shader, true);
+    }
+    Graphics::Flush();
+}

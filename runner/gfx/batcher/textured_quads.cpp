@@ -1,0 +1,159 @@
+// Whole pages and parts of pages as quads: surfaces and images without a
+// texture-page entry.
+#include "runner/gfx/batcher/textured_quads.h"
+#include "runner/gfx/draw_state.h"
+
+#include <cmath>
+
+#include "runner/gfx/batcher/batcher.h"
+#include "runner/gfx/batcher/textured_quads_internal.h"
+#include "runner/gfx/gfx_builtins_internal.h"
+#include "runner/gfx/texture/texture_load_manager.h"
+#include "runner/gfx/texture/texture_pages.h"
+
+namespace {
+
+uint32_t TexturedQuad_Tint(uint32_t colour, float alpha)
+{
+    return (colour & 0xFFFFFFu) | TexturedQuad_TruncatedAlpha(alpha) << 24;
+}
+
+TexturePage* TexturedQuad_ResidentPage(int32_t page)
+{
+    if (!GR_Texture_EnsureLoaded(page, false, false, false, true)) return nullptr;
+    return GR_Texture_Get(page);
+}
+
+}  // namespace
+
+float TexturedQuad_Depth() { return g_GR_Depth; }
+
+bool g_TexturedQuadCornerIds = false;
+
+bool TexturedQuad_CornerIdsOn() { return g_TexturedQuadCornerIds; }
+
+uint32_t TexturedQuad_TruncatedAlpha(float alpha)
+{
+    const float scaled = alpha * 255.0f;
+    if (!(scaled > 0.0f)) return 0;
+    return scaled >= 255.0f ? 255u : static_cast<uint32_t>(scaled);
+}
+
+uint32_t TexturedQuad_RoundedAlpha(float alpha)
+{
+    float scaled = alpha * 255.0f;
+    if (!(scaled > 0.0f)) scaled = 0.0f;
+    if (scaled > 255.0f) scaled = 255.0f;
+    return static_cast<uint32_t>(std::nearbyint(scaled));
+}
+
+QuadCorners TexturedQuad_Place(float x, float y, float l, float t, float r, float b, float angle, float threshold)
+{
+    QuadCorners corners;
+    const float dx[4] = {l, r, r, l};
+    const float dy[4] = {t, t, b, b};
+    if (std::fabs(angle) < threshold) {
+        for (int i = 0; i < 4; ++i) {
+            corners.x[i] = x + dx[i];
+            corners.y[i] = y + dy[i];
+        }
+        return corners;
+    }
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    for (int i = 0; i < 4; ++i) {
+        corners.x[i] = x + c * dx[i] + s * dy[i];
+        corners.y[i] = y - s * dx[i] + c * dy[i];
+    }
+    return corners;
+}
+
+void TexturedQuad_Emit(TexturePage* page, const QuadCorners& corners, float u0, float v0, float u1, float v1,
+                       const uint32_t colours[4])
+{
+    auto* v = static_cast<VertexTextured*>(
+        Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, page->texture, VERTEX_FORMAT_TEXTURED, 6));
+    const float z = TexturedQuad_Depth();
+    const float us[4] = {u0 * page->texelWidth, u1 * page->texelWidth, u1 * page->texelWidth, u0 * page->texelWidth};
+    const float vs[4] = {v0 * page->texelHeight, v0 * page->texelHeight, v1 * page->texelHeight,
+                         v1 * page->texelHeight};
+    static constexpr int kOrder[6] = {0, 1, 2, 2, 3, 0};
+    for (int i = 0; i < 6; ++i) {
+        const int corner = kOrder[i];
+        v[i] = VertexTextured{us[corner], vs[corner], colours[corner], corners.x[corner], corners.y[corner], z};
+    }
+}
+
+bool GR_Texture_Draw(int32_t pageId, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
+                     float angle, uint32_t colour, float alpha)
+{
+    TexturePage* page = TexturedQuad_ResidentPage(pageId);
+    if (page == nullptr) return false;
+    if (page->width == 0 || page->height == 0) {
+        page->width = page->height = 8;
+        page->textureWidth = page->textureHeight = 8;
+        page->texelWidth = page->texelHeight = 0.125f;
+    }
+    const float left = -xScale * xOrigin;
+    const float top = -yScale * yOrigin;
+    const QuadCorners corners = TexturedQuad_Place(x, y, left, top, left + page->width * xScale,
+                                                   top + page->height * yScale, angle, 0.001f);
+    const uint32_t tint = TexturedQuad_Tint(colour, alpha);
+    const uint32_t colours[4] = {tint, tint, tint, tint};
+    TexturedQuad_Emit(page, corners, 0.0f, 0.0f, page->width, page->height, colours);
+    return true;
+}
+
+bool GR_Texture_DrawPart(int32_t pageId, float left, float top, float width, float height, float x, float y,
+                         float xScale, float yScale, float angle, uint32_t colour, float alpha)
+{
+    TexturePage* page = TexturedQuad_ResidentPage(pageId);
+    if (page == nullptr) return false;
+    const QuadCorners corners = TexturedQuad_Place(x, y, 0.0f, 0.0f, width * xScale, height * yScale, angle, 0.001f);
+    const uint32_t tint = TexturedQuad_Tint(colour, alpha);
+    const uint32_t colours[4] = {tint, tint, tint, tint};
+    TexturedQuad_Emit(page, corners, left, top, left + width, top + height, colours);
+    return true;
+}
+
+bool GR_Texture_DrawGeneral(int32_t pageId, float left, float top, float width, float height, float x, float y,
+                            float xScale, float yScale, float angle, uint32_t colour1, uint32_t colour2,
+                            uint32_t colour3, uint32_t colour4, float alpha)
+{
+    TexturePage* page = TexturedQuad_ResidentPage(pageId);
+    if (page == nullptr) return false;
+    const QuadCorners corners =
+        TexturedQuad_Place(x, y, 0.0f, 0.0f, width * xScale, height * yScale, angle, 0.0001f);
+    const uint32_t colours[4] = {TexturedQuad_Tint(colour1, alpha), TexturedQuad_Tint(colour2, alpha),
+                                 TexturedQuad_Tint(colour3, alpha), TexturedQuad_Tint(colour4, alpha)};
+    TexturedQuad_Emit(page, corners, left, top, left + width, top + height, colours);
+    return true;
+}
+
+bool GR_Texture_DrawSimple(int32_t pageId, float x, float y)
+{
+    TexturePage* page = TexturedQuad_ResidentPage(pageId);
+    if (page == nullptr) return false;
+    const QuadCorners corners = TexturedQuad_Place(x, y, 0.0f, 0.0f, page->width, page->height, 0.0f, 1.0f);
+    const uint32_t* quad = GR_GetQuadColours(0xFFFFFFu, GR_Draw_GetAlpha());
+    const uint32_t colours[4] = {quad[0], quad[1], quad[2], quad[3]};
+    TexturedQuad_Emit(page, corners, 0.0f, 0.0f, page->width, page->height, colours);
+    return true;
+}
+
+bool GR_Texture_DrawQuad(int32_t textureId, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                         float y4, float tu0, float tv0, float tu1, float tv1, uint32_t c1, uint32_t c2, uint32_t c3,
+                         uint32_t c4)
+{
+    TexturePage* page = GR_Texture_GetPage(textureId);
+    auto* v = static_cast<VertexTextured*>(Graphics::AllocVerts(
+        PRIMITIVE_TRIANGLE_LIST, page != nullptr ? page->texture : nullptr, VERTEX_FORMAT_TEXTURED, 6));
+    const float z = TexturedQuad_Depth();
+    v[0] = VertexTextured{tu0, tv0, c1, x1, y1, z};
+    v[1] = VertexTextured{tu1, tv0, c2, x2, y2, z};
+    v[2] = VertexTextured{tu1, tv1, c3, x3, y3, z};
+    v[3] = v[2];
+    v[4] = VertexTextured{tu0, tv1, c4, x4, y4, z};
+    v[5] = v[0];
+    return true;
+}

@@ -1,0 +1,132 @@
+// The batcher with textures and render states: textured quads and fans,
+// blending, the alpha test and a stencil mask against golden images, and
+// the draw calls that textures and state changes cost.
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/texture/texture.h"
+#include "tests/gfx/batcher/batcher_test_support.h"
+#include "tests/gfx/golden_image.h"
+
+namespace {
+
+// A texture of the given RGBA words, rows from the top, sampled point-wise.
+Texture* MakeTexture(int32_t width, int32_t height, const std::vector<uint32_t>& pixels)
+{
+    Texture* texture = Graphics::CreateTexture(width, height, 0, 0, 6);
+    EXPECT_TRUE(Graphics::CopySurface(texture, 0, width, height, pixels.data(),
+                                      static_cast<int32_t>(pixels.size() * 4), 6));
+    g_RenderStateManager.SetSamplerState(0, SS_MAGFILTER, 0);
+    g_RenderStateManager.SetSamplerState(0, SS_MINFILTER, 0);
+    return texture;
+}
+
+// Red, green, blue and white in a 2 x 2 grid.
+Texture* MakeQuartersTexture()
+{
+    return MakeTexture(2, 2, {kBatcherRed, kBatcherGreen, kBatcherBlue, kBatcherWhite});
+}
+
+TEST_F(BatcherTest, TexturedQuadsAndFansMatchTheirGoldenImage)
+{
+    Texture* quarters = MakeQuartersTexture();
+    TexturedQuad(quarters, 4, 4, 20, 20, kBatcherWhite);
+    TexturedQuad(quarters, 24, 4, 40, 20, 0xFF808080u);  // tinted to half
+    // Format 36 through the unlit textured set: a fan over the same square.
+    auto* fan = static_cast<VertexFull*>(
+        Graphics::AllocVerts(PRIMITIVE_TRIANGLE_FAN, quarters, VERTEX_FORMAT_FULL, 4));
+    fan[0] = {44, 4, 0, 0, 0, 1, kBatcherWhite, 0, 0};
+    fan[1] = {60, 4, 0, 0, 0, 1, kBatcherWhite, 1, 0};
+    fan[2] = {60, 20, 0, 0, 0, 1, kBatcherWhite, 1, 1};
+    fan[3] = {44, 20, 0, 0, 0, 1, kBatcherWhite, 0, 1};
+    // No texture draws white under the colour.
+    TexturedQuad(nullptr, 4, 28, 60, 44, 0xFF20A0FFu);
+    golden::Expect("batcher_textured", ReadFrame(), kWidth, kHeight);
+    Graphics::FreeTexture(quarters);
+}
+
+TEST_F(BatcherTest, OnlyATextureOrStateChangeBreaksABatch)
+{
+    Texture* first = MakeQuartersTexture();
+    Texture* second = MakeQuartersTexture();
+    Graphics::Flush();
+    struct Case {
+        const char* what;
+        Texture* textures[2];
+        bool stateBetween;
+        uint32_t drawCalls;
+    };
+    const Case cases[] = {
+        {"same texture", {first, first}, false, 1},
+        {"another texture", {first, second}, false, 2},
+        {"same texture, blend mode between", {first, first}, true, 2},
+    };
+    for (const Case& c : cases) {
+        g_BatcherStats.drawCalls = 0;
+        TexturedQuad(c.textures[0], 0, 0, 8, 8, kBatcherWhite);
+        if (c.stateBetween) GR_SetBlendMode(1);
+        TexturedQuad(c.textures[1], 8, 0, 16, 8, kBatcherWhite);
+        Graphics::Flush();
+        EXPECT_EQ(g_BatcherStats.drawCalls, c.drawCalls) << c.what;
+        GR_SetBlendMode(0);
+        Graphics::Flush();
+    }
+    // Setting a state back to what the device has costs nothing.
+    g_BatcherStats.drawCalls = 0;
+    TexturedQuad(first, 0, 0, 8, 8, kBatcherWhite);
+    GR_SetBlendMode(1);
+    GR_SetBlendMode(0);
+    TexturedQuad(first, 8, 0, 16, 8, kBatcherWhite);
+    Graphics::Flush();
+    EXPECT_EQ(g_BatcherStats.drawCalls, 1u);
+    Graphics::FreeTexture(first);
+    Graphics::FreeTexture(second);
+}
+
+TEST_F(BatcherTest, BlendModesMatchTheirGoldenImage)
+{
+    // A grey band across the frame; over it, one column per mode of a
+    // half-transparent orange: normal, additive, max, subtract.
+    ColourQuad(0, 12, kWidth, 36, 0xFF808080u);
+    const int32_t modes[4] = {0, 1, 2, 3};
+    for (int32_t i = 0; i < 4; ++i) {
+        GR_SetBlendMode(modes[i]);
+        const float x = 2.0f + 16.0f * static_cast<float>(i);
+        ColourQuad(x, 4, x + 12, 44, 0x800080FFu);
+    }
+    GR_SetBlendMode(0);
+    golden::Expect("batcher_blend", ReadFrame(), kWidth, kHeight);
+}
+
+TEST_F(BatcherTest, AlphaTestAndStencilMaskMatchTheirGoldenImage)
+{
+    // Left: a texture whose columns have alpha 0, 64, 128 and 255, drawn
+    // with the alpha test keeping what lies above 100.
+    Texture* ramp = MakeTexture(4, 1, {0x000000FFu, 0x400000FFu, 0x800000FFu, 0xFF0000FFu});
+    g_RenderStateManager.SetRenderState(RS_ALPHATESTENABLE, 1);
+    g_RenderStateManager.SetRenderState(RS_ALPHATESTREF, 100);
+    g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 0);
+    TexturedQuad(ramp, 0, 4, 32, 20, kBatcherWhite);
+    g_RenderStateManager.SetRenderState(RS_ALPHATESTENABLE, 0);
+    g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 1);
+
+    // Right: a triangle written only into the stencil buffer, then a quad
+    // drawn where the stencil holds it.
+    g_RenderStateManager.SetRenderState(RS_STENCILENABLE, 1);
+    g_RenderStateManager.SetRenderState(RS_STENCILFUNC, COMPARISON_ALWAYS);
+    g_RenderStateManager.SetRenderState(RS_STENCILPASS, STENCIL_OP_REPLACE);
+    g_RenderStateManager.SetRenderState(RS_STENCILREF, 1);
+    g_RenderStateManager.SetRenderState(RS_COLORWRITEENABLE, 0);
+    auto* mask = static_cast<VertexColour*>(
+        Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_COLOUR, 3));
+    mask[0] = {48, 24, 0, kBatcherWhite};
+    mask[1] = {62, 46, 0, kBatcherWhite};
+    mask[2] = {34, 46, 0, kBatcherWhite};
+    g_RenderStateManager.SetRenderState(RS_COLORWRITEENABLE, 15);
+    g_RenderStateManager.SetRenderState(RS_STENCILFUNC, COMPARISON_EQUAL);
+    g_RenderStateManager.SetRenderState(RS_STENCILPASS, STENCIL_OP_KEEP);
+    ColourQuad(32, 22, 64, 48, kBatcherGreen);
+    g_RenderStateManager.SetRenderState(RS_STENCILENABLE, 0);
+    golden::Expect("batcher_alpha_stencil", ReadFrame(), kWidth, kHeight);
+    Graphics::FreeTexture(ramp);
+}
+
+}  // namespace
