@@ -2,10 +2,10 @@
 #include "runner/bindings/builtin_groups.h"
 
 #include "runner/debug/debug_message.h"
-#include "runner/gfx/gif_builtins.h"
-#include "runner/services/event_functions.h"
-#include "runner/services/gc_functions.h"
 #include "runner/display/window_builtins.h"
+#include "runner/events/event_functions.h"
+#include "runner/gfx/gif_builtins.h"
+#include "runner/lang/gc_functions.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The queue of asynchronous results: a finished request (an image load, a
 // dialog, a network reply) posts its data map with the Other subtype of its
-// event; the asynchronous phase (runner/services/async_events.h) hands them
+// event; the asynchronous phase (runner/events/async_events.h) hands them
 // to game code once per step, oldest first.
 #pragma once
 

@@ -10,13 +10,13 @@
 #include "runner/instance/step_phases.h"
 #include "runner/room/room.h"
 #include "runner/room/room_draw.h"
-#include "runner/services/services_lifecycle.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/shell/render_states.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/tick.h"
 #include "runner/shell/window/window.h"
 #include "runner/storage/load_save.h"
+#include "runner/system/services_lifecycle.h"
 
 bool g_DrawingEnabled = true;
 bool g_PauseWhenInactive = false;

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "runner/core/command_line.h"
-#include "runner/debug/debug_overlay.h"
 #include "runner/core/timing.h"
-#include "runner/shell/game_options.h"
-#include "runner/services/display_orientations.h"
-#include "runner/shell/external_call.h"
-#include "runner/shell/ini_file.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/physics/physics_world.h"
+#include "runner/shell/external_call.h"
+#include "runner/shell/game_options.h"
+#include "runner/shell/ini_file.h"
+#include "runner/system/display_orientations.h"
 
 extern bool g_AlternateSyncMethod;
 bool g_AlternateSyncMethod = false;

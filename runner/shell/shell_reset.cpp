@@ -8,6 +8,7 @@
 #include "runner/debug/debug_overlay.h"
 #include "runner/display/release_mode.h"
 #include "runner/draw/draw_reset.h"
+#include "runner/events/events_reset.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gfx_reset.h"
 #include "runner/input/input_reset.h"
@@ -15,7 +16,6 @@
 #include "runner/rollback/rollback_reset.h"
 #include "runner/room/room_reset.h"
 #include "runner/script/script_reset.h"
-#include "runner/services/services_reset.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/runner_main.h"
@@ -54,7 +54,7 @@ void Shell_Reset()
 void Runner_ResetForTests()
 {
     Shell_Reset();
-    Services_Reset();
+    Events_Reset();
     Draw_Reset();
     Input_Reset();
     Room_Reset();

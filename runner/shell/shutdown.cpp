@@ -37,7 +37,6 @@
 #include "runner/script/builtin_variables.h"
 #include "runner/script/script.h"
 #include "runner/sequence/sequence.h"
-#include "runner/services/services_lifecycle.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/room_switch.h"
@@ -45,6 +44,7 @@
 #include "runner/shell/startup.h"
 #include "runner/shell/window/window.h"
 #include "runner/storage/load_save.h"
+#include "runner/system/services_lifecycle.h"
 
 void Runner_FinishRun()
 {

@@ -45,9 +45,6 @@
 #include "runner/script/builtin_variables.h"
 #include "runner/script/variable_globals.h"
 #include "runner/sequence/sequence.h"
-#include "runner/services/extension_lookup.h"
-#include "runner/services/os_variables.h"
-#include "runner/services/services_lifecycle.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/runner_main.h"
@@ -55,6 +52,9 @@
 #include "runner/shell/tick.h"
 #include "runner/shell/window/window.h"
 #include "runner/storage/load_save.h"
+#include "runner/system/extension_lookup.h"
+#include "runner/system/os_variables.h"
+#include "runner/system/services_lifecycle.h"
 #include "runner/window/message_pump.h"
 
 int64_t g_GameStartTime = 0;

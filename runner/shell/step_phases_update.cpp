@@ -1,5 +1,7 @@
 // The update of one frame: the event phases in their fixed order, each
 // followed by the list update, ending early when a room change is pending.
+#include "runner/core/run_flags.h"
+#include "runner/events/async_events.h"
 #include "runner/input/input_events.h"
 #include "runner/instance/collision_events.h"
 #include "runner/instance/event_types.h"
@@ -11,8 +13,6 @@
 #include "runner/physics/physics_world.h"
 #include "runner/room/room.h"
 #include "runner/sequence/sequence.h"
-#include "runner/services/async_events.h"
-#include "runner/core/run_flags.h"
 #include "runner/shell/frame.h"
 
 namespace {

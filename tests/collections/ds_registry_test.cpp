@@ -9,8 +9,8 @@
 #include "runner/collections/ds_proxy.h"
 #include "runner/collections/ds_registry.h"
 #include "runner/core/gc/gc.h"
+#include "runner/events/async_events.h"
 #include "runner/room/compiled_code.h"
-#include "runner/services/async_events.h"
 #include "tests/core/gc/gc_test_world.h"
 
 // Shared helpers, defined in ds_support_test.cpp.

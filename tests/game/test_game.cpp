@@ -3,10 +3,10 @@
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/struct_building.h"
+#include "runner/events/event_functions.h"
 #include "runner/instance/event_types.h"
 #include "runner/room/compiled_code.h"
 #include "runner/script/script_methods.h"
-#include "runner/services/event_functions.h"
 
 namespace test_game {
 

@@ -1,4 +1,4 @@
-#include "runner/services/event_functions.h"
+#include "runner/events/event_functions.h"
 
 #include "runner/collections/async_queue.h"
 #include "runner/core/error/error.h"

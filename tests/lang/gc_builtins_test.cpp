@@ -4,8 +4,8 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/object_registry.h"
+#include "runner/lang/gc_functions.h"
 #include "runner/script/builtin_table.h"
-#include "runner/services/gc_functions.h"
 #include "tests/core/gc/gc_test_world.h"
 
 namespace gc_builtins_test {

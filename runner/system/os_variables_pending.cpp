@@ -1,6 +1,6 @@
 // Replaced by W2.11's operating-system services: until then every variable
 // reads as "unknown", the real -1.
-#include "runner/services/os_variables.h"
+#include "runner/system/os_variables.h"
 
 #include "runner/core/value/value.h"
 

@@ -1,9 +1,9 @@
-#include "runner/services/services_reset.h"
+#include "runner/events/events_reset.h"
 
 #include "runner/collections/async_queue.h"
-#include "runner/services/async_events.h"
+#include "runner/events/async_events.h"
 
-void Services_Reset()
+void Events_Reset()
 {
     AsyncEvent_DropPosted();
     g_AsyncEventCurrentMap = -1;

@@ -1,5 +1,5 @@
 // The os family of the built-in variable table, all read-only.
-#include "runner/services/os_variables.h"
+#include "runner/system/os_variables.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Replaced by W2.11's display services: until then the display orientations
 // are only remembered (a desktop window never turns).
-#include "runner/services/display_orientations.h"
+#include "runner/system/display_orientations.h"
 
 namespace {
 

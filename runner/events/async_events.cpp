@@ -1,6 +1,6 @@
 // The asynchronous events: a queue of finished results, each with its data
 // map, handed to game code once per step.
-#include "runner/services/async_events.h"
+#include "runner/events/async_events.h"
 
 #include "runner/collections/async_queue.h"
 #include "runner/collections/ds_entry_points.h"

@@ -1,4 +1,4 @@
-#include "runner/services/gc_functions.h"
+#include "runner/lang/gc_functions.h"
 
 #include <algorithm>
 
