@@ -82,9 +82,8 @@ void BM_BatcherTexturedQuads(benchmark::State& state)
     for (auto _ : state) BatcherBench_Frame(quads);
     int64_t usedAfter = 0;
     MemoryManager::GetTotals(&usedAfter, &free, &peak);
-    state.counters["quads/s"] =
-        benchmark::Counter(static_cast<double>(quads) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["quads/s"] = benchmark::Counter(static_cast<double>(quads) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
     state.counters["draws/frame"] = static_cast<double>(g_BatcherStats.lastFrameDrawCalls);
     state.counters["ring buffers"] = static_cast<double>(g_BatcherStats.ringBuffers);
     state.counters["bytes allocated"] = static_cast<double>(usedAfter - usedBefore);

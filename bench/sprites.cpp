@@ -124,7 +124,8 @@ gamedata::GameDescription SpritesGame(int32_t count)
 
 bool SpritesRun(int32_t count)
 {
-    const std::string path = "/tmp/corvellan_sprites_" + std::to_string(count) + "_" + std::to_string(getpid()) + ".win";
+    const std::string path =
+        "/tmp/corvellan_sprites_" + std::to_string(count) + "_" + std::to_string(getpid()) + ".win";
     {
         const std::vector<uint8_t> bytes = gamedata::WriteGameData(SpritesGame(count));
         std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -168,7 +169,4 @@ bool SpritesRun(int32_t count)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    return sprite_scene::RunEachCount(argc, argv, SpritesRun) ? 0 : 1;
-}
+int main(int argc, char** argv) { return sprite_scene::RunEachCount(argc, argv, SpritesRun) ? 0 : 1; }

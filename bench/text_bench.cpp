@@ -62,7 +62,8 @@ void TextBench_Frame()
     for (const std::string& line : TextBench_Lines()) {
         const int32_t width = GR_Text_StringWidth(line.c_str(), -1);
         const int32_t height = GR_Text_StringHeight(line.c_str(), -1, -1);
-        GR_Text_Draw(static_cast<float>(std::max(0, kFrameWidth - width)), y, line.c_str(), -1, -1);  // right-aligned by hand
+        GR_Text_Draw(static_cast<float>(std::max(0, kFrameWidth - width)), y, line.c_str(), -1,
+                     -1);  // right-aligned by hand
         y += static_cast<float>(height) * 0.5f;
         if (y > kFrameHeight) y = 0.0f;
     }

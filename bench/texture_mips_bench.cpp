@@ -16,7 +16,8 @@ void BM_MipChain(benchmark::State& state)
     std::vector<uint8_t> top(static_cast<size_t>(side) * side * 4);
     for (size_t i = 0; i < top.size(); ++i) top[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
     // Level 1 is a quarter of the top; later levels fit in the same room.
-    std::vector<uint8_t> levels[2] = {std::vector<uint8_t>(top.size() / 4 + 4), std::vector<uint8_t>(top.size() / 4 + 4)};
+    std::vector<uint8_t> levels[2] = {std::vector<uint8_t>(top.size() / 4 + 4),
+                                      std::vector<uint8_t>(top.size() / 4 + 4)};
     for (auto _ : state) {
         const uint8_t* source = top.data();
         int32_t width = side;

@@ -44,7 +44,8 @@ bool TilemapBench_Start(int32_t* tileset)
     std::vector<uint32_t> pixels(64 * 64);
     for (int32_t y = 0; y < 64; ++y)
         for (int32_t x = 0; x < 64; ++x)
-            pixels[static_cast<size_t>(y * 64 + x)] = 0xFF000000u | static_cast<uint32_t>((x / kTile + 4 * (y / kTile)) * 16);
+            pixels[static_cast<size_t>(y * 64 + x)] =
+                0xFF000000u | static_cast<uint32_t>((x / kTile + 4 * (y / kTile)) * 16);
     auto* background = new CBackground();
     background->bitmap = new CBitmap32(64, 64, pixels.data());
     background->tileWidth = background->tileHeight = kTile;
@@ -103,8 +104,8 @@ void BM_TilemapDraw(benchmark::State& state)
     int64_t usedAfter = 0;
     MemoryManager::GetTotals(&usedAfter, &free, &peak);
     // The view reaches 81 x 46 cells (one more each way for the partial ones).
-    state.counters["cells/s"] = benchmark::Counter(81.0 * 46.0 * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["cells/s"] =
+        benchmark::Counter(81.0 * 46.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["tiles/frame"] = static_cast<double>(vertices) / 6.0;
     state.counters["draws/frame"] = static_cast<double>(g_BatcherStats.lastFrameDrawCalls);
     state.counters["bytes allocated"] = static_cast<double>(usedAfter - usedBefore);

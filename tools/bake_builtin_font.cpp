@@ -31,7 +31,8 @@ int main(int argc, char** argv)
         // Every character of the range gets a glyph, including the control character 127.
         std::string text =
             "// The built-in default font's glyphs and atlas, written by tools/bake_builtin_font.cpp; do not edit.\n"
-            "#include \"runner/draw/font/font.h\"\n\nnamespace {\n\n// character, x, y, w, h, shift, offset, pair count\n"
+            "#include \"runner/draw/font/font.h\"\n\nnamespace {\n\n// character, x, y, w, h, shift, offset, pair "
+            "count\n"
             "const int16_t kBuiltinGlyphs[96][8] = {\n";
         int32_t index = 0;
         for (uint32_t character = 32; character <= 127; ++character) {
@@ -54,9 +55,10 @@ int main(int argc, char** argv)
             text += byte;
         }
         text += "\n};\n\n}  // namespace\n\n";
-        text += "const CFontQW::BuiltinRecord g_BuiltinFontRecord = {\n"
-                "    \"builtin\", \"Roboto Mono\", 11, 1, 0, 32 | (1 << 16) | ((2 + 1) << 24), 127, 1.0f, 1.0f,\n"
-                "    96, kBuiltinGlyphs, nullptr, 0, static_cast<int32_t>(sizeof kBuiltinImage), kBuiltinImage,\n};\n";
+        text +=
+            "const CFontQW::BuiltinRecord g_BuiltinFontRecord = {\n"
+            "    \"builtin\", \"Roboto Mono\", 11, 1, 0, 32 | (1 << 16) | ((2 + 1) << 24), 127, 1.0f, 1.0f,\n"
+            "    96, kBuiltinGlyphs, nullptr, 0, static_cast<int32_t>(sizeof kBuiltinImage), kBuiltinImage,\n};\n";
         FILE* out = std::fopen(argv[2], "wb");
         if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0) {
             std::fprintf(stderr, "cannot write %s\n", argv[2]);

@@ -1,13 +1,12 @@
 #include "platform/files/file_system.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 static_assert(FILE_PATH_MAX == PATH_MAX, "the path size callers allocate is the system's");
 
@@ -15,7 +14,9 @@ namespace {
 
 void Describe(const struct stat& info, FileStatus* status)
 {
-    status->kind = S_ISREG(info.st_mode) ? FileKind::Regular : S_ISDIR(info.st_mode) ? FileKind::Folder : FileKind::Other;
+    status->kind = S_ISREG(info.st_mode)   ? FileKind::Regular
+                   : S_ISDIR(info.st_mode) ? FileKind::Folder
+                                           : FileKind::Other;
     status->size = static_cast<int64_t>(info.st_size);
     status->ownerWritable = (info.st_mode & S_IWUSR) != 0;
 }

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <SDL.h>
-
 #include <vector>
 
 #include "platform/graphics/gl_functions.h"

@@ -54,9 +54,10 @@ BufferHandle GLRenderDevice::CreateBuffer(const BufferDesc& desc, RenderResult* 
     }
     while (m_gl.glGetError() != GL_NO_ERROR) {
     }
-    GLBuffer buffer{0, desc.kind == BufferKind::Vertex ? static_cast<GLenum>(GL_ARRAY_BUFFER)
-                                                        : static_cast<GLenum>(GL_UNIFORM_BUFFER),
-                    desc, false};
+    GLBuffer buffer{
+        0,
+        desc.kind == BufferKind::Vertex ? static_cast<GLenum>(GL_ARRAY_BUFFER) : static_cast<GLenum>(GL_UNIFORM_BUFFER),
+        desc, false};
     buffer.desc.initialData = nullptr;
     m_gl.glGenBuffers(1, &buffer.name);
     m_gl.glBindBuffer(buffer.target, buffer.name);
@@ -98,8 +99,8 @@ void* GLRenderDevice::MapBuffer(BufferHandle handle, MapMode mode)
 {
     GLBuffer* buffer = m_buffers.Get(handle.id);
     if (buffer == nullptr || buffer->mapped || !buffer->desc.dynamic) return nullptr;
-    const GLbitfield access = GL_MAP_WRITE_BIT | (mode == MapMode::Discard ? GL_MAP_INVALIDATE_BUFFER_BIT
-                                                                            : GL_MAP_UNSYNCHRONIZED_BIT);
+    const GLbitfield access =
+        GL_MAP_WRITE_BIT | (mode == MapMode::Discard ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_UNSYNCHRONIZED_BIT);
     m_gl.glBindBuffer(buffer->target, buffer->name);
     void* memory = m_gl.glMapBufferRange(buffer->target, 0, buffer->desc.size, access);
     buffer->mapped = memory != nullptr;
@@ -153,9 +154,9 @@ void GLRenderDevice::ApplyVertexInput()
             const VertexElement& element = m_layout.elements[i];
             if (element.location >= 32) continue;
             const AttributeFormat format = ToGL(element.format);
-            m_gl.glVertexAttribPointer(element.location, format.size, format.type, format.normalised,
-                                       static_cast<GLsizei>(m_vertexStride),
-                                       reinterpret_cast<const void*>(static_cast<uintptr_t>(m_vertexOffset + element.offset)));
+            m_gl.glVertexAttribPointer(
+                element.location, format.size, format.type, format.normalised, static_cast<GLsizei>(m_vertexStride),
+                reinterpret_cast<const void*>(static_cast<uintptr_t>(m_vertexOffset + element.offset)));
             wanted |= 1u << element.location;
         }
     }

@@ -106,8 +106,7 @@ int32_t SlotOf(const char* name, const char* prefix)
 
 }  // namespace
 
-ProgramHandle GLRenderDevice::CreateProgram(const ProgramSource& source, const char** errorText,
-                                            RenderResult* result)
+ProgramHandle GLRenderDevice::CreateProgram(const ProgramSource& source, const char** errorText, RenderResult* result)
 {
     if (errorText != nullptr) *errorText = nullptr;
     auto fail = [&](const std::string& message) {

@@ -67,8 +67,7 @@ SamplerHandle GLRenderDevice::CreateSampler(const SamplerDesc& desc)
     GLuint sampler = 0;
     m_gl.glGenSamplers(1, &sampler);
     const bool anisotropic = desc.anisotropic;
-    m_gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
-                             anisotropic ? GL_LINEAR_MIPMAP_LINEAR : MinFilter(desc));
+    m_gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, anisotropic ? GL_LINEAR_MIPMAP_LINEAR : MinFilter(desc));
     m_gl.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, anisotropic || desc.magLinear ? GL_LINEAR : GL_NEAREST);
     m_gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, desc.clampU ? GL_CLAMP_TO_EDGE : GL_REPEAT);
     m_gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, desc.clampV ? GL_CLAMP_TO_EDGE : GL_REPEAT);
@@ -77,9 +76,9 @@ SamplerHandle GLRenderDevice::CreateSampler(const SamplerDesc& desc)
     m_gl.glSamplerParameterf(sampler, GL_TEXTURE_MAX_LOD, desc.maxLod);
     m_gl.glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, desc.lodBias);
     if (m_anisotropy)
-        m_gl.glSamplerParameterf(sampler, kTextureMaxAnisotropy,
-                                 anisotropic ? static_cast<float>(desc.maxAnisotropy < 1 ? 1 : desc.maxAnisotropy)
-                                             : 1.0f);
+        m_gl.glSamplerParameterf(
+            sampler, kTextureMaxAnisotropy,
+            anisotropic ? static_cast<float>(desc.maxAnisotropy < 1 ? 1 : desc.maxAnisotropy) : 1.0f);
     const uint32_t id = m_samplers.Add(sampler);
     if (id == 0) m_gl.glDeleteSamplers(1, &sampler);
     return SamplerHandle{id};

@@ -91,9 +91,9 @@ TextureHandle GLRenderDevice::CreateTexture(const TextureDesc& desc, RenderResul
     }
     while (m_gl.glGetError() != GL_NO_ERROR) {
     }
-    GLTexture texture{0, desc.samples > 1 ? static_cast<GLenum>(GL_TEXTURE_2D_MULTISAMPLE)
-                                          : static_cast<GLenum>(GL_TEXTURE_2D),
-                      desc};
+    GLTexture texture{
+        0, desc.samples > 1 ? static_cast<GLenum>(GL_TEXTURE_2D_MULTISAMPLE) : static_cast<GLenum>(GL_TEXTURE_2D),
+        desc};
     texture.desc.initialData = nullptr;
     const GLFormat format = ToGL(desc.format);
     m_gl.glGenTextures(1, &texture.name);
@@ -109,12 +109,13 @@ TextureHandle GLRenderDevice::CreateTexture(const TextureDesc& desc, RenderResul
         for (int32_t mip = 0; mip < desc.mipLevels; ++mip) {
             if (compressed) {
                 // Storage without contents: GL wants a block image of the right size.
-                const std::vector<uint8_t> empty(static_cast<size_t>(RenderFormat_ImageSize(desc.format, width, height)));
-                m_gl.glCompressedTexImage2D(GL_TEXTURE_2D, mip, static_cast<GLenum>(format.internal), width, height,
-                                            0, static_cast<GLsizei>(empty.size()), empty.data());
+                const std::vector<uint8_t> empty(
+                    static_cast<size_t>(RenderFormat_ImageSize(desc.format, width, height)));
+                m_gl.glCompressedTexImage2D(GL_TEXTURE_2D, mip, static_cast<GLenum>(format.internal), width, height, 0,
+                                            static_cast<GLsizei>(empty.size()), empty.data());
             } else {
-                m_gl.glTexImage2D(GL_TEXTURE_2D, mip, format.internal, width, height, 0, format.format,
-                                  format.type, nullptr);
+                m_gl.glTexImage2D(GL_TEXTURE_2D, mip, format.internal, width, height, 0, format.format, format.type,
+                                  nullptr);
             }
             width = width > 1 ? width / 2 : 1;
             height = height > 1 ? height / 2 : 1;
@@ -155,9 +156,9 @@ void GLRenderDevice::UpdateTexture(TextureHandle handle, int32_t mip, int32_t x,
     m_gl.glActiveTexture(GL_TEXTURE0 + RENDER_MAX_STAGES);
     m_gl.glBindTexture(GL_TEXTURE_2D, texture->name);
     if (RenderFormat_IsCompressed(texture->desc.format)) {
-        m_gl.glCompressedTexSubImage2D(GL_TEXTURE_2D, mip, x, y, width, height, static_cast<GLenum>(format.internal),
-                                       static_cast<GLsizei>(RenderFormat_ImageSize(texture->desc.format, width, height)),
-                                       pixels);
+        m_gl.glCompressedTexSubImage2D(
+            GL_TEXTURE_2D, mip, x, y, width, height, static_cast<GLenum>(format.internal),
+            static_cast<GLsizei>(RenderFormat_ImageSize(texture->desc.format, width, height)), pixels);
         m_gl.glBindTexture(GL_TEXTURE_2D, 0);
         return;
     }
@@ -255,7 +256,8 @@ void GLRenderDevice::ForgetFramebuffersUsing(uint32_t texture, uint32_t depth)
     for (size_t i = m_framebuffers.size(); i-- > 0;) {
         GLFramebuffer& framebuffer = m_framebuffers[i];
         bool uses = depth != 0 && framebuffer.depth == depth;
-        for (int32_t c = 0; c < framebuffer.count && texture != 0; ++c) uses = uses || framebuffer.colours[c] == texture;
+        for (int32_t c = 0; c < framebuffer.count && texture != 0; ++c)
+            uses = uses || framebuffer.colours[c] == texture;
         if (!uses) continue;
         if (framebuffer.name == m_boundFramebuffer) rebindBackBuffer = true;
         m_gl.glDeleteFramebuffers(1, &framebuffer.name);

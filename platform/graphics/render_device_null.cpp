@@ -111,8 +111,7 @@ BufferHandle NullRenderDevice::CreateBuffer(const BufferDesc& desc, RenderResult
     return desc.size == 0 ? BufferHandle{} : BufferHandle{Track(Kind::Buffer)};
 }
 
-ProgramHandle NullRenderDevice::CreateProgram(const ProgramSource& source, const char** errorText,
-                                              RenderResult* result)
+ProgramHandle NullRenderDevice::CreateProgram(const ProgramSource& source, const char** errorText, RenderResult* result)
 {
     const bool bad = source.vertex == nullptr || source.pixel == nullptr;
     if (errorText != nullptr) *errorText = bad ? "a program needs both stages" : nullptr;

@@ -51,5 +51,6 @@ LocalTime Clock_ToLocalTime(int64_t wallSeconds)
     const auto seconds = static_cast<std::time_t>(wallSeconds);
     std::tm fields{};
     localtime_r(&seconds, &fields);
-    return {fields.tm_sec, fields.tm_min, fields.tm_hour, fields.tm_mday, fields.tm_mon, fields.tm_year, fields.tm_wday};
+    return {fields.tm_sec, fields.tm_min,  fields.tm_hour, fields.tm_mday,
+            fields.tm_mon, fields.tm_year, fields.tm_wday};
 }

@@ -1,15 +1,14 @@
 #include "platform/kernel/process.h"
 
-#include <execinfo.h>
-#include <malloc.h>
-#include <sys/random.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <execinfo.h>
+#include <malloc.h>
+#include <sys/random.h>
+#include <unistd.h>
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include "platform/kernel/shared_memory.h"
 
+#include <cerrno>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 int SharedMemory_Create(const char* name, size_t size)
 {

@@ -1,13 +1,12 @@
 #include "platform/kernel/threads.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/kernel/clock.h"
 
@@ -45,9 +44,7 @@ void ShiftNice(int step)
 void ApplyPriority(int priority)
 {
     switch (priority) {
-    case KERNEL_THREAD_BELOW_NORMAL:
-        ShiftNice(kBelowNormalNiceStep);
-        break;
+    case KERNEL_THREAD_BELOW_NORMAL: ShiftNice(kBelowNormalNiceStep); break;
     case KERNEL_THREAD_TIME_CRITICAL: {
         // The lowest round-robin level already preempts every normal thread,
         // while leaving the system's own real-time threads above it.
@@ -56,8 +53,7 @@ void ApplyPriority(int priority)
         if (pthread_setschedparam(pthread_self(), SCHED_RR, &parameters) != 0) ShiftNice(kTimeCriticalNiceStep);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -73,8 +69,7 @@ void* RunStartBlock(void* raw)
 
 }  // namespace
 
-int KernelThread_Create(KernelThread* thread, KernelThreadEntry entry, void* argument, int priority,
-                        const char* name)
+int KernelThread_Create(KernelThread* thread, KernelThreadEntry entry, void* argument, int priority, const char* name)
 {
     thread->joinable = false;
     // The C heap: this layer sits below the runner's allocator.

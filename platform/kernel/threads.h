@@ -1,9 +1,8 @@
 // Threads of the operating system: create with a priority hint, join, sleep.
 #pragma once
 
-#include <pthread.h>
-
 #include <cstdint>
+#include <pthread.h>
 
 enum KernelThreadPriority {
     KERNEL_THREAD_BELOW_NORMAL = 0,

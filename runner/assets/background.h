@@ -88,7 +88,6 @@ int32_t Background_GetHeight(const CBackground* background);
 // The entry's handle when there is an entry (never its address), else the texture id.
 int64_t Background_GetTexture(const CBackground* background);
 
-
 void Background_InitTextures();
 void Background_FreeAll();
 

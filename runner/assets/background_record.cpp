@@ -86,9 +86,10 @@ bool CBackground::LoadFromChunk(const ChunkView& chunk, uint32_t at)
     const uint64_t room = chunk.fileSize - at - kBackgroundFrameTable;
     if (tileCount < 0 || framesPerTile < 0 ||
         uint64_t{static_cast<uint32_t>(tileCount)} * static_cast<uint32_t>(framesPerTile) > room / 4) {
-        GameData_Fail("Background record at offset %u has a tile frame table (%d tiles of %d frames) that does not "
-                      "fit the file",
-                      at, tileCount, framesPerTile);
+        GameData_Fail(
+            "Background record at offset %u has a tile frame table (%d tiles of %d frames) that does not "
+            "fit the file",
+            at, tileCount, framesPerTile);
         tileCount = framesPerTile = 0;
         return false;
     }
@@ -158,10 +159,7 @@ int32_t CBackground::TextureId() const { return pageEntry != nullptr ? pageEntry
 
 int32_t Background_GetWidth(const CBackground* background) { return background != nullptr ? background->width : 0; }
 
-int32_t Background_GetHeight(const CBackground* background)
-{
-    return background != nullptr ? background->height : 0;
-}
+int32_t Background_GetHeight(const CBackground* background) { return background != nullptr ? background->height : 0; }
 
 int64_t Background_GetTexture(const CBackground* background)
 {

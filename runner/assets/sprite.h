@@ -105,19 +105,18 @@ public:
     // Two placed masks sampled at pixel centres; the Int form works in whole
     // pixels (the integer bounding-box option).
     bool PreciseCollisionPair(const SpritePlacement& at, const CSprite* other, const SpritePlacement& otherAt) const;
-    bool PreciseCollisionPairInt(const SpritePlacement& at, const CSprite* other,
-                                 const SpritePlacement& otherAt) const;
+    bool PreciseCollisionPairInt(const SpritePlacement& at, const CSprite* other, const SpritePlacement& otherAt) const;
 
     int32_t generatedMaskCount = 0;
     SpriteMask* generatedMasks = nullptr;
     int32_t bitmapCount = 0;
     CBitmap32** bitmaps = nullptr;  // CPU frames of run-time sprites
     int32_t textureCount = 0;
-    int32_t* textures = nullptr;  // run-time texture page per frame, -1 for none
+    int32_t* textures = nullptr;                // run-time texture page per frame, -1 for none
     TexturePageEntry** frameEntries = nullptr;  // per frame; an entry may be null
-    const uint8_t* fileMaskData = nullptr;            // masks inside the game-data file
-    const char* name = nullptr;                       // the table owns the text
-    float bboxLeft = 0.0f;  // bounding box in frame pixels, right and bottom inclusive
+    const uint8_t* fileMaskData = nullptr;      // masks inside the game-data file
+    const char* name = nullptr;                 // the table owns the text
+    float bboxLeft = 0.0f;                      // bounding box in frame pixels, right and bottom inclusive
     float bboxTop = 0.0f;
     float bboxRight = 0.0f;
     float bboxBottom = 0.0f;

@@ -45,8 +45,8 @@ float SpriteMasksClampSide(float value, int32_t limit)
 }
 
 // One run-time mask of a frame: its alpha (precise) or a shape over the box.
-void SpriteMasksBuildFrame(const CSprite& sprite, const SpriteMask* merge, SpriteMask* target,
-                           const CBitmap32* bitmap, uint32_t maskKind)
+void SpriteMasksBuildFrame(const CSprite& sprite, const SpriteMask* merge, SpriteMask* target, const CBitmap32* bitmap,
+                           uint32_t maskKind)
 {
     const int32_t stride = sprite.MaskStride();
     std::memset(target->bits, 0, static_cast<size_t>(target->size));

@@ -52,13 +52,15 @@ bool PreciseInside(const CSprite& sprite, int32_t u, int32_t v)
 
 // A shape test's sample (x, y) against the instance at whole pixel (X, Y):
 // mapped from the pixel centre and floored.
-bool PreciseShapeSample(const CSprite& sprite, const uint8_t* mask, const SpritePlacement& at,
-                        const PreciseTurn& turn, float x, float y)
+bool PreciseShapeSample(const CSprite& sprite, const uint8_t* mask, const SpritePlacement& at, const PreciseTurn& turn,
+                        float x, float y)
 {
     const float dx = x - (at.x - 0.5f);
     const float dy = y - (at.y - 0.5f);
-    const auto u = static_cast<int32_t>(std::floor((dy * turn.s + dx * turn.c) / at.xscale + static_cast<float>(sprite.xOrigin)));
-    const auto v = static_cast<int32_t>(std::floor((dy * turn.c - dx * turn.s) / at.yscale + static_cast<float>(sprite.yOrigin)));
+    const auto u =
+        static_cast<int32_t>(std::floor((dy * turn.s + dx * turn.c) / at.xscale + static_cast<float>(sprite.xOrigin)));
+    const auto v =
+        static_cast<int32_t>(std::floor((dy * turn.c - dx * turn.s) / at.yscale + static_cast<float>(sprite.yOrigin)));
     return PreciseInside(sprite, u, v) && PreciseBit(sprite, mask, u, v);
 }
 
@@ -89,10 +91,16 @@ struct PreciseSide {
     float ox, oy;
 
     PreciseSide(const CSprite& s, const SpritePlacement& at)
-        : sprite(s), mask(s.GetMask(static_cast<int32_t>(at.frame))), x(at.x), y(at.y), xscale(at.xscale),
-          yscale(at.yscale), turn(at.angle), ox(static_cast<float>(s.xOrigin)), oy(static_cast<float>(s.yOrigin))
-    {
-    }
+        : sprite(s),
+          mask(s.GetMask(static_cast<int32_t>(at.frame))),
+          x(at.x),
+          y(at.y),
+          xscale(at.xscale),
+          yscale(at.yscale),
+          turn(at.angle),
+          ox(static_cast<float>(s.xOrigin)),
+          oy(static_cast<float>(s.yOrigin))
+    {}
     float TurnedU(float px, float py) const
     {
         const float dx = px - x, dy = py - y;
@@ -114,8 +122,10 @@ bool CSprite::PreciseCollisionPoint(const SpritePlacement& at, float px, float p
     const PreciseTurn turn(std::fabs(at.angle) < 0.0001f ? 0.0f : at.angle);
     const float dx = px - (at.x - 0.5f);
     const float dy = py - (at.y - 0.5f);
-    const auto u = static_cast<int32_t>(std::floor((dy * turn.s + dx * turn.c) / at.xscale + static_cast<float>(xOrigin)));
-    const auto v = static_cast<int32_t>(std::floor((dy * turn.c - dx * turn.s) / at.yscale + static_cast<float>(yOrigin)));
+    const auto u =
+        static_cast<int32_t>(std::floor((dy * turn.s + dx * turn.c) / at.xscale + static_cast<float>(xOrigin)));
+    const auto v =
+        static_cast<int32_t>(std::floor((dy * turn.c - dx * turn.s) / at.yscale + static_cast<float>(yOrigin)));
     if (!PreciseInside(*this, u, v)) return false;
     const uint8_t* mask = GetMask(static_cast<int32_t>(at.frame));
     return mask == nullptr || PreciseBit(*this, mask, u, v);
@@ -300,8 +310,8 @@ bool CSprite::PreciseCollisionPair(const SpritePlacement& at, const CSprite* oth
             }
             if (!turnedA && !turnedB) {
                 // Unturned, a sprite's rows are tried only where its mask is read.
-                if (a.mask != nullptr &&
-                    (!rangeA.InRows(v1) || !PreciseBit(*this, a.mask, static_cast<int32_t>(u1), static_cast<int32_t>(v1))))
+                if (a.mask != nullptr && (!rangeA.InRows(v1) || !PreciseBit(*this, a.mask, static_cast<int32_t>(u1),
+                                                                            static_cast<int32_t>(v1))))
                     continue;
                 if (b.mask == nullptr) return true;
                 if (rangeB.InRows(v2) && PreciseBit(*other, b.mask, static_cast<int32_t>(u2), static_cast<int32_t>(v2)))

@@ -50,13 +50,16 @@ CBitmap32* Sprite_GenerateBitmapDataForFrame(const CSprite* sprite, int32_t fram
     const int32_t height = std::max(static_cast<int32_t>(static_cast<float>(entry->originalHeight) * sy), cropHeight);
     auto* bitmap = new CBitmap32(width, height);
     uint32_t* target = bitmap->Pixels();
-    const int32_t left = std::clamp(static_cast<int32_t>(static_cast<float>(entry->xOffset) * sx), 0, width - cropWidth);
-    const int32_t top = std::clamp(static_cast<int32_t>(static_cast<float>(entry->yOffset) * sy), 0, height - cropHeight);
+    const int32_t left =
+        std::clamp(static_cast<int32_t>(static_cast<float>(entry->xOffset) * sx), 0, width - cropWidth);
+    const int32_t top =
+        std::clamp(static_cast<int32_t>(static_cast<float>(entry->yOffset) * sy), 0, height - cropHeight);
 
     if (cropWidth == w && cropHeight == h) {
         for (int32_t row = 0; row < h; ++row)
-            std::memcpy(&target[static_cast<size_t>(top + row) * static_cast<size_t>(width) + static_cast<size_t>(left)],
-                        &source[static_cast<size_t>(row) * static_cast<size_t>(w)], static_cast<size_t>(w) * 4);
+            std::memcpy(
+                &target[static_cast<size_t>(top + row) * static_cast<size_t>(width) + static_cast<size_t>(left)],
+                &source[static_cast<size_t>(row) * static_cast<size_t>(w)], static_cast<size_t>(w) * 4);
         return bitmap;
     }
     const float stepX = sx > 0.0f ? 1.0f / sx : 1.0f, stepY = sy > 0.0f ? 1.0f / sy : 1.0f;
@@ -64,7 +67,8 @@ CBitmap32* Sprite_GenerateBitmapDataForFrame(const CSprite* sprite, int32_t fram
     for (int32_t row = 0; row < cropHeight; ++row, sourceRow += stepY) {
         const int32_t y = std::min(static_cast<int32_t>(sourceRow), h - 1);
         float sourceColumn = SpriteReadbackFraction(static_cast<float>(entry->xOffset) * sx);
-        uint32_t* out = &target[static_cast<size_t>(top + row) * static_cast<size_t>(width) + static_cast<size_t>(left)];
+        uint32_t* out =
+            &target[static_cast<size_t>(top + row) * static_cast<size_t>(width) + static_cast<size_t>(left)];
         for (int32_t column = 0; column < cropWidth; ++column, sourceColumn += stepX)
             out[column] = source[static_cast<size_t>(y) * static_cast<size_t>(w) +
                                  static_cast<size_t>(std::min(static_cast<int32_t>(sourceColumn), w - 1))];

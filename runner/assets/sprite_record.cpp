@@ -1,8 +1,8 @@
 // The sprite record: clearing it, finding a frame's entry, and the steps that
 // turn a run-time sprite's bitmaps into textures, entries and masks.
 #include <cmath>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 
 #include "runner/assets/sprite.h"
 #include "runner/gfx/texture/texture_page_entry.h"
@@ -108,8 +108,8 @@ void CSprite::CreateTextures(bool fromPixels)
         const CBitmap32* bitmap = bitmaps[i];
         // Both forms upload the bitmap's pixels; the texture layer keeps no CPU copy.
         (void)fromPixels;
-        textures[i] = GR_Texture_Create(bitmap->Width(), bitmap->Height(), kSpriteRecordFormatRgba8,
-                                        bitmap->Pixels(), bitmap->Width() * bitmap->Height() * 4);
+        textures[i] = GR_Texture_Create(bitmap->Width(), bitmap->Height(), kSpriteRecordFormatRgba8, bitmap->Pixels(),
+                                        bitmap->Width() * bitmap->Height() * 4);
     }
 }
 

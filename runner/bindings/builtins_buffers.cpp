@@ -1,6 +1,5 @@
 // The Buffers group's table: the buffer rows, then the vertex-buffer rows.
 #include "runner/bindings/builtin_groups.h"
-
 #include "runner/buffers/buffer_builtins.h"
 
 namespace {

@@ -1,6 +1,5 @@
 // The DS group's table: the data-structure registry, lists and maps.
 #include "runner/bindings/builtin_groups.h"
-
 #include "runner/collections/ds_builtins.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The Game group's table: collision queries, motion, place and position tests, instances, activation, rooms and
 // the game.
 #include "runner/bindings/builtin_groups.h"
-
 #include "runner/instance/collision_queries.h"
 #include "runner/instance/instance_builtins.h"
 #include "runner/instance/instance_commands_builtins.h"

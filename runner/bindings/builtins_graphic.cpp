@@ -1,7 +1,6 @@
 // The Graphic group's table: display and window, draw state and colours, shapes, sprites and fonts, textures,
 // text, surfaces, matrices, gpu state, layers, tilemaps and tiles, skeletons and the debug overlay.
 #include "runner/bindings/builtin_groups.h"
-
 #include "runner/display/window_display_builtins.h"
 #include "runner/draw/draw_builtins.h"
 #include "runner/draw/font/font_builtins.h"

@@ -1,6 +1,5 @@
 // The Interaction group's table: keyboard and mouse.
 #include "runner/bindings/builtin_groups.h"
-
 #include "runner/input/input_builtins.h"
 
 namespace {

@@ -1,6 +1,5 @@
 // The Math group's table: types and methods, arrays, random numbers, maths, strings, vectors and weak references.
 #include "runner/bindings/builtin_groups.h"
-
 #include "runner/lang/array_builtins_internal.h"
 #include "runner/lang/string_builtins.h"
 #include "runner/lang/type_builtins.h"

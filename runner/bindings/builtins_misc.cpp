@@ -1,6 +1,5 @@
 // The Misc group's table: events, debug messages, gif writing, the collector, window handles and the clipboard.
 #include "runner/bindings/builtin_groups.h"
-
 #include "runner/debug/debug_message.h"
 #include "runner/display/window_builtins.h"
 #include "runner/events/event_functions.h"

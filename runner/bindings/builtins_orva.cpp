@@ -1,7 +1,6 @@
 // The Orva group's table: platform services, rows of other platforms answering a fixed value, and the object
 // runtime's internal built-ins.
 #include "runner/bindings/builtin_groups.h"
-
 #include "runner/core/value/value.h"
 #include "runner/display/gui_size_builtins.h"
 #include "runner/display/release_mode.h"

@@ -1,7 +1,6 @@
 // The Resource group's table: sprites, texture groups, fonts, scripts, paths, time lines, objects, rooms,
 // assets, sequences, animation curves, effects and tags.
 #include "runner/bindings/builtin_groups.h"
-
 #include "runner/draw/font/font_builtins.h"
 #include "runner/gfx/texture/texture_group_builtins.h"
 #include "runner/instance/object_builtins.h"

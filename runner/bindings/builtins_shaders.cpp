@@ -1,6 +1,5 @@
 // The Shaders group's table: shaders, their uniforms and samplers.
 #include "runner/bindings/builtin_groups.h"
-
 #include "runner/gfx/shader/shader_builtins.h"
 
 namespace {

@@ -4,10 +4,7 @@
 #include "runner/core/value/value.h"
 #include "runner/script/argument_getters.h"
 
-void F_DsSetPrecision(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
-{
-    DS_SetPrecision(Arg_GetReal(args, 0));
-}
+void F_DsSetPrecision(RValue&, CInstance*, CInstance*, int32_t, RValue* args) { DS_SetPrecision(Arg_GetReal(args, 0)); }
 
 void F_DsExists(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {

@@ -37,9 +37,8 @@ void MapToArray(RValue& result, int32_t argc, RValue* args, bool keys)
         RValue_CopyConstruct(&result, &args[1]);
         next = result.arr != nullptr ? result.arr->m_length : 0;
     }
-    map->ForEach([&](const DsMapEntry& entry) {
-        Value_SetIndexed(&result, keys ? &entry.key : &entry.value, nullptr, next++);
-    });
+    map->ForEach(
+        [&](const DsMapEntry& entry) { Value_SetIndexed(&result, keys ? &entry.key : &entry.value, nullptr, next++); });
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include "runner/collections/ds_registry.h"
 #include "runner/core/gc/gc.h"
 
-DS_GCProxy::DS_GCProxy(int32_t kind, void* structure) : OVObjectBase(0, VALUE_UNSET), m_kind(kind), m_pStructure(structure)
+DS_GCProxy::DS_GCProxy(int32_t kind, void* structure)
+    : OVObjectBase(0, VALUE_UNSET), m_kind(kind), m_pStructure(structure)
 {
     m_objectKind = OBJECT_KIND_CONTAINER;
     OVObjectBase_Register(this);

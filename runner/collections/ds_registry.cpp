@@ -1,10 +1,10 @@
 #include "runner/collections/ds_registry.h"
-#include "runner/lang/ref_validity_hooks.h"
 
 #include <cmath>
 
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/value/value.h"
+#include "runner/lang/ref_validity_hooks.h"
 
 DsSlotTable g_DsMaps;
 DsSlotTable g_DsLists;

@@ -1,8 +1,7 @@
 #include "runner/core/checksums.h"
 
-#include <zlib.h>
-
 #include <cstring>
+#include <zlib.h>
 
 void CRC32_InitTable() {}
 

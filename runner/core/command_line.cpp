@@ -29,8 +29,8 @@ void AppendArgument(const char* token)
 {
     if (s_argumentCount == s_argumentCapacity) {
         s_argumentCapacity = s_argumentCapacity == 0 ? 16 : s_argumentCapacity * 2;
-        s_arguments = static_cast<char**>(
-            MM_ReAlloc(s_arguments, static_cast<uint64_t>(s_argumentCapacity) * sizeof(char*)));
+        s_arguments =
+            static_cast<char**>(MM_ReAlloc(s_arguments, static_cast<uint64_t>(s_argumentCapacity) * sizeof(char*)));
     }
     s_arguments[s_argumentCount++] = String_Duplicate(token);
 }

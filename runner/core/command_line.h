@@ -43,40 +43,39 @@ enum MonitorChoice : int32_t {
     MONITOR_SPAN = 2,
 };
 
-
 // Values the options set. File names are owned copies (null when not given);
 // giving an option again frees the earlier copy.
 struct RunnerOptions {
     bool debug = false;
     bool trace = false;
-    bool vmTrace = false;       // stored, never read
+    bool vmTrace = false;           // stored, never read
     bool externalCallsOff = false;  // -ext
     bool audioDisabled = false;
-    bool crashDumps = false;    // -minidump, -fullminidump, -headless
+    bool crashDumps = false;  // -minidump, -fullminidump, -headless
     bool fullCrashDump = false;
     bool headless = false;
-    bool software = false;      // stored, never read
-    bool intel = false;         // stored, never read (two flags in the original layout)
+    bool software = false;  // stored, never read
+    bool intel = false;     // stored, never read (two flags in the original layout)
     bool intelSecond = false;
     bool networkDebug = false;
-    bool vanillaGraphics = false;  // stored, never read
+    bool vanillaGraphics = false;   // stored, never read
     bool compressTextures = false;  // stored, never read
-    bool manualVsync = false;   // options.ini may not change it afterwards
+    bool manualVsync = false;       // options.ini may not change it afterwards
     bool noDirectInput = false;
-    bool runTest = false;       // stored, never read
+    bool runTest = false;  // stored, never read
     bool wallpaper = false;
     bool recording = false;
     bool playback = false;
-    bool sleepMarginFixed = false;    // -sleepmargin: options.ini may not change it
-    int32_t vertexBufferMethod = 0;   // 1 -multivb, 2 -novb; 0 left to options.ini
+    bool sleepMarginFixed = false;   // -sleepmargin: options.ini may not change it
+    int32_t vertexBufferMethod = 0;  // 1 -multivb, 2 -novb; 0 left to options.ini
     int32_t profileDumpFrames = 0;
     int32_t monitorChoice = MONITOR_MAIN;
     int32_t monitorIndex = 0;
     uint32_t overlayVisibleWindows = 0;
     char* minidumpFolder = nullptr;
-    char* exitFile = nullptr;         // game run next, in this process
-    char* folder = nullptr;           // -dir: stored, never read
-    char* debugFilePath = nullptr;    // -ovdebugpath: stored, never read
+    char* exitFile = nullptr;       // game run next, in this process
+    char* folder = nullptr;         // -dir: stored, never read
+    char* debugFilePath = nullptr;  // -ovdebugpath: stored, never read
     char* recordFile = nullptr;
     char* playbackFile = nullptr;
     char* outputFile = nullptr;

@@ -11,10 +11,7 @@ std::atomic<int64_t> s_nextJobId{0};
 
 }  // namespace
 
-JobQueue::JobQueue(JobManager* manager, int32_t index)
-    : m_manager(manager), m_ring(new Job*[8]()), m_index(index)
-{
-}
+JobQueue::JobQueue(JobManager* manager, int32_t index) : m_manager(manager), m_ring(new Job*[8]()), m_index(index) {}
 
 JobQueue::~JobQueue()
 {
@@ -81,8 +78,7 @@ bool JobQueue::RunNextRunnableJob()
         if (found < 0) return false;
         // The jobs before it move up one slot, keeping their order.
         job = m_ring[(m_head + found) % m_capacity];
-        for (int32_t i = found; i > 0; --i)
-            m_ring[(m_head + i) % m_capacity] = m_ring[(m_head + i - 1) % m_capacity];
+        for (int32_t i = found; i > 0; --i) m_ring[(m_head + i) % m_capacity] = m_ring[(m_head + i - 1) % m_capacity];
         m_ring[m_head] = nullptr;
         m_head = (m_head + 1) % m_capacity;
         m_count.fetch_sub(1);

@@ -58,10 +58,7 @@ uint32_t Random_Next()
     return s[i];
 }
 
-double Random_Real(double x)
-{
-    return static_cast<double>(Random_Next()) * 2.3283064365386963e-10 * x;
-}
+double Random_Real(double x) { return static_cast<double>(Random_Next()) * 2.3283064365386963e-10 * x; }
 
 uint32_t Random_IRandom(int32_t n)
 {

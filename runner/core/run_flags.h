@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-
 // Set from entering the main loop until the game ends.
 extern bool g_GameRunning;
 

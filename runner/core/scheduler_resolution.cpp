@@ -2,10 +2,11 @@
 // millisecond, so there is no system call to make: a request is clamped to
 // the 1 ms period this system reports and otherwise only bookkept, with the
 // sleep margin lowered to it as the pacing code expects.
+#include "runner/core/scheduler_resolution.h"
+
 #include <algorithm>
 
 #include "runner/core/console.h"
-#include "runner/core/scheduler_resolution.h"
 #include "runner/core/timing.h"
 
 namespace {

@@ -56,4 +56,3 @@ void F_ShowDebugMessageExt(RValue& /*result*/, CInstance* /*self*/, CInstance* /
     WriteFormatted(RValue_GetStringOrEmpty(&args[0]), array != nullptr ? array->m_pItems : nullptr,
                    array != nullptr ? array->m_length : 0);
 }
-

@@ -26,4 +26,3 @@ void F_QwlReleaseMode(RValue& /*result*/, CInstance* /*self*/, CInstance* /*othe
     }
     Runner_SetReleaseMode(Arg_GetReal(args, 0) < 0.5);
 }
-

@@ -46,4 +46,3 @@ void F_ClipboardGetText(RValue& result, CInstance*, CInstance*, int32_t, RValue*
     const std::string text = Clipboard_GetText();
     RValue_InitString(&result, text.c_str());
 }
-

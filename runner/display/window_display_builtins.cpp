@@ -98,9 +98,15 @@ void F_WindowGetCaption(RValue& result, CInstance*, CInstance*, int32_t, RValue*
     RValue_InitString(&result, Window_GetCaption());
 }
 
-void F_WindowSetCursor(RValue&, CInstance*, CInstance*, int32_t, RValue* args) { Window_SetCursor(Arg_GetInt32(args, 0)); }
+void F_WindowSetCursor(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Window_SetCursor(Arg_GetInt32(args, 0));
+}
 
-void F_WindowSetColour(RValue&, CInstance*, CInstance*, int32_t, RValue* args) { Window_SetColour(Arg_GetUInt32(args, 0)); }
+void F_WindowSetColour(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Window_SetColour(Arg_GetUInt32(args, 0));
+}
 
 void F_WindowEnableBorderless(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
@@ -164,4 +170,3 @@ void F_WindowMouseGetLocked(RValue& result, CInstance*, CInstance*, int32_t, RVa
 {
     RValue_InitBool(&result, Window_GetMouseLocked());
 }
-

@@ -25,9 +25,9 @@ ColourHSV ColourBuiltin_HSV(int32_t argc, const RValue* args)
 void F_MakeColourRGB(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     const DrawArgs read(args, argc, 3);
-    const auto colour = GR_MakeColourRGB(static_cast<uint32_t>(Arg_GetInt32(read, 0)),
-                                         static_cast<uint32_t>(Arg_GetInt32(read, 1)),
-                                         static_cast<uint32_t>(Arg_GetInt32(read, 2)));
+    const auto colour =
+        GR_MakeColourRGB(static_cast<uint32_t>(Arg_GetInt32(read, 0)), static_cast<uint32_t>(Arg_GetInt32(read, 1)),
+                         static_cast<uint32_t>(Arg_GetInt32(read, 2)));
     RValue_AssignReal(&result, static_cast<double>(static_cast<int32_t>(colour)));
 }
 

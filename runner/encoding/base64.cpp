@@ -1,8 +1,7 @@
 #include "runner/encoding/base64.h"
 
-#include <nettle/base64.h>
-
 #include <cstring>
+#include <nettle/base64.h>
 
 #include "runner/core/error/error.h"
 

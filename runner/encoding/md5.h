@@ -2,9 +2,8 @@
 // after MD5_Final.
 #pragma once
 
-#include <nettle/md5.h>
-
 #include <cstdint>
+#include <nettle/md5.h>
 
 struct MD5Context {
     md5_ctx engine;

@@ -30,8 +30,7 @@ void F_EventPerformObject(RValue& /*result*/, CInstance* self, CInstance* other,
     PerformEvent(self, other, object, type, subtype);
 }
 
-void F_EventPerformAsync(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/,
-                         RValue* args)
+void F_EventPerformAsync(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
 {
     const int32_t subtype = Arg_GetInt32(args, 0);
     const auto map = static_cast<int32_t>(Arg_GetRef(args, 1, REFTYPE_DS_MAP));
@@ -54,4 +53,3 @@ void Event_PerformInherited(CInstance* self, CInstance* other)
     // A parent of -1 names no object: the dispatch finds nothing.
     PerformEvent(self, other, object->m_parentIndex, g_CurrentEvent.type, g_CurrentEvent.subtype);
 }
-

@@ -17,13 +17,21 @@ namespace {
 // Where the room order lies, by format version: {count word, first entry word}.
 void RoomOrderWords(uint32_t version, uint32_t* countWord, uint32_t* firstWord)
 {
-    if (version < 8) { *countWord = 11; }
-    else if (version < 10) { *countWord = 25; }
-    else if (version == 10) { *countWord = 26; }
-    else if (version == 11) { *countWord = 28; }
-    else if (version == 12) { *countWord = 30; }
-    else if (version == 13) { *countWord = 31; }
-    else { *countWord = 32; }
+    if (version < 8) {
+        *countWord = 11;
+    } else if (version < 10) {
+        *countWord = 25;
+    } else if (version == 10) {
+        *countWord = 26;
+    } else if (version == 11) {
+        *countWord = 28;
+    } else if (version == 12) {
+        *countWord = 30;
+    } else if (version == 13) {
+        *countWord = 31;
+    } else {
+        *countWord = 32;
+    }
     *firstWord = *countWord + 1;
 }
 
@@ -46,7 +54,6 @@ bool HeaderText(const ChunkView& chunk, uint32_t word, const char** out)
     }
     return true;
 }
-
 
 bool ReadWindow(const ChunkView& chunk)
 {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/kernel/process.h"
-#include "runner/core/console.h"
 #include "runner/core/command_line.h"
+#include "runner/core/console.h"
 #include "runner/gamedata/game_data.h"
 
 namespace {

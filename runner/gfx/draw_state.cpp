@@ -1,8 +1,8 @@
-#include "runner/gfx/batcher/textured_quads.h"
 #include "runner/gfx/draw_state.h"
 
 #include <cmath>
 
+#include "runner/gfx/batcher/textured_quads.h"
 #include "runner/gfx/draw_colour.h"
 
 DrawState g_DrawState;
@@ -100,4 +100,3 @@ const uint32_t* GR_GetQuadColours(uint32_t colour, float alpha)
     QuadColours_Fill(QuadColours_AlphaByte(alpha) << 24 | (colour & 0xFFFFFFu), cornerIds, cache.results);
     return cache.results;
 }
-

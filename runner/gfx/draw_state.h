@@ -20,8 +20,8 @@ extern DrawState g_DrawState;
 
 // Switches set by built-ins and read elsewhere in drawing.
 struct DrawSwitches {
-    bool drawEvents = true;          // off: the room is neither drawn nor presented
-    bool vectorAntialias = false;    // vector sprites
+    bool drawEvents = true;        // off: the room is neither drawn nor presented
+    bool vectorAntialias = false;  // vector sprites
     float vectorAntialiasLevel = 1.0f;
     bool skeletonBlendModes = false;
 };

@@ -1,9 +1,8 @@
-#include "runner/gfx/gfx_builtins_internal.h"
-
 #include "runner/core/array/array_thing.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
+#include "runner/gfx/gfx_builtins_internal.h"
 
 float g_GR_Depth = 0.0f;
 

@@ -36,8 +36,8 @@ int32_t GifBuiltins_AddSurface(int32_t id, int32_t surface, int32_t delay, int32
     const int32_t height = GR_Surface_GetHeight(surface);
     const std::unique_ptr<uint8_t[]> read(GR_Surface_ReadPixels(GR_Surface_GetTexture(surface), 0, 0, width, height));
     if (read == nullptr) return 0;
-    return GifWriter_AddFrame(id, reinterpret_cast<const uint32_t*>(read.get()), width, height, delay, xOffset,
-                              yOffset, quantise);
+    return GifWriter_AddFrame(id, reinterpret_cast<const uint32_t*>(read.get()), width, height, delay, xOffset, yOffset,
+                              quantise);
 }
 
 }  // namespace
@@ -96,4 +96,3 @@ void F_GifSaveBuffer(RValue& result, CInstance*, CInstance*, int32_t, RValue* ar
     if (!GifWriter_Finish(Arg_GetInt32(args, 0), &bytes)) return;
     RValue_AssignReal(&result, GifWriter_AdoptAsBuffer(std::move(bytes)));
 }
-

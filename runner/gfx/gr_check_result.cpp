@@ -15,8 +15,9 @@ void GR_D3D_CheckHResult(RenderResult result, const char* callText, const char* 
     if (backslash != nullptr && (slash == nullptr || backslash > slash)) slash = backslash;
     if (slash != nullptr) file = slash;
     char text[1024];
-    int length = std::snprintf(text, sizeof text, "Win32 function failed: HRESULT: 0x%x\n\nCall: %s at line %d in file %s",
-                               static_cast<unsigned>(result), callText != nullptr ? callText : "", line, file);
+    int length =
+        std::snprintf(text, sizeof text, "Win32 function failed: HRESULT: 0x%x\n\nCall: %s at line %d in file %s",
+                      static_cast<unsigned>(result), callText != nullptr ? callText : "", line, file);
     if (result == RENDER_ERROR_DEVICE_REMOVED) {
         g_GraphicsDevice.deviceLost = true;
         // The device says no more about why than that it was removed.

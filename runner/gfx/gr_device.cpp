@@ -128,8 +128,8 @@ bool GR_D3D_InitDevice(GameWindow* window, int32_t width, int32_t height, uint32
 {
     SharedRunnerBlock* block = SharedRunnerBlock_Get();
     g_GraphicsDevice.window = window;
-    const bool fullscreen = SharedRunnerBlock_IsInherited() ? block->fullscreenWanted != 0
-                                                             : (flags & GRAPHICS_FLAG_FULLSCREEN) != 0;
+    const bool fullscreen =
+        SharedRunnerBlock_IsInherited() ? block->fullscreenWanted != 0 : (flags & GRAPHICS_FLAG_FULLSCREEN) != 0;
     int32_t swapWidth = width;
     int32_t swapHeight = height;
     if (fullscreen) {

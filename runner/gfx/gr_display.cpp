@@ -12,7 +12,8 @@ int32_t GR_Display_GetMaxHeight() { return static_cast<int32_t>(SharedRunnerBloc
 
 void GR_Display_GetMonitorSize(int32_t* width, int32_t* height)
 {
-    const int32_t display = g_WindowHandle != nullptr ? GameWindow_DisplayIndex(g_WindowHandle) : Desktop_GetPrimaryDisplay();
+    const int32_t display =
+        g_WindowHandle != nullptr ? GameWindow_DisplayIndex(g_WindowHandle) : Desktop_GetPrimaryDisplay();
     DisplayRect rect;
     if (!Desktop_GetDisplayRect(display, &rect) && !Desktop_GetDisplayRect(Desktop_GetPrimaryDisplay(), &rect))
         rect = {0, 0, 0, 0};

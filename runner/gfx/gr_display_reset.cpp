@@ -138,11 +138,11 @@ void GR_D3D_ApplyDisplayMode()
     }
 
     applied = false;
-    FrameTarget_Create(backBuffer.width < static_cast<int32_t>(block->clientWidth) ? backBuffer.width
-                                                                                    : static_cast<int32_t>(block->clientWidth),
-                       backBuffer.height < static_cast<int32_t>(block->clientHeight)
-                           ? backBuffer.height
-                           : static_cast<int32_t>(block->clientHeight));
+    FrameTarget_Create(
+        backBuffer.width < static_cast<int32_t>(block->clientWidth) ? backBuffer.width
+                                                                    : static_cast<int32_t>(block->clientWidth),
+        backBuffer.height < static_cast<int32_t>(block->clientHeight) ? backBuffer.height
+                                                                      : static_cast<int32_t>(block->clientHeight));
     GR_SetScreenSize(backBuffer.width, backBuffer.height);
     GR_ClearTargets();
     if (!staying) reset.requestedWidth = reset.requestedHeight = -1;

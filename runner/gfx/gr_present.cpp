@@ -114,8 +114,8 @@ bool GR_D3D_Present()
             GR_D3D_RecreateDevice();
         } else if (result == RENDER_ERROR_INVALID_CALL) {
             if (SharedRunnerBlock_Get()->windowActive != 0) {
-                GR_D3D_ResizeSwapChain(g_GraphicsDevice.window, g_GraphicsDevice.swapWidth,
-                                       g_GraphicsDevice.swapHeight, g_GraphicsDevice.flags);
+                GR_D3D_ResizeSwapChain(g_GraphicsDevice.window, g_GraphicsDevice.swapWidth, g_GraphicsDevice.swapHeight,
+                                       g_GraphicsDevice.flags);
                 FrameTarget_Create(g_GraphicsDevice.screenWidth, g_GraphicsDevice.screenHeight);
                 Timing_Wait(1000000, false);
             }
@@ -151,8 +151,8 @@ bool GR_D3D_WaitForVBlank()
         if (g_TrimObjectPoolsHook != nullptr) budget = g_TrimObjectPoolsHook(budget);
         Timing_Wait(budget, true);
         const int64_t waitStart = Timing_GetTimeUS();
-        const RenderResult waited = GR_D3D_Device != nullptr ? GR_D3D_Device->WaitForVerticalBlank()
-                                                             : RENDER_ERROR_UNSUPPORTED;
+        const RenderResult waited =
+            GR_D3D_Device != nullptr ? GR_D3D_Device->WaitForVerticalBlank() : RENDER_ERROR_UNSUPPORTED;
         if (waited < 0)
             RevertToSleep(
                 "Vsync timing not supported in this output configuration - reverting to sleep-based timing\n");
@@ -178,7 +178,6 @@ void GR_D3D_DrawFullscreenQuad()
     RenderTargets_Push();
     RenderTargets_SetNone();
     GR_D3D_Device->CopyToBackBuffer(FrameTarget_Texture());
-    GR_D3D_Device->SetViewport(0, 0, g_GraphicsDevice.backBufferWidth, g_GraphicsDevice.backBufferHeight, 0.0f,
-                               1.0f);
+    GR_D3D_Device->SetViewport(0, 0, g_GraphicsDevice.backBufferWidth, g_GraphicsDevice.backBufferHeight, 0.0f, 1.0f);
     RenderTargets_Pop();
 }

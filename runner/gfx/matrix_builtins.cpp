@@ -1,11 +1,10 @@
 // The matrix_* built-ins that read, set, build and combine matrices.
-#include "runner/gfx/graphics_builtins.h"
-
 #include "runner/core/error/error.h"
 #include "runner/core/routines.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_view.h"
+#include "runner/gfx/graphics_builtins.h"
 #include "runner/gfx/matrices.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
@@ -154,4 +153,3 @@ void F_MatrixTransformVertex(RValue& result, CInstance*, CInstance*, int32_t arg
     for (int32_t c = 0; c < 4; ++c) out[c] = v[0] * m[c] + v[1] * m[4 + c] + v[2] * m[8 + c] + v[3] * m[12 + c];
     GfxBuiltin_ReturnReals(result, out, argc >= 5 ? 4 : 3);
 }
-

@@ -1,13 +1,12 @@
 // The matrix stack of game code: 51 entries over a base entry, which popping
 // below the base resets to identity.
-#include "runner/gfx/graphics_builtins.h"
-
 #include <cstring>
 
 #include "runner/core/error/error.h"
 #include "runner/core/routines.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/gfx_builtins_internal.h"
+#include "runner/gfx/graphics_builtins.h"
 #include "runner/gfx/matrices.h"
 #include "runner/script/builtin_table.h"
 
@@ -85,4 +84,3 @@ void MatrixStack_Clear()
 }
 
 int32_t MatrixStack_Top() { return s_matrixStackTop; }
-

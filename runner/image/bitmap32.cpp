@@ -58,8 +58,7 @@ CBitmap32::CBitmap32(const IBitmap* bitmap, bool removeBackground, bool smooth, 
 CBitmap32::CBitmap32(const CBitmap32& source, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     if (!source.m_valid || x < 0 || y < 0 || width < 0 || height < 0) return;
-    if (static_cast<int64_t>(x) + width > source.m_width || static_cast<int64_t>(y) + height > source.m_height)
-        return;
+    if (static_cast<int64_t>(x) + width > source.m_width || static_cast<int64_t>(y) + height > source.m_height) return;
     Allocate(width, height);
     for (int32_t row = 0; row < height; ++row)
         std::memcpy(m_pixels + static_cast<size_t>(row) * static_cast<size_t>(width),
@@ -216,8 +215,7 @@ void CBitmap32::Resize(int32_t width, int32_t height)
         for (int32_t x = 0; x < width; ++x) {
             const auto sx = static_cast<int32_t>(static_cast<int64_t>(x) * oldWidth / width);
             m_pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x] =
-                sx < oldWidth && sy < oldHeight ? old[static_cast<size_t>(sy) * static_cast<size_t>(oldWidth) + sx]
-                                                : 0;
+                sx < oldWidth && sy < oldHeight ? old[static_cast<size_t>(sy) * static_cast<size_t>(oldWidth) + sx] : 0;
         }
     }
 }

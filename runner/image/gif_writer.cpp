@@ -1,10 +1,9 @@
 #include "runner/image/gif_writer.h"
 
-#include <gif_lib.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <gif_lib.h>
 #include <memory>
 
 #include "runner/core/console.h"
@@ -46,10 +45,7 @@ struct GifFrames {
     int count = 0;
 };
 
-GifFrames GifWriter_TakeFrames(GifFileType* file)
-{
-    return {file->SavedImages, file->ImageCount};
-}
+GifFrames GifWriter_TakeFrames(GifFileType* file) { return {file->SavedImages, file->ImageCount}; }
 
 void GifWriter_FreeFrames(GifFrames frames)
 {
@@ -152,7 +148,8 @@ void Gif_FixedPalette(GifColorType out[256])
 
 uint8_t Gif_FixedPaletteIndex(uint32_t red, uint32_t green, uint32_t blue)
 {
-    return static_cast<uint8_t>((red & 0xFFu) * 8 / 256 * 32 + (green & 0xFFu) * 8 / 256 * 4 + (blue & 0xFFu) * 4 / 256);
+    return static_cast<uint8_t>((red & 0xFFu) * 8 / 256 * 32 + (green & 0xFFu) * 8 / 256 * 4 +
+                                (blue & 0xFFu) * 4 / 256);
 }
 
 int32_t GifWriter_Open(int32_t width, int32_t height, const uint32_t* backgroundColour)
@@ -168,8 +165,8 @@ int32_t GifWriter_Open(int32_t width, int32_t height, const uint32_t* background
     writer->width = width;
     writer->height = height;
     if (backgroundColour != nullptr)
-        writer->background =
-            Gif_FixedPaletteIndex(*backgroundColour & 0xFFu, *backgroundColour >> 8 & 0xFFu, *backgroundColour >> 16 & 0xFFu);
+        writer->background = Gif_FixedPaletteIndex(*backgroundColour & 0xFFu, *backgroundColour >> 8 & 0xFFu,
+                                                   *backgroundColour >> 16 & 0xFFu);
     GifFileType* file = writer->file;
     file->SWidth = width;
     file->SHeight = height;

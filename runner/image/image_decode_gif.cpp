@@ -1,8 +1,7 @@
 // GIF through giflib: the first image only, placed in its rectangle on the
 // logical screen; the rest of the screen stays transparent.
-#include <gif_lib.h>
-
 #include <cstring>
+#include <gif_lib.h>
 
 #include "runner/core/console.h"
 #include "runner/core/memory/memory_manager.h"
@@ -163,8 +162,8 @@ uint8_t* ReadGIF(const uint8_t* data, uint32_t size, int32_t* width, int32_t* he
     GifFileType* gif = GifDecode_Open(&reader);
     int transparent = -1;
     uint8_t* pixels = nullptr;
-    bool ok = gif != nullptr && Image_SizeAllowed(gif->SWidth, gif->SHeight) &&
-              GifDecode_FindFirstImage(gif, &transparent);
+    bool ok =
+        gif != nullptr && Image_SizeAllowed(gif->SWidth, gif->SHeight) && GifDecode_FindFirstImage(gif, &transparent);
     if (ok) pixels = Image_AllocPixels(gif->SWidth, gif->SHeight, true);
     if (pixels != nullptr) {
         // An image's own colour table is the one its indices refer to.

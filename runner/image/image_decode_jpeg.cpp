@@ -4,9 +4,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "runner/core/console.h"
 #include "runner/core/memory/memory_manager.h"

@@ -1,9 +1,8 @@
 // PNG through libpng. Each call has its own libpng state, so decodes on the
 // job workers and on the main thread never share anything.
-#include <png.h>
-
 #include <csetjmp>
 #include <cstring>
+#include <png.h>
 
 #include "runner/core/console.h"
 #include "runner/core/memory/memory_manager.h"
@@ -65,8 +64,8 @@ bool PngDecode_Run(PngDecodeState* state, bool withPixels)
     const png_uint_32 width = png_get_image_width(state->png, state->info);
     const png_uint_32 height = png_get_image_height(state->png, state->info);
     const uint64_t packed = static_cast<uint64_t>(height) * (png_get_rowbytes(state->png, state->info) + 1);
-    if (!Image_SizeAllowed(width, height) ||
-        packed / kPngInflateLimit > state->reader.size) png_error(state->png, "image larger than its data");
+    if (!Image_SizeAllowed(width, height) || packed / kPngInflateLimit > state->reader.size)
+        png_error(state->png, "image larger than its data");
     const int colourType = png_get_color_type(state->png, state->info);
     if (png_get_bit_depth(state->png, state->info) == 16) png_set_strip_16(state->png);
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(state->png);
@@ -84,7 +83,8 @@ bool PngDecode_Run(PngDecodeState* state, bool withPixels)
     state->height = height;
     if (!withPixels) return true;
     state->pixels = Image_AllocPixels(static_cast<int32_t>(width), static_cast<int32_t>(height), false);
-    state->rows = static_cast<png_bytep*>(MemoryManager::TryAlloc(sizeof(png_bytep) * height, __FILE__, __LINE__, false));
+    state->rows =
+        static_cast<png_bytep*>(MemoryManager::TryAlloc(sizeof(png_bytep) * height, __FILE__, __LINE__, false));
     if (state->pixels == nullptr || state->rows == nullptr) png_error(state->png, "out of memory");
     for (png_uint_32 y = 0; y < height; ++y) state->rows[y] = state->pixels + static_cast<size_t>(y) * width * 4;
     png_read_image(state->png, state->rows);

@@ -2,7 +2,6 @@
 // QOI kind) and "2zoq" (the same image, header and ops, bzip2-compressed
 // behind a 12-byte header of its own).
 #include <bzlib.h>
-
 #include <cstring>
 
 #include "runner/core/memory/memory_manager.h"
@@ -10,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kQoiMagic = 0x716F6966u;      // "fioq"
+constexpr uint32_t kQoiMagic = 0x716F6966u;       // "fioq"
 constexpr uint32_t kQoiBzip2Magic = 0x716F7A32u;  // "2zoq"
 constexpr uint32_t kQoiHeaderSize = 12;
 // One op byte writes at most this many pixels (a long run: 2 bytes, 8224
@@ -81,8 +80,8 @@ void QoiDecode_Ops(const uint8_t* ops, size_t opsSize, uint8_t* pixels, uint64_t
             QoiDecode_Add(&p, QoiDecode_Signed(op, 5), QoiDecode_Signed(gb >> 4, 4), QoiDecode_Signed(gb, 4), 0);
         } else if ((op & 0x10) == 0) {
             if (opsSize - at < 2) break;
-            const uint32_t bits = (static_cast<uint32_t>(op & 15) << 16) | (static_cast<uint32_t>(ops[at]) << 8) |
-                                  ops[at + 1];
+            const uint32_t bits =
+                (static_cast<uint32_t>(op & 15) << 16) | (static_cast<uint32_t>(ops[at]) << 8) | ops[at + 1];
             at += 2;
             QoiDecode_Add(&p, QoiDecode_Signed(bits >> 15, 5), QoiDecode_Signed(bits >> 10, 5),
                           QoiDecode_Signed(bits >> 5, 5), QoiDecode_Signed(bits, 5));

@@ -1,12 +1,11 @@
 #include "runner/image/png_writer.h"
 
-#include <png.h>
-
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <png.h>
 #include <string>
 
 #include "platform/files/file_system.h"
@@ -51,11 +50,10 @@ bool PngWriter_Encode(std::FILE* file, int32_t width, int32_t height, const uint
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int32_t row = 0; row < height; ++row)
-        png_write_row(png, rows + static_cast<ptrdiff_t>(row) * pitch);
+    for (int32_t row = 0; row < height; ++row) png_write_row(png, rows + static_cast<ptrdiff_t>(row) * pitch);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;

@@ -15,26 +15,26 @@ constexpr size_t kTBitmapBitsField = 26;
 int32_t TBitmap_BitsPerPixel(int32_t format)
 {
     switch (format) {
-        case 1: return 1;
-        case 2: return 4;
-        case 3: return 8;
-        case 4: return 15;
-        case 5: return 16;
-        case 6: return 24;
-        default: return 32;
+    case 1: return 1;
+    case 2: return 4;
+    case 3: return 8;
+    case 4: return 15;
+    case 5: return 16;
+    case 6: return 24;
+    default: return 32;
     }
 }
 
 int32_t TBitmap_FormatFromBits(uint16_t bits)
 {
     switch (bits) {
-        case 1: return 1;
-        case 4: return 2;
-        case 8: return 3;
-        case 15: return 4;
-        case 16: return 5;
-        case 24: return 6;
-        default: return BITMAP_FORMAT_RGBA32;
+    case 1: return 1;
+    case 4: return 2;
+    case 8: return 3;
+    case 15: return 4;
+    case 16: return 5;
+    case 24: return 6;
+    default: return BITMAP_FORMAT_RGBA32;
     }
 }
 
@@ -87,13 +87,13 @@ int32_t Bitmap_RowPitch(int32_t format, int32_t width)
 {
     if (width <= 0) return 0;
     switch (format) {
-        case 1: return (width + 7) / 8;
-        case 2: return (width + 1) / 2;
-        case 3: return width;
-        case 4:
-        case 5: return width * 2;
-        case 6: return width * 3;
-        default: return width * 4;
+    case 1: return (width + 7) / 8;
+    case 2: return (width + 1) / 2;
+    case 3: return width;
+    case 4:
+    case 5: return width * 2;
+    case 6: return width * 3;
+    default: return width * 4;
     }
 }
 

@@ -21,8 +21,8 @@ bool DeviceMouseRoomPoint(int32_t device, float* x, float* y)
 bool DeviceMouseGuiPoint(int32_t device, float* x, float* y)
 {
     if (device < 0 || device >= IO_DEVICE_COUNT) return false;
-    Input_WindowToGui(static_cast<float>(Input_GetRawMouseX(device)), static_cast<float>(Input_GetRawMouseY(device)),
-                      x, y);
+    Input_WindowToGui(static_cast<float>(Input_GetRawMouseX(device)), static_cast<float>(Input_GetRawMouseY(device)), x,
+                      y);
     return true;
 }
 

@@ -44,7 +44,10 @@ void KeyCheck(RValue& result, RValue* args, KeyFlag flag)
 
 }  // namespace
 
-void F_KeyboardCheck(RValue& result, CInstance*, CInstance*, int32_t, RValue* args) { KeyCheck(result, args, IO_KeyDown); }
+void F_KeyboardCheck(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    KeyCheck(result, args, IO_KeyDown);
+}
 void F_KeyboardCheckPressed(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     KeyCheck(result, args, IO_KeyPressed);
@@ -183,4 +186,3 @@ void IO_MouseCheckButtonReleased(RValue& result, CInstance*, CInstance*, int32_t
 {
     SetFlag(result, ButtonRule(IO_MouseButtonReleased, button, device));
 }
-

@@ -14,4 +14,3 @@ void XInput_RefreshPads();
 void DirectInput_EnumerateDevices();
 // "-nodirectinput".
 bool Input_DirectInputDisabled();
-

@@ -164,7 +164,8 @@ void IO_ClearKey(int32_t key)
 void IO_ClearMouseButton(int32_t button, int32_t device)
 {
     if (!InputButtonInRange(button) || !InputDeviceInRange(device)) return;
-    InputDevice* devices[2] = {&g_InputState.current.devices[device], device == 0 ? &g_InputState.pending.mouse : nullptr};
+    InputDevice* devices[2] = {&g_InputState.current.devices[device],
+                               device == 0 ? &g_InputState.pending.mouse : nullptr};
     for (InputDevice* d : devices)
         if (d != nullptr) d->down[button - 1] = d->pressed[button - 1] = d->released[button - 1] = 0;
 }

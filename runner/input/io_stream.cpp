@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "platform/files/file_system.h"
+#include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/input/io_state_internal.h"
-#include "runner/core/command_line.h"
 
 namespace {
 
@@ -88,10 +88,14 @@ bool OpenPlayback(const char* path)
     const int descriptor = File_OpenForReading(path);
     FileStatus status;
     const char* why = nullptr;
-    if (descriptor < 0) why = std::strerror(errno);
-    else if (!File_DescriptorStatus(descriptor, &status)) why = std::strerror(errno);
-    else if (status.kind == FileKind::Folder) why = "it is a folder, not a file";
-    else if (status.kind != FileKind::Regular) why = "it is not a regular file (a named pipe, device or socket)";
+    if (descriptor < 0)
+        why = std::strerror(errno);
+    else if (!File_DescriptorStatus(descriptor, &status))
+        why = std::strerror(errno);
+    else if (status.kind == FileKind::Folder)
+        why = "it is a folder, not a file";
+    else if (status.kind != FileKind::Regular)
+        why = "it is not a regular file (a named pipe, device or socket)";
     if (why != nullptr) {
         g_DebugConsole->Output("Unable to open input playback file %s: %s\n", path, why);
         File_Close(descriptor);
@@ -99,9 +103,10 @@ bool OpenPlayback(const char* path)
     }
     const auto size = static_cast<unsigned long long>(status.size);
     if (size % kFrameBytes != 0) {
-        g_DebugConsole->Output("Input playback file %s is cut short: its %llu bytes are not a whole number of "
-                               "%zu-byte frames (%llu bytes past the last whole one)\n",
-                               path, size, kFrameBytes, size % kFrameBytes);
+        g_DebugConsole->Output(
+            "Input playback file %s is cut short: its %llu bytes are not a whole number of "
+            "%zu-byte frames (%llu bytes past the last whole one)\n",
+            path, size, kFrameBytes, size % kFrameBytes);
         File_Close(descriptor);
         return false;
     }

@@ -6,10 +6,10 @@
 #include "platform/window/game_window.h"
 #include "platform/window/key_state.h"
 #include "runner/input/input_devices.h"
-#include "runner/input/io_state_internal.h"
 #include "runner/input/io_state.h"
-#include "runner/window/window_record.h"
+#include "runner/input/io_state_internal.h"
 #include "runner/input/io_window_events.h"
+#include "runner/window/window_record.h"
 
 namespace {
 

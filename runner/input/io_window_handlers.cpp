@@ -1,12 +1,13 @@
 // The window's handlers: keys, characters, buttons, the wheel, the mouse
 // position and touch contacts, each written into the pending set.
+#include "runner/input/io_window_handlers.h"
+
 #include <cstring>
 #include <initializer_list>
 
 #include "runner/input/io_state_internal.h"
 #include "runner/input/io_window_events.h"
 #include "runner/window/window_record.h"
-#include "runner/input/io_window_handlers.h"
 
 namespace {
 

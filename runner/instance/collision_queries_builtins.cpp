@@ -53,8 +53,8 @@ CollisionBuiltinQuery TrialQuery(QueryShape shape, CInstance* self, RValue* args
     return query;
 }
 
-CollisionBuiltinQuery EllipseQuery(CInstance* self, float x1, float y1, float x2, float y2, bool precise,
-                                   bool notMe, int32_t handleIndex)
+CollisionBuiltinQuery EllipseQuery(CInstance* self, float x1, float y1, float x2, float y2, bool precise, bool notMe,
+                                   int32_t handleIndex)
 {
     CollisionBuiltinQuery query{QueryShape::Ellipse, self};
     query.x1 = x1;
@@ -133,7 +133,7 @@ void F_CollisionRectangleList(RValue& result, CInstance* self, CInstance*, int32
         BoxQuery(QueryShape::Rectangle, self, args,
                  "collision_rectangle_list being called with handle that isn't a tilemap, instance or object %d\n");
     CollisionBuiltin_List(query, &args[4], Arg_GetInt32(args, 7), Arg_GetBool(args, 8), (query.x1 + query.x2) * 0.5f,
-                        (query.y1 + query.y2) * 0.5f, result);
+                          (query.y1 + query.y2) * 0.5f, result);
 }
 
 void F_CollisionCircle(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
@@ -143,7 +143,7 @@ void F_CollisionCircle(RValue& result, CInstance* self, CInstance*, int32_t, RVa
     const float r = Arg_GetFloat(args, 2);
     const bool notMe = Arg_GetBool(args, 5) && Collision_SelfIsInstance(self);
     CollisionBuiltin_Single(EllipseQuery(self, x - r, y - r, x + r, y + r, Arg_GetBool(args, 4), notMe, 3), &args[3],
-                          result);
+                            result);
 }
 
 void F_CollisionCircleList(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
@@ -153,15 +153,15 @@ void F_CollisionCircleList(RValue& result, CInstance* self, CInstance*, int32_t,
     const float r = Arg_GetFloat(args, 2);
     const bool notMe = Arg_GetBool(args, 5) && Collision_SelfIsInstance(self);
     CollisionBuiltin_List(EllipseQuery(self, x - r, y - r, x + r, y + r, Arg_GetBool(args, 4), notMe, 3), &args[3],
-                        Arg_GetInt32(args, 6), Arg_GetBool(args, 7), x, y, result);
+                          Arg_GetInt32(args, 6), Arg_GetBool(args, 7), x, y, result);
 }
 
 // Unlike the other queries, the ellipse passes not-me on even for a self that is no instance.
 void F_CollisionEllipse(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
 {
     CollisionBuiltin_Single(EllipseQuery(self, Arg_GetFloat(args, 0), Arg_GetFloat(args, 1), Arg_GetFloat(args, 2),
-                                       Arg_GetFloat(args, 3), Arg_GetBool(args, 5), Arg_GetBool(args, 6), 4),
-                          &args[4], result);
+                                         Arg_GetFloat(args, 3), Arg_GetBool(args, 5), Arg_GetBool(args, 6), 4),
+                            &args[4], result);
 }
 
 void F_CollisionEllipseList(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
@@ -171,7 +171,7 @@ void F_CollisionEllipseList(RValue& result, CInstance* self, CInstance*, int32_t
     const float x2 = Arg_GetFloat(args, 2);
     const float y2 = Arg_GetFloat(args, 3);
     CollisionBuiltin_List(EllipseQuery(self, x1, y1, x2, y2, Arg_GetBool(args, 5), Arg_GetBool(args, 6), 4), &args[4],
-                        Arg_GetInt32(args, 7), Arg_GetBool(args, 8), (x1 + x2) * 0.5f, (y1 + y2) * 0.5f, result);
+                          Arg_GetInt32(args, 7), Arg_GetBool(args, 8), (x1 + x2) * 0.5f, (y1 + y2) * 0.5f, result);
 }
 
 void F_CollisionLine(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
@@ -205,7 +205,7 @@ void F_InstancePositionList(RValue& result, CInstance* self, CInstance*, int32_t
         TrialQuery(QueryShape::Position, self, args,
                    "instance_position_list being called with handle that isn't a tilemap, instance or object %d\n");
     CollisionBuiltin_List(query, &args[2], Arg_GetInt32(args, 3), OptionalBool(argc, args, 4), query.x1, query.y1,
-                        result);
+                          result);
 }
 
 void F_InstancePlace(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
@@ -271,7 +271,7 @@ void Collision_EllipseHandleList(CInstance* self, float x1, float y1, float x2, 
                                  bool precise, bool notMe, int32_t listId, bool ordered, RValue& result)
 {
     CollisionBuiltin_List(EllipseQuery(self, x1, y1, x2, y2, precise, notMe, 0), handle, listId, ordered,
-                        (x1 + x2) * 0.5f, (y1 + y2) * 0.5f, result);
+                          (x1 + x2) * 0.5f, (y1 + y2) * 0.5f, result);
 }
 
 int64_t Collision_PlaceHandle(CInstance* self, float x, float y, const RValue* handle)

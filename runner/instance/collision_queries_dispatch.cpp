@@ -28,8 +28,8 @@ CInstance* InstanceSide(const CollisionBuiltinQuery& query, int32_t target, Inst
         return Command_CollisionEllipse(self, query.x1, query.y1, query.x2, query.y2, target, query.precise,
                                         query.notMe, list);
     case QueryShape::Line:
-        return Command_CollisionLine(self, query.x1, query.y1, query.x2, query.y2, target, query.precise,
-                                     query.notMe, list);
+        return Command_CollisionLine(self, query.x1, query.y1, query.x2, query.y2, target, query.precise, query.notMe,
+                                     list);
     case QueryShape::Position: return Command_InstancePosition(query.x1, query.y1, target, list);
     case QueryShape::Place: return Command_InstancePlace(self, query.x1, query.y1, target, list);
     }

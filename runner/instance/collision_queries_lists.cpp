@@ -46,8 +46,8 @@ double SquaredDistance(const CollisionHit& hit, float px, float py)
 // Equal distances come out in whatever order the sort leaves them.
 int CollisionList_CompareDistance(const void* a, const void* b)
 {
-    const double difference = static_cast<const DistanceEntry*>(a)->squaredDistance -
-                              static_cast<const DistanceEntry*>(b)->squaredDistance;
+    const double difference =
+        static_cast<const DistanceEntry*>(a)->squaredDistance - static_cast<const DistanceEntry*>(b)->squaredDistance;
     if (difference < 0.0) return -1;
     return difference > 0.0 ? 1 : 0;
 }

@@ -67,10 +67,16 @@ private:
 class InstanceSide {
 public:
     InstanceSide(const CInstance* instance, const CSprite* sprite)
-        : m_sprite(*sprite), m_mask(sprite->GetMask(static_cast<int32_t>(instance->i_imageindex))),
-          m_x(instance->i_x), m_y(instance->i_y), m_xscale(instance->i_imagescalex),
-          m_yscale(instance->i_imagescaley), m_left(sprite->bboxLeft), m_top(sprite->bboxTop),
-          m_right(sprite->bboxRight + 1.0f), m_bottom(sprite->bboxBottom + 1.0f)
+        : m_sprite(*sprite),
+          m_mask(sprite->GetMask(static_cast<int32_t>(instance->i_imageindex))),
+          m_x(instance->i_x),
+          m_y(instance->i_y),
+          m_xscale(instance->i_imagescalex),
+          m_yscale(instance->i_imagescaley),
+          m_left(sprite->bboxLeft),
+          m_top(sprite->bboxTop),
+          m_right(sprite->bboxRight + 1.0f),
+          m_bottom(sprite->bboxBottom + 1.0f)
     {
         const auto epsilon = static_cast<float>(g_MathEpsilon);
         m_turned = instance->i_imageangle < -epsilon || instance->i_imageangle > epsilon;
@@ -140,8 +146,9 @@ bool SpriteMask_RectInTile(const CSprite* /*sprite*/, const uint8_t* mask, const
                            float x1, float y1, float x2, float y2, int32_t stride)
 {
     const tile_masks::TileMapping mapping(cell, tile, mask, stride);
-    return tile_masks::CentreSamples(cell, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
-                         [&mapping](float x, float y) { return !mapping.HasMask() || mapping.Solid(x, y); });
+    return tile_masks::CentreSamples(
+        cell, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
+        [&mapping](float x, float y) { return !mapping.HasMask() || mapping.Solid(x, y); });
 }
 
 bool SpriteMask_EllipseInTile(const CSprite* /*sprite*/, const uint8_t* mask, const TileQuad& cell,

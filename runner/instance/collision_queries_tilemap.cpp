@@ -74,8 +74,7 @@ bool Tilemap_PointPlace(float x, float y, int32_t elementId, CollisionHits* hits
     return Hit(TilemapCells_Point(setup, x, y), elementId, hits);
 }
 
-bool Tilemap_CollisionRect(float x1, float y1, float x2, float y2, int32_t elementId, CollisionHits* hits,
-                           bool precise)
+bool Tilemap_CollisionRect(float x1, float y1, float x2, float y2, int32_t elementId, CollisionHits* hits, bool precise)
 {
     TilemapCollisionSetup setup;
     if (!Tilemap_Setup(elementId, "Tilemap_CollisionRect", &setup)) return false;
@@ -91,16 +90,14 @@ bool Tilemap_CollisionEllipse(float x1, float y1, float x2, float y2, int32_t el
     return Hit(TilemapCells_Ellipse(setup, x1, y1, x2, y2, precise), elementId, hits);
 }
 
-bool Tilemap_CollisionLine(float x1, float y1, float x2, float y2, int32_t elementId, CollisionHits* hits,
-                           bool precise)
+bool Tilemap_CollisionLine(float x1, float y1, float x2, float y2, int32_t elementId, CollisionHits* hits, bool precise)
 {
     TilemapCollisionSetup setup;
     if (!Tilemap_Setup(elementId, "Tilemap_CollisionLine", &setup)) return false;
     return Hit(TilemapCells_Line(setup, x1, y1, x2, y2, precise), elementId, hits);
 }
 
-bool Tilemap_InstancePlace(CInstance* instance, float x, float y, int32_t elementId, CollisionHits* hits,
-                           bool precise)
+bool Tilemap_InstancePlace(CInstance* instance, float x, float y, int32_t elementId, CollisionHits* hits, bool precise)
 {
     if (instance == nullptr || instance->m_objectKind != OBJECT_KIND_INSTANCE) return false;
     TrialPosition trial(instance, x, y);

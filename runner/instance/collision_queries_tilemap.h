@@ -72,8 +72,7 @@ bool Tilemap_CollisionLine(float x1, float y1, float x2, float y2, int32_t eleme
                            bool precise);
 // The instance's mask moved to (x, y); the instance's position and box are
 // put back afterwards, hit or not.
-bool Tilemap_InstancePlace(CInstance* instance, float x, float y, int32_t elementId, CollisionHits* hits,
-                           bool precise);
+bool Tilemap_InstancePlace(CInstance* instance, float x, float y, int32_t elementId, CollisionHits* hits, bool precise);
 
 // The tilemap's position (without its layer's offsets) for distance ordering;
 // false when the element is no tilemap with tile data.

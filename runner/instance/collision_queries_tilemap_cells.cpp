@@ -1,11 +1,12 @@
 // The cell walks of the tilemap tests. Cells are found from the shape's
 // bounding rectangle; each non-empty cell in range is tested, the first hit
 // ends the walk.
+#include "runner/instance/collision_queries_tilemap_cells.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "runner/assets/sprite.h"
-#include "runner/instance/collision_queries_tilemap_cells.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_collision.h"
 
@@ -48,8 +49,7 @@ CellRange RangeOf(const TilemapCollisionSetup& setup, float x1, float y1, float 
 
 bool HasCells(const TilemapCollisionSetup& setup)
 {
-    return setup.tileset.tileWidth > 0 && setup.tileset.tileHeight > 0 && setup.map.width > 0 &&
-           setup.map.height > 0;
+    return setup.tileset.tileWidth > 0 && setup.tileset.tileHeight > 0 && setup.map.width > 0 && setup.map.height > 0;
 }
 
 // The cell's rectangle in room coordinates.
@@ -110,8 +110,8 @@ uint32_t TilemapCells_DrawnTile(const TilemapCollisionSetup& setup, int32_t colu
     const uint32_t index = value & kTileIndexMask;
     if (index == 0) return 0;
     // A frame table too short for the tile index is read as drawing nothing.
-    const int64_t position = static_cast<int64_t>(index) * setup.tileset.framesPerTile +
-                             static_cast<int64_t>(map.animationFrame);
+    const int64_t position =
+        static_cast<int64_t>(index) * setup.tileset.framesPerTile + static_cast<int64_t>(map.animationFrame);
     if (setup.tileset.frameTable == nullptr || position < 0 || position >= setup.tileset.frameTableLength) return 0;
     return setup.tileset.frameTable[position];
 }
@@ -177,15 +177,14 @@ bool TilemapCells_Point(const TilemapCollisionSetup& setup, float x, float y)
 bool TilemapCells_Rect(const TilemapCollisionSetup& setup, float x1, float y1, float x2, float y2, bool precise)
 {
     if (!HasCells(setup)) return false;
-    return WalkCells(setup, RangeOf(setup, x1, y1, x2, y2),
-                     [&](int32_t column, int32_t row, uint32_t drawn, uint32_t cellValue) {
-                         if (!precise || !setup.precise) return true;
-                         const CellBox cell = CellAt(setup, column, row);
-                         if (!OverlapsCell(cell, x1, y1, x2, y2)) return false;
-                         return SpriteMask_RectInTile(setup.sprite, setup.mask, cell.Quad(),
-                                                      Tilemap_TileCorners(setup, drawn, cellValue), x1, y1, x2, y2,
-                                                      Stride(setup));
-                     });
+    return WalkCells(
+        setup, RangeOf(setup, x1, y1, x2, y2), [&](int32_t column, int32_t row, uint32_t drawn, uint32_t cellValue) {
+            if (!precise || !setup.precise) return true;
+            const CellBox cell = CellAt(setup, column, row);
+            if (!OverlapsCell(cell, x1, y1, x2, y2)) return false;
+            return SpriteMask_RectInTile(setup.sprite, setup.mask, cell.Quad(),
+                                         Tilemap_TileCorners(setup, drawn, cellValue), x1, y1, x2, y2, Stride(setup));
+        });
 }
 
 bool TilemapCells_Ellipse(const TilemapCollisionSetup& setup, float x1, float y1, float x2, float y2, bool precise)
@@ -202,8 +201,8 @@ bool TilemapCells_Ellipse(const TilemapCollisionSetup& setup, float x1, float y1
                          }
                          if (!OverlapsCell(cell, x1, y1, x2, y2)) return false;
                          return SpriteMask_EllipseInTile(setup.sprite, setup.mask, cell.Quad(),
-                                                         Tilemap_TileCorners(setup, drawn, cellValue), x1, y1, x2,
-                                                         y2, Stride(setup));
+                                                         Tilemap_TileCorners(setup, drawn, cellValue), x1, y1, x2, y2,
+                                                         Stride(setup));
                      });
 }
 
@@ -214,33 +213,31 @@ bool TilemapCells_Line(const TilemapCollisionSetup& setup, float x1, float y1, f
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    return WalkCells(setup, RangeOf(setup, x1, y1, x2, y2),
-                     [&](int32_t column, int32_t row, uint32_t drawn, uint32_t cellValue) {
-                         const CellBox cell = CellAt(setup, column, row);
-                         if (!precise || !setup.precise) {
-                             float corners[8];
-                             cell.Corners(corners);
-                             return RotatedBox_OverlapsLine(corners, x1, y1, x2, y2);
-                         }
-                         if (!OverlapsCell(cell, x1, y1, x2, y2)) return false;
-                         float sx = x1, sy = y1, ex = x2, ey = y2;
-                         if (x1 != x2) {
-                             const float slope = (y2 - y1) / (x2 - x1);
-                             if (sx < cell.left) {
-                                 sy += (cell.left - sx) * slope;
-                                 sx = cell.left;
-                             }
-                             if (ex > cell.right) {
-                                 ey = sy + (cell.right - sx) * slope;
-                                 ex = cell.right;
-                             }
-                             if ((sy < cell.top && ey < cell.top) || (sy >= cell.bottom && ey >= cell.bottom))
-                                 return false;
-                         }
-                         return SpriteMask_LineInTile(setup.sprite, setup.mask, cell.Quad(),
-                                                      Tilemap_TileCorners(setup, drawn, cellValue), sx, sy, ex, ey,
-                                                      Stride(setup));
-                     });
+    return WalkCells(
+        setup, RangeOf(setup, x1, y1, x2, y2), [&](int32_t column, int32_t row, uint32_t drawn, uint32_t cellValue) {
+            const CellBox cell = CellAt(setup, column, row);
+            if (!precise || !setup.precise) {
+                float corners[8];
+                cell.Corners(corners);
+                return RotatedBox_OverlapsLine(corners, x1, y1, x2, y2);
+            }
+            if (!OverlapsCell(cell, x1, y1, x2, y2)) return false;
+            float sx = x1, sy = y1, ex = x2, ey = y2;
+            if (x1 != x2) {
+                const float slope = (y2 - y1) / (x2 - x1);
+                if (sx < cell.left) {
+                    sy += (cell.left - sx) * slope;
+                    sx = cell.left;
+                }
+                if (ex > cell.right) {
+                    ey = sy + (cell.right - sx) * slope;
+                    ex = cell.right;
+                }
+                if ((sy < cell.top && ey < cell.top) || (sy >= cell.bottom && ey >= cell.bottom)) return false;
+            }
+            return SpriteMask_LineInTile(setup.sprite, setup.mask, cell.Quad(),
+                                         Tilemap_TileCorners(setup, drawn, cellValue), sx, sy, ex, ey, Stride(setup));
+        });
 }
 
 bool TilemapCells_Instance(const TilemapCollisionSetup& setup, CInstance* instance, const CSprite* maskSprite,
@@ -260,8 +257,8 @@ bool TilemapCells_Instance(const TilemapCollisionSetup& setup, CInstance* instan
                          const CellBox cell = CellAt(setup, column, row);
                          if (perPixel)
                              return SpriteMask_InstanceInTile(instance, maskSprite, cell.Quad(),
-                                                              Tilemap_TileCorners(setup, drawn, cellValue),
-                                                              setup.mask, setup.sprite->width);
+                                                              Tilemap_TileCorners(setup, drawn, cellValue), setup.mask,
+                                                              setup.sprite->width);
                          // The box and the cell must share at least one rounded pixel on both axes.
                          return std::floor(std::max(box[0], cell.left) + 0.49999f) !=
                                     std::floor(std::min(box[2], cell.right) + 0.5f) &&

@@ -1,8 +1,7 @@
 // Collision queries through the index: the route for a target, bringing the
 // target's instances into the index on first use, and the search callbacks.
-#include "runner/instance/collision_tree.h"
-
 #include "runner/assets/sprite.h"
+#include "runner/instance/collision_tree.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_collision.h"
 #include "runner/instance/object_def.h"

@@ -31,8 +31,7 @@ bool SearchBox(const RTreeNode* node, const RTreeBox& box, RTreeCallback callbac
     return true;
 }
 
-bool SearchAlongLine(const RTreeNode* node, const RTreeLine& line, RTreeCallback callback, void* context,
-                     int32_t* hits)
+bool SearchAlongLine(const RTreeNode* node, const RTreeLine& line, RTreeCallback callback, void* context, int32_t* hits)
 {
     for (int32_t i = 0; i < node->count; ++i) {
         const RTreeBranch& branch = node->branches[i];

@@ -21,15 +21,14 @@ constexpr int32_t kNoRoomChange = -1;
 // Create, Destroy, Alarm, Other and PreCreate: the events a persistent
 // instance, or any instance of a persistent room, still gets while a room
 // change is pending, since it lives on after the change.
-constexpr uint32_t kTypesRunDuringRoomChange = 1u << EVENT_CREATE | 1u << EVENT_DESTROY | 1u << EVENT_ALARM |
-                                               1u << EVENT_OTHER | 1u << EVENT_PRE_CREATE;
+constexpr uint32_t kTypesRunDuringRoomChange =
+    1u << EVENT_CREATE | 1u << EVENT_DESTROY | 1u << EVENT_ALARM | 1u << EVENT_OTHER | 1u << EVENT_PRE_CREATE;
 
 bool HeldBackByRoomChange(const CInstance* self, int32_t type)
 {
     if (g_NewRoomCode == kNoRoomChange) return false;
     const bool persistent = (self->m_Instflags & INSTANCE_PERSISTENT) != 0 || g_RunWorld->m_persistent;
-    const bool typeRuns =
-        type >= 0 && type <= EVENT_TYPE_LAST && (kTypesRunDuringRoomChange & (1u << type)) != 0;
+    const bool typeRuns = type >= 0 && type <= EVENT_TYPE_LAST && (kTypesRunDuringRoomChange & (1u << type)) != 0;
     return !(persistent && typeRuns);
 }
 

@@ -15,8 +15,7 @@ void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timelineIn
     const uintptr_t entry = TimeLine_GetMomentEvent(timeline, momentIndex);
     if (entry == 0) return;
 
-    CurrentEventScope current(EVENT_TYPE_TIMELINE_MOMENT, TimeLine_GetMomentTime(timeline, momentIndex),
-                              timelineIndex);
+    CurrentEventScope current(EVENT_TYPE_TIMELINE_MOMENT, TimeLine_GetMomentTime(timeline, momentIndex), timelineIndex);
     if ((entry & 1) != 0) {
         DiscardedResult result;
         Script_Execute(static_cast<int32_t>(entry >> 1), self, other, 0, result.get(), nullptr);

@@ -1,7 +1,7 @@
 // Activation and deactivation. Only the flag changes here; the room moves the
 // instance between its active and deactivated lists at the next list update.
-#include "runner/instance/instance.h"
 #include "runner/instance/collision_tree.h"
+#include "runner/instance/instance.h"
 
 namespace {
 

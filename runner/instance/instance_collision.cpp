@@ -53,10 +53,7 @@ SpritePlacement SkeletonPlacement(CInstance* instance, bool roundPosition)
     return at;
 }
 
-bool HasPreciseStage(const CInstance* instance)
-{
-    return (instance->m_Instflags & INSTANCE_PRECISE_SHAPE) != 0;
-}
+bool HasPreciseStage(const CInstance* instance) { return (instance->m_Instflags & INSTANCE_PRECISE_SHAPE) != 0; }
 
 struct Rectangle {
     float x1, y1, x2, y2;
@@ -99,7 +96,8 @@ bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float 
     }
 
     if (precise && HasPreciseStage(instance)) {
-        if (g_OptionIntegerBoundingBoxes) r = {RoundedEven(r.x1), RoundedEven(r.y1), RoundedEven(r.x2), RoundedEven(r.y2)};
+        if (g_OptionIntegerBoundingBoxes)
+            r = {RoundedEven(r.x1), RoundedEven(r.y1), RoundedEven(r.x2), RoundedEven(r.y2)};
         if (CSkeletonInstance* skeleton = Instance_GetCollisionSkeleton(instance))
             return skeleton->CollisionRect(SkeletonPlacement(instance, false), r.x1, r.y1, r.x2, r.y2);
         return sprite->PreciseCollisionRect(MaskPlacement(instance, true), r.x1, r.y1, r.x2, r.y2);

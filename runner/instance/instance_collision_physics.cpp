@@ -59,8 +59,7 @@ bool ShapeFixture(CPhysicsFixture* fixture, const CInstance* instance, const COb
         }
         return true;
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -98,5 +97,6 @@ void Instance_CreatePhysicsBody(CInstance* instance, CInstanceWorld* room)
 void Instance_ResetPhysics(CInstance* instance, CInstanceWorld* room)
 {
     if (instance->m_pPhysicsObject != nullptr) Instance_ReleasePhysics(instance);
-    if (instance->m_pObject != nullptr && instance->m_pObject->m_usesPhysics) Instance_CreatePhysicsBody(instance, room);
+    if (instance->m_pObject != nullptr && instance->m_pObject->m_usesPhysics)
+        Instance_CreatePhysicsBody(instance, room);
 }

@@ -48,4 +48,3 @@ uint32_t Command_InstanceNumber(int32_t target);
 // on equal distances the first met. An id as target finds nothing.
 CInstance* Command_InstanceNearest(float x, float y, int32_t target);
 CInstance* Command_InstanceFurthest(float x, float y, int32_t target);
-

@@ -71,8 +71,7 @@ bool ExistsTarget(const RValue* value, int32_t* target)
 {
     switch (RValue_Kind(value)) {
     case VALUE_UNDEFINED:
-    case VALUE_ARRAY:
-        return false;
+    case VALUE_ARRAY: return false;
     case VALUE_REF: {
         const uint32_t type = RValue_RefType(value);
         *target = RValue_RefIndex(value);
@@ -82,9 +81,7 @@ bool ExistsTarget(const RValue* value, int32_t* target)
         if (value->obj == nullptr || value->obj->m_objectKind != OBJECT_KIND_INSTANCE) return false;
         *target = static_cast<const CInstance*>(value->obj)->i_id;
         return true;
-    default:
-        *target = Arg_GetInt32(value, 0);
-        return true;
+    default: *target = Arg_GetInt32(value, 0); return true;
     }
 }
 

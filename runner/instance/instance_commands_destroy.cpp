@@ -35,7 +35,8 @@ void DeferDestruction(CInstance* instance, bool runDestroyEvent)
 void DestroyOne(CInstance* instance, bool runDestroyEvent, bool forced)
 {
     if (ObjectIsManaged(instance) && g_ManagedGuardCount != 0)
-        Error_Show("Unable to destroy managed object during draw or destroy event and before the rollback start event.");
+        Error_Show(
+            "Unable to destroy managed object during draw or destroy event and before the rollback start event.");
     if ((instance->m_Instflags & (INSTANCE_DESTROYED | INSTANCE_DEACTIVATED)) != 0) return;
     if (!forced && (instance->m_Instflags & INSTANCE_MANAGED) != 0 && g_RollbackActive) {
         DeferDestruction(instance, runDestroyEvent);

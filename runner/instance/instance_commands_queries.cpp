@@ -114,13 +114,12 @@ CInstance* Command_CollisionEllipse(CInstance* self, float x1, float y1, float x
 {
     if (g_RunWorld == nullptr) return nullptr;
     const CollisionQuery query = MakeQuery(self, target, precise, notMe, list);
-    return DirectWalk(query, [&](CInstance* instance) {
-        return Instance_CollisionEllipse(instance, x1, y1, x2, y2, precise);
-    });
+    return DirectWalk(
+        query, [&](CInstance* instance) { return Instance_CollisionEllipse(instance, x1, y1, x2, y2, precise); });
 }
 
-CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
-                                 bool precise, bool notMe, InstanceResults* list)
+CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, float y2, int32_t target, bool precise,
+                                 bool notMe, InstanceResults* list)
 {
     if (g_RunWorld == nullptr) return nullptr;
     CollisionQuery query = MakeQuery(self, target, precise, notMe, list);
@@ -128,9 +127,8 @@ CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, 
     const CollisionRoute route = CollisionTree_PrepareTarget(target, &object);
     if (route == COLLISION_ROUTE_NONE) return nullptr;
     if (route == COLLISION_ROUTE_DIRECT)
-        return DirectWalk(query, [&](CInstance* instance) {
-            return Instance_CollisionLine(instance, x1, y1, x2, y2, precise);
-        });
+        return DirectWalk(
+            query, [&](CInstance* instance) { return Instance_CollisionLine(instance, x1, y1, x2, y2, precise); });
     CollisionTree_FlushUpdates();
     query.x1 = x1, query.y1 = y1, query.x2 = x2, query.y2 = y2;
     int32_t hits = 0;
@@ -147,9 +145,8 @@ CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float
     const CollisionRoute route = CollisionTree_PrepareTarget(target, &object);
     if (route == COLLISION_ROUTE_NONE) return nullptr;
     if (route == COLLISION_ROUTE_DIRECT)
-        return DirectWalk(query, [&](CInstance* instance) {
-            return Instance_CollisionRectangle(instance, x1, y1, x2, y2, precise);
-        });
+        return DirectWalk(
+            query, [&](CInstance* instance) { return Instance_CollisionRectangle(instance, x1, y1, x2, y2, precise); });
     CollisionTree_FlushUpdates();
     query.x1 = x1, query.y1 = y1, query.x2 = x2, query.y2 = y2;
     g_CollisionTree->Search(SortedBox(x1, y1, x2, y2), CollisionQuery_Rectangle, &query);

@@ -99,9 +99,8 @@ void CopySkeletons(CInstance* target, const CInstance* source)
         target->m_pSkeletonInstance = Skeleton_CopyInstance(source->m_pSkeletonInstance);
     }
     Skeleton_FreeInstance(target->m_pMaskSkeletonInstance);
-    target->m_pMaskSkeletonInstance = source->m_pMaskSkeletonInstance != nullptr
-                                          ? Skeleton_CopyInstance(source->m_pMaskSkeletonInstance)
-                                          : nullptr;
+    target->m_pMaskSkeletonInstance =
+        source->m_pMaskSkeletonInstance != nullptr ? Skeleton_CopyInstance(source->m_pMaskSkeletonInstance) : nullptr;
 }
 
 }  // namespace

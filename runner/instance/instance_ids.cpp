@@ -84,4 +84,5 @@ void InstanceIdMap_Purge()
 }
 
 // Reference checks learn of instance ids once ids are handed out.
-[[maybe_unused]] static const bool s_instanceIdRefsHooked = (g_RefValidityHooks.lastInstanceId = &g_LastInstanceId, true);
+[[maybe_unused]] static const bool s_instanceIdRefsHooked =
+    (g_RefValidityHooks.lastInstanceId = &g_LastInstanceId, true);

@@ -1,9 +1,10 @@
 // The two forms of motion kept in step, friction and gravity, and position.
+#include "runner/instance/instance_motion.h"
+
 #include <cmath>
 
 #include "runner/instance/collision_tree.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/instance_motion.h"
 
 namespace {
 

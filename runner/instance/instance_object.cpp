@@ -1,7 +1,7 @@
 // Binding an instance to its object, changing its object, and its place in
 // the object's instance lists.
-#include "runner/instance/instance.h"
 #include "runner/instance/collision_tree.h"
+#include "runner/instance/instance.h"
 #include "runner/instance/instance_collision.h"
 #include "runner/instance/instance_motion.h"
 #include "runner/instance/instance_world.h"

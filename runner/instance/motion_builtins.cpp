@@ -1,5 +1,7 @@
 // The motion built-ins that hand over to the motion setters and commands,
 // the wrap at the room's edges, the random free place, and the path starters.
+#include "runner/instance/motion_builtins.h"
+
 #include <cmath>
 
 #include "runner/assets/sprite.h"
@@ -11,14 +13,12 @@
 #include "runner/instance/instance_commands_collision.h"
 #include "runner/instance/instance_motion.h"
 #include "runner/instance/instance_world.h"
-#include "runner/instance/motion_builtins.h"
 #include "runner/paths/path.h"
 #include "runner/script/argument_getters.h"
 
 namespace {
 
 constexpr int32_t kRandomPlaceAttempts = 100;
-
 
 // The range move_random draws one coordinate from: where the box stays in
 // the room, or the whole room side for an instance without a sprite.

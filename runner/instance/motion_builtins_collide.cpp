@@ -61,10 +61,13 @@ struct ClampBox {
     float left, top, right, bottom;
 
     ClampBox(const CollideArguments& a, float x0, float y0)
-        : limitX(a.maxx >= 0.0f), limitY(a.maxy >= 0.0f), left(x0 - a.maxx), top(y0 - a.maxy), right(x0 + a.maxx),
+        : limitX(a.maxx >= 0.0f),
+          limitY(a.maxy >= 0.0f),
+          left(x0 - a.maxx),
+          top(y0 - a.maxy),
+          right(x0 + a.maxx),
           bottom(y0 + a.maxy)
-    {
-    }
+    {}
 
     static float Limit(float value, float low, float high) { return value < low ? low : std::min(value, high); }
 
@@ -80,8 +83,7 @@ class CollideMove {
 public:
     CollideMove(CInstance* self, const RValue* target, const CollideArguments& a)
         : m_self(self), m_target(target), m_args(a), m_clamp(a, self->i_x, self->i_y)
-    {
-    }
+    {}
 
     void Run();
     const std::vector<int64_t>& Met() const { return m_met; }

@@ -122,8 +122,4 @@ void F_ObjectSetSolid(RValue&, CInstance*, CInstance*, int32_t, RValue* args) { 
 
 void F_ObjectSetVisible(RValue&, CInstance*, CInstance*, int32_t, RValue* args) { SetFlag(args, OBJECT_VISIBLE); }
 
-void F_ObjectSetPersistent(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
-{
-    SetFlag(args, OBJECT_PERSISTENT);
-}
-
+void F_ObjectSetPersistent(RValue&, CInstance*, CInstance*, int32_t, RValue* args) { SetFlag(args, OBJECT_PERSISTENT); }

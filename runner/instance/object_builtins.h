@@ -26,4 +26,3 @@ void F_ObjectSetSolid(RValue& result, CInstance* self, CInstance* other, int32_t
 void F_ObjectSetVisible(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_ObjectSetPersistent(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_ObjectSetMask(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-

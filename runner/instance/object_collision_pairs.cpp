@@ -7,11 +7,11 @@
 #include "runner/core/console.h"
 #include "runner/core/hash_map.h"
 #include "runner/core/timing.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/event_types.h"
 #include "runner/instance/object_def.h"
 #include "runner/instance/object_event_lists.h"
 #include "runner/instance/object_event_lists_internal.h"
-#include "runner/gamedata/game_data.h"
 
 namespace {
 
@@ -121,8 +121,9 @@ void CreateColPairs()
     else
         colliding = MarkAndPair(objects);
     const int64_t elapsed = Timing_GetTimeUS() - start;
-    g_DebugConsole->Output(
-        "CreateColPairs took %lfs %" PRId64 " usecs for %d object types obj_col_numb=%d physobjcount=%d resizes %d "
-        "final size %d\n",
-        static_cast<double>(elapsed / 1000) / 1000.0, elapsed, g_ObjectCount, 0, colliding, 0, CollisionPair_Count());
+    g_DebugConsole->Output("CreateColPairs took %lfs %" PRId64
+                           " usecs for %d object types obj_col_numb=%d physobjcount=%d resizes %d "
+                           "final size %d\n",
+                           static_cast<double>(elapsed / 1000) / 1000.0, elapsed, g_ObjectCount, 0, colliding, 0,
+                           CollisionPair_Count());
 }

@@ -5,10 +5,8 @@
 #include "runner/core/string/string_helpers.h"
 #include "runner/instance/object_table.h"
 
-CObjectDef::CObjectDef(int32_t index)
-    : m_pChildren(new ObjectChildMap(4)), m_pEvents(new EventMap(8)), m_index(index)
-{
-}
+CObjectDef::CObjectDef(int32_t index) : m_pChildren(new ObjectChildMap(4)), m_pEvents(new EventMap(8)), m_index(index)
+{}
 
 CObjectDef::~CObjectDef()
 {

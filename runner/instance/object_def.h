@@ -88,8 +88,8 @@ struct EventKeyTraits {
     static constexpr bool kLookupByHashAlone = false;
     static uint32_t Hash(int64_t key)
     {
-        const uint32_t hash = (static_cast<uint32_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C55ull) >> 32) + 1u) &
-                              0x7fffffffu;
+        const uint32_t hash =
+            (static_cast<uint32_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C55ull) >> 32) + 1u) & 0x7fffffffu;
         return hash != 0 ? hash : 1u;
     }
     static bool Equal(int64_t a, int64_t b) { return a == b; }

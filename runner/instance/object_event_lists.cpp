@@ -26,9 +26,9 @@ struct TypeRange {
     int32_t highestSubtype;
 };
 constexpr TypeRange kBuiltTypes[] = {
-    {EVENT_CREATE, 0},      {EVENT_DESTROY, 0},        {EVENT_ALARM, 12},   {EVENT_STEP, 16},
-    {EVENT_KEYBOARD, 128},  {EVENT_MOUSE, 128},        {EVENT_OTHER, 128},  {EVENT_DRAW, 77},
-    {EVENT_KEY_PRESS, 128}, {EVENT_KEY_RELEASE, 128},  {EVENT_GESTURE, 128}, {EVENT_PRE_CREATE, 0},
+    {EVENT_CREATE, 0},      {EVENT_DESTROY, 0},       {EVENT_ALARM, 12},    {EVENT_STEP, 16},
+    {EVENT_KEYBOARD, 128},  {EVENT_MOUSE, 128},       {EVENT_OTHER, 128},   {EVENT_DRAW, 77},
+    {EVENT_KEY_PRESS, 128}, {EVENT_KEY_RELEASE, 128}, {EVENT_GESTURE, 128}, {EVENT_PRE_CREATE, 0},
 };
 
 bool IsListedType(int32_t type) { return type >= 0 && type < EVENT_LIST_TYPE_COUNT; }
@@ -41,8 +41,8 @@ void Append(int32_t type, int32_t subtype, int32_t objectIndex)
     int32_t& count = s_counts[type][subtype];
     if (count >= cell.capacity) {
         cell.capacity = count + kGrowth;
-        cell.objects = static_cast<int32_t*>(
-            MM_ReAlloc(cell.objects, sizeof(int32_t) * static_cast<uint64_t>(cell.capacity)));
+        cell.objects =
+            static_cast<int32_t*>(MM_ReAlloc(cell.objects, sizeof(int32_t) * static_cast<uint64_t>(cell.capacity)));
     }
     cell.objects[count++] = objectIndex;
 }
@@ -90,8 +90,7 @@ void Object_BuildEventLists()
 
 const int32_t* Object_GetEventList(int32_t type, int32_t subtype, int32_t* count)
 {
-    if (!IsListedType(type) || subtype < 0 || subtype >= EVENT_LIST_SUBTYPE_COUNT ||
-        s_counts[type][subtype] == 0) {
+    if (!IsListedType(type) || subtype < 0 || subtype >= EVENT_LIST_SUBTYPE_COUNT || s_counts[type][subtype] == 0) {
         *count = 0;
         return nullptr;
     }

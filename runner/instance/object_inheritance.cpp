@@ -6,8 +6,8 @@
 
 #include "runner/core/console.h"
 #include "runner/core/timing.h"
-#include "runner/instance/object_table.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/instance/object_table.h"
 
 namespace {
 

@@ -19,7 +19,6 @@ enum IteratorState : int32_t {
     kDeactivated = 3,
 };
 
-
 bool ChainIncludes(const CObjectDef* object, int32_t index)
 {
     const int32_t limit = Object_ChainLimit();
@@ -133,8 +132,7 @@ void ObjectIter_Advance(ObjectIterator* iterator)
         }
         break;
     case kDeactivated:
-        if (iterator->deactivatedCursor != nullptr)
-            iterator->deactivatedCursor = iterator->deactivatedCursor->m_pNext;
+        if (iterator->deactivatedCursor != nullptr) iterator->deactivatedCursor = iterator->deactivatedCursor->m_pNext;
         break;
     default: break;
     }

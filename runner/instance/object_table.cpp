@@ -1,13 +1,14 @@
 // The object table: a chained hash of 512 buckets from object index to
 // record. Bucket order (index AND 511, then insertion order) is the order in
 // which objects are listed and searched by name.
+#include "runner/instance/object_table.h"
+
 #include <cstring>
 #include <vector>
 
 #include "runner/core/console.h"
 #include "runner/core/error/error_context.h"
 #include "runner/core/memory/memory_manager.h"
-#include "runner/instance/object_table.h"
 #include "runner/lang/ref_validity_hooks.h"
 #include "runner/script/code.h"
 
@@ -39,7 +40,10 @@ struct ObjectTable {
 ObjectTable* s_table = nullptr;
 std::vector<CEvent*>* s_events = nullptr;
 
-Bucket& ObjectBucketOf(int32_t index) { return s_table->buckets[static_cast<uint32_t>(index) & (kObjectBucketCount - 1)]; }
+Bucket& ObjectBucketOf(int32_t index)
+{
+    return s_table->buckets[static_cast<uint32_t>(index) & (kObjectBucketCount - 1)];
+}
 
 template <typename Visit>
 void ForEachRecord(Visit&& visit)
@@ -154,8 +158,7 @@ void Object_ListIndexes(std::vector<int32_t>* indexes)
 {
     ForEachRecord([indexes](CObjectDef* object) {
         const char* name = object->m_pName;
-        if (name == nullptr || std::strncmp(name, kInternalObjectPrefix, sizeof kInternalObjectPrefix - 1) == 0)
-            return;
+        if (name == nullptr || std::strncmp(name, kInternalObjectPrefix, sizeof kInternalObjectPrefix - 1) == 0) return;
         indexes->push_back(object->m_index);
     });
 }
@@ -189,6 +192,7 @@ void Object_FreeAll()
 }
 
 // An object asset is valid when it has a name.
-[[maybe_unused]] static const bool s_objectRefsHooked = (g_RefValidityHooks.assetExists[0] = [](int32_t index) {
-    return Object_Exists(index) && Object_Get(index)->m_pName != nullptr;
-}, true);
+[[maybe_unused]] static const bool s_objectRefsHooked = (
+    g_RefValidityHooks.assetExists[0] =
+        [](int32_t index) { return Object_Exists(index) && Object_Get(index)->m_pName != nullptr; },
+    true);

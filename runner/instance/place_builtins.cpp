@@ -1,5 +1,7 @@
 // The place, position and distance built-ins: self at a trial position, a
 // point of the room, and the gaps between bounding boxes.
+#include "runner/instance/place_builtins.h"
+
 #include <cmath>
 
 #include "runner/core/value/value.h"
@@ -7,7 +9,6 @@
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_commands_collision.h"
 #include "runner/instance/object_def.h"
-#include "runner/instance/place_builtins.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

@@ -69,8 +69,7 @@ bool Point_InTriangle(float px, float py, float x1, float y1, float x2, float y2
     return u >= 0.0f && v >= 0.0f && u + v < 1.0f;
 }
 
-void Polygon_ProjectOnAxis(const float* points, int32_t count, float axisX, float axisY, float* minimum,
-                           float* maximum)
+void Polygon_ProjectOnAxis(const float* points, int32_t count, float axisX, float axisY, float* minimum, float* maximum)
 {
     float low = points[0] * axisX + points[1] * axisY;
     float high = low;
@@ -130,8 +129,8 @@ void F_RectangleInRectangle(RValue& result, CInstance*, CInstance*, int32_t, RVa
         source.bottom <= destination.bottom)
         answer = kInside;
     // Closed rectangles: a shared edge or corner counts as overlap.
-    else if (source.left <= destination.right && destination.left <= source.right &&
-             source.top <= destination.bottom && destination.top <= source.bottom)
+    else if (source.left <= destination.right && destination.left <= source.right && source.top <= destination.bottom &&
+             destination.top <= source.bottom)
         answer = kOverlapping;
     RValue_InitReal(&result, answer);
 }

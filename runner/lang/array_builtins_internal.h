@@ -25,8 +25,8 @@ ArrayBuiltin F_ArrayLength, F_ArrayLength2D, F_ArrayHeight2D, F_ArrayFirst, F_Ar
 // Search.
 ArrayBuiltin F_ArrayGetIndex, F_ArrayContains, F_ArrayContainsExt;
 // Game functions over a range.
-ArrayBuiltin F_ArrayForeach, F_ArrayMap, F_ArrayMapExt, F_ArrayFilter, F_ArrayFilterExt, F_ArrayFindIndex,
-    F_ArrayAny, F_ArrayAll, F_ArrayCopyWhile, F_ArrayReduce;
+ArrayBuiltin F_ArrayForeach, F_ArrayMap, F_ArrayMapExt, F_ArrayFilter, F_ArrayFilterExt, F_ArrayFindIndex, F_ArrayAny,
+    F_ArrayAll, F_ArrayCopyWhile, F_ArrayReduce;
 // Rearranging one array and combining several.
 ArrayBuiltin F_ArrayReverse, F_ArrayReverseExt, F_ArrayShuffle, F_ArrayShuffleExt, F_ArrayUnique, F_ArrayUniqueExt,
     F_ArrayConcat, F_ArrayUnion, F_ArrayIntersection;

@@ -20,13 +20,10 @@ bool IsNumber(const RValue* value)
 {
     switch (RValue_Kind(value)) {
     case VALUE_REAL:
-    case VALUE_BOOL:
-        return !std::isnan(value->real);
+    case VALUE_BOOL: return !std::isnan(value->real);
     case VALUE_INT32:
-    case VALUE_INT64:
-        return true;
-    default:
-        return false;
+    case VALUE_INT64: return true;
+    default: return false;
     }
 }
 
@@ -82,7 +79,8 @@ void ArrayStorage_SetLength(RefArray* array, int32_t length)
     if (length > 0) {
         items = static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * static_cast<uint64_t>(length)));
         const int32_t kept = std::min(length, array->m_length);
-        if (kept > 0) std::memcpy(static_cast<void*>(items), array->m_pItems, sizeof(RValue) * static_cast<size_t>(kept));
+        if (kept > 0)
+            std::memcpy(static_cast<void*>(items), array->m_pItems, sizeof(RValue) * static_cast<size_t>(kept));
     }
     MM_Free(array->m_pItems);
     array->m_pItems = items;
@@ -145,8 +143,7 @@ bool ArrayCallback::Call(RValue* out, int32_t argc, RValue* args) const
     return Method_CallValueEx(self, other, out, function, argc, args) != 2;
 }
 
-bool ArrayCallback_FromArgument(ArrayCallback* callback, CInstance* self, CInstance* other, RValue* args,
-                                int32_t index)
+bool ArrayCallback_FromArgument(ArrayCallback* callback, CInstance* self, CInstance* other, RValue* args, int32_t index)
 {
     callback->self = ArrayBuiltins_Object(self);
     callback->other = ArrayBuiltins_Object(other);

@@ -34,8 +34,7 @@ void F_GCIsEnabled(RValue& result, CInstance* /*self*/, CInstance* /*other*/, in
     RValue_AssignReal(&result, g_GCAutomatic ? 1.0 : 0.0);
 }
 
-void F_GCTargetFrameTime(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/,
-                         RValue* args)
+void F_GCTargetFrameTime(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
 {
     GC_TargetFrameTime = std::max<int64_t>(Arg_GetInt64(args, 0), 0);
 }
@@ -84,4 +83,3 @@ void F_GCGetStats(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int
     OVObjectBase_SetMemberReal(stats, "num_generations", figures.numGenerations, 0);
     SetGenerationCounts(stats, figures.objectsInGeneration);
 }
-

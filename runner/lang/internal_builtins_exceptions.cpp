@@ -79,8 +79,7 @@ void F_JSThrow(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, in
     JS_ThrowValue(argc > 0 ? &args[0] : &none);
 }
 
-void F_JSFinishCatch(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/,
-                     RValue* /*args*/)
+void F_JSFinishCatch(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* /*args*/)
 {
     JS_FinishCatch();
 }

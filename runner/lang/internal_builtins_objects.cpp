@@ -93,21 +93,14 @@ const char* TypeName(const RValue* value)
     case VALUE_REAL:
     case VALUE_INT32:
     case VALUE_INT64:
-    case VALUE_REF:
-        return "number";
-    case VALUE_STRING:
-        return "string";
+    case VALUE_REF: return "number";
+    case VALUE_STRING: return "string";
     case VALUE_UNDEFINED:
-    case VALUE_UNSET:
-        return "undefined";
-    case VALUE_OBJECT:
-        return Object_IsMethod(value->obj) ? "function" : "object";
-    case VALUE_NULL:
-        return "object";
-    case VALUE_BOOL:
-        return "boolean";
-    default:
-        return "[[unknown]]";
+    case VALUE_UNSET: return "undefined";
+    case VALUE_OBJECT: return Object_IsMethod(value->obj) ? "function" : "object";
+    case VALUE_NULL: return "object";
+    case VALUE_BOOL: return "boolean";
+    default: return "[[unknown]]";
     }
 }
 

@@ -1,11 +1,12 @@
 // The placeholder formatter behind string, string_ext and the debug-message
 // built-ins.
+#include "runner/lang/placeholder_format.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "runner/core/memory/memory_manager.h"
-#include "runner/lang/placeholder_format.h"
 #include "runner/lang/string_builtins_internal.h"
 
 namespace {

@@ -82,8 +82,7 @@ void F_StringDigits(RValue& result, CInstance* /*self*/, CInstance* /*other*/, i
     KeepCharacters(result, args, IsAsciiDigit);
 }
 
-void F_StringLettersDigits(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/,
-                           RValue* args)
+void F_StringLettersDigits(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
 {
     KeepCharacters(result, args, [](unsigned char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); });
 }

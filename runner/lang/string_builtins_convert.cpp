@@ -8,8 +8,7 @@
 #include "runner/lang/string_builtins_internal.h"
 #include "runner/script/argument_getters.h"
 
-void F_StringHashToNewline(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/,
-                           RValue* args)
+void F_StringHashToNewline(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
 {
     const char* text = Arg_GetString(args, 0);
     string_builtins::TextBuilder built(std::strlen(text));

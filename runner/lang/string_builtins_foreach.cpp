@@ -56,8 +56,7 @@ void F_StringForeach(RValue& /*result*/, CInstance* self, CInstance* other, int3
     if (position > 0) position -= 1;
     const double start = ToWalkNumber(position >= 0 ? std::min(position, length) : std::max(position + length, 0.0));
     const bool forward = !(wanted < 0);
-    const double count =
-        ToWalkNumber(forward ? std::min(wanted, length - start) : std::min(-wanted, start + 1));
+    const double count = ToWalkNumber(forward ? std::min(wanted, length - start) : std::min(-wanted, start + 1));
     if (!(count > 0)) return;
 
     const int64_t first = static_cast<int64_t>(forward ? start : start - count + 1);

@@ -25,8 +25,7 @@ class Pieces {
 public:
     Pieces(const char* text, bool removeEmpty, double maxSplits)
         : m_text(text), m_removeEmpty(removeEmpty), m_maxSplits(maxSplits)
-    {
-    }
+    {}
 
     // The piece since the last cut ends at position, and the delimiter
     // after it is passed over. False once the splits allowed are used up.

@@ -58,7 +58,8 @@ constexpr TrimNames kNames[] = {
      "string_trim_start :: argument1 should be an array of strings"},
     {"string_trim_end :: function expects either 1 or 2 arguments",
      "string_trim_end :: argument1 should be an array of strings"},
-    {"string_trim :: function expects either 1 or 2 arguments", "string_trim :: argument1 should be an array of strings"},
+    {"string_trim :: function expects either 1 or 2 arguments",
+     "string_trim :: argument1 should be an array of strings"},
 };
 
 void Trim(RValue& result, int32_t argc, RValue* args, Ends ends)
@@ -78,9 +79,9 @@ void Trim(RValue& result, int32_t argc, RValue* args, Ends ends)
         const RefArray* set = isArray ? args[1].arr : nullptr;
         const int32_t offset = isArray && ends != Ends::End ? String_TrimStartSet(begin, set) : 0;
         if (offset >= 0) begin += offset;
-        const int32_t length = !isArray || offset < 0    ? -1
-                               : ends != Ends::Start ? String_TrimEndSet(begin, set)
-                                                     : static_cast<int32_t>(std::strlen(begin));
+        const int32_t length = !isArray || offset < 0 ? -1
+                               : ends != Ends::Start  ? String_TrimEndSet(begin, set)
+                                                      : static_cast<int32_t>(std::strlen(begin));
         if (length < 0) {
             Error_Show("%s", names.setMessage);
             return;

@@ -74,8 +74,10 @@ bool Ref_IsValid(uint32_t typeCode, int32_t index)
     case REFTYPE_VERTEX_FORMAT: return index < Count(REF_COUNT_VERTEX_FORMAT);
     // Surfaces are kept by id, and a freed id leaves no slot behind: a
     // surface reference is valid while its surface exists.
-    case REFTYPE_SURFACE: return index < 0 || (g_RefValidityHooks.surfaceExists != nullptr && g_RefValidityHooks.surfaceExists(index));
-    case REFTYPE_TIME_SOURCE: return g_RefValidityHooks.timeSourceExists != nullptr && g_RefValidityHooks.timeSourceExists(index);
+    case REFTYPE_SURFACE:
+        return index < 0 || (g_RefValidityHooks.surfaceExists != nullptr && g_RefValidityHooks.surfaceExists(index));
+    case REFTYPE_TIME_SOURCE:
+        return g_RefValidityHooks.timeSourceExists != nullptr && g_RefValidityHooks.timeSourceExists(index);
     default: return true;  // the particle emitter among them
     }
 }

@@ -1,5 +1,4 @@
 #include "runner/lang/type_builtins_internal.h"
-
 #include "runner/script/builtin_table.h"
 #include "runner/script/script_lookup.h"
 

@@ -37,22 +37,22 @@ MathBuiltin F_Log2;   // log2
 MathBuiltin F_LogN;   // logn
 
 // Trigonometry.
-MathBuiltin F_Sin;        // sin
-MathBuiltin F_Cos;        // cos
-MathBuiltin F_Tan;        // tan
-MathBuiltin F_ArcSin;     // arcsin
-MathBuiltin F_ArcCos;     // arccos
-MathBuiltin F_ArcTan;     // arctan
-MathBuiltin F_ArcTan2;    // arctan2
-MathBuiltin F_DSin;       // dsin
-MathBuiltin F_DCos;       // dcos
-MathBuiltin F_DTan;       // dtan
-MathBuiltin F_DArcSin;    // darcsin
-MathBuiltin F_DArcCos;    // darccos
-MathBuiltin F_DArcTan;    // darctan
-MathBuiltin F_DArcTan2;   // darctan2
-MathBuiltin F_DegToRad;   // degtorad
-MathBuiltin F_RadToDeg;   // radtodeg
+MathBuiltin F_Sin;       // sin
+MathBuiltin F_Cos;       // cos
+MathBuiltin F_Tan;       // tan
+MathBuiltin F_ArcSin;    // arcsin
+MathBuiltin F_ArcCos;    // arccos
+MathBuiltin F_ArcTan;    // arctan
+MathBuiltin F_ArcTan2;   // arctan2
+MathBuiltin F_DSin;      // dsin
+MathBuiltin F_DCos;      // dcos
+MathBuiltin F_DTan;      // dtan
+MathBuiltin F_DArcSin;   // darcsin
+MathBuiltin F_DArcCos;   // darccos
+MathBuiltin F_DArcTan;   // darctan
+MathBuiltin F_DArcTan2;  // darctan2
+MathBuiltin F_DegToRad;  // degtorad
+MathBuiltin F_RadToDeg;  // radtodeg
 
 // Aggregates over any number of arguments.
 MathBuiltin F_Min;     // min
@@ -62,24 +62,24 @@ MathBuiltin F_Median;  // median
 MathBuiltin F_Choose;  // choose
 
 // Geometry.
-MathBuiltin F_PointDistance;             // point_distance
-MathBuiltin F_PointDistance3D;           // point_distance_3d
-MathBuiltin F_PointDirection;            // point_direction
-MathBuiltin F_LengthDirX;                // lengthdir_x
-MathBuiltin F_LengthDirY;                // lengthdir_y
-MathBuiltin F_DotProduct;                // dot_product
-MathBuiltin F_DotProduct3D;              // dot_product_3d
-MathBuiltin F_DotProductNormalised;      // dot_product_normalised, dot_product_normalized
-MathBuiltin F_DotProduct3DNormalised;    // dot_product_3d_normalised, dot_product_3d_normalized
-MathBuiltin F_AngleDifference;           // angle_difference
+MathBuiltin F_PointDistance;           // point_distance
+MathBuiltin F_PointDistance3D;         // point_distance_3d
+MathBuiltin F_PointDirection;          // point_direction
+MathBuiltin F_LengthDirX;              // lengthdir_x
+MathBuiltin F_LengthDirY;              // lengthdir_y
+MathBuiltin F_DotProduct;              // dot_product
+MathBuiltin F_DotProduct3D;            // dot_product_3d
+MathBuiltin F_DotProductNormalised;    // dot_product_normalised, dot_product_normalized
+MathBuiltin F_DotProduct3DNormalised;  // dot_product_3d_normalised, dot_product_3d_normalized
+MathBuiltin F_AngleDifference;         // angle_difference
 
 // Conversions.
-MathBuiltin F_Real;      // real
-MathBuiltin F_Bool;      // bool
-MathBuiltin F_Ptr;       // ptr
-MathBuiltin F_Chr;       // chr
-MathBuiltin F_AnsiChar;  // ansi_char
-MathBuiltin F_Ord;       // ord
+MathBuiltin F_Real;         // real
+MathBuiltin F_Bool;         // bool
+MathBuiltin F_Ptr;          // ptr
+MathBuiltin F_Chr;          // chr
+MathBuiltin F_AnsiChar;     // ansi_char
+MathBuiltin F_Ord;          // ord
 MathBuiltin F_HandleParse;  // handle_parse
 
 // Random draws and seeds.

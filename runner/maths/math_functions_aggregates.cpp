@@ -72,8 +72,7 @@ void F_Median(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args
     for (int32_t i = 0; i < argc; ++i) numbers[static_cast<size_t>(i)] = Arg_GetReal(args, i);
     // NaN makes the order inconsistent; a merge sort stays within the array
     // whatever the comparisons answer, unlike an introsort.
-    std::stable_sort(numbers.begin(), numbers.end(),
-                     [](double a, double b) { return Median_CompareReals(a, b) < 0; });
+    std::stable_sort(numbers.begin(), numbers.end(), [](double a, double b) { return Median_CompareReals(a, b) < 0; });
     MathResult_SetReal(result, numbers[static_cast<size_t>(argc / 2)]);
 }
 

@@ -51,7 +51,6 @@ void PhysicsObject_SetActive(CPhysicsObject* body, bool active);
 // The contact points of the instance's current contact.
 int32_t PhysicsWorld_GetContactCount(CPhysicsWorld* world, const CInstance* instance);
 // False when the contact has no point with that index.
-bool PhysicsWorld_GetCollisionPoint(CPhysicsWorld* world, const CInstance* instance, int32_t index, float* x,
-                                    float* y);
+bool PhysicsWorld_GetCollisionPoint(CPhysicsWorld* world, const CInstance* instance, int32_t index, float* x, float* y);
 bool PhysicsWorld_GetCollisionNormal(CPhysicsWorld* world, const CInstance* instance, int32_t index, float* nx,
                                      float* ny);

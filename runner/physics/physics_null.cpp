@@ -15,8 +15,7 @@ void Physics_ReleaseFixture(CPhysicsFixture* fixture) { delete fixture; }
 
 void CPhysicsWorld::CreateBody(const CPhysicsFixture* /*fixture*/, CInstance* /*instance*/, float /*offsetX*/,
                                float /*offsetY*/)
-{
-}
+{}
 
 void CPhysicsWorld::Step() {}
 

@@ -1,14 +1,13 @@
 // The layer_background_* built-ins: background elements made, found, read,
 // changed and destroyed by scripts. A background element whose data record
 // is absent counts as missing; every miss but a create's missing layer is silent.
-#include "runner/room/layer_builtins.h"
-
 #include <cstring>
 #include <iterator>
 
 #include "platform/kernel/locale_text.h"
 #include "runner/core/error/error.h"
 #include "runner/room/layer.h"
+#include "runner/room/layer_builtins.h"
 #include "runner/room/layer_builtins_internal.h"
 #include "runner/room/layer_element_builtins.h"
 #include "runner/room/sprite_frames.h"
@@ -173,8 +172,8 @@ BACKGROUND_BUILTIN(F_LayerBackgroundVisible)
 // this one.
 BACKGROUND_BUILTIN(F_LayerBackgroundSprite)
 {
-    if (CLayerBackgroundData* data = BackgroundArgs_Data(result, argc, args, 2, -1.0,
-                                                         "layer_background_sprite() - wrong number of arguments"))
+    if (CLayerBackgroundData* data =
+            BackgroundArgs_Data(result, argc, args, 2, -1.0, "layer_background_sprite() - wrong number of arguments"))
         data->sprite_index = Arg_GetInt32(args, 1);
 }
 
@@ -229,4 +228,3 @@ BACKGROUND_BUILTIN(F_LayerBackgroundYScale)
 }
 
 #undef BACKGROUND_BUILTIN
-

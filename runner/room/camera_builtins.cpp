@@ -192,7 +192,7 @@ void F_CameraGetScript(RValue& result, CInstance*, CInstance*, int32_t argc, RVa
 {
     const CCamera* camera = CameraArgs_Camera(result, argc, args, 1);
     if (camera == nullptr) return;
-    const RValue* script = Hook == HOOK_UPDATE ? camera->UpdateScript()
+    const RValue* script = Hook == HOOK_UPDATE  ? camera->UpdateScript()
                            : Hook == HOOK_BEGIN ? camera->BeginScript()
                                                 : camera->EndScript();
     RValue_Assign(&result, script);

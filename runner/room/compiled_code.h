@@ -195,7 +195,10 @@ inline Value Global(const OVCVarRow& row)
     Variable_GetGlobal(row.id, ARRAY_INDEX_NO_INDEX, value.get(), false, false);
     return value;
 }
-inline void SetGlobal(const OVCVarRow& row, Value value) { Variable_SetGlobal(row.id, ARRAY_INDEX_NO_INDEX, value.get()); }
+inline void SetGlobal(const OVCVarRow& row, Value value)
+{
+    Variable_SetGlobal(row.id, ARRAY_INDEX_NO_INDEX, value.get());
+}
 
 // A variable of another target: an instance, an object index, a struct.
 inline Value Get(Value target, const OVCVarRow& row)

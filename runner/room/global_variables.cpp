@@ -43,11 +43,10 @@ void SetStringRecord(RefString** slot, const RValue* value)
 
 void BuiltinVar_RegisterGlobalVariables()
 {
-    for (auto family : {GlobalVariables_ArgumentRows(), GlobalVariables_ConstantRows(),
-                        GlobalVariables_RoomOrderRows(), GlobalVariables_ScoreRows(), GlobalVariables_GameRows(),
-                        GlobalVariables_RoomRows(), g_GlobalVariableFamilies.input, GlobalVariables_CursorRows(),
-                        GlobalVariables_CaptionRows(), GlobalVariables_TimeRows(), GlobalVariables_SystemRows(),
-                        g_GlobalVariableFamilies.audio})
+    for (auto family : {GlobalVariables_ArgumentRows(), GlobalVariables_ConstantRows(), GlobalVariables_RoomOrderRows(),
+                        GlobalVariables_ScoreRows(), GlobalVariables_GameRows(), GlobalVariables_RoomRows(),
+                        g_GlobalVariableFamilies.input, GlobalVariables_CursorRows(), GlobalVariables_CaptionRows(),
+                        GlobalVariables_TimeRows(), GlobalVariables_SystemRows(), g_GlobalVariableFamilies.audio})
         for (const GlobalVariableRow& row : family) BuiltinVar_Add(row.name, row.getter, row.setter);
     BuiltinVar_RegisterOSVariables();
     for (auto family : {GlobalVariables_RollbackRows(), GlobalVariables_WallpaperRows()})

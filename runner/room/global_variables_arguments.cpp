@@ -69,9 +69,8 @@ bool GetCount(CInstance*, int32_t, RValue* out) { return Real(out, g_CurrentArgu
 template <int32_t... N>
 constexpr std::array<GlobalVariableRow, sizeof...(N)> NumberedRows(std::integer_sequence<int32_t, N...>)
 {
-    constexpr const char* kNames[] = {"argument0",  "argument1",  "argument2",  "argument3",
-                                      "argument4",  "argument5",  "argument6",  "argument7",
-                                      "argument8",  "argument9",  "argument10", "argument11",
+    constexpr const char* kNames[] = {"argument0",  "argument1",  "argument2",  "argument3", "argument4",  "argument5",
+                                      "argument6",  "argument7",  "argument8",  "argument9", "argument10", "argument11",
                                       "argument12", "argument13", "argument14", "argument15"};
     return {GlobalVariableRow{kNames[N], GetNumbered<N>, SetNumbered<N>}...};
 }

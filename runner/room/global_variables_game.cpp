@@ -121,13 +121,17 @@ bool GetProgramDirectory(CInstance*, int32_t, RValue* out)
 {
     const std::string program = Runner_GetProgramPath();
     const size_t cut = program.rfind('/');
-    return String(out, WithTrailingSeparator(cut == std::string::npos ? "" : program.substr(0, cut + 1).c_str()).c_str());
+    return String(out,
+                  WithTrailingSeparator(cut == std::string::npos ? "" : program.substr(0, cut + 1).c_str()).c_str());
 }
 
 constexpr GlobalVariableRow kConstantRows[] = {
-    {"debug_mode", GetDebugMode, nullptr},       {"pointer_invalid", GetPointerInvalid, nullptr},
-    {"pointer_null", GetPointerNull, nullptr},   {"undefined", GetUndefined, nullptr},
-    {"NaN", GetNaN, nullptr},                    {"infinity", GetInfinity, nullptr},
+    {"debug_mode", GetDebugMode, nullptr},
+    {"pointer_invalid", GetPointerInvalid, nullptr},
+    {"pointer_null", GetPointerNull, nullptr},
+    {"undefined", GetUndefined, nullptr},
+    {"NaN", GetNaN, nullptr},
+    {"infinity", GetInfinity, nullptr},
 };
 
 constexpr GlobalVariableRow kRoomOrderRows[] = {

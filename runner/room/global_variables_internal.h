@@ -12,7 +12,7 @@ struct RefString;
 
 // In id order within each family; registration takes the families in order.
 std::span<const GlobalVariableRow> GlobalVariables_ArgumentRows();
-std::span<const GlobalVariableRow> GlobalVariables_ConstantRows();  // debug_mode ... infinity
+std::span<const GlobalVariableRow> GlobalVariables_ConstantRows();   // debug_mode ... infinity
 std::span<const GlobalVariableRow> GlobalVariables_RoomOrderRows();  // room ... transition_steps
 std::span<const GlobalVariableRow> GlobalVariables_ScoreRows();      // score, lives, health
 std::span<const GlobalVariableRow> GlobalVariables_GameRows();       // game_id ... program_directory

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "runner/instance/instance.h"
-#include "runner/instance/object_variable_write.h"
 #include "runner/instance/object_def.h"
+#include "runner/instance/object_variable_write.h"
 #include "runner/script/targets.h"
 
 // The first live instance of the current room's active list, or null.

@@ -69,8 +69,7 @@ void BuiltinVar_RegisterInstanceVariables()
 {
     std::array<const InstanceVariableRow*, INSTANCE_VARIABLE_COUNT> byId{};
     for (auto family : {InstanceVariables_MotionRows(), InstanceVariables_StateRows(), InstanceVariables_ImageRows(),
-                        InstanceVariables_PathRows(), InstanceVariables_SystemRows(),
-                        InstanceVariables_PhysicsRows()})
+                        InstanceVariables_PathRows(), InstanceVariables_SystemRows(), InstanceVariables_PhysicsRows()})
         for (const InstanceVariableRow& row : family) byId[static_cast<size_t>(row.id)] = &row;
 
     for (const InstanceVariableRow* row : byId) {

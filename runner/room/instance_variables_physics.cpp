@@ -136,9 +136,10 @@ bool GetNormalY(CInstance* self, int32_t index, RValue* out)
 CPhysicsObject* BodyForWrite(CInstance* self)
 {
     if (self->m_pPhysicsObject == nullptr)
-        Error_Show("Can not set the physics property for object \"%s\", as physics have not been enabled for this "
-                   "object.",
-                   Object_GetName(self->i_objectindex));
+        Error_Show(
+            "Can not set the physics property for object \"%s\", as physics have not been enabled for this "
+            "object.",
+            Object_GetName(self->i_objectindex));
     return self->m_pPhysicsObject;
 }
 

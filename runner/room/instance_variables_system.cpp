@@ -12,10 +12,7 @@ using namespace instance_variables;
 
 namespace {
 
-bool MapOrNone(RValue* out, int32_t map)
-{
-    return map < 0 ? Real(out, -1.0) : Reference(out, REFTYPE_DS_MAP, map);
-}
+bool MapOrNone(RValue* out, int32_t map) { return map < 0 ? Real(out, -1.0) : Reference(out, REFTYPE_DS_MAP, map); }
 
 bool GetAsyncLoad(CInstance*, int32_t, RValue* out) { return MapOrNone(out, g_AsyncEventCurrentMap); }
 

@@ -261,10 +261,10 @@ struct RoomLayers {
 
 // --- program-wide state ----------------------------------------------------------
 
-extern int32_t g_LayerIdCounter;     // the last layer id handed out
-extern int32_t g_LayerMinimumId;     // new layer ids lie above it
+extern int32_t g_LayerIdCounter;         // the last layer id handed out
+extern int32_t g_LayerMinimumId;         // new layer ids lie above it
 extern int32_t g_LayerElementIdCounter;  // the next element id
-extern int32_t g_LayerTargetRoom;    // -1: layer built-ins act on the current room
+extern int32_t g_LayerTargetRoom;        // -1: layer built-ins act on the current room
 extern bool g_LayerForceDrawDepth;
 extern float g_LayerForcedDepth;
 // The hidden instance in whose name layer scripts run is g_LayerScriptInstance

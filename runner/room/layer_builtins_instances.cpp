@@ -44,8 +44,7 @@ bool LayerInstances_HoldsObject(const CLayer* layer, int32_t objectIndex)
     for (const CLayerElementBase* element = layer->firstElement; element != nullptr; element = element->next) {
         const CInstance* instance = LayerInstances_Of(element);
         if (instance == nullptr) continue;
-        if (instance->i_objectindex == objectIndex || Object_HasAncestor(instance->m_pObject, objectIndex))
-            return true;
+        if (instance->i_objectindex == objectIndex || Object_HasAncestor(instance->m_pObject, objectIndex)) return true;
     }
     return false;
 }

@@ -1,12 +1,13 @@
 // Removing elements and layers. Records go back to their pools and their ids
 // leave the room's maps; an instance that loses its element is on no layer.
+#include "runner/room/layer_remove.h"
+
 #include <cmath>
 
 #include "runner/core/console.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
 #include "runner/room/layer.h"
-#include "runner/room/layer_remove.h"
 #include "runner/room/layer_runtime.h"
 #include "runner/room/room.h"
 
@@ -79,7 +80,8 @@ void Room_FreeElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bo
     // Last: the destroy events may change the layer, which no longer holds the element.
     // Only an instance id is destroyed: an id below the first instance id
     // would name every instance of an object.
-    if (destroyId != kLayerRemoveNoInstance && destroyId >= INSTANCE_FIRST_ID && Instance_FindById(destroyId) != nullptr)
+    if (destroyId != kLayerRemoveNoInstance && destroyId >= INSTANCE_FIRST_ID &&
+        Instance_FindById(destroyId) != nullptr)
         Instance_Destroy(nullptr, nullptr, destroyId, true, false);
 }
 

@@ -1,6 +1,8 @@
 // Run-time data of elements in a live room: set up at room start (or at once
 // for an element made in the current room) and taken away at room end or
 // when the element goes.
+#include "runner/room/layer_runtime.h"
+
 #include <cmath>
 
 #include "runner/core/console.h"
@@ -8,7 +10,6 @@
 #include "runner/room/layer.h"
 #include "runner/room/layer_element_hooks.h"
 #include "runner/room/layer_remove.h"
-#include "runner/room/layer_runtime.h"
 #include "runner/room/layer_scripts.h"
 #include "runner/room/room.h"
 #include "runner/room/room_record.h"
@@ -23,7 +24,8 @@ void LayerRuntime_AttachInstance(CRoom* room, CLayer* layer, CLayerInstanceEleme
     if (instance->m_layerId != -1 && (instance->m_Instflags & INSTANCE_ON_LAYER) != 0) {
         // The instance stood on another element: that one goes, this one takes over.
         CLayer* other = Room_GetLayerById(room, instance->m_layerId);
-        for (CLayerElementBase* old = other != nullptr ? other->firstElement : nullptr; old != nullptr; old = old->next) {
+        for (CLayerElementBase* old = other != nullptr ? other->firstElement : nullptr; old != nullptr;
+             old = old->next) {
             if (old == element || old->type != LAYER_ELEMENT_INSTANCE ||
                 static_cast<CLayerInstanceElement*>(old)->instance != instance)
                 continue;
@@ -159,7 +161,8 @@ void Room_StartLayers(CRoom* room)
         bool destroyed = false;
         for (CLayerElementBase* element = layer->firstElement; element != nullptr;) {
             CLayerElementBase* const next = element->next;
-            if (element->type == LAYER_ELEMENT_INSTANCE && static_cast<CLayerInstanceElement*>(element)->instance == nullptr) {
+            if (element->type == LAYER_ELEMENT_INSTANCE &&
+                static_cast<CLayerInstanceElement*>(element)->instance == nullptr) {
                 // The last element of a dynamic layer takes the layer with it.
                 destroyed = layer->dynamic && layer->elementCount == 1;
                 Layer_RemoveElement(room, element->id, true, false);

@@ -57,7 +57,8 @@ void LayerScripts_Store(CLayer* layer, RValue* slot, const RValue* value)
 
 bool LayerScripts_Has(const RValue* value)
 {
-    if (RValue_Kind(value) == VALUE_OBJECT) return value->obj != nullptr && value->obj->m_objectKind == OBJECT_KIND_METHOD;
+    if (RValue_Kind(value) == VALUE_OBJECT)
+        return value->obj != nullptr && value->obj->m_objectKind == OBJECT_KIND_METHOD;
     return Arg_GetInt32(value, 0) >= 0;
 }
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "runner/core/console.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_runtime.h"
-#include "runner/gamedata/game_data.h"
 
 namespace {
 

@@ -11,10 +11,7 @@
 
 bool AppSurface_Exists(int32_t surface) { return GR_Surface_Exists(surface); }
 
-int32_t AppSurface_Create(int32_t width, int32_t height)
-{
-    return GR_Surface_EnsureApplicationSurface(width, height);
-}
+int32_t AppSurface_Create(int32_t width, int32_t height) { return GR_Surface_EnsureApplicationSurface(width, height); }
 
 void AppSurface_Free(int32_t surface) { GR_Surface_Free(surface, true); }
 
@@ -39,8 +36,8 @@ void AppSurface_Draw(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h
     ShaderRecord* const shader = g_PendingShader;
     if (resetStates) {
         BatcherStates_Push();
-        for (int32_t state : {RS_CULLMODE, RS_ZTESTENABLE, RS_FOGENABLE, RS_BLENDENABLE, RS_ALPHATESTENABLE,
-                              RS_STENCILENABLE})
+        for (int32_t state :
+             {RS_CULLMODE, RS_ZTESTENABLE, RS_FOGENABLE, RS_BLENDENABLE, RS_ALPHATESTENABLE, RS_STENCILENABLE})
             BatcherStates_Set(state, 0);
         Shader_SetPending(nullptr);
     }

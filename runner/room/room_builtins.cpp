@@ -1,11 +1,10 @@
 // Handlers of the room order, game end and restart built-ins, and of
 // instance_id_get.
-#include "runner/room/room_commands.h"
-
 #include "runner/core/console.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/value/value.h"
 #include "runner/room/global_variables.h"
+#include "runner/room/room_commands.h"
 #include "runner/room/room_table.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/targets.h"

@@ -1,10 +1,11 @@
 // What rooms do with cameras: every view of a room asset gets a camera when
 // the game data is read, every live room clones them, and a room's end
 // keeps the cameras of a persistent room and destroys the others.
+#include "runner/room/room_cameras.h"
+
 #include "runner/room/camera.h"
 #include "runner/room/camera_manager.h"
 #include "runner/room/room.h"
-#include "runner/room/room_cameras.h"
 #include "runner/room/room_draw.h"
 
 int32_t Room_CreateViewCamera(const RoomView& view) { return g_CameraManager.CreateCameraFromView(view)->GetId(); }
@@ -34,4 +35,3 @@ void Room_CamerasLoaded()
     g_CameraManager.MarkLoadComplete();
     Room_CreateDefaultCamera();
 }
-

@@ -1,5 +1,7 @@
 // Room changes, restart and the end of the game: each only sets the pending
 // room code, which the shell acts on after the frame.
+#include "runner/room/room_commands.h"
+
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
@@ -8,7 +10,6 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/event_scopes.h"
 #include "runner/instance/instance_world.h"
-#include "runner/room/room_commands.h"
 #include "runner/room/room_table.h"
 #include "runner/script/code.h"
 

@@ -24,7 +24,8 @@ CRoom::~CRoom()
         for (CInstance* instance = list->first; instance != nullptr;) {
             CInstance* next = instance->m_pNext;
             // Deactivated instances are those of the second list here.
-            const uint32_t skip = INSTANCE_DESTROYED | INSTANCE_PERSISTENT | (list == &m_Active ? INSTANCE_DEACTIVATED : 0u);
+            const uint32_t skip =
+                INSTANCE_DESTROYED | INSTANCE_PERSISTENT | (list == &m_Active ? INSTANCE_DEACTIVATED : 0u);
             if ((instance->m_Instflags & skip) == 0) {
                 instance->m_Instflags |= INSTANCE_DESTROYING;
                 Instance_PerformEvent(instance, instance, EVENT_CLEAN_UP, 0);
@@ -139,8 +140,8 @@ void CRoom::CopyFrom(const CRoom* source, bool clearFirst, bool makeInstances)
 
 void CRoom::MakeInstanceFromRecord(const RoomInstanceRecord& record)
 {
-    auto* instance = new CInstance(static_cast<float>(record.x), static_cast<float>(record.y), record.id,
-                                   record.objectIndex, true);
+    auto* instance =
+        new CInstance(static_cast<float>(record.x), static_cast<float>(record.y), record.id, record.objectIndex, true);
     instance->m_pCreationCode = record.creationCode;
     instance->m_pPreCreationCode = record.preCreationCode;
     instance->i_imagescalex = record.xScale;

@@ -26,9 +26,7 @@ void AppSurface_PopTarget();
 int32_t AppSurface_StackDepth();
 // The surface stretched over a window rectangle, keeping its aspect ratio
 // when asked, the render states switched off around it with resetStates.
-void AppSurface_Draw(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h, bool keepAspect,
-                     bool resetStates);
-
+void AppSurface_Draw(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h, bool keepAspect, bool resetStates);
 
 // --- the display ---------------------------------------------------------
 

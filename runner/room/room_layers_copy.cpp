@@ -2,6 +2,7 @@
 // in the game data are shared, not copied; tilemaps get live cell arrays.
 #include <cstring>
 
+#include "runner/gamedata/game_data.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_element_hooks.h"
 #include "runner/room/layer_remove.h"
@@ -9,7 +10,6 @@
 #include "runner/room/layer_scripts.h"
 #include "runner/room/room.h"
 #include "runner/room/room_record.h"
-#include "runner/gamedata/game_data.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "runner/gamedata/game_data.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer_effect_params.h"
 #include "runner/room/layer_runtime.h"
 #include "runner/room/room.h"
 #include "runner/room/room_record.h"
-#include "runner/gamedata/game_data.h"
 
 namespace {
 
@@ -63,7 +63,8 @@ public:
         const uint32_t offset = U(at);
         *out = offset != 0 ? m_file.Text(offset) : nullptr;
         if (offset == 0 || *out != nullptr) return true;
-        GameData_Fail("Room %s: the %s at offset %u is not a text inside the file", m_room->m_name.c_str(), what, offset);
+        GameData_Fail("Room %s: the %s at offset %u is not a text inside the file", m_room->m_name.c_str(), what,
+                      offset);
         return false;
     }
     // A list {count, count record offsets}, each record of recordBytes.
@@ -258,9 +259,10 @@ bool LayerRead_Tilemap(const LayerDataReader& reader, uint32_t at, CRoom* room, 
     }
     // Packed in place: unpacked into a live array when the room starts.
     tilemap->packedBytes = reader.BytesToChunkEnd(at + kTilemapHeaderBytes);
-    tilemap->tiles = tilemap->packedBytes != 0
-                         ? reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(reader.m_file.file) + at + kTilemapHeaderBytes)
-                         : nullptr;
+    tilemap->tiles =
+        tilemap->packedBytes != 0
+            ? reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(reader.m_file.file) + at + kTilemapHeaderBytes)
+            : nullptr;
     tilemap->name = layer->name;
     LayerRead_Attach(room, layer, tilemap);
     return true;

@@ -31,14 +31,14 @@ void RoomStep_Background(CLayerBackgroundElement* element, double fps)
     data->image_index = RoomStep_WrapOnce(data->image_index, Sprite_GetFrameCount(data->sprite_index));
 }
 
-void RoomStep_SpriteSequence(CLayerSpriteElement* element, const CSprite* sprite,
-                             const SpriteFrameSequence& sequence, double fps)
+void RoomStep_SpriteSequence(CLayerSpriteElement* element, const CSprite* sprite, const SpriteFrameSequence& sequence,
+                             double fps)
 {
     const double divisor = sprite->playbackSpeedType == 0 ? fps : 1.0;
     if (divisor == 0.0) return;
     const float from = element->headPosition;
-    element->headPosition = static_cast<float>(
-        from + sprite->playbackSpeed / divisor * element->headDirection * element->image_speed);
+    element->headPosition =
+        static_cast<float>(from + sprite->playbackSpeed / divisor * element->headDirection * element->image_speed);
     SpriteSequence_WrapHead(sprite, &element->headPosition, &element->headDirection);
     if (sequence.hasFramesTrack && sequence.keyCount > 0) {
         const int32_t key = SpriteFrames_KeyAtHead(sequence, element->headPosition);
@@ -71,18 +71,13 @@ bool RoomStep_Element(CLayerElementBase* element, double fps)
     case LAYER_ELEMENT_BACKGROUND:
         RoomStep_Background(static_cast<CLayerBackgroundElement*>(element), fps);
         return true;
-    case LAYER_ELEMENT_SPRITE:
-        RoomStep_Sprite(static_cast<CLayerSpriteElement*>(element), fps);
-        return true;
-    case LAYER_ELEMENT_TILEMAP:
-        Tilemap_StepAnimation(static_cast<CLayerTilemapElement*>(element), fps);
-        return true;
+    case LAYER_ELEMENT_SPRITE: RoomStep_Sprite(static_cast<CLayerSpriteElement*>(element), fps); return true;
+    case LAYER_ELEMENT_TILEMAP: Tilemap_StepAnimation(static_cast<CLayerTilemapElement*>(element), fps); return true;
     case LAYER_ELEMENT_INSTANCE: {
         const CInstance* instance = static_cast<CLayerInstanceElement*>(element)->instance;
         return instance == nullptr || (instance->m_Instflags & INSTANCE_DEACTIVATED) == 0;
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 

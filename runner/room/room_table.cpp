@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "runner/room/room.h"
-#include "runner/lang/ref_validity_hooks.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/lang/ref_validity_hooks.h"
+#include "runner/room/room.h"
 
 namespace {
 

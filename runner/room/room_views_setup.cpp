@@ -36,7 +36,8 @@ void Room_SetupViewsForRoom()
     const SharedRunnerBlock* block = SharedRunnerBlock_Get();
     if (block->clientWidth > 0) width = std::min(width, static_cast<int32_t>(block->clientWidth));
     if (block->clientHeight > 0) height = std::min(height, static_cast<int32_t>(block->clientHeight));
-    if (width != Window_GetTargetWidth() || height != Window_GetTargetHeight()) RoomViews_SetBackBufferSize(width, height);
+    if (width != Window_GetTargetWidth() || height != Window_GetTargetHeight())
+        RoomViews_SetBackBufferSize(width, height);
 }
 
 void Room_SetUpViews(CRoom* /*room*/) { Room_SetupViewsForRoom(); }

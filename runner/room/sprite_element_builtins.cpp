@@ -1,11 +1,10 @@
 // The layer_sprite_* built-ins: sprite elements made, found, read, changed
 // and destroyed by scripts. Every miss but a create's missing layer is silent.
-#include "runner/room/layer_builtins.h"
-
 #include "platform/kernel/locale_text.h"
 #include "runner/assets/sprite.h"
 #include "runner/core/error/error.h"
 #include "runner/room/layer.h"
+#include "runner/room/layer_builtins.h"
 #include "runner/room/layer_builtins_internal.h"
 #include "runner/room/layer_element_builtins.h"
 #include "runner/room/sprite_frames.h"
@@ -35,7 +34,8 @@ void SpriteArgs_GetFloat(RValue& result, int32_t argc, const RValue* args, float
 
 void SpriteArgs_SetFloat(RValue& result, int32_t argc, const RValue* args, float CLayerSpriteElement::*field)
 {
-    if (CLayerSpriteElement* element = SpriteArgs_Element(result, argc, args, 2)) element->*field = Arg_GetFloat(args, 1);
+    if (CLayerSpriteElement* element = SpriteArgs_Element(result, argc, args, 2))
+        element->*field = Arg_GetFloat(args, 1);
 }
 
 }  // namespace
@@ -179,4 +179,3 @@ SPRITE_BUILTIN(F_LayerSpriteBlend)
 SPRITE_BUILTIN(F_LayerSpriteAlpha) { SpriteArgs_SetFloat(result, argc, args, &CLayerSpriteElement::image_alpha); }
 
 #undef SPRITE_BUILTIN
-

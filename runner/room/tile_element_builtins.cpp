@@ -1,12 +1,11 @@
 // The layer_tile_* built-ins: single legacy tiles (one part of a sprite
 // image) made, read, changed and destroyed by scripts. Every miss is silent
 // but the wrong argument counts; a create's missing layer is only a console line.
-#include "runner/room/layer_builtins.h"
-
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/gfx/graphics_results.h"
 #include "runner/room/layer.h"
+#include "runner/room/layer_builtins.h"
 #include "runner/room/layer_builtins_internal.h"
 #include "runner/room/layer_element_builtins.h"
 #include "runner/script/argument_getters.h"
@@ -190,4 +189,3 @@ TILE_ELEMENT_BUILTIN(F_LayerTileBlend)
 TILE_ELEMENT_BUILTIN(F_LayerTileAlpha) { TileArgs_SetFloat(result, argc, args, &CLayerTileElement::image_alpha); }
 
 #undef TILE_ELEMENT_BUILTIN
-

@@ -2,6 +2,8 @@
 // cells inside the view as quads written straight into the vertex batch; a
 // trimmed one draws every cell through the part draw, which knows where
 // the trimmed pixels lie.
+#include "runner/room/tilemap_draw.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -15,7 +17,6 @@
 #include "runner/instance/collision_queries_tilemap.h"
 #include "runner/room/layer.h"
 #include "runner/room/tilemap_builtins.h"
-#include "runner/room/tilemap_draw.h"
 
 namespace {
 
@@ -166,10 +167,12 @@ void TilemapDraw_Batched(const TilemapDrawSource& source, const float rect[4], c
     const auto tw = static_cast<float>(source.tileset->tileWidth);
     const auto th = static_cast<float>(source.tileset->tileHeight);
     // The cells the view extents reach; NaN extents reach none.
-    const auto firstColumn = static_cast<int32_t>(std::clamp(std::floor((rect[0] - x) / tw), 0.0f, static_cast<float>(tilemap->width)));
-    const auto lastColumn = static_cast<int32_t>(
-        std::clamp(std::trunc((rect[2] - x + tw) / tw), 0.0f, static_cast<float>(tilemap->width)));
-    const auto firstRow = static_cast<int32_t>(std::clamp(std::floor((rect[1] - y) / th), 0.0f, static_cast<float>(tilemap->height)));
+    const auto firstColumn =
+        static_cast<int32_t>(std::clamp(std::floor((rect[0] - x) / tw), 0.0f, static_cast<float>(tilemap->width)));
+    const auto lastColumn =
+        static_cast<int32_t>(std::clamp(std::trunc((rect[2] - x + tw) / tw), 0.0f, static_cast<float>(tilemap->width)));
+    const auto firstRow =
+        static_cast<int32_t>(std::clamp(std::floor((rect[1] - y) / th), 0.0f, static_cast<float>(tilemap->height)));
     const auto lastRow = static_cast<int32_t>(
         std::clamp(std::trunc((rect[3] - y + th) / th), 0.0f, static_cast<float>(tilemap->height)));
     if (firstColumn >= lastColumn || firstRow >= lastRow) return;

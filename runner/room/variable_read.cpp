@@ -55,11 +55,9 @@ void ReportTargetReadFailure(int32_t target, int32_t id, int32_t index)
         Error_Show("Variable Get %d (%d, %d)", target, id, index);
 }
 
-
 bool IsNumberKind(uint32_t kind)
 {
-    return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL ||
-           kind == VALUE_REF;
+    return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL || kind == VALUE_REF;
 }
 
 }  // namespace

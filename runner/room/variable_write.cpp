@@ -21,7 +21,6 @@ void WriteOwnCell(OVObjectBase* object, int32_t id, int32_t index, const RValue*
     Value_SetIndexed(VariableCell_GetOrCreate(object, id), value, object, index);
 }
 
-
 }  // namespace
 
 void Variable_SetOnValue(RValue* target, int32_t id, int32_t index, RValue* value)

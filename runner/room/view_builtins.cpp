@@ -1,12 +1,11 @@
 // The view_ built-ins: the eight view records of the current room, as the
 // view_* built-in variables read and write them. A view number outside 0-7,
 // negative ones too, stands for view 0.
-#include "runner/room/camera_builtins.h"
-
 #include <cmath>
 
 #include "runner/core/value/value.h"
 #include "runner/gfx/gr_view.h"
+#include "runner/room/camera_builtins.h"
 #include "runner/room/room.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/argument_getters.h"

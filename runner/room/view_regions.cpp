@@ -33,7 +33,8 @@ WindowMapping ViewRegion_Mapping()
     const auto clientHeight = static_cast<int32_t>(block->clientHeight);
     const int32_t surfaceWidth = g_AppSurface.width > 0 ? g_AppSurface.width : clientWidth;
     const int32_t surfaceHeight = g_AppSurface.height > 0 ? g_AppSurface.height : clientHeight;
-    mapping.sx = static_cast<float>(surfaceWidth) / ViewRegion_Span(clientWidth, mapping.ox) / g_RoomDraw.viewsPortScaleX;
+    mapping.sx =
+        static_cast<float>(surfaceWidth) / ViewRegion_Span(clientWidth, mapping.ox) / g_RoomDraw.viewsPortScaleX;
     mapping.sy =
         static_cast<float>(surfaceHeight) / ViewRegion_Span(clientHeight, mapping.oy) / g_RoomDraw.viewsPortScaleY;
     return mapping;

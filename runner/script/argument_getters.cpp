@@ -286,20 +286,21 @@ int64_t Arg_GetRef(const RValue* args, int32_t index, uint32_t typeCode, bool qu
     }
 }
 
-int32_t Arg_GetRefInRange(const RValue* args, int32_t index, uint32_t typeCode, int32_t count,
-                          void* const* validTable, bool skipCheck, bool quiet)
+int32_t Arg_GetRefInRange(const RValue* args, int32_t index, uint32_t typeCode, int32_t count, void* const* validTable,
+                          bool skipCheck, bool quiet)
 {
     const auto reference = static_cast<int32_t>(Arg_GetRef(args, index, typeCode, quiet));
     if (skipCheck) return reference;
-    const bool valid = reference >= 0 && reference < count && (validTable == nullptr || validTable[reference] != nullptr);
+    const bool valid =
+        reference >= 0 && reference < count && (validTable == nullptr || validTable[reference] != nullptr);
     if (!valid)
         Error_Show("%s argument %d invalid reference to (%s) - requested %d max is %d", CurrentName(), index + 1,
                    RefType_Name(typeCode), reference, count);
     return reference;
 }
 
-int32_t Arg_GetRefValidated(const RValue* args, int32_t index, uint32_t typeCode, RefValidator isValid,
-                            bool skipCheck, bool quiet)
+int32_t Arg_GetRefValidated(const RValue* args, int32_t index, uint32_t typeCode, RefValidator isValid, bool skipCheck,
+                            bool quiet)
 {
     const auto reference = static_cast<int32_t>(Arg_GetRef(args, index, typeCode, quiet));
     if (skipCheck || isValid == nullptr) return reference;

@@ -19,7 +19,9 @@ class ArgumentArray {
 public:
     ArgumentArray(int32_t count, bool counted) : m_count(count), m_counted(counted)
     {
-        m_values = count <= kInline ? m_inline : static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * static_cast<uint64_t>(count)));
+        m_values = count <= kInline
+                       ? m_inline
+                       : static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * static_cast<uint64_t>(count)));
     }
     ~ArgumentArray()
     {
@@ -104,8 +106,8 @@ RValue* Method_Call(CInstance* self, CInstance* other, RValue* result, int32_t a
     case VALUE_INT32:
     case VALUE_INT64:
     case VALUE_BOOL: {
-        const int32_t id = RValue_Kind(callee) == VALUE_REF ? CALLABLE_SCRIPT_BASE + RValue_RefIndex(callee)
-                                                            : RValue_ToInt32(callee);
+        const int32_t id =
+            RValue_Kind(callee) == VALUE_REF ? CALLABLE_SCRIPT_BASE + RValue_RefIndex(callee) : RValue_ToInt32(callee);
         if (!IsValidFunctionId(id)) {
             Error_Show("attempting to call invalid function with script index %d", id);
             Error_Show("argument is not a method, unable to call");
@@ -115,11 +117,8 @@ RValue* Method_Call(CInstance* self, CInstance* other, RValue* result, int32_t a
         method = &fresh;
         break;
     }
-    case VALUE_OBJECT:
-        break;
-    default:
-        Error_Show("argument is not a method, unable to call");
-        return result;
+    case VALUE_OBJECT: break;
+    default: Error_Show("argument is not a method, unable to call"); return result;
     }
     if (!Object_IsMethod(method->obj)) {
         Error_Show("argument is not a method, unable to call");
@@ -130,8 +129,8 @@ RValue* Method_Call(CInstance* self, CInstance* other, RValue* result, int32_t a
     RValue_Release(result);
     RValue_InitUndefined(result);
     if (ref->m_pCompiledRoutine != nullptr) {
-        CInstance* callSelf = ref->m_boundSelf.kind == VALUE_OBJECT ? reinterpret_cast<CInstance*>(ref->m_boundSelf.obj)
-                                                                    : self;
+        CInstance* callSelf =
+            ref->m_boundSelf.kind == VALUE_OBJECT ? reinterpret_cast<CInstance*>(ref->m_boundSelf.obj) : self;
         ref->m_pCompiledRoutine(callSelf, other, result, argc, args);
         return result;
     }

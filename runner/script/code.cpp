@@ -84,7 +84,8 @@ int32_t Code_AddEntry(int32_t codeIndex, int32_t flag)
     if (s_table.count + 1 > s_table.capacity) {
         int32_t capacity = (3 * s_table.capacity + 1) / 2;
         if (capacity <= s_table.count) capacity = s_table.count + 16;
-        s_table.entries = static_cast<CCode**>(MM_ReAlloc(s_table.entries, sizeof(CCode*) * static_cast<uint64_t>(capacity)));
+        s_table.entries =
+            static_cast<CCode**>(MM_ReAlloc(s_table.entries, sizeof(CCode*) * static_cast<uint64_t>(capacity)));
         s_table.capacity = capacity;
     }
     CCode* code = nullptr;
@@ -115,8 +116,8 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
     if (row != nullptr && row->routine != nullptr) {
         if (code->m_isScript) {
             ScratchResult scratch;
-            reinterpret_cast<CompiledScriptRoutine>(row->routine)(self, other, result != nullptr ? result : scratch.get(),
-                                                                  0, nullptr);
+            reinterpret_cast<CompiledScriptRoutine>(row->routine)(
+                self, other, result != nullptr ? result : scratch.get(), 0, nullptr);
         } else {
             reinterpret_cast<CompiledEventRoutine>(row->routine)(self, other);
         }

@@ -79,4 +79,3 @@ extern int32_t g_CurrentArgumentCount;
 // with nothing run when there is no such script.
 bool Script_Execute(int32_t indexOrId, CInstance* self, CInstance* other, int32_t argc, RValue* result,
                     RValue* arguments);
-

@@ -193,4 +193,3 @@ void F_ScriptGetName(RValue& result, CInstance* /*self*/, CInstance* /*other*/, 
         name = Builtin_Row(index)->name;
     RValue_SetString(&result, name);
 }
-

@@ -52,8 +52,7 @@ private:
     RValue** m_pointers;
 };
 
-void RunBytecode(CScript* script, CInstance* self, CInstance* other, int32_t argc, RValue* result,
-                 RValue* arguments)
+void RunBytecode(CScript* script, CInstance* self, CInstance* other, int32_t argc, RValue* result, RValue* arguments)
 {
     CCode* code = script->GetCode();
     g_pCurrentArguments = arguments;

@@ -127,8 +127,7 @@ bool CScript_Bind(CScript* script)
 
 void Script_Free()
 {
-    g_DebugConsole->Output("Script_Free called with %d and global %d\n", g_ScriptTable.count,
-                           ScriptGlobals_Count());
+    g_DebugConsole->Output("Script_Free called with %d and global %d\n", g_ScriptTable.count, ScriptGlobals_Count());
     FreeTable();
     ScriptGlobals_Free();
 }

@@ -46,8 +46,8 @@ int32_t SignExtend(uint32_t word, int bits)
 // `budget` is what is left of the references the chunk may patch in all: each
 // is a word of code, so all the chains together hold no more than the file
 // has words.
-bool PatchChain(const ChunkView& chunk, const char* name, uint32_t first, uint32_t count, int32_t id,
-                int distanceBits, uint64_t* budget)
+bool PatchChain(const ChunkView& chunk, const char* name, uint32_t first, uint32_t count, int32_t id, int distanceBits,
+                uint64_t* budget)
 {
     if (count > *budget) {
         GameData_Fail("Variable %s claims %u references; with the chains before it that is more than the file can hold",

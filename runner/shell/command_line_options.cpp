@@ -1,4 +1,6 @@
 // The option table and the parser that applies it.
+#include "runner/shell/command_line_options.h"
+
 #include <cstring>
 
 #include "runner/core/command_line.h"
@@ -12,7 +14,6 @@
 #include "runner/debug/debug_overlay.h"
 #include "runner/physics/physics_world.h"
 #include "runner/script/code.h"
-#include "runner/shell/command_line_options.h"
 
 namespace {
 
@@ -182,9 +183,9 @@ void Runner_ParseCommandLine(const char* line)
 void Runner_ResetOptions()
 {
     RunnerOptions& options = O();
-    for (char** slot : {&options.minidumpFolder, &options.exitFile, &options.folder, &options.debugFilePath,
-                        &options.recordFile, &options.playbackFile, &options.outputFile, &options.debugOutputFile,
-                        &options.profileDumpFile})
+    for (char** slot :
+         {&options.minidumpFolder, &options.exitFile, &options.folder, &options.debugFilePath, &options.recordFile,
+          &options.playbackFile, &options.outputFile, &options.debugOutputFile, &options.profileDumpFile})
         String_Free(*slot);
     options = RunnerOptions{};
     DebugOverlay_SetFlags(0);

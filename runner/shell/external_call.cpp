@@ -1,10 +1,11 @@
 // A named function of a named shared library, called with a text. Used by
 // options.ini's "PreGraphicsInitFile": the library ships with the game, so
 // loading it is the point; -ext turns every external call off.
-#include "platform/kernel/library.h"
-#include "runner/core/console.h"
-#include "runner/core/command_line.h"
 #include "runner/shell/external_call.h"
+
+#include "platform/kernel/library.h"
+#include "runner/core/command_line.h"
+#include "runner/core/console.h"
 
 void External_CallLibraryFunction(const char* library, const char* function, const char* argument)
 {

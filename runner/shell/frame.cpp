@@ -88,12 +88,9 @@ void Run_Frame()
 bool Run_CheckNewRoom()
 {
     switch (g_NewRoomCode) {
-    case -1:
-        return false;
+    case -1: return false;
     case -100:
-    case -400:
-        g_GameRunning = false;
-        return true;
+    case -400: g_GameRunning = false; return true;
     case -200:
         Run_EndGame();
         IO_ResetGamepads();
@@ -105,8 +102,6 @@ bool Run_CheckNewRoom()
         IO_Clear();
         GameState_LoadPending();
         return false;
-    default:
-        Run_SwitchRoom(g_NewRoomCode);
-        return false;
+    default: Run_SwitchRoom(g_NewRoomCode); return false;
     }
 }

@@ -1,5 +1,7 @@
 // Loading the game-data file: the first pass, and the second pass that hands
 // every chunk to the reader of the subsystem that owns it.
+#include "runner/shell/game_data_load.h"
+
 #include <cstring>
 #include <type_traits>
 
@@ -23,7 +25,6 @@
 #include "runner/script/link_record.h"
 #include "runner/script/script.h"
 #include "runner/script/variable_chunk.h"
-#include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/game_options.h"
 
@@ -45,19 +46,45 @@ struct ChunkEntry {
 };
 
 ChunkEntry s_table[] = {
-    {ChunkTag("GEN8"), GEN8_Load},       {ChunkTag("OPTN"), OPTN_LoadChunk},          {ChunkTag("STRG"), nullptr},
-    {ChunkTag("VARI"), nullptr},         {ChunkTag("EXTN"), nullptr},          {ChunkTag("DAFL"), nullptr},
-    {ChunkTag("STAT"), nullptr},         {ChunkTag("HELP"), nullptr},          {ChunkTag("RASP"), nullptr},
-    {ChunkTag("PSPS"), nullptr},         {ChunkTag("SOND"), nullptr},          {ChunkTag("AGRP"), nullptr},
-    {ChunkTag("AUDO"), nullptr},         {ChunkTag("SPRT"), Sprite_Load},         {ChunkTag("BGND"), Background_Load},
-    {ChunkTag("FONT"), Font_Load},       {ChunkTag("PATH"), nullptr},          {ChunkTag("PSYS"), nullptr},
-    {ChunkTag("PSEM"), nullptr},         {ChunkTag("SCPT"), Script_LoadChunk},       {ChunkTag("GLOB"), GLOB_Load},
-    {ChunkTag("QWEN"), QWEN_Load},       {ChunkTag("FEAT"), FEAT_Load},        {ChunkTag("CODE"), CODE_Walk},
-    {ChunkTag("FUNC"), Code_LinkFunctions}, {ChunkTag("SHDR"), Shader_Load},   {ChunkTag("FEDS"), nullptr},
-    {ChunkTag("TGIN"), TGIN_Load},       {ChunkTag("TXTR"), TXTR_Load},        {ChunkTag("TPAG"), TPAG_Load},
-    {ChunkTag("EMBI"), EMBI_Load},       {ChunkTag("TMLN"), nullptr},          {ChunkTag("ACRV"), nullptr},
-    {ChunkTag("SEQN"), nullptr},         {ChunkTag("OBJT"), Object_LoadChunk}, {ChunkTag("TAGS"), nullptr},
-    {ChunkTag("LANG"), nullptr},         {ChunkTag("ROOM"), Room_Load},          {ChunkTag("NINE"), NINE_Load},
+    {ChunkTag("GEN8"), GEN8_Load},
+    {ChunkTag("OPTN"), OPTN_LoadChunk},
+    {ChunkTag("STRG"), nullptr},
+    {ChunkTag("VARI"), nullptr},
+    {ChunkTag("EXTN"), nullptr},
+    {ChunkTag("DAFL"), nullptr},
+    {ChunkTag("STAT"), nullptr},
+    {ChunkTag("HELP"), nullptr},
+    {ChunkTag("RASP"), nullptr},
+    {ChunkTag("PSPS"), nullptr},
+    {ChunkTag("SOND"), nullptr},
+    {ChunkTag("AGRP"), nullptr},
+    {ChunkTag("AUDO"), nullptr},
+    {ChunkTag("SPRT"), Sprite_Load},
+    {ChunkTag("BGND"), Background_Load},
+    {ChunkTag("FONT"), Font_Load},
+    {ChunkTag("PATH"), nullptr},
+    {ChunkTag("PSYS"), nullptr},
+    {ChunkTag("PSEM"), nullptr},
+    {ChunkTag("SCPT"), Script_LoadChunk},
+    {ChunkTag("GLOB"), GLOB_Load},
+    {ChunkTag("QWEN"), QWEN_Load},
+    {ChunkTag("FEAT"), FEAT_Load},
+    {ChunkTag("CODE"), CODE_Walk},
+    {ChunkTag("FUNC"), Code_LinkFunctions},
+    {ChunkTag("SHDR"), Shader_Load},
+    {ChunkTag("FEDS"), nullptr},
+    {ChunkTag("TGIN"), TGIN_Load},
+    {ChunkTag("TXTR"), TXTR_Load},
+    {ChunkTag("TPAG"), TPAG_Load},
+    {ChunkTag("EMBI"), EMBI_Load},
+    {ChunkTag("TMLN"), nullptr},
+    {ChunkTag("ACRV"), nullptr},
+    {ChunkTag("SEQN"), nullptr},
+    {ChunkTag("OBJT"), Object_LoadChunk},
+    {ChunkTag("TAGS"), nullptr},
+    {ChunkTag("LANG"), nullptr},
+    {ChunkTag("ROOM"), Room_Load},
+    {ChunkTag("NINE"), NINE_Load},
 };
 
 ChunkEntry* FindEntry(uint32_t tag)
@@ -74,8 +101,7 @@ bool WalkChunks(const uint8_t* data, uint32_t size, Visit&& visit)
 {
     using Target = std::remove_reference_t<Visit>;
     return GameData_WalkChunks(
-        data, size,
-        [](const ChunkView& chunk, void* context) { return (*static_cast<Target*>(context))(chunk); },
+        data, size, [](const ChunkView& chunk, void* context) { return (*static_cast<Target*>(context))(chunk); },
         &visit);
 }
 
@@ -111,9 +137,7 @@ bool Code_Load(uint8_t* data, uint32_t size)
     bool headerRead = false;
     const bool walked = WalkChunks(data, size, [&headerRead](const ChunkView& chunk) {
         switch (chunk.tag) {
-        case ChunkTag("STRG"):
-            g_StartupConsole->Output("ID_STRG\n");
-            return STRG_Load(chunk);
+        case ChunkTag("STRG"): g_StartupConsole->Output("ID_STRG\n"); return STRG_Load(chunk);
         case ChunkTag("GEN7"):
         case ChunkTag("GENL"):
             // Only GEN8 has a reader in the chunk pass: refused here, with the
@@ -131,11 +155,8 @@ bool Code_Load(uint8_t* data, uint32_t size)
             g_StartupConsole->Output("Code_Load()\n");
             g_GameDataHasCodeChunk = true;
             return true;
-        case ChunkTag("VARI"):
-            g_StartupConsole->Output("VARI_Load()\n");
-            return VARI_Load(chunk);
-        default:
-            return true;
+        case ChunkTag("VARI"): g_StartupConsole->Output("VARI_Load()\n"); return VARI_Load(chunk);
+        default: return true;
         }
     });
     if (!walked) return false;

@@ -61,7 +61,8 @@ void ReadNewFormatBits(uint32_t bits)
     g_GameOptions.allErrorsAbort = OptionBit(bits, OPTION_BIT_ERRORS_ABORT);
     static constexpr uint32_t kKeptBits[] = {1, 3, 5, 6, 8, 10, 11, 12, 13, 14, 16, 17, 18, 20, 22, 24, 25};
     for (uint32_t bit : kKeptBits) KeepOptionFlag(bit, OptionBit(bits, bit));
-    if (OptionsHeaderFiveOrLater()) KeepOptionFlag(OPTION_BIT_HEADER_V5_FLAG, OptionBit(bits, OPTION_BIT_HEADER_V5_FLAG));
+    if (OptionsHeaderFiveOrLater())
+        KeepOptionFlag(OPTION_BIT_HEADER_V5_FLAG, OptionBit(bits, OPTION_BIT_HEADER_V5_FLAG));
     g_GameOptions.collisionOption = OptionBit(bits, OPTION_BIT_COLLISION);
     if (!g_RunnerOptions.wallpaper) g_GameOptions.sandboxOff = OptionBit(bits, OPTION_BIT_SANDBOX_OFF);
     g_ArrayCopyOnWrite = OptionBit(bits, OPTION_BIT_COPY_ON_WRITE);

@@ -79,5 +79,6 @@ void Options_ReadIni(const IniFile* document)
             Physics_SetAssertHandler();
         }
     }
-    if (const char* value = document->ReadKey("DEFAULT", "Trace")) g_RunnerOptions.trace = Runner_ParseDecimal(value) != 0;
+    if (const char* value = document->ReadKey("DEFAULT", "Trace"))
+        g_RunnerOptions.trace = Runner_ParseDecimal(value) != 0;
 }

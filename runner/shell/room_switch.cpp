@@ -1,6 +1,8 @@
 // Starting the game at its first room, switching rooms, and ending the game.
 // Persistent instances travel from the room being left to the room being
 // entered through the carried list, which belongs to no room in between.
+#include "runner/shell/room_switch.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -39,7 +41,6 @@
 #include "runner/shell/frame.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/render_states.h"
-#include "runner/shell/room_switch.h"
 #include "runner/window/window_cursor.h"
 
 namespace {
@@ -86,7 +87,8 @@ void RunCreationOrder(CRoom* room)
         Instance_PerformEvent(instance, instance, EVENT_PRE_CREATE, 0);
         if (instance->m_pPreCreationCode != nullptr && (instance->m_Instflags & INSTANCE_DEAD_MASK) == 0)
             Code_Execute(instance, instance, instance->m_pPreCreationCode, nullptr, 0);
-        if ((instance->m_Instflags & INSTANCE_DEAD_MASK) == 0) Instance_PerformEvent(instance, instance, EVENT_CREATE, 0);
+        if ((instance->m_Instflags & INSTANCE_DEAD_MASK) == 0)
+            Instance_PerformEvent(instance, instance, EVENT_CREATE, 0);
         if (instance->m_pCreationCode != nullptr && (instance->m_Instflags & INSTANCE_DEAD_MASK) == 0)
             Code_Execute(instance, instance, instance->m_pCreationCode, nullptr, 0);
         instance->m_Instflags |= INSTANCE_CREATED;
@@ -137,8 +139,8 @@ void PlaceCarried(CRoom* room)
             Instance_CopyFrom(same, carried, false);
             same->m_layerId = layerId;
             Instance_CreatePhysicsBody(same, room);
-            same->m_Instflags = (same->m_Instflags & ~(INSTANCE_ON_LAYER | INSTANCE_IN_COLLISION_TREE)) |
-                                INSTANCE_CARRIED_INTO_ROOM;
+            same->m_Instflags =
+                (same->m_Instflags & ~(INSTANCE_ON_LAYER | INSTANCE_IN_COLLISION_TREE)) | INSTANCE_CARRIED_INTO_ROOM;
             CollisionTree_MarkDirty(same);
             GC_RemoveRoot(carried);  // nothing holds the carried one any more
             continue;
@@ -240,7 +242,8 @@ void Run_EndRoom(bool gameEnding)
         if ((instance->m_Instflags & 0x100043u) != INSTANCE_PERSISTENT) continue;
         g_CarriedInstances.push_back(instance);
         const CLayer* layer = Room_GetLayerById(room, instance->m_layerId);
-        g_CarriedLayerNames.emplace_back(layer != nullptr && !layer->dynamic && layer->name != nullptr ? layer->name : "");
+        g_CarriedLayerNames.emplace_back(layer != nullptr && !layer->dynamic && layer->name != nullptr ? layer->name
+                                                                                                       : "");
     }
     // A carried instance belongs to no room until the next one starts; it
     // never stays linked in this room's list as well, where the next room's

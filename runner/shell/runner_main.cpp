@@ -91,7 +91,8 @@ bool RunCycle()
     Runner_ParseCommandLine(Runner_GetCommandLine());
     if (g_RunnerOptions.crashDumps) Runner_InstallCrashHandlers();
     if (g_RunnerOptions.headless) ChooseDriversWithoutDisplay();
-    if (g_RunnerOptions.wallpaper) g_DebugConsole->Output("Live wallpaper mode is not supported; running in a window\n");
+    if (g_RunnerOptions.wallpaper)
+        g_DebugConsole->Output("Live wallpaper mode is not supported; running in a window\n");
     MakeGameFileFull();
 
     bool initialised = false;

@@ -1,4 +1,3 @@
-#include "runner/draw/text/text_state.h"
 #include "runner/shell/shutdown.h"
 
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "runner/debug/debug_link.h"
 #include "runner/debug/profiler.h"
 #include "runner/draw/font/font_table.h"
+#include "runner/draw/text/text_state.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/gfx/batcher/vertex_formats.h"

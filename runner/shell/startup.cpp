@@ -1,6 +1,5 @@
 // Runner_InitOnce and Runner_StartUp: the start-up sequence in its order.
 #include "runner/shell/startup.h"
-#include "runner/window/window_shared_block.h"
 
 #include <cstdlib>
 
@@ -56,6 +55,7 @@
 #include "runner/system/os_variables.h"
 #include "runner/system/services_lifecycle.h"
 #include "runner/window/message_pump.h"
+#include "runner/window/window_shared_block.h"
 
 int64_t g_GameStartTime = 0;
 namespace {
@@ -160,9 +160,10 @@ void Runner_StartUp()
     ErrorForm_Init();
     JobManager_Startup();
     TextureLoadManager_Init();
-    g_StartupConsole->Output("\n***************************************\n*     Orva Games Runner v%d.%d(%d)[r%d]    *\n"
-                             "***************************************\t \n",
-                             2024, 2, 0, 163);
+    g_StartupConsole->Output(
+        "\n***************************************\n*     Orva Games Runner v%d.%d(%d)[r%d]    *\n"
+        "***************************************\t \n",
+        2024, 2, 0, 163);
     MemoryManager_InitStringMutex();
     RunnerLoadGame();
     g_GameStartTime = Clock_GetWallSeconds();
@@ -227,4 +228,3 @@ void Runner_StartUp()
         Error_Show("Spine Errors Detected: %d errors found - last error:\n%s\n see console output for further errors",
                    errors, Skeleton_LastLoadError());
 }
-

@@ -46,7 +46,6 @@ extern int64_t g_GameStartTime;
 
 // The "qwl_release_mode" switch: runner/display/release_mode.h.
 
-
 // The per-run values rooms and captions start each cycle from, and the
 // "Score: ", "Lives: " and "Health: " caption strings.
 void Runner_InitCaptionStrings();

@@ -79,7 +79,6 @@ bool RunFrameLocked()
 
 int64_t Tick_Now() { return s_clock.now(); }
 
-
 void Tick_SetClock(const TickClock* clock) { s_clock = clock != nullptr ? *clock : kRealClock; }
 
 PacingDecision Tick_DecidePacing(const PacingInput& input)

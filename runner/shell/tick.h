@@ -31,21 +31,21 @@ void Tick_SetClock(const TickClock* clock);
 
 // What the pacing decision starts from.
 struct PacingInput {
-    double setSpeed;      // the game clock's set speed; 0 or less: none
-    double clockFPS;      // the game clock's frames per second
-    int64_t elapsed;      // microseconds since the frame started
+    double setSpeed;       // the game clock's set speed; 0 or less: none
+    double clockFPS;       // the game clock's frames per second
+    int64_t elapsed;       // microseconds since the frame started
     int32_t timingMethod;  // TimingMethod
     bool ownPacing;
     bool debuggerPaused;
     bool vsync;
-    float refreshRate;    // the display's, Hz
+    float refreshRate;        // the display's, Hz
     int32_t presentInterval;  // the interval chosen before
 };
 struct PacingDecision {
-    int32_t frameRate;        // this tick's rate: the clock's, or 60 without a set speed
-    int64_t wait;             // microseconds the runner still has to wait
+    int32_t frameRate;  // this tick's rate: the clock's, or 60 without a set speed
+    int64_t wait;       // microseconds the runner still has to wait
     int32_t presentInterval;
-    bool runnerWaits;         // false: the runner does not wait at all (system timing, or pacing not its own)
+    bool runnerWaits;  // false: the runner does not wait at all (system timing, or pacing not its own)
 };
 // With the count-vsyncs method, a display rate within 0.1 of a whole
 // multiple n (1 to 4) of the game speed lets the present pace the frames:

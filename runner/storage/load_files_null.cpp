@@ -20,7 +20,6 @@ bool FontStandInReadable(const std::string& path)
 
 }  // namespace
 
-
 bool LoadSave_SaveFileExists(const char* name)
 {
     const char* root = Runner_GetSaveAreaRoot();

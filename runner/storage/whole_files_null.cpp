@@ -23,7 +23,7 @@ bool TextureFiles_Read(const std::string& path, uint8_t** data, uint32_t* size)
         *data = new uint8_t[static_cast<size_t>(length)];
         ok = std::fread(*data, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
         if (!ok) {
-            delete[] *data;
+            delete[] * data;
             *data = nullptr;
         }
     }

@@ -1,8 +1,7 @@
 // Replaced by W2.11's operating-system services: until then every variable
 // reads as "unknown", the real -1.
-#include "runner/system/os_variables.h"
-
 #include "runner/core/value/value.h"
+#include "runner/system/os_variables.h"
 
 namespace {
 

@@ -57,4 +57,3 @@ void Window_SetMouseLocked(bool locked)
 }
 
 bool Window_GetMouseLocked() { return s_mouseLocked; }
-

@@ -24,10 +24,10 @@ constexpr int32_t WINDOW_CAPTION_ALLOWANCE = 31;
 struct WindowState {
     int32_t targetWidth = 640;  // the client size made and resized to
     int32_t targetHeight = 480;
-    int32_t captureCount = 0;   // buttons held down inside the window
-    bool sizing = false;        // the user is dragging the border
-    bool ignoreNextSize = true;  // the size change of creation is not the user's
-    int32_t scriptCursor = 0;   // -1: no cursor
+    int32_t captureCount = 0;         // buttons held down inside the window
+    bool sizing = false;              // the user is dragging the border
+    bool ignoreNextSize = true;       // the size change of creation is not the user's
+    int32_t scriptCursor = 0;         // -1: no cursor
     bool wallpaperRequested = false;  // -wallpaper
 };
 extern WindowState g_Window;

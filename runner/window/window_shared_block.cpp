@@ -22,8 +22,8 @@ namespace {
 
 constexpr const char* kSharedBlockVariable = "QUILLWORK_RUNNER_BLOCK_HANDLE";
 
-constexpr SharedRunnerBlock kSharedBlockDefaults = {
-    640, 480, 640, 480, 0, 0, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1, 1, 0, 0, 0, {}, 0, 0, 0, {}, 0, {}};
+constexpr SharedRunnerBlock kSharedBlockDefaults = {640, 480, 640, 480, 0, 0, -1, -1, 0, 0, 0,  0, -1, -1,
+                                                    -1,  -1,  1,   0,   0, 0, {}, 0,  0, 0, {}, 0, {}};
 
 // Used directly while no mapping is.
 SharedRunnerBlock s_ownBlock = kSharedBlockDefaults;

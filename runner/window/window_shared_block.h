@@ -6,9 +6,9 @@
 #include <cstdint>
 
 struct SharedRunnerBlock {
-    uint32_t clientWidth;   // as first created; the largest back-buffer width
+    uint32_t clientWidth;  // as first created; the largest back-buffer width
     uint32_t clientHeight;
-    uint32_t windowWidth;   // outer size at creation
+    uint32_t windowWidth;  // outer size at creation
     uint32_t windowHeight;
     int32_t x;
     int32_t y;

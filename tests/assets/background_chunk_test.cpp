@@ -45,14 +45,8 @@ public:
 
 class BackgroundChunk : public test_support::RunnerTest {
 protected:
-    void SetUp() override
-    {
-        g_DebugConsole = &m_console;
-    }
-    void TearDown() override
-    {
-        Background_Clear();
-    }
+    void SetUp() override { g_DebugConsole = &m_console; }
+    void TearDown() override { Background_Clear(); }
 
     test_support::CapturingConsole m_console;
 };
@@ -115,8 +109,7 @@ TEST_F(BackgroundChunk, RecordsThatDoNotFitTheFileFailTheLoad)
         void (*build)(BgndFile&);
         const char* message;
     } cases[] = {
-        {"a count larger than the chunk", [](BgndFile& f) { f.Word(1000); },
-         "The BGND chunk's count does not fit"},
+        {"a count larger than the chunk", [](BgndFile& f) { f.Word(1000); }, "The BGND chunk's count does not fit"},
         {"a record offset past the end",
          [](BgndFile& f) {
              const std::vector<uint32_t> slots = f.Slots(1);
@@ -250,8 +243,8 @@ TEST_F(BackgroundChunk, TheJsonDescriptionNamesEveryTilesetField)
     EXPECT_EQ(ts.collisionSprite, 4);
     EXPECT_EQ(ts.frameLength, 500000);
     EXPECT_EQ(ts.frames, (std::vector<int32_t>{0, 0, 1, 2, 2, 2}));
-    EXPECT_FALSE(gamedata::ParseGameDescription(R"({"backgrounds": [{"name": "a", "file": "b", "colums": 2}]})",
-                                                &game, &error));
+    EXPECT_FALSE(
+        gamedata::ParseGameDescription(R"({"backgrounds": [{"name": "a", "file": "b", "colums": 2}]})", &game, &error));
     EXPECT_NE(error.find("unknown key \"colums\""), std::string::npos);
 }
 

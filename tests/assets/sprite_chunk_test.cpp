@@ -35,7 +35,6 @@ protected:
     void TearDown() override { Sprite_FreeAll(); }
 };
 
-
 TEST_F(SpriteChunk, EmptySlotsStayEmptyAndTheLaterOfTwoNamesWins)
 {
     SprtFile file;

@@ -62,7 +62,6 @@ protected:
     std::vector<CInstance*> m_instances;
 };
 
-
 TEST_F(PreciseCollision, PointsMeetOnlyTheSolidPixelsOfAPlacedMask)
 {
     struct Case {
@@ -71,20 +70,20 @@ TEST_F(PreciseCollision, PointsMeetOnlyTheSolidPixelsOfAPlacedMask)
         float px, py;
         bool hit;
     } cases[] = {
-        {"plain", 1, 1, 0, 100, 100, true},    // pixel (0, 0)
-        {"plain", 1, 1, 0, 105, 101, false},   // (5, 1): the empty corner
-        {"plain", 1, 1, 0, 105, 107, true},    // (5, 7): the foot
-        {"plain", 1, 1, 0, 99, 100, false},    // left of the frame
-        {"scaled 2", 2, 2, 0, 110, 103, false},  // (5, 1)
-        {"scaled 2", 2, 2, 0, 103, 110, true},   // (1, 5)
-        {"scaled 2", 2, 2, 0, 111, 113, true},   // (5, 6)
-        {"scaled 2", 2, 2, 0, 111, 105, false},  // (5, 2)
-        {"mirrored", -1, 1, 0, 99, 100, true},   // (0, 0) lies left of the position
-        {"mirrored", -1, 1, 0, 95, 101, false},  // (4, 1)
-        {"mirrored", -1, 1, 0, 95, 107, true},   // (4, 7)
-        {"turned 90", 1, 1, 90, 101, 99, true},  // frame x runs up the screen: (0, 1)
-        {"turned 90", 1, 1, 90, 101, 95, false}, // (4, 1)
-        {"turned 90", 1, 1, 90, 107, 95, true},  // (4, 7)
+        {"plain", 1, 1, 0, 100, 100, true},                 // pixel (0, 0)
+        {"plain", 1, 1, 0, 105, 101, false},                // (5, 1): the empty corner
+        {"plain", 1, 1, 0, 105, 107, true},                 // (5, 7): the foot
+        {"plain", 1, 1, 0, 99, 100, false},                 // left of the frame
+        {"scaled 2", 2, 2, 0, 110, 103, false},             // (5, 1)
+        {"scaled 2", 2, 2, 0, 103, 110, true},              // (1, 5)
+        {"scaled 2", 2, 2, 0, 111, 113, true},              // (5, 6)
+        {"scaled 2", 2, 2, 0, 111, 105, false},             // (5, 2)
+        {"mirrored", -1, 1, 0, 99, 100, true},              // (0, 0) lies left of the position
+        {"mirrored", -1, 1, 0, 95, 101, false},             // (4, 1)
+        {"mirrored", -1, 1, 0, 95, 107, true},              // (4, 7)
+        {"turned 90", 1, 1, 90, 101, 99, true},             // frame x runs up the screen: (0, 1)
+        {"turned 90", 1, 1, 90, 101, 95, false},            // (4, 1)
+        {"turned 90", 1, 1, 90, 107, 95, true},             // (4, 7)
         {"turned 90, scaled 2", 2, 2, 90, 103, 91, false},  // (4, 1)
         {"turned 90, scaled 2", 2, 2, 90, 113, 91, true},   // (4, 6)
     };

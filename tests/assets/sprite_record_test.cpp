@@ -32,7 +32,6 @@ bool MaskBit(const uint8_t* mask, int32_t stride, int32_t x, int32_t y)
     return (mask[y * stride + x / 8] & (0x80 >> (x % 8))) != 0;
 }
 
-
 TEST(SpriteRecord, StartsEmptyWithItsDefaults)
 {
     CSprite sprite;

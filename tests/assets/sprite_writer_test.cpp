@@ -25,7 +25,8 @@ constexpr uint32_t kWriterSolid = 0xFF3060C0u;
 gamedata::GameDescription SpritesGame(bool separateMasks)
 {
     std::vector<uint32_t> first(30, 0), second(30, 0);
-    for (int row = 0; row < 3; ++row) first[static_cast<size_t>(row * 10 + 1)] = first[static_cast<size_t>(row * 10 + 2)] = kWriterSolid;
+    for (int row = 0; row < 3; ++row)
+        first[static_cast<size_t>(row * 10 + 1)] = first[static_cast<size_t>(row * 10 + 2)] = kWriterSolid;
     second[29] = kWriterSolid;
     gamedata::SpriteDescription sprite;
     sprite.name = "spr_written";
@@ -51,7 +52,6 @@ protected:
         TexturePages_Reset();
     }
 };
-
 
 TEST_F(SpriteWriter, FramesBoxAndMasksRoundTrip)
 {
@@ -104,8 +104,8 @@ protected:
         rgba[4 * (4 + 2) + 3] = 0xFF;
         const std::vector<uint8_t> png = gamedata::EncodePng(rgba, 4, 2);
         pngPath = m_folder.File("frame.png");
-        std::ofstream(pngPath, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                       static_cast<std::streamsize>(png.size()));
+        std::ofstream(pngPath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
     void TearDown() override
     {
@@ -119,12 +119,14 @@ protected:
 TEST_F(SpriteWriterJson, DescribedSpritesReadBack)
 {
     const std::string json = R"({"sprites": [null,
-        {"name": "spr_file", "frames": [")" + pngPath + R"(", ")" + pngPath + R"("], "origin": [3, 1],
+        {"name": "spr_file", "frames": [")" +
+                             pngPath + R"(", ")" + pngPath + R"("], "origin": [3, 1],
          "collision": "precise", "separate_masks": false, "playback_speed": 0.5,
          "playback_speed_type": "frames_per_game_frame"},
         {"name": "spr_pixels", "width": 2, "height": 1, "frames": [{"pixels": [4278190335, 0]}],
          "collision": "box", "bbox": [0, 0, 1, 0]},
-        {"name": "spr_full", "frames": [")" + pngPath + R"("], "collision": 2, "bbox_mode": "full_image"}]})";
+        {"name": "spr_full", "frames": [")" +
+                             pngPath + R"("], "collision": 2, "bbox_mode": "full_image"}]})";
     gamedata::GameDescription game;
     std::string error;
     ASSERT_TRUE(gamedata::ParseGameDescription(json, &game, &error)) << error;

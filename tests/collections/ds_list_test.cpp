@@ -67,7 +67,7 @@ TEST_F(DsList, AddAppendsEveryArgumentAndGrowsByAnEighthOrAtLeastSixteen)
         Call("ds_list_add", {list, R(n)});
         capacityAfter[n] = Object(list)->m_capacity;
     }
-    const std::pair<int32_t, int32_t> expected[] = {{16, 16}, {17, 32}, {33, 48}, {144, 144}, {145, 162},
+    const std::pair<int32_t, int32_t> expected[] = {{16, 16},   {17, 32},   {33, 48},   {144, 144}, {145, 162},
                                                     {163, 182}, {205, 229}, {230, 257}, {257, 257}};
     for (const auto& [adds, capacity] : expected) EXPECT_EQ(capacityAfter[adds], capacity) << adds << " adds";
     EXPECT_EQ(Text(Call("ds_list_size", {list})), "257");
@@ -76,7 +76,7 @@ TEST_F(DsList, AddAppendsEveryArgumentAndGrowsByAnEighthOrAtLeastSixteen)
 TEST_F(DsList, InsertDeleteAndReplaceKeepToTheirRanges)
 {
     const Value list = NewList({R(1), R(2), R(3)});
-    Call("ds_list_insert", {list, R(3), S("end")});   // at count: appends
+    Call("ds_list_insert", {list, R(3), S("end")});  // at count: appends
     Call("ds_list_insert", {list, R(0), S("first")});
     Call("ds_list_insert", {list, R(6), S("far")});   // count + 1: nothing
     Call("ds_list_insert", {list, R(-1), S("neg")});  // nothing, no report
@@ -123,8 +123,8 @@ TEST_F(DsList, ANegativeSetPositionIsOnlyPrintedBySetAndReportedByTheOtherTwo)
     const std::string error = ErrorOf("ds_list_set", {list, R(-2), R(9)});
     g_OutputConsole = saved;
     EXPECT_EQ(error, "");
-    EXPECT_EQ(std::string(console.Text()), "LIST " + std::to_string(RValue_RefIndex(list.get())) +
-                                               " index is negative (-2)\n");
+    EXPECT_EQ(std::string(console.Text()),
+              "LIST " + std::to_string(RValue_RefIndex(list.get())) + " index is negative (-2)\n");
 
     EXPECT_EQ(ErrorOf("ds_list_set_pre", {list, R(-1), R(9)}), "DS_LIST index is negative (-1)\n");
     EXPECT_EQ(ErrorOf("ds_list_set_post", {list, R(-3), R(9)}), "DS_LIST index is negative (-3)\n");
@@ -139,13 +139,12 @@ TEST_F(DsList, FindIndexMatchesWithinThePrecisionAndAcrossKinds)
         const char* found;
     };
     const Case cases[] = {
-        {R(1), "1"},          // 1 + 1e-9 lies within 1e-08
-        {S("1"), "1"},        // the text spells a number that matches 1 + 1e-9
-        {I32(1), "1"},
-        {R(2.5000001), "-1"},
-        {S("b"), "-1"},
+        {R(1), "1"},    // 1 + 1e-9 lies within 1e-08
+        {S("1"), "1"},  // the text spells a number that matches 1 + 1e-9
+        {I32(1), "1"}, {R(2.5000001), "-1"}, {S("b"), "-1"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Text(Call("ds_list_find_index", {list, c.sought})), c.found) << Text(c.sought);
+    for (const Case& c : cases)
+        EXPECT_EQ(Text(Call("ds_list_find_index", {list, c.sought})), c.found) << Text(c.sought);
 
     const Value strings = NewList({S("1")});
     EXPECT_EQ(Text(Call("ds_list_find_index", {strings, R(1)})), "0");

@@ -298,8 +298,8 @@ TEST_F(DsMap, EntryPointsByIndexCheckAsTheirRowsSay)
     EXPECT_FALSE(DsMap_AddBoolChecked(7, "b", true));
     EXPECT_FALSE(DsMap_AddRealChecked(map, nullptr, 1.0));
     DsMap_AddList(map, "l", list);
-    EXPECT_EQ(ShowMap(map), "{\"k\":1,\"s\":\"text\",\"d\":2.5,\"i\":i64 1099511627776,\"l\":L:" +
-                                std::to_string(list) + "}");
+    EXPECT_EQ(ShowMap(map),
+              "{\"k\":1,\"s\":\"text\",\"d\":2.5,\"i\":i64 1099511627776,\"l\":L:" + std::to_string(list) + "}");
 
     DsList_AddInt64(list, 9);
     DsList_AddMap(list, map);

@@ -129,14 +129,21 @@ TEST_F(DsRegistry, StructureArgumentsAreCheckedForTypeAndLiveSlot)
     const Case cases[] = {
         {"ds_list_size", {Value()}, "ds_list_size argument 1 incorrect type (undefined) expecting a ds_list"},
         {"ds_list_size", {map}, "ds_list_size argument 1 incorrect type (ds_map) expecting a ds_list"},
-        {"ds_list_size", {R(1)}, "ds_list_size argument 1 invalid reference to (ds_list) - requested 1 max is " + lists},
-        {"ds_list_add", {Ref(REFTYPE_DS_LIST, 1), R(0)},
+        {"ds_list_size",
+         {R(1)},
+         "ds_list_size argument 1 invalid reference to (ds_list) - requested 1 max is " + lists},
+        {"ds_list_add",
+         {Ref(REFTYPE_DS_LIST, 1), R(0)},
          "ds_list_add argument 1 invalid reference to (ds_list) - requested 1 max is " + lists},
         {"ds_list_destroy", {R(1)}, ""},  // a free slot below the count: nothing happens
-        {"ds_list_destroy", {R(g_DsLists.count)},
+        {"ds_list_destroy",
+         {R(g_DsLists.count)},
          "ds_list_destroy argument 1 invalid reference to (ds_list) - requested " + lists + " max is " + lists},
-        {"ds_map_destroy", {R(-1)}, "ds_map_destroy argument 1 invalid reference to (ds_map) - requested -1 max is " + maps},
-        {"ds_map_copy", {map, R(g_DsMaps.count)},
+        {"ds_map_destroy",
+         {R(-1)},
+         "ds_map_destroy argument 1 invalid reference to (ds_map) - requested -1 max is " + maps},
+        {"ds_map_copy",
+         {map, R(g_DsMaps.count)},
          "ds_map_copy argument 2 invalid reference to (ds_map) - requested " + maps + " max is " + maps},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.builtin, c.args), c.error) << c.builtin;
@@ -317,8 +324,7 @@ TEST_F(DsRegistry, StoredStructsLiveAsLongAsTheirStructure)
         gc_test::Watch watch(held);
         Value structure = c.store(ObjectValue(held));
         const bool isMap = RValue_RefType(structure.get()) == REFTYPE_DS_MAP;
-        const DS_GCProxy* proxy =
-            isMap ? DsMap_Slot(Id(structure))->m_pProxy : DsList_Slot(Id(structure))->m_pProxy;
+        const DS_GCProxy* proxy = isMap ? DsMap_Slot(Id(structure))->m_pProxy : DsList_Slot(Id(structure))->m_pProxy;
         ASSERT_NE(proxy, nullptr);
 
         GC_Collect(GC_NUM_GENERATIONS - 1);

@@ -125,10 +125,8 @@ TEST_P(HashMapAgainstOracle, KeepsEveryKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, HashMapAgainstOracle,
-                         ::testing::Values(Script{"GrowOnly", 2000, 5000, 100},
-                                           Script{"Churn", 20000, 64, 55},
-                                           Script{"MostlyDelete", 20000, 300, 30},
-                                           Script{"Balanced", 50000, 2000, 50}),
+                         ::testing::Values(Script{"GrowOnly", 2000, 5000, 100}, Script{"Churn", 20000, 64, 55},
+                                           Script{"MostlyDelete", 20000, 300, 30}, Script{"Balanced", 50000, 2000, 50}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HashMap, TextKeysCompareTheTextNotTheHash)
@@ -167,7 +165,7 @@ TEST(Hashing, MurmurAndNextPow2)
     EXPECT_EQ(Hash_CString("hello"), 0x248BFA47u);
     EXPECT_EQ(MurmurHash3_x86_32("The quick brown fox jumps over the lazy dog", 43, 0), 0x2E4FF723u);
 
-    const uint32_t cases[][2] = {{0, 0}, {1, 1}, {3, 4}, {64, 64}, {65, 128}, {0x80000000u, 0x80000000u},
+    const uint32_t cases[][2] = {{0, 0},          {1, 1}, {3, 4}, {64, 64}, {65, 128}, {0x80000000u, 0x80000000u},
                                  {0x80000001u, 0}};
     for (const auto& c : cases) EXPECT_EQ(Support_NextPow2(c[0]), c[1]) << c[0];
 }

@@ -119,11 +119,11 @@ TEST(TimingClock, CounterDifferencesConvertExactlyWithoutOverflow)
         int64_t microseconds;
     };
     const Case cases[] = {
-        {999, 1'000'000'000, 0},                                // below one microsecond
+        {999, 1'000'000'000, 0},  // below one microsecond
         {1'500'000'000, 1'000'000'000, 1'500'000},
-        {10'800'000'000'000, 1'000'000'000, 10'800'000'000},    // three hours of nanoseconds
-        {25'920'000'000'000, 10'000'000, 2'592'000'000'000},    // thirty days at 10 MHz
-        {7, 3, 2'333'333},                                      // truncated, not rounded
+        {10'800'000'000'000, 1'000'000'000, 10'800'000'000},  // three hours of nanoseconds
+        {25'920'000'000'000, 10'000'000, 2'592'000'000'000},  // thirty days at 10 MHz
+        {7, 3, 2'333'333},                                    // truncated, not rounded
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Timing_CounterToUS(c.ticks, c.frequency), c.microseconds) << c.ticks << " at " << c.frequency;

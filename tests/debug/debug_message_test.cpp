@@ -36,14 +36,8 @@ public:
 
 class DebugMessageTest : public test_support::RunnerTest {
 protected:
-    void SetUp() override
-    {
-        g_OutputConsole = &console;
-    }
-    void TearDown() override
-    {
-        DebugMessage_SetLinkHook(nullptr);
-    }
+    void SetUp() override { g_OutputConsole = &console; }
+    void TearDown() override { DebugMessage_SetLinkHook(nullptr); }
 
     PieceConsole console;
 };
@@ -69,12 +63,8 @@ TEST_F(DebugMessageTest, LongTextsGoOutIn1023CharacterPieces)
         std::vector<size_t> pieces;  // lengths, the newline of the last one included
     };
     const Case cases[] = {
-        {3000, {1023, 1023, 955}},
-        {1024, {1025}},
-        {1025, {1023, 3}},
-        {2046, {1023, 1024}},
-        {2047, {1023, 1023, 2}},
-        {0, {1}},
+        {3000, {1023, 1023, 955}}, {1024, {1025}},          {1025, {1023, 3}},
+        {2046, {1023, 1024}},      {2047, {1023, 1023, 2}}, {0, {1}},
     };
     for (const Case& c : cases) {
         console.pieces.clear();
@@ -164,8 +154,8 @@ TEST_F(DebugBuiltinsTest, ShowDebugMessageFillsPlaceholdersOnlyWithArguments)
     Call("show_debug_message", {String("{1}{0}|{2}|{ {0} }"), String("a"), String("b")});
     Call("show_debug_message", {String("{0}"), String("{1}"), String("not rescanned")});
     Call("show_debug_message", {Real(7), String("x")});  // a number is no format
-    EXPECT_EQ(console.pieces, (std::vector<std::string>{"12\n", "{0} stays\n", "2 + 2 = 4\n", "ba|{2}|{ a }\n",
-                                                        "{1}\n", "7\n"}));
+    EXPECT_EQ(console.pieces,
+              (std::vector<std::string>{"12\n", "{0} stays\n", "2 + 2 = 4\n", "ba|{2}|{ a }\n", "{1}\n", "7\n"}));
 }
 
 TEST_F(DebugBuiltinsTest, ShowDebugMessageExtTakesTheArrayElements)

@@ -2,12 +2,11 @@
 // per line, the start-up console's routing, and the extra targets.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "runner/core/console.h"
 #include "runner/core/tconsole.h"
@@ -58,10 +57,7 @@ TEST_F(ConsoleTest, StandardOutputGetsCrLfAndLfCrAsOneLf)
         const char* printed;
     };
     const Case cases[] = {
-        {"a\r\nb\n\rc", "a\nb\nc"},
-        {"x\n", "x\n"},
-        {"\r\r", "\r\r"},
-        {"\n\r\n", "\n\n"},
+        {"a\r\nb\n\rc", "a\nb\nc"},     {"x\n", "x\n"}, {"\r\r", "\r\r"}, {"\n\r\n", "\n\n"},
         {"tab\there\r", "tab\there\r"},
     };
     TConsole console(false);

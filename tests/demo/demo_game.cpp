@@ -25,14 +25,25 @@ OVCVarRow ref_camera_set_view_angle{"camera_set_view_angle", 0};
 
 // The globals come first: the link takes the first globalVarCount rows as globals.
 constexpr int32_t kDemoGlobalCount = 2;
-OVCVarRow* s_varNames[] = {&row_ticks,  &row_frames, &row_x, &row_keyboard_string, &row_results,
-                           &row_side_a, &row_side_b, nullptr};
-OVCVarRow* s_builtinRefs[] = {&ref_show_debug_message, &ref_room_goto,       &ref_game_end,
-                              &ref_view_get_camera,    &ref_camera_set_view_angle, &ref_draw_set_colour,
-                              &ref_draw_rectangle,     &ref_draw_text,       &ref_draw_set_font,
-                              &ref_instance_destroy,   &ref_ds_map_create,   &ref_ds_map_add,
-                              &ref_ds_map_find_value,  &ref_ds_map_size,     &ref_ds_map_destroy,
-                              &ref_array_length,       nullptr};
+OVCVarRow* s_varNames[] = {&row_ticks,   &row_frames, &row_x,      &row_keyboard_string,
+                           &row_results, &row_side_a, &row_side_b, nullptr};
+OVCVarRow* s_builtinRefs[] = {&ref_show_debug_message,
+                              &ref_room_goto,
+                              &ref_game_end,
+                              &ref_view_get_camera,
+                              &ref_camera_set_view_angle,
+                              &ref_draw_set_colour,
+                              &ref_draw_rectangle,
+                              &ref_draw_text,
+                              &ref_draw_set_font,
+                              &ref_instance_destroy,
+                              &ref_ds_map_create,
+                              &ref_ds_map_add,
+                              &ref_ds_map_find_value,
+                              &ref_ds_map_size,
+                              &ref_ds_map_destroy,
+                              &ref_array_length,
+                              nullptr};
 
 void Say(CInstance* self, CInstance* other, const char* text)
 {
@@ -128,12 +139,12 @@ void qwl_Room_turned_Create(CInstance* self, CInstance* other)
 }
 
 // The events of Other type that only tell: show_debug_message("demo: <who> <what>")
-#define DEMO_SAYING_EVENT(routine, text)                 \
-    void routine(CInstance* self, CInstance* other)      \
-    {                                                    \
-        qwl::ScriptFrame frame(#routine);                \
-        frame.line = 1;                                  \
-        Say(self, other, text);                          \
+#define DEMO_SAYING_EVENT(routine, text)            \
+    void routine(CInstance* self, CInstance* other) \
+    {                                               \
+        qwl::ScriptFrame frame(#routine);           \
+        frame.line = 1;                             \
+        Say(self, other, text);                     \
     }
 DEMO_SAYING_EVENT(qwl_Object_obj_ticker_Other_4, "demo: ticker room start")
 DEMO_SAYING_EVENT(qwl_Object_obj_ticker_Other_5, "demo: ticker room end")
@@ -191,7 +202,10 @@ OVCVarRow s_scriptIds[] = {{"qwl_GlobalScript_demo", 100000},
                            {"qwl_Object_obj_target_Mouse_4", 100021},
                            {"qwl_Object_obj_typist_Draw_64", 100022}};
 
-#define DEMO_ROW(index, routine) {#routine, reinterpret_cast<void*>(routine), &s_scriptIds[index]}
+#define DEMO_ROW(index, routine)                                          \
+    {                                                                     \
+#routine, reinterpret_cast < void*>(routine), &s_scriptIds[index] \
+    }
 
 OVCScriptRow s_scripts[] = {
     {"qwl_GlobalScript_demo", reinterpret_cast<void*>(qwl_GlobalScript_demo), &s_scriptIds[0]},
@@ -273,9 +287,8 @@ gamedata::GameDescription RoomsDescription()
     game.objects[OBJ_TRAVELLER] = traveller;
     gamedata::ObjectDescription keeper;
     keeper.name = "obj_keeper";
-    keeper.events = {{EVENT_CREATE, 0, 11},
-                     {EVENT_OTHER, EVENT_OTHER_ROOM_START, 12},
-                     {EVENT_OTHER, EVENT_OTHER_ROOM_END, 13}};
+    keeper.events = {
+        {EVENT_CREATE, 0, 11}, {EVENT_OTHER, EVENT_OTHER_ROOM_START, 12}, {EVENT_OTHER, EVENT_OTHER_ROOM_END, 13}};
     game.objects[OBJ_KEEPER] = keeper;
 
     gamedata::RoomDescription first;
@@ -318,7 +331,8 @@ gamedata::SpriteDescription SolidSprite(const char* name, int32_t size, uint32_t
 {
     gamedata::SpriteDescription sprite;
     sprite.name = name;
-    sprite.frames = {gamedata::SpriteFrameDescription{"", std::vector<uint32_t>(static_cast<size_t>(size * size), abgr)}};
+    sprite.frames = {
+        gamedata::SpriteFrameDescription{"", std::vector<uint32_t>(static_cast<size_t>(size * size), abgr)}};
     sprite.width = size;
     sprite.height = size;
     return sprite;

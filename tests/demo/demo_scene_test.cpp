@@ -3,15 +3,14 @@
 // beside this test and checked at the places the scene puts things.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include "runner/input/io_state_internal.h"
 #include "runner/core/command_line.h"
+#include "runner/input/io_state_internal.h"
 #include "tests/demo/demo_game.h"
 #include "tests/gfx/golden_image.h"
 
@@ -70,14 +69,21 @@ TEST_P(DemoSceneFrames, MatchTheGoldenImageAndTheSceneEdges)
         int32_t x, y;
         uint32_t colour;
     } cases[] = {
-        {5, 5, kBackground},       {20, 20, kRed},     {119, 69, kRed},          {19, 20, kBackground},
-        {120, 69, kBackground},    {119, 70, kBackground},
-        {moverX - 1, 210, kBackground}, {moverX, 200, kMover}, {moverX + 31, 231, kMover},
+        {5, 5, kBackground},
+        {20, 20, kRed},
+        {119, 69, kRed},
+        {19, 20, kBackground},
+        {120, 69, kBackground},
+        {119, 70, kBackground},
+        {moverX - 1, 210, kBackground},
+        {moverX, 200, kMover},
+        {moverX + 31, 231, kMover},
         {moverX + 32, 210, kBackground},
-        {600, 300, kTarget},       {663, 363, kTarget}, {664, 330, kBackground},
+        {600, 300, kTarget},
+        {663, 363, kTarget},
+        {664, 330, kBackground},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(frame.At(c.x, c.y), c.colour) << "(" << c.x << ", " << c.y << ")";
+    for (const Case& c : cases) EXPECT_EQ(frame.At(c.x, c.y), c.colour) << "(" << c.x << ", " << c.y << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoScene, DemoSceneFrames,

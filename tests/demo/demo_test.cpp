@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
+#include "runner/core/command_line.h"
 #include "runner/core/timing.h"
 #include "runner/gfx/gr_present.h"
-#include "runner/core/command_line.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
@@ -105,20 +104,19 @@ TEST(Demo, ThePersistentTravellerCrossesTwoRoomsAndEndsTheGame)
     EXPECT_EQ(run.status, 0) << run.output;
     // game_end, not the frame limit, ended the run; the frame that ends it is not counted.
     EXPECT_EQ(run.frames, static_cast<uint64_t>(demo::kDemoEndFrame - 1));
-    const DemoLog expected = {
-        "demo: global scripts ran", "demo: ticker created", "demo: traveller created", "demo: ticker room start",
-        "demo: traveller room start", "Entering main loop.",
-        // Into the persistent room: the traveller arrives first.
-        "demo: ticker room end", "demo: traveller room end", "demo: keeper created", "demo: traveller room start",
-        "demo: keeper room start",
-        // Back: the first room is made anew, without a second traveller.
-        "demo: traveller room end", "demo: keeper room end", "demo: ticker created", "demo: traveller room start",
-        "demo: ticker room start",
-        // The persistent room again: its keeper is not created twice.
-        "demo: traveller room end", "demo: ticker room end", "demo: traveller room start",
-        "demo: keeper room start",
-        // game_end.
-        "demo: traveller room end", "demo: keeper room end", "demo: game end"};
+    const DemoLog expected = {"demo: global scripts ran", "demo: ticker created", "demo: traveller created",
+                              "demo: ticker room start", "demo: traveller room start", "Entering main loop.",
+                              // Into the persistent room: the traveller arrives first.
+                              "demo: ticker room end", "demo: traveller room end", "demo: keeper created",
+                              "demo: traveller room start", "demo: keeper room start",
+                              // Back: the first room is made anew, without a second traveller.
+                              "demo: traveller room end", "demo: keeper room end", "demo: ticker created",
+                              "demo: traveller room start", "demo: ticker room start",
+                              // The persistent room again: its keeper is not created twice.
+                              "demo: traveller room end", "demo: ticker room end", "demo: traveller room start",
+                              "demo: keeper room start",
+                              // game_end.
+                              "demo: traveller room end", "demo: keeper room end", "demo: game end"};
     EXPECT_EQ(DemoLines(run.output), expected) << run.output;
 }
 
@@ -159,8 +157,8 @@ TEST(Demo, TheDriverFeedsItsPlaybackFile)
 {
     const std::string stream = WriteClickStream();
     const std::string drive = (std::filesystem::path(CORVELLAN_DEMO_ROOMS_DATA).parent_path() / "drive").string();
-    const std::string command = "\"" + drive + "\" -game \"" CORVELLAN_DEMO_ROOMS_DATA "\" --frames 12 --playback \"" +
-                                stream + "\" 2>&1";
+    const std::string command =
+        "\"" + drive + "\" -game \"" CORVELLAN_DEMO_ROOMS_DATA "\" --frames 12 --playback \"" + stream + "\" 2>&1";
     std::string output;
     if (std::FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];

@@ -87,8 +87,7 @@ TEST_F(GuiSize, TheDrawRectangleLetterboxesOnlyAKeptAspectApplicationSurface)
         {true, true, 1280, 720, 1000, 1000, 0, 218, 1000, 780},  // bars above and below a 16:9 one
         {true, true, 1280, 720, 1920, 1080, 0, 0, 1920, 1080},   // same aspect: the whole window
         {true, true, 300, 200, 1001, 600, 50, 0, 950, 600},      // odd spare width: the left edge rounds down
-        {false, true, 640, 480, 1920, 1080, 0, 0, 1920, 1080},
-        {true, false, 640, 480, 1920, 1080, 0, 0, 1920, 1080},
+        {false, true, 640, 480, 1920, 1080, 0, 0, 1920, 1080},  {true, false, 640, 480, 1920, 1080, 0, 0, 1920, 1080},
     };
     for (const Case& c : cases) {
         g_GraphicsDevice.keepAspect = c.keepAspect;

@@ -63,7 +63,7 @@ TEST_F(WindowDisplayBuiltins, CursorValuesMapToTheirPointers)
     const struct {
         int32_t value;
         int32_t slot;
-    } cases[] = {{0, 0},   {-2, 0},   {-1, 1},   {-5, 1},   {-3, 2},   {-4, 3},   {-6, 4},   {-9, 7},  {-10, 8},
+    } cases[] = {{0, 0},   {-2, 0},   {-1, 1},   {-5, 1},   {-3, 2},   {-4, 3},   {-6, 4},   {-9, 7},   {-10, 8},
                  {-11, 9}, {-12, 10}, {-21, 10}, {-13, 11}, {-18, 11}, {-19, 12}, {-22, 14}, {-20, -1}, {1, -1}};
     for (const auto& c : cases) EXPECT_EQ(Window_CursorSlot(c.value), c.slot) << c.value;
 }
@@ -119,11 +119,10 @@ TEST_F(WindowDisplayBuiltins, MonitorsAreFoundByOverlapThenByDistance)
         bool nearest;
         int32_t expected;
     } cases[] = {
-        {100, 100, 200, 200, false, 0},
-        {1800, 100, 400, 200, false, 1},    // more of it on the second
-        {1820, 100, 200, 200, false, 0},    // equal shares: the first
-        {5000, 100, 200, 200, false, -1},   // on none
-        {5000, 100, 200, 200, true, 1},     // the nearest
+        {100, 100, 200, 200, false, 0},   {1800, 100, 400, 200, false, 1},  // more of it on the second
+        {1820, 100, 200, 200, false, 0},                                    // equal shares: the first
+        {5000, 100, 200, 200, false, -1},                                   // on none
+        {5000, 100, 200, 200, true, 1},                                     // the nearest
         {-900, 2000, 100, 100, true, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(Monitor_FindForRect(c.x, c.y, c.w, c.h, 2, list, c.nearest), c.expected);

@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "runner/bindings/builtin_groups.h"
+#include "runner/draw/graphics_fast_entries.h"
 #include "runner/gfx/draw_colour.h"
 #include "runner/gfx/draw_state.h"
-#include "runner/draw/graphics_fast_entries.h"
 #include "tests/draw/draw_test_support.h"
 
 namespace {
@@ -185,12 +185,22 @@ TEST_F(DrawBuiltinsTest, WrongArgumentKindsReportTheGettersMessages)
     };
     const Case cases[] = {
         {"draw_set_alpha", {"half"}, "draw_set_alpha argument 1 incorrect type (string) expecting a Number (OVGF)"},
-        {"draw_set_colour", {qwl::Value()}, "draw_set_colour argument 1 incorrect type (undefined) expecting a Number (OVGI32)"},
-        {"make_colour_hsv", {0, "s", 0}, "make_colour_hsv argument 2 incorrect type (string) expecting a Number (OVGF)"},
+        {"draw_set_colour",
+         {qwl::Value()},
+         "draw_set_colour argument 1 incorrect type (undefined) expecting a Number (OVGI32)"},
+        {"make_colour_hsv",
+         {0, "s", 0},
+         "make_colour_hsv argument 2 incorrect type (string) expecting a Number (OVGF)"},
         // Declared with 5 but reading 7: the missing radius reads as undefined.
-        {"draw_roundrect_ext", {0, 0, 10, 10, 4}, "draw_roundrect_ext argument 6 incorrect type (undefined) expecting a Number (OVGF)"},
-        {"draw_set_font", {draw_test::Ref(REFTYPE_SPRITE, 0)}, "draw_set_font argument 1 incorrect type (sprite) expecting a font"},
-        {"draw_rectangle", {0, 0, 1, 1, "yes"}, "draw_rectangle argument 5 incorrect type (string) expecting a Boolean (OVGB)"},
+        {"draw_roundrect_ext",
+         {0, 0, 10, 10, 4},
+         "draw_roundrect_ext argument 6 incorrect type (undefined) expecting a Number (OVGF)"},
+        {"draw_set_font",
+         {draw_test::Ref(REFTYPE_SPRITE, 0)},
+         "draw_set_font argument 1 incorrect type (sprite) expecting a font"},
+        {"draw_rectangle",
+         {0, 0, 1, 1, "yes"},
+         "draw_rectangle argument 5 incorrect type (string) expecting a Boolean (OVGB)"},
     };
     for (const Case& c : cases) {
         std::vector<Arg> args = c.args;

@@ -24,9 +24,9 @@ namespace draw_test {
 // One argument: a bare number, or any value.
 struct Arg {
     template <typename Number>
-        requires std::is_arithmetic_v<Number>
-    Arg(Number number) : value(static_cast<double>(number)) {}  // NOLINT(google-explicit-constructor)
-    Arg(const char* text) : value(text) {}  // NOLINT(google-explicit-constructor)
+    requires std::is_arithmetic_v<Number> Arg(Number number)
+        : value(static_cast<double>(number)) {}     // NOLINT(google-explicit-constructor)
+    Arg(const char* text) : value(text) {}          // NOLINT(google-explicit-constructor)
     Arg(const qwl::Value& built) : value(built) {}  // NOLINT(google-explicit-constructor)
     qwl::Value value;
 };
@@ -100,7 +100,10 @@ protected:
         return RValue_ToReal(outcome.value.get());
     }
 
-    static std::string ErrorOf(const char* name, std::vector<Arg> args = {}) { return Call(name, std::move(args)).error; }
+    static std::string ErrorOf(const char* name, std::vector<Arg> args = {})
+    {
+        return Call(name, std::move(args)).error;
+    }
 };
 
 }  // namespace draw_test

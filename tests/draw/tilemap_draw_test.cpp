@@ -60,11 +60,12 @@ protected:
         auto* trimmed = NewTileset();
         std::vector<uint32_t> inner;
         for (int32_t y = 1; y < kImageSide - 1; ++y)
-            for (int32_t x = 1; x < kImageSide - 1; ++x) inner.push_back(pixels[static_cast<size_t>(y * kImageSide + x)]);
+            for (int32_t x = 1; x < kImageSide - 1; ++x)
+                inner.push_back(pixels[static_cast<size_t>(y * kImageSide + x)]);
         const int32_t side = kImageSide - 2;
         trimmed->texture = GR_Texture_Create(side, side, 6, inner.data(), side * side * 4);
-        trimmed->pageEntry = new TexturePageEntry{0, 0, side, side, 1, 1, side, side, kImageSide, kImageSide,
-                                                  static_cast<int16_t>(trimmed->texture)};
+        trimmed->pageEntry = new TexturePageEntry{
+            0, 0, side, side, 1, 1, side, side, kImageSide, kImageSide, static_cast<int16_t>(trimmed->texture)};
         trimmed->pageEntryOwned = 1;
         m_trimmed = Background_Add(trimmed, "ts_trimmed");
     }
@@ -99,8 +100,8 @@ protected:
 
     static constexpr uint32_t M = 0x10000000, F = 0x20000000, R = 0x40000000;
     int32_t m_frames[4] = {0, 1, 2, 3};
-    uint32_t m_cells[12] = {1, 2, 3, 1 | M, 1 | F, 1 | R,  //
-                            1 | M | F, 1 | R | M, 1 | R | F, 1 | M | F | R, 0, 0x80000003};
+    uint32_t m_cells[12] = {1,         2,         3,         1 | M,         1 | F, 1 | R,  //
+                            1 | M | F, 1 | R | M, 1 | R | F, 1 | M | F | R, 0,     0x80000003};
     int32_t m_whole = -1;
     int32_t m_trimmed = -1;
 };
@@ -158,8 +159,13 @@ TEST_F(TilemapDraw, UvsPlaceATrimmedImageOnItsTexture)
     ASSERT_EQ(uvs.error, "");
     ASSERT_EQ(uvs.value.get()->arr->m_length, 8);
     const double side = kImageSide - 2;
-    const double expected[8] = {0, 0, static_cast<float>(side / page->texture->width),
-                                static_cast<float>(side / page->texture->height), 1, 1, side / kImageSide,
+    const double expected[8] = {0,
+                                0,
+                                static_cast<float>(side / page->texture->width),
+                                static_cast<float>(side / page->texture->height),
+                                1,
+                                1,
+                                side / kImageSide,
                                 side / kImageSide};
     for (int i = 0; i < 8; ++i) EXPECT_DOUBLE_EQ(uvs.value.get()->arr->m_pItems[i].real, expected[i]) << i;
     Builtin_FreeTable();

@@ -16,8 +16,13 @@ struct Vector {
 };
 
 const Vector kVectors[] = {
-    {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-    {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+    {"", ""},
+    {"f", "Zg=="},
+    {"fo", "Zm8="},
+    {"foo", "Zm9v"},
+    {"foob", "Zm9vYg=="},
+    {"fooba", "Zm9vYmE="},
+    {"foobar", "Zm9vYmFy"},
 };
 
 TEST(Base64, EncodesTheStandardVectors)
@@ -78,10 +83,10 @@ TEST(Base64, DecodedLengthLooksAtTheLastGroupOnly)
         const char* text;
         int64_t length;
     } cases[] = {
-        {"Zm9vY", 3},     // the lone last character brings no byte
-        {"Zm9vYm", 4},    {"Zm9vYmF", 5}, {"Zm9vYg==", 4}, {"Zg", 1}, {"Z", 0}, {"", 0},
-        {"!!!!Zm9v", 6},  // characters before the last group are not examined
-        {"Zm9vZm\n9", 4},  // counting stops inside the last group
+        {"Zm9vY", 3},  // the lone last character brings no byte
+        {"Zm9vYm", 4},    {"Zm9vYmF", 5}, {"Zm9vYg==", 4}, {"Zg", 1},
+        {"Z", 0},         {"", 0},        {"!!!!Zm9v", 6},  // characters before the last group are not examined
+        {"Zm9vZm\n9", 4},                                   // counting stops inside the last group
     };
     for (const auto& c : cases) EXPECT_EQ(Base64_DecodedLength(c.text), c.length) << c.text;
 }
@@ -98,7 +103,7 @@ TEST(Base64, DecodingStopsQuietlyAndClipsToTheCapacity)
         {"Zm9v=YmFy", 8, true, std::string("foo\0####", 8)},
         {"Zm9vYg", 8, false, "foob####"},  // a short group gives one byte less than its characters
         {"Zm9vYmFy", 4, false, "foob####"},
-        {"Zm9vYmFy", 4, true, "foob####"},  // whole groups fill the capacity: no terminator
+        {"Zm9vYmFy", 4, true, "foob####"},                 // whole groups fill the capacity: no terminator
         {"Zm9vYg", 4, true, std::string("foo\0####", 8)},  // the short group leaves room for one
         {"Zm9vYg", 4, false, "foob####"},
         {"", 2, true, std::string("\0#######", 8)},

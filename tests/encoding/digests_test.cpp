@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <nettle/sha1.h>
-
 #include <cstdio>
+#include <nettle/sha1.h>
 #include <string>
 #include <vector>
 

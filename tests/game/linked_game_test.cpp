@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"

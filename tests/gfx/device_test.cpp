@@ -46,7 +46,8 @@ TEST_F(GraphicsTest, FailedCallsAreReportedOnceAndNeverAsADialogWithoutDialogs)
         console.text.clear();
         g_ErrorSettings.headless = c.headless;
         g_ErrorSettings.dialogEnabled = c.dialogs;
-        GR_D3D_CheckHResult(RENDER_ERROR_INVALID_ARG, "GR_D3D_Device->CreateBuffer", "/src/gfx/Graphics_DisplayM.cpp", 42);
+        GR_D3D_CheckHResult(RENDER_ERROR_INVALID_ARG, "GR_D3D_Device->CreateBuffer", "/src/gfx/Graphics_DisplayM.cpp",
+                            42);
         const std::string expected =
             "Win32 function failed: HRESULT: 0x80070057\n\nCall: GR_D3D_Device->CreateBuffer at line 42 in file "
             "/Graphics_DisplayM.cpp";

@@ -37,9 +37,8 @@ TEST_F(FrameImageTest, SavesThePresentedFrameTopRowFirst)
         uint32_t x, y, rgba;
     };
     const Case cases[] = {
-        {0, 0, 0xFF0000FFu},    {9, 4, 0xFF0000FFu},    {10, 0, 0x0080FFFFu},
-        {0, 5, 0x0080FFFFu},    {159, 0, 0x0080FFFFu},  {0, 119, 0x0080FFFFu},
-        {159, 119, 0x0080FFFFu},
+        {0, 0, 0xFF0000FFu},   {9, 4, 0xFF0000FFu},   {10, 0, 0x0080FFFFu},    {0, 5, 0x0080FFFFu},
+        {159, 0, 0x0080FFFFu}, {0, 119, 0x0080FFFFu}, {159, 119, 0x0080FFFFu},
     };
     for (const Case& c : cases) EXPECT_EQ(png.At(c.x, c.y), c.rgba) << c.x << "," << c.y;
     EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"frame.png"});

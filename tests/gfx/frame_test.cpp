@@ -85,11 +85,19 @@ TEST_F(GraphicsTest, TheTwoDViewPutsRoomPointsOnTheirScreenPixels)
     // A triangle with its right angle at room (40, 30), legs 40 right and 20 down.
     const std::vector<Vertex> triangle{{40, 30, 0, 0xFF0000FFu}, {80, 30, 0, 0xFF0000FFu}, {40, 50, 0, 0xFF0000FFu}};
     const Case cases[] = {
-        {0, 0, 40, 30, true},   {0, 0, 39, 30, false}, {0, 0, 40, 29, false}, {0, 0, 77, 30, true},
-        {0, 0, 40, 48, true},   {0, 0, 78, 48, false}, {0, 0, 40, 49, true},  {0, 0, 41, 49, false},
+        {0, 0, 40, 30, true},
+        {0, 0, 39, 30, false},
+        {0, 0, 40, 29, false},
+        {0, 0, 77, 30, true},
+        {0, 0, 40, 48, true},
+        {0, 0, 78, 48, false},
+        {0, 0, 40, 49, true},
+        {0, 0, 41, 49, false},
         {0, 0, 40, 50, false},
         // The view moved right and down: room (40, 30) is now screen (30, 25).
-        {10, 5, 30, 25, true},  {10, 5, 29, 25, false}, {10, 5, 30, 24, false},
+        {10, 5, 30, 25, true},
+        {10, 5, 29, 25, false},
+        {10, 5, 30, 24, false},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(GR_D3D_StartFrame());

@@ -1,9 +1,8 @@
 // GIF recording: the fixed palette and the quantiser on their own, then
 // frames taken from surfaces on the OpenGL device, saved and read back
 // through giflib.
-#include <gif_lib.h>
-
 #include <cstdlib>
+#include <gif_lib.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +27,8 @@ TEST(GifPalette, FixedEntriesAndTheirColours)
         uint32_t r, g, b;
         uint8_t index;
     } cases[] = {{255, 255, 255, 255}, {0, 0, 0, 0}, {0x80, 0x40, 0xC0, 139}, {31, 32, 63, 4}, {32, 0, 64, 33}};
-    for (const Case& c : cases) EXPECT_EQ(Gif_FixedPaletteIndex(c.r, c.g, c.b), c.index) << c.r << "," << c.g << "," << c.b;
+    for (const Case& c : cases)
+        EXPECT_EQ(Gif_FixedPaletteIndex(c.r, c.g, c.b), c.index) << c.r << "," << c.g << "," << c.b;
     GifColorType palette[256];
     Gif_FixedPalette(palette);
     EXPECT_EQ(palette[255].Red, 239);
@@ -225,7 +225,8 @@ TEST_F(GifRecording, MisuseGivesMinusOne)
     const int32_t floats = GR_Surface_Create(8, 8, -1, 10);
     console.text.clear();
     EXPECT_EQ(Call("gif_add_surface", {Num(1), Num(floats), Num(1)}), -1.0);
-    EXPECT_EQ(console.text, "gif_add_surface - can't add surface with format surface_r32float, must be surface_rgba8unorm\n");
+    EXPECT_EQ(console.text,
+              "gif_add_surface - can't add surface with format surface_r32float, must be surface_rgba8unorm\n");
 
     // Without script buffers the bytes have nowhere to go, but the slot closes and is taken again first.
     EXPECT_EQ(Call("gif_save_buffer", {Num(small)}), -1.0);

@@ -43,7 +43,8 @@ TEST_F(GraphicsTest, PresentIntervalFollowsTheTimingMethod)
             ASSERT_TRUE(GR_D3D_StartFrame());
             ASSERT_TRUE(GR_D3D_EndFrame(true));
             EXPECT_EQ(Null()->lastInterval, frame == 0 ? c.firstInterval : c.laterInterval)
-                << "method " << c.method << " flags " << c.flags << " blanks " << c.vblanksPerFrame << " frame " << frame;
+                << "method " << c.method << " flags " << c.flags << " blanks " << c.vblanksPerFrame << " frame "
+                << frame;
         }
         EXPECT_EQ(Count(console.text, kFallback), c.fallbackLines) << "method " << c.method;
         TearDown();
@@ -62,9 +63,9 @@ TEST_F(GraphicsTest, AFrameIsWaitedForOnlyWhenItIsNotLateYet)
         bool noWait;
     };
     const Case cases[] = {
-        {1000, 5000, true},         // a millisecond a frame, five gone
-        {1000, 900, false},         // not late yet: waits, and gives up on the display
-        {0, 1000001, true},         // a speed of 0 counts as one frame a second
+        {1000, 5000, true},  // a millisecond a frame, five gone
+        {1000, 900, false},  // not late yet: waits, and gives up on the display
+        {0, 1000001, true},  // a speed of 0 counts as one frame a second
         {0, 999000, false},
     };
     for (const Case& c : cases) {

@@ -49,8 +49,8 @@ TEST_F(SplashDraw, TheImageIsFittedIntoTheWindowWithBars)
     struct Case {
         int32_t x, y;
         uint32_t colour;
-    } cases[] = {{4, 12, 0xFF0000FFu}, {20, 35, 0xFF0000FFu}, {44, 12, 0xFF00FF00u}, {60, 35, 0xFF00FF00u},
-                 {32, 3, 0xFF000000u}, {32, 44, 0xFF000000u}};
+    } cases[] = {{4, 12, 0xFF0000FFu},  {20, 35, 0xFF0000FFu}, {44, 12, 0xFF00FF00u},
+                 {60, 35, 0xFF00FF00u}, {32, 3, 0xFF000000u},  {32, 44, 0xFF000000u}};
     for (const Case& c : cases) EXPECT_EQ(frame[static_cast<size_t>(c.y * 64 + c.x)], c.colour) << c.x << ", " << c.y;
 }
 

@@ -57,7 +57,6 @@ protected:
     CSprite* m_sprite = nullptr;
 };
 
-
 TEST_F(SpriteDrawTest, TransformedDrawsMatchTheirGoldenImage)
 {
     const CSprite* sprite = MakeSprite(1);
@@ -109,7 +108,7 @@ TEST_F(SpriteDrawTest, FramesWrapByTheRulesOfEachForm)
         bool simple;
         int32_t expected;
     } cases[] = {
-        {"Draw -1", -1.0f, false, 3},  {"Draw 5.7", 5.7f, false, 1},       {"Draw -0.5", -0.5f, false, 3},
+        {"Draw -1", -1.0f, false, 3},        {"Draw 5.7", 5.7f, false, 1},        {"Draw -0.5", -0.5f, false, 3},
         {"DrawSimple -0.5", -0.5f, true, 0}, {"DrawSimple -1.1", -1.1f, true, 3},
     };
     for (const Case& c : cases) {

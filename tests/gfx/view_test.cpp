@@ -101,7 +101,7 @@ TEST_F(ViewTest, TheViewAreaIsDerivedBackFromItsOwnMatrices)
 TEST_F(ViewTest, FrustumPlanesOfTheTwoDViewBoundIt)
 {
     GR_SetViewArea(100, 50, 200, 100, 0);
-    const float (*planes)[4] = GR_GetFrustumPlanes();
+    const float(*planes)[4] = GR_GetFrustumPlanes();
     auto distance = [&](int plane, float x, float y, float z) {
         return planes[plane][0] * x + planes[plane][1] * y + planes[plane][2] * z + planes[plane][3];
     };

@@ -1,11 +1,11 @@
 // Decoders: small images of every kind decode to known pixels; broken data
 // (cut short, sizes that lie, sizes too large to hold) fails cleanly.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 #include "runner/core/job_manager.h"
 #include "runner/gfx/texture/image_decode_kinds.h"
@@ -17,8 +17,18 @@ namespace {
 
 std::vector<uint8_t> FioqBytes(uint16_t width, uint16_t height, std::vector<uint8_t> ops)
 {
-    std::vector<uint8_t> out = {'f', 'i', 'o', 'q', static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-                                static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 0, 0, 0, 0};
+    std::vector<uint8_t> out = {'f',
+                                'i',
+                                'o',
+                                'q',
+                                static_cast<uint8_t>(width),
+                                static_cast<uint8_t>(width >> 8),
+                                static_cast<uint8_t>(height),
+                                static_cast<uint8_t>(height >> 8),
+                                0,
+                                0,
+                                0,
+                                0};
     out.insert(out.end(), ops.begin(), ops.end());
     return out;
 }
@@ -42,8 +52,8 @@ uint32_t KindOf(const std::vector<uint8_t>& data)
 void Decode(const std::vector<uint8_t>& data, Decoded* out, bool applyScale = false)
 {
     out->kind = KindOf(data);
-    out->pixels = ImageData_Decode(out->kind, data.data(), static_cast<uint32_t>(data.size()), applyScale,
-                                   &out->width, &out->height);
+    out->pixels = ImageData_Decode(out->kind, data.data(), static_cast<uint32_t>(data.size()), applyScale, &out->width,
+                                   &out->height);
 }
 
 struct FioqCase {
@@ -56,7 +66,8 @@ TEST(ImageDecode, FioqOpsDecodeToKnownPixels)
 {
     const std::vector<FioqCase> cases = {
         // colour, small difference, index, medium difference, large difference with alpha, short run
-        {"every op", FioqBytes(3, 2, {0xFF, 10, 20, 30, 40, 0x9E, 40, 0xD0, 0x78, 0xE0, 0xFC, 0x10, 0x40}),
+        {"every op",
+         FioqBytes(3, 2, {0xFF, 10, 20, 30, 40, 0x9E, 40, 0xD0, 0x78, 0xE0, 0xFC, 0x10, 0x40}),
          {0x0A141E28, 0x0B131C28, 0x0A141E28, 0xFA1B1628, 0xFB1A1618, 0xFB1A1618}},
         // a run and an index op store nothing: slot 63 still holds zero bits
         {"runs do not store", FioqBytes(2, 1, {0x40, 0x3F}), {0x000000FF, 0x00000000}},
@@ -108,7 +119,7 @@ TEST(ImageDecode, FioqAndBzip2FormRoundTripTheWritersImages)
     for (const auto& [width, height] : std::vector<std::pair<uint32_t, uint32_t>>{{1, 1}, {130, 100}, {7, 3}}) {
         const std::vector<uint8_t> pixels = VariedPixels(width, height);
         for (const std::vector<uint8_t>& data : {gamedata::EncodeFioq(pixels.data(), width, height),
-                                                  gamedata::EncodeFioqBzip2(pixels.data(), width, height)}) {
+                                                 gamedata::EncodeFioqBzip2(pixels.data(), width, height)}) {
             SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " " +
                          std::string(data.begin(), data.begin() + 4));
             Decoded image;
@@ -185,7 +196,8 @@ TEST(ImageDecode, PngGlobalScaleHalvesWhileBothSidesAllow)
         uint32_t width, height;
         int32_t expectedWidth, expectedHeight;
     };
-    for (const ScaleCase& c : std::vector<ScaleCase>{{4, 8, 4, 2, 1}, {2, 3, 1, 3, 1}, {2, 5, 3, 2, 1}, {1, 8, 4, 8, 4}}) {
+    for (const ScaleCase& c :
+         std::vector<ScaleCase>{{4, 8, 4, 2, 1}, {2, 3, 1, 3, 1}, {2, 5, 3, 2, 1}, {1, 8, 4, 8, 4}}) {
         SCOPED_TRACE(std::to_string(c.scale) + ": " + std::to_string(c.width) + "x" + std::to_string(c.height));
         std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * c.height * 4, 0x80);
         Image_SetGlobalTextureScale(c.scale);
@@ -226,7 +238,8 @@ TEST(ImageDecode, GifFramePlacedInItsRectangleWithTransparency)
         const std::vector<uint8_t> data = EncodeGif(4, 3, frame, colours, localMap);
         Decoded image;
         image.kind = KindOf(data);
-        image.pixels = ReadGIF(data.data(), static_cast<uint32_t>(data.size()), &image.width, &image.height, false, false);
+        image.pixels =
+            ReadGIF(data.data(), static_cast<uint32_t>(data.size()), &image.width, &image.height, false, false);
         ASSERT_NE(image.pixels, nullptr);
         ASSERT_EQ(image.width, 4);
         ASSERT_EQ(image.height, 3);
@@ -318,7 +331,8 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> data, size_t size)
 
 std::vector<uint8_t> TwoZoq(std::vector<uint8_t> packed, int patchAt, uint32_t value)
 {
-    for (int i = 0; i < 4 && patchAt >= 0; ++i) packed[static_cast<size_t>(patchAt + i)] = static_cast<uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4 && patchAt >= 0; ++i)
+        packed[static_cast<size_t>(patchAt + i)] = static_cast<uint8_t>(value >> (8 * i));
     return packed;
 }
 
@@ -431,7 +445,8 @@ TEST(ImageDecode, DecodeJobsCompleteWithTheirResult)
     const std::vector<uint8_t> broken = Cut(png, 40);
     EXPECT_TRUE(Image_QueueDecode(fioq.data(), static_cast<uint32_t>(fioq.size()), RecordDecodedJob, 1, -1, true));
     EXPECT_TRUE(Image_QueueDecode(png.data(), static_cast<uint32_t>(png.size()), RecordDecodedJob, 2, -1, true));
-    EXPECT_TRUE(Image_QueueDecodePNG(broken.data(), static_cast<uint32_t>(broken.size()), RecordDecodedJob, 3, -1, true));
+    EXPECT_TRUE(
+        Image_QueueDecodePNG(broken.data(), static_cast<uint32_t>(broken.size()), RecordDecodedJob, 3, -1, true));
     EXPECT_FALSE(Image_QueueDecode(broken.data(), 3, RecordDecodedJob, 3, -1, true));
     EXPECT_FALSE(Image_QueueDecodeQOI(fioq.data(), static_cast<uint32_t>(fioq.size()), nullptr, 3, -1, true));
     manager.RunMainThreadJobs(1'000'000);

@@ -2,15 +2,13 @@
 // same libraries the runner decodes with.
 #pragma once
 
-#include <gif_lib.h>
-#include <png.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
-
+#include <gif_lib.h>
 #include <jpeglib.h>
+#include <png.h>
+#include <vector>
 
 // Pixels written as 0xRRGGBBAA for readable expectations.
 inline uint32_t PixelAt(const uint8_t* pixels, int32_t width, int32_t x, int32_t y)

@@ -2,13 +2,12 @@
 // runner wrote.
 #pragma once
 
-#include <png.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <png.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/scratch_folder.h"

@@ -60,11 +60,10 @@ TEST_F(InputBuiltins, KeyChecksWithTheSpecialCodes)
         double held;  // in the step that 'A' went down
     };
     const Case cases[] = {
-        {"keyboard_check", 0, 1, 0},          {"keyboard_check", 1, 0, 1},
-        {"keyboard_check", 'A', 0, 1},        {"keyboard_check", 'B', 0, 0},
-        {"keyboard_check", 256, 0, 0},        {"keyboard_check", -1, 0, 0},
-        {"keyboard_check_pressed", 0, 1, 0},  {"keyboard_check_pressed", 1, 0, 1},
-        {"keyboard_check_released", 0, 1, 1}, {"keyboard_check_released", 1, 0, 0},
+        {"keyboard_check", 0, 1, 0},          {"keyboard_check", 1, 0, 1},         {"keyboard_check", 'A', 0, 1},
+        {"keyboard_check", 'B', 0, 0},        {"keyboard_check", 256, 0, 0},       {"keyboard_check", -1, 0, 0},
+        {"keyboard_check_pressed", 0, 1, 0},  {"keyboard_check_pressed", 1, 0, 1}, {"keyboard_check_released", 0, 1, 1},
+        {"keyboard_check_released", 1, 0, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Call(c.name, {c.key}), c.idle) << c.name << " " << c.key << " idle";
     IO_KeyDownEvent('A', 0, false);

@@ -1,8 +1,7 @@
 // The keyboard and mouse events raised each step, in their order, on the
 // instances that should get them.
-#include "tests/input/input_game_fixture.h"
-
 #include "runner/input/io_window_handlers.h"
+#include "tests/input/input_game_fixture.h"
 
 namespace input_game {
 namespace {

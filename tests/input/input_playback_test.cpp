@@ -1,15 +1,13 @@
 // The -record and -playback stream: a recorded session played back into a
 // game raises the same events on the same steps, whatever the window does.
-#include "tests/input/input_game_fixture.h"
-
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 #include "runner/core/command_line.h"
-#include "runner/input/io_window_handlers.h"
 #include "runner/input/io_state.h"
+#include "runner/input/io_window_handlers.h"
+#include "tests/input/input_game_fixture.h"
 
 namespace input_game {
 namespace {
@@ -91,13 +89,10 @@ TEST_F(InputPlayback, ARecordedSessionClicksAndTypesOnTheSameSteps)
             if (event.find(":0 typist") == std::string::npos) log.push_back(std::to_string(step) + " " + event);
     }
     const std::vector<std::string> expected = {
-        "2 6:3 button",
-        "3 6:4 button", "3 6:12 button", "3 6:53 button", "3 6:0 button", "3 6:50 button",
-        "4 6:3 button", "4 6:7 button", "4 6:13 button", "4 6:56 button",
-        "5 5:1 typist", "5 9:1 typist", "5 10:1 typist", "5 6:3 button",  // H down and up between two steps
-        "6 5:1 typist", "6 9:1 typist", "6 6:3 button",
-        "7 10:1 typist", "7 6:3 button",
-        "8 6:3 button",
+        "2 6:3 button",  "3 6:4 button", "3 6:12 button", "3 6:53 button", "3 6:0 button", "3 6:50 button",
+        "4 6:3 button",  "4 6:7 button", "4 6:13 button", "4 6:56 button", "5 5:1 typist", "5 9:1 typist",
+        "5 10:1 typist", "5 6:3 button",  // H down and up between two steps
+        "6 5:1 typist",  "6 9:1 typist", "6 6:3 button",  "7 10:1 typist", "7 6:3 button", "8 6:3 button",
         "9 6:3 button",  // past the end: the last frame stays, its edges cleared
     };
     EXPECT_EQ(log, expected);

@@ -48,7 +48,8 @@ TEST_F(InputState, PressedHeldAndReleasedAcrossSteps)
         std::vector<std::string> seen;        // the flags in each step
     };
     const Case cases[] = {
-        {"held through auto-repeat", false,
+        {"held through auto-repeat",
+         false,
          {{KEY_DOWN}, {KEY_REPEAT, KEY_REPEAT}, {KEY_REPEAT}, {KEY_UP}, {}},
          {"DP-", "D--", "D--", "--R", "---"}},
         {"down and up between two steps", false, {{KEY_DOWN, KEY_UP}, {}}, {"-PR", "---"}},

@@ -101,12 +101,26 @@ TEST_F(Collisions, TheBoxComesFromTheSpritesBoxOriginScaleAndAngle)
         // A quarter turn counter-clockwise with y down lifts the sprite above its origin.
         {"turned 90", false, plain, 10.0f, 20.0f, 1.0f, 1.0f, 90.0f, {10.0f, 4.0f, 26.0f, 20.0f}},
         {"turned 90, whole pixels", true, plain, 10.0f, 20.0f, 1.0f, 1.0f, 90.0f, {10.0f, 4.0f, 25.0f, 19.0f}},
-        {"turned 45 about the centre", false, centred, 0.0f, 0.0f, 1.0f, 1.0f, 45.0f,
+        {"turned 45 about the centre",
+         false,
+         centred,
+         0.0f,
+         0.0f,
+         1.0f,
+         1.0f,
+         45.0f,
          {-11.313708f, -11.313708f, 11.313708f, 11.313708f}},
         {"nine slices", false, sliced, 10.0f, 20.0f, 3.0f, 1.0f, 0.0f, {-34.0f, 8.0f, 54.0f, 32.0f}},
         {"nine slices, whole pixels", true, sliced, 10.0f, 20.0f, 3.0f, 1.0f, 0.0f, {-34.0f, 8.0f, 53.0f, 31.0f}},
         {"nine slices turned 90", false, sliced, 10.0f, 20.0f, 3.0f, 1.0f, 90.0f, {-2.0f, -24.0f, 22.0f, 64.0f}},
-        {"nine slices turned 90, whole pixels", true, sliced, 10.0f, 20.0f, 3.0f, 1.0f, 90.0f,
+        {"nine slices turned 90, whole pixels",
+         true,
+         sliced,
+         10.0f,
+         20.0f,
+         3.0f,
+         1.0f,
+         90.0f,
          {-2.0f, -24.0f, 21.0f, 63.0f}},
     };
     for (const Case& c : cases) {
@@ -188,14 +202,11 @@ TEST_F(Collisions, PointsOnTheRightAndBottomEdgesMissUnlessBoxesAreWholePixels)
         float x, y;
         bool hit;
     } cases[] = {
-        {false, 10.0f, 20.0f, true},    // left and top edges
-        {false, 26.0f, 25.0f, false},   // right edge
-        {false, 25.999f, 25.0f, true},
-        {false, 15.0f, 36.0f, false},   // bottom edge
-        {false, 9.999f, 25.0f, false},
-        {true, 25.9999f, 25.0f, true},  // the last whole pixel reaches right + 1
-        {true, 26.0f, 25.0f, false},
-        {true, 15.0f, 35.9999f, true},
+        {false, 10.0f, 20.0f, true},                                   // left and top edges
+        {false, 26.0f, 25.0f, false},                                  // right edge
+        {false, 25.999f, 25.0f, true}, {false, 15.0f, 36.0f, false},   // bottom edge
+        {false, 9.999f, 25.0f, false}, {true, 25.9999f, 25.0f, true},  // the last whole pixel reaches right + 1
+        {true, 26.0f, 25.0f, false},   {true, 15.0f, 35.9999f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.wholePixels << " " << c.x << ", " << c.y);
@@ -242,12 +253,10 @@ TEST_F(Collisions, ARectangleOverlapMustSurviveRoundingToWholePixels)
         float x1, x2;
         bool hit;
     } cases[] = {
-        {false, 25.7f, 40.0f, false},  // 0.3 px over the right edge rounds away
-        {false, 25.4f, 40.0f, true},
-        {false, 40.0f, 25.4f, true},   // corners in any order
-        {false, 0.0f, 10.3f, false},
-        {false, 0.0f, 10.6f, true},
-        {true, 25.7f, 40.0f, true},    // whole pixels: the last column is 25
+        {false, 25.7f, 40.0f, false},                               // 0.3 px over the right edge rounds away
+        {false, 25.4f, 40.0f, true},  {false, 40.0f, 25.4f, true},  // corners in any order
+        {false, 0.0f, 10.3f, false},  {false, 0.0f, 10.6f, true},
+        {true, 25.7f, 40.0f, true},  // whole pixels: the last column is 25
         {true, 26.0f, 40.0f, false},
     };
     for (const Case& c : cases) {
@@ -266,12 +275,10 @@ TEST_F(Collisions, InstancesWhoseBoxesOverlapByLessThanHalfAPixelDoNotMeet)
         float otherX;
         bool meet;
     } cases[] = {
-        {false, 25.7f, false},  // 0.3 px overlap
-        {false, 25.4f, true},
-        {false, 26.0f, false},  // touching
-        {false, -5.7f, false},
-        {true, 25.0f, true},    // whole pixels sharing column 25
-        {true, 25.7f, false},   // rounds to 26: touching
+        {false, 25.7f, false},                         // 0.3 px overlap
+        {false, 25.4f, true},  {false, 26.0f, false},  // touching
+        {false, -5.7f, false}, {true, 25.0f, true},    // whole pixels sharing column 25
+        {true, 25.7f, false},                          // rounds to 26: touching
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.wholePixels << " " << c.otherX);
@@ -302,7 +309,7 @@ TEST_F(Collisions, RotatedRectanglesMeetOnlyWhereTheTurnedShapesDo)
         {turned, 20.0f, 20.0f, false},  // the boxes' corners overlap, the diamonds do not
         {turned, 10.0f, 10.0f, true},
         {turned, 21.0f, 0.0f, true},
-        {boxed, 20.0f, 20.0f, true},    // a plain box collides by its turned box's bounds
+        {boxed, 20.0f, 20.0f, true},  // a plain box collides by its turned box's bounds
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sprite << " at " << c.otherX << ", " << c.otherY);

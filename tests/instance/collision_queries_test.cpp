@@ -92,7 +92,6 @@ protected:
         return Command_CreateInstanceDepth(object, x, y, 0, nullptr, nullptr);
     }
 
-
     // The instance id a result names, or the real it holds (-4: none).
     static double Answer(const qwl::Value& result)
     {
@@ -230,9 +229,13 @@ TEST_F(CollisionQueries, MeetingAndEmptinessAnswerOneOrZero)
 TEST_F(CollisionQueries, AHandleOfAnotherKindIsReportedAndATilemapWithoutTilesIsNeverMet)
 {
     Create(OBJ_A, 0.0f);
-    EXPECT_EQ(ErrorOf([] { CallBuiltin("collision_point", nullptr, {5, 5, Ref(REFTYPE_SPRITE, 0), 0, 0}); }),
+    EXPECT_EQ(ErrorOf([] {
+                  CallBuiltin("collision_point", nullptr, {5, 5, Ref(REFTYPE_SPRITE, 0), 0, 0});
+              }),
               "collision_point being called with handle that isn't a tilemap, instance or object 16777217\n");
-    EXPECT_EQ(ErrorOf([] { CallBuiltin("collision_circle", nullptr, {5, 5, 2, Ref(REFTYPE_SOUND, 0), 0, 0}); }),
+    EXPECT_EQ(ErrorOf([] {
+                  CallBuiltin("collision_circle", nullptr, {5, 5, 2, Ref(REFTYPE_SOUND, 0), 0, 0});
+              }),
               "Collision test being called with handle that isn't a tilemap, instance or object 16777218\n");
     // Inside an array the same reference is only the number it carries: sprite 0 as object 0.
     qwl::Value elements = Array({});
@@ -242,7 +245,9 @@ TEST_F(CollisionQueries, AHandleOfAnotherKindIsReportedAndATilemapWithoutTilesIs
     EXPECT_EQ(ErrorOf([&] { answer = Answer(CallBuiltin("collision_point", nullptr, {5, 5, elements, 0, 0})); }), "");
     EXPECT_NE(answer, kNoOne);
     // A handle that is no number is reported as the argument it is.
-    EXPECT_EQ(ErrorOf([] { CallBuiltin("collision_point", nullptr, {5, 5, qwl::Value(), 0, 0}); }),
+    EXPECT_EQ(ErrorOf([] {
+                  CallBuiltin("collision_point", nullptr, {5, 5, qwl::Value(), 0, 0});
+              }),
               "collision_point argument 3 incorrect type (undefined) expecting a Number (OVGI32)");
 
     // A tilemap reference that names no element of the room meets nothing.
@@ -264,7 +269,8 @@ TEST_F(CollisionQueries, ListFormsAppendEveryHitInOrderOfDistanceWhenAsked)
 
     // Unordered: as the index met them; an object named twice lists its instances twice.
     DsList_Clear(static_cast<int32_t>(list));
-    EXPECT_EQ(Answer(CallBuiltin("collision_circle_list", nullptr, {50, 8, 100, Array({OBJ_A, OBJ_A}), 0, 0, list, 0})), 4.0);
+    EXPECT_EQ(Answer(CallBuiltin("collision_circle_list", nullptr, {50, 8, 100, Array({OBJ_A, OBJ_A}), 0, 0, list, 0})),
+              4.0);
     std::vector<int32_t> ids = ListIds(list);
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<int32_t>{far->i_id, far->i_id, near->i_id, near->i_id}));
@@ -274,7 +280,9 @@ TEST_F(CollisionQueries, ListFormsAppendEveryHitInOrderOfDistanceWhenAsked)
     EXPECT_EQ(Answer(CallBuiltin("instance_position_list", nullptr, {55, 5, -3, list})), 1.0);
     EXPECT_EQ(ListIds(list), (std::vector<int32_t>{middle->i_id}));
 
-    EXPECT_EQ(ErrorOf([] { CallBuiltin("collision_point_list", nullptr, {5, 5, -3, 0, 0, 999, 0}); }),
+    EXPECT_EQ(ErrorOf([] {
+                  CallBuiltin("collision_point_list", nullptr, {5, 5, -3, 0, 0, 999, 0});
+              }),
               "Data structure with index does not exist.");
 }
 

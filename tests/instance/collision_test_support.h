@@ -157,10 +157,7 @@ protected:
         Instance_SetPosition(instance, instance->i_x + hspeed, instance->i_y);
     }
 
-    static bool InIndex(const CInstance* instance)
-    {
-        return (instance->m_Instflags & INSTANCE_IN_COLLISION_TREE) != 0;
-    }
+    static bool InIndex(const CInstance* instance) { return (instance->m_Instflags & INSTANCE_IN_COLLISION_TREE) != 0; }
 
     OVCLinkRecord m_record{};
     std::unique_ptr<CRoom> m_room;

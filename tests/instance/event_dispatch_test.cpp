@@ -239,9 +239,9 @@ TEST_F(EventDispatch, APendingRoomChangeHoldsEventsBackByTypeAndPersistence)
         instance->m_Instflags = c.instancePersistent ? instance->m_Instflags | INSTANCE_PERSISTENT
                                                      : instance->m_Instflags & ~INSTANCE_PERSISTENT;
         PerformEvent(instance, instance, BASE, c.type, c.subtype);
-        EXPECT_EQ(g_ran.size(), c.runs ? 1u : 0u) << "room code " << c.roomCode << ", type " << c.type
-                                                  << (c.instancePersistent ? ", persistent instance" : "")
-                                                  << (c.roomPersistent ? ", persistent room" : "");
+        EXPECT_EQ(g_ran.size(), c.runs ? 1u : 0u)
+            << "room code " << c.roomCode << ", type " << c.type
+            << (c.instancePersistent ? ", persistent instance" : "") << (c.roomPersistent ? ", persistent room" : "");
     }
 
     // The asynchronous dispatch skips the checks.
@@ -413,8 +413,7 @@ TEST_F(EventDispatch, AnErrorInEventCodeNamesTheEventAndLeavesNoDepthBehind)
 
     // More failures than the depth limit: a leaked level each would refuse every later event.
     for (int32_t i = 0; i <= EVENT_DISPATCH_DEPTH_LIMIT; ++i)
-        EXPECT_EQ(ErrorOf([&] { PerformEvent(instance, instance, BASE, EVENT_OTHER, kUserFailing); }),
-                  "event failed");
+        EXPECT_EQ(ErrorOf([&] { PerformEvent(instance, instance, BASE, EVENT_OTHER, kUserFailing); }), "event failed");
     PerformEvent(instance, instance, BASE, EVENT_STEP, 0);
     EXPECT_EQ(g_ran.size(), 1u);
     ExpectNothingRunning();

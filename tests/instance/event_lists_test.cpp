@@ -102,33 +102,15 @@ TEST_F(EventLists, EachTypeListsItsSubtypeRangeAndOnlyAlarmsWithoutCode)
         bool listed;
     };
     const Case cases[] = {
-        {EVENT_CREATE, 0, kCode, true},
-        {EVENT_CREATE, 0, kNoCode, false},
-        {EVENT_DESTROY, 0, kCode, true},
-        {EVENT_DESTROY, 0, kNoCode, false},
-        {EVENT_ALARM, 4, kNoCode, true},
-        {EVENT_ALARM, 12, kCode, true},
-        {EVENT_ALARM, 13, kCode, false},
-        {EVENT_STEP, 0, kCode, true},
-        {EVENT_STEP, 0, kNoCode, false},
-        {EVENT_STEP, 16, kCode, true},
-        {EVENT_STEP, 17, kCode, false},
-        {EVENT_COLLISION, 0, kCode, false},
-        {EVENT_KEYBOARD, 128, kCode, true},
-        {EVENT_KEYBOARD, 129, kCode, false},
-        {EVENT_MOUSE, 4, kCode, true},
-        {EVENT_MOUSE, 4, kNoCode, false},
-        {EVENT_OTHER, 128, kCode, true},
-        {EVENT_OTHER, 200, kCode, false},
-        {EVENT_DRAW, 77, kCode, true},
-        {EVENT_DRAW, 78, kCode, false},
-        {EVENT_KEY_PRESS, 128, kCode, true},
-        {EVENT_KEY_RELEASE, 128, kCode, true},
-        {EVENT_UNUSED, 0, kCode, false},
-        {EVENT_CLEAN_UP, 0, kCode, false},
-        {EVENT_GESTURE, 128, kCode, true},
-        {EVENT_GESTURE, 129, kCode, false},
-        {EVENT_PRE_CREATE, 0, kCode, true},
+        {EVENT_CREATE, 0, kCode, true},        {EVENT_CREATE, 0, kNoCode, false},   {EVENT_DESTROY, 0, kCode, true},
+        {EVENT_DESTROY, 0, kNoCode, false},    {EVENT_ALARM, 4, kNoCode, true},     {EVENT_ALARM, 12, kCode, true},
+        {EVENT_ALARM, 13, kCode, false},       {EVENT_STEP, 0, kCode, true},        {EVENT_STEP, 0, kNoCode, false},
+        {EVENT_STEP, 16, kCode, true},         {EVENT_STEP, 17, kCode, false},      {EVENT_COLLISION, 0, kCode, false},
+        {EVENT_KEYBOARD, 128, kCode, true},    {EVENT_KEYBOARD, 129, kCode, false}, {EVENT_MOUSE, 4, kCode, true},
+        {EVENT_MOUSE, 4, kNoCode, false},      {EVENT_OTHER, 128, kCode, true},     {EVENT_OTHER, 200, kCode, false},
+        {EVENT_DRAW, 77, kCode, true},         {EVENT_DRAW, 78, kCode, false},      {EVENT_KEY_PRESS, 128, kCode, true},
+        {EVENT_KEY_RELEASE, 128, kCode, true}, {EVENT_UNUSED, 0, kCode, false},     {EVENT_CLEAN_UP, 0, kCode, false},
+        {EVENT_GESTURE, 128, kCode, true},     {EVENT_GESTURE, 129, kCode, false},  {EVENT_PRE_CREATE, 0, kCode, true},
         {EVENT_PRE_CREATE, 0, kNoCode, false},
     };
     // Object i has only the event of case i.
@@ -223,17 +205,17 @@ TEST_F(EventLists, PairsReachDescendantsOnBothSidesAndSkipObjectsThatDoNotExist)
     enum : int32_t { COLLIDER, TARGET, TARGET_CHILD, COLLIDER_CHILD, PHYSICS, MISSING = 99 };
     ObjectDescription physics = Object({});
     physics.physics.enabled = true;
-    Load({Object({{EVENT_COLLISION, TARGET, kCode}, {EVENT_COLLISION, MISSING, kCode}}), Object({}),
-          Object({}, TARGET), Object({}, COLLIDER), physics});
+    Load({Object({{EVENT_COLLISION, TARGET, kCode}, {EVENT_COLLISION, MISSING, kCode}}), Object({}), Object({}, TARGET),
+          Object({}, COLLIDER), physics});
     Object_BuildEventLists();
 
     std::vector<uint64_t> keys;
-    CollisionPair_ForEach([](uint64_t key, void* context) { static_cast<std::vector<uint64_t>*>(context)->push_back(key); },
-                          &keys);
+    CollisionPair_ForEach(
+        [](uint64_t key, void* context) { static_cast<std::vector<uint64_t>*>(context)->push_back(key); }, &keys);
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<uint64_t>{CollisionPair_Key(COLLIDER, TARGET), CollisionPair_Key(COLLIDER, TARGET_CHILD),
-                                           CollisionPair_Key(COLLIDER_CHILD, TARGET),
-                                           CollisionPair_Key(COLLIDER_CHILD, TARGET_CHILD)}));
+    EXPECT_EQ(keys, (std::vector<uint64_t>{
+                        CollisionPair_Key(COLLIDER, TARGET), CollisionPair_Key(COLLIDER, TARGET_CHILD),
+                        CollisionPair_Key(COLLIDER_CHILD, TARGET), CollisionPair_Key(COLLIDER_CHILD, TARGET_CHILD)}));
     for (int32_t object : {COLLIDER, TARGET, TARGET_CHILD, COLLIDER_CHILD})
         EXPECT_NE(Object_Get(object)->m_flags & OBJECT_COLLISION_EVENTS, 0u) << object;
     EXPECT_EQ(Object_Get(PHYSICS)->m_flags & OBJECT_COLLISION_EVENTS, 0u);

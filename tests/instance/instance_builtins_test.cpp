@@ -47,10 +47,7 @@ constexpr uint32_t kMemberFlags = 7;
 
 std::vector<std::string> g_log;
 
-void Log(CInstance* self, const char* what)
-{
-    g_log.push_back(std::string(what) + " " + std::to_string(self->i_id));
-}
+void Log(CInstance* self, const char* what) { g_log.push_back(std::string(what) + " " + std::to_string(self->i_id)); }
 void ACreate(CInstance* self, CInstance*) { Log(self, "create"); }
 void ADestroy(CInstance* self, CInstance*) { Log(self, "destroy"); }
 void ACleanUp(CInstance* self, CInstance*) { Log(self, "cleanup"); }
@@ -127,7 +124,6 @@ protected:
         return Command_CreateInstanceDepth(object, x, y, 0, nullptr, nullptr);
     }
 
-
     static double Answer(const qwl::Value& result)
     {
         if (RValue_Kind(result.get()) == VALUE_REF) return RValue_RefIndex(result.get());
@@ -168,7 +164,9 @@ TEST_F(InstanceBuiltins, CreationTakesItsValuesFromTheStructAndAnswersAReference
     EXPECT_EQ(instance->i_x, 10.0f);
     EXPECT_EQ(OVObjectBase_FindMember(instance, "hp")->real, 3.0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"create " + std::to_string(instance->i_id)}));
-    EXPECT_EQ(ErrorOf([] { CallBuiltin("instance_create_depth", nullptr, {0, 0, 0, OBJ_A, 5}); }),
+    EXPECT_EQ(ErrorOf([] {
+                  CallBuiltin("instance_create_depth", nullptr, {0, 0, 0, OBJ_A, 5});
+              }),
               "argument 5 needs to be a struct");
 
     // A copy is a new instance with its own id and the source's values.

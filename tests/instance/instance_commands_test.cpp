@@ -383,10 +383,8 @@ TEST_F(InstanceCommands, FindAndExistsPassOverDestroyedAndDeactivatedInstances)
         double found;
     };
     const FindCase finds[] = {
-        {OBJ_A, 0, static_cast<double>(first->i_id)},  {OBJ_A, 1, static_cast<double>(second->i_id)},
-        {OBJ_A, 2, -4},
-        {-3, 1, static_cast<double>(second->i_id)},     {OBJ_CHILD, 0, static_cast<double>(second->i_id)},
-        {OBJ_B, 0, -4},
+        {OBJ_A, 0, static_cast<double>(first->i_id)}, {OBJ_A, 1, static_cast<double>(second->i_id)},     {OBJ_A, 2, -4},
+        {-3, 1, static_cast<double>(second->i_id)},   {OBJ_CHILD, 0, static_cast<double>(second->i_id)}, {OBJ_B, 0, -4},
     };
     for (const FindCase& c : finds)
         EXPECT_EQ(CallBuiltin("instance_find", nullptr, {static_cast<double>(c.target), static_cast<double>(c.n)}),
@@ -398,9 +396,14 @@ TEST_F(InstanceCommands, FindAndExistsPassOverDestroyedAndDeactivatedInstances)
         double exists;
     };
     const ExistsCase exists[] = {
-        {OBJ_A, 1}, {OBJ_CHILD, 1}, {OBJ_B, 0}, {kMissingObject, 0},
-        {static_cast<double>(first->i_id), 1}, {static_cast<double>(dead->i_id), 0},
-        {static_cast<double>(asleep->i_id), 0}, {-3, 1},
+        {OBJ_A, 1},
+        {OBJ_CHILD, 1},
+        {OBJ_B, 0},
+        {kMissingObject, 0},
+        {static_cast<double>(first->i_id), 1},
+        {static_cast<double>(dead->i_id), 0},
+        {static_cast<double>(asleep->i_id), 0},
+        {-3, 1},
     };
     for (const ExistsCase& c : exists)
         EXPECT_EQ(CallBuiltin("instance_exists", nullptr, {c.target}), c.exists) << c.target;
@@ -422,15 +425,10 @@ TEST_F(InstanceCommands, CountingSeesChangesOfObjectAndActivationBeforeTheListUp
         uint32_t count;
     };
     const Case cases[] = {
-        {-3, 3},             // a, turned and the child
-        {OBJ_A, 2},          // a and the child: turned counts for its new object
-        {OBJ_B, 1},          // turned; b is deactivated, the other dead
-        {OBJ_CHILD, 1},
-        {OBJ_WALL, 0},
-        {kMissingObject, 0},
-        {a->i_id, 1},
-        {b->i_id, 0},
-        {dead->i_id, 0},
+        {-3, 3},     // a, turned and the child
+        {OBJ_A, 2},  // a and the child: turned counts for its new object
+        {OBJ_B, 1},  // turned; b is deactivated, the other dead
+        {OBJ_CHILD, 1}, {OBJ_WALL, 0}, {kMissingObject, 0}, {a->i_id, 1}, {b->i_id, 0}, {dead->i_id, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Command_InstanceNumber(c.target), c.count) << "before, target " << c.target;
     UpdateActiveLists();

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
@@ -196,14 +196,20 @@ TEST_F(MotionBuiltins, MoveAndCollideMovesTheWholeWayWhenFreeAndUndefinedKeepsDe
 
 TEST_F(MotionBuiltins, MoveAndCollideAndThePathStartersNeedAnInstance)
 {
-    EXPECT_THAT(ErrorOf([] { Collide(nullptr, {N(1), N(0), N(WALL)}); }),
+    EXPECT_THAT(ErrorOf([] {
+                    Collide(nullptr, {N(1), N(0), N(WALL)});
+                }),
                 testing::HasSubstr("move_and_collide::current self is not an instance"));
-    EXPECT_THAT(ErrorOf([] { Call("path_start", nullptr, {N(0), N(1), N(0), N(0)}); }),
+    EXPECT_THAT(ErrorOf([] {
+                    Call("path_start", nullptr, {N(0), N(1), N(0), N(0)});
+                }),
                 testing::HasSubstr("path_start :: function cannot be called from outside the scope of an instance"));
     EXPECT_THAT(ErrorOf([] { Call("path_end", nullptr, {}); }),
                 testing::HasSubstr("path_end :: function cannot be called from outside the scope of an instance"));
     CInstance* self = Create(PLAIN, 0.0f);
-    EXPECT_THAT(ErrorOf([self] { Call("path_start", self, {N(3), N(1), N(0), N(0)}); }),
+    EXPECT_THAT(ErrorOf([self] {
+                    Call("path_start", self, {N(3), N(1), N(0), N(0)});
+                }),
                 testing::HasSubstr("path_start argument 1 invalid reference"));
 }
 
@@ -216,10 +222,9 @@ TEST_F(MotionBuiltins, MoveWrapCarriesAnInstancePastAnEdgeAndItsMarginToTheOther
         float margin;
         float endX, endY;
     } cases[] = {
-        {-1, 10, true, true, 0, 639, 10},    {641, 10, true, true, 0, 1, 10},
-        {-5, 10, true, true, 10, -5, 10},    {-11, 10, true, true, 10, 649, 10},
-        {-1, -1, false, true, 0, -1, 479},   {-1, -1, true, false, 0, 639, -1},
-        {700, 500, true, true, 0, 60, 20},   {640, 480, true, true, 0, 640, 480},
+        {-1, 10, true, true, 0, 639, 10},   {641, 10, true, true, 0, 1, 10},     {-5, 10, true, true, 10, -5, 10},
+        {-11, 10, true, true, 10, 649, 10}, {-1, -1, false, true, 0, -1, 479},   {-1, -1, true, false, 0, 639, -1},
+        {700, 500, true, true, 0, 60, 20},  {640, 480, true, true, 0, 640, 480},
     };
     for (const auto& c : cases) {
         Instance_SetPosition(self, c.x, c.y);

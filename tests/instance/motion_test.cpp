@@ -101,11 +101,8 @@ TEST_F(Motion, DirectionIsWrappedAndGivesSnappedComponents)
         float direction, speed;
         float stored, hspeed, vspeed;
     } cases[] = {
-        {-90.0f, 3.0f, 270.0f, 0.0f, 3.0f},
-        {720.0f, 3.0f, 0.0f, 3.0f, 0.0f},
-        {450.0f, 3.0f, 90.0f, 0.0f, -3.0f},
-        {90.0f, 3.0f, 90.0f, 0.0f, -3.0f},
-        {180.0f, 2.0f, 180.0f, -2.0f, 0.0f},
+        {-90.0f, 3.0f, 270.0f, 0.0f, 3.0f}, {720.0f, 3.0f, 0.0f, 3.0f, 0.0f},    {450.0f, 3.0f, 90.0f, 0.0f, -3.0f},
+        {90.0f, 3.0f, 90.0f, 0.0f, -3.0f},  {180.0f, 2.0f, 180.0f, -2.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.direction);
@@ -213,11 +210,9 @@ TEST_F(Motion, FrictionSlowsToAStopAndGravityPullsFromRest)
         float speed, friction, gravity;
         float expectedSpeed, hspeed, vspeed, direction;
     } cases[] = {
-        {0.3f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
-        {-2.0f, 0.5f, 0.0f, -1.5f, -1.5f, 0.0f, 0.0f},
+        {0.3f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},  {-2.0f, 0.5f, 0.0f, -1.5f, -1.5f, 0.0f, 0.0f},
         {2.0f, -0.5f, 0.0f, 2.5f, 2.5f, 0.0f, 0.0f},  // negative friction speeds up
-        {0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
-        {0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 270.0f},
+        {0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},  {0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 270.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed << " " << c.friction << " " << c.gravity);
@@ -277,10 +272,12 @@ TEST_F(Motion, ImageSettingsKeepTheSimpleDrawingFlag)
         {"angle 360", [](CInstance* i) { Instance_SetImageAngle(i, 360.0f); }, false},
         {"alpha 2", [](CInstance* i) { i->i_imagealpha = 2.0f; }, false},
         {"blend", [](CInstance* i) { i->i_imageblend = 0xFFFFFE; }, false},
-        {"scaled and back", [](CInstance* i) {
+        {"scaled and back",
+         [](CInstance* i) {
              Instance_SetImageXScale(i, 3.0f);
              Instance_SetImageXScale(i, 1.0f);
-         }, true},
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,11 +301,9 @@ TEST_F(Motion, ChangingSpriteKeepsOnlyFramesTheNewSpriteHas)
         int32_t to;
         float imageIndex, expected;
     } cases[] = {
-        {two, 3.5f, 0.0f},
-        {eight, 3.5f, 3.5f},
-        {two, 1.9f, 1.9f},
-        {two, -1.5f, -1.5f},  // truncated to -1, a frame below the count
-        {-1, 0.5f, 0.0f},     // no sprite: no frames at all
+        {two, 3.5f, 0.0f}, {eight, 3.5f, 3.5f},
+        {two, 1.9f, 1.9f}, {two, -1.5f, -1.5f},  // truncated to -1, a frame below the count
+        {-1, 0.5f, 0.0f},                        // no sprite: no frames at all
         {99, 0.5f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -470,11 +465,9 @@ TEST_F(Animation, TheIndexWrapsPastEitherEndWithAnimationEnd)
         float expected, wrapped;
         int32_t ends;
     } cases[] = {
-        {perFrame, 60.0, 3.5f, 1.0f, 0.5f, 4.0f, 1},
-        {perFrame, 60.0, 0.5f, -1.0f, 3.5f, -4.0f, 1},
-        {perFrame, 60.0, 1.0f, 1.0f, 2.0f, 0.0f, 0},
-        {perSecond, 30.0, 3.75f, 1.0f, 0.25f, 4.0f, 1},
-        {-1, 60.0, 7.0f, 2.0f, 9.0f, 0.0f, 0},          // no sprite: no end to reach
+        {perFrame, 60.0, 3.5f, 1.0f, 0.5f, 4.0f, 1}, {perFrame, 60.0, 0.5f, -1.0f, 3.5f, -4.0f, 1},
+        {perFrame, 60.0, 1.0f, 1.0f, 2.0f, 0.0f, 0}, {perSecond, 30.0, 3.75f, 1.0f, 0.25f, 4.0f, 1},
+        {-1, 60.0, 7.0f, 2.0f, 9.0f, 0.0f, 0},  // no sprite: no end to reach
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sprite << " from " << c.index << " by " << c.speed);

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
@@ -138,8 +138,12 @@ TEST_F(ObjectBuiltins, ExistsAndGetNameTakeAnyNumberWithoutReporting)
         bool exists;
         const char* name;
     } cases[] = {
-        {GRAND, true, "obj_grand"},  {CHILD, true, "obj_child"},        {HOLE, false, "<undefined>"},
-        {UNNAMED, true, ""},         {-1, false, "<undefined>"},        {1000, false, "<undefined>"},
+        {GRAND, true, "obj_grand"},
+        {CHILD, true, "obj_child"},
+        {HOLE, false, "<undefined>"},
+        {UNNAMED, true, ""},
+        {-1, false, "<undefined>"},
+        {1000, false, "<undefined>"},
         {static_cast<double>(g_ObjectCount), false, "<undefined>"},
     };
     for (const auto& c : cases) {
@@ -185,9 +189,13 @@ TEST_F(ObjectBuiltins, AnObjectOutsideTheTableIsReportedByTheRangeCheckedRows)
     const std::string max = " max is " + std::to_string(g_ObjectCount);
     EXPECT_THAT(ErrorOf([] { Call("object_get_sprite", {N(-1)}); }),
                 testing::StartsWith("object_get_sprite argument 1 invalid reference to (object) - requested -1" + max));
-    EXPECT_THAT(ErrorOf([] { Call("object_set_solid", {N(g_ObjectCount), N(1)}); }),
+    EXPECT_THAT(ErrorOf([] {
+                    Call("object_set_solid", {N(g_ObjectCount), N(1)});
+                }),
                 testing::HasSubstr("object_set_solid argument 1 invalid reference to (object)"));
-    EXPECT_THAT(ErrorOf([] { Call("object_is_ancestor", {N(CHILD), N(-1)}); }),
+    EXPECT_THAT(ErrorOf([] {
+                    Call("object_is_ancestor", {N(CHILD), N(-1)});
+                }),
                 testing::HasSubstr("object_is_ancestor argument 2 invalid reference to (object) - requested -1"));
 }
 
@@ -197,8 +205,8 @@ TEST_F(ObjectBuiltins, IsAncestorFollowsTheParentChainButNeverAnswersForItself)
         int32_t object, ancestor;
         double expected;
     } cases[] = {
-        {CHILD, PARENT, 1}, {CHILD, GRAND, 1},  {PARENT, GRAND, 1}, {PARENT, CHILD, 0},
-        {CHILD, CHILD, 0},  {GRAND, GRAND, 0},  {HOLE, GRAND, 0},   {CHILD, UNNAMED, 0},
+        {CHILD, PARENT, 1}, {CHILD, GRAND, 1}, {PARENT, GRAND, 1}, {PARENT, CHILD, 0},
+        {CHILD, CHILD, 0},  {GRAND, GRAND, 0}, {HOLE, GRAND, 0},   {CHILD, UNNAMED, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Real("object_is_ancestor", {N(c.object), N(c.ancestor)}), c.expected)

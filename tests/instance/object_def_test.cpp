@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "runner/core/console.h"
@@ -149,17 +148,17 @@ TEST_F(ObjectDefs, ThreeLevelChainInheritsNearestEventsInEveryFormat)
         const struct {
             int32_t object, type, subtype, owner, code;
         } cases[] = {
-            {2, kStep, 0, 2, 30},         // own event wins over both ancestors'
-            {2, kStep, 2, 2, 32},         // a later record of the same key replaces the earlier
-            {2, kDestroy, 0, 1, 22},      // the nearer ancestor wins
-            {2, kAlarm, 3, 1, 21},        // from the parent
-            {2, kCreate, 0, 0, 10},       // from the grandparent, through a parent without it
+            {2, kStep, 0, 2, 30},     // own event wins over both ancestors'
+            {2, kStep, 2, 2, 32},     // a later record of the same key replaces the earlier
+            {2, kDestroy, 0, 1, 22},  // the nearer ancestor wins
+            {2, kAlarm, 3, 1, 21},    // from the parent
+            {2, kCreate, 0, 0, 10},   // from the grandparent, through a parent without it
             {2, kDraw, 0, 0, 11},
-            {2, kPreCreate, 0, 0, -1},    // an event without code is still an event
+            {2, kPreCreate, 0, 0, -1},  // an event without code is still an event
             {1, kCreate, 0, 0, 10},
             {1, kStep, 0, 1, 20},
-            {0, kAlarm, 3, kNoEvent, kNoEvent},   // nothing flows upwards
-            {3, kDraw, 0, 3, 50},         // a parent index naming nothing: own events only
+            {0, kAlarm, 3, kNoEvent, kNoEvent},  // nothing flows upwards
+            {3, kDraw, 0, 3, 50},                // a parent index naming nothing: own events only
             {3, kCreate, 0, kNoEvent, kNoEvent},
         };
         for (const auto& c : cases) {
@@ -212,8 +211,10 @@ TEST_F(ObjectDefs, CollisionEventsWidenToDescendantsOfTheOtherObject)
     const struct {
         int32_t object, other, code;
     } cases[] = {
-        {A, B, 1}, {A, C, 1}, {A, D, 2}, {A, E, 2},  // A's own event with D covers D's subtree
-        {F, B, 1}, {F, C, 3}, {F, D, 2}, {F, E, 2},  // the parent's widened events; F's own one kept
+        {A, B, 1},        {A, C, 1},        {A, D, 2},
+        {A, E, 2},  // A's own event with D covers D's subtree
+        {F, B, 1},        {F, C, 3},        {F, D, 2},
+        {F, E, 2},  // the parent's widened events; F's own one kept
         {B, A, kNoEvent}, {E, A, kNoEvent}, {C, C, kNoEvent},
     };
     for (const auto& c : cases) {
@@ -338,8 +339,11 @@ TEST_F(ObjectDefs, PhysicsBlockFollowsTheFormatVersion)
         float friction;
         bool awake;
         bool kinematic;
-    } cases[] = {{5, false, 0.0f, false, false}, {6, true, 0.2f, true, false}, {8, true, 0.2f, true, false},
-                 {9, true, 0.75f, false, true},  {17, true, 0.75f, false, true}};
+    } cases[] = {{5, false, 0.0f, false, false},
+                 {6, true, 0.2f, true, false},
+                 {8, true, 0.2f, true, false},
+                 {9, true, 0.75f, false, true},
+                 {17, true, 0.75f, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << c.version);
         ASSERT_TRUE(Load(FileWith({body}, c.version))) << m_console.text;
@@ -450,8 +454,8 @@ TEST_F(ObjectDefs, LoopingParentChainsFailTheLoad)
 
 TEST_F(ObjectDefs, MarkCollisionTreeStopsAtObjectsAlreadyInvolved)
 {
-    ASSERT_TRUE(Load(FileWith({Object("root"), Object("child", 0), Object("grandchild", 1), Object("marked", 0),
-                               Object("under marked", 3)})))
+    ASSERT_TRUE(Load(FileWith(
+        {Object("root"), Object("child", 0), Object("grandchild", 1), Object("marked", 0), Object("under marked", 3)})))
         << m_console.text;
     Object_Get(3)->m_flags |= OBJECT_COLLISION_EVENTS;
     Object_MarkCollisionTree(Object_Get(0));

@@ -120,20 +120,17 @@ TEST(PlaceGeometry, RectangleInCircleTellsInsideFromOverlap)
 TEST(PlaceGeometry, RectangleInTriangleCountsTouchingAsApartUnlessACornerIsInside)
 {
     // The triangle (0, 0), (10, 0), (0, 10) throughout.
-    ExpectTable(F_RectangleInTriangle, {
-                                           {"inside", {1, 1, 2, 2, 0, 0, 10, 0, 0, 10}, 1},
-                                           {"one corner inside", {-5, -5, 1, 1, 0, 0, 10, 0, 0, 10}, 2},
-                                           {"holding the triangle", {-5, -5, 15, 15, 0, 0, 10, 0, 0, 10}, 2},
-                                           {"holding the base, no corner inside",
-                                            {-5, -5, 15, 1, 0, 0, 10, 0, 0, 10},
-                                            2},
-                                           {"touching the opposite edge", {5, 5, 8, 8, 0, 0, 10, 0, 0, 10}, 0},
-                                           {"a corner on an edge from the first corner",
-                                            {2, -5, 4, 0, 0, 0, 10, 0, 0, 10},
-                                            2},
-                                           {"beyond the opposite edge", {6, 6, 8, 8, 0, 0, 10, 0, 0, 10}, 0},
-                                           {"left of it", {-5, 0, -1, 5, 0, 0, 10, 0, 0, 10}, 0},
-                                       });
+    ExpectTable(F_RectangleInTriangle,
+                {
+                    {"inside", {1, 1, 2, 2, 0, 0, 10, 0, 0, 10}, 1},
+                    {"one corner inside", {-5, -5, 1, 1, 0, 0, 10, 0, 0, 10}, 2},
+                    {"holding the triangle", {-5, -5, 15, 15, 0, 0, 10, 0, 0, 10}, 2},
+                    {"holding the base, no corner inside", {-5, -5, 15, 1, 0, 0, 10, 0, 0, 10}, 2},
+                    {"touching the opposite edge", {5, 5, 8, 8, 0, 0, 10, 0, 0, 10}, 0},
+                    {"a corner on an edge from the first corner", {2, -5, 4, 0, 0, 0, 10, 0, 0, 10}, 2},
+                    {"beyond the opposite edge", {6, 6, 8, 8, 0, 0, 10, 0, 0, 10}, 0},
+                    {"left of it", {-5, 0, -1, 5, 0, 0, 10, 0, 0, 10}, 0},
+                });
 }
 
 // The place, position and distance built-ins, on 16 x 16 boxes (an instance
@@ -217,7 +214,7 @@ TEST_F(PlaceBuiltins, DistanceToObjectTakesTheNearestLiveInstanceOtherThanSelf)
     EXPECT_EQ(Call("distance_to_object", self, {PLAIN}), 1000000.0) << "only self";
     EXPECT_EQ(Call("distance_to_object", self, {WALL}), 1000000.0) << "no instance";
 
-    Create(PLAIN, 0.0f, 40.0f);                  // 24 below
+    Create(PLAIN, 0.0f, 40.0f);                     // 24 below
     CInstance* near = Create(PLAIN, 20.0f, 19.0f);  // 4 right, 3 below
     CInstance* wall = Create(WALL, 10.0f, 10.0f);   // overlapping
     EXPECT_DOUBLE_EQ(Call("distance_to_object", self, {PLAIN}), 5.0);

@@ -201,11 +201,31 @@ TEST_F(StepPhases, ThreeStepsRunThePhasesInOrderWithCreationsAndDestructionsTaki
     const std::vector<std::string> expected = {
         // C is made in A's Step: its Create runs at once, the Step phase
         // that made it passes it over, the End Step phase does not.
-        "1 begin A", "1 begin B", "1 step A", "1 create", "1 step B", "1 end A", "1 end B", "1 end C",
+        "1 begin A",
+        "1 begin B",
+        "1 step A",
+        "1 create",
+        "1 step B",
+        "1 end A",
+        "1 end B",
+        "1 end C",
         // B destroys itself in its Begin Step and is gone from the next phase on.
-        "2 begin A", "2 begin B", "2 destroy B", "2 begin C", "2 step A", "2 step C", "2 end A", "2 end C",
+        "2 begin A",
+        "2 begin B",
+        "2 destroy B",
+        "2 begin C",
+        "2 step A",
+        "2 step C",
+        "2 end A",
+        "2 end C",
         // A's alarm, set to 3 by its Create, fires in the third alarm phase; C's is one step behind.
-        "3 begin A", "3 begin C", "3 alarm A", "3 step A", "3 step C", "3 end A", "3 end C",
+        "3 begin A",
+        "3 begin C",
+        "3 alarm A",
+        "3 step A",
+        "3 step C",
+        "3 end A",
+        "3 end C",
     };
     EXPECT_EQ(g_log, expected);
     EXPECT_EQ(m_room->m_Active.count, 2);
@@ -237,11 +257,10 @@ TEST_F(StepPhases, AlarmsCountDownOnlyForObjectsWithTheEventAndFireOnReachingZer
         std::vector<int32_t> afterEachPhase;
     };
     const Case cases[] = {
-        {0, 2, {1, 0, -1}},    // fires in the second phase
-        {0, 0, {-1, -1, -1}},  // 0 becomes -1 without firing
-        {0, -1, {-1, -1, -1}},
-        {1, 2, {1, 0, -1}},    // an event without code still counts down
-        {2, 5, {5, 5, 5}},     // no Alarm 2 event: left alone
+        {0, 2, {1, 0, -1}},                         // fires in the second phase
+        {0, 0, {-1, -1, -1}},                       // 0 becomes -1 without firing
+        {0, -1, {-1, -1, -1}}, {1, 2, {1, 0, -1}},  // an event without code still counts down
+        {2, 5, {5, 5, 5}},                          // no Alarm 2 event: left alone
     };
     for (const Case& c : cases) {
         for (CInstance* instance : {ticker, silent}) instance->timer[c.alarm] = c.set;
@@ -272,12 +291,12 @@ TEST_F(StepPhases, OutsideRoomFiresOncePerExitAndBoundaryEveryStepItHolds)
     };
     const Case cases[] = {
         {600.0f, false, false, false, false},
-        {630.0f, false, false, false, true},  // the box reaches past the right edge
-        {640.0f, false, false, false, true},  // a point on the edge is inside
-        {641.0f, true, true, true, true},     // out: both fire
-        {700.0f, false, true, false, true},   // still out: only the boundary again
-        {600.0f, false, false, false, false}, // back in
-        {650.0f, true, true, true, true},     // out again: fires again
+        {630.0f, false, false, false, true},   // the box reaches past the right edge
+        {640.0f, false, false, false, true},   // a point on the edge is inside
+        {641.0f, true, true, true, true},      // out: both fire
+        {700.0f, false, true, false, true},    // still out: only the boundary again
+        {600.0f, false, false, false, false},  // back in
+        {650.0f, true, true, true, true},      // out again: fires again
     };
     for (const Case& c : cases) {
         for (CInstance* instance : {point, boxed}) {
@@ -409,12 +428,10 @@ TEST_F(StepPhases, AViewIsLeftOrTouchedByItsTurnedShapeNotOnlyByItsRectangle)
         bool boundary;
     };
     const BoxCase boxes[] = {
-        {&upright, {100, 100, 116, 116}, false, false},
-        {&upright, {630, 100, 646, 116}, false, true},
-        {&upright, {650, 100, 666, 116}, true, false},
-        {&turned, {312, 232, 328, 248}, false, false},  // at the centre
-        {&turned, {440, 220, 470, 260}, false, true},   // across the right tip
-        {&turned, {420, 110, 436, 126}, true, false},   // inside the rectangle, beyond an edge
+        {&upright, {100, 100, 116, 116}, false, false}, {&upright, {630, 100, 646, 116}, false, true},
+        {&upright, {650, 100, 666, 116}, true, false},  {&turned, {312, 232, 328, 248}, false, false},  // at the centre
+        {&turned, {440, 220, 470, 260}, false, true},  // across the right tip
+        {&turned, {420, 110, 436, 126}, true, false},  // inside the rectangle, beyond an edge
         {&noCamera, {-5, -5, 5, 5}, false, true},
     };
     for (const BoxCase& c : boxes) {

@@ -122,9 +122,9 @@ TEST_F(ArrayBuiltins, CopyWithinOneArrayReadsTheWholeRangeBeforeWriting)
         double destIndex, sourceIndex, length;
         const char* after;
     } cases[] = {
-        {0, 1, 3, "[1,2,3,3]"},   // down by one
-        {1, 0, 3, "[0,0,1,2]"},   // up by one
-        {0, 3, -4, "[3,2,1,0]"},  // reversed in place
+        {0, 1, 3, "[1,2,3,3]"},        // down by one
+        {1, 0, 3, "[0,0,1,2]"},        // up by one
+        {0, 3, -4, "[3,2,1,0]"},       // reversed in place
         {3, 0, 4, "[0,1,2,0,1,2,3]"},  // growing the array it copies from
     };
     for (const auto& c : cases) {
@@ -154,12 +154,8 @@ TEST_F(ArrayBuiltins, DeleteRemovesTheContiguousBlockOfTheRange)
         double index, number;
         const char* after;
     } cases[] = {
-        {1, 2, "[\"w\",\"z\"]"},
-        {3, -2, "[\"w\",\"x\"]"},
-        {4, -2, "[\"w\",\"x\",\"y\"]"},
-        {-1, 1, "[\"w\",\"x\",\"y\"]"},
-        {1, 100, "[\"w\"]"},
-        {0, 0, "[\"w\",\"x\",\"y\",\"z\"]"},
+        {1, 2, "[\"w\",\"z\"]"},        {3, -2, "[\"w\",\"x\"]"}, {4, -2, "[\"w\",\"x\",\"y\"]"},
+        {-1, 1, "[\"w\",\"x\",\"y\"]"}, {1, 100, "[\"w\"]"},      {0, 0, "[\"w\",\"x\",\"y\",\"z\"]"},
         {0, -4, "[\"x\",\"y\",\"z\"]"},
     };
     for (const auto& c : cases) {
@@ -177,10 +173,8 @@ TEST_F(ArrayBuiltins, InsertMakesRoomAtThePosition)
         std::vector<const char*> values;
         const char* after;
     } cases[] = {
-        {-1, {"x"}, "[\"p\",\"x\",\"q\"]"},
-        {5, {"x"}, "[\"p\",\"q\",0,0,0,\"x\"]"},
-        {-9, {"x"}, "[\"x\",\"p\",\"q\"]"},
-        {1, {"x", "y"}, "[\"p\",\"x\",\"y\",\"q\"]"},
+        {-1, {"x"}, "[\"p\",\"x\",\"q\"]"}, {5, {"x"}, "[\"p\",\"q\",0,0,0,\"x\"]"},
+        {-9, {"x"}, "[\"x\",\"p\",\"q\"]"}, {1, {"x", "y"}, "[\"p\",\"x\",\"y\",\"q\"]"},
         {2, {"x"}, "[\"p\",\"q\",\"x\"]"},
     };
     for (const auto& c : cases) {
@@ -247,7 +241,7 @@ TEST_F(ArrayBuiltins, InPlaceChangesReachEveryHolderAndKeepTheCurrentOwner)
 {
     g_CurrentArrayOwner = 1;
     Value a = A({R(1)});
-    Value b = a;  // a second holder
+    Value b = a;               // a second holder
     g_CurrentArrayOwner = 77;  // another scope: a value-level write would copy
 
     Call("array_push", b, R(2));
@@ -301,8 +295,7 @@ TEST_F(ArrayBuiltins, GetReadsAnElementDirectlyOrThroughAPointer)
     for (const auto& e : errors) EXPECT_EQ(e.error, e.expected);
 
     Value pointer = PointerTo(a);
-    EXPECT_EQ(ErrorOfCall("array_get", PointerTo(pointer), R(0)),
-              "array_get :: argument 0 is not an array 3(00000003)")
+    EXPECT_EQ(ErrorOfCall("array_get", PointerTo(pointer), R(0)), "array_get :: argument 0 is not an array 3(00000003)")
         << "only one pointer is followed";
 
     {
@@ -437,15 +430,16 @@ TEST_F(ArrayBuiltins, SetOwnerSetsTheTagOfNewArrays)
 TEST_F(ArrayBuiltins, RowsAreRegisteredInTheGroupsOrder)
 {
     const char* const names[] = {
-        "array_length", "array_length_1d", "array_length_2d", "array_height_2d", "array_get", "array_set",
-        "array_set_pre", "array_set_post", "array_get_2D", "array_set_2D", "array_set_2D_pre", "array_set_2D_post",
-        "array_equals", "array_create", "array_copy", "array_resize", "array_push", "array_pop", "array_shift",
-        "array_insert", "array_delete", "array_sort", "array_shuffle", "array_shuffle_ext", "array_first",
-        "array_last", "array_create_ext", "array_find_index", "array_get_index", "array_contains",
-        "array_contains_ext", "array_any", "array_all", "array_foreach", "array_reduce", "array_filter",
-        "array_filter_ext", "array_map", "array_map_ext", "array_copy_while", "array_unique", "array_unique_ext",
-        "array_reverse", "array_reverse_ext", "array_concat", "array_union", "array_intersection",
-        "@@array_set_owner@@"};
+        "array_length",       "array_length_1d",    "array_length_2d",    "array_height_2d",   "array_get",
+        "array_set",          "array_set_pre",      "array_set_post",     "array_get_2D",      "array_set_2D",
+        "array_set_2D_pre",   "array_set_2D_post",  "array_equals",       "array_create",      "array_copy",
+        "array_resize",       "array_push",         "array_pop",          "array_shift",       "array_insert",
+        "array_delete",       "array_sort",         "array_shuffle",      "array_shuffle_ext", "array_first",
+        "array_last",         "array_create_ext",   "array_find_index",   "array_get_index",   "array_contains",
+        "array_contains_ext", "array_any",          "array_all",          "array_foreach",     "array_reduce",
+        "array_filter",       "array_filter_ext",   "array_map",          "array_map_ext",     "array_copy_while",
+        "array_unique",       "array_unique_ext",   "array_reverse",      "array_reverse_ext", "array_concat",
+        "array_union",        "array_intersection", "@@array_set_owner@@"};
     int32_t first = -1;
     ASSERT_TRUE(Builtin_Find("array_length", &first));
     for (size_t i = 0; i < std::size(names); ++i) {
@@ -458,8 +452,8 @@ TEST_F(ArrayBuiltins, RowsAreRegisteredInTheGroupsOrder)
     const struct {
         const char* name;
         int32_t declared;
-    } counts[] = {{"array_get", 2}, {"array_set_2D", 3}, {"array_copy", 5}, {"array_sort", 2},
-                  {"array_create", -1}, {"array_pop", 1}, {"array_create_ext", 2}, {"array_delete", 3}};
+    } counts[] = {{"array_get", 2},     {"array_set_2D", 3}, {"array_copy", 5},       {"array_sort", 2},
+                  {"array_create", -1}, {"array_pop", 1},    {"array_create_ext", 2}, {"array_delete", 3}};
     for (const auto& c : counts) {
         int32_t id = -1;
         ASSERT_TRUE(Builtin_Find(c.name, &id));

@@ -65,17 +65,11 @@ inline std::string Text(const RValue* value)
 {
     char buffer[32];
     switch (RValue_Kind(value)) {
-    case VALUE_REAL:
-        std::snprintf(buffer, sizeof buffer, "%.10g", value->real);
-        return buffer;
-    case VALUE_STRING:
-        return std::string("\"") + RValue_GetStringOrEmpty(value) + "\"";
-    case VALUE_BOOL:
-        return value->real != 0 ? "true" : "false";
-    case VALUE_UNDEFINED:
-        return "undefined";
-    case VALUE_PTR:
-        return "ptr";
+    case VALUE_REAL: std::snprintf(buffer, sizeof buffer, "%.10g", value->real); return buffer;
+    case VALUE_STRING: return std::string("\"") + RValue_GetStringOrEmpty(value) + "\"";
+    case VALUE_BOOL: return value->real != 0 ? "true" : "false";
+    case VALUE_UNDEFINED: return "undefined";
+    case VALUE_PTR: return "ptr";
     case VALUE_ARRAY: {
         if (value->arr == nullptr) return "[no record]";
         std::string text = "[";
@@ -85,8 +79,7 @@ inline std::string Text(const RValue* value)
         }
         return text + "]";
     }
-    default:
-        return "kind " + std::to_string(RValue_Kind(value));
+    default: return "kind " + std::to_string(RValue_Kind(value));
     }
 }
 inline std::string Text(const Value& value) { return Text(value.get()); }

@@ -2,11 +2,10 @@
 // rearrange it, combine several arrays, and sort.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "runner/core/random.h"
 #include "runner/lang/array_builtins_internal.h"
@@ -119,11 +118,17 @@ TEST_F(ArrayWalks, PredicateWalksStopAtTheirAnswer)
         {[&] { return Call("array_any", a, even, R(0), R(0)); }, "false", 0},
         {[&] { return Call("array_all", a, even); }, "false", 1},
         {[&] { return Call("array_all", a, even, R(4)); }, "true", 0},
-        {[&] { return Call("array_all", A({R(2), R(4)}), even); }, "true", 2},
+        {[&] {
+             return Call("array_all", A({R(2), R(4)}), even);
+         },
+         "true", 2},
         {[&] { return Call("array_copy_while", a, below); }, "[1,2]", 0},
         {[&] { return Call("array_copy_while", a, below, R(3), R(-4)); }, "[]", 0},
         {[&] { return Call("array_filter", a, odd); }, "[1,3]", 0},
-        {[&] { return Call("array_filter", A({R(1), R(2)}), even, R(1), R(0)); }, "[]", 0},
+        {[&] {
+             return Call("array_filter", A({R(1), R(2)}), even, R(1), R(0));
+         },
+         "[]", 0},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         Calls().clear();
@@ -147,15 +152,12 @@ TEST_F(ArrayWalks, InPlaceFormsAnswerHowManyElementsTheyTouched)
         // Backward, the kept elements close up from the end: 4 stays at 3, 2 goes to 2.
         {A({R(1), R(2), R(3), R(4)}), [&](const Value& a) { return Call("array_filter_ext", a, even, R(-1), R(-3)); },
          "2", "[1,2,2,4]"},
-        {A({R(1), R(2), R(3)}), [&](const Value& a) { return Call("array_map_ext", a, square, R(1)); }, "2",
-         "[1,4,9]"},
+        {A({R(1), R(2), R(3)}), [&](const Value& a) { return Call("array_map_ext", a, square, R(1)); }, "2", "[1,4,9]"},
         {A({R(1), R(2)}), [&](const Value& a) { return Call("array_map_ext", a, square, R(2)); }, "0", "[1,2]"},
-        {A({R(1), R(2), R(3), R(4)}), [](const Value& a) { return Call("array_reverse_ext", a); }, "4",
-         "[4,3,2,1]"},
+        {A({R(1), R(2), R(3), R(4)}), [](const Value& a) { return Call("array_reverse_ext", a); }, "4", "[4,3,2,1]"},
         {A({R(1), R(2), R(3), R(4)}), [](const Value& a) { return Call("array_reverse_ext", a, R(1), R(2)); }, "2",
          "[1,3,2,4]"},
-        {A({R(3), R(3), R(1), R(3)}), [](const Value& a) { return Call("array_unique_ext", a); }, "2",
-         "[3,1,1,3]"},
+        {A({R(3), R(3), R(1), R(3)}), [](const Value& a) { return Call("array_unique_ext", a); }, "2", "[3,1,1,3]"},
         {A({R(1), R(2), R(1), R(3)}), [](const Value& a) { return Call("array_unique_ext", a, R(-1), R(-4)); }, "3",
          "[1,2,1,3]"},
     };
@@ -229,8 +231,8 @@ RValue* Shorten(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** a
 TEST_F(ArrayWalks, AWalkSkipsPositionsACallbackCutOff)
 {
     Value shorten = Method(Shorten);
-    const char* const builtins[] = {"array_foreach", "array_map",      "array_map_ext", "array_filter",
-                                    "array_filter_ext", "array_any", "array_all", "array_find_index",
+    const char* const builtins[] = {"array_foreach",    "array_map",   "array_map_ext", "array_filter",
+                                    "array_filter_ext", "array_any",   "array_all",     "array_find_index",
                                     "array_copy_while", "array_reduce"};
     for (const char* name : builtins) {
         Calls().clear();

@@ -39,9 +39,17 @@ TEST(StringCharacters, LengthsBytesAndCharactersCountUtf8Characters)
         double code;
     };
     const CharCase characters[] = {
-        {"abc", 0, "a", 97},     {"abc", 1, "a", 97}, {"abc", 3, "c", 99},         {"abc", 4, "", 0},
-        {"abc", 5, "", -1},      {"abc", 9, "", -1},  {"aé", 2, "é", 0xE9},        {"héllo", 3, "l", 108},
-        {kEuro, 1, kEuro, 8364}, {"", 1, "", 0},      {"x\xF0\x9F\x98\x80", 2, "\xF0\x9F\x98\x80", 0x1F600},
+        {"abc", 0, "a", 97},
+        {"abc", 1, "a", 97},
+        {"abc", 3, "c", 99},
+        {"abc", 4, "", 0},
+        {"abc", 5, "", -1},
+        {"abc", 9, "", -1},
+        {"aé", 2, "é", 0xE9},
+        {"héllo", 3, "l", 108},
+        {kEuro, 1, kEuro, 8364},
+        {"", 1, "", 0},
+        {"x\xF0\x9F\x98\x80", 2, "\xF0\x9F\x98\x80", 0x1F600},
     };
     for (const CharCase& c : characters) {
         EXPECT_EQ(Text(Call("string_char_at", S(c.text), R(c.position))), c.character) << c.text << " " << c.position;
@@ -74,27 +82,19 @@ TEST(StringCharacters, CopyDeleteInsertAndRepeatCountCharacters)
         const char* expected;
     };
     const Case cases[] = {
-        {"string_copy", S("hello"), R(2), R(3), "ell"},
-        {"string_copy", S("hello"), R(0), R(2), "he"},
-        {"string_copy", S("hello"), R(4), R(10), "lo"},
-        {"string_copy", S("hello"), R(6), R(1), ""},
-        {"string_copy", S("hello"), R(2), R(-1), ""},
-        {"string_copy", S("héllo"), R(2), R(2), "él"},
-        {"string_delete", S("hello"), R(2), R(2), "hlo"},
-        {"string_delete", S("hello"), R(-1), R(1), "hell"},
-        {"string_delete", S("hello"), R(3), R(-2), "hlo"},
-        {"string_delete", S("hello"), R(9), R(1), "hello"},
-        {"string_delete", S("hello"), R(6), R(-2), "hell"},
-        {"string_delete", S("hello"), R(1), R(99), ""},
-        {"string_delete", S("héllo"), R(2), R(1), "hllo"},
-        {"string_insert", S("XY"), S("abc"), R(2), "aXYbc"},
-        {"string_insert", S("XY"), S("abc"), R(0), "XYabc"},
-        {"string_insert", S("XY"), S("abc"), R(1), "XYabc"},
-        {"string_insert", S("XY"), S("abc"), R(10), "abcXY"},
-        {"string_insert", S("-"), S("éé"), R(2), "é-é"},
+        {"string_copy", S("hello"), R(2), R(3), "ell"},       {"string_copy", S("hello"), R(0), R(2), "he"},
+        {"string_copy", S("hello"), R(4), R(10), "lo"},       {"string_copy", S("hello"), R(6), R(1), ""},
+        {"string_copy", S("hello"), R(2), R(-1), ""},         {"string_copy", S("héllo"), R(2), R(2), "él"},
+        {"string_delete", S("hello"), R(2), R(2), "hlo"},     {"string_delete", S("hello"), R(-1), R(1), "hell"},
+        {"string_delete", S("hello"), R(3), R(-2), "hlo"},    {"string_delete", S("hello"), R(9), R(1), "hello"},
+        {"string_delete", S("hello"), R(6), R(-2), "hell"},   {"string_delete", S("hello"), R(1), R(99), ""},
+        {"string_delete", S("héllo"), R(2), R(1), "hllo"},    {"string_insert", S("XY"), S("abc"), R(2), "aXYbc"},
+        {"string_insert", S("XY"), S("abc"), R(0), "XYabc"},  {"string_insert", S("XY"), S("abc"), R(1), "XYabc"},
+        {"string_insert", S("XY"), S("abc"), R(10), "abcXY"}, {"string_insert", S("-"), S("éé"), R(2), "é-é"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Text(Call(c.name, c.a, c.b, c.c)), c.expected) << c.name << " " << Text(c.a) << " " << c.b.get()->real;
+        EXPECT_EQ(Text(Call(c.name, c.a, c.b, c.c)), c.expected)
+            << c.name << " " << Text(c.a) << " " << c.b.get()->real;
 
     EXPECT_EQ(Text(Call("string_repeat", S("ab"), R(3))), "ababab");
     EXPECT_EQ(Text(Call("string_repeat", S("ab"), R(0))), "");
@@ -144,11 +144,10 @@ TEST(StringSearch, CountAndPositionsFromEitherEnd)
         {"string_last_pos_ext", "l", "héllo", 4, 4},
     };
     for (const Case& c : cases) {
-        const Value result = std::string(c.name).ends_with("_ext")
-                                 ? Call(c.name, S(c.substring), S(c.text), R(c.start))
-                                 : Call(c.name, S(c.substring), S(c.text));
-        EXPECT_EQ(Real(result), c.expected) << c.name << "('" << c.substring << "', '" << c.text << "', " << c.start
-                                            << ")";
+        const Value result = std::string(c.name).ends_with("_ext") ? Call(c.name, S(c.substring), S(c.text), R(c.start))
+                                                                   : Call(c.name, S(c.substring), S(c.text));
+        EXPECT_EQ(Real(result), c.expected)
+            << c.name << "('" << c.substring << "', '" << c.text << "', " << c.start << ")";
     }
 }
 
@@ -161,7 +160,7 @@ TEST(StringSearch, PrefixAndSuffixCompareBytes)
         bool ends;
     };
     const Case cases[] = {
-        {"hello", "he", true, false}, {"hello", "lo", false, true}, {"hello", "", true, true},
+        {"hello", "he", true, false},  {"hello", "lo", false, true}, {"hello", "", true, true},
         {"he", "hello", false, false}, {"", "", true, true},         {"éa", "\xC3", true, false},
     };
     for (const Case& c : cases) {
@@ -204,7 +203,8 @@ TEST(StringSearch, ReplaceTakesTheFirstOrEveryMatchAndNeverRescans)
 TEST(StringConversions, HashToNewlineAndFixedPointFormat)
 {
     const std::pair<const char*, const char*> hashes[] = {
-        {"a#b", "a\r\nb"}, {"a\\#b", "a#b"}, {"a\\\\#b", "a\\#b"}, {"\\x#", "\\x\r\n"}, {"é#", "é\r\n"}, {"##", "\r\n\r\n"},
+        {"a#b", "a\r\nb"},   {"a\\#b", "a#b"}, {"a\\\\#b", "a\\#b"},
+        {"\\x#", "\\x\r\n"}, {"é#", "é\r\n"},  {"##", "\r\n\r\n"},
     };
     for (const auto& [text, expected] : hashes) EXPECT_EQ(Text(Call("string_hash_to_newline", S(text))), expected);
 
@@ -215,9 +215,8 @@ TEST(StringConversions, HashToNewlineAndFixedPointFormat)
         const char* expected;
     };
     const Case formats[] = {
-        {R(3.14159), 4, 2, "   3.14"}, {R(2), 0, 0, "2"},           {R(-2.5), 1, 1, "-2.5"},
-        {R(12345), 2, 0, "12345"},     {R(1), -3, -1, "1"},         {S("x"), 5, 2, "x"},
-        {R(0.5), 0, 3, "0.500"},
+        {R(3.14159), 4, 2, "   3.14"}, {R(2), 0, 0, "2"},   {R(-2.5), 1, 1, "-2.5"}, {R(12345), 2, 0, "12345"},
+        {R(1), -3, -1, "1"},           {S("x"), 5, 2, "x"}, {R(0.5), 0, 3, "0.500"},
     };
     for (const Case& c : formats)
         EXPECT_EQ(Text(Call("string_format", c.value, R(c.total), R(c.decimals))), c.expected) << c.expected;

@@ -44,7 +44,8 @@ TEST(StringJoin, ConcatenatesAndJoinsArgumentsAndArrayRanges)
 
     EXPECT_EQ(ErrorOf([] { Call("string_concat"); }), "string_concat :: needs at least 1 argument to operate on");
     EXPECT_EQ(ErrorOf([] { Call("string_concat_ext", S("a")); }), "string_build_ext :: argument 0 is not an array");
-    EXPECT_EQ(ErrorOf([] { Call("string_join_ext", S("-"), S("a")); }), "string_build_ext :: argument 1 is not an array");
+    EXPECT_EQ(ErrorOf([] { Call("string_join_ext", S("-"), S("a")); }),
+              "string_build_ext :: argument 1 is not an array");
 }
 
 TEST(StringSplit, CutsAtADelimiter)
@@ -113,7 +114,7 @@ TEST(StringSplit, JoiningThePiecesGivesTheTextBack)
         size_t pieces;
     };
     const Case cases[] = {
-        {"a,b,c", ",", 3},       {",a,,b,", ",", 5}, {"", ",", 1},          {"no cut", ",", 1},
+        {"a,b,c", ",", 3}, {",a,,b,", ",", 5},    {"", ",", 1},        {"no cut", ",", 1},
         {"é€é€é", "€", 3}, {"a::b:::c", "::", 3}, {"\xC3", "\xC3", 2}, {"ééé", "é", 4},
     };
     for (const Case& c : cases) {
@@ -163,9 +164,8 @@ TEST(StringArrays, AnElementsToStringMayChangeTheArrayBeingRead)
         Value array = A({S("a"), changer, S("b"), S("c")});
         g_changedArray = array.get();
         const Value result = c.first != nullptr ? Call(c.name, S(c.first), array) : Call(c.name, array);
-        const std::string text = RValue_Kind(result.get()) == VALUE_ARRAY
-                                     ? Text(Call("string_join_ext", S(","), result))
-                                     : Text(result);
+        const std::string text =
+            RValue_Kind(result.get()) == VALUE_ARRAY ? Text(Call("string_join_ext", S(","), result)) : Text(result);
         EXPECT_EQ(text, c.expected) << c.name;
         ASSERT_EQ(array->arr->m_length, 2) << c.name;
         EXPECT_EQ(Text(Value(array->arr->m_pItems[0])), "z") << c.name;
@@ -186,8 +186,11 @@ TEST(StringTrim, WhiteSpaceOrASetOfSubstrings)
         {"string_trim_end", {S("  x y \t")}, "  x y"},
         {"string_trim", {S(" \n\r\t ")}, ""},
         {"string_trim", {S(nbspAndBom)}, "x"},
-        {"string_trim", {S("\xE3\x80\x80" "é\xE2\x80\xA8")}, "é"},  // ideographic space, line separator
-        {"string_trim", {S("\xE2\x80\x8Ex")}, "\xE2\x80\x8Ex"},     // a direction mark is no space
+        {"string_trim",
+         {S("\xE3\x80\x80"
+            "é\xE2\x80\xA8")},
+         "é"},                                                   // ideographic space, line separator
+        {"string_trim", {S("\xE2\x80\x8Ex")}, "\xE2\x80\x8Ex"},  // a direction mark is no space
         {"string_trim", {S("xxaxx"), A({S("x")})}, "a"},
         {"string_trim_start", {S("abab-c"), A({S("ab")})}, "-c"},
         {"string_trim_end", {S("c--"), A({S("-"), S("c")})}, ""},

@@ -34,16 +34,11 @@ TEST(StringText, PlaceholdersAreReplacedOnceEach)
         const char* expected;
     };
     const Case cases[] = {
-        {{S("{0}+{0}={1}"), R(2), R(4)}, "2+2=4"},
-        {{S("{0} + {0} = {1}"), R(2), R(4)}, "2 + 2 = 4"},
-        {{S("{1}{0}"), S("a"), S("b")}, "ba"},
-        {{S("{2}"), S("a")}, "{2}"},
-        {{S("{ {0} }"), S("x")}, "{ x }"},
-        {{S("{0}"), S("{0}")}, "{0}"},
-        {{S("{0}{1}"), S("{1}"), S("b")}, "{1}b"},
-        {{S("{{0}}"), S("é")}, "{é}"},
-        {{S("{01}{1"), S("a"), S("b")}, "{01}{1"},
-        {{S("no braces"), S("a")}, "no braces"},
+        {{S("{0}+{0}={1}"), R(2), R(4)}, "2+2=4"}, {{S("{0} + {0} = {1}"), R(2), R(4)}, "2 + 2 = 4"},
+        {{S("{1}{0}"), S("a"), S("b")}, "ba"},     {{S("{2}"), S("a")}, "{2}"},
+        {{S("{ {0} }"), S("x")}, "{ x }"},         {{S("{0}"), S("{0}")}, "{0}"},
+        {{S("{0}{1}"), S("{1}"), S("b")}, "{1}b"}, {{S("{{0}}"), S("é")}, "{é}"},
+        {{S("{01}{1"), S("a"), S("b")}, "{01}{1"}, {{S("no braces"), S("a")}, "no braces"},
         {{S("\xC3{0}{0}"), S("x")}, "\xC3{0}x"},  // the lead byte takes the first brace into its character
     };
     for (const Case& c : cases) EXPECT_EQ(Text(CallList("string", c.args)), c.expected) << Text(c.args[0]);

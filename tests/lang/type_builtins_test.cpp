@@ -114,8 +114,7 @@ gamedata::GameDescription Game()
     game.scripts = {gamedata::ScriptDescription{s_rows[0].name, 0},
                     gamedata::ScriptDescription{s_rows[1].name, 1 | gamedata::kScriptConstructorBit},
                     gamedata::ScriptDescription{s_rows[2].name, 2 | gamedata::kScriptConstructorBit},
-                    gamedata::ScriptDescription{s_rows[3].name, 3},
-                    gamedata::ScriptDescription{s_rows[4].name, 4}};
+                    gamedata::ScriptDescription{s_rows[3].name, 3}, gamedata::ScriptDescription{s_rows[4].name, 4}};
     gamedata::ObjectDescription thing;
     thing.name = "obj_thing";
     gamedata::ObjectDescription other;
@@ -264,8 +263,8 @@ TEST_F(TypeBuiltins, TypeTestsAnswerForEveryKindOfValue)
     CInstance* instance = Create(OBJ_THING);
     qwl::Value weakRef = Call("weak_ref_create", {Object(NewStruct())});
     qwl::Value method = Call("method", {qwl::Value(), qwl::Value(static_cast<double>(BuiltinIndex("typeof")))});
-    const char* const tests[] = {"is_real",  "is_string", "is_array",   "is_ptr",    "is_undefined",
-                                 "is_int32", "is_int64",  "is_bool",    "is_numeric", "is_handle",
+    const char* const tests[] = {"is_real",   "is_string", "is_array",   "is_ptr",     "is_undefined",
+                                 "is_int32",  "is_int64",  "is_bool",    "is_numeric", "is_handle",
                                  "is_struct", "is_method", "is_callable"};
     struct Case {
         const char* what;
@@ -394,7 +393,9 @@ TEST_F(TypeBuiltins, InstanceofNamesTheClass)
     g_pGlobalObject = global;
 
     EXPECT_EQ(ErrorOf([] { Call("instanceof", {}); }), "too many arguments to instanceof");
-    EXPECT_EQ(ErrorOf([] { Call("instanceof", {qwl::Value(1.0), qwl::Value(2.0)}); }),
+    EXPECT_EQ(ErrorOf([] {
+                  Call("instanceof", {qwl::Value(1.0), qwl::Value(2.0)});
+              }),
               "too many arguments to instanceof");
 }
 
@@ -546,7 +547,9 @@ TEST_F(TypeBuiltins, ABoundMethodIsNewEveryTimeAndKnowsItsSelf)
     EXPECT_EQ(RValue_Kind(Call("method_get_self", {qwl::Value(1.0)}).get()), VALUE_UNDEFINED);
 
     qwl::Value unfound;
-    EXPECT_EQ(ErrorOf([&] { unfound = Call("method", {qwl::Value(999999.0), vecId}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  unfound = Call("method", {qwl::Value(999999.0), vecId});
+              }),
               "Unable to find instance for id 999999");
     EXPECT_EQ(RValue_Kind(unfound.get()), VALUE_UNDEFINED);
 }
@@ -607,7 +610,9 @@ TEST_F(TypeBuiltins, MethodCallPassesTheElementsOfTheRangeInOrder)
     g_recordedPointers = {nullptr};
     EXPECT_EQ(RValue_Kind(Call("method_call", {record}).get()), VALUE_UNDEFINED);
     EXPECT_EQ(g_recordedPointers.size(), 1u) << "fewer than two arguments call nothing";
-    EXPECT_EQ(ErrorOf([&] { Call("method_call", {record, qwl::Value(1.0)}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Call("method_call", {record, qwl::Value(1.0)});
+              }),
               "method_call : argument 1 must be an array");
 
     // A function that grows the array it is called over still reads its arguments.
@@ -688,8 +693,7 @@ TEST_F(TypeBuiltins, AWeakReferenceFollowsItsTargetsLife)
         std::vector<RValue*> pointers;
         for (qwl::Value& value : c.arguments) pointers.push_back(value.get());
         qwl::Value result;
-        Builtin_Call(nullptr, nullptr, result.get(), static_cast<int32_t>(pointers.size()), anyAlive,
-                     pointers.data());
+        Builtin_Call(nullptr, nullptr, result.get(), static_cast<int32_t>(pointers.size()), anyAlive, pointers.data());
         EXPECT_EQ(Bool(result), c.expected);
         if (c.expected < 0) {
             EXPECT_EQ(RValue_Kind(result.get()), VALUE_UNDEFINED);
@@ -741,10 +745,10 @@ TEST_F(TypeBuiltins, ReferencesOfKindsWithoutAnOwnerAnswerAsEmptyTables)
         int32_t index;
         bool valid;
     } cases[] = {
-        {REFTYPE_OBJECT, OBJ_OTHER, false},      {REFTYPE_SPRITE, 0, false},   {REFTYPE_SCRIPT, SCRIPT_THING, true},
-        {REFTYPE_SURFACE, -1, true},             {REFTYPE_SURFACE, 0, false},  {REFTYPE_INSTANCE, 99999, true},
-        {REFTYPE_INSTANCE, 100000, false},       {REFTYPE_DS_MAP, 0, false},   {REFTYPE_BUFFER, -1, true},
-        {REFTYPE_VERTEX_FORMAT, 0, false},       {REFTYPE_TIME_SOURCE, 0, false},
+        {REFTYPE_OBJECT, OBJ_OTHER, false}, {REFTYPE_SPRITE, 0, false},      {REFTYPE_SCRIPT, SCRIPT_THING, true},
+        {REFTYPE_SURFACE, -1, true},        {REFTYPE_SURFACE, 0, false},     {REFTYPE_INSTANCE, 99999, true},
+        {REFTYPE_INSTANCE, 100000, false},  {REFTYPE_DS_MAP, 0, false},      {REFTYPE_BUFFER, -1, true},
+        {REFTYPE_VERTEX_FORMAT, 0, false},  {REFTYPE_TIME_SOURCE, 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Ref_IsValid(c.typeCode, c.index), c.valid) << std::hex << c.typeCode << std::dec << " " << c.index;

@@ -82,10 +82,7 @@ protected:
         BuiltinRegistry_RegisterGroups();
         g_ErrorsThrow = true;
     }
-    void TearDown() override
-    {
-        Builtin_FreeTable();
-    }
+    void TearDown() override { Builtin_FreeTable(); }
 
     // The call compiled code makes after finding the name at link time.
     static Value CallByName(const char* name, std::vector<Value> arguments)
@@ -149,8 +146,7 @@ TEST_F(MathRegistration, RowsTakeTheIndexesOfTheGroupsOrder)
 
 TEST_F(MathRegistration, NamesThatShareARoutineSitSideBySide)
 {
-    for (const char* first :
-         {"array_length", "randomize", "dot_product_normalised", "dot_product_3d_normalised"}) {
+    for (const char* first : {"array_length", "randomize", "dot_product_normalised", "dot_product_3d_normalised"}) {
         int32_t index = -1;
         ASSERT_TRUE(Builtin_Find(first, &index)) << first;
         const BuiltinFunction* next = Builtin_Row(index + 1);
@@ -230,8 +226,8 @@ TEST_F(MathMaxOf, TheFirstOfTheLargestKeepsItsOwnKind)
         {{Value(1.0), Int32(4), Value(-9.0)}, "int32 4"},
         {{Value(kNaN), Value(5.0)}, "real nan"},  // nothing is greater than a first NaN
         // More values than the getter's reads lay out on the stack.
-        {{Value(1.0), Value(2.0), Value(3.0), Value(4.0), Value(5.0), Value(6.0), Value(7.0), Value(8.0),
-          Value(9.0), Value(10.0), Value(0.0)},
+        {{Value(1.0), Value(2.0), Value(3.0), Value(4.0), Value(5.0), Value(6.0), Value(7.0), Value(8.0), Value(9.0),
+          Value(10.0), Value(0.0)},
          "real 10"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -247,7 +243,9 @@ TEST_F(MathMaxOf, TheFirstOfTheLargestKeepsItsOwnKind)
     }
     EXPECT_EQ(text.get()->str->m_refCount, held);
 
-    EXPECT_EQ(ErrorOf([] { MaxOf({Value(1.0), Value(2.0), Value()}); }),
+    EXPECT_EQ(ErrorOf([] {
+                  MaxOf({Value(1.0), Value(2.0), Value()});
+              }),
               "Unknown Function argument 3 incorrect type (undefined) expecting a Number (OVGR)");
 }
 

@@ -26,6 +26,7 @@ struct Row {
     BuiltinRoutine routine;
 };
 
+// clang-format off
 inline const Row kRows[] = {
     {"abs", F_Abs}, {"round", F_Round}, {"floor", F_Floor}, {"ceil", F_Ceil}, {"frac", F_Frac},
     {"sign", F_Sign}, {"sqr", F_Sqr}, {"sqrt", F_Sqrt}, {"exp", F_Exp}, {"power", F_Power},
@@ -45,6 +46,7 @@ inline const Row kRows[] = {
     {"random_set_seed", F_RandomSetSeed}, {"random_get_seed", F_RandomGetSeed}, {"randomise", F_Randomise},
     {"math_set_epsilon", F_MathSetEpsilon}, {"math_get_epsilon", F_MathGetEpsilon},
 };
+// clang-format on
 
 struct Outcome {
     RValue value;
@@ -68,11 +70,32 @@ protected:
     }
 
     // Argument builders; the fixture releases what they make.
-    RValue R(double real) { return Keep([&](RValue* v) { RValue_InitReal(v, real); }); }
-    RValue I32(int32_t integer) { return Keep([&](RValue* v) { v->v32 = integer; v->kind = VALUE_INT32; }); }
-    RValue I64(int64_t integer) { return Keep([&](RValue* v) { v->v64 = integer; v->kind = VALUE_INT64; }); }
-    RValue S(const char* text) { return Keep([&](RValue* v) { RValue_InitString(v, text); }); }
-    RValue Kind(uint32_t kind) { return Keep([&](RValue* v) { v->kind = kind; }); }
+    RValue R(double real)
+    {
+        return Keep([&](RValue* v) { RValue_InitReal(v, real); });
+    }
+    RValue I32(int32_t integer)
+    {
+        return Keep([&](RValue* v) {
+            v->v32 = integer;
+            v->kind = VALUE_INT32;
+        });
+    }
+    RValue I64(int64_t integer)
+    {
+        return Keep([&](RValue* v) {
+            v->v64 = integer;
+            v->kind = VALUE_INT64;
+        });
+    }
+    RValue S(const char* text)
+    {
+        return Keep([&](RValue* v) { RValue_InitString(v, text); });
+    }
+    RValue Kind(uint32_t kind)
+    {
+        return Keep([&](RValue* v) { v->kind = kind; });
+    }
 
     Outcome Call(const char* name, std::vector<RValue> args)
     {
@@ -82,8 +105,7 @@ protected:
         RValue_InitUndefined(&outcome.value);
         CurrentBuiltinScope running(Builtin_Row(id));
         try {
-            Builtin_Row(id)->routine(outcome.value, nullptr, nullptr, static_cast<int32_t>(args.size()),
-                                     args.data());
+            Builtin_Row(id)->routine(outcome.value, nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
         } catch (OVQWLException& exception) {
             outcome.error = OVQWLException_GetMessage(exception);
             RValue_Release(&exception.value);

@@ -23,7 +23,7 @@ TEST_F(MathBuiltins, MinAndMaxReturnTheWinningArgumentInItsOwnKind)
 
     EXPECT_EQ(Num("min", {}), 0.0);
     EXPECT_EQ(Num("max", {}), 0.0);
-    EXPECT_EQ(Num("min", {R(3), R(kNaN), R(1)}), 1.0);  // a later NaN is never chosen
+    EXPECT_EQ(Num("min", {R(3), R(kNaN), R(1)}), 1.0);     // a later NaN is never chosen
     EXPECT_TRUE(std::isnan(Num("max", {R(kNaN), R(5)})));  // a first NaN is never replaced
     EXPECT_EQ(Num("min", {R(-0.0), R(0.0), R(-1e-300)}), -1e-300);
 }
@@ -102,8 +102,8 @@ TEST_F(MathBuiltins, GeometryInSinglePrecision)
         std::vector<RValue> args;
         for (const double a : c.args) args.push_back(R(a));
         const double actual = Num(c.name, args);
-        EXPECT_TRUE(SameReal(actual, c.expected)) << c.name << " " << c.args[0] << "," << c.args[1] << " gave "
-                                                  << actual;
+        EXPECT_TRUE(SameReal(actual, c.expected))
+            << c.name << " " << c.args[0] << "," << c.args[1] << " gave " << actual;
     }
 }
 

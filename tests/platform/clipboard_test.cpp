@@ -2,14 +2,13 @@
 // keeps clipboard text to itself, which proves nothing, so the test runs
 // itself again under xvfb-run (or on the display there is) with the X11 driver.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <SDL.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <SDL.h>
+#include <unistd.h>
 
 #include "platform/window/message_box.h"
 #include "runner/bindings/builtin_registry.h"
@@ -110,7 +109,10 @@ TEST(Clipboard, TextRoundTripsThroughTheBuiltinsOnAnXDisplay)
     Builtin_FreeTable();
     BuiltinRegistry_RegisterGroups();
 
-    for (const char* text : {"plain", "Gr\xC3\xBC\xC3\x9F" "e, \xE4\xB8\x96\xE7\x95\x8C \xE2\x9C\x93", "\xF0\x9F\x98\x80 and\nlines"}) {
+    for (const char* text : {"plain",
+                             "Gr\xC3\xBC\xC3\x9F"
+                             "e, \xE4\xB8\x96\xE7\x95\x8C \xE2\x9C\x93",
+                             "\xF0\x9F\x98\x80 and\nlines"}) {
         SetText(text);
         EXPECT_EQ(GetText(), text);
         EXPECT_EQ(HasText(), 1.0);

@@ -26,10 +26,10 @@ TEST(HandleTable, AReleasedHandleIsRefusedOnceItsSlotIsTakenAgain)
 
     // The forms that name nothing.
     const uint32_t refused[] = {
-        0,                                           // none
-        handle_bits::kIndexMask + 1,                 // a generation with no slot index
-        SlotOf(other) + 5,                           // a slot never handed out
-        other + (1u << handle_bits::kIndexBits),     // a live slot, a generation it never had
+        0,                                        // none
+        handle_bits::kIndexMask + 1,              // a generation with no slot index
+        SlotOf(other) + 5,                        // a slot never handed out
+        other + (1u << handle_bits::kIndexBits),  // a live slot, a generation it never had
         0xFFFFFFFFu,
     };
     for (const uint32_t id : refused) {

@@ -1,13 +1,13 @@
 // Files, folders and process services over POSIX: what each says of the
 // kinds of entry, and that a failure leaves the system's reason in errno.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/files/file_system.h"
 #include "platform/kernel/library.h"
@@ -97,7 +97,8 @@ TEST(FileSystem, WrittenFilesReadBackAndAreListed)
         &names));
     EXPECT_TRUE(names.count("out.txt") == 1 && names.count(pattern.substr(pattern.rfind('/') + 1)) == 1);
     EXPECT_TRUE(File_Remove(path.c_str()));
-    EXPECT_FALSE(File_ListFolder(path.c_str(), [](const char*, void*) { return true; }, nullptr));
+    EXPECT_FALSE(File_ListFolder(
+        path.c_str(), [](const char*, void*) { return true; }, nullptr));
 
     char full[FILE_PATH_MAX];
     ASSERT_TRUE(File_FullPath((scratch.Path() / "." / "").c_str(), full));

@@ -111,8 +111,8 @@ TEST_F(GameWindowTest, MouseButtonsReachInputNumberedOneToFive)
         uint8_t sdlButton;
         int32_t button;
     };
-    const Case cases[] = {{SDL_BUTTON_LEFT, 1}, {SDL_BUTTON_RIGHT, 2}, {SDL_BUTTON_MIDDLE, 3},
-                          {SDL_BUTTON_X1, 4},   {SDL_BUTTON_X2, 5}};
+    const Case cases[] = {
+        {SDL_BUTTON_LEFT, 1}, {SDL_BUTTON_RIGHT, 2}, {SDL_BUTTON_MIDDLE, 3}, {SDL_BUTTON_X1, 4}, {SDL_BUTTON_X2, 5}};
     for (const Case& c : cases) {
         for (bool down : {true, false}) {
             SDL_Event event{};
@@ -275,8 +275,8 @@ TEST(FrameTimer, AGameSpeedBelowOneCountsAsOne)
         double fps;
         int64_t due;
     };
-    for (const Case& c : {Case{60.0, -166666}, Case{30.9, -333333}, Case{0.5, -10000000}, Case{0.0, -10000000},
-                          Case{-5.0, -10000000}})
+    for (const Case& c :
+         {Case{60.0, -166666}, Case{30.9, -333333}, Case{0.5, -10000000}, Case{0.0, -10000000}, Case{-5.0, -10000000}})
         EXPECT_EQ(Runner_FrameTimerDueTime(c.fps), c.due) << c.fps;
 }
 

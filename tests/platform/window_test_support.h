@@ -2,9 +2,9 @@
 // queue and the console lines it writes kept.
 #pragma once
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <cstdarg>
 #include <cstdio>
 #include <string>

@@ -38,11 +38,11 @@ TEST_F(ElementBuiltins, AFreshBackgroundReadsBackItsDefaults)
     const double id = Num("layer_background_create", {m_layer, m_fourFrames});
     EXPECT_GE(id, 0);
     const std::pair<const char*, double> expected[] = {
-        {"layer_background_get_visible", 1},  {"layer_background_get_sprite", m_fourFrames},
-        {"layer_background_get_htiled", 0},   {"layer_background_get_vtiled", 0},
-        {"layer_background_get_stretch", 0},  {"layer_background_get_blend", 4294967295.0},
-        {"layer_background_get_alpha", 1},    {"layer_background_get_index", 0},
-        {"layer_background_get_speed", 1},    {"layer_background_get_xscale", 1},
+        {"layer_background_get_visible", 1}, {"layer_background_get_sprite", m_fourFrames},
+        {"layer_background_get_htiled", 0},  {"layer_background_get_vtiled", 0},
+        {"layer_background_get_stretch", 0}, {"layer_background_get_blend", 4294967295.0},
+        {"layer_background_get_alpha", 1},   {"layer_background_get_index", 0},
+        {"layer_background_get_speed", 1},   {"layer_background_get_xscale", 1},
         {"layer_background_get_yscale", 1},
     };
     for (const auto& [getter, value] : expected) EXPECT_EQ(Get(getter, id), value) << getter;
@@ -90,17 +90,13 @@ TEST_F(ElementBuiltins, MissingElementsGiveEachGettersDefault)
     const double sprite = Num("layer_sprite_create", {m_layer, 0, 0, -1});
     const double background = Num("layer_background_create", {m_layer, -1});
     const std::pair<const char*, double> cases[] = {
-        {"layer_background_get_visible", 1}, {"layer_background_get_xscale", 1},
-        {"layer_background_get_yscale", 1},  {"layer_background_get_alpha", 0},
-        {"layer_background_get_blend", 0},   {"layer_background_get_speed", 0},
-        {"layer_background_get_htiled", 0},  {"layer_background_get_vtiled", 0},
-        {"layer_background_get_stretch", 0}, {"layer_background_get_sprite", -1},
-        {"layer_background_get_index", -1},  {"layer_sprite_get_xscale", 1},
-        {"layer_sprite_get_yscale", 1},      {"layer_sprite_get_x", 0},
-        {"layer_sprite_get_y", 0},           {"layer_sprite_get_angle", 0},
-        {"layer_sprite_get_alpha", 0},       {"layer_sprite_get_speed", 0},
-        {"layer_sprite_get_blend", 0},       {"layer_sprite_get_sprite", -1},
-        {"layer_sprite_get_index", -1},
+        {"layer_background_get_visible", 1}, {"layer_background_get_xscale", 1}, {"layer_background_get_yscale", 1},
+        {"layer_background_get_alpha", 0},   {"layer_background_get_blend", 0},  {"layer_background_get_speed", 0},
+        {"layer_background_get_htiled", 0},  {"layer_background_get_vtiled", 0}, {"layer_background_get_stretch", 0},
+        {"layer_background_get_sprite", -1}, {"layer_background_get_index", -1}, {"layer_sprite_get_xscale", 1},
+        {"layer_sprite_get_yscale", 1},      {"layer_sprite_get_x", 0},          {"layer_sprite_get_y", 0},
+        {"layer_sprite_get_angle", 0},       {"layer_sprite_get_alpha", 0},      {"layer_sprite_get_speed", 0},
+        {"layer_sprite_get_blend", 0},       {"layer_sprite_get_sprite", -1},    {"layer_sprite_get_index", -1},
     };
     for (const auto& [getter, value] : cases) {
         const bool backgroundGetter = std::string(getter).find("background") != std::string::npos;
@@ -131,11 +127,16 @@ TEST_F(ElementBuiltins, ASpriteElementsSettingsReadBack)
 {
     const double id = Num("layer_sprite_create", {BuiltinArg(Text("SKY")), 12.5, -3, m_fourFrames});
     const std::pair<const char*, double> fresh[] = {
-        {"layer_sprite_get_sprite", m_fourFrames}, {"layer_sprite_get_x", 12.5},
-        {"layer_sprite_get_y", -3},                {"layer_sprite_get_xscale", 1},
-        {"layer_sprite_get_yscale", 1},            {"layer_sprite_get_alpha", 1},
-        {"layer_sprite_get_speed", 1},             {"layer_sprite_get_angle", 0},
-        {"layer_sprite_get_index", 0},             {"layer_sprite_get_blend", 4294967295.0},
+        {"layer_sprite_get_sprite", m_fourFrames},
+        {"layer_sprite_get_x", 12.5},
+        {"layer_sprite_get_y", -3},
+        {"layer_sprite_get_xscale", 1},
+        {"layer_sprite_get_yscale", 1},
+        {"layer_sprite_get_alpha", 1},
+        {"layer_sprite_get_speed", 1},
+        {"layer_sprite_get_angle", 0},
+        {"layer_sprite_get_index", 0},
+        {"layer_sprite_get_blend", 4294967295.0},
     };
     for (const auto& [getter, value] : fresh) EXPECT_EQ(Get(getter, id), value) << getter;
 
@@ -201,9 +202,9 @@ TEST(SpriteFrameKeys, AHeadFindsTheKeyWhoseSpanHoldsIt)
     sequence.hasFramesTrack = true;
     sequence.length = 7;
     const std::pair<float, int32_t> cases[] = {
-        {-0.5f, -1}, {0, 0}, {0.99f, 0}, {1, 1}, {2.5f, -1},  // a gap between keys
-        {3, 2},      {4.9f, 2},  // a stretching key runs up to the next
-        {6.5f, 3},   {7, 3},     // the very end still shows the last key
+        {-0.5f, -1}, {0, 0},    {0.99f, 0}, {1, 1}, {2.5f, -1},  // a gap between keys
+        {3, 2},      {4.9f, 2},                                  // a stretching key runs up to the next
+        {6.5f, 3},   {7, 3},                                     // the very end still shows the last key
         {7.5f, -1},
     };
     for (const auto& [head, key] : cases) EXPECT_EQ(SpriteFrames_KeyAtHead(sequence, head), key) << head;

@@ -88,10 +88,20 @@ TEST_F(GlobalVariables, RowsFollowTheInstanceRowsInTheirOrder)
         const char* name;
         int32_t id;
     } rows[] = {
-        {"argument_relative", 90}, {"argument", 91},        {"argument15", 107},       {"argument_count", 108},
-        {"room", 115},             {"instance_id", 132},    {"background_colour", 140}, {"view_camera", 175},
-        {"fps", 191},              {"error_last", 206},     {"audio_bus_main", 209},   {"os_type", 210},
-        {"rollback_current_frame", 216}, {"wallpaper_subscription_data", 223},
+        {"argument_relative", 90},
+        {"argument", 91},
+        {"argument15", 107},
+        {"argument_count", 108},
+        {"room", 115},
+        {"instance_id", 132},
+        {"background_colour", 140},
+        {"view_camera", 175},
+        {"fps", 191},
+        {"error_last", 206},
+        {"audio_bus_main", 209},
+        {"os_type", 210},
+        {"rollback_current_frame", 216},
+        {"wallpaper_subscription_data", 223},
     };
     for (const auto& row : rows) EXPECT_EQ(BuiltinVar_Find(row.name), row.id) << row.name;
     EXPECT_FALSE(BuiltinVar_Row(Id("fps"))->writable);

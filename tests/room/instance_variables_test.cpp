@@ -171,6 +171,7 @@ protected:
 
 TEST_F(InstanceVariables, RowsAreRegisteredInIdOrderWithTheirReadOnlyOnes)
 {
+    // clang-format off
     const char* const names[] = {
         "x", "y", "xprevious", "yprevious", "xstart", "ystart", "hspeed", "vspeed", "direction", "speed", "friction",
         "gravity", "gravity_direction", "in_collision_tree", "object_index", "id", "alarm", "solid", "visible",
@@ -193,6 +194,7 @@ TEST_F(InstanceVariables, RowsAreRegisteredInIdOrderWithTheirReadOnlyOnes)
         "phy_kinematic", "phy_sleeping", "phy_position_xprevious", "phy_position_yprevious", "phy_collision_points",
         "phy_collision_x", "phy_collision_y", "phy_col_normal_x", "phy_col_normal_y", "display_aa", "delta_time",
         "webgl_enabled", "in_sequence", "sequence_instance"};
+    // clang-format on
 
     ASSERT_EQ(std::size(names), static_cast<size_t>(INSTANCE_VARIABLE_COUNT));
     EXPECT_EQ(BuiltinVar_Count(), INSTANCE_VARIABLE_COUNT);
@@ -317,8 +319,7 @@ TEST_F(InstanceVariables, TheBoxAndSpriteMetricsFollowPositionAndScale)
         double read;
     };
     const Case cases[] = {
-        {"sprite_width", -64}, {"sprite_height", 8}, {"sprite_xoffset", -8}, {"sprite_yoffset", 1},
-        {"image_number", 4},
+        {"sprite_width", -64}, {"sprite_height", 8}, {"sprite_xoffset", -8}, {"sprite_yoffset", 1}, {"image_number", 4},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadReal(instance, c.name), c.read) << c.name;
 
@@ -366,8 +367,8 @@ TEST_F(InstanceVariables, FlagsRoundAsFloatsAndSwitchesAboveAHalf)
 {
     struct Case {
         double written;
-        double flag;    // visible, persistent: the rounded number is not 0
-        double switch_; // timeline_running, timeline_loop: the rounded number is above 0.5
+        double flag;     // visible, persistent: the rounded number is not 0
+        double switch_;  // timeline_running, timeline_loop: the rounded number is above 0.5
     };
     const Case cases[] = {
         {0.5, 0, 0}, {0.6, 1, 1}, {-1, 1, 0}, {1.5, 1, 1}, {2.5, 1, 1}, {-0.4, 0, 0}, {0, 0, 0}, {1, 1, 1},
@@ -453,7 +454,10 @@ TEST_F(InstanceVariables, AlphaAndBlendKeepTheSimpleDrawingFlagCurrent)
         bool simple;
     };
     const Case cases[] = {
-        {"image_alpha", 2, false}, {"image_alpha", 1, true}, {"image_blend", 0xFF, false}, {"image_blend", 0xFFFFFF, true},
+        {"image_alpha", 2, false},
+        {"image_alpha", 1, true},
+        {"image_blend", 0xFF, false},
+        {"image_blend", 0xFFFFFF, true},
     };
     for (const Case& c : cases) {
         Write(instance, c.name, c.written);
@@ -469,16 +473,14 @@ TEST_F(InstanceVariables, ThePathRecordReadsItsDefaultsUntilWritten)
         double absent;   // before the record exists
         double created;  // after a write to another of its fields made it
     };
-    const Case cases[] = {
-        {"path_position", 0, 0},
-        {"path_speed", 0, 0},
-        {"path_scale", 1, 1},  // never 0: a path step divides by it
-        {"path_orientation", 0, 0},
-        {"path_endaction", 0, 0},
-        {"timeline_index", -1, -1},
-        {"timeline_position", -1, 0},
-        {"timeline_speed", -1, 1},
-    };
+    const Case cases[] =
+        {
+            {"path_position", 0, 0},    {"path_speed", 0, 0},
+            {"path_scale", 1, 1},  // never 0: a path step divides by it
+            {"path_orientation", 0, 0}, {"path_endaction", 0, 0},
+            {"timeline_index", -1, -1}, {"timeline_position", -1, 0},
+            {"timeline_speed", -1, 1},
+        };
     for (const Case& c : cases) EXPECT_EQ(ReadReal(instance, c.name), c.absent) << c.name;
     EXPECT_EQ(instance->pPath, nullptr) << "reads create nothing";
 
@@ -568,8 +570,9 @@ TEST_F(InstanceVariables, PhysicsNeedsARoomAWorldAndABody)
 {
     CInstance* instance = Create();
     const std::string noWorld = "Can not set any physics properties as physics has not been in this room.";
-    const std::string noBody = "Can not set the physics property for object \"obj_plain\", as physics have not "
-                               "been enabled for this object.";
+    const std::string noBody =
+        "Can not set the physics property for object \"obj_plain\", as physics have not "
+        "been enabled for this object.";
 
     // A room without a world: reads give undefined; writes of room units report the room first.
     EXPECT_EQ(RValue_Kind(Read(instance, "phy_position_x").get()), VALUE_UNDEFINED);
@@ -582,8 +585,7 @@ TEST_F(InstanceVariables, PhysicsNeedsARoomAWorldAndABody)
     // The contact rows need an index while there is a room, before the world is looked at.
     EXPECT_EQ(ReportOf([&] { Read(instance, "phy_collision_x"); }),
               "Invalid index passed to phy_collision_x -2147483648");
-    EXPECT_EQ(ReportOf([&] { Read(instance, "phy_col_normal_y", -1); }),
-              "Invalid index passed to phy_col_normal_y -1");
+    EXPECT_EQ(ReportOf([&] { Read(instance, "phy_col_normal_y", -1); }), "Invalid index passed to phy_col_normal_y -1");
     EXPECT_EQ(RValue_Kind(Read(instance, "phy_collision_y", 0).get()), VALUE_UNDEFINED);
 
     CPhysicsWorld world;

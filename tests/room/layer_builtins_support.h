@@ -92,7 +92,10 @@ protected:
     }
     static qwl::Value Text(const char* text) { return qwl::Value(text); }
 
-    CInstance* Make(int32_t objectIndex, float depth) { return m_room->CreateInstanceAtDepth(0, 0, depth, objectIndex); }
+    CInstance* Make(int32_t objectIndex, float depth)
+    {
+        return m_room->CreateInstanceAtDepth(0, 0, depth, objectIndex);
+    }
 
     std::unique_ptr<CRoom> m_room;
     test_support::CapturingConsole m_console;

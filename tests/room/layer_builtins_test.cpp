@@ -124,7 +124,8 @@ TEST_F(LayerBuiltins, MissingThingsGiveNeutralResults)
     EXPECT_EQ(TakeConsole(), "layer_element_move() - can't find target layer\n");
     EXPECT_EQ(ErrorOf("layer_add_instance", {999, 100001}),
               "layer_add_instance() - could not find specified layer in current room");
-    EXPECT_EQ(ErrorOf("layer_add_instance", {layer, 100999}), "layer_add_instance() - could not find specified instance");
+    EXPECT_EQ(ErrorOf("layer_add_instance", {layer, 100999}),
+              "layer_add_instance() - could not find specified instance");
 }
 
 // Every row of the family lists, called with one argument too many, names
@@ -132,8 +133,8 @@ TEST_F(LayerBuiltins, MissingThingsGiveNeutralResults)
 // layer_create, which takes a name or not, answer normally.
 TEST_F(LayerBuiltins, EveryRowChecksItsArgumentCount)
 {
-    const char* unchecked[] = {"layer_is_draw_depth_forced", "layer_get_forced_depth", "layer_set_target_room",
-                               "layer_get_target_room", "layer_reset_target_room", "layer_create"};
+    const char* unchecked[] = {"layer_is_draw_depth_forced", "layer_get_forced_depth",  "layer_set_target_room",
+                               "layer_get_target_room",      "layer_reset_target_room", "layer_create"};
     const std::pair<const char*, const char*> ownTexts[] = {
         {"layer_get_name", "layer_get_name() - takes a layer name or ID"},
         {"layer_get_id_at_depth", "layer_get_id_at_depth() - takes a single argument"},
@@ -156,8 +157,8 @@ TEST_F(LayerBuiltins, EveryRowChecksItsArgumentCount)
     // the tilemap rows.
     for (const BuiltinRow& row : BuiltinGroup_Graphic()) {
         const std::string_view name = row.name;
-        const bool layerRow = name.starts_with("layer_") || name == "instance_activate_layer" ||
-                              name == "instance_deactivate_layer";
+        const bool layerRow =
+            name.starts_with("layer_") || name == "instance_activate_layer" || name == "instance_deactivate_layer";
         if (!layerRow || name.starts_with("layer_tilemap_")) continue;
         const bool legacyTile = name.starts_with("layer_tile_");
         {
@@ -173,8 +174,7 @@ TEST_F(LayerBuiltins, EveryRowChecksItsArgumentCount)
             std::string expected = std::string(row.name) + "() - wrong number of arguments";
             bool plainTile = false;
             for (const char* name : plainTileTexts) plainTile = plainTile || std::strcmp(name, row.name) == 0;
-            if (legacyTile && !plainTile)
-                expected = "\"" + std::string(row.name) + "\"() - wrong number of arguments";
+            if (legacyTile && !plainTile) expected = "\"" + std::string(row.name) + "\"() - wrong number of arguments";
             for (const auto& [name, text] : ownTexts)
                 if (std::strcmp(name, row.name) == 0) expected = text;
             EXPECT_EQ(error, expected);

@@ -23,10 +23,7 @@ protected:
         m_second = Room_CreateLayer(m_room.get(), 0, "first");
     }
 
-    void TearDown() override
-    {
-        m_room.reset();
-    }
+    void TearDown() override { m_room.reset(); }
 
     static RValue Number(double value)
     {
@@ -43,7 +40,8 @@ protected:
 TEST_F(LayerElementConventions, ElementsAreFoundOnlyAsTheirOwnKind)
 {
     const int32_t sprite = LayerBuiltin_AddElement(m_room.get(), m_first, LayerPool_TakeElement(LAYER_ELEMENT_SPRITE));
-    const int32_t tilemap = LayerBuiltin_AddElement(m_room.get(), m_second, LayerPool_TakeElement(LAYER_ELEMENT_TILEMAP));
+    const int32_t tilemap =
+        LayerBuiltin_AddElement(m_room.get(), m_second, LayerPool_TakeElement(LAYER_ELEMENT_TILEMAP));
     const RValue spriteId = Number(sprite);
     EXPECT_NE(LayerBuiltin_FindElement(m_room.get(), &spriteId, 0, LAYER_ELEMENT_SPRITE), nullptr);
     EXPECT_EQ(LayerBuiltin_FindElement(m_room.get(), &spriteId, 0, LAYER_ELEMENT_BACKGROUND), nullptr);

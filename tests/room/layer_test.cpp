@@ -54,7 +54,8 @@ protected:
     static std::vector<int32_t> LayerIds(const CRoom* room)
     {
         std::vector<int32_t> ids;
-        for (const CLayer* layer = room->m_Layers.first; layer != nullptr; layer = layer->next) ids.push_back(layer->id);
+        for (const CLayer* layer = room->m_Layers.first; layer != nullptr; layer = layer->next)
+            ids.push_back(layer->id);
         return ids;
     }
 

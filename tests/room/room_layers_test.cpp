@@ -23,7 +23,14 @@ namespace {
 
 using gamedata::RoomLayerDescription;
 
-enum TestLayerId : int32_t { ID_BACKGROUND = 5, ID_INSTANCES = 7, ID_ASSETS = 9, ID_NO_MAP = 11, ID_FX = 12, ID_MAP = 1000 };
+enum TestLayerId : int32_t {
+    ID_BACKGROUND = 5,
+    ID_INSTANCES = 7,
+    ID_ASSETS = 9,
+    ID_NO_MAP = 11,
+    ID_FX = 12,
+    ID_MAP = 1000
+};
 
 RoomLayerDescription LayerOf(const char* name, int32_t id, uint32_t type, int32_t depth)
 {
@@ -61,7 +68,7 @@ gamedata::GameDescription LayeredGame()
     background.background.colour = 0x80102030;
     background.effectType = "fx_tint";
     background.effectParams = {{1, "g_Tint", "#FF0000FF"}, {0, "g_Amount", "0.5"}, {0, "g_Amount2", "pic.png"},
-                               {0, "g_Vec", "1"},          {0, "g_Vec", "2"},       {0, "g_Vec", "3"},
+                               {0, "g_Vec", "1"},          {0, "g_Vec", "2"},      {0, "g_Vec", "3"},
                                {2, "g_Name", "soft"}};
     RoomLayerDescription instances = LayerOf("Instances", ID_INSTANCES, gamedata::ROOM_LAYER_INSTANCES, 0);
     instances.instanceIds = {100001, 100002, 100099};
@@ -109,7 +116,7 @@ std::vector<int32_t> ElementIds(const CRoom* room)
     for (const CLayer* layer = room->m_Layers.first; layer != nullptr; layer = layer->next)
         if (!layer->dynamic)
             for (const CLayerElementBase* element = layer->firstElement; element != nullptr; element = element->next)
-            ids.push_back(element->id);
+                ids.push_back(element->id);
     return ids;
 }
 
@@ -363,12 +370,8 @@ TEST(LayerEffectColour, HexDigitsGiveFourComponentsLowestByteFirst)
         std::vector<float> expected;
     };
     const Case cases[] = {
-        {"#FF0000FF", {1, 0, 0, 1}},
-        {"#ff", {1, 0, 0, 0}},
-        {"#FFFFFFFF0000000000000000000000000000", {1, 1, 1, 1}},
-        {"FF0000FF", {0, 0, 0, 0}},
-        {"", {0, 0, 0, 0}},
-        {"#zz", {0, 0, 0, 0}},
+        {"#FF0000FF", {1, 0, 0, 1}}, {"#ff", {1, 0, 0, 0}}, {"#FFFFFFFF0000000000000000000000000000", {1, 1, 1, 1}},
+        {"FF0000FF", {0, 0, 0, 0}},  {"", {0, 0, 0, 0}},    {"#zz", {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         float components[4] = {9, 9, 9, 9};

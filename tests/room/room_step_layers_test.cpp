@@ -82,11 +82,10 @@ TEST_F(RoomStepLayers, BackgroundFramesAdvanceAndWrapOnceAStep)
         int32_t speedType;
         float expected;
     } cases[] = {
-        {0, 15, 0, 0.25f},     // frames per second at a game speed of 60
-        {9.5f, 1, 1, 0.5f},    // frames per step
-        {9.5f, 25, 1, 24.5f},  // one correction, not a remainder
-        {0.5f, -25, 1, -14.5f},
-        {-30, 1, 1, -19},  // still negative after its one correction
+        {0, 15, 0, 0.25f},                         // frames per second at a game speed of 60
+        {9.5f, 1, 1, 0.5f},                        // frames per step
+        {9.5f, 25, 1, 24.5f},                      // one correction, not a remainder
+        {0.5f, -25, 1, -14.5f}, {-30, 1, 1, -19},  // still negative after its one correction
     };
     for (const auto& c : cases) {
         CLayerBackgroundData* data = AddBackground(m_tenFrames, c.index, c.speed, c.speedType);

@@ -40,8 +40,8 @@ enum SwitchRoom : int32_t { RM_START, RM_KEEP, RM_EMPTY, RM_KILLER, RM_FAILING }
 std::vector<std::string> g_switchLog;
 int32_t g_gotoOnCreate = -1;  // a room the next Create asks for
 
-const char* const kTags[] = {"PreCreate", "Create", "GameStart", "RoomStart", "RoomEnd",
-                             "GameEnd",   "CleanUp", "precode",  "code",      "roomcode"};
+const char* const kTags[] = {"PreCreate", "Create",  "GameStart", "RoomStart", "RoomEnd",
+                             "GameEnd",   "CleanUp", "precode",   "code",      "roomcode"};
 
 template <int Tag>
 void SwitchRecord(CInstance* self, CInstance*)
@@ -207,10 +207,10 @@ TEST_F(RoomSwitching, EventsOfRoomStartSwitchesAndGameEndRunInOrder)
     Run_StartGame();
     // Per record in record order, PreCreate, pre-creation code, Create and
     // creation code; a record without an object makes nothing.
-    EXPECT_EQ(Log(), (Lines{"PreCreate 100001", "precode 100001", "Create 100001", "code 100001",
-                            "PreCreate 100002", "Create 100002", "PreCreate 100004", "Create 100004",
-                            "GameStart 100001", "GameStart 100002", "GameStart 100004", "roomcode 0",
-                            "RoomStart 100001", "RoomStart 100002", "RoomStart 100004"}));
+    EXPECT_EQ(Log(),
+              (Lines{"PreCreate 100001", "precode 100001", "Create 100001", "code 100001", "PreCreate 100002",
+                     "Create 100002", "PreCreate 100004", "Create 100004", "GameStart 100001", "GameStart 100002",
+                     "GameStart 100004", "roomcode 0", "RoomStart 100001", "RoomStart 100002", "RoomStart 100004"}));
     EXPECT_EQ(Instance_FindById(100003), nullptr);
     EXPECT_TRUE(g_RunRoom->m_CreationOrder.empty());
     CInstance* persistent = Instance_FindById(100004);
@@ -218,9 +218,9 @@ TEST_F(RoomSwitching, EventsOfRoomStartSwitchesAndGameEndRunInOrder)
     // Leaving a room that is not persistent cleans up all but the persistent
     // instance, which arrives first in the next room.
     Run_SwitchRoom(RM_KEEP);
-    EXPECT_EQ(Log(), (Lines{"RoomEnd 100001", "RoomEnd 100002", "RoomEnd 100004", "CleanUp 100001",
-                            "CleanUp 100002", "PreCreate 100010", "Create 100010", "roomcode 1", "RoomStart 100004",
-                            "RoomStart 100010"}));
+    EXPECT_EQ(Log(),
+              (Lines{"RoomEnd 100001", "RoomEnd 100002", "RoomEnd 100004", "CleanUp 100001", "CleanUp 100002",
+                     "PreCreate 100010", "Create 100010", "roomcode 1", "RoomStart 100004", "RoomStart 100010"}));
     EXPECT_EQ(ActiveIds(), (std::vector<int32_t>{100004, 100010}));
     EXPECT_EQ(Instance_FindById(100004), persistent);
     EXPECT_EQ(Room_GetLive(RM_START), nullptr);
@@ -239,8 +239,8 @@ TEST_F(RoomSwitching, EventsOfRoomStartSwitchesAndGameEndRunInOrder)
     EXPECT_NE(Instance_FindById(100010), nullptr);
 
     Run_EndGame();
-    EXPECT_EQ(Log(), (Lines{"RoomEnd 100004", "RoomEnd 100010", "GameEnd 100004", "GameEnd 100010",
-                            "CleanUp 100004", "CleanUp 100010"}));
+    EXPECT_EQ(Log(), (Lines{"RoomEnd 100004", "RoomEnd 100010", "GameEnd 100004", "GameEnd 100010", "CleanUp 100004",
+                            "CleanUp 100010"}));
     EXPECT_EQ(g_RunRoom, nullptr);
     EXPECT_EQ(Room_GetLive(RM_KEEP), nullptr);
 }
@@ -275,12 +275,12 @@ TEST_F(RoomSwitching, PendingRoomCodes)
         bool running;
     };
     const Case cases[] = {
-        {-1, false, RM_START, true},     // nothing pending
+        {-1, false, RM_START, true},        // nothing pending
         {RM_EMPTY, false, RM_EMPTY, true},  // a room
-        {-300, false, RM_START, true},   // a saved game to load: the room stays
-        {-200, false, RM_START, true},   // restart: the first room again
-        {-100, true, RM_START, false},   // end
-        {-400, true, RM_START, false},   // stop after an error
+        {-300, false, RM_START, true},      // a saved game to load: the room stays
+        {-200, false, RM_START, true},      // restart: the first room again
+        {-100, true, RM_START, false},      // end
+        {-400, true, RM_START, false},      // stop after an error
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -292,12 +292,12 @@ TEST_F(RoomSwitching, PendingRoomCodes)
         EXPECT_EQ(g_CurrentRoomIndex, c.room);
         if (c.code == -200) {
             // The restarted game made the room's instances anew; nothing carried is left over.
-            EXPECT_EQ(Log(), (Lines{"RoomEnd 100001", "RoomEnd 100002", "RoomEnd 100004", "GameEnd 100001",
-                                    "GameEnd 100002", "GameEnd 100004", "CleanUp 100004", "CleanUp 100001",
-                                    "CleanUp 100002", "PreCreate 100001", "precode 100001", "Create 100001",
-                                    "code 100001", "PreCreate 100002", "Create 100002", "PreCreate 100004",
-                                    "Create 100004", "GameStart 100001", "GameStart 100002", "GameStart 100004",
-                                    "roomcode 0", "RoomStart 100001", "RoomStart 100002", "RoomStart 100004"}));
+            EXPECT_EQ(Log(), (Lines{"RoomEnd 100001", "RoomEnd 100002",   "RoomEnd 100004",   "GameEnd 100001",
+                                    "GameEnd 100002", "GameEnd 100004",   "CleanUp 100004",   "CleanUp 100001",
+                                    "CleanUp 100002", "PreCreate 100001", "precode 100001",   "Create 100001",
+                                    "code 100001",    "PreCreate 100002", "Create 100002",    "PreCreate 100004",
+                                    "Create 100004",  "GameStart 100001", "GameStart 100002", "GameStart 100004",
+                                    "roomcode 0",     "RoomStart 100001", "RoomStart 100002", "RoomStart 100004"}));
             EXPECT_EQ(Run_CarriedCount(), 0);
             EXPECT_EQ(Object_Get(OBJ_PERSISTENT)->m_ownInstances.count, 1);
             EXPECT_EQ(g_RunRoom->m_Active.count, 3);

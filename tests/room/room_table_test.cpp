@@ -31,10 +31,7 @@ protected:
         GameData_Release();
     }
 
-    bool Load(const std::vector<uint8_t>& bytes)
-    {
-        return test_support::LoadGameBytes(bytes);
-    }
+    bool Load(const std::vector<uint8_t>& bytes) { return test_support::LoadGameBytes(bytes); }
 
     bool Load(const gamedata::GameDescription& game) { return Load(gamedata::WriteGameData(game)); }
 };
@@ -144,12 +141,9 @@ TEST_F(RoomTable, OffsetsAndCountsOutsideTheFileFailTheLoad)
     };
     // Chunk layout for one room: count, slot, then the 96-byte record at 8.
     const Case cases[] = {
-        {"room count", 0, 1000},
-        {"room record", 4, 0x7FFFFFF0},
-        {"room name", 8, 0x7FFFFFF0},
-        {"background list", 8 + 40, 0x7FFFFFF0},
-        {"view list", 8 + 44, 0},
-        {"instance list", 8 + 48, 0xFFFFFFFF},
+        {"room count", 0, 1000},      {"room record", 4, 0x7FFFFFF0},
+        {"room name", 8, 0x7FFFFFF0}, {"background list", 8 + 40, 0x7FFFFFF0},
+        {"view list", 8 + 44, 0},     {"instance list", 8 + 48, 0xFFFFFFFF},
         {"tile list", 8 + 52, 3},
     };
     for (const Case& c : cases) {

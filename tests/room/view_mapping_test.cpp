@@ -164,11 +164,9 @@ TEST_F(ViewMapping, ALetterboxedWindowMapsThroughTheDrawnRectangle)
         double x, y;  // window_view_mouse_get_x and _y
     };
     const Case cases[] = {
-        {0, 100, 160, 100, 100},
-        {0, 100, 30, 100, -29},    // in the top bar: above the room (rounded towards 0)
-        {2, 480, 330, 1160, 1090},
-        {2, 100, 160, 780, 920},   // outside its port it still maps
-        {5, 100, 160, 100, 160},   // a view the frame did not place: the window position
+        {0, 100, 160, 100, 100},   {0, 100, 30, 100, -29},   // in the top bar: above the room (rounded towards 0)
+        {2, 480, 330, 1160, 1090}, {2, 100, 160, 780, 920},  // outside its port it still maps
+        {5, 100, 160, 100, 160},                             // a view the frame did not place: the window position
         {-1, 100, 160, 100, 160},
     };
     const BuiltinRoutine getX = F_WindowViewMouseGetX;
@@ -206,8 +204,7 @@ TEST_F(ViewMapping, RoomStartAsksTheWindowForTheViewsSize)
         int32_t width, height;          // asked for; -1 none
     };
     const Case cases[] = {
-        {true, 320, 200, 320, 200},
-        {true, 4, 2, 8, 8},
+        {true, 320, 200, 320, 200}, {true, 4, 2, 8, 8},
         {true, 900, 700, 640, 360},  // clamped to the window's largest size
         {false, 0, 0, 500, 300},     // the room's own size
         {true, 320, 240, -1, -1},    // the size the window has

@@ -123,8 +123,8 @@ TEST_F(With, EveryTargetForm)
 
     RValue undefinedValue;
     RValue_InitUndefined(&undefinedValue);
-    for (const RValue& nothing : {undefinedValue, Number(-4), Number(-5), Number(-7), Number(-8), Number(-9),
-                                  Number(-100), Number(555555)})
+    for (const RValue& nothing :
+         {undefinedValue, Number(-4), Number(-5), Number(-7), Number(-8), Number(-9), Number(-100), Number(555555)})
         EXPECT_TRUE(Visit(nothing, a, b).empty()) << RValue_Kind(&nothing) << " " << nothing.real;
 
     qwl::Value digits(static_cast<const char*>("3"));  // a string holding a number is that number

@@ -36,10 +36,7 @@ protected:
         Builtin_Register("one", Record, -1);
         g_ErrorsThrow = true;
     }
-    void TearDown() override
-    {
-        Builtin_FreeTable();
-    }
+    void TearDown() override { Builtin_FreeTable(); }
 
     template <typename F>
     static std::string ErrorOf(F&& call)

@@ -105,12 +105,13 @@ gamedata::GameDescription Game(std::vector<uint32_t> globalInits = {})
 {
     gamedata::GameDescription game;
     for (const OVCScriptRow& row : s_rows) game.codeEntries.push_back(row.name);
-    game.scripts = {gamedata::ScriptDescription{"qwl_GlobalScript_first", 0},
-                    std::nullopt,
-                    gamedata::ScriptDescription{"qwl_Script_sum", 2},
-                    gamedata::ScriptDescription{"qwl_Script____struct___0@point_scripts", 3 | gamedata::kScriptConstructorBit},
-                    gamedata::ScriptDescription{"qwl_GlobalScript_second", 1},
-                    gamedata::ScriptDescription{"qwl_GlobalScript_end", 4}};
+    game.scripts = {
+        gamedata::ScriptDescription{"qwl_GlobalScript_first", 0},
+        std::nullopt,
+        gamedata::ScriptDescription{"qwl_Script_sum", 2},
+        gamedata::ScriptDescription{"qwl_Script____struct___0@point_scripts", 3 | gamedata::kScriptConstructorBit},
+        gamedata::ScriptDescription{"qwl_GlobalScript_second", 1},
+        gamedata::ScriptDescription{"qwl_GlobalScript_end", 4}};
     game.globalInits = std::move(globalInits);
     return game;
 }
@@ -206,10 +207,13 @@ TEST_F(Scripts, TheTableHoldsTheChunksSlotsAndFindsThemByName)
         bool exists;
         const char* name;
     } const slots[] = {
-        {0, true, "qwl_GlobalScript_first"}, {100000, true, "qwl_GlobalScript_first"},
+        {0, true, "qwl_GlobalScript_first"},
+        {100000, true, "qwl_GlobalScript_first"},
         {2, true, "sum"},  // the script prefix is left out
-        {1, false, "<undefined>"},            {100001, false, "<undefined>"},
-        {100006, false, "<undefined>"},       {-1, false, "<undefined>"},
+        {1, false, "<undefined>"},
+        {100001, false, "<undefined>"},
+        {100006, false, "<undefined>"},
+        {-1, false, "<undefined>"},
     };
     for (const auto& slot : slots) {
         EXPECT_EQ(Script_Exists(slot.indexOrId), slot.exists) << slot.indexOrId;
@@ -404,8 +408,8 @@ TEST_F(Scripts, ScriptExecuteExtPassesARangeOfTheArray)
         int32_t argc;
         double result;
     } const cases[] = {
-        {{}, 3, 111},       {{0}, 3, 111},     {{1}, 2, 110},      {{3}, 0, 0},  // offset = length: no arguments
-        {{1, 1}, 1, 10},    {{1, 5}, 2, 110},  {{0, -2}, 0, 0},
+        {{}, 3, 111},    {{0}, 3, 111},    {{1}, 2, 110},   {{3}, 0, 0},  // offset = length: no arguments
+        {{1, 1}, 1, 10}, {{1, 5}, 2, 110}, {{0, -2}, 0, 0},
     };
     for (const Case& c : cases) {
         std::vector<qwl::Value> extra;
@@ -437,11 +441,17 @@ TEST_F(Scripts, ScriptExecuteExtRefusesWhatItCannotRun)
     qwl::Value before(-1.0), after(4.0), number(3.0), recorder(static_cast<double>(Builtin_Count() - 1));
     qwl::Value result;
     g_sumArgumentCount = -1;
-    EXPECT_EQ(ErrorOf([&] { Call("script_execute_ext", &result, {&sum, &array, &before}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Call("script_execute_ext", &result, {&sum, &array, &before});
+              }),
               "array base offset -1 is out of range 0..3");
-    EXPECT_EQ(ErrorOf([&] { Call("script_execute_ext", &result, {&sum, &array, &after}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Call("script_execute_ext", &result, {&sum, &array, &after});
+              }),
               "array base offset 4 is out of range 0..3");
-    EXPECT_EQ(ErrorOf([&] { Call("script_execute_ext", &result, {&sum, &number}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Call("script_execute_ext", &result, {&sum, &number});
+              }),
               "script_execute_ext : argument 2 is not an array");
     EXPECT_EQ(g_sumArgumentCount, -1) << "nothing ran";
 
@@ -474,7 +484,7 @@ TEST_F(Scripts, ScriptExistsAndScriptGetName)
         double exists;
     } existsCases[] = {
         {qwl::Value(100000.0), 1}, {qwl::Value(100001.0), 0},  // slot 1 is empty
-        {qwl::Value(2.0), 1},      // a number below 100000 is an index
+        {qwl::Value(2.0), 1},                                  // a number below 100000 is an index
         {qwl::Value(), 0},         {qwl::Value(sprite), 0},    // quietly
     };
     for (auto& c : existsCases) {

@@ -261,8 +261,7 @@ TEST_F(VariableChunk, ANameWithoutIdEndsTheProcess)
         } catch (const FatalExit& exit) {
             EXPECT_EQ(exit.code, 1);
         }
-        EXPECT_NE(m_output.text.find("Error on load\nUnable to find variable \n"), std::string::npos)
-            << m_output.text;
+        EXPECT_NE(m_output.text.find("Error on load\nUnable to find variable \n"), std::string::npos) << m_output.text;
         g_ErrorAbortRequested = false;
     }
 }

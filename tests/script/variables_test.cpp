@@ -339,8 +339,8 @@ TEST_F(Variables, FailedReadsByTargetValueReportWhatWentWrong)
     EXPECT_EQ(read(*ObjectValue(object), missing, NO_INDEX), expected);
     std::snprintf(expected, sizeof expected, "Variable Index [5] out of range [2] - %d.%d(%d,5)", OTHER, list, list);
     EXPECT_EQ(read(*ObjectValue(instance), list, 5), expected);
-    std::snprintf(expected, sizeof expected, "Variable Index [5] out of range [2] - %d.%d(%d,5)", instance->i_id,
-                  list, list);
+    std::snprintf(expected, sizeof expected, "Variable Index [5] out of range [2] - %d.%d(%d,5)", instance->i_id, list,
+                  list);
     EXPECT_EQ(read(*Number(instance->i_id), list, 5), expected);
     std::snprintf(expected, sizeof expected, "Variable Get -1 (%d, -2147483648)", list);
     EXPECT_EQ(read(*Number(-1), list, NO_INDEX), expected);
@@ -386,8 +386,10 @@ TEST_F(Variables, TheBytecodeFormsFailWhereTheSilentOnesReadNothing)
             EXPECT_EQ(out->real, -100) << "the silent form leaves out as it was";
         }
         const std::string report = ReportOf([&] { Variable_GetOnTargetChecked(c.target, hp, NO_INDEX, out.get()); });
-        if (c.report != nullptr) EXPECT_EQ(report, c.report);
-        else EXPECT_NE(report.find(std::to_string(dead->i_id)), std::string::npos) << report;
+        if (c.report != nullptr)
+            EXPECT_EQ(report, c.report);
+        else
+            EXPECT_NE(report.find(std::to_string(dead->i_id)), std::string::npos) << report;
     }
 }
 
@@ -560,7 +562,8 @@ TEST_F(Variables, GlobalsKeepTheirAttributesAndFallBackToBuiltinFunctions)
 
     // An unset global named like a built-in function reads as a method calling it.
     const int32_t row = Builtin_Count();
-    Builtin_Register("variables_test_function", [](RValue&, CInstance*, CInstance*, int32_t, RValue*) {}, 0);
+    Builtin_Register(
+        "variables_test_function", [](RValue&, CInstance*, CInstance*, int32_t, RValue*) {}, 0);
     ASSERT_TRUE(Variable_GetGlobal(Id("variables_test_function"), NO_INDEX, out.get(), false, false));
     ASSERT_TRUE(Object_IsMethod(out->obj));
     EXPECT_EQ(static_cast<CScriptRef*>(out->obj)->m_pNativeRoutine, Builtin_Row(row)->routine);
@@ -600,8 +603,8 @@ TEST_F(Variables, TargetTypeNames)
         const char* name;
     };
     const Case cases[] = {
-        {self, -1, "obj_parent"},    {as(constructed), -1, "Vector"}, {as(literal), -1, "struct"},
-        {as(method), -1, "function"}, {self, OTHER, "<unknown_object>"}, {nameless, -1, "<unknown_object>"},
+        {self, -1, "obj_parent"},       {as(constructed), -1, "Vector"},   {as(literal), -1, "struct"},
+        {as(method), -1, "function"},   {self, OTHER, "<unknown_object>"}, {nameless, -1, "<unknown_object>"},
         {self, -4, "<unknown_object>"}, {self, CHILD, "<unknown_object>"}, {self, PARENT, "obj_parent"},
     };
     for (const Case& c : cases) {

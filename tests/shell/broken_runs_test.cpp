@@ -4,16 +4,15 @@
 // creation codes that name scripts run.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "runner/core/command_line.h"
@@ -117,8 +116,9 @@ TEST(BrokenRuns, APlaybackFileThatCannotBePlayedWholeEndsTheRun)
         {"absent.rec", "Unable to open input playback file absent.rec: No such file or directory"},
         {"folder.rec", "Unable to open input playback file folder.rec: it is a folder"},
         {"pipe.rec", "Unable to open input playback file pipe.rec: it is not a regular file"},
-        {"cut.rec", "Input playback file cut.rec is cut short: its 10392 bytes are not a whole number of 5146-byte "
-                    "frames (100 bytes past the last whole one)"},
+        {"cut.rec",
+         "Input playback file cut.rec is cut short: its 10392 bytes are not a whole number of 5146-byte "
+         "frames (100 bytes past the last whole one)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -37,10 +37,7 @@ protected:
         GameData_Release();
     }
 
-    bool Load(const gamedata::GameDescription& description)
-    {
-        return test_support::LoadWriterGame(description);
-    }
+    bool Load(const gamedata::GameDescription& description) { return test_support::LoadWriterGame(description); }
 };
 
 TEST_P(CodeChunks, CodeAndFunctionChunksLoad)

@@ -116,8 +116,11 @@ TEST_F(CommandLineOptions, MonitorChoices)
         int32_t choice;
         int32_t index;
     };
-    const Case cases[] = {{"main", MONITOR_MAIN, 0}, {"span", MONITOR_SPAN, 0}, {"3", MONITOR_INDEX, 3},
-                          {"abc", MONITOR_INDEX, 0}, {"-2x", MONITOR_INDEX, -2}};
+    const Case cases[] = {{"main", MONITOR_MAIN, 0},
+                          {"span", MONITOR_SPAN, 0},
+                          {"3", MONITOR_INDEX, 3},
+                          {"abc", MONITOR_INDEX, 0},
+                          {"-2x", MONITOR_INDEX, -2}};
     for (const Case& c : cases) {
         g_RunnerOptions.monitorIndex = 0;
         Runner_ParseCommandLine((std::string("prog -monitor ") + c.value).c_str());

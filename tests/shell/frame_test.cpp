@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "runner/core/run_flags.h"
 #include "runner/instance/instance_world.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
 #include "runner/shell/frame.h"
-#include "runner/core/run_flags.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/tick.h"
 #include "tests/support/runner_fixture.h"
@@ -36,12 +36,12 @@ TEST_F(Frame, RoomCodesDecideWhatFollowsTheFrame)
         int32_t codeAfter;
     };
     const Case cases[] = {
-        {-1, false, -1},    // nothing pending
-        {-100, true, -100}, // end the game
-        {-400, true, -400}, // an error aborted the game
-        {-300, false, -1},  // load the pending saved game
-        {-200, false, -1},  // restart: the game ends and starts again within the tick
-        {3, false, -1},     // switch to room 3
+        {-1, false, -1},     // nothing pending
+        {-100, true, -100},  // end the game
+        {-400, true, -400},  // an error aborted the game
+        {-300, false, -1},   // load the pending saved game
+        {-200, false, -1},   // restart: the game ends and starts again within the tick
+        {3, false, -1},      // switch to room 3
     };
     for (const Case& c : cases) {
         g_GameRunning = true;

@@ -49,10 +49,18 @@ protected:
 TEST_F(FunctionLists, GroupsRegisterInTheirOrderAndLeaveOpenRowsOut)
 {
     // Groups in order: game, maths, resource, miscellaneous, data structures, Orva.
-    const char* inOrder[] = {"move_random",        "collision_point",     "instance_find",
-                             "is_bool",            "script_exists",       "object_exists",
-                             "show_debug_message", "clipboard_get_text",  "ds_list_create",
-                             "qwl_release_mode",   "ps4_share_screenshot_enable", "push_local_notification",
+    const char* inOrder[] = {"move_random",
+                             "collision_point",
+                             "instance_find",
+                             "is_bool",
+                             "script_exists",
+                             "object_exists",
+                             "show_debug_message",
+                             "clipboard_get_text",
+                             "ds_list_create",
+                             "qwl_release_mode",
+                             "ps4_share_screenshot_enable",
+                             "push_local_notification",
                              "@@NewQWLObject@@"};
     for (size_t i = 1; i < std::size(inOrder); ++i)
         EXPECT_LT(Index(inOrder[i - 1]), Index(inOrder[i])) << inOrder[i - 1] << " before " << inOrder[i];

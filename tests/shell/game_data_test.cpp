@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "runner/core/console.h"
@@ -30,10 +29,7 @@ protected:
         g_DebugConsole = &m_console;
         ErrorSettings_SetHeadless(true);
     }
-    void TearDown() override
-    {
-        GameData_Release();
-    }
+    void TearDown() override { GameData_Release(); }
 
     // Loads the bytes as a file would be: both passes over a private copy.
     bool Load(const std::vector<uint8_t>& bytes)
@@ -87,8 +83,8 @@ TEST_F(GameData, HeaderAndStringsReadBackFieldForField)
         uint32_t version;
         size_t rooms;
         bool names;
-    } cases[] = {{17, 3, true}, {17, 0, true}, {15, 1, false}, {14, 0, true}, {12, 2, true},
-                 {10, 3, true}, {8, 1, true},  {7, 2, true}};
+    } cases[] = {{17, 3, true}, {17, 0, true}, {15, 1, false}, {14, 0, true},
+                 {12, 2, true}, {10, 3, true}, {8, 1, true},   {7, 2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << c.version << ", " << c.rooms << " rooms");
         gamedata::GameDescription description = Described(c.version);
@@ -223,12 +219,13 @@ TEST_F(GameData, BrokenFilesFailWithAMessage)
         std::memcpy(&first, bytes.data() + strg + 8 + 4, 4);
         SetWord(bytes, first, 0x10000000);
     });
-    mutated("string count too large", "count", [strg](std::vector<uint8_t>& bytes) { SetWord(bytes, strg + 8, 1u << 30); });
+    mutated("string count too large", "count",
+            [strg](std::vector<uint8_t>& bytes) { SetWord(bytes, strg + 8, 1u << 30); });
     mutated("list count too large", "count", [glob](std::vector<uint8_t>& bytes) { SetWord(bytes, glob + 8, 99); });
-    mutated("room count too large", "room order", [gen8](std::vector<uint8_t>& bytes) {
-        SetWord(bytes, gen8 + 8 + 32 * 4, 0x40000000);
-    });
-    mutated("unknown tag", "unknown Chunk", [glob](std::vector<uint8_t>& bytes) { std::memcpy(bytes.data() + glob, "WHAT", 4); });
+    mutated("room count too large", "room order",
+            [gen8](std::vector<uint8_t>& bytes) { SetWord(bytes, gen8 + 8 + 32 * 4, 0x40000000); });
+    mutated("unknown tag", "unknown Chunk",
+            [glob](std::vector<uint8_t>& bytes) { std::memcpy(bytes.data() + glob, "WHAT", 4); });
     cases.push_back({"empty file", {}, "too short"});
     cases.push_back({"only the container", {'F', 'O', 'R', 'M'}, "too short"});
 

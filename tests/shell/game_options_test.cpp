@@ -213,10 +213,10 @@ TEST_F(GameOptionsTest, IniOrientationsDebugTraceAndTheWindowsSection)
         "[Windows]\nSleepMargin=-4\nVertexBufferMethod=2\nAlternateSyncMethod=1\n");
     Options_ReadIni(&document);
     const DisplayOrientations orientations = Display_GetOrientations();
-    EXPECT_FALSE(orientations.landscape);           // "false" is not "False" but reads as 0
-    EXPECT_TRUE(orientations.portrait);             // "1"
-    EXPECT_FALSE(orientations.landscapeFlipped);    // "yes" has no digits
-    EXPECT_TRUE(orientations.portraitFlipped);      // missing: left as it was
+    EXPECT_FALSE(orientations.landscape);         // "false" is not "False" but reads as 0
+    EXPECT_TRUE(orientations.portrait);           // "1"
+    EXPECT_FALSE(orientations.landscapeFlipped);  // "yes" has no digits
+    EXPECT_TRUE(orientations.portraitFlipped);    // missing: left as it was
     EXPECT_EQ(DebugOverlay_GetFlags(), 0x40000002u);
     EXPECT_TRUE(g_RunnerOptions.trace);
     EXPECT_EQ(g_SleepMargin.load(), 0);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "runner/core/console.h"
-#include "runner/core/timing.h"
 #include "runner/core/job_manager.h"
+#include "runner/core/timing.h"
 #include "tests/support/capturing_console.h"
 
 namespace {
@@ -35,7 +35,8 @@ void RecordJob(void* data)
 TEST(JobManager, WorkerCountLeavesTwoProcessorsButKeepsOneWorker)
 {
     const std::vector<std::pair<int32_t, int32_t>> cases = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {8, 6}, {16, 14}};
-    for (const auto& [processors, workers] : cases) EXPECT_EQ(JobManager::WorkerCountFor(processors), workers) << processors;
+    for (const auto& [processors, workers] : cases)
+        EXPECT_EQ(JobManager::WorkerCountFor(processors), workers) << processors;
 }
 
 // The queues are run by hand here: no worker thread is started.

@@ -5,8 +5,8 @@
 // copy of it is refused with a line saying what is wrong.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <climits>
+#include <cstdarg>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -172,8 +172,7 @@ TEST_F(LoadedValues, BrokenValuesAreRefusedSayingWhatIsWrong)
     const Broken cases[] = {
         // The container and its header.
         {"no FORM tag", Keep, [](Bytes& b) { std::memcpy(b.data(), "WXYZ", 4); }, "does not start with the tag FORM"},
-        {"only the container", Keep, [](Bytes& b) { b = {'F', 'O', 'R', 'M', 0, 0, 0, 0}; },
-         "no header chunk (GEN8)"},
+        {"only the container", Keep, [](Bytes& b) { b = {'F', 'O', 'R', 'M', 0, 0, 0, 0}; }, "no header chunk (GEN8)"},
         {"chunks but no header", Keep, [](Bytes& b) { std::memcpy(&b[ChunkData(b, "GEN8") - 8], "DAFL", 4); },
          "no header chunk (GEN8)"},
         {"GEN7 header", Keep, [](Bytes& b) { std::memcpy(&b[ChunkData(b, "GEN8") - 8], "GEN7", 4); },
@@ -186,10 +185,12 @@ TEST_F(LoadedValues, BrokenValuesAreRefusedSayingWhatIsWrong)
         {"window wider than any screen", [](Game& g) { g.header.windowWidth = 16385; }, AsWritten,
          "window size 16385 x 480"},
         // Room indexes of the room order.
-        {"room order entry 0x7FFFFFFF", [](Game& g) { g.header.roomOrder = {0, 0x7FFFFFFF}; }, AsWritten,
-         "room order entry 1 names room 2147483647, which the ROOM chunk does not hold"},
-        {"room order entry below 0", [](Game& g) { g.header.roomOrder = {-3}; }, AsWritten,
-         "entry 0 names room -3"},
+        {"room order entry 0x7FFFFFFF",
+         [](Game& g) {
+             g.header.roomOrder = {0, 0x7FFFFFFF};
+         },
+         AsWritten, "room order entry 1 names room 2147483647, which the ROOM chunk does not hold"},
+        {"room order entry below 0", [](Game& g) { g.header.roomOrder = {-3}; }, AsWritten, "entry 0 names room -3"},
         {"room order entry naming an empty slot", [](Game& g) { g.rooms[1].reset(); }, AsWritten,
          "entry 0 names room 1"},
         {"room order without a ROOM chunk", [](Game& g) { g.rooms.clear(); }, AsWritten, "entry 0 names room 1"},
@@ -201,9 +202,15 @@ TEST_F(LoadedValues, BrokenValuesAreRefusedSayingWhatIsWrong)
          [](Bytes& b) { PutWord(b, ChunkData(b, "FUNC") + 4, 0xFFFFFFFFu); },
          "Function abs claims 4294967295 references"},
         // Code indexes, against the one compiled row.
-        {"GLOB entry past the compiled code", [](Game& g) { g.globalInits = {0, 3}; }, AsWritten,
-         "GLOB entry 1 names code 3, which the game does not have"},
-        {"QWEN entry past the compiled code", Keep, [](Bytes& b) { AppendChunk(b, "QWEN", {1, 9}); },
+        {"GLOB entry past the compiled code",
+         [](Game& g) {
+             g.globalInits = {0, 3};
+         },
+         AsWritten, "GLOB entry 1 names code 3, which the game does not have"},
+        {"QWEN entry past the compiled code", Keep,
+         [](Bytes& b) {
+             AppendChunk(b, "QWEN", {1, 9});
+         },
          "QWEN entry 0 names code 9"},
         {"room creation code", [](Game& g) { g.rooms[1]->creationCode = 4; }, AsWritten,
          "Room 1: its creation code names code 4"},
@@ -211,8 +218,11 @@ TEST_F(LoadedValues, BrokenValuesAreRefusedSayingWhatIsWrong)
          "Room 0: an instance's creation code names code 5"},
         {"instance pre-creation code", [](Game& g) { g.rooms[0]->instances[0].preCreationCode = -2; }, AsWritten,
          "Room 0: an instance's pre-creation code names code -2"},
-        {"object event code", [](Game& g) { g.objects[0]->events = {{3, 0, 6}}; }, AsWritten,
-         "Object 0: event 3:0 names code 6"},
+        {"object event code",
+         [](Game& g) {
+             g.objects[0]->events = {{3, 0, 6}};
+         },
+         AsWritten, "Object 0: event 3:0 names code 6"},
         // Chunk versions.
         {"TGIN of version 2", Keep, [](Bytes& b) { PutWord(b, ChunkData(b, "TGIN"), 2); },
          "TGIN is of version 2; only versions 0 and 1"},

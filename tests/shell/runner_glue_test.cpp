@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "runner/core/command_line.h"
 #include "runner/core/scheduler_resolution.h"
 #include "runner/core/timing.h"
-#include "runner/core/command_line.h"
-#include "runner/shell/command_line_options.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/shell/command_line_options.h"
 #include "runner/shell/splash.h"
 #include "tests/support/scratch_folder.h"
 
@@ -33,9 +33,9 @@ TEST(Splash, FitsTheImageWithBarsWhereTheShapesDiffer)
         SplashFit expected;
     };
     const Case cases[] = {
-        {1600, 900, 400, 300, {0.125f, 0.0f, 0.875f, 1.0f}},    // 4:3 in 16:9: bars left and right
-        {400, 400, 800, 400, {0.0f, 0.25f, 1.0f, 0.75f}},       // 2:1 in a square: bars top and bottom
-        {1280, 720, 640, 360, {0.0f, 0.0f, 1.0f, 1.0f}},        // equal ratios fill the window
+        {1600, 900, 400, 300, {0.125f, 0.0f, 0.875f, 1.0f}},  // 4:3 in 16:9: bars left and right
+        {400, 400, 800, 400, {0.0f, 0.25f, 1.0f, 0.75f}},     // 2:1 in a square: bars top and bottom
+        {1280, 720, 640, 360, {0.0f, 0.0f, 1.0f, 1.0f}},      // equal ratios fill the window
     };
     for (const Case& c : cases) {
         const SplashFit fit = Splash_Fit(c.windowWidth, c.windowHeight, c.imageWidth, c.imageHeight);

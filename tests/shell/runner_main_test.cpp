@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "runner/core/command_line.h"
@@ -71,17 +70,16 @@ TEST(RunnerMain, HeadlessRunsTheStartUpStepsInOrderAndExitsZero)
     const ChildRun run = RunRunner(folder, "prog -headless -game game.win -debugoutput debug.txt");
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string debug = ReadFile(folder + "/debug.txt");
-    EXPECT_TRUE(InOrder(debug, {"Create Error Form\n", "Orva Games Runner v2024.2(0)[r163]",
-                                "RunnerLoadGame: " + folder + "/game.win\n",
-                                "INIFile " + folder + "/options.ini Exists, loading....\n",
-                                "Loaded File " + folder + "/game.win(", "Get Resolution\n", "Create Window\n",
-                                "Init Graphics\n", "IO Init\n", "Process Messages\n", "Splash!\n", "Start Frame\n",
-                                "Part Create Textures\n", "Debug Init Remote Interface\n", "VM Init\n",
-                                "Create Load Form\n", "Do The Work\n"}));
+    EXPECT_TRUE(InOrder(
+        debug, {"Create Error Form\n", "Orva Games Runner v2024.2(0)[r163]",
+                "RunnerLoadGame: " + folder + "/game.win\n", "INIFile " + folder + "/options.ini Exists, loading....\n",
+                "Loaded File " + folder + "/game.win(", "Get Resolution\n", "Create Window\n", "Init Graphics\n",
+                "IO Init\n", "Process Messages\n", "Splash!\n", "Start Frame\n", "Part Create Textures\n",
+                "Debug Init Remote Interface\n", "VM Init\n", "Create Load Form\n", "Do The Work\n"}));
     // The preparation lines reach standard output, not the debug file.
-    EXPECT_TRUE(InOrder(run.output, {"Do The Work\n", "Variable_Global_Init()\n", "PrepareGame()\n",
-                                     "Script_Prepare() \n", "Finished PrepareGame() \n", "Run_Start\n",
-                                     "Entering main loop.\n"}));
+    EXPECT_TRUE(
+        InOrder(run.output, {"Do The Work\n", "Variable_Global_Init()\n", "PrepareGame()\n", "Script_Prepare() \n",
+                             "Finished PrepareGame() \n", "Run_Start\n", "Entering main loop.\n"}));
     EXPECT_EQ(debug.find("Entering main loop."), std::string::npos);
 }
 
@@ -124,8 +122,8 @@ TEST(RunnerMain, ExitRunsTheNextGameInTheSameProcessOnce)
 
     const ChildRun logged =
         RunRunner(folder, "prog -headless -debugoutput d.txt -game first.win -exit \"second game.win\"");
-    EXPECT_TRUE(InOrder(ReadFile(folder + "/d.txt"),
-                        {"RunnerLoadGame: " + folder + "/first.win", "RunnerLoadGame: " + folder + "/second game.win"}));
+    EXPECT_TRUE(InOrder(ReadFile(folder + "/d.txt"), {"RunnerLoadGame: " + folder + "/first.win",
+                                                      "RunnerLoadGame: " + folder + "/second game.win"}));
 }
 
 // A game whose global script calls a built-in that crashes.

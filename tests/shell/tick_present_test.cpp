@@ -5,10 +5,10 @@
 
 #include <vector>
 
+#include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_present.h"
-#include "runner/core/run_flags.h"
 #include "runner/shell/tick.h"
 #include "runner/window/window_shared_block.h"
 #include "tests/support/runner_fixture.h"

@@ -11,24 +11,23 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
-#include "runner/core/timing.h"
-#include "runner/gfx/gr_present.h"
 #include "runner/core/command_line.h"
+#include "runner/core/timing.h"
+#include "runner/gfx/frame_image.h"
+#include "runner/gfx/gr_present.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
-#include "runner/gfx/frame_image.h"
 #include "runner/shell/tick.h"
 #include "tests/gfx/golden_image.h"
 #include "tools/gamedata/game_description.h"
@@ -77,9 +76,9 @@ inline std::string RunGameForFrame(const std::vector<uint8_t>& bytes, LinkGameCo
     // The child runs the test that asked, or the whole suite when its set-up asked.
     const ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
     const ::testing::TestInfo* test = unit->current_test_info();
-    const std::string filter = std::string("--gtest_filter=") +
-                               (test != nullptr ? std::string(test->test_suite_name()) + "." + test->name()
-                                                : std::string(unit->current_test_suite()->name()) + ".*");
+    const std::string filter =
+        std::string("--gtest_filter=") + (test != nullptr ? std::string(test->test_suite_name()) + "." + test->name()
+                                                          : std::string(unit->current_test_suite()->name()) + ".*");
     const std::string variable = std::string(kFrameRunVariable) + "=" + name;
     std::vector<char*> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);

@@ -41,8 +41,8 @@ inline bool LoadWriterGame(const gamedata::GameDescription& game)
 
 // One argument of a built-in call: a bare number reads best in a test.
 struct BuiltinArg {
-    BuiltinArg(double number) : value(number) {}  // NOLINT(google-explicit-constructor)
-    BuiltinArg(const RValue& built) : value(built) {}  // NOLINT(google-explicit-constructor)
+    BuiltinArg(double number) : value(number) {}           // NOLINT(google-explicit-constructor)
+    BuiltinArg(const RValue& built) : value(built) {}      // NOLINT(google-explicit-constructor)
     BuiltinArg(const qwl::Value& built) : value(built) {}  // NOLINT(google-explicit-constructor)
     qwl::Value value;
 };

@@ -8,8 +8,6 @@
 // The clock stands still while a frame runs and moves only when the runner
 // waits, by exactly the time it asks for, so every frame lasts one period
 // of the game speed whatever the machine does.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -17,14 +15,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/window/game_window.h"
-#include "runner/gfx/gr_present.h"
 #include "runner/core/command_line.h"
+#include "runner/gfx/frame_image.h"
+#include "runner/gfx/gr_present.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
-#include "runner/gfx/frame_image.h"
 #include "runner/shell/tick.h"
 #include "tests/demo/demo_game.h"
 

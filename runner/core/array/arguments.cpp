@@ -24,14 +24,10 @@ int32_t DeclaredLength(CScriptRef* method)
         const RValue* cell = OVObjectBase_FindOwnVar(holder, id);
         if (cell == nullptr || RValue_Kind(cell) == VALUE_UNSET) continue;
         switch (RValue_Kind(cell)) {
-        case VALUE_REAL:
-            return static_cast<int32_t>(cell->real);
-        case VALUE_INT32:
-            return cell->v32;
-        case VALUE_INT64:
-            return static_cast<int32_t>(cell->v64);
-        default:
-            return 0;
+        case VALUE_REAL: return static_cast<int32_t>(cell->real);
+        case VALUE_INT32: return cell->v32;
+        case VALUE_INT64: return static_cast<int32_t>(cell->v64);
+        default: return 0;
         }
     }
     return 0;

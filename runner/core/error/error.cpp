@@ -36,7 +36,7 @@ struct StackTexts {
 [[noreturn]] void ThrowException(const char* text, const char* longMessage, const char* scriptName, bool vmRunning,
                                  const VMErrorLocation& location, StackTexts* stack)
 {
-    const char* script = scriptName != nullptr         ? scriptName
+    const char* script = scriptName != nullptr          ? scriptName
                          : location.codeName != nullptr ? location.codeName
                                                         : "unknown";
     OVObjectBase* self = vmRunning ? location.self : g_pGlobalObject;

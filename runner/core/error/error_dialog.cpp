@@ -68,10 +68,8 @@ bool RunDialog()
     for (;;) {
         switch (ShowOnce(shown, g_ErrorForm.allowIgnore)) {
         case ERROR_DIALOG_ABORT:
-        case MESSAGE_BOX_UNAVAILABLE:
-            return true;
-        case ERROR_DIALOG_IGNORE:
-            return false;
+        case MESSAGE_BOX_UNAVAILABLE: return true;
+        case ERROR_DIALOG_IGNORE: return false;
         case ERROR_DIALOG_COPY:
             if (g_ErrorForm.text != nullptr) MessageBox_Form()->SetClipboardText(g_ErrorForm.text);
             break;
@@ -79,8 +77,7 @@ bool RunDialog()
             g_ErrorForm.text = nullptr;
             shown = " ";
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }

@@ -5,7 +5,7 @@
 
 // What the dialog shows: made zero-filled at start-up, filled for each dialog.
 struct ErrorFormRecord {
-    char* text;         // the laid-out text; null once cleared
+    char* text;  // the laid-out text; null once cleared
     bool allowIgnore;
 };
 extern ErrorFormRecord g_ErrorForm;

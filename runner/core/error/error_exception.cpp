@@ -150,8 +150,7 @@ const char* OVQWLException_GetMessage(const OVQWLException& exception)
 }
 
 void OVQWLException_Create(RValue* result, CInstance* /*self*/, CInstance* /*other*/, const char* message,
-                           const char* longMessage, const char* script, int32_t line, char** stackTexts,
-                           int32_t count)
+                           const char* longMessage, const char* script, int32_t line, char** stackTexts, int32_t count)
 {
     RValue_SetNewStruct(result);
     OVObjectBase* exception = result->obj;

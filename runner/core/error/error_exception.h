@@ -17,8 +17,7 @@ extern RValue g_UnhandledExceptionHandler;
 // first). The stack texts are freed and their slots nulled. self and other
 // are the code's instances, which the struct does not keep.
 void OVQWLException_Create(RValue* result, CInstance* self, CInstance* other, const char* message,
-                           const char* longMessage, const char* script, int32_t line, char** stackTexts,
-                           int32_t count);
+                           const char* longMessage, const char* script, int32_t line, char** stackTexts, int32_t count);
 
 // The "message" member of a caught exception; "" when it has none.
 const char* OVQWLException_GetMessage(const OVQWLException& exception);

@@ -49,8 +49,7 @@ bool CopyFile(int fd, const char* path)
 
 bool WriteDump(int fd, const MiniDumpException* exception)
 {
-    bool ok = WriteFormat(fd, "Corvellan crash dump\nprocess: %d\nthread: %d\n", Process_Id(),
-                          Process_ThreadId());
+    bool ok = WriteFormat(fd, "Corvellan crash dump\nprocess: %d\nthread: %d\n", Process_Id(), Process_ThreadId());
     if (exception != nullptr) {
         const char* name = Process_SignalName(exception->signal);
         ok = ok && WriteFormat(fd, "signal: %d (%s)\naddress: %p\n", exception->signal, name != nullptr ? name : "?",

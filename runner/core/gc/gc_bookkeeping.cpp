@@ -86,14 +86,11 @@ void GC_MarkValue(const RValue* value, OVObjectBase* container)
 {
     switch (RValue_Kind(value)) {
     case VALUE_OBJECT:
-    case VALUE_ACCESSOR:
-        GC_GreyObject(value->obj, false, container);
-        break;
+    case VALUE_ACCESSOR: GC_GreyObject(value->obj, false, container); break;
     case VALUE_ARRAY:
         if (value->arr != nullptr) GC_GreyObject(RefArray_OwnerObject(value->arr), false, container);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -109,10 +106,7 @@ void GCGeneration_Remember(GCGeneration* generation, OVObjectBase* object)
     generation->m_pRemembered->Insert(object, object);
 }
 
-void GCGeneration_Forget(GCGeneration* generation, OVObjectBase* object)
-{
-    generation->m_pRemembered->Delete(object);
-}
+void GCGeneration_Forget(GCGeneration* generation, OVObjectBase* object) { generation->m_pRemembered->Delete(object); }
 
 void GCGeneration_IncludeIndex(GCGeneration* generation, int32_t index)
 {

@@ -52,8 +52,7 @@ bool SurvivorsGrew(const GCGeneration& collected)
 {
     const int32_t baseline = collected.m_baselineMarked - collected.m_baselineCollected;
     if (baseline <= 0) return false;
-    const float growth =
-        static_cast<float>(collected.m_marked - collected.m_collected) / static_cast<float>(baseline);
+    const float growth = static_cast<float>(collected.m_marked - collected.m_collected) / static_cast<float>(baseline);
     return growth > kGrowthLimit;
 }
 

@@ -20,8 +20,8 @@ void DecRefList_AddArray(GCDecRefList* list, GCArrayThing* owner)
 {
     if (list->arrayCount == list->arrayCapacity) {
         const int32_t grown = list->arrayCapacity == 0 ? 1 : list->arrayCapacity * 2;
-        list->arrays = static_cast<GCArrayThing**>(
-            MM_ReAlloc(list->arrays, sizeof(GCArrayThing*) * static_cast<uint64_t>(grown)));
+        list->arrays =
+            static_cast<GCArrayThing**>(MM_ReAlloc(list->arrays, sizeof(GCArrayThing*) * static_cast<uint64_t>(grown)));
         list->arrayCapacity = grown;
     }
     list->arrays[list->arrayCount++] = owner;

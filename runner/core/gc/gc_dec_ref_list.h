@@ -11,7 +11,7 @@ struct GCDecRefList {
     RValue* cellHead = nullptr;  // freed cells, linked through their payloads
     RValue* cellTail = nullptr;
     int32_t cellCount = 0;
-    RValue** values = nullptr;  // deferred releases
+    RValue** values = nullptr;       // deferred releases
     uint8_t* valueIsCell = nullptr;  // 1: the value is a cell to recycle after its release
     int32_t valueCapacity = 0;
     int32_t valueCount = 0;

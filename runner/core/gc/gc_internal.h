@@ -12,10 +12,7 @@ class OVObjectBase;
 extern uint32_t* g_GCMarkBitmap;
 extern int32_t g_GCMarkBitmapWords;
 
-inline bool GCBitmap_IsMarked(int32_t slot)
-{
-    return (g_GCMarkBitmap[slot >> 5] & (1u << (slot & 31))) != 0;
-}
+inline bool GCBitmap_IsMarked(int32_t slot) { return (g_GCMarkBitmap[slot >> 5] & (1u << (slot & 31))) != 0; }
 
 // When the running step started, microseconds.
 extern int64_t g_GCStepStart;

@@ -41,8 +41,8 @@ void SizeBitmap(bool fresh)
     const int32_t words = (g_ObjectRegistry.capacity + 31) / 32;
     const int32_t oldWords = g_GCMarkBitmapWords;
     if (words > oldWords) {
-        g_GCMarkBitmap = static_cast<uint32_t*>(
-            MM_ReAlloc(g_GCMarkBitmap, sizeof(uint32_t) * static_cast<uint64_t>(words)));
+        g_GCMarkBitmap =
+            static_cast<uint32_t*>(MM_ReAlloc(g_GCMarkBitmap, sizeof(uint32_t) * static_cast<uint64_t>(words)));
         g_GCMarkBitmapWords = words;
         std::memset(g_GCMarkBitmap + oldWords, 0, sizeof(uint32_t) * static_cast<size_t>(words - oldWords));
     }

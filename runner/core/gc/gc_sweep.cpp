@@ -127,9 +127,9 @@ void UpdateBaselines(int32_t g, int32_t cycle)
             GCGeneration& older = g_GCGenerations[j];
             if (older.m_lastCycle < 0 || older.m_lastCycle <= collected.m_lastCycle) continue;
             older.m_baselineMarked = older.m_marked;
-            older.m_ratio = older.m_marked == 0 ? kUnmeasuredRatio
-                                                : static_cast<float>(older.m_collected) /
-                                                      static_cast<float>(older.m_marked);
+            older.m_ratio = older.m_marked == 0
+                                ? kUnmeasuredRatio
+                                : static_cast<float>(older.m_collected) / static_cast<float>(older.m_marked);
             older.m_savedAge = older.m_age;
             older.m_baselineGeneration = j;
         }

@@ -1,10 +1,10 @@
 #include "runner/core/gc/nursery.h"
 
-#include "runner/core/memory/memory_manager.h"
-#include "runner/core/mutex.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/mutex.h"
 
 namespace {
 

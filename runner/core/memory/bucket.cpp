@@ -113,7 +113,8 @@ void CBucketBase::AddPage(char* page)
     WriteWord(page, m_pPages);
     m_pPages = page;
     const auto size = static_cast<uintptr_t>(m_elementSize);
-    auto* element = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(page) + kPageHeaderBytes + size) & ~(size - 1));
+    auto* element =
+        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(page) + kPageHeaderBytes + size) & ~(size - 1));
     const int count = m_pageSize / m_elementSize - 1;
     // Rising addresses, so the last element of the newest page is handed out first.
     for (int i = 0; i < count; ++i, element += size) Push(element);

@@ -43,8 +43,7 @@ public:
 protected:
     constexpr CBucketBase(int elementSize, int pageSize, bool shared)
         : m_elementSize(elementSize), m_pageSize(pageSize), m_shared(shared)
-    {
-    }
+    {}
     ~CBucketBase() = default;
 
     void Reset();

@@ -70,7 +70,10 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept { MemoryMana
 // Aligned blocks carry their own marker, so Free finds their underlying block.
 void operator delete(void* block, std::align_val_t) noexcept { MemoryManager::Free(block); }
 void operator delete[](void* block, std::align_val_t) noexcept { MemoryManager::Free(block); }
-void operator delete(void* block, std::size_t size, std::align_val_t) noexcept { MemoryManager::FreeSized(block, size); }
+void operator delete(void* block, std::size_t size, std::align_val_t) noexcept
+{
+    MemoryManager::FreeSized(block, size);
+}
 void operator delete[](void* block, std::size_t size, std::align_val_t) noexcept
 {
     MemoryManager::FreeSized(block, size);

@@ -71,8 +71,8 @@ constinit CBucket<128, 524288, 1> s_pool128;
 constinit CBucket<256, 1048576, 1> s_pool256;
 constinit CBucket<512, 2097152, 1> s_pool512;
 constinit CBucket<16384, 262144, 1> s_pool16384;
-constinit CBucketBase* const s_sharedPools[kSharedPoolCount] = {
-    &s_pool8, &s_pool16, &s_pool32, &s_pool64, &s_pool128, &s_pool256, &s_pool512, &s_pool16384};
+constinit CBucketBase* const s_sharedPools[kSharedPoolCount] = {&s_pool8,   &s_pool16,  &s_pool32,  &s_pool64,
+                                                                &s_pool128, &s_pool256, &s_pool512, &s_pool16384};
 
 std::atomic<bool> s_poolsEnabled{false};
 std::atomic<bool> s_poolsSetUp{false};

@@ -50,8 +50,10 @@ CBucketBase* FindPage(const void* address, PageRange* page)
     int32_t high = s_count;
     while (low < high) {
         const int32_t middle = low + (high - low) / 2;
-        if (s_pages[middle].first <= at) low = middle + 1;
-        else high = middle;
+        if (s_pages[middle].first <= at)
+            low = middle + 1;
+        else
+            high = middle;
     }
     if (low == 0 || at > s_pages[low - 1].last) return nullptr;
     *page = s_pages[low - 1];

@@ -19,8 +19,7 @@ bool Object_IsMethod(const OVObjectBase* object)
 
 OVObjectBase::OVObjectBase(int32_t slotCount, uint32_t defaultKind)
     : m_slotCount(slotCount), m_slotCapacity(slotCount), m_createCycle(g_GCMarkCycle), m_defaultKind(defaultKind)
-{
-}
+{}
 
 OVObjectBase::~OVObjectBase()
 {

@@ -20,7 +20,10 @@ void PushFreeIndex(ObjectRegistry* registry, int32_t index)
     registry->freeIndices[registry->freeIndexCount++] = index;
 }
 
-bool InsideWindow(int32_t index) { return g_GCWindowHigh > g_GCWindowLow && index >= g_GCWindowLow && index < g_GCWindowHigh; }
+bool InsideWindow(int32_t index)
+{
+    return g_GCWindowHigh > g_GCWindowLow && index >= g_GCWindowLow && index < g_GCWindowHigh;
+}
 
 void Grow(ObjectRegistry* registry, int32_t reserve)
 {

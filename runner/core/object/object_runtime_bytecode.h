@@ -18,7 +18,7 @@ struct TryRecord {
     int32_t catchOffset;    // -1 when absent
     int32_t finallyOffset;  // -1 when absent
     int32_t argc;
-    int64_t argsOffset;  // an offset from the stack block
+    int64_t argsOffset;      // an offset from the stack block
     int32_t gcContextDepth;  // the collector context depth less one
 };
 

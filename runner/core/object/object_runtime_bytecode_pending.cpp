@@ -1,9 +1,8 @@
 // Replaced by a later wave's bytecode machine: until then no bytecode
 // context ever runs, so no try record can take an exception, and a bytecode
 // method cannot run.
-#include "runner/core/object/object_runtime_bytecode.h"
-
 #include "runner/core/error/error.h"
+#include "runner/core/object/object_runtime_bytecode.h"
 #include "runner/core/object/script_ref.h"
 
 VMTryFrame* g_pVMTryFrame = nullptr;

@@ -10,4 +10,3 @@ class OVObjectBase;
 // Instances are objects: the two pointer types name the same address.
 inline CInstance* AsInstance(OVObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
 inline OVObjectBase* AsObject(CInstance* instance) { return reinterpret_cast<OVObjectBase*>(instance); }
-

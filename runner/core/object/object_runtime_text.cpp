@@ -55,15 +55,13 @@ private:
 void AppendMemberValue(TextBuilder& text, const RValue* value)
 {
     switch (RValue_Kind(value)) {
-    case VALUE_UNDEFINED:
-        return text.Append("undefined");
+    case VALUE_UNDEFINED: return text.Append("undefined");
     case VALUE_STRING:
         if (value->str == nullptr || value->str->Text() == nullptr) return;
         text.Append("\"");
         text.Append(value->str->Text());
         return text.Append("\"");
-    default:
-        return text.AppendValue(value);
+    default: return text.AppendValue(value);
     }
 }
 
@@ -101,8 +99,7 @@ class RenderingScope {
 public:
     explicit RenderingScope(const OVObjectBase* object)
         : m_key(VisitedSet_KeyOf(object)), m_position(VisitedSet_Insert(m_key))
-    {
-    }
+    {}
     ~RenderingScope() { VisitedSet_Remove(m_position, m_key); }
     RenderingScope(const RenderingScope&) = delete;
     RenderingScope& operator=(const RenderingScope&) = delete;

@@ -48,12 +48,9 @@ double HeldNumberOf(const RValue* value)
 {
     switch (RValue_Kind(value)) {
     case VALUE_INT32:
-    case VALUE_REF:
-        return value->v32;
-    case VALUE_INT64:
-        return static_cast<double>(value->v64);
-    default:
-        return value->real;
+    case VALUE_REF: return value->v32;
+    case VALUE_INT64: return static_cast<double>(value->v64);
+    default: return value->real;
     }
 }
 
@@ -142,8 +139,7 @@ bool JS_CanPut(OVObjectBase* object, const char* name)
     if (object->m_pPrototype == nullptr) return object->IsExtensible();
     RValue inherited;
     JS_GetProperty(object->m_pPrototype, &inherited, name);
-    if (IsSet(&inherited) && RValue_Kind(&inherited) != VALUE_ACCESSOR)
-        return (inherited.flags & MEMBER_WRITABLE) != 0;
+    if (IsSet(&inherited) && RValue_Kind(&inherited) != VALUE_ACCESSOR) return (inherited.flags & MEMBER_WRITABLE) != 0;
     return object->IsExtensible();
 }
 
@@ -206,14 +202,10 @@ bool JS_SameValue(const RValue* x, const RValue* y)
         return !std::isnan(a) && a == b;
     }
     switch (kind) {
-    case VALUE_STRING:
-        return std::strcmp(RValue_GetStringOrEmpty(x), RValue_GetStringOrEmpty(y)) == 0;
+    case VALUE_STRING: return std::strcmp(RValue_GetStringOrEmpty(x), RValue_GetStringOrEmpty(y)) == 0;
     case VALUE_UNDEFINED:
-    case VALUE_NULL:
-        return true;
-    case VALUE_OBJECT:
-        return x->obj == y->obj;
-    default:
-        return false;
+    case VALUE_NULL: return true;
+    case VALUE_OBJECT: return x->obj == y->obj;
+    default: return false;
     }
 }

@@ -27,7 +27,7 @@ public:
     BuiltinRoutine m_pNativeRoutine = nullptr;
     CompiledScriptRoutine m_pCompiledRoutine = nullptr;
     RValue m_scope;
-    RValue m_boundSelf;  // binds only while its kind word is exactly VALUE_OBJECT
+    RValue m_boundSelf;                  // binds only while its kind word is exactly VALUE_OBJECT
     OVObjectBase* m_pStatics = nullptr;  // also the prototype of what a constructor makes
     MethodInstanceTestHook m_instanceTest = nullptr;
     MethodConstructHook m_construct = nullptr;

@@ -1,10 +1,9 @@
 #include "runner/core/object/struct_json.h"
 
-#include <json-c/json.h>
-
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <json-c/json.h>
 
 #include "runner/core/object/object_base.h"
 #include "runner/core/value/visited_set.h"
@@ -67,33 +66,25 @@ json_object* ObjectToJSON(OVObjectBase* object)
 json_object* ValueToJSON(const RValue* value)
 {
     switch (RValue_Kind(value)) {
-    case VALUE_INT32:
-        return json_object_new_int(value->v32);
+    case VALUE_INT32: return json_object_new_int(value->v32);
     case VALUE_REF: {
         char text[96];
         std::snprintf(text, sizeof text, "@ref %s(%d)", RefType_Name(RValue_RefType(value)), RValue_RefIndex(value));
         return json_object_new_string(text);
     }
-    case VALUE_INT64:
-        return Int64ToJSON(value->v64);
-    case VALUE_BOOL:
-        return json_object_new_boolean(value->real != 0.0);
-    case VALUE_REAL:
-        return RealToJSON(value->real);
+    case VALUE_INT64: return Int64ToJSON(value->v64);
+    case VALUE_BOOL: return json_object_new_boolean(value->real != 0.0);
+    case VALUE_REAL: return RealToJSON(value->real);
     case VALUE_PTR: {
         if (value->ptr == nullptr) return nullptr;
         char text[24];
         std::snprintf(text, sizeof text, "%p", value->ptr);
         return json_object_new_string(text);
     }
-    case VALUE_STRING:
-        return json_object_new_string(RValue_GetStringOrEmpty(value));
-    case VALUE_ARRAY:
-        return ArrayToJSON(value->arr);
-    case VALUE_OBJECT:
-        return ObjectToJSON(value->obj);
-    default:
-        return nullptr;
+    case VALUE_STRING: return json_object_new_string(RValue_GetStringOrEmpty(value));
+    case VALUE_ARRAY: return ArrayToJSON(value->arr);
+    case VALUE_OBJECT: return ObjectToJSON(value->obj);
+    default: return nullptr;
     }
 }
 

@@ -40,8 +40,7 @@ bool IsInt(Class c) { return c == Class::Int32 || c == Class::Ref; }
 bool IsScalarOrObject(Class c) { return IsNumber(c) || IsInt(c) || c == Class::Int64 || c == Class::Object; }
 bool ComparesWithUnset(Class c)
 {
-    return IsNumber(c) || IsInt(c) || c == Class::Int64 || c == Class::Array || c == Class::Object ||
-           c == Class::Unset;
+    return IsNumber(c) || IsInt(c) || c == Class::Int64 || c == Class::Array || c == Class::Object || c == Class::Unset;
 }
 
 template <typename T>
@@ -97,8 +96,8 @@ const char* TextOrEmpty(const RValue* value)
 
 // A string against a number, int or int64, parsed from the string's side.
 // `stringFirst` tells which side the string was on.
-int32_t CompareStringWith(const RValue* text, const RValue* other, Class otherClass, bool stringFirst,
-                          double epsilon, bool report)
+int32_t CompareStringWith(const RValue* text, const RValue* other, Class otherClass, bool stringFirst, double epsilon,
+                          bool report)
 {
     bool failed = false;
     if (otherClass == Class::Bool) {
@@ -174,8 +173,7 @@ int32_t RValue_Compare(const RValue* a, const RValue* b, double epsilon, bool re
         if (cb == Class::String) return CompareStringWith(b, a, ca, false, epsilon, report);
     } else if (ca == Class::String) {
         if (cb == Class::String) return CompareStrings(a, b);
-        if (IsNumber(cb) || IsInt(cb) || cb == Class::Int64)
-            return CompareStringWith(a, b, cb, true, epsilon, report);
+        if (IsNumber(cb) || IsInt(cb) || cb == Class::Int64) return CompareStringWith(a, b, cb, true, epsilon, report);
     } else if (ca == Class::Array) {
         if (cb == Class::Array) return (a->arr != nullptr && a->arr == b->arr) ? 0 : 1;
         if (cb == Class::Undefined) return a->arr == nullptr ? 0 : 1;

@@ -1,9 +1,8 @@
 #include "runner/core/value/conversions.h"
 
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstdint>
+#include <stdlib.h>
 
 #include "runner/core/checksums.h"
 #include "runner/core/error/error.h"
@@ -34,8 +33,7 @@ double RValue_ToReal(const RValue* value)
 {
     switch (RValue_Kind(value)) {
     case VALUE_REAL:
-    case VALUE_BOOL:
-        return value->real;
+    case VALUE_BOOL: return value->real;
     case VALUE_STRING: {
         const char* text = TextOf(value);
         if (text == nullptr) return 0.0;
@@ -43,19 +41,12 @@ double RValue_ToReal(const RValue* value)
         if (!String_ToReal(text, &number)) Error_Show("unable to convert string \"%s\" to number", text);
         return number;
     }
-    case VALUE_OBJECT:
-        return ConvertObject(value, RValue_ToReal);
+    case VALUE_OBJECT: return ConvertObject(value, RValue_ToReal);
     case VALUE_INT32:
-    case VALUE_REF:
-        return value->v32;
-    case VALUE_INT64:
-        return static_cast<double>(value->v64);
-    case VALUE_UNSET:
-        Error_Show("REAL argument is unset");
-        return 0.0;
-    default:
-        Error_Show("REAL argument incorrect type %s", RValue_KindName(value));
-        return 0.0;
+    case VALUE_REF: return value->v32;
+    case VALUE_INT64: return static_cast<double>(value->v64);
+    case VALUE_UNSET: Error_Show("REAL argument is unset"); return 0.0;
+    default: Error_Show("REAL argument incorrect type %s", RValue_KindName(value)); return 0.0;
     }
 }
 
@@ -63,8 +54,7 @@ int32_t RValue_ToInt32(const RValue* value)
 {
     switch (RValue_Kind(value)) {
     case VALUE_REAL:
-    case VALUE_BOOL:
-        return Real_TruncateToInt32(value->real);
+    case VALUE_BOOL: return Real_TruncateToInt32(value->real);
     case VALUE_STRING: {
         const char* text = TextOf(value);
         if (text == nullptr) return 0;
@@ -75,22 +65,12 @@ int32_t RValue_ToInt32(const RValue* value)
     case VALUE_PTR:
     case VALUE_INT32:
     case VALUE_INT64:
-    case VALUE_REF:
-        return value->v32;
-    case VALUE_OBJECT:
-        return ConvertObject(value, RValue_ToInt32);
-    case VALUE_ARRAY:
-        Error_Show("I32 argument is array");
-        return 0;
-    case VALUE_UNDEFINED:
-        Error_Show("I32 argument is undefined");
-        return 0;
-    case VALUE_UNSET:
-        Error_Show("I32 argument is unset");
-        return 0;
-    default:
-        Error_Show("I32 argument incorrect type %d", RValue_Kind(value));
-        return 0;
+    case VALUE_REF: return value->v32;
+    case VALUE_OBJECT: return ConvertObject(value, RValue_ToInt32);
+    case VALUE_ARRAY: Error_Show("I32 argument is array"); return 0;
+    case VALUE_UNDEFINED: Error_Show("I32 argument is undefined"); return 0;
+    case VALUE_UNSET: Error_Show("I32 argument is unset"); return 0;
+    default: Error_Show("I32 argument incorrect type %d", RValue_Kind(value)); return 0;
     }
 }
 
@@ -112,25 +92,14 @@ int64_t RValue_ToInt64(const RValue* value)
         return integer;
     }
     case VALUE_PTR:
-    case VALUE_INT64:
-        return value->v64;
+    case VALUE_INT64: return value->v64;
     case VALUE_INT32:
-    case VALUE_REF:
-        return value->v32;
-    case VALUE_OBJECT:
-        return ConvertObject(value, RValue_ToInt64);
-    case VALUE_ARRAY:
-        Error_Show("INT64 argument is array");
-        return 0;
-    case VALUE_UNDEFINED:
-        Error_Show("I64 argument is undefined");
-        return 0;
-    case VALUE_UNSET:
-        Error_Show("I64 argument is unset");
-        return 0;
-    default:
-        Error_Show("I64 argument incorrect type %d", RValue_Kind(value));
-        return 0;
+    case VALUE_REF: return value->v32;
+    case VALUE_OBJECT: return ConvertObject(value, RValue_ToInt64);
+    case VALUE_ARRAY: Error_Show("INT64 argument is array"); return 0;
+    case VALUE_UNDEFINED: Error_Show("I64 argument is undefined"); return 0;
+    case VALUE_UNSET: Error_Show("I64 argument is unset"); return 0;
+    default: Error_Show("I64 argument incorrect type %d", RValue_Kind(value)); return 0;
     }
 }
 
@@ -138,8 +107,7 @@ bool RValue_ToBool(const RValue* value)
 {
     switch (RValue_Kind(value)) {
     case VALUE_REAL:
-    case VALUE_BOOL:
-        return value->real > 0.5;
+    case VALUE_BOOL: return value->real > 0.5;
     case VALUE_STRING: {
         const char* text = TextOf(value);
         if (text == nullptr) return false;
@@ -148,24 +116,14 @@ bool RValue_ToBool(const RValue* value)
         return flag;
     }
     case VALUE_PTR:
-    case VALUE_OBJECT:
-        return value->ptr != nullptr;
+    case VALUE_OBJECT: return value->ptr != nullptr;
     case VALUE_INT32:
-    case VALUE_REF:
-        return value->v32 > 0;
-    case VALUE_INT64:
-        return value->v64 > 0;
-    case VALUE_UNDEFINED:
-        return false;
-    case VALUE_ARRAY:
-        Error_Show("bool argument is array");
-        return false;
-    case VALUE_UNSET:
-        Error_Show("bool argument is unset");
-        return false;
-    default:
-        Error_Show("bool argument incorrect type %d", RValue_Kind(value));
-        return false;
+    case VALUE_REF: return value->v32 > 0;
+    case VALUE_INT64: return value->v64 > 0;
+    case VALUE_UNDEFINED: return false;
+    case VALUE_ARRAY: Error_Show("bool argument is array"); return false;
+    case VALUE_UNSET: Error_Show("bool argument is unset"); return false;
+    default: Error_Show("bool argument incorrect type %d", RValue_Kind(value)); return false;
     }
 }
 
@@ -173,8 +131,7 @@ int64_t RValue_ToPtr(const RValue* value)
 {
     switch (RValue_Kind(value)) {
     case VALUE_REAL:
-    case VALUE_BOOL:
-        return Real_TruncateToInt64(value->real);
+    case VALUE_BOOL: return Real_TruncateToInt64(value->real);
     case VALUE_STRING: {
         const char* text = TextOf(value);
         if (text == nullptr) return 0;
@@ -183,51 +140,34 @@ int64_t RValue_ToPtr(const RValue* value)
     case VALUE_ARRAY:
     case VALUE_PTR:
     case VALUE_OBJECT:
-    case VALUE_INT64:
-        return value->v64;
+    case VALUE_INT64: return value->v64;
     case VALUE_INT32:
-    case VALUE_REF:
-        return value->v32;
-    case VALUE_UNDEFINED:
-        Error_Show("PTR argument is undefined");
-        return 0;
-    case VALUE_UNSET:
-        Error_Show("PTR argument is unset");
-        return 0;
-    default:
-        Error_Show("PTR argument incorrect type %d", RValue_Kind(value));
-        return 0;
+    case VALUE_REF: return value->v32;
+    case VALUE_UNDEFINED: Error_Show("PTR argument is undefined"); return 0;
+    case VALUE_UNSET: Error_Show("PTR argument is unset"); return 0;
+    default: Error_Show("PTR argument incorrect type %d", RValue_Kind(value)); return 0;
     }
 }
 
 uint64_t RValue_ToHash(const RValue* value)
 {
     switch (RValue_Kind(value)) {
-    case VALUE_STRING:
-        return value->str == nullptr ? 0 : CRC32_String(value->str->m_pText);
-    case VALUE_UNDEFINED:
-        return 1;
-    case VALUE_INT32:
-        return static_cast<uint64_t>(static_cast<int64_t>(value->v32));
-    case VALUE_UNSET:
-        Error_Show("HASH argument is unset");
-        return static_cast<uint64_t>(value->v64);
-    default:
-        return static_cast<uint64_t>(value->v64);
+    case VALUE_STRING: return value->str == nullptr ? 0 : CRC32_String(value->str->m_pText);
+    case VALUE_UNDEFINED: return 1;
+    case VALUE_INT32: return static_cast<uint64_t>(static_cast<int64_t>(value->v32));
+    case VALUE_UNSET: Error_Show("HASH argument is unset"); return static_cast<uint64_t>(value->v64);
+    default: return static_cast<uint64_t>(value->v64);
     }
 }
 
 uint32_t RValue_ToHash32(const RValue* value)
 {
     switch (RValue_Kind(value)) {
-    case VALUE_REAL:
-        return static_cast<uint32_t>(Real_TruncateToInt32(value->real));
-    case VALUE_STRING:
-        return value->str == nullptr ? 0 : CRC32_String(value->str->m_pText);
+    case VALUE_REAL: return static_cast<uint32_t>(Real_TruncateToInt32(value->real));
+    case VALUE_STRING: return value->str == nullptr ? 0 : CRC32_String(value->str->m_pText);
     case VALUE_ARRAY:
         return value->arr == nullptr ? 0 : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value->arr->m_pItems));
-    case VALUE_UNDEFINED:
-        return 1;
+    case VALUE_UNDEFINED: return 1;
     default:
         if (IsUnset(value)) Error_Show("HASH argument is unset");
         return static_cast<uint32_t>(value->v64);

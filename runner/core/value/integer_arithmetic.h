@@ -40,22 +40,10 @@ inline int64_t Int64_WrapMul(int64_t a, int64_t b)
 // The one quotient that does not fit, the lowest integer divided by -1, wraps
 // back to the lowest integer, and its remainder is 0; the processor would trap
 // on both.
-inline int32_t Int32_Quotient(int32_t a, int32_t b)
-{
-    return b == -1 ? Int32_WrapSub(0, a) : a / b;
-}
+inline int32_t Int32_Quotient(int32_t a, int32_t b) { return b == -1 ? Int32_WrapSub(0, a) : a / b; }
 
-inline int32_t Int32_Remainder(int32_t a, int32_t b)
-{
-    return b == -1 ? 0 : a % b;
-}
+inline int32_t Int32_Remainder(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
 
-inline int64_t Int64_Quotient(int64_t a, int64_t b)
-{
-    return b == -1 ? Int64_WrapSub(0, a) : a / b;
-}
+inline int64_t Int64_Quotient(int64_t a, int64_t b) { return b == -1 ? Int64_WrapSub(0, a) : a / b; }
 
-inline int64_t Int64_Remainder(int64_t a, int64_t b)
-{
-    return b == -1 ? 0 : a % b;
-}
+inline int64_t Int64_Remainder(int64_t a, int64_t b) { return b == -1 ? 0 : a % b; }

@@ -90,13 +90,9 @@ int32_t JS_ToNumber(RValue* out, const RValue* value, bool keepInt64)
     case VALUE_BOOL:
     case VALUE_INT32:
     case VALUE_INT64:
-    case VALUE_REF:
-        RValue_InitReal(out, NumberOf(value));
-        return JS_DONE;
+    case VALUE_REF: RValue_InitReal(out, NumberOf(value)); return JS_DONE;
     case VALUE_NULL:
-    case VALUE_UNDEFINED:
-        RValue_InitReal(out, 0.0);
-        return JS_DONE;
+    case VALUE_UNDEFINED: RValue_InitReal(out, 0.0); return JS_DONE;
     case VALUE_STRING:
         TextToNumber(out, value->str != nullptr ? value->str->m_pText : nullptr, keepInt64);
         return JS_DONE;
@@ -114,8 +110,7 @@ int32_t JS_ToNumber(RValue* out, const RValue* value, bool keepInt64)
         if (status != JS_DONE) return status;
         return JS_ToNumber(out, primitive.get(), keepInt64);
     }
-    default:
-        return JS_DONE;
+    default: return JS_DONE;
     }
 }
 
@@ -130,18 +125,12 @@ bool JS_ToBoolean(const RValue* value)
         const double number = NumberOf(value);
         return number != 0.0 && !std::isnan(number);
     }
-    case VALUE_STRING:
-        return value->str != nullptr && value->str->m_pText != nullptr && value->str->m_pText[0] != '\0';
+    case VALUE_STRING: return value->str != nullptr && value->str->m_pText != nullptr && value->str->m_pText[0] != '\0';
     case VALUE_UNDEFINED:
-    case VALUE_NULL:
-        return false;
-    case VALUE_OBJECT:
-        return true;
-    case VALUE_BOOL:
-        return value->real != 0.0;  // a NaN is not 0.0
-    default:
-        Error_Show("unhandled type (%d) for JS_ToBoolean", static_cast<int32_t>(kind));
-        return false;
+    case VALUE_NULL: return false;
+    case VALUE_OBJECT: return true;
+    case VALUE_BOOL: return value->real != 0.0;  // a NaN is not 0.0
+    default: Error_Show("unhandled type (%d) for JS_ToBoolean", static_cast<int32_t>(kind)); return false;
     }
 }
 
@@ -170,18 +159,14 @@ bool JS_IsCallable(const RValue* value)
 {
     const uint32_t kind = RValue_Kind(value);
     switch (kind) {
-    case VALUE_OBJECT:
-        return value->obj != nullptr && Object_IsMethod(value->obj);
+    case VALUE_OBJECT: return value->obj != nullptr && Object_IsMethod(value->obj);
     case VALUE_ARRAY:
     case VALUE_PTR:
     case VALUE_VEC3:
     case VALUE_VEC4:
     case VALUE_VEC44:
     case VALUE_ACCESSOR:
-    case VALUE_ITERATOR:
-        Error_Show("unhandled type for JS_IsCallable %d", static_cast<int32_t>(kind));
-        return false;
-    default:
-        return false;
+    case VALUE_ITERATOR: Error_Show("unhandled type for JS_IsCallable %d", static_cast<int32_t>(kind)); return false;
+    default: return false;
     }
 }

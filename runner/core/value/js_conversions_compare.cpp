@@ -23,14 +23,10 @@ bool SameKindEquals(uint32_t kind, const RValue* x, const RValue* y)
 {
     switch (kind) {
     case VALUE_UNDEFINED:
-    case VALUE_NULL:
-        return true;
-    case VALUE_STRING:
-        return TextEquals(x, y);
-    case VALUE_OBJECT:
-        return x->obj == y->obj;
-    default:
-        return IsNumberKind(kind) && RealsEqual(x, y);
+    case VALUE_NULL: return true;
+    case VALUE_STRING: return TextEquals(x, y);
+    case VALUE_OBJECT: return x->obj == y->obj;
+    default: return IsNumberKind(kind) && RealsEqual(x, y);
     }
 }
 
@@ -113,8 +109,8 @@ void JS_Compare(RValue* out, const RValue* x, const RValue* y, bool leftFirst)
     ScopedValue py;
     for (int step = 0; step < 2; ++step) {
         const bool left = (step == 0) == leftFirst;
-        const int32_t status = left ? F_JS_ToPrimitive(px.get(), x, JS_HINT_NUMBER)
-                                    : F_JS_ToPrimitive(py.get(), y, JS_HINT_NUMBER);
+        const int32_t status =
+            left ? F_JS_ToPrimitive(px.get(), x, JS_HINT_NUMBER) : F_JS_ToPrimitive(py.get(), y, JS_HINT_NUMBER);
         if (status == JS_EXCEPTION_PENDING) return;
         if (status != JS_DONE) {
             Error_Show("Comparison failed to convert left argument to primitive value.");

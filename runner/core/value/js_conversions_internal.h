@@ -23,10 +23,8 @@ inline bool IsPrimitiveKind(uint32_t kind)
     case VALUE_INT64:
     case VALUE_NULL:
     case VALUE_BOOL:
-    case VALUE_REF:
-        return true;
-    default:
-        return false;
+    case VALUE_REF: return true;
+    default: return false;
     }
 }
 
@@ -40,12 +38,9 @@ inline double NumberOf(const RValue* value)
 {
     switch (RValue_Kind(value)) {
     case VALUE_INT32:
-    case VALUE_REF:
-        return value->v32;
-    case VALUE_INT64:
-        return static_cast<double>(value->v64);
-    default:
-        return value->real;
+    case VALUE_REF: return value->v32;
+    case VALUE_INT64: return static_cast<double>(value->v64);
+    default: return value->real;
     }
 }
 

@@ -124,29 +124,17 @@ int32_t JS_ToString(RValue* out, const RValue* value)
     case VALUE_REAL:
     case VALUE_INT32:
     case VALUE_INT64:
-    case VALUE_REF:
-        NumberToString(out, NumberOf(value));
-        return JS_DONE;
-    case VALUE_STRING:
-        RValue_CopyConstruct(out, value);
-        return JS_DONE;
-    case VALUE_UNDEFINED:
-        RValue_InitString(out, "undefined");
-        return JS_DONE;
-    case VALUE_NULL:
-        RValue_InitString(out, "null");
-        return JS_DONE;
-    case VALUE_BOOL:
-        RValue_InitString(out, value->real == 0.0 ? "false" : "true");
-        return JS_DONE;
+    case VALUE_REF: NumberToString(out, NumberOf(value)); return JS_DONE;
+    case VALUE_STRING: RValue_CopyConstruct(out, value); return JS_DONE;
+    case VALUE_UNDEFINED: RValue_InitString(out, "undefined"); return JS_DONE;
+    case VALUE_NULL: RValue_InitString(out, "null"); return JS_DONE;
+    case VALUE_BOOL: RValue_InitString(out, value->real == 0.0 ? "false" : "true"); return JS_DONE;
     case VALUE_OBJECT: {
         ScopedValue primitive;
         const int32_t status = F_JS_ToPrimitive(primitive.get(), value, JS_HINT_STRING);
         if (status != JS_DONE) return status;
         return JS_ToString(out, primitive.get());
     }
-    default:
-        RValue_InitString(out, "[[unknown]]");
-        return JS_DONE;
+    default: RValue_InitString(out, "[[unknown]]"); return JS_DONE;
     }
 }

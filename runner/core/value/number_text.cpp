@@ -17,8 +17,8 @@ int32_t DecimalWidth(int64_t value)
 
 }  // namespace
 
-char* Number_FormatDigits(char* buffer, const char* digits, const char* digitsEnd, int32_t decimalPoint,
-                          bool negative, size_t bufferSize)
+char* Number_FormatDigits(char* buffer, const char* digits, const char* digitsEnd, int32_t decimalPoint, bool negative,
+                          size_t bufferSize)
 {
     const int64_t n = digitsEnd - digits;
     const int64_t k = decimalPoint;

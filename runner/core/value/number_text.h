@@ -21,8 +21,8 @@ inline bool Real_IsNaNOrInf(double real)
 // A "-" leads when negative. Answers the end of the text (its terminator), or
 // null when the buffer is smaller than n + 6 bytes or the text would not fit.
 // The digits are the caller's; nothing is freed.
-char* Number_FormatDigits(char* buffer, const char* digits, const char* digitsEnd, int32_t decimalPoint,
-                          bool negative, size_t bufferSize);
+char* Number_FormatDigits(char* buffer, const char* digits, const char* digitsEnd, int32_t decimalPoint, bool negative,
+                          size_t bufferSize);
 
 // Enough for the text of every double: "-" and 37 positional digits
 // (17 significant ones and 20 zeros), and the terminator.

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/kernel/locale_text.h"
-
 #include "runner/core/error/error.h"
 #include "runner/core/value/conversions.h"
 

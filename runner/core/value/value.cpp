@@ -161,9 +161,7 @@ void RValue_CopyRefPayload(RValue* destination, const RValue* source)
         destination->obj = source->obj;
         if (source->obj != nullptr) GC_WriteBarrier(GCContext_Top(), source->obj);
         break;
-    default:
-        destination->v64 = source->v64;
-        break;
+    default: destination->v64 = source->v64; break;
     }
 }
 
@@ -186,8 +184,7 @@ void RValue_Free(RValue* value)
             value->ptr = nullptr;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -253,9 +250,9 @@ void RValue_SetStringRecord(RValue* value, RefString* record)
 
 const char* RValue_KindName(const RValue* value)
 {
-    static const char* const names[] = {"number", "string", "array", "ptr", "vec3", "undefined",
-                                        "struct", "int32", "vec4", "vec44", "int64", "accessor",
-                                        "null", "bool", "iterator", "ref"};
+    static const char* const names[] = {"number", "string", "array",    "ptr",   "vec3",  "undefined",
+                                        "struct", "int32",  "vec4",     "vec44", "int64", "accessor",
+                                        "null",   "bool",   "iterator", "ref"};
     const uint32_t kind = RValue_Kind(value);
     if (kind == VALUE_OBJECT && Object_IsMethod(value->obj)) return "method";
     return kind < sizeof(names) / sizeof(names[0]) ? names[kind] : "unknown";

@@ -184,7 +184,10 @@ enum RefType : uint32_t {
 // Asset kind 14 in a packed reference constant stands for an instance.
 constexpr uint32_t PACKED_REF_INSTANCE_KIND = 14;
 
-inline uint32_t RValue_RefType(const RValue* value) { return static_cast<uint32_t>(static_cast<uint64_t>(value->v64) >> 32); }
+inline uint32_t RValue_RefType(const RValue* value)
+{
+    return static_cast<uint32_t>(static_cast<uint64_t>(value->v64) >> 32);
+}
 inline int32_t RValue_RefIndex(const RValue* value) { return value->v32; }
 inline void RValue_InitRefTyped(RValue* value, uint32_t typeCode, int32_t index)
 {

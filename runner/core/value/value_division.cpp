@@ -74,9 +74,7 @@ RValue* RValue_DivAssignGeneral(RValue* target, const RValue* right)
             SetReal(target, static_cast<double>(target->v64) / RValue_AsReal(right));
         }
         break;
-    default:
-        RValue_TypeError("/=", target, right);
-        break;
+    default: RValue_TypeError("/=", target, right); break;
     }
     return target;
 }
@@ -99,9 +97,7 @@ RValue* RValue_ModAssign(RValue* target, const RValue* right)
     }
     switch (leftKind) {
     case VALUE_REAL:
-    case VALUE_BOOL:
-        target->real = std::fmod(target->real, RealModDivisor(right));
-        break;
+    case VALUE_BOOL: target->real = std::fmod(target->real, RealModDivisor(right)); break;
     case VALUE_STRING: {
         const double divisor = RealModDivisor(right);
         RValue_AssignReal(target, std::fmod(RValue_ToReal(target), divisor));
@@ -121,9 +117,7 @@ RValue* RValue_ModAssign(RValue* target, const RValue* right)
         else
             SetReal(target, std::fmod(static_cast<double>(target->v64), RealModDivisor(right)));
         break;
-    default:
-        RValue_TypeError("%=", target, right);
-        break;
+    default: RValue_TypeError("%=", target, right); break;
     }
     return target;
 }

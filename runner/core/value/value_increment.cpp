@@ -9,26 +9,16 @@ namespace {
 RValue* Step(RValue* value, int32_t step, const char* operatorText)
 {
     switch (RValue_Kind(value)) {
-    case VALUE_REAL:
-        value->real += step;
-        break;
+    case VALUE_REAL: value->real += step; break;
     case VALUE_STRING: {
         const double real = RValue_ToReal(value);
         RValue_AssignReal(value, real + step);
         break;
     }
-    case VALUE_INT32:
-        value->v32 = Int32_WrapAdd(value->v32, step);
-        break;
-    case VALUE_INT64:
-        value->v64 = Int64_WrapAdd(value->v64, step);
-        break;
-    case VALUE_BOOL:
-        SetReal(value, value->real + step);
-        break;
-    default:
-        RValue_TypeError(operatorText, value, value);
-        break;
+    case VALUE_INT32: value->v32 = Int32_WrapAdd(value->v32, step); break;
+    case VALUE_INT64: value->v64 = Int64_WrapAdd(value->v64, step); break;
+    case VALUE_BOOL: SetReal(value, value->real + step); break;
+    default: RValue_TypeError(operatorText, value, value); break;
     }
     return value;
 }

@@ -34,9 +34,7 @@ RValue* RValue_AddAssignGeneral(RValue* target, const RValue* right)
     const uint32_t rightKind = RValue_Kind(right);
     switch (RValue_Kind(target)) {
     case VALUE_REAL:
-    case VALUE_BOOL:
-        target->real += RValue_AsReal(right);
-        break;
+    case VALUE_BOOL: target->real += RValue_AsReal(right); break;
     case VALUE_STRING:
         if (rightKind == VALUE_STRING)
             Concatenate(target, right);
@@ -57,9 +55,7 @@ RValue* RValue_AddAssignGeneral(RValue* target, const RValue* right)
         else
             target->v64 = Int64_WrapAdd(target->v64, RValue_ToInt64(right));
         break;
-    default:
-        RValue_TypeError("+=", target, right);
-        break;
+    default: RValue_TypeError("+=", target, right); break;
     }
     return target;
 }
@@ -69,12 +65,8 @@ RValue* RValue_SubAssignGeneral(RValue* target, const RValue* right)
     const uint32_t rightKind = RValue_Kind(right);
     switch (RValue_Kind(target)) {
     case VALUE_REAL:
-    case VALUE_BOOL:
-        target->real -= RValue_AsReal(right);
-        break;
-    case VALUE_STRING:
-        StringMinus(target, right);
-        break;
+    case VALUE_BOOL: target->real -= RValue_AsReal(right); break;
+    case VALUE_STRING: StringMinus(target, right); break;
     case VALUE_INT32:
         if (rightKind == VALUE_REAL)
             SetReal(target, target->v32 - right->real);
@@ -89,9 +81,7 @@ RValue* RValue_SubAssignGeneral(RValue* target, const RValue* right)
         else
             target->v64 = Int64_WrapSub(target->v64, RValue_ToInt64(right));
         break;
-    default:
-        RValue_TypeError("-=", target, right);
-        break;
+    default: RValue_TypeError("-=", target, right); break;
     }
     return target;
 }
@@ -106,9 +96,7 @@ RValue* RValue_MulAssignGeneral(RValue* target, const RValue* right)
     }
     switch (leftKind) {
     case VALUE_REAL:
-    case VALUE_BOOL:
-        target->real *= RValue_AsReal(right);
-        break;
+    case VALUE_BOOL: target->real *= RValue_AsReal(right); break;
     case VALUE_INT32:
         if (rightKind == VALUE_INT32)
             target->v32 = Int32_WrapMul(target->v32, right->v32);
@@ -136,18 +124,10 @@ RValue* RValue_AddAssignIntGeneral(RValue* target, int32_t constant)
 {
     switch (RValue_Kind(target)) {
     case VALUE_REAL:
-    case VALUE_BOOL:
-        target->real += constant;
-        break;
-    case VALUE_STRING:
-        RefuseNumberOnString();
-        break;
-    case VALUE_INT32:
-        target->v32 = Int32_WrapAdd(target->v32, constant);
-        break;
-    case VALUE_INT64:
-        target->v64 = Int64_WrapAdd(target->v64, constant);
-        break;
+    case VALUE_BOOL: target->real += constant; break;
+    case VALUE_STRING: RefuseNumberOnString(); break;
+    case VALUE_INT32: target->v32 = Int32_WrapAdd(target->v32, constant); break;
+    case VALUE_INT64: target->v64 = Int64_WrapAdd(target->v64, constant); break;
     default: {
         const RValue c = RValue_RealConstant(constant);
         RValue_TypeError("+=", target, &c);
@@ -161,18 +141,10 @@ RValue* RValue_AddAssignRealGeneral(RValue* target, double constant)
 {
     switch (RValue_Kind(target)) {
     case VALUE_REAL:
-    case VALUE_BOOL:
-        target->real += constant;
-        break;
-    case VALUE_STRING:
-        RefuseNumberOnString();
-        break;
-    case VALUE_INT32:
-        SetReal(target, target->v32 + constant);
-        break;
-    case VALUE_INT64:
-        SetReal(target, static_cast<double>(target->v64) + constant);
-        break;
+    case VALUE_BOOL: target->real += constant; break;
+    case VALUE_STRING: RefuseNumberOnString(); break;
+    case VALUE_INT32: SetReal(target, target->v32 + constant); break;
+    case VALUE_INT64: SetReal(target, static_cast<double>(target->v64) + constant); break;
     default: {
         const RValue c = RValue_RealConstant(constant);
         RValue_TypeError("+=", target, &c);

@@ -83,9 +83,7 @@ void WriteValue(const RValue* value, ValueStream* buffer, const ArrayChain* writ
     buffer->WriteU32(value->kind);
     switch (RValue_Kind(value)) {
     case VALUE_REAL:
-    case VALUE_BOOL:
-        buffer->WriteF64(value->real);
-        break;
+    case VALUE_BOOL: buffer->WriteF64(value->real); break;
     case VALUE_STRING: {
         const char* text = RValue_GetStringOrEmpty(value);
         buffer->WriteString(text != nullptr ? text : String_Empty);
@@ -104,14 +102,9 @@ void WriteValue(const RValue* value, ValueStream* buffer, const ArrayChain* writ
     }
     case VALUE_PTR:
     case VALUE_INT64:
-    case VALUE_REF:
-        buffer->WriteU64(static_cast<uint64_t>(value->v64));
-        break;
-    case VALUE_INT32:
-        buffer->WriteS32(value->v32);
-        break;
-    default:
-        break;
+    case VALUE_REF: buffer->WriteU64(static_cast<uint64_t>(value->v64)); break;
+    case VALUE_INT32: buffer->WriteS32(value->v32); break;
+    default: break;
     }
 }
 
@@ -137,32 +130,23 @@ void RValue_ReadFromBuffer(RValue* value, ValueStream* buffer)
     value->kind = static_cast<uint32_t>(buffer->ReadS32());
     switch (RValue_Kind(value)) {
     case VALUE_REAL:
-    case VALUE_BOOL:
-        value->real = buffer->ReadF64();
-        break;
+    case VALUE_BOOL: value->real = buffer->ReadF64(); break;
     case VALUE_STRING: {
         const uint32_t kind = value->kind;
         RValue_InitString(value, buffer->ReadString());
         value->kind = kind;
         break;
     }
-    case VALUE_ARRAY:
-        ReadArrayElements(value, buffer);
-        break;
+    case VALUE_ARRAY: ReadArrayElements(value, buffer); break;
     case VALUE_PTR:
         // The pointee was not made by this run: nothing may delete it.
         value->flags &= ~VALUE_FLAG_OWNED;
         value->v64 = static_cast<int64_t>(buffer->ReadU64());
         break;
     case VALUE_INT64:
-    case VALUE_REF:
-        value->v64 = static_cast<int64_t>(buffer->ReadU64());
-        break;
-    case VALUE_INT32:
-        value->v32 = buffer->ReadS32();
-        break;
-    default:
-        break;
+    case VALUE_REF: value->v64 = static_cast<int64_t>(buffer->ReadU64()); break;
+    case VALUE_INT32: value->v32 = buffer->ReadS32(); break;
+    default: break;
     }
 }
 

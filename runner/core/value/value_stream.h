@@ -22,11 +22,11 @@ class ValueStream {
 public:
     virtual ~ValueStream() = default;
 
-    virtual void WriteU32(uint32_t value) = 0;        // data type 5
-    virtual void WriteS32(int32_t value) = 0;         // data type 6
-    virtual void WriteF64(double value) = 0;          // data type 9
-    virtual void WriteString(const char* text) = 0;   // data type 11, with its terminator
-    virtual void WriteU64(uint64_t value) = 0;        // data type 12
+    virtual void WriteU32(uint32_t value) = 0;       // data type 5
+    virtual void WriteS32(int32_t value) = 0;        // data type 6
+    virtual void WriteF64(double value) = 0;         // data type 9
+    virtual void WriteString(const char* text) = 0;  // data type 11, with its terminator
+    virtual void WriteU64(uint64_t value) = 0;       // data type 12
 
     virtual uint32_t ReadU32() = 0;
     virtual int32_t ReadS32() = 0;

@@ -127,38 +127,27 @@ void AppendInteger(TextBuffer& out, int64_t integer)
 void AppendValue(TextBuffer& out, const RValue* value)
 {
     switch (RValue_Kind(value)) {
-    case VALUE_UNSET:
-        Error_Show("STRING argument is unset");
-        return;
-    case VALUE_REAL:
-        return AppendReal(out, value->real);
-    case VALUE_STRING:
-        return AppendString(out, value->str);
-    case VALUE_ARRAY:
-        return AppendArray(out, value->arr);
+    case VALUE_UNSET: Error_Show("STRING argument is unset"); return;
+    case VALUE_REAL: return AppendReal(out, value->real);
+    case VALUE_STRING: return AppendString(out, value->str);
+    case VALUE_ARRAY: return AppendArray(out, value->arr);
     case VALUE_PTR: {
         if (value->ptr == nullptr) return out.Append("null");
         char text[32];
         std::snprintf(text, sizeof text, "%p", value->ptr);
         return out.Append(text);
     }
-    case VALUE_UNDEFINED:
-        return out.Append("undefined");
-    case VALUE_OBJECT:
-        return AppendObject(out, value->obj);
-    case VALUE_INT32:
-        return AppendInteger(out, value->v32);
-    case VALUE_INT64:
-        return AppendInteger(out, value->v64);
-    case VALUE_BOOL:
-        return out.Append(value->v64 != 0 ? "1" : "0", 1);
+    case VALUE_UNDEFINED: return out.Append("undefined");
+    case VALUE_OBJECT: return AppendObject(out, value->obj);
+    case VALUE_INT32: return AppendInteger(out, value->v32);
+    case VALUE_INT64: return AppendInteger(out, value->v64);
+    case VALUE_BOOL: return out.Append(value->v64 != 0 ? "1" : "0", 1);
     case VALUE_REF: {
         char text[64];
         std::snprintf(text, sizeof text, "ref %s %d", RefType_Name(RValue_RefType(value)), RValue_RefIndex(value));
         return out.Append(text);
     }
-    default:
-        return;  // vectors, accessors, null, iterators and unknown kinds have no text
+    default: return;  // vectors, accessors, null, iterators and unknown kinds have no text
     }
 }
 

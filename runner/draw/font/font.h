@@ -138,8 +138,8 @@ public:
     // Angles in degrees.
     void DrawLineTransformed(float x, float y, const uint32_t* line, float xs, float ys, float angle, uint32_t colour,
                              float alpha);
-    void DrawLineTransformedColour(float x, float y, const uint32_t* line, float xs, float ys, float angle,
-                                   uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
+    void DrawLineTransformedColour(float x, float y, const uint32_t* line, float xs, float ys, float angle, uint32_t c1,
+                                   uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
 
     bool IsSDF() const { return sdf; }
     bool IsFreeType() const { return cellOfGlyph != nullptr; }
@@ -218,7 +218,7 @@ struct CFontQW::BuiltinRecord {
     float xScale;
     float yScale;
     int32_t glyphCount;
-    const int16_t (*glyphs)[8];  // the eight 16-bit glyph fields of each glyph
+    const int16_t (*glyphs)[8];   // the eight 16-bit glyph fields of each glyph
     const int16_t* const* pairs;  // each glyph's pairs (character, amount), or null
     int32_t pairTotal;
     int32_t imageSize;

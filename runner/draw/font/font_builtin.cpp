@@ -21,7 +21,8 @@ CFontQW::CFontQW(const BuiltinRecord& record) : CFontQW()
     size_t pairCount = 0;
     for (int32_t i = 0; i < record.glyphCount; ++i) pairCount += static_cast<uint16_t>(record.glyphs[i][7]);
     const size_t pointerBytes = sizeof(FontGlyph*) * static_cast<size_t>(record.glyphCount);
-    const size_t glyphBytes = sizeof(FontGlyph) * static_cast<size_t>(record.glyphCount) + sizeof(FontKerningPair) * pairCount;
+    const size_t glyphBytes =
+        sizeof(FontGlyph) * static_cast<size_t>(record.glyphCount) + sizeof(FontKerningPair) * pairCount;
     auto* block = new uint8_t[pointerBytes + glyphBytes + sizeof(TexturePageEntry)]();
     ownedGlyphBlock = block;
 

@@ -36,11 +36,8 @@ void F_FontExists(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
     case VALUE_REAL:
     case VALUE_INT32:
     case VALUE_INT64:
-    case VALUE_BOOL:
-        index = Arg_GetRefInRange(args, 0, REFTYPE_FONT, g_FontCount, nullptr, true, true);
-        break;
-    default:
-        break;
+    case VALUE_BOOL: index = Arg_GetRefInRange(args, 0, REFTYPE_FONT, g_FontCount, nullptr, true, true); break;
+    default: break;
     }
     RValue_AssignReal(&result, Font_Exists(index) ? 1.0 : 0.0);
 }
@@ -86,7 +83,10 @@ void F_FontGetLast(RValue& result, CInstance*, CInstance*, int32_t, RValue* args
     RValue_AssignReal(&result, font != nullptr ? font->GetLast() : -1.0);
 }
 
-void F_FontAddEnableAA(RValue&, CInstance*, CInstance*, int32_t, RValue* args) { Font_SetAddAntialias(Arg_GetBool(args, 0)); }
+void F_FontAddEnableAA(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Font_SetAddAntialias(Arg_GetBool(args, 0));
+}
 
 void F_FontAddGetEnableAA(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 {

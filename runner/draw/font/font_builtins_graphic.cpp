@@ -145,7 +145,8 @@ void F_FontGetInfo(RValue& result, CInstance*, CInstance*, int32_t, RValue* args
     OVObjectBase_SetMemberInt(info, "ascender", font->ascender, 0);
     OVObjectBase_SetMemberReal(info, "size", font->GetSize(), 0);
     OVObjectBase_SetMemberInt(info, "spriteIndex", font->spriteIndex, 0);
-    OVObjectBase_SetMemberInt(info, "texture", font->pageEntry != nullptr ? font->pageEntry->texture : font->texture, 0);
+    OVObjectBase_SetMemberInt(info, "texture", font->pageEntry != nullptr ? font->pageEntry->texture : font->texture,
+                              0);
     OVObjectBase_SetMemberString(info, "name", font->GetFontName() != nullptr ? font->GetFontName() : "", 0);
     OVObjectBase_SetMemberBool(info, "bold", font->IsBold(), 0);
     OVObjectBase_SetMemberBool(info, "italic", font->IsItalic(), 0);
@@ -174,8 +175,9 @@ void F_FontEnableSDF(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
         return;
     }
     if (!font->IsFreeType()) {
-        Error_Show("font_enable_sdf() - SDF rendering mode can only be dynamically enabled\\disabled for freetype "
-                   "fonts added using font_add()");
+        Error_Show(
+            "font_enable_sdf() - SDF rendering mode can only be dynamically enabled\\disabled for freetype "
+            "fonts added using font_add()");
         return;
     }
     font->SetSDF(Arg_GetBool(args, 1));
@@ -201,13 +203,15 @@ void F_FontSDFSpread(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
         return;
     }
     if (!font->IsFreeType()) {
-        Error_Show("font_sdf_spread() - SDF spread value can only be changed for freetype fonts added using font_add()");
+        Error_Show(
+            "font_sdf_spread() - SDF spread value can only be changed for freetype fonts added using font_add()");
         return;
     }
     const int32_t spread = Arg_GetInt32(args, 1);
     if (spread < kLowest || spread > kHighest) {
-        g_DebugConsole->Output("font_sdf_spread() - specified spread value %d out of range (must be between %d and %d)\n",
-                               spread, kLowest, kHighest);
+        g_DebugConsole->Output(
+            "font_sdf_spread() - specified spread value %d out of range (must be between %d and %d)\n", spread, kLowest,
+            kHighest);
         return;
     }
     font->SetSDFSpread(spread);

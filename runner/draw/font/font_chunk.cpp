@@ -48,7 +48,8 @@ bool CFontQW::LoadFromChunk(const ChunkView& file, uint32_t recordOffset, uint32
     const int32_t count = FontChunkI32(file, countAt);
     const uint32_t offsetsAt = countAt + 4;
     if (count < 0 || static_cast<uint32_t>(count) > (file.fileSize - offsetsAt) / 4) {
-        GameData_Fail("Font record at offset %u has a glyph count (%d) that does not fit the file", recordOffset, count);
+        GameData_Fail("Font record at offset %u has a glyph count (%d) that does not fit the file", recordOffset,
+                      count);
         return false;
     }
 
@@ -74,9 +75,8 @@ bool CFontQW::LoadFromChunk(const ChunkView& file, uint32_t recordOffset, uint32
         bool fits = FontChunkRecordFits(file, glyphOffset, sizeof(FontGlyph));
         if (fits) {
             const auto* glyph = reinterpret_cast<const FontGlyph*>(file.file + glyphOffset);
-            fits = glyph->kerningCount >= 0 &&
-                   file.fileSize - glyphOffset - sizeof(FontGlyph) >=
-                       static_cast<uint32_t>(glyph->kerningCount) * sizeof(FontKerningPair);
+            fits = glyph->kerningCount >= 0 && file.fileSize - glyphOffset - sizeof(FontGlyph) >=
+                                                   static_cast<uint32_t>(glyph->kerningCount) * sizeof(FontKerningPair);
         }
         if (!fits) {
             delete[] list;
@@ -86,8 +86,8 @@ bool CFontQW::LoadFromChunk(const ChunkView& file, uint32_t recordOffset, uint32
         list[kept++] = reinterpret_cast<FontGlyph*>(const_cast<uint8_t*>(file.file) + glyphOffset);
     }
 
-    pageEntry = entryOffset != 0 ? reinterpret_cast<TexturePageEntry*>(const_cast<uint8_t*>(file.file) + entryOffset)
-                                 : nullptr;
+    pageEntry =
+        entryOffset != 0 ? reinterpret_cast<TexturePageEntry*>(const_cast<uint8_t*>(file.file) + entryOffset) : nullptr;
     textureWidth = pageEntry != nullptr ? pageEntry->w : 0;
     textureHeight = pageEntry != nullptr ? pageEntry->h : 0;
     if (layout17) {

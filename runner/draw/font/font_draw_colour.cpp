@@ -38,8 +38,8 @@ struct FontGradient {
 
 }  // namespace
 
-void CFontQW::DrawLineColour(float x, float y, const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t c3,
-                             uint32_t c4, float alpha)
+void CFontQW::DrawLineColour(float x, float y, const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                             float alpha)
 {
     if (line == nullptr) return;
     if (spriteIndex >= 0) {
@@ -48,8 +48,8 @@ void CFontQW::DrawLineColour(float x, float y, const uint32_t* line, uint32_t c1
     }
     FontQuadSource source;
     if (!FontDraw_Source(*this, &source)) return;
-    const FontGradient gradient{c1, c2, c3, c4, alpha, static_cast<float>(FontDraw_GradientWidth(*this, line)),
-                                pageEntry != nullptr};
+    const FontGradient gradient{
+        c1, c2, c3, c4, alpha, static_cast<float>(FontDraw_GradientWidth(*this, line)), pageEntry != nullptr};
     const float sx = pageEntry != nullptr ? xScale : 1.0f;
     const float sy = pageEntry != nullptr ? yScale : 1.0f;
     const float s = IsSDF() ? static_cast<float>(sdfSpread) : 0.0f;
@@ -95,8 +95,8 @@ void CFontQW::DrawLineTransformedColour(float x, float y, const uint32_t* line, 
     }
     FontQuadSource source;
     if (!FontDraw_Source(*this, &source)) return;
-    const FontGradient gradient{c1, c2, c3, c4, alpha, static_cast<float>(FontDraw_GradientWidth(*this, line)),
-                                pageEntry != nullptr};
+    const FontGradient gradient{
+        c1, c2, c3, c4, alpha, static_cast<float>(FontDraw_GradientWidth(*this, line)), pageEntry != nullptr};
     const float r = angle * 3.1415927f / 180.0f;
     const float sn = std::sin(r);
     const float cs = std::cos(r);

@@ -68,8 +68,8 @@ void CFontQW::DrawLine(float x, float y, const uint32_t* line, uint32_t colour, 
     });
 }
 
-void CFontQW::DrawLineAt(float x, float y, const uint32_t* line, uint32_t colour, float alpha,
-                         float characterSpacing, float wordSpacing)
+void CFontQW::DrawLineAt(float x, float y, const uint32_t* line, uint32_t colour, float alpha, float characterSpacing,
+                         float wordSpacing)
 {
     if (line == nullptr) return;
     const float y0 = y + static_cast<float>(lineHeight - ascender - ascenderOffset) * yScale;

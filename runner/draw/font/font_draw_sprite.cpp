@@ -118,9 +118,8 @@ void CFontQW::DrawSpriteLineTransformed(float x, float y, const uint32_t* line, 
     }
 }
 
-void CFontQW::DrawSpriteLineTransformedColour(float x, float y, const uint32_t* line, float xs, float ys,
-                                              float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-                                              float alpha)
+void CFontQW::DrawSpriteLineTransformedColour(float x, float y, const uint32_t* line, float xs, float ys, float angle,
+                                              uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha)
 {
     const CSprite* sprite = Sprite_Get(spriteIndex);
     if (sprite == nullptr) return;
@@ -142,8 +141,8 @@ void CFontQW::DrawSpriteLineTransformedColour(float x, float y, const uint32_t* 
             gradient.Colours(gp, advance, colours);
             const auto offset = static_cast<float>(g->offset);
             FontSprite_DrawGeneral(spriteIndex, g->w, 0.0f, 0.0f, static_cast<float>(sprite->width),
-                                   static_cast<float>(sprite->height), px + offset * cs * xs, py - offset * sn * xs,
-                                   xs, ys, angle, colours, alpha);
+                                   static_cast<float>(sprite->height), px + offset * cs * xs, py - offset * sn * xs, xs,
+                                   ys, angle, colours, alpha);
             gp += advance;
         }
         px += static_cast<float>(g->shift) * cs * xs;

@@ -86,12 +86,8 @@ void CFontQW::SetEffectParams(OVObjectBase* params)
             *FontEffectField<float>(&effects, key.field) = value;
             break;
         }
-        case FontEffectKind::Colour:
-            *FontEffectField<uint32_t>(&effects, key.field) = Arg_GetUInt32(member, 0);
-            break;
-        case FontEffectKind::Bool:
-            *FontEffectField<bool>(&effects, key.field) = Arg_GetBool(member, 0);
-            break;
+        case FontEffectKind::Colour: *FontEffectField<uint32_t>(&effects, key.field) = Arg_GetUInt32(member, 0); break;
+        case FontEffectKind::Bool: *FontEffectField<bool>(&effects, key.field) = Arg_GetBool(member, 0); break;
         }
     }
 }

@@ -29,19 +29,15 @@ uint8_t GlyphCacheAlpha(const FT_Bitmap& bitmap, const uint8_t* row, int32_t x, 
 {
     *known = true;
     switch (bitmap.pixel_mode) {
-    case FT_PIXEL_MODE_MONO:
-        return (row[x >> 3] & (0x80 >> (x & 7))) != 0 ? 255 : 0;
+    case FT_PIXEL_MODE_MONO: return (row[x >> 3] & (0x80 >> (x & 7))) != 0 ? 255 : 0;
     case FT_PIXEL_MODE_GRAY:
     case FT_PIXEL_MODE_LCD:
-    case FT_PIXEL_MODE_LCD_V:
-        return row[x];
+    case FT_PIXEL_MODE_LCD_V: return row[x];
     case FT_PIXEL_MODE_GRAY2:  // full coverage must come out opaque: 3 levels step by 85
         return static_cast<uint8_t>(((row[x >> 2] >> (6 - 2 * (x & 3))) & 3) * 85);
     case FT_PIXEL_MODE_GRAY4:  // and 15 levels by 17
         return static_cast<uint8_t>(((row[x >> 1] >> (4 - 4 * (x & 1))) & 15) * 17);
-    default:
-        *known = false;
-        return 0;
+    default: *known = false; return 0;
     }
 }
 
@@ -90,15 +86,15 @@ FontCacheCell* FontGlyphCache::AddGlyph(FontGlyph* glyph, uint32_t frame, bool a
 {
     FT_GlyphSlot slot = nullptr;
     bool rendered = false;
-    if (face != nullptr &&
-        FT_Load_Glyph(face, FT_Get_Char_Index(face, glyph->character), FT_LOAD_DEFAULT) == 0) {
+    if (face != nullptr && FT_Load_Glyph(face, FT_Get_Char_Index(face, glyph->character), FT_LOAD_DEFAULT) == 0) {
         slot = face->glyph;
         rendered = FT_Render_Glyph(slot, antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0;
         if (rendered && sdf) FT_Render_Glyph(slot, FT_RENDER_MODE_SDF);
     }
     int32_t gap = 0;
     if (rendered) {
-        gap = std::max<int32_t>(0, static_cast<int32_t>((face->size->metrics.ascender - slot->metrics.horiBearingY + 63) >> 6));
+        gap = std::max<int32_t>(
+            0, static_cast<int32_t>((face->size->metrics.ascender - slot->metrics.horiBearingY + 63) >> 6));
         const auto width = static_cast<int32_t>(slot->bitmap.width);
         const auto rows = static_cast<int32_t>(slot->bitmap.rows);
         if (cellWidth < width || cellHeight < rows + gap) {

@@ -27,8 +27,7 @@ char* FontCopyText(const char* text)
 
 CFontQW::CFontQW() { sdfSpread = Font_CurrentSDFSpread(); }
 
-CFontQW::CFontQW(const char* fileName, float pointSize, bool isBold, bool isItalic, int32_t firstChar,
-                 int32_t lastChar)
+CFontQW::CFontQW(const char* fileName, float pointSize, bool isBold, bool isItalic, int32_t firstChar, int32_t lastChar)
     : CFontQW()
 {
     name = FontCopyText(fileName);

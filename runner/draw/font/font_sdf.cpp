@@ -26,8 +26,8 @@ enum SDFUniform : int32_t {
     SDF_UNIFORM_COUNT,
 };
 const char* const kSDFUniformNames[SDF_UNIFORM_COUNT] = {
-    "qw_SDF_DrawGlow",      "qw_SDF_Glow_MinMax", "qw_SDF_Glow_Col",    "qw_SDF_DrawOutline", "qw_SDF_Outline_Thresh",
-    "qw_SDF_Outline_Col",   "qw_SDF_Core_Thresh", "qw_SDF_Core_Col",    "qw_SDF_Blur_MinMax", "qw_SDF_Blur_Col",
+    "qw_SDF_DrawGlow",    "qw_SDF_Glow_MinMax", "qw_SDF_Glow_Col", "qw_SDF_DrawOutline", "qw_SDF_Outline_Thresh",
+    "qw_SDF_Outline_Col", "qw_SDF_Core_Thresh", "qw_SDF_Core_Col", "qw_SDF_Blur_MinMax", "qw_SDF_Blur_Col",
 };
 
 void* g_SDFShaders[3] = {};

@@ -1,6 +1,7 @@
 // The fonts' view of the shader table: SDF text picks its shaders by name and
 // passes them around untyped.
 #include "runner/draw/font/font_shaders.h"
+
 #include "runner/gfx/shader/shader.h"
 
 void* Shader_GetByIndex(int32_t index) { return Shader_Get(index); }

@@ -41,8 +41,12 @@ void LayerBackground_FillStrip(uint32_t vertexColour)
             Graphics::AllocVerts(PRIMITIVE_TRIANGLE_STRIP, white, VERTEX_FORMAT_TEXTURED, 4));
         if (vertices == nullptr) return;
         for (int i = 0; i < 4; ++i)
-            vertices[i] = {(corners[i][0] + 1.0f) * 0.5f, (1.0f - corners[i][1]) * 0.5f, vertexColour, corners[i][0],
-                           corners[i][1], 0.0f};
+            vertices[i] = {(corners[i][0] + 1.0f) * 0.5f,
+                           (1.0f - corners[i][1]) * 0.5f,
+                           vertexColour,
+                           corners[i][0],
+                           corners[i][1],
+                           0.0f};
         return;
     }
     auto* vertices =
@@ -93,7 +97,8 @@ void LayerDraw_TileList(const float rect[4], const CLayer* layer, const CLayerTi
             if (tile.visible == 0) continue;
             const CSprite* sprite = Sprite_Get(static_cast<int32_t>(tile.backgroundIndex));
             if (sprite == nullptr) continue;
-            if (!LayerTile_Overlaps(rect, tile.x, tile.y, tile.width * tile.xScale, tile.height * tile.yScale)) continue;
+            if (!LayerTile_Overlaps(rect, tile.x, tile.y, tile.width * tile.xScale, tile.height * tile.yScale))
+                continue;
             Sprite_DrawPart(sprite, 0, tile.sourceLeft, tile.sourceTop, tile.width, tile.height,
                             layer->xoffset + tile.x, layer->yoffset + tile.y, tile.xScale, tile.yScale,
                             static_cast<uint32_t>(tile.blend) & 0xFFFFFFu, tile.alpha);

@@ -43,10 +43,7 @@ void RoomDraw_ExtentsFromView()
     g_RoomDraw.extents[3] = g_View.cullBottom;
 }
 
-void RoomDraw_ClearToWindowColour()
-{
-    Graphics::Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, kClearColour);
-}
+void RoomDraw_ClearToWindowColour() { Graphics::Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, kClearColour); }
 
 // Made, resized or freed here only: step 2 of the frame's drawing.
 void AppSurface_Upkeep(int32_t windowWidth, int32_t windowHeight)
@@ -99,7 +96,8 @@ void RoomDraw_RunViews(const CRoom* room)
         g_RoomDraw.viewCurrent = i;
         int32_t surfaceWidth = 0;
         int32_t surfaceHeight = 0;
-        const bool ownSurface = view.surfaceId != -1 && AppSurface_GetSize(view.surfaceId, &surfaceWidth, &surfaceHeight);
+        const bool ownSurface =
+            view.surfaceId != -1 && AppSurface_GetSize(view.surfaceId, &surfaceWidth, &surfaceHeight);
         if (ownSurface) {
             Graphics::Flush();
             g_CameraManager.SetActiveCamera(view.cameraId);

@@ -2,11 +2,11 @@
 // that draws each visible layer's elements by kind. Both walk the layer list
 // from its last layer (the largest depth) to its first, so that what lies
 // deeper is drawn first.
-#include "runner/draw/room/room_draw_frame.h"
 #include "runner/draw/room/room_draw_layers.h"
 
 #include "runner/core/error/error_context.h"
 #include "runner/core/object/method_call.h"
+#include "runner/draw/room/room_draw_frame.h"
 #include "runner/draw/sprite/sprite_draw_builtins.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gfx_builtins_internal.h"

@@ -107,7 +107,8 @@ void GR_Draw_PrimitiveEnd()
     // Drawn as sprites are: a page still loading draws with the fallback's texture.
     const TexturePage* page = GR_Texture_Get(list.textureId);
     Texture* texture = page != nullptr ? page->texture : nullptr;
-    auto* v = static_cast<VertexTextured*>(Graphics::AllocVerts(list.kind, texture, VERTEX_FORMAT_TEXTURED, list.count));
+    auto* v =
+        static_cast<VertexTextured*>(Graphics::AllocVerts(list.kind, texture, VERTEX_FORMAT_TEXTURED, list.count));
     if (v == nullptr) return;
     for (int32_t i = 0; i < list.count; ++i) v[i] = list.vertices[i];
 }

@@ -19,8 +19,7 @@ void GR_Draw_Line(float x1, float y1, float x2, float y2);
 void GR_Draw_LineColour(float x1, float y1, float x2, float y2, uint32_t colour1, uint32_t colour2);
 // Zero-length wide lines draw nothing.
 void GR_Draw_LineWidth(float x1, float y1, float x2, float y2, float width);
-void GR_Draw_LineWidthColour(float x1, float y1, float x2, float y2, float width, uint32_t colour1,
-                             uint32_t colour2);
+void GR_Draw_LineWidthColour(float x1, float y1, float x2, float y2, float width, uint32_t colour1, uint32_t colour2);
 
 void GR_Draw_Rectangle(float x1, float y1, float x2, float y2, bool outline);
 // Corners top-left, top-right, bottom-right, bottom-left; the top bytes are
@@ -53,9 +52,8 @@ void GR_Draw_Arrow(float x1, float y1, float x2, float y2, float size);
 void GR_Draw_Button(float x1, float y1, float x2, float y2, uint8_t up);
 // Direction 0 grows from the left, 1 from the right, 2 from the top, 3 from
 // the bottom (any other value as 0); the amount is clamped to 0..100.
-void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uint32_t backColour,
-                       uint32_t minColour, uint32_t midColour, uint32_t maxColour, int32_t direction, bool showBack,
-                       bool showBorder);
+void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uint32_t backColour, uint32_t minColour,
+                       uint32_t midColour, uint32_t maxColour, int32_t direction, bool showBack, bool showBorder);
 
 // The primitive list: at most 1001 vertices, kept until the next begin, so
 // ending it twice draws it twice. The texture value is a page id, -1 for

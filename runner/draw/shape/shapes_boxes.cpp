@@ -91,9 +91,8 @@ void GR_Draw_Button(float x1, float y1, float x2, float y2, uint8_t up)
     GR_Draw_RectangleColour(x1 + 2.0f, y1 + 2.0f, x2 - 2.0f, y2 - 2.0f, face, face, face, face, false);
 }
 
-void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uint32_t backColour,
-                       uint32_t minColour, uint32_t midColour, uint32_t maxColour, int32_t direction, bool showBack,
-                       bool showBorder)
+void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uint32_t backColour, uint32_t minColour,
+                       uint32_t midColour, uint32_t maxColour, int32_t direction, bool showBack, bool showBorder)
 {
     if (showBack) {
         GR_Draw_RectangleColour(x1, y1, x2, y2, backColour, backColour, backColour, backColour, false);

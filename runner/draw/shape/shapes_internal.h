@@ -15,7 +15,8 @@ constexpr float SHAPE_OFFSET = 1.0f;
 
 inline VertexColour* Shape_AllocColour(int32_t kind, int32_t count)
 {
-    return static_cast<VertexColour*>(Graphics::AllocVerts(kind, Graphics::GetWhiteTexture(), VERTEX_FORMAT_COLOUR, count));
+    return static_cast<VertexColour*>(
+        Graphics::AllocVerts(kind, Graphics::GetWhiteTexture(), VERTEX_FORMAT_COLOUR, count));
 }
 
 inline VertexTextured* Shape_AllocTextured(int32_t kind, int32_t count)

@@ -70,8 +70,7 @@ void GR_Draw_LineWidth(float x1, float y1, float x2, float y2, float width)
     LineShape_Wide(x1, y1, x2, y2, width, g_DrawState.colour, g_DrawState.colour);
 }
 
-void GR_Draw_LineWidthColour(float x1, float y1, float x2, float y2, float width, uint32_t colour1,
-                             uint32_t colour2)
+void GR_Draw_LineWidthColour(float x1, float y1, float x2, float y2, float width, uint32_t colour1, uint32_t colour2)
 {
     LineShape_Wide(x1, y1, x2, y2, width, Shape_WithDrawAlpha(colour1), Shape_WithDrawAlpha(colour2));
 }

@@ -23,7 +23,8 @@ int32_t RoundRect_BuildRing(RoundPoint* ring, float cx, float cy, float ox, floa
     for (int32_t arc = 0; arc < 4; ++arc) {
         const int32_t last = arc == 3 ? p : (arc + 1) * q;
         for (int32_t k = arc * q; k <= last; ++k)
-            ring[n++] = {corners[arc].x + halfX * g_DrawState.circleCos[k], corners[arc].y + halfY * g_DrawState.circleSin[k]};
+            ring[n++] = {corners[arc].x + halfX * g_DrawState.circleCos[k],
+                         corners[arc].y + halfY * g_DrawState.circleSin[k]};
     }
     ring[n] = ring[0];
     return n + 1;

@@ -13,6 +13,6 @@ bool Background_DrawGeneral(const CBackground* background, float left, float top
     if (background->pageEntry != nullptr)
         return GR_TPE_DrawGeneral(background->pageEntry, left, top, width, height, x, y, xScale, yScale, radians,
                                   colour1, colour2, colour3, colour4, alpha);
-    return GR_Texture_DrawGeneral(background->texture, left, top, width, height, x, y, xScale, yScale, radians,
-                                  colour1, colour2, colour3, colour4, alpha);
+    return GR_Texture_DrawGeneral(background->texture, left, top, width, height, x, y, xScale, yScale, radians, colour1,
+                                  colour2, colour3, colour4, alpha);
 }

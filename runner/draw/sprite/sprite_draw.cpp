@@ -42,8 +42,8 @@ void SpriteDrawReport(const char* format, const CSprite& sprite)
 }
 
 // The frame through the entry when the sprite has entries, else its page.
-bool SpriteDrawFrame(const CSprite& sprite, int32_t frame, float xOrigin, float yOrigin, float x, float y,
-                     float xscale, float yscale, float radians, uint32_t colour, float alpha, const char* entryLine,
+bool SpriteDrawFrame(const CSprite& sprite, int32_t frame, float xOrigin, float yOrigin, float x, float y, float xscale,
+                     float yscale, float radians, uint32_t colour, float alpha, const char* entryLine,
                      const char* pageLine)
 {
     if (sprite.frameEntries != nullptr) {

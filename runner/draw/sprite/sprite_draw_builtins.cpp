@@ -74,7 +74,10 @@ int32_t SpriteDrawIntFrame(int32_t frame, const CInstance* self)
     return frame;
 }
 
-uint32_t SpriteDrawColour(const RValue* args, int32_t index) { return static_cast<uint32_t>(Arg_GetInt32(args, index)); }
+uint32_t SpriteDrawColour(const RValue* args, int32_t index)
+{
+    return static_cast<uint32_t>(Arg_GetInt32(args, index));
+}
 
 }  // namespace
 
@@ -156,7 +159,8 @@ void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int32_t argc, R
     if (!SpriteDrawArgs(argc, 6)) return;
     const CSprite* sprite = SpriteDrawByRef(args, false);
     if (sprite == nullptr) return;
-    const float h = Arg_GetFloat(args, 5), w = Arg_GetFloat(args, 4), y = Arg_GetFloat(args, 3), x = Arg_GetFloat(args, 2);
+    const float h = Arg_GetFloat(args, 5), w = Arg_GetFloat(args, 4), y = Arg_GetFloat(args, 3),
+                x = Arg_GetFloat(args, 2);
     Sprite_DrawStretched(sprite, SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), x, y, w, h, 0xFFFFFF,
                          GR_Draw_GetAlpha());
 }
@@ -168,7 +172,8 @@ void F_DrawSpriteStretchedExt(RValue&, CInstance* self, CInstance*, int32_t argc
     if (sprite == nullptr) return;
     const float alpha = Arg_GetFloat(args, 7);
     const uint32_t colour = SpriteDrawColour(args, 6);
-    const float h = Arg_GetFloat(args, 5), w = Arg_GetFloat(args, 4), y = Arg_GetFloat(args, 3), x = Arg_GetFloat(args, 2);
+    const float h = Arg_GetFloat(args, 5), w = Arg_GetFloat(args, 4), y = Arg_GetFloat(args, 3),
+                x = Arg_GetFloat(args, 2);
     Sprite_DrawStretched(sprite, SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), x, y, w, h, colour, alpha);
 }
 
@@ -212,8 +217,8 @@ void GR_Draw_Sprite(CInstance* self, int32_t spriteIndex, float frame, float x, 
     Sprite_DrawSimple(sprite, frame, x, y);
 }
 
-void GR_Draw_SpriteExt(CInstance* self, int32_t spriteIndex, float frame, float x, float y, float xscale,
-                       float yscale, float angle, int32_t colour, float alpha)
+void GR_Draw_SpriteExt(CInstance* self, int32_t spriteIndex, float frame, float x, float y, float xscale, float yscale,
+                       float angle, int32_t colour, float alpha)
 {
     const CSprite* sprite = Sprite_Get(spriteIndex);
     if (sprite == nullptr) {

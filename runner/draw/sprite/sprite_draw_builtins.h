@@ -13,8 +13,8 @@ SpriteDrawBuiltin F_DrawSprite, F_DrawSpriteExt, F_DrawSpriteGeneral, F_DrawSpri
 // A negative frame is the instance's image_index, truncated (self must be given then).
 void GR_Draw_Sprite(CInstance* self, int32_t spriteIndex, float frame, float x, float y);
 // The colour's low 24 bits are used.
-void GR_Draw_SpriteExt(CInstance* self, int32_t spriteIndex, float frame, float x, float y, float xscale,
-                       float yscale, float angle, int32_t colour, float alpha);
+void GR_Draw_SpriteExt(CInstance* self, int32_t spriteIndex, float frame, float x, float y, float xscale, float yscale,
+                       float angle, int32_t colour, float alpha);
 
 // An instance's default drawing when its object has no Draw event: its
 // sprite at its place, scale, angle, blend and alpha.

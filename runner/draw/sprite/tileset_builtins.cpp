@@ -104,7 +104,8 @@ void F_TilesetGetUvs(RValue& result, CInstance*, CInstance*, int32_t, RValue* ar
     }
     const auto tw = static_cast<float>(page->texture->width);
     const auto th = static_cast<float>(page->texture->height);
-    const double xRatio = entry->originalWidth != 0 ? static_cast<double>(entry->cropWidth) / entry->originalWidth : 1.0;
+    const double xRatio =
+        entry->originalWidth != 0 ? static_cast<double>(entry->cropWidth) / entry->originalWidth : 1.0;
     const double yRatio =
         entry->originalHeight != 0 ? static_cast<double>(entry->cropHeight) / entry->originalHeight : 1.0;
     Graphics_ReturnRealArray(&result, 8, static_cast<double>(static_cast<float>(entry->x) / tw),
@@ -142,4 +143,3 @@ void F_TilesetGetInfo(RValue& result, CInstance*, CInstance*, int32_t, RValue* a
     OVObjectBase_SetMemberReal(info, "frame_length_ms", static_cast<double>(tileset->frameLength) / 1000.0, 0);
     TilesetBuiltins_Frames(info, *tileset);
 }
-

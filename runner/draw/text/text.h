@@ -11,9 +11,9 @@ class CFontQW;
 struct FontEffectParams;
 
 struct TextLine {
-    uint32_t* text;  // into the list's buffer, zero-terminated
-    float x;         // laid-out lines: offset of the line in the block
-    float y;         // laid-out lines: top of the line in the block
+    uint32_t* text;     // into the list's buffer, zero-terminated
+    float x;            // laid-out lines: offset of the line in the block
+    float y;            // laid-out lines: top of the line in the block
     float wordSpacing;  // laid-out lines: extra advance after each space
     float width;        // laid-out lines: measured width
     bool last;          // laid-out lines: the line ends its paragraph

@@ -1,10 +1,11 @@
 // The text built-ins: draw_text and its forms, string_width and string_height.
+#include "runner/draw/text/text_builtins.h"
+
 #include <cmath>
 
 #include "runner/core/error/error.h"
 #include "runner/core/value/value.h"
 #include "runner/draw/text/text.h"
-#include "runner/draw/text/text_builtins.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

@@ -42,8 +42,8 @@ int32_t TextDraw_AlignOffset(CFontQW* font, const uint32_t* line)
 
 // Split the text and draw each non-empty line at its upright place.
 template <typename DrawLine>
-void TextDraw_Upright(float x, float y, const char* text, int32_t separation, int32_t wrapWidth, bool blockHeightByLines,
-                      DrawLine drawLine)
+void TextDraw_Upright(float x, float y, const char* text, int32_t separation, int32_t wrapWidth,
+                      bool blockHeightByLines, DrawLine drawLine)
 {
     CFontQW* font = GR_Text_GetFontObject();
     TextLineList& lines = TextDraw_Lines();
@@ -127,17 +127,18 @@ void GR_Text_Draw(float x, float y, const char* text, int32_t separation, int32_
 {
     const auto colour = static_cast<uint32_t>(GR_Draw_GetColour());
     const float alpha = GR_Draw_GetAlpha();
-    TextDraw_Upright(x, y, text, separation, wrapWidth, false, [&](CFontQW* font, float lx, float ly, const uint32_t* line) {
-        font->DrawLine(lx, ly, line, colour, alpha);
-    });
+    TextDraw_Upright(
+        x, y, text, separation, wrapWidth, false,
+        [&](CFontQW* font, float lx, float ly, const uint32_t* line) { font->DrawLine(lx, ly, line, colour, alpha); });
 }
 
 void GR_Text_DrawColour(float x, float y, const char* text, int32_t separation, int32_t wrapWidth, uint32_t c1,
                         uint32_t c2, uint32_t c3, uint32_t c4, float alpha)
 {
-    TextDraw_Upright(x, y, text, separation, wrapWidth, true, [&](CFontQW* font, float lx, float ly, const uint32_t* line) {
-        font->DrawLineColour(lx, ly, line, c1, c2, c3, c4, alpha);
-    });
+    TextDraw_Upright(x, y, text, separation, wrapWidth, true,
+                     [&](CFontQW* font, float lx, float ly, const uint32_t* line) {
+                         font->DrawLineColour(lx, ly, line, c1, c2, c3, c4, alpha);
+                     });
 }
 
 void GR_Text_DrawTransformed(float x, float y, const char* text, int32_t separation, int32_t wrapWidth, float xscale,

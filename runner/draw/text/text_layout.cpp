@@ -131,8 +131,9 @@ void GR_Text_Layout(const char* text, TextLineList* lines, const TextLayoutReque
             state.WrapParagraph(paragraphs[p], frameWidth, spaceWidth, request.paragraphSpacing);
             continue;
         }
-        TextLine& line = state.AddLine(paragraphs[p].start,
-                                       static_cast<float>(font->GetLineWidth(paragraphs[p].start, request.characterSpacing)), 0);
+        TextLine& line =
+            state.AddLine(paragraphs[p].start,
+                          static_cast<float>(font->GetLineWidth(paragraphs[p].start, request.characterSpacing)), 0);
         if (p + 1 == paragraphs.size()) {
             line.last = true;
             state.y += request.paragraphSpacing;

@@ -91,7 +91,8 @@ void GR_Text_SplitLines(const char* utf8, int32_t wrapWidth, TextLineList* lines
         }
         if (width > wrapWidth) --i;
         if (i <= start) {
-            g_DebugConsole->Output("string \"%s\" with width %d - unable to fit\ncallstack - %s\n", utf8, wrapWidth, "");
+            g_DebugConsole->Output("string \"%s\" with width %d - unable to fit\ncallstack - %s\n", utf8, wrapWidth,
+                                   "");
             return;
         }
         int32_t end = i;

@@ -31,8 +31,8 @@ constexpr int32_t kClearComparisonAlways = 8;
 // and its scissor cut it to the clip rectangle.
 void Clear_DrawQuad(uint32_t colour, float depth)
 {
-    auto* vertices = static_cast<VertexColour*>(
-        Graphics::AllocVerts(PRIMITIVE_TRIANGLE_STRIP, nullptr, VERTEX_FORMAT_COLOUR, 4));
+    auto* vertices =
+        static_cast<VertexColour*>(Graphics::AllocVerts(PRIMITIVE_TRIANGLE_STRIP, nullptr, VERTEX_FORMAT_COLOUR, 4));
     const float corners[4][2] = {{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}};
     for (int i = 0; i < 4; ++i) vertices[i] = {corners[i][0], corners[i][1], depth, colour};
     Graphics::Flush();

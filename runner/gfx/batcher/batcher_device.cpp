@@ -10,12 +10,18 @@
 
 bool BatcherStates_Pending() { return g_RenderStateManager.DirtySummary() != 0; }
 void BatcherStates_Flush() { g_RenderStateManager.Flush(); }
-void BatcherStates_Set(int32_t id, int32_t value) { g_RenderStateManager.SetRenderState(id, static_cast<uint32_t>(value)); }
+void BatcherStates_Set(int32_t id, int32_t value)
+{
+    g_RenderStateManager.SetRenderState(id, static_cast<uint32_t>(value));
+}
 void BatcherStates_Push() { g_RenderStateManager.PushStates(); }
 void BatcherStates_Pop() { g_RenderStateManager.PopStates(false); }
 void BatcherStates_ApplyDirty(bool builtInPrograms) { StateManager_ApplyDirty(&g_StateManager, builtInPrograms); }
 bool BatcherStates_LightingOn() { return g_LightingEnabled; }
-bool BatcherStates_PixelTestsOn() { return g_DeviceStateBlock.alphaTestEnable != 0 || g_DeviceStateBlock.fogEnable != 0; }
+bool BatcherStates_PixelTestsOn()
+{
+    return g_DeviceStateBlock.alphaTestEnable != 0 || g_DeviceStateBlock.fogEnable != 0;
+}
 void BatcherStates_MarkConstantsDirty() { g_StateManager.dirty |= STATE_DIRTY_BUILTIN_CONSTANTS; }
 
 void BatcherTextures_BindBase(Texture* texture) { Graphics::SetTexture(BatcherShader_BaseStage(), texture); }
@@ -48,9 +54,9 @@ void BatcherTargets_BindOnly(int32_t index)
         if (resources == nullptr) return;
         const TextureHandle view = resources->multisampled ? resources->multisampled : resources->texture;
         const Texture* depthTarget = Graphics::GetDepthTarget();
-        const DepthStencilHandle depth =
-            depthTarget != nullptr && depthTarget->resources != nullptr ? depthTarget->resources->depth
-                                                                        : DepthStencilHandle{};
+        const DepthStencilHandle depth = depthTarget != nullptr && depthTarget->resources != nullptr
+                                             ? depthTarget->resources->depth
+                                             : DepthStencilHandle{};
         GR_D3D_Device->SetRenderTargets(&view, 1, depth);
         return;
     }

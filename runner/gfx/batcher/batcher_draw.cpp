@@ -37,8 +37,8 @@ struct BatcherPrograms {
     ProgramHandle sets[BUILTIN_SHADER_SET_COUNT];
     ProgramHandle plainSets[BUILTIN_SHADER_SET_COUNT];  // without the alpha test and fog
     BatcherLayoutCache caches[BUILTIN_SHADER_SET_COUNT];
-    VertexLayout full;  // format 36
-    VertexLayout colour;  // format 16
+    VertexLayout full;      // format 36
+    VertexLayout colour;    // format 16
     VertexLayout textured;  // format 24
     bool layoutsMade = false;
     // The built-in layout last given to the device: giving it again would
@@ -186,8 +186,8 @@ void DrawBatch(int32_t kind, uint32_t count, uint32_t byteOffset, int32_t format
     } else {
         if (!builtInLayout || layout != s_batcherPrograms.lastLayout) GR_D3D_Device->SetVertexLayout(*layout);
         s_batcherPrograms.lastLayout = builtInLayout ? layout : nullptr;
-        GR_D3D_Device->SetProgram((BatcherStates_PixelTestsOn() ? s_batcherPrograms.sets
-                                                                 : s_batcherPrograms.plainSets)[set - 1]);
+        GR_D3D_Device->SetProgram(
+            (BatcherStates_PixelTestsOn() ? s_batcherPrograms.sets : s_batcherPrograms.plainSets)[set - 1]);
     }
     BatcherStates_ApplyDirty(!user);
     GR_D3D_Device->Draw(BatcherTopology_Of(kind), count, byteOffset / stride);

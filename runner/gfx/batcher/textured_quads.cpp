@@ -1,12 +1,12 @@
 // Whole pages and parts of pages as quads: surfaces and images without a
 // texture-page entry.
 #include "runner/gfx/batcher/textured_quads.h"
-#include "runner/gfx/draw_state.h"
 
 #include <cmath>
 
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/batcher/textured_quads_internal.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/gfx/texture/texture_pages.h"
@@ -96,8 +96,8 @@ bool GR_Texture_Draw(int32_t pageId, float xOrigin, float yOrigin, float x, floa
     }
     const float left = -xScale * xOrigin;
     const float top = -yScale * yOrigin;
-    const QuadCorners corners = TexturedQuad_Place(x, y, left, top, left + page->width * xScale,
-                                                   top + page->height * yScale, angle, 0.001f);
+    const QuadCorners corners =
+        TexturedQuad_Place(x, y, left, top, left + page->width * xScale, top + page->height * yScale, angle, 0.001f);
     const uint32_t tint = TexturedQuad_Tint(colour, alpha);
     const uint32_t colours[4] = {tint, tint, tint, tint};
     TexturedQuad_Emit(page, corners, 0.0f, 0.0f, page->width, page->height, colours);
@@ -122,8 +122,7 @@ bool GR_Texture_DrawGeneral(int32_t pageId, float left, float top, float width, 
 {
     TexturePage* page = TexturedQuad_ResidentPage(pageId);
     if (page == nullptr) return false;
-    const QuadCorners corners =
-        TexturedQuad_Place(x, y, 0.0f, 0.0f, width * xScale, height * yScale, angle, 0.0001f);
+    const QuadCorners corners = TexturedQuad_Place(x, y, 0.0f, 0.0f, width * xScale, height * yScale, angle, 0.0001f);
     const uint32_t colours[4] = {TexturedQuad_Tint(colour1, alpha), TexturedQuad_Tint(colour2, alpha),
                                  TexturedQuad_Tint(colour3, alpha), TexturedQuad_Tint(colour4, alpha)};
     TexturedQuad_Emit(page, corners, left, top, left + width, top + height, colours);

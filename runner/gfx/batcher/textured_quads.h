@@ -13,19 +13,19 @@ struct TexturePageEntry;
 
 bool GR_Texture_Draw(int32_t page, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                      float angle, uint32_t colour, float alpha);
-bool GR_TPE_Draw(const TexturePageEntry* entry, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
-                 float angle, uint32_t colour, float alpha);
-bool GR_Texture_DrawPart(int32_t page, float left, float top, float width, float height, float x, float y,
-                         float xScale, float yScale, float angle, uint32_t colour, float alpha);
+bool GR_TPE_Draw(const TexturePageEntry* entry, float xOrigin, float yOrigin, float x, float y, float xScale,
+                 float yScale, float angle, uint32_t colour, float alpha);
+bool GR_Texture_DrawPart(int32_t page, float left, float top, float width, float height, float x, float y, float xScale,
+                         float yScale, float angle, uint32_t colour, float alpha);
 bool GR_TPE_DrawPart(const TexturePageEntry* entry, float left, float top, float width, float height, float x, float y,
                      float xScale, float yScale, float angle, uint32_t colour, float alpha);
 // Colours: top-left, top-right, bottom-right, bottom-left.
 bool GR_Texture_DrawGeneral(int32_t page, float left, float top, float width, float height, float x, float y,
                             float xScale, float yScale, float angle, uint32_t colour1, uint32_t colour2,
                             uint32_t colour3, uint32_t colour4, float alpha);
-bool GR_TPE_DrawGeneral(const TexturePageEntry* entry, float left, float top, float width, float height, float x, float y,
-                        float xScale, float yScale, float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3,
-                        uint32_t colour4, float alpha);
+bool GR_TPE_DrawGeneral(const TexturePageEntry* entry, float left, float top, float width, float height, float x,
+                        float y, float xScale, float yScale, float angle, uint32_t colour1, uint32_t colour2,
+                        uint32_t colour3, uint32_t colour4, float alpha);
 // The corners top-left, top-right, bottom-right, bottom-left.
 bool GR_TPE_DrawPos(const TexturePageEntry* entry, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
                     float y4, uint32_t colour, float alpha);

@@ -70,8 +70,8 @@ bool TexturedEntry_ClipPart(const TexturePageEntry& entry, float left, float top
 
 }  // namespace
 
-bool GR_TPE_Draw(const TexturePageEntry* entry, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
-                 float angle, uint32_t colour, float alpha)
+bool GR_TPE_Draw(const TexturePageEntry* entry, float xOrigin, float yOrigin, float x, float y, float xScale,
+                 float yScale, float angle, uint32_t colour, float alpha)
 {
     TexturePage* page = TexturedEntry_Page(entry);
     if (page == nullptr) return false;
@@ -106,9 +106,9 @@ bool GR_TPE_DrawPart(const TexturePageEntry* entry, float left, float top, float
     return true;
 }
 
-bool GR_TPE_DrawGeneral(const TexturePageEntry* entry, float left, float top, float width, float height, float x, float y,
-                        float xScale, float yScale, float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3,
-                        uint32_t colour4, float alpha)
+bool GR_TPE_DrawGeneral(const TexturePageEntry* entry, float left, float top, float width, float height, float x,
+                        float y, float xScale, float yScale, float angle, uint32_t colour1, uint32_t colour2,
+                        uint32_t colour3, uint32_t colour4, float alpha)
 {
     TexturePage* page = TexturedEntry_Page(entry);
     if (page == nullptr) return false;

@@ -6,8 +6,8 @@ void VertexFormat_FreeAll() {}
 void Vertex_SetCheckedWriters(bool /*checked*/) {}
 bool BatcherFormats_Find(int32_t /*code*/, BatcherCustomFormat* /*out*/) { return false; }
 bool BatcherFormats_BuildLayout(int32_t /*code*/, VertexLayout* /*out*/) { return false; }
-bool VertexFormats_FindElement(int32_t /*format*/, int32_t /*usage*/, int32_t /*semanticIndex*/,
-                               VertexFormat* /*type*/, uint32_t* /*offset*/)
+bool VertexFormats_FindElement(int32_t /*format*/, int32_t /*usage*/, int32_t /*semanticIndex*/, VertexFormat* /*type*/,
+                               uint32_t* /*offset*/)
 {
     return false;
 }

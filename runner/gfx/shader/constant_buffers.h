@@ -12,23 +12,23 @@
 enum RenderStateId : int32_t {
     RS_NONE = 0,
     RS_ZTESTENABLE = 1,
-    RS_FILLMODE = 2,        // 1 or 2 wireframe, anything else solid
+    RS_FILLMODE = 2,  // 1 or 2 wireframe, anything else solid
     RS_STORED_3 = 3,
     RS_ZWRITEENABLE = 4,
     RS_ALPHATESTENABLE = 5,
     RS_SRCBLEND = 6,
     RS_DESTBLEND = 7,
-    RS_CULLMODE = 8,        // 0 none, 1 clockwise faces culled, 2 counter-clockwise
+    RS_CULLMODE = 8,  // 0 none, 1 clockwise faces culled, 2 counter-clockwise
     RS_ZFUNC = 9,
     RS_ALPHATESTREF = 10,   // 0..255
     RS_ALPHATESTFUNC = 11,  // stored only
     RS_BLENDENABLE = 12,
     RS_FOGENABLE = 13,
     RS_STORED_14 = 14,
-    RS_FOGCOLOR = 15,       // 0xAABBGGRR
+    RS_FOGCOLOR = 15,  // 0xAABBGGRR
     RS_STORED_16 = 16,
-    RS_FOGSTART = 17,       // float bits
-    RS_FOGEND = 18,         // float bits
+    RS_FOGSTART = 17,  // float bits
+    RS_FOGEND = 18,    // float bits
     RS_STORED_19 = 19,
     RS_STORED_20 = 20,
     RS_LIGHTING = 21,
@@ -53,7 +53,7 @@ constexpr int32_t RENDER_STATE_COUNT = 36;
 enum SamplerStateKind : int32_t {
     SS_MAGFILTER = 0,  // 0 point, 1 linear
     SS_MINFILTER = 1,
-    SS_ADDRESSU = 2,   // 0 wrap, non-zero clamp
+    SS_ADDRESSU = 2,  // 0 wrap, non-zero clamp
     SS_ADDRESSV = 3,
     SS_MIPFILTER = 4,  // 0 point, 1 linear, 2 anisotropic
     SS_MINMIP = 5,     // float bits
@@ -138,7 +138,7 @@ struct PixelConstants {
     uint32_t fogEnable;
     float fogColour[3];  // red, green, blue, each byte / 255
     uint32_t alphaTestEnable;
-    float alphaRef;      // reference / 255
+    float alphaRef;  // reference / 255
     uint32_t unused[2];
 };
 constexpr const char* kGlslPixelBlock =

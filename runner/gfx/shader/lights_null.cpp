@@ -1,9 +1,9 @@
 // Replaced when the lights land: until then every light entry is unused with
 // a black ambient (for game shaders every light off), and there are no light
 // built-ins.
-#include "runner/gfx/shader/lights.h"
-
 #include <initializer_list>
+
+#include "runner/gfx/shader/lights.h"
 
 void Lights_FillConstants(LightsConstants* out)
 {

@@ -245,7 +245,7 @@ ShaderTextureArg ShaderBuiltin_Texture(const RValue* value, int32_t* page)
     if (TextureArg_PageOfEntry(value, &entryPage)) return ShaderTextureArg::Neither;
     const double index = RValue_Kind(value) == VALUE_REAL ? value->real : -2.0;
     return index == -1.0 || (index >= 0.0 && index < TexturePages_Count()) ? ShaderTextureArg::Nothing
-                                                                         : ShaderTextureArg::Neither;
+                                                                           : ShaderTextureArg::Neither;
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ namespace {
 std::vector<ShaderProgram*> s_shaderPrograms;
 
 // Semantic names by usage code; codes 1 to 12 are the ones an input can have.
-constexpr const char* kShaderSemanticNames[] = {"INVALID",  "POSITION",     "COLOR", "NORMAL",   "TEXCOORD",
-                                                "BLENDWEIGHT", "BLENDINDICES", "PSIZE", "TANGENT",  "BINORMAL",
-                                                "TESSFACTOR",  "POSITIONT",    "FOG",   "DEPTH",    "SAMPLE"};
+constexpr const char* kShaderSemanticNames[] = {"INVALID",     "POSITION",     "COLOR", "NORMAL",  "TEXCOORD",
+                                                "BLENDWEIGHT", "BLENDINDICES", "PSIZE", "TANGENT", "BINORMAL",
+                                                "TESSFACTOR",  "POSITIONT",    "FOG",   "DEPTH",   "SAMPLE"};
 
 bool ShaderProgram_SameText(const char* a, const char* b, size_t length)
 {

@@ -29,7 +29,7 @@ struct ShaderUniform {
     int32_t type = SHADER_TYPE_FLOAT;
     int32_t columns = 1;
     int32_t rows = 1;
-    int32_t elements = 0;  // 0: not an array
+    int32_t elements = 0;    // 0: not an array
     bool registers = false;  // one 16-byte register per element
     bool dirty = true;
 };

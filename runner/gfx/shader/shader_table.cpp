@@ -18,7 +18,7 @@ constexpr uint32_t kShaderEntryBytes = 44;
 constexpr uint32_t kShaderExtensionBit = 0x80000000u;
 
 constexpr const char* kShaderBuiltinUniformNames[SHADER_BUILTIN_UNIFORM_COUNT] = {
-    "qw_Matrices",     "qw_Lights_Direction", "qw_Lights_PosRange",
+    "qw_Matrices",      "qw_Lights_Direction", "qw_Lights_PosRange",
     "qw_Lights_Colour", "qw_AmbientColour",    "qw_LightingEnabled"};
 
 void ShaderTable_SetError(ShaderRecord* record, const char* text, bool copy, int32_t stage)
@@ -117,8 +117,7 @@ bool ShaderTable_ReadEntry(const ChunkView& chunk, uint32_t at, ShaderRecord* re
     if (!extension) return true;
     const uint32_t extensionAt = namesAt + 4 * count;
     uint32_t version = 0;
-    if (!chunk.FileWord(extensionAt, &version) ||
-        (version >= 1 && (chunk.fileSize - extensionAt - 4) / 8 < 4)) {
+    if (!chunk.FileWord(extensionAt, &version) || (version >= 1 && (chunk.fileSize - extensionAt - 4) / 8 < 4)) {
         GameData_Fail("Shader \"%s\" has an extension block past the end of the file", record->name);
         return false;
     }

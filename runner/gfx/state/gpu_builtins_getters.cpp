@@ -1,7 +1,5 @@
 // The gpu_get_* built-ins: render states, and the sampler states of stage 0
 // or of a given stage. Each refuses arguments it should not have.
-#include "runner/gfx/graphics_builtins.h"
-
 #include <iterator>
 #include <utility>
 
@@ -9,6 +7,7 @@
 #include "runner/core/routines.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/gfx_builtins_internal.h"
+#include "runner/gfx/graphics_builtins.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
@@ -168,10 +167,14 @@ void F_GpuGetBlendMode(RValue& result, CInstance*, CInstance*, int32_t argc, RVa
     const uint32_t dest = m.GetRenderState(RS_DESTBLEND);
     if (src != m.GetRenderState(RS_SRCBLENDALPHA) || dest != m.GetRenderState(RS_DESTBLENDALPHA)) return;
     double mode = -1.0;
-    if (src == 5 && dest == 6) mode = 0;
-    else if (src == 5 && dest == 2) mode = 1;
-    else if (src == 5 && dest == 4) mode = 2;
-    else if (src == 1 && dest == 4) mode = 3;
+    if (src == 5 && dest == 6)
+        mode = 0;
+    else if (src == 5 && dest == 2)
+        mode = 1;
+    else if (src == 5 && dest == 4)
+        mode = 2;
+    else if (src == 1 && dest == 4)
+        mode = 3;
     RValue_AssignReal(&result, mode);
 }
 
@@ -187,10 +190,9 @@ void F_GpuGetColourWriteEnable(RValue& result, CInstance*, CInstance*, int32_t a
 void F_GpuGetFog(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 {
     const RenderStateManager& m = g_RenderStateManager;
-    const double values[4] = {m.GetRenderState(RS_FOGENABLE) != 0 ? 1.0 : 0.0,
-                              static_cast<double>(m.GetRenderState(RS_FOGCOLOR)),
-                              RenderState_BitsToFloat(m.GetRenderState(RS_FOGSTART)),
-                              RenderState_BitsToFloat(m.GetRenderState(RS_FOGEND))};
+    const double values[4] = {
+        m.GetRenderState(RS_FOGENABLE) != 0 ? 1.0 : 0.0, static_cast<double>(m.GetRenderState(RS_FOGCOLOR)),
+        RenderState_BitsToFloat(m.GetRenderState(RS_FOGSTART)), RenderState_BitsToFloat(m.GetRenderState(RS_FOGEND))};
     GfxBuiltin_ReturnReals(result, values, 4);
 }
 

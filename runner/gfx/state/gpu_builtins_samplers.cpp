@@ -1,7 +1,5 @@
 // The gpu_set_tex_* built-ins: one sampler kind on every stage, or with _ext
 // on one stage, where a stage outside 0..7 is ignored without a report.
-#include "runner/gfx/graphics_builtins.h"
-
 #include <iterator>
 #include <utility>
 
@@ -10,6 +8,7 @@
 #include "runner/core/routines.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/gfx_builtins_internal.h"
+#include "runner/gfx/graphics_builtins.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
@@ -17,11 +16,11 @@
 namespace {
 
 enum class GpuSamplerValue : uint8_t {
-    Filter,   // a boolean: magnification and minification, 1 linear, 0 point
-    Repeat,   // a boolean: u and v addressing, 0 wrap when true, 1 clamp
+    Filter,  // a boolean: magnification and minification, 1 linear, 0 point
+    Repeat,  // a boolean: u and v addressing, 0 wrap when true, 1 clamp
     Integer,
     Float,
-    Aniso,    // an integer 1..16
+    Aniso,  // an integer 1..16
 };
 
 struct GpuSamplerSetter {

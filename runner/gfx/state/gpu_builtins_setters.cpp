@@ -1,6 +1,4 @@
 // The gpu_set_* built-ins of render states. Every setter answers -1.
-#include "runner/gfx/graphics_builtins.h"
-
 #include <iterator>
 #include <utility>
 
@@ -8,6 +6,7 @@
 #include "runner/core/routines.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/gfx_builtins_internal.h"
+#include "runner/gfx/graphics_builtins.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"

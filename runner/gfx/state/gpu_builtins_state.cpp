@@ -1,7 +1,5 @@
 // Whole state sets for game code: the state maps, the state stack, and the
 // flush built-ins.
-#include "runner/gfx/graphics_builtins.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gfx_builtins_internal.h"
+#include "runner/gfx/graphics_builtins.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/state/state_maps.h"
 #include "runner/gfx/texture/texture.h"
@@ -76,8 +75,8 @@ void F_GpuSetState(RValue& result, CInstance*, CInstance*, int32_t argc, RValue*
         return;
     }
     const int64_t reference = Arg_GetRef(args, 0, REFTYPE_DS_MAP, true);
-    const CDS_Map* map = reference >= 0 && reference <= INT32_MAX ? DsMap_Get(static_cast<int32_t>(reference))
-                                                                  : nullptr;
+    const CDS_Map* map =
+        reference >= 0 && reference <= INT32_MAX ? DsMap_Get(static_cast<int32_t>(reference)) : nullptr;
     if (map == nullptr) {
         Error_ShowText("gpu_set_state() - ds_map index is invalid");
         return;
@@ -114,4 +113,3 @@ void F_DrawTextureFlush(RValue& result, CInstance*, CInstance*, int32_t, RValue*
     if (g_GameHeader.debugByte == 0) Debug_AddEvent("Flushed all textures", 4);
     RValue_AssignReal(&result, 0.0);
 }
-

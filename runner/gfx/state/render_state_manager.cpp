@@ -12,9 +12,9 @@ namespace {
 constexpr uint32_t kFloatOne = 0x3F800000u;
 constexpr uint32_t kFloatSixteen = 0x41800000u;
 
-constexpr uint32_t kRenderDefaults[RENDER_STATE_COUNT] = {
-    0, 0, 3, 2, 1, 0, 5, 6, 0, 4, 0, 5, 1, 0, 0, 0, 1, 0, kFloatOne, 0, 0, 0, 0, 3, 15, 0, 1, 1, 1, 8, 0,
-    0xFFFFFFFFu, 0xFFFFFFFFu, 0, 5, 6};
+constexpr uint32_t kRenderDefaults[RENDER_STATE_COUNT] = {0, 0, 3, 2, 1, 0,           5,           6, 0, 4, 0, 5,  1,
+                                                          0, 0, 0, 1, 0, kFloatOne,   0,           0, 0, 0, 3, 15, 0,
+                                                          1, 1, 1, 8, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 5, 6};
 constexpr uint32_t kSamplerDefaults[SAMPLER_STATE_KINDS] = {1, 1, 1, 1, 1, 0, kFloatSixteen, 0, 16, 2};
 
 bool RenderStateInRange(int32_t id) { return id >= 0 && id < RENDER_STATE_COUNT; }
@@ -41,7 +41,8 @@ void RenderStateManager::SetDefaults()
     m_samplerDirty[0] = m_samplerDirty[1] = ~0ull;
     m_dirtySummary = ~0ull;
     // State 0 means nothing anywhere and keeps whatever it held.
-    for (int32_t id = 1; id < RENDER_STATE_COUNT; ++id) m_appliedRender[id] = m_requestedRender[id] = kRenderDefaults[id];
+    for (int32_t id = 1; id < RENDER_STATE_COUNT; ++id)
+        m_appliedRender[id] = m_requestedRender[id] = kRenderDefaults[id];
     for (int32_t i = 0; i < SAMPLER_STATE_COUNT; ++i)
         m_appliedSampler[i] = m_requestedSampler[i] = kSamplerDefaults[i % SAMPLER_STATE_KINDS];
     std::memset(m_textures, 0, sizeof m_textures);

@@ -44,8 +44,7 @@ void RenderStateManager::PopStates(bool restoreTextures)
     RestoreRequested(entry);
     if (!restoreTextures) return;
     Graphics::Flush();
-    for (int32_t stage = 0; stage < TEXTURE_STAGE_COUNT; ++stage)
-        Graphics::SetTexture(stage, entry.textures[stage]);
+    for (int32_t stage = 0; stage < TEXTURE_STAGE_COUNT; ++stage) Graphics::SetTexture(stage, entry.textures[stage]);
 }
 
 uint32_t RenderStateManager::PeekPrevState(int32_t id) const

@@ -24,6 +24,7 @@ void RenderStateManager::ApplyRenderState(int32_t id, uint32_t v)
     DeviceStateBlock& b = g_DeviceStateBlock;
     uint32_t& dirty = g_StateManager.dirty;
     const uint8_t on = v != 0 ? 1 : 0;
+    // clang-format off
     switch (id) {
     case RS_ZTESTENABLE: b.depthTestEnable = on; dirty |= STATE_DIRTY_DEPTH_STENCIL; break;
     case RS_FILLMODE: b.fillMode = v; dirty |= STATE_DIRTY_RASTERIZER; break;
@@ -60,6 +61,7 @@ void RenderStateManager::ApplyRenderState(int32_t id, uint32_t v)
     case RS_DESTBLENDALPHA: b.destBlendAlpha = v; dirty |= STATE_DIRTY_BLEND; break;
     default: break;
     }
+    // clang-format on
 }
 
 void RenderStateManager::ApplySamplerState(int32_t stage, int32_t kind, uint32_t v)
@@ -127,7 +129,14 @@ uint32_t StateManager_MapAlphaBlend(uint32_t factor)
     case BLEND_INV_SRC_COLOR: return BLEND_INV_SRC_ALPHA;
     case BLEND_DEST_COLOR: return BLEND_DEST_ALPHA;
     case BLEND_INV_DEST_COLOR: return BLEND_INV_DEST_ALPHA;
-    case 2: case 5: case 6: case 7: case 8: case 11: case 14: case 15: return factor;
+    case 2:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 11:
+    case 14:
+    case 15: return factor;
     default: return BLEND_ZERO;
     }
 }

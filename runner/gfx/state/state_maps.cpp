@@ -3,15 +3,24 @@
 #include <cstring>
 
 const RenderStateKey kRenderStateKeys[18] = {
-    {RS_ZTESTENABLE, "ztestenable"},       {RS_ZWRITEENABLE, "zwriteenable"},
-    {RS_ALPHATESTENABLE, "alphatestenable"}, {RS_SRCBLEND, "srcblend"},
-    {RS_DESTBLEND, "destblend"},           {RS_CULLMODE, "cullmode"},
-    {RS_ZFUNC, "zfunc"},                   {RS_ALPHATESTREF, "alphatestref"},
-    {RS_ALPHATESTFUNC, "alphatestfunc"},   {RS_BLENDENABLE, "blendenable"},
-    {RS_FOGENABLE, "fogenable"},           {RS_FOGCOLOR, "fogcolor"},
-    {RS_FOGSTART, "fogstart"},             {RS_FOGEND, "fogend"},
-    {RS_COLORWRITEENABLE, "colorwriteenable"}, {RS_SEPALPHAENABLE, "sepalphaenable"},
-    {RS_SRCBLENDALPHA, "srcblendalpha"},   {RS_DESTBLENDALPHA, "destblendalpha"},
+    {RS_ZTESTENABLE, "ztestenable"},
+    {RS_ZWRITEENABLE, "zwriteenable"},
+    {RS_ALPHATESTENABLE, "alphatestenable"},
+    {RS_SRCBLEND, "srcblend"},
+    {RS_DESTBLEND, "destblend"},
+    {RS_CULLMODE, "cullmode"},
+    {RS_ZFUNC, "zfunc"},
+    {RS_ALPHATESTREF, "alphatestref"},
+    {RS_ALPHATESTFUNC, "alphatestfunc"},
+    {RS_BLENDENABLE, "blendenable"},
+    {RS_FOGENABLE, "fogenable"},
+    {RS_FOGCOLOR, "fogcolor"},
+    {RS_FOGSTART, "fogstart"},
+    {RS_FOGEND, "fogend"},
+    {RS_COLORWRITEENABLE, "colorwriteenable"},
+    {RS_SEPALPHAENABLE, "sepalphaenable"},
+    {RS_SRCBLENDALPHA, "srcblendalpha"},
+    {RS_DESTBLENDALPHA, "destblendalpha"},
 };
 
 const char* const kSamplerStateKeys[SAMPLER_STATE_KINDS] = {

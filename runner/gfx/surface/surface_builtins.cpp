@@ -1,10 +1,11 @@
 // Surface built-ins: making, freeing, resizing and querying surfaces, and
 // directing drawing into them.
+#include "runner/gfx/surface/surface_builtins.h"
+
 #include <cstring>
 
 #include "runner/core/error/error.h"
 #include "runner/core/value/value.h"
-#include "runner/gfx/surface/surface_builtins.h"
 #include "runner/gfx/surface/surfaces.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
@@ -62,8 +63,9 @@ void F_SurfaceFree(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
     const int32_t surface = SurfaceBuiltin_Surface(args, 0);
     if (surface < 0) return;
     if (GR_Surface_IsInUse(surface)) {
-        Error_Show("Surface in use via surface_set_target(). It can not be freed until it has been removed from the "
-                   "surface stack.");
+        Error_Show(
+            "Surface in use via surface_set_target(). It can not be freed until it has been removed from the "
+            "surface stack.");
         return;
     }
     GR_Surface_Free(surface, false);
@@ -160,4 +162,3 @@ void F_SurfaceGetDepthDisable(RValue& result, CInstance*, CInstance*, int32_t, R
 {
     RValue_AssignReal(&result, g_SurfaceDepthBuffers ? 0.0 : 1.0);
 }
-

@@ -83,8 +83,8 @@ void SurfaceDraw_Tiled(RValue* args, float xScale, float yScale, uint32_t colour
     if (!GfxHooks_RoomSize(&roomWidth, &roomHeight)) return;
     const int32_t surface = SurfaceBuiltin_Surface(args, 0);
     if (!SurfaceBuiltin_Exists(surface)) return;
-    GR_Surface_DrawTiled(surface, Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), xScale, yScale, true, true, 0.0f,
-                         0.0f, static_cast<float>(roomWidth), static_cast<float>(roomHeight), colour, alpha);
+    GR_Surface_DrawTiled(surface, Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), xScale, yScale, true, true, 0.0f, 0.0f,
+                         static_cast<float>(roomWidth), static_cast<float>(roomHeight), colour, alpha);
 }
 
 }  // namespace
@@ -99,4 +99,3 @@ void F_DrawSurfaceTiledExt(RValue&, CInstance*, CInstance*, int32_t, RValue* arg
     SurfaceDraw_Tiled(args, Arg_GetFloat(args, 3), Arg_GetFloat(args, 4), SurfaceDraw_Colour(args, 5),
                       Arg_GetFloat(args, 6));
 }
-

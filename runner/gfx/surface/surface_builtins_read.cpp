@@ -24,8 +24,8 @@ namespace {
 
 // The destination becomes the target around a quad drawn from the source,
 // without blending or depth test so the source's pixels land as they are.
-void SurfaceRead_Copy(int32_t destination, int32_t x, int32_t y, int32_t source, int32_t sx, int32_t sy,
-                      int32_t width, int32_t height)
+void SurfaceRead_Copy(int32_t destination, int32_t x, int32_t y, int32_t source, int32_t sx, int32_t sy, int32_t width,
+                      int32_t height)
 {
     if (!GR_Surface_SetTarget(0, destination)) return;
     g_RenderStateManager.PushStates();
@@ -64,8 +64,8 @@ void SurfaceRead_Pixel(RValue& result, RValue* args)
     const int32_t surface = SurfaceBuiltin_Surface(args, 0);
     if (!SurfaceBuiltin_Exists(surface)) return;
     const uint32_t format = GR_Surface_GetFormat(surface);
-    uint8_t* pixel = GR_Surface_ReadPixels(GR_Surface_GetTexture(surface), Arg_GetInt32(args, 1),
-                                           Arg_GetInt32(args, 2), 1, 1);
+    uint8_t* pixel =
+        GR_Surface_ReadPixels(GR_Surface_GetTexture(surface), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2), 1, 1);
     if (pixel == nullptr) return;
     Surface_PixelToValue(&result, pixel, static_cast<int32_t>(format));
     delete[] pixel;
@@ -182,4 +182,3 @@ void F_ScreenSavePart(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
     ScreenRead_Save(file, x, y, width, height,
                     "screen_save_part() trying to save screen from surface with unsupported format %s");
 }
-

@@ -20,8 +20,8 @@ void GR_Surface_DrawExt(int32_t id, float x, float y, float xscale, float yscale
                         float alpha)
 {
     if (const SurfaceRecord* record = SurfaceDraw_Record(id))
-        GR_Texture_Draw(record->texture, 0.0f, 0.0f, x, y, xscale, yscale, rotation * kSurfaceDegreesToRadians,
-                        colour, alpha);
+        GR_Texture_Draw(record->texture, 0.0f, 0.0f, x, y, xscale, yscale, rotation * kSurfaceDegreesToRadians, colour,
+                        alpha);
 }
 
 void GR_Surface_DrawStretched(int32_t id, float x, float y, float width, float height, uint32_t colour, float alpha)
@@ -32,8 +32,8 @@ void GR_Surface_DrawStretched(int32_t id, float x, float y, float width, float h
                     height / static_cast<float>(record->height), 0.0f, colour, alpha);
 }
 
-bool GR_Surface_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y,
-                         float xscale, float yscale, uint32_t colour, float alpha)
+bool GR_Surface_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,
+                         float yscale, uint32_t colour, float alpha)
 {
     const SurfaceRecord* record = SurfaceDraw_Record(id);
     if (record == nullptr) {

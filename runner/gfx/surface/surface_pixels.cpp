@@ -48,8 +48,8 @@ uint8_t* GrabScreen(int32_t x, int32_t y, const int32_t* width, const int32_t* h
     const size_t rowBytes = static_cast<size_t>(*width) * bytesPerPixel;
     auto* block = new (std::nothrow) uint8_t[rowBytes * static_cast<size_t>(*height)]();
     if (block == nullptr) return nullptr;
-    uint8_t* first = block + static_cast<size_t>(clip.top - y) * rowBytes +
-                     static_cast<size_t>(clip.left - x) * bytesPerPixel;
+    uint8_t* first =
+        block + static_cast<size_t>(clip.top - y) * rowBytes + static_cast<size_t>(clip.left - x) * bytesPerPixel;
     if (GR_D3D_Device->ReadPixels(handle, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, first,
                                   static_cast<int32_t>(rowBytes)) != RENDER_OK) {
         delete[] block;
@@ -71,8 +71,8 @@ void WritePixels(const uint8_t* pixels, int32_t textureId, int32_t x, int32_t y,
     const auto bytesPerPixel = static_cast<size_t>(SurfaceFormat_BytesPerPixel(texture->format));
     const size_t pitch = static_cast<size_t>(width) * bytesPerPixel;
     // The rows of the block that land on the texture, from their first column that does.
-    const uint8_t* first = pixels + static_cast<size_t>(clip.top - y) * pitch +
-                           static_cast<size_t>(clip.left - x) * bytesPerPixel;
+    const uint8_t* first =
+        pixels + static_cast<size_t>(clip.top - y) * pitch + static_cast<size_t>(clip.left - x) * bytesPerPixel;
     GR_D3D_Device->UpdateTexture(texture->resources->texture, 0, clip.left, clip.top, clip.right - clip.left,
                                  clip.bottom - clip.top, first, static_cast<int32_t>(pitch));
 }
@@ -96,8 +96,8 @@ IBitmap* GR_Surface_Screenshot_Part(int32_t id, int32_t x, int32_t y, int32_t wi
     const bool outside = x < 0 || y < 0 || static_cast<int64_t>(x) + width > surfaceWidth ||
                          static_cast<int64_t>(y) + height > surfaceHeight;
     if (outside)
-        g_OutputConsole->Output("Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n",
-                                x, y, width, height);
+        g_OutputConsole->Output("Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n", x,
+                                y, width, height);
     std::unique_ptr<uint8_t[]> block(GR_Surface_ReadPixels(record->texture, x, y, width, height));
     // Nothing of the rectangle on the surface still gives a bitmap of the asked size, all clear.
     if (block == nullptr && !outside) return nullptr;

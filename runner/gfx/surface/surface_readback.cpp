@@ -47,8 +47,8 @@ uint8_t* GR_Surface_ReadPixels(int32_t textureId, int32_t x, int32_t y, int32_t 
     return Graphics::ReadTexturePixels(GR_Texture_GetDeviceTexture(textureId), x, y, width, height);
 }
 
-void GR_Surface_Copy(int32_t destination, int32_t x, int32_t y, int32_t source, int32_t sx, int32_t sy,
-                     int32_t width, int32_t height)
+void GR_Surface_Copy(int32_t destination, int32_t x, int32_t y, int32_t source, int32_t sx, int32_t sy, int32_t width,
+                     int32_t height)
 {
     const TexturePage* target = GR_Texture_GetPage(destination);
     const TexturePage* from = GR_Texture_GetPage(source);
@@ -67,9 +67,9 @@ void GR_Surface_Copy(int32_t destination, int32_t x, int32_t y, int32_t source, 
     const auto fy = static_cast<float>(y);
     const auto fw = static_cast<float>(width);
     const auto fh = static_cast<float>(height);
-    GR_Texture_DrawQuad(source, fx, fy, fx + fw, fy, fx + fw, fy + fh, fx, fy + fh, sx / sourceWidth,
-                        sy / sourceHeight, (sx + fw) / sourceWidth, (sy + fh) / sourceHeight, 0xFFFFFFFFu,
-                        0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    GR_Texture_DrawQuad(source, fx, fy, fx + fw, fy, fx + fw, fy + fh, fx, fy + fh, sx / sourceWidth, sy / sourceHeight,
+                        (sx + fw) / sourceWidth, (sy + fh) / sourceHeight, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                        0xFFFFFFFFu);
     Graphics::Flush();
     g_View = savedView;
     Graphics::SetMatrices(saved[2], saved[0], saved[1]);

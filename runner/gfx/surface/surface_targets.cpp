@@ -35,10 +35,7 @@ bool s_viewCulling = true;
 
 int32_t GR_Surface_GetTarget() { return s_currentTargets[0]; }
 
-int32_t GR_Surface_GetTargetExt(int32_t slot)
-{
-    return slot >= 0 && slot < kTargetSlots ? s_currentTargets[slot] : -1;
-}
+int32_t GR_Surface_GetTargetExt(int32_t slot) { return slot >= 0 && slot < kTargetSlots ? s_currentTargets[slot] : -1; }
 
 int32_t GR_Surface_GetStackDepth() { return s_surfaceStackCount; }
 

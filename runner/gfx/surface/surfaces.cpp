@@ -1,7 +1,6 @@
 // The surface map: surface ids to their records, making, re-making, freeing
 // and resizing surfaces.
 #include "runner/gfx/surface/surfaces.h"
-#include "runner/lang/ref_validity_hooks.h"
 
 #include <unordered_map>
 
@@ -10,6 +9,7 @@
 #include "runner/gfx/surface/surface_builtins.h"
 #include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_pages.h"
+#include "runner/lang/ref_validity_hooks.h"
 
 bool g_SurfaceDepthBuffers = true;
 int32_t g_ApplicationSurface = kNoApplicationSurface;
@@ -151,8 +151,9 @@ void GR_Surface_ForgetAll()
 bool GR_Surface_Resize(int32_t id, int32_t width, int32_t height)
 {
     if (GR_Surface_IsInUse(id)) {
-        Error_Show("Surface in use via surface_set_target(). It can not be resized until it has been removed from "
-                   "the surface stack.");
+        Error_Show(
+            "Surface in use via surface_set_target(). It can not be resized until it has been removed from "
+            "the surface stack.");
         return false;
     }
     Graphics::Flush();

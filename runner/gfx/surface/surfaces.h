@@ -82,8 +82,8 @@ void GR_Surface_DrawStretched(int32_t id, float x, float y, float width, float h
 // test, with the view covering the target; false, and nothing done, when it
 // would not (the caller then draws the quad).
 bool GR_Surface_CopyToTarget(int32_t id);
-bool GR_Surface_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y,
-                         float xscale, float yscale, uint32_t colour, float alpha);
+bool GR_Surface_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,
+                         float yscale, uint32_t colour, float alpha);
 void GR_Surface_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y,
                             float xscale, float yscale, float rotation, uint32_t c1, uint32_t c2, uint32_t c3,
                             uint32_t c4, float alpha);
@@ -101,5 +101,5 @@ uint8_t* ReadTexturePixels(Texture* texture, int32_t x, int32_t y, int32_t width
 }  // namespace Graphics
 // Draws the source rectangle into the destination page at (x, y) with the
 // caller's render states; the destination must be the current target.
-void GR_Surface_Copy(int32_t destination, int32_t x, int32_t y, int32_t source, int32_t sx, int32_t sy,
-                     int32_t width, int32_t height);
+void GR_Surface_Copy(int32_t destination, int32_t x, int32_t y, int32_t source, int32_t sx, int32_t sy, int32_t width,
+                     int32_t height);

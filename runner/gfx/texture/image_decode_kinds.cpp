@@ -1,6 +1,7 @@
 // The device textures' view of the decoders: one entry per kind of encoded
 // data, chosen by the data's first word.
 #include "runner/gfx/texture/image_decode_kinds.h"
+
 #include "runner/gfx/texture/texture_internal.h"
 #include "runner/image/image_decode.h"
 

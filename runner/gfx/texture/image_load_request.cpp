@@ -34,10 +34,9 @@ uint64_t ImageRequest_Cookie(int32_t requestId, int32_t page)
 
 void ImageRequest_Post(const ImageLoadRequest* request, int32_t status)
 {
-    const int32_t map = DsMap_CreateFromPairs(4, "filename", 0.0, request->fileName, "id",
-                                              static_cast<double>(request->sprite), nullptr, "http_status",
-                                              static_cast<double>(request->httpStatus), nullptr, "status",
-                                              static_cast<double>(status), nullptr);
+    const int32_t map = DsMap_CreateFromPairs(
+        4, "filename", 0.0, request->fileName, "id", static_cast<double>(request->sprite), nullptr, "http_status",
+        static_cast<double>(request->httpStatus), nullptr, "status", static_cast<double>(status), nullptr);
     AsyncEvent_Post(map, kImageLoadedEvent);
 }
 
@@ -147,7 +146,8 @@ void ImageRequest_OnFrameLoaded(uint8_t* data, uint32_t size, int64_t cookie)
         return;
     }
     MutexLock lock(g_pTextureLoadManager->Lock());
-    ImageLoadRequest* request = g_pTextureLoadManager->FindRequest(static_cast<int32_t>(static_cast<uint64_t>(cookie) >> 32));
+    ImageLoadRequest* request =
+        g_pTextureLoadManager->FindRequest(static_cast<int32_t>(static_cast<uint64_t>(cookie) >> 32));
     const auto page = static_cast<int32_t>(static_cast<uint64_t>(cookie) & 0xFFFFFFFFu);
     if (request == nullptr || page >= request->pageCount || request->pageData == nullptr) {
         delete[] data;
@@ -168,7 +168,8 @@ void ImageRequest_OnFrameDecoded(uint8_t* pixels, int32_t width, int32_t height,
     MutexLock lock(g_pTextureLoadManager->Lock());
     ImageLoadRequest* request = g_pTextureLoadManager->FindRequest(static_cast<int32_t>(cookie >> 32));
     const auto page = static_cast<int32_t>(cookie & 0xFFFFFFFFu);
-    if (request == nullptr || page >= request->pageCount || request->pagePixels == nullptr) return Image_FreePixels(pixels);
+    if (request == nullptr || page >= request->pageCount || request->pagePixels == nullptr)
+        return Image_FreePixels(pixels);
     request->pagePixels[page] = pixels;
     request->pageWidth[page] = width;
     request->pageHeight[page] = height;
@@ -250,29 +251,40 @@ bool TextureLoadManager::ProcessImageRequest(ImageLoadRequest* request, bool ste
         switch (state) {
         case IMAGE_LOAD_START: request->state.store(IMAGE_LOAD_HELD); break;
         case IMAGE_LOAD_READ_PAGES:
-            if (request->cancelled != 0) request->state.store(IMAGE_LOAD_CANCELLED);
-            else if (request->aborted != 0) request->state.store(IMAGE_LOAD_ABORTED);
-            else if (gone) request->state.store(IMAGE_LOAD_NO_PAGES);
+            if (request->cancelled != 0)
+                request->state.store(IMAGE_LOAD_CANCELLED);
+            else if (request->aborted != 0)
+                request->state.store(IMAGE_LOAD_ABORTED);
+            else if (gone)
+                request->state.store(IMAGE_LOAD_NO_PAGES);
             else {
                 ImageRequest_ReadPages(request);
                 request->state.store(IMAGE_LOAD_WAIT_FILES);
-                if (g_pJobManager == nullptr || g_pJobManager->SubmitJob(ImageRequest_WaitForFiles,
-                                                                         ImageRequest_IdArgument(request->id), -1,
-                                                                         nullptr, 0, false) < 0)
+                if (g_pJobManager == nullptr ||
+                    g_pJobManager->SubmitJob(ImageRequest_WaitForFiles, ImageRequest_IdArgument(request->id), -1,
+                                             nullptr, 0, false) < 0)
                     request->state.store(IMAGE_LOAD_NOT_READ);
             }
             break;
         case IMAGE_LOAD_DECODE:
-            if (request->cancelled != 0) request->state.store(IMAGE_LOAD_CANCELLED);
-            else if (request->aborted != 0) request->state.store(IMAGE_LOAD_ABORTED);
-            else if (gone) request->state.store(IMAGE_LOAD_NO_PAGES);
-            else request->state.store(ImageRequest_Decode(request));
+            if (request->cancelled != 0)
+                request->state.store(IMAGE_LOAD_CANCELLED);
+            else if (request->aborted != 0)
+                request->state.store(IMAGE_LOAD_ABORTED);
+            else if (gone)
+                request->state.store(IMAGE_LOAD_NO_PAGES);
+            else
+                request->state.store(ImageRequest_Decode(request));
             break;
         case IMAGE_LOAD_BUILD:
-            if (request->cancelled != 0) request->state.store(IMAGE_LOAD_CANCELLED);
-            else if (request->aborted != 0) request->state.store(IMAGE_LOAD_ABORTED);
-            else if (!GfxHooks_SpriteExists(request->sprite)) request->state.store(IMAGE_LOAD_NO_PAGES);
-            else request->state.store(GfxHooks_SpriteBuildFromImageRequest(request->sprite, request)
+            if (request->cancelled != 0)
+                request->state.store(IMAGE_LOAD_CANCELLED);
+            else if (request->aborted != 0)
+                request->state.store(IMAGE_LOAD_ABORTED);
+            else if (!GfxHooks_SpriteExists(request->sprite))
+                request->state.store(IMAGE_LOAD_NO_PAGES);
+            else
+                request->state.store(GfxHooks_SpriteBuildFromImageRequest(request->sprite, request)
                                          ? IMAGE_LOAD_REPORT
                                          : IMAGE_LOAD_BUILD_FAILED);
             break;

@@ -9,7 +9,7 @@
 // Image request states.
 enum ImageLoadState : uint32_t {
     IMAGE_LOAD_START = 0,
-    IMAGE_LOAD_HELD = 1,       // moved on by the code that made it
+    IMAGE_LOAD_HELD = 1,  // moved on by the code that made it
     IMAGE_LOAD_READ_PAGES = 2,
     IMAGE_LOAD_WAIT_FILES = 3,
     IMAGE_LOAD_DECODE = 4,

@@ -13,8 +13,8 @@
 
 // Texture::flags
 enum TextureFlags : uint32_t {
-    TEXTURE_UNSCALED = 2,         // exempt from the global texture scale
-    TEXTURE_WANTS_MIPS = 16,      // marked for mipmaps
+    TEXTURE_UNSCALED = 2,     // exempt from the global texture scale
+    TEXTURE_WANTS_MIPS = 16,  // marked for mipmaps
     TEXTURE_ON_DEVICE = 128,
     TEXTURE_KEEP_ON_FLUSH = 256,  // kept when all textures are flushed without force
     TEXTURE_WITH_DEPTH = 512,     // a render target that gets a depth buffer

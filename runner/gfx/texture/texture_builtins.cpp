@@ -76,4 +76,3 @@ void F_TextureGlobalScale(RValue&, CInstance*, CInstance*, int32_t, RValue* args
     }
     Image_SetGlobalTextureScale(scale);
 }
-

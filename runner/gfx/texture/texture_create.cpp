@@ -100,9 +100,9 @@ Texture* CreateTexture(int32_t width, int32_t height, uint32_t mipLimit, uint32_
         // can be more than a byte a pixel: the device reads them all.
         RenderFormat deviceFormat = RenderFormat::RGBA8;
         if (SurfaceFormat_ToRender(format, &deviceFormat) && RenderFormat_IsCompressed(deviceFormat))
-            bytes = std::max(bytes, static_cast<size_t>(RenderFormat_ImageSize(
-                                        deviceFormat, static_cast<int32_t>(texture->width),
-                                        static_cast<int32_t>(texture->height))));
+            bytes = std::max(
+                bytes, static_cast<size_t>(RenderFormat_ImageSize(deviceFormat, static_cast<int32_t>(texture->width),
+                                                                  static_cast<int32_t>(texture->height))));
         // A copy too large to have leaves the texture without one, as if it
         // were made from encoded data that never arrived.
         texture->pixelBlock = new (std::nothrow) uint8_t[bytes]();
@@ -130,8 +130,7 @@ Texture* CreateTextureRaw(const void* pixels, int32_t size, int32_t width, int32
     return texture;
 }
 
-Texture* CreateTextureFromData(const void* data, uint32_t size, TextureInfo* info, uint32_t /*format*/,
-                               bool scalable)
+Texture* CreateTextureFromData(const void* data, uint32_t size, TextureInfo* info, uint32_t /*format*/, bool scalable)
 {
     const uint32_t kind = ImageData_Kind(data, size);
     if (kind == 0) return nullptr;
@@ -163,8 +162,8 @@ Texture* CreateTextureFromData(const void* data, uint32_t size, TextureInfo* inf
     return texture;
 }
 
-bool CopySurface(Texture* texture, int32_t /*unused*/, int32_t width, int32_t height, const void* pixels,
-                 int32_t size, uint32_t format)
+bool CopySurface(Texture* texture, int32_t /*unused*/, int32_t width, int32_t height, const void* pixels, int32_t size,
+                 uint32_t format)
 {
     if (texture == nullptr || texture->pixels == nullptr || width <= 0 || height <= 0) return true;
     if (format != texture->format) {

@@ -1,8 +1,9 @@
 // The texture debug level that texture_debug_messages sets, and the lines
 // printed when a texture goes onto the device or is dropped from it.
+#include "runner/gfx/texture/texture_debug.h"
+
 #include "runner/core/console.h"
 #include "runner/gfx/texture/texture.h"
-#include "runner/gfx/texture/texture_debug.h"
 #include "runner/gfx/texture/texture_groups.h"
 
 namespace texture_debug {
@@ -29,8 +30,8 @@ void Log(const Texture* texture, bool flushed)
             g_OutputConsole->Output("Texture flushed - Group: None, Texture ID: %d, Width: %d, Height %d\n", id, width,
                                     height);
         else
-            g_OutputConsole->Output("Texture unpacked - Group: None, Texture ID: %d, Width: %d, Height %d\n", id,
-                                    width, height);
+            g_OutputConsole->Output("Texture unpacked - Group: None, Texture ID: %d, Width: %d, Height %d\n", id, width,
+                                    height);
     }
 }
 

@@ -60,7 +60,8 @@ Texture* CreateWhiteTexture()
 
 Texture* CreateFrameTarget(int32_t width, int32_t height)
 {
-    Texture* frame = CreateTexture(std::max(width, 1), std::max(height, 1), 0, TEXCREATE_RENDER_TARGET | TEXCREATE_DEPTH | TEXCREATE_KEEP, 6);
+    Texture* frame = CreateTexture(std::max(width, 1), std::max(height, 1), 0,
+                                   TEXCREATE_RENDER_TARGET | TEXCREATE_DEPTH | TEXCREATE_KEEP, 6);
     EnsureTextureOnDevice(frame, false, -1, nullptr, 0, 0);
     return frame;
 }

@@ -1,5 +1,7 @@
 // The texturegroup_* built-ins: a group's contents and status by name,
 // loading and unloading dynamic groups, and the load manager's modes.
+#include "runner/gfx/texture/texture_group_builtins.h"
+
 #include "runner/core/array/array_thing.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
@@ -8,7 +10,6 @@
 #include "runner/core/value/value.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/gfx/gfx_hooks.h"
-#include "runner/gfx/texture/texture_group_builtins.h"
 #include "runner/gfx/texture/texture_groups.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/script/argument_getters.h"

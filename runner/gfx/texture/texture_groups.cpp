@@ -97,7 +97,8 @@ bool TGIN_Load(const ChunkView& chunk)
         group.loadType = words[3];
         group.loaded = group.loadType == TEXTURE_GROUP_DEFAULT ? 1 : 0;
         group.pages = new int32_t[static_cast<size_t>(group.pageCount) + 1];
-        if (group.pageCount > 0) std::memcpy(group.pages, pages, sizeof(int32_t) * static_cast<size_t>(group.pageCount));
+        if (group.pageCount > 0)
+            std::memcpy(group.pages, pages, sizeof(int32_t) * static_cast<size_t>(group.pageCount));
         s_textureGroups.push_back(group);
     }
     return true;

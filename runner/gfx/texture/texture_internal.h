@@ -6,7 +6,7 @@
 #include "runner/gfx/texture/texture.h"
 
 // Little-endian first words of the kinds of encoded data.
-constexpr uint32_t kImageKindRaw = 0x20574152u;   // "RAW "
+constexpr uint32_t kImageKindRaw = 0x20574152u;  // "RAW "
 constexpr uint32_t kImageKindPng = 0x474E5089u;
 constexpr uint32_t kImageKindFioq = 0x716F6966u;  // "fioq"
 constexpr uint32_t kImageKind2zoq = 0x716F7A32u;  // "2zoq"

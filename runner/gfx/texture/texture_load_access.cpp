@@ -76,7 +76,8 @@ TexturePage* GR_Texture_Get(int32_t textureId, bool trueWhenQueued, bool force, 
 {
     TexturePage* page = GR_Texture_GetPage(textureId);
     if (page == nullptr) return nullptr;
-    if (GR_Texture_EnsureLoaded(textureId, trueWhenQueued, force, synchronous, throughGroup) && page->texture != nullptr)
+    if (GR_Texture_EnsureLoaded(textureId, trueWhenQueued, force, synchronous, throughGroup) &&
+        page->texture != nullptr)
         return page;
     if (TextureAccess_Ready(page)) {
         g_OutputConsole->Output("State error for texture %d\n", textureId);

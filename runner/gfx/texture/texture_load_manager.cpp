@@ -17,8 +17,10 @@ void RequestList<Request>::Append(Request* request)
 {
     request->previous = tail;
     request->next = nullptr;
-    if (tail != nullptr) tail->next = request;
-    else head = request;
+    if (tail != nullptr)
+        tail->next = request;
+    else
+        head = request;
     tail = request;
     request->linked = true;
     ++count;
@@ -28,10 +30,14 @@ template <typename Request>
 void RequestList<Request>::Unlink(Request* request)
 {
     if (!request->linked) return;
-    if (request->previous != nullptr) request->previous->next = request->next;
-    else head = request->next;
-    if (request->next != nullptr) request->next->previous = request->previous;
-    else tail = request->previous;
+    if (request->previous != nullptr)
+        request->previous->next = request->next;
+    else
+        head = request->next;
+    if (request->next != nullptr)
+        request->next->previous = request->previous;
+    else
+        tail = request->previous;
     request->next = request->previous = nullptr;
     request->linked = false;
     --count;
@@ -162,10 +168,14 @@ bool TextureLoadManager::StepGroup(GroupLoadRequest* request, bool stepping)
         request->state = 1;
         break;
     case 1:
-        if (request->cancelled != 0) request->state = 3;
-        else if (group == nullptr) request->state = 5;
-        else if (group->error != 0) request->state = 6;
-        else if (group->loaded != 0 && (request->prefetch == 0 || group->fetched != 0)) request->state = 2;
+        if (request->cancelled != 0)
+            request->state = 3;
+        else if (group == nullptr)
+            request->state = 5;
+        else if (group->error != 0)
+            request->state = 6;
+        else if (group->loaded != 0 && (request->prefetch == 0 || group->fetched != 0))
+            request->state = 2;
         break;
     case 2:
     case 3:

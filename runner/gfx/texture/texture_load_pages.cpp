@@ -22,15 +22,18 @@ bool PageLoad_HasOwnTexture(const TexturePage* page) { return page->texture != n
 
 void PageLoad_OnFile(uint8_t* data, uint32_t size, int64_t requestId)
 {
-    if (g_pTextureLoadManager != nullptr) g_pTextureLoadManager->OnPageFileLoaded(data, size, static_cast<int32_t>(requestId));
-    else delete[] data;
+    if (g_pTextureLoadManager != nullptr)
+        g_pTextureLoadManager->OnPageFileLoaded(data, size, static_cast<int32_t>(requestId));
+    else
+        delete[] data;
 }
 
 void PageLoad_OnDecoded(uint8_t* pixels, int32_t width, int32_t height, uint64_t requestId)
 {
     if (g_pTextureLoadManager != nullptr)
         g_pTextureLoadManager->OnPageDecoded(pixels, width, height, static_cast<int32_t>(requestId));
-    else Image_FreePixels(pixels);
+    else
+        Image_FreePixels(pixels);
 }
 
 // The decode kind by the data's first bytes and the job that decodes it;
@@ -42,12 +45,18 @@ int32_t PageLoad_QueueDecode(const uint8_t* data, uint32_t size, int32_t request
     uint32_t word = 0;
     std::memcpy(&word, data, 4);
     int32_t kind = -1;
-    if (word == 0x474E5089u) kind = 1;
-    else if (word == 0x716F6966u || word == 0x716F7A32u) kind = 2;
-    else if (word == 0x38464947u) kind = 3;
-    else if ((word & 0xFFFFFFu) == 0xFFD8FFu) kind = 4;
-    else if (word == kPageKindUndecoded) return 5;
-    if (kind > 0) *queued = Image_QueueDecode(data, size, PageLoad_OnDecoded, static_cast<uint64_t>(requestId), -1, true);
+    if (word == 0x474E5089u)
+        kind = 1;
+    else if (word == 0x716F6966u || word == 0x716F7A32u)
+        kind = 2;
+    else if (word == 0x38464947u)
+        kind = 3;
+    else if ((word & 0xFFFFFFu) == 0xFFD8FFu)
+        kind = 4;
+    else if (word == kPageKindUndecoded)
+        return 5;
+    if (kind > 0)
+        *queued = Image_QueueDecode(data, size, PageLoad_OnDecoded, static_cast<uint64_t>(requestId), -1, true);
     return kind;
 }
 
@@ -58,8 +67,9 @@ bool PageLoad_MakeTexture(PageLoadRequest* request)
     uint8_t* data = request->data.exchange(nullptr);
     const uint32_t size = request->size.exchange(0);
     if (TextureDebug_MessagesOn())
-        g_OutputConsole->Output("Loaded texture - %s - %d(%08x)\n", request->fileName != nullptr ? request->fileName : "",
-                                static_cast<int32_t>(size), size);
+        g_OutputConsole->Output("Loaded texture - %s - %d(%08x)\n",
+                                request->fileName != nullptr ? request->fileName : "", static_cast<int32_t>(size),
+                                size);
     Texture* texture = Graphics::CreateTextureFromData(data, size, nullptr, 6, false);
     if (texture == nullptr) {
         delete[] data;
@@ -106,8 +116,10 @@ bool TexturePage_FileName(const TexturePage* page, char* name, size_t capacity)
     if (group != nullptr) {
         const char* extension = group->extension != nullptr ? group->extension : "";
         if (group->directory != nullptr && group->directory[0] != '\0')
-            written = std::snprintf(name, capacity, "%s/%s_%u%s", group->directory, group->name, page->fileNumber, extension);
-        else written = std::snprintf(name, capacity, "%s_%u%s", group->name, page->fileNumber, extension);
+            written =
+                std::snprintf(name, capacity, "%s/%s_%u%s", group->directory, group->name, page->fileNumber, extension);
+        else
+            written = std::snprintf(name, capacity, "%s_%u%s", group->name, page->fileNumber, extension);
     } else {
         written = std::snprintf(name, capacity, "texture_%d.ovtex", page->txtrIndex);
     }
@@ -199,7 +211,8 @@ bool TextureLoadManager::StepPage(PageLoadRequest* request, bool stepping)
         }
         uint8_t* pixels = request->pixels.exchange(nullptr);
         if (decoded && pixels != nullptr) {
-            Graphics::PrefetchTextureData(request->page->texture, pixels, request->width.load(), request->height.load());
+            Graphics::PrefetchTextureData(request->page->texture, pixels, request->width.load(),
+                                          request->height.load());
             Image_FreePixels(pixels);
             request->state.store(PAGE_LOAD_DONE);
         } else {
@@ -212,7 +225,8 @@ bool TextureLoadManager::StepPage(PageLoadRequest* request, bool stepping)
             request->state.store(PAGE_LOAD_CANCELLED);
             break;
         }
-        if (request->page != nullptr && request->page->texture != nullptr) Graphics::PrefetchTexture(request->page->texture);
+        if (request->page != nullptr && request->page->texture != nullptr)
+            Graphics::PrefetchTexture(request->page->texture);
         request->state.store(PAGE_LOAD_DONE);
         break;
     case PAGE_LOAD_DONE:

@@ -31,8 +31,8 @@ void TextureMips_Halve(const uint8_t* pixels, int32_t width, int32_t height, uin
             const uint8_t* a = pixels + static_cast<size_t>(2 * i) * step;
             const uint8_t* b = a + step;
             if (width == 1 && height == 1) b = a;
-            for (int32_t c = 0; c < 4; ++c) out[static_cast<size_t>(i) * 4 + static_cast<size_t>(c)] =
-                static_cast<uint8_t>((a[c] + b[c]) >> 1);
+            for (int32_t c = 0; c < 4; ++c)
+                out[static_cast<size_t>(i) * 4 + static_cast<size_t>(c)] = static_cast<uint8_t>((a[c] + b[c]) >> 1);
         }
         return;
     }

@@ -2,12 +2,11 @@
 // one page per TXTR record, and the table of named embedded images. Every
 // offset and count is checked against the file; a corrupt one fails the
 // load with a message naming it.
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#include <zlib.h>
 
 #include "runner/core/console.h"
 #include "runner/gamedata/chunk_view.h"
@@ -111,11 +110,11 @@ bool TexturePageChunks_CheckImage(uint32_t page, const uint8_t* data, uint32_t s
         const uint32_t width = size >= kRawHeaderSize ? TexturePageChunks_LittleEndian(data + 4) : 0;
         const uint32_t height = size >= kRawHeaderSize ? TexturePageChunks_LittleEndian(data + 8) : 0;
         const uint32_t format = size >= kRawHeaderSize && TexturePageChunks_LittleEndian(data + 12) == 1 ? 11 : 6;
-        const uint64_t needed =
-            uint64_t{kRawHeaderSize} + uint64_t{width} * height * static_cast<uint64_t>(SurfaceFormat_BytesPerPixel(format));
+        const uint64_t needed = uint64_t{kRawHeaderSize} +
+                                uint64_t{width} * height * static_cast<uint64_t>(SurfaceFormat_BytesPerPixel(format));
         if (width == 0 || height == 0 || needed > size)
-            std::snprintf(why, sizeof why, "its raw image of %u x %u pixels needs %llu bytes but has %u", width,
-                          height, static_cast<unsigned long long>(needed), size);
+            std::snprintf(why, sizeof why, "its raw image of %u x %u pixels needs %llu bytes but has %u", width, height,
+                          static_cast<unsigned long long>(needed), size);
     } else if (kind != 0) {
         int32_t width = 0;
         int32_t height = 0;
@@ -132,8 +131,7 @@ bool TexturePageChunks_CheckImage(uint32_t page, const uint8_t* data, uint32_t s
 bool TexturePageChunks_ReadCount(const ChunkView& chunk, uint32_t* count)
 {
     if (!chunk.Word(0, count) || *count > (chunk.length - 4) / 4) {
-        GameData_Fail("Chunk %s holds too few bytes for its count of %u records", ChunkTagText(chunk.tag).text,
-                      *count);
+        GameData_Fail("Chunk %s holds too few bytes for its count of %u records", ChunkTagText(chunk.tag).text, *count);
         return false;
     }
     return true;
@@ -299,9 +297,9 @@ TexturePageEntry* TPAG_GetEntry(int32_t index)
 
 TexturePageEntry* TPAG_EntryAtFileOffset(uint32_t fileOffset)
 {
-    const auto found = std::lower_bound(
-        s_tpagByOffset.begin(), s_tpagByOffset.end(), fileOffset,
-        [](const TpagEntryPlace& place, uint32_t offset) { return place.fileOffset < offset; });
+    const auto found =
+        std::lower_bound(s_tpagByOffset.begin(), s_tpagByOffset.end(), fileOffset,
+                         [](const TpagEntryPlace& place, uint32_t offset) { return place.fileOffset < offset; });
     return found != s_tpagByOffset.end() && found->fileOffset == fileOffset ? found->entry : nullptr;
 }
 

@@ -142,8 +142,7 @@ int32_t GR_Texture_CreateFromTXTR(const uint8_t* data, uint32_t size, bool scala
     if (data != nullptr) {
         Texture* texture = Graphics::CreateTextureFromData(data, size, nullptr, 6, scalable);
         if (texture == nullptr) return -1;
-        return TexturePages_Adopt(texture, static_cast<int32_t>(texture->width),
-                                  static_cast<int32_t>(texture->height));
+        return TexturePages_Adopt(texture, static_cast<int32_t>(texture->width), static_cast<int32_t>(texture->height));
     }
     const int32_t id = GR_Texture_AllocSlot();
     TexturePage* page = s_pages[static_cast<size_t>(id)];

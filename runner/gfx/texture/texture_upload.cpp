@@ -44,9 +44,9 @@ UploadSource TextureUpload_FindSource(const Texture* texture, const uint8_t* pix
         source.height = static_cast<int32_t>(texture->height);
         if (kind == kImageKindRaw) {
             // The header's size is only believed when the data holds it.
-            const int64_t needed = static_cast<int64_t>(kRawHeaderSize) +
-                                   static_cast<int64_t>(texture->width) * texture->height *
-                                       SurfaceFormat_BytesPerPixel(texture->format);
+            const int64_t needed =
+                static_cast<int64_t>(kRawHeaderSize) +
+                static_cast<int64_t>(texture->width) * texture->height * SurfaceFormat_BytesPerPixel(texture->format);
             if (texture->width > 0 && texture->height > 0 && static_cast<int64_t>(texture->pendingSize) >= needed)
                 source.pixels = texture->pendingData + kRawHeaderSize;
         } else if (kind != 0) {
@@ -114,13 +114,13 @@ bool TextureUpload_WriteLevels(TextureHandle handle, const UploadSource& source,
     const int32_t pitch = RenderFormat_IsCompressed(format) ? 0 : source.width * bytesPerPixel;
     device->UpdateTexture(handle, 0, 0, 0, source.width, source.height, source.pixels, pitch);
     if (!chain) return false;
-    std::vector<uint8_t> previous(source.pixels,
-                                  source.pixels + static_cast<size_t>(source.width) * source.height * 4);
+    std::vector<uint8_t> previous(source.pixels, source.pixels + static_cast<size_t>(source.width) * source.height * 4);
     std::vector<uint8_t> next;
     int32_t width = source.width;
     int32_t height = source.height;
     for (int32_t level = 1; level < levels && (width > 1 || height > 1); ++level) {
-        next.resize(static_cast<size_t>(width > 1 ? width / 2 : 1) * static_cast<size_t>(height > 1 ? height / 2 : 1) * 4);
+        next.resize(static_cast<size_t>(width > 1 ? width / 2 : 1) * static_cast<size_t>(height > 1 ? height / 2 : 1) *
+                    4);
         int32_t nextWidth = 0;
         int32_t nextHeight = 0;
         TextureMips_Halve(previous.data(), width, height, next.data(), &nextWidth, &nextHeight);
@@ -190,8 +190,10 @@ void UploadTexture(Texture* texture, int32_t mipMode, const uint8_t* pixels, int
             multisampled.samples = samples;
             resources->multisampled = device->CreateTexture(multisampled, &result);
             GR_D3D_CHECK(result, "GR_D3D_Device->CreateTexture2D");
-            if (resources->multisampled) resources->flags |= RESOURCES_MULTISAMPLED;
-            else samples = 1;
+            if (resources->multisampled)
+                resources->flags |= RESOURCES_MULTISAMPLED;
+            else
+                samples = 1;
         }
     }
     resources->texture = device->CreateTexture(desc, &result);
@@ -202,7 +204,8 @@ void UploadTexture(Texture* texture, int32_t mipMode, const uint8_t* pixels, int
         TextureUpload_FreeSource(&source);
         return;
     }
-    if (source.pixels != nullptr && TextureUpload_WriteLevels(resources->texture, source, format, desc.mipLevels, chain))
+    if (source.pixels != nullptr &&
+        TextureUpload_WriteLevels(resources->texture, source, format, desc.mipLevels, chain))
         resources->flags |= RESOURCES_MIPS_GENERATED;
     if (source.renderTarget && (texture->flags & TEXTURE_WITH_DEPTH) != 0) {
         resources->depth = device->CreateDepthStencil(desc.width, desc.height, samples, &result);
@@ -283,10 +286,11 @@ bool UpdateTextureRegion(Texture* texture, int32_t x, int32_t y, int32_t width, 
         return true;
     const int64_t bytesPerPixel = SurfaceFormat_BytesPerPixel(texture->format);
     const int64_t pitch = static_cast<int64_t>(texture->width) * bytesPerPixel;
-    const uint8_t* start = RenderFormat_IsCompressed(format) ? texture->pixels
-                                                              : texture->pixels + top * pitch + left * bytesPerPixel;
+    const uint8_t* start =
+        RenderFormat_IsCompressed(format) ? texture->pixels : texture->pixels + top * pitch + left * bytesPerPixel;
     if (RenderFormat_IsCompressed(format)) {
-        GR_D3D_Device->UpdateTexture(resources->texture, 0, 0, 0, resources->desc.width, resources->desc.height, start, 0);
+        GR_D3D_Device->UpdateTexture(resources->texture, 0, 0, 0, resources->desc.width, resources->desc.height, start,
+                                     0);
         return true;
     }
     GR_D3D_Device->UpdateTexture(resources->texture, 0, static_cast<int32_t>(left), static_cast<int32_t>(top),

@@ -44,13 +44,17 @@ bool Window_Create(int32_t width, int32_t height)
     const int32_t screenHeight = screen.bottom - screen.top;
     const bool keepAspect = (flags & WINDOW_FLAG_KEEP_ASPECT) != 0;
     if (width > screenWidth) {
-        if (keepAspect) height = static_cast<int32_t>(static_cast<float>(height) * (static_cast<float>(screenWidth) / static_cast<float>(width)));
+        if (keepAspect)
+            height = static_cast<int32_t>(static_cast<float>(height) *
+                                          (static_cast<float>(screenWidth) / static_cast<float>(width)));
         width = screenWidth;
     }
     const int32_t allowance = (flags & WINDOW_FLAG_BORDERLESS) != 0 ? 0 : WINDOW_CAPTION_ALLOWANCE;
     if (height > screenHeight - allowance) {
         const int32_t fitted = screenHeight - allowance;
-        if (keepAspect) width = static_cast<int32_t>(static_cast<float>(width) * (static_cast<float>(fitted) / static_cast<float>(height)));
+        if (keepAspect)
+            width = static_cast<int32_t>(static_cast<float>(width) *
+                                         (static_cast<float>(fitted) / static_cast<float>(height)));
         height = fitted;
     }
     // A thin window scaled to the screen keeps a side of at least one pixel.

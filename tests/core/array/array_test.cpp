@@ -3,10 +3,10 @@
 // binary form of values.
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/core/array/array_access.h"
@@ -25,10 +25,7 @@ namespace array_record_test {
 
 class ArrayAccess : public test_support::RunnerTest {
 protected:
-    void SetUp() override
-    {
-        g_ErrorsThrow = true;
-    }
+    void SetUp() override { g_ErrorsThrow = true; }
 };
 
 std::string ErrorOf(const std::function<void()>& operation)
@@ -150,9 +147,8 @@ TEST_F(ArrayAccess, AWriteFromAnotherScopeCopiesASharedArrayFirst)
 TEST_F(ArrayAccess, ImmutableArraysRefuseEveryWrite)
 {
     std::vector<Writer> writers(std::begin(kWriters), std::end(kWriters));
-    writers.push_back({"Array_SetElement", [](RValue* h, int32_t i) {
-                           Array_SetElement(h->arr, qwl::Value(99.0).get(), nullptr, i);
-                       }});
+    writers.push_back({"Array_SetElement",
+                       [](RValue* h, int32_t i) { Array_SetElement(h->arr, qwl::Value(99.0).get(), nullptr, i); }});
     for (const Writer& writer : writers) {
         for (bool shared : {false, true}) {
             SCOPED_TRACE(std::string(writer.name) + (shared ? " shared" : " sole holder"));
@@ -367,16 +363,11 @@ void ExpectSameValue(const RValue* read, const RValue* written)
         for (int32_t i = 0; i < length; ++i) ExpectSameValue(&read->arr->m_pItems[i], &written->arr->m_pItems[i]);
         break;
     }
-    case VALUE_OBJECT:
-        EXPECT_EQ(read->obj, nullptr);
-        break;
+    case VALUE_OBJECT: EXPECT_EQ(read->obj, nullptr); break;
     case VALUE_UNDEFINED:
     case VALUE_NULL:
-    case VALUE_UNSET:
-        break;
-    default:
-        EXPECT_EQ(read->v64, written->v64);
-        break;
+    case VALUE_UNSET: break;
+    default: EXPECT_EQ(read->v64, written->v64); break;
     }
 }
 
@@ -431,9 +422,9 @@ TEST_F(ArrayAccess, TheBinaryFormIsLittleEndianAndUnaligned)
     MemoryValueStream stream;
     RValue_WriteToBuffer(array.get(), &stream);
     const std::vector<uint8_t> expected = {
-        2, 0, 0, 0,  2, 0, 0, 0,                                 // array of 2
-        0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0xf0, 0x3f,               // real 1
-        7, 0, 0, 0,  7, 0, 0, 0,                                 // int32 7
+        2, 0, 0, 0, 2, 0, 0, 0,                    // array of 2
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f,  // real 1
+        7, 0, 0, 0, 7, 0, 0, 0,                    // int32 7
     };
     EXPECT_EQ(stream.Bytes(), expected);
     EXPECT_EQ(Buffer_ReadInt32Value(&stream), VALUE_ARRAY);

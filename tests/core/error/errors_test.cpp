@@ -2,18 +2,17 @@
 // the before-load display and dialog, the uncaught path and crash dumps.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/window/message_box_null.h"
@@ -153,8 +152,8 @@ TEST_F(ErrorPathTest, LoadedGameThrowsTheExceptionStructWithTheCallChain)
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(RValue_Kind(line), VALUE_REAL);
     EXPECT_EQ(line->real, 0.0);
-    EXPECT_EQ(StackOf(value), (std::vector<std::string>{"qwl_Script_inner (line 3)", "instance_create",
-                                                        "qwl_Script_outer (line 12)"}));
+    EXPECT_EQ(StackOf(value),
+              (std::vector<std::string>{"qwl_Script_inner (line 3)", "instance_create", "qwl_Script_outer (line 12)"}));
     // Nothing was shown or recorded: the game may still catch it.
     EXPECT_EQ(output.text, "");
     EXPECT_FALSE(g_ErrorAbortRequested);
@@ -210,15 +209,25 @@ TEST_F(ErrorPathTest, ContextTextNamesWhatWasRunning)
         const char* expected;
     };
     const Case cases[] = {
-        {{EVENT_TYPE_ROOM_CREATION_CODE, 0, -1, 0}, 2, {},
+        {{EVENT_TYPE_ROOM_CREATION_CODE, 0, -1, 0},
+         2,
+         {},
          "FATAL ERROR in Room Creation Code for room rm_start\n\n\nE\n"},
-        {{EVENT_TYPE_ROOM_CREATION_CODE, 0, -1, 0}, 9, {},
+        {{EVENT_TYPE_ROOM_CREATION_CODE, 0, -1, 0},
+         9,
+         {},
          "FATAL ERROR in Room Creation Code for room <undefined>\n\n\nE\n"},
-        {{EVENT_TYPE_SHADER_COMPILE, 0, -1, 0}, -1, {"sh_glow", false},
+        {{EVENT_TYPE_SHADER_COMPILE, 0, -1, 0},
+         -1,
+         {"sh_glow", false},
          "FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_glow\n\n\nE\n"},
-        {{EVENT_TYPE_SHADER_COMPILE, 0, -1, 0}, -1, {"sh_glow", true},
+        {{EVENT_TYPE_SHADER_COMPILE, 0, -1, 0},
+         -1,
+         {"sh_glow", true},
          "FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_glow\n\n\nE\n"},
-        {{EVENT_TYPE_TIMELINE_MOMENT, 30, 1, 0}, -1, {},
+        {{EVENT_TYPE_TIMELINE_MOMENT, 30, 1, 0},
+         -1,
+         {},
          "ERROR in\naction number 1\nat time step30\nof time line tl_intro:\n\n\nE"},
         {{2, 5, 4, 0}, -1, {}, "ERROR in\naction number 1\nof Alarm Event for alarm 5\nfor object obj_wall:\n\n\nE"},
         {{7, 62, 4, 2}, -1, {}, "ERROR in\naction number 3\nof Async Event: HTTP\nfor object obj_wall:\n\n\nE"},
@@ -313,15 +322,9 @@ TEST(ErrorDialogLayout, UnderlineRowLineBreaksAndTabs)
         const char* body;
     };
     const Case cases[] = {
-        {"one line", "one line"},
-        {"a\r\nb", "a\r\nb"},
-        {"a\n\rb", "a\r\nb"},
-        {"a\r\rb", "a\r\nb"},
-        {"a\n\nb", "a\r\nb"},
-        {"a\n\n\nb", "a\r\n\r\nb"},
-        {"a\nb\n", "a\r\nb\r\n"},
-        {"\tx\ty", "       x       y"},
-        {"", ""},
+        {"one line", "one line"}, {"a\r\nb", "a\r\nb"},           {"a\n\rb", "a\r\nb"},
+        {"a\r\rb", "a\r\nb"},     {"a\n\nb", "a\r\nb"},           {"a\n\n\nb", "a\r\n\r\nb"},
+        {"a\nb\n", "a\r\nb\r\n"}, {"\tx\ty", "       x       y"}, {"", ""},
     };
     for (const Case& c : cases) {
         char* laidOut = ErrorDialog_LayoutText(c.text);
@@ -434,8 +437,8 @@ TEST(ErrorPathDeathTest, UncaughtErrorPrintsTheFramedReportAndExitsWithOne)
     const std::string frame = "#{92}\n";
     EXPECT_EXIT(ThrowAndLeaveUncaught("boom"), testing::ExitedWithCode(1),
                 "ERROR!!! :: " + frame +
-                    "ERROR in\naction number 1\nof Create Event\nfor object <undefined>:\n\n\nboom\n" +
-                    frame + "qwl_Script_boom \\(line 4\\)\n");
+                    "ERROR in\naction number 1\nof Create Event\nfor object <undefined>:\n\n\nboom\n" + frame +
+                    "qwl_Script_boom \\(line 4\\)\n");
     // A thrown value that is not an exception struct is reported as its text.
     EXPECT_EXIT(
         {

@@ -110,7 +110,7 @@ TEST_F(Collector, DeadArraysHoldingEachOtherAreFreedSafelyOnTheMainThread)
     const RValue elements[] = {arrayValue(innerFirst), arrayValue(live), arrayValue(innerLast)};
     for (int32_t i = 0; i < 3; ++i) Array_SetElement(outer, &elements[i], nullptr, i);
     for (RefArray* inner : {innerFirst, innerLast}) --inner->m_refCount;  // held by the outer array only
-    --outer->m_refCount;                                                 // held by nothing
+    --outer->m_refCount;                                                  // held by nothing
     Watch watchOuter(outer->m_pOwner), watchFirst(innerFirst->m_pOwner), watchLast(innerLast->m_pOwner);
     ASSERT_EQ(live->m_refCount, 2);
 
@@ -347,8 +347,8 @@ TEST_F(Collector, ADeadStructsDisposeRunsWhenItsPrototypeAndMethodDieWithIt)
 TEST_F(Collector, AStartUpAfterAShutdownMakesItsOwnPrototypes)
 {
     using Getter = OVObjectBase* (*)();
-    const Getter getters[] = {Struct_GetPrototype, Method_GetPrototype, JS_CreateObjectPrototype,
-                              Instance_GetPrototype, JS_GetReferenceErrorPrototype};
+    const Getter getters[] = {Struct_GetPrototype, Method_GetPrototype, JS_CreateObjectPrototype, Instance_GetPrototype,
+                              JS_GetReferenceErrorPrototype};
     std::vector<OVObjectBase*> last;
     for (Getter get : getters) last.push_back(get());
 
@@ -477,8 +477,8 @@ TEST_F(Collector, AnEntryInTheWrongSlotIsReportedAndFreed)
     g_DebugConsole = &debug;
     GC_Collect(0);
     g_DebugConsole = saved;
-    EXPECT_EQ(debug.text,
-              "Entry in wrong slot - entry = " + std::to_string(slot + 7) + ", actual = " + std::to_string(slot) + "\n");
+    EXPECT_EQ(debug.text, "Entry in wrong slot - entry = " + std::to_string(slot + 7) +
+                              ", actual = " + std::to_string(slot) + "\n");
     EXPECT_FALSE(watch.Alive());
     EXPECT_EQ(g_ObjectRegistry.slots[slot], nullptr);
 }

@@ -51,10 +51,7 @@ inline void Link(OVObjectBase* container, const char* member, OVObjectBase* obje
     OVObjectBase_SetMemberObject(container, member, object, 0);
 }
 
-inline void Unlink(OVObjectBase* container, const char* member)
-{
-    OVObjectBase_SetMemberReal(container, member, 0, 0);
-}
+inline void Unlink(OVObjectBase* container, const char* member) { OVObjectBase_SetMemberReal(container, member, 0, 0); }
 
 // A rooted weak reference: it lives through every collection and reads null
 // once its target has been freed.

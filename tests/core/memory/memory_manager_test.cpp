@@ -99,9 +99,8 @@ TEST_F(MemoryManagerTest, SizesGoToTheirClassOrTheHeap)
         uint64_t size;
         int elementSize;  // 0: a large block
     } cases[] = {
-        {1, 8},     {8, 8},     {9, 16},     {16, 16},      {17, 32},  {64, 64},     {65, 128},
-        {256, 256}, {257, 512}, {512, 512},  {513, 0},      {16383, 0}, {16384, 16384},
-        {16385, 0}, {100000, 0},
+        {1, 8},     {8, 8},     {9, 16},  {16, 16},   {17, 32},       {64, 64},   {65, 128},   {256, 256},
+        {257, 512}, {512, 512}, {513, 0}, {16383, 0}, {16384, 16384}, {16385, 0}, {100000, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
@@ -180,13 +179,13 @@ TEST_F(MemoryManagerTest, ReAllocTable)
         uint64_t newSize;
         bool samePointer;
     } cases[] = {
-        {1000, 1000, 1000, true},  // same size
-        {20, 32, 32, true},        // a pool block counts as its element size
-        {20, 32, 24, false},       // every other size moves, also within the class
-        {1000, 1000, 3000, false}, // grow: bytes kept, the rest zero
-        {20, 32, 100, false},      // grow into a reused element: the rest zero
-        {100, 128, 5000, false},   // from a pool to the heap
-        {3000, 3000, 100, false},  // shrink: the first bytes kept
+        {1000, 1000, 1000, true},   // same size
+        {20, 32, 32, true},         // a pool block counts as its element size
+        {20, 32, 24, false},        // every other size moves, also within the class
+        {1000, 1000, 3000, false},  // grow: bytes kept, the rest zero
+        {20, 32, 100, false},       // grow into a reused element: the rest zero
+        {100, 128, 5000, false},    // from a pool to the heap
+        {3000, 3000, 100, false},   // shrink: the first bytes kept
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " -> " << c.newSize);
@@ -229,17 +228,15 @@ TEST_F(MemoryManagerTest, AlignedBlocks)
         int alignment;
         bool fromPool;
     } cases[] = {
-        {16, 16, true},     // 31 bytes: the 32-byte class
-        {100, 64, true},    // 163 bytes: the 256-byte class
-        {1000, 64, false},
-        {5000, 4096, false},
-        {40000, 32, false},
+        {16, 16, true},   // 31 bytes: the 32-byte class
+        {100, 64, true},  // 163 bytes: the 256-byte class
+        {1000, 64, false}, {5000, 4096, false}, {40000, 32, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " aligned to " << c.alignment);
         const uint64_t largeBefore = MemoryManager::LargeBlockBytes();
-        auto* block = static_cast<unsigned char*>(
-            MemoryManager::AllocAligned(c.size, c.alignment, __FILE__, __LINE__, true));
+        auto* block =
+            static_cast<unsigned char*>(MemoryManager::AllocAligned(c.size, c.alignment, __FILE__, __LINE__, true));
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % c.alignment, 0u);
         EXPECT_TRUE(AllBytesAre(block, c.size, 0));
@@ -548,7 +545,8 @@ TEST(MemoryBucket, PrivatePoolPagesAndOwnership)
     const int32_t inUseBefore = pool.InUseCount();
     const bool freshPage = pool.FreeCount() == 0;
     std::vector<unsigned char*> page;
-    for (int i = 0; i < SmallPool::kElementsPerPage; ++i) page.push_back(static_cast<unsigned char*>(pool.Alloc(false)));
+    for (int i = 0; i < SmallPool::kElementsPerPage; ++i)
+        page.push_back(static_cast<unsigned char*>(pool.Alloc(false)));
     if (freshPage) {
         // A new page is filled with 'x' and handed out from its top down.
         EXPECT_TRUE(AllBytesAre(page[0] + 8, 56, 'x'));

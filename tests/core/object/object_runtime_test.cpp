@@ -2,14 +2,12 @@
 // exceptions, the internal built-ins, and structs as text and as JSON.
 #include <gtest/gtest.h>
 
-#include <json-c/json.h>
-
 #include <cstring>
 #include <functional>
+#include <json-c/json.h>
 #include <string>
 #include <vector>
 
-#include "tests/core/object/object_runtime_test_support.h"
 #include "runner/core/object/accessor.h"
 #include "runner/core/object/method_call.h"
 #include "runner/core/object/object_runtime_exceptions.h"
@@ -23,6 +21,7 @@
 #include "runner/core/variable_names.h"
 #include "runner/script/code.h"
 #include "runner/script/script_methods.h"
+#include "tests/core/object/object_runtime_test_support.h"
 
 namespace object_runtime_test {
 
@@ -370,17 +369,39 @@ TEST(ObjectRuntimeBuiltins, TypeofNamesEveryKind)
     } cases[] = {
         {"real", qwl::Value(1.5), "number"},
         {"int32", Int32(3), "number"},
-        {"int64", [&] { raw.kind = VALUE_INT64; raw.v64 = 1; return qwl::Value(raw); }(), "number"},
-        {"reference", [&] { RValue_InitRefTyped(&raw, REFTYPE_SPRITE, 2); return qwl::Value(raw); }(), "number"},
+        {"int64",
+         [&] {
+             raw.kind = VALUE_INT64;
+             raw.v64 = 1;
+             return qwl::Value(raw);
+         }(),
+         "number"},
+        {"reference",
+         [&] {
+             RValue_InitRefTyped(&raw, REFTYPE_SPRITE, 2);
+             return qwl::Value(raw);
+         }(),
+         "number"},
         {"string", qwl::Value("text"), "string"},
         {"undefined", qwl::Value(), "undefined"},
-        {"unset", [&] { RValue_InitUnset(&raw); return qwl::Value(raw); }(), "undefined"},
+        {"unset",
+         [&] {
+             RValue_InitUnset(&raw);
+             return qwl::Value(raw);
+         }(),
+         "undefined"},
         {"method", qwl::Value(*method.get()), "function"},
         {"struct", ObjectValue(NewObject()), "object"},
         {"null", Call("@@Null@@", nullptr, nullptr), "object"},
         {"bool", qwl::Value(true), "boolean"},
         {"array", Call("@@NewQWLArray@@", nullptr, nullptr, qwl::Value(1.0)), "[[unknown]]"},
-        {"pointer", [&] { raw.kind = VALUE_PTR; raw.ptr = &raw; return qwl::Value(raw); }(), "[[unknown]]"},
+        {"pointer",
+         [&] {
+             raw.kind = VALUE_PTR;
+             raw.ptr = &raw;
+             return qwl::Value(raw);
+         }(),
+         "[[unknown]]"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -455,8 +476,7 @@ TEST(ObjectRuntimeText, StructsRenderThroughTheirInheritedToString)
         {"number", [](OVObjectBase* o, const char* n) { OVObjectBase_SetMemberReal(o, n, 1, 7); }, "{ txt_m : 1 }"},
         {"string", [](OVObjectBase* o, const char* n) { OVObjectBase_SetMemberString(o, n, "t", 7); },
          "{ txt_m : \"t\" }"},
-        {"undefined",
-         [](OVObjectBase* o, const char* n) { OVObjectBase_SetMemberValue(o, n, qwl::Value().get(), 7); },
+        {"undefined", [](OVObjectBase* o, const char* n) { OVObjectBase_SetMemberValue(o, n, qwl::Value().get(), 7); },
          "{ txt_m : undefined }"},
         {"nested struct",
          [](OVObjectBase* o, const char* n) {

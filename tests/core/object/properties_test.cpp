@@ -6,13 +6,13 @@
 #include <limits>
 #include <string>
 
-#include "tests/core/object/object_runtime_test_support.h"
 #include "runner/core/array/arguments.h"
 #include "runner/core/object/accessor.h"
 #include "runner/core/object/properties.h"
 #include "runner/core/object/script_ref.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/script/script_methods.h"
+#include "tests/core/object/object_runtime_test_support.h"
 
 namespace properties_test {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "tests/core/value/operator_test_support.h"
 #include "runner/core/string/char_buffer.h"
+#include "tests/core/value/operator_test_support.h"
 
 namespace char_buffer_test {
 

@@ -81,7 +81,9 @@ TEST(Utf8, WalkNeverPassesTheTerminator)
 
 TEST(Utf8, LengthCountsCodePointsAtEveryAlignmentAndSize)
 {
-    EXPECT_EQ(UTF8_Length("\xC3\xA9\xC3\xA9\xC3\xA9" "ab"), 5);
+    EXPECT_EQ(UTF8_Length("\xC3\xA9\xC3\xA9\xC3\xA9"
+                          "ab"),
+              5);
     EXPECT_EQ(UTF8_Length(""), 0);
 
     // Texts of known code points, placed at each offset within an 8-byte word
@@ -112,7 +114,9 @@ TEST(Utf8, CompareNoCaseIsEqualityAfterLowerCasing)
         {"abc", "abd", false},
         {"abc", "ab", false},
         {"ab", "abc", false},
-        {"stra\xC3\x9F" "e", "STRASSE", false},
+        {"stra\xC3\x9F"
+         "e",
+         "STRASSE", false},
     };
     for (const auto& c : cases) EXPECT_EQ(UTF8_CompareNoCase(c.a, c.b) == 0, c.equal) << c.a << " / " << c.b;
     EXPECT_EQ(UTF8_CompareNoCase("abc", "abd"), 'c' - 'd');
@@ -122,8 +126,18 @@ TEST(Utf8, CompareNCountsCodePointsNotBytes)
 {
     EXPECT_EQ(UTF8_CompareN("abcdef", "abcxyz", 3), 0);
     EXPECT_EQ(UTF8_CompareN("abcdef", "abcxyz", 4), 'd' - 'x');
-    EXPECT_EQ(UTF8_CompareN("\xE2\x82\xAC" "1", "\xE2\x82\xAC" "2", 1), 0);
-    EXPECT_EQ(UTF8_CompareN("\xE2\x82\xAC" "1", "\xE2\x82\xAC" "2", 2), '1' - '2');
+    EXPECT_EQ(UTF8_CompareN("\xE2\x82\xAC"
+                            "1",
+                            "\xE2\x82\xAC"
+                            "2",
+                            1),
+              0);
+    EXPECT_EQ(UTF8_CompareN("\xE2\x82\xAC"
+                            "1",
+                            "\xE2\x82\xAC"
+                            "2",
+                            2),
+              '1' - '2');
     EXPECT_EQ(UTF8_CompareN("ab", "ab", 10), 0);  // stops at the end of a
     EXPECT_EQ(UTF8_CompareN("ab", "abc", 3), -'c');
     EXPECT_EQ(UTF8_CompareN("x", "y", 0), 0);
@@ -136,7 +150,10 @@ TEST(Utf8, FindLastOfStepsBackOverWholeCharacters)
     EXPECT_EQ(UTF8_FindLastOf(path, '\\', 'x'), path + 3);
     EXPECT_EQ(UTF8_FindLastOf("abc", '/', '\\'), nullptr);
     EXPECT_EQ(UTF8_FindLastOf("", '/', '\\'), nullptr);
-    const char* euros = "a\xE2\x82\xAC" "b\xE2\x82\xAC" "c";
+    const char* euros =
+        "a\xE2\x82\xAC"
+        "b\xE2\x82\xAC"
+        "c";
     EXPECT_EQ(UTF8_FindLastOf(euros, 0x20AC, 0), euros + 5);
     // The last byte of the euro sign is 0xAC; only whole characters may match.
     EXPECT_EQ(UTF8_FindLastOf(euros, 0xAC, 0x82), nullptr);
@@ -151,8 +168,8 @@ TEST(CharClasses, DigitsOfBase)
         int32_t base;
         bool digit;
     } cases[] = {
-        {'9', 10, true}, {'a', 10, false}, {'a', 11, true},  {'A', 11, true},  {'z', 36, true},
-        {'Z', 35, false}, {'1', 2, true},  {'2', 2, false},  {'/', 36, false}, {':', 36, false},
+        {'9', 10, true},  {'a', 10, false}, {'a', 11, true},  {'A', 11, true},  {'z', 36, true},
+        {'Z', 35, false}, {'1', 2, true},   {'2', 2, false},  {'/', 36, false}, {':', 36, false},
         {'@', 36, false}, {'[', 36, false}, {'`', 36, false}, {'{', 36, false}, {0xFF10, 36, false},
     };
     for (const auto& c : cases) EXPECT_EQ(Char_IsDigitOfBase(c.c, c.base), c.digit) << c.c << " base " << c.base;
@@ -164,11 +181,11 @@ TEST(CharClasses, WhiteSpaceBelowAndAboveTheTable)
         uint32_t codePoint;
         bool space;
     } cases[] = {
-        {' ', true},      {'\t', true},    {'\r', true},     {160, true},      {8232, true},
-        {8, false},       {14, false},     {'a', false},     {0x85, false},    // a control, but below 161
-        {0xAD, true},     {0x0903, true},  {0x1680, true},   {0x200B, true},   {0x2029, true},
-        {0x3000, true},   {0xFEFF, true},  {0xD800, true},   {0xE000, true},   {0x10FFFD, true},
-        {0x0300, false},  {0x4E00, false}, {0x10FFFE, false}, {0xE0080, false}, {0x2030, false},
+        {' ', true},     {'\t', true},    {'\r', true},      {160, true},      {8232, true},
+        {8, false},      {14, false},     {'a', false},      {0x85, false},  // a control, but below 161
+        {0xAD, true},    {0x0903, true},  {0x1680, true},    {0x200B, true},   {0x2029, true},
+        {0x3000, true},  {0xFEFF, true},  {0xD800, true},    {0xE000, true},   {0x10FFFD, true},
+        {0x0300, false}, {0x4E00, false}, {0x10FFFE, false}, {0xE0080, false}, {0x2030, false},
     };
     for (const auto& c : cases) EXPECT_EQ(Char_IsWhiteSpace(c.codePoint), c.space) << std::hex << c.codePoint;
 }

@@ -151,9 +151,9 @@ TEST(Conversions, ToBoolAndToPtr)
         V value;
         bool expected;
     } cases[] = {
-        {Str("TRUE"), true}, {Str("false"), false}, {Str("0.6"), true},  {Str("0.5"), false},
-        {Real(0.51), true},  {Int32(0), false},     {Int64(2), true},    {Undefined(), false},
-        {Kind(VALUE_PTR, 0), false},                {Kind(VALUE_PTR, 64), true},
+        {Str("TRUE"), true},         {Str("false"), false},       {Str("0.6"), true}, {Str("0.5"), false},
+        {Real(0.51), true},          {Int32(0), false},           {Int64(2), true},   {Undefined(), false},
+        {Kind(VALUE_PTR, 0), false}, {Kind(VALUE_PTR, 64), true},
     };
     for (const Case& c : cases) EXPECT_EQ(RValue_ToBool(&c.value), c.expected) << RValue_GetStringOrEmpty(&c.value);
 
@@ -321,16 +321,10 @@ TEST(TextParsers, SuccessAndResults)
         bool intOk;
         int32_t integer;
     } cases[] = {
-        {"42", true, 42, true, 42},
-        {"  7.5", true, 7.5, true, 7},
-        {"0b", false, 0, false, 0},
+        {"42", true, 42, true, 42},    {"  7.5", true, 7.5, true, 7}, {"0b", false, 0, false, 0},
         {"0x", true, 0, false, 0},  // strtod reads the "0"; the integer parser wants digits after the prefix
-        {"0x1g", true, 1, true, 1},
-        {"ref 3", true, 3, false, 0},
-        {"ref x", false, 0, false, 0},
-        {"nan", true, kNaN, false, 0},
-        {"", false, 0, false, 0},
-        {"-0b11", true, 0, true, 0},
+        {"0x1g", true, 1, true, 1},    {"ref 3", true, 3, false, 0},  {"ref x", false, 0, false, 0},
+        {"nan", true, kNaN, false, 0}, {"", false, 0, false, 0},      {"-0b11", true, 0, true, 0},
     };
     for (const Case& c : cases) {
         double real = -1;

@@ -191,11 +191,21 @@ TEST(JSConversions, ToString)
         Value value;
         const char* text;
     } cases[] = {
-        {Value(-0.0), "0"},          {Value(std::nan("")), "NaN"}, {Value(kInf), "Infinity"},
-        {Value(-kInf), "-Infinity"}, {Value(0.1), "0.1"},          {Value(1e21), "1e+21"},
-        {Int32(42), "42"},           {Int64(-3), "-3"},            {Ref(9), "9"},
-        {Bool(1), "true"},           {Bool(0), "false"},           {Value(), "undefined"},
-        {Null(), "null"},            {Value("text"), "text"},      {ArrayOf(1), "[[unknown]]"},
+        {Value(-0.0), "0"},
+        {Value(std::nan("")), "NaN"},
+        {Value(kInf), "Infinity"},
+        {Value(-kInf), "-Infinity"},
+        {Value(0.1), "0.1"},
+        {Value(1e21), "1e+21"},
+        {Int32(42), "42"},
+        {Int64(-3), "-3"},
+        {Ref(9), "9"},
+        {Bool(1), "true"},
+        {Bool(0), "false"},
+        {Value(), "undefined"},
+        {Null(), "null"},
+        {Value("text"), "text"},
+        {ArrayOf(1), "[[unknown]]"},
     };
     for (Case& c : cases) {
         Value out;
@@ -210,10 +220,12 @@ TEST(JSConversions, ToBooleanToInt32AndToUint32)
         Value value;
         bool truth;
     } truths[] = {
-        {Value("0"), true},     {Value(""), false}, {Int64(-1), true},    {Value(0.0), false},
-        {Value(-0.0), false},   {Value(std::nan("")), false},             {Bool(std::nan("")), true},
-        {Bool(0), false},       {Value(), false},   {Null(), false},      {Struct({}), true},
-        {Ref(0), false},
+        {Value("0"), true},         {Value(""), false},
+        {Int64(-1), true},          {Value(0.0), false},
+        {Value(-0.0), false},       {Value(std::nan("")), false},
+        {Bool(std::nan("")), true}, {Bool(0), false},
+        {Value(), false},           {Null(), false},
+        {Struct({}), true},         {Ref(0), false},
     };
     for (Truth& t : truths) EXPECT_EQ(JS_ToBoolean(t.value.get()), t.truth) << RValue_KindName(t.value.get());
     Value array = ArrayOf(1);
@@ -270,7 +282,7 @@ TEST(JSConversions, StructsConvertThroughTheirMethods)
     struct Case {
         const char* what;
         Value object;
-        double number;  // NaN: the object NaN
+        double number;     // NaN: the object NaN
         const char* text;  // null: no text (status 1)
     } cases[] = {
         {"valueOf only", Struct({{"valueOf", Function(Five)}}), 5, "5"},
@@ -418,10 +430,7 @@ TEST(JSConversions, UTF8DecodeNext)
         uint32_t codePoint;
         int length;
     } const cases[] = {
-        {"A", 0x41, 1},
-        {"\xC3\xA9", 0xE9, 2},
-        {"\xE2\x82\xAC", 0x20AC, 3},
-        {"\xF0\x9F\x98\x80", 0x1F600, 4},
+        {"A", 0x41, 1},        {"\xC3\xA9", 0xE9, 2}, {"\xE2\x82\xAC", 0x20AC, 3}, {"\xF0\x9F\x98\x80", 0x1F600, 4},
         {"\xE2\x82", 0x82, 2},  // cut short: 0x2 and 0x02 from the two bytes there are
     };
     for (const Case& c : cases) {

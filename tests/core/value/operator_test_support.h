@@ -86,13 +86,9 @@ inline testing::AssertionResult Same(const RValue& got, const RValue& want)
     if (same) {
         switch (RValue_Kind(&want)) {
         case VALUE_REAL:
-        case VALUE_BOOL:
-            same = got.real == want.real || (std::isnan(got.real) && std::isnan(want.real));
-            break;
+        case VALUE_BOOL: same = got.real == want.real || (std::isnan(got.real) && std::isnan(want.real)); break;
         case VALUE_INT32: same = got.v32 == want.v32; break;
-        case VALUE_STRING:
-            same = std::string(RValue_GetStringOrEmpty(&got)) == RValue_GetStringOrEmpty(&want);
-            break;
+        case VALUE_STRING: same = std::string(RValue_GetStringOrEmpty(&got)) == RValue_GetStringOrEmpty(&want); break;
         default: same = got.v64 == want.v64; break;
         }
     }

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "tests/core/value/operator_test_support.h"
 #include "runner/core/value/value_compare_ops.h"
+#include "tests/core/value/operator_test_support.h"
 
 namespace value_compare_ops_test {
 

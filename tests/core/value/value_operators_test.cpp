@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "tests/core/value/operator_test_support.h"
 #include "runner/core/value/value_operators.h"
+#include "tests/core/value/operator_test_support.h"
 
 namespace value_operators_test {
 
@@ -203,7 +203,8 @@ TEST(ValueOperators, FreshResultIsReleasedWhenTheOperationThrows)
     EXPECT_EQ(text.value.str->m_refCount, 1);
 
     V counter = Str("abc");
-    EXPECT_EQ(ErrorOf([&] { RValue_PostDecrement(counter.get(), &result); }), "unable to convert string \"abc\" to number");
+    EXPECT_EQ(ErrorOf([&] { RValue_PostDecrement(counter.get(), &result); }),
+              "unable to convert string \"abc\" to number");
     EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED);
     EXPECT_EQ(counter.value.str->m_refCount, 1);
 }

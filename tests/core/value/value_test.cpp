@@ -201,9 +201,15 @@ TEST(Value, PackedReferenceConstants)
 
 TEST(Value, ReferenceTypeNamesRoundTrip)
 {
-    const uint32_t codes[] = {REFTYPE_INSTANCE, REFTYPE_DS_LIST, REFTYPE_DS_PRIORITY, REFTYPE_OBJECT,
-                              REFTYPE_PARTICLE_SYSTEM_RESOURCE, REFTYPE_DBGREF, REFTYPE_PARTICLE_TYPE,
-                              REFTYPE_BUFFER, REFTYPE_TIME_SOURCE};
+    const uint32_t codes[] = {REFTYPE_INSTANCE,
+                              REFTYPE_DS_LIST,
+                              REFTYPE_DS_PRIORITY,
+                              REFTYPE_OBJECT,
+                              REFTYPE_PARTICLE_SYSTEM_RESOURCE,
+                              REFTYPE_DBGREF,
+                              REFTYPE_PARTICLE_TYPE,
+                              REFTYPE_BUFFER,
+                              REFTYPE_TIME_SOURCE};
     for (uint32_t code : codes) EXPECT_EQ(RefType_FromName(RefType_Name(code)), static_cast<int32_t>(code));
     EXPECT_STREQ(RefType_Name(REFTYPE_VERTEX_FORMAT), "vertex format");
     EXPECT_STREQ(RefType_Name(0x8000006), "unknown");
@@ -216,11 +222,11 @@ TEST(Value, KindNames)
     struct Case {
         uint32_t kind;
         const char* name;
-    } cases[] = {{VALUE_REAL, "number"},     {VALUE_STRING, "string"}, {VALUE_ARRAY, "array"},
-                 {VALUE_PTR, "ptr"},         {VALUE_VEC3, "vec3"},     {VALUE_UNDEFINED, "undefined"},
-                 {VALUE_OBJECT, "struct"},   {VALUE_INT32, "int32"},   {VALUE_VEC44, "vec44"},
-                 {VALUE_INT64, "int64"},     {VALUE_NULL, "null"},     {VALUE_BOOL, "bool"},
-                 {VALUE_REF, "ref"},         {VALUE_UNSET, "unknown"}, {16, "unknown"}};
+    } cases[] = {{VALUE_REAL, "number"},   {VALUE_STRING, "string"}, {VALUE_ARRAY, "array"},
+                 {VALUE_PTR, "ptr"},       {VALUE_VEC3, "vec3"},     {VALUE_UNDEFINED, "undefined"},
+                 {VALUE_OBJECT, "struct"}, {VALUE_INT32, "int32"},   {VALUE_VEC44, "vec44"},
+                 {VALUE_INT64, "int64"},   {VALUE_NULL, "null"},     {VALUE_BOOL, "bool"},
+                 {VALUE_REF, "ref"},       {VALUE_UNSET, "unknown"}, {16, "unknown"}};
     for (const Case& c : cases) {
         RValue value{};
         value.kind = c.kind;

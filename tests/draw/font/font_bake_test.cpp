@@ -25,10 +25,12 @@ Expected FreeTypeGlyph(FT_Face face, uint32_t character)
     EXPECT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, character), FT_LOAD_DEFAULT), 0);
     EXPECT_EQ(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL), 0);
     const FT_GlyphSlot slot = face->glyph;
-    const int gap = std::max<int>(0, static_cast<int>((face->size->metrics.ascender - slot->metrics.horiBearingY + 63) >> 6));
+    const int gap =
+        std::max<int>(0, static_cast<int>((face->size->metrics.ascender - slot->metrics.horiBearingY + 63) >> 6));
     const int rows = static_cast<int>(slot->bitmap.rows);
     return {static_cast<int>(slot->bitmap.width), rows > 0 ? gap + rows : 0,
-            static_cast<int>((slot->metrics.horiAdvance + 63) >> 6), static_cast<int>((slot->metrics.horiBearingX + 63) >> 6)};
+            static_cast<int>((slot->metrics.horiAdvance + 63) >> 6),
+            static_cast<int>((slot->metrics.horiBearingX + 63) >> 6)};
 }
 
 class FontBake : public FontFixture {};
@@ -65,8 +67,8 @@ TEST_F(FontBake, WriterFontsCarryFreeTypeMetricsAndMatchFontAdd)
     CFontQW* runtime = Font_Get(added);
     EXPECT_EQ(runtime->lineHeight, font->lineHeight);
 
-    for (uint32_t character : {uint32_t{'A'}, uint32_t{'g'}, uint32_t{'j'}, uint32_t{'W'}, uint32_t{'1'},
-                               uint32_t{'.'}, uint32_t{'~'}, uint32_t{0x25AF}}) {
+    for (uint32_t character : {uint32_t{'A'}, uint32_t{'g'}, uint32_t{'j'}, uint32_t{'W'}, uint32_t{'1'}, uint32_t{'.'},
+                               uint32_t{'~'}, uint32_t{0x25AF}}) {
         const Expected expected = FreeTypeGlyph(face, character);
         const FontGlyph* read = font->FindGlyph(static_cast<int32_t>(character));
         ASSERT_NE(read, nullptr);

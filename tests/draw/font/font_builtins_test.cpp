@@ -144,9 +144,10 @@ TEST_F(FontBuiltins, EffectParametersAreLimitedToTheirRanges)
     struct {
         const char* key;
         double value;
-    } const kSet[] = {{"thickness", 100},   {"glowEnd", -5},        {"coreAlpha", 1.5},
-                      {"glowStart", 10},    {"dropShadowOffsetX", -300}, {"coreColour", 0x123456},
-                      {"coreColor", 0x654321}, {"outlineColor", 0xABCDEF}, {"dropShadowEnable", 1}};
+    } const kSet[] = {
+        {"thickness", 100},          {"glowEnd", -5},          {"coreAlpha", 1.5},      {"glowStart", 10},
+        {"dropShadowOffsetX", -300}, {"coreColour", 0x123456}, {"coreColor", 0x654321}, {"outlineColor", 0xABCDEF},
+        {"dropShadowEnable", 1}};
     for (const auto& entry : kSet) OVObjectBase_SetMemberReal(params.obj, entry.key, entry.value, 0);
     EXPECT_EQ(Call("font_enable_effects", {Font(index), R(1), Value(params)}).error, "");
     RValue_Release(&params);
@@ -158,9 +159,12 @@ TEST_F(FontBuiltins, EffectParametersAreLimitedToTheirRanges)
         double actual;
         double expected;
     } const kRead[] = {
-        {"thickness", effects.thickness, 32},       {"glowEnd", effects.glowEnd, 0},
-        {"coreAlpha", effects.coreAlpha, 1},        {"glowStart", effects.glowStart, 10},
-        {"dropShadowOffsetX", effects.dropShadowOffsetX, -300}, {"coreColour", static_cast<double>(effects.coreColour), 0x123456},
+        {"thickness", effects.thickness, 32},
+        {"glowEnd", effects.glowEnd, 0},
+        {"coreAlpha", effects.coreAlpha, 1},
+        {"glowStart", effects.glowStart, 10},
+        {"dropShadowOffsetX", effects.dropShadowOffsetX, -300},
+        {"coreColour", static_cast<double>(effects.coreColour), 0x123456},
         {"outlineColour", static_cast<double>(effects.outlineColour), 0xABCDEF},
         {"glowAlpha", effects.glowAlpha, 1},
     };
@@ -204,7 +208,7 @@ TEST(FontSdfUniforms, ThresholdsFollowSpreadAndThickness)
     const FontSDFUniforms u = Font_SDFUniformsFor(8, params);
     EXPECT_FLOAT_EQ(u.blurMinMax[0], 1.0f - (2.0f / 16.0f + 0.5f));
     EXPECT_FLOAT_EQ(u.blurMinMax[1], 1.0f - (-2.0f / 16.0f + 0.5f));  // not limited
-    EXPECT_FLOAT_EQ(u.glowMinMax[0], 0.001f);  // glowEnd 32 reaches past the field
+    EXPECT_FLOAT_EQ(u.glowMinMax[0], 0.001f);                         // glowEnd 32 reaches past the field
     EXPECT_FLOAT_EQ(u.glowColour[0], 1.0f);
     EXPECT_FLOAT_EQ(u.glowColour[2], 0.0f);
     EXPECT_FLOAT_EQ(u.glowColour[3], 0.5f);

@@ -52,8 +52,8 @@ std::vector<uint8_t> FontFile(const RecordSpec& spec)
         chunk.F32(spec.size);
     else
         chunk.I32(static_cast<int32_t>(spec.size));
-    chunk.U32(1);                                // bold
-    chunk.U32(0);                                // italic
+    chunk.U32(1);                                   // bold
+    chunk.U32(0);                                   // italic
     chunk.U32(65 | (2u << 16) | ((3u + 1) << 24));  // first 65, character set 2, anti-alias 3
     chunk.U32(90);
     chunk.LabelRef(entry);
@@ -211,20 +211,24 @@ TEST_F(FontChunk, RecordsThatDoNotFitAreRefused)
         const char* what;
         std::function<void(std::vector<uint8_t>&, uint32_t, uint32_t)> spoil;
     } const kCases[] = {
-        {"glyph count past the file", [&](std::vector<uint8_t>& b, uint32_t count, uint32_t) { put(b, count, 0x10000000); }},
+        {"glyph count past the file",
+         [&](std::vector<uint8_t>& b, uint32_t count, uint32_t) { put(b, count, 0x10000000); }},
         {"negative glyph count", [&](std::vector<uint8_t>& b, uint32_t count, uint32_t) { put(b, count, 0xFFFFFFFF); }},
-        {"glyph outside the file", [&](std::vector<uint8_t>& b, uint32_t count, uint32_t) { put(b, count + 4, 0x7FFFFFF0); }},
-        {"glyph cut off by the end", [&](std::vector<uint8_t>& b, uint32_t count, uint32_t) {
-             put(b, count + 4, static_cast<uint32_t>(b.size() - 8));
-         }},
-        {"odd glyph offset", [&](std::vector<uint8_t>& b, uint32_t count, uint32_t glyph) { put(b, count + 4, glyph + 1); }},
+        {"glyph outside the file",
+         [&](std::vector<uint8_t>& b, uint32_t count, uint32_t) { put(b, count + 4, 0x7FFFFFF0); }},
+        {"glyph cut off by the end", [&](std::vector<uint8_t>& b, uint32_t count,
+                                         uint32_t) { put(b, count + 4, static_cast<uint32_t>(b.size() - 8)); }},
+        {"odd glyph offset",
+         [&](std::vector<uint8_t>& b, uint32_t count, uint32_t glyph) { put(b, count + 4, glyph + 1); }},
         {"kerning count past the file",
          [](std::vector<uint8_t>& b, uint32_t, uint32_t glyph) {
              b[glyph + 14] = 0xFF;
              b[glyph + 15] = 0x7F;
          }},
-        {"page entry outside the file", [&](std::vector<uint8_t>& b, uint32_t count, uint32_t) { put(b, count - 28, 0x7FFFFFF0); }},
-        {"typeface outside the file", [&](std::vector<uint8_t>& b, uint32_t count, uint32_t) { put(b, count - 52, 0x7FFFFFF0); }},
+        {"page entry outside the file",
+         [&](std::vector<uint8_t>& b, uint32_t count, uint32_t) { put(b, count - 28, 0x7FFFFFF0); }},
+        {"typeface outside the file",
+         [&](std::vector<uint8_t>& b, uint32_t count, uint32_t) { put(b, count - 52, 0x7FFFFFF0); }},
     };
     for (const Case& test : kCases) {
         RecordSpec spec;

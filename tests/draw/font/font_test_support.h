@@ -50,11 +50,16 @@ protected:
             const char* name;
             BuiltinRoutine routine;
         } kRows[] = {
-            {"font_set_cache_size", F_FontSetCacheSize}, {"font_exists", F_FontExists},
-            {"font_get_name", F_FontGetName},           {"font_get_fontname", F_FontGetFontName},
-            {"font_get_size", F_FontGetSize},           {"font_add", F_FontAdd},
-            {"font_add_enable_aa", F_FontAddEnableAA},  {"font_delete", F_FontDelete},
-            {"font_get_first", F_FontGetFirst},         {"font_get_last", F_FontGetLast},
+            {"font_set_cache_size", F_FontSetCacheSize},
+            {"font_exists", F_FontExists},
+            {"font_get_name", F_FontGetName},
+            {"font_get_fontname", F_FontGetFontName},
+            {"font_get_size", F_FontGetSize},
+            {"font_add", F_FontAdd},
+            {"font_add_enable_aa", F_FontAddEnableAA},
+            {"font_delete", F_FontDelete},
+            {"font_get_first", F_FontGetFirst},
+            {"font_get_last", F_FontGetLast},
         };
         for (const auto& row : kRows) Builtin_Register(row.name, row.routine, -1);
         BuiltinRegistry_RegisterGroups();
@@ -81,10 +86,25 @@ protected:
         return first && LoadGameData();
     }
 
-    RValue R(double real) { return Keep([&](RValue* v) { RValue_InitReal(v, real); }); }
-    RValue S(const char* text) { return Keep([&](RValue* v) { RValue_InitString(v, text); }); }
-    RValue Font(int32_t index) { return Keep([&](RValue* v) { RValue_InitRefTyped(v, REFTYPE_FONT, index); }); }
-    RValue Value(const RValue& source) { return Keep([&](RValue* v) { RValue_InitUndefined(v); RValue_Assign(v, &source); }); }
+    RValue R(double real)
+    {
+        return Keep([&](RValue* v) { RValue_InitReal(v, real); });
+    }
+    RValue S(const char* text)
+    {
+        return Keep([&](RValue* v) { RValue_InitString(v, text); });
+    }
+    RValue Font(int32_t index)
+    {
+        return Keep([&](RValue* v) { RValue_InitRefTyped(v, REFTYPE_FONT, index); });
+    }
+    RValue Value(const RValue& source)
+    {
+        return Keep([&](RValue* v) {
+            RValue_InitUndefined(v);
+            RValue_Assign(v, &source);
+        });
+    }
 
     Outcome Call(const char* name, std::vector<RValue> args)
     {

@@ -55,7 +55,8 @@ protected:
     static std::string Row(const std::vector<uint32_t>& frame, int32_t y, int32_t from, int32_t to)
     {
         std::string row;
-        for (int32_t x = from; x < to; ++x) row += (frame[static_cast<size_t>(y * kWidth + x)] & 0xFF) > 128 ? '#' : '.';
+        for (int32_t x = from; x < to; ++x)
+            row += (frame[static_cast<size_t>(y * kWidth + x)] & 0xFF) > 128 ? '#' : '.';
         return row;
     }
 };

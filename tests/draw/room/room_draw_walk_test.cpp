@@ -170,8 +170,7 @@ TEST_F(RoomDrawWalk, LayersDrawDeepestFirstAtTheirClampedOrTheForcedDepth)
         float deepDepth;
         float shallowDepth;
     } cases[] = {
-        {false, 0.0f, 300.0f, -16000.0f},
-        {true, 99999.0f, 99999.0f, 99999.0f},  // not clamped
+        {false, 0.0f, 300.0f, -16000.0f}, {true, 99999.0f, 99999.0f, 99999.0f},  // not clamped
     };
     for (const Case& c : cases) {
         g_ran.clear();

@@ -36,11 +36,20 @@ OVCVarRow g_refSurfaceResetTarget{"surface_reset_target", 0};
 OVCVarRow g_refSurfaceFree{"surface_free", 0};
 OVCVarRow g_refDrawSurfaceTiled{"draw_surface_tiled", 0};
 OVCVarRow g_refDrawSurfaceTiledExt{"draw_surface_tiled_ext", 0};
-OVCVarRow* g_builtinRefs[] = {&g_refDrawSelf,           &g_refDrawSetColour,     &g_refDrawRectangle,
-                              &g_refDrawClearAlpha,     &g_refDrawGetPixel,      &g_refDrawGetPixelExt,
-                              &g_refSurfaceCreate,      &g_refSurfaceExists,     &g_refSurfaceSetTarget,
-                              &g_refSurfaceResetTarget, &g_refSurfaceFree,       &g_refDrawSurfaceTiled,
-                              &g_refDrawSurfaceTiledExt, nullptr};
+OVCVarRow* g_builtinRefs[] = {&g_refDrawSelf,
+                              &g_refDrawSetColour,
+                              &g_refDrawRectangle,
+                              &g_refDrawClearAlpha,
+                              &g_refDrawGetPixel,
+                              &g_refDrawGetPixelExt,
+                              &g_refSurfaceCreate,
+                              &g_refSurfaceExists,
+                              &g_refSurfaceSetTarget,
+                              &g_refSurfaceResetTarget,
+                              &g_refSurfaceFree,
+                              &g_refDrawSurfaceTiled,
+                              &g_refDrawSurfaceTiledExt,
+                              nullptr};
 OVCVarRow* g_noVarRows[] = {nullptr};
 
 double Call(CInstance* self, const OVCVarRow& row, std::vector<double> numbers)
@@ -321,11 +330,9 @@ TEST_F(TiledViewsFrame, GetpixelReadsThroughTheViewDrawing)
         double expected;
     };
     const Case cases[] = {
-        {"scrolled_red", 0x0000FF},
-        {"scrolled_white", 0xFFFFFF},
+        {"scrolled_red", 0x0000FF},     {"scrolled_white", 0xFFFFFF},
         {"scaled_inside", 0xFFFF00FFu},  // with its alpha
-        {"scaled_outside", 0},
-        {"far_away", 0},
+        {"scaled_outside", 0},          {"far_away", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Probe(c.probe), c.expected) << c.probe;
 }

@@ -105,8 +105,18 @@ TEST_F(ShapeTest, VertexCountsOfEachShape)
         {"arrow: shaft and head", "draw_arrow", {0, 0, 20, 0, 8}, 24, 2, 5},
         {"zero-length arrow", "draw_arrow", {3, 3, 3, 3, 8}, 24, 0, 0},
         {"button: two triangles and the face", "draw_button", {0, 0, 20, 20, 1}, 24, 3, 12},
-        {"health bar at 0: back and border only", "draw_healthbar", {0, 0, 50, 8, 0, 0x333333, 0xFF, 0xFF00, 0, 1, 1}, 24, 3, 15},
-        {"health bar: back, border, bar and its border", "draw_healthbar", {0, 0, 50, 8, 40, 0x333333, 0xFF, 0xFF00, 0, 1, 1}, 24, 6, 30},
+        {"health bar at 0: back and border only",
+         "draw_healthbar",
+         {0, 0, 50, 8, 0, 0x333333, 0xFF, 0xFF00, 0, 1, 1},
+         24,
+         3,
+         15},
+        {"health bar: back, border, bar and its border",
+         "draw_healthbar",
+         {0, 0, 50, 8, 40, 0x333333, 0xFF, 0xFF00, 0, 1, 1},
+         24,
+         6,
+         30},
     };
     for (const Case& c : cases) {
         GR_Draw_SetCirclePrecision(c.precision);
@@ -155,17 +165,20 @@ TEST_F(ShapeTest, HealthBarGrowsFromItsDirectionAndClampsItsAmount)
         double direction;
         Box bar;
     };
-    const Case cases[] = {
-        {150, 0, {10, 20, 111.01f, 31.01f}},  // drawn full
-        {50, 0, {10, 20, 61.01f, 31.01f}},
-        {50, 7, {10, 20, 61.01f, 31.01f}},  // any other direction grows from the left
-        {50, 1, {60, 20, 111.01f, 31.01f}},
-        {50, 2, {10, 20, 111.01f, 26.01f}},
-        {50, 3, {10, 25, 111.01f, 31.01f}},
-    };
+    const Case
+        cases[] =
+            {
+                {150, 0, {10, 20, 111.01f, 31.01f}},  // drawn full
+                {50, 0, {10, 20, 61.01f, 31.01f}},
+                {50, 7, {10, 20, 61.01f, 31.01f}},  // any other direction grows from the left
+                {50, 1, {60, 20, 111.01f, 31.01f}},
+                {50, 2, {10, 20, 111.01f, 26.01f}},
+                {50, 3, {10, 25, 111.01f, 31.01f}},
+            };
     for (const Case& c : cases) {
         // Without the back and border only the bar is drawn.
-        const OpenBatch batch = Record("draw_healthbar", {10, 20, 110, 30, c.amount, 0, 0xFF, 0xFF00, c.direction, 0, 0});
+        const OpenBatch batch =
+            Record("draw_healthbar", {10, 20, 110, 30, c.amount, 0, 0xFF, 0xFF00, c.direction, 0, 0});
         const Box box = BoxOf(batch);
         EXPECT_FLOAT_EQ(box.left, c.bar.left) << c.amount << " " << c.direction;
         EXPECT_FLOAT_EQ(box.top, c.bar.top) << c.amount << " " << c.direction;
@@ -230,7 +243,7 @@ TEST_F(ShapeTest, PrimitiveTexturesMustBeAPageMinusOneOrAnEntryHandle)
         {-1, true},
         {page + 100.0, false},  // an id with no page
         {-5, false},
-        {5e9, false},           // above every id, but no entry handle
+        {5e9, false},                  // above every id, but no entry handle
         {4294967296.0 + page, false},  // a page's id in the low bits is no page
     };
     for (const Case& c : cases) {
@@ -264,7 +277,8 @@ TEST_F(ShapeTest, PrimitiveTexturesMustBeAPageMinusOneOrAnEntryHandle)
     EXPECT_FLOAT_EQ(mapped.textured[1].u, 1.0f);
     EXPECT_FLOAT_EQ(mapped.textured[2].u, 0.5f);
     TexturePageEntry_Unregister(&entry);
-    EXPECT_EQ(Call("draw_primitive_begin_texture", {4, static_cast<double>(handle)}).error, "Illegal texture supplied.");
+    EXPECT_EQ(Call("draw_primitive_begin_texture", {4, static_cast<double>(handle)}).error,
+              "Illegal texture supplied.");
     GR_Texture_Free(page);
 }
 

@@ -51,7 +51,10 @@ protected:
         Background_Get(m_index)->texture = -1;  // made up: nothing to release
         Background_Clear();
     }
-    static Outcome Call(const char* name, std::vector<Arg> args) { return draw_test::DrawBuiltinsTest_Call(name, args); }
+    static Outcome Call(const char* name, std::vector<Arg> args)
+    {
+        return draw_test::DrawBuiltinsTest_Call(name, args);
+    }
 
     int32_t m_frames[8] = {0, 0, 1, 2, 2, 2, 3, 0};
     int32_t m_index = -1;
@@ -64,10 +67,17 @@ TEST_F(TilesetBuiltins, InfoListsOnlyTheTilesThatShowAnotherTile)
     const struct {
         const char* member;
         double expected;
-    } members[] = {{"width", 64},           {"height", 16},        {"texture", 7},
-                   {"tile_width", 16},      {"tile_height", 16},   {"tile_horizontal_separator", 2},
-                   {"tile_vertical_separator", 0}, {"tile_columns", 4}, {"tile_count", 4},
-                   {"frame_count", 2},      {"frame_length_ms", 1.5}};
+    } members[] = {{"width", 64},
+                   {"height", 16},
+                   {"texture", 7},
+                   {"tile_width", 16},
+                   {"tile_height", 16},
+                   {"tile_horizontal_separator", 2},
+                   {"tile_vertical_separator", 0},
+                   {"tile_columns", 4},
+                   {"tile_count", 4},
+                   {"frame_count", 2},
+                   {"frame_length_ms", 1.5}};
     for (const auto& m : members) EXPECT_EQ(Member(*info.value.get(), m.member), m.expected) << m.member;
     const RValue* frames = OVObjectBase_FindMember(info.value.get()->obj, "frames");
     ASSERT_NE(frames, nullptr);
@@ -87,8 +97,7 @@ TEST_F(TilesetBuiltins, AMissingTilesetIsUndefinedForInfoAndAnErrorForItsTexture
         const Outcome info = Call("tileset_get_info", {missing});
         EXPECT_EQ(info.error, "");
         EXPECT_EQ(RValue_Kind(info.value.get()), VALUE_UNDEFINED);
-        EXPECT_EQ(std::string(RValue_GetStringOrEmpty(Call("tileset_get_name", {missing}).value.get())),
-                  "<undefined>");
+        EXPECT_EQ(std::string(RValue_GetStringOrEmpty(Call("tileset_get_name", {missing}).value.get())), "<undefined>");
         for (const char* name : {"tileset_get_texture", "tileset_get_uvs"})
             EXPECT_EQ(Call(name, {missing}).error, "Trying to get texture from non-existing background.") << name;
     }

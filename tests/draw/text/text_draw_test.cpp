@@ -55,10 +55,14 @@ TEST_F(TextDrawTest, ColouredText)
 TEST_F(TextDrawTest, AMissingCharacterDrawsTheFallbackGlyph)
 {
     UseBakedDejaVu();
-    Call("draw_text", 4.0, 4.0, Text("a\xE4\xB8\xAD" "b"));  // U+4E2D was not baked
+    Call("draw_text", 4.0, 4.0,
+         Text("a\xE4\xB8\xAD"
+              "b"));  // U+4E2D was not baked
     // A font made at run time falls back alike.
     UseDejaVu("DejaVuSans.ttf", 14);
-    Call("draw_text", 4.0, 30.0, Text("a\xE4\xB8\xAD" "b"));
+    Call("draw_text", 4.0, 30.0,
+         Text("a\xE4\xB8\xAD"
+              "b"));
     golden::Expect("text_fallback", ReadFrame(), kWidth, kHeight);
 }
 
@@ -71,7 +75,9 @@ TEST_F(TextDrawTest, TheBuiltInFontDrawsWithoutAFontSet)
     }
     // Without U+25AF in the font, a missing character is skipped.
     GR_Text_SetHalign(0);
-    Call("draw_text", 2.0, 0.0, Text("a\xE4\xB8\xAD" "b"));
+    Call("draw_text", 2.0, 0.0,
+         Text("a\xE4\xB8\xAD"
+              "b"));
     golden::Expect("text_builtin", ReadFrame(), kWidth, kHeight);
 }
 

@@ -57,14 +57,14 @@ TEST_F(TextLines, WrappingBreaksAtSpacesAndKeepsLongWordsWhole)
         int32_t charactersWide;  // the limit, in advances
         Lines lines;
     } kCases[] = {
-        {"one two", 4, {"one", "two"}},               // the space at the break belongs to neither
-        {"abcdefgh ij", 4, {"abcdefgh", "ij"}},       // too long for a line: whole, on its own
-        {"one\ttwo", 4, {"one\ttwo"}},                // only U+0020 is searched back for
-        {"abcd", 4, {"abcd"}},                        // exactly as wide as the limit
+        {"one two", 4, {"one", "two"}},          // the space at the break belongs to neither
+        {"abcdefgh ij", 4, {"abcdefgh", "ij"}},  // too long for a line: whole, on its own
+        {"one\ttwo", 4, {"one\ttwo"}},           // only U+0020 is searched back for
+        {"abcd", 4, {"abcd"}},                   // exactly as wide as the limit
         {"abcd ef", 4, {"abcd", "ef"}},
-        {"ab  ", 4, {"ab"}},                          // wrapped lines lose their trailing spaces
+        {"ab  ", 4, {"ab"}},  // wrapped lines lose their trailing spaces
         {"a\nbcdefg hi", 4, {"a", "bcdefg", "hi"}},
-        {"one\xC2\xA0two", 4, {"one\xC2\xA0two"}},    // a no-break space is no break
+        {"one\xC2\xA0two", 4, {"one\xC2\xA0two"}},  // a no-break space is no break
     };
     for (const auto& c : kCases) EXPECT_EQ(Split(c.text, c.charactersWide * a), c.lines) << c.text;
 }
@@ -84,7 +84,8 @@ TEST_F(TextLines, BreakSpaces)
     for (uint32_t c : {0x0u, 0x9u, 0xDu, 0x20u, 0x85u, 0x1680u, 0x180Eu, 0x2000u, 0x2006u, 0x2008u, 0x200Du, 0x2028u,
                        0x2029u, 0x205Fu, 0x3000u})
         EXPECT_TRUE(GR_Text_IsBreakSpace(c)) << std::hex << c;
-    for (uint32_t c : {0x8u, 0xEu, 0xA0u, 0x2007u, 0x202Fu, 0x200Eu, uint32_t{'a'}}) EXPECT_FALSE(GR_Text_IsBreakSpace(c)) << c;
+    for (uint32_t c : {0x8u, 0xEu, 0xA0u, 0x2007u, 0x202Fu, 0x200Eu, uint32_t{'a'}})
+        EXPECT_FALSE(GR_Text_IsBreakSpace(c)) << c;
 }
 
 TEST_F(TextLines, MeasuresFollowTheLines)

@@ -12,18 +12,15 @@ namespace {
 Texture* MakeTexture(int32_t width, int32_t height, const std::vector<uint32_t>& pixels)
 {
     Texture* texture = Graphics::CreateTexture(width, height, 0, 0, 6);
-    EXPECT_TRUE(Graphics::CopySurface(texture, 0, width, height, pixels.data(),
-                                      static_cast<int32_t>(pixels.size() * 4), 6));
+    EXPECT_TRUE(
+        Graphics::CopySurface(texture, 0, width, height, pixels.data(), static_cast<int32_t>(pixels.size() * 4), 6));
     g_RenderStateManager.SetSamplerState(0, SS_MAGFILTER, 0);
     g_RenderStateManager.SetSamplerState(0, SS_MINFILTER, 0);
     return texture;
 }
 
 // Red, green, blue and white in a 2 x 2 grid.
-Texture* MakeQuartersTexture()
-{
-    return MakeTexture(2, 2, {kBatcherRed, kBatcherGreen, kBatcherBlue, kBatcherWhite});
-}
+Texture* MakeQuartersTexture() { return MakeTexture(2, 2, {kBatcherRed, kBatcherGreen, kBatcherBlue, kBatcherWhite}); }
 
 TEST_F(BatcherTest, TexturedQuadsAndFansMatchTheirGoldenImage)
 {
@@ -31,8 +28,7 @@ TEST_F(BatcherTest, TexturedQuadsAndFansMatchTheirGoldenImage)
     TexturedQuad(quarters, 4, 4, 20, 20, kBatcherWhite);
     TexturedQuad(quarters, 24, 4, 40, 20, 0xFF808080u);  // tinted to half
     // Format 36 through the unlit textured set: a fan over the same square.
-    auto* fan = static_cast<VertexFull*>(
-        Graphics::AllocVerts(PRIMITIVE_TRIANGLE_FAN, quarters, VERTEX_FORMAT_FULL, 4));
+    auto* fan = static_cast<VertexFull*>(Graphics::AllocVerts(PRIMITIVE_TRIANGLE_FAN, quarters, VERTEX_FORMAT_FULL, 4));
     fan[0] = {44, 4, 0, 0, 0, 1, kBatcherWhite, 0, 0};
     fan[1] = {60, 4, 0, 0, 0, 1, kBatcherWhite, 1, 0};
     fan[2] = {60, 20, 0, 0, 0, 1, kBatcherWhite, 1, 1};
@@ -115,8 +111,8 @@ TEST_F(BatcherTest, AlphaTestAndStencilMaskMatchTheirGoldenImage)
     g_RenderStateManager.SetRenderState(RS_STENCILPASS, STENCIL_OP_REPLACE);
     g_RenderStateManager.SetRenderState(RS_STENCILREF, 1);
     g_RenderStateManager.SetRenderState(RS_COLORWRITEENABLE, 0);
-    auto* mask = static_cast<VertexColour*>(
-        Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_COLOUR, 3));
+    auto* mask =
+        static_cast<VertexColour*>(Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_COLOUR, 3));
     mask[0] = {48, 24, 0, kBatcherWhite};
     mask[1] = {62, 46, 0, kBatcherWhite};
     mask[2] = {34, 46, 0, kBatcherWhite};

@@ -11,8 +11,8 @@ namespace {
 // points, the last rim point closing on the first.
 void ColourFan(float cx, float cy, float radius, int32_t count, uint32_t colour)
 {
-    auto* v = static_cast<VertexColour*>(
-        Graphics::AllocVerts(PRIMITIVE_TRIANGLE_FAN, nullptr, VERTEX_FORMAT_COLOUR, count));
+    auto* v =
+        static_cast<VertexColour*>(Graphics::AllocVerts(PRIMITIVE_TRIANGLE_FAN, nullptr, VERTEX_FORMAT_COLOUR, count));
     v[0] = {cx, cy, 0, colour};
     for (int32_t i = 1; i < count; ++i) {
         const float angle = static_cast<float>(i - 1) * 6.2831853f / static_cast<float>(count - 2);
@@ -24,8 +24,8 @@ TEST_F(BatcherTest, ColouredQuadsStripsAndFansMatchTheirGoldenImage)
 {
     ColourQuad(4, 4, 28, 20, kBatcherRed);
     ColourFan(44, 16, 12, 8, kBatcherGreen);  // a hexagon: 6 triangles
-    auto* strip = static_cast<VertexColour*>(
-        Graphics::AllocVerts(PRIMITIVE_TRIANGLE_STRIP, nullptr, VERTEX_FORMAT_COLOUR, 4));
+    auto* strip =
+        static_cast<VertexColour*>(Graphics::AllocVerts(PRIMITIVE_TRIANGLE_STRIP, nullptr, VERTEX_FORMAT_COLOUR, 4));
     strip[0] = {4, 30, 0, kBatcherBlue};
     strip[1] = {60, 30, 0, kBatcherBlue};
     strip[2] = {4, 44, 0, kBatcherWhite};
@@ -96,8 +96,8 @@ TEST_F(BatcherTest, StagingGrowsForLargeRequestsAndGivesBackUnusedVertices)
     // Beyond the largest usual request: the memory is still there, whole.
     const int32_t count = BATCHER_MAX_VERTS * 2 + 3;
     EXPECT_EQ(Graphics::GetMaxVerts(), BATCHER_MAX_VERTS);
-    auto* v = static_cast<VertexColour*>(
-        Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_COLOUR, count));
+    auto* v =
+        static_cast<VertexColour*>(Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_COLOUR, count));
     for (int32_t i = 0; i < count; ++i) v[i] = {0, 0, 0, kBatcherRed};
     Graphics::Flush();
     EXPECT_EQ(g_BatcherStats.frameVertices, static_cast<uint32_t>(count));
@@ -138,8 +138,8 @@ TEST_F(BatcherTest, AnUnknownCustomFormatIsReportedAndDrawsWithinItsBuffer)
 {
     // Stride 1, drawn through the format-36 layout with the colour-only set:
     // meaningless, but read from inside the ring buffer.
-    auto* bytes = static_cast<uint8_t*>(
-        Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_CUSTOM_BIT + 5, 3));
+    auto* bytes =
+        static_cast<uint8_t*>(Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_CUSTOM_BIT + 5, 3));
     bytes[0] = bytes[1] = bytes[2] = 0;
     Graphics::Flush();
     EXPECT_NE(console.text.find("Invalid vertex format: 0x1000005\n"), std::string::npos) << console.text;

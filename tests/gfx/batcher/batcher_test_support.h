@@ -50,10 +50,10 @@ protected:
     // Two triangles of format 16 over [x0, x1) x [y0, y1).
     static void ColourQuad(float x0, float y0, float x1, float y1, uint32_t colour)
     {
-        auto* v = static_cast<VertexColour*>(
-            Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_COLOUR, 6));
-        const VertexColour corners[4] = {{x0, y0, 0, colour}, {x1, y0, 0, colour}, {x0, y1, 0, colour},
-                                         {x1, y1, 0, colour}};
+        auto* v =
+            static_cast<VertexColour*>(Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_COLOUR, 6));
+        const VertexColour corners[4] = {
+            {x0, y0, 0, colour}, {x1, y0, 0, colour}, {x0, y1, 0, colour}, {x1, y1, 0, colour}};
         const int order[6] = {0, 1, 2, 2, 1, 3};
         for (int i = 0; i < 6; ++i) v[i] = corners[order[i]];
     }
@@ -63,8 +63,8 @@ protected:
     {
         auto* v = static_cast<VertexTextured*>(
             Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, texture, VERTEX_FORMAT_TEXTURED, 6));
-        const VertexTextured corners[4] = {{0, 0, colour, x0, y0, 0}, {1, 0, colour, x1, y0, 0},
-                                           {0, 1, colour, x0, y1, 0}, {1, 1, colour, x1, y1, 0}};
+        const VertexTextured corners[4] = {
+            {0, 0, colour, x0, y0, 0}, {1, 0, colour, x1, y0, 0}, {0, 1, colour, x0, y1, 0}, {1, 1, colour, x1, y1, 0}};
         const int order[6] = {0, 1, 2, 2, 1, 3};
         for (int i = 0; i < 6; ++i) v[i] = corners[order[i]];
     }
@@ -74,8 +74,7 @@ protected:
     {
         Graphics::Flush();
         std::vector<uint32_t> pixels(static_cast<size_t>(kWidth * kHeight), 0xDEADBEEFu);
-        EXPECT_EQ(GR_D3D_Device->ReadPixels(FrameTarget_Texture(), 0, 0, kWidth, kHeight, pixels.data(), 0),
-                  RENDER_OK);
+        EXPECT_EQ(GR_D3D_Device->ReadPixels(FrameTarget_Texture(), 0, 0, kWidth, kHeight, pixels.data(), 0), RENDER_OK);
         return pixels;
     }
 

@@ -22,11 +22,16 @@ TEST(ShaderInputNames, SemanticAndIndexComeFromTheName)
         int32_t usage;
         int32_t index;
     } cases[] = {
-        {"in_Position", SHADER_USAGE_POSITION, 0}, {"in_Color", SHADER_USAGE_COLOR, 0},
-        {"in_Normal", SHADER_USAGE_NORMAL, 0},     {"in_TexCoord1", SHADER_USAGE_TEXCOORD, 1},
-        {"fog", SHADER_USAGE_FOG, 0},               {"in_FoG", SHADER_USAGE_FOG, 0},
-        {"in_Colour", SHADER_USAGE_TEXCOORD, 0},   {"in_Tangent2", 8, 2},
-        {"in_Depth", SHADER_USAGE_TEXCOORD, 0},    {"in_", SHADER_USAGE_TEXCOORD, 0},
+        {"in_Position", SHADER_USAGE_POSITION, 0},
+        {"in_Color", SHADER_USAGE_COLOR, 0},
+        {"in_Normal", SHADER_USAGE_NORMAL, 0},
+        {"in_TexCoord1", SHADER_USAGE_TEXCOORD, 1},
+        {"fog", SHADER_USAGE_FOG, 0},
+        {"in_FoG", SHADER_USAGE_FOG, 0},
+        {"in_Colour", SHADER_USAGE_TEXCOORD, 0},
+        {"in_Tangent2", 8, 2},
+        {"in_Depth", SHADER_USAGE_TEXCOORD, 0},
+        {"in_", SHADER_USAGE_TEXCOORD, 0},
     };
     for (const auto& c : cases) {
         const ShaderInput input = ShaderInput_FromName(c.name);

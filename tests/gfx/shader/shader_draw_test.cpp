@@ -41,7 +41,8 @@ constexpr const char* kDrawLayoutPixel =
     "    out_Colour = u_Matrix * vec4(u_Pairs[0] + u_Pairs[1] + u_Pairs[2], _x, float(u_Count));\n"
     "}\n";
 
-constexpr const char* kDrawBrokenPixel = "#version 330 core\nout vec4 out_Colour;\nvoid main() { out_Colour = vec5(1); }\n";
+constexpr const char* kDrawBrokenPixel =
+    "#version 330 core\nout vec4 out_Colour;\nvoid main() { out_Colour = vec5(1); }\n";
 
 // A 2 x 2 page: rows from the top, 0xAABBGGRR words.
 int32_t DrawPage(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
@@ -75,8 +76,7 @@ TEST_F(ShaderTest, UniformsOfEveryKindSetThroughTheBuiltinsDrawTheGoldenImage)
     // strength.
     Call("shader_set_uniform_f", {R(strength), R(1.0)});
     Call("shader_set_uniform_f", {R(tint), R(1.0), R(0.5), R(1.0), R(1.0)});
-    Call("shader_set_uniform_matrix_array",
-         {R(matrix), Array({0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1})});
+    Call("shader_set_uniform_matrix_array", {R(matrix), Array({0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1})});
     Call("texture_set_stage", {R(sampler), R(second)});
     TexturedQuad(GR_Texture_GetDeviceTexture(base), 0, 0, 32, 48, kBatcherWhite);
     // Right quad: the matrix left as it is, the tint and the strength changed
@@ -85,7 +85,7 @@ TEST_F(ShaderTest, UniformsOfEveryKindSetThroughTheBuiltinsDrawTheGoldenImage)
     Call("shader_set_uniform_f", {R(strength), R(0.0)});
     TexturedQuad(GR_Texture_GetDeviceTexture(base), 32, 0, 64, 48, kBatcherWhite);
     const std::vector<uint32_t> frame = ReadFrame();
-    EXPECT_EQ(PixelAt(frame, 8, 8), 0xFF40C040u);   // red made green, half strength, plus grey
+    EXPECT_EQ(PixelAt(frame, 8, 8), 0xFF40C040u);    // red made green, half strength, plus grey
     EXPECT_EQ(PixelAt(frame, 40, 40), 0xFF000040u);  // blue made red, a quarter strength
     golden::Expect("shader_uniforms", frame, kWidth, kHeight);
 

@@ -116,22 +116,27 @@ TEST_F(GpuBuiltinsTest, BlendModesAndTheirArrayForms)
         {"gpu_set_blendmode_ext", {Array({1})}, "gpu_set_blendmode_ext() - invalid array (must be 2 values)"},
         {"gpu_set_blendmode_ext", {R(5)}, "gpu_set_blendmode_ext() - invalid array (must be 2 values)"},
         {"gpu_set_blendmode_ext", {R(1), R(2), R(3)}, "gpu_set_blendmode_ext() - should be passed two parameters"},
-        {"gpu_set_blendmode_ext_sepalpha", {Array({1, 2, 3, 4, 5})},
+        {"gpu_set_blendmode_ext_sepalpha",
+         {Array({1, 2, 3, 4, 5})},
          "gpu_set_blendmode_ext_sepalpha() - invalid array (must be 4 values)"},
-        {"gpu_set_blendmode_ext_sepalpha", {R(1), R(2)},
+        {"gpu_set_blendmode_ext_sepalpha",
+         {R(1), R(2)},
          "gpu_set_blendmode_ext_sepalpha() - should be passed four parameters"},
-        {"gpu_set_colourwriteenable", {Array({1, 1, 1})},
+        {"gpu_set_colourwriteenable",
+         {Array({1, 1, 1})},
          "gpu_set_colourwriteenable() - invalid array (must be 4 values)"},
         {"gpu_set_fog", {R(1)}, "gpu_set_fog() - invalid array (must be 4 values)"},
         {"gpu_set_fog", {}, "gpu_set_fog() - wrong number of parameters (parameters are (enable, color, start, end))"},
         {"gpu_set_blendmode", {}, "gpu_set_blendmode() - should be passed a single parameter"},
-        {"gpu_set_blendenable", {R(1), R(1)},
+        {"gpu_set_blendenable",
+         {R(1), R(1)},
          "gpu_set_blendenable() - wrong number of parameters (takes a single true\\false parameter)"},
         {"gpu_get_blendmode", {R(1)}, "gpu_get_blendmode() - shouldn't take any arguments"},
         {"gpu_get_colourwriteenable", {R(1)}, "gpu_get_colorwriteenable_r() - shouldn't take any arguments"},
         {"gpu_get_tex_mip_enable", {R(1)}, "gpu_get_texmipenable() - shouldn't take any parameters"},
         {"gpu_get_tex_max_aniso_ext", {}, "gpu_get_texmaxaniso_ext() - should take stage index"},
-        {"gpu_set_tex_mip_bias_ext", {R(1)},
+        {"gpu_set_tex_mip_bias_ext",
+         {R(1)},
          "gpu_set_texmipbias_ext() - incorrect number of parameters, should be (stage,bias)"},
     };
     RenderStateStackEntry before{};
@@ -183,8 +188,11 @@ TEST_F(GpuBuiltinsTest, StateMapRoundTripRestoresEveryState)
 TEST_F(GpuBuiltinsTest, StateMapKeysOutsideTheTablesAreIgnored)
 {
     RenderStateManager& m = g_RenderStateManager;
-    const DsMapPair pairs[] = {{"magfilter8", 0.0, nullptr}, {"minfilter3", 0.0, nullptr}, {"zfunc", 2.0, nullptr},
-                               {"addressu", 0.0, nullptr}, {"nonsense", 1.0, nullptr}};
+    const DsMapPair pairs[] = {{"magfilter8", 0.0, nullptr},
+                               {"minfilter3", 0.0, nullptr},
+                               {"zfunc", 2.0, nullptr},
+                               {"addressu", 0.0, nullptr},
+                               {"nonsense", 1.0, nullptr}};
     const int32_t map = DsMap_CreateFromPairArray(pairs, 5);
     Call("gpu_set_state", {R(map)});
     EXPECT_EQ(m.GetSamplerState(3, SS_MINFILTER), 0u);

@@ -50,7 +50,10 @@ protected:
         RenderStateManager_Construct();
     }
 
-    RValue R(double real) { return Keep([&](RValue* v) { RValue_InitReal(v, real); }); }
+    RValue R(double real)
+    {
+        return Keep([&](RValue* v) { RValue_InitReal(v, real); });
+    }
     RValue Array(const std::vector<double>& reals)
     {
         return Keep([&](RValue* v) {
@@ -73,8 +76,7 @@ protected:
         if (id < 0) return outcome;
         CurrentBuiltinScope running(Builtin_Row(id));
         try {
-            Builtin_Row(id)->routine(outcome.value, nullptr, nullptr, static_cast<int32_t>(args.size()),
-                                     args.data());
+            Builtin_Row(id)->routine(outcome.value, nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
         } catch (OVQWLException& exception) {
             outcome.error = OVQWLException_GetMessage(exception);
             RValue_Release(&exception.value);

@@ -20,10 +20,7 @@ protected:
         m.Flush();
         g_StateManager.dirty = 0;
     }
-    void TearDown() override
-    {
-        RenderStateManager_Construct();
-    }
+    void TearDown() override { RenderStateManager_Construct(); }
 
     // Every render state and sampler slot set to a value of its own.
     void SetAll(uint32_t base)

@@ -49,8 +49,7 @@ protected:
 
     static std::vector<uint32_t> Read(int32_t surface)
     {
-        std::unique_ptr<uint8_t[]> block(
-            GR_Surface_ReadPixels(GR_Surface_GetTexture(surface), 0, 0, kWidth, kHeight));
+        std::unique_ptr<uint8_t[]> block(GR_Surface_ReadPixels(GR_Surface_GetTexture(surface), 0, 0, kWidth, kHeight));
         std::vector<uint32_t> words(static_cast<size_t>(kWidth * kHeight), 0xDEADBEEFu);
         if (block != nullptr) std::memcpy(words.data(), block.get(), words.size() * 4);
         return words;

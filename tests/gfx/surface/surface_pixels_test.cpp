@@ -60,8 +60,7 @@ TEST_F(SurfacePixels, AWrittenBlockLandsWhereItFallsOnTheSurface)
     // A 4 x 3 block numbered by position, written hanging over the left and bottom edges.
     std::vector<uint32_t> block(12);
     for (uint32_t i = 0; i < block.size(); ++i) block[i] = 0xFF000000u | (i + 1) * 0x10u;
-    Graphics::WritePixels(reinterpret_cast<const uint8_t*>(block.data()), GR_Surface_GetTexture(surface), -2, 6, 4,
-                          3);
+    Graphics::WritePixels(reinterpret_cast<const uint8_t*>(block.data()), GR_Surface_GetTexture(surface), -2, 6, 4, 3);
     // Nothing of this one lies on the surface.
     Graphics::WritePixels(reinterpret_cast<const uint8_t*>(block.data()), GR_Surface_GetTexture(surface), 8, 0, 4, 3);
     const std::vector<uint32_t> pixels = Read(surface, 8, 8);
@@ -69,13 +68,9 @@ TEST_F(SurfacePixels, AWrittenBlockLandsWhereItFallsOnTheSurface)
         int32_t x, y;
         uint32_t colour;
     } cases[] = {
-        {0, 6, 0xFF000030u},  // block column 2, row 0
-        {1, 6, 0xFF000040u},
-        {0, 7, 0xFF000070u},  // block row 1
-        {1, 7, 0xFF000080u},
-        {2, 6, kBatcherBlue},
-        {0, 5, kBatcherBlue},
-        {7, 0, kBatcherBlue},
+        {0, 6, 0xFF000030u},                       // block column 2, row 0
+        {1, 6, 0xFF000040u}, {0, 7, 0xFF000070u},  // block row 1
+        {1, 7, 0xFF000080u}, {2, 6, kBatcherBlue}, {0, 5, kBatcherBlue}, {7, 0, kBatcherBlue},
     };
     for (const Case& c : cases) EXPECT_EQ(pixels[static_cast<size_t>(c.y * 8 + c.x)], c.colour) << c.x << ", " << c.y;
 }

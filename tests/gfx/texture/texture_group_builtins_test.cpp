@@ -3,11 +3,10 @@
 // dynamic group whose page is a file of its own, and a group without pages.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "runner/assets/sprite.h"

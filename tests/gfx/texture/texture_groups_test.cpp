@@ -4,11 +4,10 @@
 // image until its load completes on demand, then itself (golden image).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
@@ -118,8 +117,10 @@ protected:
         const float v1 = (entry->y + entry->h) * page->texelHeight;
         auto* v = static_cast<VertexTextured*>(
             Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, page->texture, VERTEX_FORMAT_TEXTURED, 6));
-        const VertexTextured corners[4] = {{u0, v0, 0xFFFFFFFFu, x, y, 0}, {u1, v0, 0xFFFFFFFFu, x + 20, y, 0},
-                                           {u0, v1, 0xFFFFFFFFu, x, y + 20, 0}, {u1, v1, 0xFFFFFFFFu, x + 20, y + 20, 0}};
+        const VertexTextured corners[4] = {{u0, v0, 0xFFFFFFFFu, x, y, 0},
+                                           {u1, v0, 0xFFFFFFFFu, x + 20, y, 0},
+                                           {u0, v1, 0xFFFFFFFFu, x, y + 20, 0},
+                                           {u1, v1, 0xFFFFFFFFu, x + 20, y + 20, 0}};
         const int order[6] = {0, 1, 2, 2, 1, 3};
         for (int i = 0; i < 6; ++i) v[i] = corners[order[i]];
     }

@@ -34,15 +34,21 @@ TEST_F(TextureTest, EachFormatRoundTripsThroughTheDevice)
         {11, Bytes({0xF00F, 0x1234, 0xABCD, 0x0000}, 2), 8},
         {12, {0x00, 0x7F, 0x80, 0xFF}, 4},
         {13, {0x00, 0xFF, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}, 8},
-        {14, Bytes({0x3C00, 0x3800, 0xC000, 0x0000, 0x4000, 0x3400, 0xBC00, 0x3C00,
-                    0x0000, 0x0000, 0x3C00, 0x3C00, 0x3800, 0x3800, 0x3800, 0x3800}, 2), 32},
-        {15, Bytes({0x3F800000, 0, 0x3F000000, 0x40000000, 0xC0000000, 0x3E800000, 0x3F800000, 0x3F800000,
-                    0, 0, 0, 0, 0x41200000, 0x42C80000, 0x447A0000, 0x3F800000}, 4), 64},
+        {14,
+         Bytes({0x3C00, 0x3800, 0xC000, 0x0000, 0x4000, 0x3400, 0xBC00, 0x3C00, 0x0000, 0x0000, 0x3C00, 0x3C00, 0x3800,
+                0x3800, 0x3800, 0x3800},
+               2),
+         32},
+        {15,
+         Bytes({0x3F800000, 0, 0x3F000000, 0x40000000, 0xC0000000, 0x3E800000, 0x3F800000, 0x3F800000, 0, 0, 0, 0,
+                0x41200000, 0x42C80000, 0x447A0000, 0x3F800000},
+               4),
+         64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
-        Texture* texture = Own(Graphics::CreateTextureRaw(c.pixels.data(), static_cast<int32_t>(c.pixels.size()), 2,
-                                                          2, nullptr, c.format));
+        Texture* texture = Own(Graphics::CreateTextureRaw(c.pixels.data(), static_cast<int32_t>(c.pixels.size()), 2, 2,
+                                                          nullptr, c.format));
         Graphics::EnsureTextureOnDevice(texture, false, 0, nullptr, 0, 0);
         ASSERT_NE(texture->resources, nullptr) << console.text;
         EXPECT_EQ(ReadBack(texture, c.deviceBytes), c.pixels);
