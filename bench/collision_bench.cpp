@@ -14,13 +14,13 @@
 
 #include "runner/assets/sprite.h"
 #include "runner/core/memory/memory_manager.h"
-#include "runner/instance/collision_events.h"
-#include "runner/instance/collision_tree.h"
-#include "runner/instance/event_types.h"
+#include "runner/instance/collision/collision_events.h"
+#include "runner/instance/collision/collision_tree.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/instance_motion.h"
-#include "runner/instance/object_def.h"
-#include "runner/instance/object_table.h"
+#include "runner/instance/motion/instance_motion.h"
+#include "runner/instance/object/object_def.h"
+#include "runner/instance/object/object_table.h"
 #include "runner/room/room.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_present.h"
-#include "runner/instance/event_types.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/room/compiled_code.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"

@@ -19,7 +19,7 @@
 #include "runner/gfx/texture/texture_defaults.h"
 #include "runner/image/bitmap32.h"
 #include "runner/room/layer.h"
-#include "runner/room/tilemap_draw.h"
+#include "runner/room/tilemap/tilemap_draw.h"
 
 namespace {
 

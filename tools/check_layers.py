@@ -13,12 +13,6 @@ fails on:
     into a routine that a higher folder's library defines (the libraries are
     librunner_<folder>.a).
 
-What is still waiting to be untangled is listed in runner/layers_pending.txt:
-"<from> -> <to> <count>" for an include edge, "<from> calls <to>" for calls
-without an include, the header's path for a `*_services.h`.
-The check fails when such an edge grows, and asks for the entry to shrink
-when it has.
-
 Usage: check_layers.py [--root DIR] [--archives DIR]
 """
 import argparse
@@ -43,28 +37,6 @@ def read_layers(path):
     return ranks
 
 
-def read_pending(path):
-    pending = {}
-    headers = set()
-    calls = set()
-    if not os.path.exists(path):
-        return pending, headers, calls
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            words = line.split("#", 1)[0].split()
-            if not words:
-                continue
-            if len(words) == 1:
-                headers.add(words[0])
-                continue
-            if len(words) == 3 and words[1] == "calls":
-                calls.add((words[0], words[2]))
-                continue
-            if len(words) != 4 or words[1] != "->" or not words[3].isdigit():
-                sys.exit(f"{path}:{number}: expected '<from> -> <to> <count>'")
-            pending[(words[0], words[2])] = int(words[3])
-    return pending, headers, calls
-
 
 def source_files(runner):
     for directory, _, files in os.walk(runner):
@@ -73,7 +45,7 @@ def source_files(runner):
                 yield os.path.join(directory, name)
 
 
-def check_includes(runner, ranks, headers, problems):
+def check_includes(runner, ranks, problems):
     edges = collections.Counter()
     where = collections.defaultdict(list)
     folders = {entry for entry in os.listdir(runner) if os.path.isdir(os.path.join(runner, entry))}
@@ -84,7 +56,7 @@ def check_includes(runner, ranks, headers, problems):
         folder = relative.split(os.sep)[0]
         if folder not in ranks:
             continue
-        if os.path.basename(path).endswith("_services.h") and f"runner/{relative}" not in headers:
+        if os.path.basename(path).endswith("_services.h"):
             problems.append(f"runner/{relative}: a header of declarations of other subsystems' routines; "
                             "include the owner's header, or reach a higher layer through a hook")
         with open(path, encoding="utf-8", errors="replace") as f:
@@ -114,7 +86,7 @@ def defined_and_undefined(archive):
     return defined, undefined
 
 
-def check_archives(directory, ranks, calls, problems):
+def check_archives(directory, ranks, problems):
     owner = {}
     needs = {}
     for folder in ranks:
@@ -131,8 +103,7 @@ def check_archives(directory, ranks, calls, problems):
     for folder, undefined in sorted(needs.items()):
         for name in sorted(undefined):
             target = owner.get(name)
-            if (target is not None and target != folder and ranks[target] >= ranks[folder]
-                    and (folder, target) not in calls):
+            if target is not None and target != folder and ranks[target] >= ranks[folder]:
                 found.append((folder, name, target))
     if found:
         names = subprocess.run(["c++filt"], input="\n".join(name for _, name, _ in found),
@@ -149,27 +120,15 @@ def main():
 
     runner = os.path.join(arguments.root, "runner")
     ranks = read_layers(os.path.join(runner, "layers.txt"))
-    pending, headers, calls = read_pending(os.path.join(runner, "layers_pending.txt"))
-    calls |= set(pending)
     problems = []
     if arguments.archives:
-        check_archives(arguments.archives, ranks, calls, problems)
-        for problem in problems:
-            print(problem, file=sys.stderr)
-        return 1 if problems else 0
-    edges, where = check_includes(runner, ranks, headers, problems)
-    for header in sorted(headers):
-        if not os.path.exists(os.path.join(arguments.root, header)):
-            problems.append(f"runner/layers_pending.txt: {header} is gone: remove its line")
-    for edge, count in sorted(edges.items()):
-        allowed = pending.get(edge, 0)
-        if count > allowed:
-            problems.append(f"{edge[0]} includes {edge[1]}, a layer that is not below it ({count} {'time' if count == 1 else 'times'}):")
+        check_archives(arguments.archives, ranks, problems)
+    else:
+        edges, where = check_includes(runner, ranks, problems)
+        for edge, count in sorted(edges.items()):
+            problems.append(f"{edge[0]} includes {edge[1]}, a layer that is not below it "
+                            f"({count} {'time' if count == 1 else 'times'}):")
             problems.extend(f"  {place}" for place in where[edge])
-    for edge, allowed in sorted(pending.items()):
-        if edges.get(edge, 0) < allowed:
-            problems.append(f"runner/layers_pending.txt: '{edge[0]} -> {edge[1]}' is now "
-                            f"{edges.get(edge, 0)}, not {allowed}: lower the entry (or remove it at 0)")
     for problem in problems:
         print(problem, file=sys.stderr)
     return 1 if problems else 0

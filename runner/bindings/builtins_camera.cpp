@@ -1,6 +1,6 @@
 // The Camera group's table: cameras and views, registered at start-up ahead of every group.
 #include "runner/bindings/builtin_groups.h"
-#include "runner/room/camera_builtins.h"
+#include "runner/room/camera/camera_builtins.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The Game group's table: collision queries, motion, place and position tests, instances, activation, rooms and
 // the game.
 #include "runner/bindings/builtin_groups.h"
-#include "runner/instance/collision_queries.h"
+#include "runner/instance/collision/collision_queries.h"
+#include "runner/instance/collision/place_builtins.h"
 #include "runner/instance/instance_builtins.h"
 #include "runner/instance/instance_commands_builtins.h"
-#include "runner/instance/motion_builtins.h"
-#include "runner/instance/place_builtins.h"
+#include "runner/instance/motion/motion_builtins.h"
 #include "runner/room/room_commands.h"
 
 namespace {

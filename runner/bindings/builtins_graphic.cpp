@@ -10,9 +10,9 @@
 #include "runner/gfx/graphics_builtins.h"
 #include "runner/gfx/surface/surface_builtins.h"
 #include "runner/input/window_mouse_builtins.h"
-#include "runner/room/layer_builtins.h"
-#include "runner/room/layer_builtins_internal.h"
-#include "runner/room/tilemap_builtins.h"
+#include "runner/room/layer/layer_builtins.h"
+#include "runner/room/layer/layer_builtins_internal.h"
+#include "runner/room/tilemap/tilemap_builtins.h"
 
 namespace {
 

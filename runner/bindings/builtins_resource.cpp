@@ -3,7 +3,7 @@
 #include "runner/bindings/builtin_groups.h"
 #include "runner/draw/font/font_builtins.h"
 #include "runner/gfx/texture/texture_group_builtins.h"
-#include "runner/instance/object_builtins.h"
+#include "runner/instance/object/object_builtins.h"
 #include "runner/script/script_builtins.h"
 
 namespace {

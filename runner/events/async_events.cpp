@@ -6,10 +6,10 @@
 #include "runner/collections/ds_entry_points.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
-#include "runner/instance/event_dispatch.h"
-#include "runner/instance/event_types.h"
+#include "runner/instance/events/event_dispatch.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/step_phases_internal.h"
-#include "runner/room/layer_element_hooks.h"
+#include "runner/room/layer/layer_element_hooks.h"
 #include "runner/room/room.h"
 
 namespace {

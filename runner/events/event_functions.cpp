@@ -4,9 +4,9 @@
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_context.h"
 #include "runner/core/value/value.h"
-#include "runner/instance/event_dispatch.h"
-#include "runner/instance/event_types.h"
-#include "runner/instance/object_def.h"
+#include "runner/instance/events/event_dispatch.h"
+#include "runner/instance/events/event_types.h"
+#include "runner/instance/object/object_def.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 

@@ -37,9 +37,9 @@ struct GfxHooks {
     bool (*httpDownload)(const char* address, HttpDownloadCompletion completion, int64_t user) = nullptr;
     // Filled by room drawing once it uses the application surface (runner/draw/room/room_draw_frame.cpp).
     void (*appSurfaceDrawRect)(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) = nullptr;
-    // Filled by the camera manager (runner/room/camera_manager.cpp).
+    // Filled by the camera manager (runner/room/camera/camera_manager.cpp).
     bool (*perspectiveCamera)() = nullptr;
-    // Filled with the camera manager too (runner/room/room_view_queries.cpp,
+    // Filled with the camera manager too (runner/room/camera/room_view_queries.cpp,
     // runner/room/room_surface_view.cpp).
     bool (*roomSize)(int32_t* width, int32_t* height) = nullptr;
     void (*surfaceViewSave)(SurfaceCameraState* state) = nullptr;

@@ -5,8 +5,8 @@
 #include "runner/core/value/value.h"
 #include "runner/input/input_builtins.h"
 #include "runner/input/io_state.h"
+#include "runner/room/camera/view_regions.h"
 #include "runner/room/room_draw.h"
-#include "runner/room/view_regions.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

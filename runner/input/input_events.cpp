@@ -6,9 +6,9 @@
 #include "runner/debug/debug_overlay.h"
 #include "runner/input/input_devices.h"
 #include "runner/input/io_state.h"
-#include "runner/instance/event_dispatch.h"
-#include "runner/instance/event_types.h"
-#include "runner/instance/instance_collision.h"
+#include "runner/instance/collision/instance_collision.h"
+#include "runner/instance/events/event_dispatch.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/step_phases_internal.h"
 #include "runner/window/window_record.h"
 

@@ -5,8 +5,8 @@
 #include "runner/core/string/utf8.h"
 #include "runner/core/value/value.h"
 #include "runner/input/io_state.h"
-#include "runner/room/global_variables_internal.h"
-#include "runner/room/instance_variables_internal.h"
+#include "runner/room/variables/global_variables_internal.h"
+#include "runner/room/variables/instance_variables_internal.h"
 
 using namespace instance_variables;
 using namespace global_variables;

@@ -4,6 +4,6 @@
 
 #include <span>
 
-#include "runner/room/global_variables.h"
+#include "runner/room/variables/global_variables.h"
 
 std::span<const GlobalVariableRow> Input_GlobalVariableRows();

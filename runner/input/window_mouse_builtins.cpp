@@ -4,7 +4,7 @@
 
 #include "runner/core/value/value.h"
 #include "runner/input/io_state.h"
-#include "runner/room/view_regions.h"
+#include "runner/room/camera/view_regions.h"
 #include "runner/script/argument_getters.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include "runner/assets/skeleton_instance.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/object_registry.h"
-#include "runner/instance/collision_tree.h"
-#include "runner/instance/instance_collision.h"
-#include "runner/instance/object_def.h"
+#include "runner/instance/collision/collision_tree.h"
+#include "runner/instance/collision/instance_collision.h"
+#include "runner/instance/object/object_def.h"
 #include "runner/lang/lang_hooks.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Activation and deactivation. Only the flag changes here; the room moves the
 // instance between its active and deactivated lists at the next list update.
-#include "runner/instance/collision_tree.h"
+#include "runner/instance/collision/collision_tree.h"
 #include "runner/instance/instance.h"
 
 namespace {

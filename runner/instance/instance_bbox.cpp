@@ -7,9 +7,9 @@
 
 #include "runner/assets/skeleton_instance.h"
 #include "runner/assets/sprite.h"
-#include "runner/instance/collision_tree.h"
+#include "runner/instance/collision/collision_tree.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/instance_motion.h"
+#include "runner/instance/motion/instance_motion.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_builtins.h"
 #include "runner/instance/instance_world.h"
-#include "runner/instance/object_def.h"
+#include "runner/instance/object/object_def.h"
 #include "runner/script/argument_getters.h"
 
 ActivationRegion g_ActivationRegion;

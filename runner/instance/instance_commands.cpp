@@ -3,13 +3,13 @@
 
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
-#include "runner/instance/collision_tree.h"
-#include "runner/instance/event_dispatch.h"
-#include "runner/instance/event_types.h"
+#include "runner/instance/collision/collision_tree.h"
+#include "runner/instance/collision/instance_collision.h"
+#include "runner/instance/events/event_dispatch.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/instance_collision.h"
 #include "runner/instance/instance_world.h"
-#include "runner/instance/object_def.h"
+#include "runner/instance/object/object_def.h"
 
 int32_t g_DestroyedInstanceCount = 0;
 

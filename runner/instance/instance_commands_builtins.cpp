@@ -8,7 +8,7 @@
 #include "runner/core/value/value.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
-#include "runner/instance/object_def.h"
+#include "runner/instance/object/object_def.h"
 #include "runner/rollback/rollback_state.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"

@@ -4,7 +4,7 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
 #include "runner/instance/instance_world.h"
-#include "runner/instance/object_def.h"
+#include "runner/instance/object/object_def.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // without the Destroy event, and deferred for managed instances while a
 // rollback session drives the frame.
 #include "runner/core/error/error.h"
-#include "runner/instance/event_dispatch.h"
-#include "runner/instance/event_types.h"
+#include "runner/instance/events/event_dispatch.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
-#include "runner/instance/object_def.h"
+#include "runner/instance/object/object_def.h"
 #include "runner/rollback/rollback_state.h"
 
 int32_t g_PendingDestroyCount = 0;

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "runner/core/error/error.h"
-#include "runner/instance/collision_tree.h"
+#include "runner/instance/collision/collision_tree.h"
+#include "runner/instance/collision/instance_collision.h"
+#include "runner/instance/collision/instance_commands_collision.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
-#include "runner/instance/instance_collision.h"
-#include "runner/instance/instance_commands_collision.h"
-#include "runner/instance/instance_motion.h"
 #include "runner/instance/instance_world.h"
-#include "runner/instance/object_def.h"
+#include "runner/instance/motion/instance_motion.h"
+#include "runner/instance/object/object_def.h"
 #include "runner/rollback/rollback_state.h"
 
 namespace {

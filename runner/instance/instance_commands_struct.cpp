@@ -8,7 +8,7 @@
 #include "runner/core/variable_names.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
-#include "runner/instance/object_variable_write.h"
+#include "runner/instance/object/object_variable_write.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Binding an instance to its object, changing its object, and its place in
 // the object's instance lists.
-#include "runner/instance/collision_tree.h"
+#include "runner/instance/collision/collision_tree.h"
+#include "runner/instance/collision/instance_collision.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/instance_collision.h"
-#include "runner/instance/instance_motion.h"
 #include "runner/instance/instance_world.h"
-#include "runner/instance/object_def.h"
+#include "runner/instance/motion/instance_motion.h"
+#include "runner/instance/object/object_def.h"
 
 namespace {
 

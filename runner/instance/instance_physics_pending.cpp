@@ -1,6 +1,6 @@
 // Replaced by a later wave's physics world: until then no world makes a
 // body, so there is nothing to tear down.
+#include "runner/instance/collision/instance_collision.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/instance_collision.h"
 
 void Instance_ReleasePhysics(CInstance* instance) { instance->m_pPhysicsObject = nullptr; }

@@ -1,7 +1,7 @@
 #include "runner/instance/instance_reset.h"
 
-#include "runner/instance/collision_tree.h"
-#include "runner/instance/event_dispatch.h"
+#include "runner/instance/collision/collision_tree.h"
+#include "runner/instance/events/event_dispatch.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_commands.h"

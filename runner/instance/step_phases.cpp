@@ -1,9 +1,9 @@
 // The Step and Alarm phases, and the list update that follows every phase.
 #include "runner/instance/step_phases.h"
 
-#include "runner/instance/collision_tree.h"
-#include "runner/instance/event_dispatch.h"
-#include "runner/instance/event_types.h"
+#include "runner/instance/collision/collision_tree.h"
+#include "runner/instance/events/event_dispatch.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/instance_commands.h"
 #include "runner/instance/instance_world.h"
 #include "runner/instance/step_phases_internal.h"

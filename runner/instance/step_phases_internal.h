@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "runner/instance/instance.h"
-#include "runner/instance/object_def.h"
-#include "runner/instance/object_event_lists.h"
+#include "runner/instance/object/object_def.h"
+#include "runner/instance/object/object_event_lists.h"
 
 // Takes part in a phase that started at the serial value: made before the
 // phase began, and neither destroyed, destroy pending nor deactivated.

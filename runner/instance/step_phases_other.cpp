@@ -1,8 +1,8 @@
 // The Other events the runner raises by itself: leaving the room, touching
 // its boundary, and leaving or touching the edge of a view.
 #include "runner/assets/sprite.h"
-#include "runner/instance/event_dispatch.h"
-#include "runner/instance/event_types.h"
+#include "runner/instance/events/event_dispatch.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_world.h"
 #include "runner/instance/step_phases.h"

@@ -1,10 +1,10 @@
 // The timeline and time-source phases.
-#include "runner/instance/event_dispatch.h"
+#include "runner/instance/events/event_dispatch.h"
+#include "runner/instance/events/time_source.h"
+#include "runner/instance/events/timeline.h"
 #include "runner/instance/instance_world.h"
 #include "runner/instance/step_phases.h"
 #include "runner/instance/step_phases_internal.h"
-#include "runner/instance/time_source.h"
-#include "runner/instance/timeline.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
-#include "runner/room/variable_access.h"
+#include "runner/room/variables/variable_access.h"
 #include "runner/room/with.h"
 #include "runner/script/calls.h"
 #include "runner/script/compiled_value.h"

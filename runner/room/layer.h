@@ -1,7 +1,7 @@
 // Layers and their elements. A room keeps its layers in a list ordered by
 // depth (first = smallest); each layer keeps an ordered list of elements.
 // Layers, elements and tile blocks are plain records from per-kind pools
-// (runner/room/layer_pools.cpp): they are recycled, never freed during play.
+// (runner/room/layer/layer_pools.cpp): they are recycled, never freed during play.
 #pragma once
 
 #include <cstdint>

@@ -55,10 +55,10 @@ public:
     // Moves the instances of the activation-change list between the active
     // and deactivated lists by their deactivated flag.
     void UpdateActiveLists() override;
-    // Layer_SyncInstanceDepth on this room (runner/room/layer_remove.cpp).
+    // Layer_SyncInstanceDepth on this room (runner/room/layer/layer_remove.cpp).
     void SyncInstanceDepth(CInstance* instance) override;
     // Room_ViewVisible and View_GetCameraInverseMatrix on this room
-    // (runner/room/view_regions.cpp).
+    // (runner/room/camera/view_regions.cpp).
     bool ViewVisible(int32_t view) const override;
     bool ViewInverseMatrix(int32_t view, float matrix[16]) const override;
 

@@ -3,9 +3,9 @@
 #include "runner/core/console.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/value/value.h"
-#include "runner/room/global_variables.h"
 #include "runner/room/room_commands.h"
 #include "runner/room/room_table.h"
+#include "runner/room/variables/global_variables.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/targets.h"
 

@@ -8,7 +8,7 @@
 #include "runner/core/run_flags.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/instance/event_scopes.h"
+#include "runner/instance/events/event_scopes.h"
 #include "runner/instance/instance_world.h"
 #include "runner/room/room_table.h"
 #include "runner/script/code.h"

@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "runner/core/gc/gc.h"
-#include "runner/instance/collision_tree.h"
-#include "runner/instance/event_dispatch.h"
-#include "runner/instance/event_types.h"
+#include "runner/instance/collision/collision_tree.h"
+#include "runner/instance/collision/instance_collision.h"
+#include "runner/instance/events/event_dispatch.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/instance_collision.h"
-#include "runner/room/layer_remove.h"
-#include "runner/room/layer_runtime.h"
+#include "runner/room/camera/room_cameras.h"
+#include "runner/room/layer/layer_remove.h"
+#include "runner/room/layer/layer_runtime.h"
 #include "runner/room/room.h"
-#include "runner/room/room_cameras.h"
 #include "runner/room/room_table.h"
 #include "runner/script/code.h"
 

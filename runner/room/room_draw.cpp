@@ -8,11 +8,11 @@
 
 #include "runner/debug/profiler.h"
 #include "runner/gfx/gr_view.h"
-#include "runner/room/camera.h"
-#include "runner/room/camera_manager.h"
+#include "runner/room/camera/camera.h"
+#include "runner/room/camera/camera_manager.h"
+#include "runner/room/camera/view_regions.h"
 #include "runner/room/room.h"
 #include "runner/room/room_draw_internal.h"
-#include "runner/room/view_regions.h"
 
 AppSurfaceState g_AppSurface;
 RoomDrawState g_RoomDraw;

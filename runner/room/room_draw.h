@@ -75,5 +75,5 @@ void AppSurface_GetDrawRect(int32_t* left, int32_t* top, int32_t* right, int32_t
 // The view being drawn; -1 when no room exists.
 int32_t View_GetCurrent();
 // A view's area, port or angle changed: the graphics layer's view-changed
-// flag (runner/room/view_builtins.cpp).
+// flag (runner/room/camera/view_builtins.cpp).
 void GR_MarkViewDirty();

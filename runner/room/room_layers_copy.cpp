@@ -4,10 +4,10 @@
 
 #include "runner/gamedata/game_data.h"
 #include "runner/room/layer.h"
-#include "runner/room/layer_element_hooks.h"
-#include "runner/room/layer_remove.h"
-#include "runner/room/layer_runtime.h"
-#include "runner/room/layer_scripts.h"
+#include "runner/room/layer/layer_element_hooks.h"
+#include "runner/room/layer/layer_remove.h"
+#include "runner/room/layer/layer_runtime.h"
+#include "runner/room/layer/layer_scripts.h"
 #include "runner/room/room.h"
 #include "runner/room/room_record.h"
 

@@ -8,8 +8,8 @@
 
 #include "runner/gamedata/game_data.h"
 #include "runner/room/layer.h"
-#include "runner/room/layer_effect_params.h"
-#include "runner/room/layer_runtime.h"
+#include "runner/room/layer/layer_effect_params.h"
+#include "runner/room/layer/layer_runtime.h"
 #include "runner/room/room.h"
 #include "runner/room/room_record.h"
 

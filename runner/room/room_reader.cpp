@@ -8,9 +8,9 @@
 
 #include "runner/core/error/error_context.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/room/layer_runtime.h"
+#include "runner/room/camera/room_cameras.h"
+#include "runner/room/layer/layer_runtime.h"
 #include "runner/room/room.h"
-#include "runner/room/room_cameras.h"
 #include "runner/room/room_table.h"
 #include "runner/script/code.h"
 

@@ -1,13 +1,13 @@
 #include "runner/room/room_reset.h"
 
-#include "runner/instance/collision_queries_tilemap.h"
-#include "runner/room/camera_manager.h"
-#include "runner/room/global_variables.h"
+#include "runner/instance/collision/collision_queries_tilemap.h"
+#include "runner/room/camera/camera_manager.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
 #include "runner/room/room_commands.h"
 #include "runner/room/room_draw.h"
-#include "runner/room/variable_access.h"
+#include "runner/room/variables/global_variables.h"
+#include "runner/room/variables/variable_access.h"
 
 void Room_Reset()
 {

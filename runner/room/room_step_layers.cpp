@@ -6,7 +6,7 @@
 #include "runner/instance/instance.h"
 #include "runner/room/room.h"
 #include "runner/room/sprite_frames.h"
-#include "runner/room/tilemap_draw.h"
+#include "runner/room/tilemap/tilemap_draw.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // the last target of the GUI pass is reset.
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_view.h"
-#include "runner/room/camera.h"
-#include "runner/room/camera_manager.h"
+#include "runner/room/camera/camera.h"
+#include "runner/room/camera/camera_manager.h"
 #include "runner/room/room_draw.h"
 #include "runner/room/room_draw_internal.h"
 

@@ -5,7 +5,7 @@
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/object_def.h"
+#include "runner/instance/object/object_def.h"
 #include "runner/room/room.h"
 #include "runner/script/targets.h"
 

@@ -1,6 +1,6 @@
 // What the variable readers and writers share: an object's cell for an id,
 // a target value as a number, and the read container's scope. The instances
-// a target number names are runner/room/instance_targets.h's.
+// a target number names are runner/room/variables/instance_targets.h's.
 #pragma once
 
 #include <cstdint>

@@ -20,7 +20,7 @@
 #include "runner/gfx/shader/shader.h"
 #include "runner/gfx/texture/texture_groups.h"
 #include "runner/gfx/texture/texture_pages.h"
-#include "runner/instance/object_def.h"
+#include "runner/instance/object/object_def.h"
 #include "runner/room/room_table.h"
 #include "runner/script/link_record.h"
 #include "runner/script/script.h"

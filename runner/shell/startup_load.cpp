@@ -13,7 +13,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/input/io_state.h"
-#include "runner/room/global_variables.h"
+#include "runner/room/variables/global_variables.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/game_options.h"

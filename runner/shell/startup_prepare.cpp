@@ -14,7 +14,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/object_event_lists.h"
+#include "runner/instance/object/object_event_lists.h"
 #include "runner/script/script.h"
 #include "runner/sequence/sequence.h"
 #include "runner/shell/frame.h"

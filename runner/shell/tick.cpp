@@ -19,7 +19,7 @@
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/input/io_state.h"
-#include "runner/instance/time_source.h"
+#include "runner/instance/events/time_source.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/window/window_shared_block.h"

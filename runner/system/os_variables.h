@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "runner/room/global_variables.h"
+#include "runner/room/variables/global_variables.h"
 
 class CInstance;
 struct RValue;

@@ -6,10 +6,10 @@
 
 #include "runner/assets/sprite.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/instance/collision/instance_collision.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
-#include "runner/instance/instance_collision.h"
-#include "runner/instance/instance_motion.h"
+#include "runner/instance/motion/instance_motion.h"
 #include "tests/support/runner_fixture.h"
 
 namespace sprite_precise_test {

@@ -11,7 +11,7 @@
 #include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/room/global_variables.h"
+#include "runner/room/variables/global_variables.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/link_record.h"
 #include "tests/support/runner_fixture.h"

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "runner/core/error/stack_trace.h"
-#include "runner/instance/event_types.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/room/compiled_code.h"
 #include "tests/demo/demo_scene.h"

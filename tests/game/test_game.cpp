@@ -4,7 +4,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/events/event_functions.h"
-#include "runner/instance/event_types.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/room/compiled_code.h"
 #include "runner/script/script_methods.h"
 

@@ -4,7 +4,7 @@
 #include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
 #include "runner/gfx/gr_display.h"
-#include "runner/room/instance_variables.h"
+#include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_variables.h"
 #include "tests/gfx/gfx_test_support.h"
 

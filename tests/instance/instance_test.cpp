@@ -14,7 +14,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
-#include "runner/instance/object_def.h"
+#include "runner/instance/object/object_def.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
 #include "runner/shell/game_data_load.h"

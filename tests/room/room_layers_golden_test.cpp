@@ -7,7 +7,7 @@
 
 #include <iterator>
 
-#include "runner/instance/event_types.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/room/compiled_code.h"
 #include "tests/support/runner_frame.h"

@@ -9,7 +9,7 @@
 #include "runner/core/timing.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/object_def.h"
+#include "runner/instance/object/object_def.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
 #include "runner/room/sprite_frames.h"

@@ -12,7 +12,7 @@
 #include "runner/core/object/struct_building.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/object_def.h"
+#include "runner/instance/object/object_def.h"
 #include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/shell/game_data_load.h"

@@ -17,7 +17,7 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/variable_names.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/instance/object_table.h"
+#include "runner/instance/object/object_table.h"
 #include "runner/room/room_table.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"

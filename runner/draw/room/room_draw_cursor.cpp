@@ -5,7 +5,7 @@
 #include "runner/draw/room/room_draw_frame.h"
 #include "runner/draw/sprite/sprite_draw.h"
 #include "runner/gfx/matrices.h"
-#include "runner/room/global_variables.h"
+#include "runner/room/variables/global_variables.h"
 
 void Room_DrawCursorSprite(int32_t windowWidth, int32_t windowHeight, int32_t mouseX, int32_t mouseY)
 {

@@ -15,9 +15,9 @@
 #include "runner/gfx/shader/shader.h"
 #include "runner/gfx/texture/texture.h"
 #include "runner/room/layer.h"
-#include "runner/room/layer_element_hooks.h"
+#include "runner/room/layer/layer_element_hooks.h"
 #include "runner/room/room.h"
-#include "runner/room/tilemap_draw.h"
+#include "runner/room/tilemap/tilemap_draw.h"
 
 namespace {
 

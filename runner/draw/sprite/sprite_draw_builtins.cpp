@@ -15,7 +15,7 @@
 #include "runner/draw/sprite/sprite_draw.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/instance_motion.h"
+#include "runner/instance/motion/instance_motion.h"
 #include "runner/room/room.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runner/core/value/conversions.h"
-#include "runner/instance/event_types.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/room/compiled_code.h"
 #include "runner/room/room_draw.h"

@@ -1,8 +1,0 @@
-// Replaced by a later wave's time sources: until then there are none, and
-// each entry point does nothing.
-#include "runner/instance/time_source.h"
-
-CTimeSource* TimeSource_GetBuiltInRoot(int32_t /*which*/) { return nullptr; }
-void TimeSource_Accumulate(CTimeSource* /*root*/, int64_t /*microseconds*/) {}
-void TimeSource_TickChildren(CTimeSource* /*root*/) {}
-void TimeSource_UpdateTree(CTimeSource* /*root*/) {}
