@@ -75,4 +75,33 @@ TEST_F(WindowOnSdl, TheDisplaySizeIsTheDesktopMode)
     EXPECT_EQ(Get("display_get_height"), mode.h);
 }
 
+// The vsync option comes from a second argument; a call with the declared
+// one keeps it. Either way the reset is due on the next tick.
+TEST_F(WindowOnSdl, DisplayResetTakesVsyncOnlyWhenGiven)
+{
+    CallBuiltin("display_reset", nullptr, {0.0, 1.0});
+    EXPECT_TRUE(g_GraphicsDevice.vsync);
+    EXPECT_EQ(g_DisplayReset.countdown, 1);
+    CallBuiltin("display_reset", nullptr, {0.0});
+    EXPECT_TRUE(g_GraphicsDevice.vsync);
+    CallBuiltin("display_reset", nullptr, {0.0, 0.0});
+    EXPECT_FALSE(g_GraphicsDevice.vsync);
+    EXPECT_TRUE(GR_D3D_TickDisplayReset());
+    EXPECT_EQ(g_DisplayReset.countdown, 0);
+}
+
+// The position given is where the client area's top-left lands.
+TEST_F(WindowOnSdl, APositionPlacesTheClientArea)
+{
+    CallBuiltin("window_set_position", nullptr, {100.0, 120.0});
+    Runner_ProcessMessages();
+    EXPECT_EQ(Get("window_get_x"), 100);
+    EXPECT_EQ(Get("window_get_y"), 120);
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(Sdl(), &x, &y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 120);
+}
+
 }  // namespace window_sdl_test
