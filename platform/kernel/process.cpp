@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
@@ -97,4 +98,21 @@ size_t Process_RandomBytes(void* bytes, size_t count)
         filled += static_cast<size_t>(got);
     }
     return filled;
+}
+
+int64_t Process_PrivateBytes()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    int64_t bytes = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        long long kilobytes = 0;
+        if (std::sscanf(line, "RssAnon: %lld kB", &kilobytes) == 1) {
+            bytes = static_cast<int64_t>(kilobytes) * 1024;
+            break;
+        }
+    }
+    std::fclose(status);
+    return bytes;
 }

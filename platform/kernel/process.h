@@ -44,6 +44,9 @@ void Process_WriteBacktrace(void* const* frames, int count, int descriptor);
 // Bytes of the C heap in use: small blocks and mapped large ones. Blocks of
 // an allocator that replaces the C heap's (the sanitizers') are not counted.
 uint64_t Process_HeapBytesInUse();
+// The process's private memory in bytes (its resident anonymous pages); -1
+// when the system does not say.
+int64_t Process_PrivateBytes();
 
 // Fills the bytes from the system's random source; the count filled, short
 // only when the source fails.

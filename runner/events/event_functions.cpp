@@ -6,6 +6,7 @@
 #include "runner/core/value/value.h"
 #include "runner/instance/events/event_dispatch.h"
 #include "runner/instance/events/event_types.h"
+#include "runner/instance/motion/instance_motion.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
@@ -52,4 +53,17 @@ void Event_PerformInherited(CInstance* self, CInstance* other)
     }
     // A parent of -1 names no object: the dispatch finds nothing.
     PerformEvent(self, other, object->m_parentIndex, g_CurrentEvent.type, g_CurrentEvent.subtype);
+}
+
+void F_AlarmGet(RValue& result, CInstance* self, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
+{
+    const int32_t alarm = Arg_GetInt32(args, 0);
+    RValue_InitReal(&result, self != nullptr ? Instance_GetAlarm(self, alarm) : -1.0);
+}
+
+void F_AlarmSet(RValue& /*result*/, CInstance* self, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
+{
+    const int32_t alarm = Arg_GetInt32(args, 0);
+    const int32_t steps = Arg_GetInt32(args, 1);
+    if (self != nullptr) Instance_SetAlarm(self, alarm, steps);
 }

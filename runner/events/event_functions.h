@@ -1,5 +1,6 @@
 // The event built-ins of the miscellaneous group: event_inherited,
-// event_perform, event_perform_async, event_user and event_perform_object.
+// event_perform, event_perform_async, event_user and event_perform_object,
+// and the alarm built-ins alarm_get and alarm_set.
 #pragma once
 
 #include "runner/core/routines.h"
@@ -17,3 +18,6 @@ void F_EventPerform(RValue& result, CInstance* self, CInstance* other, int32_t a
 void F_EventPerformAsync(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_EventUser(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_EventPerformObject(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+// Alarms 0 to 11 of self; any other alarm reads -1 and ignores a write.
+void F_AlarmGet(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_AlarmSet(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

@@ -31,6 +31,6 @@ bool GifWriter_Finish(int32_t id, std::vector<uint8_t>* bytes);
 // Closes every open GIF without writing it.
 void GifWriter_FreeAll();
 
-// Hands finished GIF bytes to game code as a buffer; its index, or -1.
-// Buffers are later work: gif_buffer_null.cpp drops the bytes.
+// Hands finished GIF bytes to game code as a grow buffer, its position after
+// the last byte; its index, or -1 when no buffer could be had.
 int32_t GifWriter_AdoptAsBuffer(std::vector<uint8_t>&& bytes);

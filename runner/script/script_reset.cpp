@@ -4,6 +4,7 @@
 #include "runner/script/code.h"
 #include "runner/script/link_record.h"
 #include "runner/script/script.h"
+#include "runner/script/vm_switches.h"
 
 void Script_Reset()
 {
@@ -12,4 +13,5 @@ void Script_Reset()
     g_pCurrentBuiltin = nullptr;
     g_pCurrentArguments = nullptr;
     g_CurrentArgumentCount = 0;
+    g_VMSwitches = VMSwitches{};
 }

@@ -28,7 +28,7 @@
 
 void Shell_Reset()
 {
-    DebugOverlay_SetFlags(0);
+    DebugOverlay_ResetSwitches();
 
     g_DrawingEnabled = true;
     g_PauseWhenInactive = false;
@@ -46,6 +46,7 @@ void Shell_Reset()
 
     g_Window = WindowState{};
     Window_InstallHooks();
+    Runner_InstallResourceCounts();
     Runner_HandOverVariableFamilies();
     for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
     SharedRunnerBlock_Reset();

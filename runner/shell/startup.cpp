@@ -23,6 +23,7 @@
 #include "runner/core/timing.h"
 #include "runner/core/value/value.h"
 #include "runner/debug/debug_link.h"
+#include "runner/draw/font/font_table.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/gfx/batcher/vertex_formats.h"
@@ -51,6 +52,7 @@
 #include "runner/shell/tick.h"
 #include "runner/shell/window/window.h"
 #include "runner/storage/load_save.h"
+#include "runner/system/debug_event.h"
 #include "runner/system/extension_lookup.h"
 #include "runner/system/os_variables.h"
 #include "runner/system/services_lifecycle.h"
@@ -122,6 +124,15 @@ void Runner_HandOverVariableFamilies()
     g_GlobalVariableFamilies.os = OSVariable_Rows();
 }
 
+void Runner_InstallResourceCounts()
+{
+    g_ResourceCountHooks.fonts = [] {
+        int32_t fonts = 0;
+        for (int32_t i = 0; i < Font_Count(); ++i) fonts += Font_Exists(i) ? 1 : 0;
+        return fonts;
+    };
+}
+
 bool Runner_InitOnce()
 {
     RunnerResources_Init();
@@ -137,6 +148,7 @@ bool Runner_InitOnce()
     // The asynchronous events reach the room's sequence instances too.
     g_LayerElementHooks.performRoomEvent = Sequence_PerformRoomEvent;
     Window_InstallHooks();
+    Runner_InstallResourceCounts();
 
     LoadSave_CreateTempFolder();
     GR_Draw_InitCircleTable();

@@ -18,6 +18,9 @@ bool Runner_InitOnce();
 // Hands the room's table the variable families other subsystems own (input,
 // audio, os); before any registration of the global rows.
 void Runner_HandOverVariableFamilies();
+// Fills the resource counts debug_event reports from the subsystems that keep
+// them above it (the fonts; the others as their pools land).
+void Runner_InstallResourceCounts();
 
 // The rest: error form, banner, the game file read, the header pass, window,
 // graphics, input, the chunk pass, preparation and the first room. A failure

@@ -3,6 +3,7 @@
 // matrix they rebuild while a Draw GUI event runs.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "runner/core/value/conversions.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/matrices.h"
+#include "runner/input/io_state.h"
+#include "runner/input/io_window_handlers.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/builtin_table.h"
 #include "tests/support/runner_fixture.h"
@@ -138,6 +141,33 @@ TEST_F(GuiSize, AChangeDuringTheGuiPassRebuildsTheViewAtOnce)
     EXPECT_FLOAT_EQ(view[13], -540.0f + 50.0f);
     g_RoomDraw.drawingGui = false;
     Graphics::SetMatrix(MATRIX_VIEW, identity);
+}
+
+// A 320 x 240 GUI over a 4:3 surface shown at x 240..1680 of a 1920 x 1080
+// window: mouse positions map into it, floored, the pillars outside 0..320.
+TEST_F(GuiSize, TheMouseMapsIntoASetGuiSize)
+{
+    g_GraphicsDevice.keepAspect = true;
+    g_AppSurface.inUse = true;
+    g_AppSurface.width = 640;
+    g_AppSurface.height = 480;
+    g_RoomDraw.drawingGui = true;  // builds the window-to-GUI mapping at once
+    CallBuiltin("display_set_gui_size", nullptr, {320, 240});
+    g_RoomDraw.drawingGui = false;
+    const struct {
+        int32_t wx, wy;
+        double gx, gy;
+    } cases[] = {
+        {240, 0, 0, 0}, {960, 540, 160, 120},   {1680, 1080, 320, 240},
+        {250, 4, 2, 0}, {1679, 1079, 319, 239}, {100, 540, -32, 120},  // in the left pillar: left of the GUI
+    };
+    for (const auto& c : cases) {
+        IO_SetMousePosition(c.wx, c.wy);
+        IO_Update();
+        EXPECT_EQ(RValue_ToReal(CallBuiltin("device_mouse_x_to_gui", nullptr, {0}).get()), c.gx) << c.wx;
+        EXPECT_EQ(RValue_ToReal(CallBuiltin("device_mouse_y_to_gui", nullptr, {0}).get()), c.gy) << c.wy;
+    }
+    Graphics::SetMatrix(MATRIX_VIEW, std::array<float, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}.data());
 }
 
 }  // namespace gui_size_builtins_test

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
+#include "runner/buffers/buffer.h"
+#include "runner/buffers/buffer_table.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/gfx/gif_builtins.h"
@@ -228,10 +230,30 @@ TEST_F(GifRecording, MisuseGivesMinusOne)
     EXPECT_EQ(console.text,
               "gif_add_surface - can't add surface with format surface_r32float, must be surface_rgba8unorm\n");
 
-    // Without script buffers the bytes have nowhere to go, but the slot closes and is taken again first.
-    EXPECT_EQ(Call("gif_save_buffer", {Num(small)}), -1.0);
+    // Saved to a buffer the slot closes and is taken again first; a closed slot saves nothing.
+    const double saved = Call("gif_save_buffer", {Num(small)});
+    EXPECT_GE(saved, 0.0);
     EXPECT_EQ(Call("gif_save_buffer", {Num(small)}), -1.0);
     EXPECT_EQ(Call("gif_open", {Num(4), Num(4)}), 0.0);
+    Buffer_Free(static_cast<int32_t>(saved));
+}
+
+// The GIF lands in a grow buffer of at least 16 KiB from its start, the
+// position just past its trailer.
+TEST_F(GifRecording, ABufferHoldsTheWholeFile)
+{
+    const int32_t surface = Painted();
+    const double id = Call("gif_open", {Num(32), Num(32)});
+    ASSERT_EQ(Call("gif_add_surface", {Num(id), Num(surface), Num(1), Num(0), Num(0), Num(0)}), 0.0);
+    const auto index = static_cast<int32_t>(Call("gif_save_buffer", {Num(id)}));
+    IBuffer* buffer = Buffer_Get(index);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->Type(), BUFFER_GROW);
+    EXPECT_EQ(buffer->Size(), 16384);
+    ASSERT_GT(buffer->Position(), 6);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer->Data()), 6), "GIF89a");
+    EXPECT_EQ(buffer->Data()[buffer->Position() - 1], 0x3B);  // the trailer
+    Buffer_Free(index);
 }
 
 }  // namespace gif_writer_test

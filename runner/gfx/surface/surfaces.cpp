@@ -40,6 +40,8 @@ SurfaceRecord* GR_Surface_GetRecord(int32_t id)
 
 bool GR_Surface_Exists(int32_t id) { return GR_Surface_GetRecord(id) != nullptr; }
 
+int32_t GR_Surface_Count() { return static_cast<int32_t>(s_surfaces.size()); }
+
 int32_t GR_Surface_GetWidth(int32_t id)
 {
     if (id == g_ApplicationSurface) return g_ApplicationSurfaceWidth;

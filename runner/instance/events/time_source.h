@@ -7,6 +7,8 @@
 
 class CTimeSource;
 
+// The time sources that exist, the built-in roots not counted.
+int32_t TimeSource_Count();
 // The time-source module's three built-in roots (0, 1, 2); null when it has none.
 CTimeSource* TimeSource_GetBuiltInRoot(int32_t which);
 // Adds time to a root's accumulation, in microseconds.

@@ -7,6 +7,8 @@
 
 class CTimeLine;
 
+// The time lines that exist.
+int32_t TimeLine_Count();
 // The time line with that index; null for none.
 CTimeLine* TimeLine_Get(int32_t index);
 // The number of moments of the timeline.

@@ -193,6 +193,44 @@ TEST_F(ViewMapping, ALetterboxedWindowMapsThroughTheDrawnRectangle)
     mouse = saved;
 }
 
+// A view showing twice its port's size: window_views_mouse_get_x and _y map
+// the mouse through it; room points map back to the window only through a
+// view the latest frame placed.
+TEST_F(ViewMapping, AScaledViewMapsTheMouseBothWays)
+{
+    SetView(0, 100, 50, 1280, 720, 0, 0, 640, 360);
+    Room_UpdateViews();
+    InputDevice& mouse = g_InputState.current.devices[0];
+    const InputDevice saved = mouse;
+    const struct {
+        int32_t wx, wy;
+        double rx, ry;
+    } cases[] = {{0, 0, 100, 50}, {100, 30, 300, 110}, {639, 359, 1378, 768}};
+    for (const auto& c : cases) {
+        mouse.rawX = c.wx;
+        mouse.rawY = c.wy;
+        RValue x;
+        RValue y;
+        RValue_InitUndefined(&x);
+        RValue_InitUndefined(&y);
+        F_WindowViewsMouseGetX(x, nullptr, nullptr, 0, nullptr);
+        F_WindowViewsMouseGetY(y, nullptr, nullptr, 0, nullptr);
+        EXPECT_EQ(x.real, c.rx) << c.wx << ", " << c.wy;
+        EXPECT_EQ(y.real, c.ry) << c.wx << ", " << c.wy;
+    }
+    mouse = saved;
+
+    int32_t wx = 0;
+    int32_t wy = 0;
+    View_RoomToWindow(0, 300.0f, 110.0f, &wx, &wy);  // truncated: within a pixel
+    EXPECT_NEAR(wx, 100, 1);
+    EXPECT_NEAR(wy, 30, 1);
+    // An entry the frame did not place gives the point back, rounded.
+    View_RoomToWindow(4, 300.4f, 110.6f, &wx, &wy);
+    EXPECT_EQ(wx, 300);
+    EXPECT_EQ(wy, 111);
+}
+
 // At room start the window is asked for the extent of the visible views'
 // ports (at least 8), or the room's size with views off, never more than the
 // window's largest size; the size it already has asks for nothing.

@@ -1,0 +1,3 @@
+#include "runner/script/vm_switches.h"
+
+VMSwitches g_VMSwitches;

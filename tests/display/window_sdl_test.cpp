@@ -1,0 +1,107 @@
+// The window built-ins on a real (offscreen) SDL window: the size through the
+// display reset, the title, and the desktop's size.
+#include <SDL.h>
+#include <string>
+
+#include "platform/window/game_window.h"
+#include "runner/bindings/builtin_registry.h"
+#include "runner/core/value/conversions.h"
+#include "runner/display/window_routines.h"
+#include "runner/script/builtin_table.h"
+#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/writer_game.h"
+
+namespace window_sdl_test {
+
+using test_support::CallBuiltin;
+
+class WindowOnSdl : public GraphicsTest {
+protected:
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        Builtin_FreeTable();
+        BuiltinRegistry_RegisterGroups();
+        Start(RenderDeviceKind::Null, 640, 480);
+    }
+    void TearDown() override
+    {
+        Window_SetCaption("");
+        Builtin_FreeTable();
+        GraphicsTest::TearDown();
+    }
+
+    static double Get(const char* name) { return RValue_ToReal(CallBuiltin(name, nullptr, {}).get()); }
+    static SDL_Window* Sdl() { return SDL_GetWindowFromID(GameWindow_Id(g_WindowHandle)); }
+};
+
+TEST_F(WindowOnSdl, ANewSizeReachesTheWindowThroughTheDisplayReset)
+{
+    CallBuiltin("window_set_size", nullptr, {800.0, 600.0});
+    EXPECT_EQ(g_DisplayReset.countdown, 10);
+    int ticks = 0;
+    while (g_DisplayReset.countdown != 0 && ticks < 20) {
+        GR_D3D_TickDisplayReset();
+        Runner_ProcessMessages();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 10);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(Sdl(), &width, &height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_EQ(Get("window_get_width"), 800);
+    EXPECT_EQ(Get("window_get_height"), 600);
+    EXPECT_EQ(g_GraphicsDevice.backBufferWidth, 800);
+
+    // The size it has already starts no reset.
+    CallBuiltin("window_set_size", nullptr, {800.0, 600.0});
+    EXPECT_EQ(g_DisplayReset.countdown, 0);
+}
+
+TEST_F(WindowOnSdl, TheCaptionTitlesTheWindow)
+{
+    CallBuiltin("window_set_caption", nullptr, {qwl::Value("Corvellan")});
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(Sdl())), "Corvellan");
+    EXPECT_EQ(std::string(RValue_GetStringOrEmpty(CallBuiltin("window_get_caption", nullptr, {}).get())), "Corvellan");
+}
+
+TEST_F(WindowOnSdl, TheDisplaySizeIsTheDesktopMode)
+{
+    SDL_DisplayMode mode{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(Sdl()), &mode), 0) << SDL_GetError();
+    EXPECT_EQ(Get("display_get_width"), mode.w);
+    EXPECT_EQ(Get("display_get_height"), mode.h);
+}
+
+// The vsync option comes from a second argument; a call with the declared
+// one keeps it. Either way the reset is due on the next tick.
+TEST_F(WindowOnSdl, DisplayResetTakesVsyncOnlyWhenGiven)
+{
+    CallBuiltin("display_reset", nullptr, {0.0, 1.0});
+    EXPECT_TRUE(g_GraphicsDevice.vsync);
+    EXPECT_EQ(g_DisplayReset.countdown, 1);
+    CallBuiltin("display_reset", nullptr, {0.0});
+    EXPECT_TRUE(g_GraphicsDevice.vsync);
+    CallBuiltin("display_reset", nullptr, {0.0, 0.0});
+    EXPECT_FALSE(g_GraphicsDevice.vsync);
+    EXPECT_TRUE(GR_D3D_TickDisplayReset());
+    EXPECT_EQ(g_DisplayReset.countdown, 0);
+}
+
+// The position given is where the client area's top-left lands.
+TEST_F(WindowOnSdl, APositionPlacesTheClientArea)
+{
+    CallBuiltin("window_set_position", nullptr, {100.0, 120.0});
+    Runner_ProcessMessages();
+    EXPECT_EQ(Get("window_get_x"), 100);
+    EXPECT_EQ(Get("window_get_y"), 120);
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(Sdl(), &x, &y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 120);
+}
+
+}  // namespace window_sdl_test
