@@ -649,7 +649,7 @@ enum : int32_t {
 
 namespace str_obj_preloader {
 enum : int32_t {
-    UPDATE_URL,
+    update_info_url,
     LaptopMode,
     Corvellan,
     id,
@@ -719,7 +719,7 @@ enum : int32_t {
     An_Update_is_Available,
     Get_it_now,
     empty_2,
-    HOMEPAGE,
+    homepage,
     New_Version_0_This_Version,
     version,
     COUNT
