@@ -29,6 +29,7 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/script/builtin_table.h"
+#include "runner/script/script_lookup.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
@@ -55,8 +56,12 @@ void Report()
         Builtin_Find((*row)->name, &index);
         std::fprintf(s_out, "builtin %s %d %d\n", (*row)->name, (*row)->id, index);
     }
-    for (int32_t i = 0; i < game::LinkRecord_ScriptCount(); ++i)
+    for (int32_t i = 0; i < game::LinkRecord_ScriptCount(); ++i) {
         std::fprintf(s_out, "script %d %d\n", i, game::LinkRecord_Scripts()[i].idRow->id);
+        if (const CScript* record = Script_Get(i))
+            std::fprintf(s_out, "record %d %d %d\n", i, CScript_GetCodeIndex(record),
+                         std::strcmp(CScript_GetName(record), game::LinkRecord_Scripts()[i].name) == 0);
+    }
     // The functions the global scripts bound: a method in the global's own slot.
     for (int32_t i = 0; i < game::LinkRows_OwnNameCount(); ++i) {
         const OVCVarRow* row = game::LinkRows_VariableNames()[i];
@@ -200,6 +205,23 @@ TEST(CorvellanLoad, ScriptRowsKeepTheirCallableIds)
         EXPECT_EQ(id, 100000 + row);
     }
     EXPECT_EQ(rows, 254);
+}
+
+TEST(CorvellanLoad, ScriptRecordsMarkTheConstructors)
+{
+    const std::map<std::string, std::string> records = Named("record");
+    // Scripts, functions and constructors have records; object events have none.
+    EXPECT_EQ(records.size(), 176u);
+    const OVCScriptRow* rows = game::LinkRecord_Scripts();
+    for (const auto& [key, fields] : records) {
+        const int32_t row = std::stoi(key);
+        int code = 0, sameName = 0;
+        std::sscanf(fields.c_str(), "%d %d", &code, &sameName);
+        EXPECT_EQ(sameName, 1) << rows[row].name;
+        const bool constructor = std::strstr(rows[row].name, "____struct___") != nullptr;
+        EXPECT_EQ(static_cast<uint32_t>(code), static_cast<uint32_t>(row) | (constructor ? 0x80000000u : 0u))
+            << rows[row].name;
+    }
 }
 
 TEST(CorvellanLoad, GlobalScriptsBindEveryTopLevelFunction)
