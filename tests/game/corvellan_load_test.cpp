@@ -25,11 +25,13 @@
 #include "runner/core/timing.h"
 #include "runner/draw/font/font.h"
 #include "runner/draw/font/font_table.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object_def.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/script_lookup.h"
+#include "runner/shell/game_options.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
@@ -81,6 +83,10 @@ void Report()
         std::fprintf(s_out, "sprite %d %d %d %d %d %d\n", index, sprite->frameCount, sprite->width, sprite->height,
                      sprite->xOrigin, sprite->yOrigin);
     }
+    const GameHeader& header = g_GameHeader;
+    std::fprintf(s_out, "header %u %s %s %dx%d %u %g\n", header.formatVersion, header.gameName, header.displayName,
+                 header.windowWidth, header.windowHeight, header.windowFlags & 0x2u, header.gameSpeed);
+    std::fprintf(s_out, "options %d %d\n", g_GameOptions.showCursor, g_GameOptions.sandboxOff);
     for (int32_t index = 0; index < game::GAME_FONT_COUNT; ++index)
         if (CFontQW* font = Font_Get(index)) std::fprintf(s_out, "font %d %d\n", index, font->GetLineHeight());
 }
@@ -161,6 +167,14 @@ TEST(CorvellanLoad, RunsItsFirstFrame)
 {
     EXPECT_EQ(Game().status, 0) << Game().output;
     EXPECT_EQ(Game().output.find("unknown Chunk"), std::string::npos) << Game().output;
+}
+
+TEST(CorvellanLoad, HeaderAndOptionsAreTheGamesOwn)
+{
+    // Format 17, the save area's folder, 1366 x 768, vsync off, 500 frames a second.
+    EXPECT_EQ(Game().facts.find("header")->second, "17 Corvellan Corvellan 1366x768 0 500");
+    // The cursor shown, the file sandbox on.
+    EXPECT_EQ(Game().facts.find("options")->second, "1 0");
 }
 
 TEST(CorvellanLoad, VariableRowsHoldTheirIds)
