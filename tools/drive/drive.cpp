@@ -1,9 +1,9 @@
 // The test driver: runs the runner on a game-data file for a number of frames
-// on a fixed clock, with the demo game's compiled code linked in.
+// on a fixed clock, with one game's compiled code linked in (drive_game.h):
+// the demo game in `drive`, Corvellan in `drive-corvellan`.
 //
 //     drive -game FILE --frames N [--playback FILE] [--png OUT] [--headless]
-//     drive --write-demo OUT        writes the demo's scene
-//     drive --write-demo-rooms OUT  writes the demo's rooms game
+//     drive --write-<name> OUT      writes one of the game's data files
 //
 // The clock stands still while a frame runs and moves only when the runner
 // waits, by exactly the time it asks for, so every frame lasts one period
@@ -25,7 +25,7 @@
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
-#include "tests/demo/demo_game.h"
+#include "tools/drive/drive_game.h"
 
 namespace {
 
@@ -51,14 +51,14 @@ void CaptureLastFrame()
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: drive -game FILE --frames N [--playback FILE] [--png OUT] [--headless]\n"
-                 "       drive --write-demo OUT\n"
-                 "       drive --write-demo-rooms OUT\n");
+    std::fprintf(stderr, "usage: %s -game FILE --frames N [--playback FILE] [--png OUT] [--headless]\n",
+                 kDriveGame.program);
+    for (const DriveGameWriter& writer : kDriveGame.writers)
+        if (writer.option != nullptr) std::fprintf(stderr, "       %s %s OUT\n", kDriveGame.program, writer.option);
     return 2;
 }
 
-int WriteDemo(const char* path, const std::vector<uint8_t>& bytes)
+int WriteGameData(const char* path, const std::vector<uint8_t>& bytes)
 {
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
@@ -127,9 +127,9 @@ int main(int argc, char** argv)
     bool headless = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--write-demo") == 0 && hasValue) return WriteDemo(argv[i + 1], demo::GameData());
-        if (std::strcmp(argv[i], "--write-demo-rooms") == 0 && hasValue)
-            return WriteDemo(argv[i + 1], demo::RoomsGameData());
+        for (const DriveGameWriter& writer : kDriveGame.writers)
+            if (writer.option != nullptr && std::strcmp(argv[i], writer.option) == 0 && hasValue)
+                return WriteGameData(argv[i + 1], writer.write());
         if (std::strcmp(argv[i], "-game") == 0 && hasValue) {
             game = argv[++i];
         } else if (std::strcmp(argv[i], "--frames") == 0 && hasValue) {
@@ -161,7 +161,7 @@ int main(int argc, char** argv)
     if (playback != nullptr) line += " -playback " + Quoted(playback);
     if (headless) line += " -headless";
     Runner_SetCommandLine(line.c_str());
-    Runner_SetGameLink(demo::LinkGameCode);
+    Runner_SetGameLink(kDriveGame.link);
 
     static const TickClock kFixedClock{FixedNow, FixedWait};
     Tick_SetClock(&kFixedClock);

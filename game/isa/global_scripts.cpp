@@ -1,0 +1,15 @@
+#include "game/isa/global_scripts.h"
+
+#include "runner/room/compiled_code.h"
+#include "runner/script/script_methods.h"
+
+namespace game {
+
+void BindGlobalFunction(const OVCVarRow& row, CompiledScriptRoutine routine)
+{
+    qwl::Value method;
+    RValue_SetNewMethod(method.get(), routine, g_pGlobalObject);
+    qwl::StoreMember(g_pGlobalObject, row.id, *method.get());
+}
+
+}  // namespace game

@@ -1,0 +1,381 @@
+// The routines whose bodies arrive with the game's later work: each one is
+// present in the script table and does nothing yet (a script answers undefined).
+#include "game/isa/routines.h"
+#include "runner/core/error/stack_trace.h"
+#include "runner/core/value/value.h"
+
+namespace game {
+
+#define GAME_PENDING_SCRIPT(routine, name)                                     \
+    RValue* routine(CInstance*, CInstance*, RValue* result, int32_t, RValue**) \
+    {                                                                          \
+        StackTraceFrame frame(name);                                           \
+        RValue_InitUndefined(result);                                          \
+        return result;                                                         \
+    }
+#define GAME_PENDING_EVENT(routine, name) \
+    void routine(CInstance*, CInstance*) { StackTraceFrame frame(name); }
+
+GAME_PENDING_SCRIPT(qwl_Script_destroy_block, "qwl_Script_destroy_block")
+GAME_PENDING_SCRIPT(qwl_Script____struct___0_at_place_block_block_scripts,
+                    "qwl_Script____struct___0@place_block_block_scripts")
+GAME_PENDING_SCRIPT(qwl_Script____struct___1_at_place_block_block_scripts,
+                    "qwl_Script____struct___1@place_block_block_scripts")
+GAME_PENDING_SCRIPT(qwl_Script_place_block, "qwl_Script_place_block")
+GAME_PENDING_SCRIPT(qwl_Script____struct___2_at_place_block_value_32bits_block_scripts,
+                    "qwl_Script____struct___2@place_block_value_32bits_block_scripts")
+GAME_PENDING_SCRIPT(qwl_Script_place_block_value_32bits, "qwl_Script_place_block_value_32bits")
+GAME_PENDING_SCRIPT(qwl_Script_update_blocks_in_system, "qwl_Script_update_blocks_in_system")
+GAME_PENDING_SCRIPT(qwl_Script_draw_rectangle_outline, "qwl_Script_draw_rectangle_outline")
+GAME_PENDING_SCRIPT(qwl_Script_gold_pins, "qwl_Script_gold_pins")
+GAME_PENDING_SCRIPT(qwl_Script_overlap, "qwl_Script_overlap")
+GAME_PENDING_SCRIPT(qwl_Script_draw_label, "qwl_Script_draw_label")
+GAME_PENDING_SCRIPT(qwl_Script_string_shorten, "qwl_Script_string_shorten")
+GAME_PENDING_SCRIPT(qwl_Script____struct___3_at_highlight_component_drawing,
+                    "qwl_Script____struct___3@highlight_component_drawing")
+GAME_PENDING_SCRIPT(qwl_Script_highlight_component, "qwl_Script_highlight_component")
+GAME_PENDING_SCRIPT(qwl_Script____struct___4_at_pulse_from_to_drawing, "qwl_Script____struct___4@pulse_from_to_drawing")
+GAME_PENDING_SCRIPT(qwl_Script_pulse_from_to, "qwl_Script_pulse_from_to")
+GAME_PENDING_SCRIPT(qwl_Script_drop_shadow, "qwl_Script_drop_shadow")
+GAME_PENDING_SCRIPT(qwl_Script____struct___5_at_summon_logo_drawing, "qwl_Script____struct___5@summon_logo_drawing")
+GAME_PENDING_SCRIPT(qwl_Script_summon_logo, "qwl_Script_summon_logo")
+GAME_PENDING_SCRIPT(qwl_Script_draw_jump_arrow, "qwl_Script_draw_jump_arrow")
+GAME_PENDING_SCRIPT(qwl_Script_dec_to_hex, "qwl_Script_dec_to_hex")
+GAME_PENDING_SCRIPT(qwl_Script_format_hex_4bytes, "qwl_Script_format_hex_4bytes")
+GAME_PENDING_SCRIPT(qwl_Script_format_hex_2bytes, "qwl_Script_format_hex_2bytes")
+GAME_PENDING_SCRIPT(qwl_Script_format_hex_1byte, "qwl_Script_format_hex_1byte")
+GAME_PENDING_SCRIPT(qwl_Script_hex_to_dec, "qwl_Script_hex_to_dec")
+GAME_PENDING_SCRIPT(qwl_Script_dec_to_bin, "qwl_Script_dec_to_bin")
+GAME_PENDING_SCRIPT(qwl_Script____struct___6_at_interpret_live_system, "qwl_Script____struct___6@interpret_live_system")
+GAME_PENDING_SCRIPT(qwl_Script_interpret, "qwl_Script_interpret")
+GAME_PENDING_SCRIPT(qwl_Script_mov, "qwl_Script_mov")
+GAME_PENDING_SCRIPT(qwl_Script_jmp, "qwl_Script_jmp")
+GAME_PENDING_SCRIPT(qwl_Script_add, "qwl_Script_add")
+GAME_PENDING_SCRIPT(qwl_Script_hlt, "qwl_Script_hlt")
+GAME_PENDING_SCRIPT(qwl_Script_push, "qwl_Script_push")
+GAME_PENDING_SCRIPT(qwl_Script_pop, "qwl_Script_pop")
+GAME_PENDING_SCRIPT(qwl_Script_alu_calculate, "qwl_Script_alu_calculate")
+GAME_PENDING_SCRIPT(qwl_Script_sub, "qwl_Script_sub")
+GAME_PENDING_SCRIPT(qwl_Script_cmp, "qwl_Script_cmp")
+GAME_PENDING_SCRIPT(qwl_Script_inc, "qwl_Script_inc")
+GAME_PENDING_SCRIPT(qwl_Script_dec, "qwl_Script_dec")
+GAME_PENDING_SCRIPT(qwl_Script_loop, "qwl_Script_loop")
+GAME_PENDING_SCRIPT(qwl_Script_update_dest_value, "qwl_Script_update_dest_value")
+GAME_PENDING_SCRIPT(qwl_Script_expand_macro, "qwl_Script_expand_macro")
+GAME_PENDING_SCRIPT(qwl_Script_call, "qwl_Script_call")
+GAME_PENDING_SCRIPT(qwl_Script_ret, "qwl_Script_ret")
+GAME_PENDING_SCRIPT(qwl_Script_get_input, "qwl_Script_get_input")
+GAME_PENDING_SCRIPT(qwl_Script_mul, "qwl_Script_mul")
+GAME_PENDING_SCRIPT(qwl_Script_get_modrm_source, "qwl_Script_get_modrm_source")
+GAME_PENDING_SCRIPT(qwl_Script_get_modrm_dest, "qwl_Script_get_modrm_dest")
+GAME_PENDING_SCRIPT(qwl_Script_get_program_info, "qwl_Script_get_program_info")
+GAME_PENDING_SCRIPT(qwl_Script_update_register_data, "qwl_Script_update_register_data")
+GAME_PENDING_SCRIPT(qwl_Script_data_to_decimal, "qwl_Script_data_to_decimal")
+GAME_PENDING_SCRIPT(qwl_Script_save_program, "qwl_Script_save_program")
+GAME_PENDING_SCRIPT(qwl_Script_save_program_as, "qwl_Script_save_program_as")
+GAME_PENDING_SCRIPT(qwl_Script____struct___7_at_load_program_saving_loading,
+                    "qwl_Script____struct___7@load_program_saving_loading")
+GAME_PENDING_SCRIPT(qwl_Script____struct___8_at_load_program_saving_loading,
+                    "qwl_Script____struct___8@load_program_saving_loading")
+GAME_PENDING_SCRIPT(qwl_Script____struct___9_at_load_program_saving_loading,
+                    "qwl_Script____struct___9@load_program_saving_loading")
+GAME_PENDING_SCRIPT(qwl_Script_load_program, "qwl_Script_load_program")
+GAME_PENDING_SCRIPT(qwl_Script_generate_macro, "qwl_Script_generate_macro")
+GAME_PENDING_SCRIPT(qwl_Script_doBios, "qwl_Script_doBios")
+GAME_PENDING_EVENT(qwl_Object_arithmetic_unit_Create_0, "qwl_Object_arithmetic_unit_Create_0")
+GAME_PENDING_EVENT(qwl_Object_arithmetic_unit_Draw_0, "qwl_Object_arithmetic_unit_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_block_super_PreCreate_0, "qwl_Object_block_super_PreCreate_0")
+GAME_PENDING_EVENT(qwl_Object_block_Create_0, "qwl_Object_block_Create_0")
+GAME_PENDING_EVENT(qwl_Object_block_Draw_64, "qwl_Object_block_Draw_64")
+GAME_PENDING_EVENT(qwl_Object_block_PreCreate_0, "qwl_Object_block_PreCreate_0")
+GAME_PENDING_EVENT(qwl_Object_blocks_frame_Create_0, "qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___10_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___10@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___11_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___11@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___12_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___12@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___13_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___13@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___14_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___14@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___15_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___15@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___16_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___16@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___17_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___17@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___18_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___18@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___19_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___19@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___20_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___20@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___21_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___21@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___22_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___22@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___23_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___23@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___24_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___24@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___25_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___25@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___26_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___26@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___27_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___27@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___28_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___28@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___29_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___29@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___30_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___30@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___31_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___31@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___32_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___32@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___33_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___33@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___34_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___34@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___35_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___35@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___36_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___36@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___37_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___37@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___38_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___38@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___39_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___39@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___40_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___40@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___41_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___41@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___42_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___42@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___43_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___43@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___44_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___44@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___45_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___45@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___46_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___46@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___47_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___47@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___48_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___48@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___49_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___49@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___50_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___50@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___51_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___51@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___52_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___52@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___53_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___53@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___54_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___54@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___55_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___55@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___56_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___56@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___57_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___57@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___58_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___58@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___59_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___59@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___60_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___60@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___61_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___61@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___62_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___62@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___63_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___63@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___64_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___64@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___65_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___65@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___66_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___66@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___67_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___67@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___68_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___68@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___69_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___69@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___70_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___70@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___71_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___71@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___72_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___72@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___73_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___73@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___74_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___74@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___75_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___75@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___76_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___76@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___77_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___77@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___78_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___78@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___79_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___79@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___80_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___80@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___81_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___81@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___82_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___82@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___83_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___83@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___84_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___84@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___85_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___85@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___86_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___86@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___87_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___87@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___88_at_qwl_Object_blocks_frame_Create_0,
+                    "qwl_Script____struct___88@qwl_Object_blocks_frame_Create_0")
+GAME_PENDING_EVENT(qwl_Object_blocks_frame_Step_0, "qwl_Object_blocks_frame_Step_0")
+GAME_PENDING_EVENT(qwl_Object_blocks_frame_Draw_64, "qwl_Object_blocks_frame_Draw_64")
+GAME_PENDING_SCRIPT(qwl_Script____struct___89_at_qwl_Object_blocks_frame_Draw_64,
+                    "qwl_Script____struct___89@qwl_Object_blocks_frame_Draw_64")
+GAME_PENDING_SCRIPT(qwl_Script____struct___90_at_qwl_Object_blocks_frame_Draw_64,
+                    "qwl_Script____struct___90@qwl_Object_blocks_frame_Draw_64")
+GAME_PENDING_EVENT(qwl_Object_blocks_frame_Draw_0, "qwl_Object_blocks_frame_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_component_control_unit_Create_0, "qwl_Object_component_control_unit_Create_0")
+GAME_PENDING_EVENT(qwl_Object_component_control_unit_Draw_0, "qwl_Object_component_control_unit_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_component_control_unit_PreCreate_0, "qwl_Object_component_control_unit_PreCreate_0")
+GAME_PENDING_EVENT(qwl_Object_component_highlight_Create_0, "qwl_Object_component_highlight_Create_0")
+GAME_PENDING_EVENT(qwl_Object_component_highlight_Step_0, "qwl_Object_component_highlight_Step_0")
+GAME_PENDING_EVENT(qwl_Object_component_highlight_Draw_0, "qwl_Object_component_highlight_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_component_ISBQ_Create_0, "qwl_Object_component_ISBQ_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script_update_data_at_qwl_Object_component_ISBQ_Create_0,
+                    "qwl_Script_update_data@qwl_Object_component_ISBQ_Create_0")
+GAME_PENDING_EVENT(qwl_Object_component_ISBQ_Draw_0, "qwl_Object_component_ISBQ_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_component_ISBQ_PreCreate_0, "qwl_Object_component_ISBQ_PreCreate_0")
+GAME_PENDING_EVENT(qwl_Object_component_ram_Create_0, "qwl_Object_component_ram_Create_0")
+GAME_PENDING_EVENT(qwl_Object_component_ram_Draw_0, "qwl_Object_component_ram_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_component_ram_PreCreate_0, "qwl_Object_component_ram_PreCreate_0")
+GAME_PENDING_EVENT(qwl_Object_component_Create_0, "qwl_Object_component_Create_0")
+GAME_PENDING_EVENT(qwl_Object_component_Step_0, "qwl_Object_component_Step_0")
+GAME_PENDING_EVENT(qwl_Object_component_Draw_0, "qwl_Object_component_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_component_PreCreate_0, "qwl_Object_component_PreCreate_0")
+GAME_PENDING_EVENT(qwl_Object_con_Create_0, "qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___91_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___91@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___92_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___92@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___93_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___93@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___94_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___94@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___95_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___95@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___96_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___96@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___97_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___97@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___98_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___98@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___99_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___99@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___100_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___100@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___101_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___101@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___102_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___102@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___103_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___103@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___104_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___104@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___105_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___105@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___106_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___106@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___107_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___107@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___108_at_qwl_Object_con_Create_0,
+                    "qwl_Script____struct___108@qwl_Object_con_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script_asciiCMP_at_qwl_Object_con_Create_0, "qwl_Script_asciiCMP@qwl_Object_con_Create_0")
+GAME_PENDING_EVENT(qwl_Object_con_Step_0, "qwl_Object_con_Step_0")
+GAME_PENDING_EVENT(qwl_Object_con_Draw_0, "qwl_Object_con_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_con_Draw_64, "qwl_Object_con_Draw_64")
+GAME_PENDING_EVENT(qwl_Object_EFlags_register_Create_0, "qwl_Object_EFlags_register_Create_0")
+GAME_PENDING_EVENT(qwl_Object_EFlags_register_Draw_0, "qwl_Object_EFlags_register_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_EFlags_register_PreCreate_0, "qwl_Object_EFlags_register_PreCreate_0")
+GAME_PENDING_EVENT(qwl_Object_extended_register_Create_0, "qwl_Object_extended_register_Create_0")
+GAME_PENDING_EVENT(qwl_Object_extended_register_Draw_0, "qwl_Object_extended_register_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_extended_register_Draw_64, "qwl_Object_extended_register_Draw_64")
+GAME_PENDING_EVENT(qwl_Object_GpuFriendlyDraw_Create_0, "qwl_Object_GpuFriendlyDraw_Create_0")
+GAME_PENDING_EVENT(qwl_Object_GpuFriendlyDraw_Draw_73, "qwl_Object_GpuFriendlyDraw_Draw_73")
+GAME_PENDING_EVENT(qwl_Object_input_devices_Create_0, "qwl_Object_input_devices_Create_0")
+GAME_PENDING_EVENT(qwl_Object_input_devices_Step_0, "qwl_Object_input_devices_Step_0")
+GAME_PENDING_EVENT(qwl_Object_input_devices_Draw_0, "qwl_Object_input_devices_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_input_devices_Draw_64, "qwl_Object_input_devices_Draw_64")
+GAME_PENDING_EVENT(qwl_Object_input_devices_PreCreate_0, "qwl_Object_input_devices_PreCreate_0")
+GAME_PENDING_EVENT(qwl_Object_label_Create_0, "qwl_Object_label_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script_anon_at_68_at_qwl_Object_label_Create_0, "qwl_Script_anon@68@qwl_Object_label_Create_0")
+GAME_PENDING_EVENT(qwl_Object_label_Step_0, "qwl_Object_label_Step_0")
+GAME_PENDING_EVENT(qwl_Object_label_Draw_64, "qwl_Object_label_Draw_64")
+GAME_PENDING_EVENT(qwl_Object_label_PreCreate_0, "qwl_Object_label_PreCreate_0")
+GAME_PENDING_EVENT(qwl_Object_Logoletter_Create_0, "qwl_Object_Logoletter_Create_0")
+GAME_PENDING_EVENT(qwl_Object_Logoletter_Step_0, "qwl_Object_Logoletter_Step_0")
+GAME_PENDING_EVENT(qwl_Object_Logoletter_Draw_0, "qwl_Object_Logoletter_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_Logoletter_PreCreate_0, "qwl_Object_Logoletter_PreCreate_0")
+GAME_PENDING_EVENT(qwl_Object_mod_rm_byte_block_Create_0, "qwl_Object_mod_rm_byte_block_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script_update_mode_at_qwl_Object_mod_rm_byte_block_Create_0,
+                    "qwl_Script_update_mode@qwl_Object_mod_rm_byte_block_Create_0")
+GAME_PENDING_EVENT(qwl_Object_mod_rm_byte_block_Draw_0, "qwl_Object_mod_rm_byte_block_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_mod_rm_byte_block_Draw_64, "qwl_Object_mod_rm_byte_block_Draw_64")
+GAME_PENDING_EVENT(qwl_Object_mod_rm_byte_block_PreCreate_0, "qwl_Object_mod_rm_byte_block_PreCreate_0")
+GAME_PENDING_EVENT(qwl_Object_obj_preloader_Create_0, "qwl_Object_obj_preloader_Create_0")
+GAME_PENDING_EVENT(qwl_Object_obj_preloader_Other_62, "qwl_Object_obj_preloader_Other_62")
+GAME_PENDING_EVENT(qwl_Object_obj_preloader_Draw_0, "qwl_Object_obj_preloader_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_obj_preloader_Draw_64, "qwl_Object_obj_preloader_Draw_64")
+GAME_PENDING_EVENT(qwl_Object_outgoing_links_Draw_64, "qwl_Object_outgoing_links_Draw_64")
+GAME_PENDING_EVENT(qwl_Object_output_device_Create_0, "qwl_Object_output_device_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script_update_output_device_at_qwl_Object_output_device_Create_0,
+                    "qwl_Script_update_output_device@qwl_Object_output_device_Create_0")
+GAME_PENDING_EVENT(qwl_Object_output_device_Step_0, "qwl_Object_output_device_Step_0")
+GAME_PENDING_EVENT(qwl_Object_output_device_Draw_0, "qwl_Object_output_device_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_output_device_Draw_64, "qwl_Object_output_device_Draw_64")
+GAME_PENDING_EVENT(qwl_Object_program_frame_Create_0, "qwl_Object_program_frame_Create_0")
+GAME_PENDING_EVENT(qwl_Object_program_frame_Draw_64, "qwl_Object_program_frame_Draw_64")
+GAME_PENDING_EVENT(qwl_Object_pulse_wire_Create_0, "qwl_Object_pulse_wire_Create_0")
+GAME_PENDING_EVENT(qwl_Object_pulse_wire_Step_0, "qwl_Object_pulse_wire_Step_0")
+GAME_PENDING_EVENT(qwl_Object_pulse_wire_Draw_0, "qwl_Object_pulse_wire_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_pulse_wire_PreCreate_0, "qwl_Object_pulse_wire_PreCreate_0")
+GAME_PENDING_EVENT(qwl_Object_register_Create_0, "qwl_Object_register_Create_0")
+GAME_PENDING_EVENT(qwl_Object_register_Draw_0, "qwl_Object_register_Draw_0")
+GAME_PENDING_EVENT(qwl_Object_register_PreCreate_0, "qwl_Object_register_PreCreate_0")
+GAME_PENDING_EVENT(qwl_Object_runtime_settings_Create_0, "qwl_Object_runtime_settings_Create_0")
+GAME_PENDING_EVENT(qwl_Object_runtime_settings_Step_0, "qwl_Object_runtime_settings_Step_0")
+GAME_PENDING_EVENT(qwl_Object_runtime_settings_Draw_64, "qwl_Object_runtime_settings_Draw_64")
+GAME_PENDING_EVENT(qwl_Object_v_operating_system_Create_0, "qwl_Object_v_operating_system_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script_update_macros_at_qwl_Object_v_operating_system_Create_0,
+                    "qwl_Script_update_macros@qwl_Object_v_operating_system_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___109_at_import_macro_qwl_Object_v_operating_system_Create_0,
+                    "qwl_Script____struct___109@import_macro_qwl_Object_v_operating_system_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script____struct___110_at_import_macro_qwl_Object_v_operating_system_Create_0,
+                    "qwl_Script____struct___110@import_macro_qwl_Object_v_operating_system_Create_0")
+GAME_PENDING_SCRIPT(qwl_Script_import_macro_at_qwl_Object_v_operating_system_Create_0,
+                    "qwl_Script_import_macro@qwl_Object_v_operating_system_Create_0")
+GAME_PENDING_EVENT(qwl_Object_v_operating_system_Draw_64, "qwl_Object_v_operating_system_Draw_64")
+
+#undef GAME_PENDING_SCRIPT
+#undef GAME_PENDING_EVENT
+
+}  // namespace game

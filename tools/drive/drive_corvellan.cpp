@@ -1,0 +1,10 @@
+// Corvellan in the driver.
+#include "game/isa/link_record.h"
+#include "tools/drive/drive_game.h"
+#include "tools/gamedata/corvellan/corvellan_description.h"
+
+const DriveGame kDriveGame = {
+    "drive-corvellan",
+    game::LinkGameCode,
+    {{"--write-game", corvellan::GameData}, {nullptr, nullptr}},
+};
