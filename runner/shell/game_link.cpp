@@ -65,10 +65,19 @@ void GameLink_BeforeChunks()
             g_DefaultSlotCount = record->instanceVarCount;
         }
         Variable_InitNameTables(g_GlobalVariableCount, g_InstanceVariableCount);
-        for (int32_t i = 0; i < g_GlobalVariableCount && record->varNames[i] != nullptr; ++i) {
+        int32_t i = 0;
+        for (; i < g_GlobalVariableCount && record->varNames[i] != nullptr; ++i) {
             OVCVarRow* row = record->varNames[i];
             row->id = Variable_ResolveName(row->name);
             Variable_AppendLocalName(row->name);
+        }
+        // The rows past the counted ones take the next named ids, in order, as
+        // they would after the chunks; named here, before the prototypes and
+        // the global object name members of their own, so that no runner name
+        // takes an id the game's code keys its variables with.
+        for (; record->varNames[i] != nullptr; ++i) {
+            OVCVarRow* row = record->varNames[i];
+            if (Variable_FindBuiltin(row->name) < 0) row->id = Variable_InstanceIdByName(nullptr, row->name);
         }
     }
 

@@ -23,6 +23,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/timing.h"
+#include "runner/core/variable_names.h"
 #include "runner/draw/font/font.h"
 #include "runner/draw/font/font_table.h"
 #include "runner/gamedata/game_data.h"
@@ -53,6 +54,9 @@ void Report()
 {
     for (OVCVarRow** row = game::LinkRows_VariableNames(); *row != nullptr; ++row)
         std::fprintf(s_out, "var %s %d\n", (*row)->name, (*row)->id);
+    // Names the runner gives ids of its own while it makes the global object.
+    for (const char* name : {"length", "toString"})
+        std::fprintf(s_out, "runner_var %s %d\n", name, Variable_LookupInstanceId(name));
     for (OVCVarRow** row = game::LinkRows_BuiltinReferences(); *row != nullptr; ++row) {
         int32_t index = -1;
         Builtin_Find((*row)->name, &index);
@@ -185,6 +189,11 @@ TEST(CorvellanLoad, VariableRowsHoldTheirIds)
     EXPECT_EQ(vars.at("zoom_speed"), "100390");
     EXPECT_EQ(vars.at("_macrodata"), "100391");
     EXPECT_EQ(vars.at("macroblockdata"), "100392");
+    // The runner's own member names never take an id the record fixes.
+    for (const auto& [name, id] : Named("runner_var")) {
+        EXPECT_GE(std::stoi(id), 100000) << name;
+        for (const auto& [rowName, rowId] : vars) EXPECT_NE(id, rowId) << name << " and " << rowName;
+    }
     // The runner's own variables keep their built-in indexes.
     for (const char* name : {"x", "y", "depth", "undefined", "async_load", "fps_real", "room_width"}) {
         const int id = std::stoi(vars.at(name));
