@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,3 +109,60 @@ void File_Close(int descriptor)
 std::FILE* File_StreamOf(int descriptor, const char* mode) { return fdopen(descriptor, mode); }
 
 int File_StandardOutput() { return STDOUT_FILENO; }
+
+bool File_MakePrivateFolder(const char* path) { return mkdir(path, 0700) == 0; }
+
+bool File_MakeTemporaryFolder(char* pattern) { return mkdtemp(pattern) != nullptr; }
+
+bool File_RemoveFolder(const char* path) { return rmdir(path) == 0; }
+
+namespace {
+
+// Empties the folder open as `folder` (which this takes over), depth first.
+bool RemoveContents(int folder)
+{
+    DIR* listing = fdopendir(folder);
+    if (listing == nullptr) {
+        close(folder);
+        return false;
+    }
+    bool ok = true;
+    while (const dirent* entry = readdir(listing)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        struct stat info {};
+        if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            if ((info.st_mode & S_IRWXU) != S_IRWXU) fchmodat(folder, name, info.st_mode | S_IRWXU, 0);
+            const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner < 0 || !RemoveContents(inner) || unlinkat(folder, name, AT_REMOVEDIR) != 0) ok = false;
+        } else if (unlinkat(folder, name, 0) != 0) {
+            ok = false;
+        }
+    }
+    closedir(listing);
+    return ok;
+}
+
+}  // namespace
+
+bool File_RemoveTree(const char* path)
+{
+    struct stat info {};
+    if (lstat(path, &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    if ((info.st_mode & S_IRWXU) != S_IRWXU) chmod(path, info.st_mode | S_IRWXU);
+    const int folder = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return false;
+    const bool emptied = RemoveContents(folder);
+    return rmdir(path) == 0 && emptied;
+}
+
+bool File_Replace(const char* from, const char* to) { return rename(from, to) == 0; }
+
+bool File_RenameNoReplace(const char* from, const char* to)
+{
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
+}

@@ -19,6 +19,7 @@
 #include "runner/image/tbitmap.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/builtin_table.h"
+#include "runner/storage/save_path.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
 #include "tests/image/png_test_support.h"
 
@@ -140,6 +141,8 @@ TEST_F(SurfacePixels, ScreenSaveKeepsToTheRectangleTheApplicationSurfaceIsShownI
     Builtin_FreeTable();
     BuiltinRegistry_RegisterGroups();
     ScratchFolder folder("surface-pixels");
+    // Outside any save area: granted as a save-file chooser grants a folder.
+    PathList_Add(PathList::Write, folder.Path().c_str(), true);
     const std::string path = folder.File("screen.png");
     RValue name;
     RValue_InitString(&name, path.c_str());
@@ -182,6 +185,7 @@ TEST_F(SurfacePixels, GameEndFreesEveryPageAndSurface)
 TEST(PngFile, MissingFoldersOfTheNameAreMade)
 {
     ScratchFolder folder("png-file");
+    PathList_Add(PathList::Write, folder.Path().c_str(), true);
     const std::string path = folder.File("shots/today/one.png");
     const uint32_t pixels[2] = {0xFF0000FFu, 0x80FF0000u};
     ASSERT_TRUE(write_png_file(path.c_str(), reinterpret_cast<const uint8_t*>(pixels), 2, 1));
@@ -190,6 +194,7 @@ TEST(PngFile, MissingFoldersOfTheNameAreMade)
     EXPECT_EQ(png.At(0, 0), 0xFF0000FFu);
     EXPECT_EQ(png.At(1, 0), 0x0000FF80u);  // alpha kept as it is
     EXPECT_FALSE(write_png_file(std::string(3000, 'a').c_str(), reinterpret_cast<const uint8_t*>(pixels), 2, 1));
+    PathList_Reset();
 }
 
 }  // namespace surface_pixels_test
