@@ -29,6 +29,7 @@
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
+#include "runner/gfx/surface/surfaces.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/input/input_variables.h"
 #include "runner/input/io_state.h"
@@ -137,6 +138,7 @@ bool Runner_InitOnce()
     // The asynchronous events reach the room's sequence instances too.
     g_LayerElementHooks.performRoomEvent = Sequence_PerformRoomEvent;
     Window_InstallHooks();
+    Surface_InstallBufferHooks();
 
     LoadSave_CreateTempFolder();
     GR_Draw_InitCircleTable();

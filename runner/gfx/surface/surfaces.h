@@ -27,6 +27,8 @@ extern int32_t g_ApplicationSurfaceWidth;
 extern int32_t g_ApplicationSurfaceHeight;
 
 bool GR_Surface_Exists(int32_t id);
+// Lets buffer_get_surface and buffer_set_surface reach surfaces (start-up).
+void Surface_InstallBufferHooks();
 SurfaceRecord* GR_Surface_GetRecord(int32_t id);
 // -1 when there is none; the application surface answers its remembered size.
 int32_t GR_Surface_GetWidth(int32_t id);

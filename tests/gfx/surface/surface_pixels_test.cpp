@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
+#include "runner/buffers/buffer.h"
+#include "runner/buffers/buffer_hooks.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/surface/surface_builtins.h"
@@ -180,6 +182,25 @@ TEST_F(SurfacePixels, GameEndFreesEveryPageAndSurface)
     GR_Surface_Free(surface, true);
     // The table starts again from its first slot.
     EXPECT_EQ(GR_Texture_Create(2, 2, 6, pixels, sizeof pixels), 0);
+}
+
+TEST_F(SurfacePixels, BuffersTakeASurfacesPixelsAndGiveThemBack)
+{
+    Surface_InstallBufferHooks();
+    const int32_t surface = Filled(4, 2, kPaleRed);
+    Buffer_Standard buffer(0, BUFFER_GROW, 1);
+    buffer.GetSurface(surface);
+    ASSERT_EQ(buffer.UsedSize(), 32);
+    uint32_t first = 0;
+    std::memcpy(&first, buffer.Data() + 28, 4);
+    EXPECT_EQ(first, kPaleRed);
+    const uint32_t blue = kBatcherBlue;
+    std::memcpy(buffer.Data(), &blue, 4);
+    EXPECT_EQ(buffer.SetSurface(surface, 0), 1);
+    const std::vector<uint32_t> pixels = Read(surface, 4, 2);
+    EXPECT_EQ(pixels[0], kBatcherBlue);
+    EXPECT_EQ(pixels[7], kPaleRed);
+    g_BufferHooks = BufferHooks{};
 }
 
 TEST(PngFile, MissingFoldersOfTheNameAreMade)
