@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,13 +152,16 @@ bool RemoveContents(int folder)
 
 bool File_RemoveTree(const char* path)
 {
+    // A trailing separator would make the system follow a link in the last part.
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return false;
     struct stat info {};
-    if (lstat(path, &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-    if ((info.st_mode & S_IRWXU) != S_IRWXU) chmod(path, info.st_mode | S_IRWXU);
-    const int folder = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0) return false;
-    const bool emptied = RemoveContents(folder);
-    return rmdir(path) == 0 && emptied;
+    if (fstat(descriptor, &info) == 0 && (info.st_mode & S_IRWXU) != S_IRWXU)
+        fchmod(descriptor, info.st_mode | S_IRWXU);
+    const bool emptied = RemoveContents(descriptor);
+    return rmdir(folder.c_str()) == 0 && emptied;
 }
 
 bool File_Replace(const char* from, const char* to) { return rename(from, to) == 0; }

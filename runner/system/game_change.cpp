@@ -7,10 +7,12 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/process.h"
+#include "runner/buffers/buffer_table.h"
 #include "runner/core/console.h"
 #include "runner/core/value/value.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/script/argument_getters.h"
+#include "runner/storage/load_save.h"
 #include "runner/storage/path_text.h"
 #include "runner/window/window_shared_block.h"
 
@@ -102,6 +104,11 @@ void F_GameChange(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int
     const char* folder = Arg_GetString(args, 0);
     const char* parameters = Arg_GetString(args, 1);
     if (!GameChange_Launch("", parameters, folder, kGameChangeWaitMilliseconds)) return;
+    // The new game runs on its own now. What the system does not take back
+    // at exit goes first: the buffers (their workers finish) and the
+    // temporary folder.
+    Buffer_FreeAll();
+    LoadSave_DeleteTempFolder();
     std::fflush(nullptr);
     Process_ExitNow(0);
 }

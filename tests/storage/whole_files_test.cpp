@@ -89,6 +89,7 @@ TEST_F(WholeFiles, RecursiveDeleteKeepsWhatLinksPointTo)
     // A link to a folder is not followed even when named itself.
     fs::create_directory_symlink(outside + "/keep", Base() + "/top_link");
     EXPECT_FALSE(Directory_DeleteRecursive((Base() + "/top_link").c_str()));
+    EXPECT_FALSE(Directory_DeleteRecursive((Base() + "/top_link/").c_str()));
     EXPECT_TRUE(fs::exists(outside + "/keep/also.txt"));
 }
 
