@@ -106,7 +106,8 @@ public:
     // New MM_Alloc blocks the caller frees; null when there is nothing to
     // give or zlib fails.
     uint8_t* Compress(int32_t offset, int32_t size, int32_t* outSize);
-    uint8_t* Decompress(int32_t* outSize);
+    // A stream that would give more than `limit` bytes is refused.
+    uint8_t* Decompress(int32_t* outSize, int64_t limit = INT32_MAX);
 
     uint8_t* Data() const { return m_pData; }
     int32_t Size() const { return m_size; }

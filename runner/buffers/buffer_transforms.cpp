@@ -267,7 +267,7 @@ uint8_t* IBuffer::Compress(int32_t offset, int32_t size, int32_t* outSize)
     return output;
 }
 
-uint8_t* IBuffer::Decompress(int32_t* outSize)
+uint8_t* IBuffer::Decompress(int32_t* outSize, int64_t limit)
 {
     *outSize = 0;
     if (m_pData == nullptr || m_usedSize < 1) return nullptr;
@@ -280,9 +280,10 @@ uint8_t* IBuffer::Decompress(int32_t* outSize)
         return nullptr;
     }
     // Output grows in steps of twice the input; a stream that would pass
-    // INT32_MAX bytes is refused as a failed one.
+    // the limit is refused as a failed one.
+    limit = std::clamp<int64_t>(limit, 1, INT32_MAX);
     const int64_t step = std::max<int64_t>(2 * static_cast<int64_t>(m_usedSize), 8192);
-    int64_t capacity = step;
+    int64_t capacity = std::min(step, limit);
     auto* output = static_cast<uint8_t*>(MM_Alloc(static_cast<size_t>(capacity)));
     for (;;) {
         stream.next_out = output + stream.total_out;
@@ -298,13 +299,13 @@ uint8_t* IBuffer::Decompress(int32_t* outSize)
             return nullptr;
         }
         if (stream.avail_out == 0) {
-            if (capacity >= INT32_MAX) {
+            if (capacity >= limit) {
                 g_DebugConsole->Output("inflate failed with error:%d %s\n", Z_MEM_ERROR, "output too large");
                 inflateEnd(&stream);
                 MM_Free(output);
                 return nullptr;
             }
-            capacity = std::min<int64_t>(capacity + step, INT32_MAX);
+            capacity = std::min(capacity + step, limit);
             output = static_cast<uint8_t*>(MM_ReAlloc(output, static_cast<size_t>(capacity)));
         }
     }

@@ -13,6 +13,7 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/value/value_compare_ops.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_value.h"
@@ -136,6 +137,16 @@ TEST_F(BufferTransforms, CompressThenDecompressGivesTheUsedBytesBack)
     IBuffer* whole = Of(packed);
     const Value cut = Make(std::vector<uint8_t>(whole->Data(), whole->Data() + whole->UsedSize() / 2));
     EXPECT_EQ(Call("buffer_decompress", {cut}).get()->real, -1.0);
+
+    // More output than the limit: refused, not grown without end.
+    const Value zeros = Make(std::vector<uint8_t>(100000, 0), BUFFER_GROW);
+    const Value bomb = Call("buffer_compress", {zeros, R(0), R(-1)});
+    int32_t size = -1;
+    EXPECT_EQ(Of(bomb)->Decompress(&size, 50000), nullptr);
+    EXPECT_EQ(size, 0);
+    uint8_t* whole100k = Of(bomb)->Decompress(&size, 100000);
+    EXPECT_EQ(size, 100000);
+    MM_Free(whole100k);
 
     std::string error;
     Call("buffer_compress", {R(99), R(0), R(-1)}, &error);
