@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,3 +110,63 @@ void File_Close(int descriptor)
 std::FILE* File_StreamOf(int descriptor, const char* mode) { return fdopen(descriptor, mode); }
 
 int File_StandardOutput() { return STDOUT_FILENO; }
+
+bool File_MakePrivateFolder(const char* path) { return mkdir(path, 0700) == 0; }
+
+bool File_MakeTemporaryFolder(char* pattern) { return mkdtemp(pattern) != nullptr; }
+
+bool File_RemoveFolder(const char* path) { return rmdir(path) == 0; }
+
+namespace {
+
+// Empties the folder open as `folder` (which this takes over), depth first.
+bool RemoveContents(int folder)
+{
+    DIR* listing = fdopendir(folder);
+    if (listing == nullptr) {
+        close(folder);
+        return false;
+    }
+    bool ok = true;
+    while (const dirent* entry = readdir(listing)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        struct stat info {};
+        if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            if ((info.st_mode & S_IRWXU) != S_IRWXU) fchmodat(folder, name, info.st_mode | S_IRWXU, 0);
+            const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner < 0 || !RemoveContents(inner) || unlinkat(folder, name, AT_REMOVEDIR) != 0) ok = false;
+        } else if (unlinkat(folder, name, 0) != 0) {
+            ok = false;
+        }
+    }
+    closedir(listing);
+    return ok;
+}
+
+}  // namespace
+
+bool File_RemoveTree(const char* path)
+{
+    // A trailing separator would make the system follow a link in the last part.
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    struct stat info {};
+    if (fstat(descriptor, &info) == 0 && (info.st_mode & S_IRWXU) != S_IRWXU)
+        fchmod(descriptor, info.st_mode | S_IRWXU);
+    const bool emptied = RemoveContents(descriptor);
+    return rmdir(folder.c_str()) == 0 && emptied;
+}
+
+bool File_Replace(const char* from, const char* to) { return rename(from, to) == 0; }
+
+bool File_RenameNoReplace(const char* from, const char* to)
+{
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
+}

@@ -56,3 +56,22 @@ void File_Close(int descriptor);
 std::FILE* File_StreamOf(int descriptor, const char* mode);
 // The process's standard output.
 int File_StandardOutput();
+
+// Makes one folder that only this user may enter; false (errno EEXIST) when
+// the name is taken.
+bool File_MakePrivateFolder(const char* path);
+// Makes a new private folder whose name is the pattern with its last six
+// characters ("XXXXXX") replaced, written back into the pattern.
+bool File_MakeTemporaryFolder(char* pattern);
+// Removes an empty folder.
+bool File_RemoveFolder(const char* path);
+// Removes the folder and everything in it. Links are removed as names and
+// never followed, so nothing outside the folder is touched; files and
+// folders without write permission are made writable first. False when the
+// path is not a folder (a link to one included) or something stays behind.
+bool File_RemoveTree(const char* path);
+// Moves a file or folder, replacing what the new name held (one step: a
+// reader sees the old file or the new one, never a part).
+bool File_Replace(const char* from, const char* to);
+// Moves a file or folder; false (errno EEXIST) when the new name is taken.
+bool File_RenameNoReplace(const char* from, const char* to);

@@ -8,8 +8,13 @@
 #include <cstring>
 #include <execinfo.h>
 #include <malloc.h>
+#include <pwd.h>
+#include <spawn.h>
 #include <sys/random.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -45,6 +50,14 @@ std::string Process_WorkingFolder()
     std::string result = folder;
     std::free(folder);
     return result;
+}
+
+std::string Process_HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return home;
+    const passwd* user = getpwuid(getuid());
+    return user != nullptr && user->pw_dir != nullptr ? std::string(user->pw_dir) : std::string();
 }
 
 void Process_SetEnvironment(const char* name, const char* value, bool replace) { setenv(name, value, replace ? 1 : 0); }
@@ -115,4 +128,26 @@ int64_t Process_PrivateBytes()
     }
     std::fclose(status);
     return bytes;
+}
+
+int Process_Start(const char* program, char* const argv[], const char* folder)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (folder != nullptr) posix_spawn_file_actions_addchdir_np(&actions, folder);
+    pid_t child = -1;
+    const int error = posix_spawn(&child, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    return static_cast<int>(child);
+}
+
+bool Process_ChildEnded(int child)
+{
+    int status = 0;
+    const pid_t got = waitpid(static_cast<pid_t>(child), &status, WNOHANG);
+    return got != 0;
 }

@@ -16,6 +16,8 @@ int Process_ThreadId();
 std::string Process_ExecutablePath();
 // The working folder's absolute path; empty when it cannot be had.
 std::string Process_WorkingFolder();
+// The user's home folder: $HOME, else the user database's; empty when neither says.
+std::string Process_HomeFolder();
 // Sets the variable; an existing one is kept unless `replace` is true.
 void Process_SetEnvironment(const char* name, const char* value, bool replace);
 void Process_UnsetEnvironment(const char* name);
@@ -51,3 +53,12 @@ int64_t Process_PrivateBytes();
 // Fills the bytes from the system's random source; the count filled, short
 // only when the source fails.
 size_t Process_RandomBytes(void* bytes, size_t count);
+
+// Starts the program with the arguments (argv[0] first, null after the last)
+// in the folder (null: this one's), inheriting the environment and the
+// descriptors made inheritable. The child's process id, or -1 with the
+// system's code in errno.
+int Process_Start(const char* program, char* const argv[], const char* folder);
+// Whether the child started by Process_Start has ended (it is then reaped);
+// a child that cannot be asked about counts as ended.
+bool Process_ChildEnded(int child);

@@ -7,6 +7,7 @@
 #include "runner/instance/instance_commands_builtins.h"
 #include "runner/instance/motion/motion_builtins.h"
 #include "runner/room/room_commands.h"
+#include "runner/system/game_change.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ constexpr BuiltinRow kGameRows[] = {
     {"game_save_buffer", nullptr, 1},
     {"game_load_buffer", nullptr, 1},
     // Open until W2.05's file-system services start the new game.
-    {"game_change", nullptr, 2},
+    {"game_change", F_GameChange, 2},
     {"sleep", F_Sleep, 1},
     {"scheduler_resolution_set", F_SchedulerResolutionSet, 1},
     {"scheduler_resolution_get", F_SchedulerResolutionGet, 0},

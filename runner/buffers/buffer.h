@@ -85,6 +85,30 @@ public:
     int32_t CopyMemoryIn(const uint8_t* source, int32_t sourceSize, int32_t sourceOffset, int32_t count,
                          int32_t destinationOffset, bool growDestination, bool wrapDestination, bool wrapSource);
 
+    // Whole-range operations (buffer_transforms.cpp). Save, Base64Encode and
+    // Compress take their range over the used size; the digests over the
+    // size, a wrap buffer's range running on from its start.
+    bool Save(const char* fileName, int32_t offset, int32_t size);
+    // Reads a file of the save area (tried first) or the game folder into
+    // the buffer at bufferOffset; false for a URL or a file that cannot be read.
+    bool Load(const char* fileName, int32_t fileOffset, int32_t size, int32_t bufferOffset);
+    void Base64Encode(RValue* out, int32_t offset, int32_t size);
+    bool Base64Decode(const char* text, int32_t offset, int32_t size);
+    void MD5(RValue* out, int32_t offset, int32_t size);
+    void SHA1(RValue* out, int32_t offset, int32_t size);
+    void CRC32(RValue* out, int32_t offset, int32_t size);
+    void Copy(int32_t sourceOffset, int32_t size, IBuffer* destination, int32_t destinationOffset);
+    // Stride above 0: an element every stride bytes; else at each multiple
+    // of the alignment. Gaps are cleared when zeroGaps is set.
+    void Fill(int32_t offset, int32_t size, int32_t dataType, const RValue* value, int32_t stride, bool zeroGaps);
+    void GetSurface(int32_t surface);
+    int32_t SetSurface(int32_t surface, int32_t offset);
+    // New MM_Alloc blocks the caller frees; null when there is nothing to
+    // give or zlib fails.
+    uint8_t* Compress(int32_t offset, int32_t size, int32_t* outSize);
+    // A stream that would give more than `limit` bytes is refused.
+    uint8_t* Decompress(int32_t* outSize, int64_t limit = INT32_MAX);
+
     uint8_t* Data() const { return m_pData; }
     int32_t Size() const { return m_size; }
     int32_t Alignment() const { return m_alignment; }

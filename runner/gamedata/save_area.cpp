@@ -16,16 +16,6 @@ std::string s_gameFolder;
 bool s_gameFolderKnown = false;
 std::string s_saveAreaRoot;
 
-// The variable when it names an absolute folder, else home + fallback.
-std::string DataFolder(const char* variable, const char* fallback)
-{
-    const char* value = std::getenv(variable);
-    if (value != nullptr && value[0] == '/') return value;
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') return std::string();
-    return std::string(home) + fallback;
-}
-
 }  // namespace
 
 const char* Runner_GetProgramPath()
@@ -55,15 +45,38 @@ void Runner_ForgetGameFolder()
 
 const char* Runner_GetSaveAreaRoot()
 {
-    const char* gameName = g_GameHeader.gameName;
-    if (!s_saveAreaRoot.empty() || gameName == nullptr || gameName[0] == '\0') return s_saveAreaRoot.c_str();
-    const bool roaming = (g_GameHeader.windowFlags & WINDOW_FLAG_ROAMING_SAVE_AREA) != 0;
-    const std::string folder =
-        roaming ? DataFolder("XDG_CONFIG_HOME", "/.config") : DataFolder("XDG_DATA_HOME", "/.local/share");
+    if (!s_saveAreaRoot.empty()) return s_saveAreaRoot.c_str();
+    const std::string name = Runner_SafeGameName();
+    if (name.empty()) return s_saveAreaRoot.c_str();
+    // One per-user data folder: the roaming flag has no folder of its own here.
+    std::string folder = Runner_UserFolder("XDG_DATA_HOME", "/.local/share");
     if (folder.empty()) return s_saveAreaRoot.c_str();
-    s_saveAreaRoot = folder + "/" + gameName + "/";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if ((g_GameHeader.windowFlags & WINDOW_FLAG_ROAMING_SAVE_AREA) != 0)
+        g_StartupConsole->Output("Roaming save area asked for: using the local one\n");
+    s_saveAreaRoot = (folder == "/" ? "" : folder) + "/" + name + "/";
     g_StartupConsole->Output("SavePrePend = %s\n", s_saveAreaRoot.c_str());
     return s_saveAreaRoot.c_str();
 }
 
 void Runner_ForgetSaveAreaRoot() { s_saveAreaRoot.clear(); }
+
+std::string Runner_SafeGameName()
+{
+    const char* name = g_GameHeader.gameName != nullptr ? g_GameHeader.gameName : "";
+    while (*name == '.') ++name;
+    std::string safe;
+    for (const char* c = name; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        safe += byte < 0x20 || byte == 0x7f || *c == '/' || *c == '\\' || *c == ':' ? '_' : *c;
+    }
+    return safe;
+}
+
+std::string Runner_UserFolder(const char* variable, const char* underHome)
+{
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] == '/') return value;
+    const std::string home = Process_HomeFolder();
+    return home.empty() ? std::string() : home + underHome;
+}

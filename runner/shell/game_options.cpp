@@ -13,6 +13,7 @@
 #include "runner/gfx/draw_state.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/window/window.h"
+#include "runner/storage/save_path.h"
 
 GameOptions g_GameOptions;
 
@@ -39,6 +40,7 @@ void ApplyGameOptions()
 {
     g_PauseWhenInactive = g_GameOptions.pauseWhenInactive;
     ErrorSettings_SetAllErrorsFatal(g_GameOptions.allErrorsAbort);
+    LoadSave_SetUnrestrictedFileAccess(g_GameOptions.sandboxOff);
 }
 
 void OptionsSetFullscreen(bool on)

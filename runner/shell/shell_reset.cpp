@@ -23,6 +23,7 @@
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
 #include "runner/shell/window/window.h"
+#include "runner/storage/storage_reset.h"
 #include "runner/window/message_pump.h"
 #include "runner/window/window_shared_block.h"
 
@@ -63,6 +64,7 @@ void Runner_ResetForTests()
     Rollback_Reset();
     Gfx_Reset();
     Collections_Reset();
+    Storage_Reset();
     Script_Reset();
     Core_Reset();
 }

@@ -43,6 +43,7 @@
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/window/window.h"
+#include "runner/storage/folders.h"
 #include "runner/storage/load_save.h"
 #include "runner/system/services_lifecycle.h"
 
@@ -111,6 +112,7 @@ void Runner_PrepareGameChange()
     g_RunnerOptions.exitFile = nullptr;
     String_Free(next);
     Runner_ForgetSaveAreaRoot();
+    CacheDirectory_Forget();
 }
 
 void Runner_FreeRunState()

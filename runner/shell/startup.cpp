@@ -30,6 +30,7 @@
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
+#include "runner/gfx/surface/surfaces.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/input/input_variables.h"
 #include "runner/input/io_state.h"
@@ -149,6 +150,7 @@ bool Runner_InitOnce()
     g_LayerElementHooks.performRoomEvent = Sequence_PerformRoomEvent;
     Window_InstallHooks();
     Runner_InstallResourceCounts();
+    Surface_InstallBufferHooks();
 
     LoadSave_CreateTempFolder();
     GR_Draw_InitCircleTable();

@@ -1,9 +1,10 @@
 // The save area's temporary folder and text files, its options, saved
 // games, and whole files read from the save area or the game's own folder
-// (the bundle), at once or as a job (whole_files_null.cpp until W2.05).
+// (the bundle), at once or as a job.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 class IniFile;
 
@@ -31,4 +32,21 @@ bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name);
 uint8_t* LoadSave_LoadSaveFile(const char* name, int32_t* size);
 uint8_t* LoadSave_LoadBundleFile(const char* name, int32_t* size);
+// The whole file in a block with a 0 byte after the data; size (when given)
+// gets the length. Null, size untouched, when the file does not open or is
+// too large for a 32-bit length.
 uint8_t* LoadSave_LoadFileToMemory(const char* path, int32_t* size);
+
+// True when the path opens for reading.
+bool LoadSave_FileReadable(const char* path);
+// Writes the bytes to the save-area file of the name, making the folders it
+// needs. The bytes go to a new file beside it that then takes the name, so
+// a failed write leaves the old file whole. False when the name is refused
+// or the file cannot be written.
+bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size);
+bool LoadSave_DeleteSaveFile(const char* name);
+// Makes the folder part of the full path (up to its last '/') and every
+// missing folder above it; a path without a folder part does nothing.
+void LoadSave_MakePathDirectories(const char* path);
+// Opens a full path as it is (callers resolve first).
+std::FILE* LoadSave_fopenUTF8(const char* path, const char* mode);

@@ -80,9 +80,9 @@ TEST_F(FunctionLists, GroupsRegisterInTheirOrderAndLeaveOpenRowsOut)
 // undefined, whatever the result held.
 TEST_F(FunctionLists, AnUnbuiltBuiltinReportsThatItIsNotBuiltAndAnswersUndefined)
 {
-    for (const char* open : {"game_save", "game_load", "game_save_buffer", "game_load_buffer", "game_change",
-                             "ds_map_write", "ds_map_read", "ds_list_write", "ds_list_read", "ds_map_secure_save",
-                             "ds_map_secure_load", "ds_map_secure_load_buffer", "ds_map_secure_save_buffer"}) {
+    for (const char* open : {"game_save", "game_load", "game_save_buffer", "game_load_buffer", "ds_map_write",
+                             "ds_map_read", "ds_list_write", "ds_list_read", "ds_map_secure_save", "ds_map_secure_load",
+                             "ds_map_secure_load_buffer", "ds_map_secure_save_buffer"}) {
         OVCVarRow row{open, -1};
         EXPECT_FALSE(Builtin_Find(open, &row.id)) << open;
         EXPECT_TRUE(Builtin_IsOpen(open)) << open;

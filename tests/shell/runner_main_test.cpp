@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -59,6 +60,24 @@ size_t Count(const std::string& text, const std::string& part)
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
     return count;
+}
+
+// The child's temporary folders go to <run folder>/tmp.
+void UseRunTemporaryFolder()
+{
+    const std::string here = std::filesystem::current_path().string();
+    setenv("TMPDIR", (here + "/tmp").c_str(), 1);
+    setenv("XDG_DATA_HOME", (here + "/data").c_str(), 1);
+}
+
+TEST(RunnerMain, TheRunsTemporaryFolderIsGoneAfterItEnds)
+{
+    const std::string folder = MakeFolder("temp_folder");
+    std::filesystem::create_directory(folder + "/tmp");
+    WriteFile(folder + "/game.win", gamedata::WriteGameData(PlainGame("TempGame")));
+    const ChildRun run = RunRunner(folder, "prog -headless -game game.win", {nullptr, UseRunTemporaryFolder, 60});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::is_empty(folder + "/tmp"));
 }
 
 TEST(RunnerMain, HeadlessRunsTheStartUpStepsInOrderAndExitsZero)

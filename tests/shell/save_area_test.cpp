@@ -65,12 +65,17 @@ TEST_F(SaveArea, RootFollowsTheDataFoldersAndTheGameName)
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(Root("Corvellan", 0x2), "/home/player/.local/share/Corvellan/");
-    EXPECT_EQ(Root("Corvellan", 0x2 | WINDOW_FLAG_ROAMING_SAVE_AREA), "/home/player/.config/Corvellan/");
+    // No roaming folder here: the flag keeps the local one.
+    EXPECT_EQ(Root("Corvellan", 0x2 | WINDOW_FLAG_ROAMING_SAVE_AREA), "/home/player/.local/share/Corvellan/");
 
     setenv("XDG_DATA_HOME", "/data", 1);
     setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
     EXPECT_EQ(Root("Corvellan", 0x2), "/data/Corvellan/");
-    EXPECT_EQ(Root("Corvellan", WINDOW_FLAG_ROAMING_SAVE_AREA), "/home/player/.config/Corvellan/");
+    EXPECT_EQ(Root("Corvellan", WINDOW_FLAG_ROAMING_SAVE_AREA), "/data/Corvellan/");
+
+    // The name from the game file is one folder name, never a way out of the data folder.
+    EXPECT_EQ(Root("../../etc", 0x2), "/data/_.._etc/");
+    EXPECT_EQ(Root("a/b\\c:\n", 0x2), "/data/a_b_c__/");
 
     EXPECT_EQ(Root("", 0x2), "");
     EXPECT_EQ(Root(nullptr, 0x2), "");

@@ -29,6 +29,8 @@ extern int32_t g_ApplicationSurfaceHeight;
 bool GR_Surface_Exists(int32_t id);
 // The surfaces that exist, the application surface included.
 int32_t GR_Surface_Count();
+// Lets buffer_get_surface and buffer_set_surface reach surfaces (start-up).
+void Surface_InstallBufferHooks();
 SurfaceRecord* GR_Surface_GetRecord(int32_t id);
 // -1 when there is none; the application surface answers its remembered size.
 int32_t GR_Surface_GetWidth(int32_t id);

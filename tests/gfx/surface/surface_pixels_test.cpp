@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
+#include "runner/buffers/buffer.h"
+#include "runner/buffers/buffer_hooks.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/surface/surface_builtins.h"
@@ -19,6 +21,7 @@
 #include "runner/image/tbitmap.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/builtin_table.h"
+#include "runner/storage/save_path.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
 #include "tests/image/png_test_support.h"
 
@@ -140,6 +143,8 @@ TEST_F(SurfacePixels, ScreenSaveKeepsToTheRectangleTheApplicationSurfaceIsShownI
     Builtin_FreeTable();
     BuiltinRegistry_RegisterGroups();
     ScratchFolder folder("surface-pixels");
+    // Outside any save area: granted as a save-file chooser grants a folder.
+    PathList_Add(PathList::Write, folder.Path().c_str(), true);
     const std::string path = folder.File("screen.png");
     RValue name;
     RValue_InitString(&name, path.c_str());
@@ -179,9 +184,29 @@ TEST_F(SurfacePixels, GameEndFreesEveryPageAndSurface)
     EXPECT_EQ(GR_Texture_Create(2, 2, 6, pixels, sizeof pixels), 0);
 }
 
+TEST_F(SurfacePixels, BuffersTakeASurfacesPixelsAndGiveThemBack)
+{
+    Surface_InstallBufferHooks();
+    const int32_t surface = Filled(4, 2, kPaleRed);
+    Buffer_Standard buffer(0, BUFFER_GROW, 1);
+    buffer.GetSurface(surface);
+    ASSERT_EQ(buffer.UsedSize(), 32);
+    uint32_t first = 0;
+    std::memcpy(&first, buffer.Data() + 28, 4);
+    EXPECT_EQ(first, kPaleRed);
+    const uint32_t blue = kBatcherBlue;
+    std::memcpy(buffer.Data(), &blue, 4);
+    EXPECT_EQ(buffer.SetSurface(surface, 0), 1);
+    const std::vector<uint32_t> pixels = Read(surface, 4, 2);
+    EXPECT_EQ(pixels[0], kBatcherBlue);
+    EXPECT_EQ(pixels[7], kPaleRed);
+    g_BufferHooks = BufferHooks{};
+}
+
 TEST(PngFile, MissingFoldersOfTheNameAreMade)
 {
     ScratchFolder folder("png-file");
+    PathList_Add(PathList::Write, folder.Path().c_str(), true);
     const std::string path = folder.File("shots/today/one.png");
     const uint32_t pixels[2] = {0xFF0000FFu, 0x80FF0000u};
     ASSERT_TRUE(write_png_file(path.c_str(), reinterpret_cast<const uint8_t*>(pixels), 2, 1));
@@ -190,6 +215,7 @@ TEST(PngFile, MissingFoldersOfTheNameAreMade)
     EXPECT_EQ(png.At(0, 0), 0xFF0000FFu);
     EXPECT_EQ(png.At(1, 0), 0x0000FF80u);  // alpha kept as it is
     EXPECT_FALSE(write_png_file(std::string(3000, 'a').c_str(), reinterpret_cast<const uint8_t*>(pixels), 2, 1));
+    PathList_Reset();
 }
 
 }  // namespace surface_pixels_test

@@ -1,0 +1,165 @@
+#include "runner/storage/folders.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/files/file_system.h"
+#include "platform/kernel/process.h"
+#include "runner/core/console.h"
+#include "runner/core/string/utf8.h"
+#include "runner/gamedata/save_area.h"
+#include "runner/storage/load_save.h"
+#include "runner/storage/save_path.h"
+
+namespace {
+
+constexpr size_t kAttributePathCapacity = 2048;
+// The temporary folder's name when the game has none yet (start-up runs
+// before the game-data file is read).
+constexpr const char* kFallbackName = "Quillwork";
+
+std::string s_tempFolder;
+std::string s_cacheFolder;
+
+// $TMPDIR when it names an absolute folder, else /tmp; no trailing '/'.
+std::string SystemTemporaryFolder()
+{
+    const char* value = std::getenv("TMPDIR");
+    std::string folder = value != nullptr && value[0] == '/' ? value : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+bool AttributesOf(const char* path, uint32_t* bits)
+{
+    FileStatus status;
+    if (!File_Status(path, &status)) return false;
+    *bits = status.ownerWritable ? 0 : kFileAttributeReadOnly;
+    const char* slash = std::strrchr(path, '/');
+    if ((slash != nullptr ? slash[1] : path[0]) == '.') *bits |= kFileAttributeHidden;
+    if (status.kind == FileKind::Folder) *bits |= kFileAttributeDirectory;
+    return true;
+}
+
+}  // namespace
+
+bool Directory_Exists(const char* path)
+{
+    FileStatus status;
+    return path != nullptr && File_Status(path, &status) && status.kind == FileKind::Folder;
+}
+
+bool File_ExistsNotDirectory(const char* path)
+{
+    FileStatus status;
+    return path != nullptr && File_Status(path, &status) && status.kind == FileKind::Regular;
+}
+
+uint32_t File_GetAttributes(const char* name)
+{
+    char path[kAttributePathCapacity];
+    uint32_t bits = 0;
+    if (LoadSave_ResolveSavePath(path, sizeof path, name) && AttributesOf(path, &bits)) return bits;
+    if (LoadSave_ResolveBundlePath(path, sizeof path, name) && AttributesOf(path, &bits)) return bits;
+    return 0;
+}
+
+bool Directory_CreateOne(const char* path) { return path != nullptr && File_MakeFolder(path); }
+
+bool Directory_CreateAll(const char* path)
+{
+    if (path == nullptr || path[0] == '\0') return false;
+    if (Directory_Exists(path)) return true;
+    const char* cut = UTF8_FindLastOf(path, '\\', '/');
+    if (cut != nullptr && cut != path) {
+        const std::string parent(path, static_cast<size_t>(cut - path));
+        if (!Directory_CreateAll(parent.c_str())) return false;
+    }
+    if (Directory_CreateOne(path) || Directory_Exists(path)) return true;
+    g_DebugConsole->Output("Error creating directory %s\n", path);
+    return false;
+}
+
+bool Directory_DeleteRecursive(const char* path) { return path != nullptr && File_RemoveTree(path); }
+
+int32_t File_Rename(const char* from, const char* to)
+{
+    return from != nullptr && to != nullptr && File_RenameNoReplace(from, to) ? 0 : -1;
+}
+
+std::string Path_GetFileName(const char* path)
+{
+    if (path == nullptr) return std::string();
+    const char* cut = UTF8_FindLastOf(path, '\\', '/');
+    return cut != nullptr ? std::string(cut + 1) : std::string(path);
+}
+
+std::string Path_GetExtension(const char* path)
+{
+    const char* dot = path != nullptr ? UTF8_FindLastOf(path, '.', '.') : nullptr;
+    return dot != nullptr ? std::string(dot) : std::string();
+}
+
+std::string Path_GetDrive(const char* path)
+{
+    if (path == nullptr || path[0] == '\0' || path[1] != ':') return std::string();
+    const char c = path[0];
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? std::string(path, 2) : std::string();
+}
+
+std::string Directory_GetCurrentUTF8() { return Process_WorkingFolder(); }
+
+void TempDirectory_Create()
+{
+    if (!s_tempFolder.empty()) return;
+    const std::string name = Runner_SafeGameName();
+    std::string pattern = SystemTemporaryFolder() + "/" + (name.empty() ? kFallbackName : name) + ".XXXXXX";
+    if (!File_MakeTemporaryFolder(pattern.data())) {
+        g_DebugConsole->Output("Unable to create temporary directory %s (%u)\n", pattern.c_str(),
+                               static_cast<unsigned>(errno));
+        return;
+    }
+    s_tempFolder = pattern + "/";
+    PathList_Add(PathList::Read, s_tempFolder.c_str(), true);
+    PathList_Add(PathList::Write, s_tempFolder.c_str(), true);
+}
+
+void TempDirectory_Remove()
+{
+    if (s_tempFolder.empty()) return;
+    Directory_DeleteRecursive(s_tempFolder.c_str());
+    s_tempFolder.clear();
+}
+
+const char* TempDirectory_Get() { return s_tempFolder.empty() ? nullptr : s_tempFolder.c_str(); }
+
+const char* CacheDirectory_Get()
+{
+    if (!s_cacheFolder.empty()) return s_cacheFolder.c_str();
+    const std::string name = Runner_SafeGameName();
+    if (name.empty()) return nullptr;
+    const std::string base = Runner_UserFolder("XDG_CACHE_HOME", "/.cache");
+    if (base.empty()) return nullptr;
+    const std::string folder = base + "/" + name;
+    if (!Directory_CreateAll(base.c_str()) ||
+        (!File_MakePrivateFolder(folder.c_str()) && !Directory_Exists(folder.c_str()))) {
+        g_DebugConsole->Output("Unable to create cache directory %s (%u)\n", folder.c_str(),
+                               static_cast<unsigned>(errno));
+        return nullptr;
+    }
+    s_cacheFolder = folder + "/";
+    PathList_Add(PathList::Read, s_cacheFolder.c_str(), true);
+    PathList_Add(PathList::Write, s_cacheFolder.c_str(), true);
+    return s_cacheFolder.c_str();
+}
+
+void CacheDirectory_Forget() { s_cacheFolder.clear(); }
+
+const char* File_GetTempDirectory() { return TempDirectory_Get(); }
+
+const char* File_GetCacheDirectory() { return CacheDirectory_Get(); }
+
+void LoadSave_CreateTempFolder() { TempDirectory_Create(); }
+
+void LoadSave_DeleteTempFolder() { TempDirectory_Remove(); }
