@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/isa/link_record.h"
+#include "runner/assets/sprite.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/object/struct_building.h"
@@ -40,6 +41,7 @@ protected:
         DebugMessage_SetLinkHook(nullptr);
         m_self = qwl::Value();
         Room_FreeAll();
+        Sprite_FreeAll();
         Script_Free();
         GameData_Release();
         GameLink_Release();
