@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -171,6 +172,82 @@ TEST_F(AudioOutput, WithoutOutputTheNullDeviceKeepsTime)
     EXPECT_GE(took, std::chrono::milliseconds(60));
     EXPECT_LT(took, std::chrono::seconds(2));
     alutExit();
+}
+
+}  // namespace al_device_test
+
+namespace al_device_test {
+
+TEST_F(AudioOutput, DeviceChangeReopensAndCatchesUp)
+{
+    ScopedEnv env("SDL_AUDIODRIVER", "no_such_driver");
+    TErrStreamConsole console;
+    tagIConsole* saved = g_DebugConsole;
+    g_DebugConsole = &console;
+    ASSERT_TRUE(alutInit(nullptr, nullptr));
+    ALCdevice* first = alcGetContextsDevice(alcGetCurrentContext());
+    EXPECT_EQ(first->catchUp, 0);
+    EXPECT_FALSE(Device_ReopenIfChanged());
+
+    DeviceChange_Signal();
+    EXPECT_EQ(DeviceChange_IsFirstDevice(), 0);
+    EXPECT_TRUE(Device_ReopenIfChanged());
+    EXPECT_FALSE(DeviceChange_Take());
+    g_DebugConsole = saved;
+    ALCdevice* second = alcGetContextsDevice(alcGetCurrentContext());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->catchUp, 1);
+    alcCloseDevice(second);
+    alcSetContextsDevice(alcGetCurrentContext(), nullptr);
+
+    // The new device skips the sources over the time the switch took: half
+    // a second after the last mix, a block of 1600 frames starts 22400
+    // frames further on.
+    std::vector<uint8_t> wav = MakeWav(1, 1, 48000, 16, 192000);
+    uint32_t buffer = alutCreateBufferFromFileImage(wav.data(), static_cast<int32_t>(wav.size()));
+    uint32_t source = 0;
+    alGenSources(1, &source);
+    alSourceQueueBuffers(source, 1, &buffer);
+    alSourcePlay(source);
+    s_fakeNow.store(0);
+    AudioClock_Set(&FakeNow);
+    MixClock_SetBase(0, 0, 48000);
+    s_fakeNow.store(500'000'000);
+    ALCdevice_null idle;
+    idle.catchUp = 1;
+    Device_CatchUp(&idle, 1600);
+    EXPECT_EQ(idle.catchUp, 0);
+    EXPECT_EQ(AL_FindSource(alcGetCurrentContext(), source)->sampleOffset, 22400u);
+    alutExit();
+}
+
+TEST_F(AudioOutput, DeviceStrings)
+{
+    TErrStreamConsole console;
+    tagIConsole* saved = g_DebugConsole;
+    g_DebugConsole = &console;
+    ALCdevice_null device;
+    EXPECT_EQ(alcGetString(nullptr, ALC_DEVICE_SPECIFIER), nullptr);
+    EXPECT_STREQ(alcGetString(&device, ALC_DEVICE_SPECIFIER), "OVOpenAL Device");
+    EXPECT_EQ(alcGetString(&device, ALC_CAPTURE_DEVICE_SPECIFIER), nullptr);
+    EXPECT_EQ(alcGetString(&device, 0x1234), nullptr);
+    g_DebugConsole = saved;
+    EXPECT_STREQ(console.Text(),
+                 "OVOpenAl alcGetString currently does not support getting the name of a device\n"
+                 "OVOpenAl alcGetIntegerv currently does not support parameter 4660\n");
+}
+
+TEST(AlignedAllocation, AlignsAndZeroes)
+{
+    EXPECT_EQ(AlignedAlloc(0, 16), nullptr);
+    for (size_t alignment : {size_t{0}, size_t{16}, size_t{64}}) {
+        auto* block = static_cast<uint8_t*>(AlignedAlloc(100, alignment));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (alignment != 0 ? alignment : 1), 0u);
+        EXPECT_EQ(std::count(block, block + 100, 0), 100);
+        AlignedFree(block);
+    }
+    AlignedFree(nullptr);
 }
 
 }  // namespace al_device_test

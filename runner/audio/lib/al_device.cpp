@@ -129,6 +129,20 @@ bool DeviceChange_Take() { return s_deviceValid.exchange(1) == 0; }
 
 int32_t DeviceChange_IsFirstDevice() { return s_firstDevice.load(); }
 
+bool Device_ReopenIfChanged()
+{
+    if (!DeviceChange_Take()) return false;
+    ALCcontext* context = alcGetCurrentContext();
+    ALCdevice* old = alcGetContextsDevice(context);
+    if (old == nullptr) return false;
+    // The old device's thread is joined before the context lets go of it.
+    alcCloseDevice(old);
+    alcSetContextsDevice(context, nullptr);
+    alcSetContextsDevice(context, alcOpenDevice());
+    // Preparing the main bus for the new device belongs to the buses.
+    return true;
+}
+
 void MixClock_SetBase(int64_t mixTime, uint32_t frames, uint32_t frequency)
 {
     s_clockBase = mixTime + static_cast<int64_t>(frequency != 0 ? frames / frequency : 0) * 1000000000;

@@ -84,6 +84,11 @@ void DeviceChange_Signal();
 bool DeviceChange_Take();
 int32_t DeviceChange_IsFirstDevice();
 
+// After a default-device change: closes the current context's device and
+// puts a newly opened one in its place; sources and buffers stay. True when
+// it reopened.
+bool Device_ReopenIfChanged();
+
 void Device_CatchUp(ALCdevice* device, uint32_t frames);
 void MixClock_SetBase(int64_t mixTime, uint32_t frames, uint32_t frequency);
 int64_t MixClock_CatchUpFrames(uint32_t frames, uint32_t frequency);
