@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "runner/audio/lib/listener_state.h"
 #include "runner/audio/lib/voice_end_tracker.h"
 #include "tests/audio/audio_test_support.h"
 
@@ -247,6 +248,27 @@ TEST_F(AlLibrary, VoiceEndTrackerCountsClaims)
     ASSERT_EQ(VoiceEndTracker_Ended().size(), 3u);
     EXPECT_EQ(VoiceEndTracker_Ended()[1].voiceId, 400002u);
     EXPECT_EQ(VoiceEndTracker_Ended()[2].wasStopped, 1);
+}
+
+}  // namespace al_library_test
+
+namespace al_library_test {
+
+TEST_F(AlLibrary, ListenerStateReachesTheContext)
+{
+    ListenerState state;
+    ListenerState_SetPosition(state, 1, 2, 3);
+    ListenerState_SetOrientation(state, 0, 0, 1, 0, 1, 0);
+    ListenerState_SetGain(state, 0.5f);
+    EXPECT_EQ(alcGetCurrentContext()->listenerGain, 0.5f);
+    EXPECT_TRUE(state.dirty);
+    ListenerState_Apply(state);
+    EXPECT_FALSE(state.dirty);
+    const ALCcontext* context = alcGetCurrentContext();
+    EXPECT_EQ(context->listenerPosition[2], 3.0f);
+    EXPECT_EQ(context->listenerAt[2], 1.0f);
+    EXPECT_EQ(context->listenerUp[1], 1.0f);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 
 }  // namespace al_library_test

@@ -14,8 +14,9 @@ namespace {
 std::atomic<int32_t> s_deviceValid{1};
 std::atomic<int32_t> s_firstDevice{1};
 std::atomic<AudioClockNow> s_clockNow{nullptr};
+// Written by the device thread, and by the audio tick before the first mix.
+std::atomic<int64_t> s_lastMixTime{0};
 // Written by the device thread only.
-int64_t s_lastMixTime = 0;
 int64_t s_clockBase = 0;
 double s_clockFraction = 0.0;
 
@@ -170,16 +171,16 @@ void Device_CatchUp(ALCdevice* device, uint32_t frames)
     device->catchUp = 0;
 }
 
-int64_t MixClock_LastMixTime() { return s_lastMixTime; }
+int64_t MixClock_LastMixTime() { return s_lastMixTime.load(); }
 
-void MixClock_SetLastMixTime(int64_t time) { s_lastMixTime = time; }
+void MixClock_SetLastMixTime(int64_t time) { s_lastMixTime.store(time); }
 
 void Device_ResetState()
 {
     s_deviceValid.store(1);
     s_firstDevice.store(1);
     s_clockNow.store(nullptr);
-    s_lastMixTime = 0;
+    s_lastMixTime.store(0);
     s_clockBase = 0;
     s_clockFraction = 0.0;
 }
