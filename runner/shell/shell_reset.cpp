@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "runner/audio/audio_reset.h"
 #include "runner/collections/collections_reset.h"
 #include "runner/core/core_reset.h"
 #include "runner/core/run_flags.h"
@@ -57,6 +58,7 @@ void Runner_ResetForTests()
 {
     Shell_Reset();
     Events_Reset();
+    Audio_Reset();
     Draw_Reset();
     Input_Reset();
     Room_Reset();

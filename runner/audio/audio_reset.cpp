@@ -1,0 +1,14 @@
+#include "runner/audio/audio_reset.h"
+
+#include "runner/audio/lib/al.h"
+#include "runner/audio/lib/al_device.h"
+#include "runner/audio/lib/voice_end_tracker.h"
+
+void Audio_Reset()
+{
+    alutExit();
+    alGetError();
+    VoiceEndTracker_Reset();
+    Device_ResetState();
+    AL_SetTickTime(0);
+}
