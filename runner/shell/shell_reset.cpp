@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "runner/assets/assets_reset.h"
 #include "runner/collections/collections_reset.h"
 #include "runner/core/core_reset.h"
 #include "runner/core/run_flags.h"
@@ -58,6 +59,7 @@ void Runner_ResetForTests()
     Shell_Reset();
     Events_Reset();
     Draw_Reset();
+    Assets_Reset();
     Input_Reset();
     Room_Reset();
     Instance_Reset();
