@@ -110,6 +110,8 @@ void Sprite_DrawNineSlice(const CSprite* sprite, float x, float y, float width, 
                           uint32_t colour, float alpha, int32_t frame, bool originUsed)
 {
     if (sprite == nullptr || sprite->kind != SPRITE_KIND_BITMAP || sprite->frameCount <= 0) return;
+    // A frame of no size has no grid to cut.
+    if (sprite->width <= 0 || sprite->height <= 0) return;
     frame = Sprite_WrapFrame(frame, sprite->frameCount);
     for (const int32_t mode : sprite->nineSliceTileModes)
         if (mode != NINESLICE_STRETCH) {

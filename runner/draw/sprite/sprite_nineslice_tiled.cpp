@@ -14,6 +14,7 @@ namespace {
 struct NineSliceKey {
     const CSprite* sprite = nullptr;
     int32_t index = -1, frame = -1, pageId = -1;
+    int32_t spriteWidth = 0, spriteHeight = 0, xOrigin = 0, yOrigin = 0;
     float width = 0.0f, height = 0.0f;
     float px = 0, py = 0, pw = 0, ph = 0, xo = 0, yo = 0, cw = 0, ch = 0;
     int32_t borders[4] = {}, modes[5] = {};
@@ -135,6 +136,10 @@ void NineSlice_DrawTiled(const CSprite* sprite, float x, float y, float width, f
     key.index = sprite->index;
     key.frame = frame;
     key.pageId = source.pageId;
+    key.spriteWidth = sprite->width;
+    key.spriteHeight = sprite->height;
+    key.xOrigin = sprite->xOrigin;
+    key.yOrigin = sprite->yOrigin;
     key.width = width;
     key.height = height;
     key.px = source.px, key.py = source.py, key.pw = source.pw, key.ph = source.ph;
