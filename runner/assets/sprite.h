@@ -144,13 +144,27 @@ public:
     // Set while the sprite's sequence (not read yet) would refuse negative frames.
     bool hasSequence = false;
     // Set while nine-slice drawing is on; the border widths in sprite pixels
-    // (left, top, right, bottom) are read with it, the tile modes not yet.
+    // (left, top, right, bottom) and the tile modes of the left, top, right
+    // and bottom edges and the centre (NINESLICE_* below).
     bool nineSliceEnabled = false;
     int32_t nineSliceBorders[4] = {0, 0, 0, 0};
+    int32_t nineSliceTileModes[5] = {0, 0, 0, 0, 0};
 
 private:
     void FreeFrameEntries();
 };
+
+// Nine-slice tile modes; the corners always stretch.
+enum NineSliceTileMode : int32_t {
+    NINESLICE_STRETCH = 0,
+    NINESLICE_REPEAT = 1,
+    NINESLICE_MIRROR = 2,  // repeat, every other copy flipped
+    NINESLICE_ONCE = 3,    // one copy at native size, the rest of the cell empty
+    NINESLICE_HIDDEN = 4,
+};
+// Stores five tile modes; a value outside 0 to 4 is written to the debug
+// output and stored as stretch.
+void NineSlice_SetTileModes(int32_t modes[5], const int32_t values[5]);
 
 // The game option that rounds boxes to whole pixels with inclusive right and
 // bottom edges; without it boxes are exact and right and bottom exclusive.

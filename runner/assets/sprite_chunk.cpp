@@ -185,6 +185,9 @@ bool CSprite::LoadFromChunk(const ChunkView& file, uint32_t recordOffset)
             }
         nineSliceEnabled = words[4] != 0;
         for (int32_t i = 0; i < 4; ++i) nineSliceBorders[i] = static_cast<int32_t>(words[i]);
+        int32_t modes[5];
+        for (int32_t i = 0; i < 5; ++i) modes[i] = static_cast<int32_t>(words[5 + i]);
+        NineSlice_SetTileModes(nineSliceTileModes, modes);
     }
     return true;
 }

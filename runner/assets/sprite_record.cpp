@@ -51,6 +51,7 @@ void CSprite::Clear()
     hasSequence = false;
     nineSliceEnabled = false;
     for (int32_t& border : nineSliceBorders) border = 0;
+    for (int32_t& mode : nineSliceTileModes) mode = 0;
     FreeGeneratedMasks();
     // File masks describe the frames as loaded; a refill at another size
     // must never read them, so they go with the frames.

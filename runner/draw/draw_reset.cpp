@@ -10,4 +10,5 @@ void Draw_Reset()
     g_DrawSwitches = DrawSwitches{};
     g_GR_NoCulling = false;
     g_pDrawingInstance = nullptr;
+    NineSlice_ResetCache();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "runner/assets/assets_reset.h"
 #include "runner/audio/audio_reset.h"
 #include "runner/collections/collections_reset.h"
 #include "runner/core/core_reset.h"
@@ -63,6 +64,7 @@ void Runner_ResetForTests()
     Input_Reset();
     Room_Reset();
     Instance_Reset();
+    Assets_Reset();
     Rollback_Reset();
     Gfx_Reset();
     Collections_Reset();

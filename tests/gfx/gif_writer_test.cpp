@@ -176,6 +176,8 @@ TEST_F(GifRecording, FramesFromSurfacesAreSavedAndReadBack)
     EXPECT_EQ(Call("gif_add_surface", {Num(id), Num(surface), Num(5), Num(8), Num(4), Num(0)}), 0.0);
     // The quantiser, the surface as it lies.
     EXPECT_EQ(Call("gif_add_surface", {Num(id), Num(surface), Num(7)}), 0.0);
+    // The quantiser asked for by mode, moved 4 left: the uncovered columns enter as clear black.
+    EXPECT_EQ(Call("gif_add_surface", {Num(id), Num(surface), Num(9), Num(-4), Num(0), Num(1)}), 0.0);
     EXPECT_EQ(Call("gif_save", {Num(id), Text(path)}), 0.0);
     EXPECT_EQ(Call("gif_save", {Num(id), Text(path)}), -1.0) << "a saved GIF's slot is closed";
 
@@ -183,7 +185,7 @@ TEST_F(GifRecording, FramesFromSurfacesAreSavedAndReadBack)
     ASSERT_NE(gif.file, nullptr);
     EXPECT_EQ(gif.file->SWidth, 32);
     EXPECT_EQ(gif.file->SBackGroundColor, 28);  // green's fixed entry: 0 * 32 + 7 * 4 + 0
-    ASSERT_EQ(gif.file->ImageCount, 2);
+    ASSERT_EQ(gif.file->ImageCount, 3);
     struct Case {
         int32_t x, y;
         uint8_t index;
@@ -194,15 +196,19 @@ TEST_F(GifRecording, FramesFromSurfacesAreSavedAndReadBack)
     EXPECT_GE(red.Red, 250);
     EXPECT_LE(red.Green + red.Blue, 8);
     EXPECT_GE(white.Red + white.Green + white.Blue, 750);
+    const GifColorType uncovered = gif.Colour(2, 1, 1);
+    EXPECT_LE(uncovered.Red + uncovered.Green + uncovered.Blue, 8);
+    const GifColorType moved = gif.Colour(2, 7, 3);
+    EXPECT_GE(moved.Red, 250);
 
-    for (int32_t frame = 0; frame < 2; ++frame) {
+    for (int32_t frame = 0; frame < 3; ++frame) {
         const SavedImage& image = gif.file->SavedImages[frame];
         ASSERT_GE(image.ExtensionBlockCount, 3);
         EXPECT_EQ(image.ExtensionBlocks[0].Function, APPLICATION_EXT_FUNC_CODE);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.ExtensionBlocks[0].Bytes), 11), "NETSCAPE2.0");
         GraphicsControlBlock control{};
         ASSERT_EQ(DGifSavedExtensionToGCB(gif.file, frame, &control), GIF_OK);
-        EXPECT_EQ(control.DelayTime, frame == 0 ? 5 : 7);
+        EXPECT_EQ(control.DelayTime, 5 + 2 * frame);
         EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR);
     }
 }

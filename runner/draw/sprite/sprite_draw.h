@@ -19,6 +19,10 @@ bool Sprite_IsVisible(float x, float y, float z, float radius);
 // Draws the frame by its nine slices into the target size (x, y, width, height).
 void Sprite_DrawNineSlice(const CSprite* sprite, float x, float y, float width, float height, float angle,
                           uint32_t colour, float alpha, int32_t frame, bool originUsed);
+// The vertices of the last tiled nine-slice built; forgetting it makes the
+// next tiled draw build again.
+int32_t NineSlice_CachedVertexCount();
+void NineSlice_ResetCache();
 
 // The forms; angles in degrees, colours 0xBBGGRR, alpha 0 to 1.
 void Sprite_Draw(const CSprite* sprite, float frame, float x, float y, float xscale, float yscale, float angle,

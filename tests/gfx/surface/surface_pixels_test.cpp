@@ -165,6 +165,59 @@ TEST_F(SurfacePixels, ScreenSaveKeepsToTheRectangleTheApplicationSurfaceIsShownI
     EXPECT_EQ(png.At(47, 47), 0xFFFFFFFFu);
 }
 
+TEST_F(SurfacePixels, ReadsOverTheLeftEdgeAndSurfaceSavesKeepEveryPixel)
+{
+    const int32_t surface = Filled(6, 4, kBatcherBlue);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, surface));
+    ColourQuad(0, 0, 1, 4, kPaleRed);
+    ColourQuad(5, 3, 6, 4, kBatcherWhite);
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+
+    // Three columns over the left edge: the block keeps the asked width, those columns zero.
+    std::unique_ptr<uint8_t[]> over(GR_Surface_ReadPixels(GR_Surface_GetTexture(surface), -3, 0, 6, 4));
+    ASSERT_NE(over, nullptr);
+    std::vector<uint32_t> words(24);
+    std::memcpy(words.data(), over.get(), 96);
+    for (int32_t y = 0; y < 4; ++y) {
+        for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(words[static_cast<size_t>(y * 6 + x)], 0u) << x << ", " << y;
+        EXPECT_EQ(words[static_cast<size_t>(y * 6 + 3)], kPaleRed);
+        EXPECT_EQ(words[static_cast<size_t>(y * 6 + 4)], kBatcherBlue);
+    }
+    EXPECT_EQ(GR_Surface_ReadPixels(GR_Surface_GetTexture(surface), -6, 0, 6, 4), nullptr);
+
+    Builtin_FreeTable();
+    BuiltinRegistry_RegisterGroups();
+    ScratchFolder folder("surface-save");
+    PathList_Add(PathList::Write, folder.Path().c_str(), true);
+    const std::string path = folder.File("surface.png");
+    RValue args[2];
+    RValue_InitReal(&args[0], surface);
+    RValue_InitString(&args[1], path.c_str());
+    RValue result;
+    RValue_InitUndefined(&result);
+    int32_t index = -1;
+    ASSERT_TRUE(Builtin_Find("surface_save", &index));
+    Builtin_Row(index)->routine(result, nullptr, nullptr, 2, args);
+    RValue_Release(&args[1]);
+    Builtin_FreeTable();
+    PathList_Reset();
+
+    const PngPixels png = ReadPngFile(path);
+    ASSERT_TRUE(png.ok);
+    ASSERT_EQ(png.width, 6u);
+    ASSERT_EQ(png.height, 4u);
+    const std::vector<uint32_t> pixels = Read(surface, 6, 4);
+    // The PNG holds the bytes in order R, G, B, A; the words read back are 0xAABBGGRR.
+    auto asPng = [](uint32_t word) {
+        return (word & 0xFFu) << 24 | (word >> 8 & 0xFFu) << 16 | (word >> 16 & 0xFFu) << 8 | word >> 24;
+    };
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+            EXPECT_EQ(png.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y)),
+                      asPng(pixels[static_cast<size_t>(y * 6 + x)]))
+                << x << ", " << y;
+}
+
 TEST_F(SurfacePixels, GameEndFreesEveryPageAndSurface)
 {
     const uint32_t pixels[4] = {kBatcherWhite, kBatcherWhite, kBatcherWhite, kBatcherWhite};
