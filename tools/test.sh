@@ -5,7 +5,7 @@
 # tests/CMakeLists.txt). Then the collector thread's tests run once more
 # under ThreadSanitizer, unoptimised, which compiles fastest; only that
 # program is built there. The runner's libraries and
-# the test programs are compiled as unity builds (batches of 32 and 16
+# the test programs are compiled as unity builds (batches of 64 and 32
 # sources), which keeps a cold build short on small machines.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -12,7 +12,7 @@ namespace {
 OVObjectBase* s_pObjectPrototype = nullptr;
 
 // Members the runtime defines on its own objects: configurable and writable.
-constexpr uint32_t RUNTIME_MEMBER_FLAGS = MEMBER_CONFIGURABLE | MEMBER_WRITABLE;
+constexpr uint32_t PROTOTYPE_MEMBER_FLAGS = MEMBER_CONFIGURABLE | MEMBER_WRITABLE;
 constexpr int32_t PROTOTYPE_MEMBER = 0;
 
 }  // namespace
@@ -29,7 +29,7 @@ OVObjectBase* JS_CreateObjectPrototype()
         Object_SetDefaultHooks(s_pObjectPrototype);
         GC_AddStaticRoot(&s_pObjectPrototype);
         OVObjectBase_SetMemberObject(s_pObjectPrototype, "toString",
-                                     JS_CreateNativeFunction(Struct_ToStringBuiltin, 0, false), RUNTIME_MEMBER_FLAGS);
+                                     JS_CreateNativeFunction(Struct_ToStringBuiltin, 0, false), PROTOTYPE_MEMBER_FLAGS);
     }
     return s_pObjectPrototype;
 }

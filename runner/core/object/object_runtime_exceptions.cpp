@@ -44,7 +44,7 @@ RValue* ThrownCell()
     return OVObjectBase_GetOrCreateVar(s_exception.holder, 0);
 }
 
-bool IsExceptionStruct(const RValue* value)
+bool IsThrownExceptionStruct(const RValue* value)
 {
     return value->kind == VALUE_OBJECT && value->obj != nullptr && value->obj->m_pClassName != nullptr &&
            std::strcmp(value->obj->m_pClassName, "OVQWLException") == 0;
@@ -126,7 +126,7 @@ void JS_Throw()
     }
     s_exception.pending = false;
     const RValue* thrown = ThrownCell();
-    if (IsExceptionStruct(thrown)) throw OVQWLException{*thrown};
+    if (IsThrownExceptionStruct(thrown)) throw OVQWLException{*thrown};
     ReportWithoutHandler(thrown);
 }
 

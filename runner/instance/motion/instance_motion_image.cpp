@@ -10,7 +10,7 @@
 
 namespace {
 
-void MarkReshaped(CInstance* instance)
+void MarkImageReshaped(CInstance* instance)
 {
     instance->m_Instflags |= INSTANCE_BBOX_DIRTY;
     CollisionTree_MarkDirty(instance);
@@ -37,7 +37,7 @@ void SetImageTransform(CInstance* instance, float* field, float value)
     if (value == *field) return;
     *field = value;
     Instance_UpdateSimpleDrawFlag(instance);
-    MarkReshaped(instance);
+    MarkImageReshaped(instance);
 }
 
 }  // namespace
@@ -59,14 +59,14 @@ void Instance_SetSpriteIndex(CInstance* instance, int32_t spriteIndex)
     if (std::trunc(instance->i_imageindex) >= frames) instance->i_imageindex = 0.0f;
 
     instance->i_framesWrapped = 0.0f;
-    MarkReshaped(instance);
+    MarkImageReshaped(instance);
 }
 
 void Instance_SetMaskIndex(CInstance* instance, int32_t maskIndex)
 {
     if (maskIndex == instance->i_maskindex) return;
     instance->i_maskindex = maskIndex;
-    MarkReshaped(instance);
+    MarkImageReshaped(instance);
 }
 
 void Instance_SetImageXScale(CInstance* instance, float scale)

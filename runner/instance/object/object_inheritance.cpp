@@ -17,7 +17,10 @@ constexpr int32_t kHighestLinkedParent = 99999;
 int32_t TypeOf(int64_t key) { return static_cast<int32_t>(key >> 32); }
 int32_t SubtypeOf(int64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
 
-const char* NameOf(const CObjectDef* object) { return object->m_pName != nullptr ? object->m_pName : "(no name)"; }
+const char* ObjectNameOf(const CObjectDef* object)
+{
+    return object->m_pName != nullptr ? object->m_pName : "(no name)";
+}
 
 // Record indexes are OBJT positions, so they index this array directly.
 enum : uint8_t { kUnvisited, kOnPath, kDone };
@@ -37,10 +40,10 @@ bool CheckChainsEnd()
             if (mark == kDone) break;
             if (mark == kOnPath) {
                 if (object->m_parentIndex == object->m_index)
-                    GameData_Fail("Object %d (%s) is its own parent", object->m_index, NameOf(object));
+                    GameData_Fail("Object %d (%s) is its own parent", object->m_index, ObjectNameOf(object));
                 else
                     GameData_Fail("The parent chain of object %d (%s) loops back to it", object->m_index,
-                                  NameOf(object));
+                                  ObjectNameOf(object));
                 sound = false;
                 return;
             }
