@@ -9,6 +9,7 @@
 #include "runner/buffers/buffer.h"
 #include "runner/buffers/buffer_hooks.h"
 #include "runner/buffers/buffer_internal.h"
+#include "runner/core/checksums.h"
 #include "runner/core/console.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/encoding/base64.h"
@@ -163,11 +164,10 @@ void IBuffer::SHA1(RValue* out, int32_t offset, int32_t size)
 void IBuffer::CRC32(RValue* out, int32_t offset, int32_t size)
 {
     if (out == nullptr) return;
-    // zlib's CRC finishes with an inversion that this one leaves out.
-    uLong crc = crc32(0L, Z_NULL, 0);
+    uint32_t crc = 0xFFFFFFFFu;
     ForEachPiece(*this, RangeOverSize(*this, offset, size),
-                 [&](const uint8_t* bytes, int64_t count) { crc = crc32_z(crc, bytes, static_cast<z_size_t>(count)); });
-    RValue_InitReal(out, static_cast<double>(~static_cast<uint32_t>(crc)));
+                 [&](const uint8_t* bytes, int64_t count) { crc = CRC32_Continue(crc, bytes, count); });
+    RValue_InitReal(out, static_cast<double>(crc));
 }
 
 void IBuffer::Copy(int32_t sourceOffset, int32_t size, IBuffer* destination, int32_t destinationOffset)
