@@ -113,6 +113,10 @@ std::string Directory_GetCurrentUTF8() { return Process_WorkingFolder(); }
 void TempDirectory_Create()
 {
     if (!s_tempFolder.empty()) return;
+    // A run that ends without the shutdown (exit() from anywhere, a test
+    // program) still takes its temporary folder with it.
+    static const bool s_removedAtExit = std::atexit(TempDirectory_Remove) == 0;
+    (void)s_removedAtExit;
     const std::string name = Runner_SafeGameName();
     std::string pattern = SystemTemporaryFolder() + "/" + (name.empty() ? kFallbackName : name) + ".XXXXXX";
     if (!File_MakeTemporaryFolder(pattern.data())) {

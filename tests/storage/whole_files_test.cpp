@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 
@@ -113,6 +115,21 @@ TEST_F(WholeFiles, TheTemporaryFolderIsPrivateNewEachStartAndGoneAfter)
     ASSERT_NE(TempDirectory_Get(), nullptr);
     EXPECT_NE(std::string(TempDirectory_Get()), first);
     TempDirectory_Remove();
+}
+
+TEST_F(WholeFiles, AnExitWithoutTheShutdownStillRemovesTheTemporaryFolder)
+{
+    const std::string record = Base() + "/temp_folder_name.txt";
+    EXPECT_EXIT(
+        {
+            TempDirectory_Create();
+            std::ofstream(record) << TempDirectory_Get();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string folder = test_support::ReadFile(record);
+    ASSERT_EQ(folder.rfind(Base() + "/tmp/Corvellan.", 0), 0u) << folder;
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST_F(WholeFiles, TheCacheFolderIsTheGamesOwnUnderTheCacheHome)
