@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runner/audio/audio.h"
+#include "runner/audio/audio_builtins.h"
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/audio_voice.h"
 #include "runner/audio/bus/audio_mix_bus.h"
@@ -17,6 +18,7 @@
 #include "runner/audio/sound_table.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
+#include "runner/core/value/value.h"
 #include "tests/support/runner_fixture.h"
 
 namespace audio_core_test {
@@ -97,6 +99,13 @@ TEST_F(AudioCore, ChannelCountsRoundForTheStreamGroups)
                   c.printed ? "Audio setting channel count to " + std::to_string(c.count) + "\n" : std::string())
             << c.requested;
     }
+    // The built-in reaches the same rebuild.
+    RValue count;
+    RValue_InitReal(&count, 7.0);
+    RValue result;
+    Captured console;
+    F_AudioChannelNum(result, nullptr, nullptr, 1, &count);
+    EXPECT_EQ(Audio_ChannelCount(), 10);
 }
 
 TEST_F(AudioCore, IdsFindTheirTables)
