@@ -1,11 +1,14 @@
 // Buses summed into the main bus, their chains, bypass, emitters and slots.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "runner/audio/audio_emitter.h"
 #include "runner/audio/bus/audio_mix_bus.h"
+#include "runner/audio/lib/al_device.h"
 #include "runner/audio/lib/al_records.h"
 #include "tests/support/runner_fixture.h"
 
@@ -167,6 +170,43 @@ TEST_F(AudioBuses, GainParametersClampAndBypassFollowsItsRule)
     effect->Process(samples, 2, 2);
     EXPECT_FLOAT_EQ(samples[0], 0.25f);
     EXPECT_FLOAT_EQ(samples[3], 0.25f);
+}
+
+// Parameter and bypass writes take no lock while the device thread mixes
+// through the chain; the thread-sanitizer build checks them here.
+TEST_F(AudioBuses, ParameterWritesMeetTheMixingThread)
+{
+    auto* device = new ALCdevice_null;
+    ALCcontext* context = alcCreateContext(device);
+    alcMakeContextCurrent(context);
+    std::vector<float> samples(4800, 0.5f);
+    uint32_t buffer = 0;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO_FLOAT32, samples.data(), static_cast<int32_t>(samples.size() * 4), 48000);
+    uint32_t source = 0;
+    alGenSources(1, &source);
+    alSourcei(source, AL_BUFFER, static_cast<int32_t>(buffer));
+    alSourcei(source, AL_LOOPING, 1);
+    alSourcePlay(source);
+    std::shared_ptr<AudioEffect> effect = Gain(0.5f);
+    AudioMixBus* main = m_manager->MainBus();
+    main->SetEffect(0, effect);
+    device->StartPlayback();
+
+    const uint64_t start = device->blocksRendered.load();
+    for (int i = 0; device->blocksRendered.load() < start + 3 && i < 200000; ++i) {
+        main->SetGain(static_cast<float>(i % 3));
+        main->SetBypass(i % 2 == 0);
+        effect->SetParam(1, static_cast<float>(i % 5) * 0.25f);
+        effect->SetParam(0, static_cast<float>(i % 2));
+        if (i % 64 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_GE(device->blocksRendered.load(), start + 3);
+
+    alcCloseDevice(device);
+    AL_FreeAll(context);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
 }
 
 }  // namespace audio_bus_test

@@ -19,6 +19,7 @@
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/value/value.h"
+#include "runner/shell/room_switch.h"
 #include "tests/support/runner_fixture.h"
 
 namespace audio_core_test {
@@ -178,6 +179,24 @@ TEST_F(AudioCore, ASoftStopEndsOnTheSecondTick)
     Audio_Tick();
     EXPECT_EQ(voice->active, 0);
     EXPECT_EQ(voice->stopping, 0);
+}
+
+TEST_F(AudioCore, GameEndStopsEveryVoiceAtOnce)
+{
+    const int32_t sound = Audio_AddSoundData(SoundTable::Sound, new SoundData, "click");
+    for (int32_t slot = 0; slot < 2; ++slot) {
+        auto* voice = new AudioVoice;
+        voice->active = 1;
+        voice->slot = slot;
+        voice->id = Audio_TakeVoiceId();
+        voice->sound = sound;
+        Audio_Voices().push_back(voice);
+    }
+    Run_EndGame();
+    for (const AudioVoice* voice : Audio_Voices()) {
+        EXPECT_EQ(voice->active, 0);
+        EXPECT_EQ(voice->stopping, 0);
+    }
 }
 
 TEST_F(AudioCore, RampsMoveOnTheAudioClock)
