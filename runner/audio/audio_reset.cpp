@@ -1,14 +1,18 @@
 #include "runner/audio/audio_reset.h"
 
+#include "runner/audio/audio_core.h"
+#include "runner/audio/bus/audio_effect.h"
 #include "runner/audio/lib/al.h"
 #include "runner/audio/lib/al_device.h"
 #include "runner/audio/lib/voice_end_tracker.h"
 
 void Audio_Reset()
 {
+    Audio_ResetCore();
     alutExit();
     alGetError();
     VoiceEndTracker_Reset();
     Device_ResetState();
     AL_SetTickTime(0);
+    AudioEffect_ResetIds();
 }

@@ -15,6 +15,7 @@ std::span<const BuiltinRow> BuiltinGroup_Resource();
 std::span<const BuiltinRow> BuiltinGroup_Interaction();
 std::span<const BuiltinRow> BuiltinGroup_Misc();
 std::span<const BuiltinRow> BuiltinGroup_DS();
+std::span<const BuiltinRow> BuiltinGroup_Sound();
 std::span<const BuiltinRow> BuiltinGroup_Buffers();
 std::span<const BuiltinRow> BuiltinGroup_Shaders();
 std::span<const BuiltinRow> BuiltinGroup_Orva();

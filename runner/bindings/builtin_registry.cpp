@@ -27,7 +27,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Misc..", BuiltinGroup_Misc},
     {"Time..", nullptr},
     {"DS..", BuiltinGroup_DS},
-    {"Sound..", nullptr},
+    {"Sound..", BuiltinGroup_Sound},
     {"Physics..", nullptr},
     {"Gamepad..", nullptr},
     {"Buffers..", BuiltinGroup_Buffers},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/audio/audio.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error_context.h"
 #include "runner/core/gc/gc.h"
@@ -310,6 +311,8 @@ void Run_StartGame()
 
 void Run_EndGame()
 {
+    // Game end and restart silence every voice at once.
+    Audio_StopAll(true);
     Run_EndRoom(true);
     Room_FreeLive();
     Run_SetCurrentRoom(nullptr);

@@ -55,6 +55,7 @@
 #include "runner/storage/load_save.h"
 #include "runner/system/debug_event.h"
 #include "runner/system/extension_lookup.h"
+#include "runner/system/game_change.h"
 #include "runner/system/os_variables.h"
 #include "runner/system/services_lifecycle.h"
 #include "runner/window/message_pump.h"
@@ -132,6 +133,7 @@ void Runner_InstallResourceCounts()
         for (int32_t i = 0; i < Font_Count(); ++i) fonts += Font_Exists(i) ? 1 : 0;
         return fonts;
     };
+    g_GameChangeHooks.releaseAudio = Audio_Shutdown;
 }
 
 bool Runner_InitOnce()

@@ -19,7 +19,8 @@ bool Runner_InitOnce();
 // audio, os); before any registration of the global rows.
 void Runner_HandOverVariableFamilies();
 // Fills the resource counts debug_event reports from the subsystems that keep
-// them above it (the fonts; the others as their pools land).
+// them above it (the fonts; the others as their pools land), and what
+// game_change releases (audio).
 void Runner_InstallResourceCounts();
 
 // The rest: error form, banner, the game file read, the header pass, window,

@@ -48,7 +48,7 @@ bool Runner_InitGraphics()
 bool PrepareGame()
 {
     g_OutputConsole->Output("Audio_Init()\n");
-    if (!g_RunnerOptions.audioDisabled) Audio_Init();
+    Audio_Startup();
     g_OutputConsole->Output("Game_Prepare()\n");
     Game_Prepare();
 

@@ -16,6 +16,8 @@
 #include "runner/storage/path_text.h"
 #include "runner/window/window_shared_block.h"
 
+GameChangeHooks g_GameChangeHooks;
+
 namespace {
 
 // The parameters as arguments: split at spaces and control characters, a
@@ -106,7 +108,8 @@ void F_GameChange(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int
     if (!GameChange_Launch("", parameters, folder, kGameChangeWaitMilliseconds)) return;
     // The new game runs on its own now. What the system does not take back
     // at exit goes first: the buffers (their workers finish) and the
-    // temporary folder.
+    // temporary folder, and audio (its device thread stops).
+    if (g_GameChangeHooks.releaseAudio != nullptr) g_GameChangeHooks.releaseAudio();
     Buffer_FreeAll();
     LoadSave_DeleteTempFolder();
     std::fflush(nullptr);

@@ -8,6 +8,13 @@
 class CInstance;
 struct RValue;
 
+// What game_change releases before this process ends, in subsystems this
+// one cannot call; filled at start-up. A null entry is skipped.
+struct GameChangeHooks {
+    void (*releaseAudio)() = nullptr;
+};
+extern GameChangeHooks g_GameChangeHooks;
+
 // How long game_change waits for the new game's first frame.
 constexpr int32_t kGameChangeWaitMilliseconds = 30000;
 

@@ -3,15 +3,39 @@
 #include <cstdio>
 #include <string>
 
+#include "runner/audio/audio.h"
 #include "runner/core/command_line.h"
+#include "runner/core/console.h"
 #include "runner/core/scheduler_resolution.h"
 #include "runner/core/timing.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/shell/command_line_options.h"
 #include "runner/shell/splash.h"
+#include "runner/shell/startup.h"
+#include "runner/system/game_change.h"
+#include "tests/support/runner_fixture.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
+
+using StartUpHooks = test_support::RunnerTest;
+
+// game_change ends the process through its hook, which must take audio down
+// first (the device thread stops and the library lets go of everything).
+TEST_F(StartUpHooks, GameChangeReleasesAudio)
+{
+    Runner_InstallResourceCounts();
+    ASSERT_NE(g_GameChangeHooks.releaseAudio, nullptr);
+    TErrStreamConsole console;
+    tagIConsole* saved = g_DebugConsole;
+    g_DebugConsole = &console;
+    Audio_Startup();
+    g_DebugConsole = saved;
+    ASSERT_TRUE(Audio_DeviceUp());
+    g_GameChangeHooks.releaseAudio();
+    EXPECT_FALSE(Audio_DeviceUp());
+    EXPECT_TRUE(Audio_ListSources().empty());
+}
 
 TEST(SchedulerResolution, SettingLowersTheSleepMarginAndUnsettingRestoresIt)
 {

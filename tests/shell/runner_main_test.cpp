@@ -96,9 +96,9 @@ TEST(RunnerMain, HeadlessRunsTheStartUpStepsInOrderAndExitsZero)
                 "IO Init\n", "Process Messages\n", "Splash!\n", "Start Frame\n", "Part Create Textures\n",
                 "Debug Init Remote Interface\n", "VM Init\n", "Create Load Form\n", "Do The Work\n"}));
     // The preparation lines reach standard output, not the debug file.
-    EXPECT_TRUE(
-        InOrder(run.output, {"Do The Work\n", "Variable_Global_Init()\n", "PrepareGame()\n", "Script_Prepare() \n",
-                             "Finished PrepareGame() \n", "Run_Start\n", "Entering main loop.\n"}));
+    EXPECT_TRUE(InOrder(run.output,
+                        {"Do The Work\n", "Variable_Global_Init()\n", "PrepareGame()\n", "Audio_Init()\n",
+                         "Script_Prepare() \n", "Finished PrepareGame() \n", "Run_Start\n", "Entering main loop.\n"}));
     EXPECT_EQ(debug.find("Entering main loop."), std::string::npos);
 }
 

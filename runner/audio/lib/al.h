@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct ALCcontext;
 class ALCdevice;
-struct AudioMixBus;
+class AudioMixBus;
 
 // Errors.
 constexpr uint32_t AL_NO_ERROR = 0;
@@ -95,6 +97,8 @@ void alGetSourcei(uint32_t source, uint32_t param, int32_t* value);
 void alSourceQueueBuffers(uint32_t source, int32_t count, const uint32_t* names);
 void alSourceUnqueueBuffers(uint32_t source, int32_t count, uint32_t* names);
 void alSourceBus(uint32_t source, AudioMixBus* bus);
+// Every source playing into from (any bus when from is null) plays into to.
+void alRerouteBus(AudioMixBus* from, AudioMixBus* to);
 void alSourceListenerMask(uint32_t source, uint32_t mask);
 void alSourceLoopPointd(uint32_t source, uint32_t param, double seconds);
 void alSetNextListenerMask(uint32_t mask);
@@ -126,6 +130,23 @@ bool alutInit(int* argc, char** argv);
 void alutExit();
 // A buffer over the WAV file image (which must outlive it), or 0.
 uint32_t alutCreateBufferFromFileImage(const void* image, int32_t length);
+
+// What the debug listing shows of one source.
+struct ALSourceInfo {
+    uint32_t name = 0;
+    // The current buffer's name, -1 without one; its label, empty for none.
+    int32_t buffer = -1;
+    std::string label;
+    uint32_t buffersProcessed = 0;
+    uint32_t buffersQueued = 0;
+    float appliedGain = 0.0f;
+    uint32_t sampleOffset = 0;
+    // The current buffer's length in frames, 0 without one.
+    uint32_t bufferFrames = 0;
+    uint32_t state = AL_INITIAL;
+};
+// The current context's sources in list order; false without a context.
+bool AL_ListSources(std::vector<ALSourceInfo>& out);
 
 // The audio tick's time (nanoseconds of the audio clock), which a play
 // records as the source's start.

@@ -73,7 +73,7 @@ bool BringUp(ALCdevice* device, bool checked)
 {
     device->OpenPlayback();
     if (checked && alGetError() != AL_NO_ERROR) return false;
-    Mixer_SetUpPanning(device);
+    Device_InitPanning(device);
     if (checked && alGetError() != AL_NO_ERROR) return false;
     device->ResetPlayback();
     if (checked && alGetError() != AL_NO_ERROR) return false;

@@ -1,5 +1,7 @@
 // The output device over the platform's audio stream: SDL's callback thread
 // asks for whole blocks, which it mixes and then advances the sources by.
+#include <cstring>
+
 #include "platform/audio/audio_output.h"
 #include "runner/audio/lib/al_device.h"
 #include "runner/audio/lib/al_records.h"
@@ -53,6 +55,9 @@ void ALCdevice_sdl::Render(void* user, uint8_t* stream, int32_t bytes)
     uint32_t frameBytes = AL_FormatBytes(device->format) * device->channelCount;
     uint32_t frames = static_cast<uint32_t>(bytes) / frameBytes;
     Device_CatchUp(device, frames);
+    // The mixer writes nothing while there is no bus to mix into, and SDL
+    // hands the callback a stream it has not cleared.
+    std::memset(stream, 0, static_cast<size_t>(bytes));
     Mixer_MixBlock(device, stream, frames, true);
     Mixer_AdvanceSources(device, frames);
     device->blocksRendered.fetch_add(1);

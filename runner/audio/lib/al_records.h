@@ -69,7 +69,8 @@ struct ALsource {
     float dopplerFactor = 1.0f;
     ALbuffer* currentBuffer = nullptr;
     uint32_t sourceType = AL_STATIC;
-    float pitchFactor = 0.0f;
+    // The doppler factor of the last block mixed; 1 until then.
+    float pitchFactor = 1.0f;
     AudioMixBus* bus = nullptr;
 };
 

@@ -179,6 +179,18 @@ void alSourceBus(uint32_t name, AudioMixBus* bus)
     if (ALsource* source = AL_FindSource(context, name)) source->bus = bus;
 }
 
+void alRerouteBus(AudioMixBus* from, AudioMixBus* to)
+{
+    ALCcontext* context = g_alCurrentContext.load();
+    if (context == nullptr) return;
+    std::lock_guard lock(context->mutex);
+    for (ALsource* list : {context->sourceHead, context->freeSources}) {
+        for (ALsource* source = list; source != nullptr; source = source->next) {
+            if (from == nullptr || source->bus == from) source->bus = to;
+        }
+    }
+}
+
 void alSourceListenerMask(uint32_t name, uint32_t mask)
 {
     ALCcontext* context = g_alCurrentContext.load();
@@ -214,4 +226,27 @@ void alSourceLoopPointd(uint32_t name, uint32_t param, double seconds)
         if (frames > buffer->length) frames = buffer->length;
         buffer->loopEnd = frames;
     }
+}
+
+bool AL_ListSources(std::vector<ALSourceInfo>& out)
+{
+    out.clear();
+    ALCcontext* context = g_alCurrentContext.load();
+    if (context == nullptr) return false;
+    std::lock_guard lock(context->mutex);
+    for (const ALsource* source = context->sourceHead; source != nullptr; source = source->next) {
+        ALSourceInfo& info = out.emplace_back();
+        info.name = source->name;
+        if (const ALbuffer* buffer = source->currentBuffer) {
+            info.buffer = static_cast<int32_t>(buffer->name);
+            if (buffer->label != nullptr) info.label = buffer->label;
+            info.bufferFrames = buffer->length;
+        }
+        info.buffersProcessed = source->buffersProcessed;
+        info.buffersQueued = source->buffersQueued;
+        info.appliedGain = source->appliedGain;
+        info.sampleOffset = source->sampleOffset;
+        info.state = source->state;
+    }
+    return true;
 }

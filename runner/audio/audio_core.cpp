@@ -1,0 +1,160 @@
+// The audio core's spine: start-up, the per-tick update and shut-down.
+#include "runner/audio/audio_core.h"
+
+#include "runner/audio/audio.h"
+#include "runner/audio/audio_events.h"
+#include "runner/audio/audio_tables.h"
+#include "runner/audio/audio_voice.h"
+#include "runner/audio/bus/audio_mix_bus.h"
+#include "runner/audio/lib/al.h"
+#include "runner/audio/lib/al_device.h"
+#include "runner/audio/lib/listener_state.h"
+#include "runner/audio/lib/voice_end_tracker.h"
+#include "runner/audio/sound_data.h"
+#include "runner/core/command_line.h"
+#include "runner/core/console.h"
+
+namespace {
+
+ListenerState* s_listener = nullptr;
+
+bool Disabled() { return g_RunnerOptions.audioDisabled; }
+
+void GeneratePool(int32_t count)
+{
+    std::vector<uint32_t>& pool = Audio_SourcePool();
+    pool.assign(static_cast<size_t>(count), 0);
+    alGenSources(count, pool.data());
+    Audio_CheckALError("Generating AL sources");
+}
+
+}  // namespace
+
+ListenerState* Audio_GetListener() { return s_listener; }
+
+uint32_t Audio_CheckALError(const char* label)
+{
+    const uint32_t error = alGetError();
+    if (error == AL_NO_ERROR) return error;
+    if (label != nullptr)
+        g_DebugConsole->Output("OpenAL error: %d (%s)\n", static_cast<int>(error), label);
+    else
+        g_DebugConsole->Output("OpenAL error: %d\n", static_cast<int>(error));
+    return error;
+}
+
+void Audio_Startup()
+{
+    if (Disabled()) return;
+    Audio_Init();
+    // The script-visible main bus comes with the bus and effect structs.
+}
+
+void Audio_Init()
+{
+    if (Disabled() || alcGetCurrentContext() != nullptr) return;
+    alutInit(nullptr, nullptr);
+    Audio_CheckALError("Initialising AL");
+    AudioBus_CreateManager();
+    if (s_listener == nullptr) s_listener = new ListenerState;
+    GeneratePool(Audio_ChannelCount());
+    alDistanceModel(AL_INVERSE_DISTANCE);
+    ListenerState_SetPosition(*s_listener, 0.0f, 0.0f, 0.0f);
+    ListenerState_SetOrientation(*s_listener, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
+    ListenerState_Apply(*s_listener);
+    // The buffers of audio group 0 are made as the sound assets load.
+    Audio_CheckALError("Audio_Init");
+}
+
+bool Audio_DeviceUp() { return !Disabled() && alcGetContextsDevice(alcGetCurrentContext()) != nullptr; }
+
+void Audio_Update()
+{
+    if (Disabled() || alcGetCurrentContext() == nullptr) return;
+    Audio_Tick();
+    std::deque<VoiceEndRecord>& ended = VoiceEndTracker_Ended();
+    while (!ended.empty()) {
+        const VoiceEndRecord record = ended.front();
+        ended.pop_front();
+        AudioEvent_VoiceEnded(record);
+    }
+    // Queue buffers, audio-group loads and recordings post their events here
+    // once they exist.
+}
+
+void Audio_Tick()
+{
+    if (Disabled()) return;
+    if (Device_ReopenIfChanged()) {
+        if (AudioBusManager* manager = AudioBus_Manager())
+            manager->UpdateEffectsForDevice(AudioBus_CurrentDeviceInfo());
+    }
+    VoiceEndTracker_Collect();
+    const int64_t now = AudioClock_Now();
+    AL_SetTickTime(static_cast<uint64_t>(now));
+    if (MixClock_LastMixTime() == 0) MixClock_SetLastMixTime(now);
+    if (s_listener != nullptr) ListenerState_Apply(*s_listener);
+    Audio_CheckALError("Audio_Tick Start");
+    GainRamps_Update();
+    const std::vector<uint32_t>& pool = Audio_SourcePool();
+    for (AudioVoice* voice : Audio_Voices()) {
+        if (voice == nullptr) continue;
+        if (voice->stopping != 0) {
+            ++voice->stopping;
+            if (voice->stopping == 3)
+                Audio_StopVoice(voice, true);
+            else if (voice->stopping > 3)
+                voice->stopping = 0;
+        } else if (voice->active != 0 && voice->slot >= 0 && static_cast<size_t>(voice->slot) < pool.size()) {
+            alSourcef(pool[static_cast<size_t>(voice->slot)], AL_GAIN, Voice_GetEffectiveGain(voice));
+        }
+    }
+    // Emitters, play queues and the stream channels join the tick with them.
+    Audio_CheckALError("Audio_Tick End");
+}
+
+void Audio_StopAll(bool immediate)
+{
+    if (Disabled()) return;
+    for (AudioVoice* voice : Audio_Voices()) Audio_StopVoice(voice, immediate);
+}
+
+void Audio_PollStreams()
+{
+    // No stream channels yet, so no thread that could have failed to start.
+}
+
+void Audio_Shutdown()
+{
+    if (Disabled()) return;
+    OVAL_Shutdown();
+}
+
+void OVAL_Shutdown()
+{
+    for (AudioVoice* voice : Audio_Voices()) Audio_StopVoice(voice, true);
+    ALCcontext* context = alcGetCurrentContext();
+    if (ALCdevice* device = alcGetContextsDevice(context)) {
+        alcCloseDevice(device);
+        alcSetContextsDevice(context, nullptr);
+    }
+    std::vector<uint32_t>& pool = Audio_SourcePool();
+    if (!pool.empty()) {
+        alDeleteSources(static_cast<int32_t>(pool.size()), pool.data());
+        Audio_CheckALError("Deleting AL sources");
+        pool.clear();
+    }
+    delete s_listener;
+    s_listener = nullptr;
+    Audio_FreeSoundTables();
+    Audio_FreeVoices();
+    GainRamps_Clear();
+    alutExit();
+    AudioBus_DestroyManager();
+}
+
+void Audio_ResetCore()
+{
+    OVAL_Shutdown();
+    Audio_ResetTables();
+}

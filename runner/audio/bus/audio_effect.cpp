@@ -1,0 +1,64 @@
+#include "runner/audio/bus/audio_effect.h"
+
+namespace {
+
+std::atomic<uint32_t> s_nextEffectId{0};
+
+}  // namespace
+
+AudioEffect::AudioEffect() : m_id(s_nextEffectId.fetch_add(1)) {}
+
+void AudioEffect::SetBypass(float value)
+{
+    m_bypass.store(AudioEffect_Clamp(value, 0.0f, 1.0f) != 0.0f ? 1u : 0u, std::memory_order_relaxed);
+}
+
+void AudioEffect_ResetIds() { s_nextEffectId.store(0); }
+
+float AudioEffect_Clamp(float value, float minimum, float maximum)
+{
+    if (value > maximum) return maximum;
+    if (!(value > minimum)) return minimum;
+    return value;
+}
+
+void ParamSmoother::Reset(float value)
+{
+    target.store(value, std::memory_order_relaxed);
+    current.store(value, std::memory_order_relaxed);
+}
+
+GainEffect::GainEffect() { m_gain.Reset(1.0f); }
+
+GainEffect::GainEffect(const double* values)
+{
+    SetBypass(static_cast<float>(values[0]));
+    SetGain(static_cast<float>(values[1]));
+}
+
+void GainEffect::SetGain(float value) { m_gain.Reset(AudioEffect_Clamp(value, 0.0f, FLT_MAX)); }
+
+void GainEffect::SetParam(int32_t index, float value)
+{
+    if (index == 0)
+        SetBypass(value);
+    else if (index == 1)
+        SetGain(value);
+}
+
+void GainEffect::Process(float* samples, int32_t channels, int32_t frames)
+{
+    const float target = m_gain.target.load(std::memory_order_relaxed);
+    const float start = m_gain.current.load(std::memory_order_relaxed);
+    const bool bypassed = Bypassed();
+    float current = start;
+    for (int32_t frame = 0; frame < frames; ++frame) {
+        current = ParamSmoother::kOneMinusA * target + ParamSmoother::kA * current;
+        if (bypassed) continue;
+        float* row = samples + static_cast<size_t>(frame) * channels;
+        for (int32_t c = 0; c < channels; ++c) row[c] *= current;
+    }
+    // A gain written during the block wins over the value the block reached.
+    float expected = start;
+    m_gain.current.compare_exchange_strong(expected, current, std::memory_order_relaxed);
+}
