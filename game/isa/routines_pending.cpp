@@ -80,7 +80,6 @@ GAME_PENDING_EVENT(qwl_Object_block_super_PreCreate_0, "qwl_Object_block_super_P
 GAME_PENDING_EVENT(qwl_Object_block_Create_0, "qwl_Object_block_Create_0")
 GAME_PENDING_EVENT(qwl_Object_block_Draw_64, "qwl_Object_block_Draw_64")
 GAME_PENDING_EVENT(qwl_Object_block_PreCreate_0, "qwl_Object_block_PreCreate_0")
-GAME_PENDING_EVENT(qwl_Object_blocks_frame_Create_0, "qwl_Object_blocks_frame_Create_0")
 GAME_PENDING_EVENT(qwl_Object_blocks_frame_Step_0, "qwl_Object_blocks_frame_Step_0")
 GAME_PENDING_EVENT(qwl_Object_blocks_frame_Draw_64, "qwl_Object_blocks_frame_Draw_64")
 GAME_PENDING_SCRIPT(qwl_Script____struct___89_at_qwl_Object_blocks_frame_Draw_64,
