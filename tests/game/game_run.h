@@ -21,6 +21,7 @@
 #include "runner/core/routines.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/shell/runner_main.h"
+#include "runner/shell/shell_reset.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
 
@@ -69,6 +70,7 @@ inline Run RunGame(uint64_t frames, const std::function<void()>& setup, std::fun
     const pid_t child = fork();
     if (child == 0) {
         if (std::freopen(outputPath.c_str(), "w", stdout) == nullptr) _exit(98);
+        Runner_ResetForTests();
         dup2(STDOUT_FILENO, STDERR_FILENO);
         // Saves and settings of the run stay in its own folder.
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
