@@ -1,7 +1,8 @@
-// The code pane's Create event. Its own state (the pane's edge, the RAM grid,
-// the tabs) arrives with the code pane's work; the event builds the
-// instruction palette: the group colours, then one palette block instance
-// per template, in palette order, in the list `blocks`.
+// The code pane's Create event. Most of its own state (the RAM grid, the
+// tabs, the delimiter) arrives with the code pane's work; it sets the pane's
+// edge, which the panes beside it read, and builds the instruction palette:
+// the group colours, then one palette block instance per template, in
+// palette order, in the list `blocks`.
 #include "game/isa/game_assets.h"
 #include "game/isa/link_rows.h"
 #include "game/isa/palette.h"
@@ -92,6 +93,10 @@ Value CreatePaletteBlock(CInstance* self, CInstance* other, Value& record)
 void qwl_Object_blocks_frame_Create_0(CInstance* self, CInstance* other)
 {
     qwl::ScriptFrame frame("qwl_Object_blocks_frame_Create_0");
+    constexpr double kFrameX = 2910;
+    qwl::StoreMember(self, row_frame_x, Value(kFrameX));
+    qwl::StoreMember(self, row_frame_width, Value(kRoomWidth - kFrameX));
+
     for (const GroupColour& colour : kGroupColours) qwl::StoreMember(self, *colour.row, Value(colour.colour));
 
     Value blocks;
