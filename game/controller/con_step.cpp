@@ -10,6 +10,7 @@
 #include "game/isa/routines.h"
 #include "game/isa/script_rows.h"
 #include "runner/core/value/conversions.h"
+#include "runner/core/value/value_compare_ops.h"
 #include "runner/input/input_builtins.h"
 #include "runner/room/compiled_code.h"
 
@@ -70,7 +71,7 @@ void Shortcuts(CInstance* self, CInstance* other)
     if (!IO_KeyboardCheck(kKeyControl)) return;
     if (KeyPressed(self, other, kKeyS)) {
         const RValue* name = qwl::Member(self, row_save_as_name);
-        if (RValue_Kind(name) == VALUE_STRING && RValue_GetStringOrEmpty(name)[0] == '\0') {
+        if (RValue_Equals(name, &GameString(STRINGS_CON, str_con::empty))) {
             CallScript(self, other, SCRIPT_SAVE_PROGRAM_AS);
         } else {
             Value stored(*name);

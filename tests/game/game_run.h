@@ -18,6 +18,7 @@
 
 #include "game/isa/link_record.h"
 #include "platform/window/game_window.h"
+#include "runner/core/command_line.h"
 #include "runner/core/routines.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/shell/runner_main.h"
