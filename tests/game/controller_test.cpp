@@ -603,3 +603,42 @@ TEST(SystemPane, ExecuteTogglesRunningAndStepRunsOneInstruction)
 }
 
 }  // namespace controller_test
+
+namespace controller_test {
+
+// What the pane hands draw_text_ext: position, text and wrap width.
+BuiltinRoutine s_drawTextExt = nullptr;
+std::string s_logDrawn;
+void SpyDrawTextExt(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    if (argc >= 5) s_logDrawn = Text(&args[0]) + " " + Text(&args[1]) + " [" + Text(&args[2]) + "] " + Text(&args[4]);
+    s_drawTextExt(result, self, other, argc, args);
+}
+
+// The Log box shows the latest fault message, wrapped at 0.35 of the pane's width.
+TEST(SystemPane, TheLogBoxShowsTheLatestMessage)
+{
+    const game_run::Run run = game_run::RunGame(
+        4,
+        [] {
+            CountingSetup([](int32_t frame, CInstance*) {
+                if (frame == 1) {
+                    int32_t index = -1;
+                    Builtin_Find("draw_text_ext", &index);
+                    const char* name = nullptr;
+                    int32_t argumentCount = 0;
+                    Builtin_GetInfo(index, &name, &s_drawTextExt, &argumentCount);
+                    Builtin_Replace("draw_text_ext", SpyDrawTextExt);
+                }
+                if (frame == 2) std::fprintf(game_run::s_facts, "log_at_start %s\n", s_logDrawn.c_str());
+                if (frame == 3) qwl::Set(Pane(), game::row_errorlog_string, Value("Stack Overflow Error."));
+            });
+        },
+        [](std::FILE* out) { std::fprintf(out, "log_later %s\n", s_logDrawn.c_str()); });
+    ASSERT_EQ(run.status, 0) << run.output;
+    // fw = 2910 - 64 = 2846; the box's text at (46 + fw / 2, 2712 + 10 + A), A = 0.3 * 364.
+    EXPECT_EQ(run.Fact("log_at_start"), "1469 2831.2 [Log] 996.1");
+    EXPECT_EQ(run.Fact("log_later"), "1469 2831.2 [Stack Overflow Error.] 996.1");
+}
+
+}  // namespace controller_test
