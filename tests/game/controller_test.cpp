@@ -642,3 +642,58 @@ TEST(SystemPane, TheLogBoxShowsTheLatestMessage)
 }
 
 }  // namespace controller_test
+
+namespace controller_test {
+
+// Reset EIP clears the EIP panel's value and bits and leaves the run alone;
+// the tab opens the pane to 1840 (pulling the code pane's edge into
+// 3000..6000) and lowers it to 2696 from there.
+TEST(SystemPane, ResetEipAndTheSystemTab)
+{
+    const game_run::Run run = game_run::RunGame(
+        14,
+        [] {
+            s_haltAfter = -1;
+            CountingSetup([](int32_t frame, CInstance* con) {
+                const auto note = [&](const char* what) {
+                    Value eip = qwl::Get(Controller(), game::row_eip);
+                    std::fprintf(
+                        game_run::s_facts, "%s %s %s %s %s %s\n", what, Text(qwl::Get(eip, game::row_value)).c_str(),
+                        Bits(eip).c_str(), Text(qwl::Member(con, game::row_running)).c_str(),
+                        Text(qwl::Get(Pane(), game::row_frame_y)).c_str(),
+                        Read(qwl::Target(static_cast<double>(game::OBJ_BLOCKS_FRAME)), game::row_frame_x).c_str());
+                };
+                switch (frame) {
+                case 1: {
+                    Value eip = qwl::Get(Controller(), game::row_eip);
+                    qwl::Set(eip, game::row_value, Value(6.0));
+                    qwl::StoreMember(con, game::row_interval, Value(100.0));
+                    qwl::StoreMember(con, game::row_running, Value(true));
+                    break;
+                }
+                case 4: PressAt(kExecuteX, 2948); break;  // Reset EIP: the second row
+                case 5: ReleaseAt(kExecuteX, 2948); break;
+                case 7:
+                    note("after_reset");
+                    PressAt(140, 2712 + 66);  // the tab at the pane's start
+                    break;
+                case 8: ReleaseAt(140, 2712 + 66); break;
+                case 10:
+                    note("after_open");
+                    PressAt(295, 1840 + 66);  // the tab's point, now at 1840
+                    break;
+                case 11: ReleaseAt(295, 1840 + 66); break;
+                case 13: note("after_lower"); break;
+                default: break;
+                }
+            });
+        },
+        nullptr);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string zeros(32, '0');
+    EXPECT_EQ(run.Fact("after_reset"), "0 " + zeros + " true 2712 2910");
+    EXPECT_EQ(run.Fact("after_open"), "0 " + zeros + " true 1840 3000");
+    EXPECT_EQ(run.Fact("after_lower"), "0 " + zeros + " true 2696 3000");
+}
+
+}  // namespace controller_test
