@@ -1,7 +1,10 @@
 // The routines whose bodies arrive with the game's later work: each one is
 // present in the script table and does nothing yet (a script answers undefined).
+#include <string>
+
 #include "game/isa/routines.h"
 #include "runner/core/error/stack_trace.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 
 namespace game {
@@ -30,7 +33,6 @@ GAME_PENDING_SCRIPT(qwl_Script_draw_rectangle_outline, "qwl_Script_draw_rectangl
 GAME_PENDING_SCRIPT(qwl_Script_gold_pins, "qwl_Script_gold_pins")
 GAME_PENDING_SCRIPT(qwl_Script_overlap, "qwl_Script_overlap")
 GAME_PENDING_SCRIPT(qwl_Script_draw_label, "qwl_Script_draw_label")
-GAME_PENDING_SCRIPT(qwl_Script_string_shorten, "qwl_Script_string_shorten")
 GAME_PENDING_SCRIPT(qwl_Script____struct___3_at_highlight_component_drawing,
                     "qwl_Script____struct___3@highlight_component_drawing")
 GAME_PENDING_SCRIPT(qwl_Script_highlight_component, "qwl_Script_highlight_component")
@@ -80,7 +82,6 @@ GAME_PENDING_EVENT(qwl_Object_block_super_PreCreate_0, "qwl_Object_block_super_P
 GAME_PENDING_EVENT(qwl_Object_block_Create_0, "qwl_Object_block_Create_0")
 GAME_PENDING_EVENT(qwl_Object_block_Draw_64, "qwl_Object_block_Draw_64")
 GAME_PENDING_EVENT(qwl_Object_block_PreCreate_0, "qwl_Object_block_PreCreate_0")
-GAME_PENDING_EVENT(qwl_Object_blocks_frame_Create_0, "qwl_Object_blocks_frame_Create_0")
 GAME_PENDING_EVENT(qwl_Object_blocks_frame_Step_0, "qwl_Object_blocks_frame_Step_0")
 GAME_PENDING_EVENT(qwl_Object_blocks_frame_Draw_64, "qwl_Object_blocks_frame_Draw_64")
 GAME_PENDING_SCRIPT(qwl_Script____struct___89_at_qwl_Object_blocks_frame_Draw_64,
@@ -106,45 +107,6 @@ GAME_PENDING_EVENT(qwl_Object_component_Create_0, "qwl_Object_component_Create_0
 GAME_PENDING_EVENT(qwl_Object_component_Step_0, "qwl_Object_component_Step_0")
 GAME_PENDING_EVENT(qwl_Object_component_Draw_0, "qwl_Object_component_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_component_PreCreate_0, "qwl_Object_component_PreCreate_0")
-GAME_PENDING_EVENT(qwl_Object_con_Create_0, "qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___91_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___91@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___92_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___92@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___93_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___93@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___94_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___94@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___95_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___95@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___96_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___96@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___97_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___97@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___98_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___98@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___99_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___99@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___100_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___100@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___101_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___101@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___102_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___102@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___103_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___103@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___104_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___104@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___105_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___105@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___106_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___106@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___107_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___107@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___108_at_qwl_Object_con_Create_0,
-                    "qwl_Script____struct___108@qwl_Object_con_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script_asciiCMP_at_qwl_Object_con_Create_0, "qwl_Script_asciiCMP@qwl_Object_con_Create_0")
-GAME_PENDING_EVENT(qwl_Object_con_Step_0, "qwl_Object_con_Step_0")
 GAME_PENDING_EVENT(qwl_Object_con_Draw_0, "qwl_Object_con_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_con_Draw_64, "qwl_Object_con_Draw_64")
 GAME_PENDING_EVENT(qwl_Object_EFlags_register_Create_0, "qwl_Object_EFlags_register_Create_0")
@@ -186,8 +148,6 @@ GAME_PENDING_SCRIPT(qwl_Script_update_output_device_at_qwl_Object_output_device_
 GAME_PENDING_EVENT(qwl_Object_output_device_Step_0, "qwl_Object_output_device_Step_0")
 GAME_PENDING_EVENT(qwl_Object_output_device_Draw_0, "qwl_Object_output_device_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_output_device_Draw_64, "qwl_Object_output_device_Draw_64")
-GAME_PENDING_EVENT(qwl_Object_program_frame_Create_0, "qwl_Object_program_frame_Create_0")
-GAME_PENDING_EVENT(qwl_Object_program_frame_Draw_64, "qwl_Object_program_frame_Draw_64")
 GAME_PENDING_EVENT(qwl_Object_pulse_wire_Create_0, "qwl_Object_pulse_wire_Create_0")
 GAME_PENDING_EVENT(qwl_Object_pulse_wire_Step_0, "qwl_Object_pulse_wire_Step_0")
 GAME_PENDING_EVENT(qwl_Object_pulse_wire_Draw_0, "qwl_Object_pulse_wire_Draw_0")
@@ -198,7 +158,6 @@ GAME_PENDING_EVENT(qwl_Object_register_PreCreate_0, "qwl_Object_register_PreCrea
 GAME_PENDING_EVENT(qwl_Object_runtime_settings_Create_0, "qwl_Object_runtime_settings_Create_0")
 GAME_PENDING_EVENT(qwl_Object_runtime_settings_Step_0, "qwl_Object_runtime_settings_Step_0")
 GAME_PENDING_EVENT(qwl_Object_runtime_settings_Draw_64, "qwl_Object_runtime_settings_Draw_64")
-GAME_PENDING_EVENT(qwl_Object_v_operating_system_Create_0, "qwl_Object_v_operating_system_Create_0")
 GAME_PENDING_SCRIPT(qwl_Script_update_macros_at_qwl_Object_v_operating_system_Create_0,
                     "qwl_Script_update_macros@qwl_Object_v_operating_system_Create_0")
 GAME_PENDING_SCRIPT(qwl_Script____struct___109_at_import_macro_qwl_Object_v_operating_system_Create_0,
@@ -211,5 +170,23 @@ GAME_PENDING_EVENT(qwl_Object_v_operating_system_Draw_64, "qwl_Object_v_operatin
 
 #undef GAME_PENDING_SCRIPT
 #undef GAME_PENDING_EVENT
+
+// string_shorten(text, width) until the drawing scripts arrive: the least
+// the panes need, the text cut to width / 42 characters and "..." after a cut.
+RValue* qwl_Script_string_shorten(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args)
+{
+    StackTraceFrame frame("qwl_Script_string_shorten");
+    const char* text = argc > 0 && args[0] != nullptr ? RValue_GetStringOrEmpty(args[0]) : "";
+    const double width = argc > 1 && args[1] != nullptr ? RValue_AsReal(args[1]) : 0;
+    std::string shortened(text);
+    bool cut = false;
+    while (!shortened.empty() && static_cast<double>(shortened.size()) * 42 > width) {
+        shortened.pop_back();
+        cut = true;
+    }
+    if (cut) shortened += "...";
+    RValue_InitString(result, shortened.c_str());
+    return result;
+}
 
 }  // namespace game

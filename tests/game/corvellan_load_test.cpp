@@ -48,6 +48,7 @@ std::vector<int32_t> s_created;
 
 // Stands in for the Create events of the room's objects: notes who was created.
 void NoteCreate(CInstance* self, CInstance*) { s_created.push_back(self->m_pObject->m_index); }
+void Rest(CInstance*, CInstance*) {}
 
 // What the child writes once the first room is running: "key value" lines.
 void Report()
@@ -127,6 +128,9 @@ Loaded Load()
                 game::LinkRecord_FindScript((std::string("qwl_Object_") + object + "_Create_0").c_str());
             if (row >= 0) rows[row].routine = reinterpret_cast<void*>(NoteCreate);
         }
+        // The events that read what those Create events make rest as well.
+        for (const char* event : {"qwl_Object_con_Step_0", "qwl_Object_program_frame_Draw_64"})
+            rows[game::LinkRecord_FindScript(event)].routine = reinterpret_cast<void*>(Rest);
         Runner_SetCommandLine("corvellan -game \"" CORVELLAN_GAME_DATA "\"");
         Runner_SetGameLink(game::LinkGameCode);
         const int32_t status = RunnerMain();

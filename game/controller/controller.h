@@ -1,0 +1,44 @@
+// The controller `con`: the sixteen panels it makes and the pacing of the
+// processor its Step event drives.
+#pragma once
+
+#include <cstdint>
+
+#include "game/isa/game_assets.h"
+#include "runner/script/link_record.h"
+
+class CInstance;
+
+namespace game {
+
+struct PanelSpec {
+    OVCVarRow* conVariable;
+    GameObject object;
+    double x;
+    double y;
+    int32_t label;  // str_con texts
+    int32_t title;
+    bool isRegister;  // the record carries a value
+};
+
+constexpr int32_t PANEL_COUNT = 16;
+extern const PanelSpec kPanels[PANEL_COUNT];
+
+// Instructions a frame may run at most, and the time it may spend on them,
+// before the rest of a long run waits for the next frame: a program that
+// never stops (a jump to itself with overclock on) cannot hold a frame.
+constexpr int64_t kRunStepBudget = 1000000;
+constexpr int64_t kRunTimeBudgetUs = 50000;
+
+// The direction pad's value for the arrow keys held: dx = right - left, dy = up - down.
+int32_t DirectionPadValue(bool right, bool left, bool up, bool down);
+
+// The instructions one run step makes before overclock: stepsperframe cut
+// toward zero, none for a negative or non-finite value.
+int64_t StepsPerRunStep(double stepsPerFrame);
+
+// The camera drag and zoom and the panel selection of the controller's Step
+// event, between the modal reset and the step counter.
+void ConStep_CameraAndSelection(CInstance* self, CInstance* other);
+
+}  // namespace game

@@ -1,0 +1,27 @@
+// Script-table rows the game's code calls by row: a call goes through the
+// routine the table holds, as the runner's own calls by script id do.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/core/routines.h"
+
+namespace game {
+
+enum ScriptRow : int32_t {
+    SCRIPT_STRING_SHORTEN = 13,
+    SCRIPT_INTERPRET = 31,
+    SCRIPT_UPDATE_REGISTER_DATA = 56,
+    SCRIPT_SAVE_PROGRAM = 59,
+    SCRIPT_SAVE_PROGRAM_AS = 60,
+    SCRIPT_DO_BIOS = 67,
+    SCRIPT_PALETTE_FIRST = 75,      // ___struct___10, the first palette constructor
+    SCRIPT_CON_RECORD_FIRST = 177,  // ___struct___91, the controller's first record
+};
+
+// The routine row `row` runs now.
+CompiledScriptRoutine ScriptRow_Routine(int32_t row);
+// The callable id of the row (100000 + row once the game is linked).
+double ScriptRow_Id(int32_t row);
+
+}  // namespace game

@@ -1,0 +1,31 @@
+// string_shorten as the panes use it: 42 units a character, "..." after a cut.
+#include "game/isa/routines.h"
+#include "tests/game/game_script_fixture.h"
+
+namespace string_shorten_test {
+
+using game_test::GameScripts;
+
+TEST_F(GameScripts, StringShortenCutsAtFortyTwoUnitsACharacter)
+{
+    const struct {
+        const char* text;
+        double width;
+        const char* expected;
+    } kCases[] = {
+        // The System pane's labels at fw = 1500: width C - 18 = 232.
+        {"Execute", 232, "Execu..."},
+        {"Reset EIP", 232, "Reset..."},
+        {"Step", 232, "Step"},
+        {"STOP", 232, "STOP"},
+        {"Hello, World!", 500, "Hello, Worl..."},
+        {"", 0, ""},
+        {"A", 0, "..."},
+    };
+    for (const auto& c : kCases) {
+        qwl::Value result = Run(game::qwl_Script_string_shorten, c.text, c.width);
+        EXPECT_STREQ(RValue_GetStringOrEmpty(result.get()), c.expected) << c.text << " " << c.width;
+    }
+}
+
+}  // namespace string_shorten_test
