@@ -41,8 +41,8 @@ uint64_t TableChecksum()
 
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
-    EXPECT_EQ(Builtin_Count(), 1458);
-    EXPECT_EQ(TableChecksum(), 0x49d2d9c62e5cf844ull);
+    EXPECT_EQ(Builtin_Count(), 1548);
+    EXPECT_EQ(TableChecksum(), 0xde423830e1391fd0ull);
 
     struct Pinned {
         int32_t index;
@@ -57,11 +57,15 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {301, "display_get_frequency", 0},
         {501, "draw_surface", 3},
         {701, "layer_sprite_xscale", 2},
-        {925, "buffer_create", 3},
-        {959, "buffer_copy_from_vertex_buffer", 5},
-        {1044, "xboxseriesxs_get_high_frame_rate", -1},
-        {1244, "switch_controller_support_set_explain_text", -1},
-        {1457, "@@CopyStatic@@", 1},
+        {774, "file_bin_open", 2},
+        {825, "ini_section_delete", 1},
+        {977, "ds_grid_create", 2},
+        {1014, "ds_grid_sort", 3},
+        {1015, "buffer_create", 3},
+        {1049, "buffer_copy_from_vertex_buffer", 5},
+        {1134, "xboxseriesxs_get_high_frame_rate", -1},
+        {1334, "switch_controller_support_set_explain_text", -1},
+        {1547, "@@CopyStatic@@", 1},
     };
     for (const Pinned& row : pinned) {
         ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;
@@ -76,8 +80,8 @@ TEST_F(BuiltinRegistry, EachGroupTableLandsInOrder)
 {
     int32_t index = 0;
     for (auto group : {BuiltinGroup_Camera, BuiltinGroup_Game, BuiltinGroup_Math, BuiltinGroup_Graphic,
-                       BuiltinGroup_Resource, BuiltinGroup_Interaction, BuiltinGroup_Misc, BuiltinGroup_DS,
-                       BuiltinGroup_Buffers, BuiltinGroup_Shaders, BuiltinGroup_Orva}) {
+                       BuiltinGroup_File, BuiltinGroup_Resource, BuiltinGroup_Interaction, BuiltinGroup_Misc,
+                       BuiltinGroup_DS, BuiltinGroup_Buffers, BuiltinGroup_Shaders, BuiltinGroup_Orva}) {
         for (const BuiltinRow& row : group()) {
             if (row.routine == nullptr) {
                 int32_t id = -1;

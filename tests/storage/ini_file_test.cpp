@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/shell/ini_file.h"
+#include "runner/storage/ini_file.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ TEST(IniFile, SectionsComeInSortedOrder)
 
 TEST(IniFile, AMissingFileIsAnEmptyDocument)
 {
-    const IniFile document("/nonexistent/options.ini");
+    const IniFile document = IniFile::FromPath("/nonexistent/options.ini");
     EXPECT_TRUE(document.Sections().empty());
 }
 
