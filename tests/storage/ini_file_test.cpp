@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "runner/storage/ini_file.h"
+#include "tests/storage/file_builtins_support.h"
 
-namespace {
+namespace ini_file_test {
 
 struct Lookup {
     const char* section;
@@ -33,6 +34,8 @@ TEST(IniFile, ReadsSectionsKeysAndValues)
         {"[a]\nx=1\n[b]\nx=2\n", {{"a", "x", "1"}, {"b", "x", "2"}}},
         {"[unterminated\nk=v\n", {{"unterminated", "k", nullptr}}},
         {"", {{"s", "k", nullptr}}},
+        // A comment line ending in LF alone: the next key keeps its first character.
+        {"[s]\n; c\nkey=v\n", {{"s", "key", "v"}}},
     };
     for (const IniCase& c : cases) {
         const IniFile document = IniFile::FromText(c.text);
@@ -60,4 +63,68 @@ TEST(IniFile, AMissingFileIsAnEmptyDocument)
     EXPECT_TRUE(document.Sections().empty());
 }
 
-}  // namespace
+}  // namespace ini_file_test
+
+namespace ini_builtins_test {
+
+TEST(IniFileWrite, OrderOfFirstAppearanceQuotedWithCrLf)
+{
+    IniFile document = IniFile::FromText("[b]\nz=1\ny = two words \n[a]\nk=v\nk=again\n[b]\nx=3\n");
+    document.WriteKey("a", "new", "n");
+    document.WriteKey("c", "first", "say \"hi\"");
+    document.WriteKey("b", "z", "changed");
+    EXPECT_TRUE(document.DeleteKey("b", "y"));
+    EXPECT_FALSE(document.DeleteKey("b", "y"));
+    EXPECT_FALSE(document.WriteKey(nullptr, "k", "v"));
+    // Keys under a repeated header join the section read first.
+    EXPECT_EQ(document.Write(),
+              "[b]\r\nz=\"changed\"\r\nx=\"3\"\r\n"
+              "[a]\r\nk=\"v\"\r\nnew=\"n\"\r\n"
+              "[c]\r\nfirst=\"say \"hi\"\"\r\n");
+    document.DeleteSection("b");
+    EXPECT_EQ(document.Write(), "[a]\r\nk=\"v\"\r\nnew=\"n\"\r\n[c]\r\nfirst=\"say \"hi\"\"\r\n");
+}
+
+class IniBuiltins : public test_support::FileBuiltinTest {};
+
+TEST_F(IniBuiltins, OpenWriteCloseAndReadBack)
+{
+    EXPECT_EQ(ErrorOf("ini_read_string", {S("s"), S("k"), S("d")}), "Trying to read from undefined INI file");
+    EXPECT_EQ(ErrorOf("ini_write_real", {S("s"), S("k"), 1.0}), "Trying to write to undefined INI file");
+    EXPECT_EQ(ErrorOf("ini_section_delete", {S("s")}), "Trying to change undefined INI file");
+    EXPECT_EQ(Str("ini_close", {}), "");
+
+    PutGame("settings.ini", "[video]\nwidth=640\nname=abc\n");
+    Call("ini_open", {S("settings.ini")});
+    EXPECT_EQ(Num("ini_read_real", {S("video"), S("width"), 1.0}), 640);
+    EXPECT_EQ(Num("ini_read_real", {S("video"), S("name"), 1.0}), 0);  // letters read as 0
+    EXPECT_EQ(Num("ini_read_real", {S("video"), S("none"), 7.0}), 7);
+    EXPECT_EQ(Str("ini_read_string", {S("video"), S("none"), 5.0}), "5");
+    EXPECT_EQ(Num("ini_key_exists", {S("video"), S("name")}), 1);
+    EXPECT_EQ(Num("ini_section_exists", {S("audio")}), 0);
+    Call("ini_write_real", {S("video"), S("scale"), 1.5});
+    Call("ini_write_string", {S("audio"), S("on"), S("yes")});
+    Call("ini_key_delete", {S("video"), S("name")});
+    EXPECT_FALSE(InSave("settings.ini"));
+    const std::string text = Str("ini_close", {});
+    EXPECT_EQ(text, "[video]\r\nwidth=\"640\"\r\nscale=\"1.500000\"\r\n[audio]\r\non=\"yes\"\r\n");
+    // Saved into the save area; the game's own file is left alone.
+    EXPECT_EQ(SaveText("settings.ini"), text);
+    EXPECT_EQ(test_support::ReadFile(Base() + "/game/settings.ini"), "[video]\nwidth=640\nname=abc\n");
+
+    // The flush command saves at once and stores nothing.
+    Call("ini_open", {S("sub/fresh.ini")});
+    Call("ini_write_string", {S("s"), S("k"), S("v")});
+    Call("ini_write_string", {S("SYSTEM_COMMAND"), S("INI_FILE_FLUSH"), S("NOW")});
+    EXPECT_EQ(SaveText("sub/fresh.ini"), "[s]\r\nk=\"v\"\r\n");
+    EXPECT_EQ(Num("ini_section_exists", {S("SYSTEM_COMMAND")}), 0);
+
+    // Opening another document saves the changed one first; one from text is never saved.
+    Call("ini_write_string", {S("s"), S("k2"), S("w")});
+    Call("ini_open_from_string", {S("[t]\nq=1\n")});
+    EXPECT_EQ(SaveText("sub/fresh.ini"), "[s]\r\nk=\"v\"\r\nk2=\"w\"\r\n");
+    Call("ini_write_string", {S("t"), S("r"), S("2")});
+    EXPECT_EQ(Str("ini_close", {}), "[t]\r\nq=\"1\"\r\nr=\"2\"\r\n");
+}
+
+}  // namespace ini_builtins_test
