@@ -132,8 +132,11 @@ IniFile IniFile::FromText(const std::string& text)
     return document;
 }
 
-void IniFile::Parse(const std::string& text)
+void IniFile::Parse(const std::string& whole)
 {
+    // The document is text: it ends at a zero byte, as names and values
+    // looked up by their text could not hold one.
+    const std::string text = whole.substr(0, whole.find('\0'));
     Reader reader(text);
     std::string name;
     IniSection* current = nullptr;

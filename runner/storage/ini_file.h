@@ -54,7 +54,7 @@ public:
 
 private:
     IniFile() = default;
-    void Parse(const std::string& text);
+    void Parse(const std::string& whole);
 
     std::string m_name;  // empty: never saved
     std::map<std::string, IniSection> m_sections;

@@ -15,7 +15,7 @@ struct Lookup {
 };
 
 struct IniCase {
-    const char* text;
+    std::string text;
     std::vector<Lookup> lookups;
 };
 
@@ -34,6 +34,7 @@ TEST(IniFile, ReadsSectionsKeysAndValues)
         {"[a]\nx=1\n[b]\nx=2\n", {{"a", "x", "1"}, {"b", "x", "2"}}},
         {"[unterminated\nk=v\n", {{"unterminated", "k", nullptr}}},
         {"", {{"s", "k", nullptr}}},
+        {std::string("[s]\nk=v\n\0[t]\nx=1\n", 17), {{"s", "k", "v"}, {"t", "x", nullptr}}},
         // A comment line ending in LF alone: the next key keeps its first character.
         {"[s]\n; c\nkey=v\n", {{"s", "key", "v"}}},
     };
