@@ -6,4 +6,5 @@ void Collections_Reset()
 {
     g_DsPrecision = 1e-08;
     g_DsSortDirection = 1;
+    DS_SetGridAccessors(true);
 }

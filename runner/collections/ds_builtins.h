@@ -63,3 +63,46 @@ DsBuiltin F_DsMapFindPrevious;   // ds_map_find_previous
 DsBuiltin F_DsMapFindNext;       // ds_map_find_next
 DsBuiltin F_DsMapFindFirst;      // ds_map_find_first
 DsBuiltin F_DsMapFindLast;       // ds_map_find_last
+
+// Grids. ds_grid_set and ds_grid_get have a fast form too, without the bounds
+// check, that the release-mode switch installs in their place.
+DsBuiltin F_DsGridCreate;              // ds_grid_create
+DsBuiltin F_DsGridDestroy;             // ds_grid_destroy
+DsBuiltin F_DsGridCopy;                // ds_grid_copy
+DsBuiltin F_DsGridResize;              // ds_grid_resize
+DsBuiltin F_DsGridWidth;               // ds_grid_width
+DsBuiltin F_DsGridHeight;              // ds_grid_height
+DsBuiltin F_DsGridClear;               // ds_grid_clear
+DsBuiltin F_DsGridSet;                 // ds_grid_set
+DsBuiltin F_DsGridSetPre;              // ds_grid_set_pre
+DsBuiltin F_DsGridSetPost;             // ds_grid_set_post
+DsBuiltin F_DsGridAdd;                 // ds_grid_add
+DsBuiltin F_DsGridMultiply;            // ds_grid_multiply
+DsBuiltin F_DsGridSetRegion;           // ds_grid_set_region
+DsBuiltin F_DsGridAddRegion;           // ds_grid_add_region
+DsBuiltin F_DsGridMultiplyRegion;      // ds_grid_multiply_region
+DsBuiltin F_DsGridSetDisk;             // ds_grid_set_disk
+DsBuiltin F_DsGridAddDisk;             // ds_grid_add_disk
+DsBuiltin F_DsGridMultiplyDisk;        // ds_grid_multiply_disk
+DsBuiltin F_DsGridSetGridRegion;       // ds_grid_set_grid_region
+DsBuiltin F_DsGridAddGridRegion;       // ds_grid_add_grid_region
+DsBuiltin F_DsGridMultiplyGridRegion;  // ds_grid_multiply_grid_region
+DsBuiltin F_DsGridGet;                 // ds_grid_get
+DsBuiltin F_DsGridGetSum;              // ds_grid_get_sum
+DsBuiltin F_DsGridGetMax;              // ds_grid_get_max
+DsBuiltin F_DsGridGetMin;              // ds_grid_get_min
+DsBuiltin F_DsGridGetMean;             // ds_grid_get_mean
+DsBuiltin F_DsGridGetDiskSum;          // ds_grid_get_disk_sum
+DsBuiltin F_DsGridGetDiskMax;          // ds_grid_get_disk_max
+DsBuiltin F_DsGridGetDiskMin;          // ds_grid_get_disk_min
+DsBuiltin F_DsGridGetDiskMean;         // ds_grid_get_disk_mean
+DsBuiltin F_DsGridValueExists;         // ds_grid_value_exists
+DsBuiltin F_DsGridValueX;              // ds_grid_value_x
+DsBuiltin F_DsGridValueY;              // ds_grid_value_y
+DsBuiltin F_DsGridValueDiskExists;     // ds_grid_value_disk_exists
+DsBuiltin F_DsGridValueDiskX;          // ds_grid_value_disk_x
+DsBuiltin F_DsGridValueDiskY;          // ds_grid_value_disk_y
+DsBuiltin F_DsGridShuffle;             // ds_grid_shuffle
+DsBuiltin F_DsGridSort;                // ds_grid_sort
+DsBuiltin F_DsGridSetFast;             // ds_grid_set in release mode
+DsBuiltin F_DsGridGetFast;             // ds_grid_get in release mode

@@ -29,3 +29,7 @@ inline RValue DsValue_Marked(const RValue* value, uint32_t mark)
     marked.kind = (marked.kind & 0x0FFFFFFFu) | mark;
     return marked;
 }
+
+class CDS_Grid;
+// The live grid the argument names, or null after the check has reported.
+CDS_Grid* DsGrid_FromArg(const RValue* args, int32_t index, int32_t* id = nullptr);

@@ -1,4 +1,5 @@
 #include "runner/collections/ds_builtins_internal.h"
+#include "runner/collections/ds_grid.h"
 #include "runner/collections/ds_registry.h"
 #include "runner/script/argument_getters.h"
 
@@ -24,4 +25,11 @@ int32_t DsMap_IndexArg(const RValue* args, int32_t index)
 int32_t DsList_IndexArg(const RValue* args, int32_t index)
 {
     return Arg_GetRefInRange(args, index, REFTYPE_DS_LIST, g_DsLists.count);
+}
+
+CDS_Grid* DsGrid_FromArg(const RValue* args, int32_t index, int32_t* id)
+{
+    const int32_t grid = Arg_GetRefInRange(args, index, REFTYPE_DS_GRID, g_DsGrids.count, g_DsGrids.slots);
+    if (id != nullptr) *id = grid;
+    return DsGrid_Slot(grid);
 }

@@ -1,5 +1,6 @@
 #include "runner/collections/ds_proxy.h"
 
+#include "runner/collections/ds_grid.h"
 #include "runner/collections/ds_list.h"
 #include "runner/collections/ds_map.h"
 #include "runner/collections/ds_registry.h"
@@ -23,6 +24,7 @@ bool DS_GCProxy::Mark4GC(uint32_t* liveBitmap, int32_t bitmapSize)
         break;
     }
     case DS_KIND_LIST: static_cast<CDS_List*>(m_pStructure)->MarkValues(this); break;
+    case DS_KIND_GRID: static_cast<CDS_Grid*>(m_pStructure)->MarkValues(this); break;
     default: break;  // detached, or a kind whose structures hold nothing collectable yet
     }
     return true;

@@ -8,7 +8,7 @@
 #include "runner/physics/physics_world.h"
 #include "runner/shell/external_call.h"
 #include "runner/shell/game_options.h"
-#include "runner/shell/ini_file.h"
+#include "runner/storage/ini_file.h"
 #include "runner/system/display_orientations.h"
 
 extern bool g_AlternateSyncMethod;
@@ -54,11 +54,11 @@ void Options_ReadPreGraphicsInit(const IniFile* document)
 {
     if (document == nullptr) return;
     for (const auto& [name, section] : document->Sections()) {
-        const auto file = section.find("PreGraphicsInitFile");
-        if (file == section.end()) continue;
-        const auto argument = section.find("PreGraphicsInitArg");
-        External_CallLibraryFunction(file->second.c_str(), "PreGraphicsInitialisation",
-                                     argument != section.end() ? argument->second.c_str() : "");
+        const auto file = section.keys.find("PreGraphicsInitFile");
+        if (file == section.keys.end()) continue;
+        const auto argument = section.keys.find("PreGraphicsInitArg");
+        External_CallLibraryFunction(file->second.value.c_str(), "PreGraphicsInitialisation",
+                                     argument != section.keys.end() ? argument->second.value.c_str() : "");
     }
     ReadWindowsSection(document);
 }

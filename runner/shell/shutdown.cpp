@@ -43,6 +43,7 @@
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/window/window.h"
+#include "runner/storage/file_builtins.h"
 #include "runner/storage/folders.h"
 #include "runner/storage/load_save.h"
 #include "runner/system/services_lifecycle.h"
@@ -84,6 +85,7 @@ void Runner_Shutdown()
     Font_FreeAll();
     Draw_ResetState();
     LoadSave_CloseTextFiles();
+    FileBin_CloseAll();
     TimeLine_FreeAll();
     GameData_Release();
     GameLink_Release();

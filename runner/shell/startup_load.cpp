@@ -17,9 +17,9 @@
 #include "runner/script/link_record.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/game_options.h"
-#include "runner/shell/ini_file.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/startup_internal.h"
+#include "runner/storage/ini_file.h"
 #include "runner/storage/load_save.h"
 
 namespace {
@@ -53,7 +53,7 @@ void ReadOptionsIni(const std::string& gameFile)
         g_StartupConsole->Output("Checking if INIFile exists at %s\n", path.c_str());
         if (FileExists(path)) {
             g_StartupConsole->Output("INIFile %s Exists, loading....\n", path.c_str());
-            s_optionsIni = std::make_unique<IniFile>(path.c_str());
+            s_optionsIni = std::make_unique<IniFile>(IniFile::FromPath(path.c_str()));
         }
     }
     const IniFile* document = s_optionsIni.get();

@@ -10,6 +10,7 @@ class IniFile;
 
 void LoadSave_CreateTempFolder();
 void LoadSave_DeleteTempFolder();
+// Closes the text files game code left open, saving the writable ones.
 void LoadSave_CloseTextFiles();
 // Reads the save-area options of options.ini (null when there is none).
 void LoadSave_ReadIniOptions(const IniFile* document);

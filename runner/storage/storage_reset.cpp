@@ -1,5 +1,6 @@
 #include "runner/storage/storage_reset.h"
 
+#include "runner/storage/file_builtins.h"
 #include "runner/storage/folders.h"
 #include "runner/storage/save_path.h"
 
@@ -8,4 +9,6 @@ void Storage_Reset()
     PathList_Reset();
     LoadSave_SetUnrestrictedFileAccess(false);
     CacheDirectory_Forget();
+    FileTables_Clear();
+    Ini_CloseForTests();
 }

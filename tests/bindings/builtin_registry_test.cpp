@@ -41,8 +41,8 @@ uint64_t TableChecksum()
 
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
-    EXPECT_EQ(Builtin_Count(), 1459);
-    EXPECT_EQ(TableChecksum(), 0x5eaeda1c4e3cba03ull);
+    EXPECT_EQ(Builtin_Count(), 1549);
+    EXPECT_EQ(TableChecksum(), 0xfda64b221b09fd4full);
 
     struct Pinned {
         int32_t index;
@@ -57,12 +57,16 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {301, "display_get_frequency", 0},
         {501, "draw_surface", 3},
         {701, "layer_sprite_xscale", 2},
-        {925, "audio_channel_num", 1},
-        {926, "buffer_create", 3},
-        {960, "buffer_copy_from_vertex_buffer", 5},
-        {1045, "xboxseriesxs_get_high_frame_rate", -1},
-        {1245, "switch_controller_support_set_explain_text", -1},
-        {1458, "@@CopyStatic@@", 1},
+        {774, "file_bin_open", 2},
+        {825, "ini_section_delete", 1},
+        {977, "ds_grid_create", 2},
+        {1014, "ds_grid_sort", 3},
+        {1015, "audio_channel_num", 1},
+        {1016, "buffer_create", 3},
+        {1050, "buffer_copy_from_vertex_buffer", 5},
+        {1135, "xboxseriesxs_get_high_frame_rate", -1},
+        {1335, "switch_controller_support_set_explain_text", -1},
+        {1548, "@@CopyStatic@@", 1},
     };
     for (const Pinned& row : pinned) {
         ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;
@@ -77,8 +81,9 @@ TEST_F(BuiltinRegistry, EachGroupTableLandsInOrder)
 {
     int32_t index = 0;
     for (auto group : {BuiltinGroup_Camera, BuiltinGroup_Game, BuiltinGroup_Math, BuiltinGroup_Graphic,
-                       BuiltinGroup_Resource, BuiltinGroup_Interaction, BuiltinGroup_Misc, BuiltinGroup_DS,
-                       BuiltinGroup_Sound, BuiltinGroup_Buffers, BuiltinGroup_Shaders, BuiltinGroup_Orva}) {
+                       BuiltinGroup_File, BuiltinGroup_Resource, BuiltinGroup_Interaction, BuiltinGroup_Misc,
+                       BuiltinGroup_DS, BuiltinGroup_Sound, BuiltinGroup_Buffers, BuiltinGroup_Shaders,
+                       BuiltinGroup_Orva}) {
         for (const BuiltinRow& row : group()) {
             if (row.routine == nullptr) {
                 int32_t id = -1;

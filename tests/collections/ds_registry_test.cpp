@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/collections/ds_grid.h"
 #include "runner/collections/ds_list.h"
 #include "runner/collections/ds_map.h"
 #include "runner/collections/ds_proxy.h"
@@ -317,20 +318,40 @@ TEST_F(DsRegistry, StoredStructsLiveAsLongAsTheirStructure)
              Call("ds_list_destroy", {source});
              return copy;
          }},
+        {"grid cell",
+         [](const Value& item) {
+             Value grid = Call("ds_grid_create", {R(2), R(2)});
+             Call("ds_grid_set_disk", {grid, R(1), R(1), R(0), item});
+             return grid;
+         }},
+        {"grid filled from a grid that is gone",
+         [](const Value& item) {
+             Value source = Call("ds_grid_create", {R(1), R(1)});
+             Call("ds_grid_set", {source, R(0), R(0), item});
+             Value grid = Call("ds_grid_create", {R(3), R(3)});
+             Call("ds_grid_set_grid_region", {grid, source, R(0), R(0), R(0), R(0), R(2), R(2)});
+             Call("ds_grid_destroy", {source});
+             return grid;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OVObjectBase* held = gc_test::NewStruct();
         gc_test::Watch watch(held);
         Value structure = c.store(ObjectValue(held));
-        const bool isMap = RValue_RefType(structure.get()) == REFTYPE_DS_MAP;
-        const DS_GCProxy* proxy = isMap ? DsMap_Slot(Id(structure))->m_pProxy : DsList_Slot(Id(structure))->m_pProxy;
+        const uint32_t type = RValue_RefType(structure.get());
+        const DS_GCProxy* proxy = type == REFTYPE_DS_MAP    ? DsMap_Slot(Id(structure))->m_pProxy
+                                  : type == REFTYPE_DS_GRID ? DsGrid_Slot(Id(structure))->Proxy()
+                                                            : DsList_Slot(Id(structure))->m_pProxy;
         ASSERT_NE(proxy, nullptr);
 
         GC_Collect(GC_NUM_GENERATIONS - 1);
         EXPECT_TRUE(watch.Alive());
 
-        Call(isMap ? "ds_map_destroy" : "ds_list_destroy", {structure});
+        Call(type == REFTYPE_DS_MAP    ? "ds_map_destroy"
+             : type == REFTYPE_DS_GRID ? "ds_grid_destroy"
+                                       : "ds_list_destroy",
+             {structure});
         GC_Collect(GC_NUM_GENERATIONS - 1);
         EXPECT_FALSE(watch.Alive());
     }

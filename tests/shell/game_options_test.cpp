@@ -17,7 +17,7 @@
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_options.h"
-#include "runner/shell/ini_file.h"
+#include "runner/storage/ini_file.h"
 #include "runner/shell/window/window.h"
 #include "runner/system/display_orientations.h"
 #include "tests/support/capturing_console.h"
