@@ -11,6 +11,7 @@ std::span<const BuiltinRow> BuiltinGroup_Camera();
 std::span<const BuiltinRow> BuiltinGroup_Game();
 std::span<const BuiltinRow> BuiltinGroup_Math();
 std::span<const BuiltinRow> BuiltinGroup_Graphic();
+std::span<const BuiltinRow> BuiltinGroup_File();
 std::span<const BuiltinRow> BuiltinGroup_Resource();
 std::span<const BuiltinRow> BuiltinGroup_Interaction();
 std::span<const BuiltinRow> BuiltinGroup_Misc();

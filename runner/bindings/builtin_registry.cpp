@@ -19,7 +19,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Game..", BuiltinGroup_Game},
     {"Math..", BuiltinGroup_Math},
     {"Graphic..", BuiltinGroup_Graphic},
-    {"File..", nullptr},
+    {"File..", BuiltinGroup_File},
     {"Resource..", BuiltinGroup_Resource},
     {"Interaction..", BuiltinGroup_Interaction},
     {"3D..", nullptr},

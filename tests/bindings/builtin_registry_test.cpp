@@ -41,8 +41,8 @@ uint64_t TableChecksum()
 
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
-    EXPECT_EQ(Builtin_Count(), 1458);
-    EXPECT_EQ(TableChecksum(), 0x49d2d9c62e5cf844ull);
+    EXPECT_EQ(Builtin_Count(), 1464);
+    EXPECT_EQ(TableChecksum(), 0xd07bcc7e3fcf0c66ull);
 
     struct Pinned {
         int32_t index;
@@ -57,11 +57,12 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {301, "display_get_frequency", 0},
         {501, "draw_surface", 3},
         {701, "layer_sprite_xscale", 2},
-        {925, "buffer_create", 3},
-        {959, "buffer_copy_from_vertex_buffer", 5},
-        {1044, "xboxseriesxs_get_high_frame_rate", -1},
-        {1244, "switch_controller_support_set_explain_text", -1},
-        {1457, "@@CopyStatic@@", 1},
+        {775, "http_get", 1},
+        {931, "buffer_create", 3},
+        {965, "buffer_copy_from_vertex_buffer", 5},
+        {1050, "xboxseriesxs_get_high_frame_rate", -1},
+        {1250, "switch_controller_support_set_explain_text", -1},
+        {1463, "@@CopyStatic@@", 1},
     };
     for (const Pinned& row : pinned) {
         ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;
@@ -76,7 +77,7 @@ TEST_F(BuiltinRegistry, EachGroupTableLandsInOrder)
 {
     int32_t index = 0;
     for (auto group : {BuiltinGroup_Camera, BuiltinGroup_Game, BuiltinGroup_Math, BuiltinGroup_Graphic,
-                       BuiltinGroup_Resource, BuiltinGroup_Interaction, BuiltinGroup_Misc, BuiltinGroup_DS,
+                       BuiltinGroup_File, BuiltinGroup_Resource, BuiltinGroup_Interaction, BuiltinGroup_Misc, BuiltinGroup_DS,
                        BuiltinGroup_Buffers, BuiltinGroup_Shaders, BuiltinGroup_Orva}) {
         for (const BuiltinRow& row : group()) {
             if (row.routine == nullptr) {
