@@ -97,8 +97,9 @@ Mutex& AsyncRequest_Mutex();
 HTTP_REQ_CONTEXT* AsyncEvent_Post(int32_t map, int32_t subtype);
 HTTP_REQ_CONTEXT* AsyncEvent_PostWithBuffer(int32_t map, int32_t buffer, int32_t subtype);
 
-// Deletes every record (a reset), running each one's cleanup; their event
-// maps are not made. Producers stop their own workers first.
+// Deletes every record (a reset, shut-down), running each one's cleanup;
+// their event maps are not made, and ids start again from 0. Producers stop
+// their own workers first.
 void AsyncEvent_DropPosted();
 
 // What the list needs of higher layers, filled at start-up; null-safe.
