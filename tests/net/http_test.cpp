@@ -249,6 +249,37 @@ TEST_F(Http, TheRequestAsksForThePortPathAndQueryOfItsAddress)
     EXPECT_EQ(server.Requests()[0].target, "/p?q=1");
 }
 
+TEST_F(Http, CredentialsInTheAddressAreSent)
+{
+    Server server([](const Request&) { return Ok("ok"); });
+    Get("http://me:secret@127.0.0.1:" + std::to_string(server.Port()) + "/auth");
+    ASSERT_TRUE(FinalsReach(1));
+    EXPECT_EQ(server.Requests().at(0).Header("Authorization"), "Basic bWU6c2VjcmV0");
+}
+
+// Cookies a server sets come back on later requests of the run, unless the
+// request brings a Cookie header of its own.
+TEST_F(Http, RunCookiesAreSharedUnlessARequestGivesItsOwn)
+{
+    Server server([](const Request& request) {
+        if (request.target == "/login") return Ok("in", "Set-Cookie: session=s1; Path=/\r\n");
+        return Ok("page");
+    });
+    Get(server.Url("/login"));
+    ASSERT_TRUE(FinalsReach(1));
+    Get(server.Url("/page"));
+    ASSERT_TRUE(FinalsReach(2));
+    const int32_t headers = DsMap_CreateFromPairs(1, "cookie", 0.0, "mine=1");
+    Num("http_request",
+        {qwl::Value(server.Url("/own").c_str()), qwl::Value("GET"), static_cast<double>(headers), qwl::Value("")});
+    ASSERT_TRUE(FinalsReach(3));
+    const std::vector<Request> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].Header("Cookie"), "session=s1");
+    EXPECT_EQ(requests[2].Header("cookie"), "mine=1");
+    EXPECT_EQ(requests[2].Header("Cookie"), "");
+}
+
 TEST_F(Http, APostSendsItsTextAsFormData)
 {
     Server server([](const Request& request) { return Ok("got " + request.body); });
@@ -276,6 +307,20 @@ TEST_F(Http, ACustomRequestSendsItsMethodHeadersAndLimitedBody)
     EXPECT_EQ(request.Header("X-Token"), "t1");
     EXPECT_EQ(request.body, "abcd");
     EXPECT_EQ(Finals()[0]["result"], "[abcd]");
+}
+
+TEST_F(Http, ABufferWithDataIsSentFromItsStart)
+{
+    Server server([](const Request& request) { return Ok(request.method + " " + request.body); });
+    const int32_t buffer = Buffer_Create(16, 1, 1);
+    Buffer_WriteBytesAt(buffer, reinterpret_cast<const uint8_t*>("payload"), 7);
+    Buffer_Get(buffer)->Seek(0, 3);  // the position does not matter
+    const int32_t headers = DsMap_CreateFromPairs(0);
+    Num("http_request", {qwl::Value(server.Url("/up").c_str()), qwl::Value("POST"), static_cast<double>(headers),
+                         static_cast<double>(buffer)});
+    ASSERT_TRUE(FinalsReach(1));
+    EXPECT_EQ(Finals()[0]["result"], "POST payload");
+    EXPECT_EQ(Buffer_Get(buffer)->asyncUsers, 0);
 }
 
 TEST_F(Http, AnEmptyBufferAsBodyReceivesTheResponseAtItsPosition)
