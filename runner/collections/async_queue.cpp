@@ -12,6 +12,8 @@ AsyncRequestHooks g_AsyncRequestHooks;
 namespace {
 
 HTTP_REQ_CONTEXT* g_RequestHead = nullptr;
+// Posted events append: the tail is kept, so a step's many posts cost no walk.
+HTTP_REQ_CONTEXT* g_RequestTail = nullptr;
 int32_t g_NextRequestId = 0;
 
 // The user data of a posted event.
@@ -118,13 +120,13 @@ int32_t AsyncRequest_Link(HTTP_REQ_CONTEXT* request, bool append, int32_t state)
     request->id = g_NextRequestId++;
     request->state = state;
     request->next = nullptr;
-    if (append && g_RequestHead != nullptr) {
-        HTTP_REQ_CONTEXT* tail = g_RequestHead;
-        while (tail->next != nullptr) tail = tail->next;
-        tail->next = request;
+    if (append && g_RequestTail != nullptr) {
+        g_RequestTail->next = request;
+        g_RequestTail = request;
     } else {
         request->next = g_RequestHead;
         g_RequestHead = request;
+        if (g_RequestTail == nullptr) g_RequestTail = request;
     }
     return request->id;
 }
@@ -141,6 +143,7 @@ bool AsyncRequest_Unlink(HTTP_REQ_CONTEXT* request, HTTP_REQ_CONTEXT* previous)
         }
     }
     (previous != nullptr ? previous->next : g_RequestHead) = request->next;
+    if (g_RequestTail == request) g_RequestTail = previous;
     request->next = nullptr;
     return true;
 }
@@ -172,6 +175,7 @@ void AsyncEvent_DropPosted()
         MutexLock lock(AsyncRequest_Mutex());
         request = g_RequestHead;
         g_RequestHead = nullptr;
+        g_RequestTail = nullptr;
         g_NextRequestId = 0;
     }
     while (request != nullptr) {
