@@ -2,6 +2,7 @@
 // names, parameters and the environment, INI files, then the web-request,
 // JSON and zip built-ins that this group registers too.
 #include "runner/bindings/builtin_groups.h"
+#include "runner/net/http_builtins.h"
 #include "runner/storage/file_builtins.h"
 
 namespace {
@@ -61,13 +62,12 @@ constexpr BuiltinRow kFileRows[] = {
     {"ini_section_exists", F_IniSectionExists, 1},
     {"ini_key_delete", F_IniKeyDelete, 2},
     {"ini_section_delete", F_IniSectionDelete, 1},
-    // Open until the web requests are built.
-    {"http_post_string", nullptr, 2},
-    {"http_get", nullptr, 1},
-    {"http_get_file", nullptr, 2},
-    {"http_request", nullptr, 4},
-    {"http_get_request_crossorigin", nullptr, 0},
-    {"http_set_request_crossorigin", nullptr, 1},
+    {"http_post_string", F_HttpPostString, 2},
+    {"http_get", F_HttpGet, 1},
+    {"http_get_file", F_HttpGetFile, 2},
+    {"http_request", F_HttpRequest, 4},
+    {"http_get_request_crossorigin", F_HttpGetRequestCrossorigin, 0},
+    {"http_set_request_crossorigin", F_HttpSetRequestCrossorigin, 1},
     // Open until the JSON conversion is built.
     {"json_encode", nullptr, -1},
     {"json_decode", nullptr, 1},

@@ -1,9 +1,12 @@
-// The asynchronous events: a queue of finished results, each with its data
-// map, handed to game code once per step.
+// The asynchronous phase: the walk over the request list that hands
+// finished results, and the progress of HTTP bodies, to game code.
 #include "runner/events/async_events.h"
+
+#include <memory>
 
 #include "runner/collections/async_queue.h"
 #include "runner/collections/ds_entry_points.h"
+#include "runner/collections/ds_registry.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/instance/events/event_dispatch.h"
@@ -14,6 +17,8 @@
 
 namespace {
 
+constexpr int32_t kHttpEvent = 62;
+
 // Bit (subtype - 60) for each subtype objects receive: 60 to 64, 66 to 75 and 80.
 constexpr uint32_t kDispatchedSubtypes = 0x10FFDF;
 
@@ -23,20 +28,87 @@ bool DispatchedToObjects(int32_t subtype)
     return (kDispatchedSubtypes >> (subtype - EVENT_OTHER_ASYNC_FIRST) & 1u) != 0;
 }
 
+// Destroys the event map and puts async_load back, also when game code throws.
+class CurrentMapScope {
+public:
+    CurrentMapScope() { g_AsyncEventCurrentMap = -1; }
+    ~CurrentMapScope()
+    {
+        if (g_AsyncEventCurrentMap >= 0) DsMap_DestroyIndex(g_AsyncEventCurrentMap);
+        g_AsyncEventCurrentMap = -1;
+    }
+    CurrentMapScope(const CurrentMapScope&) = delete;
+    CurrentMapScope& operator=(const CurrentMapScope&) = delete;
+};
+
+// An HTTP body still arriving: where it stands, as event 62 with status 1.
+void RaiseProgressEvent(const HTTP_REQ_CONTEXT& request)
+{
+    CurrentMapScope scope;
+    const DsMapPair pairs[] = {
+        {"id", static_cast<double>(request.id), nullptr},
+        {"status", 1.0, nullptr},
+        {"url", 0.0, request.name},
+        {"contentLength", static_cast<double>(request.contentLength.load()), nullptr},
+        {"sizeDownloaded", static_cast<double>(request.dataLength.load()), nullptr},
+    };
+    g_AsyncEventCurrentMap = DsMap_CreateFromPairArray(pairs, 5);
+    AsyncEvent_Dispatch(kHttpEvent);
+}
+
+// A completed record, already unlinked: its event, its cleanup, its end.
+void Deliver(HTTP_REQ_CONTEXT* request)
+{
+    const std::unique_ptr<HTTP_REQ_CONTEXT> owned(request);
+    struct Cleanup {
+        HTTP_REQ_CONTEXT* request;
+        ~Cleanup()
+        {
+            if (request->cleanup != nullptr) request->cleanup(request);
+        }
+    } cleanup{request};
+    CurrentMapScope scope;
+    if (request->process == nullptr) return;
+    const int32_t subtype = request->process(request, request->userData, &g_AsyncEventCurrentMap);
+    if (subtype >= EVENT_OTHER_ASYNC_FIRST) AsyncEvent_Dispatch(subtype);
+}
+
 }  // namespace
 
 void AsyncEvent_ProcessRequests()
 {
-    // What the events post now waits for the next step.
-    const size_t due = g_AsyncEventQueue.size();
-    for (size_t i = 0; i < due; ++i) {
-        const PostedAsyncEvent event = g_AsyncEventQueue[i];
-        g_AsyncEventCurrentMap = event.map;
-        AsyncEvent_Dispatch(event.subtype);
-        g_AsyncEventCurrentMap = -1;
-        DsMap_DestroyIndex(event.map);
+    AsyncRequestHooks_UpdateThreads();
+    // Both held while game code runs; both re-entrant, so that code may make
+    // requests and use maps. The lock order is always this one.
+    MutexLock requestLock(AsyncRequest_Mutex());
+    DsLockScope dsLock;
+    // Records made while the walk runs (game code posting from its event)
+    // wait for the next step: ids only grow, so the id tells them apart.
+    const int32_t firstLater = AsyncRequest_NextId();
+    HTTP_REQ_CONTEXT* previous = nullptr;
+    HTTP_REQ_CONTEXT* current = AsyncRequest_Head();
+    while (current != nullptr) {
+        HTTP_REQ_CONTEXT* const next = current->next;
+        if (current->active == 0 || current->id >= firstLater) {
+            previous = current;
+            current = next;
+            continue;
+        }
+        if (current->poll != nullptr) current->poll(current);
+        const int32_t state = current->state;
+        if (state == ASYNC_STATE_RECEIVING) {
+            if (current->process != nullptr) RaiseProgressEvent(*current);
+        } else if (state == ASYNC_STATE_COMPLETED) {
+            AsyncRequest_Unlink(current, previous);
+            Deliver(current);
+            // Delivery may have changed the list: start again from its head.
+            previous = nullptr;
+            current = AsyncRequest_Head();
+            continue;
+        }
+        previous = current;
+        current = next;
     }
-    g_AsyncEventQueue.erase(g_AsyncEventQueue.begin(), g_AsyncEventQueue.begin() + static_cast<std::ptrdiff_t>(due));
 }
 
 void AsyncEvent_Dispatch(int32_t subtype)

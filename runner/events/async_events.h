@@ -1,14 +1,18 @@
-// Asynchronous events: results that arrive outside the step (posted with
-// AsyncEvent_Post, runner/collections/async_queue.h) reach game code once per step
-// as Other events 60 to 80, each with its data map.
+// Asynchronous events: results that arrive outside the step (the request
+// list of runner/collections/async_queue.h) reach game code once per step as
+// Other events 60 to 80, each with its data map.
 #pragma once
 
 #include <cstdint>
 
 #include "runner/collections/ds_registry.h"  // g_AsyncEventCurrentMap
 
-// The asynchronous phase: every event posted before it began is dispatched
-// with its map as the current asynchronous map, and the map is freed after.
+// The asynchronous phase: lets the HTTP workers' ends be seen, then walks
+// the request list. A completed record (state 7) has its event dispatched
+// with its map as the current asynchronous map; the map is destroyed, the
+// record's cleanup runs and the record is deleted, and the walk starts again
+// from the head. A record receiving an HTTP body (state 3) gets a progress
+// event 62 on each pass. Records made during the walk wait for the next step.
 void AsyncEvent_ProcessRequests();
 // Raises the asynchronous event on the room's sequences and then on every
 // instance whose object has it; also while a room change is pending.

@@ -124,6 +124,7 @@ const OptionRow kOptions[] = {
     {"-nodirectinput", 0, [](const char*, const char*) { O().noDirectInput = true; }},
     {"-runTest", 0, [](const char*, const char*) { O().runTest = true; }},
     {"-wallpaper", 0, [](const char*, const char*) { O().wallpaper = true; }},
+    {"-allowremotehttp", 0, [](const char*, const char*) { O().remoteHttpAllowed = true; }},
     {"-monitor", 1,
      [](const char* value, const char*) {
          if (std::strcmp(value, "span") == 0) {

@@ -15,6 +15,7 @@
 #include "runner/gfx/gfx_reset.h"
 #include "runner/input/input_reset.h"
 #include "runner/instance/instance_reset.h"
+#include "runner/net/net_reset.h"
 #include "runner/rollback/rollback_reset.h"
 #include "runner/room/room_reset.h"
 #include "runner/script/script_reset.h"
@@ -50,6 +51,7 @@ void Shell_Reset()
     g_Window = WindowState{};
     Window_InstallHooks();
     Runner_InstallResourceCounts();
+    Runner_InstallRequestHooks();
     Runner_HandOverVariableFamilies();
     for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
     SharedRunnerBlock_Reset();
@@ -58,6 +60,8 @@ void Shell_Reset()
 void Runner_ResetForTests()
 {
     Shell_Reset();
+    // The HTTP threads end before the request list they fill is dropped.
+    Net_Reset();
     Events_Reset();
     Audio_Reset();
     Draw_Reset();

@@ -6,6 +6,7 @@
 #include "runner/assets/sprite.h"
 #include "runner/audio/audio.h"
 #include "runner/buffers/buffer_table.h"
+#include "runner/collections/async_queue.h"
 #include "runner/collections/ds_registry.h"
 #include "runner/core/command_line.h"
 #include "runner/core/error/error.h"
@@ -30,6 +31,7 @@
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
 #include "runner/instance/object/object_event_lists_internal.h"
+#include "runner/net/http.h"
 #include "runner/net/net.h"
 #include "runner/particles/particles.h"
 #include "runner/physics/physics_world.h"
@@ -61,6 +63,11 @@ void Runner_Shutdown()
     IO_ShutdownGestures();
     DeviceMouse_Free();
     FreeAllSockets();
+    // Running HTTP transfers stop; the results nobody will see are dropped
+    // here, so none outlives the maps and buffers below or reaches the next
+    // game of a game change.
+    HTTP_StopAll();
+    AsyncEvent_DropPosted();
     Sequence_FreeTables();
     HighScore_Save();
     Extensions_FreePlatformStubs();

@@ -7,6 +7,7 @@
 #include "runner/audio/audio.h"
 #include "runner/audio/audio_variables.h"
 #include "runner/bindings/builtin_registry.h"
+#include "runner/buffers/buffer_table.h"
 #include "runner/collections/async_queue.h"
 #include "runner/collections/ds_entry_points.h"
 #include "runner/collections/ds_registry.h"
@@ -36,6 +37,7 @@
 #include "runner/input/io_state.h"
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object/object_event_lists_internal.h"
+#include "runner/net/http.h"
 #include "runner/particles/particles.h"
 #include "runner/room/camera/camera_manager.h"
 #include "runner/room/camera/view_regions.h"
@@ -136,6 +138,12 @@ void Runner_InstallResourceCounts()
     g_GameChangeHooks.releaseAudio = Audio_Shutdown;
 }
 
+void Runner_InstallRequestHooks()
+{
+    g_AsyncRequestHooks.updateThreads = HTTP_UpdateThreads;
+    g_AsyncRequestHooks.freeBuffer = Buffer_Free;
+}
+
 bool Runner_InitOnce()
 {
     RunnerResources_Init();
@@ -152,6 +160,7 @@ bool Runner_InitOnce()
     g_LayerElementHooks.performRoomEvent = Sequence_PerformRoomEvent;
     Window_InstallHooks();
     Runner_InstallResourceCounts();
+    Runner_InstallRequestHooks();
     Surface_InstallBufferHooks();
 
     LoadSave_CreateTempFolder();

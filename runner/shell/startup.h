@@ -22,6 +22,9 @@ void Runner_HandOverVariableFamilies();
 // them above it (the fonts; the others as their pools land), and what
 // game_change releases (audio).
 void Runner_InstallResourceCounts();
+// What the request list needs of higher layers: the HTTP threads' reaping
+// and the freeing of buffers posted with an event.
+void Runner_InstallRequestHooks();
 
 // The rest: error form, banner, the game file read, the header pass, window,
 // graphics, input, the chunk pass, preparation and the first room. A failure

@@ -1,0 +1,314 @@
+#include "platform/net/http_transfer.h"
+
+#include <arpa/inet.h>
+#include <array>
+#include <cstring>
+#include <curl/curl.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <strings.h>
+#include <sys/socket.h>
+
+namespace {
+
+// Every transfer ends: a connection that cannot be made, a server that stops
+// sending and one that trickles for too long are all given up.
+constexpr long kConnectTimeoutSeconds = 30;
+constexpr long kStalledSeconds = 60;
+constexpr long kWholeTransferSeconds = 600;
+constexpr long kMaxRedirects = 10;
+
+CURLSH* g_Share = nullptr;
+bool g_InitOk = false;
+std::once_flag g_InitOnce;
+std::array<std::mutex, CURL_LOCK_DATA_LAST> g_ShareLocks;
+
+void LockShare(CURL*, curl_lock_data data, curl_lock_access, void*) { g_ShareLocks[data].lock(); }
+void UnlockShare(CURL*, curl_lock_data data, void*) { g_ShareLocks[data].unlock(); }
+
+void InitOnce()
+{
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return;
+    // The run's cookies, shared by every transfer that does not opt out.
+    g_Share = curl_share_init();
+    if (g_Share == nullptr) return;
+    curl_share_setopt(g_Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    curl_share_setopt(g_Share, CURLSHOPT_LOCKFUNC, LockShare);
+    curl_share_setopt(g_Share, CURLSHOPT_UNLOCKFUNC, UnlockShare);
+    g_InitOk = true;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// The value of the first header of the name in a raw block, or empty.
+std::string_view HeaderValue(std::string_view block, std::string_view name)
+{
+    size_t start = 0;
+    while (start < block.size()) {
+        size_t end = block.find('\n', start);
+        if (end == std::string_view::npos) end = block.size();
+        std::string_view line = block.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!StartsWithNoCase(line, name) || line.size() <= name.size() || line[name.size()] != ':') continue;
+        line.remove_prefix(name.size() + 1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        return line;
+    }
+    return {};
+}
+
+struct TransferState {
+    const HttpTransfer* transfer;
+    HttpTransferSink* sink;
+    CURL* easy;
+    std::string block;
+    bool reported = false;
+    bool refused = false;
+};
+
+void Report(TransferState* state)
+{
+    if (state->reported) return;
+    long code = 0;
+    curl_easy_getinfo(state->easy, CURLINFO_RESPONSE_CODE, &code);
+    if (code == 0) return;
+    state->reported = true;
+    int64_t length = -1;
+    const std::string_view announced = HeaderValue(state->block, "content-length");
+    if (!announced.empty() && announced.front() >= '0' && announced.front() <= '9') {
+        length = 0;
+        for (char c : announced) {
+            if (c < '0' || c > '9' || length > (INT64_MAX - 9) / 10) break;
+            length = length * 10 + (c - '0');
+        }
+    }
+    state->sink->OnResponseHeaders(static_cast<int32_t>(code), length, state->block);
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* state = static_cast<TransferState*>(user);
+    const size_t length = size * count;
+    const std::string_view line(data, length);
+    // Each response of a redirect chain (and an interim 1xx) starts a new block.
+    if (line.starts_with("HTTP/")) state->block.clear();
+    state->block.append(line);
+    if (line != "\r\n" && line != "\n") return length;
+    long code = 0;
+    curl_easy_getinfo(state->easy, CURLINFO_RESPONSE_CODE, &code);
+    const bool interim = code >= 100 && code < 200;
+    const bool followed = code >= 300 && code < 400 && !HeaderValue(state->block, "location").empty();
+    if (!interim && !followed) Report(state);
+    return length;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* state = static_cast<TransferState*>(user);
+    Report(state);
+    const size_t length = size * count;
+    return state->sink->OnBody(reinterpret_cast<const uint8_t*>(data), length) ? length : 0;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* state = static_cast<TransferState*>(user);
+    return state->transfer->abort != nullptr && state->transfer->abort->load() ? 1 : 0;
+}
+
+bool IsLoopbackAddress(const sockaddr* address)
+{
+    if (address->sa_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+        return (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
+    }
+    if (address->sa_family == AF_INET6) {
+        const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+        if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+        return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+    }
+    return false;
+}
+
+// The one place a connection is made, so the loopback rule also holds for
+// names that resolve elsewhere, for redirects and for proxies.
+curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address)
+{
+    auto* state = static_cast<TransferState*>(user);
+    if (state->transfer->loopbackOnly && !IsLoopbackAddress(&address->addr)) {
+        state->refused = true;
+        return CURL_SOCKET_BAD;
+    }
+    return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+curl_slist* HeaderList(const char* text)
+{
+    curl_slist* list = nullptr;
+    // Never wait for a "100 Continue" the server may not send.
+    list = curl_slist_append(list, "Expect:");
+    if (text == nullptr) return list;
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        size_t end = rest.find_first_of("\r\n");
+        if (end == std::string_view::npos) end = rest.size();
+        if (end > 0) {
+            const std::string line(rest.substr(0, end));
+            if (curl_slist* grown = curl_slist_append(list, line.c_str()); grown != nullptr) list = grown;
+        }
+        rest.remove_prefix(end);
+        while (!rest.empty() && (rest.front() == '\r' || rest.front() == '\n')) rest.remove_prefix(1);
+    }
+    return list;
+}
+
+void SetMethodAndBody(CURL* easy, const HttpTransfer& transfer)
+{
+    const bool get = std::strcmp(transfer.method, "GET") == 0;
+    const bool post = std::strcmp(transfer.method, "POST") == 0;
+    if (transfer.body != nullptr) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.bodyLength));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
+                         transfer.bodyLength > 0 ? transfer.body : reinterpret_cast<const uint8_t*>(""));
+    } else if (get) {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (post) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+    }
+    if (std::strcmp(transfer.method, "HEAD") == 0) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    if (!post && !(get && transfer.body == nullptr)) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, transfer.method);
+}
+
+const char* StageOf(CURLcode code, const TransferState& state)
+{
+    if (state.refused) return "InternetConnect";
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION: return "InternetConnect";
+    default: return state.reported ? "InternetReadFile" : "HttpSendRequest";
+    }
+}
+
+}  // namespace
+
+bool HttpTransfer_Init()
+{
+    std::call_once(g_InitOnce, InitOnce);
+    return g_InitOk;
+}
+
+HttpTransferOutcome HttpTransfer_Perform(const HttpTransfer& transfer, HttpTransferSink& sink)
+{
+    HttpTransferOutcome outcome;
+    if (!HttpTransfer_Init()) {
+        outcome.stage = "InternetOpen";
+        outcome.error = "the HTTP library could not be set up";
+        return outcome;
+    }
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr) {
+        outcome.stage = "InternetOpen";
+        outcome.error = "no transfer handle";
+        return outcome;
+    }
+    TransferState state{&transfer, &sink, easy, {}};
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_slist* headers = HeaderList(transfer.headerText);
+
+    curl_easy_setopt(easy, CURLOPT_URL, transfer.url);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, kWholeTransferSeconds);
+    if (transfer.userAgent != nullptr) curl_easy_setopt(easy, CURLOPT_USERAGENT, transfer.userAgent);
+    if (!transfer.noCookies) {
+        curl_easy_setopt(easy, CURLOPT_SHARE, g_Share);
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    SetMethodAndBody(easy, transfer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &state);
+
+    const CURLcode code = curl_easy_perform(easy);
+    // A response without a body (or cut short) still reports its headers.
+    Report(&state);
+    outcome.responded = state.reported;
+    outcome.ok = code == CURLE_OK;
+    if (!outcome.ok) {
+        outcome.stage = StageOf(code, state);
+        if (state.refused)
+            outcome.error = "only loopback hosts may be reached in this run";
+        else
+            outcome.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+    return outcome;
+}
+
+bool HttpTransfer_CrackUrl(const char* url, HttpUrlParts* parts)
+{
+    *parts = HttpUrlParts{};
+    if (url == nullptr || !HttpTransfer_Init()) return false;
+    CURLU* handle = curl_url();
+    if (handle == nullptr) return false;
+    bool ok = curl_url_set(handle, CURLUPART_URL, url, CURLU_URLENCODE) == CURLUE_OK;
+    auto get = [handle](CURLUPart part, unsigned flags, std::string* out) {
+        char* text = nullptr;
+        if (curl_url_get(handle, part, &text, flags) != CURLUE_OK) return false;
+        *out = text;
+        curl_free(text);
+        return true;
+    };
+    std::string port;
+    std::string query;
+    ok = ok && get(CURLUPART_SCHEME, 0, &parts->scheme) && get(CURLUPART_HOST, 0, &parts->host) &&
+         get(CURLUPART_PORT, CURLU_DEFAULT_PORT, &port) && get(CURLUPART_PATH, 0, &parts->objectPath);
+    if (ok) {
+        get(CURLUPART_USER, CURLU_URLDECODE, &parts->userName);
+        get(CURLUPART_PASSWORD, CURLU_URLDECODE, &parts->password);
+        if (get(CURLUPART_QUERY, 0, &query)) parts->objectPath += "?" + query;
+        parts->port = static_cast<uint16_t>(std::strtoul(port.c_str(), nullptr, 10));
+    } else {
+        *parts = HttpUrlParts{};
+    }
+    curl_url_cleanup(handle);
+    return ok;
+}
+
+bool HttpTransfer_IsLoopbackHost(const std::string& host)
+{
+    std::string name = host;
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    if (strcasecmp(name.c_str(), "localhost") == 0) return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, name.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return inet_pton(AF_INET6, name.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}

@@ -1,0 +1,5 @@
+#include "runner/net/net_reset.h"
+
+#include "runner/net/http.h"
+
+void Net_Reset() { HTTP_StopAll(); }
