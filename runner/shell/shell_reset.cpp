@@ -15,6 +15,7 @@
 #include "runner/gfx/gfx_reset.h"
 #include "runner/input/input_reset.h"
 #include "runner/instance/instance_reset.h"
+#include "runner/json/json_reset.h"
 #include "runner/rollback/rollback_reset.h"
 #include "runner/room/room_reset.h"
 #include "runner/script/script_reset.h"
@@ -67,6 +68,7 @@ void Runner_ResetForTests()
     Assets_Reset();
     Rollback_Reset();
     Gfx_Reset();
+    Json_Reset();
     Collections_Reset();
     Storage_Reset();
     Script_Reset();
