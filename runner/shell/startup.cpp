@@ -30,6 +30,7 @@
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
+#include "runner/gfx/runner_resources.h"
 #include "runner/gfx/surface/surfaces.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/input/input_variables.h"
