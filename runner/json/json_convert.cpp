@@ -74,13 +74,13 @@ json_object* ListToJSON(const RValue* value)
     const CDS_List* list = DsList_Slot(MarkedIndex(value));
     if (list == nullptr || Json_Visiting(list)) return nullptr;
     JsonVisitScope visit(list);
-    json_object* items = json_object_new_array_ext(list->m_count);
+    JsonTreeHolder items(json_object_new_array_ext(list->m_count));
     char key[16];
     for (int32_t i = 0; i < list->m_count; ++i) {
         std::snprintf(key, sizeof key, "%d", i);
-        json_object_array_add(items, JSON_FromRValue(key, &list->m_pItems[i]));
+        json_object_array_add(items.get(), JSON_FromRValue(key, &list->m_pItems[i]));
     }
-    return items;
+    return items.release();
 }
 
 json_object* RefToJSON(const RValue* value)
@@ -125,13 +125,13 @@ json_object* ArrayToJSON(const RefArray* array)
 {
     if (array == nullptr || Json_Visiting(array)) return nullptr;
     JsonVisitScope visit(array);
-    json_object* items = json_object_new_array_ext(array->m_length);
+    JsonTreeHolder items(json_object_new_array_ext(array->m_length));
     char key[16];
     for (int32_t i = 0; i < array->m_length; ++i) {
         std::snprintf(key, sizeof key, "%d", i);
-        json_object_array_add(items, JSON_FromRValue(key, &array->m_pItems[i]));
+        json_object_array_add(items.get(), JSON_FromRValue(key, &array->m_pItems[i]));
     }
-    return items;
+    return items.release();
 }
 
 // Own members first, then the prototypes', each name once.
@@ -139,18 +139,18 @@ json_object* ObjectToJSON(OVObjectBase* object)
 {
     if (object == nullptr || Json_Visiting(object)) return nullptr;
     JsonVisitScope visit(object);
-    json_object* json = json_object_new_object();
+    JsonTreeHolder json(json_object_new_object());
     for (OVObjectBase* holder = object; holder != nullptr; holder = holder->m_pPrototype) {
         if (holder->m_pVariables == nullptr) continue;
         holder->m_pVariables->ForEach([&](int32_t id, RValue* cell) {
             if (RValue_Kind(cell) == VALUE_UNSET || id == STATIC_MARKER_ID) return;
             if (RValue_Kind(cell) == VALUE_OBJECT && cell->obj != nullptr && OVObjectBase_IsMethod(cell->obj)) return;
             const char* name = Variable_NameById(holder, id);
-            if (name == nullptr || json_object_object_get_ex(json, name, nullptr)) return;
-            json_object_object_add(json, name, JSON_FromRValue(name, cell));
+            if (name == nullptr || json_object_object_get_ex(json.get(), name, nullptr)) return;
+            json_object_object_add(json.get(), name, JSON_FromRValue(name, cell));
         });
     }
-    return json;
+    return json.release();
 }
 
 json_object* ConvertValue(const RValue* value)

@@ -57,12 +57,12 @@ json_object* DsMap_ToJsonObject(const CDS_Map* map)
     DsLockScope lock;
     // Marked while it is converted: met again inside itself, it is null there.
     JsonVisitScope visit(map);
-    json_object* json = json_object_new_object();
+    JsonTreeHolder json(json_object_new_object());
     map->ForEach([&](const DsMapEntry& entry) {
         const std::string name = KeyText(&entry.key);
-        json_object_object_add(json, name.c_str(), JSON_FromRValue(name.c_str(), &entry.value));
+        json_object_object_add(json.get(), name.c_str(), JSON_FromRValue(name.c_str(), &entry.value));
     });
-    return json;
+    return json.release();
 }
 
 void DsMap_FillFromJson(CDS_Map* map, json_object* object)

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <json-c/json.h>
+#include <memory>
 
 #include "runner/core/value/visited_set.h"
 
@@ -20,3 +22,10 @@ private:
 };
 
 inline bool Json_Visiting(const void* key) { return VisitedSet_Contains(VisitedSet_KeyOf(key)); }
+
+// A json-c tree under construction, released if a replacer's or reviver's
+// runtime error unwinds past it.
+struct JsonTreeRelease {
+    void operator()(json_object* object) const { json_object_put(object); }
+};
+using JsonTreeHolder = std::unique_ptr<json_object, JsonTreeRelease>;

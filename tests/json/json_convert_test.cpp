@@ -68,6 +68,14 @@ void OnesToSevens(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
         RValue_CopyConstruct(&result, &args[1]);
 }
 
+// Reports an error on its third call: a conversion deep inside a value.
+void FailsOnThirdCall(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Keys().push_back(RValue_GetStringOrEmpty(&args[0]));
+    if (Keys().size() == 3) Error_Show("replacer gave up");
+    RValue_CopyConstruct(&result, &args[1]);
+}
+
 class JsonConvert : public test_support::RunnerTest {
 protected:
     void SetUp() override
@@ -255,6 +263,15 @@ TEST_F(JsonConvert, ReplacerSeesTheWholeValueFirst)
     EXPECT_EQ(Keys(), (std::vector<std::string>{"", "0", "1", "0", "1"}));
     const std::string pretty = RValue_GetStringOrEmpty(Call(F_JsonStringify, {parsed, Value(true)}).get());
     EXPECT_NE(pretty.find('\n'), std::string::npos);
+
+    // An error inside the walk ends the call and takes its replacer away.
+    Keys().clear();
+    std::string error;
+    Call(F_JsonStringify, {parsed, Value(false), Method(FailsOnThirdCall)}, &error);
+    EXPECT_EQ(error, "replacer gave up");
+    Keys().clear();
+    EXPECT_EQ(Stringify(parsed), "[1.0,[1.0,2.0]]");
+    EXPECT_TRUE(Keys().empty());
 }
 
 const char* FakeAssetName(int32_t index, int32_t kind)
