@@ -312,6 +312,7 @@ TEST_F(JsonConvert, ReferencesTravelByNameOrIndex)
           std::string("\"@ref nothing(1)\""), std::string("\"@ref ds_map(x)\""), std::string("\"@ref ds_map\"")})
         EXPECT_EQ(RValue_Kind(Parse(text.c_str()).get()), VALUE_UNDEFINED) << text;
     g_JsonAssetHooks = saved;
+    Sprite_FreeAll();
 }
 
 }  // namespace json_convert_test

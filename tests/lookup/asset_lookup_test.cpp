@@ -29,7 +29,11 @@ protected:
         m_ground = Background_Add(new CBackground(), "ts_ground");
         Background_Add(new CBackground(), "twin");
     }
-    void TearDown() override { Background_Clear(); }
+    void TearDown() override
+    {
+        Background_Clear();
+        Sprite_FreeAll();
+    }
 
     static Value Call(void (*builtin)(RValue&, CInstance*, CInstance*, int32_t, RValue*), Value arg)
     {
