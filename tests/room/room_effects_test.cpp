@@ -11,6 +11,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/effects/fx_effects.h"
 #include "runner/gfx/effects/fx_objects.h"
+#include "runner/gfx/shader/shader.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
@@ -71,6 +72,7 @@ protected:
         FX_ShutdownRooms();
         Room_FreeAll();
         Object_FreeAll();
+        Shader_FreeAll();
         GameData_Release();
     }
 

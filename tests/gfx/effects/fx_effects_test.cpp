@@ -10,6 +10,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/effects/fx_effects.h"
 #include "runner/gfx/effects/fx_objects.h"
+#include "runner/gfx/shader/shader.h"
 #include "runner/script/compiled_value.h"
 #include "tests/core/gc/gc_test_world.h"
 #include "tests/support/runner_fixture.h"
@@ -50,7 +51,11 @@ protected:
         game.effects.push_back({"effect_wobble", R"({"name": "effect_wobble", "type": "effect"})"});
         ASSERT_TRUE(test_support::LoadWriterGame(game));
     }
-    void TearDown() override { GameData_Release(); }
+    void TearDown() override
+    {
+        Shader_FreeAll();
+        GameData_Release();
+    }
 
     static Value Make(const char* name)
     {

@@ -21,7 +21,11 @@ namespace fx_info_test {
 class FxInfo : public test_support::RunnerTest {
 protected:
     void SetUp() override { gc_test::MakeGlobalObject(); }
-    void TearDown() override { GameData_Release(); }
+    void TearDown() override
+    {
+        Shader_FreeAll();
+        GameData_Release();
+    }
 };
 
 constexpr const char* kWaveInfo = R"({"name": "fx_wave", "displayname": "Wave", "type": "filter",
