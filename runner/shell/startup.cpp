@@ -128,11 +128,7 @@ void Runner_HandOverVariableFamilies()
 
 void Runner_InstallResourceCounts()
 {
-    g_ResourceCountHooks.fonts = [] {
-        int32_t fonts = 0;
-        for (int32_t i = 0; i < Font_Count(); ++i) fonts += Font_Exists(i) ? 1 : 0;
-        return fonts;
-    };
+    g_ResourceCountHooks.fonts = Font_CountLoaded;
 }
 
 bool Runner_InitOnce()
