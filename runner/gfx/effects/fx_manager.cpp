@@ -10,6 +10,7 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/value/value.h"
 #include "runner/gamedata/chunk_view.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/gfx/effects/fx_effects.h"
 #include "runner/gfx/effects/fx_info.h"
 #include "runner/gfx/effects/fx_objects.h"
@@ -50,13 +51,13 @@ bool FEDS_Load(const ChunkView& chunk)
         uint32_t infoOffset = 0;
         if (!chunk.Word(8 + 4 * static_cast<uint32_t>(i), &entry) || !chunk.FileWord(entry, &nameOffset) ||
             !chunk.FileWord(entry + 4, &infoOffset)) {
-            g_OutputConsole->Output("Effect chunk: entry %d of %d lies outside the file\n", i, entries);
+            GameData_Fail("The effect chunk's entry %d of %d lies outside the file", i, entries);
             return false;
         }
         const char* name = chunk.Text(nameOffset);
         const char* info = chunk.Text(infoOffset);
         if (name == nullptr || info == nullptr) {
-            g_OutputConsole->Output("Effect chunk: entry %d names text outside the file\n", i);
+            GameData_Fail("The effect chunk's entry %d names text outside the file", i);
             return false;
         }
         auto record = std::make_unique<FX_Info>();

@@ -2,11 +2,13 @@
 // parameter rules, and the names effects get when nothing describes them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
+#include "runner/core/error/error_settings.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/effects/fx_info.h"
@@ -20,7 +22,11 @@ namespace fx_info_test {
 
 class FxInfo : public test_support::RunnerTest {
 protected:
-    void SetUp() override { gc_test::MakeGlobalObject(); }
+    void SetUp() override
+    {
+        ErrorSettings_SetHeadless(true);
+        gc_test::MakeGlobalObject();
+    }
     void TearDown() override
     {
         Shader_FreeAll();
@@ -74,6 +80,36 @@ TEST_F(FxInfo, WriterMadeChunkLoadsBesideItsShader)
     EXPECT_TRUE(map.repeat);
     EXPECT_TRUE(map.filter);
     EXPECT_EQ(info->parameters[5].type, FX_PARAM_NONE);
+}
+
+TEST_F(FxInfo, ChunksWhoseOffsetsDoNotFitFailTheLoad)
+{
+    gamedata::GameDescription game;
+    game.effects.push_back({"fx_wave", kWaveInfo});
+    const std::vector<uint8_t> written = gamedata::WriteGameData(game);
+    size_t chunk = 8;
+    while (chunk + 8 <= written.size() && std::memcmp(&written[chunk], "FEDS", 4) != 0) {
+        uint32_t length = 0;
+        std::memcpy(&length, &written[chunk + 4], 4);
+        chunk += 8 + length;
+    }
+    ASSERT_LT(chunk + 8, written.size());
+    const size_t data = chunk + 8;
+    // A count beyond the offsets, an entry offset past the end of the file,
+    // and an entry whose name lies past it.
+    const struct {
+        size_t at;
+        uint32_t word;
+    } patches[] = {{data + 4, 1000}, {data + 8, 0xFFFFFF00u}, {0, 0xFFFFFF00u}};
+    for (const auto& patch : patches) {
+        std::vector<uint8_t> bytes = written;
+        size_t at = patch.at;
+        if (at == 0) std::memcpy(&at, &bytes[data + 8], 4);  // the entry's name offset
+        std::memcpy(&bytes[at], &patch.word, 4);
+        EXPECT_FALSE(test_support::LoadGameBytes(bytes)) << patch.at;
+        GameData_Release();
+        FX_Reset();
+    }
 }
 
 TEST_F(FxInfo, NamesWithoutDescriptionsFollowTheNamingRules)
