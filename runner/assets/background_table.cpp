@@ -111,6 +111,8 @@ bool Background_GetSize(int32_t index, int32_t* width, int32_t* height)
     return true;
 }
 
-// Reference checks learn of backgrounds once the table is linked.
+// Reference checks learn of backgrounds once the table is linked, under both
+// of their kinds (4 backgrounds, 9 tile sets: one table).
 [[maybe_unused]] static const bool s_backgroundRefsHooked =
-    (g_RefValidityHooks.assetExists[4] = Background_Exists, true);
+    (g_RefValidityHooks.assetExists[4] = Background_Exists, g_RefValidityHooks.assetExists[9] = Background_Exists,
+     true);

@@ -2,6 +2,7 @@
 // names, parameters and the environment, INI files, then the web-request,
 // JSON and zip built-ins that this group registers too.
 #include "runner/bindings/builtin_groups.h"
+#include "runner/json/json_builtins.h"
 #include "runner/net/http_builtins.h"
 #include "runner/storage/file_builtins.h"
 
@@ -68,11 +69,10 @@ constexpr BuiltinRow kFileRows[] = {
     {"http_request", F_HttpRequest, 4},
     {"http_get_request_crossorigin", F_HttpGetRequestCrossorigin, 0},
     {"http_set_request_crossorigin", F_HttpSetRequestCrossorigin, 1},
-    // Open until the JSON conversion is built.
-    {"json_encode", nullptr, -1},
-    {"json_decode", nullptr, 1},
-    {"json_stringify", nullptr, -1},
-    {"json_parse", nullptr, 1},
+    {"json_encode", F_JsonEncode, -1},
+    {"json_decode", F_JsonDecode, 1},
+    {"json_stringify", F_JsonStringify, -1},
+    {"json_parse", F_JsonParse, 1},
     // Open until the zip archives are built.
     {"zip_unzip", nullptr, 2},
     {"zip_unzip_async", nullptr, 2},

@@ -3,6 +3,7 @@
 // collector, the clipboard, dates, the game speed and extensions. Open rows
 // (null handlers) are areas still to come.
 #include "runner/bindings/builtin_groups.h"
+#include "runner/clock/game_speed_builtins.h"
 #include "runner/debug/debug_message.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/display/window_builtins.h"
@@ -118,8 +119,8 @@ constexpr BuiltinRow kMiscRows[] = {
     {"date_is_today", nullptr, 1},
     {"date_set_timezone", nullptr, 1},
     {"date_get_timezone", nullptr, 0},
-    {"game_set_speed", nullptr, 2},
-    {"game_get_speed", nullptr, 2},
+    {"game_set_speed", F_GameSetSpeed, 2},
+    {"game_get_speed", F_GameGetSpeed, 2},
     {"extension_exists", nullptr, 1},
     {"extension_get_version", nullptr, 1},
     {"extension_get_options", nullptr, 1},

@@ -4,6 +4,7 @@
 #include "runner/draw/font/font_builtins.h"
 #include "runner/gfx/texture/texture_group_builtins.h"
 #include "runner/instance/object/object_builtins.h"
+#include "runner/lookup/asset_builtins.h"
 #include "runner/script/script_builtins.h"
 
 namespace {
@@ -158,9 +159,9 @@ constexpr BuiltinRow kResourceRows[] = {
     {"room_instance_clear", nullptr, 0},
     {"room_get_camera", nullptr, 0},
     {"room_set_camera", nullptr, 0},
-    {"asset_get_index", nullptr, 0},
-    {"asset_get_type", nullptr, 0},
-    {"asset_get_ids", nullptr, 0},
+    {"asset_get_index", F_AssetGetIndex, 0},
+    {"asset_get_type", F_AssetGetType, 0},
+    {"asset_get_ids", F_AssetGetIds, 0},
     {"sequence_length", nullptr, 0},
     {"sequence_fps", nullptr, 0},
     {"sequence_loopmode", nullptr, 0},

@@ -2,6 +2,7 @@
 
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/batcher/textured_quads.h"
+#include "runner/gfx/effects/fx_manager.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
@@ -15,6 +16,7 @@
 
 void Gfx_Reset()
 {
+    FX_Reset();
     g_TexturedQuadCornerIds = false;
     g_GraphicsDevice = GraphicsDeviceState{};
     GR_D3D_SetDeviceKind(RenderDeviceKind::OpenGL);

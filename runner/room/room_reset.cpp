@@ -6,11 +6,13 @@
 #include "runner/room/room.h"
 #include "runner/room/room_commands.h"
 #include "runner/room/room_draw.h"
+#include "runner/room/room_effects.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/variable_access.h"
 
 void Room_Reset()
 {
+    FX_RoomsReset();
     g_VariableNoInstance = false;
     g_GameEndRunning = false;
 

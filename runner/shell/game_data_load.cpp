@@ -17,6 +17,7 @@
 #include "runner/draw/font/font_table.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/game_data_readers.h"
+#include "runner/gfx/effects/fx_manager.h"
 #include "runner/gfx/shader/shader.h"
 #include "runner/gfx/texture/texture_groups.h"
 #include "runner/gfx/texture/texture_pages.h"
@@ -72,7 +73,7 @@ ChunkEntry s_table[] = {
     {ChunkTag("CODE"), CODE_Walk},
     {ChunkTag("FUNC"), Code_LinkFunctions},
     {ChunkTag("SHDR"), Shader_Load},
-    {ChunkTag("FEDS"), nullptr},
+    {ChunkTag("FEDS"), FEDS_Load},
     {ChunkTag("TGIN"), TGIN_Load},
     {ChunkTag("TXTR"), TXTR_Load},
     {ChunkTag("TPAG"), TPAG_Load},

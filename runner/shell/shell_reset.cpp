@@ -16,6 +16,7 @@
 #include "runner/input/input_reset.h"
 #include "runner/instance/instance_reset.h"
 #include "runner/net/net_reset.h"
+#include "runner/json/json_reset.h"
 #include "runner/rollback/rollback_reset.h"
 #include "runner/room/room_reset.h"
 #include "runner/script/script_reset.h"
@@ -71,6 +72,7 @@ void Runner_ResetForTests()
     Assets_Reset();
     Rollback_Reset();
     Gfx_Reset();
+    Json_Reset();
     Collections_Reset();
     Storage_Reset();
     Script_Reset();

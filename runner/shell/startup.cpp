@@ -31,6 +31,7 @@
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
+#include "runner/gfx/runner_resources.h"
 #include "runner/gfx/surface/surfaces.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/input/input_variables.h"
@@ -130,11 +131,7 @@ void Runner_HandOverVariableFamilies()
 
 void Runner_InstallResourceCounts()
 {
-    g_ResourceCountHooks.fonts = [] {
-        int32_t fonts = 0;
-        for (int32_t i = 0; i < Font_Count(); ++i) fonts += Font_Exists(i) ? 1 : 0;
-        return fonts;
-    };
+    g_ResourceCountHooks.fonts = Font_CountLoaded;
     g_GameChangeHooks.releaseAudio = Audio_Shutdown;
 }
 

@@ -1,10 +1,9 @@
-// Start-up, per-frame and shut-down entries of the small services: the
-// resource pack, high scores, video, extensions and the skeleton-animation kit.
+// Start-up, per-frame and shut-down entries of the small services: high
+// scores, video, extensions and the skeleton-animation kit.
 #pragma once
 
 #include <cstdint>
 
-void RunnerResources_Init();
 void HighScore_Init();
 void HighScore_Save();
 void Video_Update();

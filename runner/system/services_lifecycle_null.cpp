@@ -1,9 +1,8 @@
-// Replaced by W2.10's resource pack, W2.11's high scores and platform stubs,
-// and a later wave's video and skeletons: until then each entry does nothing
-// and the skeleton kit reports no errors.
+// Replaced by W2.11's high scores and platform stubs, and a later wave's
+// video and skeletons: until then each entry does nothing and the skeleton
+// kit reports no errors.
 #include "runner/system/services_lifecycle.h"
 
-void RunnerResources_Init() {}
 void HighScore_Init() {}
 void HighScore_Save() {}
 void Video_Update() {}

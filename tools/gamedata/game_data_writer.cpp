@@ -1,6 +1,7 @@
 #include "tools/gamedata/backgrounds_writer.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/code_writer.h"
+#include "tools/gamedata/effects_writer.h"
 #include "tools/gamedata/fonts_writer.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"
@@ -38,6 +39,7 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     if (!description.fonts.empty())
         WriteFonts(writer, description.fonts, fonts, pages, description.header.formatVersion);
     if (!description.shaders.empty()) WriteShaders(writer, description.shaders);
+    if (!description.effects.empty()) WriteEffects(writer, description.effects);
     writer.AddStringChunk(description.strings);
     return writer.Finish();
 }

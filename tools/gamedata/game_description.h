@@ -252,6 +252,12 @@ struct TextureImageDescription {
     bool embedded = false;  // listed by its name in the embedded-image table (EMBI)
 };
 
+// One entry of the effect chunk (FEDS): the effect's name and its JSON description.
+struct EffectDescription {
+    std::string name;
+    std::string info;
+};
+
 // A shader: GLSL texts for the vertex and pixel programs, written as the
 // entry's first source-text pair, and the names of the vertex program's
 // inputs (input i is location i; "in_" + a semantic name + an optional index,
@@ -369,6 +375,8 @@ struct GameDescription {
     int32_t texturePageSize = 1024;
     // Shaders by index; an empty slot is a hole. No chunk when empty.
     std::vector<std::optional<ShaderDescription>> shaders;
+    // Effect descriptions in order. No chunk when empty.
+    std::vector<EffectDescription> effects;
     // Sprites by index; an empty slot is a hole. No chunk when empty.
     std::vector<std::optional<SpriteDescription>> sprites;
     std::vector<TexturePageDescription> texturePages;

@@ -138,6 +138,13 @@ bool Font_Exists(int32_t index) { return Font_Get(index) != nullptr; }
 
 int32_t Font_Count() { return g_FontCount; }
 
+int32_t Font_CountLoaded()
+{
+    int32_t fonts = 0;
+    for (int32_t i = 0; i < Font_Count(); ++i) fonts += Font_Exists(i) ? 1 : 0;
+    return fonts;
+}
+
 const char* Font_GetName(int32_t index)
 {
     if (!Font_Exists(index) || g_FontNames[index] == nullptr) return "<undefined>";

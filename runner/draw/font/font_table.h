@@ -27,6 +27,8 @@ bool Font_Load(const ChunkView& chunk);
 CFontQW* Font_Get(int32_t index);
 bool Font_Exists(int32_t index);
 int32_t Font_Count();
+// The slots of the table that hold a font.
+int32_t Font_CountLoaded();
 // "<undefined>" for an index out of range or an empty slot.
 const char* Font_GetName(int32_t index);
 int32_t Font_Find(const char* name);

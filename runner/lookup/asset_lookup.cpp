@@ -1,0 +1,167 @@
+#include "runner/lookup/asset_lookup.h"
+
+#include <cstring>
+
+#include "runner/assets/background.h"
+#include "runner/assets/sprite.h"
+#include "runner/audio/sound_table.h"
+#include "runner/core/value/value.h"
+#include "runner/draw/font/font_table.h"
+#include "runner/gfx/effects/fx_hooks.h"
+#include "runner/gfx/shader/shader.h"
+#include "runner/instance/events/timeline.h"
+#include "runner/instance/object/object_def.h"
+#include "runner/json/json_hooks.h"
+#include "runner/particles/particle_tables.h"
+#include "runner/paths/path.h"
+#include "runner/room/room_table.h"
+#include "runner/script/script.h"
+#include "runner/sequence/sequence_tables.h"
+
+namespace {
+
+// The index of the first slot below count whose name matches, -1 when none.
+int32_t ScanNames(const char* name, int32_t count, const char* (*getName)(int32_t))
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const char* slotName = getName(i);
+        if (slotName != nullptr && std::strcmp(slotName, name) == 0) return i;
+    }
+    return -1;
+}
+
+const char* PathName(int32_t index) { return Path_Get(index) != nullptr ? Path_GetName(index) : nullptr; }
+const char* TimeLineName(int32_t index) { return TimeLine_Get(index) != nullptr ? TimeLine_GetName(index) : nullptr; }
+
+// Tables that keep no count yet (sounds, sequences, animation curves and
+// particle-system assets) hold no assets: a lookup of them finds nothing.
+int32_t FindInKind(const char* name, int32_t kind)
+{
+    switch (kind) {
+    case 0: return Object_FindByName(name);
+    case 1: return Sprite_Find(name);
+    case 3: return Room_Find(name);
+    case 5: return ScanNames(name, Path_Count(), PathName);
+    case 6: return ScanNames(name, Script_Count(), Script_SlotName);
+    case 7: return Font_Find(name);
+    case 8: return ScanNames(name, TimeLine_Count(), TimeLineName);
+    case 9: return Background_Find(name);
+    case 10: return Shader_Find(name);
+    default: return -1;
+    }
+}
+
+// The order of a lookup by name.
+constexpr int32_t kSearchOrder[] = {0, 1, 2, 9, 5, 7, 8, 6, 3, 10, 11, 12, 13};
+
+bool Exists(int32_t index, int32_t kind)
+{
+    if (index < 0) return false;
+    switch (kind) {
+    case 0: return Object_Exists(index);
+    case 1: return Sprite_Exists(index);
+    case 3: return Room_Exists(index);
+    case 4:
+    case 9: return Background_Exists(index);
+    case 5: return Path_Get(index) != nullptr;
+    case 6: return Script_SlotName(index) != nullptr;
+    case 7: return Font_Exists(index);
+    case 8: return TimeLine_Get(index) != nullptr;
+    case 10: return Shader_Exists(index);
+    default: return false;
+    }
+}
+
+int32_t CountOf(int32_t kind)
+{
+    switch (kind) {
+    case 0: return g_ObjectCount;
+    case 1: return Sprite_Count();
+    case 3: return Room_Count();
+    case 4:
+    case 9: return Background_Count();
+    case 5: return Path_Count();
+    case 6: return Script_Count();
+    case 7: return Font_Count();
+    case 8: return TimeLine_Count();
+    case 10: return Shader_Count();
+    default: return 0;
+    }
+}
+
+int32_t FindForJson(const char* name, int32_t* kind) { return Asset_FindByName(name, kind); }
+
+int32_t ScriptIdByName(const char* name)
+{
+    const int32_t slot = ScanNames(name, Script_Count(), Script_SlotName);
+    return slot >= 0 ? 100000 + slot : -1;
+}
+
+}  // namespace
+
+const char* Asset_GetName(int32_t index, int32_t kind)
+{
+    switch (kind) {
+    case 2: return Sound_GetName(index);
+    case 11: return Sequence_GetName(index);
+    case 12: return AnimCurve_GetName(index);
+    case 13: return ParticleSystem_GetName(index);
+    default: break;
+    }
+    if (!Exists(index, kind)) return nullptr;
+    switch (kind) {
+    case 0: return Object_GetName(index);
+    case 1: return Sprite_GetName(index);
+    case 3: return Room_GetName(index);
+    case 4:
+    case 9: return Background_GetName(index);
+    case 5: return Path_GetName(index);
+    case 6: return Script_SlotName(index);
+    case 7: return Font_GetName(index);
+    case 8: return TimeLine_GetName(index);
+    case 10: return Shader_GetName(index);
+    default: return nullptr;
+    }
+}
+
+int32_t Asset_FindByName(const char* name, int32_t* kind)
+{
+    if (name != nullptr) {
+        for (const int32_t searched : kSearchOrder) {
+            const int32_t index = FindInKind(name, searched);
+            if (index < 0) continue;
+            if (kind != nullptr) *kind = searched;
+            return index;
+        }
+    }
+    if (kind != nullptr) *kind = -1;
+    return -1;
+}
+
+void Asset_ListIndexes(int32_t kind, std::vector<int32_t>* indexes)
+{
+    indexes->clear();
+    if (kind < 0 || kind >= ASSET_KIND_COUNT) return;
+    const int32_t count = CountOf(kind);
+    for (int32_t i = 0; i < count; ++i)
+        if (Exists(i, kind)) indexes->push_back(i);
+}
+
+bool Asset_GetRefByName(const char* name, RValue* value)
+{
+    RValue_AssignReal(value, -1.0);
+    int32_t kind = -1;
+    const int32_t index = Asset_FindByName(name, &kind);
+    if (index < 0) return false;
+    RValue_Release(value);
+    RValue_InitRefTyped(value, ASSET_REF_MARKER | static_cast<uint32_t>(kind), index);
+    return true;
+}
+
+// The JSON writer names asset references, and its reader finds them again.
+[[maybe_unused]] static const bool s_jsonAssetsHooked =
+    (g_JsonAssetHooks.getName = Asset_GetName, g_JsonAssetHooks.findByName = FindForJson, true);
+
+// Effects name their sampler sprites and their constructor scripts.
+[[maybe_unused]] static const bool s_effectAssetsHooked =
+    (g_FxHooks.spriteFind = Sprite_Find, g_FxHooks.scriptFind = ScriptIdByName, true);

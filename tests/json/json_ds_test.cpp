@@ -1,0 +1,126 @@
+// ds_maps and ds_lists to JSON and back: json_encode, json_decode and the
+// text forms the secure map files use.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runner/collections/ds_entry_points.h"
+#include "runner/collections/ds_list.h"
+#include "runner/collections/ds_map.h"
+#include "runner/collections/ds_registry.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/value/conversions.h"
+#include "runner/json/json_builtins.h"
+#include "runner/json/json_ds.h"
+#include "runner/script/compiled_value.h"
+#include "tests/core/gc/gc_test_world.h"
+#include "tests/support/runner_fixture.h"
+
+namespace json_ds_test {
+
+using qwl::Value;
+
+class JsonDs : public test_support::RunnerTest {
+protected:
+    void SetUp() override
+    {
+        gc_test::MakeGlobalObject();
+        g_ErrorsThrow = true;
+    }
+    void TearDown() override
+    {
+        DS_FreeAll();
+        g_ErrorsThrow = false;
+        g_ErrorPending = false;
+    }
+
+    static Value Call(void (*builtin)(RValue&, CInstance*, CInstance*, int32_t, RValue*), Value arg)
+    {
+        Value result;
+        builtin(*result.get(), nullptr, nullptr, 1, arg.get());
+        return result;
+    }
+    // The map's value under a key, null when absent.
+    static const RValue* Find(int32_t map, const char* key)
+    {
+        Value k(key);
+        const DsMapEntry* entry = DsMap_Get(map)->Find(k.get());
+        return entry != nullptr ? &entry->value : nullptr;
+    }
+};
+
+TEST_F(JsonDs, DecodeWrapsWhatIsNotAnObjectUnderDefault)
+{
+    Value hello = Call(F_JsonDecode, Value("hello"));
+    ASSERT_EQ(RValue_RefType(hello.get()), static_cast<uint32_t>(REFTYPE_DS_MAP));
+    EXPECT_STREQ(RValue_GetStringOrEmpty(Find(RValue_RefIndex(hello.get()), "default")), "hello");
+
+    Value array = Call(F_JsonDecode, Value("[1, 2]"));
+    const RValue* list = Find(RValue_RefIndex(array.get()), "default");
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list->kind & DS_MARK_LIST, 0u);
+    const CDS_List* items = DsList_Slot(static_cast<int32_t>(list->real));
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->Size(), 2);
+    EXPECT_EQ(items->Get(0)->real, 1.0);
+    EXPECT_EQ(items->Get(1)->real, 2.0);
+
+    // Values become reals: integers clamped to 32 bits, booleans 1 and 0;
+    // nested objects become marked maps.
+    Value object = Call(F_JsonDecode, Value("{\"n\": 3000000000, \"t\": true, \"m\": {\"x\": null}}"));
+    const int32_t map = RValue_RefIndex(object.get());
+    EXPECT_EQ(Find(map, "n")->real, 2147483647.0);
+    EXPECT_EQ(RValue_Kind(Find(map, "t")), VALUE_REAL);
+    EXPECT_EQ(Find(map, "t")->real, 1.0);
+    const RValue* nested = Find(map, "m");
+    ASSERT_NE(nested, nullptr);
+    EXPECT_NE(nested->kind & DS_MARK_MAP, 0u);
+    EXPECT_EQ(RValue_Kind(Find(static_cast<int32_t>(nested->real), "x")), VALUE_UNDEFINED);
+
+    // A number makes no map.
+    Value none = Call(F_JsonDecode, Value(4.0));
+    EXPECT_EQ(RValue_RefIndex(none.get()), -1);
+}
+
+TEST_F(JsonDs, EncodeFollowsNestedMarksAndStopsAtCycles)
+{
+    const int32_t outer = DsMap_CreateFromPairs(0);
+    const int32_t inner = DsMap_CreateFromPairs(1, "k", 0.0, "v");
+    RValue key;
+    RValue_InitString(&key, "a");
+    RValue marked;
+    RValue_InitReal(&marked, inner);
+    marked.kind |= DS_MARK_MAP;
+    DsMap_Get(outer)->Add(&key, &marked);
+    // The inner map holds the outer one, marked too: a cycle.
+    RValue back;
+    RValue_InitReal(&back, outer);
+    back.kind |= DS_MARK_MAP;
+    RValue_SetString(&key, "up");
+    DsMap_Get(inner)->Add(&key, &back);
+    RValue_Release(&key);
+
+    Value text = Call(F_JsonEncode, Value(static_cast<double>(outer)));
+    const std::string written = RValue_GetStringOrEmpty(text.get());
+    EXPECT_EQ(written.rfind("{\"a\":{", 0), 0u) << written;
+    for (const char* part : {"\"k\":\"v\"", "\"up\":null"})
+        EXPECT_NE(written.find(part), std::string::npos) << part << " in " << written;
+    // Break the cycle before the maps are freed.
+    Value upKey("up");
+    DsMap_Get(inner)->Delete(upKey.get());
+
+    EXPECT_STREQ(RValue_GetStringOrEmpty(Call(F_JsonEncode, Value(99.0)).get()), "");
+
+    // The spaced text form and back into a new map.
+    const std::string spaced = DsMap_ToJsonText(inner);
+    EXPECT_EQ(spaced, "{ \"k\": \"v\" }");
+    const int32_t copy = DsMap_FromJsonText(spaced.c_str(), -1);
+    ASSERT_GE(copy, 0);
+    EXPECT_STREQ(RValue_GetStringOrEmpty(Find(copy, "k")), "v");
+    EXPECT_EQ(DsMap_FromJsonText("[1]", -1), -1);
+    EXPECT_EQ(DsMap_FromJsonText("{", -1), -1);
+}
+
+}  // namespace json_ds_test
