@@ -8,6 +8,20 @@
 #include "runner/core/console.h"
 #include "runner/image/bitmap32.h"
 #include "runner/image/png_file.h"
+#include "runner/storage/save_path.h"
+
+namespace {
+
+// Files game code names are written in the save area only (a path
+// elsewhere is refused, with the resolver's line).
+bool SpriteSavePNG(const char* name, const CBitmap32& image)
+{
+    char path[1024];
+    if (name == nullptr || !LoadSave_ResolveSavePath(path, sizeof path, name)) return false;
+    return write_png_file(path, reinterpret_cast<const uint8_t*>(image.Pixels()), image.Width(), image.Height());
+}
+
+}  // namespace
 
 bool Sprite_SaveFrame(const CSprite* sprite, int32_t frame, const char* path)
 {
@@ -19,7 +33,7 @@ bool Sprite_SaveFrame(const CSprite* sprite, int32_t frame, const char* path)
         g_DebugConsole->Output("sprite_save() failed - no bitmap data available\n");
         return false;
     }
-    return write_png_file(path, reinterpret_cast<const uint8_t*>(bitmap->Pixels()), bitmap->Width(), bitmap->Height());
+    return SpriteSavePNG(path, *bitmap);
 }
 
 bool Sprite_SaveStrip(const CSprite* sprite, const char* path)
@@ -42,5 +56,5 @@ bool Sprite_SaveStrip(const CSprite* sprite, const char* path)
                         frame.Pixels() + static_cast<size_t>(y) * static_cast<size_t>(frame.Width()),
                         static_cast<size_t>(columns) * 4);
     }
-    return write_png_file(path, reinterpret_cast<const uint8_t*>(strip.Pixels()), strip.Width(), strip.Height());
+    return SpriteSavePNG(path, strip);
 }
