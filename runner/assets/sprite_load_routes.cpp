@@ -210,6 +210,11 @@ bool Sprite_LoadFromImageRequest(CSprite* sprite, ImageLoadRequest* request)
     sprite->Clear();
     sprite->name = keptName;
     sprite->index = keptIndex;
+    // The frames are made from the decoded pixels; the encoded bytes, which
+    // the manager leaves to a request that built its sprite, are not kept.
+    delete[] request->downloaded;
+    request->downloaded = nullptr;
+    request->downloadedSize = 0;
     const int32_t frames = request->frameCount < 1 ? 1 : request->frameCount;
     const int32_t imageWidth = request->imageWidth, imageHeight = request->imageHeight;
     if (request->image == nullptr || imageWidth / frames < 1 || imageHeight < 1) return false;

@@ -16,7 +16,9 @@
 #include "runner/collections/async_queue.h"
 #include "runner/collections/ds_entry_points.h"
 #include "runner/collections/ds_map.h"
+#include "runner/core/array/array_thing.h"
 #include "runner/core/job_manager.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/gfx/surface/surfaces.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/gfx/texture/texture_page_entry.h"
@@ -527,6 +529,61 @@ TEST_F(SpriteRuntime, TheInformationStructDescribesAThreeFrameSprite)
     ASSERT_NE(noFrames, nullptr);
     EXPECT_EQ(RValue_Kind(noFrames), VALUE_REAL);
     EXPECT_EQ(RValue_ToReal(noFrames), 0);
+}
+
+TEST_F(SpriteRuntime, ReplacingStripsFlushingAndAddresses)
+{
+    const std::string red = WritePng("red.png", 16, 8, Bands(16, 8, 8, {kRed, kGreen}));
+    const std::string blue = WritePng("blue.png", 24, 4, Bands(24, 4, 8, {kBlue}));
+    const int32_t id = RefOf(Call("sprite_add", {red.c_str(), 2, 0, 0, 0, 0}));
+    const std::string name = Sprite_GetName(id);
+    EXPECT_EQ(Num("sprite_replace", {id, blue.c_str(), 3, 0, 0, 1, 1}), 1);
+    EXPECT_EQ(Num("sprite_get_number", {id}), 3);
+    EXPECT_EQ(Num("sprite_get_width", {id}), 8);
+    EXPECT_EQ(Sprite_Find(name.c_str()), id) << "the slot keeps its name";
+    EXPECT_EQ(Num("sprite_replace", {id, m_folder.File("none.png").c_str(), 1, 0, 0, 0, 0}), 0);
+    EXPECT_EQ(Num("sprite_get_number", {id}), 3) << "a missing file leaves the sprite";
+
+    // The strip: every frame side by side.
+    const std::string strip = m_folder.File("strip.png");
+    Call("sprite_save_strip", {id, strip.c_str()});
+    std::ifstream in(strip, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int32_t w = 0, h = 0;
+    uint8_t* decoded = Image_DecodePNG(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       static_cast<uint32_t>(bytes.size()), &w, &h, false);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(w, 24);
+    EXPECT_EQ(h, 4);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(decoded)[23], kBlue);
+    Image_FreePixels(decoded);
+
+    // Flushing many stops at the first vector sprite.
+    auto* vector = new CSprite();
+    vector->kind = SPRITE_KIND_VECTOR;
+    const int32_t vectorId = Sprite_Add(vector);
+    EXPECT_EQ(Num("sprite_flush", {id}), 0);
+    m_debug.text.clear();
+    RValue list;
+    RValue_InitUndefined(&list);
+    list.arr = Array_Create();
+    list.kind = VALUE_ARRAY;
+    list.flags = 0;
+    list.arr->m_pItems = static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * 3));
+    list.arr->m_length = 3;
+    for (int32_t i = 0; i < 3; ++i) RValue_InitReal(&list.arr->m_pItems[i], i == 1 ? vectorId : id);
+    const qwl::Value sprites(list);
+    RValue_Release(&list);
+    EXPECT_EQ(Num("sprite_flush_multi", {Arg(sprites)}), -1);
+    EXPECT_EQ(m_debug.text,
+              "sprite_flush_multi: not supported for vector sprites (sprite id " + std::to_string(vectorId) + ")\n");
+
+    // An address needs the HTTP layer: refused with a line, no slot kept.
+    const int32_t before = Sprite_Count();
+    m_debug.text.clear();
+    EXPECT_EQ(RefOf(Call("sprite_add", {"https://example.invalid/a.png", 1, 0, 0, 0, 0})), -1);
+    EXPECT_EQ(Sprite_Count(), before);
+    EXPECT_NE(m_debug.text.find("not built yet"), std::string::npos);
 }
 
 }  // namespace sprite_runtime_test
