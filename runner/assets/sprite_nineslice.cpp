@@ -15,6 +15,17 @@ public:
         OVObjectBase_Register(this);
     }
 
+    // Only a collector that frees everything (shut-down) ends a proxy whose
+    // sprite still holds it; the settings go with it.
+    ~Sprite_GCProxy() override
+    {
+        if (spriteRef == nullptr) return;
+        spriteRef->gcProxy = nullptr;
+        spriteRef->nineSlice = nullptr;
+    }
+    Sprite_GCProxy(const Sprite_GCProxy&) = delete;
+    Sprite_GCProxy& operator=(const Sprite_GCProxy&) = delete;
+
     bool Mark4GC(uint32_t* liveBitmap, int32_t bitmapSize) override
     {
         if (!OVObjectBase::Mark4GC(liveBitmap, bitmapSize)) return false;
