@@ -586,4 +586,41 @@ TEST_F(SpriteRuntime, ReplacingStripsFlushingAndAddresses)
     EXPECT_NE(m_debug.text.find("not built yet"), std::string::npos);
 }
 
+TEST_F(SpriteRuntime, FramesAppendedFromSurfacesAndSpritesTakeTheSpriteSize)
+{
+    const std::string red = WritePng("red.png", 8, 8, Bands(8, 8, 8, {kRed}));
+    const int32_t id = RefOf(Call("sprite_add", {red.c_str(), 1, 0, 0, 0, 0}));
+    const int32_t surface = GR_Surface_Create(16, 16, -1, 6);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, surface));
+    Graphics::Clear(0xFFFF0000u, 1.0f, 0, 3);  // blue
+    GR_Surface_ResetTarget();
+    Call("sprite_add_from_surface", {id, surface, 0, 0, 16, 16, 0, 0});
+    GR_Surface_Free(surface, false);
+    const CSprite* sprite = Sprite_Get(id);
+    ASSERT_EQ(sprite->frameCount, 2);
+    EXPECT_EQ(sprite->bitmaps[1]->Width(), 8) << "scaled to the sprite's size";
+    EXPECT_EQ(FramePixels(id)[1], std::vector<uint32_t>(64, kBlue));
+
+    // A source frame that cannot be read back: the merge is refused whole.
+    auto* broken = new CSprite();
+    broken->width = broken->height = 8;
+    broken->frameCount = 2;
+    m_entries.push_back(TexturePageEntry{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 9999});
+    broken->frameEntries = new TexturePageEntry* [2] { &m_entries.back(), &m_entries.back() };
+    const int32_t brokenId = Sprite_Add(broken);
+    m_debug.text.clear();
+    Call("sprite_merge", {id, brokenId});
+    EXPECT_EQ(Sprite_Get(id)->frameCount, 2);
+    EXPECT_EQ(Sprite_Get(id)->bitmapCount, 2);
+    EXPECT_NE(m_debug.text.find("could not be read"), std::string::npos);
+
+    // A readable one: its frames scaled to 8 x 8 and appended.
+    const std::string wide = WritePng("wide.png", 32, 16, Bands(32, 16, 16, {kGreen, kRed}));
+    const int32_t source = RefOf(Call("sprite_add", {wide.c_str(), 2, 0, 0, 0, 0}));
+    Call("sprite_merge", {id, source});
+    ASSERT_EQ(Sprite_Get(id)->frameCount, 4);
+    EXPECT_EQ(FramePixels(id)[2], std::vector<uint32_t>(64, kGreen));
+    EXPECT_EQ(FramePixels(id)[3], std::vector<uint32_t>(64, kRed));
+}
+
 }  // namespace sprite_runtime_test
