@@ -322,6 +322,14 @@ TEST_F(SpriteRuntime, ADuplicateOwnsItsFramesDrawsAlikeAndSavesThem)
     EXPECT_EQ(duplicate->bitmapCount, 2);
     for (int32_t i = 0; i < 2; ++i) EXPECT_NE(duplicate->GetFrameEntry(i)->texture, m_page);
     EXPECT_EQ(FramePixels(copy), FramePixels(file));
+    // Drawn side by side, the two look the same.
+    Graphics::Clear(0xFF000000u, 1.0f, 0, 3);
+    Call("draw_sprite", {file, 1, 0, 0});
+    Call("draw_sprite", {copy, 1, 40, 0});
+    const std::vector<uint32_t> drawn = ReadFrame();
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(PixelAt(drawn, x + 40, y), PixelAt(drawn, x, y)) << x << "," << y;
+    EXPECT_NE(PixelAt(drawn, 0, 0), 0xFF000000u);
 
     // Frame 1 saved as a PNG reads back as the source's frame 1.
     const std::string saved = m_folder.File("frame.png");
