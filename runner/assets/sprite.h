@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
+#include "runner/assets/nineslice_data.h"
 #include "runner/gamedata/chunk_view.h"
 
 struct TexturePageEntry;
 class CBitmap32;
+class Sprite_GCProxy;
+struct SpriteLoadSettings;
 
 enum SpriteKind : int32_t {
     SPRITE_KIND_BITMAP = 0,
@@ -92,6 +95,37 @@ public:
     // The box of an unturned instance at this scale, relative to its position.
     float* ComputeInstanceBBox(float out[4], float xscale, float yscale) const;
 
+    // Run-time producers (sprite_load.cpp). Image data: PNG, GIF or JPEG,
+    // cut into a strip of frames; false for anything else.
+    bool LoadFromImageData(const uint8_t* data, uint32_t size, const SpriteLoadSettings& settings);
+    // RGBA pixels (bytes R, G, B, A) of an image cut into a strip of frames.
+    bool LoadFromDecodedImage(const uint8_t* pixels, int32_t width, int32_t height, const SpriteLoadSettings& settings);
+    // Cuts the image into frames of width / frames (right-hand columns that
+    // fill no frame are dropped); no frames when the image is missing.
+    void LoadStrip(const CBitmap32* image, bool removeBackground, bool smoothEdges, int32_t frames);
+    // A one-frame sprite of the image; keeps the sprite's name and index.
+    void LoadFromImage(const CBitmap32& image, const SpriteLoadSettings& settings);
+    // Appends the image as a frame scaled to the sprite's size.
+    void AddFrameFromImage(const CBitmap32& image, bool removeBackground, bool smoothEdges);
+
+    // Copies and edits (sprite_copy.cpp). Assign copies a bitmap sprite.
+    void Assign(const CSprite& source);
+    // Appends the source's frames; false (after an error or a debug line),
+    // the sprite unchanged, when it cannot.
+    bool AddFromSprite(const CSprite& source);
+    // Alpha becomes at most the source's brightness; false (after an error
+    // or a debug line), the sprite unchanged, when it cannot.
+    bool SetAlphaFromSprite(const CSprite& source);
+    // Only in manual mode.
+    void SetBBox(float left, float top, float right, float bottom);
+    // A mode below 3 that differs: stored and the box recomputed.
+    void SetBBoxMode(int32_t mode);
+    // Reads every frame back from its texture into `bitmaps`; false at the
+    // first frame that cannot be read.
+    bool GenerateBitmaps();
+    // True when the entries belong to another sprite (the game data's).
+    bool SharesFrameEntries() const { return frameEntries != nullptr && !ownsFrameEntries; }
+
     // Fills the record from its SPRT record; false (after a load report)
     // when the record does not fit the file.
     bool LoadFromChunk(const ChunkView& file, uint32_t recordOffset);
@@ -141,17 +175,24 @@ public:
     bool preload = true;
     bool separateMasks = true;  // one mask per frame rather than one for all
     bool ownsFrameEntries = false;
+    // Set once an owned entry went to game code as a handle (sprite_get_texture).
+    bool entryHandlesGiven = false;
     // Set while the sprite's sequence (not read yet) would refuse negative frames.
     bool hasSequence = false;
-    // Set while nine-slice drawing is on; the border widths in sprite pixels
-    // (left, top, right, bottom) and the tile modes of the left, top, right
-    // and bottom edges and the centre (NINESLICE_* below).
-    bool nineSliceEnabled = false;
-    int32_t nineSliceBorders[4] = {0, 0, 0, 0};
-    int32_t nineSliceTileModes[5] = {0, 0, 0, 0, 0};
+    // Nine-slice settings or null; the object belongs to the collector,
+    // which keeps it alive through the proxy while the sprite holds it.
+    CNineSliceData* nineSlice = nullptr;
+    Sprite_GCProxy* gcProxy = nullptr;
+
+    // Attaches the settings (null detaches them); see sprite_nineslice.cpp.
+    void SetNineSlice(CNineSliceData* data);
+    // Nine-slice drawing is on while the sprite has settings that are enabled.
+    bool NineSliceOn() const { return nineSlice != nullptr && nineSlice->enabled; }
 
 private:
     void FreeFrameEntries();
+    // Lets go of the nine-slice settings and the proxy (Clear).
+    void DropNineSlice();
 };
 
 // Nine-slice tile modes; the corners always stretch.
@@ -165,6 +206,8 @@ enum NineSliceTileMode : int32_t {
 // Stores five tile modes; a value outside 0 to 4 is written to the debug
 // output and stored as stretch.
 void NineSlice_SetTileModes(int32_t modes[5], const int32_t values[5]);
+// A new settings object with the source's borders, flag and modes.
+CNineSliceData* NineSlice_Copy(const CNineSliceData* source);
 
 // The game option that rounds boxes to whole pixels with inclusive right and
 // bottom edges; without it boxes are exact and right and bottom exclusive.
@@ -188,8 +231,9 @@ const char* Sprite_GetName(int32_t index);
 int32_t Sprite_Add(CSprite* sprite);
 // Appends the sprite under a name (copied).
 int32_t Sprite_AddNamed(CSprite* sprite, const char* name);
-// Deletes the sprite in the slot and leaves the slot empty; indexes are never reused.
-void Sprite_Delete(int32_t index);
+// Deletes the sprite in the slot (its image loads cancelled) and leaves the
+// slot empty; indexes are never reused. False for no sprite there.
+bool Sprite_Delete(int32_t index);
 int32_t Sprite_Count();
 int32_t Sprite_CountExisting();
 // Calls visit(id) for every non-empty slot in ascending order.

@@ -183,11 +183,16 @@ bool CSprite::LoadFromChunk(const ChunkView& file, uint32_t recordOffset)
                 GameData_Fail("Sprite record at offset %u names nine-slice data outside the file", recordOffset);
                 return false;
             }
-        nineSliceEnabled = words[4] != 0;
-        for (int32_t i = 0; i < 4; ++i) nineSliceBorders[i] = static_cast<int32_t>(words[i]);
+        auto* data = new CNineSliceData();
+        data->left = static_cast<int32_t>(words[0]);
+        data->top = static_cast<int32_t>(words[1]);
+        data->right = static_cast<int32_t>(words[2]);
+        data->bottom = static_cast<int32_t>(words[3]);
+        data->enabled = words[4] != 0;
         int32_t modes[5];
         for (int32_t i = 0; i < 5; ++i) modes[i] = static_cast<int32_t>(words[5 + i]);
-        NineSlice_SetTileModes(nineSliceTileModes, modes);
+        NineSlice_SetTileModes(data->tilemode, modes);
+        SetNineSlice(data);
     }
     return true;
 }

@@ -241,7 +241,7 @@ float* CSprite::ComputeInstanceBBox(float out[4], float xscale, float yscale) co
     const auto ox = static_cast<float>(xOrigin), oy = static_cast<float>(yOrigin);
     float left = (bboxLeft - ox) * ax, top = (bboxTop - oy) * ay;
     float right = (bboxRight + 1.0f - ox) * ax, bottom = (bboxBottom + 1.0f - oy) * ay;
-    if (nineSliceEnabled) {
+    if (NineSliceOn()) {
         const auto w = static_cast<float>(width), h = static_cast<float>(height);
         if (bboxLeft == 0.0f && bboxTop == 0.0f && std::trunc(bboxRight + 1.0f) == std::trunc(w - 1.0f + e) &&
             std::trunc(bboxBottom + 1.0f) == std::trunc(h - 1.0f + e)) {
@@ -250,10 +250,10 @@ float* CSprite::ComputeInstanceBBox(float out[4], float xscale, float yscale) co
             right = (bboxRight + 1.0f) * ax;
             bottom = (bboxBottom + 1.0f) * ay;
         } else {
-            left = SpriteMasksSliceEdge(bboxLeft, w, ax, nineSliceBorders[0], nineSliceBorders[2]);
-            right = SpriteMasksSliceEdge(bboxRight + 1.0f, w, ax, nineSliceBorders[0], nineSliceBorders[2]);
-            top = SpriteMasksSliceEdge(bboxTop, h, ay, nineSliceBorders[1], nineSliceBorders[3]);
-            bottom = SpriteMasksSliceEdge(bboxBottom + 1.0f, h, ay, nineSliceBorders[1], nineSliceBorders[3]);
+            left = SpriteMasksSliceEdge(bboxLeft, w, ax, nineSlice->left, nineSlice->right);
+            right = SpriteMasksSliceEdge(bboxRight + 1.0f, w, ax, nineSlice->left, nineSlice->right);
+            top = SpriteMasksSliceEdge(bboxTop, h, ay, nineSlice->top, nineSlice->bottom);
+            bottom = SpriteMasksSliceEdge(bboxBottom + 1.0f, h, ay, nineSlice->top, nineSlice->bottom);
         }
         // Both forms are measured from the frame's corner; the box is wanted
         // relative to the origin, which the stretch moves with the scale.

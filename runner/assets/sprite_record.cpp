@@ -21,7 +21,12 @@ void CSprite::FreeFrameEntries()
 {
     // The array is always the sprite's; the entries only when it made them.
     if (frameEntries != nullptr && ownsFrameEntries)
-        for (int32_t i = 0; i < ownedEntryCount; ++i) delete frameEntries[i];
+        for (int32_t i = 0; i < ownedEntryCount; ++i) {
+            // A handle game code was given must never name a freed entry.
+            if (entryHandlesGiven) TexturePageEntry_Unregister(frameEntries[i]);
+            delete frameEntries[i];
+        }
+    entryHandlesGiven = false;
     delete[] frameEntries;
     frameEntries = nullptr;
     ownsFrameEntries = false;
@@ -49,9 +54,7 @@ void CSprite::Clear()
     bboxMode = SPRITE_BBOX_AUTOMATIC;
     collisionKind = SPRITE_COLLISION_PRECISE;
     hasSequence = false;
-    nineSliceEnabled = false;
-    for (int32_t& border : nineSliceBorders) border = 0;
-    for (int32_t& mode : nineSliceTileModes) mode = 0;
+    DropNineSlice();
     FreeGeneratedMasks();
     // File masks describe the frames as loaded; a refill at another size
     // must never read them, so they go with the frames.

@@ -1,6 +1,10 @@
 // The sprite table: one slot per sprite id (null for an empty slot), each
 // slot's name, and the name map. Ids are never reused or compacted.
+#include <cstdio>
+#include <string>
+
 #include "runner/assets/sprite.h"
+#include "runner/assets/sprite_runtime.h"
 #include "runner/core/hash_map.h"
 #include "runner/core/object/named_slots.h"
 #include "runner/gamedata/game_data.h"
@@ -22,6 +26,9 @@ SpriteTable& SpriteTableMake()
     static SpriteTable table;
     g_GfxHooks.spriteExists = Sprite_Exists;
     g_GfxHooks.spriteFirstFrameTexture = SpriteTableFirstFrameTexture;
+    g_GfxHooks.spriteBuildFromImageRequest = [](int32_t index, ImageLoadRequest* request) {
+        return Sprite_LoadFromImageRequest(Sprite_Get(index), request);
+    };
     return table;
 }
 
@@ -89,13 +96,62 @@ int32_t Sprite_AddNamed(CSprite* sprite, const char* name)
 
 int32_t Sprite_Add(CSprite* sprite) { return Sprite_AddNamed(sprite, nullptr); }
 
-void Sprite_Delete(int32_t index)
+bool Sprite_Delete(int32_t index)
 {
     CSprite* sprite = Sprite_Get(index);
-    if (sprite == nullptr) return;
+    if (sprite == nullptr) return false;
+    Sprite_CancelImageRequests(index);
     SpriteTableForgetName(index);
     SpriteTableGet().slots.Forget(index);
     delete sprite;
+    return true;
+}
+
+int32_t Sprite_AppendSlot(bool enterName)
+{
+    SpriteTable& table = SpriteTableGet();
+    const int32_t index = table.slots.Append();
+    char name[256];
+    std::snprintf(name, sizeof name, "__newsprite%d", index);
+    auto* sprite = new CSprite();
+    sprite->index = index;
+    sprite->name = table.slots.Store(index, sprite, name);
+    if (enterName) table.byName.Insert(sprite->name, index);
+    return index;
+}
+
+void Sprite_EnterName(int32_t id)
+{
+    SpriteTable& table = SpriteTableGet();
+    CSprite* sprite = table.slots.Get(id);
+    if (sprite == nullptr) return;
+    // Loaders clear the record; the slot gives it back its identity.
+    sprite->index = id;
+    sprite->name = table.slots.Name(id);
+    if (sprite->name != nullptr) table.byName.Insert(sprite->name, id);
+}
+
+void Sprite_DropSlot(int32_t id)
+{
+    SpriteTable& table = SpriteTableGet();
+    CSprite* sprite = table.slots.Get(id);
+    SpriteTableForgetName(id);
+    table.slots.Forget(id);
+    delete sprite;
+    if (id == table.slots.Count() - 1) table.slots.DropLastIfEmpty();
+}
+
+int32_t Sprite_CreateEmpty() { return Sprite_AppendSlot(true); }
+
+void Sprite_FillEmptySlot(int32_t id)
+{
+    SpriteTable& table = SpriteTableGet();
+    if (id < 0 || id >= table.slots.Count() || table.slots.Get(id) != nullptr) return;
+    // Storing frees the slot's old name: keep a copy of it first.
+    const std::string name = table.slots.Name(id) != nullptr ? table.slots.Name(id) : "";
+    auto* sprite = new CSprite();
+    sprite->index = id;
+    sprite->name = table.slots.Store(id, sprite, name.empty() ? nullptr : name.c_str());
 }
 
 int32_t Sprite_Count() { return SpriteTableGet().slots.Count(); }

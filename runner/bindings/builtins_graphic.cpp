@@ -4,6 +4,7 @@
 #include "runner/display/window_display_builtins.h"
 #include "runner/draw/draw_builtins.h"
 #include "runner/draw/font/font_builtins.h"
+#include "runner/draw/sprite/sprite_builtins.h"
 #include "runner/draw/sprite/sprite_draw_builtins.h"
 #include "runner/draw/sprite/tileset_builtins.h"
 #include "runner/draw/text/text_builtins.h"
@@ -155,13 +156,13 @@ constexpr BuiltinRow kGraphicRows[] = {
     {"draw_vertex_texture", F_DrawVertexTexture, 4},
     {"draw_vertex_texture_color", F_DrawVertexTextureColour, 6},
     {"draw_vertex_texture_colour", F_DrawVertexTextureColour, 6},
-    // Sprite and font textures: the sprite rows are open until sprites at run time land (W2.17).
-    {"sprite_get_uvs", nullptr, 2},
+    // Sprite and font textures.
+    {"sprite_get_uvs", F_SpriteGetUVs, 2},
     {"font_get_uvs", F_FontGetUVs, 2},
     {"font_get_info", F_FontGetInfo, 1},
     {"font_cache_glyph", F_FontCacheGlyph, 2},
-    {"sprite_get_texture", nullptr, 2},
-    {"sprite_get_info", nullptr, 1},
+    {"sprite_get_texture", F_SpriteGetTexture, 2},
+    {"sprite_get_info", F_SpriteGetInfo, 1},
     {"font_get_texture", F_FontGetTexture, 1},
     {"font_enable_sdf", F_FontEnableSDF, 2},
     {"font_get_sdf_enabled", F_FontGetSDFEnabled, 1},

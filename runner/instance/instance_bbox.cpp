@@ -24,7 +24,7 @@ struct LocalRectangle {
 
 LocalRectangle LocalRectangleOf(const CInstance* instance, const CSprite* sprite)
 {
-    if (sprite->nineSliceEnabled) {
+    if (sprite->NineSliceOn()) {
         // The slices keep their size as the frame stretches; the sprite
         // knows where that puts the box. Its edges are inclusive under the
         // whole-pixel option, and the turned box wants them exclusive.
@@ -51,7 +51,7 @@ void SetBox(CInstance* instance, float left, float top, float right, float botto
 
 void ComputeUnturnedBox(CInstance* instance, const CSprite* sprite)
 {
-    if (sprite->nineSliceEnabled) {
+    if (sprite->NineSliceOn()) {
         float box[4];
         sprite->ComputeInstanceBBox(box, instance->i_imagescalex, instance->i_imagescaley);
         SetBox(instance, box[0] + instance->i_x, box[1] + instance->i_y, box[2] + instance->i_x,

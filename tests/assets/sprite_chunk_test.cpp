@@ -123,11 +123,12 @@ TEST_F(SpriteChunk, NineSliceBordersAreReadWithTheirSwitch)
     for (const uint32_t word : {0xFFFFFFFFu, 3u, 0u, 0x41200000u, 1u, 0u, slices, 1u, entry, 0u}) file.Word(word);
     ASSERT_TRUE(file.Load());
     const CSprite* sprite = Sprite_Get(0);
-    EXPECT_TRUE(sprite->nineSliceEnabled);
-    EXPECT_EQ(sprite->nineSliceBorders[0], 6);
-    EXPECT_EQ(sprite->nineSliceBorders[1], 5);
-    EXPECT_EQ(sprite->nineSliceBorders[2], 4);
-    EXPECT_EQ(sprite->nineSliceBorders[3], 3);
+    ASSERT_NE(sprite->nineSlice, nullptr);
+    EXPECT_TRUE(sprite->NineSliceOn());
+    EXPECT_EQ(sprite->nineSlice->left, 6);
+    EXPECT_EQ(sprite->nineSlice->top, 5);
+    EXPECT_EQ(sprite->nineSlice->right, 4);
+    EXPECT_EQ(sprite->nineSlice->bottom, 3);
 }
 
 TEST_F(SpriteChunk, RecordsThatDoNotFitTheFileFailTheLoad)

@@ -233,8 +233,10 @@ TEST_F(SpriteMasks, NineSliceInstanceBoxKeepsTheBordersUnstretched)
     CSprite sprite;
     sprite.width = sprite.height = 32;
     sprite.xOrigin = sprite.yOrigin = 16;
-    sprite.nineSliceEnabled = true;
-    for (int32_t& border : sprite.nineSliceBorders) border = 8;
+    auto* slices = new CNineSliceData();
+    slices->enabled = true;
+    slices->left = slices->top = slices->right = slices->bottom = 8;
+    sprite.SetNineSlice(slices);
     struct Case {
         const char* name;
         float bbox[4];

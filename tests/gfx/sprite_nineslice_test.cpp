@@ -67,8 +67,10 @@ protected:
         sprite.bitmaps[0] = new CBitmap32(32, 32, pixels.data());
         sprite.CreateTextures(true);
         sprite.BuildFrameEntries();
-        sprite.nineSliceEnabled = true;
-        for (int32_t& border : sprite.nineSliceBorders) border = 8;
+        auto* slices = new CNineSliceData();
+        slices->enabled = true;
+        slices->left = slices->top = slices->right = slices->bottom = 8;
+        sprite.SetNineSlice(slices);
         return m_sprite;
     }
 
@@ -167,7 +169,7 @@ TEST_F(NineSliceTest, RepeatedAndMirroredCentresCutTheLastCopy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         Graphics::Clear(kBatcherBlack, 1.0f, 0, 3);
-        sprite->nineSliceTileModes[4] = c.mode;
+        sprite->nineSlice->tilemode[4] = c.mode;
         Sprite_DrawNineSlice(sprite, 0, 0, 56, 32, 0, 0xFFFFFF, 1, 0, false);
         const std::vector<uint32_t> frame = ReadFrame();
         const int32_t xs[5] = {13, 21, 29, 37, 45};
@@ -176,11 +178,11 @@ TEST_F(NineSliceTest, RepeatedAndMirroredCentresCutTheLastCopy)
         EXPECT_EQ(At(frame, 1, 1), kCells[0]);
     }
     // Eight stretched slices and three centre copies.
-    sprite->nineSliceTileModes[4] = NINESLICE_REPEAT;
+    sprite->nineSlice->tilemode[4] = NINESLICE_REPEAT;
     Sprite_DrawNineSlice(sprite, 0, 0, 56, 32, 0, 0xFFFFFF, 1, 0, false);
     EXPECT_EQ(NineSlice_CachedVertexCount(), 11 * 6);
     // A change of borders builds again: no left column, two centre copies of 24 into 48.
-    sprite->nineSliceBorders[0] = 0;
+    sprite->nineSlice->left = 0;
     Sprite_DrawNineSlice(sprite, 0, 0, 56, 32, 0, 0xFFFFFF, 1, 0, false);
     EXPECT_EQ(NineSlice_CachedVertexCount(), 7 * 6);
 }

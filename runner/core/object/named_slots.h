@@ -49,6 +49,14 @@ public:
     }
     // Empties an existing slot and drops its name (not its item).
     void Forget(int32_t index) { Store(index, nullptr, nullptr); }
+    // Takes back the last slot when it is empty (a slot no one was told of).
+    void DropLastIfEmpty()
+    {
+        if (m_items.empty() || m_items.back() != nullptr) return;
+        delete[] m_names.back();
+        m_items.pop_back();
+        m_names.pop_back();
+    }
 
     // Frees every item with `free`, and the names, leaving no slots.
     template <typename Free>

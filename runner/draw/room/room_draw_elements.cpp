@@ -146,7 +146,7 @@ void Layer_DrawBackground(const float rect[4], CLayer* layer, CLayerBackgroundEl
         xscale = static_cast<float>(g_RunRoom->m_width) / static_cast<float>(sprite->width);
         yscale = static_cast<float>(g_RunRoom->m_height) / static_cast<float>(sprite->height);
     }
-    if (sprite->nineSliceEnabled) {
+    if (sprite->NineSliceOn()) {
         // The tiled draw then refuses the sprite itself.
         Error_Show("Background can't draw sprites that have nine-slice drawing enabled\n");
     }

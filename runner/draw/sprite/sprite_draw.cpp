@@ -95,7 +95,7 @@ void Sprite_Draw(const CSprite* sprite, float frame, float x, float y, float xsc
         if (!Sprite_IsVisible(x, y, g_GR_Depth, radius)) return;
     }
     if (sprite->kind != SPRITE_KIND_BITMAP) return;  // vector and skeleton frames are not drawn yet
-    if (sprite->nineSliceEnabled) {
+    if (sprite->NineSliceOn()) {
         Sprite_DrawNineSlice(sprite, x, y, static_cast<float>(sprite->width) * xscale,
                              static_cast<float>(sprite->height) * yscale, angle, colour, alpha, index, true);
         return;
@@ -116,7 +116,7 @@ void Sprite_DrawForInstance(const CSprite* sprite, CInstance* instance)
     }
     if (sprite->kind != SPRITE_KIND_BITMAP) return;
     const uint32_t colour = instance->i_imageblend;
-    if (sprite->nineSliceEnabled) {
+    if (sprite->NineSliceOn()) {
         Sprite_DrawNineSlice(sprite, instance->i_x, instance->i_y,
                              static_cast<float>(sprite->width) * instance->i_imagescalex,
                              static_cast<float>(sprite->height) * instance->i_imagescaley, instance->i_imageangle,
@@ -137,7 +137,7 @@ void Sprite_DrawSimple(const CSprite* sprite, float frame, float x, float y)
         !Sprite_IsVisible(x, y, g_GR_Depth, static_cast<float>(sprite->cullRadius)))
         return;
     if (sprite->kind != SPRITE_KIND_BITMAP) return;
-    if (sprite->nineSliceEnabled) {
+    if (sprite->NineSliceOn()) {
         Sprite_DrawNineSlice(sprite, x, y, static_cast<float>(sprite->width), static_cast<float>(sprite->height), 0.0f,
                              0xFFFFFFFFu, 1.0f, static_cast<int32_t>(frame), true);
         return;
@@ -158,7 +158,7 @@ void Sprite_DrawForInstanceSimple(const CSprite* sprite, CInstance* instance)
         return;
     if (sprite->frameCount <= 0 || sprite->kind != SPRITE_KIND_BITMAP) return;
     const int32_t index = SpriteDrawTruncFrame(instance->i_imageindex, sprite->frameCount);
-    if (sprite->nineSliceEnabled) {
+    if (sprite->NineSliceOn()) {
         const float wrapped = GR_WrapFloat(instance->i_imageindex, static_cast<float>(sprite->frameCount));
         Sprite_DrawNineSlice(sprite, instance->i_x, instance->i_y, static_cast<float>(sprite->width),
                              static_cast<float>(sprite->height), 0.0f, 0xFFFFFFFFu, 1.0f, static_cast<int32_t>(wrapped),
@@ -183,7 +183,7 @@ void Sprite_DrawStretched(const CSprite* sprite, int32_t frame, float x, float y
         return;
     const int32_t index = Sprite_WrapFrame(frame, sprite->frameCount);
     if (sprite->kind != SPRITE_KIND_BITMAP) return;
-    if (sprite->nineSliceEnabled) {
+    if (sprite->NineSliceOn()) {
         Sprite_DrawNineSlice(sprite, x, y, w, h, 0.0f, colour, alpha, index, false);
         return;
     }
@@ -197,7 +197,7 @@ void Sprite_DrawPart(const CSprite* sprite, int32_t frame, float left, float top
 {
     if (sprite->frameCount <= 0 || (sprite->hasSequence && frame < 0) || sprite->kind != SPRITE_KIND_BITMAP) return;
     const int32_t index = Sprite_WrapFrame(frame, sprite->frameCount);
-    if (sprite->nineSliceEnabled) {
+    if (sprite->NineSliceOn()) {
         Error_Show("%s", kSpriteDrawNineSliceError);
         return;
     }
@@ -224,7 +224,7 @@ void Sprite_DrawGeneral(const CSprite* sprite, int32_t frame, float left, float 
         const float cx = x + 0.5f * (dw * c + dh * s), cy = y + 0.5f * (dh * c - dw * s);
         if (!Sprite_IsVisible(cx, cy, g_GR_Depth, 0.5f * std::sqrt(dw * dw + dh * dh))) return;
     }
-    if (sprite->nineSliceEnabled) {
+    if (sprite->NineSliceOn()) {
         Error_Show("%s", kSpriteDrawNineSliceError);
         return;
     }
@@ -244,7 +244,7 @@ void Sprite_DrawPos(const CSprite* sprite, int32_t frame, float x1, float y1, fl
 {
     if (sprite->frameCount <= 0 || (sprite->hasSequence && frame < 0)) return;
     const int32_t index = Sprite_WrapFrame(frame, sprite->frameCount);
-    if (sprite->nineSliceEnabled) {
+    if (sprite->NineSliceOn()) {
         Error_Show("%s", kSpriteDrawNineSliceError);
         return;
     }
@@ -260,7 +260,7 @@ void Sprite_DrawTiled(const CSprite* sprite, int32_t frame, float x, float y, fl
     if (sprite->frameCount <= 0 || (sprite->hasSequence && frame < 0)) return;
     const int32_t index = Sprite_WrapFrame(frame, sprite->frameCount);
     if (sprite->kind != SPRITE_KIND_BITMAP) return;
-    if (sprite->nineSliceEnabled) {
+    if (sprite->NineSliceOn()) {
         Error_Show("%s", kSpriteDrawNineSliceError);
         return;
     }

@@ -39,7 +39,8 @@ NineSliceGrid NineSlice_Grid(const CSprite* sprite, float width, float height)
     grid.my = height < 0.0f ? -1.0f : 1.0f;
     grid.width = std::fabs(width);
     grid.height = std::fabs(height);
-    const int32_t* borders = sprite->nineSliceBorders;
+    const CNineSliceData* data = sprite->nineSlice;
+    const int32_t borders[4] = {data->left, data->top, data->right, data->bottom};
     // One axis: near border n, far border f, frame size s, target size t.
     auto axis = [](float n, float f, float s, float t, float edges[4], float* scale) {
         const float middle = s - f - n;
@@ -109,11 +110,13 @@ void NineSlice_Emit(const NineSliceSource& source, const NineSliceVertex* vertic
 void Sprite_DrawNineSlice(const CSprite* sprite, float x, float y, float width, float height, float angle,
                           uint32_t colour, float alpha, int32_t frame, bool originUsed)
 {
-    if (sprite == nullptr || sprite->kind != SPRITE_KIND_BITMAP || sprite->frameCount <= 0) return;
+    if (sprite == nullptr || sprite->nineSlice == nullptr || sprite->kind != SPRITE_KIND_BITMAP ||
+        sprite->frameCount <= 0)
+        return;
     // A frame of no size has no grid to cut.
     if (sprite->width <= 0 || sprite->height <= 0) return;
     frame = Sprite_WrapFrame(frame, sprite->frameCount);
-    for (const int32_t mode : sprite->nineSliceTileModes)
+    for (const int32_t mode : sprite->nineSlice->tilemode)
         if (mode != NINESLICE_STRETCH) {
             NineSlice_DrawTiled(sprite, x, y, width, height, angle, colour, alpha, frame, originUsed);
             return;

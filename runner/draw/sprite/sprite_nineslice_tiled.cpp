@@ -107,7 +107,7 @@ void NineSlice_Build(const CSprite* sprite, const NineSliceSource& source, float
     const float e[4] = {0.0f, r[1], r[1] + (r[2] - r[1]) * grid.sy, r[1] + (r[2] - r[1]) * grid.sy + (r[3] - r[2])};
     cache.ox = grid.width / static_cast<float>(sprite->width) * static_cast<float>(sprite->xOrigin) * grid.mx;
     cache.oy = grid.height / static_cast<float>(sprite->height) * static_cast<float>(sprite->yOrigin) * grid.my;
-    const int32_t* m = sprite->nineSliceTileModes;
+    const int32_t* m = sprite->nineSlice->tilemode;
     const int32_t modes[3][3] = {{0, m[1], 0}, {m[0], m[4], m[2]}, {0, m[3], 0}};
     NineSliceBuilder builder{source, grid, cache.vertices};
     for (int j = 0; j < 3; ++j)
@@ -144,8 +144,12 @@ void NineSlice_DrawTiled(const CSprite* sprite, float x, float y, float width, f
     key.height = height;
     key.px = source.px, key.py = source.py, key.pw = source.pw, key.ph = source.ph;
     key.xo = source.xo, key.yo = source.yo, key.cw = source.cw, key.ch = source.ch;
-    std::copy(sprite->nineSliceBorders, sprite->nineSliceBorders + 4, key.borders);
-    std::copy(sprite->nineSliceTileModes, sprite->nineSliceTileModes + 5, key.modes);
+    const CNineSliceData* data = sprite->nineSlice;
+    key.borders[0] = data->left;
+    key.borders[1] = data->top;
+    key.borders[2] = data->right;
+    key.borders[3] = data->bottom;
+    std::copy(data->tilemode, data->tilemode + 5, key.modes);
     if (!(key == g_NineSliceCache.key)) {
         g_NineSliceCache.key = key;
         NineSlice_Build(sprite, source, width, height);

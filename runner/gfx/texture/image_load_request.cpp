@@ -132,6 +132,11 @@ void ImageLoadRequest::Free(ImageLoadRequest* request)
     delete request;
 }
 
+void ImageRequest_DataArrived(int32_t requestId, uint8_t* data, uint32_t size, int32_t httpStatus)
+{
+    ImageRequest_OnDownloaded(data, size, httpStatus, requestId);
+}
+
 bool ImageRequest_StartAddressLoad(ImageLoadRequest* request)
 {
     if (GfxHooks_HttpDownload(request->fileName, ImageRequest_OnDownloaded, request->id)) return true;

@@ -70,6 +70,10 @@ struct ImageLoadRequest {
 // download; the download's completion queues the decode. False when the
 // download could not start (the request then ends with status -4).
 bool ImageRequest_StartAddressLoad(ImageLoadRequest* request);
+// Hands a held request its image data (new[], taken over; null when none
+// arrived) with the HTTP status, and queues the decode: a file read at once
+// goes the way a download does.
+void ImageRequest_DataArrived(int32_t requestId, uint8_t* data, uint32_t size, int32_t httpStatus);
 // Completions, on job workers.
 void ImageRequest_OnFrameLoaded(uint8_t* data, uint32_t size, int64_t cookie);
 void ImageRequest_OnFrameDecoded(uint8_t* pixels, int32_t width, int32_t height, uint64_t cookie);

@@ -262,6 +262,13 @@ void TextureLoadManager::AbortImageRequest(int32_t requestId)
     if (ImageLoadRequest* request = FindRequest(requestId)) request->aborted = 1;
 }
 
+void TextureLoadManager::AbortImageRequestsOfSprite(int32_t sprite)
+{
+    MutexLock lock(m_mutex);
+    for (ImageLoadRequest* request = m_images.head; request != nullptr; request = request->next)
+        if (request->sprite == sprite) request->aborted = 1;
+}
+
 ImageLoadRequest* TextureLoadManager::FindRequest(int32_t requestId)
 {
     MutexLock lock(m_mutex);

@@ -116,6 +116,8 @@ public:
     void CancelPageLoads(int32_t textureId, bool alsoGroups);
     void CancelGroupLoads(int32_t group, bool alsoPages);
     void AbortImageRequest(int32_t requestId);
+    // Every request filling the sprite: its result then says it was cancelled.
+    void AbortImageRequestsOfSprite(int32_t sprite);
     ImageLoadRequest* FindRequest(int32_t requestId);
     PageLoadRequest* FindPageRequest(int32_t requestId);
     // The id of the first pending request for the group (with the prefetch

@@ -83,8 +83,10 @@ TEST_F(Collisions, TheBoxComesFromTheSpritesBoxOriginScaleAndAngle)
     CSprite* slices = Sprite_Get(sliced);
     slices->bboxLeft = slices->bboxTop = 4.0f;
     slices->bboxRight = slices->bboxBottom = 27.0f;
-    slices->nineSliceEnabled = true;
-    for (int32_t& border : slices->nineSliceBorders) border = 8;
+    auto* settings = new CNineSliceData();
+    settings->enabled = true;
+    settings->left = settings->top = settings->right = settings->bottom = 8;
+    slices->SetNineSlice(settings);
     struct Case {
         const char* name;
         bool wholePixels;

@@ -1,0 +1,629 @@
+// Sprites made while the game runs, through their built-ins: loading image
+// strips (at once and through image load requests), grabbing surfaces,
+// duplicating, merging, saving, the box settings, and the guards on
+// sprites that share the game data's entries or lack bitmaps.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "runner/assets/sprite.h"
+#include "runner/assets/sprite_masks.h"
+#include "runner/assets/sprite_runtime.h"
+#include "runner/collections/async_queue.h"
+#include "runner/collections/ds_entry_points.h"
+#include "runner/collections/ds_map.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/job_manager.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/events/async_events.h"
+#include "runner/gfx/surface/surfaces.h"
+#include "runner/gfx/texture/texture_load_manager.h"
+#include "runner/gfx/texture/texture_page_entry.h"
+#include "runner/gfx/texture/texture_pages.h"
+#include "runner/image/bitmap32.h"
+#include "runner/image/image_decode.h"
+#include "runner/image/png_file.h"
+#include "runner/storage/save_path.h"
+#include "tests/draw/shape/shape_test_support.h"
+#include "tests/support/async_event_log.h"
+#include "tests/support/capturing_console.h"
+#include "tests/support/scratch_folder.h"
+
+namespace sprite_runtime_test {
+
+using draw_test::Arg;
+using draw_test::Outcome;
+
+constexpr uint32_t kRed = 0xFF0000FFu;  // as RGBA bytes read into a word
+constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kBlue = 0xFFFF0000u;
+
+class SpriteRuntime : public draw_test::ShapeTest {
+protected:
+    void SetUp() override
+    {
+        ShapeTest::SetUp();
+        LoadSave_SetUnrestrictedFileAccess(true);
+        m_jobs = new JobManager(0);
+        m_savedJobs = g_pJobManager;
+        g_pJobManager = m_jobs;
+        m_savedManager = g_pTextureLoadManager;
+        g_pTextureLoadManager = new TextureLoadManager;
+        g_pTextureLoadManager->Init();
+        m_savedConsole = g_DebugConsole;
+        g_DebugConsole = &m_debug;
+        Sprite_FreeAll();
+        AsyncEvent_DropPosted();
+    }
+    void TearDown() override
+    {
+        Sprite_FreeAll();
+        AsyncEvent_DropPosted();
+        delete g_pTextureLoadManager;
+        g_pTextureLoadManager = m_savedManager;
+        g_pJobManager = m_savedJobs;
+        delete m_jobs;
+        g_DebugConsole = m_savedConsole;
+        LoadSave_SetUnrestrictedFileAccess(false);
+        ShapeTest::TearDown();
+    }
+
+    // A PNG in the scratch folder; its path.
+    std::string WritePng(const char* name, int32_t w, int32_t h, const std::vector<uint32_t>& pixels)
+    {
+        const std::string path = m_folder.File(name);
+        EXPECT_TRUE(write_png_file(path.c_str(), reinterpret_cast<const uint8_t*>(pixels.data()), w, h));
+        return path;
+    }
+    std::string WriteBytes(const char* name, const std::string& bytes)
+    {
+        const std::string path = m_folder.File(name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    // A w x h image whose column x has colour columns[x / band].
+    static std::vector<uint32_t> Bands(int32_t w, int32_t h, int32_t band, std::vector<uint32_t> colours)
+    {
+        std::vector<uint32_t> pixels(static_cast<size_t>(w * h));
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                pixels[static_cast<size_t>(y * w + x)] = colours[static_cast<size_t>(x / band) % colours.size()];
+        return pixels;
+    }
+
+    static std::vector<double> RealsOf(const char* name, std::vector<Arg> args)
+    {
+        Outcome outcome = Call(name, std::move(args));
+        std::vector<double> reals;
+        if (RValue_Kind(outcome.value.get()) != VALUE_ARRAY) return reals;
+        for (int32_t i = 0; i < outcome.value->arr->m_length; ++i)
+            reals.push_back(RValue_ToReal(&outcome.value->arr->m_pItems[i]));
+        return reals;
+    }
+
+    static std::string ErrorOf(const char* name, std::vector<Arg> args) { return Call(name, std::move(args)).error; }
+
+    static int32_t RefOf(const Outcome& outcome) { return RValue_RefIndex(outcome.value.get()); }
+
+    // Steps the load requests and runs their jobs until the events are posted.
+    void StepLoads()
+    {
+        for (int frame = 0; frame < 20 && g_pTextureLoadManager->ImageRequestCount() > 0; ++frame) {
+            g_pTextureLoadManager->Update();
+            m_jobs->RunMainThreadJobs(1'000'000);
+        }
+    }
+
+    // A sprite like one read from the game data: entries on a shared page,
+    // not owned, no bitmaps. Frame i is the 16 x 16 cell at (16 i, 0).
+    int32_t GameDataSprite(int32_t frames)
+    {
+        std::vector<uint32_t> page(static_cast<size_t>(64 * 16));
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                page[static_cast<size_t>(y * 64 + x)] = (x + y) % 3 == 0 ? kRed : (x / 16) % 2 ? kGreen : kBlue;
+        m_page = GR_Texture_Create(64, 16, 6, page.data(), 64 * 16 * 4);
+        auto* sprite = new CSprite();
+        sprite->width = sprite->height = 16;
+        sprite->frameCount = frames;
+        sprite->fromGameData = true;
+        sprite->frameEntries = new TexturePageEntry*[static_cast<size_t>(frames)];
+        for (int32_t i = 0; i < frames; ++i) {
+            m_entries.push_back(TexturePageEntry{static_cast<int16_t>(16 * i), 0, 16, 16, 0, 0, 16, 16, 16, 16,
+                                                 static_cast<int16_t>(m_page)});
+        }
+        for (int32_t i = 0; i < frames; ++i) sprite->frameEntries[i] = &m_entries[static_cast<size_t>(i)];
+        sprite->bboxRight = sprite->bboxBottom = 15;
+        return Sprite_AddNamed(sprite, "spr_file");
+    }
+
+    // Every frame of the sprite read back from its texture.
+    static std::vector<std::vector<uint32_t>> FramePixels(int32_t id)
+    {
+        std::vector<std::vector<uint32_t>> frames;
+        const CSprite* sprite = Sprite_Get(id);
+        for (int32_t i = 0; i < sprite->frameCount; ++i) {
+            CBitmap32* bitmap = Sprite_GenerateBitmapDataForFrame(sprite, i);
+            frames.emplace_back();
+            if (bitmap == nullptr) continue;
+            frames.back().assign(bitmap->Pixels(), bitmap->Pixels() + bitmap->Width() * bitmap->Height());
+            delete bitmap;
+        }
+        return frames;
+    }
+
+    ScratchFolder m_folder{"corvellan_sprite_runtime"};
+    JobManager* m_jobs = nullptr;
+    JobManager* m_savedJobs = nullptr;
+    TextureLoadManager* m_savedManager = nullptr;
+    tagIConsole* m_savedConsole = nullptr;
+    test_support::CapturingConsole m_debug;
+    std::deque<TexturePageEntry> m_entries;  // entries of "game-data" sprites; they stay put
+    int32_t m_page = -1;
+};
+
+TEST_F(SpriteRuntime, AStripIsCutIntoFramesAndBadFilesLeaveNoSlot)
+{
+    // Three bands of 33 columns and one spare column.
+    const std::string strip = WritePng("strip.png", 100, 20, Bands(100, 20, 33, {kRed, kGreen, kBlue, 0xFFFFFFFFu}));
+    const int32_t id = RefOf(Call("sprite_add", {strip.c_str(), 3, 0, 0, 4, 5}));
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Num("sprite_get_number", {id}), 3);
+    EXPECT_EQ(Num("sprite_get_width", {id}), 33);
+    EXPECT_EQ(Num("sprite_get_height", {id}), 20);
+    EXPECT_EQ(Num("sprite_get_xoffset", {id}), 4);
+    EXPECT_STREQ(Sprite_GetName(id), ("__newsprite" + std::to_string(id)).c_str());
+    EXPECT_EQ(Sprite_Find(Sprite_GetName(id)), id);
+    const std::vector<std::vector<uint32_t>> frames = FramePixels(id);
+    const uint32_t expected[3] = {kRed, kGreen, kBlue};
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(frames[static_cast<size_t>(i)].size(), 33u * 20u);
+        EXPECT_EQ(frames[static_cast<size_t>(i)].front(), expected[i]) << i;
+        EXPECT_EQ(frames[static_cast<size_t>(i)].back(), expected[i]) << i;
+    }
+    // A frame count below 1 is one frame.
+    EXPECT_EQ(Num("sprite_get_width", {RefOf(Call("sprite_add", {strip.c_str(), 0, 0, 0, 0, 0}))}), 100);
+
+    struct Case {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"missing", m_folder.File("none.png")},
+        {"unknown bytes", WriteBytes("junk.png", "not an image at all")},
+        // A compressed texture file: header and blocks, no pixels to read.
+        {"compressed texture", WriteBytes("tex.astc", std::string("\x13\xAB\xA1\x5C", 4) + std::string(76, '\x04'))},
+        {"strip narrower than its frames", WritePng("thin.png", 2, 2, Bands(2, 2, 1, {kRed}))},
+    };
+    for (const Case& c : cases) {
+        const int32_t before = Sprite_Count();
+        EXPECT_EQ(RefOf(Call("sprite_add", {c.path.c_str(), 3, 0, 0, 0, 0})), -1) << c.name;
+        EXPECT_EQ(Sprite_Count(), before) << c.name << ": the failed slot is given back";
+    }
+}
+
+TEST_F(SpriteRuntime, LoadRequestsReportTheirOutcome)
+{
+    // Frame 0 opaque only in a 4 x 4 square at (5, 6); frame 1 has nothing opaque.
+    std::vector<uint32_t> pixels(static_cast<size_t>(32 * 16), 0u);
+    for (int32_t y = 6; y < 10; ++y)
+        for (int32_t x = 5; x < 9; ++x) pixels[static_cast<size_t>(y * 32 + x)] = kRed;
+    const std::string strip = WritePng("square.png", 32, 16, pixels);
+    const std::string junk = WriteBytes("junk.png", "no image");
+
+    const int32_t id = RefOf(Call("sprite_add_ext", {strip.c_str(), 2, 1, 2, 0}));
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Num("sprite_get_number", {id}), 0) << "empty until the request is built";
+    StepLoads();
+    test_support::AsyncEventLog log;
+    AsyncEvent_ProcessRequests();
+    ASSERT_EQ(log.Seen().size(), 1u);
+    EXPECT_EQ(log.Seen()[0].subtype, 60);
+    EXPECT_EQ(log.Seen()[0]["status"], "0");
+    EXPECT_EQ(log.Seen()[0]["id"], std::to_string(id));
+    EXPECT_EQ(log.Seen()[0]["http_status"], "200");
+    const CSprite* sprite = Sprite_Get(id);
+    ASSERT_EQ(sprite->frameCount, 2);
+    EXPECT_EQ(sprite->width, 16);
+    EXPECT_EQ(sprite->xOrigin, 1);
+    const TexturePageEntry* square = sprite->GetFrameEntry(0);
+    EXPECT_EQ(square->w, 4);
+    EXPECT_EQ(square->h, 4);
+    EXPECT_EQ(square->xOffset, 5);
+    EXPECT_EQ(square->yOffset, 6);
+    EXPECT_EQ(square->originalWidth, 16);
+    // The empty frame keeps the whole frame and stays out of the box.
+    const TexturePageEntry* empty = sprite->GetFrameEntry(1);
+    EXPECT_EQ(empty->x, 16);
+    EXPECT_EQ(empty->w, 16);
+    EXPECT_EQ(empty->h, 16);
+    EXPECT_EQ(sprite->bboxLeft, 5);
+    EXPECT_EQ(sprite->bboxTop, 6);
+    EXPECT_EQ(sprite->bboxRight, 8);
+    EXPECT_EQ(sprite->bboxBottom, 9);
+    AsyncEvent_DropPosted();
+
+    struct Case {
+        const char* name;
+        std::string path;
+        bool deleteFirst;
+        double id, httpStatus, status;
+    } cases[] = {
+        {"missing", m_folder.File("none.png"), false, -1, 0, -3},
+        {"bad bytes", junk, false, -1, 0, -4},
+        {"deleted before it was filled", strip, true, -2, 200, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t made = RefOf(Call("sprite_add_ext", {c.path.c_str(), 1, 0, 0, 0}));
+        if (c.deleteFirst) {
+            ASSERT_GE(made, 0);
+            EXPECT_EQ(Num("sprite_delete", {made}), 1);
+        } else {
+            EXPECT_EQ(made, -1);
+        }
+        StepLoads();
+        test_support::g_SeenEvents.clear();
+        AsyncEvent_ProcessRequests();
+        ASSERT_EQ(log.Seen().size(), 1u);
+        const test_support::SeenEvent& seen = log.Seen()[0];
+        EXPECT_EQ(std::stod(seen["id"]), c.id < -1 ? made : c.id);
+        EXPECT_EQ(std::stod(seen["http_status"]), c.httpStatus);
+        EXPECT_EQ(std::stod(seen["status"]), c.status);
+    }
+}
+
+TEST_F(SpriteRuntime, ASurfaceGrabDrawsTheSamePixelsAboutItsOrigin)
+{
+    const int32_t surface = GR_Surface_Create(64, 64, -1, 6);
+    ASSERT_GE(surface, 0);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, surface));
+    Graphics::Clear(0x00000000u, 1.0f, 0, 3);
+    GR_Draw_SetColour(0x00FFFF);
+    for (int32_t i = 0; i < 8; ++i) Call("draw_rectangle", {8 * i, 7 * i, 8 * i + 2, 7 * i + 1, 0});
+    GR_Surface_ResetTarget();
+    UsePixelSpace();
+    const std::unique_ptr<uint8_t[]> grabbed(GR_Surface_ReadPixels(GR_Surface_GetTexture(surface), 0, 0, 64, 64));
+
+    const double id = Num("sprite_create_from_surface", {surface, 0, 0, 64, 64, 0, 0, 10, 20});
+    EXPECT_EQ(Num("sprite_get_width", {id}), 64);
+    EXPECT_EQ(Num("sprite_get_yoffset", {id}), 20);
+    Graphics::Clear(0xFF000000u, 1.0f, 0, 3);
+    Call("draw_sprite", {id, 0, 40, 25});
+    const std::vector<uint32_t> frame = ReadFrame();
+    const auto* source = reinterpret_cast<const uint32_t*>(grabbed.get());
+    int32_t lit = 0;
+    for (int32_t y = 0; y < 64 && y + 5 < kHeight; ++y)
+        for (int32_t x = 0; x < 64 && x + 30 < kWidth; ++x) {
+            const uint32_t want = source[y * 64 + x] >> 24 != 0 ? source[y * 64 + x] | 0xFF000000u : 0xFF000000u;
+            ASSERT_EQ(PixelAt(frame, x + 30, y + 5), want) << x << "," << y;
+            lit += want != 0xFF000000u;
+        }
+    EXPECT_GT(lit, 0);
+    GR_Surface_Free(surface, false);
+}
+
+TEST_F(SpriteRuntime, ADuplicateOwnsItsFramesDrawsAlikeAndSavesThem)
+{
+    const int32_t file = GameDataSprite(2);
+    const int32_t copy = static_cast<int32_t>(Num("sprite_duplicate", {file}));
+    ASSERT_GT(copy, file);
+    const CSprite* duplicate = Sprite_Get(copy);
+    EXPECT_TRUE(duplicate->ownsFrameEntries);
+    EXPECT_EQ(duplicate->bitmapCount, 2);
+    for (int32_t i = 0; i < 2; ++i) EXPECT_NE(duplicate->GetFrameEntry(i)->texture, m_page);
+    EXPECT_EQ(FramePixels(copy), FramePixels(file));
+    // Drawn side by side, the two look the same.
+    Graphics::Clear(0xFF000000u, 1.0f, 0, 3);
+    Call("draw_sprite", {file, 1, 0, 0});
+    Call("draw_sprite", {copy, 1, 40, 0});
+    const std::vector<uint32_t> drawn = ReadFrame();
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(PixelAt(drawn, x + 40, y), PixelAt(drawn, x, y)) << x << "," << y;
+    EXPECT_NE(PixelAt(drawn, 0, 0), 0xFF000000u);
+
+    // Frame 1 saved as a PNG reads back as the source's frame 1.
+    const std::string saved = m_folder.File("frame.png");
+    Call("sprite_save", {copy, 1, saved.c_str()});
+    std::ifstream in(saved, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int32_t w = 0, h = 0;
+    uint8_t* decoded = Image_DecodePNG(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       static_cast<uint32_t>(bytes.size()), &w, &h, false);
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_EQ(w * h, 256);
+    EXPECT_EQ(std::vector<uint32_t>(reinterpret_cast<uint32_t*>(decoded), reinterpret_cast<uint32_t*>(decoded) + 256),
+              FramePixels(file)[1]);
+    Image_FreePixels(decoded);
+    // The game-data sprite has no bitmaps to save.
+    m_debug.text.clear();
+    Call("sprite_save", {file, 0, m_folder.File("none.png").c_str()});
+    EXPECT_EQ(m_debug.text, "sprite_save() failed - no bitmap data available\n");
+    EXPECT_FALSE(std::filesystem::exists(m_folder.File("none.png")));
+}
+
+TEST_F(SpriteRuntime, MergingScalesTheSourceAndRefusesSharedEntries)
+{
+    // Three 32 x 32 frames on textures only (as a load request leaves them),
+    // then two 16 x 16 frames of a run-time sprite.
+    const std::string big = WritePng("big.png", 96, 32, Bands(96, 32, 32, {kRed, kGreen, kBlue}));
+    const int32_t to = RefOf(Call("sprite_add_ext", {big.c_str(), 3, 0, 0, 0}));
+    StepLoads();
+    const std::string small = WritePng("small.png", 32, 16, Bands(32, 16, 16, {kGreen, kRed}));
+    const int32_t from = RefOf(Call("sprite_add", {small.c_str(), 2, 0, 0, 0, 0}));
+    ASSERT_EQ(Sprite_Get(to)->bitmapCount, 0);
+    Sprite_Get(from)->bboxLeft = 2;
+    Sprite_Get(from)->bboxRight = 12;
+
+    Call("sprite_merge", {to, from});
+    const CSprite* merged = Sprite_Get(to);
+    ASSERT_EQ(merged->frameCount, 5);
+    for (int32_t i = 3; i < 5; ++i) {
+        EXPECT_EQ(merged->GetFrameEntry(i)->cropWidth, 32) << i;
+        EXPECT_EQ(merged->GetFrameEntry(i)->cropHeight, 32) << i;
+        EXPECT_NE(merged->GetFrameEntry(i)->texture, Sprite_Get(from)->textures[i - 3]) << "a copy of its own";
+    }
+    EXPECT_EQ(merged->bboxLeft, 0);
+    EXPECT_EQ(merged->bboxRight, 31);
+
+    // Into a game-data sprite, or one sharing its entries: refused, unchanged.
+    const int32_t file = GameDataSprite(1);
+    const int32_t assigned = Sprite_CreateEmpty();
+    Call("sprite_assign", {assigned, file});
+    ASSERT_TRUE(Sprite_Get(assigned)->SharesFrameEntries());
+    for (const int32_t target : {file, assigned}) {
+        EXPECT_EQ(
+            ErrorOf("sprite_merge", {target, from}),
+            "sprite_merge() requires the destination sprite to have been either duplicated or loaded dynamically");
+        EXPECT_EQ(Sprite_Get(target)->frameCount, 1);
+        EXPECT_EQ(Sprite_Get(target)->frameEntries[0], &m_entries[0]);
+    }
+}
+
+TEST_F(SpriteRuntime, AlphaTransferNeedsBitmapsOnBothSides)
+{
+    const std::string strip = WritePng("pair.png", 16, 8, Bands(16, 8, 8, {kRed, 0xFF808080u}));
+    const int32_t to = RefOf(Call("sprite_add", {strip.c_str(), 1, 0, 0, 0, 0}));
+    const int32_t mask = RefOf(Call("sprite_add", {strip.c_str(), 2, 0, 0, 0, 0}));
+    const int32_t textured = RefOf(Call("sprite_add_ext", {strip.c_str(), 1, 0, 0, 0}));
+    StepLoads();
+    // A sprite filled by a load request has no bitmaps: left as it is.
+    const TexturePageEntry* before = Sprite_Get(textured)->GetFrameEntry(0);
+    Call("sprite_set_alpha_from_sprite", {textured, mask});
+    EXPECT_EQ(Sprite_Get(textured)->GetFrameEntry(0), before);
+    EXPECT_EQ(Sprite_Get(textured)->bitmapCount, 0);
+    // Frame 0 takes the mask's red frame 0: alpha becomes its brightness,
+    // (255 + 0 + 0) / 3, over the 8 columns both cover.
+    Call("sprite_set_alpha_from_sprite", {to, mask});
+    const uint32_t* pixels = Sprite_Get(to)->bitmaps[0]->Pixels();
+    EXPECT_EQ(pixels[0] >> 24, 85u);
+    EXPECT_EQ(pixels[0] & 0xFFFFFFu, kRed & 0xFFFFFFu);
+    EXPECT_EQ(pixels[12] >> 24, 0xFFu);
+}
+
+TEST_F(SpriteRuntime, BoxSettingsQueriesAndTextureHandles)
+{
+    const std::string strip = WritePng("box.png", 32, 32, Bands(32, 32, 32, {kRed}));
+    const int32_t id = RefOf(Call("sprite_add", {strip.c_str(), 1, 0, 0, 0, 0}));
+    // The box moves only in manual mode; modes outside 0..2 change nothing.
+    Call("sprite_set_bbox", {id, 4, 5, 6, 7});
+    EXPECT_EQ(Num("sprite_get_bbox_left", {id}), 0);
+    for (const int32_t bad : {3, -1}) {
+        Call("sprite_set_bbox_mode", {id, bad});
+        EXPECT_EQ(Num("sprite_get_bbox_mode", {id}), 0);
+    }
+    Call("sprite_set_bbox_mode", {id, 2});
+    Call("sprite_set_bbox", {id, 4, 5, 6, 7});
+    EXPECT_EQ(Num("sprite_get_bbox_left", {id}), 4);
+    EXPECT_EQ(Num("sprite_get_bbox_bottom", {id}), 7);
+
+    // A missing sprite: silent for sprite_exists, an error elsewhere.
+    EXPECT_EQ(Num("sprite_exists", {-5}), 0);
+    EXPECT_EQ(Num("sprite_get_width", {-5}), -1);
+    Outcome height = Call("sprite_get_height", {-5});
+    EXPECT_EQ(height.error, "sprite_get_height argument 1 invalid reference to (sprite) - requested -5 max is " +
+                                std::to_string(Sprite_Count()));
+    EXPECT_STREQ(Sprite_GetName(-5), "<undefined>");
+
+    // 32 x 32 at the top left of a 256 x 256 page.
+    std::vector<uint32_t> page(256 * 256, kRed);
+    const int32_t pageId = GR_Texture_Create(256, 256, 6, page.data(), 256 * 256 * 4);
+    auto* onPage = new CSprite();
+    onPage->width = onPage->height = 32;
+    onPage->frameCount = 1;
+    m_entries.push_back(TexturePageEntry{0, 0, 32, 32, 0, 0, 32, 32, 32, 32, static_cast<int16_t>(pageId)});
+    onPage->frameEntries = new TexturePageEntry* [1] { &m_entries.back() };
+    const int32_t paged = Sprite_Add(onPage);
+    EXPECT_EQ(RealsOf("sprite_get_uvs", {paged, 0}), (std::vector<double>{0, 0, 0.125, 0.125, 0, 0, 1, 1}));
+
+    // Textures go out as checked handles, never addresses; a deleted sprite's die with it.
+    Outcome texture = Call("sprite_get_texture", {id, -1});
+    ASSERT_EQ(RValue_Kind(texture.value.get()), VALUE_PTR);
+    const auto handle = static_cast<int64_t>(reinterpret_cast<intptr_t>(texture.value->ptr));
+    EXPECT_EQ(TexturePageEntry_FromHandle(handle), Sprite_Get(id)->GetFrameEntry(0));
+    Call("sprite_delete", {id});
+    EXPECT_EQ(TexturePageEntry_FromHandle(handle), nullptr);
+    EXPECT_EQ(Num("sprite_exists", {id}), 0);
+}
+
+TEST_F(SpriteRuntime, NineSliceSettingsAttachDetachAndTravelWithCopies)
+{
+    const std::string strip = WritePng("panel.png", 32, 32, Bands(32, 32, 32, {kRed}));
+    const int32_t id = RefOf(Call("sprite_add", {strip.c_str(), 1, 0, 0, 0, 0}));
+    Outcome made = Call("sprite_get_nineslice", {id});
+    ASSERT_EQ(RValue_Kind(made.value.get()), VALUE_OBJECT);
+    auto* settings = static_cast<CNineSliceData*>(made.value->obj);
+    EXPECT_EQ(settings->m_objectKind, OBJECT_KIND_NINESLICE);
+    EXPECT_EQ(Sprite_Get(id)->nineSlice, settings);
+    EXPECT_EQ(Call("sprite_get_nineslice", {id}).value->obj, settings) << "the same object again";
+    EXPECT_FALSE(Sprite_Get(id)->NineSliceOn());
+    settings->left = 8;
+    settings->tilemode[4] = NINESLICE_REPEAT;
+    settings->enabled = true;
+    EXPECT_TRUE(Sprite_Get(id)->NineSliceOn());
+
+    // A copy gets settings of its own with the same values.
+    const int32_t copy = static_cast<int32_t>(Num("sprite_duplicate", {id}));
+    const CNineSliceData* copied = Sprite_Get(copy)->nineSlice;
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, settings);
+    EXPECT_EQ(copied->left, 8);
+    EXPECT_EQ(copied->tilemode[4], NINESLICE_REPEAT);
+    EXPECT_TRUE(copied->enabled);
+
+    m_debug.text.clear();
+    Call("sprite_set_nineslice", {id, 5});
+    EXPECT_EQ(m_debug.text,
+              "Invalid second argument passed to sprite_set_nineslice() - should be a nineslice object\n");
+    EXPECT_EQ(Sprite_Get(id)->nineSlice, settings);
+    Call("sprite_set_nineslice", {id, -1});
+    EXPECT_EQ(Sprite_Get(id)->nineSlice, nullptr);
+    Outcome fresh = Call("sprite_nineslice_create");
+    Call("sprite_set_nineslice", {id, Arg(fresh.value)});
+    EXPECT_EQ(Sprite_Get(id)->nineSlice, fresh.value->obj);
+    EXPECT_EQ(ErrorOf("sprite_get_nineslice", {id, 1}),
+              "Invalid number of arguments to sprite_get_nineslice() - should be 1 argument");
+}
+
+TEST_F(SpriteRuntime, TheInformationStructDescribesAThreeFrameSprite)
+{
+    const int32_t id = GameDataSprite(3);
+    Outcome info = Call("sprite_get_info", {id});
+    ASSERT_EQ(info.error, "");
+    ASSERT_EQ(RValue_Kind(info.value.get()), VALUE_OBJECT);
+    OVObjectBase* object = info.value->obj;
+    auto member = [&](const char* key) { return OVObjectBase_FindMember(object, key); };
+    const struct {
+        const char* key;
+        double value;
+    } reals[] = {{"width", 16},         {"height", 16},     {"xoffset", 0},     {"yoffset", 0},
+                 {"transparent", 1},    {"smooth", 0},      {"preload", 1},     {"type", 0},
+                 {"bbox_left", 0},      {"bbox_top", 0},    {"bbox_right", 15}, {"bbox_bottom", 15},
+                 {"num_subimages", 3},  {"frame_speed", 1}, {"frame_type", -1}, {"use_mask", 1},
+                 {"rotated_bounds", 0}, {"num_masks", 0}};
+    for (const auto& row : reals) {
+        const RValue* value = member(row.key);
+        ASSERT_NE(value, nullptr) << row.key;
+        EXPECT_EQ(RValue_ToReal(value), row.value) << row.key;
+    }
+    ASSERT_NE(member("name"), nullptr);
+    EXPECT_EQ(RValue_Kind(member("name")), VALUE_STRING);
+    for (const char* key : {"nineslice", "frame_info", "messages"}) {
+        ASSERT_NE(member(key), nullptr) << key;
+        EXPECT_EQ(RValue_Kind(member(key)), VALUE_UNDEFINED) << key;
+    }
+    const RValue* frames = member("frames");
+    ASSERT_EQ(RValue_Kind(frames), VALUE_ARRAY);
+    ASSERT_EQ(frames->arr->m_length, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        OVObjectBase* frame = frames->arr->m_pItems[i].obj;
+        EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(frame, "x")), 16 * i) << i;
+        EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(frame, "original_width")), 16) << i;
+        EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(frame, "texture")), m_page) << i;
+    }
+    // No frames: "frames" is the real 0.
+    const int32_t empty = Sprite_CreateEmpty();
+    Outcome none = Call("sprite_get_info", {empty});
+    const RValue* noFrames = OVObjectBase_FindMember(none.value->obj, "frames");
+    ASSERT_NE(noFrames, nullptr);
+    EXPECT_EQ(RValue_Kind(noFrames), VALUE_REAL);
+    EXPECT_EQ(RValue_ToReal(noFrames), 0);
+}
+
+TEST_F(SpriteRuntime, ReplacingStripsFlushingAndAddresses)
+{
+    const std::string red = WritePng("red.png", 16, 8, Bands(16, 8, 8, {kRed, kGreen}));
+    const std::string blue = WritePng("blue.png", 24, 4, Bands(24, 4, 8, {kBlue}));
+    const int32_t id = RefOf(Call("sprite_add", {red.c_str(), 2, 0, 0, 0, 0}));
+    const std::string name = Sprite_GetName(id);
+    EXPECT_EQ(Num("sprite_replace", {id, blue.c_str(), 3, 0, 0, 1, 1}), 1);
+    EXPECT_EQ(Num("sprite_get_number", {id}), 3);
+    EXPECT_EQ(Num("sprite_get_width", {id}), 8);
+    EXPECT_EQ(Sprite_Find(name.c_str()), id) << "the slot keeps its name";
+    EXPECT_EQ(Num("sprite_replace", {id, m_folder.File("none.png").c_str(), 1, 0, 0, 0, 0}), 0);
+    EXPECT_EQ(Num("sprite_get_number", {id}), 3) << "a missing file leaves the sprite";
+
+    // The strip: every frame side by side.
+    const std::string strip = m_folder.File("strip.png");
+    Call("sprite_save_strip", {id, strip.c_str()});
+    std::ifstream in(strip, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int32_t w = 0, h = 0;
+    uint8_t* decoded = Image_DecodePNG(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       static_cast<uint32_t>(bytes.size()), &w, &h, false);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(w, 24);
+    EXPECT_EQ(h, 4);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(decoded)[23], kBlue);
+    Image_FreePixels(decoded);
+
+    // Flushing many stops at the first vector sprite.
+    auto* vector = new CSprite();
+    vector->kind = SPRITE_KIND_VECTOR;
+    const int32_t vectorId = Sprite_Add(vector);
+    EXPECT_EQ(Num("sprite_flush", {id}), 0);
+    m_debug.text.clear();
+    RValue list;
+    RValue_InitUndefined(&list);
+    list.arr = Array_Create();
+    list.kind = VALUE_ARRAY;
+    list.flags = 0;
+    list.arr->m_pItems = static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * 3));
+    list.arr->m_length = 3;
+    for (int32_t i = 0; i < 3; ++i) RValue_InitReal(&list.arr->m_pItems[i], i == 1 ? vectorId : id);
+    const qwl::Value sprites(list);
+    RValue_Release(&list);
+    EXPECT_EQ(Num("sprite_flush_multi", {Arg(sprites)}), -1);
+    EXPECT_EQ(m_debug.text,
+              "sprite_flush_multi: not supported for vector sprites (sprite id " + std::to_string(vectorId) + ")\n");
+
+    // An address needs the HTTP layer: refused with a line, no slot kept.
+    const int32_t before = Sprite_Count();
+    m_debug.text.clear();
+    EXPECT_EQ(RefOf(Call("sprite_add", {"https://example.invalid/a.png", 1, 0, 0, 0, 0})), -1);
+    EXPECT_EQ(Sprite_Count(), before);
+    EXPECT_NE(m_debug.text.find("not built yet"), std::string::npos);
+}
+
+TEST_F(SpriteRuntime, FramesAppendedFromSurfacesAndSpritesTakeTheSpriteSize)
+{
+    const std::string red = WritePng("red.png", 8, 8, Bands(8, 8, 8, {kRed}));
+    const int32_t id = RefOf(Call("sprite_add", {red.c_str(), 1, 0, 0, 0, 0}));
+    const int32_t surface = GR_Surface_Create(16, 16, -1, 6);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, surface));
+    Graphics::Clear(0xFFFF0000u, 1.0f, 0, 3);  // blue
+    GR_Surface_ResetTarget();
+    Call("sprite_add_from_surface", {id, surface, 0, 0, 16, 16, 0, 0});
+    GR_Surface_Free(surface, false);
+    const CSprite* sprite = Sprite_Get(id);
+    ASSERT_EQ(sprite->frameCount, 2);
+    EXPECT_EQ(sprite->bitmaps[1]->Width(), 8) << "scaled to the sprite's size";
+    EXPECT_EQ(FramePixels(id)[1], std::vector<uint32_t>(64, kBlue));
+
+    // A source frame that cannot be read back: the merge is refused whole.
+    auto* broken = new CSprite();
+    broken->width = broken->height = 8;
+    broken->frameCount = 2;
+    m_entries.push_back(TexturePageEntry{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 9999});
+    broken->frameEntries = new TexturePageEntry* [2] { &m_entries.back(), &m_entries.back() };
+    const int32_t brokenId = Sprite_Add(broken);
+    m_debug.text.clear();
+    Call("sprite_merge", {id, brokenId});
+    EXPECT_EQ(Sprite_Get(id)->frameCount, 2);
+    EXPECT_EQ(Sprite_Get(id)->bitmapCount, 2);
+    EXPECT_NE(m_debug.text.find("could not be read"), std::string::npos);
+
+    // A readable one: its frames scaled to 8 x 8 and appended.
+    const std::string wide = WritePng("wide.png", 32, 16, Bands(32, 16, 16, {kGreen, kRed}));
+    const int32_t source = RefOf(Call("sprite_add", {wide.c_str(), 2, 0, 0, 0, 0}));
+    Call("sprite_merge", {id, source});
+    ASSERT_EQ(Sprite_Get(id)->frameCount, 4);
+    EXPECT_EQ(FramePixels(id)[2], std::vector<uint32_t>(64, kGreen));
+    EXPECT_EQ(FramePixels(id)[3], std::vector<uint32_t>(64, kRed));
+}
+
+}  // namespace sprite_runtime_test
