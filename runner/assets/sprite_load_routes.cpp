@@ -22,6 +22,13 @@
 
 SpriteHooks g_SpriteHooks;
 
+bool Sprite_StartDownload(const char* address, HttpDownloadCompletion completion, int64_t user)
+{
+    if (GfxHooks_HttpDownload(address, completion, user)) return true;
+    g_DebugConsole->Output("sprite_add: cannot download \"%s\"\n", address);
+    return false;
+}
+
 namespace {
 
 constexpr int32_t kSpriteImageLoadedEvent = 60;

@@ -62,8 +62,8 @@ struct SpriteHooks {
 extern SpriteHooks g_SpriteHooks;
 void Sprite_MarkInstancesBBoxDirty(int32_t sprite);
 
-// Starts the download of a sprite_add or sprite_replace address; false when
-// it cannot start (sprite_download_pending.cpp until HTTP requests exist).
+// Starts the download of a sprite_add or sprite_replace address (through
+// the graphics hooks' download); false when it cannot start.
 bool Sprite_StartDownload(const char* address, HttpDownloadCompletion completion, int64_t user);
 
 // sprite_add: a local file loaded now (-1, slot dropped, on failure), or an

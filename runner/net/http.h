@@ -62,6 +62,13 @@ int32_t HTTP_Post(const char* url, const char* bodyText, AsyncProcessCallback co
 int32_t HTTP_Request(const char* url, const char* method, const char* headers, const uint8_t* body, int32_t bodyLength,
                      AsyncProcessCallback completion, AsyncCleanupCallback cleanup, void* userData, bool noCookies);
 
+// A download for another subsystem: the completion gets a copy of the body
+// (null on failure or an empty body; it owns the copy, delete[]) and the
+// http status (0 when none was read), on the main thread. False when no
+// request could be made; then the completion is never called.
+using HttpBytesCompletion = void (*)(uint8_t* data, uint32_t size, int32_t httpStatus, int64_t user);
+bool HTTP_Download(const char* address, HttpBytesCompletion completion, int64_t user);
+
 // Main thread, first act of the asynchronous phase: requests whose threads
 // have ended become completed (state 7), and parked requests take the freed
 // threads, oldest first.

@@ -29,6 +29,7 @@
 #include "runner/gamedata/save_area.h"
 #include "runner/gfx/batcher/vertex_formats.h"
 #include "runner/gfx/draw_state.h"
+#include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/runner_resources.h"
@@ -139,6 +140,8 @@ void Runner_InstallRequestHooks()
 {
     g_AsyncRequestHooks.updateThreads = HTTP_UpdateThreads;
     g_AsyncRequestHooks.freeBuffer = Buffer_Free;
+    // Image loads and sprites of an address download through HTTP.
+    g_GfxHooks.httpDownload = HTTP_Download;
 }
 
 bool Runner_InitOnce()

@@ -4,10 +4,12 @@
 // sprites that share the game data's entries or lack bitmaps.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runner/assets/sprite.h"
@@ -17,6 +19,7 @@
 #include "runner/collections/ds_entry_points.h"
 #include "runner/collections/ds_map.h"
 #include "runner/core/array/array_thing.h"
+#include "runner/core/command_line.h"
 #include "runner/core/job_manager.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/events/async_events.h"
@@ -27,8 +30,10 @@
 #include "runner/image/bitmap32.h"
 #include "runner/image/image_decode.h"
 #include "runner/image/png_file.h"
+#include "runner/net/http.h"
 #include "runner/storage/save_path.h"
 #include "tests/draw/shape/shape_test_support.h"
+#include "tests/net/loopback_server.h"
 #include "tests/support/async_event_log.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/scratch_folder.h"
@@ -275,6 +280,42 @@ TEST_F(SpriteRuntime, LoadRequestsReportTheirOutcome)
         EXPECT_EQ(std::stod(seen["http_status"]), c.httpStatus);
         EXPECT_EQ(std::stod(seen["status"]), c.status);
     }
+}
+
+TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
+{
+    const std::string strip = WritePng("web.png", 40, 10, Bands(40, 10, 20, {kRed, kGreen}));
+    std::ifstream file(strip, std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    loopback::Server server([&](const loopback::Request& request) {
+        if (request.target == "/web.png") return loopback::Ok(png);
+        loopback::Response missing;
+        missing.head = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n";
+        return missing;
+    });
+    test_support::AsyncEventLog log;
+    const int32_t id = RefOf(Call("sprite_add", {server.Url("/web.png").c_str(), 2, 0, 0, 0, 0}));
+    const int32_t gone = RefOf(Call("sprite_add", {server.Url("/gone.png").c_str(), 1, 0, 0, 0, 0}));
+    ASSERT_GE(id, 0);
+    ASSERT_GE(gone, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (log.Seen().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        AsyncEvent_ProcessRequests();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    HTTP_StopAll();
+    ASSERT_EQ(log.Seen().size(), 2u);
+    for (const test_support::SeenEvent& event : log.Seen()) {
+        EXPECT_EQ(event.subtype, 60);
+        const bool found = event["id"] == std::to_string(id);
+        EXPECT_EQ(event["http_status"], found ? "200" : "404");
+        EXPECT_EQ(event["status"], found ? "0" : "-1");
+    }
+    EXPECT_EQ(Num("sprite_get_number", {id}), 2);
+    EXPECT_EQ(Num("sprite_get_width", {id}), 20);
+    const std::vector<std::vector<uint32_t>> frames = FramePixels(id);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].front(), kGreen);
 }
 
 TEST_F(SpriteRuntime, ASurfaceGrabDrawsTheSamePixelsAboutItsOrigin)
@@ -581,12 +622,23 @@ TEST_F(SpriteRuntime, ReplacingStripsFlushingAndAddresses)
     EXPECT_EQ(m_debug.text,
               "sprite_flush_multi: not supported for vector sprites (sprite id " + std::to_string(vectorId) + ")\n");
 
-    // An address needs the HTTP layer: refused with a line, no slot kept.
-    const int32_t before = Sprite_Count();
-    m_debug.text.clear();
-    EXPECT_EQ(RefOf(Call("sprite_add", {"https://example.invalid/a.png", 1, 0, 0, 0, 0})), -1);
-    EXPECT_EQ(Sprite_Count(), before);
-    EXPECT_NE(m_debug.text.find("not built yet"), std::string::npos);
+    // A headless run reaches no outside host: the download fails, the sprite
+    // stays empty and event 60 says so.
+    g_RunnerOptions.headless = true;
+    test_support::AsyncEventLog log;
+    const int32_t remote = RefOf(Call("sprite_add", {"https://example.invalid/a.png", 1, 0, 0, 0, 0}));
+    ASSERT_GE(remote, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (log.Seen().empty() && std::chrono::steady_clock::now() < deadline) {
+        AsyncEvent_ProcessRequests();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    HTTP_StopAll();
+    g_RunnerOptions.headless = false;
+    ASSERT_EQ(log.Seen().size(), 1u);
+    EXPECT_EQ(log.Seen()[0]["status"], "-1");
+    EXPECT_EQ(log.Seen()[0]["http_status"], "0");
+    EXPECT_EQ(Num("sprite_get_number", {remote}), 0);
 }
 
 TEST_F(SpriteRuntime, FramesAppendedFromSurfacesAndSpritesTakeTheSpriteSize)
