@@ -16,6 +16,7 @@
 #include "runner/core/value/value.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/shader/shader.h"
 #include "runner/gfx/texture/image_load_request.h"
 #include "runner/gfx/texture/texture.h"
@@ -278,6 +279,9 @@ TEST_F(TextureGroupsTest, ShaderTextureArgumentsLoadTheirPage)
 // An address load without networking ends with status -4, once.
 TEST_F(TextureGroupsTest, AddressImageLoadFailsCleanlyWithoutNetworking)
 {
+    // No download layer: the shell's HTTP download is taken away.
+    const auto download = g_GfxHooks.httpDownload;
+    g_GfxHooks.httpDownload = nullptr;
     auto* request = new ImageLoadRequest;
     request->Init("https://example.invalid/a.png", 3, 1, 0, 0, true);
     g_pTextureLoadManager->ProcessImageRequest(request, true);
@@ -286,6 +290,7 @@ TEST_F(TextureGroupsTest, AddressImageLoadFailsCleanlyWithoutNetworking)
     EXPECT_EQ(g_pTextureLoadManager->ImageRequestCount(), 1);
     for (int frame = 0; frame < 4; ++frame) g_pTextureLoadManager->Update();
     EXPECT_EQ(g_pTextureLoadManager->ImageRequestCount(), 0);
+    g_GfxHooks.httpDownload = download;
 }
 
 }  // namespace
