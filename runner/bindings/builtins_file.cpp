@@ -5,6 +5,7 @@
 #include "runner/json/json_builtins.h"
 #include "runner/net/http_builtins.h"
 #include "runner/storage/file_builtins.h"
+#include "runner/system/load_csv.h"
 
 namespace {
 
@@ -50,8 +51,7 @@ constexpr BuiltinRow kFileRows[] = {
     {"parameter_count", F_ParameterCount, 0},
     {"parameter_string", F_ParameterString, 1},
     {"environment_get_variable", F_EnvironmentGetVariable, 1},
-    // Open until the CSV reader is built.
-    {"load_csv", nullptr, 1},
+    {"load_csv", F_LoadCsv, 1},
     {"ini_open_from_string", F_IniOpenFromString, 1},
     {"ini_open", F_IniOpen, 1},
     {"ini_close", F_IniClose, 0},

@@ -206,3 +206,12 @@ void CDS_Grid::MarkValues(OVObjectBase* proxy) const
 {
     for (int64_t i = 0; i < m_cellCount; ++i) GC_MarkValue(&m_pCells[i], proxy);
 }
+
+void DsGrid_SetCellString(CDS_Grid* grid, int32_t x, int32_t y, const char* text)
+{
+    if (grid == nullptr || text == nullptr) return;
+    RValue* cell = grid->Cell(x, y);
+    if (cell == nullptr) return;
+    const DsStoreScope scope(grid->Proxy());
+    RValue_SetString(cell, text);
+}

@@ -114,3 +114,6 @@ RValue DsGrid_Create(int32_t width, int32_t height);
 void DsGrid_DestroyAt(int32_t index);
 // Whether the single-cell built-ins check their bounds (on at start).
 bool DsGrid_Checked();
+// Stores the text as a new string in cell (x, y), releasing the old value;
+// nothing for a null grid or text or a cell outside the grid.
+void DsGrid_SetCellString(CDS_Grid* grid, int32_t x, int32_t y, const char* text);

@@ -41,8 +41,8 @@ uint64_t TableChecksum()
 
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
-    EXPECT_EQ(Builtin_Count(), 1608);
-    EXPECT_EQ(TableChecksum(), 0x38096b41bdf3322eull);
+    EXPECT_EQ(Builtin_Count(), 1609);
+    EXPECT_EQ(TableChecksum(), 0xbba65694f1289d1ull);
 
     struct Pinned {
         int32_t index;
@@ -58,16 +58,16 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {504, "draw_surface", 3},
         {704, "layer_sprite_xscale", 2},
         {777, "file_bin_open", 2},
-        {828, "ini_section_delete", 1},
-        {830, "http_get", 1},
-        {1036, "ds_grid_create", 2},
-        {1073, "ds_grid_sort", 3},
-        {1074, "audio_channel_num", 1},
-        {1075, "buffer_create", 3},
-        {1109, "buffer_copy_from_vertex_buffer", 5},
-        {1194, "xboxseriesxs_get_high_frame_rate", -1},
-        {1394, "switch_controller_support_set_explain_text", -1},
-        {1607, "@@CopyStatic@@", 1},
+        {829, "ini_section_delete", 1},
+        {831, "http_get", 1},
+        {1037, "ds_grid_create", 2},
+        {1074, "ds_grid_sort", 3},
+        {1075, "audio_channel_num", 1},
+        {1076, "buffer_create", 3},
+        {1110, "buffer_copy_from_vertex_buffer", 5},
+        {1195, "xboxseriesxs_get_high_frame_rate", -1},
+        {1395, "switch_controller_support_set_explain_text", -1},
+        {1608, "@@CopyStatic@@", 1},
     };
     for (const Pinned& row : pinned) {
         ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;

@@ -1,0 +1,43 @@
+#include "runner/system/load_csv.h"
+
+#include <string>
+
+#include "runner/collections/ds_grid.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/value/value.h"
+#include "runner/script/argument_getters.h"
+#include "runner/storage/load_save.h"
+#include "runner/system/csv_reader.h"
+
+int32_t Support_LoadCSV(const char* name)
+{
+    if (name == nullptr) return -1;
+    int32_t size = 0;
+    uint8_t* text = LoadSave_LoadSaveFile(name, &size);
+    if (text == nullptr) text = LoadSave_LoadBundleFile(name, &size);
+    if (text == nullptr) return -1;
+    const CsvTable table = Support_ParseCSV(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
+    MM_Free(text);
+
+    RValue reference = DsGrid_Create(table.width, table.height);
+    const int32_t index = RValue_RefIndex(&reference);
+    RValue_Release(&reference);
+    CDS_Grid* grid = DsGrid_Slot(index);
+    if (grid == nullptr) return -1;
+    for (int32_t y = 0; y < table.height; ++y) {
+        const std::vector<std::string>& row = table.rows[static_cast<size_t>(y)];
+        for (size_t x = 0; x < row.size(); ++x) DsGrid_SetCellString(grid, static_cast<int32_t>(x), y, row[x].c_str());
+    }
+    return index;
+}
+
+void F_LoadCsv(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t index = Support_LoadCSV(Arg_GetString(args, 0));
+    RValue_Release(&result);
+    if (index < 0) {
+        RValue_InitReal(&result, -1.0);
+        return;
+    }
+    RValue_InitRefTyped(&result, REFTYPE_DS_GRID, index);
+}
