@@ -81,7 +81,7 @@ GLRenderDevice::GLRenderDevice(SDL_Window* window, SDL_GLContext context, const 
     // Mesa's software rasterisers; the part size is the best of those tried
     // with the sprite benchmark (6,000 to 12,000 vertices all help).
     if (std::strstr(m_info.name, "llvmpipe") != nullptr || std::strstr(m_info.name, "softpipe") != nullptr)
-        SetDrawPartVertices(kSoftwareDrawPartVertices);
+        m_drawPartVertices = kSoftwareDrawPartVertices;
     m_gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_info.maxTextureSize);
     m_gl.glGetIntegerv(GL_MAX_SAMPLES, &m_maxSamples);
     m_info.compressedFormats = HasExtension(m_gl, "GL_EXT_texture_compression_s3tc");
@@ -171,7 +171,6 @@ RenderResult GLRenderDevice::Present(int32_t interval)
         m_swapInterval = interval;
     }
     SDL_GL_SwapWindow(m_window);
-    EndFrameParts();
     return RENDER_OK;
 }
 

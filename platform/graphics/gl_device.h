@@ -115,18 +115,11 @@ public:
     bool FenceSignalled(FenceHandle fence) override;
     void DestroyFence(FenceHandle fence) override;
 
-    // Drawing into a texture is handed to the driver in parts of at least
-    // this many vertices, each part flushed (0: draws go whole). Set at
-    // creation for software rasterisers; see DrawInParts.
+    // Drawing into a texture is handed to the driver in parts of about this
+    // many vertices, each part flushed (0: draws go whole). Set at creation
+    // for software rasterisers; see DrawInParts.
     void SetDrawPartVertices(uint32_t vertices);
     uint32_t DrawPartVertices() const { return m_drawPartVertices; }
-    // The part size of the frame being drawn: the smallest part, or more
-    // when the last frame drew so many vertices into textures that it would
-    // otherwise be cut into more than kMaxDrawPartsPerFrame parts.
-    uint32_t FramePartVertices() const { return m_framePartVertices; }
-    // The flushes the parts of the last presented frame took.
-    uint32_t LastFrameFlushes() const { return m_lastFrameFlushes; }
-    static constexpr uint32_t kMaxDrawPartsPerFrame = 4;
 
 private:
     // gl_device_targets.cpp
@@ -146,8 +139,6 @@ private:
     // gl_device_buffers.cpp
     void ApplyVertexInput();
     void DrawInParts(GLenum mode, uint32_t verticesPerPrimitive, uint32_t first, uint32_t count);
-    // At each present: the part size of the next frame from this one's.
-    void EndFrameParts();
 
     SDL_Window* m_window;
     SDL_GLContext m_context;
@@ -156,11 +147,7 @@ private:
     GLint m_maxSamples = 1;
     bool m_anisotropy = false;
     uint32_t m_drawPartVertices = 0;
-    uint32_t m_framePartVertices = 0;
     uint32_t m_verticesSinceFlush = 0;
-    uint32_t m_frameTextureVertices = 0;
-    uint32_t m_frameFlushes = 0;
-    uint32_t m_lastFrameFlushes = 0;
     float m_zScale = 1.0f;  // clip z' = z * scale + w * bias
     float m_zBias = 0.0f;
     int32_t m_swapWidth = 0;

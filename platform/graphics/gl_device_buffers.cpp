@@ -193,23 +193,14 @@ void GLRenderDevice::Draw(Topology topology, uint32_t vertexCount, uint32_t firs
 // primitive boundaries; strips go whole. The back buffer is left alone: the
 // swap already lets the next frame overlap it, and there the extra flushes
 // cost more than they give.
-//
-// Each flush also has a cost of its own, about the same whatever the part
-// holds (the driver ends its scene and starts another over the same target):
-// many small primitives cut at a fixed size would pay it dozens of times a
-// frame for little fill to overlap. The part size of a frame therefore grows
-// with the vertices the last frame drew into textures, to keep to a few
-// parts a frame (see Present).
 void GLRenderDevice::DrawInParts(GLenum mode, uint32_t verticesPerPrimitive, uint32_t first, uint32_t count)
 {
-    if (m_framePartVertices == 0 || verticesPerPrimitive == 0 || m_onBackBuffer) {
+    if (m_drawPartVertices == 0 || verticesPerPrimitive == 0 || m_onBackBuffer) {
         m_gl.glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count));
         return;
     }
-    m_frameTextureVertices += count;
     while (count > 0) {
-        const uint32_t room =
-            m_framePartVertices > m_verticesSinceFlush ? m_framePartVertices - m_verticesSinceFlush : 0;
+        const uint32_t room = m_drawPartVertices > m_verticesSinceFlush ? m_drawPartVertices - m_verticesSinceFlush : 0;
         uint32_t part = count;
         if (part > room) {
             part = room - room % verticesPerPrimitive;
@@ -219,25 +210,8 @@ void GLRenderDevice::DrawInParts(GLenum mode, uint32_t verticesPerPrimitive, uin
         first += part;
         count -= part;
         m_verticesSinceFlush += part;
-        if (m_verticesSinceFlush >= m_framePartVertices) {
-            Flush();
-            ++m_frameFlushes;
-        }
+        if (m_verticesSinceFlush >= m_drawPartVertices) Flush();
     }
-}
-
-void GLRenderDevice::EndFrameParts()
-{
-    m_lastFrameFlushes = m_frameFlushes;
-    m_frameFlushes = 0;
-    uint32_t part = m_drawPartVertices;
-    if (part != 0) {
-        const uint32_t spread = m_frameTextureVertices / kMaxDrawPartsPerFrame + 1;
-        // Whole quads of two triangles, as the smallest part is.
-        if (spread > part) part = (spread + 5) / 6 * 6;
-    }
-    m_framePartVertices = part;
-    m_frameTextureVertices = 0;
 }
 
 void GLRenderDevice::Flush()
@@ -249,7 +223,5 @@ void GLRenderDevice::Flush()
 void GLRenderDevice::SetDrawPartVertices(uint32_t vertices)
 {
     m_drawPartVertices = vertices;
-    m_framePartVertices = vertices;
     m_verticesSinceFlush = 0;
-    m_frameTextureVertices = 0;
 }

@@ -39,13 +39,12 @@ std::vector<ColourVertex> PrimitivePerPixel(Topology topology)
 
 class DrawPartsTest : public GLDeviceTest {
 protected:
-    // The pixels of the vertices drawn with the part size (or with the part
-    // size the device chose for the frame), as `draws` draw calls of about
-    // equal length.
-    std::vector<uint32_t> DrawWithParts(Topology topology, uint32_t partVertices, int32_t draws, bool setParts = true)
+    // The pixels of the vertices drawn with the part size, as `draws` draw
+    // calls of about equal length.
+    std::vector<uint32_t> DrawWithParts(Topology topology, uint32_t partVertices, int32_t draws)
     {
         auto* gl = static_cast<GLRenderDevice*>(device);
-        if (setParts) gl->SetDrawPartVertices(partVertices);
+        gl->SetDrawPartVertices(partVertices);
         const TextureHandle target = BindTarget(kWidth, kHeight);
         const std::vector<ColourVertex> vertices = PrimitivePerPixel(topology);
         BufferDesc desc;
@@ -91,33 +90,6 @@ TEST_F(DrawPartsTest, PartsDrawWhatOneWholeDrawDraws)
         EXPECT_EQ(whole.back(), 0xFF000000u | (kWidth - 1) * 4 | (kHeight - 1) * 5 << 8);
         EXPECT_EQ(DrawWithParts(c.topology, c.partVertices, c.draws), whole);
     }
-}
-
-// Each flush costs about the same whatever its part holds: a frame of many
-// small primitives is cut into a few parts, sized from the frame before, and
-// still draws the same pixels.
-TEST_F(DrawPartsTest, AFrameOfManyPrimitivesIsCutIntoAFewParts)
-{
-    auto* gl = static_cast<GLRenderDevice*>(device);
-    const std::vector<uint32_t> whole = DrawWithParts(Topology::TriangleList, 0, 1);
-    const uint32_t vertices = kWidth * kHeight * 6;
-
-    // The first frame knows nothing of its size: a part of every quad.
-    DrawWithParts(Topology::TriangleList, 6, 3);
-    ASSERT_EQ(device->Present(0), RENDER_OK);
-    EXPECT_EQ(gl->LastFrameFlushes(), vertices / 6);
-    EXPECT_GE(gl->FramePartVertices(), vertices / GLRenderDevice::kMaxDrawPartsPerFrame);
-    EXPECT_EQ(gl->FramePartVertices() % 6, 0u);
-
-    EXPECT_EQ(DrawWithParts(Topology::TriangleList, 0, 7, false), whole);
-    ASSERT_EQ(device->Present(0), RENDER_OK);
-    EXPECT_LE(gl->LastFrameFlushes(), GLRenderDevice::kMaxDrawPartsPerFrame);
-    EXPECT_GE(gl->LastFrameFlushes(), 1u);
-
-    // A frame with little to draw goes back to the smallest part.
-    ASSERT_EQ(device->Present(0), RENDER_OK);
-    EXPECT_EQ(gl->FramePartVertices(), 6u);
-    EXPECT_EQ(gl->LastFrameFlushes(), 0u);
 }
 
 TEST_F(DrawPartsTest, SoftwareRasterisersDrawTexturesInParts)
