@@ -13,9 +13,9 @@
 // finish rasterising the frame before the copy, so the next frame's vertex
 // work no longer overlaps it.
 //
-//     SDL_VIDEODRIVER=offscreen build/bench/glbase [N...]   one line per count and way:
-//     glbase N=<n> fps=<frames per second>
-//     glbase_texture N=<n> fps=<frames per second>
+//     SDL_VIDEODRIVER=offscreen build/bench/glbase [--size S] [N...]   one line per count and way:
+//     glbase N=<n> size=<s> fps=<frames per second>
+//     glbase_texture N=<n> size=<s> fps=<frames per second>
 #include <SDL.h>
 #include <GL/glcorearb.h>
 
@@ -134,7 +134,7 @@ bool GlbaseProgram()
 
 void GlbaseWriteQuads(const std::vector<sprite_scene::Place>& places, int32_t frame, GlbaseVertex* out)
 {
-    const auto size = static_cast<float>(sprite_scene::kSize);
+    const auto size = static_cast<float>(sprite_scene::g_size);
     for (const sprite_scene::Place& place : places) {
         const float left = static_cast<float>(place.x + frame), top = static_cast<float>(place.y);
         const float right = left + size, bottom = top + size;
@@ -192,7 +192,7 @@ bool GlbaseRun(int32_t count, bool throughTexture)
     }
     glBindTexture(GL_TEXTURE_2D, texture);
     const std::vector<uint32_t> image = sprite_scene::Image();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite_scene::kSize, sprite_scene::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite_scene::g_size, sprite_scene::g_size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -245,8 +245,8 @@ bool GlbaseRun(int32_t count, bool throughTexture)
     }
     glFinish();
     const double seconds = sprite_scene::Seconds() - start;
-    std::printf("%s N=%d fps=%.1f\n", throughTexture ? "glbase_texture" : "glbase", count,
-                sprite_scene::kFrames / seconds);
+    std::printf("%s N=%d size=%d fps=%.1f\n", throughTexture ? "glbase_texture" : "glbase", count,
+                sprite_scene::g_size, sprite_scene::kFrames / seconds);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

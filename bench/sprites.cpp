@@ -1,11 +1,11 @@
 // sprites: the sprite scene run by the runner. A game made with the writer
-// inside this program holds one 32 x 32 sprite and a room with N instances
+// inside this program holds one S x S sprite and a room with N instances
 // of an object showing it, each set moving right by 1 pixel a step when it
 // is created and drawn by the room (it has no Draw event). The main loop
 // runs unpaced on a clock that moves only when the runner waits.
 //
-//     SDL_VIDEODRIVER=offscreen build/bench/sprites [N...]   one line per count:
-//     sprites N=<n> fps=<frames per second> drawcalls=<per frame> peak_mb=<peak resident MiB>
+//     SDL_VIDEODRIVER=offscreen build/bench/sprites [--size S] [N...]   one line per count:
+//     sprites N=<n> size=<s> fps=<frames per second> drawcalls=<per frame> peak_mb=<peak resident MiB>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -94,7 +94,7 @@ gamedata::GameDescription SpritesGame(int32_t count)
 
     gamedata::SpriteDescription sprite;
     sprite.name = "spr_disc";
-    sprite.width = sprite.height = sprite_scene::kSize;
+    sprite.width = sprite.height = sprite_scene::g_size;
     sprite.frames = {{"", sprite_scene::Image()}};
     game.sprites = {sprite};
 
@@ -162,7 +162,7 @@ bool SpritesRun(int32_t count)
         std::fprintf(stderr, "sprites: the runner stopped after %d steps (status %d)\n", s_spritesSteps, status);
         return false;
     }
-    std::printf("sprites N=%d fps=%.1f drawcalls=%u peak_mb=%.1f\n", count,
+    std::printf("sprites N=%d size=%d fps=%.1f drawcalls=%u peak_mb=%.1f\n", count, sprite_scene::g_size,
                 sprite_scene::kFrames / (s_end - s_spritesStart), s_spritesDrawCalls, sprite_scene::PeakMiB());
     return true;
 }

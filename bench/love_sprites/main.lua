@@ -1,12 +1,14 @@
 -- The sprite scene of build/bench/sprites and build/bench/glbase drawn with
--- LOVE: N copies of one 32 x 32 image (bench/sprite_scene.h makes the same
--- image and places), each moved right by 1 pixel in love.update and drawn
--- with love.graphics.draw, timed over 200 frames after 10 unmeasured ones.
+-- LOVE: N copies of one S x S image (S is 32 unless given; bench/sprite_scene.h
+-- makes the same image and places), each moved right by 1 pixel in
+-- love.update and drawn with love.graphics.draw, timed over 200 frames after
+-- 10 unmeasured ones.
 --
---     SDL_VIDEODRIVER=offscreen love bench/love_sprites N
---     prints: love N=<n> fps=<frames per second>
+--     SDL_VIDEODRIVER=offscreen love bench/love_sprites N [S]
+--     prints: love N=<n> size=<s> fps=<frames per second>
 
-local WIDTH, HEIGHT, SIZE = 1280, 720, 32
+local WIDTH, HEIGHT = 1280, 720
+local SIZE = 32
 local FRAMES, WARM_UP = 200, 10
 
 local count = 10000
@@ -17,11 +19,13 @@ local start
 
 function love.load(arg)
     count = tonumber(arg[1]) or count
+    SIZE = tonumber(arg[2]) or SIZE
+    local step = math.floor(256 / SIZE)
     local data = love.image.newImageData(SIZE, SIZE)
     data:mapPixel(function(x, y)
         local dx, dy = 2 * x + 1 - SIZE, 2 * y + 1 - SIZE
         if dx * dx + dy * dy > SIZE * SIZE then return 0, 0, 0, 0 end
-        return (255 - x * 8) / 255, x * 8 / 255, y * 8 / 255, 1
+        return (255 - x * step) / 255, x * step / 255, y * step / 255, 1
     end)
     image = love.graphics.newImage(data)
     image:setFilter("nearest", "nearest")
@@ -66,7 +70,7 @@ function love.run()
             start = love.timer.getTime()
         elseif frame == WARM_UP + FRAMES then
             local seconds = love.timer.getTime() - start
-            io.write(string.format("love N=%d fps=%.1f\n", count, FRAMES / seconds))
+            io.write(string.format("love N=%d size=%d fps=%.1f\n", count, SIZE, FRAMES / seconds))
             io.flush()
             return 0
         end

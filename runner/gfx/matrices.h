@@ -20,6 +20,11 @@ void SetMatrix(int32_t kind, const float matrix[16]);
 void SetMatrices(const float* world, const float* view, const float* projection);
 // Kinds 0..4.
 void GetMatrix(int32_t kind, float out[16]);
+// The current world matrix, read in place, and its largest scale (the
+// longest of its first three columns), worked out once per change of the
+// matrix: culling reads both for every sprite.
+const float* WorldMatrix();
+float WorldScale();
 }  // namespace Graphics
 
 // True once after the view or projection changed.

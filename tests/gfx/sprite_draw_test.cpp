@@ -8,6 +8,7 @@
 #include "runner/assets/sprite.h"
 #include "runner/draw/sprite/sprite_draw.h"
 #include "runner/gfx/gfx_builtins_internal.h"
+#include "runner/gfx/matrices.h"
 #include "runner/image/bitmap32.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
 #include "tests/gfx/golden_image.h"
@@ -138,6 +139,30 @@ TEST_F(SpriteDrawTest, SpritesWhollyOutsideTheViewAreCulledUnlessCullingIsOff)
     g_GR_NoCulling = true;
     Sprite_Draw(sprite, 0, -40, 10, 1, 1, 0, 0xFFFFFF, 1);
     EXPECT_EQ(g_BatcherStats.allocRequests, before + 2);
+    g_GR_NoCulling = false;
+
+    // The world matrix's scale widens the circle too, and is read afresh
+    // after every change of the matrix, by either setter: at x = -40 x 4 +
+    // 130 = -30 only the scaled radius of 48 reaches the view.
+    float saved[16];
+    Graphics::GetMatrix(MATRIX_WORLD, saved);
+    const float shifted[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -60, 0, 0, 1};
+    const float scaled[16] = {4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 4, 0, 130, 0, 0, 1};
+    struct Step {
+        const float* world;
+        bool bothSetter;
+        bool drawn;
+    } steps[] = {{shifted, false, false}, {scaled, false, true}, {shifted, true, false}, {scaled, true, true}};
+    for (const Step& step : steps) {
+        if (step.bothSetter)
+            Graphics::SetMatrices(step.world, nullptr, nullptr);
+        else
+            Graphics::SetMatrix(MATRIX_WORLD, step.world);
+        const uint32_t count = g_BatcherStats.allocRequests;
+        Sprite_Draw(sprite, 0, -40, 10, 1, 1, 0, 0xFFFFFF, 1);
+        EXPECT_EQ(g_BatcherStats.allocRequests, count + (step.drawn ? 1u : 0u)) << step.world[0] << step.bothSetter;
+    }
+    Graphics::SetMatrix(MATRIX_WORLD, saved);
 }
 
 }  // namespace sprite_draw_test

@@ -198,7 +198,7 @@ TEST_F(Instances, IdsCountUpFromTheFirstIdAndFindInstancesUntilTheyLeaveTheRoom)
     EXPECT_EQ(m_room->m_Active.first, first);
     EXPECT_EQ(m_room->m_Active.last, second);
 
-    // The next one shares the first's bucket of the id table.
+    // Ids need not follow on.
     Instance_SetLastId(INSTANCE_FIRST_ID + 511);
     CInstance* sameBucket = Create(PLAIN);
     ASSERT_EQ(sameBucket->i_id, INSTANCE_FIRST_ID + 512);
@@ -236,6 +236,41 @@ TEST_F(Instances, IdsCountUpFromTheFirstIdAndFindInstancesUntilTheyLeaveTheRoom)
 
     // Ids are never reused.
     EXPECT_EQ(Create(PLAIN)->i_id, INSTANCE_FIRST_ID + 513);
+}
+
+// The id table grows with the room: thousands of ids, scattered and dense,
+// are all found, and an id held by two instances at once (a carried instance
+// meeting its room's copy) finds them in the order they came in.
+TEST_F(Instances, TheIdTableFindsEveryIdOfALargeRoomAndKeepsTwiceHeldIdsInOrder)
+{
+    std::vector<CInstance*> many;
+    for (int32_t i = 0; i < 3000; ++i) {
+        many.push_back(Loose(PLAIN, i < 1500 ? INSTANCE_FIRST_ID + i : INSTANCE_FIRST_ID + i * 977));
+        InstanceIdMap_Insert(many.back());
+    }
+    for (CInstance* instance : many) ASSERT_EQ(Instance_FindById(instance->i_id), instance) << instance->i_id;
+    EXPECT_EQ(Instance_FindById(INSTANCE_FIRST_ID + 1500), nullptr);
+    for (size_t i = 0; i < many.size(); i += 2) InstanceIdMap_Remove(many[i]->i_id);
+    for (size_t i = 0; i < many.size(); ++i)
+        ASSERT_EQ(Instance_FindById(many[i]->i_id), i % 2 == 0 ? nullptr : many[i]) << many[i]->i_id;
+
+    CInstance* held = Loose(PLAIN, 42);
+    CInstance* carried = Loose(PLAIN, 42);
+    InstanceIdMap_Insert(held);
+    InstanceIdMap_Insert(carried);
+    EXPECT_EQ(Instance_FindById(42), held);
+    InstanceIdMap_Remove(42);
+    EXPECT_EQ(Instance_FindById(42), carried);
+    InstanceIdMap_Remove(42);
+    EXPECT_EQ(Instance_FindById(42), nullptr);
+    InstanceIdMap_Remove(42);  // absent: nothing happens
+
+    // The purge forgets every id, and the table works again afterwards.
+    InstanceIdMap_Purge();
+    EXPECT_EQ(Instance_FindById(many[1]->i_id), nullptr);
+    InstanceIdMap_Insert(held);
+    EXPECT_EQ(Instance_FindById(42), held);
+    InstanceIdMap_Purge();
 }
 
 TEST_F(Instances, ChangingObjectTwiceBeforeTheListUpdateEndsInTheFinalObjectsListsOnly)

@@ -54,6 +54,22 @@ private:
 
 bool LayerWalk_HasEffect(const CLayer* layer) { return layer->effectEnabled && LayerEffect_IsEffect(&layer->effect); }
 
+// A method is called as it is; anything else is a script index or
+// reference, -1 for none (the setters let nothing else in).
+bool LayerWalk_HasScript(const RValue* script)
+{
+    if (RValue_Kind(script) == VALUE_OBJECT) return script->obj != nullptr;
+    if (RValue_Kind(script) == VALUE_UNDEFINED) return false;
+    return Arg_GetInt32(script, 0) >= 0;
+}
+
+// Whether the layer's hooks can run game code: a script or an effect.
+bool LayerWalk_HasHooks(const CLayer* layer)
+{
+    return LayerWalk_HasEffect(layer) || LayerWalk_HasScript(&layer->beginScript) ||
+           LayerWalk_HasScript(&layer->endScript);
+}
+
 bool LayerWalk_LiveAndVisible(const CInstance* instance)
 {
     return (instance->m_Instflags & kLayerWalkLiveVisibleMask) == INSTANCE_VISIBLE;
@@ -117,6 +133,25 @@ void LayerWalk_Instances(CLayer* layer, int32_t type, int32_t subtype, bool* cle
     }
 }
 
+// Whether any object has the event at all (with code or without, as
+// LayerWalk_HasEvent asks of each instance's object): a walk of the layers'
+// instances finds none to run when none has. The objects are far fewer than
+// the instances a pass would otherwise visit.
+bool LayerWalk_AnyObjectHasEvent(int32_t type, int32_t subtype)
+{
+    struct Query {
+        int32_t type, subtype;
+        bool found;
+    } query{type, subtype, false};
+    Object_ForEach(
+        [](CObjectDef* object, void* context) {
+            auto* q = static_cast<Query*>(context);
+            if (!q->found && Object_HasEvent(object, q->type, q->subtype)) q->found = true;
+        },
+        &query);
+    return query.found;
+}
+
 // The one live instance when exactly one object has the event and its list
 // holds only that instance; null otherwise. *nobody is set when no object
 // with the event has a live first instance.
@@ -170,23 +205,22 @@ bool LayerWalk_Pass(const float rect[4], int32_t type, int32_t subtype, bool pre
             return false;
         }
     }
+    // The layers' hooks run whether or not any instance has the event. A
+    // hook's script may change what the instances are, so the question is
+    // asked again after any layer script or effect ran.
+    bool anyObject = LayerWalk_AnyObjectHasEvent(type, subtype);
+    bool hooksRan = false;
     for (CLayer* layer = room->m_Layers.last; layer != nullptr; layer = layer->prev) {
         if (!layer->visible) continue;
         const bool shader = LayerWalk_Open(layer, type, subtype, preDraw);
+        hooksRan = hooksRan || LayerWalk_HasHooks(layer);
+        if (hooksRan) anyObject = LayerWalk_AnyObjectHasEvent(type, subtype);
+        hooksRan = LayerWalk_HasHooks(layer);
         if (!preDraw) LayerWalk_SetDepth(layer);
-        LayerWalk_Instances(layer, type, subtype, clearFlag, &cleared);
+        if (anyObject) LayerWalk_Instances(layer, type, subtype, clearFlag, &cleared);
         LayerWalk_Close(layer, type, subtype, shader, preDraw);
     }
     return cleared;
-}
-
-// A method is called as it is; anything else is a script index or
-// reference, -1 for none (the setters let nothing else in).
-bool LayerWalk_HasScript(const RValue* script)
-{
-    if (RValue_Kind(script) == VALUE_OBJECT) return script->obj != nullptr;
-    if (RValue_Kind(script) == VALUE_UNDEFINED) return false;
-    return Arg_GetInt32(script, 0) >= 0;
 }
 
 }  // namespace

@@ -68,14 +68,8 @@ float GR_WrapFloat(float x, float y)
 
 bool Sprite_IsVisible(float x, float y, float z, float radius)
 {
-    float world[16];
-    Graphics::GetMatrix(MATRIX_WORLD, world);
-    float scale = 0.0f;
-    for (int column = 0; column < 3; ++column) {
-        const float length = std::sqrt(world[column] * world[column] + world[4 + column] * world[4 + column] +
-                                       world[8 + column] * world[8 + column]);
-        scale = std::max(scale, length);
-    }
+    const float* world = Graphics::WorldMatrix();
+    const float scale = Graphics::WorldScale();
     const float px = x * world[0] + y * world[4] + z * world[8] + world[12];
     const float py = x * world[1] + y * world[5] + z * world[9] + world[13];
     const float pz = x * world[2] + y * world[6] + z * world[10] + world[14];

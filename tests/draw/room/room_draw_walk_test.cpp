@@ -212,4 +212,35 @@ TEST_F(RoomDrawWalk, APassWithOneInstanceRunsItAtItsLayersDepth)
     EXPECT_TRUE(g_ran.empty());
 }
 
+// The pre-draw pass always runs the layers' scripts; the instances run the
+// event, and the window is cleared before the first of them, only when some
+// object has it.
+TEST_F(RoomDrawWalk, ThePreDrawPassRunsLayerScriptsWhetherOrNotAnyObjectHasTheEvent)
+{
+    CInstance* deep = Drawer(300);
+    CInstance* shallow = Drawer(10);
+    RValue script;
+    RValue_InitReal(&script, kLayerEndScript);
+    for (CLayer* layer = m_room->m_Layers.first; layer != nullptr; layer = layer->next)
+        Layer_SetEndScript(layer, &script);
+    struct Case {
+        int32_t subtype;
+        bool cleared;
+        std::vector<std::pair<std::string, CInstance*>> ran;
+    } cases[] = {
+        {72, true, {{"draw begin", deep}, {"layer end", nullptr}, {"draw begin", shallow}, {"layer end", nullptr}}},
+        {76, false, {{"layer end", nullptr}, {"layer end", nullptr}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "subtype " << c.subtype);
+        g_ran.clear();
+        EXPECT_EQ(Room_PerformPreDrawEvent(m_rect, EVENT_DRAW, c.subtype, true), c.cleared);
+        ASSERT_EQ(g_ran.size(), c.ran.size());
+        for (size_t i = 0; i < c.ran.size(); ++i) {
+            EXPECT_EQ(g_ran[i].code, c.ran[i].first) << i;
+            if (c.ran[i].second != nullptr) EXPECT_EQ(g_ran[i].self, c.ran[i].second) << i;
+        }
+    }
+}
+
 }  // namespace room_draw_walk_test
