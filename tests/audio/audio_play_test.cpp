@@ -13,6 +13,9 @@
 #include "runner/audio/lib/al.h"
 #include "runner/audio/lib/voice_end_tracker.h"
 #include "runner/audio/sound_assets.h"
+#include "runner/collections/async_queue.h"
+#include "runner/collections/ds_entry_points.h"
+#include "runner/collections/ds_map.h"
 #include "runner/core/command_line.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
@@ -204,6 +207,45 @@ TEST_F(AudioPlay, LoopPointsStayInsideTheSound)
     Audio_StopVoice(voice, false);
     Voice_SetLoopEnd(voice, 1);
     EXPECT_DOUBLE_EQ(voice->loopEnd, 3.0);
+}
+
+// The subtype-80 events posted so far, as {voice, sound, was stopped}.
+std::vector<std::vector<double>> VoiceEndEvents()
+{
+    std::vector<std::vector<double>> events;
+    for (HTTP_REQ_CONTEXT* request = AsyncRequest_Head(); request != nullptr; request = request->next) {
+        int32_t map = -1;
+        if (request->process(request, request->userData, &map) != 80) continue;
+        std::vector<double> values;
+        for (const char* key : {"sound_id", "asset_id", "was_stopped"}) {
+            RValue name;
+            RValue_InitString(&name, key);
+            const DsMapEntry* entry = DsMap_Get(map)->Find(&name);
+            RValue_Release(&name);
+            values.push_back(entry != nullptr ? entry->value.real : -99.0);
+        }
+        events.push_back(values);
+    }
+    return events;
+}
+
+TEST_F(AudioPlay, EndedVoicesPostOneEventInTheNextUpdate)
+{
+    const int32_t stopped = Play(0);
+    const int32_t runsOut = Play(0, 0);
+    Audio_StopSound(stopped);
+    EXPECT_TRUE(VoiceEndEvents().empty());
+    Audio_Update();
+    using Events = std::vector<std::vector<double>>;
+    EXPECT_EQ(VoiceEndEvents(), (Events{{static_cast<double>(stopped), 0, 1}}));
+
+    // The mixer reports a source that ran out of data.
+    const uint32_t source = Voice_Source(Audio_FindVoice(runsOut));
+    VoiceEndTracker_SourcesEnded(&source, 1);
+    Audio_Update();
+    Audio_Update();
+    EXPECT_EQ(VoiceEndEvents(), (Events{{static_cast<double>(stopped), 0, 1}, {static_cast<double>(runsOut), 0, 0}}));
+    AsyncEvent_DropPosted();
 }
 
 }  // namespace audio_play_test
