@@ -8,7 +8,9 @@
 #include "runner/audio/sound_data.h"
 #include "runner/audio/sound_table.h"
 #include "runner/core/command_line.h"
+#include "runner/gamedata/game_data.h"
 #include "tests/audio/audio_started.h"
+#include "tools/gamedata/game_description.h"
 
 namespace sound_assets_test {
 
@@ -138,6 +140,33 @@ TEST_F(SoundAssets, NothingLoadsWithoutAudio)
     g_RunnerOptions.audioDisabled = false;
     EXPECT_TRUE(Audio_SoundTable(SoundTable::Sound).empty());
     EXPECT_EQ(Audio_GroupCount(), 0);
+}
+
+// The game-data writer's sound chunks read back as the sounds they describe.
+TEST_F(SoundAssets, WrittenSoundChunksReadBack)
+{
+    gamedata::GameDescription description;
+    description.sounds = {{"click.wav", 0, 0.5f, 0, MakeWav(1, 1, 8000, 16, 802)},
+                          {"far.wav", 0, 1.0f, 1, {}},
+                          {"tick.wav", 0, 1.0f, 0, MakeWav(1, 2, 8000, 16, 1600)}};
+    const std::vector<uint8_t> file = gamedata::WriteGameData(description);
+    Audio_Shutdown();
+    auto read = [](const ChunkView& chunk, void*) {
+        if (chunk.tag == ChunkTag("SOND")) return Audio_LoadSOND(chunk);
+        if (chunk.tag == ChunkTag("AUDO")) return Audio_LoadAUDO(chunk);
+        if (chunk.tag == ChunkTag("AGRP")) return Audio_LoadAGRP(chunk);
+        return true;
+    };
+    ASSERT_TRUE(GameData_WalkChunks(file.data(), static_cast<uint32_t>(file.size()), read, nullptr));
+    Audio_Startup();
+    ASSERT_EQ(Audio_SoundTable(SoundTable::Sound).size(), 3u);
+    EXPECT_EQ(Audio_FindSoundByName("tick"), 2);
+    EXPECT_FLOAT_EQ(Audio_GetSound(0)->gain.value, 0.5f);
+    EXPECT_EQ(Audio_GetSound(1)->group, 1);
+    EXPECT_FLOAT_EQ(Audio_GetSoundLength(0), 401.0f / 8000.0f);
+    EXPECT_FLOAT_EQ(Audio_GetSoundLength(2), 0.05f);
+    ASSERT_EQ(Audio_GroupCount(), 1);
+    EXPECT_STREQ(Audio_GroupName(0), "audiogroup_default");
 }
 
 }  // namespace sound_assets_test
