@@ -10,6 +10,7 @@
 #include "runner/audio/lib/al_device.h"
 #include "runner/audio/lib/listener_state.h"
 #include "runner/audio/lib/voice_end_tracker.h"
+#include "runner/audio/sound_assets.h"
 #include "runner/audio/sound_data.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
@@ -62,7 +63,7 @@ void Audio_Init()
     ListenerState_SetPosition(*s_listener, 0.0f, 0.0f, 0.0f);
     ListenerState_SetOrientation(*s_listener, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
     ListenerState_Apply(*s_listener);
-    // The buffers of audio group 0 are made as the sound assets load.
+    Audio_CreateGroupBuffers(0);
     Audio_CheckALError("Audio_Init");
 }
 
@@ -147,6 +148,7 @@ void OVAL_Shutdown()
     delete s_listener;
     s_listener = nullptr;
     Audio_FreeSoundTables();
+    Audio_ForgetGroups();
     Audio_FreeVoices();
     GainRamps_Clear();
     alutExit();

@@ -2,23 +2,24 @@
 // the listener and buses, then groups, buffer sounds, queues, recording,
 // streams, sync groups and music.
 #include "runner/audio/audio_builtins.h"
+#include "runner/audio/audio_play_builtins.h"
 #include "runner/bindings/builtin_groups.h"
 
 namespace {
 
 constexpr BuiltinRow kSoundRows[] = {
-    {"audio_play_sound", nullptr, -1},
-    {"audio_play_sound_on", nullptr, -1},
-    {"audio_play_sound_at", nullptr, -1},
-    {"audio_play_sound_ext", nullptr, 1},
-    {"audio_stop_sound", nullptr, 1},
-    {"audio_pause_sound", nullptr, 1},
-    {"audio_resume_sound", nullptr, 1},
+    {"audio_play_sound", F_AudioPlaySound, -1},
+    {"audio_play_sound_on", F_AudioPlaySoundOn, -1},
+    {"audio_play_sound_at", F_AudioPlaySoundAt, -1},
+    {"audio_play_sound_ext", F_AudioPlaySoundExt, 1},
+    {"audio_stop_sound", F_AudioStopSound, 1},
+    {"audio_pause_sound", F_AudioPauseSound, 1},
+    {"audio_resume_sound", F_AudioResumeSound, 1},
     {"audio_pause_all", nullptr, 0},
     {"audio_resume_all", nullptr, 0},
     {"audio_stop_all", nullptr, 0},
-    {"audio_is_playing", nullptr, 1},
-    {"audio_is_paused", nullptr, 1},
+    {"audio_is_playing", F_AudioIsPlaying, 1},
+    {"audio_is_paused", F_AudioIsPaused, 1},
     {"audio_exists", nullptr, 1},
     {"audio_sound_is_playable", nullptr, 1},
     {"audio_get_type", nullptr, 1},

@@ -8,6 +8,7 @@
 #include "platform/files/file_system.h"
 #include "runner/assets/background.h"
 #include "runner/assets/sprite.h"
+#include "runner/audio/sound_assets.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
@@ -38,6 +39,11 @@ bool OPTN_LoadChunk(const ChunkView& chunk)
     return true;
 }
 
+// The sound chunks read nothing under -noaudio; the load goes on.
+bool SOND_LoadChunk(const ChunkView& chunk) { return Audio_LoadSOND(chunk) || true; }
+bool AGRP_LoadChunk(const ChunkView& chunk) { return Audio_LoadAGRP(chunk) || true; }
+bool AUDO_LoadChunk(const ChunkView& chunk) { return Audio_LoadAUDO(chunk) || true; }
+
 // The second pass's table. A tag listed with no reader is accepted and skipped
 // (its reader arrives with the subsystem that owns it); a tag not listed at all
 // fails the load.
@@ -57,9 +63,9 @@ ChunkEntry s_table[] = {
     {ChunkTag("HELP"), nullptr},
     {ChunkTag("RASP"), nullptr},
     {ChunkTag("PSPS"), nullptr},
-    {ChunkTag("SOND"), nullptr},
-    {ChunkTag("AGRP"), nullptr},
-    {ChunkTag("AUDO"), nullptr},
+    {ChunkTag("SOND"), SOND_LoadChunk},
+    {ChunkTag("AGRP"), AGRP_LoadChunk},
+    {ChunkTag("AUDO"), AUDO_LoadChunk},
     {ChunkTag("SPRT"), Sprite_Load},
     {ChunkTag("BGND"), Background_Load},
     {ChunkTag("FONT"), Font_Load},

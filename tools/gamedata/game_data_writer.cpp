@@ -9,9 +9,10 @@
 #include "tools/gamedata/options_writer.h"
 #include "tools/gamedata/rooms_writer.h"
 #include "tools/gamedata/scripts_writer.h"
+#include "tools/gamedata/shaders_writer.h"
+#include "tools/gamedata/sounds_writer.h"
 #include "tools/gamedata/sprites_writer.h"
 #include "tools/gamedata/texture_pages_writer.h"
-#include "tools/gamedata/shaders_writer.h"
 
 namespace gamedata {
 
@@ -25,8 +26,7 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     if (!description.objects.empty()) WriteObjects(writer, description.objects, description.header.formatVersion);
     if (!description.rooms.empty()) WriteRooms(writer, description.rooms);
     if (!description.codeEntries.empty()) WriteCode(writer, description.codeEntries, description.header.formatVersion);
-    if (!description.functions.empty())
-        WriteFunctions(writer, description.functions, description.header.formatVersion);
+    if (!description.functions.empty()) WriteFunctions(writer, description.functions, description.header.formatVersion);
     TexturePageSet pages(description.texturePageSize);
     AddDescribedImages(pages, description.images);
     const std::vector<std::optional<PlacedFont>> fonts = AddFontPages(pages, description.fonts);
@@ -40,6 +40,7 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
         WriteFonts(writer, description.fonts, fonts, pages, description.header.formatVersion);
     if (!description.shaders.empty()) WriteShaders(writer, description.shaders);
     if (!description.effects.empty()) WriteEffects(writer, description.effects);
+    if (!description.sounds.empty()) WriteSounds(writer, description.sounds);
     writer.AddStringChunk(description.strings);
     return writer.Finish();
 }

@@ -176,13 +176,13 @@ struct RoomLayerDescription {
     std::optional<std::string> effectType;  // none: the layer has no effect description
     // Written whether or not there is an effect type.
     std::vector<RoomLayerEffectParamDescription> effectParams;
-    RoomLayerBackgroundDescription background;           // type 1
-    std::vector<int32_t> instanceIds;                    // type 2
-    std::vector<RoomLayerTileDescription> tiles;         // type 3
-    std::vector<RoomLayerSpriteDescription> sprites;     // type 3
-    std::vector<RoomLayerSpriteDescription> sequences;   // type 3
-    std::vector<RoomLayerParticleDescription> particles; // type 3
-    int32_t tileset = -1;                                // type 4: negative, no tilemap
+    RoomLayerBackgroundDescription background;            // type 1
+    std::vector<int32_t> instanceIds;                     // type 2
+    std::vector<RoomLayerTileDescription> tiles;          // type 3
+    std::vector<RoomLayerSpriteDescription> sprites;      // type 3
+    std::vector<RoomLayerSpriteDescription> sequences;    // type 3
+    std::vector<RoomLayerParticleDescription> particles;  // type 3
+    int32_t tileset = -1;                                 // type 4: negative, no tilemap
     int32_t tilemapWidth = 0, tilemapHeight = 0;
     std::vector<uint32_t> cells;  // row by row, packed by the writer
     // Written in place of the packed cells when set (tests of corrupt data).
@@ -229,7 +229,7 @@ struct FontDescription {
 // old layout is written from the same bits, word by word.
 struct OptionsDescription {
     bool newFormat = true;
-    uint32_t version = 2;  // new layout only
+    uint32_t version = 2;                // new layout only
     uint32_t flags = 1u << 4 | 1u << 9;  // show the cursor, Alt+Enter toggles fullscreen
     int32_t percentage = 100;
     uint32_t windowColour = 0xFFFFFF;
@@ -253,6 +253,17 @@ struct TextureImageDescription {
 };
 
 // One entry of the effect chunk (FEDS): the effect's name and its JSON description.
+// A sound asset: its file name (the name is the text before the last dot),
+// kind (0: a WAV image in the data list), gain and audio group; the encoded
+// data goes to the data list of group 0 when the group is 0.
+struct SoundDescription {
+    std::string fileName;
+    int32_t kind = 0;
+    float gain = 1.0f;
+    uint32_t group = 0;
+    std::vector<uint8_t> data;
+};
+
 struct EffectDescription {
     std::string name;
     std::string info;
@@ -377,6 +388,8 @@ struct GameDescription {
     std::vector<std::optional<ShaderDescription>> shaders;
     // Effect descriptions in order. No chunk when empty.
     std::vector<EffectDescription> effects;
+    // SOND, AUDO and AGRP (one group, the default) when not empty.
+    std::vector<SoundDescription> sounds;
     // Sprites by index; an empty slot is a hole. No chunk when empty.
     std::vector<std::optional<SpriteDescription>> sprites;
     std::vector<TexturePageDescription> texturePages;

@@ -1,0 +1,52 @@
+// Sound assets: the SOND, AUDO and AGRP chunks of the game data, the audio
+// data of each sound made into library buffers, and lookups by name.
+#pragma once
+
+#include <cstdint>
+
+struct ChunkView;
+struct SoundData;
+
+// What a SOND record says of one sound.
+struct SoundRecordView {
+    const char* fileName = nullptr;
+    // The resolved file of a streamed sound (kind 100), null otherwise.
+    const char* path = nullptr;
+    int32_t kind = 0;
+    float gain = 1.0f;
+    int32_t group = 0;
+    uint32_t audioIndex = 0;
+};
+
+// The chunk readers. Each is false with -noaudio. A count, offset or data
+// length that does not fit the file refuses that record with a message on
+// the debug console; the rest still loads.
+bool Audio_LoadSOND(const ChunkView& chunk);
+// The data of audio group 0.
+bool Audio_LoadAUDO(const ChunkView& chunk);
+bool Audio_LoadAGRP(const ChunkView& chunk);
+// The entries of an AUDO list at listStart (count, then offsets counted from
+// image) of listLength bytes handed to the sounds of the group.
+void Audio_AttachDataList(const uint8_t* image, uint32_t imageSize, uint32_t listStart, uint32_t listLength,
+                          int32_t group);
+
+// Creates and lists a sound; its id.
+int32_t Audio_AddSound(const SoundRecordView& record);
+// The first sound of the group with that audio index takes the data entry
+// (its old buffer released); nothing when none matches.
+void Audio_AttachData(int32_t group, uint32_t audioIndex, const uint8_t* entry);
+// The groups named by AGRP, in order; -1 when the name cannot be kept.
+int32_t Audio_RegisterGroup(const char* name);
+int32_t Audio_GroupCount();
+const char* Audio_GroupName(int32_t group);
+// Buffers for every sound of the group (group 0 at audio start-up).
+void Audio_CreateGroupBuffers(int32_t group);
+void SoundData_CreateBuffer(SoundData* sound);
+
+// The highest index whose name is the text exactly, else -1.
+int32_t Audio_FindSoundByName(const char* name);
+// Seconds; -1 when unknown. A voice id stands for its sound.
+float Audio_GetSoundLength(int32_t id);
+
+// Forgets the groups (audio reset and shut-down).
+void Audio_ForgetGroups();
