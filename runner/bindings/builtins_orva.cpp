@@ -5,6 +5,7 @@
 #include "runner/display/gui_size_builtins.h"
 #include "runner/display/release_mode.h"
 #include "runner/input/input_builtins.h"
+#include "runner/input/pause_event.h"
 #include "runner/lang/internal_builtins.h"
 #include "runner/lang/internal_builtins_routines.h"
 
@@ -58,7 +59,7 @@ constexpr BuiltinRow kOrvaRows[] = {
     {"device_get_tilt_y", nullptr, 0},
     {"device_get_tilt_z", nullptr, 0},
     {"device_is_keypad_open", nullptr, 0},
-    {"os_is_paused", nullptr, 0},
+    {"os_is_paused", F_OsIsPaused, 0},
     {"window_has_focus", nullptr, 0},
     {"base64_encode", nullptr, 1},
     {"base64_decode", nullptr, 1},
