@@ -5,8 +5,10 @@
 #include "runner/display/gui_size_builtins.h"
 #include "runner/display/release_mode.h"
 #include "runner/input/input_builtins.h"
+#include "runner/input/pause_event.h"
 #include "runner/lang/internal_builtins.h"
 #include "runner/lang/internal_builtins_routines.h"
+#include "runner/system/os_url.h"
 
 namespace {
 
@@ -24,16 +26,16 @@ constexpr BuiltinRow kOrvaRows[] = {
     {"cloud_file_save", nullptr, 2},
     {"cloud_string_save", nullptr, 2},
     {"cloud_synchronise", nullptr, 0},
-    {"url_open", nullptr, 1},
-    {"url_open_ext", nullptr, 2},
-    {"url_open_full", nullptr, 3},
-    {"url_get_domain", nullptr, 1},
+    {"url_open", F_UrlOpen, 1},
+    {"url_open_ext", F_UrlOpenExt, 2},
+    {"url_open_full", F_UrlOpenExt, 3},
+    {"url_get_domain", F_UrlGetDomain, 1},
     {"shop_leave_rating", nullptr, 4},
     {"get_timer", nullptr, 0},
     {"os_get_config", nullptr, 0},
     {"os_get_info", nullptr, 0},
-    {"os_get_language", nullptr, 0},
-    {"os_get_region", nullptr, 0},
+    {"os_get_language", F_OsGetLanguage, 0},
+    {"os_get_region", F_OsGetRegion, 0},
     {"os_request_permission", nullptr, 1},
     {"os_check_permission", nullptr, 1},
     {"code_is_compiled", nullptr, 0},
@@ -58,7 +60,7 @@ constexpr BuiltinRow kOrvaRows[] = {
     {"device_get_tilt_y", nullptr, 0},
     {"device_get_tilt_z", nullptr, 0},
     {"device_is_keypad_open", nullptr, 0},
-    {"os_is_paused", nullptr, 0},
+    {"os_is_paused", F_OsIsPaused, 0},
     {"window_has_focus", nullptr, 0},
     {"base64_encode", nullptr, 1},
     {"base64_decode", nullptr, 1},

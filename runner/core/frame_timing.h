@@ -7,7 +7,8 @@
 
 // The time between the last two frame starts, microseconds (delta_time).
 extern int64_t g_FrameDelta;
-// The last frame's work, from its start to the end of its present, microseconds.
+// The last frame's "Total" timing bar (frame start to the overlay's drawing,
+// before the present), microseconds; the whole frame when nothing was drawn.
 extern int64_t g_LastFrameWork;
 // Frames counted in the last whole second.
 extern int32_t g_RealFrameRate;

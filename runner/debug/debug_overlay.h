@@ -17,8 +17,16 @@ constexpr uint32_t OVERLAY_FLAG_AUDIO = 0x10u;
 constexpr uint32_t OVERLAY_FLAG_TEXTURE_GROUPS = 0x80u;
 
 void DebugOverlay_Init();
+// The graphics frame's start and the overlay's drawing, which comes before
+// the batch flush and the present: the "Total" timing bar runs between them
+// (debug_overlay_timing.cpp), so a blocking present is outside it.
 void DebugOverlay_StartFrame();
 void DebugOverlay_Draw();
+// The last frame's "Total" bar in microseconds, once: -1 when no frame
+// was measured since the last call.
+int64_t DebugOverlay_TakeTotalBarUS();
+// Tests stand a clock of their own in for the timing bars'; null restores it.
+void DebugOverlay_SetTimerClock(int64_t (*clock)());
 uint32_t DebugOverlay_GetFlags();
 void DebugOverlay_SetFlags(uint32_t flags);
 bool DebugOverlay_WantsKeyboard();

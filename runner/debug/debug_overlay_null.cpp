@@ -10,8 +10,6 @@ uint32_t s_overlayFlags = 0;
 }  // namespace
 
 void DebugOverlay_Init() {}
-void DebugOverlay_StartFrame() {}
-void DebugOverlay_Draw() {}
 uint32_t DebugOverlay_GetFlags() { return s_overlayFlags; }
 void DebugOverlay_SetFlags(uint32_t flags) { s_overlayFlags = flags; }
 bool DebugOverlay_WantsKeyboard() { return false; }

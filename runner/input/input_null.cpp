@@ -1,4 +1,4 @@
-// Replaced by W2.11's pause events and device mouse and a later wave's
+// Replaced by W2.11's device mouse and a later wave's
 // gestures, gamepads and virtual keys: until then each entry does nothing.
 #include "runner/input/io_state.h"
 
@@ -6,5 +6,4 @@ void IO_ReadIniOptions(const IniFile* /*document*/) {}
 void IO_ShutdownGestures() {}
 void IO_ResetGamepads() {}
 void VirtualKeys_Draw() {}
-void PauseEvent_Update() {}
 void DeviceMouse_Free() {}

@@ -1,6 +1,7 @@
 #include "runner/input/input_reset.h"
 
 #include "runner/input/io_state_internal.h"
+#include "runner/input/pause_event.h"
 
 InputState Input_FreshState()
 {
@@ -10,4 +11,8 @@ InputState Input_FreshState()
     return state;
 }
 
-void Input_Reset() { g_InputState = Input_FreshState(); }
+void Input_Reset()
+{
+    g_InputState = Input_FreshState();
+    PauseEvent_Reset();
+}

@@ -1,12 +1,11 @@
-// The pause event and the gamepad back ends' device scans. Until they are
-// built, io_devices_pending.cpp stands in.
+// The pause event (pause_event.h) and the gamepad back ends' device scans.
+// Until the scans are built, io_devices_pending.cpp stands in.
 #pragma once
 
 #include <cstdint>
 
-void PauseEvent_Register();
-// How often the stand-in was asked to register the pause event.
-int32_t PauseEvent_RegisteredCount();
+#include "runner/input/pause_event.h"
+
 void Gamepad_CreateSlots();
 void DirectInput_Init();
 void Joystick_PollConnected();

@@ -72,7 +72,6 @@ void IO_CopyPointerRecords(const PointerRecord* records, int32_t count);
 void IO_ShutdownGestures();
 void IO_ResetGamepads();
 void VirtualKeys_Draw();
-void PauseEvent_Update();
 void DeviceMouse_Free();
 // The mouse of a device in room coordinates.
 int32_t Window_GetDeviceMouseX(int32_t device);

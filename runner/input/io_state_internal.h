@@ -22,8 +22,8 @@ struct InputKeys {
     uint8_t pressed[IO_KEY_COUNT];
     uint8_t released[IO_KEY_COUNT];
     int32_t lastKey;
-    int32_t currentKey;  // held most recently, 0 when none
-    int32_t lastChar;    // a code point
+    int32_t currentKey;               // held most recently, 0 when none
+    int32_t lastChar;                 // a code point
     uint32_t text[IO_TEXT_CAPACITY];  // UTF-32, zero-terminated
 };
 

@@ -1,10 +1,12 @@
 // What the window's handlers call in the input layer: key, character, button
 // and wheel events, state clears and pointer positions; and the device scans
-// and pause-event registration of start-up. The pause event and the gamepad
-// scans land later (io_devices_pending.cpp stands in for them).
+// and pause-event registration of start-up. The gamepad scans land later
+// (io_devices_pending.cpp stands in for them).
 #pragma once
 
 #include <cstdint>
+
+#include "runner/input/pause_event.h"
 
 // Modifiers: shift 1, alt 2, control 4. Keys are virtual-key codes.
 void IO_KeyDownEvent(int32_t key, uint32_t modifiers, bool wasDownBefore);
@@ -27,9 +29,6 @@ void IO_ClearMouseState(int32_t device);
 void IO_SetMousePosition(int32_t x, int32_t y);
 // Per-device position and button-down flag, devices 0-9 (touch pointers).
 void IO_SetDevicePointer(int32_t device, int32_t x, int32_t y, bool down);
-void PauseEvent_Register();
-// How often the stand-in was asked to register the pause event.
-int32_t PauseEvent_RegisteredCount();
 void Gamepad_CreateSlots();
 void DirectInput_Init();
 void Joystick_PollConnected();

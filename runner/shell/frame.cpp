@@ -6,6 +6,7 @@
 #include "runner/draw/room/room_draw_frame.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/input/io_state.h"
+#include "runner/input/pause_event.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/step_phases.h"
 #include "runner/room/room.h"

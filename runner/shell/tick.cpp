@@ -13,6 +13,7 @@
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
 #include "runner/debug/debug_link.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/debug/profiler.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
@@ -68,7 +69,10 @@ bool RunFrameLocked()
     Run_Frame();
     VirtualKeys_Draw();
     GR_D3D_EndFrame(g_NewRoomCode < 0 && g_DrawingEnabled);
-    g_LastFrameWork = s_clock.now() - workStart;
+    // The overlay's "Total" bar when the graphics frame ran (the present is
+    // outside it); the whole frame's work otherwise.
+    const int64_t totalBar = DebugOverlay_TakeTotalBarUS();
+    g_LastFrameWork = totalBar >= 0 ? totalBar : s_clock.now() - workStart;
     if (Run_CheckNewRoom()) return false;
     Profiler_EndFrame();
     Debug_TickLink();

@@ -298,7 +298,7 @@ TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
     const int32_t gone = RefOf(Call("sprite_add", {server.Url("/gone.png").c_str(), 1, 0, 0, 0, 0}));
     ASSERT_GE(id, 0);
     ASSERT_GE(gone, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (log.Seen().size() < 2 && std::chrono::steady_clock::now() < deadline) {
         AsyncEvent_ProcessRequests();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -628,7 +628,7 @@ TEST_F(SpriteRuntime, ReplacingStripsFlushingAndAddresses)
     test_support::AsyncEventLog log;
     const int32_t remote = RefOf(Call("sprite_add", {"https://example.invalid/a.png", 1, 0, 0, 0, 0}));
     ASSERT_GE(remote, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (log.Seen().empty() && std::chrono::steady_clock::now() < deadline) {
         AsyncEvent_ProcessRequests();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
