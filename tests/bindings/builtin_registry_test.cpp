@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "runner/bindings/builtin_groups.h"
@@ -100,6 +102,23 @@ TEST_F(BuiltinRegistry, EachGroupTableLandsInOrder)
         }
     }
     EXPECT_EQ(index, Builtin_Count());
+}
+
+// Writes the table, a row a line ("index<TAB>name<TAB>argc"), to the file
+// CORVELLAN_REGISTRY_DUMP names; tools/repin_registry.py reads it to bring
+// the pins above up to date after rows were built on purpose.
+TEST_F(BuiltinRegistry, DumpForRepinning)
+{
+    const char* path = std::getenv("CORVELLAN_REGISTRY_DUMP");
+    if (path == nullptr) {
+        GTEST_SKIP() << "set CORVELLAN_REGISTRY_DUMP to write the table";
+    }
+    std::ofstream out(path);
+    for (int32_t i = 0; i < Builtin_Count(); ++i) {
+        const BuiltinFunction* row = Builtin_Row(i);
+        out << i << '\t' << row->name << '\t' << row->argumentCount << '\n';
+    }
+    ASSERT_TRUE(out.good()) << path;
 }
 
 }  // namespace builtin_registry_test
