@@ -60,6 +60,7 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {777, "file_bin_open", 2},
         {829, "ini_section_delete", 1},
         {831, "http_get", 1},
+        {933, "show_message", 1},
         {1049, "ds_grid_create", 2},
         {1086, "ds_grid_sort", 3},
         {1087, "audio_play_sound", -1},
