@@ -137,6 +137,17 @@ TEST_F(DialogWindow, AnAsynchronousDialogIsDrawnEachFrameAndTakesItsEvents)
     outside.kind = WindowEventKind::MouseDown;
     outside.button = 1;
     EXPECT_FALSE(Dialog_OfferEvent(outside));
+    // Releases reach the game even over the dialog, so nothing it saw go down stays down.
+    WindowEvent release{};
+    release.kind = WindowEventKind::MouseUp;
+    release.button = 1;
+    release.x = kWidth / 2;
+    release.y = kHeight / 2;
+    EXPECT_FALSE(Dialog_OfferEvent(release));
+    WindowEvent keyUp = Key(VK_SPACE);
+    keyUp.kind = WindowEventKind::KeyUp;
+    EXPECT_FALSE(Dialog_OfferEvent(keyUp));
+    EXPECT_TRUE(Dialog_ModelessShown());
     EXPECT_TRUE(Dialog_OfferEvent(Key(VK_ESCAPE)));
     EXPECT_FALSE(Dialog_ModelessShown());
     EXPECT_EQ(s_finished, 1);
