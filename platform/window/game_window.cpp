@@ -1,5 +1,6 @@
 #include "platform/window/game_window.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -177,6 +178,14 @@ bool Desktop_GetDisplayRect(int32_t display, DisplayRect* rect)
     }
     *rect = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
     return true;
+}
+
+bool Desktop_HasScreen()
+{
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (driver == nullptr) driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver == nullptr) return true;
+    return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
 int32_t Desktop_GetPrimaryDisplay()

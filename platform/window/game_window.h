@@ -62,6 +62,9 @@ struct DisplayRect {
     int32_t left, top, right, bottom;
 };
 int32_t Desktop_GetDisplayCount();
+// Whether windows reach a person's screen: false on the offscreen and dummy
+// drivers (tests, servers), where nobody could answer a dialog.
+bool Desktop_HasScreen();
 // False when the display does not exist or video is not running.
 bool Desktop_GetDisplayRect(int32_t display, DisplayRect* rect);
 // SDL's offscreen driver has one fixed 1024 x 768 display, too narrow for

@@ -12,6 +12,7 @@
 #include "runner/core/tconsole.h"
 #include "runner/core/timing.h"
 #include "runner/debug/debug_overlay.h"
+#include "runner/dialog/dialog.h"
 #include "runner/physics/physics_world.h"
 #include "runner/script/code.h"
 
@@ -124,6 +125,8 @@ const OptionRow kOptions[] = {
     {"-nodirectinput", 0, [](const char*, const char*) { O().noDirectInput = true; }},
     {"-runTest", 0, [](const char*, const char*) { O().runTest = true; }},
     {"-wallpaper", 0, [](const char*, const char*) { O().wallpaper = true; }},
+    // Scripted answers for every dialog, one a line (runner/dialog/dialog.h).
+    {"--answers", 1, [](const char* value, const char*) { Dialog_UseAnswerFile(value); }},
     {"-allowremotehttp", 0, [](const char*, const char*) { O().remoteHttpAllowed = true; }},
     {"-monitor", 1,
      [](const char* value, const char*) {

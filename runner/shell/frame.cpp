@@ -3,6 +3,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/run_flags.h"
 #include "runner/debug/debug_link.h"
+#include "runner/dialog/dialog.h"
 #include "runner/draw/room/room_draw_frame.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/input/io_state.h"
@@ -58,6 +59,8 @@ void Run_FrameDrawAndScroll()
     if (room != nullptr) room->RemoveDeadInstances();
     if (g_DrawingEnabled) {
         DrawRoom(IO_GetWindowMouseX(), IO_GetWindowMouseY());
+        // An asynchronous dialog stays over the game until it is answered.
+        Dialog_DrawModeless();
         UpdateActiveLists();
     }
     Room_ScrollBackgrounds(g_RunRoom);

@@ -8,6 +8,7 @@
 #include "runner/core/core_reset.h"
 #include "runner/core/run_flags.h"
 #include "runner/debug/debug_overlay.h"
+#include "runner/dialog/dialog_reset.h"
 #include "runner/display/release_mode.h"
 #include "runner/draw/draw_reset.h"
 #include "runner/events/events_reset.h"
@@ -61,6 +62,8 @@ void Shell_Reset()
 void Runner_ResetForTests()
 {
     Shell_Reset();
+    // Queued dialogs leave before the request list that holds them is dropped.
+    Dialog_Reset();
     // The HTTP threads end before the request list they fill is dropped.
     Net_Reset();
     Events_Reset();

@@ -43,8 +43,8 @@ uint64_t TableChecksum()
 
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
-    EXPECT_EQ(Builtin_Count(), 1625);
-    EXPECT_EQ(TableChecksum(), 0xd7883e001891dde1ull);
+    EXPECT_EQ(Builtin_Count(), 1637);
+    EXPECT_EQ(TableChecksum(), 0x784199e08b6d911eull);
 
     struct Pinned {
         int32_t index;
@@ -62,15 +62,16 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {777, "file_bin_open", 2},
         {829, "ini_section_delete", 1},
         {831, "http_get", 1},
-        {1037, "ds_grid_create", 2},
-        {1074, "ds_grid_sort", 3},
-        {1075, "audio_play_sound", -1},
-        {1084, "audio_channel_num", 1},
-        {1085, "buffer_create", 3},
-        {1119, "buffer_copy_from_vertex_buffer", 5},
-        {1211, "xboxseriesxs_get_high_frame_rate", -1},
-        {1411, "switch_controller_support_set_explain_text", -1},
-        {1624, "@@CopyStatic@@", 1},
+        {933, "show_message", 1},
+        {1049, "ds_grid_create", 2},
+        {1086, "ds_grid_sort", 3},
+        {1087, "audio_play_sound", -1},
+        {1096, "audio_channel_num", 1},
+        {1097, "buffer_create", 3},
+        {1131, "buffer_copy_from_vertex_buffer", 5},
+        {1223, "xboxseriesxs_get_high_frame_rate", -1},
+        {1423, "switch_controller_support_set_explain_text", -1},
+        {1636, "@@CopyStatic@@", 1},
     };
     for (const Pinned& row : pinned) {
         ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;
@@ -84,10 +85,10 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 TEST_F(BuiltinRegistry, EachGroupTableLandsInOrder)
 {
     int32_t index = 0;
-    for (auto group : {BuiltinGroup_Camera, BuiltinGroup_Game, BuiltinGroup_Math, BuiltinGroup_Graphic,
-                       BuiltinGroup_File, BuiltinGroup_Resource, BuiltinGroup_Interaction, BuiltinGroup_Misc,
-                       BuiltinGroup_DS, BuiltinGroup_Sound, BuiltinGroup_Buffers, BuiltinGroup_Shaders,
-                       BuiltinGroup_Orva}) {
+    for (auto group :
+         {BuiltinGroup_Camera, BuiltinGroup_Game, BuiltinGroup_Math, BuiltinGroup_Graphic, BuiltinGroup_File,
+          BuiltinGroup_Resource, BuiltinGroup_Interaction, BuiltinGroup_Misc, BuiltinGroup_DS, BuiltinGroup_Sound,
+          BuiltinGroup_Buffers, BuiltinGroup_Shaders, BuiltinGroup_Orva}) {
         for (const BuiltinRow& row : group()) {
             if (row.routine == nullptr) {
                 int32_t id = -1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
 #include "runner/debug/debug_overlay.h"
+#include "runner/dialog/dialog.h"
+#include "runner/dialog/input_query.h"
 #include "runner/script/code.h"
 #include "runner/shell/command_line_options.h"
 #include "tests/support/runner_fixture.h"
@@ -142,6 +145,22 @@ TEST_F(CommandLineOptions, HeadlessTurnsDialogsAndCollectionOffAndCrashDumpsOn)
     EXPECT_STREQ(g_RunnerOptions.profileDumpFile, "prof.txt");
     EXPECT_EQ(g_RunnerOptions.profileDumpFrames, 120);
     EXPECT_EQ(g_RunnerOptions.vertexBufferMethod, 2);
+}
+
+TEST_F(CommandLineOptions, AnswersFileScriptsEveryDialog)
+{
+    const std::string path = ::testing::TempDir() + "command_line_answers.txt";
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("ok 42\n", file);
+    std::fclose(file);
+    Runner_ParseCommandLine(("prog --answers \"" + path + "\" -game g.win").c_str());
+    EXPECT_STREQ(g_GameFile, "g.win");
+    std::string answer;
+    EXPECT_TRUE(InputQuery_ShowModal("Corvellan", "How many?", "", &answer));
+    EXPECT_EQ(answer, "42");
+    // The file's form stays in charge once its answers are used up.
+    EXPECT_NE(Dialog_Form(), Dialog_HeadlessForm());
 }
 
 TEST_F(CommandLineOptions, EveryParseResetsThePerCallSwitchesOnly)

@@ -6,6 +6,7 @@
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_events.h"
 #include "runner/core/console.h"
+#include "runner/dialog/dialog.h"
 #include "runner/display/window_routines.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/input/io_window_handlers.h"
@@ -157,6 +158,8 @@ void Pointer(const WindowEvent& event)
 
 int64_t Window_Proc(const WindowEvent& event)
 {
+    // An asynchronous dialog on screen has the keyboard, and the mouse over it.
+    if (Dialog_OfferEvent(event)) return 0;
     switch (event.kind) {
     case WindowEventKind::Quit: break;
     case WindowEventKind::Close: CloseWindow(); break;
