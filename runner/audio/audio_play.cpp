@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runner/audio/audio.h"
+#include "runner/audio/audio_groups.h"
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/audio_voice.h"
 #include "runner/audio/lib/al.h"
@@ -76,8 +77,7 @@ int32_t PlayResolved(const VoicePlayParams& request)
         g_DebugConsole->Output("Error: No sound found for asset index %d\n", request.soundId);
         return -1;
     }
-    // Audio groups other than 0 load with the group files.
-    if (sound->group != 0) {
+    if (!AudioGroupManager_IsLoaded(sound->group)) {
         const char* name = Sound_GetName(request.soundId);
         g_DebugConsole->Output("Error: Audio group for %s (%d) is not loaded\n", name != nullptr ? name : "",
                                sound->group);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runner/audio/audio_emitter.h"
+#include "runner/audio/audio_groups.h"
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/audio_voice.h"
 #include "runner/audio/bus/audio_mix_bus.h"
@@ -92,7 +93,9 @@ void Voice_ConfigureSource(AudioVoice* voice, const VoicePlayParams& request)
 float Voice_GetEffectiveGain(const AudioVoice* voice)
 {
     const SoundData* sound = Audio_GetSound(voice->sound);
-    return voice->gain.value * (sound != nullptr ? sound->gain.value : 1.0f);
+    if (sound == nullptr) return voice->gain.value;
+    const AudioGroup* group = AudioGroupManager_Find(sound->group);
+    return voice->gain.value * sound->gain.value * (group != nullptr ? AudioGroup_GetGain(group) : 1.0f);
 }
 
 float Voice_GetEffectivePitch(const AudioVoice* voice)

@@ -2,6 +2,7 @@
 // the listener and buses, then groups, buffer sounds, queues, recording,
 // streams, sync groups and music.
 #include "runner/audio/audio_builtins.h"
+#include "runner/audio/audio_group_builtins.h"
 #include "runner/audio/audio_play_builtins.h"
 #include "runner/bindings/builtin_groups.h"
 
@@ -86,15 +87,15 @@ constexpr BuiltinRow kSoundRows[] = {
     {"audio_bus_get_emitters", nullptr, 1},
     {"audio_bus_clear_emitters", nullptr, 1},
     {"audio_effect_create", nullptr, -1},
-    {"audio_group_load", nullptr, 1},
-    {"audio_group_unload", nullptr, 1},
-    {"audio_group_is_loaded", nullptr, 1},
-    {"audio_group_load_progress", nullptr, 1},
-    {"audio_group_name", nullptr, 1},
-    {"audio_group_stop_all", nullptr, 1},
-    {"audio_group_set_gain", nullptr, 3},
-    {"audio_group_get_gain", nullptr, 1},
-    {"audio_group_get_assets", nullptr, 1},
+    {"audio_group_load", F_AudioGroupLoad, 1},
+    {"audio_group_unload", F_AudioGroupUnload, 1},
+    {"audio_group_is_loaded", F_AudioGroupIsLoaded, 1},
+    {"audio_group_load_progress", F_AudioGroupLoadProgress, 1},
+    {"audio_group_name", F_AudioGroupName, 1},
+    {"audio_group_stop_all", F_AudioGroupStopAll, 1},
+    {"audio_group_set_gain", F_AudioGroupSetGain, 3},
+    {"audio_group_get_gain", F_AudioGroupGetGain, 1},
+    {"audio_group_get_assets", F_AudioGroupGetAssets, 1},
     {"audio_create_buffer_sound", nullptr, 6},
     {"audio_free_buffer_sound", nullptr, 1},
     {"audio_create_play_queue", nullptr, 3},
