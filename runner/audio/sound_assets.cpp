@@ -8,6 +8,7 @@
 #include "runner/audio/audio_groups.h"
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/lib/al.h"
+#include "runner/audio/ogg_decode.h"
 #include "runner/audio/sound_data.h"
 #include "runner/audio/sound_table.h"
 #include "runner/core/command_line.h"
@@ -207,10 +208,8 @@ void SoundData_CreateBuffer(SoundData* sound)
     if (sound->decompressOnLoad != 0 || sound->compressed != 0) {
         sound->compressedData = image;
         sound->compressedLength = length;
-        // Ogg Vorbis decoding comes with the stream channels; until then
-        // such a sound has no buffer and does not play.
-        if (sound->decompressOnLoad != 0)
-            g_DebugConsole->Output("Error: Ogg decoding is not built yet (%s)\n", sound->fileName);
+        // A compressed sound plays through the stream channels, without a buffer.
+        if (sound->decompressOnLoad != 0) sound->buffer = static_cast<int32_t>(Audio_DecompressOgg(sound));
         return;
     }
     const uint32_t buffer = alutCreateBufferFromFileImage(image, static_cast<int32_t>(length));
