@@ -15,7 +15,7 @@
 
 namespace {
 
-bool Off() { return g_RunnerOptions.audioDisabled; }
+bool GroupAudioOff() { return g_RunnerOptions.audioDisabled; }
 
 // An array of 32-bit integer values (not reals).
 void IntArray(RValue& result, const std::vector<int32_t>& items)
@@ -40,33 +40,33 @@ void IntArray(RValue& result, const std::vector<int32_t>& items)
 
 void F_AudioGroupLoad(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RValue_AssignBool(&result, !Off() && Audio_LoadGroup(Arg_GetInt32(args, 0)));
+    RValue_AssignBool(&result, !GroupAudioOff() && Audio_LoadGroup(Arg_GetInt32(args, 0)));
 }
 
 void F_AudioGroupUnload(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RValue_AssignBool(&result, !Off() && AudioGroupManager_Unload(Arg_GetInt32(args, 0)));
+    RValue_AssignBool(&result, !GroupAudioOff() && AudioGroupManager_Unload(Arg_GetInt32(args, 0)));
 }
 
 void F_AudioGroupIsLoaded(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RValue_AssignBool(&result, !Off() && AudioGroupManager_IsLoaded(Arg_GetInt32(args, 0)));
+    RValue_AssignBool(&result, !GroupAudioOff() && AudioGroupManager_IsLoaded(Arg_GetInt32(args, 0)));
 }
 
 void F_AudioGroupLoadProgress(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RValue_AssignReal(&result, Off() ? 0.0 : AudioGroupManager_Progress(Arg_GetInt32(args, 0)));
+    RValue_AssignReal(&result, GroupAudioOff() ? 0.0 : AudioGroupManager_Progress(Arg_GetInt32(args, 0)));
 }
 
 void F_AudioGroupName(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RValue_SetString(&result, Off() ? "<undefined>" : AudioGroupManager_Name(Arg_GetInt32(args, 0)));
+    RValue_SetString(&result, GroupAudioOff() ? "<undefined>" : AudioGroupManager_Name(Arg_GetInt32(args, 0)));
 }
 
 void F_AudioGroupStopAll(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     result.kind = VALUE_UNDEFINED;
-    if (Off()) return;
+    if (GroupAudioOff()) return;
     const int32_t group = Arg_GetInt32(args, 0);
     for (AudioVoice* voice : Audio_Voices()) {
         if (voice == nullptr || voice->active == 0) continue;
@@ -78,14 +78,14 @@ void F_AudioGroupStopAll(RValue& result, CInstance*, CInstance*, int32_t, RValue
 void F_AudioGroupSetGain(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     result.kind = VALUE_UNDEFINED;
-    if (Off()) return;
+    if (GroupAudioOff()) return;
     if (AudioGroup* group = AudioGroupManager_Find(Arg_GetInt32(args, 0)))
         AudioGroup_SetGain(group, Arg_GetFloat(args, 1), Arg_GetInt32(args, 2));
 }
 
 void F_AudioGroupGetGain(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (Off()) {
+    if (GroupAudioOff()) {
         RValue_AssignReal(&result, 0.0);
         return;
     }
@@ -96,7 +96,7 @@ void F_AudioGroupGetGain(RValue& result, CInstance*, CInstance*, int32_t, RValue
 void F_AudioGroupGetAssets(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     std::vector<int32_t> ids;
-    if (!Off()) {
+    if (!GroupAudioOff()) {
         const int32_t group = Arg_GetInt32(args, 0);
         const std::vector<SoundData*>& sounds = Audio_SoundTable(SoundTable::Sound);
         for (size_t i = 0; i < sounds.size(); ++i)
