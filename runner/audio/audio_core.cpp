@@ -2,6 +2,7 @@
 #include "runner/audio/audio_core.h"
 
 #include "runner/audio/audio.h"
+#include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_events.h"
 #include "runner/audio/audio_groups.h"
 #include "runner/audio/audio_tables.h"
@@ -102,6 +103,7 @@ void Audio_Tick()
     if (s_listener != nullptr) ListenerState_Apply(*s_listener);
     Audio_CheckALError("Audio_Tick Start");
     GainRamps_Update();
+    Audio_UpdateEmitters();
     const std::vector<uint32_t>& pool = Audio_SourcePool();
     for (AudioVoice* voice : Audio_Voices()) {
         if (voice == nullptr) continue;
@@ -115,7 +117,7 @@ void Audio_Tick()
             alSourcef(pool[static_cast<size_t>(voice->slot)], AL_GAIN, Voice_GetEffectiveGain(voice));
         }
     }
-    // Emitters, play queues and the stream channels join the tick with them.
+    // Play queues and the stream channels join the tick here.
     Audio_CheckALError("Audio_Tick End");
 }
 
@@ -159,6 +161,7 @@ void OVAL_Shutdown()
     GainRamps_Clear();
     alutExit();
     AudioBus_DestroyManager();
+    Audio_FreeEmitters();
 }
 
 void Audio_ResetCore()

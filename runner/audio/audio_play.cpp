@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runner/audio/audio.h"
+#include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_groups.h"
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/audio_voice.h"
@@ -64,8 +65,8 @@ bool StartVoice(const SoundData* sound, AudioVoice* voice)
         voice->stopped = 0;
         voice->streamed = StreamedOrCompressed(sound) ? 1 : 0;
         voice->active = 1;
-    } else {
-        voice->emitter = nullptr;
+    } else if (voice->emitter != nullptr) {
+        Emitter_RemoveVoice(voice->emitter, voice);
     }
     return started;
 }
@@ -123,8 +124,7 @@ int32_t Audio_PlaySound(const SoundPlayParams& params)
     request.falloffFactor = params.falloffFactor;
     request.sound = sound;
     request.soundId = params.sound;
-    // Emitters are not built yet: no index names an active one.
-    request.emitter = nullptr;
+    request.emitter = params.kind == 2 ? Audio_GetEmitter(params.emitter) : nullptr;
     request.emitterIndex = params.emitter;
     request.priority = static_cast<float>(params.priority);
     request.loop = params.loop;
