@@ -8,8 +8,10 @@
 #include "runner/audio/audio_play.h"
 #include "runner/audio/sound_assets.h"
 #include "runner/core/command_line.h"
+#include "runner/core/console.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/value/value.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/script/argument_getters.h"
 
 namespace {
@@ -174,4 +176,49 @@ void F_LinToDb(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 void F_DbToLin(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RValue_AssignReal(&result, ControlAudioOff() ? 0.0 : std::pow(10.0, Arg_GetReal(args, 0) / 20.0));
+}
+
+void F_AudioDebug(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    NoResult(result);
+    // The overlay shows the audio window alone, or nothing.
+    constexpr uint32_t kAudioWindowOnly = 0x40000010;
+    if (!ControlAudioOff()) DebugOverlay_SetFlags(Arg_GetBool(args, 0) ? kAudioWindowOnly : 0);
+}
+
+// The music built-ins of old only say so, with or without audio.
+void F_AudioPlayMusic(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    NoResult(result);
+    g_DebugConsole->Output("audio_play_music :: deprecated function\n");
+}
+
+void F_AudioStopMusic(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    NoResult(result);
+    g_DebugConsole->Output("audio_stop_music :: deprecated function\n");
+}
+
+void F_AudioPauseMusic(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    NoResult(result);
+    g_DebugConsole->Output("audio_pause_music :: deprecated function\n");
+}
+
+void F_AudioResumeMusic(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    NoResult(result);
+    g_DebugConsole->Output("audio_resume_music :: deprecated function\n");
+}
+
+void F_AudioMusicIsPlaying(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    g_DebugConsole->Output("audio_music_is_playing :: deprecated function\n");
+    RValue_AssignBool(&result, false);
+}
+
+void F_AudioMusicGain(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    NoResult(result);
+    g_DebugConsole->Output("audio_music_gain :: deprecated function\n");
 }

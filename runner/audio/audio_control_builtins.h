@@ -36,4 +36,11 @@ AUDIO_BUILTIN(F_AudioSystemIsAvailable);
 AUDIO_BUILTIN(F_AudioSystemIsInitialised);
 AUDIO_BUILTIN(F_LinToDb);
 AUDIO_BUILTIN(F_DbToLin);
+AUDIO_BUILTIN(F_AudioDebug);
+AUDIO_BUILTIN(F_AudioPlayMusic);
+AUDIO_BUILTIN(F_AudioStopMusic);
+AUDIO_BUILTIN(F_AudioPauseMusic);
+AUDIO_BUILTIN(F_AudioResumeMusic);
+AUDIO_BUILTIN(F_AudioMusicIsPlaying);
+AUDIO_BUILTIN(F_AudioMusicGain);
 #undef AUDIO_BUILTIN

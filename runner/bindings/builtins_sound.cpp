@@ -48,7 +48,7 @@ constexpr BuiltinRow kSoundRows[] = {
     {"audio_system", F_AudioSystem, 0},
     {"audio_system_is_available", F_AudioSystemIsAvailable, 0},
     {"audio_system_is_initialised", F_AudioSystemIsInitialised, 0},
-    {"audio_debug", nullptr, 1},
+    {"audio_debug", F_AudioDebug, 1},
     {"lin_to_db", F_LinToDb, 1},
     {"db_to_lin", F_DbToLin, 1},
     {"audio_emitter_create", F_AudioEmitterCreate, 0},
@@ -120,12 +120,12 @@ constexpr BuiltinRow kSoundRows[] = {
     {"audio_sync_group_debug", nullptr, 1},
     {"audio_sync_group_is_playing", nullptr, 1},
     {"audio_sync_group_is_paused", nullptr, 1},
-    {"audio_play_music", nullptr, 2},
-    {"audio_stop_music", nullptr, 0},
-    {"audio_pause_music", nullptr, 0},
-    {"audio_resume_music", nullptr, 0},
-    {"audio_music_is_playing", nullptr, 0},
-    {"audio_music_gain", nullptr, 2},
+    {"audio_play_music", F_AudioPlayMusic, 2},
+    {"audio_stop_music", F_AudioStopMusic, 0},
+    {"audio_pause_music", F_AudioPauseMusic, 0},
+    {"audio_resume_music", F_AudioResumeMusic, 0},
+    {"audio_music_is_playing", F_AudioMusicIsPlaying, 0},
+    {"audio_music_gain", F_AudioMusicGain, 2},
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "runner/audio/sound_data.h"
 #include "runner/core/command_line.h"
 #include "runner/core/value/value.h"
+#include "runner/debug/debug_overlay.h"
 #include "tests/audio/audio_started.h"
 
 namespace audio_control_test {
@@ -228,6 +229,31 @@ TEST_F(AudioControl, AnswersWithAndWithoutAudio)
         RValue mask = Call(F_AudioSoundGetListenerMask, {0});
         EXPECT_EQ(RValue_Kind(&mask) == VALUE_INT32 ? mask.v32 : static_cast<int32_t>(mask.real), disabled ? 0 : 1);
         RValue_Release(&mask);
+    }
+    g_RunnerOptions.audioDisabled = false;
+}
+
+TEST_F(AudioControl, DebugWindowAndTheOldMusicBuiltins)
+{
+    Call(F_AudioDebug, {1});
+    EXPECT_EQ(DebugOverlay_GetFlags(), 0x40000010u);
+    Call(F_AudioDebug, {0});
+    EXPECT_EQ(DebugOverlay_GetFlags(), 0u);
+
+    // The music rows say the same with or without audio.
+    for (bool disabled : {false, true}) {
+        g_RunnerOptions.audioDisabled = disabled;
+        Captured console;
+        Call(F_AudioPlayMusic, {0, 1});
+        Call(F_AudioStopMusic, {});
+        Call(F_AudioPauseMusic, {});
+        Call(F_AudioResumeMusic, {});
+        EXPECT_EQ(Real(F_AudioMusicIsPlaying, {}), 0.0);
+        Call(F_AudioMusicGain, {1, 0});
+        EXPECT_EQ(console.Text(),
+                  "audio_play_music :: deprecated function\naudio_stop_music :: deprecated function\n"
+                  "audio_pause_music :: deprecated function\naudio_resume_music :: deprecated function\n"
+                  "audio_music_is_playing :: deprecated function\naudio_music_gain :: deprecated function\n");
     }
     g_RunnerOptions.audioDisabled = false;
 }
