@@ -240,6 +240,9 @@ float Audio_GetSoundLength(int32_t id)
     SoundData* sound = Audio_GetSound(id);
     if (sound == nullptr) return -1.0f;
     if (sound->length > 0.0f) return sound->length;
+    // The loader thread is still making the group's buffers.
+    const AudioGroup* group = AudioGroupManager_Find(sound->group);
+    if (group != nullptr && group->state == AudioGroupState::Loading) return -1.0f;
     if (sound->streamed != 0 || sound->compressed != 0 || sound->buffer <= 0) return sound->length;
     int32_t frequency = 0, bits = 0, channels = 0, size = 0;
     const auto buffer = static_cast<uint32_t>(sound->buffer);

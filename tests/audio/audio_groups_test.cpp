@@ -156,6 +156,7 @@ TEST_F(AudioGroups, LoadPlayUnloadAndLoadAgain)
     Captured console;
     EXPECT_TRUE(Call(F_AudioGroupLoad, {1}).real != 0.0);
     EXPECT_EQ(AudioGroupManager_Find(1)->state, AudioGroupState::Loading);
+    EXPECT_EQ(Audio_GetSoundLength(1), -1.0f);  // the loader may still be making its buffer
     ASSERT_TRUE(TickUntilLoaded(1));
     EXPECT_EQ(console.Text(), "Audio group 1 -> Loading...\nAudio group 1 -> Loaded\n");
     EXPECT_EQ(GroupLoadedEvents(), std::vector<double>{1});
