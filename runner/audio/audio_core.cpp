@@ -2,7 +2,9 @@
 #include "runner/audio/audio_core.h"
 
 #include "runner/audio/audio.h"
+#include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_events.h"
+#include "runner/audio/audio_groups.h"
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/audio_voice.h"
 #include "runner/audio/bus/audio_mix_bus.h"
@@ -79,8 +81,11 @@ void Audio_Update()
         ended.pop_front();
         AudioEvent_VoiceEnded(record);
     }
-    // Queue buffers, audio-group loads and recordings post their events here
-    // once they exist.
+    // Play-queue buffers and recordings post their events here once they exist.
+    Audio_ProcessGroupLoads();
+    int32_t group = 0;
+    while (AudioGroupManager_PopLoaded(&group)) AudioEvent_GroupLoaded(group);
+    while (uint8_t* data = AudioGroupManager_PopReleased()) delete[] data;
 }
 
 void Audio_Tick()
@@ -94,9 +99,11 @@ void Audio_Tick()
     const int64_t now = AudioClock_Now();
     AL_SetTickTime(static_cast<uint64_t>(now));
     if (MixClock_LastMixTime() == 0) MixClock_SetLastMixTime(now);
+    AudioGroupManager_Update();
     if (s_listener != nullptr) ListenerState_Apply(*s_listener);
     Audio_CheckALError("Audio_Tick Start");
     GainRamps_Update();
+    Audio_UpdateEmitters();
     const std::vector<uint32_t>& pool = Audio_SourcePool();
     for (AudioVoice* voice : Audio_Voices()) {
         if (voice == nullptr) continue;
@@ -110,7 +117,7 @@ void Audio_Tick()
             alSourcef(pool[static_cast<size_t>(voice->slot)], AL_GAIN, Voice_GetEffectiveGain(voice));
         }
     }
-    // Emitters, play queues and the stream channels join the tick with them.
+    // Play queues and the stream channels join the tick here.
     Audio_CheckALError("Audio_Tick End");
 }
 
@@ -147,12 +154,14 @@ void OVAL_Shutdown()
     }
     delete s_listener;
     s_listener = nullptr;
-    Audio_FreeSoundTables();
+    // The groups release their sounds' buffers before the sounds go.
     Audio_ForgetGroups();
+    Audio_FreeSoundTables();
     Audio_FreeVoices();
     GainRamps_Clear();
     alutExit();
     AudioBus_DestroyManager();
+    Audio_FreeEmitters();
 }
 
 void Audio_ResetCore()

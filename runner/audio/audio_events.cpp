@@ -12,3 +12,11 @@ void AudioEvent_VoiceEnded(const VoiceEndRecord& record)
                                               static_cast<double>(record.wasStopped), nullptr);
     AsyncEvent_Post(map, kVoiceEndedEvent);
 }
+
+void AudioEvent_GroupLoaded(int32_t group)
+{
+    constexpr int32_t kGroupLoadedEvent = 72;
+    const int32_t map =
+        DsMap_CreateFromPairs(2, "type", 0.0, "audiogroup_load", "group_id", static_cast<double>(group), nullptr);
+    AsyncEvent_Post(map, kGroupLoadedEvent);
+}

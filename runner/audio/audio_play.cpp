@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "runner/audio/audio.h"
+#include "runner/audio/audio_emitter.h"
+#include "runner/audio/audio_groups.h"
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/audio_voice.h"
 #include "runner/audio/lib/al.h"
@@ -63,8 +65,8 @@ bool StartVoice(const SoundData* sound, AudioVoice* voice)
         voice->stopped = 0;
         voice->streamed = StreamedOrCompressed(sound) ? 1 : 0;
         voice->active = 1;
-    } else {
-        voice->emitter = nullptr;
+    } else if (voice->emitter != nullptr) {
+        Emitter_RemoveVoice(voice->emitter, voice);
     }
     return started;
 }
@@ -76,8 +78,7 @@ int32_t PlayResolved(const VoicePlayParams& request)
         g_DebugConsole->Output("Error: No sound found for asset index %d\n", request.soundId);
         return -1;
     }
-    // Audio groups other than 0 load with the group files.
-    if (sound->group != 0) {
+    if (!AudioGroupManager_IsLoaded(sound->group)) {
         const char* name = Sound_GetName(request.soundId);
         g_DebugConsole->Output("Error: Audio group for %s (%d) is not loaded\n", name != nullptr ? name : "",
                                sound->group);
@@ -123,8 +124,7 @@ int32_t Audio_PlaySound(const SoundPlayParams& params)
     request.falloffFactor = params.falloffFactor;
     request.sound = sound;
     request.soundId = params.sound;
-    // Emitters are not built yet: no index names an active one.
-    request.emitter = nullptr;
+    request.emitter = params.kind == 2 ? Audio_GetEmitter(params.emitter) : nullptr;
     request.emitterIndex = params.emitter;
     request.priority = static_cast<float>(params.priority);
     request.loop = params.loop;

@@ -1,6 +1,7 @@
 #include "runner/audio/audio_reset.h"
 
 #include "runner/audio/audio_core.h"
+#include "runner/audio/audio_listener.h"
 #include "runner/audio/bus/audio_effect.h"
 #include "runner/audio/lib/al.h"
 #include "runner/audio/lib/al_device.h"
@@ -9,6 +10,7 @@
 void Audio_Reset()
 {
     Audio_ResetCore();
+    Audio_ResetListenerGlobals();
     alutExit();
     alGetError();
     VoiceEndTracker_Reset();

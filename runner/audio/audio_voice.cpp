@@ -1,6 +1,7 @@
 // Stopping, releasing, pausing and resuming voices.
 #include "runner/audio/audio_voice.h"
 
+#include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/lib/al.h"
 #include "runner/audio/lib/voice_end_tracker.h"
@@ -50,7 +51,8 @@ void Audio_ReleaseVoice(AudioVoice* voice)
     voice->active = 0;
     voice->stopping = 0;
     voice->stopped = 0;
-    // Emitter lists and play-queue buffers join here with their own work.
+    if (voice->emitter != nullptr) Emitter_RemoveVoice(voice->emitter, voice);
+    // Play-queue buffers join here with their own work.
     alSourcei(Voice_Source(voice), AL_BUFFER, 0);
 }
 

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "runner/audio/audio_emitter.h"
+#include "runner/audio/audio_groups.h"
+#include "runner/audio/audio_listener.h"
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/audio_voice.h"
 #include "runner/audio/bus/audio_mix_bus.h"
@@ -33,6 +35,7 @@ AudioVoice* Voice_Create(int32_t slot)
     voice->sound = 0;
     voice->priority = 1.0f;
     voice->offset = 0.0f;
+    voice->listenerMask = Audio_GetDefaultListenerMask();
     return voice;
 }
 
@@ -50,8 +53,7 @@ void Voice_Setup(AudioVoice* voice, const VoicePlayParams& request)
     voice->emitter = request.emitter;
     voice->loopStart = request.sound->loopStart;
     voice->loopEnd = request.sound->loopEnd;
-    // Emitters keep their voice lists once they exist; a kind-2 request
-    // cannot reach here without one.
+    if (request.kind == 2 && request.emitter != nullptr) Emitter_AddVoice(request.emitter, voice);
     Voice_ConfigureSource(voice, request);
 }
 
@@ -79,8 +81,16 @@ void Voice_ConfigureSource(AudioVoice* voice, const VoicePlayParams& request)
         alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
         alSourcef(source, AL_REFERENCE_DISTANCE, request.falloffReference);
         alSourcef(source, AL_ROLLOFF_FACTOR, request.falloffFactor);
-        // The falloff model is the library's until emitters bring their own.
-        alSourcei(source, AL_SOURCE_DISTANCE_MODEL, static_cast<int32_t>(AL_INVERSE_DISTANCE));
+        alSourcei(source, AL_SOURCE_DISTANCE_MODEL, Audio_GetALDistanceModel());
+    } else if (request.kind == 2 && request.emitter != nullptr) {
+        const AudioEmitter* emitter = request.emitter;
+        alSourcef(source, AL_MAX_DISTANCE, emitter->falloffMaximum);
+        alSourcei(source, AL_SOURCE_RELATIVE, 0);
+        alSource3f(source, AL_POSITION, emitter->x, emitter->y, emitter->z);
+        alSource3f(source, AL_VELOCITY, emitter->vx, emitter->vy, emitter->vz);
+        alSourcef(source, AL_REFERENCE_DISTANCE, emitter->falloffReference);
+        alSourcef(source, AL_ROLLOFF_FACTOR, emitter->falloffFactor);
+        alSourcei(source, AL_SOURCE_DISTANCE_MODEL, Audio_GetALDistanceModel());
     } else {
         alSourcef(source, AL_MAX_DISTANCE, 100000.0f);
         alSourcei(source, AL_SOURCE_RELATIVE, 1);
@@ -92,13 +102,17 @@ void Voice_ConfigureSource(AudioVoice* voice, const VoicePlayParams& request)
 float Voice_GetEffectiveGain(const AudioVoice* voice)
 {
     const SoundData* sound = Audio_GetSound(voice->sound);
-    return voice->gain.value * (sound != nullptr ? sound->gain.value : 1.0f);
+    if (sound == nullptr) return voice->gain.value * (voice->emitter != nullptr ? voice->emitter->gain : 1.0f);
+    const AudioGroup* group = AudioGroupManager_Find(sound->group);
+    const float emitter = voice->emitter != nullptr ? voice->emitter->gain : 1.0f;
+    return voice->gain.value * sound->gain.value * emitter * (group != nullptr ? AudioGroup_GetGain(group) : 1.0f);
 }
 
 float Voice_GetEffectivePitch(const AudioVoice* voice)
 {
     const SoundData* sound = Audio_GetSound(voice->sound);
-    return voice->pitch * (sound != nullptr ? sound->pitch : 1.0f);
+    const float emitter = voice->emitter != nullptr ? voice->emitter->pitch : 1.0f;
+    return voice->pitch * (sound != nullptr ? sound->pitch : 1.0f) * emitter;
 }
 
 float Voice_GetStartOffset(const AudioVoice* voice)

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "runner/audio/audio_groups.h"
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/lib/al.h"
+#include "runner/audio/ogg_decode.h"
 #include "runner/audio/sound_data.h"
 #include "runner/audio/sound_table.h"
 #include "runner/core/command_line.h"
@@ -18,8 +20,6 @@ namespace {
 
 // The SOND words read reach to +32: a record needs 36 bytes.
 constexpr uint32_t kSoundRecordBytes = 36;
-
-std::vector<std::string> s_groups;
 
 uint32_t Word(const uint8_t* at)
 {
@@ -157,6 +157,7 @@ int32_t Audio_AddSound(const SoundRecordView& record)
     char* name = NameOf(fileName);
     const int32_t id = Audio_AddSoundData(SoundTable::Sound, sound, name);
     std::free(name);
+    if (AudioGroup* group = AudioGroupManager_Find(record.group)) AudioGroup_AddSound(group, sound);
     return id;
 }
 
@@ -172,19 +173,26 @@ void Audio_AttachData(int32_t group, uint32_t audioIndex, const uint8_t* entry)
 
 int32_t Audio_RegisterGroup(const char* name)
 {
-    s_groups.emplace_back(name != nullptr ? name : "");
-    return static_cast<int32_t>(s_groups.size()) - 1;
+    AudioGroup* group = AudioGroupManager_CreateGroup(name);
+    if (group == nullptr) return -1;
+    for (SoundData* sound : Audio_SoundTable(SoundTable::Sound))
+        if (sound != nullptr && sound->group == group->id) AudioGroup_AddSound(group, sound);
+    return group->id;
 }
 
-int32_t Audio_GroupCount() { return static_cast<int32_t>(s_groups.size()); }
+int32_t Audio_GroupCount() { return AudioGroupManager_Count(); }
 
 const char* Audio_GroupName(int32_t group)
 {
-    if (group < 0 || group >= Audio_GroupCount()) return nullptr;
-    return s_groups[static_cast<size_t>(group)].c_str();
+    const AudioGroup* record = AudioGroupManager_Find(group);
+    return record != nullptr ? record->name : nullptr;
 }
 
-void Audio_ForgetGroups() { s_groups.clear(); }
+void Audio_ForgetGroups()
+{
+    Audio_ForgetGroupLoads();
+    AudioGroupManager_Clear();
+}
 
 void Audio_CreateGroupBuffers(int32_t group)
 {
@@ -200,10 +208,8 @@ void SoundData_CreateBuffer(SoundData* sound)
     if (sound->decompressOnLoad != 0 || sound->compressed != 0) {
         sound->compressedData = image;
         sound->compressedLength = length;
-        // Ogg Vorbis decoding comes with the stream channels; until then
-        // such a sound has no buffer and does not play.
-        if (sound->decompressOnLoad != 0)
-            g_DebugConsole->Output("Error: Ogg decoding is not built yet (%s)\n", sound->fileName);
+        // A compressed sound plays through the stream channels, without a buffer.
+        if (sound->decompressOnLoad != 0) sound->buffer = static_cast<int32_t>(Audio_DecompressOgg(sound));
         return;
     }
     const uint32_t buffer = alutCreateBufferFromFileImage(image, static_cast<int32_t>(length));
@@ -234,6 +240,9 @@ float Audio_GetSoundLength(int32_t id)
     SoundData* sound = Audio_GetSound(id);
     if (sound == nullptr) return -1.0f;
     if (sound->length > 0.0f) return sound->length;
+    // The loader thread is still making the group's buffers.
+    const AudioGroup* group = AudioGroupManager_Find(sound->group);
+    if (group != nullptr && group->state == AudioGroupState::Loading) return -1.0f;
     if (sound->streamed != 0 || sound->compressed != 0 || sound->buffer <= 0) return sound->length;
     int32_t frequency = 0, bits = 0, channels = 0, size = 0;
     const auto buffer = static_cast<uint32_t>(sound->buffer);

@@ -35,10 +35,19 @@ int32_t Audio_AddSound(const SoundRecordView& record);
 // The first sound of the group with that audio index takes the data entry
 // (its old buffer released); nothing when none matches.
 void Audio_AttachData(int32_t group, uint32_t audioIndex, const uint8_t* entry);
-// The groups named by AGRP, in order; -1 when the name cannot be kept.
+// A group named by AGRP, in order, with the sounds already listed for it;
+// -1 when the name cannot be kept.
 int32_t Audio_RegisterGroup(const char* name);
 int32_t Audio_GroupCount();
 const char* Audio_GroupName(int32_t group);
+// audio_group_load: reads "audiogroup%d.dat" beside the game and processes
+// it at once. False for group 0, a group that does not exist or is not
+// unloaded, and a file that cannot be read.
+bool Audio_LoadGroup(int32_t group);
+// Checks each read group file: a malformed one is freed with a message; a
+// sound one gives its entries to the group's sounds and its block to the
+// group manager, or is freed when the group does not take it.
+void Audio_ProcessGroupLoads();
 // Buffers for every sound of the group (group 0 at audio start-up).
 void Audio_CreateGroupBuffers(int32_t group);
 void SoundData_CreateBuffer(SoundData* sound);
@@ -48,5 +57,7 @@ int32_t Audio_FindSoundByName(const char* name);
 // Seconds; -1 when unknown. A voice id stands for its sound.
 float Audio_GetSoundLength(int32_t id);
 
-// Forgets the groups (audio reset and shut-down).
+// Forgets the groups and the group files not yet processed (audio reset and
+// shut-down).
 void Audio_ForgetGroups();
+void Audio_ForgetGroupLoads();

@@ -147,10 +147,10 @@ TEST_F(AudioPlay, OptionalArgumentsAreReadOnlyAtTheirCounts)
     for (const Short& s : shorts) EXPECT_NE(Call(s.handler, s.args).error.find(s.error), std::string::npos) << s.error;
     // A sound that does not exist is an invalid reference.
     EXPECT_NE(Call(F_AudioPlaySound, {7, 0, 0}).error.find("invalid reference to (sound)"), std::string::npos);
-    // No emitters exist yet, so playing on one finds none.
+    // No emitter has index 3, so playing on it finds none.
     Captured console;
     EXPECT_EQ(Call(F_AudioPlaySoundOn, {3, 0, 0, 0}).value, -1.0);
-    EXPECT_EQ(console.Text(), "Error: No emitter found for index 3\n");
+    EXPECT_EQ(console.Text(), "Warning: Invalid audio emitter index (3)\nError: No emitter found for index 3\n");
 }
 
 TEST_F(AudioPlay, StopPauseAndResume)
