@@ -100,6 +100,44 @@ Value NewArray(CInstance* self, CInstance* other, Value* elements, int32_t count
     return array;
 }
 
+void MouseGui(CInstance* self, CInstance* other, double* x, double* y)
+{
+    Value device(0.0), gx, gy;
+    qwl::CallBuiltin(self, other, gx.get(), ref_device_mouse_x_to_gui, device);
+    qwl::CallBuiltin(self, other, gy.get(), ref_device_mouse_y_to_gui, device);
+    *x = Number(gx);
+    *y = Number(gy);
+}
+
+bool MousePressed(CInstance* self, CInstance* other, double button)
+{
+    Value which(button), pressed;
+    qwl::CallBuiltin(self, other, pressed.get(), ref_mouse_check_button_pressed, which);
+    return Truth(pressed);
+}
+
+bool MouseHeld(CInstance* self, CInstance* other, double button)
+{
+    Value which(button), held;
+    qwl::CallBuiltin(self, other, held.get(), ref_mouse_check_button, which);
+    return Truth(held);
+}
+
+bool InRectangle(CInstance* self, CInstance* other, double px, double py, double x1, double y1, double x2, double y2)
+{
+    Value a(px), b(py), c(x1), d(y1), e(x2), f(y2), inside;
+    qwl::CallBuiltin(self, other, inside.get(), ref_point_in_rectangle, a, b, c, d, e, f);
+    return Truth(inside);
+}
+
+bool InTriangle(CInstance* self, CInstance* other, double px, double py, double x1, double y1, double x2, double y2,
+                double x3, double y3)
+{
+    Value a(px), b(py), c(x1), d(y1), e(x2), f(y2), g(x3), h(y3), inside;
+    qwl::CallBuiltin(self, other, inside.get(), ref_point_in_triangle, a, b, c, d, e, f, g, h);
+    return Truth(inside);
+}
+
 Value CallRow(CInstance* self, CInstance* other, int32_t row, Value* args, int32_t argc)
 {
     RValue* pointers[8] = {};

@@ -53,6 +53,16 @@ Value String(CInstance* self, CInstance* other, const Value& value);
 // An array literal of the values.
 Value NewArray(CInstance* self, CInstance* other, Value* elements, int32_t count);
 
+// The mouse of device 0 in GUI coordinates, and the left (1) or right (2)
+// button pressed in this step or held now.
+void MouseGui(CInstance* self, CInstance* other, double* x, double* y);
+bool MousePressed(CInstance* self, CInstance* other, double button);
+bool MouseHeld(CInstance* self, CInstance* other, double button);
+// point_in_rectangle and point_in_triangle: edges inside, 32-bit floats.
+bool InRectangle(CInstance* self, CInstance* other, double px, double py, double x1, double y1, double x2, double y2);
+bool InTriangle(CInstance* self, CInstance* other, double px, double py, double x1, double y1, double x2, double y2,
+                double x3, double y3);
+
 // A game script through its row of the script table, so that a replaced row
 // (a test double) is the one that runs.
 Value CallRow(CInstance* self, CInstance* other, int32_t row, Value* args = nullptr, int32_t argc = 0);

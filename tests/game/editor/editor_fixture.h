@@ -169,3 +169,58 @@ inline game_run::Run RunEditor(void (*scenarios)(std::FILE*))
 }
 
 }  // namespace editor_fixture
+
+namespace editor_fixture {
+
+// Input the scripts read through their built-ins, set by the test: the
+// mouse in GUI coordinates, the left button pressed in this step or held,
+// and the Enter key.
+struct ScriptedInput {
+    double x = 0, y = 0;
+    bool pressed = false, held = false, enter = false;
+};
+inline ScriptedInput s_input;
+
+inline void InputMouseX(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    RValue_InitReal(&result, s_input.x);
+}
+inline void InputMouseY(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    RValue_InitReal(&result, s_input.y);
+}
+inline void InputPressed(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    RValue_InitBool(&result, s_input.pressed && argc > 0 && RValue_AsReal(&args[0]) == 1);
+}
+inline void InputHeld(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    RValue_InitBool(&result, s_input.held && argc > 0 && RValue_AsReal(&args[0]) == 1);
+}
+inline void InputKeyPressed(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    RValue_InitBool(&result, s_input.enter && argc > 0 && RValue_AsReal(&args[0]) == 13);
+}
+
+inline void ScriptInput()
+{
+    Builtin_Replace("device_mouse_x_to_gui", InputMouseX);
+    Builtin_Replace("device_mouse_y_to_gui", InputMouseY);
+    Builtin_Replace("mouse_check_button_pressed", InputPressed);
+    Builtin_Replace("mouse_check_button", InputHeld);
+    Builtin_Replace("keyboard_check_pressed", InputKeyPressed);
+}
+
+// event(self) for every instance of the object.
+inline void RunEvent(double object, void (*event)(CInstance*, CInstance*))
+{
+    Value target = qwl::Target(object);
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    qwl::WithLoop with(self, other, *target.get());
+    if (with.Runs()) do {
+            event(self, self);
+        } while (with.Next());
+}
+
+}  // namespace editor_fixture
