@@ -129,7 +129,8 @@ Loaded Load()
             if (row >= 0) rows[row].routine = reinterpret_cast<void*>(NoteCreate);
         }
         // The events that read what those Create events make rest as well.
-        for (const char* event : {"qwl_Object_con_Step_0", "qwl_Object_program_frame_Draw_64"})
+        for (const char* event : {"qwl_Object_con_Step_0", "qwl_Object_program_frame_Draw_64",
+                                  "qwl_Object_blocks_frame_Step_0", "qwl_Object_blocks_frame_Draw_64"})
             rows[game::LinkRecord_FindScript(event)].routine = reinterpret_cast<void*>(Rest);
         Runner_SetCommandLine("corvellan -game \"" CORVELLAN_GAME_DATA "\"");
         Runner_SetGameLink(game::LinkGameCode);

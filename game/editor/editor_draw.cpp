@@ -1,0 +1,99 @@
+#include "game/editor/editor_draw.h"
+
+#include <cmath>
+
+#include "game/isa/link_rows.h"
+#include "game/isa/script_rows.h"
+#include "runner/draw/shape/shapes.h"
+#include "runner/draw/text/text_state.h"
+#include "runner/gfx/draw_state.h"
+
+namespace game::editor {
+
+namespace {
+
+float F(double value) { return static_cast<float>(value); }
+
+uint32_t Colour(double colour)
+{
+    return std::isfinite(colour) ? static_cast<uint32_t>(static_cast<int64_t>(colour) & 0xFFFFFF) : 0;
+}
+
+template <typename... Numbers>
+void Call(CInstance* self, CInstance* other, const OVCVarRow& row, Numbers... numbers)
+{
+    Value values[] = {Value(static_cast<double>(numbers))...};
+    RValue* pointers[sizeof...(Numbers)];
+    for (size_t i = 0; i < sizeof...(Numbers); ++i) pointers[i] = values[i].get();
+    Value ignored;
+    Builtin_CallRow(self, other, ignored.get(), static_cast<int32_t>(sizeof...(Numbers)), &row, pointers);
+}
+
+}  // namespace
+
+void SetColour(double colour) { GR_Draw_SetColour(Colour(colour)); }
+void SetAlpha(double alpha) { GR_Draw_SetAlpha(F(alpha)); }
+void SetHalign(int32_t alignment) { GR_Text_SetHalign(alignment); }
+
+void Rectangle(double x1, double y1, double x2, double y2, bool outline)
+{
+    GR_Draw_Rectangle(F(x1), F(y1), F(x2), F(y2), outline);
+}
+
+void RectangleColours(CInstance* self, CInstance* other, double x1, double y1, double x2, double y2, double c1,
+                      double c2, double c3, double c4)
+{
+    Value values[] = {Value(x1), Value(y1), Value(x2), Value(y2),   Value(c1),
+                      Value(c2), Value(c3), Value(c4), Value(false)};
+    RValue* pointers[9];
+    for (int32_t i = 0; i < 9; ++i) pointers[i] = values[i].get();
+    Value ignored;
+    Builtin_CallRow(self, other, ignored.get(), 9, &ref_draw_rectangle_color, pointers);
+}
+
+void RoundRectangle(CInstance* self, CInstance* other, double x1, double y1, double x2, double y2)
+{
+    Call(self, other, ref_draw_roundrect, x1, y1, x2, y2, 0.0);
+}
+
+void Triangle(CInstance* self, CInstance* other, double x1, double y1, double x2, double y2, double x3, double y3)
+{
+    Call(self, other, ref_draw_triangle, x1, y1, x2, y2, x3, y3, 0.0);
+}
+
+void Circle(CInstance* self, CInstance* other, double x, double y, double radius)
+{
+    Call(self, other, ref_draw_circle, x, y, radius, 0.0);
+}
+
+void Line(CInstance* self, CInstance* other, double x1, double y1, double x2, double y2)
+{
+    Call(self, other, ref_draw_line, x1, y1, x2, y2);
+}
+
+void LineWidth(CInstance* self, CInstance* other, double x1, double y1, double x2, double y2, double width)
+{
+    Call(self, other, ref_draw_line_width, x1, y1, x2, y2, width);
+}
+
+void DrawText(CInstance* self, CInstance* other, double x, double y, const Value& text)
+{
+    Value a(x), b(y), shown(text), ignored;
+    qwl::CallBuiltin(self, other, ignored.get(), ref_draw_text, a, b, shown);
+}
+
+void DrawTextScaled(CInstance* self, CInstance* other, double x, double y, const Value& text, double width,
+                    double scale)
+{
+    Value a(x), b(y), shown(text), separation(-1.0), wrap(width), xscale(scale), yscale(scale), angle(0.0), ignored;
+    qwl::CallBuiltin(self, other, ignored.get(), ref_draw_text_ext_transformed, a, b, shown, separation, wrap, xscale,
+                     yscale, angle);
+}
+
+void RectangleOutline(CInstance* self, CInstance* other, double x1, double y1, double x2, double y2, double width)
+{
+    Value args[] = {Value(x1), Value(y1), Value(x2), Value(y2), Value(width)};
+    CallRow(self, other, SCRIPT_DRAW_RECTANGLE_OUTLINE, args, 5);
+}
+
+}  // namespace game::editor
