@@ -1,8 +1,9 @@
-// The code pane's Create event. Most of its own state (the RAM grid, the
-// tabs, the delimiter) arrives with the code pane's work; it sets the pane's
-// edge, which the panes beside it read, and builds the instruction palette:
-// the group colours, then one palette block instance per template, in
-// palette order, in the list `blocks`.
+// The code pane's Create event: the whole state of the pane in the order it
+// is set (the right pane's content, the pane's edge and delimiter, the view
+// toggles and scroll positions, the memory cell array of 1400 empty cells,
+// the group colours, the interaction state) and the instruction palette: one
+// palette block instance per template, in palette order, in the list
+// `blocks`.
 #include "game/isa/game_assets.h"
 #include "game/isa/link_rows.h"
 #include "game/isa/palette.h"
@@ -93,15 +94,51 @@ Value CreatePaletteBlock(CInstance* self, CInstance* other, Value& record)
 void qwl_Object_blocks_frame_Create_0(CInstance* self, CInstance* other)
 {
     qwl::ScriptFrame frame("qwl_Object_blocks_frame_Create_0");
+    qwl::SetGlobal(row_rightpane, Value(0.0));
     constexpr double kFrameX = 2910;
     qwl::StoreMember(self, row_frame_x, Value(kFrameX));
     qwl::StoreMember(self, row_frame_width, Value(kRoomWidth - kFrameX));
+    qwl::StoreMember(self, row_min_frame_x, Value(1024.0));
+    qwl::StoreMember(self, row_resizing, Value(false));
+    qwl::StoreMember(self, row_grid_mode, Value(1.0));
+    qwl::StoreMember(self, row_delimiter_position, Value(0.65));
+    qwl::StoreMember(self, row_moving_delimiter, Value(false));
+
+    qwl::StoreMember(self, row_show_pointers, Value(false));
+    qwl::StoreMember(self, row_show_jumps, Value(false));
+    qwl::StoreMember(self, row_first_address, Value(0.0));
+    qwl::StoreMember(self, row_inspected_address, Value(-1.0));
+    qwl::StoreMember(self, row_scrollbar_progress_1, Value(0.0));
+    qwl::StoreMember(self, row_scrollbar_progress_2, Value(0.0));
+    qwl::StoreMember(self, row_scrolling1, Value(false));
+    qwl::StoreMember(self, row_scrolling2, Value(false));
+    qwl::StoreMember(self, row_cellcount, Value(0.0));
+
+    Value cells(1400.0), array;
+    qwl::CallBuiltin(self, other, array.get(), ref_array_create, cells);
+    qwl::StoreMember(self, row_blocks_array, array);
+    qwl::StoreMember(self, row_rows, Value(1.0));
+    qwl::StoreMember(self, row_columns, Value(1.0));
 
     for (const GroupColour& colour : kGroupColours) qwl::StoreMember(self, *colour.row, Value(colour.colour));
 
     Value blocks;
     qwl::CallBuiltin(self, other, blocks.get(), ref_ds_list_create);
     qwl::StoreMember(self, row_blocks, blocks);
+
+    qwl::StoreMember(self, row_block_held, Value(-4.0));
+    qwl::StoreMember(self, row_label_held, Value(-4.0));
+    qwl::StoreMember(self, row_info_box_on, Value(false));
+    qwl::StoreMember(self, row_info_box_block, Value(-4.0));
+    qwl::StoreMember(self, row_info_box_block_number, Value(0.0));
+    qwl::StoreMember(self, row_placement_potential_fill, Value(0.0));
+    qwl::StoreMember(self, row_instruction_width_fill, Value(0.0));
+    qwl::StoreMember(self, row_instruction_width_fill_color, Value(0.0));
+    qwl::StoreMember(self, row_instruction_width_occupancy_fill, Value(0.0));
+    qwl::StoreMember(self, row_instruction_width_occupancy_fill_color, Value(0.0));
+    qwl::StoreMember(self, row_instruction_width_occupancy_outline_color, Value(static_cast<double>(0xFFFFFF)));
+    qwl::StoreMember(self, row_current_instruction_occupancy, Value(1.0));
+    qwl::StoreMember(self, row_labelnum, Value(0.0));
 
     // The three immediates first, each made into a tool of its own.
     const OVCVarRow* tools[PALETTE_IMMEDIATE_COUNT] = {&row_superi8, &row_superi16, &row_superi32};

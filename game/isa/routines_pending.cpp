@@ -19,16 +19,6 @@ namespace game {
 #define GAME_PENDING_EVENT(routine, name) \
     void routine(CInstance*, CInstance*) { StackTraceFrame frame(name); }
 
-GAME_PENDING_SCRIPT(qwl_Script_destroy_block, "qwl_Script_destroy_block")
-GAME_PENDING_SCRIPT(qwl_Script____struct___0_at_place_block_block_scripts,
-                    "qwl_Script____struct___0@place_block_block_scripts")
-GAME_PENDING_SCRIPT(qwl_Script____struct___1_at_place_block_block_scripts,
-                    "qwl_Script____struct___1@place_block_block_scripts")
-GAME_PENDING_SCRIPT(qwl_Script_place_block, "qwl_Script_place_block")
-GAME_PENDING_SCRIPT(qwl_Script____struct___2_at_place_block_value_32bits_block_scripts,
-                    "qwl_Script____struct___2@place_block_value_32bits_block_scripts")
-GAME_PENDING_SCRIPT(qwl_Script_place_block_value_32bits, "qwl_Script_place_block_value_32bits")
-GAME_PENDING_SCRIPT(qwl_Script_update_blocks_in_system, "qwl_Script_update_blocks_in_system")
 GAME_PENDING_SCRIPT(qwl_Script_draw_rectangle_outline, "qwl_Script_draw_rectangle_outline")
 GAME_PENDING_SCRIPT(qwl_Script_gold_pins, "qwl_Script_gold_pins")
 GAME_PENDING_SCRIPT(qwl_Script_overlap, "qwl_Script_overlap")
@@ -62,10 +52,7 @@ GAME_PENDING_SCRIPT(qwl_Script_generate_macro, "qwl_Script_generate_macro")
 GAME_PENDING_SCRIPT(qwl_Script_doBios, "qwl_Script_doBios")
 GAME_PENDING_EVENT(qwl_Object_arithmetic_unit_Create_0, "qwl_Object_arithmetic_unit_Create_0")
 GAME_PENDING_EVENT(qwl_Object_arithmetic_unit_Draw_0, "qwl_Object_arithmetic_unit_Draw_0")
-GAME_PENDING_EVENT(qwl_Object_block_super_PreCreate_0, "qwl_Object_block_super_PreCreate_0")
-GAME_PENDING_EVENT(qwl_Object_block_Create_0, "qwl_Object_block_Create_0")
 GAME_PENDING_EVENT(qwl_Object_block_Draw_64, "qwl_Object_block_Draw_64")
-GAME_PENDING_EVENT(qwl_Object_block_PreCreate_0, "qwl_Object_block_PreCreate_0")
 GAME_PENDING_EVENT(qwl_Object_blocks_frame_Step_0, "qwl_Object_blocks_frame_Step_0")
 GAME_PENDING_EVENT(qwl_Object_blocks_frame_Draw_64, "qwl_Object_blocks_frame_Draw_64")
 GAME_PENDING_SCRIPT(qwl_Script____struct___89_at_qwl_Object_blocks_frame_Draw_64,
@@ -115,12 +102,7 @@ GAME_PENDING_EVENT(qwl_Object_Logoletter_Create_0, "qwl_Object_Logoletter_Create
 GAME_PENDING_EVENT(qwl_Object_Logoletter_Step_0, "qwl_Object_Logoletter_Step_0")
 GAME_PENDING_EVENT(qwl_Object_Logoletter_Draw_0, "qwl_Object_Logoletter_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_Logoletter_PreCreate_0, "qwl_Object_Logoletter_PreCreate_0")
-GAME_PENDING_EVENT(qwl_Object_mod_rm_byte_block_Create_0, "qwl_Object_mod_rm_byte_block_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script_update_mode_at_qwl_Object_mod_rm_byte_block_Create_0,
-                    "qwl_Script_update_mode@qwl_Object_mod_rm_byte_block_Create_0")
-GAME_PENDING_EVENT(qwl_Object_mod_rm_byte_block_Draw_0, "qwl_Object_mod_rm_byte_block_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_mod_rm_byte_block_Draw_64, "qwl_Object_mod_rm_byte_block_Draw_64")
-GAME_PENDING_EVENT(qwl_Object_mod_rm_byte_block_PreCreate_0, "qwl_Object_mod_rm_byte_block_PreCreate_0")
 GAME_PENDING_EVENT(qwl_Object_obj_preloader_Create_0, "qwl_Object_obj_preloader_Create_0")
 GAME_PENDING_EVENT(qwl_Object_obj_preloader_Other_62, "qwl_Object_obj_preloader_Other_62")
 GAME_PENDING_EVENT(qwl_Object_obj_preloader_Draw_0, "qwl_Object_obj_preloader_Draw_0")

@@ -9,7 +9,13 @@
 namespace game {
 
 enum ScriptRow : int32_t {
+    SCRIPT_DESTROY_BLOCK = 1,
+    SCRIPT_BLOCK_RECORD = 2,        // ___struct___0, a placed block's record
+    SCRIPT_MODRM_BLOCK_RECORD = 3,  // ___struct___1, its ModR/M block's record
     SCRIPT_PLACE_BLOCK = 4,
+    SCRIPT_VALUE_32BITS_RECORD = 5,  // ___struct___2, a 32-bit value's record
+    SCRIPT_PLACE_BLOCK_VALUE_32BITS = 6,
+    SCRIPT_UPDATE_BLOCKS_IN_SYSTEM = 7,
     SCRIPT_STRING_SHORTEN = 13,
     SCRIPT_HIGHLIGHT_COMPONENT = 15,
     SCRIPT_PULSE_FROM_TO = 17,
