@@ -1,8 +1,8 @@
 #include "game/cpu/cpu_access.h"
 
 #include <cstring>
-#include <string>
 
+#include "game/cpu/alu_model.h"
 #include "game/isa/link_rows.h"
 #include "game/isa/routines.h"
 #include "game/isa/script_rows.h"
@@ -73,11 +73,7 @@ double Displacement(CInstance* self, CInstance* other, double address)
 {
     const Value opcode = Field(BlockAt(address), row_opcode);
     const Value text = RValue_Kind(opcode.get()) == VALUE_STRING ? opcode : Text(self, other, opcode);
-    const std::string pair = std::string(RValue_GetStringOrEmpty(text.get())).substr(0, 2);
-    Value digits(pair.c_str()), bits(8.0), reading, number;
-    RValue* args[] = {digits.get(), bits.get(), reading.get()};
-    qwl_Script_hex_to_dec(self, other, number.get(), 3, args);
-    return RValue_ToReal(number.get());
+    return Jump_Displacement(RValue_GetStringOrEmpty(text.get()));
 }
 
 void Debug(CInstance* self, CInstance* other, const Value& value)

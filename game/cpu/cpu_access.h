@@ -53,8 +53,8 @@ void SetEip(CInstance* self, CInstance* other, double eip);  // value, then the 
 Value BlockAt(double address);
 
 // The signed 8-bit displacement of a relative jump or LOOP: the first two
-// characters of the opcode text of the block at that address, read by
-// hex_to_dec(text, 8) ("FE" gives -2, "5" gives 5, "00 01 00 00" gives 0).
+// characters of the opcode text of the block at that address, read as
+// hex_to_dec(text, 8) reads them, without its debug line (Jump_Displacement).
 double Displacement(CInstance* self, CInstance* other, double address);
 
 // show_debug_message(value).

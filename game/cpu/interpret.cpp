@@ -56,6 +56,24 @@ void RefillQueue(CInstance* self, CInstance* other, const Value& isbq)
         } while (with.Next());
 }
 
+// An alu_operand_record holding the occupancy. The one the arithmetic unit
+// still shows from the last advance is given the new value instead of a new
+// record: nothing but that wing holds it, so no step allocates one.
+Value OperandRecord(CInstance* self, CInstance* other, const Value& alu, const Value& occupancy)
+{
+    Value record = Field(alu, row_b_wing);
+    const RValue* raw = record.get();
+    if (RValue_Kind(raw) != VALUE_OBJECT || raw->obj == nullptr || raw->obj->m_objectKind != OBJECT_KIND_STRUCT) {
+        record = Value();
+        RValue_SetNewStruct(record.get());
+    }
+    Value argument(occupancy), ignored;
+    RValue* args[] = {argument.get()};
+    qwl_Script____struct___6_at_interpret_live_system(reinterpret_cast<CInstance*>(record.get()->obj), other,
+                                                      ignored.get(), 1, args);
+    return record;
+}
+
 void PlayStepSound(CInstance* self, CInstance* other)
 {
     const Value heat = qwl::Global(row_heatlevel);
@@ -105,12 +123,7 @@ RValue* qwl_Script_interpret(CInstance* self, CInstance* other, RValue* result, 
     const Value alu = Con(self, row_alu);
     Highlight(self, other, alu);
     if (!empty) {
-        Value occupancy = Field(block, row_occupancy), record;
-        RValue_SetNewStruct(record.get());
-        RValue* constructorArgs[] = {occupancy.get()};
-        Value ignored;
-        qwl_Script____struct___6_at_interpret_live_system(reinterpret_cast<CInstance*>(record->obj), other,
-                                                          ignored.get(), 1, constructorArgs);
+        const Value record = OperandRecord(self, other, alu, Field(block, row_occupancy));
         SetField(eipPanel, row_value, AluCalculate(self, other, eipPanel, record, ALU_ADD, Value(false)));
     } else {
         SetField(eipPanel, row_value, Value(FieldNumber(eipPanel, row_value) + 1));

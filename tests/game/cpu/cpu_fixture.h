@@ -18,6 +18,7 @@
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
+#include "tests/game/cpu/machine_build.h"
 #include "tests/game/game_script_fixture.h"
 #include "tests/support/writer_game.h"
 
@@ -25,29 +26,14 @@ namespace cpu_test {
 
 using qwl::Value;
 
-inline Value Ref(CInstance* instance)
-{
-    Value value;
-    RValue_InitRefTyped(value.get(), REFTYPE_INSTANCE, instance->i_id);
-    return value;
-}
-
-// A built-in by its name.
-template <typename... Args>
-Value Builtin(const char* name, Args&... args)
-{
-    RValue* pointers[sizeof...(Args) + 1] = {args.get()...};
-    int32_t index = -1;
-    Value result;
-    if (Builtin_Find(name, &index))
-        Builtin_Call(nullptr, nullptr, result.get(), static_cast<int32_t>(sizeof...(Args)), index, pointers);
-    return result;
-}
+using cpu_machine::Builtin;
+using cpu_machine::Ref;
 
 class Machine : public game_test::GameScripts {
 protected:
-    static constexpr int kRegisters = 9;
-    enum Reg { EAX, ECX, EDX, EBX, ESP, EBP, ESI, EDI, EIP };
+    static constexpr int kRegisters = cpu_machine::REGISTER_COUNT;
+    using Reg = cpu_machine::Reg;
+    using enum cpu_machine::Reg;
 
     void SetUp() override
     {
@@ -61,50 +47,19 @@ protected:
         Replace("qwl_Script_pulse_from_to", reinterpret_cast<void*>(RecordPulse));
         Replace("qwl_Script_place_block", reinterpret_cast<void*>(PlaceBlockDouble));
 
-        m_con = Create(game::OBJ_CON);
-        const OVCVarRow* rows[kRegisters] = {&game::row_eax, &game::row_ecx, &game::row_edx,
-                                             &game::row_ebx, &game::row_esp, &game::row_ebp,
-                                             &game::row_esi, &game::row_edi, &game::row_eip};
-        for (int i = 0; i < kRegisters; ++i) {
-            m_reg[i] = Create(game::OBJ_EXTENDED_REGISTER);
-            qwl::StoreMember(m_reg[i], game::row_signed, Value(true));
-            SetRegister(static_cast<Reg>(i), 0);
-            qwl::StoreMember(m_con, *rows[i], Ref(m_reg[i]));
-        }
-        m_alu = Panel(game::OBJ_ARITHMETIC_UNIT, game::row_alu);
-        qwl::StoreMember(m_alu, game::row_a_wing, Value(-4.0));
-        qwl::StoreMember(m_alu, game::row_b_wing, Value(-4.0));
-        m_eflags = Panel(game::OBJ_EFLAGS_REGISTER, game::row_eflags);
-        Value map = Builtin("ds_map_create");
-        for (const char* name : {"CF", "PF", "AF", "ZF", "SF", "TF", "IF", "DF", "OF"}) {
-            Value key(name), zero(0.0);
-            Builtin("ds_map_set", map, key, zero);
-        }
-        qwl::StoreMember(m_eflags, game::row_data, map);
-        m_ram = Panel(game::OBJ_COMPONENT_RAM, game::row_ram);
-        m_isbq = Panel(game::OBJ_COMPONENT_ISBQ, game::row_isbq);
-        m_ecu = Panel(game::OBJ_COMPONENT_CONTROL_UNIT, game::row_ecu);
-        qwl::StoreMember(m_con, game::row_running, Value(true));
-        qwl::StoreMember(m_con, game::row_stop_after_step, Value(false));
-
-        m_frame = Create(game::OBJ_BLOCKS_FRAME);
-        for (int32_t i = 1399; i >= 0; --i) qwl::StoreMemberElement(m_frame, game::row_blocks_array, i, Value(0.0));
-        Value imm32;
-        RValue_SetNewStruct(imm32.get());
-        auto* entry = reinterpret_cast<CInstance*>(imm32->obj);
-        qwl::StoreMember(entry, game::row_opcode, Value("00 00 00 00"));
-        qwl::StoreMember(entry, game::row_occupancy, Value(4.0));
-        qwl::StoreMember(entry, game::row_instruction, Value(0.0));
-        qwl::StoreMember(entry, game::row_value, Value(0.0));
-        qwl::StoreMember(m_frame, game::row_superi32, imm32);
-
-        m_pane = Create(game::OBJ_PROGRAM_FRAME);
-        qwl::StoreMember(m_pane, game::row_errorlog_string, Value("Log"));
-        m_os = Create(game::OBJ_V_OPERATING_SYSTEM);
-        qwl::StoreMember(m_os, game::row_end_of_textsection, Value(399.0));
+        m_parts = cpu_machine::Build(*m_room);
+        m_con = m_parts.con;
+        for (int i = 0; i < kRegisters; ++i) m_reg[i] = m_parts.reg[i];
+        m_alu = m_parts.alu;
+        m_eflags = m_parts.eflags;
+        m_ram = m_parts.ram;
+        m_isbq = m_parts.isbq;
+        m_ecu = m_parts.ecu;
+        m_frame = m_parts.frame;
+        m_pane = m_parts.pane;
+        m_os = m_parts.os;
         // The step sound needs the audio the test process has not started.
         qwl::SetGlobal(game::row_heatlevel, Value(3.0));
-        qwl::SetGlobal(game::row_vol, Value(1.0));
     }
 
     void TearDown() override
@@ -125,23 +80,9 @@ protected:
         game::LinkRecord_Scripts()[row].routine = routine;
     }
 
-    CInstance* Create(int32_t object) { return m_room->CreateInstanceAtDepth(0, 0, 0, object); }
-    CInstance* Panel(int32_t object, const OVCVarRow& row)
-    {
-        CInstance* panel = Create(object);
-        qwl::StoreMember(m_con, row, Ref(panel));
-        return panel;
-    }
-
     // --- registers, flags, log -------------------------------------------------
 
-    void SetRegister(Reg reg, double value)
-    {
-        qwl::StoreMember(m_reg[reg], game::row_value, Value(value));
-        Value argument(value), ignored;
-        RValue* args[] = {argument.get()};
-        game::qwl_Script_update_register_data(m_reg[reg], m_reg[reg], ignored.get(), 1, args);
-    }
+    void SetRegister(Reg reg, double value) { cpu_machine::SetRegisterValue(m_reg[reg], value); }
     void SetSigned(Reg reg, bool isSigned) { qwl::StoreMember(m_reg[reg], game::row_signed, Value(isSigned)); }
     double Register(Reg reg) { return RValue_AsReal(qwl::Member(m_reg[reg], game::row_value)); }
     double Eip() { return Register(EIP); }
@@ -170,16 +111,7 @@ protected:
 
     CInstance* Block(double address, const char* opcode, double instruction, double occupancy = 1, double value = 0)
     {
-        CInstance* block = Create(game::OBJ_BLOCK);
-        qwl::StoreMember(block, game::row_opcode, Value(opcode));
-        qwl::StoreMember(block, game::row_instruction, Value(instruction));
-        qwl::StoreMember(block, game::row_occupancy, Value(occupancy));
-        qwl::StoreMember(block, game::row_value, Value(value));
-        qwl::StoreMember(block, game::row_is_modrm, Value(false));
-        qwl::StoreMember(block, game::row_ram_position, Value(address));
-        qwl::StoreMember(block, game::row_show_imm_editor, Value(true));
-        qwl::StoreMemberElement(m_frame, game::row_blocks_array, static_cast<int32_t>(address), Ref(block));
-        return block;
+        return m_parts.Block(address, opcode, instruction, occupancy, value);
     }
     CInstance* Imm32(double address, double value) { return Block(address, "00 00 00 00", 0, 4, value); }
     // A ModR/M block: REG = source register; R/M = a register in mode 3, an option index in mode 0.
@@ -291,6 +223,7 @@ protected:
 
     std::vector<std::pair<int32_t, void*>> m_replaced;
     std::unique_ptr<CRoom> m_room;
+    cpu_machine::Parts m_parts;
     CInstance* m_con = nullptr;
     CInstance* m_reg[kRegisters] = {};
     CInstance *m_alu = nullptr, *m_eflags = nullptr, *m_ram = nullptr, *m_isbq = nullptr, *m_ecu = nullptr;
