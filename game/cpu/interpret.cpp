@@ -61,7 +61,14 @@ void RefillQueue(CInstance* self, CInstance* other, const Value& isbq)
 // record: nothing but that wing holds it, so no step allocates one.
 Value OperandRecord(CInstance* self, CInstance* other, const Value& alu, const Value& occupancy)
 {
-    Value record = Field(alu, row_b_wing);
+    // Read in the panel itself: a panel not yet given its wings has none to reuse.
+    Value record;
+    {
+        CInstance* panel = self;
+        CInstance* panelOther = other;
+        qwl::WithLoop with(panel, panelOther, *alu.get());
+        if (with.Runs()) record = Value(*qwl::Member(panel, row_b_wing));
+    }
     const RValue* raw = record.get();
     if (RValue_Kind(raw) != VALUE_OBJECT || raw->obj == nullptr || raw->obj->m_objectKind != OBJECT_KIND_STRUCT) {
         record = Value();

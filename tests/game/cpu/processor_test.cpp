@@ -74,6 +74,36 @@ TEST_F(Processor, HaltAndSingleStepStopTheRun)
     EXPECT_FALSE(RValue_ToBool(qwl::Member(m_con, game::row_stop_after_step)));
 }
 
+RValue* ExpandNothing(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
+{
+    RValue_InitUndefined(result);
+    return result;
+}
+
+TEST_F(Processor, AMacroBlockEndsTheStepAndUnknownCodesExecuteNothing)
+{
+    // A single step on a macro block: EIP and both run flags stay for the next call.
+    Replace("qwl_Script_expand_macro", reinterpret_cast<void*>(ExpandNothing));
+    Block(10, "COMBO", 13, 3);
+    SetRegister(EIP, 10);
+    qwl::StoreMember(m_con, game::row_stop_after_step, Value(true));
+    const Value result = Call(game::qwl_Script_interpret);
+    EXPECT_EQ(RValue_Kind(result.get()), VALUE_REAL);
+    EXPECT_EQ(Eip(), 10);
+    EXPECT_TRUE(Running());
+    EXPECT_TRUE(RValue_ToBool(qwl::Member(m_con, game::row_stop_after_step)));
+    qwl::StoreMember(m_con, game::row_stop_after_step, Value(false));
+
+    // A code that names no script: EIP moves by the block's occupancy.
+    for (const double code : {99.0, -1.0, 2.5}) {
+        Block(20, "??", code, 2);
+        SetRegister(EIP, 20);
+        Step();
+        EXPECT_EQ(Eip(), 22) << code;
+        EXPECT_TRUE(Running()) << code;
+    }
+}
+
 TEST_F(Processor, MovImmediateAndHaltRunInThreeSteps)
 {
     Block(0, "B8", 1);
