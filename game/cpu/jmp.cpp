@@ -99,12 +99,19 @@ RValue* qwl_Script_jmp(CInstance* self, CInstance* other, RValue* result, int32_
     qwl::ScriptFrame frame("qwl_Script_jmp");
     RValue_InitUndefined(result);
     const Value block = Argument(argc, args, 0);
-    Value map = Field(Con(self, row_eflags), row_data);
+    // The flags are read before the guard. A flags panel without its map
+    // (its Create not run yet) leaves them undefined, which reads as clear;
+    // such a read never ends the game.
     FlagSet flags;
-    flags.of = FindFlag(self, other, map, str_live_system::OF);
-    flags.cf = FindFlag(self, other, map, str_live_system::CF);
-    flags.zf = FindFlag(self, other, map, str_live_system::ZF);
-    flags.sf = FindFlag(self, other, map, str_live_system::SF);
+    Guarded(
+        [&] {
+            Value map = Field(Con(self, row_eflags), row_data);
+            flags.of = FindFlag(self, other, map, str_live_system::OF);
+            flags.cf = FindFlag(self, other, map, str_live_system::CF);
+            flags.zf = FindFlag(self, other, map, str_live_system::ZF);
+            flags.sf = FindFlag(self, other, map, str_live_system::SF);
+        },
+        [](const Value&) {});
     // A jump that fails passes over its operand cell: EIP + 1 here, + 1 in the step.
     Guarded([&] { Jump(self, other, block, flags); }, [&](const Value&) { SetEip(self, other, Eip(self) + 1); });
     return result;

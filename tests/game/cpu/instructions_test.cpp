@@ -224,6 +224,21 @@ TEST_F(Instructions, JumpDisplacementsAndTargets)
     Step();
     EXPECT_EQ(Eip(), 200);
 
+    // Without a flags map every flag reads clear and the run goes on; "EB" still jumps.
+    Value map(*qwl::Member(m_eflags, game::row_data));
+    qwl::StoreMember(m_eflags, game::row_data, Value());
+    Block(60, "74", 2);
+    Block(61, "05", 0);
+    SetRegister(EIP, 60);
+    Step();
+    EXPECT_EQ(Eip(), 61);
+    EXPECT_TRUE(Running());
+    Block(60, "EB", 2);
+    SetRegister(EIP, 60);
+    Execute(game::qwl_Script_jmp);
+    EXPECT_EQ(Eip(), 65);
+    qwl::StoreMember(m_eflags, game::row_data, map);
+
     // A jump whose operand cannot be read passes over it: A + 2, silently.
     Block(50, "EB", 2);
     SetRegister(EIP, 50);
