@@ -81,10 +81,10 @@ TEST_F(AudioControl, GainAndPitchReachTheSourcesOfTheVoices)
     Call(F_AudioSoundGain, {0, 0.4, 0});  // the sound: its voices follow at once
     EXPECT_FLOAT_EQ(Audio_GetGain(0), 0.4f);
     EXPECT_FLOAT_EQ(SourceOf(voice)->gain, 0.2f);
-    Call(F_AudioSoundGain, {voice, -1, 0});  // the voice: below 0 counts as 0
+    Call(F_AudioSoundGain, {static_cast<double>(voice), -1, 0});  // the voice: below 0 counts as 0
     EXPECT_EQ(Real(F_AudioSoundGetGain, {static_cast<double>(voice)}), 0.0);
     EXPECT_FLOAT_EQ(SourceOf(voice)->gain, 0.0f);
-    Call(F_AudioSoundGain, {voice, 1, 1000});  // a ramp starts from where it is
+    Call(F_AudioSoundGain, {static_cast<double>(voice), 1, 1000});  // a ramp starts from where it is
     EXPECT_LT(Audio_GetGain(voice), 1.0f);
     EXPECT_EQ(Real(F_AudioSoundGetGain, {7}), 0.0);  // missing
 
