@@ -8,6 +8,7 @@
 #include "game/isa/game_assets.h"
 #include "game/isa/link_record.h"
 #include "runner/instance/events/event_types.h"
+#include "tools/gamedata/corvellan/corvellan_sounds.h"
 #include "tools/gamedata/corvellan/corvellan_sprites.h"
 
 namespace corvellan {
@@ -198,6 +199,7 @@ gamedata::GameDescription Description()
     game.fonts = {Font("fnt_blocks", 24.0f), Font("fnt_titles", 27.0f), Font("fnt_text", 25.5f),
                   Font("fnt_register_parts", 19.5f)};
     game.sprites = Sprites();
+    game.sounds = Sounds();
     return game;
 }
 
