@@ -103,7 +103,11 @@ std::string Bits(Value panel)
 // --- after the room starts -------------------------------------------------
 
 std::string s_eflagsTitle;
-void NoteEflagsTitle(CInstance* self, CInstance*) { s_eflagsTitle = Text(qwl::Member(self, game::row_title)); }
+void NoteEflagsTitle(CInstance* self, CInstance* other)
+{
+    s_eflagsTitle = Text(qwl::Member(self, game::row_title));
+    game::qwl_Object_EFlags_register_Create_0(self, other);
+}
 
 void ReportStart(std::FILE* out)
 {
@@ -218,7 +222,7 @@ TEST(ControllerStart, TheRoomStartBuildsTheMachine)
         {"camera_bound", "1"},
         {"stack_esp", "999 00000000000000000000001111100111"},
         {"stack_ebp", "999 00000000000000000000001111100111"},
-        {"stack_eax", "0 unset"},
+        {"stack_eax", "0 00000000000000000000000000000000"},
         {"memory_map", "399 499 599 999 1399"},
         {"os_pane", "0 mymacro 0"},
         {"system_pane", "2712 Log 20"},
