@@ -80,7 +80,7 @@ void qwl_Object_extended_register_Draw_0(CInstance* self, CInstance* other)
         if (mouse.pressed && !overCode && InRectangle(mouse.x, mouse.y, cx, cy, cx + w / 32, cy + h / 16)) {
             const RValue* current = RValue_ArrayElement(const_cast<RValue*>(qwl::Member(self, row_data)), i);
             qwl::StoreMemberElement(self, row_data, i, Value(!(current != nullptr && Truth(current))));
-            PlaySound(self, other, kClickSound, 0.8, false, GlobalNumber(row_vol));
+            PlaySound(self, other, kClickSound, 0.8, Value(false), GlobalNumber(row_vol));
             UpdateRegisterData(self, other, DataToDecimal(self, other));
         }
     }

@@ -183,7 +183,7 @@ bool BlockPresent(CInstance* self, CInstance* other, const Value& entry)
     return Truth(exists);
 }
 
-void PlaySound(CInstance* self, CInstance* other, double sound, double priority, bool loop, double gain)
+void PlaySound(CInstance* self, CInstance* other, double sound, double priority, const Value& loop, double gain)
 {
     Value a(sound), b(priority), c(loop), d(gain), ignored;
     qwl::CallBuiltin(self, other, ignored.get(), ref_audio_play_sound, a, b, c, d);

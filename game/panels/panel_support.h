@@ -81,7 +81,7 @@ Value CallByName(CInstance* self, CInstance* other, const char* name, std::initi
 // exists: 0, and a block destroyed since, count as empty.
 bool BlockPresent(CInstance* self, CInstance* other, const Value& entry);
 // audio_play_sound(sound, priority, loop, gain).
-void PlaySound(CInstance* self, CInstance* other, double sound, double priority, bool loop, double gain);
+void PlaySound(CInstance* self, CInstance* other, double sound, double priority, const Value& loop, double gain);
 double StringHeight(CInstance* self, CInstance* other, const Value& text);
 double StringWidth(CInstance* self, CInstance* other, const Value& text);
 

@@ -190,7 +190,7 @@ TEST(ControllerStart, TheRoomStartBuildsTheMachine)
         {"panel_eax", "100 1200 EAX 0"},
         {"panel_esp", "100 1700 ESP 999"},
         {"panel_alu", "2912 928 ALU unset"},
-        {"panel_eflags", "4096 1312 EFLAGS unset"},
+        {"panel_eflags", "4096 1312 EFLAGS 0"},
         {"panel_ram", "100 -800 RAM unset"},
         {"panel_eip", "1456 -240 EIP 0"},
         {"panel_isbq", "160 32 ISBQ unset"},
