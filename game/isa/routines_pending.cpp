@@ -19,18 +19,6 @@ namespace game {
 #define GAME_PENDING_EVENT(routine, name) \
     void routine(CInstance*, CInstance*) { StackTraceFrame frame(name); }
 
-GAME_PENDING_SCRIPT(qwl_Script_draw_rectangle_outline, "qwl_Script_draw_rectangle_outline")
-GAME_PENDING_SCRIPT(qwl_Script_gold_pins, "qwl_Script_gold_pins")
-GAME_PENDING_SCRIPT(qwl_Script_overlap, "qwl_Script_overlap")
-GAME_PENDING_SCRIPT(qwl_Script_draw_label, "qwl_Script_draw_label")
-GAME_PENDING_SCRIPT(qwl_Script____struct___3_at_highlight_component_drawing,
-                    "qwl_Script____struct___3@highlight_component_drawing")
-GAME_PENDING_SCRIPT(qwl_Script_highlight_component, "qwl_Script_highlight_component")
-GAME_PENDING_SCRIPT(qwl_Script____struct___4_at_pulse_from_to_drawing, "qwl_Script____struct___4@pulse_from_to_drawing")
-GAME_PENDING_SCRIPT(qwl_Script_pulse_from_to, "qwl_Script_pulse_from_to")
-GAME_PENDING_SCRIPT(qwl_Script_drop_shadow, "qwl_Script_drop_shadow")
-GAME_PENDING_SCRIPT(qwl_Script____struct___5_at_summon_logo_drawing, "qwl_Script____struct___5@summon_logo_drawing")
-GAME_PENDING_SCRIPT(qwl_Script_summon_logo, "qwl_Script_summon_logo")
 GAME_PENDING_SCRIPT(qwl_Script_draw_jump_arrow, "qwl_Script_draw_jump_arrow")
 GAME_PENDING_SCRIPT(qwl_Script_push, "qwl_Script_push")
 GAME_PENDING_SCRIPT(qwl_Script_pop, "qwl_Script_pop")
@@ -50,39 +38,17 @@ GAME_PENDING_SCRIPT(qwl_Script____struct___9_at_load_program_saving_loading,
 GAME_PENDING_SCRIPT(qwl_Script_load_program, "qwl_Script_load_program")
 GAME_PENDING_SCRIPT(qwl_Script_generate_macro, "qwl_Script_generate_macro")
 GAME_PENDING_SCRIPT(qwl_Script_doBios, "qwl_Script_doBios")
-GAME_PENDING_EVENT(qwl_Object_arithmetic_unit_Create_0, "qwl_Object_arithmetic_unit_Create_0")
-GAME_PENDING_EVENT(qwl_Object_arithmetic_unit_Draw_0, "qwl_Object_arithmetic_unit_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_block_Draw_64, "qwl_Object_block_Draw_64")
 GAME_PENDING_SCRIPT(qwl_Script____struct___89_at_qwl_Object_blocks_frame_Draw_64,
                     "qwl_Script____struct___89@qwl_Object_blocks_frame_Draw_64")
 GAME_PENDING_SCRIPT(qwl_Script____struct___90_at_qwl_Object_blocks_frame_Draw_64,
                     "qwl_Script____struct___90@qwl_Object_blocks_frame_Draw_64")
 GAME_PENDING_EVENT(qwl_Object_blocks_frame_Draw_0, "qwl_Object_blocks_frame_Draw_0")
-GAME_PENDING_EVENT(qwl_Object_component_control_unit_Create_0, "qwl_Object_component_control_unit_Create_0")
-GAME_PENDING_EVENT(qwl_Object_component_control_unit_Draw_0, "qwl_Object_component_control_unit_Draw_0")
-GAME_PENDING_EVENT(qwl_Object_component_control_unit_PreCreate_0, "qwl_Object_component_control_unit_PreCreate_0")
-GAME_PENDING_EVENT(qwl_Object_component_highlight_Create_0, "qwl_Object_component_highlight_Create_0")
-GAME_PENDING_EVENT(qwl_Object_component_highlight_Step_0, "qwl_Object_component_highlight_Step_0")
-GAME_PENDING_EVENT(qwl_Object_component_highlight_Draw_0, "qwl_Object_component_highlight_Draw_0")
-GAME_PENDING_EVENT(qwl_Object_component_ISBQ_Create_0, "qwl_Object_component_ISBQ_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script_update_data_at_qwl_Object_component_ISBQ_Create_0,
-                    "qwl_Script_update_data@qwl_Object_component_ISBQ_Create_0")
-GAME_PENDING_EVENT(qwl_Object_component_ISBQ_Draw_0, "qwl_Object_component_ISBQ_Draw_0")
-GAME_PENDING_EVENT(qwl_Object_component_ISBQ_PreCreate_0, "qwl_Object_component_ISBQ_PreCreate_0")
 GAME_PENDING_EVENT(qwl_Object_component_ram_Create_0, "qwl_Object_component_ram_Create_0")
 GAME_PENDING_EVENT(qwl_Object_component_ram_Draw_0, "qwl_Object_component_ram_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_component_ram_PreCreate_0, "qwl_Object_component_ram_PreCreate_0")
-GAME_PENDING_EVENT(qwl_Object_component_Create_0, "qwl_Object_component_Create_0")
-GAME_PENDING_EVENT(qwl_Object_component_Step_0, "qwl_Object_component_Step_0")
-GAME_PENDING_EVENT(qwl_Object_component_Draw_0, "qwl_Object_component_Draw_0")
-GAME_PENDING_EVENT(qwl_Object_component_PreCreate_0, "qwl_Object_component_PreCreate_0")
 GAME_PENDING_EVENT(qwl_Object_con_Draw_0, "qwl_Object_con_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_con_Draw_64, "qwl_Object_con_Draw_64")
-GAME_PENDING_EVENT(qwl_Object_EFlags_register_Create_0, "qwl_Object_EFlags_register_Create_0")
-GAME_PENDING_EVENT(qwl_Object_EFlags_register_Draw_0, "qwl_Object_EFlags_register_Draw_0")
-GAME_PENDING_EVENT(qwl_Object_EFlags_register_PreCreate_0, "qwl_Object_EFlags_register_PreCreate_0")
-GAME_PENDING_EVENT(qwl_Object_extended_register_Create_0, "qwl_Object_extended_register_Create_0")
-GAME_PENDING_EVENT(qwl_Object_extended_register_Draw_0, "qwl_Object_extended_register_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_extended_register_Draw_64, "qwl_Object_extended_register_Draw_64")
 GAME_PENDING_EVENT(qwl_Object_GpuFriendlyDraw_Create_0, "qwl_Object_GpuFriendlyDraw_Create_0")
 GAME_PENDING_EVENT(qwl_Object_GpuFriendlyDraw_Draw_73, "qwl_Object_GpuFriendlyDraw_Draw_73")
@@ -107,13 +73,6 @@ GAME_PENDING_SCRIPT(qwl_Script_update_output_device_at_qwl_Object_output_device_
 GAME_PENDING_EVENT(qwl_Object_output_device_Step_0, "qwl_Object_output_device_Step_0")
 GAME_PENDING_EVENT(qwl_Object_output_device_Draw_0, "qwl_Object_output_device_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_output_device_Draw_64, "qwl_Object_output_device_Draw_64")
-GAME_PENDING_EVENT(qwl_Object_pulse_wire_Create_0, "qwl_Object_pulse_wire_Create_0")
-GAME_PENDING_EVENT(qwl_Object_pulse_wire_Step_0, "qwl_Object_pulse_wire_Step_0")
-GAME_PENDING_EVENT(qwl_Object_pulse_wire_Draw_0, "qwl_Object_pulse_wire_Draw_0")
-GAME_PENDING_EVENT(qwl_Object_pulse_wire_PreCreate_0, "qwl_Object_pulse_wire_PreCreate_0")
-GAME_PENDING_EVENT(qwl_Object_register_Create_0, "qwl_Object_register_Create_0")
-GAME_PENDING_EVENT(qwl_Object_register_Draw_0, "qwl_Object_register_Draw_0")
-GAME_PENDING_EVENT(qwl_Object_register_PreCreate_0, "qwl_Object_register_PreCreate_0")
 GAME_PENDING_EVENT(qwl_Object_runtime_settings_Create_0, "qwl_Object_runtime_settings_Create_0")
 GAME_PENDING_EVENT(qwl_Object_runtime_settings_Step_0, "qwl_Object_runtime_settings_Step_0")
 GAME_PENDING_EVENT(qwl_Object_runtime_settings_Draw_64, "qwl_Object_runtime_settings_Draw_64")
@@ -129,23 +88,5 @@ GAME_PENDING_EVENT(qwl_Object_v_operating_system_Draw_64, "qwl_Object_v_operatin
 
 #undef GAME_PENDING_SCRIPT
 #undef GAME_PENDING_EVENT
-
-// string_shorten(text, width) until the drawing scripts arrive: the least
-// the panes need, the text cut to width / 42 characters and "..." after a cut.
-RValue* qwl_Script_string_shorten(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args)
-{
-    StackTraceFrame frame("qwl_Script_string_shorten");
-    const char* text = argc > 0 && args[0] != nullptr ? RValue_GetStringOrEmpty(args[0]) : "";
-    const double width = argc > 1 && args[1] != nullptr ? RValue_AsReal(args[1]) : 0;
-    std::string shortened(text);
-    bool cut = false;
-    while (!shortened.empty() && static_cast<double>(shortened.size()) * 42 > width) {
-        shortened.pop_back();
-        cut = true;
-    }
-    if (cut) shortened += "...";
-    RValue_InitString(result, shortened.c_str());
-    return result;
-}
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/gr_view.h"
+#include "runner/gfx/record/draw_record.h"
 #include "runner/gfx/shader/shader.h"
 #include "runner/gfx/state/state_block.h"
 #include "runner/gfx/surface/surface_builtins.h"
@@ -16,6 +17,7 @@
 
 void Gfx_Reset()
 {
+    DrawRecord_Reset();
     FX_Reset();
     g_TexturedQuadCornerIds = false;
     g_GraphicsDevice = GraphicsDeviceState{};

@@ -103,7 +103,11 @@ std::string Bits(Value panel)
 // --- after the room starts -------------------------------------------------
 
 std::string s_eflagsTitle;
-void NoteEflagsTitle(CInstance* self, CInstance*) { s_eflagsTitle = Text(qwl::Member(self, game::row_title)); }
+void NoteEflagsTitle(CInstance* self, CInstance* other)
+{
+    s_eflagsTitle = Text(qwl::Member(self, game::row_title));
+    game::qwl_Object_EFlags_register_Create_0(self, other);
+}
 
 void ReportStart(std::FILE* out)
 {
@@ -186,7 +190,7 @@ TEST(ControllerStart, TheRoomStartBuildsTheMachine)
         {"panel_eax", "100 1200 EAX 0"},
         {"panel_esp", "100 1700 ESP 999"},
         {"panel_alu", "2912 928 ALU unset"},
-        {"panel_eflags", "4096 1312 EFLAGS unset"},
+        {"panel_eflags", "4096 1312 EFLAGS 0"},
         {"panel_ram", "100 -800 RAM unset"},
         {"panel_eip", "1456 -240 EIP 0"},
         {"panel_isbq", "160 32 ISBQ unset"},
@@ -218,7 +222,7 @@ TEST(ControllerStart, TheRoomStartBuildsTheMachine)
         {"camera_bound", "1"},
         {"stack_esp", "999 00000000000000000000001111100111"},
         {"stack_ebp", "999 00000000000000000000001111100111"},
-        {"stack_eax", "0 unset"},
+        {"stack_eax", "0 00000000000000000000000000000000"},
         {"memory_map", "399 499 599 999 1399"},
         {"os_pane", "0 mymacro 0"},
         {"system_pane", "2712 Log 20"},

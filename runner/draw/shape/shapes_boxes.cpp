@@ -24,6 +24,8 @@ void GR_Draw_Rectangle(float x1, float y1, float x2, float y2, bool outline)
 void GR_Draw_RectangleColour(float x1, float y1, float x2, float y2, uint32_t colour1, uint32_t colour2,
                              uint32_t colour3, uint32_t colour4, bool outline)
 {
+    if (g_DrawRecordOn)
+        Shape_Record(DRAW_RECORD_RECTANGLE, {x1, y1, x2, y2}, {colour1, colour2, colour3, colour4}, outline);
     // Only the far corner is offset, before the corners are ordered.
     float left = x1;
     float top = y1;
@@ -73,6 +75,8 @@ void GR_Draw_Triangle(float x1, float y1, float x2, float y2, float x3, float y3
 void GR_Draw_TriangleColour(float x1, float y1, float x2, float y2, float x3, float y3, uint32_t colour1,
                             uint32_t colour2, uint32_t colour3, bool outline)
 {
+    if (g_DrawRecordOn)
+        Shape_Record(DRAW_RECORD_TRIANGLE, {x1, y1, x2, y2, x3, y3}, {colour1, colour2, colour3}, outline);
     VertexTextured* v = Shape_AllocTextured(outline ? PRIMITIVE_LINE_STRIP : PRIMITIVE_TRIANGLE_LIST, outline ? 4 : 3);
     if (v == nullptr) return;
     v[0] = Shape_Textured(x1 + SHAPE_OFFSET, y1 + SHAPE_OFFSET, Shape_WithDrawAlpha(colour1));

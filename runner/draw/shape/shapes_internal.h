@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/draw_colour.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gfx_builtins_internal.h"
+#include "runner/gfx/record/draw_record.h"
 #include "runner/gfx/texture/texture.h"
 
 // The fixed offset the shapes add to their coordinates.
@@ -37,3 +39,9 @@ inline uint32_t Shape_WithDrawAlpha(uint32_t colour) { return Colour_MakeARGB(co
 // Right and bottom edges that fall on a whole pixel reach a hundredth past
 // it, so the edge pixel is covered.
 float Shape_NudgeWholeEdge(float edge);
+
+// The shape as one record of the recording form: the call's own coordinates,
+// packed colours (their alpha bytes dropped) and the draw alpha. Callers
+// test g_DrawRecordOn first.
+void Shape_Record(DrawRecordKind kind, std::initializer_list<float> p, std::initializer_list<uint32_t> packed,
+                  bool outline);

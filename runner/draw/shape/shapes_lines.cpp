@@ -45,33 +45,41 @@ void LineShape_Wide(float x1, float y1, float x2, float y2, float width, uint32_
 
 void GR_Draw_Point(float x, float y)
 {
+    if (g_DrawRecordOn) Shape_Record(DRAW_RECORD_POINT, {x, y}, {g_DrawState.colour}, false);
     VertexColour* v = Shape_AllocColour(PRIMITIVE_POINT_LIST, 1);
     if (v != nullptr) v[0] = Shape_Colour(x + SHAPE_OFFSET, y + SHAPE_OFFSET, g_DrawState.colour);
 }
 
 void GR_Draw_PointColour(float x, float y, uint32_t colour)
 {
+    if (g_DrawRecordOn) Shape_Record(DRAW_RECORD_POINT, {x, y}, {colour}, false);
     VertexColour* v = Shape_AllocColour(PRIMITIVE_POINT_LIST, 1);
     if (v != nullptr) v[0] = Shape_Colour(x + SHAPE_OFFSET, y + SHAPE_OFFSET, Shape_WithDrawAlpha(colour));
 }
 
 void GR_Draw_Line(float x1, float y1, float x2, float y2)
 {
+    if (g_DrawRecordOn)
+        Shape_Record(DRAW_RECORD_LINE, {x1, y1, x2, y2, 1.0f}, {g_DrawState.colour, g_DrawState.colour}, false);
     LineShape_Draw(x1, y1, x2, y2, g_DrawState.colour, g_DrawState.colour);
 }
 
 void GR_Draw_LineColour(float x1, float y1, float x2, float y2, uint32_t colour1, uint32_t colour2)
 {
+    if (g_DrawRecordOn) Shape_Record(DRAW_RECORD_LINE, {x1, y1, x2, y2, 1.0f}, {colour1, colour2}, false);
     LineShape_Draw(x1, y1, x2, y2, Shape_WithDrawAlpha(colour1), Shape_WithDrawAlpha(colour2));
 }
 
 void GR_Draw_LineWidth(float x1, float y1, float x2, float y2, float width)
 {
+    if (g_DrawRecordOn)
+        Shape_Record(DRAW_RECORD_LINE, {x1, y1, x2, y2, width}, {g_DrawState.colour, g_DrawState.colour}, false);
     LineShape_Wide(x1, y1, x2, y2, width, g_DrawState.colour, g_DrawState.colour);
 }
 
 void GR_Draw_LineWidthColour(float x1, float y1, float x2, float y2, float width, uint32_t colour1, uint32_t colour2)
 {
+    if (g_DrawRecordOn) Shape_Record(DRAW_RECORD_LINE, {x1, y1, x2, y2, width}, {colour1, colour2}, false);
     LineShape_Wide(x1, y1, x2, y2, width, Shape_WithDrawAlpha(colour1), Shape_WithDrawAlpha(colour2));
 }
 

@@ -72,23 +72,31 @@ void GR_Draw_EllipseARGB(float x1, float y1, float x2, float y2, uint32_t packed
 
 void GR_Draw_Ellipse(float x1, float y1, float x2, float y2, bool outline)
 {
+    if (g_DrawRecordOn)
+        Shape_Record(DRAW_RECORD_ELLIPSE, {x1, y1, x2, y2}, {g_DrawState.colour, g_DrawState.colour}, outline);
     GR_Draw_EllipseARGB(x1, y1, x2, y2, g_DrawState.colour, g_DrawState.colour, outline);
 }
 
 void GR_Draw_EllipseColour(float x1, float y1, float x2, float y2, uint32_t centreColour, uint32_t edgeColour,
                            bool outline)
 {
+    if (g_DrawRecordOn) Shape_Record(DRAW_RECORD_ELLIPSE, {x1, y1, x2, y2}, {centreColour, edgeColour}, outline);
     GR_Draw_EllipseARGB(x1, y1, x2, y2, Shape_WithDrawAlpha(centreColour), Shape_WithDrawAlpha(edgeColour), outline);
 }
 
 void GR_Draw_Circle(float x, float y, float radius, bool outline)
 {
-    GR_Draw_Ellipse(x - radius, y - radius, x + radius, y + radius, outline);
+    if (g_DrawRecordOn)
+        Shape_Record(DRAW_RECORD_CIRCLE, {x, y, radius}, {g_DrawState.colour, g_DrawState.colour}, outline);
+    GR_Draw_EllipseARGB(x - radius, y - radius, x + radius, y + radius, g_DrawState.colour, g_DrawState.colour,
+                        outline);
 }
 
 void GR_Draw_CircleColour(float x, float y, float radius, uint32_t centreColour, uint32_t edgeColour, bool outline)
 {
-    GR_Draw_EllipseColour(x - radius, y - radius, x + radius, y + radius, centreColour, edgeColour, outline);
+    if (g_DrawRecordOn) Shape_Record(DRAW_RECORD_CIRCLE, {x, y, radius}, {centreColour, edgeColour}, outline);
+    GR_Draw_EllipseARGB(x - radius, y - radius, x + radius, y + radius, Shape_WithDrawAlpha(centreColour),
+                        Shape_WithDrawAlpha(edgeColour), outline);
 }
 
 void GR_Draw_RoundRectARGB(float left, float top, float right, float bottom, float radiusX, float radiusY,
@@ -124,12 +132,17 @@ void GR_Draw_RoundRectARGB(float left, float top, float right, float bottom, flo
 
 void GR_Draw_RoundRect(float x1, float y1, float x2, float y2, float radiusX, float radiusY, bool outline)
 {
+    if (g_DrawRecordOn)
+        Shape_Record(DRAW_RECORD_ROUNDRECT, {x1, y1, x2, y2, radiusX, radiusY},
+                     {g_DrawState.colour, g_DrawState.colour}, outline);
     RoundRect_Box(x1, y1, x2, y2, radiusX, radiusY, g_DrawState.colour, g_DrawState.colour, outline);
 }
 
 void GR_Draw_RoundRectColour(float x1, float y1, float x2, float y2, float radiusX, float radiusY,
                              uint32_t centreColour, uint32_t edgeColour, bool outline)
 {
+    if (g_DrawRecordOn)
+        Shape_Record(DRAW_RECORD_ROUNDRECT, {x1, y1, x2, y2, radiusX, radiusY}, {centreColour, edgeColour}, outline);
     RoundRect_Box(x1, y1, x2, y2, radiusX, radiusY, Shape_WithDrawAlpha(centreColour), Shape_WithDrawAlpha(edgeColour),
                   outline);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "runner/assets/sprite.h"
 #include "runner/core/console.h"
@@ -14,6 +15,8 @@
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/matrices.h"
+#include "runner/gfx/record/draw_record.h"
+#include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/instance/instance.h"
 
 bool g_GR_NoCulling = false;
@@ -84,6 +87,22 @@ void Sprite_Draw(const CSprite* sprite, float frame, float x, float y, float xsc
 {
     if (sprite->frameCount <= 0 || (sprite->hasSequence && frame < 0.0f)) return;
     const int32_t index = SpriteDrawFloorFrame(frame, sprite->frameCount);
+    if (g_DrawRecordOn) {
+        DrawRecord record;
+        record.kind = DRAW_RECORD_SPRITE;
+        record.p[0] = x;
+        record.p[1] = y;
+        record.p[2] = xscale;
+        record.p[3] = yscale;
+        record.p[4] = angle;
+        for (uint32_t& corner : record.colour) corner = colour & 0xFFFFFFu;
+        record.alpha = alpha;
+        record.sprite = sprite->index;
+        record.frame = index;
+        const TexturePageEntry* entry = sprite->frameEntries != nullptr ? sprite->GetFrameEntry(index) : nullptr;
+        record.texture = entry != nullptr ? entry->texture : sprite->GetFrameTexture(index);
+        DrawRecord_Add(std::move(record));
+    }
     if (!g_GR_NoCulling && sprite->kind != SPRITE_KIND_SKELETON) {
         const float radius = static_cast<float>(sprite->cullRadius) * std::max(std::fabs(xscale), std::fabs(yscale));
         if (!Sprite_IsVisible(x, y, g_GR_Depth, radius)) return;

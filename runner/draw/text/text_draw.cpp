@@ -1,12 +1,15 @@
 // Drawing text: the lines of a string placed by the alignments of the text
 // state and drawn by the current font, twice when an SDF font throws a shadow.
 #include <cmath>
+#include <utility>
 
 #include "runner/draw/font/font.h"
 #include "runner/draw/font/font_sdf.h"
 #include "runner/draw/text/text.h"
 #include "runner/draw/text/text_state.h"
 #include "runner/gfx/draw_state.h"
+#include "runner/gfx/record/draw_record.h"
+#include "runner/gfx/texture/texture_page_entry.h"
 
 namespace {
 
@@ -123,10 +126,40 @@ void TextDraw_Turned(float x, float y, const char* text, int32_t separation, int
 
 }  // namespace
 
+namespace {
+
+// The text as one record of the recording form, with the font, alignment
+// and the page its glyphs come from.
+void TextDraw_Record(float x, float y, const char* text, float xscale, float yscale, float angle, uint32_t colour,
+                     float alpha)
+{
+    DrawRecord record;
+    record.kind = DRAW_RECORD_TEXT;
+    record.p[0] = x;
+    record.p[1] = y;
+    record.p[2] = xscale;
+    record.p[3] = yscale;
+    record.p[4] = angle;
+    for (uint32_t& corner : record.colour) corner = colour & 0xFFFFFFu;
+    record.alpha = alpha;
+    record.text = text != nullptr ? text : "";
+    record.font = GR_Text_GetFont();
+    record.halign = GR_Text_GetHalign();
+    record.valign = GR_Text_GetValign();
+    const CFontQW* font = GR_Text_GetFontObject();
+    if (font != nullptr)
+        record.texture =
+            font->pageEntry != nullptr ? font->pageEntry->texture : static_cast<int32_t>(font->GetTexture());
+    DrawRecord_Add(std::move(record));
+}
+
+}  // namespace
+
 void GR_Text_Draw(float x, float y, const char* text, int32_t separation, int32_t wrapWidth)
 {
     const auto colour = static_cast<uint32_t>(GR_Draw_GetColour());
     const float alpha = GR_Draw_GetAlpha();
+    if (g_DrawRecordOn) TextDraw_Record(x, y, text, 1.0f, 1.0f, 0.0f, colour, alpha);
     TextDraw_Upright(
         x, y, text, separation, wrapWidth, false,
         [&](CFontQW* font, float lx, float ly, const uint32_t* line) { font->DrawLine(lx, ly, line, colour, alpha); });
@@ -135,6 +168,7 @@ void GR_Text_Draw(float x, float y, const char* text, int32_t separation, int32_
 void GR_Text_DrawColour(float x, float y, const char* text, int32_t separation, int32_t wrapWidth, uint32_t c1,
                         uint32_t c2, uint32_t c3, uint32_t c4, float alpha)
 {
+    if (g_DrawRecordOn) TextDraw_Record(x, y, text, 1.0f, 1.0f, 0.0f, c1, alpha);
     TextDraw_Upright(x, y, text, separation, wrapWidth, true,
                      [&](CFontQW* font, float lx, float ly, const uint32_t* line) {
                          font->DrawLineColour(lx, ly, line, c1, c2, c3, c4, alpha);
@@ -146,6 +180,7 @@ void GR_Text_DrawTransformed(float x, float y, const char* text, int32_t separat
 {
     const auto colour = static_cast<uint32_t>(GR_Draw_GetColour());
     const float alpha = GR_Draw_GetAlpha();
+    if (g_DrawRecordOn) TextDraw_Record(x, y, text, xscale, yscale, angle, colour, alpha);
     TextDraw_Turned(x, y, text, separation, wrapWidth, xscale, yscale, angle,
                     [&](CFontQW* font, float lx, float ly, const uint32_t* line, float sx, float sy) {
                         font->DrawLineTransformed(lx, ly, line, sx, sy, angle, colour, alpha);
@@ -156,6 +191,7 @@ void GR_Text_DrawTransformedColour(float x, float y, const char* text, int32_t s
                                    float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3,
                                    uint32_t c4, float alpha)
 {
+    if (g_DrawRecordOn) TextDraw_Record(x, y, text, xscale, yscale, angle, c1, alpha);
     TextDraw_Turned(x, y, text, separation, wrapWidth, xscale, yscale, angle,
                     [&](CFontQW* font, float lx, float ly, const uint32_t* line, float sx, float sy) {
                         font->DrawLineTransformedColour(lx, ly, line, sx, sy, angle, c1, c2, c3, c4, alpha);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runner/gfx/batcher/batcher.h"
+#include "runner/gfx/record/draw_record.h"
 
 RenderStateManager g_RenderStateManager;
 
@@ -166,6 +167,7 @@ void GR_SetBlendMode(int32_t mode)
     g_RenderStateManager.SetRenderState(RS_DESTBLEND, dest);
     g_RenderStateManager.SetRenderState(RS_SRCBLENDALPHA, src);
     g_RenderStateManager.SetRenderState(RS_DESTBLENDALPHA, dest);
+    if (g_DrawRecordOn) DrawRecord_NoteBlendMode(mode);
 }
 
 void GR_SetLightingEnabled(bool on) { g_RenderStateManager.SetRenderState(RS_LIGHTING, on ? 1u : 0u); }

@@ -1,5 +1,6 @@
-// The program itself (the build's corvellan binary) on the demo's data file:
-// a normal run opens its window and runs frames until the desktop asks it to
+// The program itself (the build's corvellan binary) on the game's own data
+// file (a foreign data file would run the game's routines as its events): a
+// normal run opens its window and runs frames until the desktop asks it to
 // quit; a headless run makes no window at all.
 #include <gtest/gtest.h>
 
@@ -105,16 +106,15 @@ private:
     int m_exitStatus = -1;
 };
 
-std::string DemoData() { return (BuildFolder() / "tests" / "demo.win").string(); }
+std::string GameData() { return (BuildFolder() / "data.win").string(); }
 
 TEST(ProgramWindow, RunsFramesInItsWindowAndEndsCleanlyOnTheDesktopsQuit)
 {
-    ProgramRun run({"-game", DemoData()}, "offscreen");
+    ProgramRun run({"-game", GameData()}, "offscreen");
     ASSERT_TRUE(run.WaitForOutput("Entering main loop.", std::chrono::seconds(30))) << run.Output();
-    // The first presents try to pace on the display, which cannot be waited
-    // on here: that line shows frames reached the window.
-    ASSERT_TRUE(run.WaitForOutput("reverting to sleep-based timing", std::chrono::seconds(30))) << run.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The game paces by sleeping (its data asks for no vertical sync): it
+    // runs frames in its window for a while.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
     // SDL turns a termination request into its quit event, as it does for the
     // last window closing; the pump ends the game through it.
@@ -129,7 +129,7 @@ TEST(ProgramWindow, RunsFramesInItsWindowAndEndsCleanlyOnTheDesktopsQuit)
 TEST(ProgramWindow, HeadlessMakesNoWindowAndNeedsNoVideo)
 {
     // A video driver that does not exist: any window would fail.
-    ProgramRun run({"-headless", "-game", DemoData()}, "no_such_driver");
+    ProgramRun run({"-headless", "-game", GameData()}, "no_such_driver");
     ASSERT_TRUE(run.Ended(std::chrono::seconds(30))) << run.Output();
     EXPECT_EQ(run.ExitStatus(), 0) << run.Output();
     const std::string output = run.Output();

@@ -1,0 +1,96 @@
+// The control unit panel `component_control_unit`: a chip in the colours of
+// the block at the instruction pointer (`data`), and its own drag and resize
+// handling within max_width and max_height.
+#include "game/isa/link_rows.h"
+#include "game/isa/routines.h"
+#include "game/panels/panel_support.h"
+
+namespace game {
+
+using namespace panel;
+
+namespace {
+
+constexpr double kWhite = 16777215;
+
+}  // namespace
+
+void qwl_Object_component_control_unit_PreCreate_0(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_component_control_unit_PreCreate_0");
+    Inherited(self, other);
+    SetOwn(self, row_max_width, 4096);
+    SetOwn(self, row_max_height, 3600);
+}
+
+void qwl_Object_component_control_unit_Create_0(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_component_control_unit_Create_0");
+    Inherited(self, other);
+    SetOwn(self, row_width, 512);
+    SetOwn(self, row_height, 512);
+    SetOwn(self, row_data, 0);
+}
+
+void qwl_Object_component_control_unit_Draw_0(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_component_control_unit_Draw_0");
+    SetFont(FNT_TEXT);
+    const Mouse mouse = ReadMouse(self, other);
+    const double x = BuiltinNumber(self, row_x), y = BuiltinNumber(self, row_y);
+    double w = Own(self, row_width), h = Own(self, row_height);
+    const bool selected = OwnTruth(self, row_selected);
+    const bool hover = InRectangle(mouse.x, mouse.y, x, y, x + w, y + h);
+    DropShadow(self, other, x, y, x + w, y + h);
+    GoldPins(self, other);
+    SetColour(GlobalNumber(hover || selected ? row_intelDark2 : row_intelDark3));
+    Rect(x, y, x + w, y + h);
+    SetColour(selected ? kWhite : GlobalNumber(row_intelLight));
+    RectangleOutline(self, other, x, y, x + w, y + h, 12);
+    SetColour(0);
+    SetAlpha(0.4);
+    Triangle(x, y, x + 64, y, x, y + 64);
+    HandleStripsAndPresses(self, other, mouse, x, y, w, h, hover || selected);
+
+    if (OwnTruth(self, row_scaling_width)) SetOwn(self, row_width, Clamp(mouse.x - x, 128, Own(self, row_max_width)));
+    if (OwnTruth(self, row_scaling_height))
+        SetOwn(self, row_height, Clamp(mouse.y - y, 128, Own(self, row_max_height)));
+    SetOwn(self, row_width, Snap16(Own(self, row_width)));
+    SetOwn(self, row_height, Snap16(Own(self, row_height)));
+    SetAlpha(1);
+    w = Own(self, row_width), h = Own(self, row_height);
+
+    SetColour(GlobalNumber(row_intelDark4));
+    Rect(x + w / 4 - w / 8, y + 8, x + w / 4 + w / 8, y + StringHeight(self, other, Value("E")) + 8);
+    SetColour(GlobalNumber(row_intelLight));
+    SetHalign(1);
+    Text(self, other, x + w / 4, y + 5, Value(*qwl::Member(self, row_title)));
+    SetHalign(0);
+
+    // A block destroyed since it was put here shows as an empty cell.
+    const Value data(*qwl::Member(self, row_data));
+    const bool present = BlockPresent(self, other, data);
+    const double plain = GlobalNumber(row_intelDark4);
+    const double cx = x + w / 2, cy = y + h * 0.33;
+    SetColour(present ? Number(qwl::Get(data, row_main_color)) : plain);
+    Rect(cx - w / 6, cy - h / 6, cx + w / 6, cy + h / 6);
+    SetColour(present ? Number(qwl::Get(data, row_secondary_color)) : plain);
+    Rect(cx - (w / 6) / 2, cy - (h / 6) / 2, cx + (w / 6) / 2, cy + (h / 6) / 2);
+    SetColour(0);
+    RectangleOutline(self, other, cx - w / 6, cy - h / 6, cx + w / 6, cy + h / 6, 6);
+
+    if (OwnTruth(self, row_moving)) {
+        SetColour(kWhite);
+        Line(x, y, mouse.x, mouse.y);
+        SetBuiltinNumber(self, row_x, Snap16(mouse.x));
+        SetBuiltinNumber(self, row_y, Snap16(mouse.y));
+    }
+    if (mouse.released) {
+        SetOwnBool(self, row_scaling_height, false);
+        SetOwnBool(self, row_scaling_width, false);
+        SetOwnBool(self, row_moving, false);
+    }
+    SetAlpha(1);
+}
+
+}  // namespace game

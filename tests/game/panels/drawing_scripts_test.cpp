@@ -1,0 +1,121 @@
+// The shared drawing scripts, called on a struct standing in for a panel,
+// checked through the recorded primitives.
+#include <string>
+
+#include "game/isa/link_rows.h"
+#include "game/isa/routines.h"
+#include "runner/draw/text/text_state.h"
+#include "runner/gfx/draw_state.h"
+#include "runner/gfx/record/draw_record.h"
+#include "tests/game/game_script_fixture.h"
+
+namespace drawing_scripts_test {
+
+using game_test::GameScripts;
+using qwl::Value;
+
+class DrawingScripts : public GameScripts {
+protected:
+    void SetUp() override
+    {
+        GameScripts::SetUp();
+        qwl::SetGlobal(game::row_gold, Value(0x00D7FF * 1.0));
+        qwl::SetGlobal(game::row_gold2, Value(0x00AFEB * 1.0));
+        qwl::SetGlobal(game::row_heatlevel, Value(0.0));
+        DrawRecord_Start();
+    }
+    void TearDown() override
+    {
+        DrawRecord_Reset();
+        GameScripts::TearDown();
+    }
+    void Place(double x, double y, double w, double h)
+    {
+        qwl::StoreMember(Self(), game::row_x, Value(x));
+        qwl::StoreMember(Self(), game::row_y, Value(y));
+        qwl::StoreMember(Self(), game::row_width, Value(w));
+        qwl::StoreMember(Self(), game::row_height, Value(h));
+    }
+    static const std::vector<DrawRecord>& Records() { return DrawRecord_List(); }
+};
+
+TEST_F(DrawingScripts, DropShadowDrawsTenLessTwiceTheHeatLevelLayersMovedLeftAndDown)
+{
+    for (int32_t heat = 0; heat <= 5; ++heat) {
+        qwl::SetGlobal(game::row_heatlevel, Value(static_cast<double>(heat)));
+        GR_Draw_SetColour(0x123456);
+        DrawRecord_Start();
+        Run(game::qwl_Script_drop_shadow, 100.0, 200.0, 300.0, 400.0);
+        const auto& r = Records();
+        ASSERT_EQ(static_cast<int32_t>(r.size()), heat < 5 ? 10 - 2 * heat : 0) << heat;
+        for (size_t i = 0; i < r.size(); ++i) {
+            const float d = 4.0f * static_cast<float>(i);
+            EXPECT_EQ(r[i].kind, DRAW_RECORD_RECTANGLE);
+            EXPECT_FALSE(r[i].outline);
+            EXPECT_EQ(r[i].p[0], 100 - d);
+            EXPECT_EQ(r[i].p[1], 200 + d);
+            EXPECT_EQ(r[i].p[2], 300 - d);
+            EXPECT_EQ(r[i].p[3], 400 + d);
+            EXPECT_EQ(r[i].colour[0], 0u);
+            EXPECT_NEAR(r[i].alpha, 0.1, 0.003);
+        }
+        // Left behind: black at alpha 1.
+        EXPECT_EQ(static_cast<uint32_t>(GR_Draw_GetColour()) & 0xFFFFFFu, 0u);
+        EXPECT_EQ(GR_Draw_GetAlpha(), 1.0f);
+    }
+}
+
+TEST_F(DrawingScripts, OutlinePinsAndLabel)
+{
+    GR_Draw_SetColour(0x00FFFF);
+    Run(game::qwl_Script_draw_rectangle_outline, 10.0, 20.0, 110.0, 220.0, 8.0);
+    Place(100, 1200, 450, 400);
+    Run(game::qwl_Script_gold_pins);
+    Place(7, 9, 0, 0);
+    Run(game::qwl_Script_gold_pins);
+    Run(game::qwl_Script_draw_label, 64.0, 16.0, "Corvellan", 2.0, 0xFDC700 * 1.0, 0x123456 * 1.0);
+
+    const auto& r = Records();
+    ASSERT_EQ(r.size(), 4u + 4u + 4u + 3u);
+    // Top, right, bottom, left, each 8 wide, in the current colour.
+    const float edges[4][4] = {{10, 20, 110, 20}, {110, 20, 110, 220}, {110, 220, 10, 220}, {10, 220, 10, 20}};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(r[i].kind, DRAW_RECORD_LINE);
+        for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(r[i].p[k], edges[i][k]) << i;
+        EXPECT_EQ(r[i].p[4], 8.0f);
+        EXPECT_EQ(r[i].colour[0], 0x00FFFFu);
+    }
+    // The corners in the order (x, y), (x + w, y), (x, y + h), (x + w, y + h).
+    const float pins[4][2] = {{100, 1200}, {550, 1200}, {100, 1600}, {550, 1600}};
+    for (int32_t i = 0; i < 4; ++i) {
+        const DrawRecord& pin = r[4 + i];
+        EXPECT_EQ(pin.kind, DRAW_RECORD_CIRCLE);
+        EXPECT_EQ(pin.p[0], pins[i][0]);
+        EXPECT_EQ(pin.p[1], pins[i][1]);
+        EXPECT_EQ(pin.p[2], 16.0f);
+        EXPECT_FALSE(pin.outline);
+        EXPECT_EQ(pin.colour[0], 0x00D7FFu);
+        EXPECT_EQ(pin.colour[1], 0x00AFEBu);
+    }
+    // A panel of no size has its four pins on its corner.
+    for (int32_t i = 8; i < 12; ++i) EXPECT_TRUE(r[i].p[0] == 7.0f && r[i].p[1] == 9.0f);
+    // Two shadow copies at half alpha, then the text 4 right and below, at scale 2.
+    const float offsets[3] = {0, 2, 4};
+    for (int32_t i = 0; i < 3; ++i) {
+        const DrawRecord& text = r[12 + i];
+        EXPECT_EQ(text.kind, DRAW_RECORD_TEXT);
+        EXPECT_EQ(text.text, "Corvellan");
+        EXPECT_EQ(text.p[0], 64 + offsets[i]);
+        EXPECT_EQ(text.p[1], 16 + offsets[i]);
+        EXPECT_EQ(text.p[2], 2.0f);
+        EXPECT_EQ(text.p[3], 2.0f);
+        EXPECT_EQ(text.font, 1);
+        EXPECT_EQ(text.colour[0], i < 2 ? 0x123456u : 0xFDC700u);
+        EXPECT_NEAR(text.alpha, i < 2 ? 0.5 : 1.0, 0.003);
+    }
+    EXPECT_EQ(GR_Text_GetFont(), 1);
+    EXPECT_EQ(GR_Text_GetHalign(), 0);
+    EXPECT_EQ(GR_Text_GetValign(), 0);
+}
+
+}  // namespace drawing_scripts_test
