@@ -5,6 +5,7 @@
 
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/batcher/batcher_device.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/matrices.h"
@@ -103,6 +104,7 @@ void Clear(uint32_t colour, float depth, uint32_t /*stencil*/, uint32_t flags)
         // Depth and stencil always go back to their starting values.
         if ((flags & 2) != 0) deviceFlags |= CLEAR_DEPTH | CLEAR_STENCIL;
         Flush();
+        FrameCopy_BeforeClear((deviceFlags & CLEAR_COLOUR) != 0);
         GR_D3D_Device->Clear(deviceFlags, rgba, 1.0f, 0);
     }
     ++g_BatcherStats.clears;

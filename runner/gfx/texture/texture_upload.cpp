@@ -7,6 +7,7 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error_dialog.h"
 #include "runner/core/error/error_settings.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/texture/image_decode_kinds.h"
@@ -278,6 +279,7 @@ bool UpdateTextureRegion(Texture* texture, int32_t x, int32_t y, int32_t width, 
     const int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + width, texture->width);
     const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + height, texture->height);
     if (right <= left || bottom <= top) return true;
+    FrameCopy_BeforeWrite(texture);
     RenderFormat format = RenderFormat::RGBA8;
     SurfaceFormat_ToRender(texture->format, &format);
     // A device copy of another size (a scaled decode) takes no CPU rows.
@@ -302,6 +304,7 @@ bool UpdateTextureRegion(Texture* texture, int32_t x, int32_t y, int32_t width, 
 void ReleaseTextureResources(Texture* texture)
 {
     if (texture == nullptr || texture->resources == nullptr) return;
+    FrameCopy_BeforeRelease(texture);
     if ((texture->flags & TEXTURE_ON_DEVICE) != 0) {
         texture->flags &= ~static_cast<uint32_t>(TEXTURE_ON_DEVICE);
         if (TextureDebug_MessagesOn()) TextureDebug_LogFlushed(texture);
