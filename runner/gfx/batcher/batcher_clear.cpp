@@ -87,6 +87,12 @@ namespace Graphics {
 void Clear(uint32_t colour, float depth, uint32_t /*stencil*/, uint32_t flags)
 {
     if (GR_D3D_Device == nullptr || flags == 0) return;
+    // A depth buffer not made yet starts out as the clear leaves it.
+    if ((flags & 2) != 0 && BatcherTargets_DepthUnmade()) flags &= ~2u;
+    if (flags == 0) {
+        ++g_BatcherStats.clears;
+        return;
+    }
     const BatcherTargets targets = BatcherTargets_Current();
     const int32_t* clip = g_Frame.viewport;
     if (clip[0] != 0 || clip[1] != 0 || clip[2] != targets.width || clip[3] != targets.height) {

@@ -192,6 +192,7 @@ void DrawBatch(int32_t kind, uint32_t count, uint32_t byteOffset, int32_t format
     }
     BatcherStates_ApplyDirty(!user);
     FrameCopy_BeforeDraw();
+    if (BatcherStates_DepthOrStencilOn()) BatcherTargets_EnsureDepth();
     GR_D3D_Device->Draw(BatcherTopology_Of(kind), count, byteOffset / stride);
     ++g_BatcherStats.drawCalls;
 }

@@ -208,10 +208,10 @@ void UploadTexture(Texture* texture, int32_t mipMode, const uint8_t* pixels, int
     if (source.pixels != nullptr &&
         TextureUpload_WriteLevels(resources->texture, source, format, desc.mipLevels, chain))
         resources->flags |= RESOURCES_MIPS_GENERATED;
-    if (source.renderTarget && (texture->flags & TEXTURE_WITH_DEPTH) != 0) {
-        resources->depth = device->CreateDepthStencil(desc.width, desc.height, samples, &result);
-        GR_D3D_CHECK(result, "GR_D3D_Device->CreateDepthStencilView");
-    }
+    // Most games never test depth or stencil: the buffer, as large as the
+    // target, is made when a draw first needs it.
+    resources->samples = samples;
+    if (source.renderTarget && (texture->flags & TEXTURE_WITH_DEPTH) != 0) resources->flags |= RESOURCES_DEPTH_WANTED;
     resources->generation = s_deviceGeneration;
     texture->resources = resources;
     TextureUpload_FreeSource(&source);
@@ -252,6 +252,34 @@ void EnsureTextureOnDevice(Texture* texture, bool resolve, int32_t mipMode, cons
         GR_D3D_Device->ResolveTexture(resources->texture, resources->multisampled);
         resources->flags &= ~static_cast<uint32_t>(RESOURCES_RESOLVE_PENDING);
     }
+}
+
+bool DepthStillUnmade(const Texture* texture)
+{
+    const TextureResources* resources = texture != nullptr ? texture->resources : nullptr;
+    return resources != nullptr && (resources->flags & RESOURCES_DEPTH_WANTED) != 0 && !resources->depth;
+}
+
+bool EnsureDepthOnDevice(Texture* texture)
+{
+    if (texture == nullptr || texture->resources == nullptr || GR_D3D_Device == nullptr) return false;
+    TextureResources* resources = texture->resources;
+    if (resources->depth) return true;
+    if ((resources->flags & RESOURCES_DEPTH_WANTED) == 0) return false;
+    RenderResult result = RENDER_OK;
+    resources->depth =
+        GR_D3D_Device->CreateDepthStencil(resources->desc.width, resources->desc.height, resources->samples, &result);
+    GR_D3D_CHECK(result, "GR_D3D_Device->CreateDepthStencilView");
+    if (!resources->depth) {
+        resources->flags &= ~static_cast<uint32_t>(RESOURCES_DEPTH_WANTED);
+        return false;
+    }
+    // A new buffer holds anything: it gets the values of a clear, bound
+    // alone so no colour is touched.
+    GR_D3D_Device->SetRenderTargets(nullptr, 0, resources->depth);
+    const float none[4] = {};
+    GR_D3D_Device->Clear(CLEAR_DEPTH | CLEAR_STENCIL, none, 1.0f, 0);
+    return true;
 }
 
 void PrefetchTexture(Texture* texture)
