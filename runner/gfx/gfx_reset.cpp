@@ -3,6 +3,7 @@
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/batcher/textured_quads.h"
 #include "runner/gfx/effects/fx_manager.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
@@ -19,6 +20,7 @@ void Gfx_Reset()
 {
     DrawRecord_Reset();
     FX_Reset();
+    FrameCopy_Forget();
     g_TexturedQuadCornerIds = false;
     g_GraphicsDevice = GraphicsDeviceState{};
     GR_D3D_SetDeviceKind(RenderDeviceKind::OpenGL);

@@ -4,6 +4,7 @@
 #include "runner/debug/debug_overlay.h"
 #include "runner/debug/profiler.h"
 #include "runner/gfx/batcher/batcher.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/gr_view.h"
@@ -104,5 +105,6 @@ void GR_ClearTargets()
 {
     if (GR_D3D_Device == nullptr) return;
     const float transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    FrameCopy_BeforeClear(true);
     GR_D3D_Device->Clear(CLEAR_COLOUR | CLEAR_DEPTH | CLEAR_STENCIL, transparent, 1.0f, 0);
 }

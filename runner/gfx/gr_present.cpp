@@ -5,6 +5,7 @@
 #include "platform/window/game_window.h"
 #include "runner/core/console.h"
 #include "runner/core/timing.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_frame.h"
@@ -177,7 +178,7 @@ void GR_D3D_DrawFullscreenQuad()
     if (GR_D3D_Device == nullptr) return;
     RenderTargets_Push();
     RenderTargets_SetNone();
-    GR_D3D_Device->CopyToBackBuffer(FrameTarget_Texture());
+    GR_D3D_Device->CopyToBackBuffer(FrameCopy_PresentTexture());
     GR_D3D_Device->SetViewport(0, 0, g_GraphicsDevice.backBufferWidth, g_GraphicsDevice.backBufferHeight, 0.0f, 1.0f);
     RenderTargets_Pop();
 }

@@ -63,7 +63,11 @@ TEST_F(TextureTest, SlotZeroAloneSetsTheDepthTarget)
     }
     EXPECT_FALSE(Graphics::SetRenderTarget(4, b));
     EXPECT_FALSE(Graphics::SetRenderTarget(-1, b));
+    // The depth buffer is made when a draw first needs it.
+    EXPECT_EQ(a->resources->depth.id, 0u);
+    EXPECT_TRUE(Graphics::EnsureDepthOnDevice(a));
     EXPECT_NE(a->resources->depth.id, 0u);
+    EXPECT_FALSE(Graphics::EnsureDepthOnDevice(b));
     EXPECT_EQ(b->resources->depth.id, 0u);
     RenderTargets_SetNone();
     EXPECT_EQ(Graphics::GetDepthTarget(), nullptr);
@@ -128,7 +132,7 @@ TEST_F(TextureTest, TheDefaultTexturesAreMadeWithTheDevice)
     EXPECT_EQ(frame->width, 64u);
     EXPECT_EQ(frame->height, 48u);
     EXPECT_NE(frame->flags & TEXTURE_KEEP_ON_FLUSH, 0u);
-    EXPECT_NE(frame->resources->depth.id, 0u);
+    EXPECT_TRUE(Graphics::DepthStillUnmade(frame)) << "its depth buffer waits for a draw that needs it";
     EXPECT_EQ(frame->pixels, nullptr);
     Texture* white = Graphics::GetWhiteTexture();
     ASSERT_NE(white, nullptr);

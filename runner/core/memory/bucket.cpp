@@ -39,6 +39,8 @@ void CBucketBase::Reset()
 {
     m_pPages = nullptr;
     m_pFreeList = nullptr;
+    m_pCarve = nullptr;
+    m_pCarveLow = nullptr;
     m_inUseCount.store(0);
     m_freeCount.store(0);
     if (m_pMutex == nullptr) {
@@ -100,7 +102,6 @@ char* CBucketBase::MakePage()
     if (page == nullptr) return nullptr;
     WriteWord(page, nullptr);
     WriteWord(page + 8, this);
-    std::memset(page + kPageHeaderBytes, 'x', static_cast<size_t>(m_pageSize) + m_elementSize);
     if (m_shared && !MemoryManager::RegisterPage(page, page + bytes - 1)) {
         MemoryManager::Free(page);
         return nullptr;
@@ -110,15 +111,32 @@ char* CBucketBase::MakePage()
 
 void CBucketBase::AddPage(char* page)
 {
+    // Two threads may each have made a page: what the older one has not
+    // handed out yet goes on the free list, lowest first as it would have.
+    if (m_pCarve != nullptr) {
+        for (char* element = m_pCarveLow; element <= m_pCarve; element += m_elementSize) {
+            memory_poison::Unpoison(element, m_elementSize);
+            Push(element);
+        }
+        m_pCarve = nullptr;
+    }
     WriteWord(page, m_pPages);
     m_pPages = page;
     const auto size = static_cast<uintptr_t>(m_elementSize);
-    auto* element =
-        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(page) + kPageHeaderBytes + size) & ~(size - 1));
+    auto* first = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(page) + kPageHeaderBytes + size) & ~(size - 1));
     const int count = m_pageSize / m_elementSize - 1;
-    // Rising addresses, so the last element of the newest page is handed out first.
-    for (int i = 0; i < count; ++i, element += size) Push(element);
+    memory_poison::Poison(first, static_cast<size_t>(count) * size);
+    m_pCarveLow = first;
+    m_pCarve = first + static_cast<size_t>(count - 1) * size;
     AddTo(m_freeCount, count);
+}
+
+void* CBucketBase::Carve()
+{
+    char* element = m_pCarve;
+    memory_poison::Unpoison(element, m_elementSize);
+    m_pCarve = element == m_pCarveLow ? nullptr : element - m_elementSize;
+    return element;
 }
 
 void* CBucketBase::TakeElement(bool clear, bool report)
@@ -127,8 +145,8 @@ void* CBucketBase::TakeElement(bool clear, bool report)
         void* element = nullptr;
         {
             MutexLock lock(*m_pMutex);
-            if (m_pFreeList != nullptr) {
-                element = Pop();
+            if (m_pFreeList != nullptr || m_pCarve != nullptr) {
+                element = m_pFreeList != nullptr ? Pop() : Carve();
                 AddTo(m_freeCount, -1);
                 AddTo(m_inUseCount, 1);
             }

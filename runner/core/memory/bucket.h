@@ -8,7 +8,12 @@
 //
 // Shared pools (flag 1) are the memory manager's size classes: their pages are
 // registered in the manager's page table, so a block can be traced back to its
-// pool from its address alone. Private pools (flag 0) belong to one owner, are
+// pool from its address alone.
+//
+// A new page is not walked when it is made: its elements are handed out from
+// its top down as they are first asked for, after the free list, which is the
+// order pushing them all on the list would give. Parts of a page never asked
+// for are never touched, so they cost no memory. Private pools (flag 0) belong to one owner, are
 // not registered, and check that a block lies in one of their own pages before
 // they take it back.
 #pragma once
@@ -58,9 +63,14 @@ private:
     bool InElementArea(const void* block) const;
     void Push(void* element);
     void* Pop();
+    void* Carve();
 
     void* m_pPages = nullptr;
     void* m_pFreeList = nullptr;
+    // The newest page's next element never handed out (null: none left) and
+    // its first element, the last to go.
+    char* m_pCarve = nullptr;
+    char* m_pCarveLow = nullptr;
     // Changed under the pool's lock; atomic so that statistics can read them without it.
     std::atomic<int32_t> m_inUseCount{0};
     std::atomic<int32_t> m_freeCount{0};

@@ -5,6 +5,7 @@
 
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/batcher/batcher_device.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/matrices.h"
@@ -86,6 +87,12 @@ namespace Graphics {
 void Clear(uint32_t colour, float depth, uint32_t /*stencil*/, uint32_t flags)
 {
     if (GR_D3D_Device == nullptr || flags == 0) return;
+    // A depth buffer not made yet starts out as the clear leaves it.
+    if ((flags & 2) != 0 && BatcherTargets_DepthUnmade()) flags &= ~2u;
+    if (flags == 0) {
+        ++g_BatcherStats.clears;
+        return;
+    }
     const BatcherTargets targets = BatcherTargets_Current();
     const int32_t* clip = g_Frame.viewport;
     if (clip[0] != 0 || clip[1] != 0 || clip[2] != targets.width || clip[3] != targets.height) {
@@ -103,6 +110,7 @@ void Clear(uint32_t colour, float depth, uint32_t /*stencil*/, uint32_t flags)
         // Depth and stencil always go back to their starting values.
         if ((flags & 2) != 0) deviceFlags |= CLEAR_DEPTH | CLEAR_STENCIL;
         Flush();
+        FrameCopy_BeforeClear((deviceFlags & CLEAR_COLOUR) != 0);
         GR_D3D_Device->Clear(deviceFlags, rgba, 1.0f, 0);
     }
     ++g_BatcherStats.clears;

@@ -22,6 +22,11 @@ bool BatcherStates_PixelTestsOn()
 {
     return g_DeviceStateBlock.alphaTestEnable != 0 || g_DeviceStateBlock.fogEnable != 0;
 }
+bool BatcherStates_DepthOrStencilOn()
+{
+    return g_DeviceStateBlock.depthTestEnable != 0 || g_DeviceStateBlock.depthWriteEnable != 0 ||
+           g_DeviceStateBlock.stencilEnable != 0;
+}
 void BatcherStates_MarkConstantsDirty() { g_StateManager.dirty |= STATE_DIRTY_BUILTIN_CONSTANTS; }
 
 void BatcherTextures_BindBase(Texture* texture) { Graphics::SetTexture(BatcherShader_BaseStage(), texture); }
@@ -63,3 +68,13 @@ void BatcherTargets_BindOnly(int32_t index)
 }
 
 void BatcherTargets_Restore() { Graphics::ApplyRenderTargets(); }
+
+void BatcherTargets_EnsureDepth()
+{
+    Texture* depth = Graphics::GetDepthTarget();
+    if (!Graphics::DepthStillUnmade(depth)) return;
+    Graphics::EnsureDepthOnDevice(depth);
+    Graphics::ApplyRenderTargets();
+}
+
+bool BatcherTargets_DepthUnmade() { return Graphics::DepthStillUnmade(Graphics::GetDepthTarget()); }

@@ -21,6 +21,8 @@ void BatcherStates_ApplyDirty(bool builtInPrograms);
 bool BatcherStates_LightingOn();
 // Whether the alpha test or fog is on for the batch being drawn.
 bool BatcherStates_PixelTestsOn();
+// Whether the batch being drawn tests or writes depth or uses the stencil.
+bool BatcherStates_DepthOrStencilOn();
 // A user shader may bind its own constant buffers where the built-in ones
 // go, so those are uploaded again at the next built-in draw.
 void BatcherStates_MarkConstantsDirty();
@@ -39,3 +41,7 @@ BatcherTargets BatcherTargets_Current();
 // Binds colour target i of the current level alone, with the level's depth.
 void BatcherTargets_BindOnly(int32_t index);
 void BatcherTargets_Restore();
+// The level's depth buffer, made now when it is still wanted; whether it is
+// still to be made (a clear of it then has nothing to do).
+void BatcherTargets_EnsureDepth();
+bool BatcherTargets_DepthUnmade();

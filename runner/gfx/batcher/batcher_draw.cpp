@@ -8,6 +8,7 @@
 #include "runner/gfx/batcher/batcher_device.h"
 #include "runner/gfx/batcher/batcher_internal.h"
 #include "runner/gfx/batcher/vertex_formats.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/shader/builtin_shaders.h"
 #include "runner/gfx/shader/shader.h"
@@ -190,6 +191,8 @@ void DrawBatch(int32_t kind, uint32_t count, uint32_t byteOffset, int32_t format
             (BatcherStates_PixelTestsOn() ? s_batcherPrograms.sets : s_batcherPrograms.plainSets)[set - 1]);
     }
     BatcherStates_ApplyDirty(!user);
+    FrameCopy_BeforeDraw();
+    if (BatcherStates_DepthOrStencilOn()) BatcherTargets_EnsureDepth();
     GR_D3D_Device->Draw(BatcherTopology_Of(kind), count, byteOffset / stride);
     ++g_BatcherStats.drawCalls;
 }

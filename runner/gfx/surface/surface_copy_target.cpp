@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "runner/gfx/batcher/batcher.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/shader/constant_buffers.h"
@@ -53,6 +54,13 @@ bool GR_Surface_CopyToTarget(int32_t id)
         viewport[3] != static_cast<int32_t>(target->height) || !SurfaceCopy_WorldIsIdentity())
         return false;
     Graphics::Flush();
+    // Onto the frame target the copy waits until something needs it: most
+    // frames only put it on the window, which can take the surface itself.
+    if (target == Graphics::GetFrameTarget()) {
+        FrameCopy_Defer(source);
+        return true;
+    }
+    FrameCopy_BeforeWrite(target);
     GR_D3D_Device->ResolveTexture(target->resources->texture, source->resources->texture);
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "runner/core/console.h"
 #include "runner/gfx/batcher/batcher.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/surface/surfaces.h"
 #include "runner/gfx/texture/texture.h"
@@ -68,6 +69,7 @@ void WritePixels(const uint8_t* pixels, int32_t textureId, int32_t x, int32_t y,
     if (clip.Empty()) return;
     EnsureTextureOnDevice(texture, true, -1, nullptr, 0, 0);
     if (texture->resources == nullptr || !texture->resources->texture) return;
+    FrameCopy_BeforeWrite(texture);
     const auto bytesPerPixel = static_cast<size_t>(SurfaceFormat_BytesPerPixel(texture->format));
     const size_t pitch = static_cast<size_t>(width) * bytesPerPixel;
     // The rows of the block that land on the texture, from their first column that does.

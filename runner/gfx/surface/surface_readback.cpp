@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runner/gfx/batcher/batcher.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/matrices.h"
@@ -27,6 +28,7 @@ uint8_t* ReadTexturePixels(Texture* texture, int32_t x, int32_t y, int32_t width
     if (right - left < 1 || bottom - top < 1) return nullptr;
     EnsureTextureOnDevice(texture, true, -1, nullptr, 0, 0);
     if (texture->resources == nullptr || !texture->resources->texture) return nullptr;
+    FrameCopy_BeforeRead(texture);
     const auto bytesPerPixel = static_cast<size_t>(SurfaceFormat_BytesPerPixel(texture->format));
     const size_t rowBytes = static_cast<size_t>(width) * bytesPerPixel;
     auto* block = new (std::nothrow) uint8_t[rowBytes * static_cast<size_t>(height)]();

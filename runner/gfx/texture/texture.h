@@ -34,6 +34,7 @@ enum TextureResourceFlags : uint32_t {
     RESOURCES_MULTISAMPLED = 2,
     RESOURCES_MIP_CAPABLE = 4,
     RESOURCES_MIPS_GENERATED = 8,
+    RESOURCES_DEPTH_WANTED = 16,  // a depth buffer is made on first use
 };
 
 // The device objects of a texture on the device. The device texture is what
@@ -45,6 +46,7 @@ struct TextureResources {
     TextureHandle multisampled;
     DepthStencilHandle depth;
     uint32_t generation = 0;  // the device generation the objects belong to
+    int32_t samples = 1;      // of the colour target the depth buffer goes with
     uint32_t flags = 0;
 };
 
@@ -121,6 +123,13 @@ void PrefetchTextureData(Texture* texture, const uint8_t* pixels, int32_t width,
 void PreloadTexture(Texture* texture);
 void SetTexturePriority(Texture* texture, int32_t priority);
 void ReleaseTextureResources(Texture* texture);
+// Makes the depth buffer of a render target that wants one and has none yet,
+// cleared to depth 1 and stencil 0, the values every clear gives; true when
+// the target has one after the call.
+bool EnsureDepthOnDevice(Texture* texture);
+// Whether the target wants a depth buffer that is not made yet: then a clear
+// of depth and stencil has nothing to do.
+bool DepthStillUnmade(const Texture* texture);
 // Drops the device copy; the CPU copy and encoded data stay for remaking it.
 void FlushTexture(Texture* texture);
 void FlushAllTextures(bool force);

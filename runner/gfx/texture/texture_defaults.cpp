@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/texture/texture_internal.h"
 
@@ -45,6 +46,7 @@ TextureHandle FrameTarget_Texture()
     Texture* frame = s_defaultFrameTarget;
     if (frame == nullptr || GR_D3D_Device == nullptr) return {};
     Graphics::EnsureTextureOnDevice(frame, true, -1, nullptr, 0, 0);
+    FrameCopy_BeforeRead(frame);
     return frame->resources != nullptr ? frame->resources->texture : TextureHandle{};
 }
 

@@ -7,6 +7,7 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error_dialog.h"
 #include "runner/core/error/error_settings.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/texture/image_decode_kinds.h"
@@ -207,10 +208,10 @@ void UploadTexture(Texture* texture, int32_t mipMode, const uint8_t* pixels, int
     if (source.pixels != nullptr &&
         TextureUpload_WriteLevels(resources->texture, source, format, desc.mipLevels, chain))
         resources->flags |= RESOURCES_MIPS_GENERATED;
-    if (source.renderTarget && (texture->flags & TEXTURE_WITH_DEPTH) != 0) {
-        resources->depth = device->CreateDepthStencil(desc.width, desc.height, samples, &result);
-        GR_D3D_CHECK(result, "GR_D3D_Device->CreateDepthStencilView");
-    }
+    // Most games never test depth or stencil: the buffer, as large as the
+    // target, is made when a draw first needs it.
+    resources->samples = samples;
+    if (source.renderTarget && (texture->flags & TEXTURE_WITH_DEPTH) != 0) resources->flags |= RESOURCES_DEPTH_WANTED;
     resources->generation = s_deviceGeneration;
     texture->resources = resources;
     TextureUpload_FreeSource(&source);
@@ -253,6 +254,34 @@ void EnsureTextureOnDevice(Texture* texture, bool resolve, int32_t mipMode, cons
     }
 }
 
+bool DepthStillUnmade(const Texture* texture)
+{
+    const TextureResources* resources = texture != nullptr ? texture->resources : nullptr;
+    return resources != nullptr && (resources->flags & RESOURCES_DEPTH_WANTED) != 0 && !resources->depth;
+}
+
+bool EnsureDepthOnDevice(Texture* texture)
+{
+    if (texture == nullptr || texture->resources == nullptr || GR_D3D_Device == nullptr) return false;
+    TextureResources* resources = texture->resources;
+    if (resources->depth) return true;
+    if ((resources->flags & RESOURCES_DEPTH_WANTED) == 0) return false;
+    RenderResult result = RENDER_OK;
+    resources->depth =
+        GR_D3D_Device->CreateDepthStencil(resources->desc.width, resources->desc.height, resources->samples, &result);
+    GR_D3D_CHECK(result, "GR_D3D_Device->CreateDepthStencilView");
+    if (!resources->depth) {
+        resources->flags &= ~static_cast<uint32_t>(RESOURCES_DEPTH_WANTED);
+        return false;
+    }
+    // A new buffer holds anything: it gets the values of a clear, bound
+    // alone so no colour is touched.
+    GR_D3D_Device->SetRenderTargets(nullptr, 0, resources->depth);
+    const float none[4] = {};
+    GR_D3D_Device->Clear(CLEAR_DEPTH | CLEAR_STENCIL, none, 1.0f, 0);
+    return true;
+}
+
 void PrefetchTexture(Texture* texture)
 {
     EnsureTextureOnDevice(texture, true, RenderStateManager_GetMipEnable(0), nullptr, 0, 0);
@@ -278,6 +307,7 @@ bool UpdateTextureRegion(Texture* texture, int32_t x, int32_t y, int32_t width, 
     const int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + width, texture->width);
     const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + height, texture->height);
     if (right <= left || bottom <= top) return true;
+    FrameCopy_BeforeWrite(texture);
     RenderFormat format = RenderFormat::RGBA8;
     SurfaceFormat_ToRender(texture->format, &format);
     // A device copy of another size (a scaled decode) takes no CPU rows.
@@ -302,6 +332,7 @@ bool UpdateTextureRegion(Texture* texture, int32_t x, int32_t y, int32_t width, 
 void ReleaseTextureResources(Texture* texture)
 {
     if (texture == nullptr || texture->resources == nullptr) return;
+    FrameCopy_BeforeRelease(texture);
     if ((texture->flags & TEXTURE_ON_DEVICE) != 0) {
         texture->flags &= ~static_cast<uint32_t>(TEXTURE_ON_DEVICE);
         if (TextureDebug_MessagesOn()) TextureDebug_LogFlushed(texture);

@@ -548,8 +548,7 @@ TEST(MemoryBucket, PrivatePoolPagesAndOwnership)
     for (int i = 0; i < SmallPool::kElementsPerPage; ++i)
         page.push_back(static_cast<unsigned char*>(pool.Alloc(false)));
     if (freshPage) {
-        // A new page is filled with 'x' and handed out from its top down.
-        EXPECT_TRUE(AllBytesAre(page[0] + 8, 56, 'x'));
+        // A new page is handed out from its top down.
         for (size_t i = 1; i < page.size(); ++i) EXPECT_EQ(page[i - 1] - page[i], 64);
         EXPECT_EQ(pool.FreeCount(), 0);
     }

@@ -1,0 +1,39 @@
+// The frame target's copy of the application surface, made only when it is
+// needed. Putting the surface on the window at the end of the frame is, in
+// the common case, a copy into the frame target that nothing but the
+// present reads: the present can take the surface itself. The copy is
+// recorded instead of made, and made the moment anything reads the frame
+// target, draws on it, or changes the surface; a full clear of the frame
+// target makes it unneeded. When the surface itself is about to be cleared
+// whole, the two trade device textures instead: the frame target takes the
+// picture and the surface the frame target's old texture, which the clear
+// overwrites.
+#pragma once
+
+#include "platform/graphics/render_device.h"
+
+struct Texture;
+
+// Records that the frame target should now hold the pixels of the source,
+// a plain texture of the frame target's size and format.
+void FrameCopy_Defer(Texture* source);
+// The texture whose pixels the frame target stands for, or null.
+Texture* FrameCopy_Source();
+// Makes the recorded copy now.
+void FrameCopy_Settle();
+// Forgets the recorded copy without making it.
+void FrameCopy_Forget();
+
+// Before the device draws into the bound targets.
+void FrameCopy_BeforeDraw();
+// Before the device clears the bound targets (whole, the colour too when asked).
+void FrameCopy_BeforeClear(bool colour);
+// Before the texture's pixels are read, written other than through the bound
+// targets, or its device texture is let go.
+void FrameCopy_BeforeRead(const Texture* texture);
+void FrameCopy_BeforeWrite(const Texture* texture);
+void FrameCopy_BeforeRelease(const Texture* texture);
+
+// What the present copies onto the window: the source of a recorded copy,
+// else the frame target.
+TextureHandle FrameCopy_PresentTexture();
