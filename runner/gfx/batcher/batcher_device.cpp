@@ -73,8 +73,13 @@ void BatcherTargets_EnsureDepth()
 {
     Texture* depth = Graphics::GetDepthTarget();
     if (!Graphics::DepthStillUnmade(depth)) return;
+    int32_t viewport[4];
+    Graphics::GetViewport(viewport);
     Graphics::EnsureDepthOnDevice(depth);
     Graphics::ApplyRenderTargets();
+    // Binding targets gives the whole target as the viewport: the draw keeps
+    // the one it was set up with.
+    Graphics::SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 bool BatcherTargets_DepthUnmade() { return Graphics::DepthStillUnmade(Graphics::GetDepthTarget()); }

@@ -238,7 +238,9 @@ TEST_F(RoomDrawWalk, ThePreDrawPassRunsLayerScriptsWhetherOrNotAnyObjectHasTheEv
         ASSERT_EQ(g_ran.size(), c.ran.size());
         for (size_t i = 0; i < c.ran.size(); ++i) {
             EXPECT_EQ(g_ran[i].code, c.ran[i].first) << i;
-            if (c.ran[i].second != nullptr) EXPECT_EQ(g_ran[i].self, c.ran[i].second) << i;
+            if (c.ran[i].second != nullptr) {
+                EXPECT_EQ(g_ran[i].self, c.ran[i].second) << i;
+            }
         }
     }
 }

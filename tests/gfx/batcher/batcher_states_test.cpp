@@ -160,4 +160,26 @@ TEST_F(BatcherTest, ADepthBufferMadeOnFirstUseStartsClearedAndIsClearedAfter)
     g_RenderStateManager.SetRenderState(RS_ZWRITEENABLE, 0);
 }
 
+// Making the buffer binds the targets again, which gives the whole target as
+// the viewport: the draw that made it still lands in the viewport it was
+// set up with (a room drawn into its view port stays there).
+TEST_F(BatcherTest, TheDrawThatMakesTheDepthBufferKeepsItsViewport)
+{
+    GR_SetViewport(0, 0, kWidth / 2, kHeight);
+    g_RenderStateManager.SetRenderState(RS_ZTESTENABLE, 1);
+    auto* v =
+        static_cast<VertexColour*>(Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_COLOUR, 6));
+    const float w = kWidth, h = kHeight;
+    const VertexColour corners[4] = {
+        {0, 0, 0.5f, kBatcherRed}, {w, 0, 0.5f, kBatcherRed}, {0, h, 0.5f, kBatcherRed}, {w, h, 0.5f, kBatcherRed}};
+    const int order[6] = {0, 1, 2, 2, 1, 3};
+    for (int i = 0; i < 6; ++i) v[i] = corners[order[i]];
+    Graphics::Flush();
+    g_RenderStateManager.SetRenderState(RS_ZTESTENABLE, 0);
+    EXPECT_FALSE(Graphics::DepthStillUnmade(Graphics::GetFrameTarget()));
+    const std::vector<uint32_t> frame = ReadFrame();
+    EXPECT_EQ(frame[20 * kWidth + 8], kBatcherRed);
+    EXPECT_EQ(frame[20 * kWidth + 48], kBatcherBlack) << "the quad spread past its viewport";
+}
+
 }  // namespace
