@@ -37,6 +37,10 @@ inline void ScriptedController(CInstance* self, CInstance* other)
     if (s_script) s_script(s_frame, self);
 }
 
+inline void NoCodePane(CInstance*, CInstance*) {}
+
+// The code pane stands aside (its Draw GUI would mark the pointer as over it
+// wherever the pane lies on the window, and panels ignore presses there).
 inline game_run::Run RunPanels(uint64_t frames, std::function<void(int32_t, CInstance*)> script,
                                const std::function<void()>& setup = nullptr)
 {
@@ -45,6 +49,7 @@ inline game_run::Run RunPanels(uint64_t frames, std::function<void(int32_t, CIns
         [script, setup] {
             s_script = script;
             game_run::Replace("qwl_Object_con_Step_0", reinterpret_cast<void*>(ScriptedController));
+            game_run::Replace("qwl_Object_blocks_frame_Draw_64", reinterpret_cast<void*>(NoCodePane));
             if (setup) setup();
         },
         nullptr);
