@@ -1,10 +1,33 @@
-// The Interaction group's table: keyboard and mouse.
+// The Interaction group's table: the dialogs, the highscore table and the
+// file pickers, then keyboard and mouse.
 #include "runner/bindings/builtin_groups.h"
 #include "runner/input/input_builtins.h"
+#include "runner/system/highscore.h"
 
 namespace {
 
 constexpr BuiltinRow kInteractionRows[] = {
+    {"show_message", nullptr, 1},
+    {"show_question", nullptr, 1},
+    {"show_message_async", nullptr, 1},
+    {"show_question_async", nullptr, 1},
+    {"show_error", nullptr, 2},
+    {"show_info", nullptr, 0},
+    {"load_info", nullptr, 1},
+    {"highscore_clear", F_HighscoreClear, 0},
+    {"highscore_add", F_HighscoreAdd, 2},
+    {"highscore_value", F_HighscoreValue, 1},
+    {"highscore_name", F_HighscoreName, 1},
+    {"draw_highscore", F_DrawHighscore, 4},
+    {"get_integer", nullptr, 2},
+    {"get_integer_async", nullptr, 2},
+    {"get_string", nullptr, 2},
+    {"get_string_async", nullptr, 2},
+    {"get_login_async", nullptr, 2},
+    {"get_open_filename", nullptr, 2},
+    {"get_save_filename", nullptr, 2},
+    {"get_open_filename_ext", nullptr, 4},
+    {"get_save_filename_ext", nullptr, 4},
     {"keyboard_get_numlock", F_KeyboardGetNumlock, 0},
     {"keyboard_set_numlock", F_KeyboardSetNumlock, 1},
     {"keyboard_key_press", F_KeyboardKeyPress, 1},

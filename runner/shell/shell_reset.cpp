@@ -28,6 +28,7 @@
 #include "runner/shell/tick.h"
 #include "runner/shell/window/window.h"
 #include "runner/storage/storage_reset.h"
+#include "runner/system/system_reset.h"
 #include "runner/window/message_pump.h"
 #include "runner/window/window_shared_block.h"
 
@@ -53,6 +54,7 @@ void Shell_Reset()
     Window_InstallHooks();
     Runner_InstallResourceCounts();
     Runner_InstallRequestHooks();
+    Runner_InstallServiceHooks();
     Runner_HandOverVariableFamilies();
     for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
     SharedRunnerBlock_Reset();
@@ -63,6 +65,7 @@ void Runner_ResetForTests()
     Shell_Reset();
     // The HTTP threads end before the request list they fill is dropped.
     Net_Reset();
+    System_Reset();
     Events_Reset();
     Audio_Reset();
     Draw_Reset();

@@ -48,6 +48,7 @@
 #include "runner/storage/file_builtins.h"
 #include "runner/storage/folders.h"
 #include "runner/storage/load_save.h"
+#include "runner/system/highscore.h"
 #include "runner/system/services_lifecycle.h"
 
 void Runner_FinishRun()
@@ -69,7 +70,7 @@ void Runner_Shutdown()
     HTTP_StopAll();
     AsyncEvent_DropPosted();
     Sequence_FreeTables();
-    HighScore_Save();
+    Highscore_Save();
     Extensions_FreePlatformStubs();
     Builtin_FreeTable();
     Variable_FreeTables();
