@@ -2,6 +2,7 @@
 // file pickers, then keyboard and mouse.
 #include "runner/bindings/builtin_groups.h"
 #include "runner/input/input_builtins.h"
+#include "runner/system/file_picker.h"
 #include "runner/system/highscore.h"
 
 namespace {
@@ -24,10 +25,10 @@ constexpr BuiltinRow kInteractionRows[] = {
     {"get_string", nullptr, 2},
     {"get_string_async", nullptr, 2},
     {"get_login_async", nullptr, 2},
-    {"get_open_filename", nullptr, 2},
-    {"get_save_filename", nullptr, 2},
-    {"get_open_filename_ext", nullptr, 4},
-    {"get_save_filename_ext", nullptr, 4},
+    {"get_open_filename", F_GetOpenFilename, 2},
+    {"get_save_filename", F_GetSaveFilename, 2},
+    {"get_open_filename_ext", F_GetOpenFilenameExt, 4},
+    {"get_save_filename_ext", F_GetSaveFilenameExt, 4},
     {"keyboard_get_numlock", F_KeyboardGetNumlock, 0},
     {"keyboard_set_numlock", F_KeyboardSetNumlock, 1},
     {"keyboard_key_press", F_KeyboardKeyPress, 1},

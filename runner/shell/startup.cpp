@@ -60,6 +60,7 @@
 #include "runner/storage/load_save.h"
 #include "runner/system/debug_event.h"
 #include "runner/system/extension_lookup.h"
+#include "runner/system/file_picker.h"
 #include "runner/system/game_change.h"
 #include "runner/system/highscore.h"
 #include "runner/system/os_variables.h"
@@ -150,6 +151,7 @@ void Runner_InstallServiceHooks()
 {
     g_HighscoreDrawHooks.drawText = [](float x, float y, const char* text) { GR_Text_Draw(x, y, text, -1, -1); };
     g_HighscoreDrawHooks.textWidth = [](const char* text) { return GR_Text_StringWidth(text, -1); };
+    g_FilePickerHooks.clearInput = IO_Clear;
 }
 
 bool Runner_InitOnce()
