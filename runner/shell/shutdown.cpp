@@ -49,7 +49,7 @@
 #include "runner/storage/folders.h"
 #include "runner/storage/load_save.h"
 #include "runner/system/highscore.h"
-#include "runner/system/services_lifecycle.h"
+#include "runner/system/platform_stubs.h"
 
 void Runner_FinishRun()
 {

@@ -41,8 +41,8 @@ uint64_t TableChecksum()
 
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
-    EXPECT_EQ(Builtin_Count(), 1644);
-    EXPECT_EQ(TableChecksum(), 0x38cc70ed70e2c05aull);
+    EXPECT_EQ(Builtin_Count(), 1698);
+    EXPECT_EQ(TableChecksum(), 0xbae3010ae1fb6ddeull);
 
     struct Pinned {
         int32_t index;
@@ -69,6 +69,8 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {1230, "xboxseriesxs_get_high_frame_rate", -1},
         {1430, "switch_controller_support_set_explain_text", -1},
         {1643, "@@CopyStatic@@", 1},
+        {1644, "win8_livetile_tile_notification", 4},
+        {1697, "uwp_device_touchscreen_available", 0},
     };
     for (const Pinned& row : pinned) {
         ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;
@@ -85,7 +87,7 @@ TEST_F(BuiltinRegistry, EachGroupTableLandsInOrder)
     for (auto group : {BuiltinGroup_Camera, BuiltinGroup_Game, BuiltinGroup_Math, BuiltinGroup_Graphic,
                        BuiltinGroup_File, BuiltinGroup_Resource, BuiltinGroup_Interaction, BuiltinGroup_Misc,
                        BuiltinGroup_DS, BuiltinGroup_Sound, BuiltinGroup_Buffers, BuiltinGroup_Shaders,
-                       BuiltinGroup_Orva}) {
+                       BuiltinGroup_Orva, BuiltinGroup_WinStubs}) {
         for (const BuiltinRow& row : group()) {
             if (row.routine == nullptr) {
                 int32_t id = -1;

@@ -18,6 +18,7 @@
 #include "runner/core/object/plain_struct.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/object/weak_ref.h"
+#include "runner/gamedata/save_area.h"
 #include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/runner_main.h"
@@ -284,6 +285,8 @@ void F_TestHighscoreRound(RValue&, CInstance*, CInstance*, int32_t, RValue*)
 void PrepareHighscoreRun()
 {
     UseRunTemporaryFolder();
+    // The parent may have found a save area of its own before the fork.
+    Runner_ForgetSaveAreaRoot();
     Builtin_Register("test_highscore_round", F_TestHighscoreRound, 0);
 }
 
