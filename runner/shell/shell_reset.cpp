@@ -7,7 +7,7 @@
 #include "runner/collections/collections_reset.h"
 #include "runner/core/core_reset.h"
 #include "runner/core/run_flags.h"
-#include "runner/debug/debug_overlay.h"
+#include "runner/debug/debug_reset.h"
 #include "runner/display/release_mode.h"
 #include "runner/draw/draw_reset.h"
 #include "runner/events/events_reset.h"
@@ -15,8 +15,8 @@
 #include "runner/gfx/gfx_reset.h"
 #include "runner/input/input_reset.h"
 #include "runner/instance/instance_reset.h"
-#include "runner/net/net_reset.h"
 #include "runner/json/json_reset.h"
+#include "runner/net/net_reset.h"
 #include "runner/rollback/rollback_reset.h"
 #include "runner/room/room_reset.h"
 #include "runner/script/script_reset.h"
@@ -34,8 +34,6 @@
 
 void Shell_Reset()
 {
-    DebugOverlay_ResetSwitches();
-
     g_DrawingEnabled = true;
     g_PauseWhenInactive = false;
     g_OwnPacing = true;
@@ -66,6 +64,7 @@ void Runner_ResetForTests()
     // The HTTP threads end before the request list they fill is dropped.
     Net_Reset();
     System_Reset();
+    Debug_Reset();
     Events_Reset();
     Audio_Reset();
     Draw_Reset();

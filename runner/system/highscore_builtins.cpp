@@ -40,6 +40,6 @@ void F_DrawHighscore(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
         hooks.drawText(static_cast<float>(x1), y, Highscore_GetName(rank));
         char score[256];
         std::snprintf(score, sizeof score, "%d", Highscore_GetValue(rank));
-        hooks.drawText(static_cast<float>(x2 - hooks.textWidth(score)), y, score);
+        hooks.drawText(static_cast<float>(static_cast<int64_t>(x2) - hooks.textWidth(score)), y, score);
     }
 }
