@@ -11,6 +11,7 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/random.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +97,29 @@ uint64_t Process_HeapBytesInUse()
 {
     const struct mallinfo2 heap = mallinfo2();
     return static_cast<uint64_t>(heap.uordblks + heap.hblkhd);
+}
+
+bool Process_KernelVersion(int* major, int* minor)
+{
+    struct utsname names {};
+    if (uname(&names) != 0) return false;
+    return std::sscanf(names.release, "%d.%d", major, minor) == 2;
+}
+
+std::string Process_MachineId()
+{
+    for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        std::FILE* file = std::fopen(path, "r");
+        if (file == nullptr) continue;
+        char line[128] = {};
+        const bool read = std::fgets(line, sizeof line, file) != nullptr;
+        std::fclose(file);
+        if (!read) continue;
+        std::string id(line);
+        while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
+        if (!id.empty()) return id;
+    }
+    return {};
 }
 
 size_t Process_RandomBytes(void* bytes, size_t count)

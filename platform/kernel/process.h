@@ -50,6 +50,11 @@ uint64_t Process_HeapBytesInUse();
 // when the system does not say.
 int64_t Process_PrivateBytes();
 
+// The system's release as two numbers ("6.1.0-18" gives 6 and 1); false when it cannot be read.
+bool Process_KernelVersion(int* major, int* minor);
+// The machine's identifier (the systemd or D-Bus machine id); empty when there is none.
+std::string Process_MachineId();
+
 // Fills the bytes from the system's random source; the count filled, short
 // only when the source fails.
 size_t Process_RandomBytes(void* bytes, size_t count);

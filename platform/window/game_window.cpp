@@ -55,10 +55,7 @@ SDL_Window* GameWindow_Sdl(GameWindow* window) { return window != nullptr ? wind
 
 void GameWindow_Show(GameWindow* window) { SDL_ShowWindow(window->sdl); }
 
-bool GameWindow_IsShown(const GameWindow* window)
-{
-    return (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN) != 0;
-}
+bool GameWindow_IsShown(const GameWindow* window) { return (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN) != 0; }
 
 void GameWindow_Raise(GameWindow* window) { SDL_RaiseWindow(window->sdl); }
 
@@ -205,6 +202,18 @@ int32_t Desktop_GetRefreshRate(int32_t display)
     return mode.refresh_rate;
 }
 
+bool Desktop_GetDisplayDpi(int32_t display, float* horizontal, float* vertical)
+{
+    float diagonal = 0.0f;
+    float across = 0.0f;
+    float down = 0.0f;
+    if (!StartVideo() || SDL_GetDisplayDPI(display, &diagonal, &across, &down) != 0) return false;
+    if (!(across > 0.0f) || !(down > 0.0f)) return false;
+    *horizontal = across;
+    *vertical = down;
+    return true;
+}
+
 void Desktop_ShowCursor(bool show)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
@@ -219,12 +228,10 @@ void Desktop_SetCursorShape(int32_t shape)
     }
     // SDL has no help or up-arrow pointer: the arrow stands in for both.
     static constexpr SDL_SystemCursor kSystemCursors[CURSOR_SHAPE_COUNT] = {
-        SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_ARROW,     SDL_SYSTEM_CURSOR_CROSSHAIR,
-        SDL_SYSTEM_CURSOR_IBEAM,    SDL_SYSTEM_CURSOR_SIZENESW,  SDL_SYSTEM_CURSOR_SIZENS,
-        SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZEWE,    SDL_SYSTEM_CURSOR_ARROW,
-        SDL_SYSTEM_CURSOR_WAIT,     SDL_SYSTEM_CURSOR_HAND,      SDL_SYSTEM_CURSOR_NO,
-        SDL_SYSTEM_CURSOR_WAITARROW, SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_SIZEALL,
-        SDL_SYSTEM_CURSOR_ARROW,
+        SDL_SYSTEM_CURSOR_ARROW,     SDL_SYSTEM_CURSOR_ARROW,  SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_IBEAM,
+        SDL_SYSTEM_CURSOR_SIZENESW,  SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZENWSE,  SDL_SYSTEM_CURSOR_SIZEWE,
+        SDL_SYSTEM_CURSOR_ARROW,     SDL_SYSTEM_CURSOR_WAIT,   SDL_SYSTEM_CURSOR_HAND,      SDL_SYSTEM_CURSOR_NO,
+        SDL_SYSTEM_CURSOR_WAITARROW, SDL_SYSTEM_CURSOR_ARROW,  SDL_SYSTEM_CURSOR_SIZEALL,   SDL_SYSTEM_CURSOR_ARROW,
     };
     // Made once per shape and kept: SDL needs the cursor alive while it shows.
     static SDL_Cursor* s_cursors[CURSOR_SHAPE_COUNT] = {};

@@ -75,6 +75,8 @@ void Desktop_SetOffscreenDisplaySize(int32_t width, int32_t height);
 int32_t Desktop_GetPrimaryDisplay();
 // Refresh rate of the display's current mode in Hz; 0 when unknown.
 int32_t Desktop_GetRefreshRate(int32_t display);
+// The display's pixels per inch across and down; false when the system does not say.
+bool Desktop_GetDisplayDpi(int32_t display, float* horizontal, float* vertical);
 void Desktop_ShowCursor(bool show);
 // The pointer's shapes the runner picks from.
 enum CursorShape : int32_t {

@@ -20,3 +20,4 @@ std::span<const BuiltinRow> BuiltinGroup_Sound();
 std::span<const BuiltinRow> BuiltinGroup_Buffers();
 std::span<const BuiltinRow> BuiltinGroup_Shaders();
 std::span<const BuiltinRow> BuiltinGroup_Orva();
+std::span<const BuiltinRow> BuiltinGroup_WinStubs();

@@ -6,7 +6,7 @@
 namespace {
 
 struct BuiltinGroup {
-    const char* label;
+    const char* label;                      // null: more rows of the group before it
     std::span<const BuiltinRow> (*rows)();  // null: the group's areas are not built yet
 };
 
@@ -34,6 +34,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Networking..", nullptr},
     {"Shaders..", BuiltinGroup_Shaders},
     {"Orva..", BuiltinGroup_Orva},
+    {nullptr, BuiltinGroup_WinStubs},
     {"Multiplayer..", nullptr},
 };
 
@@ -44,7 +45,7 @@ void BuiltinRegistry_RegisterStartRows() { Builtin_RegisterRows(BuiltinGroup_Cam
 void BuiltinRegistry_RegisterGroups()
 {
     for (const BuiltinGroup& group : kGroups) {
-        g_StartupConsole->Output("%s", group.label);
+        if (group.label != nullptr) g_StartupConsole->Output("%s", group.label);
         if (group.rows != nullptr) Builtin_RegisterRows(group.rows());
     }
     g_StartupConsole->Output("Fini\n");

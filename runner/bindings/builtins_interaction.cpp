@@ -1,8 +1,10 @@
-// The Interaction group's table: dialogs, highscores and file pickers, then
-// keyboard and mouse.
+// The Interaction group's table: the dialogs, the highscore table and the
+// file pickers, then keyboard and mouse.
 #include "runner/bindings/builtin_groups.h"
 #include "runner/dialog/dialog_builtins.h"
 #include "runner/input/input_builtins.h"
+#include "runner/system/file_picker.h"
+#include "runner/system/highscore.h"
 
 namespace {
 
@@ -14,20 +16,20 @@ constexpr BuiltinRow kInteractionRows[] = {
     {"show_error", F_ShowError, 2},
     {"show_info", F_ShowInfo, 0},
     {"load_info", F_LoadInfo, 1},
-    {"highscore_clear", nullptr, 0},
-    {"highscore_add", nullptr, 2},
-    {"highscore_value", nullptr, 1},
-    {"highscore_name", nullptr, 1},
-    {"draw_highscore", nullptr, 4},
+    {"highscore_clear", F_HighscoreClear, 0},
+    {"highscore_add", F_HighscoreAdd, 2},
+    {"highscore_value", F_HighscoreValue, 1},
+    {"highscore_name", F_HighscoreName, 1},
+    {"draw_highscore", F_DrawHighscore, 4},
     {"get_integer", F_GetInteger, 2},
     {"get_integer_async", F_GetIntegerAsync, 2},
     {"get_string", F_GetString, 2},
     {"get_string_async", F_GetStringAsync, 2},
     {"get_login_async", F_GetLoginAsync, 2},
-    {"get_open_filename", nullptr, 2},
-    {"get_save_filename", nullptr, 2},
-    {"get_open_filename_ext", nullptr, 4},
-    {"get_save_filename_ext", nullptr, 4},
+    {"get_open_filename", F_GetOpenFilename, 2},
+    {"get_save_filename", F_GetSaveFilename, 2},
+    {"get_open_filename_ext", F_GetOpenFilenameExt, 4},
+    {"get_save_filename_ext", F_GetSaveFilenameExt, 4},
     {"keyboard_get_numlock", F_KeyboardGetNumlock, 0},
     {"keyboard_set_numlock", F_KeyboardSetNumlock, 1},
     {"keyboard_key_press", F_KeyboardKeyPress, 1},

@@ -4,10 +4,12 @@
 #include "runner/core/value/value.h"
 #include "runner/display/gui_size_builtins.h"
 #include "runner/display/release_mode.h"
+#include "runner/display/window_builtins.h"
 #include "runner/input/input_builtins.h"
 #include "runner/input/pause_event.h"
 #include "runner/lang/internal_builtins.h"
 #include "runner/lang/internal_builtins_routines.h"
+#include "runner/system/os_info.h"
 #include "runner/system/os_url.h"
 
 namespace {
@@ -33,14 +35,14 @@ constexpr BuiltinRow kOrvaRows[] = {
     {"shop_leave_rating", nullptr, 4},
     {"get_timer", nullptr, 0},
     {"os_get_config", nullptr, 0},
-    {"os_get_info", nullptr, 0},
+    {"os_get_info", F_OsGetInfo, 0},
     {"os_get_language", F_OsGetLanguage, 0},
     {"os_get_region", F_OsGetRegion, 0},
     {"os_request_permission", nullptr, 1},
     {"os_check_permission", nullptr, 1},
     {"code_is_compiled", nullptr, 0},
-    {"display_get_dpi_x", nullptr, 0},
-    {"display_get_dpi_y", nullptr, 0},
+    {"display_get_dpi_x", F_DisplayGetDpiX, 0},
+    {"display_get_dpi_y", F_DisplayGetDpiY, 0},
     {"display_set_gui_size", F_DisplaySetGuiSize, 2},
     {"display_get_gui_width", F_DisplayGetGuiWidth, 0},
     {"display_get_gui_height", F_DisplayGetGuiHeight, 0},
@@ -50,10 +52,10 @@ constexpr BuiltinRow kOrvaRows[] = {
     {"device_mouse_check_button", F_DeviceMouseCheckButton, 2},
     {"device_mouse_check_button_pressed", F_DeviceMouseCheckButtonPressed, 2},
     {"device_mouse_check_button_released", F_DeviceMouseCheckButtonReleased, 2},
-    {"device_mouse_x", nullptr, 1},
-    {"device_mouse_y", nullptr, 1},
-    {"device_mouse_raw_x", nullptr, 1},
-    {"device_mouse_raw_y", nullptr, 1},
+    {"device_mouse_x", F_DeviceMouseX, 1},
+    {"device_mouse_y", F_DeviceMouseY, 1},
+    {"device_mouse_raw_x", F_DeviceMouseRawX, 1},
+    {"device_mouse_raw_y", F_DeviceMouseRawY, 1},
     {"device_mouse_x_to_gui", F_DeviceMouseXToGui, 1},
     {"device_mouse_y_to_gui", F_DeviceMouseYToGui, 1},
     {"device_get_tilt_x", nullptr, 0},
@@ -61,7 +63,7 @@ constexpr BuiltinRow kOrvaRows[] = {
     {"device_get_tilt_z", nullptr, 0},
     {"device_is_keypad_open", nullptr, 0},
     {"os_is_paused", F_OsIsPaused, 0},
-    {"window_has_focus", nullptr, 0},
+    {"window_has_focus", F_WindowHasFocus, 0},
     {"base64_encode", nullptr, 1},
     {"base64_decode", nullptr, 1},
     {"md5_string_unicode", nullptr, 1},
@@ -70,8 +72,8 @@ constexpr BuiltinRow kOrvaRows[] = {
     {"sha1_string_unicode", nullptr, 1},
     {"sha1_string_utf8", nullptr, 1},
     {"sha1_file", nullptr, 1},
-    {"os_is_network_connected", nullptr, 0},
-    {"os_powersave_enable", nullptr, 1},
+    {"os_is_network_connected", F_OsIsNetworkConnected, 0},
+    {"os_powersave_enable", F_OsPowersaveEnable, 1},
     {"os_lock_orientation", nullptr, 1},
     {"os_set_orientation_lock", nullptr, 2},
     {"analytics_event", nullptr, 1},

@@ -1,11 +1,13 @@
 // The debug overlay: windows drawn over the game (frame times, audio,
 // texture groups) that the command line, options.ini and texturegroup_set_mode
-// open, and which may hold the keyboard or the mouse while open. The overlay
-// itself is later work (W2.11); debug_overlay_null.cpp draws nothing, only
-// keeps the flags word, and never holds the keyboard or the mouse.
+// open, and which may hold the keyboard or the mouse while open. Its timing
+// bars are built (debug_overlay_timing.cpp); its windows are a later wave's
+// work, and until then debug_overlay_null.cpp draws nothing, only keeps the
+// flags word, and never holds the keyboard or the mouse.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "runner/core/routines.h"
 
@@ -19,14 +21,52 @@ constexpr uint32_t OVERLAY_FLAG_TEXTURE_GROUPS = 0x80u;
 void DebugOverlay_Init();
 // The graphics frame's start and the overlay's drawing, which comes before
 // the batch flush and the present: the "Total" timing bar runs between them
-// (debug_overlay_timing.cpp), so a blocking present is outside it.
-void DebugOverlay_StartFrame();
+// (debug_overlay_timing.cpp), so a blocking present is outside it. A frame
+// drawn without a start starts there, with a "Total" bar of no length.
+void DebugOverlay_BeginFrame();
 void DebugOverlay_Draw();
 // The last frame's "Total" bar in microseconds, once: -1 when no frame
-// was measured since the last call.
+// was drawn since the last call.
 int64_t DebugOverlay_TakeTotalBarUS();
 // Tests stand a clock of their own in for the timing bars'; null restores it.
 void DebugOverlay_SetTimerClock(int64_t (*clock)());
+
+// The frame's timing bars, which the FPS window draws: up to 1024 a frame,
+// nested, in opening order; record 0 is "Total". Colours are 0xAABBGGRR.
+struct DebugOverlayTimer {
+    uint64_t start;  // microseconds
+    uint64_t end;    // 0 while open
+    uint32_t colour;
+    const char* name;  // kept, not copied: callers pass literals
+};
+constexpr int32_t DEBUG_OVERLAY_MAX_TIMERS = 1024;
+// Opens a bar inside the innermost open one, starting the frame first when
+// none is started; a bar past the 1024th of the frame records nothing.
+void DebugOverlay_BeginTimer(uint32_t colour, const char* name);
+// Closes the innermost open bar.
+void DebugOverlay_EndTimer();
+// The bars opened in this frame so far.
+std::span<const DebugOverlayTimer> DebugOverlay_GetTimers();
+// No frame started, no bars.
+void DebugOverlay_ResetTimers();
+
+// A bar around a scope.
+class DebugOverlayTimerScope {
+public:
+    DebugOverlayTimerScope(uint32_t colour, const char* name) { DebugOverlay_BeginTimer(colour, name); }
+    ~DebugOverlayTimerScope() { DebugOverlay_EndTimer(); }
+    DebugOverlayTimerScope(const DebugOverlayTimerScope&) = delete;
+    DebugOverlayTimerScope& operator=(const DebugOverlayTimerScope&) = delete;
+};
+
+// The main loop's bars.
+constexpr uint32_t OVERLAY_TIMER_TOTAL = 0xFF000080u;
+constexpr uint32_t OVERLAY_TIMER_GC = 0xFFFF0000u;  // "Garbage Collector"
+constexpr uint32_t OVERLAY_TIMER_UPDATE = 0xFF0000FFu;
+constexpr uint32_t OVERLAY_TIMER_DRAW = 0xFF00FFFFu;
+constexpr uint32_t OVERLAY_TIMER_INPUT = 0xFF00FF00u;  // "IO&Orva"
+constexpr uint32_t OVERLAY_TIMER_SCROLL = 0xFF008080u;
+constexpr uint32_t OVERLAY_TIMER_WAIT = 0xFF804040u;  // "TimingWait"
 uint32_t DebugOverlay_GetFlags();
 void DebugOverlay_SetFlags(uint32_t flags);
 bool DebugOverlay_WantsKeyboard();

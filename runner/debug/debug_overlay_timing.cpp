@@ -1,23 +1,55 @@
-// The overlay's "Total" timing bar: from the graphics frame's start to the
-// overlay's drawing. fps_real is 1000000 over it.
+// The overlay's timing bars. The graphics frame's start opens "Total"; the
+// main loop opens its phases' bars inside it; the overlay's drawing closes
+// it. fps_real is 1000000 over the "Total" bar.
 #include "runner/core/timing.h"
 #include "runner/debug/debug_overlay.h"
 
 namespace {
+
 int64_t (*s_clock)() = nullptr;
-int64_t s_frameStart = -1;
+bool s_frameStarted = false;
+DebugOverlayTimer s_timers[DEBUG_OVERLAY_MAX_TIMERS];
+int32_t s_used = 0;
+DebugOverlayTimer* s_open[DEBUG_OVERLAY_MAX_TIMERS];
+int32_t s_depth = 0;
 int64_t s_totalBar = -1;
 
-int64_t Now() { return s_clock != nullptr ? s_clock() : Timing_GetTimeUS(); }
+uint64_t Now() { return static_cast<uint64_t>(s_clock != nullptr ? s_clock() : Timing_GetTimeUS()); }
+
 }  // namespace
 
-void DebugOverlay_StartFrame() { s_frameStart = Now(); }
+void DebugOverlay_BeginFrame()
+{
+    s_frameStarted = true;
+    s_depth = 0;
+    s_used = 0;
+    DebugOverlay_BeginTimer(OVERLAY_TIMER_TOTAL, "Total");
+}
+
+void DebugOverlay_BeginTimer(uint32_t colour, const char* name)
+{
+    if (!s_frameStarted) DebugOverlay_BeginFrame();
+    if (s_used >= DEBUG_OVERLAY_MAX_TIMERS) return;
+    DebugOverlayTimer* timer = &s_timers[s_used++];
+    *timer = DebugOverlayTimer{Now(), 0, colour, name};
+    s_open[s_depth++] = timer;
+}
+
+void DebugOverlay_EndTimer()
+{
+    if (s_depth > 0) s_open[--s_depth]->end = Now();
+}
 
 void DebugOverlay_Draw()
 {
-    if (s_frameStart < 0) return;
-    s_totalBar = Now() - s_frameStart;
-    s_frameStart = -1;
+    if (!s_frameStarted) DebugOverlay_BeginFrame();
+    // What is still open is "Total" (the phases close their own bars); a bar
+    // left open by mistake must not leave "Total" without an end.
+    if (s_depth > 0) DebugOverlay_EndTimer();
+    if (s_depth > 0 && s_open[0] == &s_timers[0]) s_timers[0].end = Now();
+    s_depth = 0;
+    s_totalBar = static_cast<int64_t>(s_timers[0].end - s_timers[0].start);
+    s_frameStarted = false;
 }
 
 int64_t DebugOverlay_TakeTotalBarUS()
@@ -27,9 +59,18 @@ int64_t DebugOverlay_TakeTotalBarUS()
     return bar;
 }
 
+std::span<const DebugOverlayTimer> DebugOverlay_GetTimers() { return {s_timers, static_cast<size_t>(s_used)}; }
+
+void DebugOverlay_ResetTimers()
+{
+    s_frameStarted = false;
+    s_used = 0;
+    s_depth = 0;
+    s_totalBar = -1;
+}
+
 void DebugOverlay_SetTimerClock(int64_t (*clock)())
 {
     s_clock = clock;
-    s_frameStart = -1;
-    s_totalBar = -1;
+    DebugOverlay_ResetTimers();
 }

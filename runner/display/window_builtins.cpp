@@ -27,6 +27,11 @@ void F_WindowHandle(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_WindowDevice(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { InitPointer(result, GR_D3D_Device); }
 
+void F_WindowHasFocus(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    RValue_InitReal(&result, Window_HasFocus() ? 1.0 : 0.0);
+}
+
 void F_ClipboardHasText(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 {
     RValue_InitReal(&result, Clipboard_HasText() ? 1.0 : 0.0);

@@ -25,7 +25,7 @@ void StartFrame()
     g_Frame.perFrameCounter = 0;
     FrameTarget_Bind();
     g_Frame.open = 1;
-    DebugOverlay_StartFrame();
+    DebugOverlay_BeginFrame();
 }
 
 void EndFrame()

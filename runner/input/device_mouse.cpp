@@ -65,6 +65,26 @@ void F_DeviceMouseCheckButtonReleased(RValue& result, CInstance* self, CInstance
     IO_MouseCheckButtonReleased(result, self, other, Arg_GetInt32(args, 1), Arg_GetInt32(args, 0));
 }
 
+void F_DeviceMouseX(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    RValue_InitReal(&result, Window_GetDeviceMouseX(Arg_GetInt32(args, 0)));
+}
+
+void F_DeviceMouseY(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    RValue_InitReal(&result, Window_GetDeviceMouseY(Arg_GetInt32(args, 0)));
+}
+
+void F_DeviceMouseRawX(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    RValue_InitReal(&result, Input_GetRawMouseX(Arg_GetInt32(args, 0)));
+}
+
+void F_DeviceMouseRawY(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    RValue_InitReal(&result, Input_GetRawMouseY(Arg_GetInt32(args, 0)));
+}
+
 void F_DeviceMouseXToGui(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     float x = 0.0f;

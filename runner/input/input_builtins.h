@@ -18,6 +18,12 @@ void IO_MouseCheckButtonReleased(RValue& result, CInstance* self, CInstance* oth
 void F_DeviceMouseCheckButton(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_DeviceMouseCheckButtonPressed(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_DeviceMouseCheckButtonReleased(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+// (device): its position in room coordinates, and its raw window position; 0
+// for a device outside 0 to 9.
+void F_DeviceMouseX(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_DeviceMouseY(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_DeviceMouseRawX(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_DeviceMouseRawY(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_DeviceMouseXToGui(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_DeviceMouseYToGui(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 

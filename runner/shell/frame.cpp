@@ -3,6 +3,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/run_flags.h"
 #include "runner/debug/debug_link.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/dialog/dialog.h"
 #include "runner/draw/room/room_draw_frame.h"
 #include "runner/gfx/texture/texture_load_manager.h"
@@ -42,11 +43,15 @@ void Run_FrameStartStates()
     const int64_t now = Tick_Now();
     g_FrameDelta = now - s_lastFrameStart;
     s_lastFrameStart = now;
+    // An empty bar: the collector's step comes at the end of the frame.
+    DebugOverlay_BeginTimer(OVERLAY_TIMER_GC, "Garbage Collector");
+    DebugOverlay_EndTimer();
     Shell_ApplyAllRenderStates();
 }
 
 void Run_FrameInput()
 {
+    DebugOverlayTimerScope bar(OVERLAY_TIMER_INPUT, "IO&Orva");
     IO_Update();
     PauseEvent_Update();
 }
@@ -54,15 +59,19 @@ void Run_FrameInput()
 void Run_FrameDrawAndScroll()
 {
     if (RoomChangePending()) return;
-    CRoom* room = g_RunRoom;
-    Shell_TextureLoadStep();
-    if (room != nullptr) room->RemoveDeadInstances();
-    if (g_DrawingEnabled) {
-        DrawRoom(IO_GetWindowMouseX(), IO_GetWindowMouseY());
-        // An asynchronous dialog stays over the game until it is answered.
-        Dialog_DrawModeless();
-        UpdateActiveLists();
+    {
+        DebugOverlayTimerScope bar(OVERLAY_TIMER_DRAW, "Draw");
+        CRoom* room = g_RunRoom;
+        Shell_TextureLoadStep();
+        if (room != nullptr) room->RemoveDeadInstances();
+        if (g_DrawingEnabled) {
+            DrawRoom(IO_GetWindowMouseX(), IO_GetWindowMouseY());
+            // An asynchronous dialog stays over the game until it is answered.
+            Dialog_DrawModeless();
+            UpdateActiveLists();
+        }
     }
+    DebugOverlayTimerScope bar(OVERLAY_TIMER_SCROLL, "Scroll");
     Room_ScrollBackgrounds(g_RunRoom);
     Video_Update();
     UpdateActiveLists();
@@ -74,6 +83,7 @@ void Run_FrameCollect()
     // With automatic collection off (gc_enable, -headless) the step collects
     // only what gc_collect asked for.
     if (RoomChangePending()) return;
+    DebugOverlayTimerScope bar(OVERLAY_TIMER_GC, "Garbage Collector");
     GC_FrameStep();
 }
 

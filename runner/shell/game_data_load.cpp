@@ -29,6 +29,7 @@
 #include "runner/script/variable_chunk.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/game_options.h"
+#include "runner/system/highscore.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ bool Code_Load(uint8_t* data, uint32_t size)
             if (!GameHeader_ReadFirstPass(chunk)) return false;
             g_StartupConsole->Output("InitQWLFunctions\n");
             BuiltinRegistry_RegisterGroups();
+            Highscore_Load();
             return true;
         case ChunkTag("CODE"):
             g_StartupConsole->Output("Code_Load()\n");

@@ -8,6 +8,7 @@
 #include "runner/core/core_reset.h"
 #include "runner/core/run_flags.h"
 #include "runner/debug/debug_overlay.h"
+#include "runner/debug/debug_reset.h"
 #include "runner/dialog/dialog_reset.h"
 #include "runner/display/release_mode.h"
 #include "runner/draw/draw_reset.h"
@@ -16,8 +17,8 @@
 #include "runner/gfx/gfx_reset.h"
 #include "runner/input/input_reset.h"
 #include "runner/instance/instance_reset.h"
-#include "runner/net/net_reset.h"
 #include "runner/json/json_reset.h"
+#include "runner/net/net_reset.h"
 #include "runner/rollback/rollback_reset.h"
 #include "runner/room/room_reset.h"
 #include "runner/script/script_reset.h"
@@ -29,13 +30,12 @@
 #include "runner/shell/tick.h"
 #include "runner/shell/window/window.h"
 #include "runner/storage/storage_reset.h"
+#include "runner/system/system_reset.h"
 #include "runner/window/message_pump.h"
 #include "runner/window/window_shared_block.h"
 
 void Shell_Reset()
 {
-    DebugOverlay_ResetSwitches();
-
     g_DrawingEnabled = true;
     g_PauseWhenInactive = false;
     g_OwnPacing = true;
@@ -54,6 +54,7 @@ void Shell_Reset()
     Window_InstallHooks();
     Runner_InstallResourceCounts();
     Runner_InstallRequestHooks();
+    Runner_InstallServiceHooks();
     Runner_HandOverVariableFamilies();
     for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
     SharedRunnerBlock_Reset();
@@ -66,6 +67,8 @@ void Runner_ResetForTests()
     Dialog_Reset();
     // The HTTP threads end before the request list they fill is dropped.
     Net_Reset();
+    System_Reset();
+    Debug_Reset();
     Events_Reset();
     Audio_Reset();
     Draw_Reset();

@@ -48,7 +48,8 @@
 #include "runner/storage/file_builtins.h"
 #include "runner/storage/folders.h"
 #include "runner/storage/load_save.h"
-#include "runner/system/services_lifecycle.h"
+#include "runner/system/highscore.h"
+#include "runner/system/platform_stubs.h"
 
 void Runner_FinishRun()
 {
@@ -69,7 +70,7 @@ void Runner_Shutdown()
     HTTP_StopAll();
     AsyncEvent_DropPosted();
     Sequence_FreeTables();
-    HighScore_Save();
+    Highscore_Save();
     Extensions_FreePlatformStubs();
     Builtin_FreeTable();
     Variable_FreeTables();

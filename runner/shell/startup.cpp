@@ -25,6 +25,7 @@
 #include "runner/core/value/value.h"
 #include "runner/debug/debug_link.h"
 #include "runner/draw/font/font_table.h"
+#include "runner/draw/text/text.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/gfx/batcher/vertex_formats.h"
@@ -59,7 +60,9 @@
 #include "runner/storage/load_save.h"
 #include "runner/system/debug_event.h"
 #include "runner/system/extension_lookup.h"
+#include "runner/system/file_picker.h"
 #include "runner/system/game_change.h"
+#include "runner/system/highscore.h"
 #include "runner/system/os_variables.h"
 #include "runner/system/services_lifecycle.h"
 #include "runner/window/message_pump.h"
@@ -144,6 +147,13 @@ void Runner_InstallRequestHooks()
     g_GfxHooks.httpDownload = HTTP_Download;
 }
 
+void Runner_InstallServiceHooks()
+{
+    g_HighscoreDrawHooks.drawText = [](float x, float y, const char* text) { GR_Text_Draw(x, y, text, -1, -1); };
+    g_HighscoreDrawHooks.textWidth = [](const char* text) { return GR_Text_StringWidth(text, -1); };
+    g_FilePickerHooks.clearInput = IO_Clear;
+}
+
 bool Runner_InitOnce()
 {
     RunnerResources_Init();
@@ -161,6 +171,7 @@ bool Runner_InitOnce()
     Window_InstallHooks();
     Runner_InstallResourceCounts();
     Runner_InstallRequestHooks();
+    Runner_InstallServiceHooks();
     Surface_InstallBufferHooks();
 
     LoadSave_CreateTempFolder();
@@ -173,7 +184,7 @@ bool Runner_InitOnce()
     BuiltinVar_RegisterInstanceVariables();
     BuiltinVar_RegisterGlobalVariables();
     CollisionPair_Clear();
-    HighScore_Init();
+    Highscore_Reset();
     BuiltinRegistry_RegisterStartRows();
     Runner_ProcessMessages();
     return true;

@@ -25,6 +25,9 @@ void Runner_InstallResourceCounts();
 // What the request list needs of higher layers: the HTTP threads' reaping
 // and the freeing of buffers posted with an event.
 void Runner_InstallRequestHooks();
+// What the system services need of the layers beside them: the highscore
+// table's text drawing, and the input the file pickers clear.
+void Runner_InstallServiceHooks();
 
 // The rest: error form, banner, the game file read, the header pass, window,
 // graphics, input, the chunk pass, preparation and the first room. A failure

@@ -1,6 +1,7 @@
 // The update of one frame: the event phases in their fixed order, each
 // followed by the list update, ending early when a room change is pending.
 #include "runner/core/run_flags.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/events/async_events.h"
 #include "runner/input/input_events.h"
 #include "runner/instance/collision/collision_events.h"
@@ -96,6 +97,7 @@ void PrepareInstances(CRoom* room)
 
 void Run_Update()
 {
+    DebugOverlayTimerScope bar(OVERLAY_TIMER_UPDATE, "Update");
     CRoom* room = g_RunRoom;
     if (room == nullptr) return;
     PrepareInstances(room);

@@ -49,9 +49,13 @@ constexpr int64_t kMaxWait = 1000000;
 
 void WaitForFrame(const PacingDecision& pacing)
 {
+    DebugOverlayTimerScope bar(OVERLAY_TIMER_WAIT, "TimingWait");
+    const bool profiling = Profiler_IsOn();
+    if (profiling) Profiler_Push(6, 20);
     int64_t wait = JobManager_RunMainThreadJobs(pacing.wait);
     if (wait > 0) wait = Runner_TrimObjectPools(wait);
     s_clock.wait(wait);
+    if (profiling) Profiler_Pop();
 }
 
 // The frame itself, with the main lock held. False when the game ended.

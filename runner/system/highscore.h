@@ -1,8 +1,11 @@
 // The game's highscore table: ten rows, best first, kept in "hiscore.dat" of
-// the save area. No built-in reaches it yet.
+// the save area: cleared at start-up, read once the built-ins are registered,
+// written back at shut-down when an addition changed it.
 #pragma once
 
 #include <cstdint>
+
+#include "runner/core/routines.h"
 
 constexpr int32_t kHighscoreRows = 10;
 
@@ -22,3 +25,22 @@ const char* Highscore_GetName(int32_t rank);
 int32_t Highscore_GetValue(int32_t rank);
 // The 0-based row of the last addition, -1 before any.
 int32_t Highscore_LastAdded();
+
+// What draw_highscore needs of the text drawing, which sits beside this
+// folder: the start-up fills it; left empty, draw_highscore draws nothing.
+struct HighscoreDrawHooks {
+    // Draws the text with its left edge at (x, y) in the current font, colour and alignment.
+    void (*drawText)(float x, float y, const char* text) = nullptr;
+    // The text's width in the current font.
+    int32_t (*textWidth)(const char* text) = nullptr;
+};
+extern HighscoreDrawHooks g_HighscoreDrawHooks;
+
+// Built-in handlers; the registry's tables in runner/bindings name them.
+void F_HighscoreClear(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_HighscoreAdd(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_HighscoreValue(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_HighscoreName(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+// (x1, y1, x2, y2): ten rows (y2 - y1) / 10 apart, names from x1, scores
+// ending at x2.
+void F_DrawHighscore(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

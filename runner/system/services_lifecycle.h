@@ -1,13 +1,10 @@
-// Start-up, per-frame and shut-down entries of the small services: high
-// scores, video, extensions and the skeleton-animation kit.
+// Entries of the small services a later wave builds: the video player's
+// per-frame step and the skeleton-animation kit's load errors.
 #pragma once
 
 #include <cstdint>
 
-void HighScore_Init();
-void HighScore_Save();
 void Video_Update();
-void Extensions_FreePlatformStubs();
 // The skeleton-animation kit's load errors: their count and the last text.
 int32_t Skeleton_LoadErrorCount();
 const char* Skeleton_LastLoadError();

@@ -1,11 +1,7 @@
-// Replaced by W2.11's high scores and platform stubs, and a later wave's
-// video and skeletons: until then each entry does nothing and the skeleton
-// kit reports no errors.
+// Replaced by a later wave's video and skeletons: until then each entry does
+// nothing and the skeleton kit reports no errors.
 #include "runner/system/services_lifecycle.h"
 
-void HighScore_Init() {}
-void HighScore_Save() {}
 void Video_Update() {}
-void Extensions_FreePlatformStubs() {}
 int32_t Skeleton_LoadErrorCount() { return 0; }
 const char* Skeleton_LastLoadError() { return ""; }

@@ -25,6 +25,8 @@ uint32_t Window_GetColour() { return s_windowColour & 0xFFFFFFu; }
 int32_t Window_GetTargetWidth() { return g_Window.targetWidth; }
 int32_t Window_GetTargetHeight() { return g_Window.targetHeight; }
 
+bool Window_HasFocus() { return g_WindowHandle != nullptr && GameWindow_HasInputFocus(g_WindowHandle); }
+
 int32_t Window_GetClientWidth()
 {
     int32_t width = static_cast<int32_t>(Block().clientWidth);

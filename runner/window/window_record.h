@@ -51,6 +51,8 @@ int32_t Window_GetTargetHeight();
 // The client area; without a window (headless) the size the window would have.
 int32_t Window_GetClientWidth();
 int32_t Window_GetClientHeight();
+// Whether the game window has the keyboard focus; never without a window.
+bool Window_HasFocus();
 // A client point; only while the window is active.
 void Window_SetMousePosition(int32_t x, int32_t y);
 // The present's first-frame step: shows the window and lets it settle.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "runner/core/run_flags.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/instance/instance_world.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
@@ -62,6 +66,33 @@ TEST_F(Frame, APendingRoomChangeSkipsDrawingScrollingAndCollection)
     Run_Frame();
     EXPECT_EQ(g_FrameCounter, 1);
     EXPECT_EQ(g_NewRoomCode, 2);
+}
+
+std::vector<std::string> BarNames()
+{
+    std::vector<std::string> names;
+    for (const DebugOverlayTimer& bar : DebugOverlay_GetTimers()) {
+        EXPECT_TRUE(bar.name == std::string("Total") || bar.end >= bar.start) << bar.name;
+        names.emplace_back(bar.name);
+    }
+    return names;
+}
+
+TEST_F(Frame, ThePhasesOpenTheirTimingBarsInsideTotal)
+{
+    g_DrawingEnabled = false;  // no device to draw the room with
+    DebugOverlay_BeginFrame();
+    Run_Frame();
+    EXPECT_EQ(BarNames(), (std::vector<std::string>{"Total", "Garbage Collector", "IO&Orva", "Update", "Draw", "Scroll",
+                                                    "Garbage Collector"}));
+    DebugOverlay_Draw();
+    EXPECT_GE(DebugOverlay_TakeTotalBarUS(), 0);
+
+    // A room change ends the frame after the update.
+    DebugOverlay_BeginFrame();
+    g_NewRoomCode = 2;
+    Run_Frame();
+    EXPECT_EQ(BarNames(), (std::vector<std::string>{"Total", "Garbage Collector", "IO&Orva", "Update"}));
 }
 
 uint8_t* s_flagSeen = nullptr;

@@ -18,10 +18,12 @@
 #include "runner/core/object/plain_struct.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/object/weak_ref.h"
+#include "runner/gamedata/save_area.h"
 #include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
+#include "runner/system/highscore.h"
 #include "tests/support/runner_child.h"
 #include "tools/gamedata/game_description.h"
 
@@ -271,6 +273,66 @@ TEST(RunnerMain, AHeadlessRunStillCollectsWhatGcCollectAskedFor)
     const ChildRun run = RunRunner(folder, "prog -headless -game collect.win", {LinkCycleGame, PrepareCycleRun});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("cycle freed\n"), std::string::npos) << run.output;
+}
+
+// A game whose first room prints the best highscore row and adds a better one.
+void F_TestHighscoreRound(RValue&, CInstance*, CInstance*, int32_t, RValue*)
+{
+    std::printf("best %s %d\n", Highscore_GetName(1), Highscore_GetValue(1));
+    Highscore_Add("Ada", Highscore_GetValue(1) + 1);
+}
+
+void PrepareHighscoreRun()
+{
+    UseRunTemporaryFolder();
+    // The parent may have found a save area of its own before the fork.
+    Runner_ForgetSaveAreaRoot();
+    Builtin_Register("test_highscore_round", F_TestHighscoreRound, 0);
+}
+
+OVCVarRow s_highscoreRoundRef{"test_highscore_round", -1};
+OVCVarRow* s_highscoreRefs[] = {&s_highscoreRoundRef, nullptr};
+
+void RoomCodeHighscoreRound(CInstance* self, CInstance* other)
+{
+    qwl::Value ignored;
+    qwl::CallBuiltin(self, other, ignored.get(), s_highscoreRoundRef);
+}
+
+OVCVarRow s_highscoreCodeId{"", -1};
+OVCScriptRow s_highscoreScripts[] = {
+    {"qwl_RoomCode", reinterpret_cast<void*>(RoomCodeHighscoreRound), &s_highscoreCodeId}};
+
+void LinkHighscoreGame(OVCLinkRecord* record)
+{
+    record->scriptCount = 1;
+    record->varNames = s_noVariables;
+    record->builtinRefs = s_highscoreRefs;
+    record->scripts = s_highscoreScripts;
+    record->stackTraceHead = &g_StackTraceHead;
+}
+
+TEST(RunnerMain, TheHighscoreTableIsReadAtStartAndWrittenAtTheEnd)
+{
+    const std::string folder = MakeFolder("highscore");
+    std::filesystem::create_directory(folder + "/tmp");
+    gamedata::GameDescription game = PlainGame("Scoring");
+    game.codeEntries = {"qwl_RoomCode"};
+    gamedata::RoomDescription room;
+    room.name = "rm_only";
+    room.creationCode = 0;
+    game.rooms = {room};
+    game.header.roomOrder = {0};
+    WriteFile(folder + "/score.win", gamedata::WriteGameData(game));
+
+    const char* expected[] = {"best <nobody> 0\n", "best Ada 1\n", "best Ada 2\n"};
+    for (const char* line : expected) {
+        const ChildRun run =
+            RunRunner(folder, "prog -headless -game score.win", {LinkHighscoreGame, PrepareHighscoreRun, 60});
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder + "/data/Scoring/hiscore.dat"));
 }
 
 TEST(RunnerAtFiles, NamesWithAtSignsMoveIntoFolders)

@@ -6,6 +6,7 @@
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
 #include "runner/core/variable_names.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/room/room.h"
 #include "runner/room/variables/global_variables.h"
@@ -147,6 +148,19 @@ TEST_F(TickLoop, WaitsTheRestOfThePeriodAndCountsFrames)
     // The frames of the first whole second become the real frame rate.
     for (int i = 0; i < 60; ++i) Runner_Tick();
     EXPECT_EQ(g_RealFrameRate, 60);
+}
+
+TEST_F(TickLoop, TheWaitIsATimingBarOfItsOwn)
+{
+    DebugOverlay_SetTimerClock(FakeClock::Now);
+    Run_SetFrameOverride([](uint8_t*) {});  // no graphics frame starts afresh
+    Runner_Tick();
+    Run_SetFrameOverride(nullptr);
+    const std::span<const DebugOverlayTimer> bars = DebugOverlay_GetTimers();
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_STREQ(bars[1].name, "TimingWait");
+    EXPECT_EQ(bars[1].colour, OVERLAY_TIMER_WAIT);
+    EXPECT_EQ(bars[1].end - bars[1].start, 16666u);
 }
 
 // A frame whose work takes 2 ms of the fake clock.

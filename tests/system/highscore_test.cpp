@@ -2,14 +2,17 @@
 // written byte for byte and read without trusting its lengths.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/system/highscore.h"
 #include "tests/storage/storage_fixture.h"
+#include "tests/support/builtin_calls.h"
 
 namespace highscore_test {
 
@@ -107,6 +110,71 @@ TEST_F(Highscore, BrokenFilesAreReadOnlyAsFarAsTheyHold)
         EXPECT_STREQ(Highscore_GetName(1), c.first) << c.what;
         EXPECT_STREQ(Highscore_GetName(2), "<nobody>") << c.what;
     }
+}
+
+class HighscoreBuiltins : public Highscore, protected test_support::BuiltinCalls {
+protected:
+    static void SetUpTestSuite() { BuiltinRegistry_RegisterGroups(); }
+    std::string Name(double rank)
+    {
+        qwl::Value value = Call("highscore_name", {rank});
+        return RValue_Kind(value.get()) == VALUE_STRING ? value->str->Text() : "<not a string>";
+    }
+};
+
+TEST_F(HighscoreBuiltins, GameCodeAddsReadsAndClearsTheTable)
+{
+    Call("highscore_add", {qwl::Value("Ada"), 5.0});
+    Call("highscore_add", {qwl::Value("Bob"), 5.0});
+    Call("highscore_add", {qwl::Value("Cy"), 5.0});
+    EXPECT_EQ(Name(1), "Ada");
+    EXPECT_EQ(Name(3), "Cy");
+    EXPECT_EQ(Num("highscore_value", {2.0}), 5.0);
+    // Ranks the table has no row for.
+    for (double rank : {0.0, 11.0, -1.0, 1e12}) {
+        EXPECT_EQ(Name(rank), "") << rank;
+        EXPECT_EQ(Num("highscore_value", {rank}), 0.0) << rank;
+    }
+    Call("highscore_clear", {});
+    EXPECT_EQ(Name(1), "<nobody>");
+    EXPECT_EQ(Num("highscore_value", {1.0}), 0.0);
+}
+
+struct DrawnText {
+    float x, y;
+    std::string text;
+    bool operator==(const DrawnText&) const = default;
+};
+std::vector<DrawnText> s_drawn;
+
+TEST_F(HighscoreBuiltins, DrawingPutsTenRowsWithScoresEndingAtTheRightEdge)
+{
+    const HighscoreDrawHooks saved = g_HighscoreDrawHooks;
+    g_HighscoreDrawHooks.drawText = [](float x, float y, const char* text) { s_drawn.push_back({x, y, text}); };
+    g_HighscoreDrawHooks.textWidth = [](const char* text) { return static_cast<int32_t>(6 * std::strlen(text)); };
+    Highscore_Add("Ada", 42);
+
+    s_drawn.clear();
+    Call("draw_highscore", {0.0, 0.0, 200.0, 100.0});
+    ASSERT_EQ(s_drawn.size(), 20u);
+    EXPECT_EQ(s_drawn[0], (DrawnText{0, 0, "Ada"}));
+    EXPECT_EQ(s_drawn[1], (DrawnText{188, 0, "42"}));
+    EXPECT_EQ(s_drawn[18], (DrawnText{0, 90, "<nobody>"}));
+    EXPECT_EQ(s_drawn[19], (DrawnText{194, 90, "0"}));
+
+    // The step is truncated towards zero, upwards too.
+    s_drawn.clear();
+    Call("draw_highscore", {10.0, 5.0, 50.0, -20.0});
+    ASSERT_EQ(s_drawn.size(), 20u);
+    EXPECT_EQ(s_drawn[2].y, 3.0f);
+    EXPECT_EQ(s_drawn[19].y, -13.0f);
+
+    // Without the text drawing (no start-up), nothing is drawn.
+    g_HighscoreDrawHooks = HighscoreDrawHooks{};
+    s_drawn.clear();
+    Call("draw_highscore", {0.0, 0.0, 200.0, 100.0});
+    EXPECT_TRUE(s_drawn.empty());
+    g_HighscoreDrawHooks = saved;
 }
 
 }  // namespace highscore_test

@@ -141,8 +141,6 @@ void Window_BringToFront()
     GameWindow_FocusInput(g_WindowHandle);
 }
 
-bool Window_HasFocus() { return g_WindowHandle != nullptr && GameWindow_HasInputFocus(g_WindowHandle); }
-
 void Window_InstallHooks()
 {
     g_WindowHooks.proc = Window_Proc;

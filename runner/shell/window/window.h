@@ -14,7 +14,6 @@
 bool Window_Create(int32_t width, int32_t height);
 void Window_DestroyAndUnhook(GameWindow* window);
 void Window_BringToFront();
-bool Window_HasFocus();
 
 // Thread messages, numbered as the window code has always numbered them.
 enum ThreadMessage : uint32_t {

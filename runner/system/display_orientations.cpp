@@ -1,5 +1,6 @@
-// Replaced by W2.11's display services: until then the display orientations
-// are only remembered (a desktop window never turns).
+// The orientations the game allows are remembered as its options; the
+// platform's orientation hook has nothing to do with them (a desktop window
+// never turns).
 #include "runner/system/display_orientations.h"
 
 namespace {
