@@ -298,14 +298,22 @@ TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
     const int32_t gone = RefOf(Call("sprite_add", {server.Url("/gone.png").c_str(), 1, 0, 0, 0, 0}));
     ASSERT_GE(id, 0);
     ASSERT_GE(gone, 0);
+    // A body still arriving when the walk passes may also show its progress
+    // (event 62): only the loads' own events count here.
+    const auto loads = [&] {
+        std::vector<test_support::SeenEvent> seen;
+        for (const test_support::SeenEvent& event : log.Seen())
+            if (event.subtype != 62) seen.push_back(event);
+        return seen;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (log.Seen().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    while (loads().size() < 2 && std::chrono::steady_clock::now() < deadline) {
         AsyncEvent_ProcessRequests();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     HTTP_StopAll();
-    ASSERT_EQ(log.Seen().size(), 2u);
-    for (const test_support::SeenEvent& event : log.Seen()) {
+    ASSERT_EQ(loads().size(), 2u);
+    for (const test_support::SeenEvent& event : loads()) {
         EXPECT_EQ(event.subtype, 60);
         const bool found = event["id"] == std::to_string(id);
         EXPECT_EQ(event["http_status"], found ? "200" : "404");
