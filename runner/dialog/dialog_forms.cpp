@@ -10,6 +10,7 @@
 #include "runner/dialog/dialog.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_device.h"
+#include "runner/system/display_presence.h"
 #include "runner/window/window_record.h"
 
 namespace dialog_forms {
@@ -37,7 +38,7 @@ bool DrawsOnAScreen()
     if (g_RunnerOptions.headless || g_WindowHandle == nullptr || GR_D3D_Device == nullptr) return false;
     const char* device = GR_D3D_Device->Info().name;
     if (device != nullptr && std::string(device) == "null") return false;
-    return Desktop_HasScreen();
+    return System_HasDisplay();
 }
 
 }  // namespace dialog_forms

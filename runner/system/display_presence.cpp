@@ -1,8 +1,8 @@
 #include "runner/system/display_presence.h"
 
 #include <cstdlib>
-#include <cstring>
 
+#include "platform/window/game_window.h"
 #include "runner/core/command_line.h"
 
 namespace {
@@ -19,9 +19,7 @@ bool System_HasDisplay()
 {
     if (s_override >= 0) return s_override != 0;
     if (g_RunnerOptions.headless) return false;
-    if (const char* driver = std::getenv("SDL_VIDEODRIVER");
-        driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
-        return false;
+    if (!Desktop_HasScreen()) return false;
     return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
 }
 
