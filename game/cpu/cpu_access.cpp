@@ -1,6 +1,7 @@
 #include "game/cpu/cpu_access.h"
 
 #include <cstring>
+#include <string>
 
 #include "game/cpu/alu_model.h"
 #include "game/isa/link_rows.h"
@@ -67,6 +68,17 @@ Value BlockAt(double address)
     Value cells = Field(ObjectTarget(OBJ_BLOCKS_FRAME), row_blocks_array);
     const RValue* element = RValue_ArrayElement(cells.get(), cell);
     return element != nullptr ? Value(*element) : Value();
+}
+
+Value OccupiedBlock(double address, const char* reader)
+{
+    Value block = BlockAt(address);
+    if (!IsHolder(block)) {
+        const std::string text =
+            std::string(reader) + ": no block at address " + std::to_string(static_cast<long long>(address)) + ".";
+        qwl::Throw(Value(text.c_str()));
+    }
+    return block;
 }
 
 double Displacement(CInstance* self, CInstance* other, double address)

@@ -51,6 +51,9 @@ void SetEip(CInstance* self, CInstance* other, double eip);  // value, then the 
 // blocks_frame.blocks_array[address]: the index as a 32-bit integer, outside
 // the array a script error.
 Value BlockAt(double address);
+// The same for a cell that must hold a block: an empty one is a script error
+// naming the reader and the address.
+Value OccupiedBlock(double address, const char* reader);
 
 // The signed 8-bit displacement of a relative jump or LOOP: the first two
 // characters of the opcode text of the block at that address, read as

@@ -20,12 +20,6 @@ namespace game {
     void routine(CInstance*, CInstance*) { StackTraceFrame frame(name); }
 
 GAME_PENDING_SCRIPT(qwl_Script_draw_jump_arrow, "qwl_Script_draw_jump_arrow")
-GAME_PENDING_SCRIPT(qwl_Script_push, "qwl_Script_push")
-GAME_PENDING_SCRIPT(qwl_Script_pop, "qwl_Script_pop")
-GAME_PENDING_SCRIPT(qwl_Script_expand_macro, "qwl_Script_expand_macro")
-GAME_PENDING_SCRIPT(qwl_Script_call, "qwl_Script_call")
-GAME_PENDING_SCRIPT(qwl_Script_ret, "qwl_Script_ret")
-GAME_PENDING_SCRIPT(qwl_Script_get_input, "qwl_Script_get_input")
 GAME_PENDING_SCRIPT(qwl_Script_get_program_info, "qwl_Script_get_program_info")
 GAME_PENDING_SCRIPT(qwl_Script_save_program, "qwl_Script_save_program")
 GAME_PENDING_SCRIPT(qwl_Script_save_program_as, "qwl_Script_save_program_as")

@@ -127,6 +127,9 @@ inline Parts Build(CRoom& room)
     qwl::StoreMember(m.pane, game::row_errorlog_string, Value("Log"));
     m.os = m.Create(game::OBJ_V_OPERATING_SYSTEM);
     qwl::StoreMember(m.os, game::row_end_of_textsection, Value(399.0));
+    qwl::StoreMember(m.os, game::row_end_of_bss, Value(599.0));
+    qwl::StoreMember(m.os, game::row_end_of_stackandheap, Value(999.0));
+    qwl::StoreMember(m.os, game::row_end_of_displaybuffer, Value(1399.0));
     qwl::SetGlobal(game::row_heatlevel, Value(0.0));
     qwl::SetGlobal(game::row_vol, Value(1.0));
     return m;
