@@ -129,6 +129,18 @@ TEST_F(CorvellanSounds, TheStepClickIsWrittenAtItsGain)
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     Start("disk");
     ASSERT_TRUE(Audio_DeviceUp());
+    // The play waits for a device that runs, and for the audio's own start
+    // (its group's loading included) to have been seen by an update.
+    const auto fileSize = [&out] {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(out, error);
+        return error ? 0 : static_cast<uintmax_t>(size);
+    };
+    for (int i = 0; i < 500 && fileSize() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Audio_Update();
+    }
+    Audio_Update();
 
     std::vector<RValue> args(4);
     const double values[] = {0, 1, 0, 0.05};
@@ -143,7 +155,13 @@ TEST_F(CorvellanSounds, TheStepClickIsWrittenAtItsGain)
         Audio_Update();
     }
     EXPECT_FALSE(Audio_IsPlaying(400001));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // What the mixer has made may still wait in the device's own buffers: the
+    // file must grow by a fifth of a second of audio (the disk device writes
+    // in real time) before the device closes, however late its thread runs.
+    const uintmax_t ended = fileSize();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (fileSize() < ended + 48000 * 4 / 5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Audio_Shutdown();
     unsetenv("SDL_DISKAUDIOFILE");
 

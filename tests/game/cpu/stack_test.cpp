@@ -108,7 +108,9 @@ TEST_F(Stack, BoundsOfEveryOperation)
         EXPECT_EQ(Log(), *c.log ? c.log : "Log");
         EXPECT_EQ(Running(), !*c.log);
         EXPECT_EQ(Register(ESP), c.espAfter);
-        if (*c.log) EXPECT_EQ(Eip(), 21);  // the step still passes the opcode block
+        if (*c.log) {
+            EXPECT_EQ(Eip(), 21);  // the step still passes the opcode block
+        }
     }
 }
 
