@@ -11,8 +11,6 @@ using namespace panel;
 
 namespace {
 
-constexpr double kWhite = 16777215;
-
 // The pointer lies over the room, not over the code pane, the system pane or
 // the open file browser (GUI coordinates).
 bool InWorkspace(CInstance* self, CInstance* other)
@@ -60,11 +58,7 @@ void qwl_Object_component_Step_0(CInstance* self, CInstance* other)
     qwl::ScriptFrame frame("qwl_Object_component_Step_0");
     Value left(1.0), released;
     qwl::CallBuiltin(self, other, released.get(), ref_mouse_check_button_released, left);
-    if (Truth(released) && !GlobalTruth(row_mouse_over_codepane)) {
-        SetOwnBool(self, row_scaling_height, false);
-        SetOwnBool(self, row_scaling_width, false);
-        SetOwnBool(self, row_moving, false);
-    }
+    if (Truth(released) && !GlobalTruth(row_mouse_over_codepane)) ReleaseGrips(self);
 }
 
 void qwl_Object_component_Draw_0(CInstance* self, CInstance* other)

@@ -9,12 +9,6 @@ namespace game {
 
 using namespace panel;
 
-namespace {
-
-constexpr double kWhite = 16777215;
-
-}  // namespace
-
 void qwl_Object_component_control_unit_PreCreate_0(CInstance* self, CInstance* other)
 {
     qwl::ScriptFrame frame("qwl_Object_component_control_unit_PreCreate_0");
@@ -52,11 +46,7 @@ void qwl_Object_component_control_unit_Draw_0(CInstance* self, CInstance* other)
     Triangle(x, y, x + 64, y, x, y + 64);
     HandleStripsAndPresses(self, other, mouse, x, y, w, h, hover || selected);
 
-    if (OwnTruth(self, row_scaling_width)) SetOwn(self, row_width, Clamp(mouse.x - x, 128, Own(self, row_max_width)));
-    if (OwnTruth(self, row_scaling_height))
-        SetOwn(self, row_height, Clamp(mouse.y - y, 128, Own(self, row_max_height)));
-    SetOwn(self, row_width, Snap16(Own(self, row_width)));
-    SetOwn(self, row_height, Snap16(Own(self, row_height)));
+    ResizeByGrips(self, mouse, x, y, Own(self, row_max_width), Own(self, row_max_height));
     SetAlpha(1);
     w = Own(self, row_width), h = Own(self, row_height);
 
@@ -79,17 +69,7 @@ void qwl_Object_component_control_unit_Draw_0(CInstance* self, CInstance* other)
     SetColour(0);
     RectangleOutline(self, other, cx - w / 6, cy - h / 6, cx + w / 6, cy + h / 6, 6);
 
-    if (OwnTruth(self, row_moving)) {
-        SetColour(kWhite);
-        Line(x, y, mouse.x, mouse.y);
-        SetBuiltinNumber(self, row_x, Snap16(mouse.x));
-        SetBuiltinNumber(self, row_y, Snap16(mouse.y));
-    }
-    if (mouse.released) {
-        SetOwnBool(self, row_scaling_height, false);
-        SetOwnBool(self, row_scaling_width, false);
-        SetOwnBool(self, row_moving, false);
-    }
+    FollowTheMove(self, mouse, x, y);
     SetAlpha(1);
 }
 

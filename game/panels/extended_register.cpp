@@ -16,7 +16,6 @@ using namespace panel;
 namespace {
 
 constexpr double kGreen = 65280;
-constexpr double kWhite = 16777215;
 
 Value TitlePart(CInstance* self, CInstance* other, const OVCVarRow& builtin, double index, double count, bool counted)
 {

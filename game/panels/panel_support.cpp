@@ -258,6 +258,32 @@ void TakeTheMove(CInstance* self, CInstance* other)
         } while (with.Next());
 }
 
+void ReleaseGrips(CInstance* self)
+{
+    SetOwnBool(self, row_scaling_height, false);
+    SetOwnBool(self, row_scaling_width, false);
+    SetOwnBool(self, row_moving, false);
+}
+
+void ResizeByGrips(CInstance* self, const Mouse& mouse, double x, double y, double maxWidth, double maxHeight)
+{
+    if (OwnTruth(self, row_scaling_width)) SetOwn(self, row_width, Clamp(mouse.x - x, 128, maxWidth));
+    if (OwnTruth(self, row_scaling_height)) SetOwn(self, row_height, Clamp(mouse.y - y, 128, maxHeight));
+    SetOwn(self, row_width, Snap16(Own(self, row_width)));
+    SetOwn(self, row_height, Snap16(Own(self, row_height)));
+}
+
+void FollowTheMove(CInstance* self, const Mouse& mouse, double x, double y)
+{
+    if (OwnTruth(self, row_moving)) {
+        SetColour(kWhite);
+        Line(x, y, mouse.x, mouse.y);
+        SetBuiltinNumber(self, row_x, Snap16(mouse.x));
+        SetBuiltinNumber(self, row_y, Snap16(mouse.y));
+    }
+    if (mouse.released) ReleaseGrips(self);
+}
+
 void HandleStripsAndPresses(CInstance* self, CInstance* other, const Mouse& mouse, double x, double y, double w,
                             double h, bool active)
 {

@@ -39,6 +39,9 @@ inline Value ObjectTarget(GameObject object) { return qwl::Target(static_cast<do
 inline double Snap16(double v) { return v - std::fmod(v, 16.0); }
 // The lower limit first, the upper last: hi wins when hi < lo.
 inline double Clamp(double v, double lo, double hi) { return std::fmin(hi, std::fmax(lo, v)); }
+
+// The colour of a selected panel's outline and of the move line.
+inline constexpr double kWhite = 16777215;
 // point_in_rectangle and point_in_triangle: 32-bit floats, edges included.
 bool InRectangle(double px, double py, double x1, double y1, double x2, double y2);
 bool InTriangle(double px, double py, double x1, double y1, double x2, double y2, double x3, double y3);
@@ -103,5 +106,13 @@ void HandleStripsAndPresses(CInstance* self, CInstance* other, const Mouse& mous
                             double h, bool active);
 // Gives `moving` to self alone.
 void TakeTheMove(CInstance* self, CInstance* other);
+// Lets go of the two resize grips and the move.
+void ReleaseGrips(CInstance* self);
+// Resizes by the grips held, from 128 up to the limits, then snaps the size
+// to a multiple of 16.
+void ResizeByGrips(CInstance* self, const Mouse& mouse, double x, double y, double maxWidth, double maxHeight);
+// While moving: a white line from the corner to the pointer, and the corner
+// at the pointer snapped to 16. A release lets go of everything.
+void FollowTheMove(CInstance* self, const Mouse& mouse, double x, double y);
 
 }  // namespace game::panel
