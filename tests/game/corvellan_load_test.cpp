@@ -6,42 +6,29 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "game/isa/game_assets.h"
 #include "game/isa/link_record.h"
 #include "game/isa/link_rows.h"
 #include "runner/assets/sprite.h"
-#include "runner/core/command_line.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/object_base.h"
-#include "runner/core/timing.h"
 #include "runner/core/variable_names.h"
 #include "runner/draw/font/font.h"
 #include "runner/draw/font/font_table.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/gfx/gr_present.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/script_lookup.h"
 #include "runner/shell/game_options.h"
-#include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
-#include "runner/shell/tick.h"
+#include "tests/game/game_run.h"
 
 namespace corvellan_load_test {
-
-int64_t s_time = 0;
-int64_t FixedNow() { return s_time; }
-void FixedWait(int64_t microseconds) { s_time += microseconds > 0 ? microseconds : 0; }
 
 std::FILE* s_out = nullptr;
 std::vector<int32_t> s_created;
@@ -96,63 +83,31 @@ void Report()
         if (CFontQW* font = Font_Get(index)) std::fprintf(s_out, "font %d %d\n", index, font->GetLineHeight());
 }
 
-struct Loaded {
-    int status = -1;
-    std::string output;
-    std::multimap<std::string, std::string> facts;  // first word, rest of the line
-};
+using Loaded = game_run::Run;
 
 // The game in a child process for one frame, Create events of the room's
 // objects replaced by a note.
 Loaded Load()
 {
-    const std::string folder = ::testing::TempDir() + "corvellan_" + std::to_string(getpid());
-    std::filesystem::create_directories(folder);
-    const std::string outputPath = folder + "/output.txt";
-    const std::string factsPath = folder + "/facts.txt";
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (std::freopen(outputPath.c_str(), "w", stdout) == nullptr) _exit(98);
-        dup2(STDOUT_FILENO, STDERR_FILENO);
-        s_out = std::fopen(factsPath.c_str(), "w");
-        static const TickClock clock{FixedNow, FixedWait};
-        Tick_SetClock(&clock);
-        GR_SetTimingMethod(TIMING_SLEEP);
-        g_RunnerDrive.frameLimit = 1;
-        g_RunnerDrive.afterMainLoop = Report;
-        OVCScriptRow* rows = game::LinkRecord_Scripts();
-        for (const char* object : {"con", "blocks_frame", "v_operating_system", "program_frame", "runtime_settings",
-                                   "obj_preloader", "GpuFriendlyDraw"}) {
-            const int32_t row =
-                game::LinkRecord_FindScript((std::string("qwl_Object_") + object + "_Create_0").c_str());
-            if (row >= 0) rows[row].routine = reinterpret_cast<void*>(NoteCreate);
-        }
-        // The events that read what those Create events make rest as well.
-        for (const char* event : {"qwl_Object_con_Step_0", "qwl_Object_program_frame_Draw_64",
-                                  "qwl_Object_blocks_frame_Step_0", "qwl_Object_blocks_frame_Draw_64"})
-            rows[game::LinkRecord_FindScript(event)].routine = reinterpret_cast<void*>(Rest);
-        Runner_SetCommandLine("corvellan -game \"" CORVELLAN_GAME_DATA "\"");
-        Runner_SetGameLink(game::LinkGameCode);
-        const int32_t status = RunnerMain();
-        std::fclose(s_out);
-        std::fflush(nullptr);
-        _exit(status);
-    }
-    Loaded loaded;
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status)) loaded.status = WEXITSTATUS(status);
-    std::stringstream text;
-    text << std::ifstream(outputPath).rdbuf();
-    loaded.output = text.str();
-    std::ifstream facts(factsPath);
-    std::string line;
-    while (std::getline(facts, line)) {
-        const size_t space = line.find(' ');
-        loaded.facts.emplace(line.substr(0, space), line.substr(space + 1));
-    }
-    return loaded;
+    return game_run::RunGame(
+        1,
+        [] {
+            OVCScriptRow* rows = game::LinkRecord_Scripts();
+            for (const char* object : {"con", "blocks_frame", "v_operating_system", "program_frame", "runtime_settings",
+                                       "obj_preloader", "GpuFriendlyDraw"}) {
+                const int32_t row =
+                    game::LinkRecord_FindScript((std::string("qwl_Object_") + object + "_Create_0").c_str());
+                if (row >= 0) rows[row].routine = reinterpret_cast<void*>(NoteCreate);
+            }
+            // The events that read what those Create events make rest as well.
+            for (const char* event : {"qwl_Object_con_Step_0", "qwl_Object_program_frame_Draw_64",
+                                      "qwl_Object_blocks_frame_Step_0", "qwl_Object_blocks_frame_Draw_64"})
+                game_run::Replace(event, reinterpret_cast<void*>(Rest));
+        },
+        [](std::FILE* facts) {
+            s_out = facts;
+            Report();
+        });
 }
 
 const Loaded& Game()
