@@ -222,6 +222,13 @@ TEST(ProgramFiles, QuickSaveWritesTheGoldenFile)
 
 // --- the name query -----------------------------------------------------------
 
+int32_t s_deletes = 0;
+void NoteDelete(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ++s_deletes;
+    RValue_InitReal(&result, 0);
+}
+
 void SaveAsScenarios(std::FILE* out)
 {
     GoldenProgram();
@@ -256,10 +263,12 @@ void SaveAsScenarios(std::FILE* out)
     SaveAs();
     report("no");
     Fact(out, "no_unchanged", FileText(Programs() + "myprogram.cvlp") == first ? "yes" : "no");
-    // "Yes" replaces it.
+    // "Yes" replaces it, without deleting the old file first.
+    Builtin_Replace("file_delete", NoteDelete);
     Answer({Ok("myprogram"), Ok()});
     SaveAs();
     report("yes");
+    Fact(out, "yes_deletes", std::to_string(s_deletes));
     Fact(out, "yes_changed", FileText(Programs() + "myprogram.cvlp") != first ? "yes" : "no");
     // Names that cannot be file names are refused and asked again, offered back.
     qwl::Set(Con(), game::row_save_as_name, Value(""));
@@ -289,6 +298,7 @@ TEST(ProgramFiles, SaveAsAsksForANameAndBeforeReplacing)
     EXPECT_EQ(run.Fact("no_unchanged"), "yes");
     EXPECT_EQ(run.Fact("yes"), "query[myprogram] question | myprogram");
     EXPECT_EQ(run.Fact("yes_changed"), "yes");
+    EXPECT_EQ(run.Fact("yes_deletes"), "0");
     EXPECT_EQ(run.Fact("refused"), "query[myprogram] message query[../up] message query[a\\b] | fine");
     EXPECT_EQ(run.Fact("refused_files"), "myprograms/fine.cvlp myprogram.cvlp ");
     EXPECT_NE(run.Fact("refused_message").find("control characters"), std::string::npos);
@@ -309,7 +319,8 @@ void RoundTripScenarios(std::FILE* out)
     qwl::Set(modrm, game::row_modrm_dest, Value(2.0));
     Value update = qwl::Get(modrm, game::row_update_mode);
     qwl::CallMethod(nullptr, nullptr, *update.get());
-    qwl::Set(PlaceBlock(Palette(PAL_IMM32), 20), game::row_value, Value(5.0));
+    // Saved with two decimals, read back rounded to them.
+    qwl::Set(PlaceBlock(Palette(PAL_IMM32), 20), game::row_value, Value(1.006));
     PlaceBlock(Palette(PAL_HLT), 998);
     PlaceBlock(Palette(PAL_HLT), 999);   // the end of the stack: not saved
     PlaceBlock(Palette(PAL_HLT), 1000);  // the display buffer: not saved
@@ -361,6 +372,7 @@ TEST(ProgramFiles, SaveNewAndLoadGiveTheSameGrid)
     // label texts keep their letters and digits.
     expected.erase(expected.find("999:"), expected.find("L:") - expected.find("999:"));
     expected.replace(expected.find("loop start!"), 11, "loopstart");
+    expected.replace(expected.find(",1.006,"), 7, ",1.01,");
     EXPECT_EQ(run.Fact("after"), expected);
     EXPECT_EQ(run.Fact("after_name"), "trip");
     EXPECT_EQ(run.Fact("after_numbers"), "0 1 ");
@@ -372,6 +384,10 @@ TEST(ProgramFiles, SaveNewAndLoadGiveTheSameGrid)
     EXPECT_EQ(run.Fact("again_tail"), "LABEL::255::loopstart::10\\r\\n\\r\\nLABEL::255::end::998\\r\\n\\r\\n");
     EXPECT_EQ(run.Fact("again"), expected);
     EXPECT_EQ(run.Fact("again_shown"), "");
+    // The debug log of a save and of a load.
+    for (const char* line :
+         {"myprograms\\trip.cvlp", "Block written.", "File Closed.", "Spawned a MODRM BYTE at location: ", "MODE: 3"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line;
 }
 
 // --- damaged and missing files ------------------------------------------------
