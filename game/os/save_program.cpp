@@ -30,17 +30,6 @@ struct Line {
     bool block;
 };
 
-// The distance from a ModR/M byte block at the cell down to the nearest
-// filled cell below it. The search ends at cell 0; at cell 0 itself there is
-// nothing below and the distance is 0.
-double DistanceDown(int32_t cell)
-{
-    if (cell <= 0) return 0;
-    int32_t distance = 1;
-    while (cell - distance > 0 && editor::IsEmpty(editor::Cell(cell - distance))) ++distance;
-    return distance;
-}
-
 // The records of the program: blocks starting below the end of the stack
 // and heap section in cell order, then the labels.
 std::vector<Line> ProgramLines(CInstance* self, CInstance* other)
@@ -55,7 +44,8 @@ std::vector<Line> ProgramLines(CInstance* self, CInstance* other)
         const Value position = qwl::Get(block, row_ram_position);
         if (!RValue_Less(position.get(), end.get())) continue;
         const bool modrm = editor::Truth(qwl::Get(block, row_is_modrm));
-        lines.push_back({records::BlockLine(self, other, block, position, modrm ? DistanceDown(cell) : 0), true});
+        lines.push_back(
+            {records::BlockLine(self, other, block, position, modrm ? records::OpcodeDistance(cell) : 0), true});
     }
     CInstance* label = self;
     CInstance* scopeOther = other;

@@ -415,6 +415,16 @@ void DamagedScenarios(std::FILE* out)
     Fact(out, "damaged_shown", Shown() + " " + LastMessage());
     Fact(out, "damaged_name", SaveAsName());
 
+    // The distance to the opcode block: its cell, or down to cell 0 at most.
+    ClearProgram();
+    PlaceBlock(Palette(PAL_MOV), 10);
+    std::string distances = std::to_string(game::program_records::OpcodeDistance(11)) + " ";
+    ed::SetCell(10, Value(0.0));
+    for (int32_t cell : {11, 1, 0}) distances += std::to_string(game::program_records::OpcodeDistance(cell)) + " ";
+    Fact(out, "distances", distances);
+    ClearProgram();
+    GoldenProgram();
+
     // A file that is gone, or a name that leads out of the folder, leaves
     // the program as it is.
     qwl::Set(Con(), game::row_save_as_name, Value("keep"));
@@ -437,6 +447,7 @@ TEST(ProgramFiles, DamagedRecordsAreLeftOutAndCountedAndMissingFilesKeepTheProgr
     EXPECT_EQ(run.Fact("damaged_shown"),
               "message 5 damaged line(s) of this program file could not be read and were left out.");
     EXPECT_EQ(run.Fact("damaged_name"), "damaged");
+    EXPECT_EQ(run.Fact("distances"), "1.000000 11.000000 1.000000 0.000000 ");
     for (const char* file : {"gone.cvlp", "../escape.cvlp", "a:b.cvlp", "noextension", ".cvlp"})
         EXPECT_EQ(run.Fact(std::string("missing_") + file), "kept keep message") << file;
     EXPECT_EQ(run.Fact("missing_message"), "This program could not be opened. Your current program is unchanged.");
