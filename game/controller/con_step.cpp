@@ -145,7 +145,8 @@ int64_t StepsPerRunStep(double stepsPerFrame)
 void qwl_Object_con_Step_0(CInstance* self, CInstance* other)
 {
     qwl::ScriptFrame frame("qwl_Object_con_Step_0");
-    qwl::SetGlobal(row_mouse_is_over_modrm, Value(false));
+    // mouse_is_over_modrm is cleared where the code pane has read it (the
+    // end of its Draw GUI), not here: the pane reads it after this step.
     ConStep_CameraAndSelection(self, other);
     StepCounterAndBlink(self);
     Shortcuts(self, other);

@@ -154,6 +154,7 @@ void qwl_Object_blocks_frame_Draw_64(CInstance* self, CInstance* other)
     const double delimiterX = kRightEdge - (kRightEdge - frameX) * Get(self, row_delimiter_position);
     if (GlobalNumber(row_rightpane) != 0) return;
     Header(self, other, c, mx, my, delimiterX);
+    ModrmEditors_LatchMouseOver();
 }
 
 }  // namespace game

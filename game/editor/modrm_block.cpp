@@ -6,7 +6,7 @@
 // saved program in any mode loads.
 #include <cmath>
 
-#include "game/editor/editor_support.h"
+#include "game/editor/block_editors.h"
 #include "game/isa/link_rows.h"
 #include "game/isa/routines.h"
 #include "runner/events/event_functions.h"
@@ -77,7 +77,9 @@ Value Entry(const Value& list, double index)
     return Value(*RefArray_Element(list.get()->arr, i));
 }
 
-void ChooseOperands(CInstance* self)
+}  // namespace
+
+void ModrmBlock_ChooseOperands(CInstance* self)
 {
     const double source = FieldIndex(self, row_modrm_source);
     const double dest = FieldIndex(self, row_modrm_dest);
@@ -86,8 +88,6 @@ void ChooseOperands(CInstance* self)
     Put(self, row_src, Entry(registers, source));
     Put(self, row_dest, Entry(destinations, dest));
 }
-
-}  // namespace
 
 void qwl_Object_mod_rm_byte_block_PreCreate_0(CInstance* self, CInstance* other)
 {
@@ -105,7 +105,7 @@ void qwl_Object_mod_rm_byte_block_Create_0(CInstance* self, CInstance* other)
     qwl::ScriptFrame frame("qwl_Object_mod_rm_byte_block_Create_0");
     Put(self, row_show_editor, Value(true));
     BuildLists(self, other);
-    ChooseOperands(self);
+    ModrmBlock_ChooseOperands(self);
     Event_PerformInherited(self, other);
     Value method;
     RValue_SetNewMethod(method.get(), qwl_Script_update_mode_at_qwl_Object_mod_rm_byte_block_Create_0,
@@ -120,7 +120,7 @@ RValue* qwl_Script_update_mode_at_qwl_Object_mod_rm_byte_block_Create_0(CInstanc
     qwl::ScriptFrame frame("qwl_Script_update_mode@qwl_Object_mod_rm_byte_block_Create_0");
     RValue_InitUndefined(result);
     BuildLists(self, other);
-    ChooseOperands(self);
+    ModrmBlock_ChooseOperands(self);
     return result;
 }
 

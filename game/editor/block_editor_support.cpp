@@ -1,0 +1,92 @@
+#include <cmath>
+
+#include "game/editor/block_editors.h"
+#include "game/editor/editor_draw.h"
+#include "game/isa/game_assets.h"
+#include "game/isa/link_rows.h"
+#include "runner/draw/text/text_state.h"
+#include "runner/script/builtin_table.h"
+#include "runner/script/builtin_variables.h"
+
+namespace game::editor {
+
+namespace {
+
+double BuiltinNumber(CInstance* self, const OVCVarRow& row)
+{
+    Value value;
+    BuiltinVar_Get(self, row.id, ARRAY_INDEX_NO_INDEX, value.get());
+    return Number(value);
+}
+
+double MemberNumber(CInstance* self, const OVCVarRow& row) { return RValue_AsReal(qwl::Member(self, row)); }
+
+}  // namespace
+
+BlockBox BoxOf(CInstance* block)
+{
+    return {BuiltinNumber(block, row_x), BuiltinNumber(block, row_y), MemberNumber(block, row_width),
+            MemberNumber(block, row_height)};
+}
+
+bool OnShownPage(double address)
+{
+    const Value pane = CodePane();
+    const double first = Number(qwl::Get(pane, row_first_address));
+    return first <= address && address <= first + Number(qwl::Get(pane, row_cellcount));
+}
+
+void EditorPanel(CInstance* self, CInstance* other, const BlockBox& b)
+{
+    SetColour(0x808080);
+    Rectangle(b.x, b.y + b.h + 32, b.x + 800, b.y + 632, false);
+    SetColour(0x404040);
+    RectangleOutline(self, other, b.x, b.y + b.h + 32, b.x + 800, b.y + 632, 12);
+    static int32_t s_sprite = -1;
+    if (s_sprite < 0 && !Builtin_Find("draw_sprite_ext", &s_sprite)) return;
+    Value args[] = {Value(static_cast<double>(SPR_EDITOR_DECORATION)),
+                    Value(0.0),
+                    Value(b.x + 800),
+                    Value(b.y + b.h + 32),
+                    Value(6.0),
+                    Value(6.0),
+                    Value(0.0),
+                    Value(static_cast<double>(0xFFFFFF)),
+                    Value(0.3)};
+    RValue* pointers[9];
+    for (int32_t i = 0; i < 9; ++i) pointers[i] = args[i].get();
+    Value ignored;
+    Builtin_Call(self, other, ignored.get(), 9, s_sprite, pointers);
+}
+
+void SetFont(int32_t font) { GR_Text_SetFont(font); }
+
+void TextTransformed(CInstance* self, CInstance* other, double x, double y, const Value& text, double scale)
+{
+    Value a(x), b(y), shown(text), xs(scale), ys(scale), angle(0.0), ignored;
+    qwl::CallBuiltin(self, other, ignored.get(), ref_draw_text_transformed, a, b, shown, xs, ys, angle);
+}
+
+double StringWidth(CInstance* self, CInstance* other, const Value& text)
+{
+    Value shown(text), width;
+    qwl::CallBuiltin(self, other, width.get(), ref_string_width, shown);
+    return Number(width);
+}
+
+void RoundRectangleOutline(CInstance* self, CInstance* other, double x1, double y1, double x2, double y2)
+{
+    Value a(x1), b(y1), c(x2), d(y2), outline(1.0), ignored;
+    qwl::CallBuiltin(self, other, ignored.get(), ref_draw_roundrect, a, b, c, d, outline);
+}
+
+bool KeyPressed(CInstance* self, CInstance* other, double key)
+{
+    Value code(key), pressed;
+    qwl::CallBuiltin(self, other, pressed.get(), ref_keyboard_check_pressed, code);
+    return Truth(pressed);
+}
+
+double GlobalNumber(const OVCVarRow& row) { return Number(qwl::Global(row)); }
+
+}  // namespace game::editor
