@@ -47,18 +47,28 @@ double ByteValue(CInstance* self, CInstance* other, const RValue* text)
 
 int32_t Length(const RValue* array) { return RValue_HoldsArrayRecord(array) ? RefArray_Length(array->arr) : 0; }
 
+// A fresh display copy of 400 zeros.
+void NewData(CInstance* self, CInstance* other)
+{
+    Value size(static_cast<double>(kDisplayBytes)), data;
+    qwl::CallBuiltin(self, other, data.get(), ref_array_create, size);
+    qwl::StoreMember(self, row_data, data);
+}
+
 // The poll proper: the cells from end_of_stackandheap + 1 on, one byte text
 // a cell. A block's texts fill as many entries as they are; texts that would
 // pass the last entry are dropped, and no cell past the end of the display
-// buffer (nor of the memory array) is read.
+// buffer (nor of the memory array) is read. A copy that lost its 400
+// entries starts again from 400 zeros.
 void Poll(CInstance* self, CInstance* other)
 {
+    if (Length(qwl::Member(self, row_data)) != kDisplayBytes) NewData(self, other);
     const Value os = ObjectTarget(OBJ_V_OPERATING_SYSTEM);
     const double last = Number(qwl::Get(os, row_end_of_displaybuffer));
     Value cells = qwl::Get(ObjectTarget(OBJ_BLOCKS_FRAME), row_blocks_array);
     double address = Number(qwl::Get(os, row_end_of_stackandheap)) + 1;
     int32_t i = 0;
-    while (i < Length(qwl::Member(self, row_data))) {
+    while (i < kDisplayBytes) {
         const RValue* cell = address <= last && address >= 0 && address < Length(cells.get())
                                  ? RValue_ArrayElement(cells.get(), static_cast<int32_t>(address))
                                  : nullptr;
@@ -75,7 +85,7 @@ void Poll(CInstance* self, CInstance* other)
         qwl::CallBuiltin(self, other, texts.get(), ref_string_split, opcode, blank);
         const int32_t k = Length(texts.get()) > 0 ? Length(texts.get()) : 1;
         for (int32_t b = 0; b < k; ++b) {
-            if (i + b >= Length(qwl::Member(self, row_data))) break;
+            if (i + b >= kDisplayBytes) break;
             const RValue* text = RValue_ArrayElement(texts.get(), b);
             const double byte = text != nullptr ? ByteValue(self, other, text) : 0;
             qwl::StoreMemberElement(self, row_data, i + b, Value(byte));
@@ -137,9 +147,7 @@ void qwl_Object_output_device_Create_0(CInstance* self, CInstance* other)
     SetOwnBool(self, row_on, false);
     SetOwn(self, row_mode, 0);
     SetOwn(self, row_tick, 0);
-    Value size(static_cast<double>(kDisplayBytes)), data;
-    qwl::CallBuiltin(self, other, data.get(), ref_array_create, size);
-    qwl::StoreMember(self, row_data, data);
+    NewData(self, other);
     SetOwnBool(self, row_editor_open, false);
     qwl::StoreMember(self, row_mode_to_title, OneEntryList(self, other, str_output_device::Monitor_RGBA_10x10px));
     qwl::StoreMember(self, row_mode_to_driver,

@@ -80,12 +80,13 @@ bool Exists(const Value& instance) { return RValue_ToBool(Call("instance_exists"
 void Click(double x, double y) { PressAt(x, y); }
 
 int32_t s_recordFrame = -1;
+int32_t s_recordRoomFrame = -1;  // for an event of the room's Draw beside one of the GUI
 std::vector<DrawRecord> s_records;
 
-template <void (*Event)(CInstance*, CInstance*)>
+template <void (*Event)(CInstance*, CInstance*), int32_t* Frame = &s_recordFrame>
 void Recorded(CInstance* self, CInstance* other)
 {
-    const bool recording = s_frame == s_recordFrame;
+    const bool recording = s_frame == *Frame;
     if (recording) DrawRecord_Start();
     Event(self, other);
     if (!recording) return;
@@ -125,7 +126,7 @@ TEST(MonitorInGame, PictureClicksAndClearing)
 {
     static Value s_blocks[3];
     const game_run::Run run = RunPanels(
-        80,
+        82,
         [](int32_t frame, CInstance*) {
             Value monitor = Panel(game::row_o_device);
             const auto state = [&] { return Read(monitor, game::row_on) + " " + Read(monitor, game::row_editor_open); };
@@ -198,7 +199,19 @@ TEST(MonitorInGame, PictureClicksAndClearing)
                 Fact("cleared", CellText(998) + " " + CellText(1000) + " " + CellText(1004) + " " + CellText(1396) +
                                     " " + std::to_string(Exists(s_blocks[0])) + std::to_string(Exists(s_blocks[1])) +
                                     " " + state());
+                // A display copy that lost its entries: the screen's error is
+                // caught, the face still drawn, and the poll it triggers makes
+                // a fresh copy.
+                qwl::Set(monitor, game::row_on, Value(true));
+                qwl::Set(monitor, game::row_data, Call("array_create", {Value(3.0)}));
+                s_recordFrame = 79;
                 break;
+            case 80: {
+                Value data = qwl::Get(monitor, game::row_data);
+                Fact("broken_copy",
+                     FillOf(kMx, kMy + 336, kMx + 96, kMy + 380) + " " + std::to_string(RefArray_Length(data->arr)));
+                break;
+            }
             default: break;
             }
         },
@@ -220,12 +233,15 @@ TEST(MonitorInGame, PictureClicksAndClearing)
     EXPECT_EQ(run.Fact("panel_click"), "true true");
     EXPECT_EQ(run.Fact("toggle_power"), "false true");
     EXPECT_EQ(run.Fact("cleared"), "block 0 0 0 10 false true");
+    EXPECT_EQ(run.Fact("broken_copy"), "255@1.00 400");
+    // The caught error reaches the debug output.
+    EXPECT_NE(run.output.find("index out of bounds request 3"), std::string::npos) << run.output;
 }
 
 TEST(InputPortsInGame, TheEditorListsBothPortsLiveAndInReadsTheKeyboard)
 {
     const game_run::Run run = RunPanels(
-        kSettled + 16,
+        kSettled + 18,
         [](int32_t frame, CInstance* con) {
             Value ports = Panel(game::row_i_device);
             // The GUI follows the window once its first resize has settled.
@@ -287,13 +303,32 @@ TEST(InputPortsInGame, TheEditorListsBothPortsLiveAndInReadsTheKeyboard)
                 Click(600, 1000);
                 break;
             case 13: ReleaseAt(600, 1000); break;
-            case 14: Fact("over_code_pane", Read(ports, game::row_editor_open)); break;
+            case 14:
+                Fact("over_code_pane", Read(ports, game::row_editor_open));
+                qwl::Set(ports, game::row_width, Value(800.0));
+                qwl::Set(ports, game::row_height, Value(4000.0));
+                s_recordRoomFrame = kSettled + 15;
+                break;
+            case 16: {
+                // The caption turned along the long side, scaled with the panel, over the black band.
+                std::string caption = "none";
+                for (const DrawRecord& r : s_records)
+                    if (r.kind == DRAW_RECORD_TEXT && r.text == "Input Device Ports")
+                        caption = std::to_string(static_cast<int>(r.p[0])) + " " +
+                                  std::to_string(static_cast<int>(r.p[1])) + " " + std::to_string(r.p[2]) + " " +
+                                  std::to_string(r.p[3]) + " " + std::to_string(static_cast<int>(r.p[4]));
+                Fact("caption", caption + " " + FillOf(408, 400 + 4000.0 / 3, 400 + 800.0 / 3 + 8, 4400));
+                break;
+            }
             default: break;
             }
         },
         [] {
             game_run::Replace("qwl_Object_input_devices_Draw_64",
                               reinterpret_cast<void*>(Recorded<game::qwl_Object_input_devices_Draw_64>));
+            game_run::Replace(
+                "qwl_Object_input_devices_Draw_0",
+                reinterpret_cast<void*>(Recorded<game::qwl_Object_input_devices_Draw_0, &s_recordRoomFrame>));
         });
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.Fact("created"), "-1500 1000 400 2000 2048 4000 false");
@@ -304,6 +339,7 @@ TEST(InputPortsInGame, TheEditorListsBothPortsLiveAndInReadsTheKeyboard)
     EXPECT_EQ(run.Fact("box_click"), "true");
     EXPECT_EQ(run.Fact("outside_click"), "false");
     EXPECT_EQ(run.Fact("over_code_pane"), "true");
+    EXPECT_EQ(run.Fact("caption"), "408 4000 4.000000 4.000000 90 0@1.00");
 }
 
 }  // namespace devices_run_test
