@@ -20,7 +20,6 @@ namespace game {
     void routine(CInstance*, CInstance*) { StackTraceFrame frame(name); }
 
 GAME_PENDING_SCRIPT(qwl_Script_draw_jump_arrow, "qwl_Script_draw_jump_arrow")
-GAME_PENDING_SCRIPT(qwl_Script_get_program_info, "qwl_Script_get_program_info")
 GAME_PENDING_SCRIPT(qwl_Script_save_program, "qwl_Script_save_program")
 GAME_PENDING_SCRIPT(qwl_Script_save_program_as, "qwl_Script_save_program_as")
 GAME_PENDING_SCRIPT(qwl_Script____struct___7_at_load_program_saving_loading,
@@ -51,15 +50,7 @@ GAME_PENDING_EVENT(qwl_Object_input_devices_Step_0, "qwl_Object_input_devices_St
 GAME_PENDING_EVENT(qwl_Object_input_devices_Draw_0, "qwl_Object_input_devices_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_input_devices_Draw_64, "qwl_Object_input_devices_Draw_64")
 GAME_PENDING_EVENT(qwl_Object_input_devices_PreCreate_0, "qwl_Object_input_devices_PreCreate_0")
-GAME_PENDING_EVENT(qwl_Object_Logoletter_Create_0, "qwl_Object_Logoletter_Create_0")
-GAME_PENDING_EVENT(qwl_Object_Logoletter_Step_0, "qwl_Object_Logoletter_Step_0")
-GAME_PENDING_EVENT(qwl_Object_Logoletter_Draw_0, "qwl_Object_Logoletter_Draw_0")
-GAME_PENDING_EVENT(qwl_Object_Logoletter_PreCreate_0, "qwl_Object_Logoletter_PreCreate_0")
 GAME_PENDING_EVENT(qwl_Object_mod_rm_byte_block_Draw_64, "qwl_Object_mod_rm_byte_block_Draw_64")
-GAME_PENDING_EVENT(qwl_Object_obj_preloader_Create_0, "qwl_Object_obj_preloader_Create_0")
-GAME_PENDING_EVENT(qwl_Object_obj_preloader_Other_62, "qwl_Object_obj_preloader_Other_62")
-GAME_PENDING_EVENT(qwl_Object_obj_preloader_Draw_0, "qwl_Object_obj_preloader_Draw_0")
-GAME_PENDING_EVENT(qwl_Object_obj_preloader_Draw_64, "qwl_Object_obj_preloader_Draw_64")
 GAME_PENDING_EVENT(qwl_Object_outgoing_links_Draw_64, "qwl_Object_outgoing_links_Draw_64")
 GAME_PENDING_EVENT(qwl_Object_output_device_Create_0, "qwl_Object_output_device_Create_0")
 GAME_PENDING_SCRIPT(qwl_Script_update_output_device_at_qwl_Object_output_device_Create_0,
