@@ -19,7 +19,6 @@ namespace game {
 #define GAME_PENDING_EVENT(routine, name) \
     void routine(CInstance*, CInstance*) { StackTraceFrame frame(name); }
 
-GAME_PENDING_SCRIPT(qwl_Script_get_program_info, "qwl_Script_get_program_info")
 GAME_PENDING_SCRIPT(qwl_Script_generate_macro, "qwl_Script_generate_macro")
 GAME_PENDING_SCRIPT(qwl_Script____struct___89_at_qwl_Object_blocks_frame_Draw_64,
                     "qwl_Script____struct___89@qwl_Object_blocks_frame_Draw_64")
@@ -28,14 +27,6 @@ GAME_PENDING_SCRIPT(qwl_Script____struct___90_at_qwl_Object_blocks_frame_Draw_64
 GAME_PENDING_EVENT(qwl_Object_blocks_frame_Draw_0, "qwl_Object_blocks_frame_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_con_Draw_0, "qwl_Object_con_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_con_Draw_64, "qwl_Object_con_Draw_64")
-GAME_PENDING_EVENT(qwl_Object_Logoletter_Create_0, "qwl_Object_Logoletter_Create_0")
-GAME_PENDING_EVENT(qwl_Object_Logoletter_Step_0, "qwl_Object_Logoletter_Step_0")
-GAME_PENDING_EVENT(qwl_Object_Logoletter_Draw_0, "qwl_Object_Logoletter_Draw_0")
-GAME_PENDING_EVENT(qwl_Object_Logoletter_PreCreate_0, "qwl_Object_Logoletter_PreCreate_0")
-GAME_PENDING_EVENT(qwl_Object_obj_preloader_Create_0, "qwl_Object_obj_preloader_Create_0")
-GAME_PENDING_EVENT(qwl_Object_obj_preloader_Other_62, "qwl_Object_obj_preloader_Other_62")
-GAME_PENDING_EVENT(qwl_Object_obj_preloader_Draw_0, "qwl_Object_obj_preloader_Draw_0")
-GAME_PENDING_EVENT(qwl_Object_obj_preloader_Draw_64, "qwl_Object_obj_preloader_Draw_64")
 GAME_PENDING_EVENT(qwl_Object_outgoing_links_Draw_64, "qwl_Object_outgoing_links_Draw_64")
 GAME_PENDING_EVENT(qwl_Object_runtime_settings_Create_0, "qwl_Object_runtime_settings_Create_0")
 GAME_PENDING_EVENT(qwl_Object_runtime_settings_Step_0, "qwl_Object_runtime_settings_Step_0")
