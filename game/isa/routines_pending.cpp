@@ -33,11 +33,6 @@ GAME_PENDING_SCRIPT(qwl_Script_load_program, "qwl_Script_load_program")
 GAME_PENDING_SCRIPT(qwl_Script_generate_macro, "qwl_Script_generate_macro")
 GAME_PENDING_SCRIPT(qwl_Script_doBios, "qwl_Script_doBios")
 GAME_PENDING_EVENT(qwl_Object_block_Draw_64, "qwl_Object_block_Draw_64")
-GAME_PENDING_SCRIPT(qwl_Script____struct___89_at_qwl_Object_blocks_frame_Draw_64,
-                    "qwl_Script____struct___89@qwl_Object_blocks_frame_Draw_64")
-GAME_PENDING_SCRIPT(qwl_Script____struct___90_at_qwl_Object_blocks_frame_Draw_64,
-                    "qwl_Script____struct___90@qwl_Object_blocks_frame_Draw_64")
-GAME_PENDING_EVENT(qwl_Object_blocks_frame_Draw_0, "qwl_Object_blocks_frame_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_component_ram_Create_0, "qwl_Object_component_ram_Create_0")
 GAME_PENDING_EVENT(qwl_Object_component_ram_Draw_0, "qwl_Object_component_ram_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_component_ram_PreCreate_0, "qwl_Object_component_ram_PreCreate_0")

@@ -25,6 +25,7 @@ enum ScriptRow : int32_t {
     SCRIPT_PULSE_FROM_TO = 17,
     SCRIPT_DROP_SHADOW = 18,
     SCRIPT_LOGO_LETTER_RECORD = 19,  // ___struct___5
+    SCRIPT_DRAW_JUMP_ARROW = 21,
     SCRIPT_DEC_TO_HEX = 23,
     SCRIPT_FORMAT_HEX_4BYTES = 24,
     SCRIPT_INTERPRET = 31,
@@ -33,8 +34,10 @@ enum ScriptRow : int32_t {
     SCRIPT_SAVE_PROGRAM = 59,
     SCRIPT_SAVE_PROGRAM_AS = 60,
     SCRIPT_DO_BIOS = 67,
-    SCRIPT_PALETTE_FIRST = 75,      // ___struct___10, the first palette constructor
-    SCRIPT_CON_RECORD_FIRST = 177,  // ___struct___91, the controller's first record
+    SCRIPT_PALETTE_FIRST = 75,       // ___struct___10, the first palette constructor
+    SCRIPT_LABEL_DROP_RECORD = 156,  // ___struct___89, a label put into a cell
+    SCRIPT_LABEL_TOOL_RECORD = 157,  // ___struct___90, the label tool's carried label
+    SCRIPT_CON_RECORD_FIRST = 177,   // ___struct___91, the controller's first record
 };
 
 // The routine row `row` runs now.
