@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "game/cpu/alu_model.h"
 #include "game/isa/link_rows.h"
 #include "game/isa/routines.h"
 #include "game/isa/script_rows.h"
@@ -79,13 +78,6 @@ Value OccupiedBlock(double address, const char* reader)
         qwl::Throw(Value(text.c_str()));
     }
     return block;
-}
-
-double Displacement(CInstance* self, CInstance* other, double address)
-{
-    const Value opcode = Field(BlockAt(address), row_opcode);
-    const Value text = RValue_Kind(opcode.get()) == VALUE_STRING ? opcode : Text(self, other, opcode);
-    return Jump_Displacement(RValue_GetStringOrEmpty(text.get()));
 }
 
 void Debug(CInstance* self, CInstance* other, const Value& value)

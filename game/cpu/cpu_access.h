@@ -55,11 +55,6 @@ Value BlockAt(double address);
 // naming the reader and the address.
 Value OccupiedBlock(double address, const char* reader);
 
-// The signed 8-bit displacement of a relative jump or LOOP: the first two
-// characters of the opcode text of the block at that address, read as
-// hex_to_dec(text, 8) reads them, without its debug line (Jump_Displacement).
-double Displacement(CInstance* self, CInstance* other, double address);
-
 // show_debug_message(value).
 void Debug(CInstance* self, CInstance* other, const Value& value);
 // string(value).

@@ -2,6 +2,7 @@
 // the conditional jumps "70" to "7F" on the flags, and "E3" when ECX is 0.
 // A relative displacement counts from the displacement cell (A + 1).
 #include "game/cpu/cpu_access.h"
+#include "game/cpu/jump_operand.h"
 #include "game/isa/link_rows.h"
 #include "game/isa/routines.h"
 #include "runner/core/value/conversions.h"
@@ -55,13 +56,16 @@ void Jump(CInstance* self, CInstance* other, const Value& block, const FlagSet& 
     const Value key = Field(block, row_opcode);
     const Value eip = Con(self, row_eip), ram = Con(self, row_ram);
     const double a = Eip(self);
+    // The cell run next when the jump is taken, read only then. EIP is left
+    // one before it: the step moves on by one after the instruction.
+    const auto landing = [&] { return Jump_Target(Jump_ReadOperand(self, other, key, BlockAt(a + 1)), a + 1); };
     if (KeyIs(key, str_live_system::EB)) {
         Pulse(self, other, ram, eip);
-        SetEip(self, other, a + Displacement(self, other, a + 1));
+        SetEip(self, other, landing() - 1);
         return;
     }
     if (KeyIs(key, str_live_system::FF_4)) {
-        SetField(eip, row_value, Value(FieldNumber(BlockAt(a + 1), row_value) - 1));
+        SetField(eip, row_value, Value(landing() - 1));
         Pulse(self, other, ram, eip);
         RefreshRegister(self, other, eip);
         return;
@@ -69,7 +73,7 @@ void Jump(CInstance* self, CInstance* other, const Value& block, const FlagSet& 
     for (const int32_t conditional : kConditionalKeys) {
         if (!KeyIs(key, conditional)) continue;
         if (!Condition(conditional, flags)) return;
-        SetField(eip, row_value, Value(a + Displacement(self, other, a + 1)));
+        SetField(eip, row_value, Value(landing() - 1));
         Pulse(self, other, ram, eip);
         RefreshRegister(self, other, eip);
         return;
@@ -79,7 +83,7 @@ void Jump(CInstance* self, CInstance* other, const Value& block, const FlagSet& 
         Highlight(self, other, ecx);
         Pulse(self, other, ecx, Con(self, row_alu));
         if (!IsZero(Field(ecx, row_value))) return;
-        SetField(eip, row_value, Value(a + Displacement(self, other, a + 1)));
+        SetField(eip, row_value, Value(landing() - 1));
         Pulse(self, other, ram, eip);
         RefreshRegister(self, other, eip);
     }

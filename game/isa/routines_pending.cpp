@@ -19,7 +19,6 @@ namespace game {
 #define GAME_PENDING_EVENT(routine, name) \
     void routine(CInstance*, CInstance*) { StackTraceFrame frame(name); }
 
-GAME_PENDING_SCRIPT(qwl_Script_draw_jump_arrow, "qwl_Script_draw_jump_arrow")
 GAME_PENDING_SCRIPT(qwl_Script_get_program_info, "qwl_Script_get_program_info")
 GAME_PENDING_SCRIPT(qwl_Script_save_program, "qwl_Script_save_program")
 GAME_PENDING_SCRIPT(qwl_Script_save_program_as, "qwl_Script_save_program_as")

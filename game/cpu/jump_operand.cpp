@@ -1,0 +1,29 @@
+#include "game/cpu/jump_operand.h"
+
+#include "game/cpu/alu_model.h"
+#include "game/cpu/cpu_access.h"
+#include "game/isa/link_rows.h"
+#include "runner/core/value/conversions.h"
+
+namespace game::cpu {
+
+double Jump_OperandDisplacement(CInstance* self, CInstance* other, const Value& operand)
+{
+    const Value opcode = Field(operand, row_opcode);
+    const Value text = RValue_Kind(opcode.get()) == VALUE_STRING ? opcode : Text(self, other, opcode);
+    return Jump_Displacement(RValue_GetStringOrEmpty(text.get()));
+}
+
+JumpOperand Jump_ReadOperand(CInstance* self, CInstance* other, const Value& key, const Value& operand)
+{
+    JumpOperand read;
+    if (KeyIs(key, str_live_system::FF_4)) {
+        read.absolute = true;
+        read.amount = FieldNumber(operand, row_value);
+    } else {
+        read.amount = Jump_OperandDisplacement(self, other, operand);
+    }
+    return read;
+}
+
+}  // namespace game::cpu
