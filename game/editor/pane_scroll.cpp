@@ -39,7 +39,8 @@ void ScrollGrid(PaneFrame& f, double progress)
 
 double Scroll_FirstAddress(double progress, double length, double cellcount, double columns)
 {
-    const double address = std::clamp(std::floor(progress * length), 0.0, length - cellcount);
+    // The upper limit wins when memory is shorter than the window (the runtime's clamp).
+    const double address = std::fmin(length - cellcount, std::fmax(0.0, std::floor(progress * length)));
     return std::floor(address / columns) * columns;
 }
 
