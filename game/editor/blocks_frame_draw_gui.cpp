@@ -1,15 +1,16 @@
-// The code pane's Draw GUI event, as far as the pane's frame goes: the
-// background, whether the mouse is over the pane, the "Runtime" and "More"
-// tabs that switch the right pane's content, the grip of the pane's edge and,
-// while the code pane itself is shown, its header: the "Code" tab with its
-// wheels, the headings, the "Shape:" row and the delimiter. The grid, the
-// palette, the tools and the closing presses follow with the pane's later
-// work.
+// The code pane's Draw GUI event: the background, whether the mouse is over
+// the pane, the "Runtime" and "More" tabs that switch the right pane's
+// content, the grip of the pane's edge and, while the code pane itself is
+// shown, its header (the "Code" tab with its wheels, the headings, the
+// "Shape:" row and the delimiter) and then the pane's sections in their
+// order (code_pane_sections.h); last, on any tab, the edge press and the end
+// of the inspection. The pane's ordinary Draw event draws nothing.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "game/editor/code_pane.h"
+#include "game/editor/code_pane_sections.h"
 #include "game/editor/editor_draw.h"
 #include "game/isa/game_assets.h"
 #include "game/isa/link_rows.h"
@@ -34,9 +35,7 @@ double GlobalNumber(const OVCVarRow& row)
 }
 Value PaneText(int32_t index) { return editor::Text(STRINGS_BLOCKS_FRAME, index); }
 
-struct Colours {
-    double light, dark, dark2, dark3, dark4;
-};
+using pane::Colours;
 
 // A tab's text: white while shown and hovered, light while only one holds,
 // dark otherwise.
@@ -53,7 +52,7 @@ void PressTab(double content)
     qwl::SetGlobal(row_rightpane, Value(shown == content ? 0.0 : content));
 }
 
-void Header(CInstance* self, CInstance* other, const Colours& c, double mx, double my, double delimiterX)
+bool Header(CInstance* self, CInstance* other, const Colours& c, double mx, double my, double delimiterX)
 {
     const double frameX = Get(self, row_frame_x), frameWidth = Get(self, row_frame_width);
     const bool overCodeTab =
@@ -97,6 +96,27 @@ void Header(CInstance* self, CInstance* other, const Colours& c, double mx, doub
     editor::LineWidth(self, other, delimiterX, 504, delimiterX, 2880, 5);
     editor::Triangle(self, other, delimiterX - 16, 504, delimiterX + 16, 504, delimiterX, 536);
     editor::Triangle(self, other, delimiterX - 16, 2880, delimiterX + 16, 2880, delimiterX, 2848);
+    return overCodeTab;
+}
+
+// Everything of the code tab after its header, in the event's order.
+void Sections(pane::PaneFrame& f)
+{
+    if (RValue_ToBool(qwl::Member(f.self, row_grid_mode))) {
+        const pane::GridGeometry g = pane::RamGrid_CellPass(f);
+        pane::RamGrid_JumpArrowsAndScrollbar(f, g);
+        pane::RamGrid_SectionBands(f, g);
+    }
+    pane::Palette_List(f);
+    pane::Toolbox_Draw(f);
+    pane::InfoBox_Draw(f);
+    pane::Scroll_PaletteBar(f);
+    pane::Inspection_Draw(f);
+    pane::Toggles_Draw(f);
+    pane::Scroll_DragsAndGridWheel(f);
+    pane::Toolbox_Carried(f);
+    pane::Scroll_EndAndWalk(f);
+    pane::Toolbox_Presses(f);
 }
 
 }  // namespace
@@ -151,10 +171,29 @@ void qwl_Object_blocks_frame_Draw_64(CInstance* self, CInstance* other)
     editor::Line(self, other, frameX - 22, 1610, frameX - 14, 1210);
     editor::Line(self, other, frameX - 22, 1610, frameX - 14, 2010);
 
-    const double delimiterX = kRightEdge - (kRightEdge - frameX) * Get(self, row_delimiter_position);
-    if (GlobalNumber(row_rightpane) != 0) return;
-    Header(self, other, c, mx, my, delimiterX);
+    pane::PaneFrame f;
+    f.self = self;
+    f.other = other;
+    f.colours = c;
+    f.mx = mx;
+    f.my = my;
+    f.frameX = frameX;
+    f.frameWidth = Get(self, row_frame_width);
+    f.delimiterX = kRightEdge - (kRightEdge - frameX) * Get(self, row_delimiter_position);
+    f.gridWidth = f.delimiterX - frameX;
+    f.leftPressed = editor::MousePressed(self, other, 1);
+    f.overEdge = overEdge;
+    if (GlobalNumber(row_rightpane) == 0) {
+        f.overCodeTab = Header(self, other, c, mx, my, f.delimiterX);
+        Sections(f);
+    }
+    pane::Pane_ClosingPresses(f);
     ModrmEditors_LatchMouseOver();
+}
+
+void qwl_Object_blocks_frame_Draw_0(CInstance*, CInstance*)
+{
+    qwl::ScriptFrame frame("qwl_Object_blocks_frame_Draw_0");
 }
 
 }  // namespace game

@@ -20,11 +20,6 @@ namespace game {
     void routine(CInstance*, CInstance*) { StackTraceFrame frame(name); }
 
 GAME_PENDING_SCRIPT(qwl_Script_generate_macro, "qwl_Script_generate_macro")
-GAME_PENDING_SCRIPT(qwl_Script____struct___89_at_qwl_Object_blocks_frame_Draw_64,
-                    "qwl_Script____struct___89@qwl_Object_blocks_frame_Draw_64")
-GAME_PENDING_SCRIPT(qwl_Script____struct___90_at_qwl_Object_blocks_frame_Draw_64,
-                    "qwl_Script____struct___90@qwl_Object_blocks_frame_Draw_64")
-GAME_PENDING_EVENT(qwl_Object_blocks_frame_Draw_0, "qwl_Object_blocks_frame_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_con_Draw_0, "qwl_Object_con_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_con_Draw_64, "qwl_Object_con_Draw_64")
 GAME_PENDING_EVENT(qwl_Object_outgoing_links_Draw_64, "qwl_Object_outgoing_links_Draw_64")

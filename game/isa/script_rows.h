@@ -26,6 +26,7 @@ enum ScriptRow : int32_t {
     SCRIPT_DROP_SHADOW = 18,
     SCRIPT_LOGO_LETTER_RECORD = 19,  // ___struct___5
     SCRIPT_SUMMON_LOGO = 20,
+    SCRIPT_DRAW_JUMP_ARROW = 21,
     SCRIPT_DEC_TO_HEX = 23,
     SCRIPT_FORMAT_HEX_4BYTES = 24,
     SCRIPT_FORMAT_HEX_2BYTES = 25,
@@ -43,8 +44,10 @@ enum ScriptRow : int32_t {
     SCRIPT_LABEL_RECORD = 63,               // ___struct___9, a label read from one
     SCRIPT_LOAD_PROGRAM = 64,
     SCRIPT_DO_BIOS = 67,
-    SCRIPT_PALETTE_FIRST = 75,      // ___struct___10, the first palette constructor
-    SCRIPT_CON_RECORD_FIRST = 177,  // ___struct___91, the controller's first record
+    SCRIPT_PALETTE_FIRST = 75,       // ___struct___10, the first palette constructor
+    SCRIPT_LABEL_DROP_RECORD = 156,  // ___struct___89, a label put into a cell
+    SCRIPT_LABEL_TOOL_RECORD = 157,  // ___struct___90, the label tool's carried label
+    SCRIPT_CON_RECORD_FIRST = 177,   // ___struct___91, the controller's first record
 };
 
 // The routine row `row` runs now.

@@ -55,8 +55,10 @@ TEST(CodePaneCreate, ThePaneStartsWithItsStateAndAnEmptyMemory)
 {
     const game_run::Run run = RunEditor(StateScenarios);
     ASSERT_EQ(run.status, 0) << run.output;
+    // Read after the first frame: its grid pass has laid out 27 cells in 9 rows of
+    // 3 (Create leaves 0, 1 and 1) and started the occupancy counter at 0 (Create: 1).
     EXPECT_EQ(run.Fact("state"),
-              "2910 2554 1024 false 1 0.65 false false false 0 -1 0 1 1 -4 -4 false -4 16777215 1 0 79 ");
+              "2910 2554 1024 false 1 0.65 false false false 0 -1 27 9 3 -4 -4 false -4 16777215 0 0 79 ");
     EXPECT_EQ(run.Fact("rightpane"), "0");
     EXPECT_EQ(run.Fact("cells"), "1400 1400");
 }
