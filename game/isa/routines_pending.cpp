@@ -41,8 +41,6 @@ GAME_PENDING_EVENT(qwl_Object_blocks_frame_Draw_0, "qwl_Object_blocks_frame_Draw
 GAME_PENDING_EVENT(qwl_Object_component_ram_Create_0, "qwl_Object_component_ram_Create_0")
 GAME_PENDING_EVENT(qwl_Object_component_ram_Draw_0, "qwl_Object_component_ram_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_component_ram_PreCreate_0, "qwl_Object_component_ram_PreCreate_0")
-GAME_PENDING_EVENT(qwl_Object_con_Draw_0, "qwl_Object_con_Draw_0")
-GAME_PENDING_EVENT(qwl_Object_con_Draw_64, "qwl_Object_con_Draw_64")
 GAME_PENDING_EVENT(qwl_Object_extended_register_Draw_64, "qwl_Object_extended_register_Draw_64")
 GAME_PENDING_EVENT(qwl_Object_GpuFriendlyDraw_Create_0, "qwl_Object_GpuFriendlyDraw_Create_0")
 GAME_PENDING_EVENT(qwl_Object_GpuFriendlyDraw_Draw_73, "qwl_Object_GpuFriendlyDraw_Draw_73")
@@ -60,16 +58,12 @@ GAME_PENDING_EVENT(qwl_Object_obj_preloader_Create_0, "qwl_Object_obj_preloader_
 GAME_PENDING_EVENT(qwl_Object_obj_preloader_Other_62, "qwl_Object_obj_preloader_Other_62")
 GAME_PENDING_EVENT(qwl_Object_obj_preloader_Draw_0, "qwl_Object_obj_preloader_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_obj_preloader_Draw_64, "qwl_Object_obj_preloader_Draw_64")
-GAME_PENDING_EVENT(qwl_Object_outgoing_links_Draw_64, "qwl_Object_outgoing_links_Draw_64")
 GAME_PENDING_EVENT(qwl_Object_output_device_Create_0, "qwl_Object_output_device_Create_0")
 GAME_PENDING_SCRIPT(qwl_Script_update_output_device_at_qwl_Object_output_device_Create_0,
                     "qwl_Script_update_output_device@qwl_Object_output_device_Create_0")
 GAME_PENDING_EVENT(qwl_Object_output_device_Step_0, "qwl_Object_output_device_Step_0")
 GAME_PENDING_EVENT(qwl_Object_output_device_Draw_0, "qwl_Object_output_device_Draw_0")
 GAME_PENDING_EVENT(qwl_Object_output_device_Draw_64, "qwl_Object_output_device_Draw_64")
-GAME_PENDING_EVENT(qwl_Object_runtime_settings_Create_0, "qwl_Object_runtime_settings_Create_0")
-GAME_PENDING_EVENT(qwl_Object_runtime_settings_Step_0, "qwl_Object_runtime_settings_Step_0")
-GAME_PENDING_EVENT(qwl_Object_runtime_settings_Draw_64, "qwl_Object_runtime_settings_Draw_64")
 GAME_PENDING_SCRIPT(qwl_Script_update_macros_at_qwl_Object_v_operating_system_Create_0,
                     "qwl_Script_update_macros@qwl_Object_v_operating_system_Create_0")
 GAME_PENDING_SCRIPT(qwl_Script____struct___109_at_import_macro_qwl_Object_v_operating_system_Create_0,
@@ -78,7 +72,6 @@ GAME_PENDING_SCRIPT(qwl_Script____struct___110_at_import_macro_qwl_Object_v_oper
                     "qwl_Script____struct___110@import_macro_qwl_Object_v_operating_system_Create_0")
 GAME_PENDING_SCRIPT(qwl_Script_import_macro_at_qwl_Object_v_operating_system_Create_0,
                     "qwl_Script_import_macro@qwl_Object_v_operating_system_Create_0")
-GAME_PENDING_EVENT(qwl_Object_v_operating_system_Draw_64, "qwl_Object_v_operating_system_Draw_64")
 
 #undef GAME_PENDING_SCRIPT
 #undef GAME_PENDING_EVENT

@@ -18,6 +18,7 @@ enum ScriptRow : int32_t {
     SCRIPT_UPDATE_BLOCKS_IN_SYSTEM = 7,
     SCRIPT_DRAW_RECTANGLE_OUTLINE = 9,
     SCRIPT_GOLD_PINS = 10,
+    SCRIPT_DRAW_LABEL = 12,
     SCRIPT_STRING_SHORTEN = 13,
     SCRIPT_HIGHLIGHT_RECORD = 14,  // ___struct___3
     SCRIPT_HIGHLIGHT_COMPONENT = 15,
@@ -32,6 +33,7 @@ enum ScriptRow : int32_t {
     SCRIPT_DATA_TO_DECIMAL = 57,
     SCRIPT_SAVE_PROGRAM = 59,
     SCRIPT_SAVE_PROGRAM_AS = 60,
+    SCRIPT_LOAD_PROGRAM = 64,
     SCRIPT_DO_BIOS = 67,
     SCRIPT_PALETTE_FIRST = 75,      // ___struct___10, the first palette constructor
     SCRIPT_CON_RECORD_FIRST = 177,  // ___struct___91, the controller's first record
