@@ -9,6 +9,7 @@
 #include "game/isa/link_rows.h"
 #include "game/isa/routines.h"
 #include "game/isa/script_rows.h"
+#include "game/os/file_browser.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
 #include "runner/input/input_builtins.h"
@@ -78,6 +79,7 @@ void Shortcuts(CInstance* self, CInstance* other)
             RValue* args[] = {stored.get()};
             CallScript(self, other, SCRIPT_SAVE_PROGRAM, 1, args);
         }
+        FileBrowser_Forget();
     }
     if (KeyPressed(self, other, kKeyO)) qwl::StoreMember(self, row_overclock, Value(!Flag(self, row_overclock)));
 }

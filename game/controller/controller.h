@@ -41,4 +41,22 @@ int64_t StepsPerRunStep(double stepsPerFrame);
 // event, between the modal reset and the step counter.
 void ConStep_CameraAndSelection(CInstance* self, CInstance* other);
 
+// View 0's rectangle in room units.
+struct ViewRect {
+    double x, y, w, h;
+};
+// One wheel notch in (direction > 0) or out about the view's centre, by the
+// given steps: none in once the view is 400 high or less, none out once it is
+// 10000 or more. False when the view stays as it was.
+bool ZoomView(ViewRect* view, int32_t direction, double stepW, double stepH);
+// A panel's rectangle in room units; false for a panel whose size is not
+// set (one whose Create has not given it one), which no click or marquee selects.
+struct PanelBox {
+    double x1, y1, x2, y2;
+};
+bool PanelBoxOf(CInstance* panel, PanelBox* box);
+// The panel's rectangle overlaps or touches the marquee from (x1, y1) to
+// (x2, y2), whichever way the marquee was dragged.
+bool MarqueeTouches(CInstance* panel, CInstance* other, double x1, double y1, double x2, double y2);
+
 }  // namespace game

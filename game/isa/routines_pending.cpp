@@ -20,12 +20,6 @@ namespace game {
     void routine(CInstance*, CInstance*) { StackTraceFrame frame(name); }
 
 GAME_PENDING_SCRIPT(qwl_Script_generate_macro, "qwl_Script_generate_macro")
-GAME_PENDING_EVENT(qwl_Object_con_Draw_0, "qwl_Object_con_Draw_0")
-GAME_PENDING_EVENT(qwl_Object_con_Draw_64, "qwl_Object_con_Draw_64")
-GAME_PENDING_EVENT(qwl_Object_outgoing_links_Draw_64, "qwl_Object_outgoing_links_Draw_64")
-GAME_PENDING_EVENT(qwl_Object_runtime_settings_Create_0, "qwl_Object_runtime_settings_Create_0")
-GAME_PENDING_EVENT(qwl_Object_runtime_settings_Step_0, "qwl_Object_runtime_settings_Step_0")
-GAME_PENDING_EVENT(qwl_Object_runtime_settings_Draw_64, "qwl_Object_runtime_settings_Draw_64")
 GAME_PENDING_SCRIPT(qwl_Script_update_macros_at_qwl_Object_v_operating_system_Create_0,
                     "qwl_Script_update_macros@qwl_Object_v_operating_system_Create_0")
 GAME_PENDING_SCRIPT(qwl_Script____struct___109_at_import_macro_qwl_Object_v_operating_system_Create_0,
@@ -34,7 +28,6 @@ GAME_PENDING_SCRIPT(qwl_Script____struct___110_at_import_macro_qwl_Object_v_oper
                     "qwl_Script____struct___110@import_macro_qwl_Object_v_operating_system_Create_0")
 GAME_PENDING_SCRIPT(qwl_Script_import_macro_at_qwl_Object_v_operating_system_Create_0,
                     "qwl_Script_import_macro@qwl_Object_v_operating_system_Create_0")
-GAME_PENDING_EVENT(qwl_Object_v_operating_system_Draw_64, "qwl_Object_v_operating_system_Draw_64")
 
 #undef GAME_PENDING_SCRIPT
 #undef GAME_PENDING_EVENT

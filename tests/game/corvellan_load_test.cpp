@@ -100,9 +100,11 @@ Loaded Load()
                 if (row >= 0) rows[row].routine = reinterpret_cast<void*>(NoteCreate);
             }
             // The events that read what those Create events make rest as well.
-            for (const char* event :
-                 {"qwl_Object_con_Step_0", "qwl_Object_program_frame_Draw_64", "qwl_Object_blocks_frame_Step_0",
-                  "qwl_Object_blocks_frame_Draw_64", "qwl_Object_obj_preloader_Draw_64"})
+            for (const char* event : {"qwl_Object_con_Step_0", "qwl_Object_con_Draw_0", "qwl_Object_con_Draw_64",
+                                      "qwl_Object_program_frame_Draw_64", "qwl_Object_blocks_frame_Step_0",
+                                      "qwl_Object_blocks_frame_Draw_64", "qwl_Object_runtime_settings_Step_0",
+                                      "qwl_Object_runtime_settings_Draw_64", "qwl_Object_v_operating_system_Draw_64",
+                                      "qwl_Object_obj_preloader_Draw_64"})
                 game_run::Replace(event, reinterpret_cast<void*>(Rest));
         },
         [](std::FILE* facts) {
