@@ -30,7 +30,6 @@ GAME_PENDING_SCRIPT(qwl_Script____struct___8_at_load_program_saving_loading,
 GAME_PENDING_SCRIPT(qwl_Script____struct___9_at_load_program_saving_loading,
                     "qwl_Script____struct___9@load_program_saving_loading")
 GAME_PENDING_SCRIPT(qwl_Script_load_program, "qwl_Script_load_program")
-GAME_PENDING_SCRIPT(qwl_Script_generate_macro, "qwl_Script_generate_macro")
 GAME_PENDING_SCRIPT(qwl_Script_doBios, "qwl_Script_doBios")
 GAME_PENDING_EVENT(qwl_Object_block_Draw_64, "qwl_Object_block_Draw_64")
 GAME_PENDING_SCRIPT(qwl_Script____struct___89_at_qwl_Object_blocks_frame_Draw_64,
@@ -70,14 +69,6 @@ GAME_PENDING_EVENT(qwl_Object_output_device_Draw_64, "qwl_Object_output_device_D
 GAME_PENDING_EVENT(qwl_Object_runtime_settings_Create_0, "qwl_Object_runtime_settings_Create_0")
 GAME_PENDING_EVENT(qwl_Object_runtime_settings_Step_0, "qwl_Object_runtime_settings_Step_0")
 GAME_PENDING_EVENT(qwl_Object_runtime_settings_Draw_64, "qwl_Object_runtime_settings_Draw_64")
-GAME_PENDING_SCRIPT(qwl_Script_update_macros_at_qwl_Object_v_operating_system_Create_0,
-                    "qwl_Script_update_macros@qwl_Object_v_operating_system_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___109_at_import_macro_qwl_Object_v_operating_system_Create_0,
-                    "qwl_Script____struct___109@import_macro_qwl_Object_v_operating_system_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script____struct___110_at_import_macro_qwl_Object_v_operating_system_Create_0,
-                    "qwl_Script____struct___110@import_macro_qwl_Object_v_operating_system_Create_0")
-GAME_PENDING_SCRIPT(qwl_Script_import_macro_at_qwl_Object_v_operating_system_Create_0,
-                    "qwl_Script_import_macro@qwl_Object_v_operating_system_Create_0")
 GAME_PENDING_EVENT(qwl_Object_v_operating_system_Draw_64, "qwl_Object_v_operating_system_Draw_64")
 
 #undef GAME_PENDING_SCRIPT

@@ -35,6 +35,10 @@ enum ScriptRow : int32_t {
     SCRIPT_DO_BIOS = 67,
     SCRIPT_PALETTE_FIRST = 75,      // ___struct___10, the first palette constructor
     SCRIPT_CON_RECORD_FIRST = 177,  // ___struct___91, the controller's first record
+
+    // An imported macro's records: ___struct___109 a block's, ___struct___110 a ModR/M block's.
+    SCRIPT_MACRO_BLOCK_RECORD = 250,
+    SCRIPT_MACRO_MODRM_RECORD = 251,
 };
 
 // The routine row `row` runs now.

@@ -4,8 +4,6 @@
 
 namespace game {
 
-void OsPane_MacroMaker(CInstance*, CInstance*, const OsPaneArea&) {}
-void OsPane_MyMacros(CInstance*, CInstance*, const OsPaneArea&) {}
 void OsPane_UpdateNotice(CInstance*, CInstance*, const OsPaneArea&) {}
 
 }  // namespace game

@@ -1,0 +1,154 @@
+// generate_macro(): the Macro-Maker's range of memory written as a macro
+// file: the name, the length (last - first), then one line per address,
+// "empty" or the BLOCK record of the block that starts there with its
+// position counted from the first address. An existing macro of the same
+// name is replaced without a question. A name no file may carry, or a range
+// that is not inside memory in order, is refused with a message and writes
+// nothing.
+#include <cmath>
+#include <string>
+
+#include "game/isa/game_assets.h"
+#include "game/isa/link_rows.h"
+#include "game/isa/routines.h"
+#include "game/os/macro_file.h"
+#include "game/os/macro_support.h"
+#include "runner/core/value/conversions.h"
+
+namespace game {
+
+namespace {
+
+using macro::FileText;
+using qwl::Value;
+namespace files = str_saving_loading;
+
+bool WholeAddress(double address)
+{
+    return std::isfinite(address) && address == std::floor(address) && address >= 0 && address < macro::kCells;
+}
+
+// A number field; anything else reads as no address (NaN).
+double Number(CInstance* self, const OVCVarRow& row)
+{
+    const RValue* value = qwl::Member(self, row);
+    switch (RValue_Kind(value)) {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL: return RValue_AsReal(value);
+    default: return std::nan("");
+    }
+}
+
+// The cells from the block down to the nearest one that holds a block; the
+// search ends at cell 0.
+double Distance(double position)
+{
+    double distance = 1;
+    while (position - distance > 0 && macro::IsEmptyCell(macro::GridCell(position - distance))) ++distance;
+    return distance;
+}
+
+// The BLOCK record of the block, its position relative to `first`.
+Value Record(CInstance* self, CInstance* other, const Value& block, double first)
+{
+    const bool modrm = RValue_ToBool(qwl::Get(block, row_is_modrm).get());
+    const double position = RValue_AsReal(qwl::Get(block, row_ram_position).get());
+    Value fields[19] = {FileText(modrm ? files::BLOCK_0_1_2_3_2 : files::BLOCK_0_1_2_3)};
+    const OVCVarRow* rows[] = {
+        &row_instruction_name,  &row_main_color,    &row_secondary_color, &row_opcode,   &row_purpose,
+        &row_instruction_width, &row_creates_modrm, &row_ram_position,    &row_longname, &row_subtitle,
+        &row_occupancy,         &row_instruction,   &row_value,           &row_is_modrm};
+    int32_t count = 1;
+    for (const OVCVarRow* row : rows) fields[count++] = qwl::Get(block, *row);
+    fields[8] = Value(position - first);
+    if (modrm) {
+        fields[count++] = Value(Distance(position));
+        fields[count++] = qwl::Get(block, row_modrm_source);
+        fields[count++] = qwl::Get(block, row_modrm_dest);
+        fields[count++] = qwl::Get(block, row_mode);
+    }
+    RValue* pointers[19];
+    for (int32_t i = 0; i < count; ++i) pointers[i] = fields[i].get();
+    Value text;
+    Builtin_CallRow(self, other, text.get(), count, &ref_string, pointers);
+    return text;
+}
+
+// Why the name and range cannot be written, or "".
+std::string Refusal(const std::string& name, double first, double last)
+{
+    if (!macro::FileNameValid(name)) return macro::kBadNameMessage;
+    if (!WholeAddress(first) || !WholeAddress(last))
+        return "The addresses of a macro are whole numbers from 0 to 1399.";
+    if (first > last) return "The first address of a macro must not lie above its last address.";
+    return "";
+}
+
+void Write(CInstance* self, CInstance* other, Value path, const std::string& name, double first, double last)
+{
+    Value exists, ignored;
+    qwl::CallBuiltin(self, other, exists.get(), ref_file_exists, path);
+    if (RValue_ToBool(exists.get())) qwl::CallBuiltin(self, other, ignored.get(), ref_file_delete, path);
+    Value file;
+    qwl::CallBuiltin(self, other, file.get(), ref_file_text_open_write, path);
+    struct Closer {
+        CInstance* self;
+        CInstance* other;
+        Value& file;
+        ~Closer()
+        {
+            Value closed;
+            qwl::CallBuiltin(self, other, closed.get(), ref_file_text_close, file);
+        }
+    } closer{self, other, file};
+
+    Value nameText(name.c_str()), length(last - first);
+    qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_write_string, file, nameText);
+    qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_writeln, file);
+    qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_write_real, file, length);
+    qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_writeln, file);
+    for (double address = first; address <= last; ++address) {
+        const Value cell = macro::GridCell(address);
+        if (macro::IsEmptyCell(cell)) {
+            Value empty = FileText(files::empty);
+            qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_write_string, file, empty);
+        } else {
+            Value record = Record(self, other, cell, first);
+            qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_write_string, file, record);
+            macro::Debug(self, other, FileText(files::Block_written));
+        }
+        qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_writeln, file);
+    }
+}
+
+}  // namespace
+
+RValue* qwl_Script_generate_macro(CInstance* self, CInstance* other, RValue* result, int32_t, RValue**)
+{
+    qwl::ScriptFrame frame("qwl_Script_generate_macro");
+    RValue_InitUndefined(result);
+    const std::string name = macro::TextOf(Value(*qwl::Member(self, row_macromaker_macroname)));
+    const double first = Number(self, row_macromaker_firstaddress);
+    const double last = Number(self, row_macromaker_lastaddress);
+    const std::string refusal = Refusal(name, first, last);
+    if (!refusal.empty()) {
+        macro::Message(self, other, refusal);
+        return result;
+    }
+    const std::string path = macro::TextOf(FileText(files::mymacros)) + name + macro::TextOf(FileText(files::cvlm));
+    Value pathText(path.c_str());
+    Write(self, other, pathText, name, first, last);
+
+    Value written;
+    qwl::CallBuiltin(self, other, written.get(), ref_file_exists, pathText);
+    if (RValue_ToBool(written.get()))
+        macro::Message(self, other, macro::TextOf(FileText(files::Macro_Completed)));
+    else
+        macro::Message(self, other, "The macro could not be written to " + path + ".");
+    macro::ClearSelection();
+    return result;
+}
+
+}  // namespace game
