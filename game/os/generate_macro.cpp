@@ -13,6 +13,7 @@
 #include "game/isa/routines.h"
 #include "game/os/macro_file.h"
 #include "game/os/macro_support.h"
+#include "game/os/program_records.h"
 #include "runner/core/value/conversions.h"
 
 namespace game {
@@ -50,36 +51,10 @@ double Distance(double position)
     return distance;
 }
 
-// The BLOCK record of the block, its position relative to `first`.
-Value Record(CInstance* self, CInstance* other, const Value& block, double first)
-{
-    const bool modrm = RValue_ToBool(qwl::Get(block, row_is_modrm).get());
-    const double position = RValue_AsReal(qwl::Get(block, row_ram_position).get());
-    Value fields[19] = {FileText(modrm ? files::BLOCK_0_1_2_3_2 : files::BLOCK_0_1_2_3)};
-    const OVCVarRow* rows[] = {
-        &row_instruction_name,  &row_main_color,    &row_secondary_color, &row_opcode,   &row_purpose,
-        &row_instruction_width, &row_creates_modrm, &row_ram_position,    &row_longname, &row_subtitle,
-        &row_occupancy,         &row_instruction,   &row_value,           &row_is_modrm};
-    int32_t count = 1;
-    for (const OVCVarRow* row : rows) fields[count++] = qwl::Get(block, *row);
-    fields[8] = Value(position - first);
-    if (modrm) {
-        fields[count++] = Value(Distance(position));
-        fields[count++] = qwl::Get(block, row_modrm_source);
-        fields[count++] = qwl::Get(block, row_modrm_dest);
-        fields[count++] = qwl::Get(block, row_mode);
-    }
-    RValue* pointers[19];
-    for (int32_t i = 0; i < count; ++i) pointers[i] = fields[i].get();
-    Value text;
-    Builtin_CallRow(self, other, text.get(), count, &ref_string, pointers);
-    return text;
-}
-
 // Why the name and range cannot be written, or "".
 std::string Refusal(const std::string& name, double first, double last)
 {
-    if (!macro::FileNameValid(name)) return macro::kBadNameMessage;
+    if (!program_records::NameAcceptable(name)) return macro::kBadNameMessage;
     if (!WholeAddress(first) || !WholeAddress(last))
         return "The addresses of a macro are whole numbers from 0 to 1399.";
     if (first > last) return "The first address of a macro must not lie above its last address.";
@@ -115,7 +90,10 @@ void Write(CInstance* self, CInstance* other, Value path, const std::string& nam
             Value empty = FileText(files::empty);
             qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_write_string, file, empty);
         } else {
-            Value record = Record(self, other, cell, first);
+            const double position = RValue_AsReal(qwl::Get(cell, row_ram_position).get());
+            const bool modrm = RValue_ToBool(qwl::Get(cell, row_is_modrm).get());
+            Value record =
+                program_records::BlockLine(self, other, cell, Value(position - first), modrm ? Distance(position) : 0);
             qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_write_string, file, record);
             macro::Debug(self, other, FileText(files::Block_written));
         }

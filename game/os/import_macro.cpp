@@ -79,25 +79,25 @@ void PutRecordFields(CInstance* self, CInstance* other, int32_t argc, RValue** a
 }
 
 // new record(fields...) through the constructor of the script-table row.
-Value NewRecord(CInstance* self, CInstance* other, int32_t row, const macro::BlockFields& b)
+Value NewRecord(CInstance* self, CInstance* other, int32_t row, const program_records::BlockRecord& b)
 {
-    Value fields[] = {Value(b.instructionName.c_str()),
-                      Value(b.mainColor),
-                      Value(b.secondaryColor),
+    Value fields[] = {Value(b.instruction_name.c_str()),
+                      Value(b.main_color),
+                      Value(b.secondary_color),
                       Value(b.opcode.c_str()),
                       Value(b.purpose.c_str()),
-                      Value(b.instructionWidth),
-                      Value(b.createsModrm),
-                      Value(b.ramPosition),
+                      Value(b.instruction_width),
+                      Value(b.creates_modrm),
+                      Value(b.ram_position),
                       Value(b.longname.c_str()),
                       Value(b.subtitle.c_str()),
                       Value(b.occupancy),
                       Value(b.instruction),
                       Value(b.value),
-                      Value(b.modrmSource),
-                      Value(b.modrmDest),
+                      Value(b.modrm_source),
+                      Value(b.modrm_dest),
                       Value(b.mode)};
-    const int32_t count = b.isModrm ? kRecordFieldCount + 3 : kRecordFieldCount;
+    const int32_t count = b.is_modrm ? kRecordFieldCount + 3 : kRecordFieldCount;
     Value constructor(ScriptRow_Id(row));
     RValue callee = *constructor.get();
     RValue* pointers[kRecordFieldCount + 4] = {&callee};
@@ -119,7 +119,7 @@ Value MacroData(CInstance* self, CInstance* other, const macro::File& file)
         if (line.kind == macro::Line::EMPTY) {
             qwl::StoreElement(data.get(), static_cast<int32_t>(i), OsText(os::empty));
         } else if (line.kind == macro::Line::BLOCK) {
-            const int32_t row = line.block.isModrm ? SCRIPT_MACRO_MODRM_RECORD : SCRIPT_MACRO_BLOCK_RECORD;
+            const int32_t row = line.block.is_modrm ? SCRIPT_MACRO_MODRM_RECORD : SCRIPT_MACRO_BLOCK_RECORD;
             const Value record = NewRecord(self, other, row, line.block);
             qwl::Set(record, row_show_imm_editor, Value(false));
             qwl::StoreElement(data.get(), static_cast<int32_t>(i), record);
@@ -201,7 +201,7 @@ RValue* qwl_Script_update_macros_at_qwl_Object_v_operating_system_Create_0(CInst
         Value ends, suffix = OsText(os::cvlm);
         qwl::CallBuiltin(self, other, ends.get(), ref_string_ends_with, name, suffix);
         if (RValue_ToBool(ends.get()) &&
-            macro::FileNameValid(std::string_view(text).substr(0, text.size() - extension.size())))
+            program_records::NameAcceptable(std::string_view(text).substr(0, text.size() - extension.size())))
             qwl::CallBuiltin(self, other, ignored.get(), ref_ds_list_add, list, name);
         name = Value();
         qwl::CallBuiltin(self, other, name.get(), ref_file_find_next);
@@ -253,8 +253,9 @@ RValue* qwl_Script_import_macro_at_qwl_Object_v_operating_system_Create_0(CInsta
     const std::string extension = macro::TextOf(OsText(os::cvlm));
     const std::string opening = macro::TextOf(OsText(os::There_was_an_issue_opening)) + file;
 
-    const bool named = file.size() > extension.size() && file.ends_with(extension) &&
-                       macro::FileNameValid(std::string_view(file).substr(0, file.size() - extension.size()));
+    const bool named =
+        file.size() > extension.size() && file.ends_with(extension) &&
+        program_records::NameAcceptable(std::string_view(file).substr(0, file.size() - extension.size()));
     std::string text;
     if (!named || !ReadFile(self, other, Value((folder + file).c_str()), &text)) {
         macro::Message(self, other, opening);

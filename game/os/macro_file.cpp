@@ -8,9 +8,10 @@ namespace game::macro {
 
 namespace {
 
-// Plain fields, then the three of the ModR/M form after the distance.
-constexpr size_t kPlainPieces = 14;
-constexpr size_t kModrmPieces = 18;
+namespace records = program_records;
+
+// The distance of a macro's ModR/M record: field 14 after the tag.
+constexpr size_t kDistancePiece = 15;
 
 std::string_view WithoutLineEnd(std::string_view line)
 {
@@ -18,85 +19,27 @@ std::string_view WithoutLineEnd(std::string_view line)
     return line;
 }
 
-std::vector<std::string_view> Split(std::string_view line)
-{
-    std::vector<std::string_view> pieces;
-    for (size_t at = line.find("::"); at != std::string_view::npos; at = line.find("::")) {
-        pieces.push_back(line.substr(0, at));
-        line.remove_prefix(at + 2);
-    }
-    pieces.push_back(line);
-    return pieces;
-}
-
-bool Number(std::string_view piece, double* number)
-{
-    const std::string text(piece);
-    return String_ToReal(text.c_str(), number);
-}
-
 bool Whole(double number, double low, double high)
 {
     return std::isfinite(number) && number == std::floor(number) && number >= low && number <= high;
 }
 
-}  // namespace
-
-bool Macro_ReadBlockFields(const std::vector<std::string_view>& pieces, BlockFields* block, std::string* error)
+// A BLOCK line as a program record. A macro's distance was counted on the
+// whole grid, from the block's cell there, and is not read back: it may
+// reach below the macro's first address, so it stands as 0 for the reading.
+records::ProgramRecord ReadBlock(std::string_view line)
 {
-    if (pieces.size() < kPlainPieces) {
-        *error = "a BLOCK record has too few fields";
-        return false;
+    std::vector<std::string_view> pieces = records::SplitFields(line);
+    if (pieces.size() <= kDistancePiece) return records::ReadRecord(line, kCells);
+    std::string text;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) text += "::";
+        text += i == kDistancePiece ? std::string_view("0") : pieces[i];
     }
-    const std::string modrm(pieces[13]);
-    if (!String_ParseBool(modrm.c_str(), &block->isModrm)) {
-        *error = "field 13 of a BLOCK record is not a boolean";
-        return false;
-    }
-    if (block->isModrm && pieces.size() < kModrmPieces) {
-        *error = "a ModR/M BLOCK record has too few fields";
-        return false;
-    }
-    const std::string createsModrm(pieces[6]);
-    struct NumberField {
-        size_t piece;
-        double* target;
-    };
-    const NumberField numbers[] = {{1, &block->mainColor},   {2, &block->secondaryColor}, {5, &block->instructionWidth},
-                                   {7, &block->ramPosition}, {10, &block->occupancy},     {11, &block->instruction},
-                                   {12, &block->value}};
-    for (const NumberField& field : numbers) {
-        if (!Number(pieces[field.piece], field.target)) {
-            *error = "field " + std::to_string(field.piece) + " of a BLOCK record is not a number";
-            return false;
-        }
-    }
-    if (!String_ParseBool(createsModrm.c_str(), &block->createsModrm)) {
-        *error = "field 6 of a BLOCK record is not a boolean";
-        return false;
-    }
-    if (block->isModrm) {
-        const NumberField modrmNumbers[] = {{15, &block->modrmSource}, {16, &block->modrmDest}, {17, &block->mode}};
-        for (const NumberField& field : modrmNumbers) {
-            if (!Number(pieces[field.piece], field.target)) {
-                *error = "field " + std::to_string(field.piece) + " of a BLOCK record is not a number";
-                return false;
-            }
-        }
-    }
-    // Positions and sizes name cells: whole numbers inside memory.
-    if (!Whole(block->ramPosition, 0, kCells - 1) || !Whole(block->occupancy, 0, kCells) ||
-        !Whole(block->instructionWidth, 0, kCells)) {
-        *error = "a BLOCK record's position or size lies outside memory";
-        return false;
-    }
-    block->instructionName = pieces[0];
-    block->opcode = pieces[3];
-    block->purpose = pieces[4];
-    block->longname = pieces[8];
-    block->subtitle = pieces[9];
-    return true;
+    return records::ReadRecord(text, kCells);
 }
+
+}  // namespace
 
 bool Macro_Read(std::string_view text, File* file, std::string* error)
 {
@@ -118,7 +61,8 @@ bool Macro_Read(std::string_view text, File* file, std::string* error)
     }
     file->name = WithoutLineEnd(lines[0]);
     double length = 0;
-    if (!Number(WithoutLineEnd(lines[1]), &length) || !Whole(length, 0, kCells - 1)) {
+    const std::string lengthText(WithoutLineEnd(lines[1]));
+    if (!String_ToReal(lengthText.c_str(), &length) || !Whole(length, 0, kCells - 1)) {
         *error = "its length is not a whole number from 0 to 1399";
         return false;
     }
@@ -129,16 +73,19 @@ bool Macro_Read(std::string_view text, File* file, std::string* error)
         Line read;
         if (line == "empty") {
             read.kind = Line::EMPTY;
+        } else if (records::SplitFields(line).front() != "BLOCK") {
+            // Nothing else is part of a macro: the line fills no element.
+        } else if (records::ProgramRecord record = ReadBlock(line); record.kind == records::RecordKind::Malformed) {
+            *error = "line " + std::to_string(i + 1) + ": " + record.problem;
+            return false;
         } else {
-            std::vector<std::string_view> pieces = Split(line);
-            if (pieces.front() == "BLOCK") {
-                pieces.erase(pieces.begin());
-                if (!Macro_ReadBlockFields(pieces, &read.block, error)) {
-                    *error = "line " + std::to_string(i + 1) + ": " + *error;
-                    return false;
-                }
-                read.kind = Line::BLOCK;
+            // Sizes count cells too: a block never covers more than memory.
+            if (!Whole(record.block.occupancy, 0, kCells) || !Whole(record.block.instruction_width, 0, kCells)) {
+                *error = "line " + std::to_string(i + 1) + ": a block is larger than memory";
+                return false;
             }
+            read.kind = Line::BLOCK;
+            read.block = std::move(record.block);
         }
         file->lines.push_back(std::move(read));
     }

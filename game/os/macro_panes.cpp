@@ -12,6 +12,7 @@
 #include "game/os/macro_file.h"
 #include "game/os/macro_support.h"
 #include "game/os/os_panes.h"
+#include "game/os/program_records.h"
 #include "runner/core/value/conversions.h"
 #include "runner/draw/shape/shapes.h"
 #include "runner/gfx/draw_state.h"
@@ -132,7 +133,7 @@ void OsPane_MacroMaker(CInstance* self, CInstance* other, const OsPaneArea& pane
     if (inside[NAME]) {
         // A cancelled or empty answer keeps the name; one no file may carry is refused.
         const std::string name = Ask(self, other, OsText(os::Enter_Macro_Name), OsText(os::mymacro));
-        if (macro::FileNameValid(name))
+        if (program_records::NameAcceptable(name))
             qwl::StoreMember(self, row_macromaker_macroname, Value(name.c_str()));
         else if (!name.empty())
             macro::Message(self, other, macro::kBadNameMessage);

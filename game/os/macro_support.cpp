@@ -7,15 +7,8 @@
 
 namespace game::macro {
 
-namespace {
-
-constexpr size_t kLongestName = 100;
-
-}  // namespace
-
 const char* const kBadNameMessage =
-    "That name cannot be used for a file: use 1 to 100 characters, none of / \\ : * ? \" < > |, no \"..\" and no "
-    "blank at either end.";
+    "That name cannot be used for a file: use 1 to 100 characters without / \\ : \"..\" or control characters.";
 
 std::string TextOf(const Value& value)
 {
@@ -32,18 +25,6 @@ void Debug(CInstance* self, CInstance* other, const Value& text)
 {
     Value shown(text), ignored;
     qwl::CallBuiltin(self, other, ignored.get(), ref_show_debug_message, shown);
-}
-
-bool FileNameValid(std::string_view name)
-{
-    if (name.empty() || name.size() > kLongestName) return false;
-    if (name.front() == ' ' || name.back() == ' ' || name.find("..") != std::string_view::npos) return false;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) return false;
-        if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) return false;
-    }
-    return true;
 }
 
 Value GridCell(double address)

@@ -20,9 +20,7 @@ std::string TextOf(const Value& value);
 void Message(CInstance* self, CInstance* other, const std::string& text);
 void Debug(CInstance* self, CInstance* other, const Value& text);
 
-// A name a macro or program file may carry: 1 to 100 bytes, no control
-// characters, none of / \ : * ? " < > |, no ".." and no blank at either end.
-bool FileNameValid(std::string_view name);
+// The answer to a name no file may carry (program_records::NameAcceptable).
 extern const char* const kBadNameMessage;
 
 // blocks_frame.blocks_array[address], 0 outside the array.

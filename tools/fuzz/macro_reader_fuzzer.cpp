@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     if (file.length < 0 || file.length >= kCells || file.lines.size() > static_cast<size_t>(kCells)) std::abort();
     for (const Line& line : file.lines) {
         if (line.kind != Line::BLOCK) continue;
-        if (!(line.block.ramPosition >= 0 && line.block.ramPosition < kCells)) std::abort();
+        if (!(line.block.ram_position >= 0 && line.block.ram_position < kCells)) std::abort();
         if (!(line.block.occupancy >= 0 && line.block.occupancy <= kCells)) std::abort();
     }
     return 0;

@@ -14,7 +14,7 @@ constexpr const char* kPlain =
     "BLOCK::imm::8421504::4210752::05::A 8-bit (1-byte) immediate value.::1::0::0::"
     "8-bit immediate::5::1::0::5::0";
 constexpr const char* kModrm =
-    "BLOCK::r::4210752::16711680::{varying}::Specifies::2::0::1::ModR/M::::1::0::0::1::1::"
+    "BLOCK::r::4210752::16711680::{varying}::Specifies::2::0::1::ModR/M::::1::0::0::1::5::"
     "3::1::3";
 
 TEST(MacroFile, ReadsNameLengthAndEveryAddressLine)
@@ -29,26 +29,26 @@ TEST(MacroFile, ReadsNameLengthAndEveryAddressLine)
     EXPECT_EQ(file.lines[0].kind, Line::BLOCK);
     EXPECT_EQ(file.lines[1].kind, Line::EMPTY);
     EXPECT_EQ(file.lines[2].kind, Line::BLOCK);
-    EXPECT_EQ(file.lines[3].kind, Line::SKIPPED);  // no other record kind counts
+    EXPECT_EQ(file.lines[3].kind, Line::SKIPPED);  // no other record kind counts, whole or not
 
-    const BlockFields& plain = file.lines[0].block;
-    EXPECT_EQ(plain.instructionName, "imm");
-    EXPECT_EQ(plain.mainColor, 8421504);
+    const game::program_records::BlockRecord& plain = file.lines[0].block;
+    EXPECT_EQ(plain.instruction_name, "imm");
+    EXPECT_EQ(plain.main_color, 8421504);
     EXPECT_EQ(plain.opcode, "05");
     EXPECT_EQ(plain.purpose, "A 8-bit (1-byte) immediate value.");
-    EXPECT_EQ(plain.ramPosition, 0);
+    EXPECT_EQ(plain.ram_position, 0);
     EXPECT_EQ(plain.longname, "8-bit immediate");
     EXPECT_EQ(plain.subtitle, "5");
     EXPECT_EQ(plain.value, 5);
-    EXPECT_FALSE(plain.isModrm);
+    EXPECT_FALSE(plain.is_modrm);
 
-    const BlockFields& modrm = file.lines[2].block;
-    EXPECT_TRUE(modrm.isModrm);
-    EXPECT_TRUE(modrm.createsModrm == false);
+    const game::program_records::BlockRecord& modrm = file.lines[2].block;
+    EXPECT_TRUE(modrm.is_modrm);
+    EXPECT_TRUE(!modrm.creates_modrm);
     EXPECT_EQ(modrm.subtitle, "");  // an empty field still counts
-    EXPECT_EQ(modrm.ramPosition, 1);
-    EXPECT_EQ(modrm.modrmSource, 3);
-    EXPECT_EQ(modrm.modrmDest, 1);
+    EXPECT_EQ(modrm.ram_position, 1);
+    EXPECT_EQ(modrm.modrm_source, 3);
+    EXPECT_EQ(modrm.modrm_dest, 1);
     EXPECT_EQ(modrm.mode, 3);
 }
 
