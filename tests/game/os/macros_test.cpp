@@ -256,6 +256,76 @@ void Scenarios(std::FILE* out)
     Dialog_SetForm(nullptr);
 }
 
+// --- My Macros ---------------------------------------------------------------
+
+std::string s_imported;
+bool s_wheelDown = false, s_wheelUp = false;
+RValue* NoteImport(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args)
+{
+    s_imported += (s_imported.empty() ? "" : ",") + (argc > 0 ? editor_fixture::Text(args[0]) : std::string("?"));
+    RValue_InitUndefined(result);
+    return result;
+}
+void WheelDown(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitBool(&result, s_wheelDown); }
+void WheelUp(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitBool(&result, s_wheelUp); }
+
+void ListMacros(int count)
+{
+    Value list(*qwl::Member(Os(), game::row_macros_array)), ignored;
+    qwl::CallBuiltin(nullptr, nullptr, ignored.get(), game::ref_ds_list_clear, list);
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "m%02d.cvlm", i);
+        Value entry(name);
+        qwl::CallBuiltin(nullptr, nullptr, ignored.get(), game::ref_ds_list_add, list, entry);
+    }
+}
+
+void PageScenarios(std::FILE* out)
+{
+    Value method;
+    RValue_SetNewMethod(method.get(), NoteImport, nullptr);
+    qwl::StoreMember(Os(), game::row_import_macro, method);
+    Builtin_Replace("mouse_wheel_down", WheelDown);
+    Builtin_Replace("mouse_wheel_up", WheelUp);
+    const double nameX = 400 + 64 + 4;
+    auto row = [](int r) { return 260 + 150 + 64.0 * r + 20; };
+    // Presses on rows 0, 15 and 16 (past the page), with the wheel turned first.
+    auto presses = [&](const char* key, bool down, bool up) {
+        s_wheelDown = down;
+        s_wheelUp = up;
+        MyMacros(nameX, row(0), false);
+        s_wheelDown = s_wheelUp = false;
+        s_imported.clear();
+        for (int r : {0, 3, 4, 15, 16}) MyMacros(nameX, row(r), true);
+        MyMacros(2300, row(0), true);  // beside the names
+        Fact(out, key, Read(OsTarget(), game::row_macrogetter_page) + " " + s_imported);
+    };
+    ListMacros(20);
+    presses("twenty", false, false);
+    presses("twenty_down", true, false);
+    presses("twenty_down_again", true, false);
+    presses("twenty_up", false, true);
+    ListMacros(16);
+    presses("sixteen_down", true, false);
+    ListMacros(0);
+    presses("none_down", true, false);
+}
+
+TEST(MacroFiles, MyMacrosPagesWithTheWheelAndImportsThePressedName)
+{
+    const game_run::Run run = RunEditor(PageScenarios);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.Fact("error"), "(none)");
+    EXPECT_EQ(run.Fact("twenty"), "0 m00.cvlm,m03.cvlm,m04.cvlm,m15.cvlm");
+    EXPECT_EQ(run.Fact("twenty_down"), "1 m16.cvlm,m19.cvlm");
+    EXPECT_EQ(run.Fact("twenty_down_again"), "1 m16.cvlm,m19.cvlm");
+    EXPECT_EQ(run.Fact("twenty_up"), "0 m00.cvlm,m03.cvlm,m04.cvlm,m15.cvlm");
+    // Sixteen names fill one page: there is no empty second one.
+    EXPECT_EQ(run.Fact("sixteen_down"), "0 m00.cvlm,m03.cvlm,m04.cvlm,m15.cvlm");
+    EXPECT_EQ(run.Fact("none_down"), "0 ");
+}
+
 TEST(MacroFiles, MakeListImportAndExpand)
 {
     const game_run::Run run = RunEditor(Scenarios);
