@@ -117,11 +117,21 @@ RValue* qwl_Script_generate_macro(CInstance* self, CInstance* other, RValue* res
     }
     const std::string path = macro::TextOf(FileText(files::mymacros)) + name + macro::TextOf(FileText(files::cvlm));
     Value pathText(path.c_str());
-    Write(self, other, pathText, name, first, last);
+    bool complete = true;
+    try {
+        Write(self, other, pathText, name, first, last);
+    } catch (OVQWLException& exception) {
+        // A block the grid holds that cannot be written: the game goes on.
+        qwl::Caught caught(exception);
+        macro::Debug(self, other, Value(caught.Message()));
+        complete = false;
+    }
 
-    Value written;
+    Value written, ignored;
+    // A macro cut short would import as a shorter one: it is not kept.
+    if (!complete) qwl::CallBuiltin(self, other, ignored.get(), ref_file_delete, pathText);
     qwl::CallBuiltin(self, other, written.get(), ref_file_exists, pathText);
-    if (RValue_ToBool(written.get()))
+    if (complete && RValue_ToBool(written.get()))
         macro::Message(self, other, macro::TextOf(FileText(files::Macro_Completed)));
     else
         macro::Message(self, other, "The macro could not be written to " + path + ".");

@@ -269,8 +269,17 @@ RValue* qwl_Script_import_macro_at_qwl_Object_v_operating_system_Create_0(CInsta
         RValue_InitReal(result, -1);
         return result;
     }
-    const Value data = MacroData(self, other, macro);
-    AppendToPalette(self, other, MakeMacroBlock(self, other, macro, data));
+    try {
+        const Value data = MacroData(self, other, macro);
+        AppendToPalette(self, other, MakeMacroBlock(self, other, macro, data));
+    } catch (OVQWLException& exception) {
+        // The game goes on: the player hears why, the log keeps the error.
+        qwl::Caught caught(exception);
+        macro::Debug(self, other, Value(caught.Message()));
+        macro::Message(self, other, "This macro could not be imported: " + folder + file + ".");
+        RValue_InitReal(result, -1);
+        return result;
+    }
     macro::Message(self, other, macro::TextOf(OsText(os::Macro_Imported_Find_it_at)));
     macro::ClearSelection();
     return result;

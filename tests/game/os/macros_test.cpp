@@ -178,6 +178,17 @@ void Scenarios(std::FILE* out)
                                                         range.name + ".cvlm")));
     }
 
+    // A cell holding something that is no block: the macro is not written, the game goes on.
+    qwl::StoreMemberElement(Target_FirstLiveOfObject(game::OBJ_BLOCKS_FRAME), game::row_blocks_array, 405,
+                            Value("junk"));
+    qwl::Set(OsTarget(), game::row_macromaker_macroname, Value("junk"));
+    qwl::Set(OsTarget(), game::row_macromaker_firstaddress, Value(405.0));
+    qwl::Set(OsTarget(), game::row_macromaker_lastaddress, Value(405.0));
+    Answer({});
+    game::qwl_Script_generate_macro(Os(), Os(), Value().get(), 0, nullptr);
+    Fact(out, "junk_cell", Shown());
+    qwl::StoreMemberElement(Target_FirstLiveOfObject(game::OBJ_BLOCKS_FRAME), game::row_blocks_array, 405, Value(0.0));
+
     // A ModR/M block counts its distance on the whole grid, from before the range.
     PlaceBlock(Palette(PAL_MOV), 10);
     qwl::Set(OsTarget(), game::row_macromaker_macroname, Value("modrm"));
@@ -360,6 +371,7 @@ TEST(MacroFiles, MakeListImportAndExpand)
     EXPECT_NE(run.Fact("refused_name").find("cannot be used for a file"), std::string::npos);
     EXPECT_NE(run.Fact("refused_empty_name").find("cannot be used for a file"), std::string::npos);
 
+    EXPECT_EQ(run.Fact("junk_cell"), "The macro could not be written to mymacros\\junk.cvlm.");
     // The ModR/M block at 11 alone: position 0, distance 1 down to the MOV at 10.
     EXPECT_EQ(run.Fact("modrm_file"),
               "modrm\r|0 \r|BLOCK::/r::4210752::14410678::{varying}::Specifies an addressing mode, a register or "
