@@ -176,6 +176,12 @@ enum : int32_t {
     empty,
     Macro_Completed,
     empty_2,
+    Name_refused,
+    Could_not_open,
+    Could_not_save,
+    Records_skipped,
+    Skipped_record,
+    Refused_name,
     COUNT
 };
 }  // namespace str_saving_loading

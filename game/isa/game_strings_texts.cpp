@@ -135,6 +135,13 @@ const char* const k_saving_loading[] = {
     "empty",
     "Macro Completed.",
     "",
+    "A name must hold 1 to 100 bytes, without \"/\", \"\\\", \":\", \"..\" or control characters. Please choose "
+    "another name.",
+    "This program could not be opened. Your current program is unchanged.",
+    "This program could not be saved.",
+    "{0} damaged line(s) of this program file could not be read and were left out.",
+    "Skipped a damaged record ({0}): {1}",
+    "Refused the file name: ",
 };
 const char* const k_arithmetic_unit[] = {
     "E",

@@ -21,15 +21,6 @@ namespace game {
 
 GAME_PENDING_SCRIPT(qwl_Script_draw_jump_arrow, "qwl_Script_draw_jump_arrow")
 GAME_PENDING_SCRIPT(qwl_Script_get_program_info, "qwl_Script_get_program_info")
-GAME_PENDING_SCRIPT(qwl_Script_save_program, "qwl_Script_save_program")
-GAME_PENDING_SCRIPT(qwl_Script_save_program_as, "qwl_Script_save_program_as")
-GAME_PENDING_SCRIPT(qwl_Script____struct___7_at_load_program_saving_loading,
-                    "qwl_Script____struct___7@load_program_saving_loading")
-GAME_PENDING_SCRIPT(qwl_Script____struct___8_at_load_program_saving_loading,
-                    "qwl_Script____struct___8@load_program_saving_loading")
-GAME_PENDING_SCRIPT(qwl_Script____struct___9_at_load_program_saving_loading,
-                    "qwl_Script____struct___9@load_program_saving_loading")
-GAME_PENDING_SCRIPT(qwl_Script_load_program, "qwl_Script_load_program")
 GAME_PENDING_SCRIPT(qwl_Script_doBios, "qwl_Script_doBios")
 GAME_PENDING_EVENT(qwl_Object_block_Draw_64, "qwl_Object_block_Draw_64")
 GAME_PENDING_SCRIPT(qwl_Script____struct___89_at_qwl_Object_blocks_frame_Draw_64,

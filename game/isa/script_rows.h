@@ -32,6 +32,10 @@ enum ScriptRow : int32_t {
     SCRIPT_DATA_TO_DECIMAL = 57,
     SCRIPT_SAVE_PROGRAM = 59,
     SCRIPT_SAVE_PROGRAM_AS = 60,
+    SCRIPT_LOADED_BLOCK_RECORD = 61,        // ___struct___7, a plain block read from a program file
+    SCRIPT_LOADED_MODRM_BLOCK_RECORD = 62,  // ___struct___8, a ModR/M byte block read from one
+    SCRIPT_LABEL_RECORD = 63,               // ___struct___9, a label read from one
+    SCRIPT_LOAD_PROGRAM = 64,
     SCRIPT_DO_BIOS = 67,
     SCRIPT_PALETTE_FIRST = 75,      // ___struct___10, the first palette constructor
     SCRIPT_CON_RECORD_FIRST = 177,  // ___struct___91, the controller's first record

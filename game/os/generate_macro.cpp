@@ -42,19 +42,10 @@ double Number(CInstance* self, const OVCVarRow& row)
     }
 }
 
-// The cells from the block down to the nearest one that holds a block; the
-// search ends at cell 0.
-double Distance(double position)
-{
-    double distance = 1;
-    while (position - distance > 0 && macro::IsEmptyCell(macro::GridCell(position - distance))) ++distance;
-    return distance;
-}
-
 // Why the name and range cannot be written, or "".
 std::string Refusal(const std::string& name, double first, double last)
 {
-    if (!program_records::NameAcceptable(name)) return macro::kBadNameMessage;
+    if (!program_records::NameAcceptable(name)) return macro::TextOf(FileText(files::Name_refused));
     if (!WholeAddress(first) || !WholeAddress(last))
         return "The addresses of a macro are whole numbers from 0 to 1399.";
     if (first > last) return "The first address of a macro must not lie above its last address.";
@@ -93,7 +84,8 @@ void Write(CInstance* self, CInstance* other, Value path, const std::string& nam
             const double position = RValue_AsReal(qwl::Get(cell, row_ram_position).get());
             const bool modrm = RValue_ToBool(qwl::Get(cell, row_is_modrm).get());
             Value record =
-                program_records::BlockLine(self, other, cell, Value(position - first), modrm ? Distance(position) : 0);
+                program_records::BlockLine(self, other, cell, Value(position - first),
+                                           modrm ? program_records::OpcodeDistance(static_cast<int32_t>(address)) : 0);
             qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_write_string, file, record);
             macro::Debug(self, other, FileText(files::Block_written));
         }

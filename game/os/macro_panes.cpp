@@ -136,7 +136,7 @@ void OsPane_MacroMaker(CInstance* self, CInstance* other, const OsPaneArea& pane
         if (program_records::NameAcceptable(name))
             qwl::StoreMember(self, row_macromaker_macroname, Value(name.c_str()));
         else if (!name.empty())
-            macro::Message(self, other, macro::kBadNameMessage);
+            macro::Message(self, other, macro::TextOf(macro::FileText(str_saving_loading::Name_refused)));
     }
     if (inside[FIRST]) {
         qwl::StoreMember(self, row_macromaker_firstaddress, Value(AskAddress(self, other, os::Enter_First_Address)));

@@ -7,9 +7,6 @@
 
 namespace game::macro {
 
-const char* const kBadNameMessage =
-    "That name cannot be used for a file: use 1 to 100 characters without / \\ : \"..\" or control characters.";
-
 std::string TextOf(const Value& value)
 {
     return RValue_Kind(value.get()) == VALUE_STRING ? RValue_GetStringOrEmpty(value.get()) : std::string();

@@ -20,9 +20,6 @@ std::string TextOf(const Value& value);
 void Message(CInstance* self, CInstance* other, const std::string& text);
 void Debug(CInstance* self, CInstance* other, const Value& text);
 
-// The answer to a name no file may carry (program_records::NameAcceptable).
-extern const char* const kBadNameMessage;
-
 // blocks_frame.blocks_array[address], 0 outside the array.
 Value GridCell(double address);
 // The runtime's `cell == 0`.

@@ -73,6 +73,11 @@ ProgramRecord ReadRecord(std::string_view line, int32_t cells = kGridCells);
 // most kNameLimit bytes, without "/", "\", ":", ".." or control characters.
 bool NameAcceptable(std::string_view name);
 
+// The cells from a ModR/M byte block at `cell` of the grid down to the
+// nearest filled cell below it, its opcode block's. The search ends at cell
+// 0; at cell 0 itself nothing lies below and the distance is 0.
+double OpcodeDistance(int32_t cell);
+
 // The BLOCK line of a block, without its line end, with `position` as field
 // 7; a ModR/M byte block gets the 18-field form with `distance` (the cells
 // down to its opcode block) as field 14. Runtime errors of reading the

@@ -21,6 +21,14 @@ Value FormatFields(CInstance* self, CInstance* other, Value* values, int32_t cou
 
 }  // namespace
 
+double OpcodeDistance(int32_t cell)
+{
+    if (cell <= 0) return 0;
+    int32_t distance = 1;
+    while (cell - distance > 0 && editor::IsEmpty(editor::Cell(cell - distance))) ++distance;
+    return distance;
+}
+
 Value BlockLine(CInstance* self, CInstance* other, const Value& block, const Value& position, double distance)
 {
     static const OVCVarRow* const kFields[kBlockFields] = {

@@ -1,6 +1,7 @@
 // Macros on the live room: the Macro-Maker writing a macro file, the list of
 // macro files, importing one as a palette block, its expansion by the
-// processor (also after the grid's blocks were all destroyed), My Macros'
+// processor (also after a program load and after the grid's blocks were all
+// destroyed), My Macros'
 // pages, and the ranges, names and files that are refused with a message.
 #include <algorithm>
 #include <filesystem>
@@ -246,12 +247,19 @@ void Scenarios(std::FILE* out)
                  Read(Cell(address + 2), game::row_value));
     };
     expandAt("expanded", 50);
-    // New and a program load destroy every block instance: the card still expands.
+    // Opening another program destroys every block instance: the card still expands.
+    WriteFile("myprograms/other.cvlp", "BLOCK::HLT::1::2::F4::p::1::0::5::Halt::F4::1::7::244::0\r\n");
+    Value program("other.cvlp");
+    RValue* programArgs[] = {program.get()};
+    game::qwl_Script_load_program(Os(), Os(), Value().get(), 1, programArgs);
+    Fact(out, "card_after_load", MacroData(card) + " " + Read(Cell(5), game::row_opcode));
+    expandAt("expanded_after_load", 60);
+    // So does New, which destroys them all as well.
     Value block(static_cast<double>(game::OBJ_BLOCK));
     game::editor::DestroyInstance(nullptr, nullptr, block);
     ClearMemory();
     Fact(out, "card_after_clear", MacroData(card));
-    expandAt("expanded_after_clear", 60);
+    expandAt("expanded_after_clear", 70);
 
     // Files the import refuses: the palette stays as it was.
     WriteFile("mymacros/huge.cvlm", "huge\r\n1e9 \r\nempty\r\n");
@@ -360,7 +368,7 @@ TEST(MacroFiles, MakeListImportAndExpand)
     EXPECT_EQ(run.Fact("wordy_last"), "loop 400 0 [Enter Last Address;" + badAddress + "]");
     EXPECT_EQ(run.Fact("outside_first"), "loop 0 403 [Enter First Address;" + badAddress + "]");
     EXPECT_EQ(run.Fact("bad_name").substr(0, 29), "loop 400 403 [mymacroEnter Ma");
-    EXPECT_NE(run.Fact("bad_name").find("cannot be used for a file"), std::string::npos);
+    EXPECT_NE(run.Fact("bad_name").find("A name must hold 1 to 100 bytes"), std::string::npos);
     EXPECT_EQ(run.Fact("cancelled_name"), "loop 400 403 [mymacroEnter Macro Name: ]");
 
     for (const char* key : {"below", "above", "fraction", "text"})
@@ -368,8 +376,8 @@ TEST(MacroFiles, MakeListImportAndExpand)
                   "The addresses of a macro are whole numbers from 0 to 1399. 0")
             << key;
     EXPECT_EQ(run.Fact("refused_reversed"), "The first address of a macro must not lie above its last address. 0");
-    EXPECT_NE(run.Fact("refused_name").find("cannot be used for a file"), std::string::npos);
-    EXPECT_NE(run.Fact("refused_empty_name").find("cannot be used for a file"), std::string::npos);
+    EXPECT_NE(run.Fact("refused_name").find("A name must hold 1 to 100 bytes"), std::string::npos);
+    EXPECT_NE(run.Fact("refused_empty_name").find("A name must hold 1 to 100 bytes"), std::string::npos);
 
     EXPECT_EQ(run.Fact("junk_cell"), "The macro could not be written to mymacros\\junk.cvlm.");
     // The ModR/M block at 11 alone: position 0, distance 1 down to the MOV at 10.
@@ -383,6 +391,8 @@ TEST(MacroFiles, MakeListImportAndExpand)
     EXPECT_EQ(run.Fact("card"), "22 MAC loop loop 4 3 COMBO 13L 7 13150119 -5");
     EXPECT_EQ(run.Fact("card_data"), "record@0/00,empty,record@2/00 00,empty");
     EXPECT_EQ(run.Fact("expanded"), "imm/8-bit immediate 0 16-bit immediate 0");
+    EXPECT_EQ(run.Fact("card_after_load"), "record@0/00,empty,record@2/00 00,empty F4");
+    EXPECT_EQ(run.Fact("expanded_after_load"), "imm/8-bit immediate 0 16-bit immediate 0");
     EXPECT_EQ(run.Fact("card_after_clear"), "record@0/00,empty,record@2/00 00,empty");
     EXPECT_EQ(run.Fact("expanded_after_clear"), "imm/8-bit immediate 0 16-bit immediate 0");
 

@@ -1,0 +1,25 @@
+// What saving and loading programs share: the path of a program, the debug
+// log, the player's messages and the file built-ins they ask.
+#pragma once
+
+#include <string>
+
+#include "runner/room/compiled_code.h"
+
+namespace game::program_file {
+
+// "myprograms\" + name + ".cvlp".
+std::string ProgramPath(const std::string& name);
+// The text of a string value; "" for any other value (a cancelled query's).
+std::string TextOf(const qwl::Value& value);
+// The saving and loading text `text` (an index of its strings) with `tail` after it.
+qwl::Value Joined(int32_t text, const std::string& tail);
+
+// show_debug_message(text).
+void Log(CInstance* self, CInstance* other, const qwl::Value& text);
+// show_message(text).
+void Tell(CInstance* self, CInstance* other, const qwl::Value& text);
+// file_exists(path).
+bool Exists(CInstance* self, CInstance* other, const std::string& path);
+
+}  // namespace game::program_file
