@@ -4,7 +4,8 @@
 // cells before it; an opcode that takes a ModR/M byte gets its ModR/M block
 // in the cell after it. Answers the new block, or -1 when the source is no
 // instance or the block (with its ModR/M byte) would reach past the last cell
-// of memory, which is refused with the "nothing" sound.
+// of memory, which is refused with the "nothing" sound. A block record
+// struct (how an imported macro keeps its blocks) is a source as well.
 #include <cmath>
 
 #include "game/editor/editor_support.h"
@@ -66,6 +67,14 @@ Value ImmediateValue(const Value& source)
     return Value(0.0);
 }
 
+// A struct as opposed to an instance: a record of a macro's data.
+bool IsRecord(const Value& source)
+{
+    const RValue* value = source.get();
+    return RValue_Kind(value) == VALUE_OBJECT && value->obj != nullptr &&
+           value->obj->m_objectKind == OBJECT_KIND_STRUCT;
+}
+
 Value Place(CInstance* self, CInstance* other, const Value& source, double address)
 {
     const double occupancy = editor::Number(qwl::Get(source, row_occupancy));
@@ -104,7 +113,7 @@ Value Place(CInstance* self, CInstance* other, const Value& source, double addre
     const Value block = Create(self, other, OBJ_BLOCK, record);
     editor::SetCell(address, block);
 
-    if (editor::Number(qwl::Get(source, row_object_index)) == static_cast<double>(OBJ_MACRO_BLOCK))
+    if (!IsRecord(source) && editor::Number(qwl::Get(source, row_object_index)) == static_cast<double>(OBJ_MACRO_BLOCK))
         qwl::Set(block, row_macrodata, qwl::Get(source, row_macrodata));
 
     if (editor::SameText(fields[0], STRINGS_BLOCK_SCRIPTS, str_block_scripts::imm)) {
@@ -142,11 +151,13 @@ RValue* qwl_Script_place_block(CInstance* self, CInstance* other, RValue* result
 {
     qwl::ScriptFrame frame("qwl_Script_place_block");
     Value source = argc > 0 && args[0] != nullptr ? Value(*args[0]) : Value();
-    Value exists;
-    qwl::CallBuiltin(self, other, exists.get(), ref_instance_exists, source);
-    if (!editor::Truth(exists)) {
-        RValue_InitReal(result, -1);
-        return result;
+    if (!IsRecord(source)) {
+        Value exists;
+        qwl::CallBuiltin(self, other, exists.get(), ref_instance_exists, source);
+        if (!editor::Truth(exists)) {
+            RValue_InitReal(result, -1);
+            return result;
+        }
     }
     const double address = argc > 1 && args[1] != nullptr ? RValue_AsReal(args[1]) : 0;
     const Value placed = Place(self, other, source, address);

@@ -49,6 +49,10 @@ enum ScriptRow : int32_t {
     SCRIPT_LABEL_DROP_RECORD = 156,  // ___struct___89, a label put into a cell
     SCRIPT_LABEL_TOOL_RECORD = 157,  // ___struct___90, the label tool's carried label
     SCRIPT_CON_RECORD_FIRST = 177,   // ___struct___91, the controller's first record
+
+    // An imported macro's records: ___struct___109 a block's, ___struct___110 a ModR/M block's.
+    SCRIPT_MACRO_BLOCK_RECORD = 250,
+    SCRIPT_MACRO_MODRM_RECORD = 251,
 };
 
 // The routine row `row` runs now.

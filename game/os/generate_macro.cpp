@@ -1,0 +1,134 @@
+// generate_macro(): the Macro-Maker's range of memory written as a macro
+// file: the name, the length (last - first), then one line per address,
+// "empty" or the BLOCK record of the block that starts there with its
+// position counted from the first address. An existing macro of the same
+// name is replaced without a question. A name no file may carry, or a range
+// that is not inside memory in order, is refused with a message and writes
+// nothing.
+#include <cmath>
+#include <string>
+
+#include "game/isa/game_assets.h"
+#include "game/isa/link_rows.h"
+#include "game/isa/routines.h"
+#include "game/os/macro_file.h"
+#include "game/os/macro_support.h"
+#include "game/os/program_records.h"
+#include "runner/core/value/conversions.h"
+
+namespace game {
+
+namespace {
+
+using macro::FileText;
+using qwl::Value;
+namespace files = str_saving_loading;
+
+bool WholeAddress(double address)
+{
+    return std::isfinite(address) && address == std::floor(address) && address >= 0 && address < macro::kCells;
+}
+
+// A number field; anything else reads as no address (NaN).
+double Number(CInstance* self, const OVCVarRow& row)
+{
+    const RValue* value = qwl::Member(self, row);
+    switch (RValue_Kind(value)) {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL: return RValue_AsReal(value);
+    default: return std::nan("");
+    }
+}
+
+// Why the name and range cannot be written, or "".
+std::string Refusal(const std::string& name, double first, double last)
+{
+    if (!program_records::NameAcceptable(name)) return macro::TextOf(FileText(files::Name_refused));
+    if (!WholeAddress(first) || !WholeAddress(last))
+        return "The addresses of a macro are whole numbers from 0 to 1399.";
+    if (first > last) return "The first address of a macro must not lie above its last address.";
+    return "";
+}
+
+void Write(CInstance* self, CInstance* other, Value path, const std::string& name, double first, double last)
+{
+    Value exists, ignored;
+    qwl::CallBuiltin(self, other, exists.get(), ref_file_exists, path);
+    if (RValue_ToBool(exists.get())) qwl::CallBuiltin(self, other, ignored.get(), ref_file_delete, path);
+    Value file;
+    qwl::CallBuiltin(self, other, file.get(), ref_file_text_open_write, path);
+    struct Closer {
+        CInstance* self;
+        CInstance* other;
+        Value& file;
+        ~Closer()
+        {
+            Value closed;
+            qwl::CallBuiltin(self, other, closed.get(), ref_file_text_close, file);
+        }
+    } closer{self, other, file};
+
+    Value nameText(name.c_str()), length(last - first);
+    qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_write_string, file, nameText);
+    qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_writeln, file);
+    qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_write_real, file, length);
+    qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_writeln, file);
+    for (double address = first; address <= last; ++address) {
+        const Value cell = macro::GridCell(address);
+        if (macro::IsEmptyCell(cell)) {
+            Value empty = FileText(files::empty);
+            qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_write_string, file, empty);
+        } else {
+            const double position = RValue_AsReal(qwl::Get(cell, row_ram_position).get());
+            const bool modrm = RValue_ToBool(qwl::Get(cell, row_is_modrm).get());
+            Value record =
+                program_records::BlockLine(self, other, cell, Value(position - first),
+                                           modrm ? program_records::OpcodeDistance(static_cast<int32_t>(address)) : 0);
+            qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_write_string, file, record);
+            macro::Debug(self, other, FileText(files::Block_written));
+        }
+        qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_writeln, file);
+    }
+}
+
+}  // namespace
+
+RValue* qwl_Script_generate_macro(CInstance* self, CInstance* other, RValue* result, int32_t, RValue**)
+{
+    qwl::ScriptFrame frame("qwl_Script_generate_macro");
+    RValue_InitUndefined(result);
+    const std::string name = macro::TextOf(Value(*qwl::Member(self, row_macromaker_macroname)));
+    const double first = Number(self, row_macromaker_firstaddress);
+    const double last = Number(self, row_macromaker_lastaddress);
+    const std::string refusal = Refusal(name, first, last);
+    if (!refusal.empty()) {
+        macro::Message(self, other, refusal);
+        return result;
+    }
+    const std::string path = macro::TextOf(FileText(files::mymacros)) + name + macro::TextOf(FileText(files::cvlm));
+    Value pathText(path.c_str());
+    bool complete = true;
+    try {
+        Write(self, other, pathText, name, first, last);
+    } catch (OVQWLException& exception) {
+        // A block the grid holds that cannot be written: the game goes on.
+        qwl::Caught caught(exception);
+        macro::Debug(self, other, Value(caught.Message()));
+        complete = false;
+    }
+
+    Value written, ignored;
+    // A macro cut short would import as a shorter one: it is not kept.
+    if (!complete) qwl::CallBuiltin(self, other, ignored.get(), ref_file_delete, pathText);
+    qwl::CallBuiltin(self, other, written.get(), ref_file_exists, pathText);
+    if (complete && RValue_ToBool(written.get()))
+        macro::Message(self, other, macro::TextOf(FileText(files::Macro_Completed)));
+    else
+        macro::Message(self, other, "The macro could not be written to " + path + ".");
+    macro::ClearSelection();
+    return result;
+}
+
+}  // namespace game

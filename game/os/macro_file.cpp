@@ -1,0 +1,95 @@
+#include "game/os/macro_file.h"
+
+#include <cmath>
+
+#include "runner/core/value/conversions.h"
+
+namespace game::macro {
+
+namespace {
+
+namespace records = program_records;
+
+// The distance of a macro's ModR/M record: field 14 after the tag.
+constexpr size_t kDistancePiece = 15;
+
+std::string_view WithoutLineEnd(std::string_view line)
+{
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    return line;
+}
+
+bool Whole(double number, double low, double high)
+{
+    return std::isfinite(number) && number == std::floor(number) && number >= low && number <= high;
+}
+
+// A BLOCK line as a program record. A macro's distance was counted on the
+// whole grid, from the block's cell there, and is not read back: it may
+// reach below the macro's first address, so it stands as 0 for the reading.
+records::ProgramRecord ReadBlock(std::string_view line)
+{
+    std::vector<std::string_view> pieces = records::SplitFields(line);
+    if (pieces.size() <= kDistancePiece) return records::ReadRecord(line, kCells);
+    std::string text;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) text += "::";
+        text += i == kDistancePiece ? std::string_view("0") : pieces[i];
+    }
+    return records::ReadRecord(text, kCells);
+}
+
+}  // namespace
+
+bool Macro_Read(std::string_view text, File* file, std::string* error)
+{
+    *file = File();
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const size_t length = end == std::string_view::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(0, length));
+        text.remove_prefix(length);
+        if (lines.size() > static_cast<size_t>(kCells) + 2) {
+            *error = "it has more address lines than memory has cells";
+            return false;
+        }
+    }
+    if (lines.size() < 2) {
+        *error = "its name or length line is missing";
+        return false;
+    }
+    file->name = WithoutLineEnd(lines[0]);
+    double length = 0;
+    const std::string lengthText(WithoutLineEnd(lines[1]));
+    if (!String_ToReal(lengthText.c_str(), &length) || !Whole(length, 0, kCells - 1)) {
+        *error = "its length is not a whole number from 0 to 1399";
+        return false;
+    }
+    file->length = static_cast<int32_t>(length);
+    file->lines.reserve(lines.size() - 2);
+    for (size_t i = 2; i < lines.size(); ++i) {
+        const std::string_view line = WithoutLineEnd(lines[i]);
+        Line read;
+        if (line == "empty") {
+            read.kind = Line::EMPTY;
+        } else if (records::SplitFields(line).front() != "BLOCK") {
+            // Nothing else is part of a macro: the line fills no element.
+        } else if (records::ProgramRecord record = ReadBlock(line); record.kind == records::RecordKind::Malformed) {
+            *error = "line " + std::to_string(i + 1) + ": " + record.problem;
+            return false;
+        } else {
+            // Sizes count cells too: a block never covers more than memory.
+            if (!Whole(record.block.occupancy, 0, kCells) || !Whole(record.block.instruction_width, 0, kCells)) {
+                *error = "line " + std::to_string(i + 1) + ": a block is larger than memory";
+                return false;
+            }
+            read.kind = Line::BLOCK;
+            read.block = std::move(record.block);
+        }
+        file->lines.push_back(std::move(read));
+    }
+    return true;
+}
+
+}  // namespace game::macro

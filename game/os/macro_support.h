@@ -1,0 +1,31 @@
+// What the operating system's macro scripts and panes share: their texts,
+// message boxes, the names a macro file may have and the cells of memory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "game/isa/game_strings.h"
+#include "runner/room/compiled_code.h"
+
+namespace game::macro {
+
+using qwl::Value;
+
+inline Value OsText(int32_t index) { return Value(GameString(STRINGS_V_OPERATING_SYSTEM, index)); }
+inline Value FileText(int32_t index) { return Value(GameString(STRINGS_SAVING_LOADING, index)); }
+std::string TextOf(const Value& value);
+
+// show_message(text) and show_debug_message(text).
+void Message(CInstance* self, CInstance* other, const std::string& text);
+void Debug(CInstance* self, CInstance* other, const Value& text);
+
+// blocks_frame.blocks_array[address], 0 outside the array.
+Value GridCell(double address);
+// The runtime's `cell == 0`.
+bool IsEmptyCell(const Value& cell);
+
+// con.selection_marquee := 0.
+void ClearSelection();
+
+}  // namespace game::macro
