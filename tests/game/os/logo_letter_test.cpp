@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "game/isa/game_assets.h"
 #include "game/isa/link_rows.h"
@@ -213,6 +214,12 @@ TEST(LogoLetters, TheLettersFollowTheCamera)
             int32_t argumentCount = 0;
             Builtin_GetInfo(index, &name, &s_drawTextTransformed, &argumentCount);
             Builtin_Replace("draw_text_transformed", SpyTextTransformed);
+            // The controller copies view 0's rectangle into the camera every step.
+            for (const auto& [name, number] : {std::pair{"view_xview", 100.0}, std::pair{"view_yview", 1000.0},
+                                               std::pair{"view_wview", 2732.0}, std::pair{"view_hview", 1536.0}}) {
+                Value value(number);
+                BuiltinVar_Set(nullptr, BuiltinVar_Find(name), 0, value.get());
+            }
             Value camera = CallNamed("view_get_camera", {Value(0.0)});
             CallNamed("camera_set_view_pos", {camera, Value(100.0), Value(1000.0)});
             CallNamed("camera_set_view_size", {camera, Value(2732.0), Value(1536.0)});
