@@ -110,8 +110,6 @@ TEST(ProgramByMouse, PickDropAndStepAProgram)
     const game_run::Run run = game_run::RunGame(
         kFirstClickFrame + 10 * kFramesPerClick + 6,
         [] {
-            // The RAM panel the highlights and pulses go to is not built yet: the effects are noted.
-            editor_fixture::NoteEffects();
             game_run::Replace("qwl_Object_con_Step_0", reinterpret_cast<void*>(PlayedController));
         },
         Report);
