@@ -148,6 +148,7 @@ private:
     bool m_anisotropy = false;
     uint32_t m_drawPartVertices = 0;
     uint32_t m_verticesSinceFlush = 0;
+    uint32_t m_drawsSinceFlush = 0;
     float m_zScale = 1.0f;  // clip z' = z * scale + w * bias
     float m_zBias = 0.0f;
     int32_t m_swapWidth = 0;

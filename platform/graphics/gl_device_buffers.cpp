@@ -3,6 +3,13 @@
 
 namespace {
 
+// Draws a part holds at most. A software rasteriser keeps, for each draw
+// that follows a change of program, texture or other state, a copy of its
+// whole fragment state (some 32 KiB) in the part's memory, so a long part of
+// small mixed draws (shapes between text) costs fresh pages and copies in
+// this thread; short parts reuse the memory of the last.
+constexpr uint32_t kDrawsPerPart = 32;
+
 struct AttributeFormat {
     GLint size;
     GLenum type;
@@ -190,7 +197,8 @@ void GLRenderDevice::Draw(Topology topology, uint32_t vertexCount, uint32_t firs
 // application surface on the window does) waits until all of it is done.
 // Handed a texture's drawing in parts, its rasteriser threads work on one
 // part while this thread sets up the vertices of the next. Lists are cut on
-// primitive boundaries; strips go whole. The back buffer is left alone: the
+// primitive boundaries; strips go whole. A part also ends after
+// kDrawsPerPart draws, whatever their size. The back buffer is left alone: the
 // swap already lets the next frame overlap it, and there the extra flushes
 // cost more than they give.
 void GLRenderDevice::DrawInParts(GLenum mode, uint32_t verticesPerPrimitive, uint32_t first, uint32_t count)
@@ -210,7 +218,8 @@ void GLRenderDevice::DrawInParts(GLenum mode, uint32_t verticesPerPrimitive, uin
         first += part;
         count -= part;
         m_verticesSinceFlush += part;
-        if (m_verticesSinceFlush >= m_drawPartVertices) Flush();
+        ++m_drawsSinceFlush;
+        if (m_verticesSinceFlush >= m_drawPartVertices || m_drawsSinceFlush >= kDrawsPerPart) Flush();
     }
 }
 
@@ -218,10 +227,12 @@ void GLRenderDevice::Flush()
 {
     m_gl.glFlush();
     m_verticesSinceFlush = 0;
+    m_drawsSinceFlush = 0;
 }
 
 void GLRenderDevice::SetDrawPartVertices(uint32_t vertices)
 {
     m_drawPartVertices = vertices;
     m_verticesSinceFlush = 0;
+    m_drawsSinceFlush = 0;
 }

@@ -78,9 +78,10 @@ TEST_F(DrawPartsTest, PartsDrawWhatOneWholeDrawDraws)
         int32_t draws;
     };
     const Case cases[] = {
-        {Topology::TriangleList, 1, 1},    {Topology::TriangleList, 4, 3},    {Topology::TriangleList, 7, 5},
-        {Topology::TriangleList, 9000, 7}, {Topology::TriangleList, 9000, 1}, {Topology::LineList, 3, 2},
-        {Topology::LineList, 1000, 9},     {Topology::PointList, 5, 4},       {Topology::PointList, 1000, 1},
+        {Topology::TriangleList, 1, 1},      {Topology::TriangleList, 4, 3},    {Topology::TriangleList, 7, 5},
+        {Topology::TriangleList, 9000, 7},   {Topology::TriangleList, 9000, 1}, {Topology::LineList, 3, 2},
+        {Topology::LineList, 1000, 9},       {Topology::PointList, 5, 4},       {Topology::PointList, 1000, 1},
+        {Topology::TriangleList, 9000, 100}, {Topology::PointList, 100000, 75},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "topology " << static_cast<int>(c.topology) << ", parts of "
