@@ -6,7 +6,9 @@
 // driver program, and both leave the same golden frame of the desk.
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "game/isa/game_assets.h"
 #include "game/isa/link_rows.h"
 #include "game/isa/routines.h"
+#include "runner/dialog/dialog.h"
 #include "runner/gfx/frame_image.h"
 #include "runner/input/io_state.h"
 #include "runner/input/io_window_handlers.h"
@@ -57,8 +60,10 @@ constexpr int32_t kClickCount = static_cast<int32_t>(std::size(kClicks));
 constexpr int32_t kFirstClickFrame = 4;
 constexpr int32_t kFramesPerClick = 8;  // press, release, and time for a Step at interval 3
 constexpr uint64_t kFrames = kFirstClickFrame + kClickCount * kFramesPerClick + 2;
+constexpr int32_t kControl = 17;
 
 int32_t s_frame = 0;
+bool s_saveAtEnd = false;  // Control+S after the clicks
 
 // Records: the clicks handed to the window's handlers before the
 // controller's Step; they reach the input set, and the stream, a frame later.
@@ -75,6 +80,14 @@ void ClickingController(CInstance* self, CInstance* other)
             IO_MouseDownEvent(1, x, y);
         else
             IO_MouseUpEvent(1, x, y);
+    }
+    if (s_saveAtEnd && n == kClickCount && phase == 0) {
+        IO_KeyDownEvent(kControl, 4, false);
+        IO_KeyDownEvent('S', 4, false);
+    }
+    if (s_saveAtEnd && n == kClickCount && phase == 1) {
+        IO_KeyUpEvent('S', 4);
+        IO_KeyUpEvent(kControl, 0);
     }
     game::qwl_Object_con_Step_0(self, other);
 }
@@ -132,6 +145,7 @@ void Report(std::FILE* out)
     std::fprintf(out, "running %s\n", Text(qwl::Get(con, game::row_running)).c_str());
     std::fprintf(out, "eax_hex_drawn %d\n", s_texts.count("01 00 00 00") != 0 ? 1 : 0);
     if (!s_png.empty()) GR_SaveFrameImage(s_png.c_str());
+    std::fprintf(out, "saved %s/Corvellan/myprograms/played.cvlp\n", std::getenv("XDG_DATA_HOME"));
 }
 
 // Each 2 x 2 block of the frame averaged into one pixel, to keep the golden file small.
@@ -171,6 +185,7 @@ TEST(PlayThrough, IncEaxThenHltStepsToOneAndStops)
         kFrames,
         [] {
             s_frame = 0;
+            s_saveAtEnd = false;
             editor_fixture::NoteEffects();
             game_run::Replace("qwl_Object_con_Step_0", reinterpret_cast<void*>(ClickingController));
         },
@@ -201,6 +216,57 @@ TEST(PlayThrough, IncEaxThenHltStepsToOneAndStops)
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     ExpectGoldenDesk(drivePng, "");
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The same program saved with Control+S under the name the query is given:
+// the file equals its golden file.
+ScriptedDialogForm s_dialogs;
+TEST(PlayThrough, ControlSSavesTheProgramUnderTheGivenName)
+{
+    const std::string folder = ::testing::TempDir() + "play_through_save_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const std::string stream = folder + "/input.rec";
+    const auto answer = [] {
+        s_dialogs.answers.push_back(DialogAnswer{true, "played", ""});
+        Dialog_SetForm(&s_dialogs);
+    };
+    const game_run::Run recorded = game_run::RunGame(
+        kFrames + kFramesPerClick,
+        [answer] {
+            s_frame = 0;
+            s_saveAtEnd = true;
+            answer();
+            editor_fixture::NoteEffects();
+            game_run::Replace("qwl_Object_con_Step_0", reinterpret_cast<void*>(ClickingController));
+        },
+        nullptr, "-record \"" + stream + "\"");
+    ASSERT_EQ(recorded.status, 0) << recorded.output;
+
+    s_png.clear();
+    const game_run::Run played = game_run::RunGame(
+        kFrames + kFramesPerClick,
+        [answer] {
+            s_frame = 0;
+            answer();
+            game_run::Replace("qwl_Object_con_Step_0", reinterpret_cast<void*>(WatchingController));
+        },
+        Report, "-playback \"" + stream + "\"");
+    ASSERT_EQ(played.status, 0) << played.output;
+    EXPECT_EQ(played.Fact("cells"), "0:INC EAX 1:HLT ");
+    const std::string written = FileText(played.Fact("saved"));
+    ASSERT_FALSE(written.empty()) << played.Fact("saved") << "\n" << played.output;
+    const std::string golden = std::string(CORVELLAN_GOLDEN_DIR) + "/inc_eax_hlt.cvlp";
+    const char* update = std::getenv("CORVELLAN_UPDATE_GOLDEN");
+    if (update != nullptr && update[0] == '1') std::ofstream(golden, std::ios::binary) << written;
+    EXPECT_EQ(written, FileText(golden));
 }
 
 }  // namespace play_through_test
