@@ -186,8 +186,14 @@ void Soak(uint32_t seed, uint64_t frames)
 }
 
 // Every frame is drawn in full at 1280 x 720, which a software renderer
-// takes a good part of a tenth of a second over: the normal run is short.
-TEST(GameSoak, RandomInputForThreeHundredFrames) { Soak(77u, 300); }
+// takes a good part of a tenth of a second over: the normal run is short,
+// and shorter still in the sanitizer builds.
+#ifdef CORVELLAN_SANITIZED
+constexpr uint64_t kShortRun = 120;
+#else
+constexpr uint64_t kShortRun = 300;
+#endif
+TEST(GameSoak, RandomInputForAShortRun) { Soak(77u, kShortRun); }
 
 // The long run, registered with -DCORVELLAN_SOAK=ON as the test
 // game.soak_long (label soak); CORVELLAN_SOAK_FRAMES sets its length.
