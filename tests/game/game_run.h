@@ -58,8 +58,10 @@ inline void Replace(const char* name, void* routine)
 }
 
 // Runs the game for `frames` frames; `setup` runs in the child before the
-// runner starts, `report` after the main loop.
-inline Run RunGame(uint64_t frames, const std::function<void()>& setup, std::function<void(std::FILE*)> report)
+// runner starts, `report` after the main loop. `options` go on the runner's
+// command line after the game (as "-record FILE").
+inline Run RunGame(uint64_t frames, const std::function<void()>& setup, std::function<void(std::FILE*)> report,
+                   const std::string& options = "")
 {
     static int runs = 0;
     const std::string folder =
@@ -84,7 +86,8 @@ inline Run RunGame(uint64_t frames, const std::function<void()>& setup, std::fun
         s_report = std::move(report);
         g_RunnerDrive.afterMainLoop = Report;
         if (setup) setup();
-        Runner_SetCommandLine("corvellan -game \"" CORVELLAN_GAME_DATA "\"");
+        const std::string line = "corvellan -game \"" CORVELLAN_GAME_DATA "\"" + (options.empty() ? "" : " " + options);
+        Runner_SetCommandLine(line.c_str());
         Runner_SetGameLink(game::LinkGameCode);
         const int32_t status = RunnerMain();
         std::fclose(s_facts);
