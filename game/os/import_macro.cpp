@@ -13,6 +13,7 @@
 #include "game/isa/script_rows.h"
 #include "game/os/macro_file.h"
 #include "game/os/macro_support.h"
+#include "game/os/program_file.h"
 #include "runner/core/value/conversions.h"
 
 namespace game {
@@ -51,32 +52,7 @@ Value Int64(int64_t number)
     return value;
 }
 
-// The fields a record constructor takes, in its argument order.
-constexpr const OVCVarRow* kRecordFields[] = {&row_instruction_name,
-                                              &row_main_color,
-                                              &row_secondary_color,
-                                              &row_opcode,
-                                              &row_purpose,
-                                              &row_instruction_width,
-                                              &row_creates_modrm,
-                                              &row_ram_position,
-                                              &row_longname,
-                                              &row_subtitle,
-                                              &row_occupancy,
-                                              &row_instruction,
-                                              &row_value};
-constexpr int32_t kRecordFieldCount = static_cast<int32_t>(std::size(kRecordFields));
-
-void PutRecordFields(CInstance* self, CInstance* other, int32_t argc, RValue** args)
-{
-    int32_t index = 0;
-    for (const OVCVarRow* field : kRecordFields) Put(self, *field, Argument(argc, args, index++));
-    const Value blank = OsText(os::empty_2);
-    Put(self, row_argtypes, OneElementArray(self, other, blank));
-    Put(self, row_args, OneElementArray(self, other, blank));
-    Put(self, row_width, Value(200.0));
-    Put(self, row_height, Value(200.0));
-}
+constexpr int32_t kRecordFieldCount = program_file::kBlockRecordFieldCount;
 
 // new record(fields...) through the constructor of the script-table row.
 Value NewRecord(CInstance* self, CInstance* other, int32_t row, const program_records::BlockRecord& b)
@@ -218,7 +194,7 @@ RValue* qwl_Script____struct___109_at_import_macro_qwl_Object_v_operating_system
 {
     qwl::ScriptFrame frame("qwl_Script____struct___109@import_macro_qwl_Object_v_operating_system_Create_0");
     RValue_InitUndefined(result);
-    PutRecordFields(self, other, argc, args);
+    program_file::PutBlockRecordFields(self, other, argc, args);
     Put(self, row_is_modrm, Value(false));
     return result;
 }
@@ -232,7 +208,7 @@ RValue* qwl_Script____struct___110_at_import_macro_qwl_Object_v_operating_system
 {
     qwl::ScriptFrame frame("qwl_Script____struct___110@import_macro_qwl_Object_v_operating_system_Create_0");
     RValue_InitUndefined(result);
-    PutRecordFields(self, other, argc, args);
+    program_file::PutBlockRecordFields(self, other, argc, args);
     Put(self, row_is_modrm, Value(true));
     Put(self, row_block_modifying, Value(-4.0));
     Put(self, row_modrm_source, Argument(argc, args, kRecordFieldCount));

@@ -4,6 +4,7 @@
 #include "game/editor/editor_support.h"
 #include "game/isa/link_rows.h"
 #include "game/isa/routines.h"
+#include "game/os/program_file.h"
 
 namespace game {
 
@@ -18,10 +19,9 @@ Value Argument(int32_t argc, RValue** args, int32_t index)
 
 void Put(CInstance* self, const OVCVarRow& row, const Value& value) { qwl::StoreMember(self, row, value); }
 
-// The 13 fields a block read from a file shares with a ModR/M byte block,
-// and what the file does not carry: one-element argument lists and the
-// placed size.
-void BlockFields(CInstance* self, CInstance* other, int32_t argc, RValue** args)
+}  // namespace
+
+void program_file::PutBlockRecordFields(CInstance* self, CInstance* other, int32_t argc, RValue** args)
 {
     const OVCVarRow* const fields[] = {&row_instruction_name,
                                        &row_main_color,
@@ -45,8 +45,6 @@ void BlockFields(CInstance* self, CInstance* other, int32_t argc, RValue** args)
     Put(self, row_height, Value(200.0));
 }
 
-}  // namespace
-
 // loaded_block_record(instruction_name, main_color, secondary_color, opcode,
 // purpose, instruction_width, creates_modrm, ram_position, longname,
 // subtitle, occupancy, instruction, value)
@@ -55,7 +53,7 @@ RValue* qwl_Script____struct___7_at_load_program_saving_loading(CInstance* self,
 {
     qwl::ScriptFrame frame("qwl_Script____struct___7@load_program_saving_loading");
     RValue_InitUndefined(result);
-    BlockFields(self, other, argc, args);
+    program_file::PutBlockRecordFields(self, other, argc, args);
     Put(self, row_is_modrm, Value(0.0));
     return result;
 }
@@ -67,7 +65,7 @@ RValue* qwl_Script____struct___8_at_load_program_saving_loading(CInstance* self,
 {
     qwl::ScriptFrame frame("qwl_Script____struct___8@load_program_saving_loading");
     RValue_InitUndefined(result);
-    BlockFields(self, other, argc, args);
+    program_file::PutBlockRecordFields(self, other, argc, args);
     Put(self, row_is_modrm, Value(1.0));
     Put(self, row_block_modifying, Argument(argc, args, 13));
     Put(self, row_modrm_source, Argument(argc, args, 14));

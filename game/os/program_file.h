@@ -22,4 +22,11 @@ void Tell(CInstance* self, CInstance* other, const qwl::Value& text);
 // file_exists(path).
 bool Exists(CInstance* self, CInstance* other, const std::string& path);
 
+// A block record's constructor body, with self the new struct: the 13 fields
+// a BLOCK record lists (instruction_name ... value) from the arguments, and
+// what a record does not carry: one-element argument lists and the placed
+// size. A ModR/M record's own fields follow from argument 13 on.
+constexpr int32_t kBlockRecordFieldCount = 13;
+void PutBlockRecordFields(CInstance* self, CInstance* other, int32_t argc, RValue** args);
+
 }  // namespace game::program_file
