@@ -22,10 +22,11 @@ bool BatcherStates_PixelTestsOn()
 {
     return g_DeviceStateBlock.alphaTestEnable != 0 || g_DeviceStateBlock.fogEnable != 0;
 }
+// Depth writes alone need no buffer: with the test off the device writes no
+// depth, so a buffer made later, cleared, holds what it would have held.
 bool BatcherStates_DepthOrStencilOn()
 {
-    return g_DeviceStateBlock.depthTestEnable != 0 || g_DeviceStateBlock.depthWriteEnable != 0 ||
-           g_DeviceStateBlock.stencilEnable != 0;
+    return g_DeviceStateBlock.depthTestEnable != 0 || g_DeviceStateBlock.stencilEnable != 0;
 }
 void BatcherStates_MarkConstantsDirty() { g_StateManager.dirty |= STATE_DIRTY_BUILTIN_CONSTANTS; }
 

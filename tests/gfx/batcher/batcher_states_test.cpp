@@ -160,6 +160,32 @@ TEST_F(BatcherTest, ADepthBufferMadeOnFirstUseStartsClearedAndIsClearedAfter)
     g_RenderStateManager.SetRenderState(RS_ZWRITEENABLE, 0);
 }
 
+// Depth writes are on by default but write nothing while the test is off, so
+// such draws make no depth buffer, and a later tested draw sees none of them.
+TEST_F(BatcherTest, UntestedDepthWritesMakeNoDepthBuffer)
+{
+    const auto depthQuad = [](float x0, float x1, float z, uint32_t colour) {
+        auto* v =
+            static_cast<VertexColour*>(Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_COLOUR, 6));
+        const VertexColour corners[4] = {
+            {x0, 8, z, colour}, {x1, 8, z, colour}, {x0, 40, z, colour}, {x1, 40, z, colour}};
+        const int order[6] = {0, 1, 2, 2, 1, 3};
+        for (int i = 0; i < 6; ++i) v[i] = corners[order[i]];
+        Graphics::Flush();
+    };
+    g_RenderStateManager.SetRenderState(RS_ZWRITEENABLE, 1);
+    depthQuad(8, 32, 0.2f, kBatcherRed);
+    EXPECT_TRUE(Graphics::DepthStillUnmade(Graphics::GetFrameTarget()));
+    g_RenderStateManager.SetRenderState(RS_ZTESTENABLE, 1);
+    depthQuad(16, 56, 0.6f, kBatcherGreen);
+    EXPECT_FALSE(Graphics::DepthStillUnmade(Graphics::GetFrameTarget()));
+    const std::vector<uint32_t> frame = ReadFrame();
+    EXPECT_EQ(frame[20 * kWidth + 12], kBatcherRed);
+    EXPECT_EQ(frame[20 * kWidth + 24], kBatcherGreen) << "the untested red block wrote no depth";
+    g_RenderStateManager.SetRenderState(RS_ZTESTENABLE, 0);
+    g_RenderStateManager.SetRenderState(RS_ZWRITEENABLE, 0);
+}
+
 // Making the buffer binds the targets again, which gives the whole target as
 // the viewport: the draw that made it still lands in the viewport it was
 // set up with (a room drawn into its view port stays there).
