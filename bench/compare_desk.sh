@@ -3,8 +3,10 @@
 #  - the desk (build/bench/desk_bench: 1280 x 720 offscreen, a looping
 #    program running, no pacing) against LOVE drawing the desk's primitive
 #    mix of one frame every frame (bench/love_desk), same window, same frame
-#    count; the runner's draw time a frame (draw + end: the room's drawing,
-#    the flush and the present) against LOVE's whole frame;
+#    count, once straight into the window and once into a canvas of the
+#    desk's application-surface size scaled onto the window (the desk's own
+#    frame shape); the runner's draw time a frame (draw + end: the room's
+#    drawing, the flush and the present) against LOVE's whole frame;
 #  - the processor's steps a second (build/bench/interpret_bench);
 #  - start to first frame and exit of the game (drive-corvellan --frames 1
 #    on the game's data.win) and its peak resident memory, against LOVE's
@@ -48,7 +50,7 @@ def load():
 
 
 # --- the desk, and LOVE drawing the desk's mix, in turns ---
-desk, peer, mix = [], [], None
+desk, peer, mix = [], {}, None
 for round_ in range(rounds):
     out = subprocess.run([f"{build}/bench/desk_bench", str(frames)], capture_output=True, text=True)
     if out.returncode != 0:
@@ -64,28 +66,35 @@ for round_ in range(rounds):
         sys.exit(f"compare_desk: desk_bench printed no figures:\n{out.stdout}{out.stderr}")
     desk.append(run)
     mix = mix or run["mix"]
+    surface = re.search(r"surface=(\d+)x(\d+)", out.stdout)
     command = ["love", f"{here}/love_desk", str(frames)]
     command += [str(int(mix[k])) for k in ("rect_fill", "rect_line", "line", "text", "glyphs")]
     command += [f"{mix['text_px']:.1f}", str(int(mix["sprite"])), str(int(mix["other"]))]
-    out = subprocess.run(command, capture_output=True, text=True)
-    line = next((l for l in out.stdout.splitlines() if l.startswith("love_desk ")), None)
-    if line is None:
-        sys.exit(f"compare_desk: {' '.join(command)} printed no figures:\n{out.stdout}{out.stderr}")
-    print(f"round {round_ + 1}: {line}", flush=True)
-    peer.append(fields(line))
+    command += [f"{mix[k]:.1f}" for k in ("rect_w", "rect_h", "line_length")]
+    # At the window's size, then into a canvas of the desk's surface size.
+    for name, extra in (("window", []), ("surface", [surface.group(1), surface.group(2)] if surface else None)):
+        if extra is None:
+            continue
+        out = subprocess.run(command + extra, capture_output=True, text=True)
+        line = next((l for l in out.stdout.splitlines() if l.startswith("love_desk ")), None)
+        if line is None:
+            sys.exit(f"compare_desk: {' '.join(command + extra)} printed no figures:\n{out.stdout}{out.stderr}")
+        print(f"round {round_ + 1}: {line}", flush=True)
+        peer.setdefault(name, []).append(fields(line))
 
 rows = [r["desk_ms median"] for r in desk]
 fps = med(r["desk"]["fps"] for r in desk)
 calls = med(r["desk"]["draw_calls"] for r in desk)
 frame, step, draw, end, draw_end = (med(r[k] for r in rows) for k in ("frame", "step", "draw", "end", "draw_end"))
-love_fps = med(p["fps"] for p in peer)
-love_ms = med(p["frame_ms"] for p in peer)
 print(f"load after the desk rounds: {load()}")
-print(f"mix of one desk frame: " + " ".join(f"{k}={v:g}" for k, v in mix.items()))
-print(f"desk: median {fps:.1f} fps, frame {frame:.2f} ms = step {step:.2f} + draw {draw:.2f} + end {end:.2f} "
-      f"(+ gc), {calls:.0f} draw calls a frame")
-print(f"LOVE on the same mix: median {love_fps:.1f} fps, {love_ms:.2f} ms a frame")
-print(f"desk draw (draw + end) / LOVE frame: {draw_end:.2f} / {love_ms:.2f} = {draw_end / love_ms:.2f} (target <= 1)")
+print("mix of one desk frame: " + " ".join(f"{k}={v:g}" for k, v in mix.items()))
+print(f"desk ({desk[0]['desk'].get('surface', 0):g}-wide surface): median {fps:.1f} fps, frame {frame:.2f} ms = "
+      f"step {step:.2f} + draw {draw:.2f} + end {end:.2f} (+ gc), {calls:.0f} draw calls a frame")
+for name, runs in peer.items():
+    love_fps, love_ms = med(p["fps"] for p in runs), med(p["frame_ms"] for p in runs)
+    print(f"LOVE on the same mix, drawn at the {name}'s size: median {love_fps:.1f} fps, {love_ms:.2f} ms a frame; "
+          f"desk draw (draw + end) / LOVE frame = {draw_end:.2f} / {love_ms:.2f} = {draw_end / love_ms:.2f} "
+          f"(target <= 1)")
 
 # --- the processor's steps a second ---
 out = subprocess.run([f"{build}/bench/interpret_bench"], capture_output=True, text=True)

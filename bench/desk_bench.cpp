@@ -9,11 +9,15 @@
 // the device draw calls per frame, and the primitives one frame asks the
 // drawing routines for, as the line bench/compare_desk.sh hands to LOVE.
 //
-//     build/bench/desk_bench [FRAMES] [--interval N]
+//     build/bench/desk_bench [FRAMES] [--interval N] [--window-surface]
 //     (FRAMES timed, 200 by default; N is the Run speed's interval, 3 as the
-//     game starts: one instruction every N frames)
+//     game starts: one instruction every N frames. The game draws into an
+//     application surface of the room's size, 5464 x 3072, scaled onto the
+//     window; --window-surface shrinks the surface to the window's size once
+//     the desk stands, to show what that fill costs.)
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +36,7 @@
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/record/draw_record.h"
+#include "runner/gfx/surface/surfaces.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "runner/shell/frame.h"
@@ -55,6 +60,7 @@ constexpr int32_t kRecordFrame = kSetUpFrame + 10;
 constexpr int32_t kFirstTimed = kRecordFrame + 5;
 int32_t s_timed = 200;
 double s_interval = 3;
+bool s_windowSurface = false;
 
 // Palette positions: the 8-bit immediate, JMP Relative, INC EAX.
 constexpr double kPaletteImm8 = 0;
@@ -86,10 +92,29 @@ void PutLoopAndRun(CInstance* con)
     qwl::StoreMember(con, game::row_running, Value(true));
 }
 
+double CallNumber(const char* name)
+{
+    int32_t index = -1;
+    RValue result{};
+    if (!Builtin_Find(name, &index)) return -1;
+    Builtin_Call(nullptr, nullptr, &result, 0, index, nullptr);
+    return RValue_AsReal(&result);
+}
+
 int32_t s_frame = 0;
 void SettingUpController(CInstance* self, CInstance* other)
 {
     if (s_frame == kSetUpFrame) PutLoopAndRun(self);
+    if (s_frame == kSetUpFrame && s_windowSurface) {
+        int32_t index = -1;
+        RValue result{};
+        RValue args[3];
+        RValue_InitReal(&args[0], g_ApplicationSurface);
+        RValue_InitReal(&args[1], CallNumber("window_get_width"));
+        RValue_InitReal(&args[2], CallNumber("window_get_height"));
+        RValue* pointers[] = {&args[0], &args[1], &args[2]};
+        if (Builtin_Find("surface_resize", &index)) Builtin_Call(nullptr, nullptr, &result, 3, index, pointers);
+    }
     game::qwl_Object_con_Step_0(self, other);
 }
 
@@ -144,31 +169,45 @@ double Mean(const std::vector<double>& values)
     return values.empty() ? 0 : sum / static_cast<double>(values.size());
 }
 
-double CallNumber(const char* name)
-{
-    int32_t index = -1;
-    RValue result{};
-    if (!Builtin_Find(name, &index)) return -1;
-    Builtin_Call(nullptr, nullptr, &result, 0, index, nullptr);
-    return RValue_AsReal(&result);
-}
-
-// The primitives of the recorded frame, by the kind LOVE draws them as.
+// The primitives of the recorded frame, by the kind LOVE draws them as,
+// with the filled rectangles' mean size and the lines' mean length in
+// window pixels (the view and the GUI both span the room at the start, so
+// one scale serves both; the parts off the window are not counted).
 struct Mix {
     int32_t rectFill = 0, rectLine = 0, lines = 0, texts = 0, glyphs = 0, sprites = 0, other = 0;
     double textScale = 0;  // the mean of the texts' y scales
+    double rectW = 0, rectH = 0, lineLength = 0;
 };
 
-Mix CountMix()
+Mix CountMix(double scale, double width, double height)
 {
     Mix mix;
+    double area = 0, sumW = 0, sumH = 0;
     for (const DrawRecord& record : DrawRecord_List()) {
+        const float* p = record.p;
         switch (record.kind) {
-        case DRAW_RECORD_RECTANGLE: ++(record.outline ? mix.rectLine : mix.rectFill); break;
-        case DRAW_RECORD_LINE: ++mix.lines; break;
+        case DRAW_RECORD_RECTANGLE: {
+            if (record.outline) {
+                ++mix.rectLine;
+                break;
+            }
+            ++mix.rectFill;
+            const double w = std::max(
+                0.0, std::min(std::max(p[0], p[2]) * scale, width) - std::max(std::min(p[0], p[2]) * scale, 0.0));
+            const double h = std::max(
+                0.0, std::min(std::max(p[1], p[3]) * scale, height) - std::max(std::min(p[1], p[3]) * scale, 0.0));
+            area += w * h;
+            sumW += w;
+            sumH += h;
+            break;
+        }
+        case DRAW_RECORD_LINE:
+            ++mix.lines;
+            mix.lineLength += std::hypot(p[2] - p[0], p[3] - p[1]) * scale;
+            break;
         case DRAW_RECORD_TEXT:
             ++mix.texts;
-            mix.textScale += record.p[3];
+            mix.textScale += p[3];
             for (const char c : record.text)
                 if (c != ' ' && c != '\n' && c != '\r') ++mix.glyphs;
             break;
@@ -178,6 +217,13 @@ Mix CountMix()
         }
     }
     if (mix.texts > 0) mix.textScale /= mix.texts;
+    if (mix.lines > 0) mix.lineLength /= mix.lines;
+    // A mean rectangle of the mean area, in the mean shape.
+    if (mix.rectFill > 0 && sumW > 0 && sumH > 0) {
+        const double meanArea = area / mix.rectFill, aspect = sumW / sumH;
+        mix.rectW = std::sqrt(meanArea * aspect);
+        mix.rectH = std::sqrt(meanArea / aspect);
+    }
     return mix;
 }
 
@@ -194,25 +240,31 @@ void Report()
     }
     double seconds = 0;
     for (const double ms : wall) seconds += ms / 1000;
-    const Mix mix = CountMix();
     const Value con = qwl::Target(static_cast<double>(game::OBJ_CON));
     const double eax = RValue_AsReal(qwl::Get(qwl::Get(con, game::row_eax), game::row_value).get());
     const bool running = RValue_ToBool(qwl::Get(con, game::row_running).get());
     const double gui = CallNumber("display_get_gui_width");
     const double width = CallNumber("window_get_width");
+    const double height = CallNumber("window_get_height");
+    const double scale = gui > 0 ? width / gui : 1;
+    const Mix mix = CountMix(scale, width, height);
     // Glyphs of about 32 pixels (24 points at 96 dots an inch) at the
     // texts' own scale and the GUI's scale on the window.
-    const double textPx = 32 * mix.textScale * (gui > 0 ? width / gui : 1);
-    std::printf("desk window=%.0fx%.0f frames=%zu fps=%.1f draw_calls=%.0f interval=%.0f eax=%.0f running=%d\n", width,
-                CallNumber("window_get_height"), wall.size(),
-                seconds > 0 ? static_cast<double>(wall.size()) / seconds : 0, Median(calls), s_interval, eax,
-                running ? 1 : 0);
+    const double textPx = 32 * mix.textScale * scale;
+    std::printf(
+        "desk surface=%dx%d window=%.0fx%.0f frames=%zu fps=%.1f draw_calls=%.0f interval=%.0f eax=%.0f running=%d\n",
+        GR_Surface_GetWidth(g_ApplicationSurface), GR_Surface_GetHeight(g_ApplicationSurface), width, height,
+        wall.size(), seconds > 0 ? static_cast<double>(wall.size()) / seconds : 0, Median(calls), s_interval, eax,
+        running ? 1 : 0);
     std::printf("desk_ms median frame=%.2f step=%.2f draw=%.2f end=%.2f gc=%.2f draw_end=%.2f\n", Median(wall),
                 Median(step), Median(draw), Median(end), Median(collect), Median(draw) + Median(end));
     std::printf("desk_ms mean frame=%.2f step=%.2f draw=%.2f end=%.2f gc=%.2f draw_end=%.2f\n", Mean(wall), Mean(step),
                 Mean(draw), Mean(end), Mean(collect), Mean(draw) + Mean(end));
-    std::printf("mix rect_fill=%d rect_line=%d line=%d text=%d glyphs=%d sprite=%d other=%d text_px=%.1f\n",
-                mix.rectFill, mix.rectLine, mix.lines, mix.texts, mix.glyphs, mix.sprites, mix.other, textPx);
+    std::printf(
+        "mix rect_fill=%d rect_line=%d line=%d text=%d glyphs=%d sprite=%d other=%d text_px=%.1f "
+        "rect_w=%.1f rect_h=%.1f line_length=%.1f\n",
+        mix.rectFill, mix.rectLine, mix.lines, mix.texts, mix.glyphs, mix.sprites, mix.other, textPx, mix.rectW,
+        mix.rectH, mix.lineLength);
 }
 
 }  // namespace
@@ -220,13 +272,15 @@ void Report()
 int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--interval") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--window-surface") == 0) {
+            s_windowSurface = true;
+        } else if (std::strcmp(argv[i], "--interval") == 0 && i + 1 < argc) {
             s_interval = std::atof(argv[++i]);
         } else {
             s_timed = std::atoi(argv[i]);
         }
         if (s_timed < 1 || s_interval < 1) {
-            std::fprintf(stderr, "usage: desk_bench [FRAMES] [--interval N]\n");
+            std::fprintf(stderr, "usage: desk_bench [FRAMES] [--interval N] [--window-surface]\n");
             return 2;
         }
     }
