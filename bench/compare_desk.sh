@@ -64,6 +64,8 @@ for round_ in range(rounds):
         run[words[0] + (" " + words[1] if words[0] == "desk_ms" else "")] = fields(line)
     if "desk" not in run or "mix" not in run:
         sys.exit(f"compare_desk: desk_bench printed no figures:\n{out.stdout}{out.stderr}")
+    if run["desk"].get("running") != 1 or run["desk"].get("eax", 0) <= 0:
+        sys.exit(f"compare_desk: the desk's program did not run:\n{out.stdout}")
     desk.append(run)
     mix = mix or run["mix"]
     surface = re.search(r"surface=(\d+)x(\d+)", out.stdout)
