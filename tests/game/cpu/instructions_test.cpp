@@ -321,9 +321,15 @@ TEST_F(Instructions, DecJneLoopHaltsWithEcxZero)
     Imm32(1, 3);
     Block(5, "49", 11);
     Block(6, "75", 2);
-    Block(7, "FD", 0);
+    Block(7, "FE", 0);
     Block(8, "F4", 4);
-    for (int i = 0; i < 100 && Running(); ++i) Step();
+    // The displacement counts from its own cell: 7 - 2 lands back on the DEC.
+    std::string trace;
+    for (int i = 0; i < 100 && Running(); ++i) {
+        Step();
+        trace += std::to_string(static_cast<int>(Eip())) + " ";
+    }
+    EXPECT_EQ(trace, "1 5 6 5 6 5 6 7 8 9 ");
     EXPECT_FALSE(Running());
     EXPECT_EQ(Register(ECX), 0);
     EXPECT_EQ(Eip(), 9);
