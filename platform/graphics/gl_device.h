@@ -12,6 +12,8 @@
 #pragma once
 
 #include <SDL.h>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/gl_functions.h"
@@ -33,10 +35,17 @@ struct GLBuffer {
     BufferDesc desc;
     bool mapped;
 };
+// The text of a program compiled on first use.
+struct GLProgramText {
+    std::string vertex;
+    std::string pixel;
+    std::vector<std::string> attributes;
+};
 struct GLProgram {
     GLuint name;
     GLint clipAdjust;  // location of rd_ClipAdjust, -1 for none
     float clipAdjustSet[4];
+    std::shared_ptr<const GLProgramText> pending;  // not compiled yet
 };
 // A framebuffer object for one set of attachments.
 struct GLFramebuffer {
@@ -133,6 +142,10 @@ private:
     void ApplyRasterizer(const RasterizerDesc& desc);
     // gl_device_programs.cpp
     void CreateBuiltinPrograms();
+    // Compiles and links the text into a program; false with the message.
+    bool CompileProgram(const ProgramSource& source, GLProgram* out, std::string* error);
+    // The program of the id, compiled now if it waited for its first use.
+    GLProgram* ProgramFor(uint32_t id);
     // gl_device_uniforms.cpp: the plain uniforms of a linked program, with
     // the stages its samplers read; false at the end of the list.
     int32_t ReflectUniforms(GLuint program, UniformInfo* out, int32_t capacity);

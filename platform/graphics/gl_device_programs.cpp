@@ -106,16 +106,8 @@ int32_t SlotOf(const char* name, const char* prefix)
 
 }  // namespace
 
-ProgramHandle GLRenderDevice::CreateProgram(const ProgramSource& source, const char** errorText, RenderResult* result)
+bool GLRenderDevice::CompileProgram(const ProgramSource& source, GLProgram* out, std::string* error)
 {
-    if (errorText != nullptr) *errorText = nullptr;
-    auto fail = [&](const std::string& message) {
-        s_error = message;
-        if (errorText != nullptr) *errorText = s_error.c_str();
-        if (result != nullptr) *result = RENDER_ERROR_FAIL;
-        return ProgramHandle{};
-    };
-    if (source.vertex == nullptr || source.pixel == nullptr) return fail("a program needs both stages");
     const std::string vertexText = WrapVertexSource(source.vertex);
     const char* texts[2] = {vertexText.c_str(), source.pixel};
     const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
@@ -130,7 +122,8 @@ ProgramHandle GLRenderDevice::CreateProgram(const ProgramSource& source, const c
             char log[2048] = {};
             m_gl.glGetShaderInfoLog(shaders[i], sizeof log, nullptr, log);
             for (int j = 0; j <= i; ++j) m_gl.glDeleteShader(shaders[j]);
-            return fail(std::string(i == 0 ? "vertex program: " : "pixel program: ") + log);
+            *error = std::string(i == 0 ? "vertex program: " : "pixel program: ") + log;
+            return false;
         }
     }
     const GLuint name = m_gl.glCreateProgram();
@@ -147,7 +140,8 @@ ProgramHandle GLRenderDevice::CreateProgram(const ProgramSource& source, const c
         char log[2048] = {};
         m_gl.glGetProgramInfoLog(name, sizeof log, nullptr, log);
         m_gl.glDeleteProgram(name);
-        return fail(std::string("link: ") + log);
+        *error = std::string("link: ") + log;
+        return false;
     }
 
     GLint blocks = 0;
@@ -174,24 +168,68 @@ ProgramHandle GLRenderDevice::CreateProgram(const ProgramSource& source, const c
             if (uniform.kind == UniformKind::Sampler && uniform.stage >= 0)
                 m_gl.glUniform1i(uniform.location, uniform.stage);
     }
-    GLProgram program{name, m_gl.glGetUniformLocation(name, "rd_ClipAdjust"), {0.0f, 0.0f, 0.0f, 0.0f}};
-    if (const GLProgram* current = m_programs.Get(m_program))
-        m_gl.glUseProgram(current->name);
-    else
-        m_gl.glUseProgram(0);
+    *out = GLProgram{name, m_gl.glGetUniformLocation(name, "rd_ClipAdjust"), {0.0f, 0.0f, 0.0f, 0.0f}, nullptr};
+    const GLProgram* current = m_programs.Get(m_program);
+    m_gl.glUseProgram(current != nullptr ? current->name : 0);
+    return true;
+}
+
+ProgramHandle GLRenderDevice::CreateProgram(const ProgramSource& source, const char** errorText, RenderResult* result)
+{
+    if (errorText != nullptr) *errorText = nullptr;
+    auto fail = [&](const std::string& message) {
+        s_error = message;
+        if (errorText != nullptr) *errorText = s_error.c_str();
+        if (result != nullptr) *result = RENDER_ERROR_FAIL;
+        return ProgramHandle{};
+    };
+    if (source.vertex == nullptr || source.pixel == nullptr) return fail("a program needs both stages");
+    GLProgram program{0, -1, {0.0f, 0.0f, 0.0f, 0.0f}, nullptr};
+    if (source.onFirstUse) {
+        auto text = std::make_shared<GLProgramText>();
+        text->vertex = source.vertex;
+        text->pixel = source.pixel;
+        for (int32_t i = 0; i < source.attributeCount; ++i) text->attributes.emplace_back(source.attributes[i]);
+        program.pending = std::move(text);
+    } else {
+        std::string error;
+        if (!CompileProgram(source, &program, &error)) return fail(error);
+    }
     const uint32_t id = m_programs.Add(program);
     if (id == 0) {
-        m_gl.glDeleteProgram(name);
+        if (program.name != 0) m_gl.glDeleteProgram(program.name);
         return fail("the device holds as many programs as it can");
     }
     if (result != nullptr) *result = RENDER_OK;
     return ProgramHandle{id};
 }
 
+GLProgram* GLRenderDevice::ProgramFor(uint32_t id)
+{
+    GLProgram* program = m_programs.Get(id);
+    if (program == nullptr || program->pending == nullptr) return program;
+    const std::shared_ptr<const GLProgramText> text = std::move(program->pending);
+    program->pending = nullptr;
+    std::vector<const char*> attributes;
+    for (const std::string& attribute : text->attributes) attributes.push_back(attribute.c_str());
+    const ProgramSource source{text->vertex.c_str(), text->pixel.c_str(), attributes.data(),
+                               static_cast<int32_t>(attributes.size())};
+    GLProgram compiled{};
+    std::string error;
+    // Only text known to compile waits, so a failure here is the driver's:
+    // the program stays empty and draws nothing.
+    if (!CompileProgram(source, &compiled, &error)) {
+        SDL_Log("OpenGL: a built-in program failed to compile: %s", error.c_str());
+        return program;
+    }
+    *program = compiled;
+    return program;
+}
+
 void GLRenderDevice::CreateBuiltinPrograms()
 {
-    const ProgramSource colour{kColourVertex.c_str(), kColourPixel, kBuiltinAttributes, 2};
-    const ProgramSource textured{kTexturedVertex.c_str(), kTexturedPixel, kBuiltinAttributes, 3};
+    const ProgramSource colour{kColourVertex.c_str(), kColourPixel, kBuiltinAttributes, 2, true};
+    const ProgramSource textured{kTexturedVertex.c_str(), kTexturedPixel, kBuiltinAttributes, 3, true};
     m_builtins[0] = CreateProgram(colour, nullptr, nullptr).id;
     m_builtins[1] = CreateProgram(textured, nullptr, nullptr).id;
 }
@@ -210,14 +248,14 @@ void GLRenderDevice::DestroyProgram(ProgramHandle handle)
         m_gl.glUseProgram(0);
         m_program = 0;
     }
-    m_gl.glDeleteProgram(program->name);
+    if (program->name != 0) m_gl.glDeleteProgram(program->name);
     m_programs.Remove(handle.id);
 }
 
 void GLRenderDevice::SetProgram(ProgramHandle handle)
 {
     if (handle.id == m_program) return;
-    const GLProgram* program = m_programs.Get(handle.id);
+    const GLProgram* program = ProgramFor(handle.id);
     m_gl.glUseProgram(program != nullptr ? program->name : 0);
     m_program = program != nullptr ? handle.id : 0;
 }

@@ -109,7 +109,7 @@ int32_t GLRenderDevice::ReflectUniforms(GLuint program, UniformInfo* out, int32_
 
 int32_t GLRenderDevice::GetProgramUniforms(ProgramHandle handle, UniformInfo* out, int32_t capacity)
 {
-    const GLProgram* program = m_programs.Get(handle.id);
+    const GLProgram* program = ProgramFor(handle.id);
     return program != nullptr ? ReflectUniforms(program->name, out, capacity) : 0;
 }
 

@@ -237,6 +237,10 @@ struct ProgramSource {
     const char* pixel = nullptr;
     const char* const* attributes = nullptr;
     int32_t attributeCount = 0;
+    // Text known to compile (the runner's own programs): the device keeps a
+    // copy and compiles it when the program is first set or asked about, so
+    // programs a game never draws with cost nothing at start-up.
+    bool onFirstUse = false;
 };
 
 // A program's plain uniforms (those outside uniform blocks, and not the

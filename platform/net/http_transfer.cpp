@@ -3,11 +3,12 @@
 #include <arpa/inet.h>
 #include <array>
 #include <cstring>
-#include <curl/curl.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
+
+#include "platform/net/curl_library.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr long kStalledSeconds = 60;
 constexpr long kWholeTransferSeconds = 600;
 constexpr long kMaxRedirects = 10;
 
+const CurlLibrary* g_Curl = nullptr;  // set once the library is loaded
 CURLSH* g_Share = nullptr;
 bool g_InitOk = false;
 std::once_flag g_InitOnce;
@@ -28,13 +30,15 @@ void UnlockShare(CURL*, curl_lock_data data, void*) { g_ShareLocks[data].unlock(
 
 void InitOnce()
 {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return;
+    g_Curl = CurlLibrary_Get();
+    if (g_Curl == nullptr) return;
+    if (g_Curl->globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return;
     // The run's cookies, shared by every transfer that does not opt out.
-    g_Share = curl_share_init();
+    g_Share = g_Curl->shareInit();
     if (g_Share == nullptr) return;
-    curl_share_setopt(g_Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    curl_share_setopt(g_Share, CURLSHOPT_LOCKFUNC, LockShare);
-    curl_share_setopt(g_Share, CURLSHOPT_UNLOCKFUNC, UnlockShare);
+    g_Curl->shareSetopt(g_Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    g_Curl->shareSetopt(g_Share, CURLSHOPT_LOCKFUNC, LockShare);
+    g_Curl->shareSetopt(g_Share, CURLSHOPT_UNLOCKFUNC, UnlockShare);
     g_InitOk = true;
 }
 
@@ -74,7 +78,7 @@ void Report(TransferState* state)
 {
     if (state->reported) return;
     long code = 0;
-    curl_easy_getinfo(state->easy, CURLINFO_RESPONSE_CODE, &code);
+    g_Curl->easyGetinfo(state->easy, CURLINFO_RESPONSE_CODE, &code);
     if (code == 0) return;
     state->reported = true;
     int64_t length = -1;
@@ -99,7 +103,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     state->block.append(line);
     if (line != "\r\n" && line != "\n") return length;
     long code = 0;
-    curl_easy_getinfo(state->easy, CURLINFO_RESPONSE_CODE, &code);
+    g_Curl->easyGetinfo(state->easy, CURLINFO_RESPONSE_CODE, &code);
     const bool interim = code >= 100 && code < 200;
     const bool followed = code >= 300 && code < 400 && !HeaderValue(state->block, "location").empty();
     if (!interim && !followed) Report(state);
@@ -150,7 +154,7 @@ curl_slist* HeaderList(const char* text)
 {
     curl_slist* list = nullptr;
     // Never wait for a "100 Continue" the server may not send.
-    list = curl_slist_append(list, "Expect:");
+    list = g_Curl->slistAppend(list, "Expect:");
     if (text == nullptr) return list;
     std::string_view rest(text);
     while (!rest.empty()) {
@@ -158,7 +162,7 @@ curl_slist* HeaderList(const char* text)
         if (end == std::string_view::npos) end = rest.size();
         if (end > 0) {
             const std::string line(rest.substr(0, end));
-            if (curl_slist* grown = curl_slist_append(list, line.c_str()); grown != nullptr) list = grown;
+            if (curl_slist* grown = g_Curl->slistAppend(list, line.c_str()); grown != nullptr) list = grown;
         }
         rest.remove_prefix(end);
         while (!rest.empty() && (rest.front() == '\r' || rest.front() == '\n')) rest.remove_prefix(1);
@@ -171,17 +175,17 @@ void SetMethodAndBody(CURL* easy, const HttpTransfer& transfer)
     const bool get = std::strcmp(transfer.method, "GET") == 0;
     const bool post = std::strcmp(transfer.method, "POST") == 0;
     if (transfer.body != nullptr) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.bodyLength));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
-                         transfer.bodyLength > 0 ? transfer.body : reinterpret_cast<const uint8_t*>(""));
+        g_Curl->easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.bodyLength));
+        g_Curl->easySetopt(easy, CURLOPT_POSTFIELDS,
+                           transfer.bodyLength > 0 ? transfer.body : reinterpret_cast<const uint8_t*>(""));
     } else if (get) {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        g_Curl->easySetopt(easy, CURLOPT_HTTPGET, 1L);
     } else if (post) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+        g_Curl->easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+        g_Curl->easySetopt(easy, CURLOPT_POSTFIELDS, "");
     }
-    if (std::strcmp(transfer.method, "HEAD") == 0) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    if (!post && !(get && transfer.body == nullptr)) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, transfer.method);
+    if (std::strcmp(transfer.method, "HEAD") == 0) g_Curl->easySetopt(easy, CURLOPT_NOBODY, 1L);
+    if (!post && !(get && transfer.body == nullptr)) g_Curl->easySetopt(easy, CURLOPT_CUSTOMREQUEST, transfer.method);
 }
 
 const char* StageOf(CURLcode code, const TransferState& state)
@@ -215,7 +219,7 @@ HttpTransferOutcome HttpTransfer_Perform(const HttpTransfer& transfer, HttpTrans
         outcome.error = "the HTTP library could not be set up";
         return outcome;
     }
-    CURL* easy = curl_easy_init();
+    CURL* easy = g_Curl->easyInit();
     if (easy == nullptr) {
         outcome.stage = "InternetOpen";
         outcome.error = "no transfer handle";
@@ -225,37 +229,37 @@ HttpTransferOutcome HttpTransfer_Perform(const HttpTransfer& transfer, HttpTrans
     char errorText[CURL_ERROR_SIZE] = {};
     curl_slist* headers = HeaderList(transfer.headerText);
 
-    curl_easy_setopt(easy, CURLOPT_URL, transfer.url);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, kWholeTransferSeconds);
-    if (transfer.userAgent != nullptr) curl_easy_setopt(easy, CURLOPT_USERAGENT, transfer.userAgent);
+    g_Curl->easySetopt(easy, CURLOPT_URL, transfer.url);
+    g_Curl->easySetopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    g_Curl->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    g_Curl->easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    g_Curl->easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    g_Curl->easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    g_Curl->easySetopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    g_Curl->easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    g_Curl->easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    g_Curl->easySetopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    g_Curl->easySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    g_Curl->easySetopt(easy, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
+    g_Curl->easySetopt(easy, CURLOPT_TIMEOUT, kWholeTransferSeconds);
+    if (transfer.userAgent != nullptr) g_Curl->easySetopt(easy, CURLOPT_USERAGENT, transfer.userAgent);
     if (!transfer.noCookies) {
-        curl_easy_setopt(easy, CURLOPT_SHARE, g_Share);
-        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        g_Curl->easySetopt(easy, CURLOPT_SHARE, g_Share);
+        g_Curl->easySetopt(easy, CURLOPT_COOKIEFILE, "");
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    g_Curl->easySetopt(easy, CURLOPT_HTTPHEADER, headers);
     SetMethodAndBody(easy, transfer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
-    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
-    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &state);
+    g_Curl->easySetopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+    g_Curl->easySetopt(easy, CURLOPT_HEADERDATA, &state);
+    g_Curl->easySetopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+    g_Curl->easySetopt(easy, CURLOPT_WRITEDATA, &state);
+    g_Curl->easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
+    g_Curl->easySetopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    g_Curl->easySetopt(easy, CURLOPT_XFERINFODATA, &state);
+    g_Curl->easySetopt(easy, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
+    g_Curl->easySetopt(easy, CURLOPT_OPENSOCKETDATA, &state);
 
-    const CURLcode code = curl_easy_perform(easy);
+    const CURLcode code = g_Curl->easyPerform(easy);
     // A response without a body (or cut short) still reports its headers.
     Report(&state);
     outcome.responded = state.reported;
@@ -265,10 +269,10 @@ HttpTransferOutcome HttpTransfer_Perform(const HttpTransfer& transfer, HttpTrans
         if (state.refused)
             outcome.error = "only loopback hosts may be reached in this run";
         else
-            outcome.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+            outcome.error = errorText[0] != '\0' ? errorText : g_Curl->easyStrerror(code);
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(easy);
+    g_Curl->slistFreeAll(headers);
+    g_Curl->easyCleanup(easy);
     return outcome;
 }
 
@@ -276,14 +280,14 @@ bool HttpTransfer_CrackUrl(const char* url, HttpUrlParts* parts)
 {
     *parts = HttpUrlParts{};
     if (url == nullptr || !HttpTransfer_Init()) return false;
-    CURLU* handle = curl_url();
+    CURLU* handle = g_Curl->url();
     if (handle == nullptr) return false;
-    bool ok = curl_url_set(handle, CURLUPART_URL, url, CURLU_URLENCODE) == CURLUE_OK;
+    bool ok = g_Curl->urlSet(handle, CURLUPART_URL, url, CURLU_URLENCODE) == CURLUE_OK;
     auto get = [handle](CURLUPart part, unsigned flags, std::string* out) {
         char* text = nullptr;
-        if (curl_url_get(handle, part, &text, flags) != CURLUE_OK) return false;
+        if (g_Curl->urlGet(handle, part, &text, flags) != CURLUE_OK) return false;
         *out = text;
-        curl_free(text);
+        g_Curl->free(text);
         return true;
     };
     std::string port;
@@ -298,7 +302,7 @@ bool HttpTransfer_CrackUrl(const char* url, HttpUrlParts* parts)
     } else {
         *parts = HttpUrlParts{};
     }
-    curl_url_cleanup(handle);
+    g_Curl->urlCleanup(handle);
     return ok;
 }
 

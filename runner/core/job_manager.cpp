@@ -45,6 +45,7 @@ JobManager::JobManager(int32_t workerCount) : m_workerCount(workerCount < 0 ? 0 
 
 JobManager::~JobManager()
 {
+    m_startOnFirstJob.store(false);  // a late job does not start them again
     StopWorkers();
     for (int32_t i = 0; i < m_workerCount; ++i) delete m_workers[i];
     delete[] m_workers;
@@ -52,20 +53,23 @@ JobManager::~JobManager()
 
 bool JobManager::StartWorkers()
 {
-    if (m_workersStarted) return true;
-    m_workersStarted = true;
+    if (m_workersStarted.load()) return true;
+    // Jobs may be submitted from several threads at once; one starts them.
+    MutexLock lock(m_mutex);
+    if (m_workersStarted.load()) return true;
     bool ok = true;
     for (int32_t i = 0; i < m_workerCount; ++i) {
         JobQueue* queue = m_workers[i];
         queue->thread = new Thread{};
         ok = Thread_Start(queue->thread, JobManager_WorkerLoop, queue, "Job Worker Thread", 1) && ok;
     }
+    m_workersStarted.store(true);
     return ok;
 }
 
 void JobManager::StopWorkers()
 {
-    if (!m_workersStarted) return;
+    if (!m_workersStarted.load()) return;
     for (int32_t i = 0; i < m_workerCount; ++i) {
         m_workers[i]->thread->quitRequested.store(1);
         m_workers[i]->Wake();
@@ -75,7 +79,7 @@ void JobManager::StopWorkers()
         delete m_workers[i]->thread;
         m_workers[i]->thread = nullptr;
     }
-    m_workersStarted = false;
+    m_workersStarted.store(false);
 }
 
 int64_t JobManager::SubmitJob(JobRoutine routine, void* data, int32_t taskToken, const int32_t* dependencies,
@@ -83,6 +87,7 @@ int64_t JobManager::SubmitJob(JobRoutine routine, void* data, int32_t taskToken,
 {
     if (m_workerCount == 0 || onMainThread)
         return m_mainQueue.PushJob(routine, data, taskToken, dependencies, dependencyCount);
+    if (m_startOnFirstJob.load()) StartWorkers();
     JobQueue* chosen = nullptr;
     const int32_t considered = m_workerCount <= kJobQueuesConsidered ? m_workerCount : kJobQueuesConsidered;
     for (int32_t i = 0; i < considered; ++i) {
@@ -178,7 +183,7 @@ void JobManager_Startup()
     if (g_pJobManager != nullptr) return;
     const int32_t processors = KernelThread_ProcessorCount();
     g_pJobManager = new JobManager(JobManager::WorkerCountFor(processors));
-    g_pJobManager->StartWorkers();
+    g_pJobManager->StartWorkersOnFirstJob();
 }
 
 void JobManager_Shutdown()

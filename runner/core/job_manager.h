@@ -83,7 +83,8 @@ public:
     using TokenTable = CHashMap<int32_t, int32_t, TaskTokenTraits>;
 
     // Makes the queues; workerCount 0 sends every job to the main thread's
-    // queue. The workers start with StartWorkers.
+    // queue. The workers start with StartWorkers, or, once
+    // StartWorkersOnFirstJob was called, with the first job given to them.
     explicit JobManager(int32_t workerCount);
     ~JobManager();  // stops and joins the workers; jobs not yet run are dropped
     JobManager(const JobManager&) = delete;
@@ -94,6 +95,7 @@ public:
 
     bool StartWorkers();
     void StopWorkers();
+    void StartWorkersOnFirstJob() { m_startOnFirstJob.store(true); }
 
     // The job's id, or -1 when no queue takes it.
     int64_t SubmitJob(JobRoutine routine, void* data, int32_t taskToken, const int32_t* dependencies,
@@ -124,14 +126,17 @@ private:
     TokenTable m_tokens;
     TokenTable::ReleaseCallback m_releaseCallback = nullptr;
     Mutex m_mutex{"JobManager"};
-    bool m_workersStarted = false;
+    std::atomic<bool> m_workersStarted{false};
+    std::atomic<bool> m_startOnFirstJob{false};
 };
 
 // The process's job manager, made by JobManager_Startup; null before.
 extern JobManager* g_pJobManager;
 
-// Makes the job manager and starts its workers, once; a later start-up of
-// the same process (a restart) finds them running.
+// Makes the job manager, once; a later start-up of the same process (a
+// restart) finds it. Its workers start with the first job a worker is given:
+// most games never give one, and would pay for the threads before their
+// first frame.
 void JobManager_Startup();
 // Stops and joins the workers and drops the manager.
 void JobManager_Shutdown();

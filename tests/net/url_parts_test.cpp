@@ -2,7 +2,10 @@
 // hosts count as this machine.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <string>
+#include <vector>
 
 #include "platform/net/http_transfer.h"
 
@@ -47,6 +50,48 @@ TEST(UrlParts, LoopbackHosts)
         EXPECT_TRUE(HttpTransfer_IsLoopbackHost(host)) << host;
     for (const char* host : {"example.org", "192.0.2.1", "128.0.0.1", "localhost.example.org", "", "[::2]"})
         EXPECT_FALSE(HttpTransfer_IsLoopbackHost(host)) << host;
+}
+
+// The libraries the program itself names to be loaded with it.
+std::vector<std::string> ProgramNeeds()
+{
+    std::vector<std::string> needed;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                if (info->dlpi_phdr[i].p_type != PT_DYNAMIC) continue;
+                const auto* dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                const char* strings = nullptr;
+                for (const ElfW(Dyn)* d = dynamic; d->d_tag != DT_NULL; ++d)
+                    if (d->d_tag == DT_STRTAB)  // moved by the load address unless the loader did it
+                        strings = reinterpret_cast<const char*>(
+                            d->d_un.d_ptr < info->dlpi_addr ? info->dlpi_addr + d->d_un.d_ptr : d->d_un.d_ptr);
+                for (const ElfW(Dyn)* d = dynamic; strings != nullptr && d->d_tag != DT_NULL; ++d)
+                    if (d->d_tag == DT_NEEDED)
+                        static_cast<std::vector<std::string>*>(out)->emplace_back(strings + d->d_un.d_val);
+            }
+            return 1;  // the first object is the program
+        },
+        &needed);
+    return needed;
+}
+
+TEST(UrlParts, TheHttpLibraryIsLoadedByItsFirstUseNotWithTheProgram)
+{
+    const std::vector<std::string> needed = ProgramNeeds();
+    // Read right, the list holds the window library the program is linked with.
+    bool window = false;
+    for (const std::string& name : needed) {
+        EXPECT_EQ(name.find("libcurl"), std::string::npos) << name;
+        window = window || name.starts_with("libSDL2");
+    }
+    EXPECT_TRUE(window);
+    HttpUrlParts parts;
+    ASSERT_TRUE(HttpTransfer_CrackUrl("http://localhost:8080/a", &parts));
+    EXPECT_EQ(parts.port, 8080);
+    void* loaded = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(loaded, nullptr);
+    if (loaded != nullptr) dlclose(loaded);
 }
 
 }  // namespace url_parts_test

@@ -113,8 +113,9 @@ TEST_F(GLDeviceTest, MultisampledTargetResolvesIntoASingleSampledOne)
 TEST_F(GLDeviceTest, CopyToBackBufferKeepsTheTopAtTheTop)
 {
     const TextureHandle frame = BindTarget(64, 48);
-    DrawColour(Topology::TriangleList, {{0, 0, 0, kRed}, {64, 0, 0, kRed}, {0, 24, 0, kRed},
-                                        {64, 0, 0, kRed}, {64, 24, 0, kRed}, {0, 24, 0, kRed}});
+    DrawColour(
+        Topology::TriangleList,
+        {{0, 0, 0, kRed}, {64, 0, 0, kRed}, {0, 24, 0, kRed}, {64, 0, 0, kRed}, {64, 24, 0, kRed}, {0, 24, 0, kRed}});
     device->SetRenderTargets(nullptr, 0, DepthStencilHandle{});
     device->CopyToBackBuffer(frame);
     uint32_t top = 0;
@@ -125,6 +126,40 @@ TEST_F(GLDeviceTest, CopyToBackBufferKeepsTheTopAtTheTop)
     EXPECT_EQ(bottom, 0u);
     EXPECT_EQ(device->Present(1), RENDER_OK);
     EXPECT_EQ(device->WaitForVerticalBlank(), RENDER_ERROR_UNSUPPORTED);
+}
+
+TEST_F(GLDeviceTest, AProgramCompiledOnFirstUseReflectsTakesUniformsAndDraws)
+{
+    const char* const attributes[] = {"in_Position"};
+    ProgramSource source;
+    source.vertex =
+        "#version 330 core\n"
+        "layout(std140, row_major) uniform vs_cb0 { mat4 w; mat4 wv; mat4 wvp; };\n"
+        "in vec3 in_Position;\n"
+        "void main() { gl_Position = vec4(in_Position, 1.0) * wvp; }\n";
+    source.pixel = "#version 330 core\nuniform vec4 u_Tint;\nout vec4 c;\nvoid main() { c = u_Tint; }\n";
+    source.attributes = attributes;
+    source.attributeCount = 1;
+    source.onFirstUse = true;
+    RenderResult result = RENDER_ERROR_FAIL;
+    const ProgramHandle program = device->CreateProgram(source, nullptr, &result);
+    ASSERT_TRUE(program);
+    EXPECT_EQ(result, RENDER_OK);
+    // Asked about before it is ever set: it compiles then.
+    UniformInfo uniforms[4];
+    ASSERT_EQ(device->GetProgramUniforms(program, uniforms, 4), 1);
+    EXPECT_STREQ(uniforms[0].name, "u_Tint");
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    device->SetProgramUniform(program, uniforms[0], 1, blue);
+
+    const TextureHandle target = BindTarget(4, 4);
+    DrawColour(Topology::TriangleList,
+               {{0, 0, 0, kRed}, {8, 0, 0, kRed}, {0, 8, 0, kRed}});  // the built-in, on first use
+    EXPECT_EQ(Read(target, 4, 4)[0], kRed);
+    device->SetProgram(program);
+    device->Draw(Topology::TriangleList, 3, 0);
+    EXPECT_EQ(Read(target, 4, 4)[0], kBlue);
+    device->DestroyProgram(program);
 }
 
 TEST_F(GLDeviceTest, BadRequestsAreRefusedWithAResult)

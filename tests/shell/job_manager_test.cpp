@@ -180,4 +180,25 @@ TEST(JobManager, WorkersRunJobsAndHonourTokensAcrossQueues)
     EXPECT_FALSE(manager.TaskTokenExists(token));
 }
 
+TEST(JobManager, TheFirstJobGivenToAWorkerStartsTheWorkers)
+{
+    JobManager manager(2);
+    manager.StartWorkersOnFirstJob();
+    std::atomic<int> done{0};
+    std::atomic<int> afterHolders{-1};
+    std::atomic<int> holdersDone{0};
+    CountingJob job{&done, &afterHolders, &holdersDone};
+    // A main-thread job starts nothing and waits for the main thread.
+    manager.SubmitJob(CountingJob_Wait, &job, -1, nullptr, 0, true);
+    EXPECT_EQ(manager.WorkerQueue(0)->thread, nullptr);
+    manager.SubmitJob(CountingJob_Hold, &job, -1, nullptr, 0, false);
+    const int64_t start = Timing_GetTimeUS();
+    while (done.load() < 1 && Timing_GetTimeUS() - start < 10'000'000) Timing_Wait(1000, false);
+    EXPECT_EQ(holdersDone.load(), 1);
+    EXPECT_EQ(afterHolders.load(), -1);
+    EXPECT_NE(manager.WorkerQueue(0)->thread, nullptr);
+    manager.RunMainThreadJobs(1'000'000);
+    EXPECT_EQ(done.load(), 2);
+}
+
 }  // namespace

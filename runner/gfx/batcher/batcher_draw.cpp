@@ -121,6 +121,7 @@ void CreateInputLayouts()
             source.pixel = text.pixel.c_str();
             source.attributes = kBuiltinShaderAttributes;
             source.attributeCount = BUILTIN_ATTRIBUTE_COUNT;
+            source.onFirstUse = true;  // most games draw with few of the sets
             const char* errorText = nullptr;
             RenderResult result = RENDER_OK;
             (plain ? s_batcherPrograms.plainSets : s_batcherPrograms.sets)[set - 1] =
