@@ -88,8 +88,11 @@ GLRenderDevice::GLRenderDevice(SDL_Window* window, SDL_GLContext context, const 
     m_anisotropy = HasExtension(m_gl, "GL_EXT_texture_filter_anisotropic") ||
                    HasExtension(m_gl, "GL_ARB_texture_filter_anisotropic");
     if (m_gl.glClipControl != nullptr) {
-        m_gl.glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+        m_clipDepth = GL_ZERO_TO_ONE;
+        m_clipOrigin = GL_LOWER_LEFT;
+        m_gl.glClipControl(m_clipOrigin, m_clipDepth);
         m_info.nativeClipDepth = true;
+        m_info.exactBackBuffer = true;
     } else {
         // Depth 0..1 becomes GL's -1..1 in the programs: z' = 2z - w.
         m_zScale = 2.0f;

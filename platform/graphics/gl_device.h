@@ -5,10 +5,16 @@
 // programs negate clip y), so that GL's row 0, which is the first row in
 // memory, holds the top of the picture. Viewports, scissors, read-back and
 // texture rows then need no conversion, and sampling a target reads it the
-// right way up. Only the window's back buffer is drawn the right way up for
+// right way up. Only the window's back buffer is kept the right way up for
 // GL, because GL shows its row 0 at the bottom: there viewports and read-back
-// rows are turned around, and the copy onto it is a flipped blit. A flip turns
-// the winding round, so the face GL calls front follows the target too.
+// rows are turned around, and the copy onto it is a flipped blit. Where the
+// driver can move the clip origin to the upper left, drawing on the back
+// buffer negates clip y as drawing into a texture does and lets that origin
+// turn the picture round: a flip in the programs would move the pixels that
+// edges through pixel centres light to the other side of the edge, while the
+// moved origin keeps them where a texture has them. Otherwise the programs
+// leave y alone there. A flip turns the winding round, so the face GL calls
+// front follows the target too.
 #pragma once
 
 #include <SDL.h>
@@ -164,6 +170,8 @@ private:
     uint32_t m_drawsSinceFlush = 0;
     float m_zScale = 1.0f;  // clip z' = z * scale + w * bias
     float m_zBias = 0.0f;
+    GLenum m_clipDepth = 0;   // the clip control's depth mode, 0 without clip control
+    GLenum m_clipOrigin = 0;  // as last set
     int32_t m_swapWidth = 0;
     int32_t m_swapHeight = 0;
     int32_t m_swapInterval = -1;

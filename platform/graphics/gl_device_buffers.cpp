@@ -181,7 +181,7 @@ void GLRenderDevice::Draw(Topology topology, uint32_t vertexCount, uint32_t firs
     if (program == nullptr || vertexCount == 0) return;
     ApplyVertexInput();
     if (program->clipAdjust >= 0) {
-        const float wanted[4] = {m_onBackBuffer ? 1.0f : -1.0f, m_zScale, m_zBias, 0.0f};
+        const float wanted[4] = {m_onBackBuffer && m_clipDepth == 0 ? 1.0f : -1.0f, m_zScale, m_zBias, 0.0f};
         bool same = true;
         for (int i = 0; i < 4; ++i) same = same && program->clipAdjustSet[i] == wanted[i];
         if (!same) {

@@ -300,7 +300,13 @@ void GLRenderDevice::SetRenderTargets(const TextureHandle* colours, int32_t coun
         m_targetHeight = height;
     }
     m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_boundFramebuffer);
-    m_gl.glFrontFace(m_onBackBuffer ? GL_CW : GL_CCW);
+    if (m_clipDepth != 0) {
+        // The back buffer turned round by the clip origin (see gl_device.h).
+        const GLenum origin = m_onBackBuffer ? GL_UPPER_LEFT : GL_LOWER_LEFT;
+        if (origin != m_clipOrigin) m_gl.glClipControl(origin, m_clipDepth);
+        m_clipOrigin = origin;
+    }
+    m_gl.glFrontFace(m_onBackBuffer && m_clipDepth == 0 ? GL_CW : GL_CCW);
     // Binding targets sets the viewport to the whole target, as the graphics
     // code expects after every target change before it sets its own.
     m_viewport[0] = 0;

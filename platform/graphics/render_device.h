@@ -16,8 +16,10 @@
 //   exactly on a pixel edge belongs to the pixel above or to the left of it:
 //   a point on a pixel corner lights the pixel up and to the left, an outline
 //   along pixel edges lights the pixels above and to the left of each edge,
-//   and a line strip leaves its last pixel unlit. The back buffer only ever
-//   receives a copied frame, so it is not held to this.
+//   and a line strip leaves its last pixel unlit. Drawing on the back buffer
+//   lights the same pixels only where RenderDeviceInfo::exactBackBuffer says
+//   so (the window's pixel centres still count from its bottom row for a
+//   program that reads them).
 #pragma once
 
 #include <cstdint>
@@ -271,6 +273,9 @@ struct RenderDeviceInfo {
     int32_t maxTextureSize = 0;
     bool nativeClipDepth = false;  // 0..1 depth without a remap in the programs
     bool compressedFormats = false;  // BC1 to BC3 can be made
+    // Drawing on the back buffer lights exactly the pixels drawing the same
+    // into a texture of its size lights.
+    bool exactBackBuffer = false;
 };
 
 class RenderDevice {

@@ -47,8 +47,8 @@ TEST_F(GLDeviceTest, ClockwiseOnTheTargetIsTheFrontFace)
         bool drawn;
     };
     const Case cases[] = {
-        {true, CULL_NONE, true},   {true, CULL_BACK, true},   {true, CULL_FRONT, false},
-        {false, CULL_NONE, true},  {false, CULL_BACK, false}, {false, CULL_FRONT, true},
+        {true, CULL_NONE, true},  {true, CULL_BACK, true},   {true, CULL_FRONT, false},
+        {false, CULL_NONE, true}, {false, CULL_BACK, false}, {false, CULL_FRONT, true},
     };
     for (const Case& c : cases) {
         for (bool backBuffer : {false, true}) {
@@ -65,8 +65,8 @@ TEST_F(GLDeviceTest, ClockwiseOnTheTargetIsTheFrontFace)
             desc.cull = c.cull;
             const RasterizerStateHandle state = device->CreateRasterizerState(desc);
             device->SetRasterizerState(state);
-            DrawColour(Topology::TriangleList, c.clockwise ? std::vector<ColourVertex>{kA, kB, kC}
-                                                           : std::vector<ColourVertex>{kA, kC, kB});
+            DrawColour(Topology::TriangleList,
+                       c.clockwise ? std::vector<ColourVertex>{kA, kB, kC} : std::vector<ColourVertex>{kA, kC, kB});
             device->SetRasterizerState(RasterizerStateHandle{});
             device->DestroyRasterizerState(state);
             uint32_t pixel = 0;
@@ -85,11 +85,10 @@ TEST_F(GLDeviceTest, DepthRunsFromZeroToOneAndIsClippedThere)
         bool drawn;
     };
     const Case cases[] = {
-        {1.0f, -0.1f, false},  // in front of the near plane
-        {1.0f, 0.0f, true},    // on it
-        {1.0f, 0.999f, true},
-        {1.0f, 1.1f, false},   // behind the far plane
-        {0.6f, 0.55f, true},   // the depth written is z itself, not (z + 1) / 2
+        {1.0f, -0.1f, false},                       // in front of the near plane
+        {1.0f, 0.0f, true},                         // on it
+        {1.0f, 0.999f, true}, {1.0f, 1.1f, false},  // behind the far plane
+        {0.6f, 0.55f, true},                        // the depth written is z itself, not (z + 1) / 2
         {0.6f, 0.65f, false},
     };
     DepthStencilDesc desc;
@@ -149,7 +148,8 @@ TEST_F(GLDeviceTest, PointsAndOutlinesOnPixelEdgesLightThePixelsAboveAndLeft)
 
 TEST_F(GLDeviceTest, ViewportCountsFromTheTopLeftOnTexturesAndTheBackBuffer)
 {
-    const std::vector<ColourVertex> cover{{-100, -100, 0.5f, kBlue}, {300, -100, 0.5f, kBlue}, {-100, 300, 0.5f, kBlue}};
+    const std::vector<ColourVertex> cover{
+        {-100, -100, 0.5f, kBlue}, {300, -100, 0.5f, kBlue}, {-100, 300, 0.5f, kBlue}};
     for (bool backBuffer : {false, true}) {
         TextureHandle target;
         if (backBuffer) {
@@ -174,6 +174,43 @@ TEST_F(GLDeviceTest, ViewportCountsFromTheTopLeftOnTexturesAndTheBackBuffer)
             }
         EXPECT_EQ(inside, 16 * 8);
     }
+}
+
+// Edges through pixel centres, on pixel corners and half-way rows: the
+// window must light the pixels a texture of its size lights, so that drawing
+// straight on it can stand in for drawing into a texture copied onto it.
+TEST_F(GLDeviceTest, TheBackBufferLightsThePixelsATextureLights)
+{
+    if (!device->Info().exactBackBuffer) GTEST_SKIP() << "the driver cannot move the clip origin";
+    const std::vector<ColourVertex> triangles{
+        {2.5f, 2.5f, 0, kRed},  {6.5f, 2.5f, 0, kRed},  {2.5f, 6.5f, 0, kRed},  // edges through centres
+        {6.5f, 2.5f, 0, kRed},  {6.5f, 6.5f, 0, kRed},  {2.5f, 6.5f, 0, kRed},
+        {9, 1, 0, kRed},        {14, 4, 0, kRed},       {9, 9, 0, kRed},  // a shared diagonal row
+        {1, 10, 0, kRed},       {5, 10, 0, kRed},       {3, 14.5f, 0, kRed},
+        {10, 10.5f, 0, kRed},   {15, 10.5f, 0, kRed},   {10, 15.5f, 0, kRed},
+        {20.5f, 3.5f, 0, kRed}, {30.5f, 9.5f, 0, kRed}, {20.5f, 12.5f, 0, kRed},
+    };
+    const std::vector<ColourVertex> points{{4, 20, 0, kGreen}, {8.5f, 20.5f, 0, kGreen}, {12.5f, 21, 0, kGreen}};
+    const std::vector<ColourVertex> outline{{2, 24, 0, kBlue}, {12, 24, 0, kBlue}, {12.5f, 28.5f, 0, kBlue},
+                                            {2, 30, 0, kBlue}, {2, 24, 0, kBlue},  {20.5f, 26.5f, 0, kBlue}};
+    std::vector<uint32_t> drawn[2];
+    for (bool backBuffer : {false, true}) {
+        TextureHandle target;
+        if (backBuffer) {
+            device->SetRenderTargets(nullptr, 0, DepthStencilHandle{});
+            const float black[4] = {0, 0, 0, 0};
+            device->Clear(CLEAR_COLOUR, black, 1.0f, 0);
+            UsePixelSpace(64, 48);
+        } else {
+            target = BindTarget(64, 48);
+        }
+        DrawColour(Topology::TriangleList, triangles);
+        DrawColour(Topology::PointList, points);
+        DrawColour(Topology::LineStrip, outline);
+        drawn[backBuffer] = Read(target, 64, 48);
+    }
+    for (uint32_t colour : {kRed, kGreen, kBlue})
+        EXPECT_EQ(Mask(drawn[1], 64, colour), Mask(drawn[0], 64, colour)) << "back buffer above, texture below";
 }
 
 }  // namespace
