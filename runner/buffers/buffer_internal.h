@@ -1,6 +1,7 @@
 // What the buffer's files share: a value's bytes by data type, and back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct RValue;

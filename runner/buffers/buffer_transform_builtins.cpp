@@ -1,4 +1,5 @@
 // The built-ins over the whole-range operations (buffer_transforms.cpp).
+#include <algorithm>
 #include <cstdint>
 
 #include "runner/buffers/buffer.h"

@@ -70,6 +70,7 @@ struct RunnerOptions {
     bool sleepMarginFixed = false;   // -sleepmargin: options.ini may not change it
     int32_t vertexBufferMethod = 0;  // 1 -multivb, 2 -novb; 0 left to options.ini
     int32_t profileDumpFrames = 0;
+    int32_t screenshotFrames = 0;  // --screenshot: frames run before the image is taken
     int32_t monitorChoice = MONITOR_MAIN;
     int32_t monitorIndex = 0;
     uint32_t overlayVisibleWindows = 0;
@@ -82,6 +83,7 @@ struct RunnerOptions {
     char* outputFile = nullptr;
     char* debugOutputFile = nullptr;
     char* profileDumpFile = nullptr;
+    char* screenshotFile = nullptr;  // --screenshot: the PNG written, then the run ends
 };
 extern RunnerOptions g_RunnerOptions;
 

@@ -2,6 +2,7 @@
 // of 16 KiB to start with, written from its start, its position after the
 // last byte.
 #include <climits>
+#include <cstddef>
 
 #include "runner/buffers/buffer.h"
 #include "runner/buffers/buffer_table.h"

@@ -1,4 +1,5 @@
 // What the object model asks of an instance through its object pointer.
+#include "runner/instance/collision/instance_collision.h"
 #include "runner/instance/instance.h"
 
 int32_t CInstance::InstanceId() const { return i_id; }

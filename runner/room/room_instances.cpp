@@ -15,6 +15,7 @@
 #include "runner/instance/object/object_def.h"
 #include "runner/rollback/rollback_state.h"
 #include "runner/room/layer.h"
+#include "runner/room/layer/layer_remove.h"
 #include "runner/room/room.h"
 
 RunRoomPointer g_RunRoom;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runner/core/command_line.h"
+#include "runner/core/console.h"
 #include "runner/core/error/error_minidump.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/gc/gc.h"
@@ -127,6 +128,18 @@ const OptionRow kOptions[] = {
     {"-wallpaper", 0, [](const char*, const char*) { O().wallpaper = true; }},
     // Scripted answers for every dialog, one a line (runner/dialog/dialog.h).
     {"--answers", 1, [](const char* value, const char*) { Dialog_UseAnswerFile(value); }},
+    // The frame shown after that many frames, written as a PNG; then the run ends.
+    {"--screenshot", 2,
+     [](const char* file, const char* frames) {
+         const int32_t count = Runner_ParseDecimal(frames);
+         if (count < 1) {
+             g_DebugConsole->Output("--screenshot FILE FRAMES takes a frame count from 1, not \"%s\"; no screenshot\n",
+                                    frames);
+             return;
+         }
+         String_Replace(&O().screenshotFile, file);
+         O().screenshotFrames = count;
+     }},
     {"-allowremotehttp", 0, [](const char*, const char*) { O().remoteHttpAllowed = true; }},
     {"-monitor", 1,
      [](const char* value, const char*) {
@@ -187,9 +200,9 @@ void Runner_ParseCommandLine(const char* line)
 void Runner_ResetOptions()
 {
     RunnerOptions& options = O();
-    for (char** slot :
-         {&options.minidumpFolder, &options.exitFile, &options.folder, &options.debugFilePath, &options.recordFile,
-          &options.playbackFile, &options.outputFile, &options.debugOutputFile, &options.profileDumpFile})
+    for (char** slot : {&options.minidumpFolder, &options.exitFile, &options.folder, &options.debugFilePath,
+                        &options.recordFile, &options.playbackFile, &options.outputFile, &options.debugOutputFile,
+                        &options.profileDumpFile, &options.screenshotFile})
         String_Free(*slot);
     options = RunnerOptions{};
     DebugOverlay_SetFlags(0);

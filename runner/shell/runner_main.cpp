@@ -14,6 +14,7 @@
 #include "runner/core/run_flags.h"
 #include "runner/core/scheduler_resolution.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/gfx/frame_image.h"
 #include "runner/input/io_state.h"
 #include "runner/shell/command_line_options.h"
 #include "runner/shell/crash_handler.h"
@@ -73,13 +74,29 @@ void ChooseDriversWithoutDisplay()
 
 bool FrameLimitReached() { return g_RunnerDrive.frameLimit != 0 && g_TickCount >= g_RunnerDrive.frameLimit; }
 
+// --screenshot: once its frame has been shown, the frame is written and the
+// run ends (with exit status 1 when no image could be written).
+bool ScreenshotTaken()
+{
+    const RunnerOptions& options = g_RunnerOptions;
+    if (options.screenshotFile == nullptr || g_TickCount < static_cast<uint64_t>(options.screenshotFrames))
+        return false;
+    if (GR_SaveFrameImage(options.screenshotFile)) {
+        g_DebugConsole->Output("Screenshot written to %s\n", options.screenshotFile);
+    } else {
+        g_DebugConsole->Output("No screenshot could be written to %s\n", options.screenshotFile);
+        g_ExitCode = 1;
+    }
+    return true;
+}
+
 void MainLoop()
 {
     while (g_GameRunning) {
         IO_CopyPointerRecords(g_PointerRecords, POINTER_RECORD_COUNT);
         Guarded([] { Runner_Tick(); });
         Runner_ProcessMessages();
-        if (FrameLimitReached()) g_GameRunning = false;
+        if (FrameLimitReached() || ScreenshotTaken()) g_GameRunning = false;
     }
 }
 

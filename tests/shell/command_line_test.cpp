@@ -147,6 +147,21 @@ TEST_F(CommandLineOptions, HeadlessTurnsDialogsAndCollectionOffAndCrashDumpsOn)
     EXPECT_EQ(g_RunnerOptions.vertexBufferMethod, 2);
 }
 
+// A screenshot needs at least one frame shown; a count that is none is refused.
+TEST_F(CommandLineOptions, ScreenshotTakesAFileAndAFrameCountFromOne)
+{
+    Runner_ParseCommandLine("prog --screenshot \"shot one.png\" 30 -noaudio");
+    EXPECT_STREQ(g_RunnerOptions.screenshotFile, "shot one.png");
+    EXPECT_EQ(g_RunnerOptions.screenshotFrames, 30);
+    EXPECT_TRUE(g_RunnerOptions.audioDisabled);
+    for (const char* frames : {"0", "-3", "many"}) {
+        Runner_ResetOptions();
+        Runner_ParseCommandLine((std::string("prog --screenshot shot.png ") + frames).c_str());
+        EXPECT_EQ(g_RunnerOptions.screenshotFile, nullptr) << frames;
+        EXPECT_EQ(g_RunnerOptions.screenshotFrames, 0) << frames;
+    }
+}
+
 TEST_F(CommandLineOptions, AnswersFileScriptsEveryDialog)
 {
     const std::string path = ::testing::TempDir() + "command_line_answers.txt";

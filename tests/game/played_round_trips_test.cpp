@@ -1,0 +1,173 @@
+// Round trips as a player plays them, pressing on the desk on the fixed
+// clock with the dialogs answered by the scripted form: a program built on
+// the grid, saved under a typed name, cleared with "New" and opened again
+// from the file browser; and a macro made of cells 400..403 in the
+// Macro-Maker, imported from My Macros, placed from the palette and
+// expanded by a Step.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "runner/dialog/dialog.h"
+#include "tests/game/os/program_dump.h"
+#include "tests/game/played_input.h"
+
+namespace played_round_trips_test {
+
+using editor_fixture::Read;
+using editor_fixture::Text;
+using played_input::kCellMiddle;
+using played_input::Press;
+using qwl::Value;
+
+// The default layout: the palette's 79 cards of 256 scroll by 288 a card
+// over the track from 556 to 2600 at x 5345; a card pressed at y 1130 has
+// its top near 1001 after the track was pressed at the right place.
+constexpr double kTrackX = 5345, kCardX = 4300, kCardY = 1130;
+constexpr double Track(double progress) { return 556 + 2044 * progress; }
+constexpr double kToolX = 3990;  // the toolbox's left column
+constexpr double kGridBarX = 2940;
+constexpr Press kStep = {"Step", 790, 2857};
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+ScriptedDialogForm s_dialogs;
+void Answer(std::initializer_list<DialogAnswer> answers)
+{
+    s_dialogs.answers.assign(answers.begin(), answers.end());
+    Dialog_SetForm(&s_dialogs);
+}
+std::string Shown()
+{
+    std::string text;
+    for (const auto& shown : s_dialogs.shown) text += (text.empty() ? "" : ";") + shown.prompt;
+    return text;
+}
+
+// --- save, New, Open ----------------------------------------------------------
+
+const Press kSaveNewOpen[] = {
+    {"card MOV (8B /r), shown at the top", kCardX, 1496},
+    {"cell 10", kCellMiddle, kCellMiddle, 10},
+    {"palette track at 0.86", kTrackX, Track(0.86)},
+    {"card HLT", kCardX, kCardY},
+    {"cell 20", kCellMiddle, kCellMiddle, 20},
+    {"tool imm32", kToolX, 2598},
+    {"cell 23", kCellMiddle, kCellMiddle, 23},
+    {"tool label", kToolX, 2652},
+    {"cell 10", kCellMiddle, kCellMiddle, 10},
+    {"the label's Edit", 50, -50, 10},
+    {"Save", 4630, 60},
+    {"New", 4230, 60},
+    {"Open", 5030, 60},
+    {"the first file", 600, 440},
+};
+constexpr int32_t kNewPress = 11;
+
+std::string s_beforeNew;
+
+TEST(PlayedRoundTrips, SaveNewAndOpenGiveTheSameGrid)
+{
+    const game_run::Run run = game_run::RunGame(
+        played_input::FramesFor(std::size(kSaveNewOpen)),
+        [] {
+            Answer({{true, "loop top"}, {true, "played"}, {true, ""}});
+            played_input::Start(kSaveNewOpen, [](int32_t press) {
+                if (press == kNewPress) s_beforeNew = program_dump::Dump();
+            });
+        },
+        [](std::FILE* out) {
+            std::fprintf(out, "before %s\n", s_beforeNew.c_str());
+            std::fprintf(out, "after %s\n", program_dump::Dump().c_str());
+            std::fprintf(out, "name %s\n", Read(game::editor::Controller(), game::row_save_as_name).c_str());
+            std::fprintf(out, "shown %s\n", Shown().c_str());
+            std::fprintf(out, "saved %s/Corvellan/myprograms/played.cvlp\n", std::getenv("XDG_DATA_HOME"));
+        });
+    ASSERT_EQ(run.status, 0) << run.output;
+    // Labels keep the letters and digits of their text in the file.
+    EXPECT_EQ(run.Fact("before"),
+              "10:MOV,8B /r,10,0,1,c- 11:/r,{varying},11,0,1,-m,300< 20:HLT,F4,20,-12,1,-- "
+              "23:imm,00 00 00 00,23,0,4,-- L:loop top@10 labelnum 1");
+    std::string expected = run.Fact("before");
+    expected.replace(expected.find("loop top"), 8, "looptop");
+    EXPECT_EQ(run.Fact("after"), expected);
+    EXPECT_EQ(run.Fact("name"), "played");
+    EXPECT_EQ(run.Fact("shown"),
+              "Set Label Text;Enter a name for your program:;Are you sure you want to start a new program? "
+              "(Unsaved changes will be deleted)");
+    const std::string written = FileText(run.Fact("saved"));
+    ASSERT_FALSE(written.empty()) << run.Fact("saved") << "\n" << run.output;
+    const std::string golden = std::string(CORVELLAN_GOLDEN_DIR) + "/played_round_trip.cvlp";
+    const char* update = std::getenv("CORVELLAN_UPDATE_GOLDEN");
+    if (update != nullptr && update[0] == '1') std::ofstream(golden, std::ios::binary) << written;
+    EXPECT_EQ(written, FileText(golden));
+}
+
+// --- the macro ------------------------------------------------------------------
+
+// The grid scrolled so that 400..403 show, MOV with its ModR/M byte at
+// 400 and a 16-bit immediate at 402, the macro made of them, imported,
+// and its card (the 80th, at the palette's end) placed in cell 0.
+const Press kMacro[] = {
+    {"grid scrollbar near 400", kGridBarX, Track(0.2785)},
+    {"card MOV (8B /r), shown at the top", kCardX, 1496},
+    {"cell 400", kCellMiddle, kCellMiddle, 400},
+    {"tool imm16", kToolX, 2544},
+    {"cell 402", kCellMiddle, kCellMiddle, 402},
+    {"tool Create Macro", 4250, 2490},
+    {"the macro's name", 1000, 510},
+    {"first address", 900, 835},
+    {"last address", 900, 1135},
+    {"Generate Macro", 1000, 1660},
+    {"tool Import Macro", 4250, 2544},
+    {"the first macro", 480, 430},
+    {"grid thumb dragged to the top", kGridBarX, Track(0.2785), -1, 300},
+    {"palette track at the 80th card", kTrackX, Track((600 + 79 * 256 - 1001) / (288.0 * 80))},
+    {"card MAC", kCardX, kCardY},
+    {"cell 0", kCellMiddle, kCellMiddle, 0},
+    kStep,
+};
+
+std::string Cells(int32_t first, int32_t last)
+{
+    std::string text;
+    for (int32_t a = first; a <= last; ++a) {
+        const Value cell = editor_fixture::Cell(a);
+        text += std::to_string(a) + ":" +
+                (game::editor::IsEmpty(cell)
+                     ? std::string("-")
+                     : Read(cell, game::row_instruction_name) + "/" + Read(cell, game::row_opcode)) +
+                " ";
+    }
+    return text;
+}
+
+TEST(PlayedRoundTrips, MacroMadeImportedPlacedAndExpandedByAStep)
+{
+    const game_run::Run run = game_run::RunGame(
+        played_input::FramesFor(std::size(kMacro)),
+        [] {
+            Answer({{true, "pair"}, {true, "400"}, {true, "403"}, {true, ""}, {true, ""}});
+            played_input::Start(kMacro);
+        },
+        [](std::FILE* out) {
+            std::fprintf(out, "source %s\n", Cells(400, 403).c_str());
+            std::fprintf(out, "expanded %s\n", Cells(0, 4).c_str());
+            std::fprintf(out, "shown %s\n", Shown().c_str());
+        });
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.Fact("source"), "400:MOV/8B /r 401:/r/{varying} 402:imm/00 00 403:- ");
+    EXPECT_EQ(run.Fact("expanded"), "0:MOV/8B /r 1:/r/{varying} 2:imm/00 00 3:- 4:- ");
+    EXPECT_EQ(run.Fact("shown"),
+              "Enter Macro Name: ;Enter First Address;Enter Last Address;Macro Completed.;"
+              "Macro Imported! Find it at the bottom of the blocks section!");
+}
+
+}  // namespace played_round_trips_test
