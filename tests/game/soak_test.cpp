@@ -22,8 +22,9 @@
 
 namespace soak_test {
 
-constexpr int32_t kWidth = 1280;
-constexpr int32_t kHeight = 720;
+// The game sizes its window to half the run's 1920 x 1080 display.
+constexpr int32_t kWidth = 960;
+constexpr int32_t kHeight = 540;
 constexpr int32_t kControl = 17;
 // Letters, digits, the arrows, Enter, Escape, Backspace, Tab, Delete, Space,
 // Home, End, Page Up and Down and a few function keys.
@@ -185,9 +186,9 @@ void Soak(uint32_t seed, uint64_t frames)
                 run.Fact("dialogs").c_str(), figures.c_str());
 }
 
-// Every frame is drawn in full at 1280 x 720, which a software renderer
-// takes a good part of a tenth of a second over: the normal run is short,
-// and shorter still in the sanitizer builds.
+// Every frame draws the desk into the game's 5464 x 3072 surface, which a
+// software renderer takes a good part of a tenth of a second over: the
+// normal run is short, and shorter still in the sanitizer builds.
 #ifdef CORVELLAN_SANITIZED
 constexpr uint64_t kShortRun = 120;
 #else
