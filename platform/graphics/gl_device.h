@@ -117,10 +117,10 @@ public:
     void DestroyFence(FenceHandle fence) override;
 
     // Drawing into a texture is handed to the driver in parts of about this
-    // many vertices, and quads in parts filling about this many pixels, each
-    // part flushed (0: draws go whole). Set at creation for software
-    // rasterisers; see DrawInParts.
-    void SetDrawParts(uint32_t vertices, float pixels);
+    // many vertices, and quads in parts filling about this many pixels or of
+    // at most this many quads, each part flushed (0: draws go whole, no
+    // limit). Set at creation for software rasterisers; see DrawInParts.
+    void SetDrawParts(uint32_t vertices, float pixels, uint32_t quads);
     uint32_t DrawPartVertices() const { return m_drawPartVertices; }
     float DrawPartPixels() const { return m_drawPartPixels; }
 
@@ -156,6 +156,8 @@ private:
     uint32_t m_drawsSinceFlush = 0;
     float m_drawPartPixels = 0.0f;
     float m_pixelsSinceFlush = 0.0f;
+    uint32_t m_drawPartQuads = 0;
+    uint32_t m_quadsSinceFlush = 0;
     GLuint m_quadIndices = 0;  // made at the first DrawQuads
     float m_zScale = 1.0f;     // clip z' = z * scale + w * bias
     float m_zBias = 0.0f;

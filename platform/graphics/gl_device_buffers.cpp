@@ -225,6 +225,10 @@ void GLRenderDevice::DrawQuads(uint32_t quadCount, uint32_t firstVertex, float f
     const bool inParts = m_drawPartPixels > 0.0f && !m_onBackBuffer;
     while (quadCount > 0) {
         uint32_t part = quadCount < kQuadIndexQuads ? quadCount : kQuadIndexQuads;
+        if (inParts && m_drawPartQuads > 0) {
+            const uint32_t left = m_drawPartQuads > m_quadsSinceFlush ? m_drawPartQuads - m_quadsSinceFlush : 1;
+            if (left < part) part = left;
+        }
         if (inParts && perQuad > 0.0f) {
             // Enough quads to fill the rest of the part, at least one.
             const float room = m_drawPartPixels - m_pixelsSinceFlush;
@@ -238,7 +242,10 @@ void GLRenderDevice::DrawQuads(uint32_t quadCount, uint32_t firstVertex, float f
         if (!inParts) continue;
         m_pixelsSinceFlush += static_cast<float>(part) * perQuad;
         ++m_drawsSinceFlush;
-        if (m_pixelsSinceFlush >= m_drawPartPixels || m_drawsSinceFlush >= kDrawsPerPart) Flush();
+        m_quadsSinceFlush += part;
+        if (m_pixelsSinceFlush >= m_drawPartPixels || m_drawsSinceFlush >= kDrawsPerPart ||
+            (m_drawPartQuads > 0 && m_quadsSinceFlush >= m_drawPartQuads))
+            Flush();
     }
 }
 
@@ -252,7 +259,9 @@ void GLRenderDevice::DrawQuads(uint32_t quadCount, uint32_t firstVertex, float f
 // swap already lets the next frame overlap it, and there the extra flushes
 // cost more than they give. Quads (DrawQuads) are cut by the pixels they
 // fill instead: each flush costs the rasteriser threads a hand-off, which
-// only a part with much to fill pays back.
+// only a part with much to fill pays back; a part of quads still ends at a
+// quad count, as one part of tens of thousands of small quads makes the
+// rasteriser's own bins grow and waits on them.
 void GLRenderDevice::DrawInParts(GLenum mode, uint32_t verticesPerPrimitive, uint32_t first, uint32_t count)
 {
     if (m_drawPartVertices == 0 || verticesPerPrimitive == 0 || m_onBackBuffer) {
@@ -281,12 +290,15 @@ void GLRenderDevice::Flush()
     m_verticesSinceFlush = 0;
     m_drawsSinceFlush = 0;
     m_pixelsSinceFlush = 0.0f;
+    m_quadsSinceFlush = 0;
 }
 
-void GLRenderDevice::SetDrawParts(uint32_t vertices, float pixels)
+void GLRenderDevice::SetDrawParts(uint32_t vertices, float pixels, uint32_t quads)
 {
     m_drawPartVertices = vertices;
     m_drawPartPixels = pixels;
+    m_drawPartQuads = quads;
+    m_quadsSinceFlush = 0;
     m_verticesSinceFlush = 0;
     m_drawsSinceFlush = 0;
     m_pixelsSinceFlush = 0.0f;

@@ -48,10 +48,10 @@ protected:
     // The pixels of the vertices drawn with the part sizes, as `draws` draw
     // calls of about equal length; with `quads`, as DrawQuads of one pixel each.
     std::vector<uint32_t> DrawWithParts(Topology topology, uint32_t partVertices, int32_t draws, bool quads = false,
-                                        float partPixels = 0.0f)
+                                        float partPixels = 0.0f, uint32_t partQuads = 0)
     {
         auto* gl = static_cast<GLRenderDevice*>(device);
-        gl->SetDrawParts(partVertices, partPixels);
+        gl->SetDrawParts(partVertices, partPixels, partQuads);
         const TextureHandle target = BindTarget(kWidth, kHeight);
         const std::vector<ColourVertex> vertices = PrimitivePerPixel(topology, quads);
         BufferDesc desc;
@@ -106,19 +106,23 @@ TEST_F(DrawPartsTest, PartsDrawWhatOneWholeDrawDraws)
     }
 }
 
-// Quads are cut by the pixels they fill: parts of a quad or a few, and parts
-// falling between draws, draw what the same triangles drawn whole do.
+// Quads are cut by the pixels they fill or by their count: parts of a quad or
+// a few, and parts falling between draws, draw what the same triangles drawn
+// whole do.
 TEST_F(DrawPartsTest, QuadsInPartsDrawWhatTheirTrianglesDrawWhole)
 {
     const std::vector<uint32_t> triangles = DrawWithParts(Topology::TriangleList, 0, 1);
     struct Case {
         float partPixels;
+        uint32_t partQuads;
         int32_t draws;
     };
-    const Case cases[] = {{0.0f, 1}, {0.5f, 1}, {1.0f, 3}, {7.0f, 5}, {1000.0f, 7}, {1000.0f, 100}, {1e9f, 2}};
+    const Case cases[] = {{0.0f, 0, 1},      {0.5f, 0, 1}, {1.0f, 0, 3}, {7.0f, 0, 5}, {1000.0f, 0, 7},
+                          {1000.0f, 0, 100}, {1e9f, 0, 2}, {1e9f, 1, 1}, {1e9f, 5, 3}, {1000.0f, 300, 4}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "parts of " << c.partPixels << " pixels, " << c.draws << " draws");
-        EXPECT_EQ(DrawWithParts(Topology::TriangleList, 0, c.draws, true, c.partPixels), triangles);
+        SCOPED_TRACE(testing::Message() << "parts of " << c.partPixels << " pixels or " << c.partQuads << " quads, "
+                                        << c.draws << " draws");
+        EXPECT_EQ(DrawWithParts(Topology::TriangleList, 0, c.draws, true, c.partPixels, c.partQuads), triangles);
     }
 }
 
