@@ -13,6 +13,11 @@ std::string s_reason;
 
 // Vertices a part of a texture target's drawing holds on a software rasteriser.
 constexpr uint32_t kSoftwareDrawPartVertices = 9000;
+// The fill of the same parts' worth of 32 x 32 sprites (1,500 of them), and
+// the most quads a part holds, the best of those tried with the sprite
+// benchmark's 2 x 2 sprites (1,500 to 10,000).
+constexpr float kSoftwareDrawPartPixels = 1500.0f * 32.0f * 32.0f;
+constexpr uint32_t kSoftwareDrawPartQuads = 6000;
 
 bool HasExtension(const GLFunctions& gl, const char* wanted)
 {
@@ -81,7 +86,7 @@ GLRenderDevice::GLRenderDevice(SDL_Window* window, SDL_GLContext context, const 
     // Mesa's software rasterisers; the part size is the best of those tried
     // with the sprite benchmark (6,000 to 12,000 vertices all help).
     if (std::strstr(m_info.name, "llvmpipe") != nullptr || std::strstr(m_info.name, "softpipe") != nullptr)
-        m_drawPartVertices = kSoftwareDrawPartVertices;
+        SetDrawParts(kSoftwareDrawPartVertices, kSoftwareDrawPartPixels, kSoftwareDrawPartQuads);
     m_gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_info.maxTextureSize);
     m_gl.glGetIntegerv(GL_MAX_SAMPLES, &m_maxSamples);
     m_info.compressedFormats = HasExtension(m_gl, "GL_EXT_texture_compression_s3tc");
@@ -127,6 +132,7 @@ GLRenderDevice::~GLRenderDevice()
     m_samplers.ForEach([this](GLuint& s) { m_gl.glDeleteSamplers(1, &s); });
     m_fences.ForEach([this](GLsync& f) { m_gl.glDeleteSync(f); });
     for (GLFramebuffer& framebuffer : m_framebuffers) m_gl.glDeleteFramebuffers(1, &framebuffer.name);
+    if (m_quadIndices != 0) m_gl.glDeleteBuffers(1, &m_quadIndices);
     m_gl.glDeleteVertexArrays(1, &m_vertexArray);
     SDL_GL_MakeCurrent(m_window, nullptr);
     SDL_GL_DeleteContext(m_context);

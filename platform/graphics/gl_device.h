@@ -121,6 +121,7 @@ public:
     void SetRasterizerState(RasterizerStateHandle state) override;
 
     void Draw(Topology topology, uint32_t vertexCount, uint32_t firstVertex) override;
+    void DrawQuads(uint32_t quadCount, uint32_t firstVertex, float fillPixels) override;
 
     RenderResult ReadPixels(TextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height, void* out,
                             int32_t pitch) override;
@@ -131,10 +132,12 @@ public:
     void DestroyFence(FenceHandle fence) override;
 
     // Drawing into a texture is handed to the driver in parts of about this
-    // many vertices, each part flushed (0: draws go whole). Set at creation
-    // for software rasterisers; see DrawInParts.
-    void SetDrawPartVertices(uint32_t vertices);
+    // many vertices, and quads in parts filling about this many pixels or of
+    // at most this many quads, each part flushed (0: draws go whole, no
+    // limit). Set at creation for software rasterisers; see DrawInParts.
+    void SetDrawParts(uint32_t vertices, float pixels, uint32_t quads);
     uint32_t DrawPartVertices() const { return m_drawPartVertices; }
+    float DrawPartPixels() const { return m_drawPartPixels; }
 
 private:
     // gl_device_targets.cpp
@@ -157,6 +160,8 @@ private:
     int32_t ReflectUniforms(GLuint program, UniformInfo* out, int32_t capacity);
     // gl_device_buffers.cpp
     void ApplyVertexInput();
+    // The program's clip adjustment and the vertex input; false without a program.
+    bool PrepareDraw();
     void DrawInParts(GLenum mode, uint32_t verticesPerPrimitive, uint32_t first, uint32_t count);
 
     SDL_Window* m_window;
@@ -168,7 +173,12 @@ private:
     uint32_t m_drawPartVertices = 0;
     uint32_t m_verticesSinceFlush = 0;
     uint32_t m_drawsSinceFlush = 0;
-    float m_zScale = 1.0f;  // clip z' = z * scale + w * bias
+    float m_drawPartPixels = 0.0f;
+    float m_pixelsSinceFlush = 0.0f;
+    uint32_t m_drawPartQuads = 0;
+    uint32_t m_quadsSinceFlush = 0;
+    GLuint m_quadIndices = 0;  // made at the first DrawQuads
+    float m_zScale = 1.0f;     // clip z' = z * scale + w * bias
     float m_zBias = 0.0f;
     GLenum m_clipDepth = 0;   // the clip control's depth mode, 0 without clip control
     GLenum m_clipOrigin = 0;  // as last set

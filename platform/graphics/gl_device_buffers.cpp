@@ -1,4 +1,6 @@
 // Vertex and constant buffers, the vertex layout and drawing.
+#include <cmath>
+
 #include "platform/graphics/gl_device.h"
 
 namespace {
@@ -9,6 +11,9 @@ namespace {
 // small mixed draws (shapes between text) costs fresh pages and copies in
 // this thread; short parts reuse the memory of the last.
 constexpr uint32_t kDrawsPerPart = 32;
+
+// Quads the static index list holds: their 16-bit indices reach 65,535.
+constexpr uint32_t kQuadIndexQuads = 16384;
 
 struct AttributeFormat {
     GLint size;
@@ -175,10 +180,10 @@ void GLRenderDevice::ApplyVertexInput()
     m_enabledAttributes = wanted;
 }
 
-void GLRenderDevice::Draw(Topology topology, uint32_t vertexCount, uint32_t firstVertex)
+bool GLRenderDevice::PrepareDraw()
 {
     GLProgram* program = m_programs.Get(m_program);
-    if (program == nullptr || vertexCount == 0) return;
+    if (program == nullptr) return false;
     ApplyVertexInput();
     if (program->clipAdjust >= 0) {
         const float wanted[4] = {m_onBackBuffer && m_clipDepth == 0 ? 1.0f : -1.0f, m_zScale, m_zBias, 0.0f};
@@ -189,7 +194,59 @@ void GLRenderDevice::Draw(Topology topology, uint32_t vertexCount, uint32_t firs
             for (int i = 0; i < 4; ++i) program->clipAdjustSet[i] = wanted[i];
         }
     }
+    return true;
+}
+
+void GLRenderDevice::Draw(Topology topology, uint32_t vertexCount, uint32_t firstVertex)
+{
+    if (vertexCount == 0 || !PrepareDraw()) return;
     DrawInParts(ToGL(topology), VerticesPerPrimitive(topology), firstVertex, vertexCount);
+}
+
+// The quads' indices are one static list, 0-1-2 2-3-0 for each quad, read
+// from a base vertex; a draw longer than the list goes in several.
+void GLRenderDevice::DrawQuads(uint32_t quadCount, uint32_t firstVertex, float fillPixels)
+{
+    if (quadCount == 0 || !PrepareDraw()) return;
+    if (m_quadIndices == 0) {
+        std::vector<uint16_t> indices(static_cast<size_t>(kQuadIndexQuads) * 6);
+        for (uint32_t quad = 0; quad < kQuadIndexQuads; ++quad) {
+            static constexpr uint16_t kCorners[6] = {0, 1, 2, 2, 3, 0};
+            for (int i = 0; i < 6; ++i)
+                indices[quad * 6 + static_cast<uint32_t>(i)] = static_cast<uint16_t>(quad * 4 + kCorners[i]);
+        }
+        m_gl.glGenBuffers(1, &m_quadIndices);
+        // The vertex array keeps the index buffer bound from now on.
+        m_gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndices);
+        m_gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                          indices.data(), GL_STATIC_DRAW);
+    }
+    const float perQuad = fillPixels > 0.0f ? fillPixels / static_cast<float>(quadCount) : 0.0f;
+    const bool inParts = m_drawPartPixels > 0.0f && !m_onBackBuffer;
+    while (quadCount > 0) {
+        uint32_t part = quadCount < kQuadIndexQuads ? quadCount : kQuadIndexQuads;
+        if (inParts && m_drawPartQuads > 0) {
+            const uint32_t left = m_drawPartQuads > m_quadsSinceFlush ? m_drawPartQuads - m_quadsSinceFlush : 1;
+            if (left < part) part = left;
+        }
+        if (inParts && perQuad > 0.0f) {
+            // Enough quads to fill the rest of the part, at least one.
+            const float room = m_drawPartPixels - m_pixelsSinceFlush;
+            const float wanted = room > perQuad ? std::ceil(room / perQuad) : 1.0f;
+            if (wanted < static_cast<float>(part)) part = static_cast<uint32_t>(wanted);
+        }
+        m_gl.glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(part * 6), GL_UNSIGNED_SHORT, nullptr,
+                                      static_cast<GLint>(firstVertex));
+        firstVertex += part * 4;
+        quadCount -= part;
+        if (!inParts) continue;
+        m_pixelsSinceFlush += static_cast<float>(part) * perQuad;
+        ++m_drawsSinceFlush;
+        m_quadsSinceFlush += part;
+        if (m_pixelsSinceFlush >= m_drawPartPixels || m_drawsSinceFlush >= kDrawsPerPart ||
+            (m_drawPartQuads > 0 && m_quadsSinceFlush >= m_drawPartQuads))
+            Flush();
+    }
 }
 
 // A software rasteriser starts rasterising only when the commands are
@@ -200,7 +257,11 @@ void GLRenderDevice::Draw(Topology topology, uint32_t vertexCount, uint32_t firs
 // primitive boundaries; strips go whole. A part also ends after
 // kDrawsPerPart draws, whatever their size. The back buffer is left alone: the
 // swap already lets the next frame overlap it, and there the extra flushes
-// cost more than they give.
+// cost more than they give. Quads (DrawQuads) are cut by the pixels they
+// fill instead: each flush costs the rasteriser threads a hand-off, which
+// only a part with much to fill pays back; a part of quads still ends at a
+// quad count, as one part of tens of thousands of small quads makes the
+// rasteriser's own bins grow and waits on them.
 void GLRenderDevice::DrawInParts(GLenum mode, uint32_t verticesPerPrimitive, uint32_t first, uint32_t count)
 {
     if (m_drawPartVertices == 0 || verticesPerPrimitive == 0 || m_onBackBuffer) {
@@ -228,11 +289,17 @@ void GLRenderDevice::Flush()
     m_gl.glFlush();
     m_verticesSinceFlush = 0;
     m_drawsSinceFlush = 0;
+    m_pixelsSinceFlush = 0.0f;
+    m_quadsSinceFlush = 0;
 }
 
-void GLRenderDevice::SetDrawPartVertices(uint32_t vertices)
+void GLRenderDevice::SetDrawParts(uint32_t vertices, float pixels, uint32_t quads)
 {
     m_drawPartVertices = vertices;
+    m_drawPartPixels = pixels;
+    m_drawPartQuads = quads;
+    m_quadsSinceFlush = 0;
     m_verticesSinceFlush = 0;
     m_drawsSinceFlush = 0;
+    m_pixelsSinceFlush = 0.0f;
 }

@@ -121,7 +121,8 @@
     X(PFNGLGETACTIVEUNIFORMSIVPROC, glGetActiveUniformsiv)                         \
     X(PFNGLGETACTIVEUNIFORMBLOCKNAMEPROC, glGetActiveUniformBlockName)             \
     X(PFNGLUNIFORMBLOCKBINDINGPROC, glUniformBlockBinding)                         \
-    X(PFNGLDRAWARRAYSPROC, glDrawArrays)
+    X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                           \
+    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, glDrawElementsBaseVertex)
 
 struct GLFunctions {
 #define CORVELLAN_GL_MEMBER(type, name) type name;

@@ -106,7 +106,7 @@ struct TextureDesc {
     int32_t height = 0;
     RenderFormat format = RenderFormat::RGBA8;
     int32_t mipLevels = 1;
-    int32_t samples = 1;        // above 1: a multisampled target, resolved before sampling
+    int32_t samples = 1;  // above 1: a multisampled target, resolved before sampling
     bool renderTarget = false;
     const void* initialData = nullptr;  // mip 0, rows from the top
     int32_t initialPitch = 0;           // bytes per row; 0: tightly packed
@@ -255,8 +255,8 @@ constexpr int32_t RENDER_UNIFORM_NAME_SIZE = 64;
 struct UniformInfo {
     char name[RENDER_UNIFORM_NAME_SIZE];
     UniformKind kind = UniformKind::Float;
-    uint8_t columns = 1;  // a matrix's columns, a vector's components
-    uint8_t rows = 1;     // 1 unless a matrix
+    uint8_t columns = 1;   // a matrix's columns, a vector's components
+    uint8_t rows = 1;      // 1 unless a matrix
     int32_t elements = 0;  // 0: not an array
     int32_t location = -1;
     int32_t stage = -1;  // samplers only
@@ -269,9 +269,9 @@ constexpr int32_t RENDER_MAX_CONSTANT_SLOTS = 4;
 enum ClearFlags : uint32_t { CLEAR_COLOUR = 1, CLEAR_DEPTH = 2, CLEAR_STENCIL = 4 };
 
 struct RenderDeviceInfo {
-    const char* name = "";         // the driver's own description
+    const char* name = "";  // the driver's own description
     int32_t maxTextureSize = 0;
-    bool nativeClipDepth = false;  // 0..1 depth without a remap in the programs
+    bool nativeClipDepth = false;    // 0..1 depth without a remap in the programs
     bool compressedFormats = false;  // BC1 to BC3 can be made
     // Drawing on the back buffer lights exactly the pixels drawing the same
     // into a texture of its size lights.
@@ -301,8 +301,8 @@ public:
     virtual TextureHandle CreateTexture(const TextureDesc& desc, RenderResult* result) = 0;
     // For a compressed texture the rectangle is whole blocks (or reaches the
     // edge) and `pitch` is unused: the blocks lie row after row.
-    virtual void UpdateTexture(TextureHandle texture, int32_t mip, int32_t x, int32_t y, int32_t width,
-                               int32_t height, const void* pixels, int32_t pitch) = 0;
+    virtual void UpdateTexture(TextureHandle texture, int32_t mip, int32_t x, int32_t y, int32_t width, int32_t height,
+                               const void* pixels, int32_t pitch) = 0;
     virtual void DestroyTexture(TextureHandle texture) = 0;
     virtual DepthStencilHandle CreateDepthStencil(int32_t width, int32_t height, int32_t samples,
                                                   RenderResult* result) = 0;
@@ -315,8 +315,7 @@ public:
     virtual void Clear(uint32_t flags, const float colour[4], float depth, uint8_t stencil) = 0;
     // The viewport in target pixels from the top left, and a scissor rectangle
     // of the same bounds.
-    virtual void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minDepth,
-                             float maxDepth) = 0;
+    virtual void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minDepth, float maxDepth) = 0;
     // Narrows the scissor rectangle alone, in target pixels from the top left,
     // until the next viewport or target change.
     virtual void SetScissor(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
@@ -330,8 +329,7 @@ public:
     virtual void SetVertexLayout(const VertexLayout& layout) = 0;
     virtual void SetConstantBuffer(ShaderStage stage, int32_t slot, BufferHandle buffer) = 0;
 
-    virtual ProgramHandle CreateProgram(const ProgramSource& source, const char** errorText,
-                                        RenderResult* result) = 0;
+    virtual ProgramHandle CreateProgram(const ProgramSource& source, const char** errorText, RenderResult* result) = 0;
     virtual ProgramHandle GetBuiltinProgram(BuiltinProgram which) = 0;
     virtual void DestroyProgram(ProgramHandle program) = 0;
     virtual void SetProgram(ProgramHandle program) = 0;
@@ -361,6 +359,11 @@ public:
     virtual void SetRasterizerState(RasterizerStateHandle state) = 0;
 
     virtual void Draw(Topology topology, uint32_t vertexCount, uint32_t firstVertex) = 0;
+    // Quads of four vertices each, corners in order round the quad, drawn as
+    // the triangles 0-1-2 and 2-3-0 from vertex `firstVertex` on. `fillPixels`
+    // is about how many target pixels they cover together: it tells a device
+    // whether handing the work on in parts is worth its cost.
+    virtual void DrawQuads(uint32_t quadCount, uint32_t firstVertex, float fillPixels) = 0;
 
     // Copies a rectangle of a single-sampled colour texture, or of the back
     // buffer when the handle is none, into memory: rows from the top, in the

@@ -76,6 +76,7 @@ public:
     void SetRasterizerState(RasterizerStateHandle) override {}
 
     void Draw(Topology, uint32_t, uint32_t) override { ++draws; }
+    void DrawQuads(uint32_t, uint32_t, float) override { ++draws; }
 
     // Reads as zero bytes: nothing was drawn.
     RenderResult ReadPixels(TextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height, void* out,

@@ -118,6 +118,7 @@ void BatcherRing_Fill(uint8_t* destination, uint32_t count)
 void BatcherBatch_Close()
 {
     g_Batcher.count = 0;
+    g_Batcher.quadArea = 0.0f;
     g_Batcher.kind = -1;
     g_Batcher.noMerge = true;
     BatcherStates_Flush();
@@ -137,6 +138,13 @@ uint32_t Batcher_StrideOf(int32_t format)
 }
 
 namespace Graphics {
+
+void* AllocQuads(Texture* texture, int32_t format, int32_t quads, float area)
+{
+    void* memory = AllocVerts(PRIMITIVE_QUAD_LIST, texture, format, quads > 0 ? quads * 4 : 0);
+    g_Batcher.quadArea += area;
+    return memory;
+}
 
 void* AllocVerts(int32_t kind, Texture* texture, int32_t format, int32_t count)
 {
@@ -193,6 +201,8 @@ void Flush()
         // Fewer than three vertices make no triangle, and (count - 2) x 3
         // would wrap round to a huge count.
         vertices = vertices >= 3 ? (vertices - 2) * 3 : 0;
+    } else if (g_Batcher.kind == PRIMITIVE_QUAD_LIST) {
+        vertices -= vertices % 4;
     }
     if (vertices == 0 || GR_D3D_Device == nullptr) {
         BatcherBatch_Close();
@@ -219,7 +229,7 @@ void Flush()
     GR_D3D_Device->UnmapBuffer(record->buffer);
     BatcherTextures_BindBase(g_Batcher.texture);
     const int32_t kind = g_Batcher.kind == PRIMITIVE_TRIANGLE_FAN ? PRIMITIVE_TRIANGLE_LIST : g_Batcher.kind;
-    DrawBatch(kind, vertices, offset, g_Batcher.format, record->buffer);
+    DrawBatch(kind, vertices, offset, g_Batcher.format, record->buffer, g_Batcher.quadArea);
     record->writeOffset = offset + bytes;
     g_BatcherStats.frameVertices += vertices;
     BatcherBatch_Close();
@@ -244,6 +254,7 @@ void ResetVertexRing()
     ++g_Batcher.generation;
     g_Batcher.kind = -1;
     g_Batcher.count = 0;
+    g_Batcher.quadArea = 0.0f;
     g_Batcher.noMerge = true;
     if (g_BatcherStats.frameVertices > g_BatcherStats.maxFrameVertices)
         g_BatcherStats.maxFrameVertices = g_BatcherStats.frameVertices;
@@ -267,6 +278,7 @@ void ReleaseVertexBuffers()
     g_Batcher.usedThisFrame = nullptr;
     g_Batcher.kind = -1;
     g_Batcher.count = 0;
+    g_Batcher.quadArea = 0.0f;
     g_Batcher.noMerge = true;
     g_BatcherStats = BatcherStats{};
     BatcherPrograms_Release();

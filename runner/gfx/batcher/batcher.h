@@ -18,6 +18,7 @@ enum PrimitiveKind : int32_t {
     PRIMITIVE_TRIANGLE_LIST = 4,
     PRIMITIVE_TRIANGLE_STRIP = 5,
     PRIMITIVE_TRIANGLE_FAN = 6,  // drawn as a triangle list
+    PRIMITIVE_QUAD_LIST = 7,     // AllocQuads' own: four vertices a quad, drawn indexed
 };
 
 // Built-in vertex formats are named by their stride; a custom format's code
@@ -72,13 +73,20 @@ namespace Graphics {
 // Memory for `count` vertices of the format's stride, to be filled before the
 // next batcher or state call.
 void* AllocVerts(int32_t kind, Texture* texture, int32_t format, int32_t count);
+// Memory for `quads` quads of four vertices each, corners in order round the
+// quad (drawn as the triangles 0-1-2 and 2-3-0). `area` is what the quads
+// cover together, in the units of their positions: the device hands a batch
+// with much to fill on in parts.
+void* AllocQuads(Texture* texture, int32_t format, int32_t quads, float area);
 // Gives back the last n vertices of the open batch.
 void UnallocVerts(int32_t n);
 int32_t GetMaxVerts();
 // Draws and empties the open batch; with none open, applies pending render states.
 void Flush();
-// One draw of `count` vertices at a byte offset of a device buffer.
-void DrawBatch(int32_t kind, uint32_t count, uint32_t byteOffset, int32_t format, BufferHandle buffer);
+// One draw of `count` vertices at a byte offset of a device buffer; a quad
+// list's `quadArea` is the area its quads cover, in the units of their positions.
+void DrawBatch(int32_t kind, uint32_t count, uint32_t byteOffset, int32_t format, BufferHandle buffer,
+               float quadArea = 0.0f);
 // The end of a frame: buffers filled in it become reusable in a later one.
 void ResetVertexRing();
 // At device creation: the built-in programs and input layouts.

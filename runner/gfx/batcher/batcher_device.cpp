@@ -2,7 +2,10 @@
 // texture binding and the render-target stack.
 #include "runner/gfx/batcher/batcher_device.h"
 
+#include <cmath>
+
 #include "runner/gfx/gr_device.h"
+#include "runner/gfx/matrices.h"
 #include "runner/gfx/shader/shader.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/state/state_block.h"
@@ -84,3 +87,14 @@ void BatcherTargets_EnsureDepth()
 }
 
 bool BatcherTargets_DepthUnmade() { return Graphics::DepthStillUnmade(Graphics::GetDepthTarget()); }
+
+float BatcherTargets_PixelArea(float area)
+{
+    float m[16];
+    Graphics::GetMatrix(MATRIX_WORLD_VIEW_PROJECTION, m);
+    int32_t viewport[4];
+    Graphics::GetViewport(viewport);
+    // Clip space spans 2 x 2 over the viewport.
+    const float clipArea = area * std::fabs(m[0] * m[5] - m[1] * m[4]);
+    return clipArea * 0.25f * static_cast<float>(viewport[2]) * static_cast<float>(viewport[3]);
+}

@@ -45,3 +45,6 @@ void BatcherTargets_Restore();
 // still to be made (a clear of it then has nothing to do).
 void BatcherTargets_EnsureDepth();
 bool BatcherTargets_DepthUnmade();
+// The target pixels an area in the units of the positions covers under the
+// current matrices and viewport (the perspective divide left out).
+float BatcherTargets_PixelArea(float area);

@@ -142,7 +142,7 @@ void CreateInputLayouts()
     s_batcherPrograms.layoutsMade = true;
 }
 
-void DrawBatch(int32_t kind, uint32_t count, uint32_t byteOffset, int32_t format, BufferHandle buffer)
+void DrawBatch(int32_t kind, uint32_t count, uint32_t byteOffset, int32_t format, BufferHandle buffer, float quadArea)
 {
     if (GR_D3D_Device == nullptr) return;
     const uint32_t stride = Batcher_StrideOf(format);
@@ -194,7 +194,10 @@ void DrawBatch(int32_t kind, uint32_t count, uint32_t byteOffset, int32_t format
     BatcherStates_ApplyDirty(!user);
     FrameCopy_BeforeDraw();
     if (BatcherStates_DepthOrStencilOn()) BatcherTargets_EnsureDepth();
-    GR_D3D_Device->Draw(BatcherTopology_Of(kind), count, byteOffset / stride);
+    if (kind == PRIMITIVE_QUAD_LIST)
+        GR_D3D_Device->DrawQuads(count / 4, byteOffset / stride, BatcherTargets_PixelArea(quadArea));
+    else
+        GR_D3D_Device->Draw(BatcherTopology_Of(kind), count, byteOffset / stride);
     ++g_BatcherStats.drawCalls;
 }
 

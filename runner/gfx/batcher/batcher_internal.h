@@ -32,6 +32,7 @@ struct BatcherState {
     int32_t format = 0;
     uint32_t stride = 0;
     uint32_t count = 0;
+    float quadArea = 0.0f;  // a quad list's, in the units of the positions
     // The next request starts a new batch: after a strip or fan, whose
     // topology cannot be continued, and after every flush.
     bool noMerge = true;

@@ -68,20 +68,21 @@ QuadCorners TexturedQuad_Place(float x, float y, float l, float t, float r, floa
     return corners;
 }
 
+float TexturedQuad_Area(const float x[4], const float y[4])
+{
+    return 0.5f * std::fabs((x[2] - x[0]) * (y[3] - y[1]) - (x[3] - x[1]) * (y[2] - y[0]));
+}
+
 void TexturedQuad_Emit(TexturePage* page, const QuadCorners& corners, float u0, float v0, float u1, float v1,
                        const uint32_t colours[4])
 {
     auto* v = static_cast<VertexTextured*>(
-        Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, page->texture, VERTEX_FORMAT_TEXTURED, 6));
+        Graphics::AllocQuads(page->texture, VERTEX_FORMAT_TEXTURED, 1, TexturedQuad_Area(corners.x, corners.y)));
     const float z = TexturedQuad_Depth();
     const float us[4] = {u0 * page->texelWidth, u1 * page->texelWidth, u1 * page->texelWidth, u0 * page->texelWidth};
     const float vs[4] = {v0 * page->texelHeight, v0 * page->texelHeight, v1 * page->texelHeight,
                          v1 * page->texelHeight};
-    static constexpr int kOrder[6] = {0, 1, 2, 2, 3, 0};
-    for (int i = 0; i < 6; ++i) {
-        const int corner = kOrder[i];
-        v[i] = VertexTextured{us[corner], vs[corner], colours[corner], corners.x[corner], corners.y[corner], z};
-    }
+    for (int i = 0; i < 4; ++i) v[i] = VertexTextured{us[i], vs[i], colours[i], corners.x[i], corners.y[i], z};
 }
 
 bool GR_Texture_Draw(int32_t pageId, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
@@ -145,14 +146,14 @@ bool GR_Texture_DrawQuad(int32_t textureId, float x1, float y1, float x2, float 
                          uint32_t c4)
 {
     TexturePage* page = GR_Texture_GetPage(textureId);
-    auto* v = static_cast<VertexTextured*>(Graphics::AllocVerts(
-        PRIMITIVE_TRIANGLE_LIST, page != nullptr ? page->texture : nullptr, VERTEX_FORMAT_TEXTURED, 6));
+    const float xs[4] = {x1, x2, x3, x4};
+    const float ys[4] = {y1, y2, y3, y4};
+    auto* v = static_cast<VertexTextured*>(Graphics::AllocQuads(page != nullptr ? page->texture : nullptr,
+                                                                VERTEX_FORMAT_TEXTURED, 1, TexturedQuad_Area(xs, ys)));
     const float z = TexturedQuad_Depth();
     v[0] = VertexTextured{tu0, tv0, c1, x1, y1, z};
     v[1] = VertexTextured{tu1, tv0, c2, x2, y2, z};
     v[2] = VertexTextured{tu1, tv1, c3, x3, y3, z};
-    v[3] = v[2];
-    v[4] = VertexTextured{tu0, tv1, c4, x4, y4, z};
-    v[5] = v[0];
+    v[3] = VertexTextured{tu0, tv1, c4, x4, y4, z};
     return true;
 }

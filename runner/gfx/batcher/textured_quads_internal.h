@@ -18,7 +18,9 @@ struct QuadCorners {
 // The local rectangle (l, t)-(r, b) around the anchor, rotated by angle
 // unless it is within the threshold.
 QuadCorners TexturedQuad_Place(float x, float y, float l, float t, float r, float b, float angle, float threshold);
-// Six vertices of the textured format on the page: corners 0, 1, 2, 2, 3, 0;
+// The area of a quad with corners in order round it.
+float TexturedQuad_Area(const float x[4], const float y[4]);
+// One quad of the textured format on the page (corners 0-1-2 and 2-3-0);
 // u0..u1 and v0..v1 are in page pixels.
 void TexturedQuad_Emit(TexturePage* page, const QuadCorners& corners, float u0, float v0, float u1, float v1,
                        const uint32_t colours[4]);
