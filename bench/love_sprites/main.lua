@@ -64,6 +64,12 @@ function love.run()
         love.graphics.origin()
         love.graphics.clear(0, 0, 0, 1)
         love.draw()
+        if frame + 1 == WARM_UP + FRAMES then
+            -- Read the last frame back, so the clock stops once the driver
+            -- has finished every frame it was given, as the runner's and the
+            -- bare program's clocks do.
+            love.graphics.captureScreenshot(function() end)
+        end
         love.graphics.present()
         frame = frame + 1
         if frame == WARM_UP then
