@@ -45,6 +45,11 @@ public:
             return;
         m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { Serve(); });
+        // The tests fork a game run next: wait until the thread has started
+        // and sits in accept(), so that no allocation of its start is under
+        // way in the forked copy (the sanitizer's allocator would stay
+        // locked there).
+        while (!m_serving.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~Server()
     {
@@ -64,6 +69,7 @@ public:
 private:
     void Serve()
     {
+        m_serving = true;
         for (;;) {
             const int connection = accept(m_listener, nullptr, nullptr);
             if (connection < 0) return;
@@ -117,6 +123,7 @@ private:
     std::thread m_thread;
     std::atomic<int> m_requests{0};
     std::atomic<bool> m_lineReady{false};
+    std::atomic<bool> m_serving{false};
     std::string m_requestLine;
 };
 
