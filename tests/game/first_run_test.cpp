@@ -69,10 +69,15 @@ TEST(FirstRun, ThePlayCommandShowsTheDeskInAnXWindow)
     const std::string folder = ::testing::TempDir() + "first_run_" + std::to_string(getpid());
     std::filesystem::create_directories(folder);
     const std::string shot = folder + "/desk.png";
+    // In the sanitizer build the leak check also sees the X session's system
+    // libraries, whose leftovers at exit are not the game's.
+    const std::string suppressions = folder + "/system_leaks.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libX11.so\n";
     // ctest gives every test the offscreen video driver: this one wants X.
     // Saves and settings stay in the test's folder.
     const std::string command = "cd \"" + folder +
                                 "\" && env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy XDG_DATA_HOME=\"" + folder +
+                                "\" LSAN_OPTIONS=suppressions=\"" + suppressions +
                                 "\" timeout 300 xvfb-run -a -s \"-screen 0 1920x1080x24\" \"" + CORVELLAN_PROGRAM +
                                 "\" --screenshot \"" + shot + "\" 60 > \"" + folder + "/output.txt\" 2>&1";
     const int status = std::system(command.c_str());
