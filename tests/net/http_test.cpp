@@ -30,6 +30,7 @@
 namespace http_test {
 
 using loopback::Ok;
+using loopback::RefusingPort;
 using loopback::Request;
 using loopback::Response;
 using loopback::Server;
@@ -135,12 +136,10 @@ TEST_F(Http, FailuresGiveOneEventWithStatusMinusOne)
         missing.head = "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n";
         return missing;
     });
-    // A port nothing listens on: the server's own, once it is closed.
-    uint16_t closedPort = 0;
-    {
-        Server closed([](const Request&) { return Ok(""); });
-        closedPort = closed.Port();
-    }
+    // A port nothing listens on.
+    const RefusingPort refusing;
+    ASSERT_NE(refusing.Port(), 0);
+    const uint16_t closedPort = refusing.Port();
     const struct {
         std::string url;
         const char* status;
@@ -356,11 +355,8 @@ TEST_F(Http, AFileDownloadMakesItsFoldersAtOnceAndWritesOnlyWhatArrived)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "file body");
 
     // No server: the file already there stays whole, and the event says so.
-    uint16_t closedPort = 0;
-    {
-        Server closed([](const Request&) { return Ok(""); });
-        closedPort = closed.Port();
-    }
+    const RefusingPort refusing;
+    const uint16_t closedPort = refusing.Port();
     const std::string url = "http://127.0.0.1:" + std::to_string(closedPort) + "/f";
     Num("http_get_file", {qwl::Value(url.c_str()), qwl::Value("down/sub/f.txt")});
     ASSERT_TRUE(FinalsReach(2));
