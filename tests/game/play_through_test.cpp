@@ -22,21 +22,16 @@
 #include "runner/input/io_window_handlers.h"
 #include "runner/script/builtin_table.h"
 #include "tests/game/editor/editor_fixture.h"
+#include "tests/game/played_input.h"
 #include "tests/gfx/golden_image.h"
+#include "tests/support/runner_child.h"
 
 namespace play_through_test {
 
 using editor_fixture::Text;
 using qwl::Value;
 
-void WindowPoint(double guiX, double guiY, int32_t* x, int32_t* y)
-{
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    Input_WindowToGui(0, 0, &x0, &y0);
-    Input_WindowToGui(100, 100, &x1, &y1);
-    *x = static_cast<int32_t>(std::lround((guiX - x0) / ((x1 - x0) / 100)));
-    *y = static_cast<int32_t>(std::lround((guiY - y0) / ((y1 - y0) / 100)));
-}
+using played_input::WindowPoint;
 
 // Where the clicks land at the default layout. The palette's 79 cards of
 // 256 scroll by 288 * 79 over the track from 556 to 2600: at 0.635 card 58
@@ -218,14 +213,6 @@ TEST(PlayThrough, IncEaxThenHltStepsToOneAndStops)
     ExpectGoldenDesk(drivePng, "");
 }
 
-std::string FileText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The same program saved with Control+S under the name the query is given:
 // the file equals its golden file.
 ScriptedDialogForm s_dialogs;
@@ -261,12 +248,12 @@ TEST(PlayThrough, ControlSSavesTheProgramUnderTheGivenName)
         Report, "-playback \"" + stream + "\"");
     ASSERT_EQ(played.status, 0) << played.output;
     EXPECT_EQ(played.Fact("cells"), "0:INC EAX 1:HLT ");
-    const std::string written = FileText(played.Fact("saved"));
+    const std::string written = test_support::ReadFile(played.Fact("saved"));
     ASSERT_FALSE(written.empty()) << played.Fact("saved") << "\n" << played.output;
     const std::string golden = std::string(CORVELLAN_GOLDEN_DIR) + "/inc_eax_hlt.cvlp";
     const char* update = std::getenv("CORVELLAN_UPDATE_GOLDEN");
     if (update != nullptr && update[0] == '1') std::ofstream(golden, std::ios::binary) << written;
-    EXPECT_EQ(written, FileText(golden));
+    EXPECT_EQ(written, test_support::ReadFile(golden));
 }
 
 }  // namespace play_through_test

@@ -12,6 +12,7 @@
 #include "runner/dialog/dialog.h"
 #include "tests/game/os/program_dump.h"
 #include "tests/game/played_input.h"
+#include "tests/support/runner_child.h"
 
 namespace played_round_trips_test {
 
@@ -29,14 +30,6 @@ constexpr double Track(double progress) { return 556 + 2044 * progress; }
 constexpr double kToolX = 3990;  // the toolbox's left column
 constexpr double kGridBarX = 2940;
 constexpr Press kStep = {"Step", 790, 2857};
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 ScriptedDialogForm s_dialogs;
 void Answer(std::initializer_list<DialogAnswer> answers)
@@ -102,12 +95,12 @@ TEST(PlayedRoundTrips, SaveNewAndOpenGiveTheSameGrid)
     EXPECT_EQ(run.Fact("shown"),
               "Set Label Text;Enter a name for your program:;Are you sure you want to start a new program? "
               "(Unsaved changes will be deleted)");
-    const std::string written = FileText(run.Fact("saved"));
+    const std::string written = test_support::ReadFile(run.Fact("saved"));
     ASSERT_FALSE(written.empty()) << run.Fact("saved") << "\n" << run.output;
     const std::string golden = std::string(CORVELLAN_GOLDEN_DIR) + "/played_round_trip.cvlp";
     const char* update = std::getenv("CORVELLAN_UPDATE_GOLDEN");
     if (update != nullptr && update[0] == '1') std::ofstream(golden, std::ios::binary) << written;
-    EXPECT_EQ(written, FileText(golden));
+    EXPECT_EQ(written, test_support::ReadFile(golden));
 }
 
 // --- the macro ------------------------------------------------------------------

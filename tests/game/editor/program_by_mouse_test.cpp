@@ -12,21 +12,14 @@
 #include "runner/input/io_state.h"
 #include "runner/input/io_window_handlers.h"
 #include "tests/game/editor/editor_fixture.h"
+#include "tests/game/played_input.h"
 
 namespace program_by_mouse_test {
 
 using editor_fixture::Text;
 using qwl::Value;
 
-// A window point for a GUI point: the window-to-GUI mapping is a scale and an offset.
-void WindowPoint(double guiX, double guiY, int32_t* x, int32_t* y)
-{
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    Input_WindowToGui(0, 0, &x0, &y0);
-    Input_WindowToGui(100, 100, &x1, &y1);
-    *x = static_cast<int32_t>(std::lround((guiX - x0) / ((x1 - x0) / 100)));
-    *y = static_cast<int32_t>(std::lround((guiY - y0) / ((y1 - y0) / 100)));
-}
+using played_input::WindowPoint;
 void Press(double guiX, double guiY)
 {
     int32_t x = 0, y = 0;
@@ -109,10 +102,7 @@ TEST(ProgramByMouse, PickDropAndStepAProgram)
 {
     const game_run::Run run = game_run::RunGame(
         kFirstClickFrame + 10 * kFramesPerClick + 6,
-        [] {
-            game_run::Replace("qwl_Object_con_Step_0", reinterpret_cast<void*>(PlayedController));
-        },
-        Report);
+        [] { game_run::Replace("qwl_Object_con_Step_0", reinterpret_cast<void*>(PlayedController)); }, Report);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.Fact("cells"), "0:MOV:B8 1:imm:00 00 00 00 5:HLT:F4 ");
     // EIP before each Step: the MOV moves to its immediate, the immediate on to the HLT.

@@ -125,27 +125,29 @@ TEST_F(BatcherTest, AlphaTestAndStencilMaskMatchTheirGoldenImage)
     Graphics::FreeTexture(ramp);
 }
 
+// A quad from x0 to x1, rows 8 to 40, at depth z, drawn at once.
+void DepthQuad(float x0, float x1, float z, uint32_t colour)
+{
+    auto* v =
+        static_cast<VertexColour*>(Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_COLOUR, 6));
+    const VertexColour corners[4] = {{x0, 8, z, colour}, {x1, 8, z, colour}, {x0, 40, z, colour}, {x1, 40, z, colour}};
+    const int order[6] = {0, 1, 2, 2, 1, 3};
+    for (int i = 0; i < 6; ++i) v[i] = corners[order[i]];
+    Graphics::Flush();
+}
+
 // The frame target's depth buffer is made by the first draw that tests
 // depth, after the fixture's clear of it had nothing to clear: it must start
 // out as that clear would have left it, and later clears must reach it.
 TEST_F(BatcherTest, ADepthBufferMadeOnFirstUseStartsClearedAndIsClearedAfter)
 {
     ASSERT_TRUE(Graphics::DepthStillUnmade(Graphics::GetFrameTarget()));
-    const auto depthQuad = [](float x0, float x1, float z, uint32_t colour) {
-        auto* v =
-            static_cast<VertexColour*>(Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_COLOUR, 6));
-        const VertexColour corners[4] = {
-            {x0, 8, z, colour}, {x1, 8, z, colour}, {x0, 40, z, colour}, {x1, 40, z, colour}};
-        const int order[6] = {0, 1, 2, 2, 1, 3};
-        for (int i = 0; i < 6; ++i) v[i] = corners[order[i]];
-        Graphics::Flush();
-    };
     g_RenderStateManager.SetRenderState(RS_ZTESTENABLE, 1);
     g_RenderStateManager.SetRenderState(RS_ZWRITEENABLE, 1);
-    depthQuad(8, 32, 0.2f, kBatcherRed);
+    DepthQuad(8, 32, 0.2f, kBatcherRed);
     EXPECT_FALSE(Graphics::DepthStillUnmade(Graphics::GetFrameTarget()));
     // Behind the red block where they overlap; alone on the right.
-    depthQuad(16, 56, 0.6f, kBatcherGreen);
+    DepthQuad(16, 56, 0.6f, kBatcherGreen);
     std::vector<uint32_t> frame = ReadFrame();
     EXPECT_EQ(frame[20 * kWidth + 12], kBatcherRed);
     EXPECT_EQ(frame[20 * kWidth + 24], kBatcherRed);
@@ -153,7 +155,7 @@ TEST_F(BatcherTest, ADepthBufferMadeOnFirstUseStartsClearedAndIsClearedAfter)
     EXPECT_EQ(frame[20 * kWidth + 60], kBatcherBlack);
 
     Graphics::Clear(kBatcherBlack, 1.0f, 0, 3);
-    depthQuad(16, 56, 0.6f, kBatcherGreen);
+    DepthQuad(16, 56, 0.6f, kBatcherGreen);
     frame = ReadFrame();
     EXPECT_EQ(frame[20 * kWidth + 24], kBatcherGreen) << "the clear reached the depth buffer";
     g_RenderStateManager.SetRenderState(RS_ZTESTENABLE, 0);
@@ -164,20 +166,11 @@ TEST_F(BatcherTest, ADepthBufferMadeOnFirstUseStartsClearedAndIsClearedAfter)
 // such draws make no depth buffer, and a later tested draw sees none of them.
 TEST_F(BatcherTest, UntestedDepthWritesMakeNoDepthBuffer)
 {
-    const auto depthQuad = [](float x0, float x1, float z, uint32_t colour) {
-        auto* v =
-            static_cast<VertexColour*>(Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_COLOUR, 6));
-        const VertexColour corners[4] = {
-            {x0, 8, z, colour}, {x1, 8, z, colour}, {x0, 40, z, colour}, {x1, 40, z, colour}};
-        const int order[6] = {0, 1, 2, 2, 1, 3};
-        for (int i = 0; i < 6; ++i) v[i] = corners[order[i]];
-        Graphics::Flush();
-    };
     g_RenderStateManager.SetRenderState(RS_ZWRITEENABLE, 1);
-    depthQuad(8, 32, 0.2f, kBatcherRed);
+    DepthQuad(8, 32, 0.2f, kBatcherRed);
     EXPECT_TRUE(Graphics::DepthStillUnmade(Graphics::GetFrameTarget()));
     g_RenderStateManager.SetRenderState(RS_ZTESTENABLE, 1);
-    depthQuad(16, 56, 0.6f, kBatcherGreen);
+    DepthQuad(16, 56, 0.6f, kBatcherGreen);
     EXPECT_FALSE(Graphics::DepthStillUnmade(Graphics::GetFrameTarget()));
     const std::vector<uint32_t> frame = ReadFrame();
     EXPECT_EQ(frame[20 * kWidth + 12], kBatcherRed);
