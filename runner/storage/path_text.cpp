@@ -34,7 +34,7 @@ void AddParts(std::string_view text, std::vector<std::string_view>* parts)
 
 std::string Path_Normalise(std::string_view name, std::string_view base)
 {
-    std::string prefix;
+    std::string_view prefix;
     std::vector<std::string_view> parts;
     if (HasDrive(name)) {
         prefix = name.substr(0, 2);
@@ -43,7 +43,7 @@ std::string Path_Normalise(std::string_view name, std::string_view base)
         AddParts(base, &parts);
     }
     AddParts(name, &parts);
-    std::string path = prefix;
+    std::string path(prefix);
     for (std::string_view part : parts) {
         path += '/';
         path += part;
