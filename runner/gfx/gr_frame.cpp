@@ -37,7 +37,7 @@ void EndFrame()
     Flush();
     EndBatcherFrame();
     // Pages decoded ahead for the first frame and not drawn by it.
-    TextureDecodeAhead_DropAll();
+    TextureDecodeAhead_DropUntaken();
     g_Frame.open = 0;
 }
 

@@ -58,6 +58,18 @@ uint8_t* DecodeAhead_Settle(DecodeSlot* slot, int32_t* width, int32_t* height)
     return pixels;
 }
 
+void DecodeAhead_Drop(bool wait)
+{
+    for (DecodeSlot& slot : s_slots) {
+        const uint32_t state = slot.state.load(std::memory_order_acquire);
+        if (state == kEmpty || (state == kRunning && !wait)) continue;
+        int32_t width = 0;
+        int32_t height = 0;
+        if (uint8_t* pixels = DecodeAhead_Settle(&slot, &width, &height)) Image_FreePNG(pixels);
+        slot.data = nullptr;
+    }
+}
+
 }  // namespace
 
 void TextureDecodeAhead_Start(const uint8_t* data, uint32_t size)
@@ -99,13 +111,6 @@ bool TextureDecodeAhead_Take(const uint8_t* data, uint32_t size, uint8_t** pixel
     return false;
 }
 
-void TextureDecodeAhead_DropAll()
-{
-    for (DecodeSlot& slot : s_slots) {
-        if (slot.state.load(std::memory_order_acquire) == kEmpty) continue;
-        int32_t width = 0;
-        int32_t height = 0;
-        if (uint8_t* pixels = DecodeAhead_Settle(&slot, &width, &height)) Image_FreePNG(pixels);
-        slot.data = nullptr;
-    }
-}
+void TextureDecodeAhead_DropAll() { DecodeAhead_Drop(true); }
+
+void TextureDecodeAhead_DropUntaken() { DecodeAhead_Drop(false); }

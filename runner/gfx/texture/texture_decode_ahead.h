@@ -2,7 +2,8 @@
 // start-up goes on, so the first frame that draws with one uploads the
 // pixels instead of decoding them then. At most a few pages, the first ones
 // of the file, are decoded ahead; a result nothing took by the end of the
-// first frame is dropped.
+// first frame is dropped then (one still being decoded, at a later frame's
+// end).
 #pragma once
 
 #include <cstdint>
@@ -17,3 +18,5 @@ void TextureDecodeAhead_Start(const uint8_t* data, uint32_t size);
 bool TextureDecodeAhead_Take(const uint8_t* data, uint32_t size, uint8_t** pixels, int32_t* width, int32_t* height);
 // Waits for decodes under way and frees every result nobody took.
 void TextureDecodeAhead_DropAll();
+// The same without waiting: a decode under way is left for a later call.
+void TextureDecodeAhead_DropUntaken();

@@ -88,9 +88,14 @@ TEST_F(TextureDecodeAheadTest, ResultsAreTakenOnceAndDroppedUntaken)
     EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + kPixels.size()), kPixels);
     Image_FreePNG(pixels);
 
+    // Dropped decoded, and dropped before being decoded, at a frame's end.
     TextureDecodeAhead_Start(png.data(), size);
     RunJobs();
     TextureDecodeAhead_DropAll();
+    EXPECT_FALSE(TextureDecodeAhead_Take(png.data(), size, &pixels, &width, &height));
+    TextureDecodeAhead_Start(png.data(), size);
+    TextureDecodeAhead_DropUntaken();
+    RunJobs();
     EXPECT_FALSE(TextureDecodeAhead_Take(png.data(), size, &pixels, &width, &height));
 
     // Only PNG data is decoded ahead.
