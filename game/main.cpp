@@ -9,5 +9,6 @@ int main(int argc, char** argv)
 {
     Runner_SetCommandLineFromArguments(argc, argv);
     Runner_SetGameLink(game::LinkGameCode);
+    g_RunnerProcessEndsAfterRun = true;
     return RunnerMain();
 }

@@ -63,4 +63,10 @@ void PlatformAudio_Close(PlatformAudioOutput* output)
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void PlatformAudio_Leave(PlatformAudioOutput* output)
+{
+    PlatformAudio_Stop(output);
+    delete output;
+}
+
 const char* PlatformAudio_DriverName() { return SDL_GetCurrentAudioDriver(); }

@@ -24,5 +24,10 @@ void PlatformAudio_Start(PlatformAudioOutput* output);
 // Stops the callback; when this returns no callback is running or will run.
 void PlatformAudio_Stop(PlatformAudioOutput* output);
 void PlatformAudio_Close(PlatformAudioOutput* output);
+// Stops the callback for good, as PlatformAudio_Stop does, and lets the
+// output go without closing SDL's device: closing waits for SDL's audio
+// thread to wake from its wait on the device, up to a whole period. Only for
+// a process about to end, whose end takes the device and its thread.
+void PlatformAudio_Leave(PlatformAudioOutput* output);
 // The name of the driver SDL runs on, or null.
 const char* PlatformAudio_DriverName();

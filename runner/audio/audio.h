@@ -20,6 +20,10 @@ void Audio_Tick();
 // Game end and game change: tears everything down (OVAL_Shutdown).
 void Audio_Shutdown();
 void OVAL_Shutdown();
+// The same when the process ends next: the output device is left to that end
+// rather than closed, which waits for the platform's audio thread, up to a
+// period.
+void Audio_ShutdownAtProcessEnd();
 // True while the library runs on an output device.
 bool Audio_DeviceUp();
 // Stops every voice, at once or with the soft fade of two ticks.

@@ -132,18 +132,17 @@ void Audio_PollStreams()
     // No stream channels yet, so no thread that could have failed to start.
 }
 
-void Audio_Shutdown()
-{
-    if (Disabled()) return;
-    OVAL_Shutdown();
-}
+namespace {
 
-void OVAL_Shutdown()
+void Audio_TearDown(bool leaveOutput)
 {
     for (AudioVoice* voice : Audio_Voices()) Audio_StopVoice(voice, true);
     ALCcontext* context = alcGetCurrentContext();
     if (ALCdevice* device = alcGetContextsDevice(context)) {
-        alcCloseDevice(device);
+        if (leaveOutput)
+            alcLeaveDevice(device);
+        else
+            alcCloseDevice(device);
         alcSetContextsDevice(context, nullptr);
     }
     std::vector<uint32_t>& pool = Audio_SourcePool();
@@ -163,6 +162,22 @@ void OVAL_Shutdown()
     AudioBus_DestroyManager();
     Audio_FreeEmitters();
 }
+
+}  // namespace
+
+void Audio_Shutdown()
+{
+    if (Disabled()) return;
+    OVAL_Shutdown();
+}
+
+void Audio_ShutdownAtProcessEnd()
+{
+    if (Disabled()) return;
+    Audio_TearDown(true);
+}
+
+void OVAL_Shutdown() { Audio_TearDown(false); }
 
 void Audio_ResetCore()
 {

@@ -51,19 +51,22 @@ JobManager::~JobManager()
     delete[] m_workers;
 }
 
+bool JobManager::StartWorker(JobQueue* queue)
+{
+    // Jobs may be submitted from several threads at once; one starts a worker.
+    MutexLock lock(m_mutex);
+    if (queue->thread != nullptr) return true;
+    auto* thread = new Thread{};
+    const bool ok = Thread_Start(thread, JobManager_WorkerLoop, queue, "Job Worker Thread", 1);
+    queue->thread = thread;
+    m_workersStarted.store(true);
+    return ok;
+}
+
 bool JobManager::StartWorkers()
 {
-    if (m_workersStarted.load()) return true;
-    // Jobs may be submitted from several threads at once; one starts them.
-    MutexLock lock(m_mutex);
-    if (m_workersStarted.load()) return true;
     bool ok = true;
-    for (int32_t i = 0; i < m_workerCount; ++i) {
-        JobQueue* queue = m_workers[i];
-        queue->thread = new Thread{};
-        ok = Thread_Start(queue->thread, JobManager_WorkerLoop, queue, "Job Worker Thread", 1) && ok;
-    }
-    m_workersStarted.store(true);
+    for (int32_t i = 0; i < m_workerCount; ++i) ok = StartWorker(m_workers[i]) && ok;
     return ok;
 }
 
@@ -71,10 +74,12 @@ void JobManager::StopWorkers()
 {
     if (!m_workersStarted.load()) return;
     for (int32_t i = 0; i < m_workerCount; ++i) {
+        if (m_workers[i]->thread == nullptr) continue;
         m_workers[i]->thread->quitRequested.store(1);
         m_workers[i]->Wake();
     }
     for (int32_t i = 0; i < m_workerCount; ++i) {
+        if (m_workers[i]->thread == nullptr) continue;
         Thread_Join(m_workers[i]->thread);
         delete m_workers[i]->thread;
         m_workers[i]->thread = nullptr;
@@ -87,7 +92,6 @@ int64_t JobManager::SubmitJob(JobRoutine routine, void* data, int32_t taskToken,
 {
     if (m_workerCount == 0 || onMainThread)
         return m_mainQueue.PushJob(routine, data, taskToken, dependencies, dependencyCount);
-    if (m_startOnFirstJob.load()) StartWorkers();
     JobQueue* chosen = nullptr;
     const int32_t considered = m_workerCount <= kJobQueuesConsidered ? m_workerCount : kJobQueuesConsidered;
     for (int32_t i = 0; i < considered; ++i) {
@@ -98,7 +102,11 @@ int64_t JobManager::SubmitJob(JobRoutine routine, void* data, int32_t taskToken,
         }
         if (chosen == nullptr || queue->Count() < chosen->Count()) chosen = queue;
     }
-    return chosen->PushJob(routine, data, taskToken, dependencies, dependencyCount);
+    const int64_t id = chosen->PushJob(routine, data, taskToken, dependencies, dependencyCount);
+    // Only the workers that are given jobs start: a run that decodes one
+    // image pays for one thread, not for one a processor.
+    if (m_startOnFirstJob.load()) StartWorker(chosen);
+    return id;
 }
 
 // Token misuse is reported on the console rather than as a runtime error:

@@ -84,7 +84,7 @@ public:
 
     // Makes the queues; workerCount 0 sends every job to the main thread's
     // queue. The workers start with StartWorkers, or, once
-    // StartWorkersOnFirstJob was called, with the first job given to them.
+    // StartWorkersOnFirstJob was called, each with the first job given to it.
     explicit JobManager(int32_t workerCount);
     ~JobManager();  // stops and joins the workers; jobs not yet run are dropped
     JobManager(const JobManager&) = delete;
@@ -94,7 +94,7 @@ public:
     static int32_t WorkerCountFor(int32_t processors);
 
     bool StartWorkers();
-    void StopWorkers();
+    void StopWorkers();  // joins the workers that were started
     void StartWorkersOnFirstJob() { m_startOnFirstJob.store(true); }
 
     // The job's id, or -1 when no queue takes it.
@@ -118,6 +118,7 @@ public:
 private:
     friend class JobQueue;
     bool DependenciesMet(const Job* job);
+    bool StartWorker(JobQueue* queue);
 
     JobQueue** m_workers = nullptr;
     int32_t m_workerCount = 0;

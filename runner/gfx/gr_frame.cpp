@@ -10,6 +10,7 @@
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/render_targets.h"
 #include "runner/gfx/texture/texture.h"
+#include "runner/gfx/texture/texture_decode_ahead.h"
 #include "runner/window/window_shared_block.h"
 
 FrameState g_Frame;
@@ -35,6 +36,8 @@ void EndFrame()
     if (GR_D3D_Device == nullptr) return;
     Flush();
     EndBatcherFrame();
+    // Pages decoded ahead for the first frame and not drawn by it.
+    TextureDecodeAhead_DropUntaken();
     g_Frame.open = 0;
 }
 

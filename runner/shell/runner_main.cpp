@@ -26,6 +26,7 @@
 #include "runner/window/message_pump.h"
 
 bool g_RunnerRestart = false;
+bool g_RunnerProcessEndsAfterRun = false;
 RunnerDriveSettings g_RunnerDrive;
 
 namespace {

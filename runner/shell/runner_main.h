@@ -13,6 +13,11 @@ int32_t RunnerMain();
 // Set by Runner_PrepareGameChange: the restart loop runs another cycle.
 extern bool g_RunnerRestart;
 
+// Set by a program whose process ends once RunnerMain returns (the game's
+// and the drive's main): the last shut-down then leaves to the process's end
+// what that end takes anyway and is slow to let go, the audio output.
+extern bool g_RunnerProcessEndsAfterRun;
+
 // Moves every plain file of the folder whose name holds '@' into
 // sub-folders: each '@' stands for a folder separator, and the folders are
 // made as needed. Hidden files (a leading '.'), read-only files and anything

@@ -43,6 +43,7 @@ void Shell_Reset()
     g_DebuggerPaused = false;
     g_RunnerQuitSeen = false;
     g_RunnerRestart = false;
+    g_RunnerProcessEndsAfterRun = false;
     g_RunnerDrive = RunnerDriveSettings{};
     g_SplashFramePauseMs = 500;
     g_GameStartTime = 0;

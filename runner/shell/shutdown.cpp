@@ -98,7 +98,11 @@ void Runner_Shutdown()
     GameData_Release();
     GameLink_Release();
     Profiler_Free();
-    Audio_Shutdown();
+    // Without a game change to follow, the process ends with this run.
+    if (g_RunnerProcessEndsAfterRun && g_RunnerOptions.exitFile == nullptr)
+        Audio_ShutdownAtProcessEnd();
+    else
+        Audio_Shutdown();
     GR_D3D_Shutdown();
     Window_DestroyAndUnhook(g_WindowHandle);
 

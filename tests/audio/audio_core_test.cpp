@@ -82,6 +82,20 @@ TEST_F(AudioCore, StartupOpensThePoolOfOneHundredTwentyEightSources)
     EXPECT_TRUE(Audio_ListSources().empty());
 }
 
+// The last shut-down of a process tears down as any other; only the output
+// is left to the process's end, and a later start-up opens a new one.
+TEST_F(AudioCore, ShutdownAtProcessEndTearsDownAndStartsAgain)
+{
+    Audio_ShutdownAtProcessEnd();
+    EXPECT_FALSE(Audio_DeviceUp());
+    EXPECT_EQ(AudioBus_Manager(), nullptr);
+    EXPECT_TRUE(Audio_ListSources().empty());
+    Captured quiet;
+    Audio_Startup();
+    EXPECT_TRUE(Audio_DeviceUp());
+    EXPECT_EQ(Audio_SourcePool().size(), 128u);
+}
+
 TEST_F(AudioCore, ChannelCountsRoundForTheStreamGroups)
 {
     struct Case {

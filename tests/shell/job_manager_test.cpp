@@ -180,7 +180,7 @@ TEST(JobManager, WorkersRunJobsAndHonourTokensAcrossQueues)
     EXPECT_FALSE(manager.TaskTokenExists(token));
 }
 
-TEST(JobManager, TheFirstJobGivenToAWorkerStartsTheWorkers)
+TEST(JobManager, TheFirstJobGivenToAWorkerStartsThatWorker)
 {
     JobManager manager(2);
     manager.StartWorkersOnFirstJob();
@@ -197,6 +197,8 @@ TEST(JobManager, TheFirstJobGivenToAWorkerStartsTheWorkers)
     EXPECT_EQ(holdersDone.load(), 1);
     EXPECT_EQ(afterHolders.load(), -1);
     EXPECT_NE(manager.WorkerQueue(0)->thread, nullptr);
+    // The other worker had no job: it was never started.
+    EXPECT_EQ(manager.WorkerQueue(1)->thread, nullptr);
     manager.RunMainThreadJobs(1'000'000);
     EXPECT_EQ(done.load(), 2);
 }

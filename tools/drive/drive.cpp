@@ -168,6 +168,7 @@ int main(int argc, char** argv)
     GR_SetTimingMethod(TIMING_SLEEP);
     g_RunnerDrive.frameLimit = static_cast<uint64_t>(frames);
     g_RunnerDrive.afterMainLoop = CaptureLastFrame;
+    g_RunnerProcessEndsAfterRun = true;
 
     const int32_t status = RunnerMain();
     std::printf("drive: %llu frames\n", static_cast<unsigned long long>(g_TickCount));

@@ -106,6 +106,13 @@ bool alcCloseDevice(ALCdevice* device)
     return true;
 }
 
+void alcLeaveDevice(ALCdevice* device)
+{
+    if (device == nullptr) return;
+    device->LeavePlayback();
+    delete device;
+}
+
 const char* alcGetString(ALCdevice* device, uint32_t param)
 {
     if (param == ALC_DEVICE_SPECIFIER) return device != nullptr ? "OVOpenAL Device" : nullptr;

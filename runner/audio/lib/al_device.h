@@ -19,6 +19,9 @@ public:
     void SetChannelMap();
     virtual void OpenPlayback() {}
     virtual void ClosePlayback() {}
+    // Lets the output go as the process ends: no callback runs once this
+    // returns, and the platform's device is left for the process's end.
+    virtual void LeavePlayback() { ClosePlayback(); }
     virtual void ResetPlayback() {}
     virtual void StartPlayback() {}
     virtual void StopPlayback() {}
@@ -61,6 +64,7 @@ public:
     ~ALCdevice_sdl() override;
     void OpenPlayback() override;
     void ClosePlayback() override;
+    void LeavePlayback() override;
     void StartPlayback() override;
     void StopPlayback() override;
 
@@ -73,6 +77,9 @@ private:
 // fails.
 ALCdevice* alcOpenDevice();
 bool alcCloseDevice(ALCdevice* device);
+// As alcCloseDevice, for the process's last shut-down: the output is left,
+// not closed, so no wait for the audio thread.
+void alcLeaveDevice(ALCdevice* device);
 const char* alcGetString(ALCdevice* device, uint32_t param);
 
 // The audio clock: steady nanoseconds unless a test puts a fake one in.

@@ -38,6 +38,12 @@ void ALCdevice_sdl::ClosePlayback()
     m_output = nullptr;
 }
 
+void ALCdevice_sdl::LeavePlayback()
+{
+    PlatformAudio_Leave(m_output);
+    m_output = nullptr;
+}
+
 void ALCdevice_sdl::StartPlayback()
 {
     if (m_output == nullptr) {

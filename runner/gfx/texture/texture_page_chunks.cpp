@@ -11,8 +11,10 @@
 #include "runner/core/console.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/gfx/gr_device.h"
 #include "runner/gfx/texture/image_decode_kinds.h"
 #include "runner/gfx/texture/texture.h"
+#include "runner/gfx/texture/texture_decode_ahead.h"
 #include "runner/gfx/texture/texture_groups.h"
 #include "runner/gfx/texture/texture_internal.h"
 #include "runner/gfx/texture/texture_pages.h"
@@ -196,6 +198,10 @@ bool TXTR_Load(const ChunkView& chunk)
             return false;
         }
         TexturePage* page = GR_Texture_GetPage(id);
+        // The first frame most often draws from the first pages; a run
+        // without a window draws none.
+        if (page->texture != nullptr && g_GraphicsDevice.window != nullptr)
+            TextureDecodeAhead_Start(page->texture->pendingData, page->texture->pendingSize);
         page->txtrIndex = static_cast<int32_t>(i);
         page->fileNumber = words[5];
         page->mipLimit = words[1];

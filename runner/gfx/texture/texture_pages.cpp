@@ -7,6 +7,7 @@
 
 #include "runner/gfx/surface/surfaces.h"
 #include "runner/gfx/texture/texture.h"
+#include "runner/gfx/texture/texture_decode_ahead.h"
 #include "runner/gfx/texture/texture_groups.h"
 
 int32_t g_TexturePageCount = 0;
@@ -86,6 +87,7 @@ void GR_Texture_Free(int32_t textureId)
 
 void GR_Texture_FreeAll()
 {
+    TextureDecodeAhead_DropAll();
     for (TexturePage* page : s_pages) {
         TexturePages_FreeTexture(page);
         delete page;
@@ -111,6 +113,7 @@ void GR_Texture_ClearTable()
 void TexturePages_Reset()
 {
     // Nothing is left from an earlier start-up of the graphics layer.
+    TextureDecodeAhead_DropAll();
     for (TexturePage* page : s_pages) TexturePages_FreeTexture(page);
     GR_Texture_ClearTable();
 }

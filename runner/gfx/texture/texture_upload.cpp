@@ -12,9 +12,11 @@
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/texture/image_decode_kinds.h"
 #include "runner/gfx/texture/texture_debug.h"
+#include "runner/gfx/texture/texture_decode_ahead.h"
 #include "runner/gfx/texture/texture_groups.h"
 #include "runner/gfx/texture/texture_internal.h"
 #include "runner/gfx/texture/texture_mips.h"
+#include "runner/image/image_decode.h"
 
 namespace {
 
@@ -53,8 +55,15 @@ UploadSource TextureUpload_FindSource(const Texture* texture, const uint8_t* pix
         } else if (kind != 0) {
             int32_t decodedWidth = 0;
             int32_t decodedHeight = 0;
-            source.decoded = ImageData_Decode(kind, texture->pendingData, texture->pendingSize,
-                                              (texture->flags & TEXTURE_UNSCALED) == 0, &decodedWidth, &decodedHeight);
+            const bool scaled = (texture->flags & TEXTURE_UNSCALED) == 0;
+            // A page decoded ahead is scaled here, as its decode would have.
+            if (kind == kImageKindPng && TextureDecodeAhead_Take(texture->pendingData, texture->pendingSize,
+                                                                 &source.decoded, &decodedWidth, &decodedHeight)) {
+                if (scaled) Image_ApplyGlobalScale(source.decoded, &decodedWidth, &decodedHeight);
+            } else {
+                source.decoded = ImageData_Decode(kind, texture->pendingData, texture->pendingSize, scaled,
+                                                  &decodedWidth, &decodedHeight);
+            }
             if (source.decoded != nullptr && decodedWidth > 0 && decodedHeight > 0) {
                 source.decodedKind = kind;
                 source.pixels = source.decoded;
