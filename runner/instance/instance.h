@@ -137,12 +137,12 @@ public:
     int32_t m_layerId = -1;
     int32_t i_maskindex = -1;
     int16_t m_nMouseOver = 2;
+    bool m_preFreed = false;  // PreFree has taken it out of every list and table
     InstanceListLink m_candidateLink;
     InstanceListLink m_updateLink;
     InstanceListLink m_withLink;
     float i_lastImageNumber = -1.0f;
     uint32_t m_lastCollisionPhase = 0xFFFFFFFF;
-    bool m_preFreed = false;  // PreFree has taken it out of every list and table
 };
 
 // Self or other may be a struct where an instance is looked for.
