@@ -11,4 +11,5 @@ void Draw_Reset()
     g_GR_NoCulling = false;
     g_pDrawingInstance = nullptr;
     NineSlice_ResetCache();
+    LayerDraw_ClearTrail();
 }

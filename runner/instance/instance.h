@@ -86,19 +86,23 @@ public:
     // The path record, made on first use.
     InstancePathRecord* Path();
 
-    uint64_t m_creationSerial = 0;
+    // What the passes of every step read of each instance comes first, in the
+    // fewest cache lines: the list links, flags, position and motion, then
+    // the image fields.
+    CInstance* m_pNext = nullptr;  // the room's active or deactivated list
+    CInstance* m_pPrevious = nullptr;
     CObjectDef* m_pObject = nullptr;
-    CPhysicsObject* m_pPhysicsObject = nullptr;
-    CSkeletonInstance* m_pSkeletonInstance = nullptr;
-    CSkeletonInstance* m_pMaskSkeletonInstance = nullptr;
-    OVObjectBase* m_pSequenceInstance = nullptr;
+    InstancePathRecord* pPath = nullptr;
     uint32_t m_Instflags = INSTANCE_DRAWN_BY_SEQUENCE;
-    int32_t i_id = 0;
-    int32_t i_objectindex = 0;
     int32_t i_spriteindex = -1;
-    float i_sequencePos = 0.0f;
-    float i_lastSequencePos = 0.0f;
-    float i_sequenceDir = 1.0f;
+    float i_x = 0.0f;
+    float i_y = 0.0f;
+    float i_xprevious = 0.0f;
+    float i_yprevious = 0.0f;
+    float i_hspeed = 0.0f;
+    float i_vspeed = 0.0f;
+    uint64_t m_creationSerial = 0;
+    CSkeletonInstance* m_pSkeletonInstance = nullptr;
     float i_imageindex = 0.0f;
     float i_framesWrapped = 0.0f;
     float i_imagespeed = 1.0f;
@@ -107,38 +111,38 @@ public:
     float i_imageangle = 0.0f;
     float i_imagealpha = 1.0f;
     uint32_t i_imageblend = 0xFFFFFF;
-    float i_x = 0.0f;
-    float i_y = 0.0f;
+    float i_friction = 0.0f;
+    float i_gravity = 0.0f;
+    int32_t i_objectindex = 0;
+    float i_depth = 0.0f;
+
+    CPhysicsObject* m_pPhysicsObject = nullptr;
+    CSkeletonInstance* m_pMaskSkeletonInstance = nullptr;
+    OVObjectBase* m_pSequenceInstance = nullptr;
+    int32_t i_id = 0;
+    float i_sequencePos = 0.0f;
+    float i_lastSequencePos = 0.0f;
+    float i_sequenceDir = 1.0f;
     float i_xstart = 0.0f;
     float i_ystart = 0.0f;
-    float i_xprevious = 0.0f;
-    float i_yprevious = 0.0f;
     float i_direction = 0.0f;
     float i_speed = 0.0f;
-    float i_friction = 0.0f;
     float i_gravitydir = 270.0f;
-    float i_gravity = 0.0f;
-    float i_hspeed = 0.0f;
-    float i_vspeed = 0.0f;
     float i_bbox[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // left, top, right, bottom
     int32_t timer[INSTANCE_ALARM_COUNT];
     int64_t m_destroyFrame = -1;
-    InstancePathRecord* pPath = nullptr;
     CCode* m_pCreationCode = nullptr;
     CCode* m_pPreCreationCode = nullptr;
     CObjectDef* m_pRelinkObject = nullptr;
     int32_t m_layerId = -1;
     int32_t i_maskindex = -1;
     int16_t m_nMouseOver = 2;
-    CInstance* m_pNext = nullptr;  // the room's active or deactivated list
-    CInstance* m_pPrevious = nullptr;
+    bool m_preFreed = false;  // PreFree has taken it out of every list and table
     InstanceListLink m_candidateLink;
     InstanceListLink m_updateLink;
     InstanceListLink m_withLink;
-    float i_depth = 0.0f;
     float i_lastImageNumber = -1.0f;
     uint32_t m_lastCollisionPhase = 0xFFFFFFFF;
-    bool m_preFreed = false;  // PreFree has taken it out of every list and table
 };
 
 // Self or other may be a struct where an instance is looked for.

@@ -5,6 +5,7 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_commands.h"
+#include "runner/instance/instance_trail.h"
 #include "runner/instance/instance_world.h"
 
 void Instance_Reset()
@@ -28,4 +29,5 @@ void Instance_Reset()
     g_EventSerial = 0;
     g_EventDispatchDepth = 0;
     g_ArgumentRelative = false;
+    g_ActiveListTrail.Clear();
 }

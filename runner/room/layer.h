@@ -238,6 +238,8 @@ public:
     CLayerElementBase* firstElement = nullptr;
     CLayerElementBase* lastElement = nullptr;
     int32_t elementCount = 0;
+    // Of them, the elements that are not instances: the ones a step animates.
+    int32_t otherElementCount = 0;
     CLayer* next = nullptr;  // toward larger depths
     CLayer* prev = nullptr;
     Layer_GCProxy* proxy = nullptr;

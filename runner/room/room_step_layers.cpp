@@ -89,6 +89,8 @@ void CRoom::StepLayers()
         const double fps = GameClock_GetFPS(&g_GameClock);
         layer->xoffset += layer->hspeed;
         layer->yoffset += layer->vspeed;
+        // A layer of instances alone has nothing to animate.
+        if (layer->otherElementCount == 0) continue;
         for (CLayerElementBase* element = layer->firstElement; element != nullptr; element = element->next)
             if (!RoomStep_Element(element, fps)) break;
     }

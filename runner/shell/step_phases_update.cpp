@@ -7,6 +7,7 @@
 #include "runner/instance/collision/collision_events.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
+#include "runner/instance/instance_trail.h"
 #include "runner/instance/motion/instance_motion.h"
 #include "runner/instance/step_phases.h"
 #include "runner/net/network.h"
@@ -82,7 +83,9 @@ constexpr void (*kPhases[])() = {
 void PrepareInstances(CRoom* room)
 {
     s_anyTimelineRunning = false;
+    g_ActiveListTrail.Begin();
     for (CInstance* instance = room->m_Active.first; instance != nullptr;) {
+        g_ActiveListTrail.Visit(instance);
         CInstance* next = instance->m_pNext;
         instance->i_xprevious = instance->i_x;
         instance->i_yprevious = instance->i_y;
@@ -91,6 +94,7 @@ void PrepareInstances(CRoom* room)
         Run_UpdateSpriteAnimation(instance);
         instance = next;
     }
+    g_ActiveListTrail.End();
 }
 
 }  // namespace

@@ -152,6 +152,39 @@ TEST_F(RoomStepLayers, LayersScrollAndADeactivatedInstanceEndsTheWalk)
     EXPECT_FLOAT_EQ(static_cast<CLayerBackgroundElement*>(element)->background->image_index, before);
 }
 
+TEST_F(RoomStepLayers, ElementsMovedBetweenLayersAnimateWhereTheyGo)
+{
+    // A layer of instances alone, then given a sprite element by a move and
+    // by merging a dynamic layer into it.
+    Sprite_Get(m_tenFrames)->playbackSpeed = 1;
+    Sprite_Get(m_tenFrames)->playbackSpeedType = 1;
+    CInstance* instance = m_room->CreateInstanceOnLayer(0, 0, m_layer, 0);
+    ASSERT_NE(instance, nullptr);
+    CLayer* other = Room_CreateLayer(m_room.get(), 10, "other");
+    CLayerSpriteElement* moved = AddSprite(m_tenFrames, 0);
+    Layer_UnlinkElement(m_layer, moved);
+    Room_AttachElement(nullptr, other, moved, false);
+    m_room->StepLayers();
+    EXPECT_FLOAT_EQ(moved->image_index, 1);
+    Layer_UnlinkElement(other, moved);
+    Room_AttachElement(nullptr, m_layer, moved, false);
+    m_room->StepLayers();
+    EXPECT_FLOAT_EQ(moved->image_index, 2);
+
+    CLayer* dynamic = Room_CreateDynamicLayer(m_room.get(), 20);
+    auto* merged = static_cast<CLayerSpriteElement*>(LayerPool_TakeElement(LAYER_ELEMENT_SPRITE));
+    merged->sprite_index = m_tenFrames;
+    Room_AddLayerElement(m_room.get(), dynamic, merged, true);
+    CLayer* into = Room_CreateDynamicLayer(m_room.get(), 30);
+    CInstance* mover = m_room->CreateInstanceOnLayer(0, 0, into, 0);
+    ASSERT_NE(mover, nullptr);
+    Layer_SetDepth(m_room.get(), dynamic, 30, true);
+    ASSERT_EQ(merged->layer, into);
+    m_room->StepLayers();
+    EXPECT_FLOAT_EQ(merged->image_index, 1);
+    EXPECT_FLOAT_EQ(moved->image_index, 3);
+}
+
 TEST_F(RoomStepLayers, FrameCountsOfSprites)
 {
     EXPECT_EQ(Sprite_GetFrameCount(m_tenFrames), 10);

@@ -13,6 +13,7 @@
 #include "runner/gfx/shader/shader.h"
 #include "runner/instance/events/event_dispatch.h"
 #include "runner/instance/instance.h"
+#include "runner/instance/instance_trail.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
 #include "runner/room/camera/camera.h"
@@ -33,6 +34,9 @@ namespace {
 constexpr int32_t kLayerWalkDrawEvent = 8;
 // Destroyed, deactivated or pending destruction must all be clear, and visible set.
 constexpr uint32_t kLayerWalkLiveVisibleMask = 0x100013u;
+
+// The instances of the last drawing of the layers, in the order met.
+InstanceTrail s_drawTrail;
 
 // event_object names the layer, event_type and event_number the pass, for
 // the length of a layer hook.
@@ -230,7 +234,7 @@ void LayerDraw_Instance(CInstance* instance)
     constexpr uint32_t kBySequence = INSTANCE_SEQUENCE_CONTROLLED | INSTANCE_DRAWN_BY_SEQUENCE;
     if (instance == nullptr || !LayerWalk_LiveAndVisible(instance)) return;
     if ((instance->m_Instflags & kBySequence) == kBySequence || instance->m_pObject == nullptr) return;
-    if (Object_HasEvent(instance->m_pObject, kLayerWalkDrawEvent, 0)) {
+    if ((instance->m_pObject->m_eventBits & OBJECT_EVENT_DRAW) != 0) {
         CInstance* const outer = g_pDrawingInstance;
         g_pDrawingInstance = instance;
         PerformEvent(instance, instance, instance->i_objectindex, kLayerWalkDrawEvent, 0);
@@ -308,6 +312,7 @@ void Room_DrawLayers(const float rect[4])
 {
     CRoom* room = g_RunRoom;
     if (room == nullptr) return;
+    s_drawTrail.Begin();
     for (CLayer* layer = room->m_Layers.last; layer != nullptr; layer = layer->prev) {
         if (!layer->visible) continue;
         LayerWalk_SetDepth(layer);
@@ -318,10 +323,15 @@ void Room_DrawLayers(const float rect[4])
                 continue;
             }
             CInstance* instance = static_cast<CLayerInstanceElement*>(element)->instance;
-            if (instance != nullptr && (instance->m_Instflags & INSTANCE_DEACTIVATED) != 0) break;
+            if (instance == nullptr) continue;
+            s_drawTrail.Visit(instance);
+            if ((instance->m_Instflags & INSTANCE_DEACTIVATED) != 0) break;
             LayerDraw_Instance(instance);
         }
         LayerWalk_Close(layer, kLayerWalkDrawEvent, 0, shader, true);
     }
+    s_drawTrail.End();
     Graphics::Flush();
 }
+
+void LayerDraw_ClearTrail() { s_drawTrail.Clear(); }

@@ -4,23 +4,40 @@
 #include "runner/instance/events/event_dispatch.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
+#include "runner/instance/instance_trail.h"
 #include "runner/instance/instance_world.h"
 #include "runner/instance/motion/instance_motion.h"
+#include "runner/instance/object/object_def.h"
+
+namespace {
+
+// False only when the instance's object is known to lack the event; the
+// dispatch then would find nothing to run.
+bool MayHaveEvent(const CInstance* instance, uint32_t eventBit)
+{
+    return instance->m_pObject == nullptr || (instance->m_pObject->m_eventBits & eventBit) != 0;
+}
+
+}  // namespace
 
 void Instance_HandleMovement(CInstanceWorld* room)
 {
     // A physics world moves the instances of its room itself.
     if (room == nullptr || room->m_pPhysicsWorld != nullptr) return;
     const uint64_t serial = g_EventSerial++;
+    g_ActiveListTrail.Begin();
     for (CInstance* instance = room->m_Active.first; instance != nullptr;) {
+        g_ActiveListTrail.Visit(instance);
         CInstance* next = instance->m_pNext;
-        Instance_ApplyFrictionGravity(instance);
+        if (instance->i_friction != 0.0f || instance->i_gravity != 0.0f) Instance_ApplyFrictionGravity(instance);
         // Instances created during the phase take no part in its events.
-        if (Instance_UpdatePath(instance) && instance->m_creationSerial <= serial)
+        if (instance->pPath != nullptr && Instance_UpdatePath(instance) && instance->m_creationSerial <= serial &&
+            MayHaveEvent(instance, OBJECT_EVENT_END_OF_PATH))
             Instance_PerformEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
         Instance_SetPosition(instance, instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
         instance = next;
     }
+    g_ActiveListTrail.End();
 }
 
 void Run_UpdateSpriteAnimation(CInstance* instance)
@@ -39,7 +56,8 @@ void Run_UpdateSpriteAnimation(CInstance* instance)
         instance->i_imageindex += (sprite->playbackSpeed / fps) * instance->i_imagespeed;
     }
 
-    const float frames = Instance_GetImageNumber(instance);
+    const float frames = sprite->kind == SPRITE_KIND_SKELETON ? Instance_GetImageNumber(instance)
+                                                              : static_cast<float>(sprite->frameCount);
     if (frames <= 0.0f) return;
     if (instance->i_imageindex >= frames) {
         instance->i_imageindex -= frames;
@@ -50,5 +68,6 @@ void Run_UpdateSpriteAnimation(CInstance* instance)
     } else {
         return;
     }
-    Instance_PerformEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+    if (MayHaveEvent(instance, OBJECT_EVENT_ANIMATION_END))
+        Instance_PerformEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
 }

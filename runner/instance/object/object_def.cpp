@@ -3,6 +3,7 @@
 
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/string/string_helpers.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/object/object_table.h"
 
 CObjectDef::CObjectDef(int32_t index) : m_pChildren(new ObjectChildMap(4)), m_pEvents(new EventMap(8)), m_index(index)
@@ -27,6 +28,14 @@ CEvent* Object_FindEvent(const CObjectDef* object, int32_t type, int32_t subtype
 bool Object_HasEvent(const CObjectDef* object, int32_t type, int32_t subtype)
 {
     return object->m_pEvents->Contains(Event_Key(type, subtype));
+}
+
+void Object_AddEvent(CObjectDef* object, int64_t key, CEvent* event)
+{
+    object->m_pEvents->Insert(key, event);
+    if (key == Event_Key(EVENT_DRAW, 0)) object->m_eventBits |= OBJECT_EVENT_DRAW;
+    if (key == Event_Key(EVENT_OTHER, EVENT_OTHER_ANIMATION_END)) object->m_eventBits |= OBJECT_EVENT_ANIMATION_END;
+    if (key == Event_Key(EVENT_OTHER, EVENT_OTHER_END_OF_PATH)) object->m_eventBits |= OBJECT_EVENT_END_OF_PATH;
 }
 
 bool Object_HasAncestor(const CObjectDef* object, int32_t ancestorIndex)

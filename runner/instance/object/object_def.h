@@ -104,6 +104,14 @@ struct ObjectIndexTraits {
 };
 using ObjectChildMap = CHashMap<int32_t, CObjectDef*, ObjectIndexTraits>;
 
+// Events that the per-instance passes of every step ask about, as bits of
+// m_eventBits beside the event map: present, with code or without.
+enum ObjectEventBits : uint32_t {
+    OBJECT_EVENT_DRAW = 0x1,           // Draw, the normal drawing
+    OBJECT_EVENT_ANIMATION_END = 0x2,  // Other, Animation End
+    OBJECT_EVENT_END_OF_PATH = 0x4,    // Other, End Of Path
+};
+
 enum ObjectDefFlags : uint32_t {
     OBJECT_SOLID = 0x1,
     OBJECT_VISIBLE = 0x2,
@@ -146,6 +154,7 @@ public:
     SLinkedList<CInstance> m_ownInstances;
     SLinkedList<CInstance> m_treeInstances;  // this object's and its descendants'
     uint32_t m_flags = OBJECT_VISIBLE;
+    uint32_t m_eventBits = 0;  // ObjectEventBits, kept by Object_AddEvent
     int32_t m_spriteIndex = -1;
     int32_t m_depth = 0;
     int32_t m_parentIndex = -1;
@@ -168,6 +177,8 @@ int32_t Object_FindByName(const char* name);
 void Object_ListIndexes(std::vector<int32_t>* indexes);
 CEvent* Object_FindEvent(const CObjectDef* object, int32_t type, int32_t subtype);
 bool Object_HasEvent(const CObjectDef* object, int32_t type, int32_t subtype);
+// The one way an event enters an object's map: keeps m_eventBits.
+void Object_AddEvent(CObjectDef* object, int64_t key, CEvent* event);
 bool Object_HasAncestor(const CObjectDef* object, int32_t ancestorIndex);
 void Object_AddInstance(CObjectDef* object, CInstance* instance);
 void Object_RemoveInstance(CObjectDef* object, CInstance* instance);

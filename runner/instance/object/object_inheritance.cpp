@@ -62,8 +62,8 @@ void InheritEvents()
         EventMap& events = *object->m_pEvents;
         CObjectDef* ancestor = Object_ParentByIndex(object);
         for (int32_t step = 0; ancestor != nullptr && step < limit; ++step) {
-            ancestor->m_pEvents->ForEach([&events](int64_t key, CEvent* event) {
-                if (!events.Contains(key)) events.Insert(key, event);
+            ancestor->m_pEvents->ForEach([&events, object](int64_t key, CEvent* event) {
+                if (!events.Contains(key)) Object_AddEvent(object, key, event);
             });
             ancestor = Object_ParentByIndex(ancestor);
         }
@@ -102,14 +102,14 @@ void WidenOne(CObjectDef* object, WideningScratch& scratch)
             const int64_t key = Event_Key(kCollisionEvent, child->m_index);
             // An own (or nearer) collision event with this child covers its subtree.
             if (events.Contains(key)) continue;
-            events.Insert(key, seed.event);
+            Object_AddEvent(object, key, seed.event);
             pushChildren(child);
         }
     }
     if (object->m_pParent != nullptr) {
-        object->m_pParent->m_pEvents->ForEach([&events](int64_t key, CEvent* event) {
+        object->m_pParent->m_pEvents->ForEach([&events, object](int64_t key, CEvent* event) {
             if (TypeOf(key) == kCollisionEvent && Object_Exists(SubtypeOf(key)) && !events.Contains(key))
-                events.Insert(key, event);
+                Object_AddEvent(object, key, event);
         });
     }
     object->m_flags |= OBJECT_COLLISIONS_WIDENED;

@@ -138,7 +138,7 @@ bool ReadEvent(const RecordReader& reader, uint32_t at, int32_t type, CObjectDef
         return false;
     }
     CCode* code = codeIndex != -1 && Code_IsPresent() ? new CCode(codeIndex) : nullptr;
-    object->m_pEvents->Insert(Event_Key(type, static_cast<int32_t>(subtype)), ObjectEvent_New(object->m_index, code));
+    Object_AddEvent(object, Event_Key(type, static_cast<int32_t>(subtype)), ObjectEvent_New(object->m_index, code));
     return true;
 }
 

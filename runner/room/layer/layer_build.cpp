@@ -102,6 +102,7 @@ void Room_AttachElement(CRoom* room, CLayer* layer, CLayerElementBase* element, 
 {
     if (layer == nullptr || element == nullptr) return;
     ++layer->elementCount;
+    if (element->type != LAYER_ELEMENT_INSTANCE) ++layer->otherElementCount;
     element->layer = layer;
     if (atTail) {
         LayerBuild_LinkElementBefore(layer, element, nullptr);
@@ -127,6 +128,7 @@ void Layer_UnlinkElement(CLayer* layer, CLayerElementBase* element)
     element->next = nullptr;
     element->prev = nullptr;
     --layer->elementCount;
+    if (element->type != LAYER_ELEMENT_INSTANCE) --layer->otherElementCount;
 }
 
 int32_t Room_AddLayerElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool setUp)

@@ -42,6 +42,7 @@ void LayerDepth_Merge(CRoom* room, CLayer* from, CLayer* into)
     }
     CLayerElementBase* otherAfter = lastActive;
     const int32_t moved = from->elementCount;
+    const int32_t movedOther = from->otherElementCount;
     while (from->firstElement != nullptr) {
         CLayerElementBase* element = from->firstElement;
         Layer_UnlinkElement(from, element);
@@ -64,6 +65,7 @@ void LayerDepth_Merge(CRoom* room, CLayer* from, CLayer* into)
         }
     }
     into->elementCount += moved;
+    into->otherElementCount += movedOther;
     Room_UnlinkLayer(room, from);
     LayerPool_ReturnLayer(from);
 }

@@ -419,6 +419,13 @@ protected:
         object.name = "obj_anim";
         object.events.push_back({EVENT_OTHER, EVENT_OTHER_ANIMATION_END, 0});
         game.objects.push_back(object);
+        gamedata::ObjectDescription child;  // inherits Animation End
+        child.name = "obj_anim_child";
+        child.parent = 0;
+        game.objects.push_back(child);
+        gamedata::ObjectDescription plain;  // has none
+        plain.name = "obj_plain";
+        game.objects.push_back(plain);
         ASSERT_TRUE(test_support::LoadWriterGame(game));
 
         m_room = std::make_unique<CRoom>();
@@ -480,6 +487,28 @@ TEST_F(Animation, TheIndexWrapsPastEitherEndWithAnimationEnd)
         Run_UpdateSpriteAnimation(instance);
         EXPECT_EQ(instance->i_imageindex, c.expected);
         EXPECT_EQ(instance->i_framesWrapped, c.wrapped);
+        EXPECT_EQ(g_animationEnds, c.ends);
+    }
+}
+
+TEST_F(Animation, AnimationEndRunsForObjectsThatHaveItOwnOrInherited)
+{
+    auto* sprite = new CSprite();
+    sprite->frameCount = 1;
+    sprite->playbackSpeed = 1.0f;
+    sprite->playbackSpeedType = 1;
+    const int32_t single = Sprite_Add(sprite);
+    const struct {
+        int32_t object;
+        int32_t ends;
+    } cases[] = {{0, 1}, {1, 1}, {2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object);
+        CInstance* instance = m_room->CreateInstanceAtDepth(0.0f, 0.0f, 0.0f, c.object);
+        Instance_SetSpriteIndex(instance, single);
+        g_animationEnds = 0;
+        Run_UpdateSpriteAnimation(instance);  // one frame: every step wraps
+        EXPECT_EQ(instance->i_imageindex, 0.0f);
         EXPECT_EQ(g_animationEnds, c.ends);
     }
 }

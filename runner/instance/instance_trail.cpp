@@ -1,0 +1,3 @@
+#include "runner/instance/instance_trail.h"
+
+InstanceTrail g_ActiveListTrail;
