@@ -37,6 +37,9 @@
 //     --parts=Q                at most Q quads a draw call
 //     --flush                  glFlush after each draw call
 //     --target=rgba|bgra       the pixel order the frame texture is made with
+//     --sampler=mipmap         the sprite read through a sampler object with a
+//                              mipmap filter over its single level, as the
+//                              runner's samplers are
 //     --scissor                the scissor test on, the scissor the whole frame
 //     --sprite=rgba|bgra       the pixel order the sprite's texture is given in
 //     --cpu                    also the CPU milliseconds a frame of this
@@ -61,6 +64,9 @@ namespace {
     X(PFNGLCLEARPROC, glClear)                                     \
     X(PFNGLENABLEPROC, glEnable)                                   \
     X(PFNGLSCISSORPROC, glScissor)                                 \
+    X(PFNGLGENSAMPLERSPROC, glGenSamplers)                         \
+    X(PFNGLBINDSAMPLERPROC, glBindSampler)                         \
+    X(PFNGLSAMPLERPARAMETERIPROC, glSamplerParameteri)             \
     X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate)             \
     X(PFNGLGENTEXTURESPROC, glGenTextures)                         \
     X(PFNGLBINDTEXTUREPROC, glBindTexture)                         \
@@ -133,6 +139,7 @@ struct GlbaseOptions {
     bool bgra = false;
     bool spriteBgra = false;
     bool scissor = false;
+    bool mipmapSampler = false;
     bool cpu = false;
     std::string names;  // the options given, for the result line
 };
@@ -176,6 +183,8 @@ bool GlbaseParseOptions(int* argc, char** argv)
             g_options.bgra = value == "bgra";
         else if (name == "sprite" && (value == "rgba" || value == "bgra"))
             g_options.spriteBgra = value == "bgra";
+        else if (name == "sampler" && value == "mipmap")
+            g_options.mipmapSampler = true;
         else if (name == "scissor" && value.empty())
             g_options.scissor = true;
         else if (name == "cpu" && value.empty())
@@ -458,6 +467,14 @@ bool GlbaseRun(int32_t count, bool throughTexture)
                  g_options.spriteBgra ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE, image.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (g_options.mipmapSampler) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        GLuint sampler = 0;
+        glGenSamplers(1, &sampler);
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindSampler(0, sampler);
+    }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, sprite_scene::kWidth, sprite_scene::kHeight);
