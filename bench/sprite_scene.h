@@ -64,6 +64,7 @@ inline std::vector<uint32_t> Image()
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -110,6 +111,15 @@ inline double PeakMiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// CPU seconds of the calling thread or of the whole process (the driver's
+// threads too): on a busy machine steadier than the wall clock.
+inline double CpuSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 inline double Seconds()

@@ -6,6 +6,7 @@
 //
 //     SDL_VIDEODRIVER=offscreen build/bench/sprites [--size S] [N...]   one line per count:
 //     sprites N=<n> size=<s> fps=<frames per second> drawcalls=<per frame> peak_mb=<peak resident MiB>
+//             main_ms=<CPU ms a frame of the main thread> all_ms=<of the whole process>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -42,6 +43,8 @@ void SpritesWait(int64_t microseconds)
 
 int32_t s_spritesSteps = 0;
 double s_spritesStart = 0.0;
+double s_spritesThreadStart = 0.0;
+double s_spritesProcessStart = 0.0;
 uint32_t s_spritesDrawCalls = 0;
 
 // obj_mover, Create: motion_set(0, 1)
@@ -58,7 +61,11 @@ void qwl_Object_obj_mover_Create_0(CInstance* self, CInstance* other)
 // and keeps the draw calls of the frame drawn last.
 void qwl_Object_obj_clock_Step_0(CInstance*, CInstance*)
 {
-    if (++s_spritesSteps == sprite_scene::kWarmUpFrames + 1) s_spritesStart = sprite_scene::Seconds();
+    if (++s_spritesSteps == sprite_scene::kWarmUpFrames + 1) {
+        s_spritesStart = sprite_scene::Seconds();
+        s_spritesThreadStart = sprite_scene::CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        s_spritesProcessStart = sprite_scene::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    }
     s_spritesDrawCalls = g_BatcherStats.lastFrameDrawCalls;
 }
 
@@ -143,7 +150,7 @@ bool SpritesRun(int32_t count)
     Tick_SetClock(&kSpritesClock);
     GR_SetTimingMethod(TIMING_SLEEP);
     g_RunnerDrive.frameLimit = static_cast<uint64_t>(sprite_scene::kWarmUpFrames + sprite_scene::kFrames);
-    static double s_end = 0.0;
+    static double s_end = 0.0, s_threadEnd = 0.0, s_processEnd = 0.0;
     // The clock stops once the device has finished the frames it was given,
     // as the bare program's glFinish does.
     g_RunnerDrive.afterMainLoop = [] {
@@ -154,6 +161,8 @@ bool SpritesRun(int32_t count)
             GR_D3D_Device->DestroyFence(fence);
         }
         s_end = sprite_scene::Seconds();
+        s_threadEnd = sprite_scene::CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        s_processEnd = sprite_scene::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     };
 
     const int32_t status = RunnerMain();
@@ -162,8 +171,11 @@ bool SpritesRun(int32_t count)
         std::fprintf(stderr, "sprites: the runner stopped after %d steps (status %d)\n", s_spritesSteps, status);
         return false;
     }
-    std::printf("sprites N=%d size=%d fps=%.1f drawcalls=%u peak_mb=%.1f\n", count, sprite_scene::g_size,
-                sprite_scene::kFrames / (s_end - s_spritesStart), s_spritesDrawCalls, sprite_scene::PeakMiB());
+    const double perFrame = 1000.0 / sprite_scene::kFrames;
+    std::printf("sprites N=%d size=%d fps=%.1f drawcalls=%u peak_mb=%.1f main_ms=%.2f all_ms=%.2f\n", count,
+                sprite_scene::g_size, sprite_scene::kFrames / (s_end - s_spritesStart), s_spritesDrawCalls,
+                sprite_scene::PeakMiB(), (s_threadEnd - s_spritesThreadStart) * perFrame,
+                (s_processEnd - s_spritesProcessStart) * perFrame);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The batch, its staging memory and the ring of device buffers it is drawn from.
 #include "runner/gfx/batcher/batcher.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "runner/core/console.h"
@@ -113,6 +114,19 @@ void BatcherRing_Fill(uint8_t* destination, uint32_t count)
         std::memcpy(destination + stride, g_Batcher.staging + static_cast<size_t>(i) * stride, 2 * stride);
         destination += 3 * stride;
     }
+}
+
+// Whether every vertex of a textured batch is opaque white.
+bool BatcherBatch_AllWhite()
+{
+    if (g_Batcher.format != VERTEX_FORMAT_TEXTURED) return false;
+    const uint8_t* colour = g_Batcher.staging + offsetof(VertexTextured, colour);
+    for (uint32_t i = 0; i < g_Batcher.count; ++i, colour += sizeof(VertexTextured)) {
+        uint32_t value;
+        std::memcpy(&value, colour, sizeof(value));
+        if (value != 0xFFFFFFFFu) return false;
+    }
+    return true;
 }
 
 void BatcherBatch_Close()
@@ -229,7 +243,7 @@ void Flush()
     GR_D3D_Device->UnmapBuffer(record->buffer);
     BatcherTextures_BindBase(g_Batcher.texture);
     const int32_t kind = g_Batcher.kind == PRIMITIVE_TRIANGLE_FAN ? PRIMITIVE_TRIANGLE_LIST : g_Batcher.kind;
-    DrawBatch(kind, vertices, offset, g_Batcher.format, record->buffer, g_Batcher.quadArea);
+    DrawBatch(kind, vertices, offset, g_Batcher.format, record->buffer, g_Batcher.quadArea, BatcherBatch_AllWhite());
     record->writeOffset = offset + bytes;
     g_BatcherStats.frameVertices += vertices;
     BatcherBatch_Close();

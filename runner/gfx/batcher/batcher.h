@@ -84,9 +84,11 @@ int32_t GetMaxVerts();
 // Draws and empties the open batch; with none open, applies pending render states.
 void Flush();
 // One draw of `count` vertices at a byte offset of a device buffer; a quad
-// list's `quadArea` is the area its quads cover, in the units of their positions.
+// list's `quadArea` is the area its quads cover, in the units of their
+// positions. `allWhite`: every vertex's colour is opaque white, so a textured
+// batch may be drawn without multiplying by it.
 void DrawBatch(int32_t kind, uint32_t count, uint32_t byteOffset, int32_t format, BufferHandle buffer,
-               float quadArea = 0.0f);
+               float quadArea = 0.0f, bool allWhite = false);
 // The end of a frame: buffers filled in it become reusable in a later one.
 void ResetVertexRing();
 // At device creation: the built-in programs and input layouts.

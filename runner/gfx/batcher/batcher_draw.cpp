@@ -37,6 +37,7 @@ struct BatcherLayoutCache {
 struct BatcherPrograms {
     ProgramHandle sets[BUILTIN_SHADER_SET_COUNT];
     ProgramHandle plainSets[BUILTIN_SHADER_SET_COUNT];  // without the alpha test and fog
+    ProgramHandle whiteTextured;                        // the plain textured set without the colour
     BatcherLayoutCache caches[BUILTIN_SHADER_SET_COUNT];
     VertexLayout full;      // format 36
     VertexLayout colour;    // format 16
@@ -80,6 +81,22 @@ const VertexLayout* BatcherLayout_Custom(int32_t set, int32_t format)
     return cache.last;
 }
 
+ProgramHandle BatcherProgram_Create(int32_t set, const BuiltinShaderText& text)
+{
+    ProgramSource source;
+    source.vertex = text.vertex.c_str();
+    source.pixel = text.pixel.c_str();
+    source.attributes = kBuiltinShaderAttributes;
+    source.attributeCount = BUILTIN_ATTRIBUTE_COUNT;
+    source.onFirstUse = true;  // most games draw with few of the sets
+    const char* errorText = nullptr;
+    RenderResult result = RENDER_OK;
+    const ProgramHandle program = GR_D3D_Device->CreateProgram(source, &errorText, &result);
+    if (errorText != nullptr) g_OutputConsole->Output("Built-in shader set %d: %s\n", set, errorText);
+    GR_D3D_CheckHResult(result, "GR_D3D_Device->CreateProgram", __FILE__, __LINE__);
+    return program;
+}
+
 Topology BatcherTopology_Of(int32_t kind)
 {
     switch (kind) {
@@ -100,6 +117,7 @@ void BatcherPrograms_Release()
             GR_D3D_Device->DestroyProgram(s_batcherPrograms.sets[set]);
             GR_D3D_Device->DestroyProgram(s_batcherPrograms.plainSets[set]);
         }
+        if (set == 0 && GR_D3D_Device != nullptr) GR_D3D_Device->DestroyProgram(s_batcherPrograms.whiteTextured);
         BatcherLayoutCache& cache = s_batcherPrograms.caches[set];
         MM_Free(cache.entries);
         cache = BatcherLayoutCache{};
@@ -114,22 +132,11 @@ void CreateInputLayouts()
     ReleaseVertexBuffers();
     if (GR_D3D_Device == nullptr) return;
     for (int32_t set = 1; set <= BUILTIN_SHADER_SET_COUNT; ++set) {
-        for (const bool plain : {false, true}) {
-            const BuiltinShaderText text = BuiltinShaders_Text(set, plain);
-            ProgramSource source;
-            source.vertex = text.vertex.c_str();
-            source.pixel = text.pixel.c_str();
-            source.attributes = kBuiltinShaderAttributes;
-            source.attributeCount = BUILTIN_ATTRIBUTE_COUNT;
-            source.onFirstUse = true;  // most games draw with few of the sets
-            const char* errorText = nullptr;
-            RenderResult result = RENDER_OK;
+        for (const bool plain : {false, true})
             (plain ? s_batcherPrograms.plainSets : s_batcherPrograms.sets)[set - 1] =
-                GR_D3D_Device->CreateProgram(source, &errorText, &result);
-            if (errorText != nullptr) g_OutputConsole->Output("Built-in shader set %d: %s\n", set, errorText);
-            GR_D3D_CheckHResult(result, "GR_D3D_Device->CreateProgram", __FILE__, __LINE__);
-        }
+                BatcherProgram_Create(set, BuiltinShaders_Text(set, plain));
     }
+    s_batcherPrograms.whiteTextured = BatcherProgram_Create(SHADER_SET_TEXTURED, BuiltinShaders_WhiteTexturedText());
     s_batcherPrograms.full = BatcherLayout_Make({{BUILTIN_ATTRIBUTE_POSITION, VertexFormat::Float3, 0},
                                                  {BUILTIN_ATTRIBUTE_NORMAL, VertexFormat::Float3, 12},
                                                  {BUILTIN_ATTRIBUTE_COLOUR, VertexFormat::UByte4Norm, 24},
@@ -142,7 +149,8 @@ void CreateInputLayouts()
     s_batcherPrograms.layoutsMade = true;
 }
 
-void DrawBatch(int32_t kind, uint32_t count, uint32_t byteOffset, int32_t format, BufferHandle buffer, float quadArea)
+void DrawBatch(int32_t kind, uint32_t count, uint32_t byteOffset, int32_t format, BufferHandle buffer, float quadArea,
+               bool allWhite)
 {
     if (GR_D3D_Device == nullptr) return;
     const uint32_t stride = Batcher_StrideOf(format);
@@ -188,8 +196,11 @@ void DrawBatch(int32_t kind, uint32_t count, uint32_t byteOffset, int32_t format
     } else {
         if (!builtInLayout || layout != s_batcherPrograms.lastLayout) GR_D3D_Device->SetVertexLayout(*layout);
         s_batcherPrograms.lastLayout = builtInLayout ? layout : nullptr;
-        GR_D3D_Device->SetProgram(
-            (BatcherStates_PixelTestsOn() ? s_batcherPrograms.sets : s_batcherPrograms.plainSets)[set - 1]);
+        const bool plain = !BatcherStates_PixelTestsOn();
+        if (plain && allWhite && format == VERTEX_FORMAT_TEXTURED)
+            GR_D3D_Device->SetProgram(s_batcherPrograms.whiteTextured);
+        else
+            GR_D3D_Device->SetProgram((plain ? s_batcherPrograms.plainSets : s_batcherPrograms.sets)[set - 1]);
     }
     BatcherStates_ApplyDirty(!user);
     FrameCopy_BeforeDraw();

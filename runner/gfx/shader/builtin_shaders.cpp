@@ -103,6 +103,20 @@ constexpr const char* kBuiltinPlainPixelCommon =
     "out vec4 out_Colour;\n"
     "vec4 Finish(vec4 colour) { return colour; }\n";
 
+constexpr const char* kBuiltinWhiteTexturedVertexMain =
+    "in vec2 in_TexCoord;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_Position = Transform(in_Position);\n"
+    "    v_TexCoord = in_TexCoord;\n"
+    "}\n";
+
+constexpr const char* kBuiltinWhiteTexturedPixel =
+    "in vec2 v_TexCoord;\n"
+    "out vec4 out_Colour;\n"
+    "uniform sampler2D simpleTexture;\n"
+    "void main() { out_Colour = texture(simpleTexture, v_TexCoord); }\n";
+
 constexpr const char* kBuiltinColourPixelMain = "void main() { out_Colour = Finish(v_Colour); }\n";
 
 // A sampler left unset reads texture unit 0, the base-texture stage.
@@ -135,5 +149,14 @@ BuiltinShaderText BuiltinShaders_Text(int32_t set, bool plain)
         text.pixel += kBuiltinColourPixelMain;
         break;
     }
+    return text;
+}
+
+BuiltinShaderText BuiltinShaders_WhiteTexturedText()
+{
+    BuiltinShaderText text;
+    text.vertex = std::string("#version 330 core\n") + kGlslMatricesBlock + kGlslFogLightingBlock +
+                  kBuiltinVertexCommon + kBuiltinWhiteTexturedVertexMain;
+    text.pixel = std::string("#version 330 core\n") + kBuiltinWhiteTexturedPixel;
     return text;
 }

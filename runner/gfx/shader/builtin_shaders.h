@@ -35,3 +35,8 @@ struct BuiltinShaderText {
 // The program text of a set (1..4); made only when the device is. The plain
 // form leaves the alpha test and fog out, for draws with both switched off.
 BuiltinShaderText BuiltinShaders_Text(int32_t set, bool plain = false);
+// The textured set's plain form for batches whose vertices are all opaque
+// white: the texel alone. Multiplying by white changes nothing, and a
+// software rasteriser sets up, stores and interpolates every input of every
+// triangle, so leaving the colour out makes each small triangle cheaper.
+BuiltinShaderText BuiltinShaders_WhiteTexturedText();

@@ -92,6 +92,32 @@ TEST_F(BatcherTest, BlendModesMatchTheirGoldenImage)
     golden::Expect("batcher_blend", ReadFrame(), kWidth, kHeight);
 }
 
+// A batch whose vertices are all opaque white is drawn without the colour:
+// its texels must come out as they are, and a single tinted quad at the end
+// of an otherwise white batch must still be tinted.
+TEST_F(BatcherTest, AWhiteBatchDrawsItsTexelsAndATintedQuadInItKeepsItsTint)
+{
+    Texture* odd = MakeTexture(2, 1, {0x80402010u, 0xFFC0FF20u});
+    g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 0);
+    struct Case {
+        uint32_t secondColour;
+        uint32_t secondLeft, secondRight;
+    };
+    for (const Case& c : {Case{kBatcherWhite, 0x80402010u, 0xFFC0FF20u}, Case{0xFF808080u, 0x80201008u, 0xFF608010u}}) {
+        SCOPED_TRACE(c.secondColour);
+        Graphics::Clear(kBatcherBlack, 1.0f, 0, 3);
+        TexturedQuad(odd, 0, 0, 8, 8, kBatcherWhite);
+        TexturedQuad(odd, 8, 0, 16, 8, c.secondColour);
+        const std::vector<uint32_t> pixels = ReadFrame();
+        EXPECT_EQ(PixelAt(pixels, 1, 4), 0x80402010u);
+        EXPECT_EQ(PixelAt(pixels, 6, 4), 0xFFC0FF20u);
+        EXPECT_EQ(PixelAt(pixels, 9, 4), c.secondLeft);
+        EXPECT_EQ(PixelAt(pixels, 14, 4), c.secondRight);
+    }
+    g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 1);
+    Graphics::FreeTexture(odd);
+}
+
 TEST_F(BatcherTest, AlphaTestAndStencilMaskMatchTheirGoldenImage)
 {
     // Left: a texture whose columns have alpha 0, 64, 128 and 255, drawn
