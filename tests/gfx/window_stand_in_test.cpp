@@ -167,7 +167,8 @@ TEST_F(WindowStandInTest, EveryReadSeesWhatTheTextureRoadLeaves)
              const int32_t other = GR_Surface_Create(kWidth, kHeight, -1, 6);
              GR_Surface_SetTarget(0, other);
              Graphics::Clear(kBatcherWhite, 1.0f, 0, 3);
-             GR_Surface_Copy(other, 2, 3, id, 0, 0, kWidth - 4, kHeight - 5);
+             GR_Surface_Copy(GR_Surface_GetTexture(other), 2, 3, GR_Surface_GetTexture(id), 0, 0, kWidth - 4,
+                             kHeight - 5);
              GR_Surface_ResetTarget();
              return ReadSurface(other);
          }},

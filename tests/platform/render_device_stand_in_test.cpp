@@ -31,7 +31,9 @@ TEST_F(GLDeviceTest, TheBackBufferStandsInForATextureUntilThePixelPositionIsRead
     std::vector<uint32_t> drawn[2];
     for (bool standIn : {false, true}) {
         const TextureHandle target = BindTarget(64, 48);
-        if (standIn) ASSERT_TRUE(device->StandInForTexture(target));
+        if (standIn) {
+            ASSERT_TRUE(device->StandInForTexture(target));
+        }
         const float grey[4] = {0.25f, 0.5f, 0.75f, 1.0f};
         device->Clear(CLEAR_COLOUR, grey, 1.0f, 0);
         DrawColour(Topology::TriangleList, first);
