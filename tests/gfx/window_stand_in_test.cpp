@@ -206,7 +206,9 @@ TEST_F(WindowStandInTest, EveryReadSeesWhatTheTextureRoadLeaves)
         Pixels seen[2];
         for (int road = 0; road < 2; ++road) {
             GR_Surface_FreeAll();
-            if (g_Frame.open == 0) ASSERT_TRUE(GR_D3D_StartFrame());
+            if (g_Frame.open == 0) {
+                ASSERT_TRUE(GR_D3D_StartFrame());
+            }
             FrameTarget_Bind();
             surface = GR_Surface_Create(kWidth, kHeight, -1, 6);
             ASSERT_GE(surface, 0);
