@@ -1,5 +1,5 @@
 // The scene the sprite benchmarks share: N copies of one S x S image (S is
-// 32 unless `--size S` says otherwise) at scattered places in a 1280 x 720
+// 32 unless `--size S` says otherwise) at scattered places in a 1024 x 720
 // frame, each moving right by 1 pixel a frame, timed over 200 frames after a
 // few unmeasured ones. bench/love_sprites computes the same image and places
 // in Lua. Small sprites take the fill away and leave each program's own cost
@@ -11,7 +11,7 @@
 
 namespace sprite_scene {
 
-constexpr int32_t kWidth = 1280;
+constexpr int32_t kWidth = 1024;
 constexpr int32_t kHeight = 720;
 constexpr int32_t kDefaultSize = 32;
 constexpr int32_t kFrames = 200;

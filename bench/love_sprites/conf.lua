@@ -1,7 +1,8 @@
--- The window of the sprite scene: 1280 x 720, no vsync, and only the modules it uses.
+-- The window of the sprite scene: 1024 x 720 (it fits the offscreen driver's
+-- 1024 x 768 display whole), no vsync, and only the modules it uses.
 function love.conf(t)
     t.window.title = "love_sprites"
-    t.window.width = 1280
+    t.window.width = 1024
     t.window.height = 720
     t.window.vsync = 0
     t.modules.audio = false

@@ -7,7 +7,7 @@
 --     SDL_VIDEODRIVER=offscreen love bench/love_sprites N [S]
 --     prints: love N=<n> size=<s> fps=<frames per second>
 
-local WIDTH, HEIGHT = 1280, 720
+local WIDTH, HEIGHT = 1024, 720
 local SIZE = 32
 local FRAMES, WARM_UP = 200, 10
 

@@ -103,6 +103,9 @@ GLRenderDevice::GLRenderDevice(SDL_Window* window, SDL_GLContext context, const 
         m_zScale = 2.0f;
         m_zBias = -1.0f;
     }
+    // The offscreen driver draws into one buffer that a swap leaves alone.
+    const char* videoDriver = SDL_GetCurrentVideoDriver();
+    m_info.keptBackBuffer = videoDriver != nullptr && SDL_strcmp(videoDriver, "offscreen") == 0;
     m_gl.glGenVertexArrays(1, &m_vertexArray);
     m_gl.glBindVertexArray(m_vertexArray);
     m_gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -131,6 +134,7 @@ GLRenderDevice::~GLRenderDevice()
     m_programs.ForEach([this](GLProgram& p) { m_gl.glDeleteProgram(p.name); });
     m_samplers.ForEach([this](GLuint& s) { m_gl.glDeleteSamplers(1, &s); });
     m_fences.ForEach([this](GLsync& f) { m_gl.glDeleteSync(f); });
+    for (int32_t i = 0; i < m_presentFenceCount; ++i) m_gl.glDeleteSync(m_presentFences[i]);
     for (GLFramebuffer& framebuffer : m_framebuffers) m_gl.glDeleteFramebuffers(1, &framebuffer.name);
     if (m_quadIndices != 0) m_gl.glDeleteBuffers(1, &m_quadIndices);
     m_gl.glDeleteVertexArrays(1, &m_vertexArray);
@@ -153,6 +157,7 @@ int32_t GLRenderDevice::MultisampleQualityLevels(RenderFormat format, int32_t sa
 RenderResult GLRenderDevice::ResizeSwapChain(int32_t width, int32_t height)
 {
     if (width <= 0 || height <= 0) return RENDER_ERROR_INVALID_ARG;
+    if (m_standIn != 0 && (width != m_swapWidth || height != m_swapHeight)) EndStandIn();
     // The window's drawable follows the window; the size is what the frame is
     // stretched onto and what viewports on the back buffer are measured in.
     m_swapWidth = width;
@@ -180,13 +185,17 @@ RenderResult GLRenderDevice::Present(int32_t interval)
         m_swapInterval = interval;
     }
     SDL_GL_SwapWindow(m_window);
+    StandInAfterPresent();
     return RENDER_OK;
 }
 
 void GLRenderDevice::CopyToBackBuffer(TextureHandle source)
 {
+    // The picture is there already.
+    if (source.id == m_standIn && source.id != 0) return;
     GLTexture* texture = m_textures.Get(source.id);
     if (texture == nullptr || texture->desc.samples > 1) return;
+    EndStandIn();
     const GLuint framebuffer = FramebufferFor(&source.id, 1, 0);
     int drawableWidth = 0;
     int drawableHeight = 0;

@@ -52,6 +52,7 @@ struct GLProgram {
     GLint clipAdjust;  // location of rd_ClipAdjust, -1 for none
     float clipAdjustSet[4];
     std::shared_ptr<const GLProgramText> pending;  // not compiled yet
+    bool readsPosition;                            // the text names the pixel position or its derivatives
 };
 // A framebuffer object for one set of attachments.
 struct GLFramebuffer {
@@ -74,6 +75,9 @@ public:
     RenderResult Present(int32_t interval) override;
     RenderResult WaitForVerticalBlank() override { return RENDER_ERROR_UNSUPPORTED; }
     void CopyToBackBuffer(TextureHandle source) override;
+    bool StandInForTexture(TextureHandle texture) override;
+    TextureHandle StandingInFor() const override { return TextureHandle{m_standIn}; }
+    void EndStandIn() override;
 
     TextureHandle CreateTexture(const TextureDesc& desc, RenderResult* result) override;
     void UpdateTexture(TextureHandle texture, int32_t mip, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -144,7 +148,16 @@ private:
     GLuint FramebufferFor(const uint32_t* colours, int32_t count, uint32_t depth);
     void ForgetFramebuffersUsing(uint32_t texture, uint32_t depth);
     void ApplyViewportAndScissor();
+    // The clip origin and front face for what is bound.
+    void ApplyTargetOrientation();
     int32_t BackBufferDrawableHeight() const;
+    // gl_device_stand_in.cpp
+    // Before drawing or clearing: ends the standing in where what is bound
+    // and the states would not leave the texture's pixels.
+    void StandInBeforeWrite(bool draw);
+    // After a present: at most two frames wait for the driver.
+    void StandInAfterPresent();
+    bool BackBufferFitsStandIn();
     // gl_device_states.cpp
     void ApplyBlend(const BlendDesc& desc);
     void ApplyDepthStencil(const DepthStencilDesc& desc, uint8_t reference);
@@ -199,12 +212,25 @@ private:
     GLuint m_vertexArray = 0;
     uint32_t m_builtins[2] = {};
 
+    // The texture the back buffer stands in for (0: none), whether that
+    // texture is bound alone so that drawing goes on the back buffer, and
+    // the fences behind the frames presented meanwhile.
+    uint32_t m_standIn = 0;
+    bool m_throughStandIn = false;
+    int8_t m_backBufferFits = -1;  // not asked yet
+    GLsync m_presentFences[2] = {};
+    int32_t m_presentFenceCount = 0;
+
     // What is bound.
     bool m_onBackBuffer = true;
+    uint32_t m_boundColours[RENDER_MAX_TARGETS] = {};  // as asked for
+    uint32_t m_boundDepth = 0;
     GLuint m_boundFramebuffer = 0;
     int32_t m_targetWidth = 0;
     int32_t m_targetHeight = 0;
     int32_t m_viewport[4] = {};
+    int32_t m_scissor[4] = {};  // as last narrowed, from the top left
+    bool m_scissorNarrowed = false;
     float m_depthRange[2] = {0.0f, 1.0f};
     uint32_t m_program = 0;
     uint32_t m_vertexBuffer = 0;

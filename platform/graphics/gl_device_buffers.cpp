@@ -199,7 +199,9 @@ bool GLRenderDevice::PrepareDraw()
 
 void GLRenderDevice::Draw(Topology topology, uint32_t vertexCount, uint32_t firstVertex)
 {
-    if (vertexCount == 0 || !PrepareDraw()) return;
+    if (vertexCount == 0) return;
+    StandInBeforeWrite(true);
+    if (!PrepareDraw()) return;
     DrawInParts(ToGL(topology), VerticesPerPrimitive(topology), firstVertex, vertexCount);
 }
 
@@ -207,7 +209,9 @@ void GLRenderDevice::Draw(Topology topology, uint32_t vertexCount, uint32_t firs
 // from a base vertex; a draw longer than the list goes in several.
 void GLRenderDevice::DrawQuads(uint32_t quadCount, uint32_t firstVertex, float fillPixels)
 {
-    if (quadCount == 0 || !PrepareDraw()) return;
+    if (quadCount == 0) return;
+    StandInBeforeWrite(true);
+    if (!PrepareDraw()) return;
     if (m_quadIndices == 0) {
         std::vector<uint16_t> indices(static_cast<size_t>(kQuadIndexQuads) * 6);
         for (uint32_t quad = 0; quad < kQuadIndexQuads; ++quad) {

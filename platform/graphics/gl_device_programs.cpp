@@ -104,6 +104,18 @@ int32_t SlotOf(const char* name, const char* prefix)
     return slot >= 0 && slot < 64 ? static_cast<int32_t>(slot) : -1;
 }
 
+// Whether a program's text names what differs between the back buffer and
+// a texture: the pixel position (its y counts from the window's bottom row),
+// its derivatives, the point coordinate and the facing. A name found inside
+// a comment only costs the program the back buffer's standing in.
+bool ReadsPosition(const char* text)
+{
+    if (text == nullptr) return false;
+    for (const char* name : {"gl_FragCoord", "gl_PointCoord", "gl_FrontFacing", "dFdx", "dFdy", "fwidth"})
+        if (std::strstr(text, name) != nullptr) return true;
+    return false;
+}
+
 }  // namespace
 
 bool GLRenderDevice::CompileProgram(const ProgramSource& source, GLProgram* out, std::string* error)
@@ -168,7 +180,11 @@ bool GLRenderDevice::CompileProgram(const ProgramSource& source, GLProgram* out,
             if (uniform.kind == UniformKind::Sampler && uniform.stage >= 0)
                 m_gl.glUniform1i(uniform.location, uniform.stage);
     }
-    *out = GLProgram{name, m_gl.glGetUniformLocation(name, "rd_ClipAdjust"), {0.0f, 0.0f, 0.0f, 0.0f}, nullptr};
+    *out = GLProgram{name,
+                     m_gl.glGetUniformLocation(name, "rd_ClipAdjust"),
+                     {0.0f, 0.0f, 0.0f, 0.0f},
+                     nullptr,
+                     ReadsPosition(source.vertex) || ReadsPosition(source.pixel)};
     const GLProgram* current = m_programs.Get(m_program);
     m_gl.glUseProgram(current != nullptr ? current->name : 0);
     return true;

@@ -151,6 +151,7 @@ void GLRenderDevice::UpdateTexture(TextureHandle handle, int32_t mip, int32_t x,
 {
     GLTexture* texture = m_textures.Get(handle.id);
     if (texture == nullptr || texture->desc.samples > 1 || mip < 0 || mip >= texture->desc.mipLevels) return;
+    if (handle.id == m_standIn) EndStandIn();
     const int32_t bytes = RenderFormat_BytesPerPixel(texture->desc.format);
     const GLFormat format = ToGL(texture->desc.format);
     m_gl.glActiveTexture(GL_TEXTURE0 + RENDER_MAX_STAGES);
@@ -172,6 +173,11 @@ void GLRenderDevice::DestroyTexture(TextureHandle handle)
 {
     GLTexture* texture = m_textures.Get(handle.id);
     if (texture == nullptr) return;
+    if (handle.id == m_standIn) {
+        // Its picture goes with it; drawing through it draws nowhere now.
+        m_standIn = 0;
+        if (m_throughStandIn) SetRenderTargets(nullptr, 0, DepthStencilHandle{});
+    }
     ForgetFramebuffersUsing(handle.id, 0);
     m_gl.glDeleteTextures(1, &texture->name);
     m_textures.Remove(handle.id);
@@ -289,7 +295,16 @@ void GLRenderDevice::SetRenderTargets(const TextureHandle* colours, int32_t coun
     }
     // Trailing empty slots do not make a different framebuffer.
     while (count > 0 && m_textures.Get(ids[count - 1]) == nullptr) --count;
-    m_onBackBuffer = count == 0 && depthTarget == nullptr;
+    // The texture the back buffer stands in for draws there only when bound
+    // alone: bound with others it must hold its own picture.
+    const bool alone = count == 1 && depthTarget == nullptr;
+    if (m_standIn != 0 && !(alone && ids[0] == m_standIn))
+        for (int32_t i = 0; i < count; ++i)
+            if (ids[i] == m_standIn) EndStandIn();
+    m_throughStandIn = m_standIn != 0 && alone && ids[0] == m_standIn;
+    for (int32_t i = 0; i < RENDER_MAX_TARGETS; ++i) m_boundColours[i] = i < count ? ids[i] : 0;
+    m_boundDepth = depthTarget != nullptr ? depth.id : 0;
+    m_onBackBuffer = (count == 0 && depthTarget == nullptr) || m_throughStandIn;
     if (m_onBackBuffer) {
         m_boundFramebuffer = 0;
         m_targetWidth = m_swapWidth;
@@ -300,6 +315,19 @@ void GLRenderDevice::SetRenderTargets(const TextureHandle* colours, int32_t coun
         m_targetHeight = height;
     }
     m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_boundFramebuffer);
+    ApplyTargetOrientation();
+    // Binding targets sets the viewport to the whole target, as the graphics
+    // code expects after every target change before it sets its own.
+    m_viewport[0] = 0;
+    m_viewport[1] = 0;
+    m_viewport[2] = m_targetWidth;
+    m_viewport[3] = m_targetHeight;
+    m_scissorNarrowed = false;
+    ApplyViewportAndScissor();
+}
+
+void GLRenderDevice::ApplyTargetOrientation()
+{
     if (m_clipDepth != 0) {
         // The back buffer turned round by the clip origin (see gl_device.h).
         const GLenum origin = m_onBackBuffer ? GL_UPPER_LEFT : GL_LOWER_LEFT;
@@ -307,13 +335,6 @@ void GLRenderDevice::SetRenderTargets(const TextureHandle* colours, int32_t coun
         m_clipOrigin = origin;
     }
     m_gl.glFrontFace(m_onBackBuffer && m_clipDepth == 0 ? GL_CW : GL_CCW);
-    // Binding targets sets the viewport to the whole target, as the graphics
-    // code expects after every target change before it sets its own.
-    m_viewport[0] = 0;
-    m_viewport[1] = 0;
-    m_viewport[2] = m_targetWidth;
-    m_viewport[3] = m_targetHeight;
-    ApplyViewportAndScissor();
 }
 
 int32_t GLRenderDevice::BackBufferDrawableHeight() const
@@ -341,6 +362,7 @@ void GLRenderDevice::SetViewport(int32_t x, int32_t y, int32_t width, int32_t he
     m_viewport[3] = height > 0 ? height : 0;
     m_depthRange[0] = minDepth;
     m_depthRange[1] = maxDepth;
+    m_scissorNarrowed = false;
     ApplyViewportAndScissor();
 }
 
@@ -348,6 +370,11 @@ void GLRenderDevice::SetScissor(int32_t x, int32_t y, int32_t width, int32_t hei
 {
     if (width < 0) width = 0;
     if (height < 0) height = 0;
+    m_scissor[0] = x;
+    m_scissor[1] = y;
+    m_scissor[2] = width;
+    m_scissor[3] = height;
+    m_scissorNarrowed = true;
     if (m_onBackBuffer) y = BackBufferDrawableHeight() - y - height;
     m_gl.glScissor(x, y, width, height);
 }
@@ -371,6 +398,7 @@ void GLRenderDevice::Clear(uint32_t flags, const float colour[4], float depth, u
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     if (mask == 0) return;
+    StandInBeforeWrite(false);
     m_gl.glDisable(GL_SCISSOR_TEST);
     m_gl.glClear(mask);
     // Put back what the clear had to override.
@@ -398,6 +426,7 @@ RenderResult GLRenderDevice::ReadPixels(TextureHandle source, int32_t x, int32_t
         m_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_boundFramebuffer);
         return RENDER_OK;
     }
+    if (source.id == m_standIn) EndStandIn();
     GLTexture* texture = m_textures.Get(source.id);
     if (texture == nullptr || texture->desc.samples > 1) return RENDER_ERROR_INVALID_CALL;
     if (x < 0 || y < 0 || x + width > texture->desc.width || y + height > texture->desc.height)
@@ -430,6 +459,7 @@ void GLRenderDevice::ResolveTexture(TextureHandle destination, TextureHandle sou
     if (to == nullptr || from == nullptr || to->desc.samples > 1 || to->desc.width != from->desc.width ||
         to->desc.height != from->desc.height)
         return;
+    if (m_standIn != 0 && (destination.id == m_standIn || source.id == m_standIn)) EndStandIn();
     const GLuint read = FramebufferFor(&source.id, 1, 0);
     const GLuint draw = FramebufferFor(&destination.id, 1, 0);
     m_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, read);

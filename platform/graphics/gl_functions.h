@@ -35,6 +35,7 @@
     X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                         \
     X(PFNGLREADPIXELSPROC, glReadPixels)                                           \
     X(PFNGLREADBUFFERPROC, glReadBuffer)                                           \
+    X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, glGetFramebufferAttachmentParameteriv) \
     X(PFNGLFLUSHPROC, glFlush)                                                     \
     X(PFNGLFENCESYNCPROC, glFenceSync)                                             \
     X(PFNGLCLIENTWAITSYNCPROC, glClientWaitSync)                                   \

@@ -276,6 +276,8 @@ struct RenderDeviceInfo {
     // Drawing on the back buffer lights exactly the pixels drawing the same
     // into a texture of its size lights.
     bool exactBackBuffer = false;
+    // The back buffer keeps its picture from one present to the next.
+    bool keptBackBuffer = false;
 };
 
 class RenderDevice {
@@ -297,6 +299,24 @@ public:
     virtual RenderResult WaitForVerticalBlank() = 0;
     // Copies a colour texture onto the whole back buffer, stretched.
     virtual void CopyToBackBuffer(TextureHandle source) = 0;
+
+    // The back buffer standing in for a texture of its size, for a picture
+    // that is only ever put on the window: the caller is about to overwrite
+    // the texture whole, and from then on its picture lives in the back
+    // buffer. Binding the texture alone draws on the back buffer, and copying
+    // it onto the back buffer costs nothing. Any other use of the texture
+    // (read back, sampled, copied, written, bound with other targets or a
+    // depth target, drawn into by a program that reads pixel positions or
+    // with depth or stencil tests on) and any drawing on the back buffer
+    // itself first copy the picture into the texture and end the standing in,
+    // so every read sees what drawing into the texture would have left. False,
+    // changing nothing, where the back buffer's picture does not last from
+    // one present to the next or the texture does not fit it.
+    virtual bool StandInForTexture(TextureHandle texture) = 0;
+    // The texture the back buffer stands in for; none when it stands in for none.
+    virtual TextureHandle StandingInFor() const = 0;
+    // Copies the picture into the texture now and ends the standing in.
+    virtual void EndStandIn() = 0;
 
     virtual TextureHandle CreateTexture(const TextureDesc& desc, RenderResult* result) = 0;
     // For a compressed texture the rectangle is whole blocks (or reaches the

@@ -21,6 +21,10 @@ public:
     RenderResult Present(int32_t interval) override;
     RenderResult WaitForVerticalBlank() override { return RENDER_ERROR_UNSUPPORTED; }
     void CopyToBackBuffer(TextureHandle) override { ++copiesToBackBuffer; }
+    // There is no picture to keep: the back buffer never stands in.
+    bool StandInForTexture(TextureHandle) override { return false; }
+    TextureHandle StandingInFor() const override { return {}; }
+    void EndStandIn() override {}
 
     TextureHandle CreateTexture(const TextureDesc& desc, RenderResult* result) override;
     void UpdateTexture(TextureHandle, int32_t, int32_t, int32_t, int32_t, int32_t, const void*, int32_t) override {}

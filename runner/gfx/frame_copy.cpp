@@ -1,5 +1,6 @@
 #include "runner/gfx/frame_copy.h"
 
+#include <cstring>
 #include <utility>
 
 #include "runner/gfx/gr_device.h"
@@ -10,6 +11,17 @@
 namespace {
 
 Texture* s_source = nullptr;
+Texture* s_standInAllowed = nullptr;
+bool s_gameFunctionsKnown = false;
+bool s_gameNamesScreenSave = false;
+// The texture the window stood in for this frame, and how many frames keep
+// to the texture after one that could not keep the picture on the window.
+Texture* s_stoodIn = nullptr;
+int32_t s_standInRest = 0;
+// Frames a surface whose picture left the window before the present keeps
+// to its texture: a frame that is read or drawn over after the put pays a
+// copy more than the texture's road.
+constexpr int32_t kStandInRestFrames = 120;
 
 bool FrameCopy_Bound(const Texture* texture)
 {
@@ -47,13 +59,77 @@ bool FrameCopy_Trade()
     return true;
 }
 
+// Game code can read the frame target while the room is drawn.
+bool FrameCopy_ScreenReadable() { return !s_gameFunctionsKnown || s_gameNamesScreenSave; }
+
+TextureHandle FrameCopy_Handle(const Texture* texture)
+{
+    return FrameCopy_Plain(texture != nullptr ? texture->resources : nullptr) ? texture->resources->texture
+                                                                              : TextureHandle{};
+}
+
+bool FrameCopy_StandingIn(const Texture* texture)
+{
+    const TextureHandle handle = FrameCopy_Handle(texture);
+    return handle && GR_D3D_Device->StandingInFor().id == handle.id;
+}
+
+// The allowed surface, bound alone, is about to be cleared whole: its
+// picture can start on the window.
+void FrameCopy_StandIn()
+{
+    Texture* surface = s_standInAllowed;
+    if (surface == nullptr || FrameCopy_ScreenReadable() || s_standInRest > 0 ||
+        Graphics::GetRenderTarget(0) != surface || GR_D3D_Device == nullptr)
+        return;
+    for (int32_t slot = 1; slot < RENDER_MAX_TARGETS; ++slot)
+        if (Graphics::GetRenderTarget(slot) != nullptr) return;
+    const Texture* frame = Graphics::GetFrameTarget();
+    const TextureHandle handle = FrameCopy_Handle(surface);
+    if (frame == nullptr || frame->width != surface->width || frame->height != surface->height || !handle) return;
+    if (GR_D3D_Device->StandInForTexture(handle)) s_stoodIn = surface;
+}
+
 }  // namespace
+
+void FrameCopy_AllowStandIn(Texture* surface) { s_standInAllowed = surface; }
+
+void FrameCopy_NoteGameFunction(const char* name)
+{
+    if (name != nullptr && (std::strcmp(name, "screen_save") == 0 || std::strcmp(name, "screen_save_part") == 0))
+        s_gameNamesScreenSave = true;
+}
+
+void FrameCopy_ForgetGameFunctions()
+{
+    s_gameFunctionsKnown = false;
+    s_gameNamesScreenSave = false;
+}
+
+void FrameCopy_GameFunctionsKnown() { s_gameFunctionsKnown = true; }
+
+void FrameCopy_BeforePresent()
+{
+    if (s_standInRest > 0) --s_standInRest;
+    if (s_stoodIn == nullptr || GR_D3D_Device == nullptr) return;
+    if (!FrameCopy_StandingIn(s_stoodIn)) s_standInRest = kStandInRestFrames;
+    s_stoodIn = nullptr;
+}
 
 void FrameCopy_Defer(Texture* source) { s_source = source; }
 
 Texture* FrameCopy_Source() { return s_source; }
 
 void FrameCopy_Forget() { s_source = nullptr; }
+
+void FrameCopy_Reset()
+{
+    s_source = nullptr;
+    s_standInAllowed = nullptr;
+    FrameCopy_ForgetGameFunctions();
+    s_stoodIn = nullptr;
+    s_standInRest = 0;
+}
 
 void FrameCopy_Settle()
 {
@@ -75,16 +151,25 @@ void FrameCopy_BeforeDraw()
 
 void FrameCopy_BeforeClear(bool colour)
 {
-    if (s_source == nullptr) return;
-    const bool frame = FrameCopy_Bound(Graphics::GetFrameTarget());
-    const bool source = FrameCopy_Bound(s_source);
-    if (colour && frame && !source) {
-        FrameCopy_Forget();
-    } else if (colour && source && !frame) {
-        if (!FrameCopy_Trade()) FrameCopy_Settle();
-    } else if (frame || source) {
-        FrameCopy_Settle();
+    if (s_source != nullptr) {
+        const bool frame = FrameCopy_Bound(Graphics::GetFrameTarget());
+        const bool source = FrameCopy_Bound(s_source);
+        if (colour && frame && !source) {
+            FrameCopy_Forget();
+        } else if (colour && source && !frame) {
+            // On the window the old picture goes under the clear: nothing
+            // can read it before the frame target's own clear, and keeping
+            // it would cost the copy the window saves.
+            if (s_source == s_standInAllowed && !FrameCopy_ScreenReadable() && s_standInRest == 0 &&
+                FrameCopy_StandingIn(s_source))
+                FrameCopy_Forget();
+            else if (!FrameCopy_Trade())
+                FrameCopy_Settle();
+        } else if (frame || source) {
+            FrameCopy_Settle();
+        }
     }
+    if (colour) FrameCopy_StandIn();
 }
 
 void FrameCopy_BeforeRead(const Texture* texture)
@@ -99,6 +184,8 @@ void FrameCopy_BeforeWrite(const Texture* texture)
 
 void FrameCopy_BeforeRelease(const Texture* texture)
 {
+    if (texture == s_standInAllowed) s_standInAllowed = nullptr;
+    if (texture == s_stoodIn) s_stoodIn = nullptr;
     if (s_source == nullptr) return;
     if (texture == s_source)
         FrameCopy_Settle();

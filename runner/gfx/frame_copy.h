@@ -8,6 +8,16 @@
 // whole, the two trade device textures instead: the frame target takes the
 // picture and the surface the frame target's old texture, which the clear
 // overwrites.
+//
+// The window can also stand in for the application surface: while the room
+// is drawn, a surface the window's size whose drawing begins with a whole
+// clear has its picture drawn straight on the back buffer, which the put and
+// the present then find there (RenderDevice::StandInForTexture). Anything
+// that needs the surface as a texture makes the device copy the picture into
+// it first, so every read sees the same pixels. Only the frame target's own
+// old picture cannot come back once the window draws over it; so the window
+// stands in only where the frame target is cleared whole later in the frame
+// and game code cannot read it in between (it names no screen save).
 #pragma once
 
 #include "platform/graphics/render_device.h"
@@ -23,6 +33,8 @@ Texture* FrameCopy_Source();
 void FrameCopy_Settle();
 // Forgets the recorded copy without making it.
 void FrameCopy_Forget();
+// Forgets the recorded copy and whatever the window stood in for.
+void FrameCopy_Reset();
 
 // Before the device draws into the bound targets.
 void FrameCopy_BeforeDraw();
@@ -37,3 +49,16 @@ void FrameCopy_BeforeRelease(const Texture* texture);
 // What the present copies onto the window: the source of a recorded copy,
 // else the frame target.
 TextureHandle FrameCopy_PresentTexture();
+
+// The surface the window may stand in for from its next whole clear until
+// revoked with null; each frame's room drawing allows it anew.
+void FrameCopy_AllowStandIn(Texture* surface);
+// What game code can read: it can read the frame target while the room is
+// drawn when it names a screen save, and, until all of its names are known,
+// it counts as able to (the window then never stands in).
+void FrameCopy_ForgetGameFunctions();
+void FrameCopy_NoteGameFunction(const char* name);
+void FrameCopy_GameFunctionsKnown();
+// Before the frame goes on the window: a frame whose surface had to leave
+// the window before the present makes the next frames keep to the texture.
+void FrameCopy_BeforePresent();

@@ -20,7 +20,7 @@ void Gfx_Reset()
 {
     DrawRecord_Reset();
     FX_Reset();
-    FrameCopy_Forget();
+    FrameCopy_Reset();
     g_TexturedQuadCornerIds = false;
     g_GraphicsDevice = GraphicsDeviceState{};
     GR_D3D_SetDeviceKind(RenderDeviceKind::OpenGL);

@@ -179,6 +179,7 @@ void GR_D3D_DrawFullscreenQuad()
     RenderTargets_Push();
     RenderTargets_SetNone();
     GR_D3D_Device->CopyToBackBuffer(FrameCopy_PresentTexture());
+    FrameCopy_BeforePresent();
     GR_D3D_Device->SetViewport(0, 0, g_GraphicsDevice.backBufferWidth, g_GraphicsDevice.backBufferHeight, 0.0f, 1.0f);
     RenderTargets_Pop();
 }

@@ -13,6 +13,7 @@
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/matrices.h"
+#include "runner/gfx/surface/surfaces.h"
 #include "runner/instance/step_phases.h"
 #include "runner/room/camera/camera.h"
 #include "runner/room/camera/camera_manager.h"
@@ -197,8 +198,14 @@ void DrawRoom(int32_t mouseX, int32_t mouseY)
             RoomDraw_ClearToWindowColour();
     }
     if (g_AppSurface.inUse) AppSurface_PushTarget(g_AppSurface.id);
+    // The frame target is cleared whole in this frame before it is drawn on
+    // or shown, so its old picture is not needed while the room is drawn:
+    // the window may stand in for the surface.
+    const bool standIn = g_AppSurface.inUse && room->m_clearDisplayBuffer;
+    if (standIn) GR_Surface_AllowWindowStandIn(g_AppSurface.id);
     Room_UpdateViews();
     RoomDraw_Views(room);
+    if (standIn) GR_Surface_AllowWindowStandIn(-1);
 
     if (g_AppSurface.inUse) {
         const int64_t start = Timing_GetTimeUS();

@@ -64,3 +64,9 @@ bool GR_Surface_CopyToTarget(int32_t id)
     GR_D3D_Device->ResolveTexture(target->resources->texture, source->resources->texture);
     return true;
 }
+
+void GR_Surface_AllowWindowStandIn(int32_t id)
+{
+    const SurfaceRecord* record = id >= 0 ? GR_Surface_GetRecord(id) : nullptr;
+    FrameCopy_AllowStandIn(record != nullptr ? GR_Texture_GetDeviceTexture(record->texture) : nullptr);
+}

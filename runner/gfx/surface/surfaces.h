@@ -86,6 +86,10 @@ void GR_Surface_DrawStretched(int32_t id, float x, float y, float width, float h
 // test, with the view covering the target; false, and nothing done, when it
 // would not (the caller then draws the quad).
 bool GR_Surface_CopyToTarget(int32_t id);
+// Lets the window stand in for the surface while the room is drawn into it
+// (see frame_copy.h); -1 takes the leave back. The caller allows it only
+// where the frame target is cleared whole later in the frame.
+void GR_Surface_AllowWindowStandIn(int32_t id);
 bool GR_Surface_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,
                          float yscale, uint32_t colour, float alpha);
 void GR_Surface_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y,
