@@ -99,9 +99,7 @@ bool GLRenderDevice::StandInForTexture(TextureHandle handle)
         m_gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
         ApplyTargetOrientation();
         ApplyViewportAndScissor();
-        if (m_scissorNarrowed)
-            m_gl.glScissor(m_scissor[0], BackBufferDrawableHeight() - m_scissor[1] - m_scissor[3], m_scissor[2],
-                           m_scissor[3]);
+        if (m_scissorNarrowed) SetScissor(m_scissor[0], m_scissor[1], m_scissor[2], m_scissor[3]);
     }
     return true;
 }
@@ -140,7 +138,7 @@ void GLRenderDevice::EndStandIn()
     m_gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     ApplyTargetOrientation();
     ApplyViewportAndScissor();
-    if (m_scissorNarrowed) m_gl.glScissor(m_scissor[0], m_scissor[1], m_scissor[2], m_scissor[3]);
+    if (m_scissorNarrowed) SetScissor(m_scissor[0], m_scissor[1], m_scissor[2], m_scissor[3]);
 }
 
 void GLRenderDevice::StandInBeforeWrite(bool draw)

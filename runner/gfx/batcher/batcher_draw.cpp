@@ -117,11 +117,11 @@ void BatcherPrograms_Release()
             GR_D3D_Device->DestroyProgram(s_batcherPrograms.sets[set]);
             GR_D3D_Device->DestroyProgram(s_batcherPrograms.plainSets[set]);
         }
-        if (set == 0 && GR_D3D_Device != nullptr) GR_D3D_Device->DestroyProgram(s_batcherPrograms.whiteTextured);
         BatcherLayoutCache& cache = s_batcherPrograms.caches[set];
         MM_Free(cache.entries);
         cache = BatcherLayoutCache{};
     }
+    if (GR_D3D_Device != nullptr) GR_D3D_Device->DestroyProgram(s_batcherPrograms.whiteTextured);
     s_batcherPrograms = BatcherPrograms{};
 }
 

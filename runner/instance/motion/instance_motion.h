@@ -11,6 +11,7 @@
 class CInstance;
 class CInstanceWorld;
 class CSkeletonInstance;
+class CSprite;
 class OVObjectBase;
 
 // Pi as the motion arithmetic uses it.
@@ -73,6 +74,8 @@ float Instance_GetImageIndex(OVObjectBase* object);
 // The sprite's frame count (for a skeleton sprite, the current animation's);
 // 0 without a sprite.
 float Instance_GetImageNumber(CInstance* instance);
+// The frame count of the sprite (not null) as the instance animates it.
+float Instance_FrameCount(CInstance* instance, const CSprite* sprite);
 // The skeleton instance, made when the sprite is a skeleton sprite; null when none.
 CSkeletonInstance* Instance_GetSkeleton(CInstance* instance);
 // False without a skeleton instance; frees one whose sprite is no longer a

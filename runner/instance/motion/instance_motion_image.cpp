@@ -24,14 +24,6 @@ void FreeSkeleton(CInstance* instance)
 
 bool IsSkeletonSprite(const CSprite* sprite) { return sprite != nullptr && sprite->kind == SPRITE_KIND_SKELETON; }
 
-// The frame count of the sprite as the instance animates it.
-float FrameCount(CInstance* instance, const CSprite* sprite)
-{
-    if (!IsSkeletonSprite(sprite)) return static_cast<float>(sprite->frameCount);
-    const CSkeletonInstance* skeleton = Instance_GetSkeleton(instance);
-    return skeleton != nullptr ? skeleton->GetTrackFrame(sprite, 0) : 0.0f;
-}
-
 void SetImageTransform(CInstance* instance, float* field, float value)
 {
     if (value == *field) return;
@@ -41,6 +33,13 @@ void SetImageTransform(CInstance* instance, float* field, float value)
 }
 
 }  // namespace
+
+float Instance_FrameCount(CInstance* instance, const CSprite* sprite)
+{
+    if (!IsSkeletonSprite(sprite)) return static_cast<float>(sprite->frameCount);
+    const CSkeletonInstance* skeleton = Instance_GetSkeleton(instance);
+    return skeleton != nullptr ? skeleton->GetTrackFrame(sprite, 0) : 0.0f;
+}
 
 void Instance_SetSpriteIndex(CInstance* instance, int32_t spriteIndex)
 {
@@ -104,7 +103,7 @@ float Instance_GetImageIndex(OVObjectBase* object)
         return instance->i_imageindex;
 
     // A new animation of another length keeps the relative position reached.
-    const float frames = FrameCount(instance, sprite);
+    const float frames = Instance_FrameCount(instance, sprite);
     if (frames > 0.0f) {
         const float last = instance->i_lastImageNumber;
         if (last > 0.0f && last != frames) {
@@ -120,7 +119,7 @@ float Instance_GetImageIndex(OVObjectBase* object)
 float Instance_GetImageNumber(CInstance* instance)
 {
     const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
-    return sprite != nullptr ? FrameCount(instance, sprite) : 0.0f;
+    return sprite != nullptr ? Instance_FrameCount(instance, sprite) : 0.0f;
 }
 
 bool Instance_ValidateSkeleton(CInstance* instance)

@@ -56,8 +56,7 @@ void Run_UpdateSpriteAnimation(CInstance* instance)
         instance->i_imageindex += (sprite->playbackSpeed / fps) * instance->i_imagespeed;
     }
 
-    const float frames = sprite->kind == SPRITE_KIND_SKELETON ? Instance_GetImageNumber(instance)
-                                                              : static_cast<float>(sprite->frameCount);
+    const float frames = Instance_FrameCount(instance, sprite);
     if (frames <= 0.0f) return;
     if (instance->i_imageindex >= frames) {
         instance->i_imageindex -= frames;
