@@ -7,13 +7,13 @@ namespace {
 
 struct BuiltinGroup {
     const char* label;                      // null: more rows of the group before it
-    std::span<const BuiltinRow> (*rows)();  // null: the group's areas are not built yet
+    std::span<const BuiltinRow> (*rows)();  // null: the group registers no built-in of its own
 };
 
-// The order of the groups is the order of the table's indexes. A group whose
-// areas are not built yet has no table; its label is still written so that
-// the log reads the same. Still to come: the vertex-format rows after the
-// shader rows (Shaders..).
+// The order of the groups is the order of the table's indexes. A group that
+// registers no built-in of its own has no table; its label is still written
+// so that the log reads the same ("HighScore.." only precedes the highscore
+// file's loading; "3D.." has no rows).
 constexpr BuiltinGroup kGroups[] = {
     {"HighScore..", nullptr},
     {"Game..", BuiltinGroup_Game},
@@ -23,19 +23,20 @@ constexpr BuiltinGroup kGroups[] = {
     {"Resource..", BuiltinGroup_Resource},
     {"Interaction..", BuiltinGroup_Interaction},
     {"3D..", nullptr},
-    {"Particle..", nullptr},
+    {"Particle..", BuiltinGroup_Particle},
     {"Misc..", BuiltinGroup_Misc},
-    {"Time..", nullptr},
+    {"Time..", BuiltinGroup_Time},
     {"DS..", BuiltinGroup_DS},
     {"Sound..", BuiltinGroup_Sound},
-    {"Physics..", nullptr},
-    {"Gamepad..", nullptr},
+    {"Physics..", BuiltinGroup_Physics},
+    {"Gamepad..", BuiltinGroup_Gamepad},
     {"Buffers..", BuiltinGroup_Buffers},
-    {"Networking..", nullptr},
+    {"Networking..", BuiltinGroup_Networking},
     {"Shaders..", BuiltinGroup_Shaders},
     {"Orva..", BuiltinGroup_Orva},
     {nullptr, BuiltinGroup_WinStubs},
-    {"Multiplayer..", nullptr},
+    {nullptr, BuiltinGroup_Wallpaper},
+    {"Multiplayer..", BuiltinGroup_Multiplayer},
 };
 
 }  // namespace

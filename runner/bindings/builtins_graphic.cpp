@@ -1,5 +1,5 @@
 // The Graphic group's table: display and window, draw state and colours, shapes, sprites and fonts, textures,
-// text, surfaces, matrices, gpu state, layers, tilemaps and tiles, skeletons and the debug overlay.
+// text, surfaces, matrices, gpu state, lights, layers, tilemaps and tiles, skeletons and the debug overlay.
 #include "runner/bindings/builtin_groups.h"
 #include "runner/display/window_display_builtins.h"
 #include "runner/draw/draw_builtins.h"
@@ -419,6 +419,15 @@ constexpr BuiltinRow kGraphicRows[] = {
     {"gpu_pop_state", F_GpuPopState, 0},
     {"gpu_get_state", F_GpuGetState, 0},
     {"gpu_set_state", F_GpuSetState, 1},
+    // Lights: open until the light built-ins are built.
+    {"draw_light_define_ambient", nullptr, 1},
+    {"draw_light_define_direction", nullptr, 5},
+    {"draw_light_define_point", nullptr, 6},
+    {"draw_light_enable", nullptr, 2},
+    {"draw_set_lighting", nullptr, 1},
+    {"draw_light_get_ambient", nullptr, 0},
+    {"draw_light_get", nullptr, 1},
+    {"draw_get_lighting", nullptr, 0},
     {"layer_get_id", F_LayerGetId, 1},
     {"layer_get_id_at_depth", F_LayerGetIdAtDepth, 1},
     {"layer_get_depth", F_LayerGetDepth, 1},

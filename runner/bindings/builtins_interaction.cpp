@@ -1,5 +1,5 @@
 // The Interaction group's table: the dialogs, the highscore table and the
-// file pickers, then keyboard and mouse.
+// file pickers, then keyboard, mouse and gestures.
 #include "runner/bindings/builtin_groups.h"
 #include "runner/dialog/dialog_builtins.h"
 #include "runner/input/input_builtins.h"
@@ -55,6 +55,29 @@ constexpr BuiltinRow kInteractionRows[] = {
     {"io_clear", F_IoClear, 0},
     {"device_mouse_dbclick_enable", F_DeviceMouseDbclickEnable, 0},
     {"browser_input_capture", F_InputNothing, 1},
+    // Gestures: open until gesture recognition is built.
+    {"gesture_drag_time", nullptr, 1},
+    {"gesture_drag_distance", nullptr, 1},
+    {"gesture_flick_speed", nullptr, 1},
+    {"gesture_double_tap_time", nullptr, 1},
+    {"gesture_double_tap_distance", nullptr, 1},
+    {"gesture_pinch_distance", nullptr, 1},
+    {"gesture_pinch_angle_towards", nullptr, 1},
+    {"gesture_pinch_angle_away", nullptr, 1},
+    {"gesture_rotate_time", nullptr, 1},
+    {"gesture_rotate_angle", nullptr, 1},
+    {"gesture_tap_count", nullptr, 1},
+    {"gesture_get_drag_time", nullptr, 0},
+    {"gesture_get_drag_distance", nullptr, 0},
+    {"gesture_get_flick_speed", nullptr, 0},
+    {"gesture_get_double_tap_time", nullptr, 0},
+    {"gesture_get_double_tap_distance", nullptr, 0},
+    {"gesture_get_pinch_distance", nullptr, 0},
+    {"gesture_get_pinch_angle_towards", nullptr, 0},
+    {"gesture_get_pinch_angle_away", nullptr, 0},
+    {"gesture_get_rotate_time", nullptr, 0},
+    {"gesture_get_rotate_angle", nullptr, 0},
+    {"gesture_get_tap_count", nullptr, 0},
 };
 
 }  // namespace

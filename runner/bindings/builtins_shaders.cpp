@@ -1,4 +1,5 @@
-// The Shaders group's table: shaders, their uniforms and samplers.
+// The Shaders group's table: shaders, their uniforms and samplers, then the
+// vertex formats.
 #include "runner/bindings/builtin_groups.h"
 #include "runner/gfx/shader/shader_builtins.h"
 
@@ -23,6 +24,19 @@ constexpr BuiltinRow kShadersRows[] = {
     {"texture_set_stage", F_TextureSetStage, 2},
     {"texture_get_texel_width", F_TextureGetTexelWidth, 1},
     {"texture_get_texel_height", F_TextureGetTexelHeight, 1},
+    // Vertex formats: open until the vertex-format built-ins are built.
+    {"vertex_format_begin", nullptr, 0},
+    {"vertex_format_delete", nullptr, 1},
+    {"vertex_format_end", nullptr, 0},
+    {"vertex_format_add_position", nullptr, 0},
+    {"vertex_format_add_position_3d", nullptr, 0},
+    {"vertex_format_add_colour", nullptr, 0},
+    {"vertex_format_add_color", nullptr, 0},
+    {"vertex_format_add_normal", nullptr, 0},
+    {"vertex_format_add_textcoord", nullptr, 0},
+    {"vertex_format_add_texcoord", nullptr, 0},
+    {"vertex_format_add_custom", nullptr, 2},
+    {"vertex_format_get_info", nullptr, 1},
 };
 
 }  // namespace

@@ -7,11 +7,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <span>
 #include <string>
 
 #include "runner/bindings/builtin_groups.h"
 #include "runner/bindings/builtin_registry.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/value/value.h"
 #include "runner/script/builtin_table.h"
+#include "runner/script/calls.h"
+#include "runner/script/link_record.h"
+#include "tests/support/runner_fixture.h"
 
 namespace builtin_registry_test {
 
@@ -24,6 +32,17 @@ protected:
         BuiltinRegistry_RegisterGroups();
     }
     void TearDown() override { Builtin_FreeTable(); }
+};
+
+// Every group table, in the order the registry registers them.
+using GroupRows = std::span<const BuiltinRow> (*)();
+constexpr GroupRows kGroupsInOrder[] = {
+    BuiltinGroup_Camera,      BuiltinGroup_Game,     BuiltinGroup_Math,        BuiltinGroup_Graphic,
+    BuiltinGroup_File,        BuiltinGroup_Resource, BuiltinGroup_Interaction, BuiltinGroup_Particle,
+    BuiltinGroup_Misc,        BuiltinGroup_Time,     BuiltinGroup_DS,          BuiltinGroup_Sound,
+    BuiltinGroup_Physics,     BuiltinGroup_Gamepad,  BuiltinGroup_Buffers,     BuiltinGroup_Networking,
+    BuiltinGroup_Shaders,     BuiltinGroup_Orva,     BuiltinGroup_WinStubs,    BuiltinGroup_Wallpaper,
+    BuiltinGroup_Multiplayer,
 };
 
 // FNV-1a over "name\targc\n" of every row, in index order.
@@ -87,10 +106,7 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 TEST_F(BuiltinRegistry, EachGroupTableLandsInOrder)
 {
     int32_t index = 0;
-    for (auto group :
-         {BuiltinGroup_Camera, BuiltinGroup_Game, BuiltinGroup_Math, BuiltinGroup_Graphic, BuiltinGroup_File,
-          BuiltinGroup_Resource, BuiltinGroup_Interaction, BuiltinGroup_Misc, BuiltinGroup_DS, BuiltinGroup_Sound,
-          BuiltinGroup_Buffers, BuiltinGroup_Shaders, BuiltinGroup_Orva, BuiltinGroup_WinStubs}) {
+    for (auto group : kGroupsInOrder) {
         for (const BuiltinRow& row : group()) {
             if (row.routine == nullptr) {
                 int32_t id = -1;
@@ -105,6 +121,71 @@ TEST_F(BuiltinRegistry, EachGroupTableLandsInOrder)
         }
     }
     EXPECT_EQ(index, Builtin_Count());
+}
+
+// A name listed in two tables would shadow one of them (the lookup reaches
+// the first) or leave an open row that can never be reported: each name is
+// listed once. The platform list's own double row is the one exception.
+TEST_F(BuiltinRegistry, EachNameIsListedOnce)
+{
+    std::map<std::string, int32_t> listed;
+    for (auto group : kGroupsInOrder)
+        for (const BuiltinRow& row : group()) ++listed[row.name];
+    for (const auto& [name, times] : listed) EXPECT_EQ(times, name == "psn_account_id_for_pad" ? 2 : 1) << name;
+}
+
+// Game code reaches an open row through a link row that found no built-in;
+// the call says the function is not built yet, never that it is unknown.
+// Names from each group that is still wholly open, and from the open rows
+// between built ones.
+class OpenBuiltins : public test_support::RunnerTest {
+protected:
+    void SetUp() override
+    {
+        Builtin_FreeTable();
+        BuiltinRegistry_RegisterStartRows();
+        BuiltinRegistry_RegisterGroups();
+    }
+    void TearDown() override
+    {
+        g_ErrorsThrow = false;
+        Builtin_FreeTable();
+    }
+};
+
+TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
+{
+    const char* const open[] = {
+        // Particles, time sources, physics, gamepads, sockets, rollback, live wallpaper.
+        "part_type_create", "part_system_create_layer", "effect_clear", "particle_get_info", "time_source_create",
+        "call_later", "call_cancel", "physics_world_create", "physics_joint_gear_create",
+        "physics_particle_set_gravity_scale", "gamepad_is_supported", "gamepad_get_option", "network_create_socket",
+        "network_set_config", "rollback_use_manual_start", "rollback_chat", "wallpaper_set_config",
+        "wallpaper_set_subscriptions",
+        // Rows of built groups: stacks, queues, priority queues, lights,
+        // vertex formats, gestures.
+        "ds_stack_create", "ds_queue_read", "ds_priority_write", "draw_light_enable", "draw_get_lighting",
+        "vertex_format_begin", "vertex_format_get_info", "gesture_drag_time", "gesture_get_tap_count"};
+    for (const char* name : open) {
+        OVCVarRow row{name, -1};
+        EXPECT_FALSE(Builtin_Find(name, &row.id)) << name;
+        RValue argument;
+        RValue_InitReal(&argument, 1.0);
+        RValue* arguments[] = {&argument};
+        RValue result;
+        RValue_InitReal(&result, 7.0);
+        g_ErrorsThrow = true;
+        std::string message;
+        try {
+            Builtin_CallRow(nullptr, nullptr, &result, 1, &row, arguments);
+        } catch (OVQWLException& exception) {
+            message = OVQWLException_GetMessage(exception);
+            RValue_Release(&exception.value);
+        }
+        g_ErrorsThrow = false;
+        EXPECT_EQ(message, std::string(name) + " is not built yet");
+        EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED) << name;
+    }
 }
 
 // Writes the table, a row a line ("index<TAB>name<TAB>argc"), to the file
