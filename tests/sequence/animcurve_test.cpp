@@ -400,4 +400,36 @@ TEST_F(AcrvChunk, BrokenRecordsAreLeftOut)
     }
 }
 
+// mkgamedata's description: a curve list with holes, points as [x, value] or
+// with their handles; misspelt keys and short points are refused.
+TEST_F(AcrvChunk, DescriptionsNameCurvesChannelsAndPoints)
+{
+    gamedata::GameDescription description;
+    std::string error;
+    ASSERT_TRUE(gamedata::ParseGameDescription(
+        R"({"animcurves": [null, {"name": "ease", "channels": [{"name": "y", "type": 2, "iterations": 4,
+            "points": [[0, 0, 0, 0, 0.25, 0], [1, 1]]}]}]})",
+        &description, &error))
+        << error;
+    ASSERT_EQ(description.animCurves.size(), 2u);
+    EXPECT_FALSE(description.animCurves[0]);
+    const gamedata::CurveChannelDescription& channel = description.animCurves[1]->channels.at(0);
+    EXPECT_EQ(channel.type, 2u);
+    EXPECT_EQ(channel.iterations, 4u);
+    EXPECT_FLOAT_EQ(channel.points.at(0).outDx, 0.25f);
+    for (const char* wrong : {R"({"animcurves": [{"nmae": "c"}]})",
+                              R"({"animcurves": [{"channels": [{"points": [[1]]}]}]})", R"({"animcurves": {}})"}) {
+        gamedata::GameDescription ignored;
+        EXPECT_FALSE(gamedata::ParseGameDescription(wrong, &ignored, &error)) << wrong;
+    }
+
+    Write(description.animCurves);
+    ACRV_Load(m_chunk);
+    CAnimCurve* ease = AnimCurve_Get(&g_AnimCurveTable, 1);
+    ASSERT_NE(ease, nullptr);
+    EXPECT_STREQ(ease->m_pName, "ease");
+    ease->m_pChannels[0]->EnsureBaked();
+    EXPECT_EQ(ease->m_pChannels[0]->m_bakedCount, 9);
+}
+
 }  // namespace animcurve_test
