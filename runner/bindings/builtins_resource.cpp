@@ -7,6 +7,7 @@
 #include "runner/instance/object/object_builtins.h"
 #include "runner/lookup/asset_builtins.h"
 #include "runner/script/script_builtins.h"
+#include "runner/sequence/animcurve_builtins.h"
 
 namespace {
 
@@ -178,19 +179,19 @@ constexpr BuiltinRow kResourceRows[] = {
     {"sequence_track_get_numkeyframes", nullptr, 0},
     {"sequence_track_get_keyframe", nullptr, 0},
     {"sequence_track_get_tracks", nullptr, 0},
-    {"animcurve_get", nullptr, 0},
-    {"animcurve_get_channel", nullptr, 0},
-    {"animcurve_get_channel_index", nullptr, 0},
-    {"animcurve_channel_evaluate", nullptr, 0},
+    {"animcurve_get", F_AnimcurveGet, -1},
+    {"animcurve_get_channel", F_AnimcurveGetChannel, -1},
+    {"animcurve_get_channel_index", F_AnimcurveGetChannelIndex, -1},
+    {"animcurve_channel_evaluate", F_AnimcurveChannelEvaluate, -1},
     {"sequence_create", nullptr, 0},
     {"sequence_destroy", nullptr, 0},
     {"sequence_get", nullptr, 0},
     {"sequence_exists", nullptr, 0},
-    {"animcurve_create", nullptr, 0},
-    {"animcurve_destroy", nullptr, 0},
-    {"animcurve_exists", nullptr, 0},
-    {"animcurve_channel_new", nullptr, 0},
-    {"animcurve_point_new", nullptr, 0},
+    {"animcurve_create", F_AnimcurveCreate, 0},
+    {"animcurve_destroy", F_AnimcurveDestroy, -1},
+    {"animcurve_exists", F_AnimcurveExists, -1},
+    {"animcurve_channel_new", F_AnimcurveChannelNew, 0},
+    {"animcurve_point_new", F_AnimcurvePointNew, 0},
     {"sequence_keyframe_new", nullptr, 0},
     {"sequence_keyframedata_new", nullptr, 0},
     {"sequence_track_new", nullptr, 0},

@@ -33,8 +33,8 @@ int32_t ScanNames(const char* name, int32_t count, const char* (*getName)(int32_
 const char* PathName(int32_t index) { return Path_Get(index) != nullptr ? Path_GetName(index) : nullptr; }
 const char* TimeLineName(int32_t index) { return TimeLine_Get(index) != nullptr ? TimeLine_GetName(index) : nullptr; }
 
-// Tables that keep no count yet (sounds, sequences, animation curves and
-// particle-system assets) hold no assets: a lookup of them finds nothing.
+// Tables that keep no count yet (sounds and particle-system assets) hold no
+// assets: a lookup of them finds nothing.
 int32_t FindInKind(const char* name, int32_t kind)
 {
     switch (kind) {
@@ -47,6 +47,8 @@ int32_t FindInKind(const char* name, int32_t kind)
     case 8: return ScanNames(name, TimeLine_Count(), TimeLineName);
     case 9: return Background_Find(name);
     case 10: return Shader_Find(name);
+    case 11: return ScanNames(name, Sequence_TableLength(), Sequence_GetName);
+    case 12: return ScanNames(name, AnimCurve_TableLength(), AnimCurve_GetName);
     default: return -1;
     }
 }
@@ -68,6 +70,8 @@ bool Exists(int32_t index, int32_t kind)
     case 7: return Font_Exists(index);
     case 8: return TimeLine_Get(index) != nullptr;
     case 10: return Shader_Exists(index);
+    case 11: return Sequence_Exists(index);
+    case 12: return AnimCurve_Exists(index);
     default: return false;
     }
 }
@@ -85,6 +89,8 @@ int32_t CountOf(int32_t kind)
     case 7: return Font_Count();
     case 8: return TimeLine_Count();
     case 10: return Shader_Count();
+    case 11: return Sequence_TableLength();
+    case 12: return AnimCurve_TableLength();
     default: return 0;
     }
 }

@@ -1,8 +1,8 @@
 // Time lines and sequences as the rest of the runner sees them: their
 // preparation at game start and their tables; the room's sequences get its
 // events before the instances, advance once per step, and the sprite
-// sequences' messages are dispatched before motion. Sequences land in a later
-// wave; until then sequence_null.cpp stands in and does nothing.
+// sequences' messages are dispatched before motion. Playback and time lines
+// land in a later wave; until then sequence_pending.cpp stands in for them.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@ class CRoom;
 bool TimeLine_Prepare();
 void TimeLine_FreeAll();
 bool Sequence_Prepare();
+// Unroots every sequence, instance and animation curve and empties their tables.
 void Sequence_FreeTables();
 // The event for the room's sequences, which get it before the instances.
 void Sequence_PerformRoomEvent(CRoom* room, int32_t type, int32_t subtype);

@@ -27,6 +27,7 @@
 #include "runner/script/link_record.h"
 #include "runner/script/script.h"
 #include "runner/script/variable_chunk.h"
+#include "runner/sequence/animcurve.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/game_options.h"
 #include "runner/system/highscore.h"
@@ -86,7 +87,7 @@ ChunkEntry s_table[] = {
     {ChunkTag("TPAG"), TPAG_Load},
     {ChunkTag("EMBI"), EMBI_Load},
     {ChunkTag("TMLN"), nullptr},
-    {ChunkTag("ACRV"), nullptr},
+    {ChunkTag("ACRV"), ACRV_Load},
     {ChunkTag("SEQN"), nullptr},
     {ChunkTag("OBJT"), Object_LoadChunk},
     {ChunkTag("TAGS"), nullptr},

@@ -22,6 +22,7 @@
 #include "runner/rollback/rollback_reset.h"
 #include "runner/room/room_reset.h"
 #include "runner/script/script_reset.h"
+#include "runner/sequence/sequence_reset.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/runner_main.h"
@@ -72,6 +73,7 @@ void Runner_ResetForTests()
     Debug_Reset();
     Events_Reset();
     Audio_Reset();
+    Sequence_Reset();
     Draw_Reset();
     Input_Reset();
     Room_Reset();

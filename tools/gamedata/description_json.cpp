@@ -700,6 +700,50 @@ struct Reader {
         }
         return true;
     }
+
+    bool CurveChannel(json_object* value, CurveChannelDescription* channel)
+    {
+        if (!json_object_is_type(value, json_type_object)) return Fail("every curve channel is an object");
+        if (!CheckKeys(value, "curve channel", {"name", "type", "iterations", "points"})) return false;
+        std::optional<std::string> name;
+        json_object* points = nullptr;
+        if (!TextField(value, "name", &name) || !IntegerField(value, "type", 0, UINT32_MAX, &channel->type) ||
+            !IntegerField(value, "iterations", 0, UINT32_MAX, &channel->iterations) ||
+            !ListField(value, "points", &points))
+            return false;
+        channel->name = name.value_or("");
+        for (size_t i = 0; points != nullptr && i < json_object_array_length(points); ++i) {
+            json_object* point = json_object_array_get_idx(points, i);
+            const size_t count = json_object_is_type(point, json_type_array) ? json_object_array_length(point) : 0;
+            if (count != 2 && count != 6) return Fail("every curve point is [x, value] or six numbers");
+            float numbers[6] = {};
+            for (size_t k = 0; k < count; ++k)
+                if (!Number(json_object_array_get_idx(point, k), "curve point", &numbers[k])) return false;
+            channel->points.push_back(
+                CurvePointDescription{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]});
+        }
+        return true;
+    }
+
+    bool AnimCurves(json_object* value, std::vector<std::optional<AnimCurveDescription>>* curves)
+    {
+        if (!json_object_is_type(value, json_type_array)) return Fail("animcurves must be a list");
+        for (size_t i = 0; i < json_object_array_length(value); ++i) {
+            json_object* entry = json_object_array_get_idx(value, i);
+            curves->emplace_back();
+            if (entry == nullptr) continue;  // null: an empty slot
+            if (!json_object_is_type(entry, json_type_object)) return Fail("every curve is an object or null");
+            if (!CheckKeys(entry, "curve", {"name", "channels"})) return false;
+            AnimCurveDescription& curve = curves->back().emplace();
+            std::optional<std::string> name;
+            json_object* channels = nullptr;
+            if (!TextField(entry, "name", &name) || !ListField(entry, "channels", &channels)) return false;
+            curve.name = name.value_or("");
+            for (size_t k = 0; channels != nullptr && k < json_object_array_length(channels); ++k)
+                if (!CurveChannel(json_object_array_get_idx(channels, k), &curve.channels.emplace_back())) return false;
+        }
+        return true;
+    }
 };
 
 }  // namespace
@@ -717,7 +761,7 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     bool ok = json_object_is_type(root, json_type_object) || reader.Fail("the description must be a JSON object");
     ok = ok && reader.CheckKeys(root, "description", {"format_version", "game", "strings", "objects", "scripts", "global_inits", "rooms",
                                                       "fonts", "options", "images", "texture_page_size", "shaders",
-                                                      "sprites", "backgrounds"});
+                                                      "sprites", "backgrounds", "animcurves"});
     ok = ok && reader.IntegerField(root, "format_version", 1, 255, &description->header.formatVersion);
     json_object* value = nullptr;
     if (ok && json_object_object_get_ex(root, "game", &value))
@@ -747,6 +791,8 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     if (ok && json_object_object_get_ex(root, "sprites", &value)) ok = reader.Sprites(value, &description->sprites);
     if (ok && json_object_object_get_ex(root, "backgrounds", &value))
         ok = reader.Backgrounds(value, &description->backgrounds);
+    if (ok && json_object_object_get_ex(root, "animcurves", &value))
+        ok = reader.AnimCurves(value, &description->animCurves);
     json_object_put(root);
     return ok;
 }

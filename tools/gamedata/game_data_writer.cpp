@@ -1,3 +1,4 @@
+#include "tools/gamedata/animcurves_writer.h"
 #include "tools/gamedata/backgrounds_writer.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/code_writer.h"
@@ -41,6 +42,7 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     if (!description.shaders.empty()) WriteShaders(writer, description.shaders);
     if (!description.effects.empty()) WriteEffects(writer, description.effects);
     if (!description.sounds.empty()) WriteSounds(writer, description.sounds);
+    if (!description.animCurves.empty()) WriteAnimCurves(writer, description.animCurves);
     writer.AddStringChunk(description.strings);
     return writer.Finish();
 }

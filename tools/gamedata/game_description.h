@@ -358,6 +358,27 @@ struct TextureGroupDescription {
     std::vector<int32_t> tilesets;
 };
 
+// An animation curve (ACRV): named channels of points; a channel's type is 0
+// linear, 1 Catmull-Rom, 2 Bezier. The handles are relative to their point.
+struct CurvePointDescription {
+    float x = 0.0f;
+    float value = 0.0f;
+    float inDx = 0.0f, inDy = 0.0f;
+    float outDx = 0.0f, outDy = 0.0f;
+};
+
+struct CurveChannelDescription {
+    std::string name;
+    uint32_t type = 0;
+    uint32_t iterations = 16;
+    std::vector<CurvePointDescription> points;
+};
+
+struct AnimCurveDescription {
+    std::string name;
+    std::vector<CurveChannelDescription> channels;
+};
+
 struct GameDescription {
     HeaderDescription header;
     std::vector<std::string> strings;  // the string table's first entries, in order
@@ -396,6 +417,8 @@ struct GameDescription {
     std::vector<TextureGroupDescription> textureGroups;
     // Backgrounds and tilesets by index; an empty slot is a hole. No chunk when empty.
     std::vector<std::optional<BackgroundDescription>> backgrounds;
+    // Animation curves by index; an empty slot is a record offset of 0. No chunk when empty.
+    std::vector<std::optional<AnimCurveDescription>> animCurves;
 };
 
 // The files of the description's external texture pages: each name as the

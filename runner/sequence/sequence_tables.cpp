@@ -1,0 +1,26 @@
+#include "runner/sequence/sequence_tables.h"
+
+#include "runner/sequence/animcurve.h"
+#include "runner/sequence/sequence.h"
+#include "runner/sequence/sequence_manager.h"
+#include "runner/sequence/sequence_objects.h"
+
+const char* Sequence_GetName(int32_t index)
+{
+    const CSequence* sequence = SequenceManager::GetSequence(index);
+    return sequence != nullptr ? sequence->m_pName : nullptr;
+}
+
+const char* AnimCurve_GetName(int32_t index)
+{
+    const CAnimCurve* curve = AnimCurve_Get(&g_AnimCurveTable, index);
+    return curve != nullptr ? curve->m_pName : nullptr;
+}
+
+int32_t Sequence_TableLength() { return SequenceManager::s_sequenceLength; }
+
+int32_t AnimCurve_TableLength() { return g_AnimCurveTable.length; }
+
+bool Sequence_Exists(int32_t index) { return SequenceManager::GetSequence(index) != nullptr; }
+
+void Sequence_FreeTables() { Sequence_Shutdown(); }

@@ -1,0 +1,196 @@
+// Tracks: the common track, its tags (a link to another track's keys,
+// invisible, disabled), and a class per track kind, most with a keyframe
+// store of the kind's key class.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/core/hash_map.h"
+#include "runner/sequence/keyframe_store.h"
+#include "runner/sequence/sequence_base.h"
+
+class CAnimCurve;
+class CSequenceBaseTrack;
+
+enum TrackTagKind : int32_t {
+    TRACK_TAG_LINK = 0,
+    TRACK_TAG_INVISIBLE = 1,
+    TRACK_TAG_DISABLE = 2,
+};
+
+class TrackTag {
+public:
+    explicit TrackTag(int32_t kind) : m_kind(kind) {}
+    virtual ~TrackTag() = default;
+    int32_t m_kind;
+};
+
+class TagLink final : public TrackTag {
+public:
+    explicit TagLink(int32_t targetId) : TrackTag(TRACK_TAG_LINK), m_targetId(targetId) {}
+    ~TagLink() override { m_pTarget = nullptr; }
+    int32_t m_targetId;
+    CSequenceBaseTrack* m_pTarget = nullptr;  // cached once resolved
+};
+
+class TagInvisible final : public TrackTag {
+public:
+    TagInvisible() : TrackTag(TRACK_TAG_INVISIBLE) {}
+};
+
+class TagDisable final : public TrackTag {
+public:
+    TagDisable() : TrackTag(TRACK_TAG_DISABLE) {}
+};
+
+using TrackTagMap = CHashMap<int32_t, TrackTag*, IdKeyTraits>;
+
+// Ids are unique within a run; a lookup compares stored hashes only.
+struct TrackIdTraits {
+    static constexpr bool kLookupByHashAlone = true;
+    static uint32_t Hash(int32_t key) { return Hash_Int32(key); }
+    static bool Equal(int32_t a, int32_t b) { return a == b; }
+};
+using SequenceTrackMap = CHashMap<int32_t, CSequenceBaseTrack*, TrackIdTraits>;
+// Every live track by id.
+extern SequenceTrackMap* g_SequenceTrackMap;
+SequenceTrackMap* SequenceTrackMap_Get();
+// Starts at 0 and only rises.
+extern int32_t g_NextTrackId;
+
+enum SequenceTrackType : int32_t {
+    TRACK_GRAPHIC = 1,
+    TRACK_AUDIO = 2,
+    TRACK_REAL = 3,
+    TRACK_COLOUR = 4,
+    TRACK_BOOL = 5,
+    TRACK_STRING = 6,
+    TRACK_SEQUENCE = 7,
+    TRACK_CLIPMASK = 8,
+    TRACK_CLIPMASK_MASK = 9,
+    TRACK_CLIPMASK_SUBJECT = 10,
+    TRACK_GROUP = 11,
+    TRACK_SPRITE_FRAMES = 13,
+    TRACK_INSTANCE = 14,
+    TRACK_TEXT = 17,
+    TRACK_PARTICLE = 18,
+    TRACK_AUDIO_EFFECT = 19,
+};
+
+class CSequenceBaseTrack : public CSequenceBaseClass {
+public:
+    CSequenceBaseTrack();
+    ~CSequenceBaseTrack() override;
+    bool Mark4GC(uint32_t* liveBitmap, int32_t bitmapSize) override;
+    void Free(bool keepMap) override;
+    void ThreadFree(bool keepMap, GCDecRefList* releaseList) override;
+    void PreFree() override;
+
+    virtual void InitScriptProperties();
+    // The track's own store and the place that holds it; null for kinds without keys.
+    virtual IKeyframeStore** GetKeyframeStoreRef() { return nullptr; }
+    IKeyframeStore* GetKeyframeStore()
+    {
+        IKeyframeStore** ref = GetKeyframeStoreRef();
+        return ref != nullptr ? *ref : nullptr;
+    }
+
+    // The track the link tag names, once a track with that id exists.
+    CSequenceBaseTrack* GetLinkedTrack();
+    // The store of the last track of the chain of links; a chain that comes
+    // back on itself counts as no link.
+    IKeyframeStore* ResolveKeyframeStore();
+    int32_t GetNumKeyframes();
+
+    TrackTag* FindTag(int32_t kind) const;
+    // Replaces the tag of the same kind.
+    void SetTag(TrackTag* tag);
+    void RemoveTag(int32_t kind);
+    // Puts a track in front of the sub-track list.
+    void AddSubTrack(CSequenceBaseTrack* track);
+    // The track owns the curve (which stays in the curve table).
+    void AddOwnedCurve(CAnimCurve* curve);
+
+    int32_t m_id = 0;
+    int32_t m_type = 0;
+    char* m_pName = nullptr;
+    int32_t m_subType = 0;
+    int32_t m_traits = 0;
+    uint8_t m_creationFlag = 0;
+    int32_t m_ownedCurveCount = 0;
+    int32_t m_ownedCurveCapacity = 0;
+    CAnimCurve** m_pOwnedCurves = nullptr;
+    CSequenceBaseTrack* m_pParent = nullptr;
+    CSequenceBaseTrack* m_pFirstSubTrack = nullptr;
+    CSequenceBaseTrack* m_pLastSubTrack = nullptr;
+    TrackTagMap* m_pTags = nullptr;
+    CSequenceBaseTrack* m_pNext = nullptr;
+    CSequenceBaseTrack* m_pPrevious = nullptr;
+
+private:
+    void LeaveTables();
+};
+
+// Puts a track in front of a list whose ends the owner keeps.
+void SequenceTrackList_PushFront(CSequenceBaseTrack** first, CSequenceBaseTrack** last, CSequenceBaseTrack* track,
+                                 OVObjectBase* owner);
+
+// A kind with a store of one key class.
+template <int32_t Type, typename Key, typename Base = CSequenceBaseTrack>
+class CKeyedTrack : public Base {
+public:
+    CKeyedTrack();
+    IKeyframeStore** GetKeyframeStoreRef() override { return &m_pStore; }
+    IKeyframeStore* m_pStore = nullptr;
+};
+
+// A kind without keys.
+template <int32_t Type>
+class CPlainTrack final : public CSequenceBaseTrack {
+public:
+    CPlainTrack() { m_type = Type; }
+};
+
+// Tracks that drive a parameter; the evaluation caches are filled by playback.
+class CSequenceParameterTrack : public CSequenceBaseTrack {
+public:
+    ~CSequenceParameterTrack() override;
+    int32_t m_interpolation = 0;
+    int32_t m_cacheCount = 0;
+    void** m_pCacheKeys = nullptr;
+    void** m_pCacheValues = nullptr;
+    void** m_pCacheCurves = nullptr;
+};
+
+using CSequenceGraphicTrack = CKeyedTrack<TRACK_GRAPHIC, CGraphicTrackKey>;
+using CSequenceRealTrack = CKeyedTrack<TRACK_REAL, CRealTrackKey, CSequenceParameterTrack>;
+using CSequenceColorTrack = CKeyedTrack<TRACK_COLOUR, CColorTrackKey, CSequenceParameterTrack>;
+using CSequenceBoolTrack = CKeyedTrack<TRACK_BOOL, CBoolTrackKey>;
+using CSequenceStringTrack = CKeyedTrack<TRACK_STRING, CStringTrackKey>;
+using CSequenceSequenceTrack = CKeyedTrack<TRACK_SEQUENCE, CSequenceTrackKey>;
+using CSequenceClipMaskTrack = CPlainTrack<TRACK_CLIPMASK>;
+using CSequenceClipMask_MaskTrack = CPlainTrack<TRACK_CLIPMASK_MASK>;
+using CSequenceClipMask_SubjectTrack = CPlainTrack<TRACK_CLIPMASK_SUBJECT>;
+using CSequenceGroupTrack = CPlainTrack<TRACK_GROUP>;
+using CSequenceSpriteFramesTrack = CKeyedTrack<TRACK_SPRITE_FRAMES, CSpriteFramesTrackKey>;
+using CSequenceInstanceTrack = CKeyedTrack<TRACK_INSTANCE, CInstanceTrackKey>;
+using CSequenceTextTrack = CKeyedTrack<TRACK_TEXT, CTextTrackKey>;
+using CSequenceParticleTrack = CKeyedTrack<TRACK_PARTICLE, CParticleTrackKey>;
+
+// The audio bus struct is made on first use by playback.
+class CSequenceAudioTrack final : public CKeyedTrack<TRACK_AUDIO, CAudioTrackKey> {
+public:
+    bool Mark4GC(uint32_t* liveBitmap, int32_t bitmapSize) override;
+    OVObjectBase* m_pBusStruct = nullptr;
+};
+
+// The audio effect struct is made on first use by playback.
+class CSequenceAudioEffectTrack final
+    : public CKeyedTrack<TRACK_AUDIO_EFFECT, CAudioEffectTrackKey, CSequenceParameterTrack> {
+public:
+    bool Mark4GC(uint32_t* liveBitmap, int32_t bitmapSize) override;
+    OVObjectBase* m_pEffectStruct = nullptr;
+};
+
+// A new track of the type, null for a type no kind has.
+CSequenceBaseTrack* SequenceTrack_Create(int32_t type);
