@@ -62,7 +62,9 @@ Opened ReadFile(CInstance* self, CInstance* other, const std::string& path, int3
         line.record = records::ReadRecord(program_file::TextOf(line.text), cells);
         const bool record = line.record.kind != records::RecordKind::Other;
         if (record && records >= cells) ++*excess;
-        if (records >= cells) continue;
+        // Lines that are no record (empty ones, unknown tags) only go to the
+        // debug log: a file of little else logs a bounded number of them.
+        if (records >= cells || (!record && lines->size() >= 2 * static_cast<size_t>(cells))) continue;
         if (record) ++records;
         lines->push_back(std::move(line));
     }
