@@ -51,6 +51,14 @@ bool IsNumber(const Value& value, double number)
     return RValue_Equals(value.get(), constant.get());
 }
 
+bool IsObject(const Value& value, GameObject object)
+{
+    const RValue* raw = value.get();
+    if (RValue_Kind(raw) == VALUE_REF)
+        return RValue_RefType(raw) == REFTYPE_OBJECT && RValue_RefIndex(raw) == static_cast<int32_t>(object);
+    return IsNumber(value, static_cast<double>(object));
+}
+
 double Eip(CInstance* self) { return FieldNumber(Con(self, row_eip), row_value); }
 
 void SetEip(CInstance* self, CInstance* other, double eip)

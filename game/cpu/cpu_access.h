@@ -43,6 +43,9 @@ bool IsHolder(const Value& value);
 // The runtime's `value = 0` (numbers within the tolerance; anything not comparable is not 0).
 bool IsZero(const Value& value);
 bool IsNumber(const Value& value, double number);
+// An object index as `object_index` reads it (an object reference) or as a
+// number, compared with the object's index; anything else is no object.
+bool IsObject(const Value& value, GameObject object);
 
 // EIP (con.eip.value).
 double Eip(CInstance* self);

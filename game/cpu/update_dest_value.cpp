@@ -24,7 +24,7 @@ bool IsRegisterPanel(CInstance* self, CInstance* other, const Value& dest)
     Value object;
     qwl::WithLoop with(self, other, *raw);
     if (with.Runs()) BuiltinVar_Get(self, row_object_index.id, ARRAY_INDEX_NO_INDEX, object.get());
-    return IsNumber(object, OBJ_EXTENDED_REGISTER) || IsNumber(object, OBJ_REGISTER);
+    return IsObject(object, OBJ_EXTENDED_REGISTER) || IsObject(object, OBJ_REGISTER);
 }
 
 }  // namespace

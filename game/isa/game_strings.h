@@ -182,6 +182,10 @@ enum : int32_t {
     Records_skipped,
     Skipped_record,
     Refused_name,
+    No_program,
+    Too_many_records,
+    Cell_taken,
+    Too_large,
     COUNT
 };
 }  // namespace str_saving_loading

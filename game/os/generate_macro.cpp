@@ -2,11 +2,14 @@
 // file: the name, the length (last - first), then one line per address,
 // "empty" or the BLOCK record of the block that starts there with its
 // position counted from the first address. An existing macro of the same
-// name is replaced without a question. A name no file may carry, or a range
+// name is replaced without a question, and stays whole until the new file
+// is on the disk: every line is made before the file is opened, and the
+// file layer renames the new file over the old one only when it is closed. A name no file may carry, or a range
 // that is not inside memory in order, is refused with a message and writes
 // nothing.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/isa/game_assets.h"
 #include "game/isa/link_rows.h"
@@ -52,45 +55,49 @@ std::string Refusal(const std::string& name, double first, double last)
     return "";
 }
 
-void Write(CInstance* self, CInstance* other, Value path, const std::string& name, double first, double last)
+// The address lines, "empty" or a BLOCK record each. Made before the file
+// is opened: a block that cannot be written stops the macro while the old
+// file of the name is still untouched.
+std::vector<Value> AddressLines(CInstance* self, CInstance* other, double first, double last)
 {
-    Value exists, ignored;
-    qwl::CallBuiltin(self, other, exists.get(), ref_file_exists, path);
-    if (RValue_ToBool(exists.get())) qwl::CallBuiltin(self, other, ignored.get(), ref_file_delete, path);
-    Value file;
-    qwl::CallBuiltin(self, other, file.get(), ref_file_text_open_write, path);
-    struct Closer {
-        CInstance* self;
-        CInstance* other;
-        Value& file;
-        ~Closer()
-        {
-            Value closed;
-            qwl::CallBuiltin(self, other, closed.get(), ref_file_text_close, file);
+    std::vector<Value> lines;
+    for (double address = first; address <= last; ++address) {
+        const Value cell = macro::GridCell(address);
+        if (macro::IsEmptyCell(cell)) {
+            lines.push_back(FileText(files::empty));
+            continue;
         }
-    } closer{self, other, file};
+        const double position = RValue_AsReal(qwl::Get(cell, row_ram_position).get());
+        const bool modrm = RValue_ToBool(qwl::Get(cell, row_is_modrm).get());
+        lines.push_back(program_records::BlockLine(
+            self, other, cell, Value(position - first),
+            modrm ? program_records::OpcodeDistance(static_cast<int32_t>(address)) : 0));
+        macro::Debug(self, other, FileText(files::Block_written));
+    }
+    return lines;
+}
 
+// Writes the file; true when the close reports it on the disk. The file
+// layer writes a new file beside the old one and renames it over the old
+// one only then, so a failed write leaves the old macro whole.
+bool Write(CInstance* self, CInstance* other, Value path, const std::string& name, double first, double last,
+           std::vector<Value>& lines)
+{
+    Value file, ignored;
+    qwl::CallBuiltin(self, other, file.get(), ref_file_text_open_write, path);
+    if (RValue_AsReal(file.get()) < 0) return false;
     Value nameText(name.c_str()), length(last - first);
     qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_write_string, file, nameText);
     qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_writeln, file);
     qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_write_real, file, length);
     qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_writeln, file);
-    for (double address = first; address <= last; ++address) {
-        const Value cell = macro::GridCell(address);
-        if (macro::IsEmptyCell(cell)) {
-            Value empty = FileText(files::empty);
-            qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_write_string, file, empty);
-        } else {
-            const double position = RValue_AsReal(qwl::Get(cell, row_ram_position).get());
-            const bool modrm = RValue_ToBool(qwl::Get(cell, row_is_modrm).get());
-            Value record =
-                program_records::BlockLine(self, other, cell, Value(position - first),
-                                           modrm ? program_records::OpcodeDistance(static_cast<int32_t>(address)) : 0);
-            qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_write_string, file, record);
-            macro::Debug(self, other, FileText(files::Block_written));
-        }
+    for (Value& line : lines) {
+        qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_write_string, file, line);
         qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_writeln, file);
     }
+    Value closed;
+    qwl::CallBuiltin(self, other, closed.get(), ref_file_text_close, file);
+    return RValue_ToBool(closed.get());
 }
 
 }  // namespace
@@ -109,21 +116,19 @@ RValue* qwl_Script_generate_macro(CInstance* self, CInstance* other, RValue* res
     }
     const std::string path = macro::TextOf(FileText(files::mymacros)) + name + macro::TextOf(FileText(files::cvlm));
     Value pathText(path.c_str());
-    bool complete = true;
+    std::vector<Value> lines;
     try {
-        Write(self, other, pathText, name, first, last);
+        lines = AddressLines(self, other, first, last);
     } catch (OVQWLException& exception) {
-        // A block the grid holds that cannot be written: the game goes on.
+        // A block the grid holds that cannot be written: nothing is written
+        // and the game goes on.
         qwl::Caught caught(exception);
         macro::Debug(self, other, Value(caught.Message()));
-        complete = false;
+        macro::Message(self, other, "The macro could not be written to " + path + ".");
+        macro::ClearSelection();
+        return result;
     }
-
-    Value written, ignored;
-    // A macro cut short would import as a shorter one: it is not kept.
-    if (!complete) qwl::CallBuiltin(self, other, ignored.get(), ref_file_delete, pathText);
-    qwl::CallBuiltin(self, other, written.get(), ref_file_exists, pathText);
-    if (complete && RValue_ToBool(written.get()))
+    if (Write(self, other, pathText, name, first, last, lines))
         macro::Message(self, other, macro::TextOf(FileText(files::Macro_Completed)));
     else
         macro::Message(self, other, "The macro could not be written to " + path + ".");

@@ -11,6 +11,7 @@
 #include "game/isa/link_rows.h"
 #include "game/isa/routines.h"
 #include "game/isa/script_rows.h"
+#include "game/os/file_guard.h"
 #include "game/os/macro_file.h"
 #include "game/os/macro_support.h"
 #include "game/os/program_file.h"
@@ -233,6 +234,12 @@ RValue* qwl_Script_import_macro_at_qwl_Object_v_operating_system_Create_0(CInsta
         file.size() > extension.size() && file.ends_with(extension) &&
         program_records::NameAcceptable(std::string_view(file).substr(0, file.size() - extension.size()));
     std::string text;
+    if (named && file_guard::TooLarge(self, other, folder + file, file_guard::kMacroFileLimit)) {
+        macro::Message(self, other, "This macro file cannot be imported: " + folder + file +
+                                        " (it is far larger than any macro).");
+        RValue_InitReal(result, -1);
+        return result;
+    }
     if (!named || !ReadFile(self, other, Value((folder + file).c_str()), &text)) {
         macro::Message(self, other, opening);
         RValue_InitReal(result, -1);

@@ -1,12 +1,16 @@
 // load_program(file name): the program of "myprograms\<file name>" takes the
 // place of the one in the grid. The whole file is read and its records
-// checked first; a file that cannot be opened leaves the current program
-// as it was and says so. Then the grid, the labels, the control unit's
+// checked first; a file that cannot be opened, is far larger than any
+// program or holds no block or label leaves the current program as it was
+// and says so. Then the grid, the labels, the control unit's
 // block and the prefetch queue are cleared and rebuilt from the usable
 // records; the damaged ones are left out with a line in the debug log each
-// and one message to the player with their count. At the end the program's
+// and one message to the player with their count, as are blocks for a cell
+// an earlier record filled. Records beyond what the grid holds are counted
+// unread and reported. At the end the program's
 // name becomes the controller's save_as_name, so a quick save writes back
 // to the same file.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "game/isa/link_rows.h"
 #include "game/isa/routines.h"
 #include "game/isa/script_rows.h"
+#include "game/os/file_guard.h"
 #include "game/os/program_file.h"
 #include "game/os/program_records.h"
 
@@ -35,23 +40,42 @@ struct ReadLine {
 Value SavingText(int32_t text) { return editor::Text(STRINGS_SAVING_LOADING, text); }
 Value TextValue(const std::string& text) { return Value(text.c_str()); }
 
-// The lines of the file with their records; false when it cannot be opened.
-bool ReadFile(CInstance* self, CInstance* other, const std::string& path, int32_t cells, std::vector<ReadLine>* lines)
+enum class Opened { Read, NotOpened, TooLarge };
+
+// The lines of the file with their records, at most `cells` of them records
+// (a grid of that many cells holds no more); `excess` counts the records
+// after those, which are not read.
+Opened ReadFile(CInstance* self, CInstance* other, const std::string& path, int32_t cells,
+                std::vector<ReadLine>* lines, int32_t* excess)
 {
-    if (!program_file::Exists(self, other, path)) return false;
+    if (!program_file::Exists(self, other, path)) return Opened::NotOpened;
+    if (file_guard::TooLarge(self, other, path, file_guard::kProgramFileLimit)) return Opened::TooLarge;
     Value target(path.c_str()), file, ended, ignored;
     qwl::CallBuiltin(self, other, file.get(), ref_file_text_open_read, target);
-    if (editor::Number(file) < 0) return false;
+    if (editor::Number(file) < 0) return Opened::NotOpened;
+    int32_t records = 0;
     for (;;) {
         qwl::CallBuiltin(self, other, ended.get(), ref_file_text_eof, file);
         if (editor::Truth(ended)) break;
         ReadLine line;
         qwl::CallBuiltin(self, other, line.text.get(), ref_file_text_readln, file);
         line.record = records::ReadRecord(program_file::TextOf(line.text), cells);
+        const bool record = line.record.kind != records::RecordKind::Other;
+        if (record && records >= cells) ++*excess;
+        // Lines that are no record (empty ones, unknown tags) only go to the
+        // debug log: a file of little else logs a bounded number of them.
+        if (records >= cells || (!record && lines->size() >= 2 * static_cast<size_t>(cells))) continue;
+        if (record) ++records;
         lines->push_back(std::move(line));
     }
     qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_close, file);
-    return true;
+    return Opened::Read;
+}
+
+// A block or a label: something the load builds.
+bool Usable(const ReadLine& line)
+{
+    return line.record.kind == records::RecordKind::Block || line.record.kind == records::RecordKind::Label;
 }
 
 Value NewArray(CInstance* self, CInstance* other, double length)
@@ -153,7 +177,17 @@ int32_t Build(CInstance* self, CInstance* other, const std::vector<ReadLine>& li
         program_file::Log(self, other, line.text);
         try {
             switch (line.record.kind) {
-            case records::RecordKind::Block: BuildBlock(self, other, line.record.block); break;
+            case records::RecordKind::Block:
+                // A cell takes the first block a file names for it; a later
+                // one would leave the first without its cell.
+                if (!editor::IsEmpty(editor::Cell(line.record.block.cell))) {
+                    LogSkipped(self, other, program_file::TextOf(SavingText(str_saving_loading::Cell_taken)),
+                               line.text);
+                    ++skipped;
+                    break;
+                }
+                BuildBlock(self, other, line.record.block);
+                break;
             case records::RecordKind::Label: BuildLabel(self, other, line.record.label); break;
             case records::RecordKind::Malformed:
                 LogSkipped(self, other, line.record.problem, line.text);
@@ -188,10 +222,22 @@ RValue* qwl_Script_load_program(CInstance* self, CInstance* other, RValue* resul
         editor::Number(qwl::Get(qwl::Target(static_cast<double>(OBJ_V_OPERATING_SYSTEM)), row_end_of_displaybuffer)) +
         1;
     std::vector<ReadLine> lines;
-    if (!named || !records::NameAcceptable(name) || !(cells >= 1 && cells <= editor::kMemoryCells) ||
-        !ReadFile(self, other, path, static_cast<int32_t>(cells), &lines)) {
-        program_file::Log(self, other, program_file::Joined(str_saving_loading::Could_not_open, " " + fileName));
-        program_file::Tell(self, other, SavingText(str_saving_loading::Could_not_open));
+    int32_t excess = 0;
+    Opened opened = Opened::NotOpened;
+    if (named && records::NameAcceptable(name) && cells >= 1 && cells <= editor::kMemoryCells)
+        opened = ReadFile(self, other, path, static_cast<int32_t>(cells), &lines, &excess);
+    // A file that is gone, too large or holds no block or label leaves the
+    // program, and the name a quick save writes to, as they were.
+    int32_t refusal = -1;
+    if (opened == Opened::NotOpened)
+        refusal = str_saving_loading::Could_not_open;
+    else if (opened == Opened::TooLarge)
+        refusal = str_saving_loading::Too_large;
+    else if (std::none_of(lines.begin(), lines.end(), Usable))
+        refusal = str_saving_loading::No_program;
+    if (refusal >= 0) {
+        program_file::Log(self, other, program_file::Joined(refusal, " " + fileName));
+        program_file::Tell(self, other, SavingText(refusal));
         RValue_InitReal(result, 1);
         return result;
     }
@@ -205,6 +251,12 @@ RValue* qwl_Script_load_program(CInstance* self, CInstance* other, RValue* resul
     if (skipped > 0) {
         Value format = SavingText(str_saving_loading::Records_skipped), count(static_cast<double>(skipped)), message;
         qwl::CallBuiltin(self, other, message.get(), ref_string, format, count);
+        program_file::Tell(self, other, message);
+    }
+    if (excess > 0) {
+        Value format = SavingText(str_saving_loading::Too_many_records), count(static_cast<double>(excess)), message;
+        qwl::CallBuiltin(self, other, message.get(), ref_string, format, count);
+        program_file::Log(self, other, message);
         program_file::Tell(self, other, message);
     }
     RValue_InitReal(result, 0);

@@ -3,6 +3,7 @@
 #include "game/isa/game_strings.h"
 #include "game/isa/link_rows.h"
 #include "game/isa/routines.h"
+#include "game/os/file_guard.h"
 #include "game/panels/panel_support.h"
 
 namespace game {
@@ -19,6 +20,8 @@ Value Text(int32_t index) { return Value(GameString(STRINGS_PRELOADER_SCRIPTS, i
 // "key:value" line of data.txt, the values as text; the first value of a key
 // stays. A missing file reads as an empty one, and a line without a colon
 // (an empty one included) holds no setting: both are skipped, the game starts.
+// So does a file far larger than any settings file, unread, with a line in
+// the debug log.
 RValue* qwl_Script_get_program_info(CInstance* self, CInstance* other, RValue* result, int32_t, RValue**)
 {
     qwl::ScriptFrame frame("qwl_Script_get_program_info");
@@ -32,6 +35,10 @@ RValue* qwl_Script_get_program_info(CInstance* self, CInstance* other, RValue* r
     Value name = Text(str_preloader_scripts::data_txt), exists, file;
     qwl::CallBuiltin(self, other, exists.get(), ref_file_exists, name);
     if (!Truth(exists)) return result;
+    // A file far larger than a few settings is not read: the game starts
+    // with its defaults.
+    if (file_guard::TooLarge(self, other, RValue_GetStringOrEmpty(name.get()), file_guard::kSettingsFileLimit))
+        return result;
     qwl::CallBuiltin(self, other, file.get(), ref_file_text_open_read, name);
     if (Number(file) < 0) return result;
     Value colon = Text(str_preloader_scripts::colon);

@@ -90,9 +90,12 @@ bool SaveProgram(CInstance* self, CInstance* other, const std::string& name)
             program_file::Log(self, other, editor::Text(STRINGS_SAVING_LOADING, str_saving_loading::Block_written));
         qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_writeln, file);
     }
-    qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_close, file);
+    // The close answers whether the program reached the disk under its name;
+    // the old file stays whole when it did not.
+    Value saved;
+    qwl::CallBuiltin(self, other, saved.get(), ref_file_text_close, file);
     program_file::Log(self, other, editor::Text(STRINGS_SAVING_LOADING, str_saving_loading::File_Closed));
-    if (!program_file::Exists(self, other, path)) {
+    if (!editor::Truth(saved)) {
         program_file::Tell(self, other, editor::Text(STRINGS_SAVING_LOADING, str_saving_loading::Could_not_save));
         return false;
     }

@@ -6,6 +6,7 @@
 #include "game/isa/link_rows.h"
 #include "game/isa/routines.h"
 #include "game/isa/script_rows.h"
+#include "game/os/file_guard.h"
 #include "runner/core/value/conversions.h"
 #include "runner/room/compiled_code.h"
 #include "runner/script/script_methods.h"
@@ -70,6 +71,9 @@ void qwl_Object_v_operating_system_Create_0(CInstance* self, CInstance* other)
     qwl::Set(ControllerPanel(row_ebp), row_value, stackTop);
     UpdateRegisterBits(self, other, row_esp);
     UpdateRegisterBits(self, other, row_ebp);
+
+    // Saves a killed run left unfinished: the finished file kept its name.
+    file_guard::ClearStaleSaves(self, other);
 
     BindMethod(self, row_update_macros, qwl_Script_update_macros_at_qwl_Object_v_operating_system_Create_0);
     BindMethod(self, row_import_macro, qwl_Script_import_macro_at_qwl_Object_v_operating_system_Create_0);

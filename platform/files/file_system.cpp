@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +109,28 @@ void File_Close(int descriptor)
 }
 
 std::FILE* File_StreamOf(int descriptor, const char* mode) { return fdopen(descriptor, mode); }
+
+bool File_Sync(int descriptor) { return fsync(descriptor) == 0; }
+
+bool File_SyncFolderOf(const char* path)
+{
+    const char* cut = path != nullptr ? std::strrchr(path, '/') : nullptr;
+    const std::string folder = cut == nullptr ? std::string(".") : cut == path ? std::string("/") : std::string(path, cut);
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const bool synced = fsync(descriptor) == 0;
+    close(descriptor);
+    return synced;
+}
+
+int File_LockFolder(const char* path)
+{
+    const int descriptor = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return descriptor;
+    close(descriptor);
+    return -1;
+}
 
 int File_StandardOutput() { return STDOUT_FILENO; }
 

@@ -52,6 +52,15 @@ int64_t File_Read(int descriptor, void* data, size_t size);
 // Writes everything, resuming after signal interruptions and short writes.
 bool File_WriteAll(int descriptor, const void* data, size_t size);
 void File_Close(int descriptor);
+// Waits until what was written through the descriptor is on the disk.
+bool File_Sync(int descriptor);
+// The same for the folder the path lies in: a name just made or moved
+// there is then on the disk too.
+bool File_SyncFolderOf(const char* path);
+// Opens the folder and takes an exclusive lock on it without waiting: the
+// descriptor holds the lock until it is closed (or the process ends); -1
+// when the folder does not open or another process holds the lock.
+int File_LockFolder(const char* path);
 // A stdio stream over the descriptor, which it then owns.
 std::FILE* File_StreamOf(int descriptor, const char* mode);
 // The process's standard output.

@@ -52,6 +52,9 @@ bool LoadSave_fclose(LoadSaveStream* stream)
 {
     if (stream == nullptr) return false;
     bool saved = true;
+    // A writable stream without a name (a refused one) saves nothing: that
+    // is a failed save, not a successful one.
+    if (stream->writable && stream->saveName.empty()) saved = false;
     if (stream->writable && !stream->saveName.empty()) {
         const size_t used = std::min(stream->used, stream->contents.size());
         saved = LoadSave_WriteSaveFile(stream->saveName.c_str(), stream->contents.data(), used);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/files/file_system.h"
 #include "platform/kernel/process.h"
@@ -20,6 +21,7 @@ constexpr size_t kAttributePathCapacity = 2048;
 constexpr const char* kFallbackName = "Quillwork";
 
 std::string s_tempFolder;
+int s_tempFolderLock = -1;  // held while the run lives: its folder is not stale
 std::string s_cacheFolder;
 
 // $TMPDIR when it names an absolute folder, else /tmp; no trailing '/'.
@@ -29,6 +31,46 @@ std::string SystemTemporaryFolder()
     std::string folder = value != nullptr && value[0] == '/' ? value : "/tmp";
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
+}
+
+bool CollectName(const char* name, void* user)
+{
+    static_cast<std::vector<std::string>*>(user)->emplace_back(name);
+    return true;
+}
+
+// Removes the empty temporary folders "<prefix>XXXXXX" in the folder that
+// no live run holds: those of runs that were killed before their shutdown.
+void RemoveStaleTemporaryFolders(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    if (!File_ListFolder(folder.c_str(), CollectName, &names)) return;
+    for (const std::string& name : names) {
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string path = folder + "/" + name;
+        FileStatus status;
+        if (!File_LinkStatus(path.c_str(), &status) || status.kind != FileKind::Folder) continue;
+        const int lock = File_LockFolder(path.c_str());
+        if (lock < 0) continue;
+        File_RemoveFolder(path.c_str());  // only when empty: what a run left inside stays
+        File_Close(lock);
+    }
+}
+
+// Makes the folder from the pattern and locks it; false when either fails
+// or the folder was taken away before the lock held (another run's sweep).
+bool MakeLockedFolder(std::string* pattern)
+{
+    if (!File_MakeTemporaryFolder(pattern->data())) return false;
+    const int lock = File_LockFolder(pattern->c_str());
+    FileStatus status;
+    if (lock >= 0 && File_LinkStatus(pattern->c_str(), &status) && status.kind == FileKind::Folder) {
+        s_tempFolderLock = lock;
+        return true;
+    }
+    if (lock >= 0) File_Close(lock);
+    File_RemoveFolder(pattern->c_str());
+    return false;
 }
 
 bool AttributesOf(const char* path, uint32_t* bits)
@@ -118,8 +160,15 @@ void TempDirectory_Create()
     static const bool s_removedAtExit = std::atexit(TempDirectory_Remove) == 0;
     (void)s_removedAtExit;
     const std::string name = Runner_SafeGameName();
-    std::string pattern = SystemTemporaryFolder() + "/" + (name.empty() ? kFallbackName : name) + ".XXXXXX";
-    if (!File_MakeTemporaryFolder(pattern.data())) {
+    const std::string prefix = (name.empty() ? kFallbackName : name) + ".";
+    RemoveStaleTemporaryFolders(SystemTemporaryFolder(), prefix);
+    std::string pattern;
+    bool made = false;
+    for (int attempt = 0; attempt < 3 && !made; ++attempt) {
+        pattern = SystemTemporaryFolder() + "/" + prefix + "XXXXXX";
+        made = MakeLockedFolder(&pattern);
+    }
+    if (!made) {
         g_DebugConsole->Output("Unable to create temporary directory %s (%u)\n", pattern.c_str(),
                                static_cast<unsigned>(errno));
         return;
@@ -134,6 +183,8 @@ void TempDirectory_Remove()
     if (s_tempFolder.empty()) return;
     Directory_DeleteRecursive(s_tempFolder.c_str());
     s_tempFolder.clear();
+    if (s_tempFolderLock >= 0) File_Close(s_tempFolderLock);
+    s_tempFolderLock = -1;
 }
 
 const char* TempDirectory_Get() { return s_tempFolder.empty() ? nullptr : s_tempFolder.c_str(); }

@@ -34,12 +34,18 @@ bool LoadSave_BundleFileExists(const char* name);
 uint8_t* LoadSave_LoadSaveFile(const char* name, int32_t* size);
 uint8_t* LoadSave_LoadBundleFile(const char* name, int32_t* size);
 // The whole file in a block with a 0 byte after the data; size (when given)
-// gets the length. Null, size untouched, when the file does not open or is
-// too large for a 32-bit length.
+// gets the length. Null, size untouched, when the file does not open, is
+// not a plain file (a named pipe, a device) or is too large for a 32-bit
+// length.
 uint8_t* LoadSave_LoadFileToMemory(const char* path, int32_t* size);
 
-// True when the path opens for reading.
+// True when the path names a plain file (not a folder, named pipe or
+// device) that this process may read; asked without opening it.
 bool LoadSave_FileReadable(const char* path);
+// The size in bytes of the plain file of the name in the save area or
+// beside the game, the larger where both have one; -1 when neither has.
+// Asked without opening it, so a caller can refuse a file before reading.
+int64_t LoadSave_ReadableFileSize(const char* name);
 // Writes the bytes to the save-area file of the name, making the folders it
 // needs. The bytes go to a new file beside it that then takes the name, so
 // a failed write leaves the old file whole. False when the name is refused

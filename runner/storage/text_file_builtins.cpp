@@ -139,16 +139,21 @@ void F_FileTextOpenAppend(RValue& result, CInstance*, CInstance*, int32_t, RValu
     RValue_InitReal(&result, id);
 }
 
-void F_FileTextClose(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+// The result tells whether the close kept its promise: 1 when a written file
+// reached the disk under its name (or a read file was closed), 0 when the
+// save failed or the slot held no file.
+void F_FileTextClose(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
+    RValue_InitReal(&result, 0);
     const int32_t id = Arg_GetInt32(args, 0);
     if (id < 1 || id >= kFileSlots) {
         Error_Show("Trying to close text file that has not been opened.");
         return;
     }
     TextFileSlot& slot = g_TextFiles[id];
-    if (slot.stream != nullptr) LoadSave_fclose(slot.stream);
+    const bool closed = slot.stream != nullptr && LoadSave_fclose(slot.stream);
     slot = TextFileSlot();
+    RValue_InitReal(&result, closed ? 1 : 0);
 }
 
 void F_FileTextReadString(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)

@@ -49,10 +49,10 @@ void RunBundleRead(void* argument)
 
 bool LoadSave_FileReadable(const char* path)
 {
-    std::FILE* file = path != nullptr && path[0] != '\0' ? std::fopen(path, "rb") : nullptr;
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
+    // Asked without opening: opening a named pipe would wait for a writer.
+    FileStatus status;
+    return path != nullptr && path[0] != '\0' && File_Status(path, &status) && status.kind == FileKind::Regular &&
+           File_IsReadable(path);
 }
 
 bool LoadSave_SaveFileExists(const char* name)
@@ -69,8 +69,20 @@ bool LoadSave_BundleFileExists(const char* name)
 
 uint8_t* LoadSave_LoadFileToMemory(const char* path, int32_t* size)
 {
-    std::FILE* file = path != nullptr && path[0] != '\0' ? std::fopen(path, "rb") : nullptr;
-    if (file == nullptr) return nullptr;
+    // Opened without waiting, and read only when it is a plain file: a named
+    // pipe or a device would hold the game or never end.
+    const int descriptor = path != nullptr && path[0] != '\0' ? File_OpenForReading(path) : -1;
+    if (descriptor < 0) return nullptr;
+    FileStatus status;
+    if (!File_DescriptorStatus(descriptor, &status) || status.kind != FileKind::Regular) {
+        File_Close(descriptor);
+        return nullptr;
+    }
+    std::FILE* file = File_StreamOf(descriptor, "rb");
+    if (file == nullptr) {
+        File_Close(descriptor);
+        return nullptr;
+    }
     std::setvbuf(file, nullptr, _IOFBF, kStreamBuffer);
     uint8_t* bytes = nullptr;
     if (std::fseek(file, 0, SEEK_END) == 0) {
@@ -142,11 +154,31 @@ bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size)
     std::string temporary = std::string(path) + ".XXXXXX";
     const int descriptor = File_CreateTemporary(temporary.data());
     if (descriptor < 0) return false;
-    const bool written = File_WriteAll(descriptor, data, size);
+    // The bytes reach the disk before the new file takes the name, and the
+    // name change reaches it after: a power cut leaves the old file or the
+    // new one, never a name for an empty file.
+    const bool written = File_WriteAll(descriptor, data, size) && File_Sync(descriptor);
     File_Close(descriptor);
-    if (written && File_Replace(temporary.c_str(), path)) return true;
+    if (written && File_Replace(temporary.c_str(), path)) {
+        File_SyncFolderOf(path);
+        return true;
+    }
     File_Remove(temporary.c_str());
     return false;
+}
+
+int64_t LoadSave_ReadableFileSize(const char* name)
+{
+    char path[kWholeFilePathCapacity];
+    int64_t size = -1;
+    FileStatus status;
+    if (LoadSave_ResolveSavePath(path, sizeof path, name) && File_Status(path, &status) &&
+        status.kind == FileKind::Regular)
+        size = status.size;
+    if (LoadSave_ResolveBundlePath(path, sizeof path, name) && File_Status(path, &status) &&
+        status.kind == FileKind::Regular && status.size > size)
+        size = status.size;
+    return size;
 }
 
 bool LoadSave_DeleteSaveFile(const char* name)

@@ -1,0 +1,31 @@
+// Guards around the files the game reads and writes by name: files far
+// larger than anything the game writes are refused before they are read,
+// and the temporary files that a save killed halfway left behind are
+// cleared when the game starts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CInstance;
+
+namespace game::file_guard {
+
+// The game never writes more than 1,400 records; the largest record it
+// writes is well under a kilobyte. Files many times that size were never
+// the game's and are refused unread.
+constexpr int64_t kProgramFileLimit = 4 << 20;
+constexpr int64_t kMacroFileLimit = 4 << 20;
+// The settings file holds a few short "key:value" lines.
+constexpr int64_t kSettingsFileLimit = 1 << 20;
+
+// True when the file of the name (as the text reader finds it) is larger
+// than limit bytes; its size and the limit then go to the debug log.
+bool TooLarge(CInstance* self, CInstance* other, const std::string& name, int64_t limit);
+
+// Removes the save's temporary files "<name>.cvlp.XXXXXX" and
+// "<name>.cvlm.XXXXXX" left in the program and macro folders by a save that
+// was cut off before its file took the name.
+void ClearStaleSaves(CInstance* self, CInstance* other);
+
+}  // namespace game::file_guard
