@@ -1,8 +1,8 @@
 // Time lines and sequences as the rest of the runner sees them: their
 // preparation at game start and their tables; the room's sequences get its
 // events before the instances, advance once per step, and the sprite
-// sequences' messages are dispatched before motion. Sequences land in a later
-// wave; until then sequence_null.cpp stands in and does nothing.
+// sequences' messages are dispatched before motion. Sequences are still to be
+// built; until then sequence_null.cpp stands in and does nothing.
 #pragma once
 
 #include <cstdint>

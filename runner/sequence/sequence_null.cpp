@@ -1,4 +1,4 @@
-// Replaced by a later wave's time lines and sequences: until then preparations
+// Replaced by the later work on time lines and sequences: until then preparations
 // succeed, there is nothing to free, a room has no sequences and there are no
 // sprite-sequence messages.
 #include "runner/sequence/sequence.h"

@@ -1,4 +1,4 @@
-// Replaced by a later wave's sequences, animation curves and time lines: until
+// Replaced by the later work on sequences, animation curves and time lines: until
 // then their tables are empty.
 #include "runner/sequence/sequence_tables.h"
 

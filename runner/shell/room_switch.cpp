@@ -298,9 +298,19 @@ void Run_StartGame()
     }
     int32_t room = g_NewRoomCode;
     if (room == -1 || room == -200) room = Room_First();
-    if (g_NewRoomCode == -100 || g_NewRoomCode == -400 || room < 0) {
-        // An empty room order has no first room to start either.
+    if (g_NewRoomCode == -100 || g_NewRoomCode == -400) {
         g_OutputConsole->Output("Game ended before loading first room\n");
+        g_GameRunning = false;
+        return;
+    }
+    if (room < 0) {
+        // Nothing asked for the end: a game with nothing to play cannot run.
+        // A header of another format version reads its room order from other
+        // words, so the version is part of the reason.
+        g_DebugConsole->Output("The game has no first room to start: its room order (read as data format version "
+                               "%u) is empty\n",
+                               static_cast<unsigned>(g_GameHeader.formatVersion));
+        g_ExitCode = 1;
         g_GameRunning = false;
         return;
     }
