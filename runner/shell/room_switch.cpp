@@ -307,9 +307,10 @@ void Run_StartGame()
         // Nothing asked for the end: a game with nothing to play cannot run.
         // A header of another format version reads its room order from other
         // words, so the version is part of the reason.
-        g_DebugConsole->Output("The game has no first room to start: its room order (read as data format version "
-                               "%u) is empty\n",
-                               static_cast<unsigned>(g_GameHeader.formatVersion));
+        g_DebugConsole->Output(
+            "The game has no first room to start: its room order (read as data format version "
+            "%u) is empty\n",
+            static_cast<unsigned>(g_GameHeader.formatVersion));
         g_ExitCode = 1;
         g_GameRunning = false;
         return;
