@@ -304,14 +304,18 @@ void Run_StartGame()
         return;
     }
     if (room < 0) {
-        // Nothing asked for the end: a game with nothing to play cannot run.
-        // A header of another format version reads its room order from other
-        // words, so the version is part of the reason.
-        g_DebugConsole->Output(
-            "The game has no first room to start: its room order (read as data format version "
-            "%u) is empty\n",
-            static_cast<unsigned>(g_GameHeader.formatVersion));
-        g_ExitCode = 1;
+        // A game with no rooms at all has nothing to play and ends quietly.
+        // One whose rooms its room order does not reach cannot run: a header
+        // of another format version reads the order from other words, so the
+        // version is part of the reason.
+        if (Room_CountLive() > 0) {
+            g_DebugConsole->Output("The game has %d rooms but no first room to start: its room order (read as "
+                                   "data format version %u) is empty\n",
+                                   Room_CountLive(), static_cast<unsigned>(g_GameHeader.formatVersion));
+            g_ExitCode = 1;
+        } else {
+            g_OutputConsole->Output("Game ended before loading first room\n");
+        }
         g_GameRunning = false;
         return;
     }

@@ -100,7 +100,8 @@ TEST(BrokenRuns, AGameFileThatCannotBeLoadedEndsWithItsReasonAndStatusOne)
 }
 
 // A header whose format-version byte was changed reads its room order from
-// other words; a game left with no first room is refused, not ended quietly.
+// other words; a game whose rooms its order does not reach is refused, not
+// ended quietly. (A game with no rooms at all still ends with status 0.)
 TEST(BrokenRuns, AGameWithNoFirstRoomEndsWithItsReasonAndStatusOne)
 {
     const std::string folder = MakeFolder("no_room");
@@ -122,7 +123,8 @@ TEST(BrokenRuns, AGameWithNoFirstRoomEndsWithItsReasonAndStatusOne)
         const char* file;
         const char* message;
     } cases[] = {
-        {"empty.win", "The game has no first room to start: its room order (read as data format version 17) is empty"},
+        {"empty.win",
+         "The game has 1 rooms but no first room to start: its room order (read as data format version 17) is empty"},
         {"version.win", "(read as data format version 12) is empty"},
     };
     for (const auto& c : cases) {
