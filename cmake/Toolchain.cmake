@@ -30,6 +30,14 @@ if(CORVELLAN_SANITIZE)
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(CORVELLAN_SANITIZED=1)
+  # A float converted to an integer type that cannot hold it: not part of
+  # "undefined" on every compiler.
+  include(CheckCXXCompilerFlag)
+  check_cxx_compiler_flag(-fsanitize=float-cast-overflow CORVELLAN_HAS_FLOAT_CAST_CHECK)
+  if(CORVELLAN_HAS_FLOAT_CAST_CHECK)
+    add_compile_options(-fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow)
+    add_link_options(-fsanitize=float-cast-overflow)
+  endif()
 endif()
 
 # ThreadSanitizer replaces the allocator underneath the memory manager as the
@@ -44,8 +52,9 @@ if(CORVELLAN_TSAN)
 endif()
 
 if(CORVELLAN_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
   add_compile_definitions(CORVELLAN_SANITIZED=1)
 endif()
 

@@ -1,14 +1,43 @@
 #include "platform/audio/audio_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <mutex>
 
 struct PlatformAudioOutput {
     SDL_AudioDeviceID id = 0;
 };
 
+namespace {
+
+// ALSA's library writes each step of a failed open to standard error (some
+// seven lines on a machine without a sound card) before SDL moves on to the
+// next driver. Its error handler is replaced by one that drops them, in the
+// copy of the library SDL loads later: the failure still reaches the caller
+// through SDL's error text. The library stays loaded, so the handler stays.
+void DropAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                     const char* /*format*/, ...)
+{}
+
+void QuietenAlsa()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
+        if (set != nullptr) set(DropAlsaMessage);
+    });
+}
+
+}  // namespace
+
 PlatformAudioOutput* PlatformAudio_Open(const PlatformAudioSpec& wanted, PlatformAudioSpec* obtained,
                                         PlatformAudioRender render, void* user, const char** error)
 {
+    QuietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error != nullptr) *error = SDL_GetError();
         return nullptr;

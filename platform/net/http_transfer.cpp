@@ -233,7 +233,7 @@ HttpTransferOutcome HttpTransfer_Perform(const HttpTransfer& transfer, HttpTrans
     g_Curl->easySetopt(easy, CURLOPT_ERRORBUFFER, errorText);
     g_Curl->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
     g_Curl->easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    g_Curl->easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    g_Curl->easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, HttpTransfer_RedirectProtocols(transfer.url));
     g_Curl->easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     g_Curl->easySetopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     g_Curl->easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -304,6 +304,13 @@ bool HttpTransfer_CrackUrl(const char* url, HttpUrlParts* parts)
     }
     g_Curl->urlCleanup(handle);
     return ok;
+}
+
+const char* HttpTransfer_RedirectProtocols(const char* url)
+{
+    HttpUrlParts parts;
+    if (HttpTransfer_CrackUrl(url, &parts) && strcasecmp(parts.scheme.c_str(), "http") == 0) return "http,https";
+    return "https";
 }
 
 bool HttpTransfer_IsLoopbackHost(const std::string& host)

@@ -57,5 +57,8 @@ struct HttpUrlParts {
     uint16_t port = 0;
 };
 bool HttpTransfer_CrackUrl(const char* url, HttpUrlParts* parts);
+// The schemes a transfer starting at the address may be redirected to: a
+// transfer that began over https never continues in the clear.
+const char* HttpTransfer_RedirectProtocols(const char* url);
 // A host name that stands for this machine: "localhost", 127.x.x.x or ::1.
 bool HttpTransfer_IsLoopbackHost(const std::string& host);

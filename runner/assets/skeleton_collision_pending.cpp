@@ -1,4 +1,4 @@
-// Replaced by a later wave's skeleton animation: until then no sprite
+// Replaced by the later work on skeleton animation: until then no sprite
 // carries skeleton data, so no skeleton instance is ever made; should one be
 // asked anyway, it gives no box, never needs a new box and touches nothing.
 #include "runner/assets/skeleton_instance.h"

@@ -1,4 +1,4 @@
-// Replaced by a later wave's skeleton animation: until then no instance ever
+// Replaced by the later work on skeleton animation: until then no instance ever
 // holds a skeleton instance, so there is nothing to free or copy.
 #include "runner/assets/skeleton_instance.h"
 

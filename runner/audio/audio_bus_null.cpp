@@ -1,4 +1,5 @@
-// Replaced by W2.14-15's audio buses: until then there is no main audio bus.
+// Replaced by the audio subsystem's buses, still to be built: until then there is
+// no main audio bus.
 #include "runner/audio/audio_bus.h"
 
 OVObjectBase* Audio_GetMainBus() { return nullptr; }

@@ -1,7 +1,7 @@
 #include "runner/audio/audio_tables.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "runner/audio/sound_data.h"
 #include "runner/audio/sound_table.h"
@@ -10,8 +10,10 @@
 namespace {
 
 std::vector<SoundData*> s_tables[4];
-// Beside the sound table: name i belongs to sound i.
-std::vector<char*> s_names;
+// Beside the sound table: name i belongs to sound i. Owned here, so that an
+// exit from anywhere (a runtime error ends the process through std::exit)
+// leaves nothing behind. Each name keeps its place while the table grows.
+std::vector<std::unique_ptr<char[]>> s_names;
 std::vector<AudioVoice*> s_voices;
 int32_t s_nextVoiceId = kAudioVoiceBase + 1;
 std::vector<uint32_t> s_pool;
@@ -29,9 +31,13 @@ int32_t Audio_AddSoundData(SoundTable table, SoundData* record, const char* name
     if (slot == records.size()) records.push_back(nullptr);
     records[slot] = record;
     if (table == SoundTable::Sound) {
-        if (s_names.size() <= slot) s_names.resize(slot + 1, nullptr);
-        std::free(s_names[slot]);
-        s_names[slot] = name != nullptr ? strdup(name) : nullptr;
+        if (s_names.size() <= slot) s_names.resize(slot + 1);
+        s_names[slot].reset();
+        if (name != nullptr) {
+            const size_t bytes = std::strlen(name) + 1;
+            s_names[slot] = std::make_unique_for_overwrite<char[]>(bytes);
+            std::memcpy(s_names[slot].get(), name, bytes);
+        }
     }
     return static_cast<int32_t>(slot) + static_cast<int32_t>(table) * kAudioBufferSoundBase;
 }
@@ -59,7 +65,7 @@ bool Audio_IsStreamId(int32_t id) { return id >= kAudioStreamBase && id < kAudio
 const char* Sound_GetName(int32_t index)
 {
     if (index < 0 || static_cast<size_t>(index) >= s_names.size()) return nullptr;
-    return s_names[static_cast<size_t>(index)];
+    return s_names[static_cast<size_t>(index)].get();
 }
 
 void Audio_FreeSoundTables()
@@ -68,7 +74,6 @@ void Audio_FreeSoundTables()
         for (SoundData* record : records) SoundData_Destroy(record);
         records.clear();
     }
-    for (char* name : s_names) std::free(name);
     s_names.clear();
 }
 

@@ -50,7 +50,7 @@ constexpr BuiltinRow kDSRows[] = {
     {"ds_list_mark_as_map", F_DsListMarkAsMap, 2},
     {"ds_list_sort", F_DsListSort, 2},
     {"ds_list_shuffle", F_DsListShuffle, 1},
-    // Open until a later wave's text forms of the structures.
+    // Open until the later work on text forms of the structures.
     {"ds_list_write", nullptr, 1},
     {"ds_list_read", nullptr, 2},
     {"ds_list_set", F_DsListSet, 3},
@@ -82,7 +82,7 @@ constexpr BuiltinRow kDSRows[] = {
     {"ds_map_find_next", F_DsMapFindNext, 2},
     {"ds_map_find_first", F_DsMapFindFirst, 1},
     {"ds_map_find_last", F_DsMapFindLast, 1},
-    // Open until a later wave's text forms of the structures and secure map files.
+    // Open until the later work on text forms of the structures and secure map files.
     {"ds_map_write", nullptr, 1},
     {"ds_map_read", nullptr, 2},
     {"ds_map_secure_save", nullptr, 2},
@@ -143,7 +143,7 @@ constexpr BuiltinRow kDSRows[] = {
     {"ds_grid_value_disk_x", F_DsGridValueDiskX, 5},
     {"ds_grid_value_disk_y", F_DsGridValueDiskY, 5},
     {"ds_grid_shuffle", F_DsGridShuffle, 1},
-    // Open until a later wave's text forms of the structures.
+    // Open until the later work on text forms of the structures.
     {"ds_grid_write", nullptr, 1},
     {"ds_grid_read", nullptr, 2},
     {"ds_grid_sort", F_DsGridSort, 3},

@@ -68,7 +68,7 @@ constexpr BuiltinRow kGameRows[] = {
     {"instance_position_list", F_InstancePositionList, 4},
     {"instance_place", F_InstancePlace, 3},
     {"instance_place_list", F_InstancePlaceList, 5},
-    {"instance_create_layer", nullptr, 4},
+    {"instance_create_layer", F_InstanceCreateLayer, 4},
     {"instance_copy", F_InstanceCopy, 1},
     {"position_empty", F_PositionEmpty, 2},
     {"position_meeting", F_PositionMeeting, 3},
@@ -79,12 +79,12 @@ constexpr BuiltinRow kGameRows[] = {
     {"instance_activate_all", F_InstanceActivateAll, 0},
     {"instance_activate_object", F_InstanceActivateObject, 1},
     {"instance_activate_region", F_InstanceActivateRegion, 5},
-    // Open until a later wave's saved games.
+    // Open until the later work on saved games.
     {"game_load", nullptr, 1},
     {"game_save", nullptr, 1},
     {"game_save_buffer", nullptr, 1},
     {"game_load_buffer", nullptr, 1},
-    // Open until W2.05's file-system services start the new game.
+    // Open until the storage subsystem's services start the new game.
     {"game_change", F_GameChange, 2},
     {"sleep", F_Sleep, 1},
     {"scheduler_resolution_set", F_SchedulerResolutionSet, 1},

@@ -1,4 +1,4 @@
-// Replaced by a later wave's date and time built-ins (the date settings):
+// Replaced by the later work on date and time built-ins (the date settings):
 // until then the date is the local time.
 #include "platform/kernel/clock.h"
 #include "runner/clock/calendar.h"

@@ -47,19 +47,44 @@ void Console_SetSystemDebugOutput(bool on) { s_systemDebugOutput.store(on, std::
 
 void Console_SetLogHook(ConsoleLogHook hook) { s_logHook.store(hook, std::memory_order_release); }
 
+size_t Console_TerminalText(const char* line, char* out, size_t capacity)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    size_t length = 0;
+    const auto put = [&](const char* text, size_t count) {
+        if (capacity - length <= count) return false;
+        std::memcpy(out + length, text, count);
+        length += count;
+        return true;
+    };
+    for (const auto* p = reinterpret_cast<const unsigned char*>(line); *p != 0; ++p) {
+        bool fits = true;
+        if ((p[0] == '\r' && p[1] == '\n') || (p[0] == '\n' && p[1] == '\r')) {
+            fits = put("\n", 1);
+            ++p;
+        } else if (p[0] == '\n' || p[0] == '\t' || (p[0] >= 0x20 && p[0] != 0x7F && p[0] != 0xC2)) {
+            fits = put(reinterpret_cast<const char*>(p), 1);
+        } else if (p[0] == 0xC2 && (p[1] < 0x80 || p[1] > 0x9F)) {
+            fits = put(reinterpret_cast<const char*>(p), 1);  // a UTF-8 lead byte, not a C1 control
+        } else if (p[0] == 0xC2) {
+            const char escape[] = {'\\', 'u', '0', '0', kHex[p[1] >> 4], kHex[p[1] & 15]};
+            fits = put(escape, sizeof escape);
+            ++p;
+        } else {
+            const char escape[] = {'\\', 'x', kHex[p[0] >> 4], kHex[p[0] & 15]};
+            fits = put(escape, sizeof escape);
+        }
+        if (!fits) break;
+    }
+    out[length] = '\0';
+    return length;
+}
+
 void Console_WriteFoldedLine(const char* line)
 {
-    char folded[TConsole::LINE_CAPACITY];
-    size_t length = 0;
-    for (const char* p = line; *p != '\0' && length < sizeof folded; ++p) {
-        if ((p[0] == '\r' && p[1] == '\n') || (p[0] == '\n' && p[1] == '\r')) {
-            folded[length++] = '\n';
-            ++p;
-            continue;
-        }
-        folded[length++] = *p;
-    }
-    std::fwrite(folded, 1, length, stdout);
+    char text[kTerminalTextBytes];
+    const size_t length = Console_TerminalText(line, text, sizeof text);
+    std::fwrite(text, 1, length, stdout);
     std::fflush(stdout);
 }
 
@@ -73,11 +98,14 @@ void TConsole::Output(const char* format, ...)
     va_end(arguments);
 
     if (ConsoleLogHook hook = s_logHook.load(std::memory_order_acquire)) hook(line);
-    if (s_systemDebugOutput.load(std::memory_order_relaxed)) {
-        std::fputs(line, stderr);
-        std::fflush(stderr);
-    }
     const char* logFile = m_debug ? s_debugOutputFile : s_outputFile;
     if (logFile != nullptr) AppendToFile(logFile, line);
-    Console_WriteFoldedLine(line);
+    char text[kTerminalTextBytes];
+    const size_t length = Console_TerminalText(line, text, sizeof text);
+    if (s_systemDebugOutput.load(std::memory_order_relaxed)) {
+        std::fwrite(text, 1, length, stderr);
+        std::fflush(stderr);
+    }
+    std::fwrite(text, 1, length, stdout);
+    std::fflush(stdout);
 }

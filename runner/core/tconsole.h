@@ -2,6 +2,8 @@
 // debug output, the console's log file and standard output.
 #pragma once
 
+#include <cstddef>
+
 #include "runner/core/console.h"
 
 class TConsole final : public tagIConsole {
@@ -32,6 +34,15 @@ void Console_SetDebugOutputFile(const char* path);
 void Console_SetSystemDebugOutput(bool on);
 void Console_SetLogHook(ConsoleLogHook hook);
 
-// Writes the line to standard output with each CR LF and LF CR pair reduced to
-// one LF; other characters are unchanged.
+// The line as a terminal may be given it: each CR LF and LF CR pair reduced to
+// one LF, and every other control character (C0, DEL, and the C1 range
+// written in UTF-8) shown as an escape ("\x1B", "\u009B") so that no text
+// read from a file can drive the terminal; tab and LF stay. Written into out
+// (capacity bytes, terminated); a character whose escape does not fit ends
+// the text. Returns the length.
+size_t Console_TerminalText(const char* line, char* out, size_t capacity);
+// Room for the terminal text of any formatted line.
+inline constexpr size_t kTerminalTextBytes = 4 * TConsole::LINE_CAPACITY;
+
+// Writes the line's terminal text to standard output and flushes it.
 void Console_WriteFoldedLine(const char* line);

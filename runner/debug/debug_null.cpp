@@ -1,5 +1,5 @@
-// Replaced by W2.11's debug overlay and a later wave's debugger:
-// until then each entry does nothing and no debugger waits.
+// Replaced by the debug subsystem's later work (the overlay's device objects and
+// the remote debugger): until then each entry does nothing and no debugger waits.
 #include "runner/debug/debug_link.h"
 
 void Debug_InitRemoteInterface() {}

@@ -1,8 +1,8 @@
 // The debug overlay: windows drawn over the game (frame times, audio,
 // texture groups) that the command line, options.ini and texturegroup_set_mode
 // open, and which may hold the keyboard or the mouse while open. Its timing
-// bars are built (debug_overlay_timing.cpp); its windows are a later wave's
-// work, and until then debug_overlay_null.cpp draws nothing, only keeps the
+// bars are built (debug_overlay_timing.cpp); its windows are still to be
+// built, and until then debug_overlay_null.cpp draws nothing, only keeps the
 // flags word, and never holds the keyboard or the mouse.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Replaced by a later wave's overlay windows: until then it draws nothing, keeps
+// Replaced by the later work on overlay windows: until then it draws nothing, keeps
 // its flags word where the command line, options.ini and the texture-group
 // built-ins put it, and never holds the keyboard or the mouse.
 #include "runner/debug/debug_overlay.h"

@@ -1,4 +1,4 @@
-// Replaced by a later wave's debugger: until then it hands out no references.
+// Replaced by the later work on the debugger: until then it hands out no references.
 #include "runner/debug/debug_refs.h"
 
 int32_t Debug_RefCount() { return 0; }

@@ -1,5 +1,5 @@
 // The debugger link as the game commands see it: a restart it asked for, and
-// the event view it keeps. The link lands in a later wave; until then
+// the event view it keeps. The link is still to be built; until then
 // debugger_link_null.cpp never asks and keeps nothing.
 #pragma once
 

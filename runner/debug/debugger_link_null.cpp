@@ -1,4 +1,4 @@
-// Replaced by a later wave's debugger link: until then no restart is ever
+// Replaced by the later work on the debugger link: until then no restart is ever
 // asked for and no event line is kept.
 #include "runner/debug/debugger_link.h"
 

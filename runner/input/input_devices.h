@@ -1,4 +1,4 @@
-// The input devices and recorders that land in a later wave: gamepads,
+// The input devices and recorders still to be built: gamepads,
 // virtual keys, the zrc recording buffer and gesture recognition. Until then
 // input_devices_null.cpp stands in: there are no gamepads, virtual keys,
 // recordings or gestures.

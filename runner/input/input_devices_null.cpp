@@ -1,5 +1,5 @@
-// Replaced by a later wave's gamepads, virtual keys and gestures and the zrc
-// recording buffer (it needs W2.04's buffers and W2.05's save area): until
+// Replaced by the input subsystem's gamepads, virtual keys and gestures and the
+// zrc recording buffer (over the buffers and the save area), still to be built: until
 // then there are no gamepads, joystick events, virtual keys, recordings or
 // gestures.
 #include "runner/input/input_devices.h"

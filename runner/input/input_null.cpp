@@ -1,5 +1,5 @@
-// Replaced by W2.11's device mouse and a later wave's
-// gestures, gamepads and virtual keys: until then each entry does nothing.
+// Replaced by the input subsystem's later work (the device mouse, gestures,
+// gamepads and virtual keys): until then each entry does nothing.
 #include "runner/input/io_state.h"
 
 void IO_ReadIniOptions(const IniFile* /*document*/) {}

@@ -1,4 +1,4 @@
-// Replaced by a later wave's gamepads: until then the gamepad back ends'
+// Replaced by the later work on gamepads: until then the gamepad back ends'
 // device scans do nothing and DirectInput is never switched off.
 #include "runner/input/io_devices.h"
 #include "runner/input/io_window_events.h"

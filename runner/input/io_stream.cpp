@@ -81,7 +81,7 @@ void StreamWalk(FrameCursor& cursor)
 }
 
 // A run asked to play a recording back cannot run as asked without all of it:
-// the file must be a regular file of whole records. Opened without waiting, so
+// the file must be a regular file of one or more whole records. Opened without waiting, so
 // a named pipe cannot hold the start-up.
 bool OpenPlayback(const char* path)
 {
@@ -102,6 +102,11 @@ bool OpenPlayback(const char* path)
         return false;
     }
     const auto size = static_cast<unsigned long long>(status.size);
+    if (size == 0) {
+        g_DebugConsole->Output("Input playback file %s is empty: it holds no frame to play\n", path);
+        File_Close(descriptor);
+        return false;
+    }
     if (size % kFrameBytes != 0) {
         g_DebugConsole->Output(
             "Input playback file %s is cut short: its %llu bytes are not a whole number of "

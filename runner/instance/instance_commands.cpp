@@ -1,6 +1,7 @@
 // Creating, changing and destroying instances.
 #include "runner/instance/instance_commands.h"
 
+#include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/instance/collision/collision_tree.h"
@@ -80,6 +81,33 @@ CInstance* Command_CreateInstanceDepth(int32_t objectIndex, float x, float y, in
     if (g_RunWorld == nullptr) return nullptr;
     if (!ObjectExistsOrReport(objectIndex, "Creating instance for non-existing object: ")) return nullptr;
     CInstance* instance = g_RunWorld->CreateInstanceAtDepth(x, y, static_cast<float>(depth), objectIndex);
+    return FinishCreation(instance, sequenceInstance, initialValues);
+}
+
+CInstance* Command_CreateInstanceLayer(int32_t objectIndex, float x, float y, int32_t layerId,
+                                       OVObjectBase* sequenceInstance, OVObjectBase* initialValues)
+{
+    if (!ObjectExistsOrReport(objectIndex, "Creating instance for non-existing object: ")) return nullptr;
+    CLayer* layer = g_RunWorld != nullptr ? g_RunWorld->FindLayerById(layerId) : nullptr;
+    if (layer == nullptr) {
+        g_DebugConsole->Output("Specified layer does not exist\n");
+        return nullptr;
+    }
+    CInstance* instance = g_RunWorld->CreateInstanceOnLayer(x, y, layer, objectIndex);
+    return FinishCreation(instance, sequenceInstance, initialValues);
+}
+
+CInstance* Command_CreateInstanceLayerName(int32_t objectIndex, float x, float y, const char* layerName,
+                                           OVObjectBase* sequenceInstance, OVObjectBase* initialValues)
+{
+    if (!ObjectExistsOrReport(objectIndex, "Creating instance for non-existing object: ")) return nullptr;
+    CLayer* layer = g_RunWorld != nullptr && layerName != nullptr ? g_RunWorld->FindLayerByName(layerName) : nullptr;
+    if (layer == nullptr) {
+        Error_Show("instance_create_layer :: specified layer \"%s\" does not exist",
+                   layerName != nullptr ? layerName : "");
+        return nullptr;
+    }
+    CInstance* instance = g_RunWorld->CreateInstanceOnLayer(x, y, layer, objectIndex);
     return FinishCreation(instance, sequenceInstance, initialValues);
 }
 

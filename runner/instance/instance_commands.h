@@ -19,6 +19,14 @@ extern int32_t g_DestroyedInstanceCount;
 // back even when its events destroyed it.
 CInstance* Command_CreateInstanceDepth(int32_t objectIndex, float x, float y, int32_t depth,
                                        OVObjectBase* sequenceInstance, OVObjectBase* initialValues);
+// The same on a layer of the current room, found by id or by name (without
+// regard to case), at the layer's depth. A missing id writes "Specified
+// layer does not exist" to the debug output, a missing name raises an error;
+// both give null.
+CInstance* Command_CreateInstanceLayer(int32_t objectIndex, float x, float y, int32_t layerId,
+                                       OVObjectBase* sequenceInstance, OVObjectBase* initialValues);
+CInstance* Command_CreateInstanceLayerName(int32_t objectIndex, float x, float y, const char* layerName,
+                                           OVObjectBase* sequenceInstance, OVObjectBase* initialValues);
 // Copies the struct's variables into the instance; methods of the struct
 // bound to it are bound to the instance, in the struct and in the copy.
 void Instance_ApplyStruct(CInstance* instance, OVObjectBase* initialValues);

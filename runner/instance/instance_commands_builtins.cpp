@@ -19,6 +19,8 @@ namespace {
 constexpr double kNoOne = -4.0;
 // The instance reference creation answers when it made nothing.
 constexpr int32_t kNotCreated = -1;
+// What instance_create_layer answers when it made nothing.
+constexpr int32_t kNotCreatedOnLayer = -4;
 
 void SetInstanceResult(RValue& result, const CInstance* instance)
 {
@@ -39,9 +41,9 @@ OVObjectBase* InitialValues(int32_t argc, RValue* args)
     return args[4].obj;
 }
 
-void SetCreatedResult(RValue& result, const CInstance* instance)
+void SetCreatedResult(RValue& result, const CInstance* instance, int32_t notCreated = kNotCreated)
 {
-    RValue_InitRefTyped(&result, REFTYPE_INSTANCE, instance != nullptr ? instance->i_id : kNotCreated);
+    RValue_InitRefTyped(&result, REFTYPE_INSTANCE, instance != nullptr ? instance->i_id : notCreated);
 }
 
 }  // namespace
@@ -147,6 +149,20 @@ void F_InstanceCreateDepth(RValue& result, CInstance* /*self*/, CInstance* /*oth
     OVObjectBase* initialValues = InitialValues(argc, args);
     const CInstance* instance = Command_CreateInstanceDepth(object, x, y, depth, nullptr, initialValues);
     SetCreatedResult(result, instance);
+}
+
+// The layer is a name when given as a string, else a layer id.
+void F_InstanceCreateLayer(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+{
+    const float x = Arg_GetFloat(args, 0);
+    const float y = Arg_GetFloat(args, 1);
+    const int32_t object = Arg_GetInt32(args, 3);
+    OVObjectBase* initialValues = InitialValues(argc, args);
+    const CInstance* instance =
+        RValue_Kind(&args[2]) == VALUE_STRING
+            ? Command_CreateInstanceLayerName(object, x, y, Arg_GetString(args, 2), nullptr, initialValues)
+            : Command_CreateInstanceLayer(object, x, y, Arg_GetInt32(args, 2), nullptr, initialValues);
+    SetCreatedResult(result, instance, kNotCreatedOnLayer);
 }
 
 void F_InstanceChange(RValue& /*result*/, CInstance* self, CInstance* /*other*/, int32_t /*argc*/, RValue* args)

@@ -1,4 +1,4 @@
-// Replaced by a later wave's physics world: until then no world makes a
+// Replaced by the later work on the physics world: until then no world makes a
 // body, so there is nothing to tear down.
 #include "runner/instance/collision/instance_collision.h"
 #include "runner/instance/instance.h"

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CInstance;
+class CLayer;
 class CPhysicsWorld;
 
 // A list of instances linked through their m_pNext and m_pPrevious.
@@ -30,6 +31,11 @@ public:
     // refused (null, after a report) for a managed object while the rollback
     // session forbids making one.
     virtual CInstance* CreateInstanceAtDepth(float x, float y, float depth, int32_t objectIndex) = 0;
+    // The same on a layer of this room, at the layer's depth; null for a null layer.
+    virtual CInstance* CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t objectIndex) = 0;
+    // A layer of this room by its id, or by its name without regard to case; null when none.
+    virtual CLayer* FindLayerById(int32_t layerId) = 0;
+    virtual CLayer* FindLayerByName(const char* name) = 0;
     // Adopts a built instance: collector root, active list, id table, and its layer.
     virtual void AddInstance(CInstance* instance) = 0;
     // Moves the instances of the activation-change list between the active

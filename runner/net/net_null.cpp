@@ -1,4 +1,4 @@
-// Replaced by a later wave's sockets: until then there are none to free.
+// Replaced by the later work on sockets: until then there are none to free.
 #include "runner/net/net.h"
 
 void FreeAllSockets() {}

@@ -1,4 +1,4 @@
-// Replaced by a later wave's particle systems: until then every table is empty.
+// Replaced by the later work on particle systems: until then every table is empty.
 #include "runner/particles/particle_tables.h"
 
 int32_t ParticleSystem_Count() { return 0; }

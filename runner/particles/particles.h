@@ -1,6 +1,6 @@
 // The particle systems as the rest of the runner sees them: start-up and
 // shut-down, and the step's update, which advances all of them once after
-// the step's event phases. They land in a later wave; until then
+// the step's event phases. They are still to be built; until then
 // particles_null.cpp does nothing.
 #pragma once
 

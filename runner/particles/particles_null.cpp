@@ -1,4 +1,4 @@
-// Replaced by a later wave's particle systems: until then there are none to
+// Replaced by the later work on particle systems: until then there are none to
 // start, update or shut down.
 #include "runner/particles/particles.h"
 

@@ -1,4 +1,4 @@
-// Replaced by a later wave's paths: until then the path table has no slots,
+// Replaced by the later work on paths: until then the path table has no slots,
 // so no index names a path, every path reference is out of range, no
 // instance ever follows one, none is drawn and the path operations are never
 // reached.

@@ -1,4 +1,4 @@
-// Replaced by a later wave's physics world: until then no world makes a
+// Replaced by the later work on the physics world: until then no world makes a
 // body, so the body operations are never reached, and no instance has a
 // contact.
 #include "runner/physics/physics_body.h"

@@ -1,4 +1,4 @@
-// Replaced by a later wave's physics world and motion grids: until then
+// Replaced by the later work on the physics world and motion grids: until then
 // fixtures keep only their material, a world makes no bodies, so instances
 // never get one, a step moves nothing, and there are no motion grids.
 #include "runner/physics/physics_world.h"

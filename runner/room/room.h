@@ -32,7 +32,9 @@ public:
     // object while the rollback session forbids making one.
     CInstance* CreateInstanceAtDepth(float x, float y, float depth, int32_t objectIndex) override;
     // The same on a layer, at the layer's depth; null for a null layer.
-    CInstance* CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t objectIndex);
+    CInstance* CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t objectIndex) override;
+    CLayer* FindLayerById(int32_t layerId) override;
+    CLayer* FindLayerByName(const char* name) override;
     // Adopts a built instance: collector root, active list, id table, and its
     // layer: the one holding its element when the layer data name it, else by depth.
     void AddInstance(CInstance* instance) override;
@@ -161,7 +163,7 @@ void Room_ScrollBackgrounds(CRoom* room);
 
 // The room's physics world, made when the room asks for one, copied with a
 // live copy and destroyed with it; and the sequence list of a record of
-// version 3 and later. Physics worlds and sequences land in a later wave:
+// version 3 and later. Physics worlds and sequences are still to be built:
 // until then room_physics_sequences_null.cpp makes no world and reads no list.
 void Room_CreatePhysicsWorld(CRoom* room);
 void Room_CopyPhysicsWorld(CRoom* destination, const CRoom* source);

@@ -173,6 +173,10 @@ CInstance* CRoom::CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t
     return EnterNewInstance(instance, layer);
 }
 
+CLayer* CRoom::FindLayerById(int32_t layerId) { return Room_GetLayerById(this, layerId); }
+
+CLayer* CRoom::FindLayerByName(const char* name) { return Room_GetLayerByName(this, name); }
+
 void CRoom::AddInstance(CInstance* instance)
 {
     GC_AddRoot(instance);

@@ -1,4 +1,4 @@
-// Replaced by a later wave's sequences and physics world: until then a room
+// Replaced by the later work on sequences and physics world: until then a room
 // has no room sequences and no world.
 #include "runner/room/room.h"
 

@@ -69,6 +69,20 @@ public:
         return true;
     }
 
+    // A gravity component is stored as a float and kept as a whole number:
+    // NaN, an infinity or a value past int32 refuses the room.
+    bool Gravity(uint32_t fileOffset, const char* axis, int32_t* out) const
+    {
+        const double value = std::trunc(static_cast<double>(F(fileOffset)));
+        if (value >= -2147483648.0 && value <= 2147483647.0) {
+            *out = static_cast<int32_t>(value);
+            return true;
+        }
+        GameData_Fail("ROOM: room %u: the gravity %s at offset %u is %g, not a whole number in range", m_index, axis,
+                      fileOffset, static_cast<double>(F(fileOffset)));
+        return false;
+    }
+
     bool CodeIndex(int32_t index, const char* what) const
     {
         if (GameData_CodeIndexValid(index)) return true;
@@ -197,8 +211,8 @@ bool ReadRoom(const RoomReader& reader, uint32_t at, CRoom* room)
     room->m_recordVersion = static_cast<int16_t>(flags >> 16);
     if (g_GameHeader.formatVersion >= 6) {
         room->m_physicsWorldEnabled = reader.U(at + 56) != 0;
-        room->m_gravityX = static_cast<int32_t>(std::trunc(reader.F(at + 76)));
-        room->m_gravityY = static_cast<int32_t>(std::trunc(reader.F(at + 80)));
+        if (!reader.Gravity(at + 76, "x", &room->m_gravityX)) return false;
+        if (!reader.Gravity(at + 80, "y", &room->m_gravityY)) return false;
         room->m_pixelsToMetres = reader.F(at + 84);
         if (room->m_physicsWorldEnabled) Room_CreatePhysicsWorld(room);
     }

@@ -1,4 +1,4 @@
-// Replaced by a later wave's sequences, which sprites read theirs with: until
+// Replaced by the later work on sequences, which sprites read theirs with: until
 // then no sprite has one, so sprite elements animate by their frame count.
 #include "runner/room/sprite_frames.h"
 
@@ -8,5 +8,4 @@ void SpriteSequence_WrapHead(const CSprite* /*sprite*/, float* /*head*/, float* 
 
 void SpriteSequence_QueueMessages(const CSprite* /*sprite*/, CLayerSpriteElement* /*element*/, float /*from*/,
                                   float /*to*/)
-{
-}
+{}

@@ -2,7 +2,7 @@
 // preparation at game start and their tables; the room's sequences get its
 // events before the instances, advance once per step, and the sprite
 // sequences' messages are dispatched before motion. Playback and time lines
-// land in a later wave; until then sequence_pending.cpp stands in for them.
+// are built later; until then sequence_pending.cpp stands in for them.
 #pragma once
 
 #include <cstdint>

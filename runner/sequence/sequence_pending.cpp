@@ -1,4 +1,4 @@
-// Replaced by a later wave's sequence playback, audio tracks and time lines:
+// Replaced by the later work on sequence playback, audio tracks and time lines:
 // until then time-line preparation succeeds with nothing to free, a room has
 // no playing sequences, there are no sprite-sequence messages, and no
 // instance has a voice to stop.

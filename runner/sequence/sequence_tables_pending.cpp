@@ -1,4 +1,4 @@
-// Replaced by a later wave's time lines: until then their table is empty.
+// Replaced by the later work on time lines: until then their table is empty.
 #include "runner/sequence/sequence_tables.h"
 
 const char* TimeLine_GetName(int32_t /*index*/) { return nullptr; }

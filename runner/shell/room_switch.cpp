@@ -298,9 +298,24 @@ void Run_StartGame()
     }
     int32_t room = g_NewRoomCode;
     if (room == -1 || room == -200) room = Room_First();
-    if (g_NewRoomCode == -100 || g_NewRoomCode == -400 || room < 0) {
-        // An empty room order has no first room to start either.
+    if (g_NewRoomCode == -100 || g_NewRoomCode == -400) {
         g_OutputConsole->Output("Game ended before loading first room\n");
+        g_GameRunning = false;
+        return;
+    }
+    if (room < 0) {
+        // A game with no rooms at all has nothing to play and ends quietly.
+        // One whose rooms its room order does not reach cannot run: a header
+        // of another format version reads the order from other words, so the
+        // version is part of the reason.
+        if (Room_CountLive() > 0) {
+            g_DebugConsole->Output("The game has %d rooms but no first room to start: its room order (read as "
+                                   "data format version %u) is empty\n",
+                                   Room_CountLive(), static_cast<unsigned>(g_GameHeader.formatVersion));
+            g_ExitCode = 1;
+        } else {
+            g_OutputConsole->Output("Game ended before loading first room\n");
+        }
         g_GameRunning = false;
         return;
     }

@@ -1,5 +1,5 @@
-// Replaced by a later wave's particles and virtual keys and by W2.10's layer
-// effects: until then rooms start and end without particle systems, effect
+// Replaced by the particle, virtual-key and layer-effect subsystems' later work:
+// until then rooms start and end without particle systems, effect
 // methods or on-screen keys.
 #include "runner/room/room.h"
 #include "runner/shell/room_switch.h"

@@ -13,6 +13,7 @@
 #include "runner/debug/profiler.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_device.h"
+#include "runner/gfx/gr_display_reset.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_event_lists.h"
 #include "runner/script/script.h"
@@ -26,6 +27,7 @@
 #include "runner/shell/tick.h"
 #include "runner/shell/window/window.h"
 #include "runner/window/message_pump.h"
+#include "runner/window/window_shared_block.h"
 
 void Startup_ShowMessage(const char* text)
 {
@@ -85,6 +87,15 @@ void Run_Start()
     if (!g_GameRunning) {
         g_GameRunning = true;
         Run_StartGame();
+    }
+    // A window size the game asked for while starting (its first room's
+    // Create events) applies before the first frame rather than ten frames
+    // in: until then the picture would fill only the corner of the old back
+    // buffer while the room and the GUI map the mouse differently. Nothing
+    // has been drawn yet, so the game's surfaces are kept.
+    if (g_DisplayReset.countdown > 1 && !SharedRunnerBlock_Get()->fullscreenWanted) {
+        GR_D3D_ApplyDisplayMode();
+        g_DisplayReset.countdown = 0;
     }
     g_DebuggerPaused = false;
     Tick_ResetFrameTiming();

@@ -1,4 +1,4 @@
-// Replaced by a later wave's saved games and save-area options: until then
+// Replaced by the later work on saved games and save-area options: until then
 // each entry does nothing.
 #include "runner/storage/load_save.h"
 

@@ -1,4 +1,4 @@
-// Entries of the small services a later wave builds: the video player's
+// Entries of the small services still to be built: the video player's
 // per-frame step and the skeleton-animation kit's load errors.
 #pragma once
 

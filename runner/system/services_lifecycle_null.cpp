@@ -1,4 +1,4 @@
-// Replaced by a later wave's video and skeletons: until then each entry does
+// Replaced by the later work on video and skeletons: until then each entry does
 // nothing and the skeleton kit reports no errors.
 #include "runner/system/services_lifecycle.h"
 

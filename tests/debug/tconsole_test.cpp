@@ -57,8 +57,8 @@ TEST_F(ConsoleTest, StandardOutputGetsCrLfAndLfCrAsOneLf)
         const char* printed;
     };
     const Case cases[] = {
-        {"a\r\nb\n\rc", "a\nb\nc"},     {"x\n", "x\n"}, {"\r\r", "\r\r"}, {"\n\r\n", "\n\n"},
-        {"tab\there\r", "tab\there\r"},
+        {"a\r\nb\n\rc", "a\nb\nc"},        {"x\n", "x\n"}, {"\r\r", "\\x0D\\x0D"}, {"\n\r\n", "\n\n"},
+        {"tab\there\r", "tab\there\\x0D"},
     };
     TConsole console(false);
     for (const Case& c : cases) {
@@ -117,7 +117,7 @@ TEST_F(ConsoleTest, StartupLinesVanishUnlessTheDebugOutputFileIsSet)
 
 std::string s_hooked;
 
-TEST_F(ConsoleTest, OverlayHookAndSystemDebugOutputGetTheLineUnchanged)
+TEST_F(ConsoleTest, OverlayHookGetsTheLineUnchangedAndSystemDebugOutputItsTerminalForm)
 {
     s_hooked.clear();
     Console_SetLogHook([](const char* line) { s_hooked += line; });
@@ -126,7 +126,7 @@ TEST_F(ConsoleTest, OverlayHookAndSystemDebugOutputGetTheLineUnchanged)
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     console.Output("a\r\nb\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "a\r\nb\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "a\nb\n");  // the terminal's form, as on standard output
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "a\nb\n");
     EXPECT_EQ(s_hooked, "a\r\nb\n");
 
@@ -136,6 +136,48 @@ TEST_F(ConsoleTest, OverlayHookAndSystemDebugOutputGetTheLineUnchanged)
     console.Output("quiet\n");
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Text from a hostile file reaches the terminal with its control characters
+// shown, never acted on; the log file keeps the line as written.
+TEST_F(ConsoleTest, ControlCharactersReachTheTerminalEscaped)
+{
+    struct Case {
+        const char* line;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"\x1b[2J\x1b]0;title\x07", "\\x1B[2J\\x1B]0;title\\x07"},
+        {"bell\a back\b del\x7f", "bell\\x07 back\\x08 del\\x7F"},
+        {"\xc2\x9b"
+         "31m csi",
+         "\\u009B31m csi"},                                                          // C1 CSI in UTF-8
+        {"caf\xc3\xa9 \xc2\xa0 \xe2\x82\xac", "caf\xc3\xa9 \xc2\xa0 \xe2\x82\xac"},  // ordinary UTF-8 stays
+        {"\xc2", "\xc2"},
+        {"tab\tline\n", "tab\tline\n"},
+        {"\x01\x1f ", "\\x01\\x1F "},
+    };
+    Console_SetOutputFile(outputFile.c_str());
+    Console_SetSystemDebugOutput(true);
+    TConsole console(false);
+    std::string written;
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        console.Output("%s", c.line);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << testing::PrintToString(c.line);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed) << testing::PrintToString(c.line);
+        written += c.line;
+    }
+    EXPECT_EQ(ReadFile(outputFile), written);
+
+    // The longest line of nothing but escapes is printed whole.
+    const std::string escapes(4095, '\x1b');
+    testing::internal::CaptureStdout();
+    console.Output("%s", escapes.c_str());
+    std::string expected;
+    for (size_t i = 0; i < escapes.size(); ++i) expected += "\\x1B";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }
 
 }  // namespace tconsole_test

@@ -25,6 +25,7 @@
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
 #include "runner/room/compiled_code.h"
+#include "runner/room/layer.h"
 #include "runner/room/room.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"
@@ -33,6 +34,7 @@
 #include "runner/script/calls.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -179,6 +181,65 @@ TEST_F(InstanceBuiltins, CreationTakesItsValuesFromTheStructAndAnswersAReference
     EXPECT_EQ(g_log, (std::vector<std::string>{"create " + std::to_string(copied->i_id)}));
     EXPECT_NE(copied->m_Instflags & INSTANCE_CREATED, 0u);
     EXPECT_EQ(ErrorOf([] { CallBuiltin("instance_copy", nullptr, {0}); }), "instance_copy : source is not an instance");
+}
+
+// A string names the layer (without regard to case), anything else is its id;
+// the instance takes the layer's depth. A missing layer or object makes
+// nothing and answers the not-created reference.
+TEST_F(InstanceBuiltins, CreationOnALayerByNameOrId)
+{
+    CLayer* low = Room_CreateLayer(m_room.get(), 300, "Ground");
+    CLayer* high = Room_CreateLayer(m_room.get(), -200, "Sky");
+    ASSERT_NE(low, nullptr);
+    ASSERT_NE(high, nullptr);
+
+    struct Case {
+        BuiltinArg layer;
+        const CLayer* expected;
+    };
+    const Case cases[] = {
+        {qwl::Value("ground"), low}, {qwl::Value("SKY"), high}, {high->id, high}, {static_cast<double>(low->id), low}};
+    for (const Case& c : cases) {
+        g_log.clear();
+        const qwl::Value made = CallBuiltin("instance_create_layer", nullptr, {7, 8, c.layer, OBJ_A});
+        ASSERT_EQ(RValue_Kind(made.get()), VALUE_REF);
+        CInstance* instance = Instance_FindById(RValue_RefIndex(made.get()));
+        ASSERT_NE(instance, nullptr) << c.expected->name;
+        EXPECT_EQ(instance->m_layerId, c.expected->id);
+        EXPECT_EQ(instance->i_depth, static_cast<float>(Layer_GetDepth(c.expected)));
+        EXPECT_EQ(instance->i_x, 7.0f);
+        EXPECT_NE(instance->m_Instflags & INSTANCE_CREATED, 0u);
+        EXPECT_EQ(g_log, (std::vector<std::string>{"create " + std::to_string(instance->i_id)}));
+    }
+
+    // The initial values come in before the Create event, as with a depth.
+    RValue values;
+    RValue_SetNewStruct(&values);
+    OVObjectBase_SetMemberReal(values.obj, "hp", 4.0, kMemberFlags);
+    const qwl::Value valued =
+        CallBuiltin("instance_create_layer", nullptr, {0, 0, qwl::Value("Ground"), OBJ_B, values});
+    CInstance* withValues = Instance_FindById(RValue_RefIndex(valued.get()));
+    ASSERT_NE(withValues, nullptr);
+    EXPECT_EQ(OVObjectBase_FindMember(withValues, "hp")->real, 4.0);
+
+    const int32_t before = m_room->m_Active.count;
+    test_support::CapturingConsole debug;
+    tagIConsole* const saved = g_DebugConsole;
+    g_DebugConsole = &debug;
+    const qwl::Value noId = CallBuiltin("instance_create_layer", nullptr, {0, 0, 987654, OBJ_A});
+    g_DebugConsole = saved;
+    EXPECT_EQ(debug.text, "Specified layer does not exist\n");
+    EXPECT_EQ(RValue_RefType(noId.get()), REFTYPE_INSTANCE);
+    EXPECT_EQ(RValue_RefIndex(noId.get()), -4);
+    EXPECT_EQ(ErrorOf([] {
+                  CallBuiltin("instance_create_layer", nullptr, {0, 0, qwl::Value("Water"), OBJ_A});
+              }),
+              "instance_create_layer :: specified layer \"Water\" does not exist");
+    EXPECT_EQ(ErrorOf([] {
+                  CallBuiltin("instance_create_layer", nullptr, {0, 0, qwl::Value("Ground"), 42});
+              }),
+              "Creating instance for non-existing object: 42");
+    EXPECT_EQ(m_room->m_Active.count, before);
 }
 
 TEST_F(InstanceBuiltins, DestroyingExistenceAndCounting)

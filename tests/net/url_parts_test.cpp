@@ -52,6 +52,26 @@ TEST(UrlParts, LoopbackHosts)
         EXPECT_FALSE(HttpTransfer_IsLoopbackHost(host)) << host;
 }
 
+// A transfer that began over https is never redirected to plain http; one
+// that began over http may move to https. Anything not plainly http keeps the
+// stricter rule.
+TEST(UrlParts, RedirectsFromHttpsStayOnHttps)
+{
+    const struct {
+        const char* url;
+        const char* protocols;
+    } cases[] = {
+        {"https://example.org/a", "https"},
+        {"HTTPS://example.org/", "https"},
+        {"hTtPs://h:8443/x?y", "https"},
+        {"http://example.org/a", "http,https"},
+        {"HTTP://h/", "http,https"},
+        {"example.org/x", "https"},
+        {"http://", "https"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(HttpTransfer_RedirectProtocols(c.url), c.protocols) << c.url;
+}
+
 // The libraries the program itself names to be loaded with it.
 std::vector<std::string> ProgramNeeds()
 {

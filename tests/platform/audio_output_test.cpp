@@ -2,7 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/audio/audio_output.h"
 
@@ -36,6 +43,35 @@ TEST(AudioOutputTest, LeftOutputIsCalledNoMore)
     // Several periods of 256 frames.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(blocks.load(), atLeave);
+}
+
+// Opening the output through ALSA prints nothing of ALSA's own, whether or
+// not there is a sound card: on a machine without one, the failure comes
+// back as the caller's error text alone. Run in a child, whose standard
+// error is kept.
+TEST(AudioOutputTest, AnAlsaOpenPrintsNothingOfItsOwn)
+{
+    const std::string errors = ::testing::TempDir() + "audio_output_errors_" + std::to_string(getpid()) + ".txt";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (std::freopen(errors.c_str(), "w", stderr) == nullptr) _exit(98);
+        setenv("SDL_AUDIODRIVER", "alsa", 1);
+        const char* why = nullptr;
+        PlatformAudioSpec spec;
+        PlatformAudioOutput* output = PlatformAudio_Open(spec, nullptr, CountBlock, nullptr, &why);
+        if (output != nullptr) PlatformAudio_Close(output);
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream file(errors);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(), "");
+    std::remove(errors.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -20,6 +23,18 @@ gamedata::RoomDescription NamedRoom(const char* name)
     gamedata::RoomDescription room;
     room.name = name;
     return room;
+}
+
+// The file offset of a one-room game's ROOM chunk contents.
+size_t RoomChunkContents(const std::vector<uint8_t>& bytes)
+{
+    size_t chunk = 8;
+    while (chunk + 8 <= bytes.size() && std::memcmp(&bytes[chunk], "ROOM", 4) != 0) {
+        uint32_t length = 0;
+        std::memcpy(&length, &bytes[chunk + 4], 4);
+        chunk += 8 + length;
+    }
+    return chunk + 8;
 }
 
 // Loads a game made of the rooms; false when the load failed.
@@ -160,6 +175,49 @@ TEST_F(RoomTable, OffsetsAndCountsOutsideTheFileFailTheLoad)
         ASSERT_LT(chunk + 8, bytes.size());
         std::memcpy(&bytes[chunk + 8 + c.at], &c.value, 4);
         EXPECT_FALSE(Load(bytes)) << c.what;
+        Room_FreeAll();
+        GameData_Release();
+    }
+}
+
+// Gravity is stored as floats and kept as whole numbers: a value no int32
+// holds refuses the room, naming the chunk and the offset.
+TEST_F(RoomTable, GravityOutsideInt32RefusesTheRoom)
+{
+    struct Case {
+        float x, y;
+        bool loads;
+        int32_t keptX, keptY;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {10.9f, -9.9f, true, 10, -9},   {-2147483648.0f, 2147483520.0f, true, INT32_MIN, 2147483520},
+        {nan, 0.0f, false, 0, 0},       {0.0f, 1e27f, false, 0, 0},
+        {-infinity, 0.0f, false, 0, 0}, {2147483648.0f, 0.0f, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        gamedata::GameDescription game;
+        game.rooms = {NamedRoom("rm")};
+        std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
+        const size_t record = RoomChunkContents(bytes) + 8;
+        ASSERT_LT(record + 84, bytes.size());
+        std::memcpy(&bytes[record + 76], &c.x, 4);
+        std::memcpy(&bytes[record + 80], &c.y, 4);
+        test_support::CapturingConsole console;
+        tagIConsole* const saved = g_DebugConsole;
+        g_DebugConsole = &console;
+        const bool loaded = Load(bytes);
+        g_DebugConsole = saved;
+        ASSERT_EQ(loaded, c.loads) << c.x << "," << c.y;
+        if (c.loads) {
+            EXPECT_EQ(Room_Get(0)->m_gravityX, c.keptX);
+            EXPECT_EQ(Room_Get(0)->m_gravityY, c.keptY);
+        } else {
+            const std::string offset = std::to_string(record + (c.x == 0.0f ? 80 : 76));
+            EXPECT_NE(console.text.find("ROOM: room 0: the gravity"), std::string::npos) << console.text;
+            EXPECT_NE(console.text.find("offset " + offset), std::string::npos) << console.text;
+        }
         Room_FreeAll();
         GameData_Release();
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -16,10 +17,12 @@
 #include <vector>
 
 #include "runner/core/command_line.h"
+#include "runner/core/error/error.h"
 #include "runner/core/value/value.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
+#include "tests/audio/audio_test_support.h"
 #include "tests/support/runner_child.h"
 #include "tools/gamedata/game_description.h"
 
@@ -96,12 +99,51 @@ TEST(BrokenRuns, AGameFileThatCannotBeLoadedEndsWithItsReasonAndStatusOne)
     std::filesystem::remove_all(folder);
 }
 
+// A header whose format-version byte was changed reads its room order from
+// other words; a game whose rooms its order does not reach is refused, not
+// ended quietly. (A game with no rooms at all still ends with status 0.)
+TEST(BrokenRuns, AGameWithNoFirstRoomEndsWithItsReasonAndStatusOne)
+{
+    const std::string folder = MakeFolder("no_room");
+    gamedata::GameDescription empty = OneRoomGame();
+    empty.header.roomOrder = {};
+    WriteFile(folder + "/empty.win", gamedata::WriteGameData(empty));
+    std::vector<uint8_t> changed = gamedata::WriteGameData(OneRoomGame());
+    size_t chunk = 8;
+    while (chunk + 8 <= changed.size() && std::memcmp(&changed[chunk], "GEN8", 4) != 0) {
+        uint32_t length = 0;
+        std::memcpy(&length, &changed[chunk + 4], 4);
+        chunk += 8 + length;
+    }
+    ASSERT_LT(chunk + 9, changed.size());
+    changed[chunk + 8 + 1] = 12;  // the second byte of the header's first word
+    WriteFile(folder + "/version.win", changed);
+
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"empty.win",
+         "The game has 1 rooms but no first room to start: its room order (read as data format version 17) is empty"},
+        {"version.win", "(read as data format version 12) is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ChildRun run = RunRunner(folder, std::string("prog -headless -game ") + c.file);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("About to startroom"), std::string::npos) << run.output;
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(BrokenRuns, APlaybackFileThatCannotBePlayedWholeEndsTheRun)
 {
     const std::string folder = MakeFolder("playback");
     WriteFile(folder + "/game.win", gamedata::WriteGameData(OneRoomGame()));
     WriteFile(folder + "/two.rec", std::vector<uint8_t>(2 * kFrameBytes));
     WriteFile(folder + "/cut.rec", std::vector<uint8_t>(2 * kFrameBytes + 100));
+    WriteFile(folder + "/empty.rec", {});
     mkfifo((folder + "/pipe.rec").c_str(), 0644);
     std::filesystem::create_directory(folder + "/folder.rec");
 
@@ -116,6 +158,7 @@ TEST(BrokenRuns, APlaybackFileThatCannotBePlayedWholeEndsTheRun)
         {"absent.rec", "Unable to open input playback file absent.rec: No such file or directory"},
         {"folder.rec", "Unable to open input playback file folder.rec: it is a folder"},
         {"pipe.rec", "Unable to open input playback file pipe.rec: it is not a regular file"},
+        {"empty.rec", "Input playback file empty.rec is empty: it holds no frame to play"},
         {"cut.rec",
          "Input playback file cut.rec is cut short: its 10392 bytes are not a whole number of 5146-byte "
          "frames (100 bytes past the last whole one)"},
@@ -173,6 +216,44 @@ TEST(BrokenRuns, CreationCodesThatNameAScriptRunIt)
          at = run.output.find("created by a script", at + 1))
         ++runs;
     EXPECT_EQ(runs, 3u) << run.output;  // the instance's pre-creation and creation codes, the room's
+    std::filesystem::remove_all(folder);
+}
+
+// A room's creation code that fails: the uncaught error ends the process.
+RValue* qwl_Script_fails(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
+{
+    Error_Show("the creation code gave up");
+    return result;
+}
+OVCVarRow s_failsId{"qwl_Script_fails", 0};
+OVCScriptRow s_failingScripts[] = {{"qwl_Script_fails", reinterpret_cast<void*>(qwl_Script_fails), &s_failsId}};
+
+void LinkFailingScript(OVCLinkRecord* record)
+{
+    record->scriptCount = 1;
+    record->varNames = s_noRows;
+    record->builtinRefs = s_noRows;
+    record->scripts = s_failingScripts;
+}
+
+// A runtime error ends the process from deep inside a frame; what the game
+// loaded (its sounds among it) is still owned, so a sanitizer run of the
+// failing game reports the error and no leak.
+TEST(BrokenRuns, ARuntimeErrorOfAGameWithSoundsEndsWithStatusOneAndNothingLeaked)
+{
+    const std::string folder = MakeFolder("runtime_error");
+    gamedata::GameDescription game = OneRoomGame();
+    game.codeEntries = {"qwl_Script_fails"};
+    game.rooms[0]->creationCode = 0;
+    game.sounds = {{"snd_click.wav", 0, 1.0f, 0, audio_test_support::MakeWav(1, 1, 8000, 16, 400)},
+                   {"snd_named_at_some_length_beyond_short_strings.wav", 0, 1.0f, 0,
+                    audio_test_support::MakeWav(1, 1, 8000, 16, 400)}};
+    WriteFile(folder + "/game.win", gamedata::WriteGameData(game));
+
+    const ChildRun run = RunRunner(folder, "prog -headless -game game.win", LinkFailingScript);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("the creation code gave up"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("LeakSanitizer"), std::string::npos) << run.output;
     std::filesystem::remove_all(folder);
 }
 

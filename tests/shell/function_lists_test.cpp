@@ -66,8 +66,9 @@ TEST_F(FunctionLists, GroupsRegisterInTheirOrderAndLeaveOpenRowsOut)
         EXPECT_LT(Index(inOrder[i - 1]), Index(inOrder[i])) << inOrder[i - 1] << " before " << inOrder[i];
 
     // Rows whose areas are not built are not in the table yet.
-    for (const char* open : {"path_exists", "instance_create_layer", "mp_grid_create", "os_get_config", "vertex_colour"})
+    for (const char* open : {"path_exists", "mp_grid_create", "os_get_config", "vertex_colour"})
         EXPECT_EQ(Index(open), -1) << open;
+    EXPECT_GE(Index("instance_create_layer"), 0);
 
     EXPECT_EQ(DeclaredCount("script_execute"), -1);
     EXPECT_EQ(DeclaredCount("script_exists"), 1);

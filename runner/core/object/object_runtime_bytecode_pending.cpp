@@ -1,4 +1,4 @@
-// Replaced by a later wave's bytecode machine: until then no bytecode
+// Replaced by the later work on the bytecode machine: until then no bytecode
 // context ever runs, so no try record can take an exception, and a bytecode
 // method cannot run.
 #include "runner/core/error/error.h"

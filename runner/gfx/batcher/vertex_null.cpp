@@ -1,4 +1,4 @@
-// Replaced by a later wave's vertex formats and buffers: until then there is
+// Replaced by the later work on vertex formats and buffers: until then there is
 // nothing to free, the writers have one form, and no custom format exists.
 #include "runner/gfx/batcher/vertex_formats.h"
 

@@ -1,5 +1,5 @@
 // Replaced by the layer effects with temporary surfaces (the drawing of
-// filters, a later issue): until then no surface is ever pooled, so none is
+// filters, still to be built): until then no surface is ever pooled, so none is
 // given back, and a filter around a layer draws nothing of its own; the
 // layer is drawn as it would be without it.
 #include "runner/gfx/effects/fx_surfaces.h"

@@ -1,5 +1,5 @@
 // Time sources as the step sees them: three built-in roots, each handing the
-// time it gathers to the sources below it. They land in a later wave; until
+// time it gathers to the sources below it. They are still to be built; until
 // then time_source_null.cpp has no roots.
 #pragma once
 

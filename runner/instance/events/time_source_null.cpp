@@ -1,4 +1,4 @@
-// Replaced by a later wave's time sources: until then there are none, and
+// Replaced by the later work on time sources: until then there are none, and
 // each entry point does nothing.
 #include "runner/instance/events/time_source.h"
 

@@ -1,6 +1,6 @@
 // Time lines as the instance code sees them: numbered lists of moments, each
-// a time in steps and an event or a script to run. The time lines land in a
-// later wave; until then timeline_null.cpp finds none.
+// a time in steps and an event or a script to run. The time lines are still to be
+// built; until then timeline_null.cpp finds none.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Replaced by a later wave's time lines: until then no time line exists.
+// Replaced by the later work on time lines: until then no time line exists.
 #include "runner/instance/events/timeline.h"
 
 int32_t TimeLine_Count() { return 0; }

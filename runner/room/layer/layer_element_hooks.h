@@ -1,5 +1,5 @@
 // What layer elements reach of particle systems, sequences and effects. Those
-// subsystems sit above the room and land in later waves (effects with W2.10):
+// subsystems sit above the room and their later work fills these hooks:
 // the room owns these hooks and they fill them at start-up. A hook left unset
 // is the subsystem's null form: no particle system or sequence instance is
 // made, no value is an effect, and such elements draw nothing.

@@ -1,4 +1,4 @@
-// Replaced by a later wave's rollback multiplayer and live-wallpaper
+// Replaced by the later work on rollback multiplayer and live-wallpaper
 // services, which register these built-in variables for themselves: until
 // then the rows take their ids and read as a game without a session or a
 // wallpaper would.

@@ -119,9 +119,6 @@ std::string Texts()
 // The monitor moved to (400, 400), 592 x 400: its power button spans
 // (400, 736) to (496, 780). The editor box lies at 1954..2766 x 886..2420.
 constexpr double kMx = 400, kMy = 400;
-// Frames after which the window's first resize has reached the GUI mapping.
-constexpr int32_t kSettled = 60;
-
 TEST(MonitorInGame, PictureClicksAndClearing)
 {
     static Value s_blocks[3];
@@ -241,11 +238,10 @@ TEST(MonitorInGame, PictureClicksAndClearing)
 TEST(InputPortsInGame, TheEditorListsBothPortsLiveAndInReadsTheKeyboard)
 {
     const game_run::Run run = RunPanels(
-        kSettled + 18,
+        18,
         [](int32_t frame, CInstance* con) {
             Value ports = Panel(game::row_i_device);
-            // The GUI follows the window once its first resize has settled.
-            switch (frame - kSettled) {
+            switch (frame) {
             case 1: {
                 GiveMemoryPanelASize();
                 Fact("created", Box(ports) + " " + Read(ports, game::row_max_width) + " " +
@@ -277,7 +273,7 @@ TEST(InputPortsInGame, TheEditorListsBothPortsLiveAndInReadsTheKeyboard)
             }
             case 4:
                 IO_KeyUpEvent('A', 0);
-                s_recordFrame = kSettled + 5;
+                s_recordFrame = 5;
                 break;
             case 6:
                 Fact("rows", Texts());
@@ -307,7 +303,7 @@ TEST(InputPortsInGame, TheEditorListsBothPortsLiveAndInReadsTheKeyboard)
                 Fact("over_code_pane", Read(ports, game::row_editor_open));
                 qwl::Set(ports, game::row_width, Value(800.0));
                 qwl::Set(ports, game::row_height, Value(4000.0));
-                s_recordRoomFrame = kSettled + 15;
+                s_recordRoomFrame = 15;
                 break;
             case 16: {
                 // The caption turned along the long side, scaled with the panel, over the black band.
