@@ -139,7 +139,7 @@ CSkeletonSprite::CSkeletonSprite(const uint8_t* text, int32_t jsonLength, int32_
 }
 
 CSkeletonSprite::CSkeletonSprite(const uint8_t* text, int32_t jsonLength, int32_t atlasLength, int32_t pageCount,
-                                 const uint8_t* pages, const CSprite* sprite)
+                                 const uint8_t* pages, TexturePageEntry* const* entries, int32_t entryCount)
 {
     SkeletonEmbeddedPages& table = g_SkeletonEmbeddedPages;
     const auto count = static_cast<size_t>(pageCount > 0 ? pageCount : 0);
@@ -157,10 +157,8 @@ CSkeletonSprite::CSkeletonSprite(const uint8_t* text, int32_t jsonLength, int32_
         table.width[i] = static_cast<int32_t>(words[0]);
         table.height[i] = static_cast<int32_t>(words[1]);
         table.third[i] = static_cast<int32_t>(words[2]);
-        // A page with no frame entry of its own (more pages than entries) gets none.
-        const bool hasEntry = sprite != nullptr && sprite->frameEntries != nullptr &&
-                              static_cast<int32_t>(i) < sprite->frameCount;
-        table.entries[i] = hasEntry ? sprite->frameEntries[i] : nullptr;
+        // A page with no entry of its own (more pages than entries) gets none.
+        table.entries[i] = entries != nullptr && static_cast<int32_t>(i) < entryCount ? entries[i] : nullptr;
     }
     BuildFromBlock(text, jsonLength, atlasLength);
 }

@@ -35,9 +35,9 @@ public:
     CSkeletonSprite(const uint8_t* text, int32_t jsonLength, int32_t atlasLength, uint32_t w1, uint32_t w2,
                     uint32_t w3);
     // Versions 2 and 3: `pages` records of three words (width, height, kept);
-    // page i is the sprite's frame entry i.
+    // page i is the sprite record's page entry i (none past `entryCount`).
     CSkeletonSprite(const uint8_t* text, int32_t jsonLength, int32_t atlasLength, int32_t pageCount,
-                    const uint8_t* pages, const CSprite* sprite);
+                    const uint8_t* pages, TexturePageEntry* const* entries, int32_t entryCount);
     ~CSkeletonSprite() { Free(); }
     CSkeletonSprite(const CSkeletonSprite&) = delete;
     CSkeletonSprite& operator=(const CSkeletonSprite&) = delete;

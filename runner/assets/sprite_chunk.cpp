@@ -82,7 +82,8 @@ void SpriteChunkReportSkeleton(const char* name, const char* reason)
 // length or count in it runs past the end of the file. A block of an
 // unknown version, or one whose texts do not read, leaves the sprite with
 // an invalid skeleton and a Spine report.
-bool SpriteChunkReadSkeleton(const ChunkView& file, SpriteChunkCursor& cursor, uint32_t recordOffset, CSprite* sprite)
+bool SpriteChunkReadSkeleton(const ChunkView& file, SpriteChunkCursor& cursor, uint32_t recordOffset, CSprite* sprite,
+                             TexturePageEntry* const* entries, int32_t entryCount)
 {
     uint32_t block[5];
     for (uint32_t i = 0; i < 5; ++i)
@@ -112,7 +113,7 @@ bool SpriteChunkReadSkeleton(const ChunkView& file, SpriteChunkCursor& cursor, u
     else
         sprite->skeleton = new CSkeletonSprite(text, static_cast<int32_t>(jsonLength),
                                                static_cast<int32_t>(atlasLength), static_cast<int32_t>(block[4]),
-                                               text + jsonLength + atlasLength, sprite);
+                                               text + jsonLength + atlasLength, entries, entryCount);
     return true;
 }
 
@@ -177,9 +178,14 @@ bool CSprite::LoadFromChunk(const ChunkView& file, uint32_t recordOffset)
                 GameData_Fail("Sprite record at offset %u runs past the end of the file", recordOffset);
                 return false;
             }
-            if (!SpriteChunkReadEntries(file, cursor, pages, recordOffset, &frameEntries)) return false;
-            frameCount = static_cast<int32_t>(pages);
-            if (!SpriteChunkReadSkeleton(file, cursor, recordOffset, this)) return false;
+            // The pages' entries go to the skeleton alone: the sprite has no
+            // frames of its own to index them by.
+            TexturePageEntry** entries = nullptr;
+            const bool listed = SpriteChunkReadEntries(file, cursor, pages, recordOffset, &entries);
+            const bool read = listed && SpriteChunkReadSkeleton(file, cursor, recordOffset, this, entries,
+                                                                static_cast<int32_t>(pages));
+            delete[] entries;
+            if (!read) return false;
             frameCount = 0x7fffffff;
             if (skeleton == nullptr || !skeleton->IsValid())
                 SpriteChunkReportSkeleton(file.Text(header[0]), skeleton != nullptr ? skeleton->LastError()

@@ -22,7 +22,8 @@
 #include "runner/gamedata/save_area.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/gfx/texture/texture_page_entry.h"
-#include "runner/image/png_file.h"
+#include "runner/gfx/texture/texture_pages.h"
+#include "runner/image/png_writer.h"
 #include "runner/skeleton/skeleton_atlas.h"
 #include "runner/skeleton/skeleton_data.h"
 #include "tests/gfx/gfx_test_support.h"
@@ -238,7 +239,9 @@ protected:
     {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         const std::vector<uint32_t> pixels(static_cast<size_t>(w * h), 0xFF0000FFu);
-        ASSERT_TRUE(write_png_file(path.c_str(), reinterpret_cast<const uint8_t*>(pixels.data()), w, h));
+        // Written where asked: the runner's own writer would move a path in
+        // the working folder into the save area.
+        ASSERT_TRUE(Image_WritePng(path.c_str(), w, h, reinterpret_cast<const uint8_t*>(pixels.data()), w * 4));
     }
     // dir/hero.atlas, dir/hero.json and the 16 x 8 page image in the folder.
     static void WriteHero(const std::string& folder, const std::string& json = skeleton_fixture::kJson)
@@ -298,6 +301,30 @@ TEST_F(SkeletonFiles, PathsWithAndWithoutTheExtensionReadTheSamePairAndTheSaveAr
     CSkeletonSprite refused;
     EXPECT_FALSE(refused.LoadFromFile("dir/hero.json", -1));
     EXPECT_NE(m_debug.text.find("Error: The skeleton has no bones\n"), std::string::npos) << m_debug.text;
+}
+
+TEST_F(SkeletonFiles, OnlyFreeingTheSkeletonGivesItsPageTexturesBack)
+{
+    WriteHero(Bundle());
+    CSkeletonSprite skeleton;
+    ASSERT_TRUE(skeleton.LoadFromFile("dir/hero.json", -1));
+    const int32_t texture = skeleton.GetPageTexture(0);
+    ASSERT_NE(GR_Texture_GetDeviceTexture(texture), nullptr);
+    // Another atlas over the same image, disposed on its own (as a custom
+    // attachment's atlas is): its page keeps its texture.
+    SkelAtlas* other = SkelAtlas::Create(skeleton_fixture::kAtlas, static_cast<int32_t>(std::strlen(skeleton_fixture::kAtlas)),
+                                         "dir/", nullptr);
+    ASSERT_NE(other, nullptr);
+    auto* record = static_cast<SkeletonPageRecord*>(other->FirstPage()->rendererObject);
+    ASSERT_NE(record, nullptr);
+    const int32_t otherTexture = record->texture;
+    SkelAtlas::Dispose(other);
+    EXPECT_NE(GR_Texture_GetDeviceTexture(otherTexture), nullptr);
+    GR_Texture_Free(otherTexture);
+    delete record;
+    skeleton.Free();
+    EXPECT_EQ(GR_Texture_GetDeviceTexture(texture), nullptr);
+    EXPECT_FALSE(skeleton.IsValid());
 }
 
 TEST_F(SkeletonFiles, ABlockWithNoPageRecordsReadsEachPageImageByItsAtlasName)
