@@ -35,7 +35,14 @@ bool s_releaseTextures = false;
 int32_t s_loadErrors = 0;
 char s_lastLoadError[1024] = "";
 
-void SkeletonSprite_InstallHooks() { g_SkelPageHooks = {Skeleton_CreatePageTexture, Skeleton_DisposePageTexture}; }
+// Written on the main thread, and only when they differ, so a parse job
+// reading them on a worker never meets a write.
+void SkeletonSprite_InstallHooks()
+{
+    if (g_SkelPageHooks.createTexture != Skeleton_CreatePageTexture ||
+        g_SkelPageHooks.disposeTexture != Skeleton_DisposePageTexture)
+        g_SkelPageHooks = {Skeleton_CreatePageTexture, Skeleton_DisposePageTexture};
+}
 
 // A page image read whole: its pixels, decoded by its first bytes, or null.
 uint8_t* SkeletonSprite_DecodePage(const uint8_t* bytes, uint32_t size, int32_t* width, int32_t* height)

@@ -165,4 +165,36 @@ TEST(SkeletonPose, TranslateColourAttachmentDeformAndDrawOrderTimelines)
     EXPECT_EQ(skeleton.drawOrder.front(), skeleton.slots.front().get());
 }
 
+TEST(SkeletonPose, WeightedMeshVerticesSumTheirBonesAndTakeDeformOffsetsPerBone)
+{
+    // The root at the origin; "tip" 10 along it, turned 90 degrees. Vertex 1
+    // hangs half on each bone.
+    const char json[] = R"({
+      "bones": [ { "name": "root" }, { "name": "tip", "parent": "root", "x": 10, "rotation": 90 } ],
+      "slots": [ { "name": "skin", "bone": "root", "attachment": "web" } ],
+      "skins": [ { "name": "default", "attachments": { "skin": { "web": { "type": "mesh", "path": "hand",
+          "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 2],
+          "vertices": [1, 0, 0, 0, 1,   2, 0, 4, 0, 0.5, 1, 4, 0, 0.5,   1, 1, 0, 2, 1] } } } } ]
+    })";
+    Loaded loaded(json);
+    ASSERT_NE(loaded.data, nullptr) << loaded.error;
+    SkelSkeleton skeleton(*loaded.data);
+    skeleton.UpdateWorldTransform();
+    SkelSlot& slot = *skeleton.FindSlot("skin");
+    const auto* mesh = static_cast<const SkelMeshAttachment*>(slot.GetAttachment());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->DeformLength(), 8u);
+    float world[6];
+    mesh->ComputeWorldVertices(slot, 0, 6, world, 0, 2);
+    const float expected[6] = {0, 0, 7, 2, 8, 0};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(world[i], expected[i], kTolerance) << i;
+    // Offsets go per (vertex, bone) pair: (0, 2) on vertex 1's tip pair moves it by half that, turned.
+    slot.deform = {0, 0, 0, 0, 0, 2, 0, 0};
+    mesh->ComputeWorldVertices(slot, 2, 4, world, 0, 2);  // vertices 1 and 2 only
+    EXPECT_NEAR(world[0], 6.0f, kTolerance);
+    EXPECT_NEAR(world[1], 2.0f, kTolerance);
+    EXPECT_NEAR(world[2], 8.0f, kTolerance);
+    EXPECT_NEAR(world[3], 0.0f, kTolerance);
+}
+
 }  // namespace skeleton_pose_test
