@@ -81,7 +81,7 @@ void SpriteChunkReportSkeleton(const char* name, const char* reason)
 // The skeleton block at the cursor; false (after a load report) when a
 // length or count in it runs past the end of the file. A block of an
 // unknown version, or one whose texts do not read, leaves the sprite with
-// an invalid skeleton and a Spine report.
+// an invalid skeleton and a load-error report.
 bool SpriteChunkReadSkeleton(const ChunkView& file, SpriteChunkCursor& cursor, uint32_t recordOffset, CSprite* sprite,
                              TexturePageEntry* const* entries, int32_t entryCount)
 {

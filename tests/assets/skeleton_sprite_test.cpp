@@ -135,7 +135,7 @@ TEST_F(SkeletonBlockTest, TheWritersBlockUnscramblesAndBindsSurplusPagesToTheLas
     EXPECT_EQ(old->skeleton->GetPageTexture(0), -1) << "no stale entry from the block before";
 }
 
-TEST_F(SkeletonBlockTest, LengthsAndCountsPastTheFileFailTheLoadAndBadTextsGiveTheSpineReport)
+TEST_F(SkeletonBlockTest, LengthsAndCountsPastTheFileFailTheLoadAndBadTextsGiveTheLoadErrorReport)
 {
     const std::vector<uint8_t> good = gamedata::WriteSkeletonBlock(Block(2, skeleton_fixture::kAtlas, {{64, 32, 0}}));
     auto patched = [&](size_t word, uint32_t value) {
