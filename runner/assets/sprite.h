@@ -12,6 +12,8 @@ struct TexturePageEntry;
 class CBitmap32;
 class Sprite_GCProxy;
 struct SpriteLoadSettings;
+class CSkeletonSprite;
+class SkelSkeleton;
 
 enum SpriteKind : int32_t {
     SPRITE_KIND_BITMAP = 0,
@@ -126,6 +128,14 @@ public:
     // True when the entries belong to another sprite (the game data's).
     bool SharesFrameEntries() const { return frameEntries != nullptr && !ownsFrameEntries; }
 
+    // The size of a skeleton sprite from the box of its posed attachments
+    // (trying each skin when the pose shows none); false, the outputs left
+    // alone, when no attachment gives a box.
+    static bool ComputeSkeletonSize(SkelSkeleton& skeleton, int32_t* outWidth, int32_t* outHeight);
+    // Makes the sprite a skeleton sprite of the (valid) skeleton, which it
+    // now owns: the frame count of skeletons and the size of its setup pose.
+    void AdoptSkeleton(CSkeletonSprite* data);
+
     // Fills the record from its SPRT record; false (after a load report)
     // when the record does not fit the file.
     bool LoadFromChunk(const ChunkView& file, uint32_t recordOffset);
@@ -183,6 +193,8 @@ public:
     // which keeps it alive through the proxy while the sprite holds it.
     CNineSliceData* nineSlice = nullptr;
     Sprite_GCProxy* gcProxy = nullptr;
+    // A skeleton sprite's skeleton (owned); null for other kinds.
+    CSkeletonSprite* skeleton = nullptr;
 
     // Attaches the settings (null detaches them); see sprite_nineslice.cpp.
     void SetNineSlice(CNineSliceData* data);

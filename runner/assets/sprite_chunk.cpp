@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "runner/assets/skeleton_block.h"
+#include "runner/assets/skeleton_sprite.h"
 #include "runner/assets/sprite.h"
 #include "runner/core/console.h"
 #include "runner/gamedata/game_data.h"
@@ -63,17 +65,56 @@ bool SpriteChunkReadEntries(const ChunkView& file, SpriteChunkCursor& cursor, ui
     return true;
 }
 
-// The banner the release console shows when a skeleton sprite has no usable skeleton.
-void SpriteChunkReportSkeleton(const char* name)
+// The banner the release console shows when a skeleton sprite has no usable
+// skeleton; the report is counted and kept as the last load error.
+void SpriteChunkReportSkeleton(const char* name, const char* reason)
 {
     char banner[79];
     std::memset(banner, '!', 77);
     banner[77] = '\n';
     banner[78] = '\0';
     g_OutputConsole->Output("%s%s", banner, banner);
-    g_OutputConsole->Output("Spine Error Detected: %s - %s\n", name != nullptr ? name : "",
-                            "skeleton animation is not available in this runner");
+    g_OutputConsole->Output("%s", Skeleton_RecordLoadError(name, reason));
     g_OutputConsole->Output("%s%s", banner, banner);
+}
+
+// The skeleton block at the cursor; false (after a load report) when a
+// length or count in it runs past the end of the file. A block of an
+// unknown version, or one whose texts do not read, leaves the sprite with
+// an invalid skeleton and a load-error report.
+bool SpriteChunkReadSkeleton(const ChunkView& file, SpriteChunkCursor& cursor, uint32_t recordOffset, CSprite* sprite,
+                             TexturePageEntry* const* entries, int32_t entryCount)
+{
+    uint32_t block[5];
+    for (uint32_t i = 0; i < 5; ++i)
+        if (!cursor.Next(&block[i])) {
+            GameData_Fail("The skeleton of the sprite record at offset %u runs past the end of the file", recordOffset);
+            return false;
+        }
+    const uint32_t version = block[0], jsonLength = block[2], atlasLength = block[3];
+    if (version > kSkeletonBlockLatestVersion) return true;
+    uint32_t words[2] = {0, 0};
+    if (version <= 1 && (!cursor.Next(&words[0]) || !cursor.Next(&words[1]))) {
+        GameData_Fail("The skeleton of the sprite record at offset %u runs past the end of the file", recordOffset);
+        return false;
+    }
+    const uint64_t textStart = cursor.Position();
+    const uint64_t pageBytes = version <= 1 ? 0 : static_cast<uint64_t>(block[4]) * 12;
+    if (jsonLength > 0x7FFFFFFFu || atlasLength > 0x7FFFFFFFu ||
+        textStart + jsonLength + atlasLength + pageBytes > file.fileSize) {
+        GameData_Fail("The skeleton of the sprite record at offset %u has texts or pages past the end of the file",
+                      recordOffset);
+        return false;
+    }
+    const uint8_t* text = file.file + textStart;
+    if (version <= 1)
+        sprite->skeleton = new CSkeletonSprite(text, static_cast<int32_t>(jsonLength),
+                                               static_cast<int32_t>(atlasLength), block[4], words[0], words[1]);
+    else
+        sprite->skeleton = new CSkeletonSprite(text, static_cast<int32_t>(jsonLength),
+                                               static_cast<int32_t>(atlasLength), static_cast<int32_t>(block[4]),
+                                               text + jsonLength + atlasLength, entries, entryCount);
+    return true;
 }
 
 }  // namespace
@@ -131,9 +172,24 @@ bool CSprite::LoadFromChunk(const ChunkView& file, uint32_t recordOffset)
             return false;
         }
         if (kind == SPRITE_KIND_SKELETON) {
-            // Skeleton data is not read yet: the sprite stays with no usable skeleton.
+            // The atlas pages' entries, then the skeleton block.
+            uint32_t pages = 0;
+            if (!cursor.Next(&pages)) {
+                GameData_Fail("Sprite record at offset %u runs past the end of the file", recordOffset);
+                return false;
+            }
+            // The pages' entries go to the skeleton alone: the sprite has no
+            // frames of its own to index them by.
+            TexturePageEntry** entries = nullptr;
+            const bool listed = SpriteChunkReadEntries(file, cursor, pages, recordOffset, &entries);
+            const bool read = listed && SpriteChunkReadSkeleton(file, cursor, recordOffset, this, entries,
+                                                                static_cast<int32_t>(pages));
+            delete[] entries;
+            if (!read) return false;
             frameCount = 0x7fffffff;
-            SpriteChunkReportSkeleton(file.Text(header[0]));
+            if (skeleton == nullptr || !skeleton->IsValid())
+                SpriteChunkReportSkeleton(file.Text(header[0]), skeleton != nullptr ? skeleton->LastError()
+                                                                                    : "unknown skeleton block version");
         }
         // Vector frames are not read yet: such a sprite keeps no frames.
     } else {

@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <unordered_map>
 
+#include "runner/assets/skeleton_sprite.h"
 #include "runner/assets/sprite.h"
 #include "runner/assets/sprite_runtime.h"
 #include "runner/collections/async_queue.h"
@@ -55,6 +56,31 @@ bool SpriteLoadIsVectorFile(const char* name)
 {
     const size_t length = std::strlen(name);
     return length >= 4 && strncasecmp(name + length - 4, ".ovs", 4) == 0;
+}
+
+// A skeleton's JSON file (its atlas beside it): any case of ".json".
+bool SpriteLoadIsSkeletonFile(const char* name)
+{
+    const size_t length = std::strlen(name);
+    return length >= 5 && strncasecmp(name + length - 5, ".json", 5) == 0;
+}
+
+void SpriteLoadFreeSkeleton(void* skeleton) { delete static_cast<CSkeletonSprite*>(skeleton); }
+
+// Makes the sprite a skeleton sprite from the file pair, read now; false
+// (the sprite as it was) when they do not read. A sprite that had frames
+// loses them first, keeping its name and slot.
+bool SpriteLoadSkeletonFile(CSprite* sprite, const char* name)
+{
+    auto skeleton = std::make_unique<CSkeletonSprite>();
+    if (!skeleton->LoadFromFile(name, -1) || !skeleton->IsValid()) return false;
+    const char* keptName = sprite->name;
+    const int32_t keptIndex = sprite->index;
+    sprite->Clear();
+    sprite->name = keptName;
+    sprite->index = keptIndex;
+    sprite->AdoptSkeleton(skeleton.release());
+    return true;
 }
 
 // The completion of a sprite_add or sprite_replace download.
@@ -143,6 +169,16 @@ int32_t Sprite_AddFile(const char* name, const SpriteLoadSettings& settings)
         g_DebugConsole->Output("sprite_add: vector sprite files are not built yet (%s)\n", name);
         return -1;
     }
+    if (SpriteLoadIsSkeletonFile(name)) {
+        if (!Sprite_FileExists(name)) return -1;
+        const int32_t id = Sprite_AppendSlot(false);
+        if (!SpriteLoadSkeletonFile(Sprite_Get(id), name)) {
+            Sprite_DropSlot(id);
+            return -1;
+        }
+        Sprite_EnterName(id);
+        return id;
+    }
     uint8_t* data = nullptr;
     uint32_t size = 0;
     if (!Sprite_ReadFile(name, &data, &size)) return -1;
@@ -164,6 +200,14 @@ bool Sprite_Replace(int32_t id, const char* name, const SpriteLoadSettings& sett
         SpriteLoadStartDownload(id, name, settings);
         return false;
     }
+    if (SpriteLoadIsSkeletonFile(name)) {
+        if (!Sprite_FileExists(name)) return false;
+        if (Sprite_Get(id) == nullptr) Sprite_FillEmptySlot(id);
+        const bool loaded = SpriteLoadSkeletonFile(Sprite_Get(id), name);
+        Sprite_EnterName(id);
+        Sprite_MarkInstancesBBoxDirty(id);
+        return loaded;
+    }
     uint8_t* data = nullptr;
     uint32_t size = 0;
     if (!Sprite_ReadFile(name, &data, &size)) return false;
@@ -182,6 +226,23 @@ int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t
     const bool address = Sprite_NameIsAddress(name);
     uint8_t* data = nullptr;
     uint32_t size = 0;
+    if (!address && SpriteLoadIsSkeletonFile(name)) {
+        if (!Sprite_FileExists(name)) {
+            SpriteLoadPost(name, -1, 0, -3);
+            return -1;
+        }
+        // The manager reads the atlas pages and finishes the sprite; the
+        // request owns the skeleton until the sprite takes it.
+        const int32_t id = Sprite_AppendSlot(true);
+        auto* request = new ImageLoadRequest();
+        request->Init(name, id, 1, xOrigin, yOrigin, true);
+        auto* skeleton = new CSkeletonSprite();
+        request->skeleton = skeleton;
+        request->freeSkeleton = SpriteLoadFreeSkeleton;
+        g_pTextureLoadManager->ProcessImageRequest(request, false);
+        skeleton->LoadFromFile(name, request->id);
+        return id;
+    }
     if (!address) {
         if (!Sprite_FileExists(name)) {
             SpriteLoadPost(name, -1, 0, -3);
@@ -217,6 +278,14 @@ bool Sprite_LoadFromImageRequest(CSprite* sprite, ImageLoadRequest* request)
     sprite->Clear();
     sprite->name = keptName;
     sprite->index = keptIndex;
+    if (request->skeleton != nullptr) {
+        auto* skeleton = static_cast<CSkeletonSprite*>(request->skeleton);
+        if (!skeleton->BindLoadedTextures(request->id) || !skeleton->IsValid()) return false;
+        request->skeleton = nullptr;  // the sprite's now
+        sprite->AdoptSkeleton(skeleton);
+        Sprite_MarkInstancesBBoxDirty(keptIndex);
+        return true;
+    }
     // The frames are made from the decoded pixels; the encoded bytes, which
     // the manager leaves to a request that built its sprite, are not kept.
     delete[] request->downloaded;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "runner/assets/skeleton_sprite.h"
 #include "runner/assets/sprite.h"
 #include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/gfx/texture/texture_pages.h"
@@ -63,6 +64,8 @@ void CSprite::Clear()
     name = nullptr;
     index = 0;
     kind = SPRITE_KIND_BITMAP;
+    delete skeleton;
+    skeleton = nullptr;
 }
 
 void CSprite::FreeGeneratedMasks()
@@ -85,7 +88,9 @@ void CSprite::ReleaseTextures()
 
 const TexturePageEntry* CSprite::GetFrameEntry(int32_t frame) const
 {
-    if (kind == SPRITE_KIND_VECTOR || frameCount < 1 || frameEntries == nullptr) return nullptr;
+    // A skeleton sprite's entries are its atlas pages, not frames.
+    if (kind == SPRITE_KIND_VECTOR || kind == SPRITE_KIND_SKELETON || frameCount < 1 || frameEntries == nullptr)
+        return nullptr;
     const int32_t i = Sprite_WrapFrame(frame, frameCount);
     // Owned entries number the bitmaps, which a producer may have made fewer of.
     if (ownsFrameEntries && i >= ownedEntryCount) return nullptr;
@@ -94,7 +99,7 @@ const TexturePageEntry* CSprite::GetFrameEntry(int32_t frame) const
 
 int32_t CSprite::GetFrameTexture(int32_t frame) const
 {
-    if (kind == SPRITE_KIND_VECTOR || frameCount < 1 || frameEntries != nullptr) return -1;
+    if (kind != SPRITE_KIND_BITMAP || frameCount < 1 || frameEntries != nullptr) return -1;
     const int32_t i = Sprite_WrapFrame(frame, frameCount);
     return i < textureCount ? textures[i] : -1;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/kernel/clock.h"
+#include "runner/assets/skeleton_sprite.h"
 #include "runner/audio/audio.h"
 #include "runner/audio/audio_variables.h"
 #include "runner/bindings/builtin_registry.h"

@@ -102,13 +102,24 @@ void ImageLoadRequest::Init(const char* name, int32_t spriteIndex, int32_t frame
     id = g_pTextureLoadManager != nullptr ? g_pTextureLoadManager->TakeImageRequestId() : 0;
 }
 
-void ImageLoadRequest::AddPage(const char* name)
+void ImageLoadRequest::AddPage(const char* name, void* object)
 {
-    auto** files = new char*[static_cast<size_t>(pageCount) + 1];
-    if (pageCount > 0) std::memcpy(files, pageFiles, sizeof(char*) * static_cast<size_t>(pageCount));
-    files[pageCount] = ImageRequest_CopyText(name);
+    const auto count = static_cast<size_t>(pageCount);
+    auto** files = new char*[count + 1];
+    auto** objects = new void*[count + 1];
+    if (count > 0) {
+        std::memcpy(files, pageFiles, sizeof(char*) * count);
+        if (pageObjects != nullptr)
+            std::memcpy(objects, pageObjects, sizeof(void*) * count);
+        else
+            std::memset(objects, 0, sizeof(void*) * count);
+    }
+    files[count] = ImageRequest_CopyText(name);
+    objects[count] = object;
     delete[] pageFiles;
+    delete[] pageObjects;
     pageFiles = files;
+    pageObjects = objects;
     ++pageCount;
 }
 
@@ -124,6 +135,12 @@ void ImageLoadRequest::Free(ImageLoadRequest* request)
         if (request->pagePixels != nullptr) Image_FreePixels(request->pagePixels[i]);
     }
     delete[] request->pageFiles;
+    delete[] request->pageObjects;
+    delete[] request->skeletonFolder;
+    delete[] request->atlasData.load();
+    delete[] request->jsonData.load();
+    if (request->handedOver == 0 && request->freeSkeleton != nullptr && request->skeleton != nullptr)
+        request->freeSkeleton(request->skeleton);
     delete[] request->pageData;
     delete[] request->pageSize;
     delete[] request->pagePixels;

@@ -50,6 +50,18 @@ struct ImageLoadRequest {
     uint8_t** pagePixels = nullptr;
     int32_t* pageWidth = nullptr;
     int32_t* pageHeight = nullptr;
+    void** pageObjects = nullptr;  // skeleton loads: the atlas page of each page file
+    // Skeleton loads: the files' folder, the atlas and JSON texts as read
+    // (new[] blocks; null until read, and when missing), the files that
+    // could not be read, and how the skeleton goes when the request ends
+    // without handing it to its sprite.
+    char* skeletonFolder = nullptr;
+    std::atomic<uint8_t*> atlasData{nullptr};
+    std::atomic<uint32_t> atlasSize{0};
+    std::atomic<uint8_t*> jsonData{nullptr};
+    std::atomic<uint32_t> jsonSize{0};
+    std::atomic<int32_t> filesMissing{0};
+    void (*freeSkeleton)(void* skeleton) = nullptr;
     std::atomic<int32_t> pending{0};  // reads or decodes outstanding
     std::atomic<uint32_t> state{IMAGE_LOAD_START};
     uint8_t cancelled = 0;
@@ -62,8 +74,8 @@ struct ImageLoadRequest {
 
     void Init(const char* name, int32_t spriteIndex, int32_t frames, int32_t first, int32_t second, bool needsDecode);
     static void Free(ImageLoadRequest* request);
-    // Adds an atlas page file to read (skeleton loads).
-    void AddPage(const char* name);
+    // Adds an atlas page file to read (skeleton loads) and the page it is for.
+    void AddPage(const char* name, void* object = nullptr);
 };
 
 // The address loads of sprite_add: the request waits in state 1 for the
