@@ -37,14 +37,16 @@ NAMED = re.compile(r'(\w+\s+|[*&>]\s*)([A-Za-z_]\w*)\s*[\x01=;\[{]')
 # Words before a name that make it no declaration.
 NOT_TYPES = {'return', 'else', 'throw', 'case', 'new', 'delete', 'goto', 'do', 'co_return', 'co_yield'}
 SCOPE_NAME = re.compile(r'\bnamespace\s+[\w:]+')
+NAMESPACE = re.compile(r'\bnamespace\s+([\w:]+)')
 # Innermost parentheses (parameters, attributes), and template arguments.
 PARENTHESES = re.compile(r'\([^()]*\)')
 ANGLES = re.compile(r'<[^<>;{}()]*>')
 DIRECTIVE = re.compile(r'^\s*#(?:[^\n]*\\\n)*[^\n]*', re.M)
 SCOPE = re.compile(r'(?:\bnamespace\b[\w\s:]*|\bextern\s*"C"\s*)$')
 ENUM = re.compile(r'\benum\b[^;{}]*$')
-# Names a source uses: not a member reached through ., -> or ::.
-USED = re.compile(r'(?<![.>:\w])([A-Za-z_]\w*)')
+# Names a source uses: not a member reached through . or ->. A name after ::
+# counts, as a namespace's members come from many headers.
+USED = re.compile(r'(?<![.>\w])([A-Za-z_]\w*)')
 
 
 def flatten(text):
@@ -64,29 +66,42 @@ def named(text):
 
 
 def declarations(code):
-    """The names a file declares at namespace scope (with its enumerators), and
-    the names it declares anywhere (class members and locals too)."""
+    """The names a file declares at namespace scope (with its enumerators), also
+    as namespace::name, and the names it declares anywhere (class members and
+    locals too)."""
     names = set(TYPE.findall(code)) | set(MACRO.findall(code)) | set(ALIAS.findall(code))
-    top, start, kinds = [], 0, []
+    top, start, scopes = [], 0, []
     for i, ch in enumerate(code):
         if ch == '{':
-            if all(k == 'scope' for k in kinds):
-                top.append(code[start:i])
+            if all(kind == 'scope' for kind, _ in scopes):
+                top.append((code[start:i], '::'.join(n for _, n in scopes if n)))
             head = code[max(0, i - 200):i]
-            kinds.append('scope' if SCOPE.search(head) else 'enum' if ENUM.search(head) else 'body')
+            scope = SCOPE.search(head)
+            if scope:
+                label = NAMESPACE.search(scope.group(0))
+                scopes.append(('scope', label.group(1) if label else ''))
+            else:
+                scopes.append(('enum' if ENUM.search(head) else 'body', ''))
             start = i + 1
         elif ch == '}':
-            if kinds and kinds[-1] == 'enum':
+            if scopes and scopes[-1][0] == 'enum':
                 names |= set(IDENTIFIER.findall(code[start:i]))
-            if kinds:
-                kinds.pop()
+            elif all(kind == 'scope' for kind, _ in scopes):
+                top.append((code[start:i], '::'.join(n for _, n in scopes if n)))
+            if scopes:
+                scopes.pop()
             start = i + 1
-    if all(k == 'scope' for k in kinds):
-        top.append(code[start:])
+    if all(kind == 'scope' for kind, _ in scopes):
+        top.append((code[start:], '::'.join(n for _, n in scopes if n)))
     # A namespace's name is no declaration a source could miss: what it uses
     # from the namespace is named after "::".
-    top_names = names | named(SCOPE_NAME.sub(' ', ' '.join(top)))
-    return top_names, names | named(code)
+    top_names = set(names)
+    for text, prefix in top:
+        found = named(SCOPE_NAME.sub(' ', text))
+        top_names |= found
+        if prefix:
+            top_names |= {prefix + '::' + name for name in found}
+    return top_names, names | named(code) | {n for n in top_names if '::' in n}
 
 
 KEYWORDS = set("""alignas alignof asm auto bool break case catch char char8_t char16_t char32_t class
@@ -131,7 +146,7 @@ STANDARD = {
     'string': {'std::string', 'std::to_string'},
     'vector': {'std::vector'},
 }
-QUALIFIED = re.compile(r'std::\w+')
+QUALIFIED = re.compile(r'(?<![:\w])[A-Za-z_]\w*::[A-Za-z_]\w*')
 
 
 def read(path):
