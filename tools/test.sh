@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: in the normal build, each
 # test in a process of its own, and in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, each test program in one process (see
+# UndefinedBehaviorSanitizer (the test code itself with AddressSanitizer
+# only), each test program in one process (see
 # tests/CMakeLists.txt). Then the collector thread's tests run once more
 # under ThreadSanitizer, unoptimised, which compiles fastest; only that
 # program is built there. The runner's libraries and
 # the test programs are compiled as unity builds (batches of 64 and 32
-# sources), which keeps a cold build short on small machines.
+# sources), which keeps a cold build short on small machines; the sources a
+# batch could hide a missing include from are then compiled on their own
+# (tools/check_includes.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -17,6 +20,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLAN_UNITY=ON >/dev/null
 cmake --build build -j "$jobs"
+# The batches hide a missing include; the build without them would fail.
+python3 tools/check_includes.py --root . --build build --jobs "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVELLAN_SANITIZE=ON -DCORVELLAN_UNITY=ON \

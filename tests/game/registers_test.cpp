@@ -5,6 +5,7 @@
 #include "game/isa/routines.h"
 #include "runner/core/array/array_access.h"
 #include "runner/core/error/error_exception.h"
+#include "runner/core/value/conversions.h"
 #include "tests/game/game_script_fixture.h"
 
 namespace {

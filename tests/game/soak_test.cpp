@@ -18,6 +18,7 @@
 #include "runner/dialog/dialog.h"
 #include "runner/input/io_window_handlers.h"
 #include "runner/script/builtin_table.h"
+#include "runner/script/calls.h"
 #include "tests/game/game_run.h"
 
 namespace soak_test {

@@ -18,6 +18,7 @@
 #include "runner/gfx/shader/constant_buffers.h"
 #include "runner/gfx/surface/surface_pixels.h"
 #include "runner/gfx/surface/surfaces.h"
+#include "runner/gfx/texture/texture.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
 #include "tests/image/png_test_support.h"
 #include "tests/support/scratch_folder.h"

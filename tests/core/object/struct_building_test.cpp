@@ -11,6 +11,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/room/compiled_code.h"
 #include "runner/script/code.h"
+#include "runner/script/script_methods.h"
 
 namespace struct_building_test {
 

@@ -4,6 +4,7 @@
 // and control unit after an edit.
 #include <cmath>
 
+#include "runner/script/builtin_variables.h"
 #include "tests/game/editor/editor_fixture.h"
 
 namespace block_operations_test {
