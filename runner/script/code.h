@@ -23,7 +23,8 @@ public:
     int32_t m_codeIndex = 0;
     const OVCScriptRow* m_pScriptRow = nullptr;
     bool m_isScript = false;  // called with the script shape, else the event shape
-    void* m_pBytecode = nullptr;
+    void* m_pBytecode = nullptr;  // the VMBuffer of a bytecode unit
+    int32_t m_entryOffset = 0;    // where the unit starts in bytecode it shares with others
     void* m_pLineInfo = nullptr;
     OVObjectBase* m_pStatics = nullptr;
 };
