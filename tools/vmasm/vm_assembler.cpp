@@ -134,7 +134,10 @@ bool Assemble(const std::string& line, int32_t offset, AssembledUnit* unit, std:
         }
     }
     uint32_t opcode = m->opcode;
-    const uint32_t t1 = types[0] < 0 ? 0 : static_cast<uint32_t>(types[0]);
+    // Extended instructions carry no operand unless given a type; pushref's is an index.
+    uint32_t defaultType = 0;
+    if (opcode == 0xFF) defaultType = m->subOpcode == VM_EXT_PUSHREF ? VM_TYPE_INT32 : VM_TYPE_IMMEDIATE;
+    const uint32_t t1 = types[0] < 0 ? defaultType : static_cast<uint32_t>(types[0]);
     const uint32_t t2 = types[1] < 0 ? 0 : static_cast<uint32_t>(types[1]);
     // Without a type the extended and branch forms need no operand; a
     // no-operand form of push, pop and call is written with its own mnemonic.
@@ -148,7 +151,7 @@ bool Assemble(const std::string& line, int32_t offset, AssembledUnit* unit, std:
         int64_t target = 0;
         if (!ParseInteger(operand, &target)) return *why = "a branch needs its target offset", false;
         word |= static_cast<uint32_t>((target - offset) / 4) & 0x7fffff;
-    } else if (opcode == 0x84 || (hasOperand && t1 == VM_TYPE_IMMEDIATE)) {
+    } else if (opcode == 0x84 || (hasOperand && t1 == VM_TYPE_IMMEDIATE && opcode != 0xFF)) {
         int64_t value = immediate;
         if (!haveImmediate && !operand.empty() && !ParseInteger(operand, &value))
             return *why = "bad immediate " + operand, false;

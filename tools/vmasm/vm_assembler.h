@@ -9,7 +9,10 @@
 // with the listing's mnemonics and type suffixes (".d" ".f" ".i" ".l" ".b"
 // ".v" ".s" ".ds" ".~" ".u" ".e"); the operand is a number, true or false, a
 // "quoted" text (added to the unit's string table), a $variable id$, a
-// branch's target offset (0x...), or push.i's and .e's immediate.
+// branch's target offset (0x...), or push.i's and .e's immediate. Where a
+// listing's mnemonic and suffix read as a longer mnemonic ("push.i" for a
+// push of an int32, "push.b" for one of a boolean) the longer one is meant;
+// listing lines are read from their bytes and never meet this.
 #pragma once
 
 #include <cstdint>
