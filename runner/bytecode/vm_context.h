@@ -65,9 +65,9 @@ struct VMExceptionTarget {
 
 // The machine-wide state; main thread only.
 struct VMState {
+    // The running frame's arguments are the script layer's current ones
+    // (g_pCurrentArguments), which variable access and compiled code read.
     VMContext* current = nullptr;
-    RValue* arguments = nullptr;  // the running frame's arguments
-    int32_t argumentCount = 0;
     uint32_t branchCount = 0;
     uint32_t tickCount = 0;
     int32_t stepMode = -1;  // -1 none, 0 into, 1 over, 2 out
@@ -102,7 +102,7 @@ extern VMDebugHooks g_VMDebugHooks;
 
 // Grows the context's stack when fewer than VM_STACK_MARGIN bytes remain below
 // sp; returns sp moved with the stack. Every pointer into the stack (frame
-// record, the arguments of the context and of the machine) moves too.
+// record, the context's arguments and the current arguments) moves too.
 uint8_t* VM_EnsureStack(uint8_t* sp, VMContext* context);
 
 // The total depth over every context from the current one backwards.

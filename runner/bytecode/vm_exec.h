@@ -7,6 +7,7 @@
 #include "runner/bytecode/vm_context.h"
 
 class CCode;
+class CInstance;
 class OVObjectBase;
 struct RValue;
 
@@ -17,6 +18,10 @@ struct RValue;
 // given, is the caller's and stays; else the run makes its own.
 void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* result, OVObjectBase* locals,
                  int32_t argc, RValue* args);
+
+// Code_Execute's way into the machine: the unit runs with the script layer's
+// current arguments (those a script call set).
+void VM_RunCodeUnit(CCode* code, CInstance* self, CInstance* other, RValue* result);
 
 // The loop with the debugger's hooks, and the one over the prepared handlers.
 // Both give the stack block back at the end; VM_Run frees an owned locals

@@ -8,6 +8,7 @@
 #include "platform/kernel/threads.h"
 #include "platform/window/message_box.h"
 #include "runner/bytecode/vm_exec.h"
+#include "runner/script/script.h"
 #include "runner/bytecode/vm_listing.h"
 #include "runner/bytecode/vm_lines.h"
 #include "runner/core/command_line.h"
@@ -76,15 +77,15 @@ class RunScope {
 public:
     RunScope(VMContext* context, int32_t argc, RValue* args, int32_t frameCount)
         : m_context(context), m_argc(argc), m_args(args), m_frameCount(frameCount),
-          m_savedArguments(g_VM.arguments), m_savedCount(g_VM.argumentCount), m_savedOwner(g_CurrentArrayOwner)
+          m_savedArguments(g_pCurrentArguments), m_savedCount(g_CurrentArgumentCount), m_savedOwner(g_CurrentArrayOwner)
     {}
     ~RunScope()
     {
         if (m_context->previous != nullptr) m_context->previous->next = nullptr;
         g_VM.current = m_context->previous;
         if (m_context->stackBlock != nullptr) ReturnArguments();
-        g_VM.arguments = m_savedArguments;
-        g_VM.argumentCount = m_savedCount;
+        g_pCurrentArguments = m_savedArguments;
+        g_CurrentArgumentCount = m_savedCount;
         g_CurrentArrayOwner = m_savedOwner;
         VM_ReleaseStack(m_context);
         if (m_context->locals != nullptr && m_context->localsBorrowed == 0) OVObjectBase_Free(m_context->locals, false);
@@ -132,6 +133,13 @@ void VM_InstallErrorHooks()
     g_ErrorContextHooks.vmEndRun = VM_EndRun;
 }
 
+void VM_RunCodeUnit(CCode* code, CInstance* self, CInstance* other, RValue* result)
+{
+    // An instance is an object first: its object part starts where it does.
+    VM_ExecCode(code, reinterpret_cast<OVObjectBase*>(self), reinterpret_cast<OVObjectBase*>(other), result, nullptr,
+                g_CurrentArgumentCount, g_pCurrentArguments);
+}
+
 VMBuffer* VM_CodeBuffer(const CCode* code) { return static_cast<VMBuffer*>(code->m_pBytecode); }
 VMBuffer* VM_CodeLineTable(const CCode* code) { return static_cast<VMBuffer*>(code->m_pLineInfo); }
 
@@ -175,8 +183,8 @@ void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* r
     std::memcpy(frame + VM_FRAME_PREVIOUS_AT, &previous, 4);
 
     RunScope scope(&context, argc, args, count);
-    g_VM.arguments = arguments;
-    g_VM.argumentCount = count;
+    g_pCurrentArguments = arguments;
+    g_CurrentArgumentCount = count;
     g_CurrentArrayOwner = reinterpret_cast<uint64_t>(self);
 
     context.self = self;
@@ -190,7 +198,7 @@ void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* r
     context.pc = code->m_entryOffset;
     context.name = name;
     context.lineTable = VM_CodeLineTable(code);
-    context.source = code->m_pText;
+    context.source = code->m_pText != nullptr && code->m_pText[0] != '\0' ? code->m_pText : nullptr;
     context.frameRecord = frame;
     context.stackPointer = frame;
     context.previous = g_VM.current;

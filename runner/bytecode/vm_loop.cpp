@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runner/bytecode/vm_exec.h"
+#include "runner/script/script.h"
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_lines.h"
@@ -70,8 +71,8 @@ bool ResumeAtHandler(VMContext* context, uint8_t** sp)
     *sp = target.stackPosition - 16;
     RValue_CopyConstruct(VM_ValueAt(*sp), JS_ThrownValue());
     JS_SetExceptionPending(false);
-    g_VM.arguments = target.arguments;
-    g_VM.argumentCount = target.argumentCount;
+    g_pCurrentArguments = target.arguments;
+    g_CurrentArgumentCount = target.argumentCount;
     target = VMExceptionTarget{};
     context->nextIndex = IndexAt(context, context->pc);
     return true;
@@ -136,12 +137,12 @@ void FreeOwnedLocals(VMContext* context)
 // it gives the stack block back.
 void VM_RunLoop(VMContext* context, RValue* result, bool debug)
 {
-    const int32_t savedCount = g_VM.argumentCount;
+    const int32_t savedCount = g_CurrentArgumentCount;
     uint8_t* sp = context->frameRecord;
     context->stackPointer = sp;
     sp = debug ? Loop<true>(context, sp) : Loop<false>(context, sp);
     context->stackPointer = sp;
-    g_VM.argumentCount = savedCount;
+    g_CurrentArgumentCount = savedCount;
     if (result != nullptr && sp < context->frameRecord && !context->failed) {
         RValue_Release(result);
         std::memcpy(result, sp, sizeof(RValue));

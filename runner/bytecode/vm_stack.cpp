@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runner/bytecode/vm_context.h"
+#include "runner/script/script.h"
 #include "runner/bytecode/vm_exec.h"
 #include "runner/core/memory/bucket.h"
 #include "runner/core/memory/memory_manager.h"
@@ -55,7 +56,7 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMContext* context)
     sp += distance;
     Move(&context->frameRecord, old, high, distance);
     Move(&context->arguments, old, high, distance);
-    Move(&g_VM.arguments, old, high, distance);
+    Move(&g_pCurrentArguments, old, high, distance);
     if (g_VM.exceptionTarget.context == context) {
         Move(&g_VM.exceptionTarget.stackPosition, old, high, distance);
         Move(&g_VM.exceptionTarget.arguments, old, high, distance);

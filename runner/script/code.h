@@ -41,6 +41,13 @@ CCode* Code_GetEntry(int32_t tableIndex);
 int32_t Code_Count();
 void Code_FreeAll();
 
+// The bytecode machine, a layer above, runs the units that carry bytecode and
+// no compiled routine; the start-up fills the hook. Empty, such units run nothing.
+struct CodeRunHooks {
+    void (*runBytecode)(CCode* code, CInstance* self, CInstance* other, RValue* result) = nullptr;
+};
+extern CodeRunHooks g_CodeRunHooks;
+
 // Runs one code unit; always true (script exceptions pass through).
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t extra);
 inline bool Code_ExecuteChecked(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t extra)

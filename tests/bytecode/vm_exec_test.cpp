@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "runner/bytecode/vm_exec.h"
+#include "runner/script/script.h"
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
@@ -55,17 +56,17 @@ Seen s_seen;
 VM_HANDLER(ArgumentProbe)
 {
     (void)operand;
-    s_seen.argumentCount = g_VM.argumentCount;
+    s_seen.argumentCount = g_CurrentArgumentCount;
     s_seen.kinds.clear();
-    for (int32_t i = 0; i < g_VM.argumentCount; ++i) s_seen.kinds += std::to_string(RValue_Kind(&g_VM.arguments[i]));
+    for (int32_t i = 0; i < g_CurrentArgumentCount; ++i) s_seen.kinds += std::to_string(RValue_Kind(&g_pCurrentArguments[i]));
     s_seen.stackSize = context->stackSize;
-    const auto* args = reinterpret_cast<uint8_t*>(g_VM.arguments);
-    s_seen.argumentsInBlock = g_VM.arguments == context->arguments && args >= context->stackBlock &&
+    const auto* args = reinterpret_cast<uint8_t*>(g_pCurrentArguments);
+    s_seen.argumentsInBlock = g_pCurrentArguments == context->arguments && args >= context->stackBlock &&
                               args < context->stackBlock + context->stackSize;
     uint32_t guard = 0;
     std::memcpy(&guard, context->frameRecord, 4);
     s_seen.guardIntact = guard == VM_FRAME_GUARD;
-    RValue* target = &g_VM.arguments[VM_Immediate(word)];
+    RValue* target = &g_pCurrentArguments[VM_Immediate(word)];
     RValue_Release(target);
     std::memcpy(target, sp, 16);
     if (s_seen.raiseException) JS_SetExceptionPending(true);
@@ -192,6 +193,16 @@ TEST_F(Execution, TheStackGrowsInStepsAndEveryPointerFollows)
     EXPECT_TRUE(s_seen.guardIntact);
     EXPECT_EQ(s_seen.kinds, "0");
     EXPECT_EQ(args[0].real, 9.0);
+}
+
+TEST_F(Execution, ACodeUnitWithoutACompiledRoutineRunsItsBytecode)
+{
+    TestUnit unit("push.d 4\nconv.d.v\nret.v\n");
+    g_CodeRunHooks.runBytecode = VM_RunCodeUnit;
+    RValue result = Real(0);
+    Code_Execute(nullptr, nullptr, unit.code.get(), &result, 0);
+    g_CodeRunHooks = CodeRunHooks{};
+    EXPECT_EQ(result.real, 4.0);
 }
 
 TEST_F(Execution, AFatalErrorWhileSuppressedEndsTheRunWithoutAResult)
