@@ -164,7 +164,7 @@ void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* r
     const int64_t frameBytes = static_cast<int64_t>(count) * 16 + 16 + VM_FRAME_RECORD_BYTES;
     if (frameBytes > VM_STACK_BLOCK_BYTES - VM_STACK_MARGIN) {
         VM_ReleaseStack(&context);
-        VM_Error(nullptr, "Too many arguments (%d) for %s", count, name);
+        VM_Error(&context, "Too many arguments (%d) for %s", count, name);
         return;
     }
     auto* arguments = reinterpret_cast<RValue*>(context.stackBlock + VM_STACK_BLOCK_BYTES - 16 - count * 16);

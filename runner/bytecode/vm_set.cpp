@@ -190,6 +190,11 @@ bool TypedCompare(uint32_t mode, Item& l, Item& r, VMContext* context, bool* fai
 
 uint8_t* TypedSet(uint32_t word, uint8_t* sp, VMContext* context)
 {
+    if (VM_TypeByte(word) == 0x00) {
+        // Two doubles whose difference is a number: the loop's common case.
+        const double d = VM_Peek<double>(sp + 8) - VM_Peek<double>(sp);
+        if (!std::isnan(d)) return VM_PushItem<int32_t>(sp + 16, ByDifference(VM_Mode(word), d, g_MathEpsilon) ? 1 : 0);
+    }
     Item r;
     Item l;
     RValue rightHolder;
