@@ -54,10 +54,7 @@ bool IsArithNumber(const VMTyped& v)
 {
     return v.kind == VMTypedKind::Double || v.kind == VMTypedKind::Int32 || v.kind == VMTypedKind::Int64;
 }
-double AsDouble(const VMTyped& v)
-{
-    return v.kind == VMTypedKind::Double ? v.d : static_cast<double>(VM_AsInt64(v));
-}
+double AsDouble(const VMTyped& v) { return v.kind == VMTypedKind::Double ? v.d : static_cast<double>(VM_AsInt64(v)); }
 
 // A string operand as a double; a text that is no number is reported and
 // then is the handler's fatal string error (false).
@@ -101,7 +98,8 @@ VMTyped AddPair(const VMTyped& l, const VMTyped& r, bool* ok)
         *ok = false;
         return VMTyped();
     }
-    if (l.kind == VMTypedKind::Double || r.kind == VMTypedKind::Double) return VM_DoubleResult(AsDouble(l) + AsDouble(r));
+    if (l.kind == VMTypedKind::Double || r.kind == VMTypedKind::Double)
+        return VM_DoubleResult(AsDouble(l) + AsDouble(r));
     if (l.kind == VMTypedKind::Int32 && r.kind == VMTypedKind::Int32) return VM_Int32Result(Int32_WrapAdd(l.i, r.i));
     return VM_Int64Result(Int64_WrapAdd(VM_AsInt64(l), VM_AsInt64(r)));
 }
@@ -135,7 +133,8 @@ VMTyped NumericPair(Op op, const VMTyped& l, const VMTyped& r, const OpTexts& te
         if (bothInt32) return VM_Int32Result(Int32_WrapMul(l.i, r.i));
         return VM_Int64Result(Int64_WrapMul(VM_AsInt64(l), VM_AsInt64(r)));
     case Op::Div:
-        if (l.kind == VMTypedKind::Double || r.kind == VMTypedKind::Double) return VM_DoubleResult(AsDouble(l) / AsDouble(r));
+        if (l.kind == VMTypedKind::Double || r.kind == VMTypedKind::Double)
+            return VM_DoubleResult(AsDouble(l) / AsDouble(r));
         if (VM_AsInt64(r) == 0) {
             VM_Error(context, "%s", texts.divideByZero);
             return bothInt32 ? VM_Int32Result(0) : VM_Int64Result(0);
@@ -157,7 +156,8 @@ VMTyped NumericPair(Op op, const VMTyped& l, const VMTyped& r, const OpTexts& te
             VM_Error(context, "%s", texts.divideByZero);
             return anyDouble ? VM_DoubleResult(0.0) : bothInt32 ? VM_Int32Result(0) : VM_Int64Result(0);
         }
-        const int64_t q = narrow ? Int32_Quotient(static_cast<int32_t>(a), static_cast<int32_t>(b)) : Int64_Quotient(a, b);
+        const int64_t q =
+            narrow ? Int32_Quotient(static_cast<int32_t>(a), static_cast<int32_t>(b)) : Int64_Quotient(a, b);
         if (anyDouble) return VM_DoubleResult(static_cast<double>(q));
         if (bothInt32) return VM_Int32Result(static_cast<int32_t>(q));
         return VM_Int64Result(q);
@@ -204,7 +204,9 @@ bool FastPair(Op op, uint32_t word, uint8_t** sp)
     if (types == 0x22 && (op == Op::Add || op == Op::Sub || op == Op::Mul)) {
         const int32_t r = VM_Peek<int32_t>(*sp);
         const int32_t l = VM_Peek<int32_t>(*sp + 4);
-        const int32_t result = op == Op::Add ? Int32_WrapAdd(l, r) : op == Op::Sub ? Int32_WrapSub(l, r) : Int32_WrapMul(l, r);
+        const int32_t result = op == Op::Add   ? Int32_WrapAdd(l, r)
+                               : op == Op::Sub ? Int32_WrapSub(l, r)
+                                               : Int32_WrapMul(l, r);
         std::memcpy(*sp + 4, &result, 4);
         *sp += 4;
         return true;
@@ -323,7 +325,8 @@ uint8_t* ScriptAdd(uint32_t word, uint8_t* sp)
     }
     if (RValue_Kind(&primitive.left) == VALUE_STRING || RValue_Kind(&primitive.right) == VALUE_STRING) {
         VMValuePair text;
-        if (JS_ToString(&text.left, &primitive.left) != JS_DONE || JS_ToString(&text.right, &primitive.right) != JS_DONE)
+        if (JS_ToString(&text.left, &primitive.left) != JS_DONE ||
+            JS_ToString(&text.right, &primitive.right) != JS_DONE)
             return VM_PushUndefined(sp);
         const char* a = RValue_GetStringOrEmpty(&text.left);
         const char* b = RValue_GetStringOrEmpty(&text.right);

@@ -66,7 +66,10 @@ bool IsBitNumber(const VMTyped& v)
     return v.kind == VMTypedKind::Double || v.kind == VMTypedKind::Int32 || v.kind == VMTypedKind::Int64;
 }
 
-int64_t AsInteger(const VMTyped& v) { return v.kind == VMTypedKind::Double ? Real_TruncateToInt64(v.d) : VM_AsInt64(v); }
+int64_t AsInteger(const VMTyped& v)
+{
+    return v.kind == VMTypedKind::Double ? Real_TruncateToInt64(v.d) : VM_AsInt64(v);
+}
 
 // The shift count of the right operand: an int32 as it is, a double
 // truncated, the low byte of an int64.

@@ -26,10 +26,10 @@ public:
     // The declared argument count (the low 13 bits of the argument word).
     int32_t DeclaredArguments() const { return m_argumentCount & 0x1fff; }
 
-    int32_t m_size = 0;           // bytes of bytecode; the loop stops when pc reaches it
-    int32_t m_localsCount = 0;    // local slots the unit declares
-    int32_t m_argumentCount = 0;  // declared arguments (low 13 bits) and flags
-    uint8_t* m_pCode = nullptr;   // not owned; breakpoints write into it
+    int32_t m_size = 0;                // bytes of bytecode; the loop stops when pc reaches it
+    int32_t m_localsCount = 0;         // local slots the unit declares
+    int32_t m_argumentCount = 0;       // declared arguments (low 13 bits) and flags
+    uint8_t* m_pCode = nullptr;        // not owned; breakpoints write into it
     VMHandler* m_pHandlers = nullptr;  // one per instruction, and a spare
     int32_t* m_pIndex = nullptr;       // per word: the instruction starting there, -1 for operand words
 };

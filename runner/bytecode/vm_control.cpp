@@ -26,7 +26,8 @@ void Jump(uint32_t word, VMContext* context)
     const int32_t target = VM_BranchTarget(word, context->instructionPc);
     if (target < 0 || target > context->codeSize ||
         (target < context->codeSize && context->instructionIndex[target / 4] < 0)) {
-        VM_Error(context, "Branch at %d of %s leads outside its code (%d)", context->instructionPc, context->name, target);
+        VM_Error(context, "Branch at %d of %s leads outside its code (%d)", context->instructionPc, context->name,
+                 target);
         return;
     }
     context->pc = target;

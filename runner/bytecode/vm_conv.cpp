@@ -76,7 +76,9 @@ uint8_t* FromString(uint32_t to, RefString* record, uint8_t* sp, VMContext* cont
     bool failed = false;
     switch (to) {
     case VM_TYPE_DOUBLE: sp = VM_PushItem<double>(sp, String_ToRealChecked(text, true, &failed)); break;
-    case VM_TYPE_FLOAT: sp = VM_PushItem<float>(sp, static_cast<float>(String_ToRealChecked(text, true, &failed))); break;
+    case VM_TYPE_FLOAT:
+        sp = VM_PushItem<float>(sp, static_cast<float>(String_ToRealChecked(text, true, &failed)));
+        break;
     case VM_TYPE_INT32: sp = VM_PushItem<int32_t>(sp, static_cast<int32_t>(String_ToInt64(text, true, &failed))); break;
     case VM_TYPE_INT64: sp = VM_PushItem<int64_t>(sp, String_ToInt64(text, true, &failed)); break;
     case VM_TYPE_BOOL: sp = PushBool(sp, String_ToBool(text, true, &failed)); break;
@@ -99,9 +101,12 @@ uint8_t* FromVariable(uint32_t to, RValue* value, uint8_t* sp, VMContext* contex
 {
     const uint32_t kind = RValue_Kind(value);
     const char* error = nullptr;
-    if (kind == VALUE_UNSET) error = "DoConv :1: Could not find variable";
-    else if (kind == VALUE_ARRAY) error = "DoConv :1: illegal array use";
-    else if (kind == VALUE_UNDEFINED || kind == VALUE_NULL) error = "DoConv :1: illegal undefined/null use";
+    if (kind == VALUE_UNSET)
+        error = "DoConv :1: Could not find variable";
+    else if (kind == VALUE_ARRAY)
+        error = "DoConv :1: illegal array use";
+    else if (kind == VALUE_UNDEFINED || kind == VALUE_NULL)
+        error = "DoConv :1: illegal undefined/null use";
     else if (kind != VALUE_REAL && kind != VALUE_STRING && kind != VALUE_INT32 && kind != VALUE_INT64 &&
              kind != VALUE_BOOL && kind != VALUE_PTR && kind != VALUE_OBJECT && kind != VALUE_REF)
         error = "DoConv :1: Malformed variable";

@@ -8,9 +8,8 @@
 #include "platform/kernel/threads.h"
 #include "platform/window/message_box.h"
 #include "runner/bytecode/vm_exec.h"
-#include "runner/script/script.h"
-#include "runner/bytecode/vm_listing.h"
 #include "runner/bytecode/vm_lines.h"
+#include "runner/bytecode/vm_listing.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
@@ -18,6 +17,7 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/script/code.h"
+#include "runner/script/script.h"
 #include "runner/script/variable_chunk.h"
 
 namespace {
@@ -76,8 +76,13 @@ void GuardNativeStack(const char* name)
 class RunScope {
 public:
     RunScope(VMContext* context, int32_t argc, RValue* args, int32_t frameCount)
-        : m_context(context), m_argc(argc), m_args(args), m_frameCount(frameCount),
-          m_savedArguments(g_pCurrentArguments), m_savedCount(g_CurrentArgumentCount), m_savedOwner(g_CurrentArrayOwner)
+        : m_context(context),
+          m_argc(argc),
+          m_args(args),
+          m_frameCount(frameCount),
+          m_savedArguments(g_pCurrentArguments),
+          m_savedCount(g_CurrentArgumentCount),
+          m_savedOwner(g_CurrentArrayOwner)
     {}
     ~RunScope()
     {
@@ -219,8 +224,8 @@ void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* r
         context.locals = locals;
         context.localsBorrowed = 1;
     } else {
-        context.locals = OVObjectBase_Alloc(std::max(g_VariableChunkCounts.localCount, 0), VALUE_UNSET,
-                                            OBJECT_KIND_STRUCT, false);
+        context.locals =
+            OVObjectBase_Alloc(std::max(g_VariableChunkCounts.localCount, 0), VALUE_UNSET, OBJECT_KIND_STRUCT, false);
         context.locals->m_pClassName = "Locals";
         context.localsBorrowed = 0;
     }

@@ -146,7 +146,10 @@ inline int32_t VM_OperandSize(uint32_t type)
 
 // The bytes an instruction takes in the code: its word and, when bit 30 is
 // set, the operand of its first type.
-inline int32_t VM_InstructionSize(uint32_t word) { return 4 + (VM_HasOperand(word) ? VM_OperandSize(VM_Type1(word)) : 0); }
+inline int32_t VM_InstructionSize(uint32_t word)
+{
+    return 4 + (VM_HasOperand(word) ? VM_OperandSize(VM_Type1(word)) : 0);
+}
 
 // --- the variable reference word ---------------------------------------------------
 

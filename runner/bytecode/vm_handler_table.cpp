@@ -2,10 +2,10 @@
 #include "runner/bytecode/vm_handlers.h"
 
 VMHandler g_VMHandlers[32] = {
-    Push,          DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, Pop,           DoDup,     DoConv,
-    DoMul,         DoDiv,       DoRem,        DoMod,         DoAdd,           DoSub,         DoAnd,     DoOr,
-    DoXor,         DoNeg,       DoNot,        DoShl,         DoShr,           DoSet,         DoBranch,  DoBranchTrue,
-    DoBranchFalse, DoCall,      DoPushEnv,    DoPopEnv,      DoRet,           DoExit,        DoPopNull, DoPopNull,
+    Push,          DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, Pop,    DoDup,     DoConv,
+    DoMul,         DoDiv,       DoRem,        DoMod,         DoAdd,           DoSub,  DoAnd,     DoOr,
+    DoXor,         DoNeg,       DoNot,        DoShl,         DoShr,           DoSet,  DoBranch,  DoBranchTrue,
+    DoBranchFalse, DoCall,      DoPushEnv,    DoPopEnv,      DoRet,           DoExit, DoPopNull, DoPopNull,
 };
 
 VMHandler VM_PreparedHandler(uint32_t word, const uint8_t* operand)

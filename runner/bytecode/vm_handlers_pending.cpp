@@ -17,11 +17,11 @@ uint8_t* NotBuilt(uint32_t word, uint8_t* sp, VMContext* context)
 
 }  // namespace
 
-#define VM_PENDING(name)                         \
-    VM_HANDLER(name)                             \
-    {                                            \
-        (void)operand;                           \
-        return NotBuilt(word, sp, context);      \
+#define VM_PENDING(name)                    \
+    VM_HANDLER(name)                        \
+    {                                       \
+        (void)operand;                      \
+        return NotBuilt(word, sp, context); \
     }
 
 VM_PENDING(VM_PushVariable)

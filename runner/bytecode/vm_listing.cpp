@@ -49,7 +49,6 @@ T Read(const uint8_t* at)
 
 void AddOperand(Line* line, uint32_t word, const uint8_t* operand)
 {
-    const uint32_t opcode = VM_OpcodeByte(word);
     switch (VM_Type1(word)) {
     case VM_TYPE_DOUBLE: line->Add("%f", Read<double>(operand)); break;
     case VM_TYPE_FLOAT: line->Add("%f", static_cast<double>(Read<float>(operand))); break;
@@ -86,7 +85,6 @@ void AddOperand(Line* line, uint32_t word, const uint8_t* operand)
     case VM_TYPE_IMMEDIATE: line->Add("%d", VM_Immediate(word)); break;
     default: break;
     }
-    (void)opcode;
 }
 
 }  // namespace
@@ -103,7 +101,6 @@ int32_t VM_DisassembleInstruction(const char* /*name*/, const uint8_t* bytecode,
     line.PadTo(bytesStart + kBytesWidth);
 
     const uint32_t opcode = VM_OpcodeByte(word);
-    const size_t mnemonicStart = line.length;
     line.Add("%s", VM_Mnemonic(opcode, word & 0xffff));
     int32_t suffixes = 0;
     if ((opcode & 0x80) != 0 && (opcode & 0x20) == 0) {
@@ -115,7 +112,6 @@ int32_t VM_DisassembleInstruction(const char* /*name*/, const uint8_t* bytecode,
     }
     const size_t counted = std::strlen(VM_Mnemonic(opcode, word & 0xffff)) + static_cast<size_t>(2 * suffixes);
     if (counted < kMnemonicWidth) line.PadTo(line.length + kMnemonicWidth - counted);
-    (void)mnemonicStart;
 
     if (opcode == VM_OP_PUSH_IMMEDIATE)
         line.Add("%d", VM_Immediate(word));

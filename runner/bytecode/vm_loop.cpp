@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "runner/bytecode/vm_exec.h"
-#include "runner/script/script.h"
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_lines.h"
@@ -13,6 +12,7 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/core/timing.h"
+#include "runner/script/script.h"
 
 VMState g_VM;
 VMDebugHooks g_VMDebugHooks;

@@ -30,11 +30,26 @@ struct Item {
 uint8_t* PopItem(uint8_t* sp, uint32_t type, Item* out, RValue* holder, bool right, VMContext* context)
 {
     switch (type & 0xf) {
-    case VM_TYPE_DOUBLE: out->cls = Cls::Double; out->d = VM_Peek<double>(sp); return sp + 8;
-    case VM_TYPE_FLOAT: out->cls = Cls::Float; out->d = VM_Peek<float>(sp); return sp + 4;
-    case VM_TYPE_INT32: out->cls = Cls::Int32; out->l = VM_Peek<int32_t>(sp); return sp + 4;
-    case VM_TYPE_INT64: out->cls = Cls::Int64; out->l = VM_Peek<int64_t>(sp); return sp + 8;
-    case VM_TYPE_BOOL: out->cls = Cls::Bool; out->l = VM_Peek<int32_t>(sp); return sp + 4;
+    case VM_TYPE_DOUBLE:
+        out->cls = Cls::Double;
+        out->d = VM_Peek<double>(sp);
+        return sp + 8;
+    case VM_TYPE_FLOAT:
+        out->cls = Cls::Float;
+        out->d = VM_Peek<float>(sp);
+        return sp + 4;
+    case VM_TYPE_INT32:
+        out->cls = Cls::Int32;
+        out->l = VM_Peek<int32_t>(sp);
+        return sp + 4;
+    case VM_TYPE_INT64:
+        out->cls = Cls::Int64;
+        out->l = VM_Peek<int64_t>(sp);
+        return sp + 8;
+    case VM_TYPE_BOOL:
+        out->cls = Cls::Bool;
+        out->l = VM_Peek<int32_t>(sp);
+        return sp + 4;
     case VM_TYPE_STRING:
     case VM_TYPE_DEBUG_STRING:
         out->cls = Cls::String;
@@ -51,13 +66,31 @@ uint8_t* PopItem(uint8_t* sp, uint32_t type, Item* out, RValue* holder, bool rig
     std::memcpy(holder, sp, sizeof(RValue));
     switch (RValue_Kind(holder)) {
     case VALUE_REAL:
-    case VALUE_BOOL: out->cls = Cls::Double; out->d = holder->real; break;
-    case VALUE_STRING: out->cls = Cls::String; out->s = holder->str; break;
-    case VALUE_INT32: out->cls = Cls::Int32; out->l = holder->v32; break;
-    case VALUE_REF: out->cls = Cls::Int32; out->l = RValue_RefIndex(holder); break;
-    case VALUE_INT64: out->cls = Cls::Int64; out->l = holder->v64; break;
+    case VALUE_BOOL:
+        out->cls = Cls::Double;
+        out->d = holder->real;
+        break;
+    case VALUE_STRING:
+        out->cls = Cls::String;
+        out->s = holder->str;
+        break;
+    case VALUE_INT32:
+        out->cls = Cls::Int32;
+        out->l = holder->v32;
+        break;
+    case VALUE_REF:
+        out->cls = Cls::Int32;
+        out->l = RValue_RefIndex(holder);
+        break;
+    case VALUE_INT64:
+        out->cls = Cls::Int64;
+        out->l = holder->v64;
+        break;
     case VALUE_PTR:
-    case VALUE_OBJECT: out->cls = Cls::Address; out->address = holder->ptr; break;
+    case VALUE_OBJECT:
+        out->cls = Cls::Address;
+        out->address = holder->ptr;
+        break;
     case VALUE_ARRAY:
         out->cls = Cls::Address;
         out->address = holder->arr;
@@ -107,9 +140,12 @@ double Difference(const Item& l, const Item& r, double e)
         double d = a - b;
         if (std::isnan(d)) {
             const bool bothDouble = l.cls != Cls::Bool && r.cls != Cls::Bool;
-            if (bothDouble && std::isinf(a) && std::isinf(b)) d = 0.0;
-            else if (bothDouble && std::isnan(a) && std::isnan(b)) d = 2.0 * e;
-            else if (!bothDouble) d = 2.0 * e;
+            if (bothDouble && std::isinf(a) && std::isinf(b))
+                d = 0.0;
+            else if (bothDouble && std::isnan(a) && std::isnan(b))
+                d = 2.0 * e;
+            else if (!bothDouble)
+                d = 2.0 * e;
         }
         return d;
     }
@@ -237,10 +273,12 @@ uint8_t* Equality(uint32_t mode, uint32_t word, uint8_t* sp)
     VMValuePair pair;
     sp = VM_PopValuePair(word, sp, &pair);
     const bool strict = mode == 14 || mode == 15;
-    const char* before = strict ? (mode == 14 ? "could not find variable before '==='" : "could not find variable before '!=='")
-                                : "could not find variable before comparison";
-    const char* after = strict ? (mode == 14 ? "could not find variable after '==='" : "could not find variable after '!=='")
-                               : "could not find variable after comparison";
+    const char* before =
+        strict ? (mode == 14 ? "could not find variable before '==='" : "could not find variable before '!=='")
+               : "could not find variable before comparison";
+    const char* after =
+        strict ? (mode == 14 ? "could not find variable after '==='" : "could not find variable after '!=='")
+               : "could not find variable after comparison";
     if (!VM_RequireSet(&pair.left, before) || !VM_RequireSet(&pair.right, after)) return PushFlag(sp, false);
     bool equal = false;
     if (strict) {

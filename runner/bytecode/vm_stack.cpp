@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "runner/bytecode/vm_context.h"
-#include "runner/script/script.h"
 #include "runner/bytecode/vm_exec.h"
 #include "runner/core/memory/bucket.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/script/script.h"
 
 namespace {
 

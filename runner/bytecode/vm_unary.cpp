@@ -30,7 +30,8 @@ bool ScriptNumber(uint32_t word, uint8_t** sp, const char* unset, double* out)
     RValue value;
     RValue_InitUndefined(&value);
     *sp = VM_ReadOperand(&value, VM_Type1(word), *sp);
-    bool ok = VM_RequireSet(&value, unset) && VM_ValueToNumber(&value, out, "Unary - could not convert expr to a number");
+    bool ok =
+        VM_RequireSet(&value, unset) && VM_ValueToNumber(&value, out, "Unary - could not convert expr to a number");
     RValue_Release(&value);
     return ok;
 }
@@ -43,9 +44,10 @@ VM_HANDLER(DoNeg)
     const uint32_t mode = VM_Mode(word);
     if (mode == 1 || mode == 2) {
         double number = 0.0;
-        if (!ScriptNumber(word, &sp, mode == 1 ? "could not find lhs variable in unary-"
-                                               : "could not find lhs variable in unary - #2",
-                          &number))
+        if (!ScriptNumber(
+                word, &sp,
+                mode == 1 ? "could not find lhs variable in unary-" : "could not find lhs variable in unary - #2",
+                &number))
             return VM_PushUndefined(sp);
         if (mode == 1) number = std::isnan(number) ? QuietNaN() : -number;
         return VM_PushReal(sp, number);

@@ -22,7 +22,7 @@ public:
     const char* m_pName = nullptr;
     int32_t m_codeIndex = 0;
     const OVCScriptRow* m_pScriptRow = nullptr;
-    bool m_isScript = false;  // called with the script shape, else the event shape
+    bool m_isScript = false;      // called with the script shape, else the event shape
     void* m_pBytecode = nullptr;  // the VMBuffer of a bytecode unit
     int32_t m_entryOffset = 0;    // where the unit starts in bytecode it shares with others
     void* m_pLineInfo = nullptr;

@@ -93,10 +93,10 @@ TEST_F(CodeEntries, AnEntryPointingOutsideTheFileIsRefused)
         uint32_t at;
         uint32_t word;
     } breaks[] = {
-        {entry + 4, 0x7ffffff0u},  // length beyond the file
-        {entry + 4, 2},            // length not in words
+        {entry + 4, 0x7ffffff0u},   // length beyond the file
+        {entry + 4, 2},             // length not in words
         {entry + 12, 0x80000000u},  // bytecode before the file
-        {entry + 16, 8},           // entry offset beyond the bytecode
+        {entry + 16, 8},            // entry offset beyond the bytecode
         {entry + 20, 0x7ffffff0u},  // line record beyond the file
     };
     for (const auto& b : breaks) {

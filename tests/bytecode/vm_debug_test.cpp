@@ -54,8 +54,8 @@ TEST_F(Debugging, SteppingIntoStopsAtEachNewLine)
         s_stops.push_back(context->pc);
         g_VM.stepMode = 0;
         g_VM.stepSource = context->source;
-        g_VM.stepLine = DebugInfo_LineForOffset(DebugInfo_FindEntry(context->lineTable, context->pc), context->source,
-                                                nullptr);
+        g_VM.stepLine =
+            DebugInfo_LineForOffset(DebugInfo_FindEntry(context->lineTable, context->pc), context->source, nullptr);
     };
     g_VM.stepMode = 0;
     unit.Run(&result);

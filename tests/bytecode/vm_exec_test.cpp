@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include "runner/bytecode/vm_exec.h"
-#include "runner/script/script.h"
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/core/command_line.h"
 #include "runner/core/object/object_runtime_exceptions.h"
+#include "runner/script/script.h"
 #include "tests/bytecode/vm_test_support.h"
 #include "tests/support/runner_fixture.h"
 
@@ -58,7 +58,8 @@ VM_HANDLER(ArgumentProbe)
     (void)operand;
     s_seen.argumentCount = g_CurrentArgumentCount;
     s_seen.kinds.clear();
-    for (int32_t i = 0; i < g_CurrentArgumentCount; ++i) s_seen.kinds += std::to_string(RValue_Kind(&g_pCurrentArguments[i]));
+    for (int32_t i = 0; i < g_CurrentArgumentCount; ++i)
+        s_seen.kinds += std::to_string(RValue_Kind(&g_pCurrentArguments[i]));
     s_seen.stackSize = context->stackSize;
     const auto* args = reinterpret_cast<uint8_t*>(g_pCurrentArguments);
     s_seen.argumentsInBlock = g_pCurrentArguments == context->arguments && args >= context->stackBlock &&

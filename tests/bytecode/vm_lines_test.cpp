@@ -112,7 +112,7 @@ TEST_F(Lines, TheListingMatchesItsGoldenTextAndAssemblesBack)
     VM_DisassembleUnit("unit", unit.buffer.get(), &console);
     // Each line's address column holds the word's address in this process.
     std::string expected = kGolden;
-    for (size_t at = 0, offset = 0; (at = expected.find("[ADDR]", at)) != std::string::npos; ) {
+    for (size_t at = 0, offset = 0; (at = expected.find("[ADDR]", at)) != std::string::npos;) {
         offset = std::stoul(expected.substr(at + 7, 8), nullptr, 16);
         char address[16];
         std::snprintf(address, sizeof address, "[%08x]",

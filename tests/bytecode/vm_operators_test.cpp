@@ -13,8 +13,8 @@
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/core/array/array_thing.h"
-#include "tests/support/runner_fixture.h"
 #include "tests/bytecode/vm_test_support.h"
+#include "tests/support/runner_fixture.h"
 
 namespace vm_operators_test {
 
@@ -97,10 +97,14 @@ protected:
         case VM_TYPE_VARIABLE: {
             RValue* value = VM_ValueAt(sp);
             text = "v:" + std::to_string(RValue_Kind(value)) + ":";
-            if (RValue_Kind(value) == VALUE_STRING) text += RValue_GetStringOrEmpty(value);
-            else if (RValue_Kind(value) == VALUE_INT64) text += std::to_string(value->v64);
-            else if (RValue_Kind(value) == VALUE_INT32) text += std::to_string(value->v32);
-            else text += Number(value->real);
+            if (RValue_Kind(value) == VALUE_STRING)
+                text += RValue_GetStringOrEmpty(value);
+            else if (RValue_Kind(value) == VALUE_INT64)
+                text += std::to_string(value->v64);
+            else if (RValue_Kind(value) == VALUE_INT32)
+                text += std::to_string(value->v32);
+            else
+                text += Number(value->real);
             RValue_Release(value);
             break;
         }
@@ -196,7 +200,8 @@ TEST_F(Operators, FatalErrorsNameTheHandler)
         {VM_OP_MUL, VArray(), I(1), "illegal array use"},
     };
     for (const auto& c : cases) {
-        const std::string message = ThrownMessage([&] { Run(Word(c.opcode, c.right.type, c.left.type), c.left, c.right); });
+        const std::string message =
+            ThrownMessage([&] { Run(Word(c.opcode, c.right.type, c.left.type), c.left, c.right); });
         // A text that is no number is reported before the handler's own error.
         if (std::strcmp(c.message, "DoSub :: Execution Engine - Cannot operate on string type") == 0)
             EXPECT_EQ(message, "unable to convert string \"abc\" to float");
@@ -274,18 +279,12 @@ TEST_F(Operators, ConversionsChangeTheItemsWidth)
         uint32_t to;
         const char* expected;
     } cases[] = {
-        {D(2.9), VM_TYPE_INT32, "i32:2"},
-        {D(-2.9), VM_TYPE_INT64, "i64:-2"},
-        {I(7), VM_TYPE_VARIABLE, "v:0:7"},
-        {L(1ll << 40), VM_TYPE_VARIABLE, "v:10:1099511627776"},
-        {B(true), VM_TYPE_VARIABLE, "v:13:1"},
-        {D(0.6), VM_TYPE_BOOL, "bool:1"},
-        {I(-3), VM_TYPE_STRING, "str:-3"},
-        {B(false), VM_TYPE_STRING, "str:false"},
-        {S("42"), VM_TYPE_INT32, "i32:42"},
-        {S("x"), VM_TYPE_VARIABLE, "v:1:x"},
-        {VString("hi"), VM_TYPE_STRING, "str:hi"},
-        {VInt64(5), VM_TYPE_DOUBLE, "f64:5"},
+        {D(2.9), VM_TYPE_INT32, "i32:2"},          {D(-2.9), VM_TYPE_INT64, "i64:-2"},
+        {I(7), VM_TYPE_VARIABLE, "v:0:7"},         {L(1ll << 40), VM_TYPE_VARIABLE, "v:10:1099511627776"},
+        {B(true), VM_TYPE_VARIABLE, "v:13:1"},     {D(0.6), VM_TYPE_BOOL, "bool:1"},
+        {I(-3), VM_TYPE_STRING, "str:-3"},         {B(false), VM_TYPE_STRING, "str:false"},
+        {S("42"), VM_TYPE_INT32, "i32:42"},        {S("x"), VM_TYPE_VARIABLE, "v:1:x"},
+        {VString("hi"), VM_TYPE_STRING, "str:hi"}, {VInt64(5), VM_TYPE_DOUBLE, "f64:5"},
     };
     for (const auto& c : cases) {
         Push(c.from);
@@ -295,7 +294,8 @@ TEST_F(Operators, ConversionsChangeTheItemsWidth)
     }
     EXPECT_EQ(ThrownMessage([&] {
                   Push(VUndefined());
-                  sp = g_VMHandlers[VM_SLOT_CONV](Word(VM_OP_CONV, VM_TYPE_VARIABLE, VM_TYPE_DOUBLE), sp, nullptr, &context);
+                  sp = g_VMHandlers[VM_SLOT_CONV](Word(VM_OP_CONV, VM_TYPE_VARIABLE, VM_TYPE_DOUBLE), sp, nullptr,
+                                                  &context);
               }),
               "DoConv :1: illegal undefined/null use");
 }

@@ -16,18 +16,51 @@ struct Mnemonic {
 
 // The opcode byte each mnemonic is written with (its operand form where it has one).
 constexpr Mnemonic kMnemonics[] = {
-    {"push", 0xC0, 0},        {"pushv", 0x80, 0},     {"push.l", 0xC1, 0},   {"push.g", 0xC2, 0},
-    {"push.b", 0xC3, 0},      {"push.i", 0x84, 0},    {"pop", 0x45, 0},      {"popv", 0x05, 0},
-    {"dup", 0x86, 0},         {"conv", 0x07, 0},      {"mul", 0x08, 0},      {"div", 0x09, 0},
-    {"rem", 0x0A, 0},         {"mod", 0x0B, 0},       {"add", 0x0C, 0},      {"sub", 0x0D, 0},
-    {"and", 0x0E, 0},         {"or", 0x0F, 0},        {"xor", 0x10, 0},      {"neg", 0x11, 0},
-    {"not", 0x12, 0},         {"shl", 0x13, 0},       {"shr", 0x14, 0},      {"set", 0x15, 0},
-    {"b", 0xB6, 0},           {"bt", 0xB7, 0},        {"bf", 0xB8, 0},       {"call", 0xD9, 0},
-    {"pushenv", 0xBA, 0},     {"popenv", 0xBB, 0},    {"ret", 0x9C, 0},      {"exit", 0x9D, 0},
-    {"popz", 0x9E, 0},        {"break", 0xFF, 0},     {"chkindex", 0xFF, 0xFFFF},
-    {"pushaf", 0xFF, 0xFFFE}, {"popaf", 0xFF, 0xFFFD}, {"pushac", 0xFF, 0xFFFC}, {"setowner", 0xFF, 0xFFFB},
-    {"isstaticok", 0xFF, 0xFFFA}, {"setstatic", 0xFF, 0xFFF9}, {"savearef", 0xFF, 0xFFF8},
-    {"restorearef", 0xFF, 0xFFF7}, {"isnullish", 0xFF, 0xFFF6}, {"pushref", 0xFF, 0xFFF5},
+    {"push", 0xC0, 0},
+    {"pushv", 0x80, 0},
+    {"push.l", 0xC1, 0},
+    {"push.g", 0xC2, 0},
+    {"push.b", 0xC3, 0},
+    {"push.i", 0x84, 0},
+    {"pop", 0x45, 0},
+    {"popv", 0x05, 0},
+    {"dup", 0x86, 0},
+    {"conv", 0x07, 0},
+    {"mul", 0x08, 0},
+    {"div", 0x09, 0},
+    {"rem", 0x0A, 0},
+    {"mod", 0x0B, 0},
+    {"add", 0x0C, 0},
+    {"sub", 0x0D, 0},
+    {"and", 0x0E, 0},
+    {"or", 0x0F, 0},
+    {"xor", 0x10, 0},
+    {"neg", 0x11, 0},
+    {"not", 0x12, 0},
+    {"shl", 0x13, 0},
+    {"shr", 0x14, 0},
+    {"set", 0x15, 0},
+    {"b", 0xB6, 0},
+    {"bt", 0xB7, 0},
+    {"bf", 0xB8, 0},
+    {"call", 0xD9, 0},
+    {"pushenv", 0xBA, 0},
+    {"popenv", 0xBB, 0},
+    {"ret", 0x9C, 0},
+    {"exit", 0x9D, 0},
+    {"popz", 0x9E, 0},
+    {"break", 0xFF, 0},
+    {"chkindex", 0xFF, 0xFFFF},
+    {"pushaf", 0xFF, 0xFFFE},
+    {"popaf", 0xFF, 0xFFFD},
+    {"pushac", 0xFF, 0xFFFC},
+    {"setowner", 0xFF, 0xFFFB},
+    {"isstaticok", 0xFF, 0xFFFA},
+    {"setstatic", 0xFF, 0xFFF9},
+    {"savearef", 0xFF, 0xFFF8},
+    {"restorearef", 0xFF, 0xFFF7},
+    {"isnullish", 0xFF, 0xFFF6},
+    {"pushref", 0xFF, 0xFFF5},
 };
 
 constexpr const char* kSuffixes[] = {"d", "f", "i", "l", "b", "v", "s", "ds", "~", "u", "", "", "", "", "", "e"};
@@ -179,8 +212,8 @@ bool Assemble(const std::string& line, int32_t offset, AssembledUnit* unit, std:
         case VM_TYPE_BOOL: tail.push_back(operand == "true" ? 1u : 0u); break;
         case VM_TYPE_VARIABLE: {
             int64_t reference = 0;
-            const std::string inner = operand.size() > 2 && operand.front() == '$' ? operand.substr(1, operand.size() - 2)
-                                                                                    : operand;
+            const std::string inner =
+                operand.size() > 2 && operand.front() == '$' ? operand.substr(1, operand.size() - 2) : operand;
             if (!ParseInteger(inner, &reference)) return *why = "bad variable reference " + operand, false;
             tail.push_back(static_cast<uint32_t>(reference));
             break;
