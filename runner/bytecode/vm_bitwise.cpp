@@ -101,6 +101,7 @@ uint8_t* TypedBitwise(Bit op, const BitTexts& texts, uint32_t word, uint8_t* sp,
 {
     VMTyped r;
     VMTyped l;
+    VMTypedPairGuard guard{&l, &r};
     sp = VM_PopTyped(sp, VM_Type1(word), &r, texts.operands, true, context);
     sp = VM_PopTyped(sp, VM_Type2(word), &l, texts.operands, false, context);
     const bool asValue = l.fromVariable || r.fromVariable;

@@ -30,9 +30,11 @@ uint8_t* PushBool(uint8_t* sp, bool flag) { return VM_PushItem<int32_t>(sp, flag
 
 uint8_t* PushValue(uint8_t* sp, double real, uint32_t kind)
 {
-    sp = VM_PushReal(sp, real);
-    VM_ValueAt(sp)->kind = kind;
-    return sp;
+    RValue value;
+    RValue_InitReal(&value, real);
+    value.flags = 0;
+    value.kind = kind;
+    return VM_PutValue(sp - 16, value);
 }
 
 // A number (double, float, int32, int64 or bool, the last as 0 or 1) to the target type.
@@ -52,10 +54,11 @@ uint8_t* FromNumber(uint32_t to, uint32_t from, double real, int64_t integer, ui
         return PushBool(sp, integer > 0);
     case VM_TYPE_VARIABLE:
         if (from == VM_TYPE_INT64) {
-            sp = VM_PushReal(sp, 0.0);
-            VM_ValueAt(sp)->v64 = integer;
-            VM_ValueAt(sp)->kind = VALUE_INT64;
-            return sp;
+            RValue value;
+            value.v64 = integer;
+            value.flags = 0;
+            value.kind = VALUE_INT64;
+            return VM_PutValue(sp - 16, value);
         }
         return PushValue(sp, from == VM_TYPE_BOOL ? (integer != 0 ? 1.0 : 0.0) : asReal,
                          from == VM_TYPE_BOOL ? VALUE_BOOL : VALUE_REAL);
@@ -173,7 +176,7 @@ VM_HANDLER(DoConv)
     case VM_TYPE_BOOL: return FromNumber(to, from, 0.0, VM_Peek<int32_t>(sp), sp + 4, context);
     case VM_TYPE_INT64: return FromNumber(to, from, 0.0, VM_Peek<int64_t>(sp), sp + 8, context);
     case VM_TYPE_VARIABLE: {
-        RValue value = *VM_ValueAt(sp);
+        RValue value = VM_ValueAt(sp);
         return FromVariable(to, &value, sp + 16, context);
     }
     case VM_TYPE_STRING:

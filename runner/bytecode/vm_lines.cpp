@@ -76,9 +76,13 @@ const LinePair* DebugInfo_FindEntry(const VMBuffer* lineTable, int32_t codeOffse
 {
     if (lineTable == nullptr || lineTable->m_pCode == nullptr) return nullptr;
     const int32_t pairs = lineTable->m_size / 8;
-    const auto* pair = reinterpret_cast<const LinePair*>(lineTable->m_pCode);
+    const uint8_t* pair = lineTable->m_pCode;
     const LinePair* found = nullptr;
-    for (int32_t i = 0; i < pairs && pair[i].codeOffset <= codeOffset; ++i) found = &pair[i];
+    for (int32_t i = 0; i < pairs; ++i, pair += sizeof(LinePair)) {
+        const auto* at = reinterpret_cast<const LinePair*>(pair);
+        if (LinePair_CodeOffset(at) > codeOffset) break;
+        found = at;
+    }
     return found;
 }
 
@@ -94,7 +98,7 @@ int32_t DebugInfo_LineForOffset(const LinePair* pair, const char* source, char**
 {
     if (pair == nullptr || source == nullptr) return -1;
     const LineDirectiveTable* table = LineDirectives_Get(source);
-    const int32_t target = pair->charOffset;
+    const int32_t target = LinePair_CharOffset(pair);
     // The entry whose offset is at most the target and whose successor's is above it.
     int32_t low = 0;
     int32_t high = table->count - 1;
@@ -123,7 +127,8 @@ const char* DebugInfo_SourceLineText(const LinePair* pair, const char* source)
     if (pair == nullptr || source == nullptr) return "<unknown source line>";
     const char* cursor = source;
     const char* lineStart = source;
-    for (int32_t i = 0; i < pair->charOffset && *cursor != '\0'; ++i) {
+    const int32_t charOffset = LinePair_CharOffset(pair);
+    for (int32_t i = 0; i < charOffset && *cursor != '\0'; ++i) {
         const bool newline = *cursor == '\n';
         UTF8_DecodeNext(&cursor);
         if (newline) lineStart = cursor;

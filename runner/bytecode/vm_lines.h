@@ -3,14 +3,30 @@
 // source's "#line" directives applied.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class VMBuffer;
 
+// The pairs lie in the game-data file as they were written, not always on a
+// 4-byte boundary: read their fields through the accessors.
 struct LinePair {
     int32_t codeOffset;
     int32_t charOffset;
 };
+inline int32_t LinePair_CodeOffset(const LinePair* pair)
+{
+    int32_t value;
+    std::memcpy(&value, reinterpret_cast<const char*>(pair) + offsetof(LinePair, codeOffset), 4);
+    return value;
+}
+inline int32_t LinePair_CharOffset(const LinePair* pair)
+{
+    int32_t value;
+    std::memcpy(&value, reinterpret_cast<const char*>(pair) + offsetof(LinePair, charOffset), 4);
+    return value;
+}
 
 // The last pair whose code offset is not above the offset; null when there
 // is no table, no pair, or the first pair is already beyond.

@@ -69,7 +69,9 @@ bool ResumeAtHandler(VMContext* context, uint8_t** sp)
     VMExceptionTarget& target = g_VM.exceptionTarget;
     if (target.context != context) return false;
     *sp = target.stackPosition - 16;
-    RValue_CopyConstruct(VM_ValueAt(*sp), JS_ThrownValue());
+    RValue thrown;
+    RValue_CopyConstruct(&thrown, JS_ThrownValue());
+    VM_PutValue(*sp, thrown);
     JS_SetExceptionPending(false);
     g_pCurrentArguments = target.arguments;
     g_CurrentArgumentCount = target.argumentCount;
@@ -146,7 +148,9 @@ void VM_RunLoop(VMContext* context, RValue* result, bool debug)
     if (result != nullptr && sp < context->frameRecord && !context->failed) {
         RValue_Release(result);
         std::memcpy(result, sp, sizeof(RValue));
-        RValue_InitUndefined(VM_ValueAt(sp));
+        RValue undefined;
+        RValue_InitUndefined(&undefined);
+        VM_PutValue(sp, undefined);
     }
 }
 

@@ -233,16 +233,12 @@ uint8_t* TypedSet(uint32_t word, uint8_t* sp, VMContext* context)
     }
     Item r;
     Item l;
-    RValue rightHolder;
-    RValue leftHolder;
-    RValue_InitUndefined(&rightHolder);
-    RValue_InitUndefined(&leftHolder);
-    sp = PopItem(sp, VM_Type1(word), &r, &rightHolder, true, context);
-    sp = PopItem(sp, VM_Type2(word), &l, &leftHolder, false, context);
+    // The operands' values, released however the comparison ends.
+    VMValuePair holders;
+    sp = PopItem(sp, VM_Type1(word), &r, &holders.right, true, context);
+    sp = PopItem(sp, VM_Type2(word), &l, &holders.left, false, context);
     bool failed = l.cls == Cls::Failed || r.cls == Cls::Failed;
     const bool outcome = !failed && TypedCompare(VM_Mode(word), l, r, context, &failed);
-    RValue_Release(&rightHolder);
-    RValue_Release(&leftHolder);
     if (failed) return sp;
     return VM_PushItem<int32_t>(sp, outcome ? 1 : 0);
 }

@@ -3,7 +3,11 @@
 uint8_t* VM_DropItem(uint8_t* sp, uint32_t type)
 {
     switch (type & 0xf) {
-    case VM_TYPE_VARIABLE: RValue_Release(VM_ValueAt(sp)); break;
+    case VM_TYPE_VARIABLE: {
+        RValue value = VM_ValueAt(sp);
+        RValue_Release(&value);
+        break;
+    }
     case VM_TYPE_STRING:
     case VM_TYPE_DEBUG_STRING: VM_ReleaseString(VM_Peek<RefString*>(sp)); break;
     default: break;

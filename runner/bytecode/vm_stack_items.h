@@ -32,7 +32,19 @@ inline uint8_t* VM_PushItem(uint8_t* sp, T item)
     return sp;
 }
 
-inline RValue* VM_ValueAt(uint8_t* sp) { return reinterpret_cast<RValue*>(sp); }
+// Items lie where the items before them leave them, on 4-byte boundaries:
+// whole values are read and written as bytes.
+inline RValue VM_ValueAt(const uint8_t* sp)
+{
+    RValue value;
+    std::memcpy(&value, sp, sizeof value);
+    return value;
+}
+inline uint8_t* VM_PutValue(uint8_t* sp, const RValue& value)
+{
+    std::memcpy(sp, &value, sizeof value);
+    return sp;
+}
 
 // Releases the item of the type on top and returns the stack pointer past it.
 uint8_t* VM_DropItem(uint8_t* sp, uint32_t type);

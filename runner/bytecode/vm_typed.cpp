@@ -8,7 +8,8 @@ namespace {
 
 uint8_t* RetypeVariable(uint8_t* sp, VMTyped* out, const VMOperandTexts& texts, bool right, VMContext* context)
 {
-    RValue* value = VM_ValueAt(sp);
+    RValue held = VM_ValueAt(sp);
+    RValue* value = &held;
     out->fromVariable = true;
     const char* tag = right ? texts.right : texts.left;
     switch (RValue_Kind(value)) {
@@ -94,7 +95,8 @@ uint8_t* VM_PushTyped(uint8_t* sp, const VMTyped& result, bool asValue)
 {
     if (asValue) {
         sp -= 16;
-        RValue* value = VM_ValueAt(sp);
+        RValue held;
+        RValue* value = &held;
         value->flags = 0;
         switch (result.kind) {
         case VMTypedKind::Double: RValue_InitReal(value, result.d); break;
@@ -118,7 +120,7 @@ uint8_t* VM_PushTyped(uint8_t* sp, const VMTyped& result, bool asValue)
             break;
         case VMTypedKind::Failed: RValue_InitUndefined(value); break;
         }
-        return sp;
+        return VM_PutValue(sp, held);
     }
     switch (result.kind) {
     case VMTypedKind::Double: return VM_PushItem(sp, result.d);

@@ -40,6 +40,18 @@ uint8_t* VM_PopTyped(uint8_t* sp, uint32_t type, VMTyped* out, const VMOperandTe
                      VMContext* context);
 void VM_ReleaseTyped(VMTyped* operand);
 
+// Releases what two operands still hold when a script exception thrown by a
+// report passes through the handler; released operands hold nothing more.
+struct VMTypedPairGuard {
+    VMTyped* a;
+    VMTyped* b;
+    ~VMTypedPairGuard()
+    {
+        VM_ReleaseTyped(a);
+        VM_ReleaseTyped(b);
+    }
+};
+
 // Pushes the result: with its type's width, or as a whole value when
 // asValue is set (a bool result becomes kind 13).
 uint8_t* VM_PushTyped(uint8_t* sp, const VMTyped& result, bool asValue);

@@ -54,18 +54,17 @@ bool VM_ValueToNumber(const RValue* value, double* out, const char* failure)
 
 uint8_t* VM_PushReal(uint8_t* sp, double real)
 {
-    sp -= 16;
-    RValue* value = VM_ValueAt(sp);
-    value->flags = 0;
-    RValue_InitReal(value, real);
-    return sp;
+    RValue value;
+    value.flags = 0;
+    RValue_InitReal(&value, real);
+    return VM_PutValue(sp - 16, value);
 }
 
 uint8_t* VM_PushUndefined(uint8_t* sp)
 {
-    sp -= 16;
-    RValue_InitUndefined(VM_ValueAt(sp));
-    return sp;
+    RValue value;
+    RValue_InitUndefined(&value);
+    return VM_PutValue(sp - 16, value);
 }
 
 uint8_t* VM_PushValue(uint8_t* sp, const RValue* value)

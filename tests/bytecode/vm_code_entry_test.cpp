@@ -64,7 +64,7 @@ TEST_F(CodeEntries, WrittenUnitsReadBackWithTheirCountsAndLines)
     VMBuffer lines(entry.linePairs, entry.linePairBytes);
     const LinePair* pair = DebugInfo_FindEntry(&lines, 28);
     ASSERT_NE(pair, nullptr);
-    EXPECT_EQ(pair->charOffset, 7);
+    EXPECT_EQ(LinePair_CharOffset(pair), 7);
 
     VMBuffer buffer(entry.bytecode, entry.size, entry.localsCount, entry.argumentWord);
     CCode code(0);

@@ -29,7 +29,7 @@ TEST_F(Lines, OffsetsBeforeTheFirstPairHaveNoLine)
     } cases[] = {{0, -1}, {4, -1}, {8, 8}, {12, 8}, {16, 16}, {39, 16}, {400, 40}};
     for (const auto& c : cases) {
         const LinePair* pair = DebugInfo_FindEntry(&table, c.offset);
-        EXPECT_EQ(pair != nullptr ? pair->codeOffset : -1, c.pairCodeOffset) << c.offset;
+        EXPECT_EQ(pair != nullptr ? LinePair_CodeOffset(pair) : -1, c.pairCodeOffset) << c.offset;
     }
     EXPECT_EQ(DebugInfo_FindEntry(nullptr, 8), nullptr);
     EXPECT_EQ(DebugInfo_LineForOffset(nullptr, "x", nullptr), -1);

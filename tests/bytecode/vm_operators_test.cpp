@@ -95,7 +95,8 @@ protected:
             break;
         }
         case VM_TYPE_VARIABLE: {
-            RValue* value = VM_ValueAt(sp);
+            RValue held = VM_ValueAt(sp);
+            RValue* value = &held;
             text = "v:" + std::to_string(RValue_Kind(value)) + ":";
             if (RValue_Kind(value) == VALUE_STRING)
                 text += RValue_GetStringOrEmpty(value);
