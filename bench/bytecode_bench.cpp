@@ -8,6 +8,7 @@
 // that slot (a copy of the top double).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -15,7 +16,9 @@
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/script/code.h"
+#include "runner/shell/shell_reset.h"
 #include "tools/vmasm/vm_assembler.h"
 
 namespace {
@@ -46,6 +49,13 @@ VM_HANDLER(DupDouble)
 
 void BytecodeLoop(benchmark::State& state)
 {
+    static const bool ready = [] {
+        // The runner as a fresh process has it, as the tests start it.
+        MemoryManager::Init();
+        Runner_ResetForTests();
+        return true;
+    }();
+    (void)ready;
     AssembledUnit unit;
     std::string error;
     if (!VM_Assemble(kLoop, &unit, &error)) {
@@ -63,7 +73,11 @@ void BytecodeLoop(benchmark::State& state)
         RValue_InitUndefined(&result);
         VM_ExecCode(&code, nullptr, nullptr, &result, nullptr, 0, nullptr);
         benchmark::DoNotOptimize(result.real);
-        if (result.real != 0.0) state.SkipWithError("the loop did not count down to 0");
+        if (RValue_Kind(&result) != VALUE_REAL || result.real != 0.0) {
+            static char why[96];
+            std::snprintf(why, sizeof why, "the loop ended with kind %u value %g", RValue_Kind(&result), result.real);
+            state.SkipWithError(why);
+        }
     }
     g_VMHandlers[VM_SLOT_DUP] = saved;
 }

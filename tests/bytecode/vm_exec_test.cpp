@@ -286,3 +286,29 @@ TEST_F(Execution, NativeStackOverflowEndsTheProcessWithItsReport)
 }
 
 }  // namespace vm_exec_test
+
+namespace vm_exec_test {
+
+VM_HANDLER(DupDouble)
+{
+    (void)word;
+    (void)operand;
+    (void)context;
+    return VM_PushItem(sp, VM_Peek<double>(sp));
+}
+
+TEST_F(Execution, ACountingLoopEndsAtZero)
+{
+    SlotScope dup(VM_SLOT_DUP, DupDouble);
+    TestUnit unit(
+        "push.d 10000000\ndup.d\npush.d 0\nset.d.d mode=6\nbf 0x58\npush.d 3\nmul.d.d\npush.d 3\ndiv.d.d\n"
+        "push.d 1\nsub.d.d\nb 0x0c\nconv.d.v\nret.v\n");
+    for (int run = 0; run < 3; ++run) {
+        RValue result = Real(-1);
+        unit.Run(&result);
+        EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
+        EXPECT_EQ(result.real, 0.0) << run;
+    }
+}
+
+}  // namespace vm_exec_test
