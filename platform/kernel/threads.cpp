@@ -105,3 +105,17 @@ int32_t KernelThread_ProcessorCount()
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count > 0 ? static_cast<int32_t>(count) : 0;
 }
+
+bool KernelThread_StackBounds(uintptr_t* low, uintptr_t* high)
+{
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return false;
+    void* start = nullptr;
+    size_t size = 0;
+    const bool known = pthread_attr_getstack(&attributes, &start, &size) == 0 && start != nullptr && size != 0;
+    pthread_attr_destroy(&attributes);
+    if (!known) return false;
+    *low = reinterpret_cast<uintptr_t>(start);
+    *high = *low + size;
+    return true;
+}

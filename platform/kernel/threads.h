@@ -35,3 +35,6 @@ void KernelThread_Yield();
 uint64_t KernelThread_CurrentId();
 // Processors the system has online; 0 when it does not say.
 int32_t KernelThread_ProcessorCount();
+// The lowest and highest address of the calling thread's stack (the stack
+// grows down toward low); false when the system does not say.
+bool KernelThread_StackBounds(uintptr_t* low, uintptr_t* high);

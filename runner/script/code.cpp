@@ -108,6 +108,8 @@ void Code_FreeAll()
     s_table = CodeTable{};
 }
 
+CodeRunHooks g_CodeRunHooks;
+
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t /*extra*/)
 {
     if (!g_GameCodeEnabled || code == nullptr) return true;
@@ -121,9 +123,10 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
         } else {
             reinterpret_cast<CompiledEventRoutine>(row->routine)(self, other);
         }
+    } else if (code->m_pBytecode != nullptr && g_CodeRunHooks.runBytecode != nullptr) {
+        // A unit without a compiled routine runs its bytecode.
+        g_CodeRunHooks.runBytecode(code, self, other, result);
     }
-    // Bytecode units run through the bytecode machine, which this build does
-    // not carry: compiled code is bound to every unit the game has.
     return true;
 }
 

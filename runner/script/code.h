@@ -22,8 +22,9 @@ public:
     const char* m_pName = nullptr;
     int32_t m_codeIndex = 0;
     const OVCScriptRow* m_pScriptRow = nullptr;
-    bool m_isScript = false;  // called with the script shape, else the event shape
-    void* m_pBytecode = nullptr;
+    bool m_isScript = false;      // called with the script shape, else the event shape
+    void* m_pBytecode = nullptr;  // the VMBuffer of a bytecode unit
+    int32_t m_entryOffset = 0;    // where the unit starts in bytecode it shares with others
     void* m_pLineInfo = nullptr;
     OVObjectBase* m_pStatics = nullptr;
 };
@@ -39,6 +40,13 @@ int32_t Code_AddEntry(int32_t codeIndex, int32_t flag);
 CCode* Code_GetEntry(int32_t tableIndex);
 int32_t Code_Count();
 void Code_FreeAll();
+
+// The bytecode machine, a layer above, runs the units that carry bytecode and
+// no compiled routine; the start-up fills the hook. Empty, such units run nothing.
+struct CodeRunHooks {
+    void (*runBytecode)(CCode* code, CInstance* self, CInstance* other, RValue* result) = nullptr;
+};
+extern CodeRunHooks g_CodeRunHooks;
 
 // Runs one code unit; always true (script exceptions pass through).
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t extra);

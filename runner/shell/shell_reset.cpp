@@ -4,6 +4,7 @@
 
 #include "runner/assets/assets_reset.h"
 #include "runner/audio/audio_reset.h"
+#include "runner/bytecode/bytecode_reset.h"
 #include "runner/collections/collections_reset.h"
 #include "runner/core/core_reset.h"
 #include "runner/core/run_flags.h"
@@ -84,6 +85,7 @@ void Runner_ResetForTests()
     Json_Reset();
     Collections_Reset();
     Storage_Reset();
+    Bytecode_Reset();
     Script_Reset();
     Core_Reset();
 }

@@ -22,6 +22,39 @@ void WriteCode(GameDataWriter& writer, const std::vector<std::string>& names, ui
     }
 }
 
+void WriteBytecode(GameDataWriter& writer, const std::vector<BytecodeUnit>& units)
+{
+    ChunkBuilder& chunk = writer.AddChunk("CODE");
+    chunk.U32(static_cast<uint32_t>(units.size()));
+    const uint32_t tableAt = chunk.Size();
+    chunk.Pad(4 * units.size());
+    std::vector<uint32_t> entries;
+    for (size_t i = 0; i < units.size(); ++i) {
+        const BytecodeUnit& unit = units[i];
+        chunk.PatchLabelRef(tableAt + static_cast<uint32_t>(4 * i), chunk.Here());
+        entries.push_back(chunk.Size());
+        chunk.StringRef(unit.name);
+        chunk.U32(static_cast<uint32_t>(unit.words.size() * 4));
+        chunk.U32(static_cast<uint32_t>(unit.localsCount) | static_cast<uint32_t>(unit.argumentWord) << 16);
+        chunk.I32(0);  // the bytecode, patched below
+        chunk.U32(0);  // the unit starts at its bytecode's start
+        chunk.I32(0);  // the line record, patched below
+    }
+    for (size_t i = 0; i < units.size(); ++i) {
+        const BytecodeUnit& unit = units[i];
+        const uint32_t entry = entries[i];
+        chunk.PatchU32(entry + 12, chunk.Size() - (entry + 12));
+        for (uint32_t word : unit.words) chunk.U32(word);
+        if (unit.lines.empty()) continue;
+        chunk.PatchU32(entry + 20, chunk.Size() - (entry + 20));
+        chunk.U32(static_cast<uint32_t>(unit.lines.size() * 2));
+        for (const auto& [codeOffset, charOffset] : unit.lines) {
+            chunk.I32(codeOffset);
+            chunk.I32(charOffset);
+        }
+    }
+}
+
 void WriteFunctions(GameDataWriter& writer, const std::vector<std::string>& names, uint32_t formatVersion)
 {
     ChunkBuilder& chunk = writer.AddChunk("FUNC");

@@ -1,0 +1,148 @@
+// Constants onto the stack, discarding the top, branches, the returns of a
+// run's own level, and the breakpoint stop.
+#include <cstring>
+
+#include "runner/bytecode/vm_context.h"
+#include "runner/bytecode/vm_handlers.h"
+#include "runner/bytecode/vm_stack_items.h"
+#include "runner/bytecode/vm_value_forms.h"
+#include "runner/core/error/error.h"
+#include "runner/gamedata/game_data.h"
+
+namespace {
+
+template <typename T>
+T Operand(const uint8_t* operand)
+{
+    T value;
+    std::memcpy(&value, operand, sizeof value);
+    return value;
+}
+
+// Moves pc to a branch's target; a target outside the code or inside an
+// instruction ends the run.
+void Jump(uint32_t word, VMContext* context)
+{
+    const int32_t target = VM_BranchTarget(word, context->instructionPc);
+    if (target < 0 || target > context->codeSize ||
+        (target < context->codeSize && context->instructionIndex[target / 4] < 0)) {
+        VM_Error(context, "Branch at %d of %s leads outside its code (%d)", context->instructionPc, context->name,
+                 target);
+        return;
+    }
+    context->pc = target;
+    context->nextIndex = target < context->codeSize ? context->instructionIndex[target / 4] : 0;
+    VM_CountBranch();
+}
+
+}  // namespace
+
+const char* VM_StringConstant(uint32_t type, uint32_t index)
+{
+    if (type == VM_TYPE_DEBUG_STRING) return g_VM.debugStringAt != nullptr ? g_VM.debugStringAt(index) : nullptr;
+    return g_VM.stringAt != nullptr ? g_VM.stringAt(index) : GameData_GetString(index);
+}
+
+VM_HANDLER(Push)
+{
+    const uint32_t type = VM_Type1(word);
+    if (!VM_HasOperand(word) || type == VM_TYPE_VARIABLE) return VM_PushVariable(word, sp, operand, context);
+    switch (type) {
+    case VM_TYPE_DOUBLE: return VM_PushItem(sp, Operand<double>(operand));
+    case VM_TYPE_INT64: return VM_PushItem(sp, Operand<int64_t>(operand));
+    case VM_TYPE_FLOAT:
+    case VM_TYPE_INT32:
+    case VM_TYPE_BOOL: return VM_PushItem(sp, Operand<uint32_t>(operand));
+    case VM_TYPE_STRING:
+    case VM_TYPE_DEBUG_STRING: {
+        const uint32_t index = Operand<uint32_t>(operand);
+        const char* text = VM_StringConstant(type, index);
+        if (text == nullptr) {
+            VM_Error(context, "Push :: no string constant %u", index);
+            return sp;
+        }
+        return VM_PushItem(sp, VM_NewString(text));
+    }
+    case VM_TYPE_IMMEDIATE: return VM_PushItem<int32_t>(sp, VM_Immediate(word));
+    default: return sp;
+    }
+}
+
+VM_HANDLER(DoPushImmediate)
+{
+    (void)operand;
+    (void)context;
+    return VM_PushItem<int32_t>(sp, VM_Immediate(word));
+}
+
+VM_HANDLER(DoPopNull)
+{
+    if (VM_OpcodeByte(word) == VM_OP_EXTENDED) return DoBreak(word, sp, operand, context);
+    return VM_DropItem(sp, VM_Type1(word));
+}
+
+VM_HANDLER(DoBranch)
+{
+    (void)operand;
+    Jump(word, context);
+    return sp;
+}
+
+VM_HANDLER(DoBranchTrue)
+{
+    (void)operand;
+    const int32_t flag = VM_Peek<int32_t>(sp);
+    if (flag != 0) Jump(word, context);
+    return sp + 4;
+}
+
+VM_HANDLER(DoBranchFalse)
+{
+    (void)operand;
+    const int32_t flag = VM_Peek<int32_t>(sp);
+    if (flag == 0) Jump(word, context);
+    return sp + 4;
+}
+
+VM_HANDLER(DoRet)
+{
+    if (context->callDepth > 0) return VM_ReturnFromCall(word, sp, operand, context);
+    context->pc = context->codeSize;
+    // The value on top is the result; a return without one gives undefined.
+    if (VM_Type1(word) == VM_TYPE_IMMEDIATE) return VM_PushUndefined(sp);
+    return sp;
+}
+
+VM_HANDLER(DoExit)
+{
+    if (context->callDepth > 0) return VM_ReturnFromCall(word, sp, operand, context);
+    context->pc = context->codeSize;
+    return VM_PushUndefined(sp);
+}
+
+VM_HANDLER(DoBreak)
+{
+    const uint32_t subOpcode = word & 0xffff;
+    if (subOpcode >= VM_EXT_PUSHREF) return DoExtended(word, sp, operand, context);
+    if (subOpcode != VM_EXT_BREAK) {
+        VM_Error(context, "Unhandled break instruction %08x", subOpcode);
+        return sp;
+    }
+    // A breakpoint or a single step: the instruction it stands in for runs once.
+    const bool hit = VM_BreakpointHit(context->pc - 4, context);
+    context->pc -= 4;
+    VM_RestoreBreakpoints();
+    if (hit && g_VMDebugHooks.pause != nullptr) g_VMDebugHooks.pause(context);
+    uint32_t original;
+    std::memcpy(&original, context->bytecode + context->pc, 4);
+    if (VM_OpcodeByte(original) == VM_OP_EXTENDED && (original & 0xffff) == VM_EXT_BREAK) {
+        VM_Error(context, "Unhandled break instruction %08x", original & 0xffff);
+        return sp;
+    }
+    const int32_t at = context->pc;
+    context->pc += VM_InstructionSize(original);
+    g_VM.current = context;
+    sp = g_VMHandlers[VM_Slot(original)](original, sp, context->bytecode + at + 4, context);
+    VM_PlantBreakpoints();
+    return sp;
+}

@@ -1,0 +1,236 @@
+// VM_ExecCode: one run of a code unit, from the arguments going in to the
+// arguments coming back, under the guard against a native stack overflow.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/kernel/threads.h"
+#include "platform/window/message_box.h"
+#include "runner/bytecode/vm_exec.h"
+#include "runner/bytecode/vm_lines.h"
+#include "runner/bytecode/vm_listing.h"
+#include "runner/core/command_line.h"
+#include "runner/core/console.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_context.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/object_runtime_exceptions.h"
+#include "runner/script/code.h"
+#include "runner/script/script.h"
+#include "runner/script/variable_chunk.h"
+
+namespace {
+
+// Below this much native stack a run is refused: the process ends with the
+// stack-overflow report instead of crashing.
+constexpr uintptr_t kNativeStackMargin = 256 * 1024;
+
+bool ReportLocation(VMErrorLocation* out)
+{
+    const VMContext* context = g_VM.current;
+    if (context == nullptr) return false;
+    out->codeName = context->name;
+    const LinePair* pair = DebugInfo_FindEntry(context->lineTable, context->instructionPc);
+    out->line = DebugInfo_LineForOffset(pair, context->source, nullptr);
+    out->hasLineInfo = out->line >= 0;
+    out->sourceLine = out->hasLineInfo ? DebugInfo_SourceLineText(pair, context->source) : nullptr;
+    out->self = context->self;
+    out->other = context->other;
+    return true;
+}
+
+[[noreturn]] void StackOverflow(const char* name)
+{
+    std::fputs("Stack Overflow detected!!! exiting...\n", stdout);
+    std::fflush(stdout);
+    if (g_DebugConsole != nullptr) g_DebugConsole->Output("Stack Overflow detected!!! exiting...\n");
+    if (g_RunnerOptions.headless) {
+        char text[1024];
+        std::snprintf(text, sizeof text, "Stack overflow detected - %s", name);
+        Error_Report(text, false, true);
+    } else {
+        const MessageBoxButton ok{0, "OK"};
+        MessageBox_Form()->Show(MessageBoxRequest{"Stack overflow...", name, &ok, 1, true});
+    }
+    std::fflush(nullptr);
+    std::exit(1);
+}
+
+void GuardNativeStack(const char* name)
+{
+    thread_local uintptr_t low = 0;
+    thread_local bool known = false;
+    if (!known) {
+        uintptr_t high = 0;
+        if (!KernelThread_StackBounds(&low, &high)) low = 0;
+        known = true;
+    }
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (low != 0 && here < low + kNativeStackMargin) StackOverflow(name);
+}
+
+// What a run must put back however it ends, a script exception passing
+// through included: the context chain, the running frame's arguments, the
+// stack block and an owned locals object.
+class RunScope {
+public:
+    RunScope(VMContext* context, int32_t argc, RValue* args, int32_t frameCount)
+        : m_context(context),
+          m_argc(argc),
+          m_args(args),
+          m_frameCount(frameCount),
+          m_savedArguments(g_pCurrentArguments),
+          m_savedCount(g_CurrentArgumentCount),
+          m_savedOwner(g_CurrentArrayOwner)
+    {}
+    ~RunScope()
+    {
+        if (m_context->previous != nullptr) m_context->previous->next = nullptr;
+        g_VM.current = m_context->previous;
+        if (m_context->stackBlock != nullptr) ReturnArguments();
+        g_pCurrentArguments = m_savedArguments;
+        g_CurrentArgumentCount = m_savedCount;
+        g_CurrentArrayOwner = m_savedOwner;
+        VM_ReleaseStack(m_context);
+        if (m_context->locals != nullptr && m_context->localsBorrowed == 0) OVObjectBase_Free(m_context->locals, false);
+        m_context->locals = nullptr;
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+    void Finished() { m_finished = true; }
+
+private:
+    // Arguments go back by reference: the caller's argc values receive what
+    // the frame left in them; the padding beyond them is released. With an
+    // exception pending (or passing through) the caller keeps its own values.
+    void ReturnArguments()
+    {
+        RValue* frame = m_context->arguments;
+        const bool copyBack = m_finished && !JS_ExceptionPending() && m_args != nullptr;
+        for (int32_t i = 0; i < m_frameCount; ++i) {
+            if (copyBack && i < m_argc) {
+                RValue_Release(&m_args[i]);
+                std::memcpy(&m_args[i], &frame[i], sizeof(RValue));
+            } else {
+                RValue_Release(&frame[i]);
+            }
+            RValue_InitUndefined(&frame[i]);
+        }
+    }
+
+    VMContext* m_context;
+    int32_t m_argc;
+    RValue* m_args;
+    int32_t m_frameCount;
+    RValue* m_savedArguments;
+    int32_t m_savedCount;
+    uint64_t m_savedOwner;
+    bool m_finished = false;
+};
+
+}  // namespace
+
+void VM_InstallErrorHooks()
+{
+    g_ErrorContextHooks.vmLocation = ReportLocation;
+    g_ErrorContextHooks.vmEndRun = VM_EndRun;
+}
+
+void VM_RunCodeUnit(CCode* code, CInstance* self, CInstance* other, RValue* result)
+{
+    // An instance is an object first: its object part starts where it does.
+    VM_ExecCode(code, reinterpret_cast<OVObjectBase*>(self), reinterpret_cast<OVObjectBase*>(other), result, nullptr,
+                g_CurrentArgumentCount, g_pCurrentArguments);
+}
+
+VMBuffer* VM_CodeBuffer(const CCode* code) { return static_cast<VMBuffer*>(code->m_pBytecode); }
+VMBuffer* VM_CodeLineTable(const CCode* code) { return static_cast<VMBuffer*>(code->m_pLineInfo); }
+
+void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* result, OVObjectBase* locals,
+                 int32_t argc, RValue* args)
+{
+    VMBuffer* buffer = code != nullptr ? VM_CodeBuffer(code) : nullptr;
+    if (buffer == nullptr) return;
+    const char* name = code->m_pName != nullptr ? code->m_pName : "<unnamed>";
+    VM_InstallErrorHooks();
+    GuardNativeStack(name);
+    if (g_VM.trace && g_DebugConsole != nullptr) g_DebugConsole->Output("script = %s\n", name);
+    if (g_VM.codeDump && g_DebugConsole != nullptr) VM_DisassembleUnit(name, buffer, g_DebugConsole);
+    if (argc < 0 || args == nullptr) argc = 0;
+
+    VMContext context;
+    context.stackBlock = VM_TakeStackBlock();
+    context.stackSize = VM_STACK_BLOCK_BYTES;
+    const int32_t count = std::max(argc, buffer->DeclaredArguments());
+    // The arguments sit below the top 16 bytes of the block, the first
+    // frame record below them; a count that leaves no room is refused.
+    const int64_t frameBytes = static_cast<int64_t>(count) * 16 + 16 + VM_FRAME_RECORD_BYTES;
+    if (frameBytes > VM_STACK_BLOCK_BYTES - VM_STACK_MARGIN) {
+        VM_ReleaseStack(&context);
+        VM_Error(&context, "Too many arguments (%d) for %s", count, name);
+        return;
+    }
+    auto* arguments = reinterpret_cast<RValue*>(context.stackBlock + VM_STACK_BLOCK_BYTES - 16 - count * 16);
+    for (int32_t i = 0; i < count; ++i) {
+        if (i < argc)
+            RValue_CopyConstruct(&arguments[i], &args[i]);
+        else
+            RValue_InitUndefined(&arguments[i]);
+    }
+    uint8_t* frame = reinterpret_cast<uint8_t*>(arguments) - VM_FRAME_RECORD_BYTES;
+    std::memset(frame, 0, VM_FRAME_RECORD_BYTES);
+    const uint32_t guard = VM_FRAME_GUARD;
+    const int32_t previous = -1;
+    std::memcpy(frame + VM_FRAME_GUARD_AT, &guard, 4);
+    std::memcpy(frame + VM_FRAME_ARGC_AT, &count, 4);
+    std::memcpy(frame + VM_FRAME_PREVIOUS_AT, &previous, 4);
+
+    RunScope scope(&context, argc, args, count);
+    g_pCurrentArguments = arguments;
+    g_CurrentArgumentCount = count;
+    g_CurrentArrayOwner = reinterpret_cast<uint64_t>(self);
+
+    context.self = self;
+    context.other = other;
+    context.code = code;
+    context.arguments = arguments;
+    context.argumentCount = count;
+    context.bytecode = buffer->m_pCode;
+    context.buffer = buffer;
+    context.codeSize = buffer->m_size > 0 ? buffer->m_size & ~3 : 0;
+    context.pc = code->m_entryOffset;
+    context.name = name;
+    context.lineTable = VM_CodeLineTable(code);
+    context.source = code->m_pText != nullptr && code->m_pText[0] != '\0' ? code->m_pText : nullptr;
+    context.frameRecord = frame;
+    context.stackPointer = frame;
+    context.previous = g_VM.current;
+    if (context.previous != nullptr) context.previous->next = &context;
+    g_VM.current = &context;
+
+    VMBuffer_Prepare(buffer);
+    context.handlers = buffer->m_pHandlers;
+    context.instructionIndex = buffer->m_pIndex;
+    if (context.pc < 0 || (context.pc < context.codeSize && context.instructionIndex[context.pc / 4] < 0) ||
+        (context.pc & 3) != 0) {
+        VM_Error(&context, "Entry offset %d of %s starts no instruction", context.pc, name);
+        return;
+    }
+    context.nextIndex = context.pc < context.codeSize ? context.instructionIndex[context.pc / 4] : 0;
+
+    if (locals != nullptr) {
+        context.locals = locals;
+        context.localsBorrowed = 1;
+    } else {
+        context.locals =
+            OVObjectBase_Alloc(std::max(g_VariableChunkCounts.localCount, 0), VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        context.locals->m_pClassName = "Locals";
+        context.localsBorrowed = 0;
+    }
+
+    const bool debug = g_VMDebugHooks.linkExists != nullptr && g_VMDebugHooks.linkExists();
+    VM_RunLoop(&context, result, debug);
+    scope.Finished();
+}

@@ -1,0 +1,69 @@
+// The machine's stack: blocks of a private pool, grown through the memory
+// manager when a run needs more.
+#include <cstring>
+
+#include "runner/bytecode/vm_context.h"
+#include "runner/bytecode/vm_exec.h"
+#include "runner/core/memory/bucket.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/script/script.h"
+
+namespace {
+
+using StackPool = CBucket<VM_STACK_BLOCK_BYTES, 1048576, 0>;
+
+StackPool& Pool()
+{
+    static StackPool* pool = [] {
+        auto* made = new StackPool();
+        made->Init();
+        return made;
+    }();
+    return *pool;
+}
+
+template <typename T>
+void Move(T** pointer, const uint8_t* low, const uint8_t* high, ptrdiff_t distance)
+{
+    const auto* at = reinterpret_cast<const uint8_t*>(*pointer);
+    if (at >= low && at <= high) *pointer = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(*pointer) + distance);
+}
+
+void GiveBack(uint8_t* block)
+{
+    if (block != nullptr && !Pool().Free(block)) MemoryManager::Free(block);
+}
+
+}  // namespace
+
+uint8_t* VM_TakeStackBlock() { return static_cast<uint8_t*>(Pool().Alloc(false)); }
+
+void VM_ReleaseStack(VMContext* context)
+{
+    GiveBack(context->stackBlock);
+    context->stackBlock = nullptr;
+}
+
+uint8_t* VM_EnsureStack(uint8_t* sp, VMContext* context)
+{
+    if (sp - context->stackBlock >= VM_STACK_MARGIN) return sp;
+    const int32_t size = context->stackSize + VM_STACK_GROWTH;
+    auto* grown = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<uint64_t>(size), __FILE__, __LINE__, true));
+    uint8_t* old = context->stackBlock;
+    std::memcpy(grown + VM_STACK_GROWTH, old, static_cast<size_t>(context->stackSize));
+    const ptrdiff_t distance = (grown + VM_STACK_GROWTH) - old;
+    const uint8_t* high = old + context->stackSize;
+    sp += distance;
+    Move(&context->frameRecord, old, high, distance);
+    Move(&context->arguments, old, high, distance);
+    Move(&g_pCurrentArguments, old, high, distance);
+    if (g_VM.exceptionTarget.context == context) {
+        Move(&g_VM.exceptionTarget.stackPosition, old, high, distance);
+        Move(&g_VM.exceptionTarget.arguments, old, high, distance);
+    }
+    context->stackBlock = grown;
+    context->stackSize = size;
+    context->stackPointer = sp;
+    GiveBack(old);
+    return sp;
+}
