@@ -4,6 +4,7 @@
 #include "runner/clock/time_source_tree.h"
 #include "runner/clock/time_sources.h"
 #include "runner/core/console.h"
+#include "runner/lang/ref_validity_hooks.h"
 
 namespace time_source_registry {
 
@@ -45,6 +46,9 @@ void DestroyNow(CTimeSource* source)
     CTimeSource* parent = source->GetParent();
     if (parent != source) parent->DestroyChild(source);
 }
+
+// Time-source references are valid while their id is registered.
+[[maybe_unused]] const bool s_refsHooked = (g_RefValidityHooks.timeSourceExists = TimeSource_Exists, true);
 
 }  // namespace time_source_registry
 

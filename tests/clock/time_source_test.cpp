@@ -18,6 +18,7 @@
 #include "runner/core/error/error_exception.h"
 #include "runner/core/value/conversions.h"
 #include "runner/lang/array_builtins_internal.h"
+#include "runner/lang/type_builtins.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_value.h"
 #include "tests/support/runner_fixture.h"
@@ -336,7 +337,9 @@ TEST_F(TimeSources, DestroyKeepsBuiltInsAndParents)
     EXPECT_EQ(m_console.text, "Error: Cannot destroy the time source (index " + std::to_string(parent) +
                                   ") until its children have been destroyed\n");
     EXPECT_EQ(Real(F_TimeSourceExists, {Id(parent)}), 1);
+    EXPECT_TRUE(Ref_IsValid(REFTYPE_TIME_SOURCE, child));
     Call(F_TimeSourceDestroy, {Id(parent), Value(true)});
+    EXPECT_FALSE(Ref_IsValid(REFTYPE_TIME_SOURCE, child));
     EXPECT_EQ(Real(F_TimeSourceExists, {Id(parent)}), 0);
     EXPECT_EQ(Real(F_TimeSourceExists, {Id(child)}), 0);
     EXPECT_TRUE(TimeSource_GetBuiltInRoot(0)->m_children.empty());
