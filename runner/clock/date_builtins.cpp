@@ -85,8 +85,10 @@ void CompareFields(RValue& result, int32_t argc, RValue* args)
     const bool aValid = Date_TakeApart(Real(args, argc, 0), &a);
     const bool bValid = Date_TakeApart(Real(args, argc, 1), &b);
     int32_t out = 0;
-    if (aValid && bValid) out = Sign(Key(a), Key(b));
-    else out = Sign(aValid ? 1 : 0, bValid ? 1 : 0);
+    if (aValid && bValid)
+        out = Sign(Key(a), Key(b));
+    else
+        out = Sign(aValid ? 1 : 0, bValid ? 1 : 0);
     RValue_InitReal(&result, out);
 }
 
@@ -144,13 +146,31 @@ void F_DateValidDatetime(RValue& result, CInstance*, CInstance*, int32_t argc, R
     RValue_InitReal(&result, valid ? 1.0 : 0.0);
 }
 
-void F_DateIncYear(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a) { Increment<&std::tm::tm_year, 1>(r, c, a); }
-void F_DateIncMonth(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a) { Increment<&std::tm::tm_mon, 1>(r, c, a); }
-void F_DateIncWeek(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a) { Increment<&std::tm::tm_mday, 7>(r, c, a); }
+void F_DateIncYear(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a)
+{
+    Increment<&std::tm::tm_year, 1>(r, c, a);
+}
+void F_DateIncMonth(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a)
+{
+    Increment<&std::tm::tm_mon, 1>(r, c, a);
+}
+void F_DateIncWeek(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a)
+{
+    Increment<&std::tm::tm_mday, 7>(r, c, a);
+}
 void F_DateIncDay(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a) { Increment<&std::tm::tm_mday, 1>(r, c, a); }
-void F_DateIncHour(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a) { Increment<&std::tm::tm_hour, 1>(r, c, a); }
-void F_DateIncMinute(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a) { Increment<&std::tm::tm_min, 1>(r, c, a); }
-void F_DateIncSecond(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a) { Increment<&std::tm::tm_sec, 1>(r, c, a); }
+void F_DateIncHour(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a)
+{
+    Increment<&std::tm::tm_hour, 1>(r, c, a);
+}
+void F_DateIncMinute(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a)
+{
+    Increment<&std::tm::tm_min, 1>(r, c, a);
+}
+void F_DateIncSecond(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a)
+{
+    Increment<&std::tm::tm_sec, 1>(r, c, a);
+}
 
 void F_DateGetYear(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a) { GetField<Year>(r, c, a); }
 void F_DateGetMonth(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a) { GetField<Month>(r, c, a); }

@@ -76,5 +76,6 @@ CalendarFields Date_CurrentTm()
     const std::time_t now = static_cast<std::time_t>(Clock_GetWallSeconds());
     std::tm fields{};
     if ((s_utc ? gmtime_r(&now, &fields) : localtime_r(&now, &fields)) == nullptr) fields = std::tm{};
-    return {fields.tm_sec, fields.tm_min, fields.tm_hour, fields.tm_mday, fields.tm_mon, fields.tm_year, fields.tm_wday};
+    return {fields.tm_sec, fields.tm_min,  fields.tm_hour, fields.tm_mday,
+            fields.tm_mon, fields.tm_year, fields.tm_wday};
 }

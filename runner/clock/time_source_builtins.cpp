@@ -43,8 +43,10 @@ bool StateChangeable(const CTimeSource* source)
 // A query's answer; -1 stands for "not applicable" and gives undefined.
 void Answer(RValue& result, double value)
 {
-    if (value == -1.0) RValue_InitUndefined(&result);
-    else RValue_InitReal(&result, value);
+    if (value == -1.0)
+        RValue_InitUndefined(&result);
+    else
+        RValue_InitReal(&result, value);
 }
 
 // Reads the arguments of create and reconfigure; false after the count error.
@@ -252,8 +254,10 @@ void F_CallLater(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* a
     const RValue* callback = argc > 2 ? &args[2] : &unset;
     const bool repeat = argc > 3 && Arg_GetBool(args, 3);
     const int32_t id = TimeSource_CreateCall(period, units, callback, repeat);
-    if (id < 0) RValue_InitReal(&result, -1.0);
-    else RValue_InitRefTyped(&result, REFTYPE_TIME_SOURCE, id);
+    if (id < 0)
+        RValue_InitReal(&result, -1.0);
+    else
+        RValue_InitRefTyped(&result, REFTYPE_TIME_SOURCE, id);
 }
 
 void F_CallCancel(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)

@@ -132,15 +132,19 @@ void TimeSource_Destroy(CTimeSource* source, bool wholeTree)
 {
     if (wholeTree) {
         Unregister(source);
-        if (source->FindExecuting() != nullptr) source->MarkForDestroy(true);
-        else DestroyNow(source);
+        if (source->FindExecuting() != nullptr)
+            source->MarkForDestroy(true);
+        else
+            DestroyNow(source);
         return;
     }
     auto it = s_registry.find(source->m_id);
     if (it != s_registry.end() && it->second == source) s_registry.erase(it);
     const bool executing = source->IsConfigurable() && static_cast<CConfigurableTimeSource*>(source)->m_executing;
-    if (executing) source->MarkForDestroy(false);
-    else DestroyNow(source);
+    if (executing)
+        source->MarkForDestroy(false);
+    else
+        DestroyNow(source);
 }
 
 void TimeSource_CancelCall(int32_t id)

@@ -5,10 +5,10 @@
 
 #include "runner/core/array/array_access.h"
 #include "runner/core/console.h"
-#include "runner/core/value/conversions.h"
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/method_call.h"
+#include "runner/core/value/conversions.h"
 #include "runner/lang/type_builtins.h"
 #include "runner/script/calls.h"
 
@@ -205,10 +205,7 @@ void CConfigurableTimeSource::Tick(int64_t microseconds)
     for (CTimeSource* child : m_children) child->Tick(microseconds);
 }
 
-CTimeSource* CConfigurableTimeSource::FindExecuting()
-{
-    return m_executing ? this : CTimeSource::FindExecuting();
-}
+CTimeSource* CConfigurableTimeSource::FindExecuting() { return m_executing ? this : CTimeSource::FindExecuting(); }
 
 void CConfigurableTimeSource::MarkForDestroy(bool recursive)
 {
@@ -276,8 +273,8 @@ bool CConfigurableTimeSource::Configure(const TimeSourceSettings& settings)
     m_callback = callback;
     m_arguments = std::move(arguments);
     for (RValue& argument : m_arguments) m_argumentPointers.push_back(&argument);
-    const bool isMethod = RValue_Kind(&m_callback) == VALUE_OBJECT && m_callback.obj != nullptr &&
-                          OVObjectBase_IsMethod(m_callback.obj);
+    const bool isMethod =
+        RValue_Kind(&m_callback) == VALUE_OBJECT && m_callback.obj != nullptr && OVObjectBase_IsMethod(m_callback.obj);
     if (isMethod || !m_arguments.empty()) {
         m_pCallbackHolder = new TSCallback_GCProxy(this);
         GC_AddRoot(m_pCallbackHolder);

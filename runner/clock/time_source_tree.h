@@ -20,7 +20,12 @@ enum TimeSourceType : uint32_t {
     TS_TYPE_CONFIGURABLE = 2,
     TS_TYPE_SELF_DESTRUCTING = 3,
 };
-enum TimeSourceState : uint32_t { TS_STATE_INITIAL = 0, TS_STATE_ACTIVE = 1, TS_STATE_PAUSED = 2, TS_STATE_STOPPED = 3 };
+enum TimeSourceState : uint32_t {
+    TS_STATE_INITIAL = 0,
+    TS_STATE_ACTIVE = 1,
+    TS_STATE_PAUSED = 2,
+    TS_STATE_STOPPED = 3
+};
 enum TimeSourceUnits : uint32_t { TS_UNITS_SECONDS = 0, TS_UNITS_FRAMES = 1 };
 enum TimeSourceExpiry : uint32_t { TS_EXPIRY_NEAREST = 0, TS_EXPIRY_AFTER = 1 };
 
@@ -125,10 +130,8 @@ private:
 
 class CSelfDestructingTimeSource : public CConfigurableTimeSource {
 public:
-    explicit CSelfDestructingTimeSource(CTimeSource* parent)
-        : CConfigurableTimeSource(parent, TS_TYPE_SELF_DESTRUCTING)
-    {
-    }
+    explicit CSelfDestructingTimeSource(CTimeSource* parent) : CConfigurableTimeSource(parent, TS_TYPE_SELF_DESTRUCTING)
+    {}
     void Fire() override;
 };
 

@@ -2,8 +2,8 @@
 // fixed by TZ so the results do not depend on the machine.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -89,9 +89,17 @@ TEST_F(DateBuiltins, CreateThenTakeApartRoundTrips)
         Routine routine;
         double expected;
     } fields[] = {
-        {F_DateGetYear, 2024}, {F_DateGetMonth, 2},  {F_DateGetDay, 29},     {F_DateGetHour, 13},
-        {F_DateGetMinute, 45}, {F_DateGetSecond, 30}, {F_DateGetWeekday, 4}, {F_DateGetDayOfYear, 60},
-        {F_DateDaysInMonth, 29}, {F_DateDaysInYear, 366}, {F_DateLeapYear, 1},
+        {F_DateGetYear, 2024},
+        {F_DateGetMonth, 2},
+        {F_DateGetDay, 29},
+        {F_DateGetHour, 13},
+        {F_DateGetMinute, 45},
+        {F_DateGetSecond, 30},
+        {F_DateGetWeekday, 4},
+        {F_DateGetDayOfYear, 60},
+        {F_DateDaysInMonth, 29},
+        {F_DateDaysInYear, 366},
+        {F_DateLeapYear, 1},
         {F_DateGetSecondOfYear, ((59 * 24 + 13) * 60 + 45) * 60 + 30},
         {F_DateGetHourOfYear, 59 * 24 + 13},
     };
@@ -113,10 +121,9 @@ TEST_F(DateBuiltins, ValidDatetimeFollowsTheLeapRules)
     const struct {
         double year, month, day, hour, minute, second, valid;
     } cases[] = {
-        {2024, 2, 29, 0, 0, 0, 1}, {2023, 2, 29, 0, 0, 0, 0}, {2000, 2, 29, 0, 0, 0, 1},
-        {1900, 2, 29, 0, 0, 0, 0}, {2024, 1, 1, 24, 0, 0, 0}, {2024, 1, 1, -1, 0, 0, 0},
-        {2024, 1, 1, 23, 59, 59, 1}, {2024, 4, 31, 0, 0, 0, 0}, {2024, 13, 1, 0, 0, 0, 0},
-        {1969, 12, 31, 0, 0, 0, 0}, {2024, 1, 0, 0, 0, 0, 0},  {2024, 1, 1, 0, 60, 0, 0},
+        {2024, 2, 29, 0, 0, 0, 1}, {2023, 2, 29, 0, 0, 0, 0},  {2000, 2, 29, 0, 0, 0, 1},   {1900, 2, 29, 0, 0, 0, 0},
+        {2024, 1, 1, 24, 0, 0, 0}, {2024, 1, 1, -1, 0, 0, 0},  {2024, 1, 1, 23, 59, 59, 1}, {2024, 4, 31, 0, 0, 0, 0},
+        {2024, 13, 1, 0, 0, 0, 0}, {1969, 12, 31, 0, 0, 0, 0}, {2024, 1, 0, 0, 0, 0, 0},    {2024, 1, 1, 0, 60, 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Call(F_DateValidDatetime, {c.year, c.month, c.day, c.hour, c.minute, c.second}), c.valid)
@@ -190,7 +197,7 @@ TEST_F(DateBuiltins, IncrementsOutsideTheCalendarGiveMinusOne)
         Routine routine;
         double n;
     } cases[] = {
-        {F_DateIncYear, -10}, {F_DateIncYear, 2000}, {F_DateIncMonth, -120},     {F_DateIncDay, -5000},
+        {F_DateIncYear, -10},     {F_DateIncYear, 2000},    {F_DateIncMonth, -120},     {F_DateIncDay, -5000},
         {F_DateIncWeek, INT_MAX}, {F_DateIncYear, INT_MAX}, {F_DateIncSecond, INT_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(Call(c.routine, {date, c.n}), -1) << c.n;

@@ -104,9 +104,9 @@ protected:
     // The id of a made source (the reference's index).
     static int32_t Create(double parent, double period, double units, double repetitions = 1, double expiry = 1)
     {
-        const Value made = Call(F_TimeSourceCreate, {Id(parent), Value(period), Value(units), Value(0.0),
-                                                     Call(F_ArrayCreate, {Value(0.0)}), Value(repetitions),
-                                                     Value(expiry)});
+        const Value made =
+            Call(F_TimeSourceCreate, {Id(parent), Value(period), Value(units), Value(0.0),
+                                      Call(F_ArrayCreate, {Value(0.0)}), Value(repetitions), Value(expiry)});
         return RValue_RefIndex(made.get());
     }
     // The message a call reports as a runtime error, "" when none.
@@ -138,7 +138,6 @@ protected:
     CaptureConsole m_console;
     tagIConsole* m_savedConsole = nullptr;
 };
-
 
 // The probe is built-in 0: a number naming it is a callable value.
 const Value kProbe(0.0);
@@ -282,9 +281,9 @@ TEST_F(TimeSources, RejectedConfigurationsChangeNothing)
         {2, 1, 1, "Illegal time source unit type: 2"},
     };
     for (const auto& c : cases) {
-        const std::string error = Raised(F_TimeSourceReconfigure, {Id(id), Value(5.0), Value(c.units), kProbe,
-                                                                   Call(F_ArrayCreate, {Value(0.0)}),
-                                                                   Value(c.repetitions), Value(c.expiry)});
+        const std::string error =
+            Raised(F_TimeSourceReconfigure, {Id(id), Value(5.0), Value(c.units), kProbe,
+                                             Call(F_ArrayCreate, {Value(0.0)}), Value(c.repetitions), Value(c.expiry)});
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(Real(F_TimeSourceGetPeriod, {Id(id)}), 2);
         EXPECT_EQ(Real(F_TimeSourceGetRepsRemaining, {Id(id)}), 3);
