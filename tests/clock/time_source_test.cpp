@@ -89,11 +89,17 @@ protected:
 
     static Value Call(Routine routine, const std::vector<Value>& arguments)
     {
-        std::vector<RValue> args(arguments.size());
-        for (size_t i = 0; i < arguments.size(); ++i) RValue_CopyConstruct(&args[i], arguments[i].get());
+        // The copies go also when the routine raises an error.
+        struct Copies {
+            std::vector<RValue> values;
+            ~Copies()
+            {
+                for (RValue& value : values) RValue_Release(&value);
+            }
+        } args{std::vector<RValue>(arguments.size())};
+        for (size_t i = 0; i < arguments.size(); ++i) RValue_CopyConstruct(&args.values[i], arguments[i].get());
         Value result;
-        routine(*result.get(), nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
-        for (RValue& arg : args) RValue_Release(&arg);
+        routine(*result.get(), nullptr, nullptr, static_cast<int32_t>(args.values.size()), args.values.data());
         return result;
     }
     static double Real(Routine routine, const std::vector<Value>& arguments)
