@@ -13,5 +13,5 @@ struct CalendarFields {
     int32_t dayOfWeek;  // 0 Sunday
 };
 // The current time, local or universal as the date settings say
-// (calendar_null.cpp: always local until the date settings exist).
+// (date_set_timezone chooses).
 CalendarFields Date_CurrentTm();

@@ -5,6 +5,7 @@
 #include "runner/assets/assets_reset.h"
 #include "runner/audio/audio_reset.h"
 #include "runner/bytecode/bytecode_reset.h"
+#include "runner/clock/time_sources.h"
 #include "runner/collections/collections_reset.h"
 #include "runner/core/core_reset.h"
 #include "runner/core/run_flags.h"
@@ -83,6 +84,7 @@ void Runner_ResetForTests()
     Rollback_Reset();
     Gfx_Reset();
     Json_Reset();
+    TimeSource_Shutdown();
     Collections_Reset();
     Storage_Reset();
     Bytecode_Reset();

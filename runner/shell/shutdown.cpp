@@ -6,6 +6,7 @@
 #include "runner/assets/sprite.h"
 #include "runner/audio/audio.h"
 #include "runner/buffers/buffer_table.h"
+#include "runner/clock/time_sources.h"
 #include "runner/collections/async_queue.h"
 #include "runner/collections/ds_registry.h"
 #include "runner/core/command_line.h"
@@ -95,6 +96,9 @@ void Runner_Shutdown()
     LoadSave_CloseTextFiles();
     FileBin_CloseAll();
     TimeLine_FreeAll();
+    // The sources and their callbacks go with the run; a next game starts
+    // with fresh roots.
+    TimeSource_Shutdown();
     GameData_Release();
     GameLink_Release();
     Profiler_Free();

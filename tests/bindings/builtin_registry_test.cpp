@@ -156,12 +156,11 @@ protected:
 TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
 {
     const char* const open[] = {
-        // Particles, time sources, physics, gamepads, sockets, rollback, live wallpaper.
-        "part_type_create", "part_system_create_layer", "effect_clear", "particle_get_info", "time_source_create",
-        "call_later", "call_cancel", "physics_world_create", "physics_joint_gear_create",
-        "physics_particle_set_gravity_scale", "gamepad_is_supported", "gamepad_get_option", "network_create_socket",
-        "network_set_config", "rollback_use_manual_start", "rollback_chat", "wallpaper_set_config",
-        "wallpaper_set_subscriptions",
+        // Particles, physics, gamepads, sockets, rollback, live wallpaper.
+        "part_type_create", "part_system_create_layer", "effect_clear", "particle_get_info", "physics_world_create",
+        "physics_joint_gear_create", "physics_particle_set_gravity_scale", "gamepad_is_supported", "gamepad_get_option",
+        "network_create_socket", "network_set_config", "rollback_use_manual_start", "rollback_chat",
+        "wallpaper_set_config", "wallpaper_set_subscriptions",
         // Rows of built groups: stacks, queues, priority queues, lights,
         // vertex formats, gestures.
         "ds_stack_create", "ds_queue_read", "ds_priority_write", "draw_light_enable", "draw_get_lighting",

@@ -785,8 +785,9 @@ TEST_F(TypeBuiltins, ReferencesAreValidWhenWhatTheyNameExists)
         {REFTYPE_INSTANCE, lastId + 1, false},
         {REFTYPE_DS_MAP, 0, false},
         {REFTYPE_BUFFER, 0, false},
-        {REFTYPE_BUFFER, -1, true},  // counts are compared signed
-        {REFTYPE_TIME_SOURCE, 0, false},
+        {REFTYPE_BUFFER, -1, true},       // counts are compared signed
+        {REFTYPE_TIME_SOURCE, 0, true},   // the built-in global source
+        {REFTYPE_TIME_SOURCE, 3, false},  // none made
         {REFTYPE_PARTICLE_EMITTER, 12345, true},
         {0xFFFFFFFFu, 0, true},
         {0x2000040u, 0, true},  // no data-structure kind of its own

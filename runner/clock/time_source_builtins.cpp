@@ -1,0 +1,267 @@
+#include "runner/clock/time_source_builtins.h"
+
+#include <cmath>
+#include <limits>
+
+#include "runner/clock/time_source_tree.h"
+#include "runner/clock/time_sources.h"
+#include "runner/core/array/array_access.h"
+#include "runner/core/console.h"
+#include "runner/core/error/error.h"
+#include "runner/core/value/value.h"
+#include "runner/lang/array_builtins_internal.h"
+#include "runner/script/argument_getters.h"
+
+namespace time_source_builtins {
+
+void Print(const char* text)
+{
+    if (g_DebugConsole != nullptr) g_DebugConsole->Output("%s", text);
+}
+
+int32_t SourceId(RValue* args, int32_t argc, bool quiet = false)
+{
+    if (argc < 1) return -1;
+    return Arg_GetRefValidated(args, 0, REFTYPE_TIME_SOURCE, nullptr, true, quiet);
+}
+
+// The registered source of the first argument; the lookup message when none.
+CTimeSource* Lookup(RValue* args, int32_t argc)
+{
+    const int32_t id = SourceId(args, argc);
+    CTimeSource* source = TimeSource_Get(id);
+    if (source == nullptr) TimeSource_ReportMissing(id);
+    return source;
+}
+
+bool Configurable(const CTimeSource* source) { return source->m_type >= TS_TYPE_CONFIGURABLE; }
+bool StateChangeable(const CTimeSource* source)
+{
+    return source->m_type == TS_TYPE_STATEFUL || source->m_type == TS_TYPE_CONFIGURABLE;
+}
+
+// A query's answer; -1 stands for "not applicable" and gives undefined.
+void Answer(RValue& result, double value)
+{
+    if (value == -1.0)
+        RValue_InitUndefined(&result);
+    else
+        RValue_InitReal(&result, value);
+}
+
+// Reads the arguments of create and reconfigure; false after the count error.
+bool ReadSettings(const char* name, int32_t argc, RValue* args, TimeSourceSettings* settings)
+{
+    if (argc < 4 || argc > 7) {
+        Error_Show("%s: 4-7 arguments are required", name);
+        return false;
+    }
+    settings->period = Arg_GetReal(args, 1);
+    settings->units = Arg_GetInt32(args, 2);
+    settings->callback = &args[3];
+    settings->arguments = argc >= 5 ? &args[4] : nullptr;
+    settings->repetitions = argc >= 6 ? Arg_GetInt64(args, 5) : 1;
+    settings->expiry = argc >= 7 ? Arg_GetInt32(args, 6) : static_cast<int32_t>(TS_EXPIRY_AFTER);
+    return true;
+}
+
+template <typename Read>
+void Query(RValue& result, int32_t argc, RValue* args, const Read& read)
+{
+    RValue_InitUndefined(&result);
+    CTimeSource* source = Lookup(args, argc);
+    if (source == nullptr || !Configurable(source)) return;
+    Answer(result, read(*static_cast<CConfigurableTimeSource*>(source)));
+}
+
+}  // namespace time_source_builtins
+
+using namespace time_source_builtins;
+
+void F_TimeSourceCreate(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    TimeSourceSettings settings;
+    if (!ReadSettings("time_source_create", argc, args, &settings)) {
+        RValue_InitReal(&result, -1.0);
+        return;
+    }
+    const int32_t id = TimeSource_Create(SourceId(args, argc), settings);
+    RValue_InitRefTyped(&result, REFTYPE_TIME_SOURCE, id);
+}
+
+void F_TimeSourceDestroy(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    RValue_InitUndefined(&result);
+    const bool wholeTree = argc >= 2 && Arg_GetBool(args, 1);
+    CTimeSource* source = Lookup(args, argc);
+    if (source == nullptr) return;
+    if (!Configurable(source)) {
+        Print("Error: Cannot destroy a built-in time source\n");
+        return;
+    }
+    if (!wholeTree && !source->m_children.empty()) {
+        if (g_DebugConsole != nullptr)
+            g_DebugConsole->Output(
+                "Error: Cannot destroy the time source (index %d) until its children have been destroyed\n",
+                static_cast<int32_t>(source->m_id));
+        return;
+    }
+    TimeSource_Destroy(source, wholeTree);
+}
+
+void F_TimeSourceStart(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    RValue_InitUndefined(&result);
+    CTimeSource* source = Lookup(args, argc);
+    if (source == nullptr) return;
+    if (!StateChangeable(source)) {
+        Print("Error: Cannot change the state of a stateless built-in time source\n");
+        return;
+    }
+    static_cast<CStatefulTimeSource*>(source)->Start();
+}
+
+void F_TimeSourceStop(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    RValue_InitUndefined(&result);
+    CTimeSource* source = Lookup(args, argc);
+    if (source == nullptr) return;
+    if (!Configurable(source)) {
+        Print("Error: Cannot stop a built-in time source\n");
+        return;
+    }
+    TimeSource_Stop(source);
+}
+
+void F_TimeSourcePause(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    RValue_InitUndefined(&result);
+    CTimeSource* source = Lookup(args, argc);
+    if (source == nullptr) return;
+    if (!StateChangeable(source)) {
+        Print("Error: Cannot change the state of a stateless built-in time source\n");
+        return;
+    }
+    TimeSource_Pause(source);
+}
+
+void F_TimeSourceResume(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    RValue_InitUndefined(&result);
+    CTimeSource* source = Lookup(args, argc);
+    if (source == nullptr) return;
+    if (!StateChangeable(source)) {
+        Print("Error: Cannot change the state of a stateless built-in time source\n");
+        return;
+    }
+    TimeSource_Resume(source);
+}
+
+void F_TimeSourceReset(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    RValue_InitUndefined(&result);
+    CTimeSource* source = Lookup(args, argc);
+    if (source == nullptr) return;
+    if (!Configurable(source)) {
+        Print("Error: Cannot reset a built-in time source\n");
+        return;
+    }
+    TimeSource_Reset(source);
+}
+
+void F_TimeSourceReconfigure(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    RValue_InitUndefined(&result);
+    TimeSourceSettings settings;
+    if (!ReadSettings("time_source_reconfigure", argc, args, &settings)) return;
+    CTimeSource* source = Lookup(args, argc);
+    if (source == nullptr) return;
+    if (!Configurable(source)) {
+        Print("Error: Cannot reset a built-in time source\n");
+        return;
+    }
+    static_cast<CConfigurableTimeSource*>(source)->Configure(settings);
+}
+
+void F_TimeSourceGetPeriod(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a)
+{
+    Query(r, c, a, [](const CConfigurableTimeSource& s) { return s.PeriodInUnits(); });
+}
+void F_TimeSourceGetRepsCompleted(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a)
+{
+    Query(r, c, a, [](const CConfigurableTimeSource& s) { return static_cast<double>(s.m_repetitionsCompleted); });
+}
+void F_TimeSourceGetRepsRemaining(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a)
+{
+    Query(r, c, a, [](const CConfigurableTimeSource& s) { return static_cast<double>(s.m_repetitionsRemaining); });
+}
+void F_TimeSourceGetUnits(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a)
+{
+    Query(r, c, a, [](const CConfigurableTimeSource& s) { return static_cast<double>(s.m_units); });
+}
+void F_TimeSourceGetTimeRemaining(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a)
+{
+    Query(r, c, a, [](const CConfigurableTimeSource& s) { return s.TimeRemainingInUnits(); });
+}
+void F_TimeSourceGetParent(RValue& r, CInstance*, CInstance*, int32_t c, RValue* a)
+{
+    Query(r, c, a, [](const CConfigurableTimeSource& s) { return static_cast<double>(s.m_parent->m_id); });
+}
+
+void F_TimeSourceGetState(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    RValue_InitUndefined(&result);
+    CTimeSource* source = Lookup(args, argc);
+    if (source == nullptr || !StateChangeable(source)) return;
+    Answer(result, static_cast<CStatefulTimeSource*>(source)->m_state);
+}
+
+void F_TimeSourceGetChildren(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    CTimeSource* source = Lookup(args, argc);
+    const int32_t count = source != nullptr ? static_cast<int32_t>(source->m_children.size()) : 0;
+    RValue create[2];
+    RValue_InitReal(&create[0], count);
+    RValue_InitReal(&create[1], 0.0);
+    F_ArrayCreate(result, nullptr, nullptr, 2, create);
+    for (int32_t i = 0; i < count; ++i)
+        RValue_InitReal(RefArray_Element(result.arr, i), static_cast<double>(source->m_children[i]->m_id));
+}
+
+void F_TimeSourceExists(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    RValue_InitBool(&result, TimeSource_Exists(SourceId(args, argc, true)));
+}
+
+void F_TimeSecondsToBpm(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    const double seconds = argc > 0 ? Arg_GetReal(args, 0) : 0.0;
+    RValue_InitReal(&result, seconds > 0.0 ? 60.0 / seconds : std::numeric_limits<double>::infinity());
+}
+
+void F_TimeBpmToSeconds(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    const double bpm = argc > 0 ? Arg_GetReal(args, 0) : 0.0;
+    RValue_InitReal(&result, bpm > 0.0 ? 60.0 / bpm : std::numeric_limits<double>::infinity());
+}
+
+void F_CallLater(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    RValue unset;
+    RValue_InitUnset(&unset);
+    const double period = argc > 0 ? Arg_GetReal(args, 0) : 0.0;
+    const int32_t units = argc > 1 ? Arg_GetInt32(args, 1) : 0;
+    const RValue* callback = argc > 2 ? &args[2] : &unset;
+    const bool repeat = argc > 3 && Arg_GetBool(args, 3);
+    const int32_t id = TimeSource_CreateCall(period, units, callback, repeat);
+    if (id < 0)
+        RValue_InitReal(&result, -1.0);
+    else
+        RValue_InitRefTyped(&result, REFTYPE_TIME_SOURCE, id);
+}
+
+void F_CallCancel(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    RValue_InitUndefined(&result);
+    TimeSource_CancelCall(SourceId(args, argc));
+}
