@@ -77,9 +77,12 @@ void GameLink_BeforeChunks()
         // they would after the chunks; named here, before the prototypes and
         // the global object name members of their own, so that no runner name
         // takes an id the game's code keys its variables with.
+        // A row naming a built-in variable gets its row after the chunks;
+        // whatever id an earlier load left in it is dropped here, so that
+        // no id of a game unloaded since survives into this one.
         for (; record->varNames[i] != nullptr; ++i) {
             OVCVarRow* row = record->varNames[i];
-            if (Variable_FindBuiltin(row->name) < 0) row->id = Variable_InstanceIdByName(nullptr, row->name);
+            row->id = Variable_FindBuiltin(row->name) < 0 ? Variable_InstanceIdByName(nullptr, row->name) : -1;
         }
     }
 

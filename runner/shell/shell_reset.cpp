@@ -16,6 +16,7 @@
 #include "runner/draw/draw_reset.h"
 #include "runner/events/events_reset.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/gamedata/save_area.h"
 #include "runner/gfx/gfx_reset.h"
 #include "runner/input/input_reset.h"
 #include "runner/instance/instance_reset.h"
@@ -62,6 +63,9 @@ void Shell_Reset()
     Runner_HandOverVariableFamilies();
     for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
     SharedRunnerBlock_Reset();
+    // Both are worked out from the loaded game on first use.
+    Runner_ForgetGameFolder();
+    Runner_ForgetSaveAreaRoot();
 }
 
 void Runner_ResetForTests()

@@ -28,6 +28,9 @@ protected:
     void SetUp() override
     {
         ErrorSettings_SetHeadless(true);
+        // Tests put stand-ins into the script table; each gets the table as linked.
+        const OVCScriptRow* rows = game::LinkRecord_Scripts();
+        m_routines.assign(rows, rows + game::LinkRecord_ScriptCount());
         Builtin_FreeTable();
         GameLink_Bind(game::LinkGameCode);
         ASSERT_TRUE(GameData_LoadFile(CORVELLAN_GAME_DATA));
@@ -41,11 +44,9 @@ protected:
         DebugMessage_SetLinkHook(nullptr);
         m_self = qwl::Value();
         Room_FreeAll();
-        Sprite_FreeAll();
-        Script_Free();
-        GameData_Release();
-        GameLink_Release();
-        Builtin_FreeTable();
+        test_support::UnloadGame();
+        for (size_t row = 0; row < m_routines.size(); ++row)
+            game::LinkRecord_Scripts()[row].routine = m_routines[row].routine;
     }
 
     CInstance* Self() { return reinterpret_cast<CInstance*>(m_self.get()->obj); }
@@ -66,6 +67,7 @@ protected:
     static inline std::vector<std::string> s_messages;
 
     qwl::Value m_self;
+    std::vector<OVCScriptRow> m_routines;
 };
 
 }  // namespace game_test

@@ -47,10 +47,7 @@ protected:
     void TearDown() override
     {
         test_support::FreeRoomAndInstances(m_room);
-        Script_Free();
-        GameData_Release();
-        GameLink_Release();
-        Builtin_FreeTable();
+        test_support::UnloadGame();
     }
 
     CInstance* Create(int32_t object) { return m_room->CreateInstanceAtDepth(0, 0, 0, object); }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/shell/shell_reset.h"
+#include "runner/shell/shutdown.h"
 
 namespace test_support {
 
@@ -20,5 +21,15 @@ protected:
     RunnerTest() { Runner_ResetForTests(); }
     ~RunnerTest() override { Runner_ResetForTests(); }
 };
+
+// Frees everything a game loaded in the test process made (its tables and
+// objects, the script and variable-name tables, the built-in variables, the
+// global object and the link record), as the runner does when a run ends:
+// the next load, in this process or a child forked from it, starts afresh.
+inline void UnloadGame()
+{
+    Runner_Shutdown();
+    Runner_FreeRunState();
+}
 
 }  // namespace test_support

@@ -64,19 +64,17 @@ protected:
 
     void TearDown() override
     {
-        for (const auto& [row, routine] : m_replaced) game::LinkRecord_Scripts()[row].routine = routine;
         test_support::FreeRoomAndInstances(m_room);
         g_RunRoom = nullptr;
         s_self = nullptr;
         GameScripts::TearDown();
     }
 
-    // Replaced until the test ends.
+    // Replaced until the test ends (the fixture puts the linked table back).
     void Replace(const char* name, void* routine)
     {
         const int32_t row = game::LinkRecord_FindScript(name);
         ASSERT_GE(row, 0) << name;
-        m_replaced.emplace_back(row, game::LinkRecord_Scripts()[row].routine);
         game::LinkRecord_Scripts()[row].routine = routine;
     }
 
@@ -221,7 +219,6 @@ protected:
     static inline std::vector<std::string> s_calls;
     static inline std::vector<double> s_placed;
 
-    std::vector<std::pair<int32_t, void*>> m_replaced;
     std::unique_ptr<CRoom> m_room;
     cpu_machine::Parts m_parts;
     CInstance* m_con = nullptr;
