@@ -72,7 +72,9 @@ void BytecodeLoop(benchmark::State& state)
         RValue result;
         RValue_InitUndefined(&result);
         VM_ExecCode(&code, nullptr, nullptr, &result, nullptr, 0, nullptr);
-        benchmark::DoNotOptimize(result.real);
+        // The check below reads the result, so the run cannot be dropped; no
+        // DoNotOptimize on it: with GCC 12 the read-write form of that barrier
+        // on a double stored an unset stack slot over the value the run gave.
         if (RValue_Kind(&result) != VALUE_REAL || result.real != 0.0) {
             static char why[96];
             std::snprintf(why, sizeof why, "the loop ended with kind %u value %g", RValue_Kind(&result), result.real);
