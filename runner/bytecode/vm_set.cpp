@@ -8,6 +8,7 @@
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_value_forms.h"
 #include "runner/core/error/error.h"
+#include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/core/object/properties.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/js_conversions.h"

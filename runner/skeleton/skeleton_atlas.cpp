@@ -2,6 +2,7 @@
 // "region:" a region of the last page; every other key belongs to what was
 // opened last.
 #include "runner/skeleton/skeleton_atlas.h"
+#include "runner/skeleton/skeleton_types.h"
 
 #include <cstdio>
 #include <cstdlib>
