@@ -69,7 +69,7 @@ struct RunnerOptions {
     bool playback = false;
     bool sleepMarginFixed = false;   // -sleepmargin: options.ini may not change it
     int32_t vertexBufferMethod = 0;  // 1 -multivb, 2 -novb; 0 left to options.ini
-    int32_t profileDumpFrames = 0;
+    int32_t profileDumpInterval = 0;  // -profiledump: seconds between dumps
     int32_t screenshotFrames = 0;  // --screenshot: frames run before the image is taken
     int32_t monitorChoice = MONITOR_MAIN;
     int32_t monitorIndex = 0;

@@ -1,9 +1,12 @@
 #include "runner/debug/debug_reset.h"
 
 #include "runner/debug/debug_overlay.h"
+#include "runner/debug/profiler.h"
 
 void Debug_Reset()
 {
     DebugOverlay_ResetSwitches();
     DebugOverlay_SetTimerClock(nullptr);
+    Profiler_Free();
+    Profiler_SetClock(nullptr);
 }

@@ -46,18 +46,15 @@ void EndFrame()
 bool GR_D3D_StartFrame()
 {
     if (GR_D3D_Device == nullptr) return false;
-    const bool profiling = Profiler_IsOn();
-    if (profiling) Profiler_Push(6, 25);
+    ProfileBlockScope mark(PROFILE_BLOCK_START_FRAME);
     Graphics::StartFrame();
-    if (profiling) Profiler_Pop();
     return true;
 }
 
 bool GR_D3D_EndFrame(bool present)
 {
     if (GR_D3D_Device == nullptr) return false;
-    const bool profiling = Profiler_IsOn();
-    if (profiling) Profiler_Push(6, 26);
+    ProfileBlockScope mark(PROFILE_BLOCK_END_FRAME);
     Graphics::EndFrame();
     if (present) {
         const int64_t start = Timing_GetTimeUS();
@@ -68,7 +65,6 @@ bool GR_D3D_EndFrame(bool present)
         GR_D3D_WaitForVBlank();
         g_Frame.presentTimeUS = 0;
     }
-    if (profiling) Profiler_Pop();
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "runner/assets/skeleton_instance.h"
 #include "runner/assets/sprite.h"
+#include "runner/core/profile_marks.h"
 #include "runner/instance/collision/collision_tree.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/motion/instance_motion.h"
@@ -149,6 +150,7 @@ CSprite* Instance_GetCollisionSprite(const CInstance* instance)
 
 void Instance_ComputeBoundingBox(CInstance* instance, bool updateIndex)
 {
+    ProfileBlockScope mark(PROFILE_BLOCK_COMPUTE_BOUNDING_BOX);
     float oldBox[4];
     std::copy(instance->i_bbox, instance->i_bbox + 4, oldBox);
 

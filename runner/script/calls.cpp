@@ -5,6 +5,7 @@
 #include "runner/core/object/method_call.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/script_ref.h"
+#include "runner/core/profile_marks.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/script/builtin_table.h"
@@ -42,8 +43,8 @@ private:
     bool m_counted;
 };
 
-RValue* CallRow(const BuiltinFunction* row, CInstance* self, CInstance* other, RValue* result, int32_t argc,
-                RValue** args)
+RValue* CallRow(const BuiltinFunction* row, int32_t index, CInstance* self, CInstance* other, RValue* result,
+                int32_t argc, RValue** args)
 {
     // Built-ins neither free nor keep their arguments: a bitwise copy will do.
     ArgumentArray copy(argc, false);
@@ -51,8 +52,17 @@ RValue* CallRow(const BuiltinFunction* row, CInstance* self, CInstance* other, R
     RValue_Release(result);
     RValue_InitUndefined(result);
     CurrentBuiltinScope running(row);
+    ProfileMarkScope mark(PROFILE_KIND_BUILTIN, static_cast<uint32_t>(index));
     row->routine(*result, self, other, argc, copy.Values());
     return result;
+}
+
+// The script a method runs, for the profiler; null for other methods.
+const CScript* MethodScript(const CScriptRef* method)
+{
+    if (method->m_pScript != nullptr) return method->m_pScript;
+    if (method->m_pCompiledRoutine == nullptr) return nullptr;
+    return Script_FindByFunction(method->m_pCompiledRoutine);
 }
 
 bool IsValidFunctionId(int32_t id)
@@ -71,7 +81,7 @@ RValue* Builtin_Call(CInstance* self, CInstance* other, RValue* result, int32_t 
         Error_Show("unable to find function with index %d", index);
         return result;
     }
-    return CallRow(row, self, other, result, argc, args);
+    return CallRow(row, index, self, other, result, argc, args);
 }
 
 RValue* Builtin_CallRow(CInstance* self, CInstance* other, RValue* result, int32_t argc, const OVCVarRow* row,
@@ -88,7 +98,7 @@ RValue* Builtin_CallRow(CInstance* self, CInstance* other, RValue* result, int32
             Error_Show("unable to find function %s", row->name);
         return result;
     }
-    return CallRow(builtin, self, other, result, argc, args);
+    return CallRow(builtin, row->id, self, other, result, argc, args);
 }
 
 RValue* Method_Call(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue* callee, RValue** args)
@@ -128,6 +138,9 @@ RValue* Method_Call(CInstance* self, CInstance* other, RValue* result, int32_t a
     auto* ref = static_cast<CScriptRef*>(method->obj);
     RValue_Release(result);
     RValue_InitUndefined(result);
+    const CScript* profiled = g_ProfilerActive ? MethodScript(ref) : nullptr;
+    ProfileMarkScope mark(profiled != nullptr, PROFILE_KIND_SCRIPT,
+                          profiled != nullptr ? static_cast<uint32_t>(CScript_GetCodeIndex(profiled)) : 0);
     if (ref->m_pCompiledRoutine != nullptr) {
         CInstance* callSelf =
             ref->m_boundSelf.kind == VALUE_OBJECT ? reinterpret_cast<CInstance*>(ref->m_boundSelf.obj) : self;

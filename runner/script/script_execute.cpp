@@ -1,5 +1,6 @@
 // Running a script by index.
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/profile_marks.h"
 #include "runner/core/value/value.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/code.h"
@@ -76,6 +77,7 @@ bool Script_Execute(int32_t indexOrId, CInstance* self, CInstance* other, int32_
     if (argc < 0 || arguments == nullptr) argc = 0;
 
     CurrentArgumentsScope saved;
+    ProfileMarkScope mark(PROFILE_KIND_SCRIPT, static_cast<uint32_t>(script->m_codeIndex));
     if (const OVCScriptRow* row = script->m_pScriptRow; row != nullptr && row->routine != nullptr) {
         ArgumentPointers pointers(argc, arguments);
         reinterpret_cast<CompiledScriptRoutine>(row->routine)(self, other, result, argc, pointers.get());

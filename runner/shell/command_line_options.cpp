@@ -110,9 +110,9 @@ const OptionRow kOptions[] = {
          g_GCAutomatic = false;
      }},
     {"-profiledump", 2,
-     [](const char* value, const char* frames) {
+     [](const char* value, const char* seconds) {
          String_Replace(&O().profileDumpFile, value);
-         O().profileDumpFrames = Runner_ParseDecimal(frames);
+         O().profileDumpInterval = Runner_ParseDecimal(seconds);
      }},
     {"-sleepmargin", 1,
      [](const char* value, const char*) {

@@ -107,7 +107,7 @@ void Run_Start()
     g_OutputConsole->Output("**********************************.\n");
     MemoryManager::ReportStats(-1, "Current Memory Stats");
 
-    if (g_GameHeader.debugByte == 0) Profiler_Start(g_RunnerOptions.profileDumpFile, g_RunnerOptions.profileDumpFrames);
+    if (g_GameHeader.debugByte == 0) Profiler_Start(g_RunnerOptions.profileDumpFile, g_RunnerOptions.profileDumpInterval);
     if (Debug_WaitingForDebugger()) {
         g_DebuggerPaused = true;
         g_OutputConsole->Output("...Waiting for debugger to connect...\n");

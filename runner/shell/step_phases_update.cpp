@@ -1,5 +1,6 @@
 // The update of one frame: the event phases in their fixed order, each
 // followed by the list update, ending early when a room change is pending.
+#include "runner/core/profile_marks.h"
 #include "runner/core/run_flags.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/events/async_events.h"
@@ -25,6 +26,7 @@ bool s_anyTimelineRunning = false;
 void BeginStep()
 {
     Sequence_PerformRoomEvent(g_RunRoom, EVENT_STEP, EVENT_STEP_BEGIN);
+    ProfileBlockScope mark(PROFILE_BLOCK_HANDLE_STEP);
     HandleStep(EVENT_STEP_BEGIN);
 }
 
@@ -32,6 +34,7 @@ void Step()
 {
     Sequence_UpdateRoom(g_RunRoom);
     Sequence_PerformRoomEvent(g_RunRoom, EVENT_STEP, EVENT_STEP_NORMAL);
+    ProfileBlockScope mark(PROFILE_BLOCK_HANDLE_STEP);
     HandleStep(EVENT_STEP_NORMAL);
 }
 
@@ -42,24 +45,48 @@ void Timelines()
 
 void TimeSources() { HandleTimeSources(Run_GetDeltaTime()); }
 
+void Alarms()
+{
+    ProfileBlockScope mark(PROFILE_BLOCK_HANDLE_ALARM);
+    HandleAlarm();
+}
+
+void Mouse()
+{
+    ProfileBlockScope mark(PROFILE_BLOCK_HANDLE_MOUSE);
+    Input_HandleMouseEvents();
+}
+
 void Motion()
 {
     Sequence_DispatchSpriteMessages();
-    if (g_RunRoom->m_pPhysicsWorld != nullptr)
+    if (g_RunRoom->m_pPhysicsWorld != nullptr) {
+        ProfileBlockScope mark(PROFILE_BLOCK_PHYSICS_WORLD_UPDATE);
         g_RunRoom->m_pPhysicsWorld->Step();
-    else
+    } else {
+        ProfileBlockScope mark(PROFILE_BLOCK_HANDLE_INSTANCE_MOVEMENT);
         Instance_HandleMovement(g_RunRoom);
+    }
+}
+
+void Other()
+{
+    ProfileBlockScope mark(PROFILE_BLOCK_HANDLE_OTHER);
+    HandleOther();
 }
 
 void Collisions()
 {
     // A physics world reports its own contacts.
-    if (g_RunRoom->m_pPhysicsWorld == nullptr) HandleCollision();
+    if (g_RunRoom->m_pPhysicsWorld != nullptr) return;
+    ProfileBlockScope mark(PROFILE_BLOCK_HANDLE_COLLISION);
+    HandleCollision();
 }
 
 void EndStep()
 {
     Sequence_PerformRoomEvent(g_RunRoom, EVENT_STEP, EVENT_STEP_END);
+    ProfileBlockScope mark(PROFILE_BLOCK_HANDLE_STEP);
     HandleStep(EVENT_STEP_END);
 }
 
@@ -68,13 +95,13 @@ constexpr void (*kPhases[])() = {
     Network_Update,
     Timelines,
     TimeSources,
-    HandleAlarm,
+    Alarms,
     Input_HandleKeyboardEvents,
     Input_HandleJoystickEvents,
-    Input_HandleMouseEvents,
+    Mouse,
     Step,
     Motion,
-    HandleOther,
+    Other,
     AsyncEvent_ProcessRequests,
     Collisions,
     EndStep,
@@ -108,8 +135,12 @@ void Run_Update()
     Room_UpdateLayers(room);
     for (void (*phase)() : kPhases) {
         phase();
-        UpdateActiveLists();
+        {
+            ProfileBlockScope mark(PROFILE_BLOCK_UPDATE_ACTIVE_LISTS);
+            UpdateActiveLists();
+        }
         if (g_NewRoomCode != -1) return;
     }
+    ProfileBlockScope mark(PROFILE_BLOCK_PARTICLES_UPDATE_ALL);
     Particles_UpdateAll();
 }

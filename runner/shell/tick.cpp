@@ -50,36 +50,45 @@ constexpr int64_t kMaxWait = 1000000;
 void WaitForFrame(const PacingDecision& pacing)
 {
     DebugOverlayTimerScope bar(OVERLAY_TIMER_WAIT, "TimingWait");
-    const bool profiling = Profiler_IsOn();
-    if (profiling) Profiler_Push(6, 20);
+    ProfileBlockScope mark(PROFILE_BLOCK_ROOM_SPEED_SYNC);
     int64_t wait = JobManager_RunMainThreadJobs(pacing.wait);
     if (wait > 0) wait = Runner_TrimObjectPools(wait);
     s_clock.wait(wait);
-    if (profiling) Profiler_Pop();
+}
+
+void TickDebugger()
+{
+    ProfileBlockScope mark(PROFILE_BLOCK_TICK_DEBUGGER);
+    Debug_TickLink();
 }
 
 // The frame itself, with the main lock held. False when the game ended.
 bool RunFrameLocked()
 {
-    Audio_Update();
+    {
+        ProfileBlockScope mark(PROFILE_BLOCK_SOUND_TICK);
+        Audio_Update();
+    }
     if (g_DebuggerPaused) {
         Profiler_EndFrame();
-        Debug_TickLink();
+        TickDebugger();
         return true;
     }
     GR_D3D_TickDisplayReset();
     const int64_t workStart = s_clock.now();
+    Profiler_BeginStep();
     GR_D3D_StartFrame();
     Run_Frame();
     VirtualKeys_Draw();
     GR_D3D_EndFrame(g_NewRoomCode < 0 && g_DrawingEnabled);
+    Profiler_EndStep();
     // The overlay's "Total" bar when the graphics frame ran (the present is
     // outside it); the whole frame's work otherwise.
     const int64_t totalBar = DebugOverlay_TakeTotalBarUS();
     g_LastFrameWork = totalBar >= 0 ? totalBar : s_clock.now() - workStart;
     if (Run_CheckNewRoom()) return false;
     Profiler_EndFrame();
-    Debug_TickLink();
+    TickDebugger();
     return true;
 }
 
@@ -166,7 +175,8 @@ int64_t Runner_Tick()
     PacingInput input{};
     input.setSpeed = g_GameClock.fps.load();
     input.clockFPS = GameClock_GetFPS(&g_GameClock);
-    input.elapsed = s_tickTime - s_frameStart;
+    // The profiler's own bookkeeping is no part of the game's frame.
+    input.elapsed = s_tickTime - s_frameStart - (Profiler_IsOn() ? g_Profiler.LastOverheadUS() : 0);
     input.timingMethod = g_Present.timingMethod;
     input.ownPacing = g_OwnPacing;
     input.debuggerPaused = g_DebuggerPaused;

@@ -4,6 +4,7 @@
 #include "platform/window/game_window.h"
 #include "platform/window/window_events.h"
 #include "runner/core/error/error_settings.h"
+#include "runner/core/profile_marks.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
 #include "runner/window/window_record.h"
@@ -50,6 +51,7 @@ void MessagePump_Install()
 void Runner_ProcessMessages()
 {
     if (s_installed && KernelThread_CurrentId() != s_mainThread) return;
+    ProfileBlockScope mark(PROFILE_BLOCK_PROCESS_MESSAGES);
     WindowEvents_Pump(HandleEvent, nullptr);
     // A posted quit comes after everything queued before it.
     if (s_quitPosted) SeeQuit();

@@ -143,7 +143,7 @@ TEST_F(CommandLineOptions, HeadlessTurnsDialogsAndCollectionOffAndCrashDumpsOn)
     EXPECT_EQ(g_SleepMargin.load(), 4);
     EXPECT_TRUE(g_RunnerOptions.sleepMarginFixed);
     EXPECT_STREQ(g_RunnerOptions.profileDumpFile, "prof.txt");
-    EXPECT_EQ(g_RunnerOptions.profileDumpFrames, 120);
+    EXPECT_EQ(g_RunnerOptions.profileDumpInterval, 120);
     EXPECT_EQ(g_RunnerOptions.vertexBufferMethod, 2);
 }
 

@@ -175,8 +175,7 @@ void DrawRoom(int32_t mouseX, int32_t mouseY)
 {
     CRoom* room = g_RunRoom;
     if (room == nullptr) return;
-    const bool profiling = Profiler_IsOn();
-    if (profiling) Profiler_Push(6, 12);
+    ProfileBlockScope mark(PROFILE_BLOCK_DRAW_ROOM);
     int32_t width = 0;
     int32_t height = 0;
     RoomDraw_WindowSize(&width, &height);
@@ -229,14 +228,12 @@ void DrawRoom(int32_t mouseX, int32_t mouseY)
         Room_DrawCursorSprite(width, height, mouseX, mouseY);
         g_RoomDraw.viewCurrent = 0;
     }
-    if (profiling) Profiler_Pop();
 }
 
 void DrawTheRoom(const float rect[4])
 {
     const CRoom* room = g_RunRoom;
-    const bool profiling = Profiler_IsOn();
-    if (profiling) Profiler_Push(6, 13);
+    ProfileBlockScope mark(PROFILE_BLOCK_DRAW_THE_ROOM);
     for (int i = 0; i < 4; ++i) g_RoomDraw.extents[i] = rect[i];
     uint32_t flags = 0;
     uint32_t colour = 0;
@@ -256,5 +253,4 @@ void DrawTheRoom(const float rect[4])
     UpdateActiveLists();
     Room_PerformDrawEvent(g_RoomDraw.extents, kDrawEvent, 73);
     UpdateActiveLists();
-    if (profiling) Profiler_Pop();
 }

@@ -11,6 +11,7 @@
 #include "runner/assets/sprite.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
+#include "runner/core/profile_marks.h"
 #include "runner/gfx/batcher/textured_quads.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_view.h"
@@ -86,6 +87,7 @@ void Sprite_Draw(const CSprite* sprite, float frame, float x, float y, float xsc
                  uint32_t colour, float alpha)
 {
     if (sprite->frameCount <= 0 || (sprite->hasSequence && frame < 0.0f)) return;
+    ProfileBlockScope mark(PROFILE_BLOCK_SPRITE_DRAW);
     const int32_t index = SpriteDrawFloorFrame(frame, sprite->frameCount);
     if (g_DrawRecordOn) {
         DrawRecord record;
@@ -145,6 +147,7 @@ void Sprite_DrawForInstance(const CSprite* sprite, CInstance* instance)
 void Sprite_DrawSimple(const CSprite* sprite, float frame, float x, float y)
 {
     if (sprite->frameCount <= 0 || (sprite->hasSequence && frame < 0.0f)) return;
+    ProfileBlockScope mark(PROFILE_BLOCK_SPRITE_DRAW_SIMPLE);
     const int32_t index = SpriteDrawTruncFrame(frame, sprite->frameCount);
     if (!g_GR_NoCulling && sprite->kind != SPRITE_KIND_SKELETON &&
         !Sprite_IsVisible(x, y, g_GR_Depth, static_cast<float>(sprite->cullRadius)))

@@ -6,6 +6,7 @@
 
 #include "runner/core/console.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/profile_marks.h"
 #include "runner/gfx/batcher/batcher_device.h"
 #include "runner/gfx/batcher/batcher_internal.h"
 #include "runner/gfx/batcher/vertex_formats.h"
@@ -205,6 +206,7 @@ int32_t GetMaxVerts() { return BATCHER_MAX_VERTS; }
 
 void Flush()
 {
+    ProfileBlockScope mark(PROFILE_BLOCK_GRAPHICS_FLUSH);
     if (g_Batcher.kind == -1) {
         BatcherStates_Flush();
         return;

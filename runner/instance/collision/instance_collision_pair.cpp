@@ -4,6 +4,7 @@
 
 #include "runner/assets/skeleton_instance.h"
 #include "runner/assets/sprite.h"
+#include "runner/core/profile_marks.h"
 #include "runner/instance/collision/instance_collision.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
@@ -42,6 +43,7 @@ bool OverlapSurvivesRounding(const float* a, const float* b)
 bool Instance_CollisionInstance(CInstance* a, CInstance* b, bool refreshBoxes)
 {
     if (a == b || Dead(a) || Dead(b)) return false;
+    ProfileBlockScope mark(PROFILE_BLOCK_COLLISION_INSTANCE);
     if (Instance_UsesSkeletonMask(a)) return Instance_CollisionSkeletonPair(a, b, true);
     if (Instance_UsesSkeletonMask(b)) return Instance_CollisionSkeletonPair(b, a, true);
 
@@ -75,6 +77,7 @@ bool Instance_CollisionInstance(CInstance* a, CInstance* b, bool refreshBoxes)
 
     if (!preciseA && !preciseB) return g_OptionIntegerBoundingBoxes || OverlapSurvivesRounding(boxA, boxB);
 
+    ProfileBlockScope precise(PROFILE_BLOCK_PRECISE_COLLISION);
     const SpritePlacement atA = Placement(a, std::trunc(a->i_imageindex));
     const SpritePlacement atB = Placement(b, std::trunc(b->i_imageindex));
     if (g_OptionIntegerBoundingBoxes) return spriteA->PreciseCollisionPairInt(atA, spriteB, atB);
