@@ -1,6 +1,7 @@
 // The Graphic group's table: display and window, draw state and colours, shapes, sprites and fonts, textures,
 // text, surfaces, matrices, gpu state, lights, layers, tilemaps and tiles, skeletons and the debug overlay.
 #include "runner/bindings/builtin_groups.h"
+#include "runner/debug/debug_refs.h"
 #include "runner/display/window_display_builtins.h"
 #include "runner/draw/draw_builtins.h"
 #include "runner/draw/font/font_builtins.h"
@@ -304,8 +305,8 @@ constexpr BuiltinRow kGraphicRows[] = {
     {"draw_enable_swf_aa", F_DrawEnableSwfAA, 1},
     {"draw_set_swf_aa_level", F_DrawSetSwfAALevel, 1},
     {"draw_get_swf_aa_level", F_DrawGetSwfAALevel, 0},
+    {"ref_create", F_RefCreate, -1},
     // The debug overlay's panels: open until the debug overlay lands.
-    {"ref_create", nullptr, -1},
     {"dbg_view", nullptr, -1},
     {"dbg_section", nullptr, -1},
     {"dbg_slider", nullptr, -1},

@@ -17,6 +17,7 @@
 #include "runner/core/string/string_helpers.h"
 #include "runner/core/variable_names.h"
 #include "runner/debug/debug_link.h"
+#include "runner/debug/debug_refs.h"
 #include "runner/debug/profiler.h"
 #include "runner/draw/font/font_table.h"
 #include "runner/draw/text/text_state.h"
@@ -102,6 +103,7 @@ void Runner_Shutdown()
     GameData_Release();
     GameLink_Release();
     Profiler_Free();
+    DbgRef_FreeAll();
     // Without a game change to follow, the process ends with this run.
     if (g_RunnerProcessEndsAfterRun && g_RunnerOptions.exitFile == nullptr)
         Audio_ShutdownAtProcessEnd();

@@ -1,6 +1,7 @@
 #include "runner/core/string/char_buffer.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "runner/core/memory/memory_manager.h"
@@ -56,6 +57,13 @@ void CharBuffer_AppendText(CharBuffer* buffer, const char* text)
 {
     if (text == nullptr) text = "";
     Append(buffer, text, std::strlen(text));
+}
+
+void CharBuffer_AppendInt(CharBuffer* buffer, int32_t number)
+{
+    char digits[16];
+    const int length = std::snprintf(digits, sizeof digits, "%d", number);
+    Append(buffer, digits, static_cast<size_t>(length));
 }
 
 void CharBuffer_AppendValue(CharBuffer* buffer, const RValue* value)

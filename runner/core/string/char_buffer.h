@@ -23,6 +23,8 @@ struct CharBuffer {
 // writes; the caller then advances length and writes the terminator.
 char* CharBuffer_Reserve(CharBuffer* buffer, int32_t n);
 void CharBuffer_AppendText(CharBuffer* buffer, const char* text);
+// Appends the decimal form of the number.
+void CharBuffer_AppendInt(CharBuffer* buffer, int32_t number);
 // Appends the value's text form.
 void CharBuffer_AppendValue(CharBuffer* buffer, const RValue* value);
 void CharBuffer_Free(CharBuffer* buffer);

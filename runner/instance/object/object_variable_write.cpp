@@ -4,6 +4,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
+#include "runner/debug/debug_refs.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/rollback/rollback_state.h"
@@ -35,6 +36,15 @@ bool RefusedForManagedInstance(const CInstance* instance, int32_t id, const RVal
                Variable_ObjectNameOrNull(referenced->i_objectindex), variable, object);
     return true;
 }
+
+bool Destroyed(const OVObjectBase* object)
+{
+    return object->m_objectKind == OBJECT_KIND_INSTANCE && Instance_IsDead(static_cast<const CInstance*>(object));
+}
+
+// Debug references write through here and stop at destroyed instances.
+[[maybe_unused]] const bool s_dbgRefsHooked =
+    (g_DbgRefHooks.setOnObject = Variable_SetOnObject, g_DbgRefHooks.destroyed = Destroyed, true);
 
 }  // namespace
 
