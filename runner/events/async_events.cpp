@@ -9,6 +9,7 @@
 #include "runner/collections/ds_registry.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
+#include "runner/events/overlay_callbacks.h"
 #include "runner/instance/events/event_dispatch.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/step_phases_internal.h"
@@ -77,6 +78,7 @@ void Deliver(HTTP_REQ_CONTEXT* request)
 
 void AsyncEvent_ProcessRequests()
 {
+    DebugOverlay_RunQueuedCallbacks();
     AsyncRequestHooks_UpdateThreads();
     // Both held while game code runs; both re-entrant, so that code may make
     // requests and use maps. The lock order is always this one.

@@ -21,6 +21,7 @@
 #include "runner/debug/profiler.h"
 #include "runner/draw/font/font_table.h"
 #include "runner/draw/text/text_state.h"
+#include "runner/events/overlay_callbacks.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/gfx/batcher/vertex_formats.h"
@@ -71,6 +72,7 @@ void Runner_Shutdown()
     // game of a game change.
     HTTP_StopAll();
     AsyncEvent_DropPosted();
+    DebugOverlay_DropQueuedCallbacks();
     Sequence_FreeTables();
     Highscore_Save();
     Extensions_FreePlatformStubs();
