@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "runner/core/console.h"
+#include "runner/core/value/value.h"
 #include "runner/debug/profiler.h"
+#include "runner/script/builtin_table.h"
+#include "runner/script/calls.h"
 #include "tests/storage/storage_fixture.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
@@ -256,6 +259,36 @@ TEST_F(ProfilerTest, UnopenableDumpFileIsReportedAndProfilingGoesOn)
     EXPECT_NE(m_console.text.find("...FAILED to open file\n"), std::string::npos);
     Frame([] { Block(PROFILE_KIND_SCRIPT, 1, 10); });
     EXPECT_EQ(g_Profiler.FrameCount(), 2);
+}
+
+void Probe(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    RValue_InitReal(&result, 1.0);
+    s_now += 2'000;
+}
+
+// Built-in calls mark themselves by their index in the table, and the
+// report names them.
+TEST_F(ProfilerTest, BuiltinCallsAreMarkedByTheirIndex)
+{
+    Builtin_FreeTable();
+    Builtin_Register("first_probe", Probe, -1);
+    Builtin_Register("second_probe", Probe, -1);
+    Profiler_Start(m_scratch.File("prof.txt").c_str(), 0);
+    Frame([] {
+        RValue result;
+        RValue_InitUndefined(&result);
+        for (int i = 0; i < 3; ++i) Builtin_Call(nullptr, nullptr, &result, 0, 1, nullptr);
+        RValue_Release(&result);
+    });
+    const auto nodes = g_Profiler.Nodes();
+    ASSERT_EQ(nodes.size(), 3u);  // root, DoAStep, the built-in
+    EXPECT_EQ(nodes[2].key, PROFILE_KIND_BUILTIN << 28 | 1);
+    EXPECT_EQ(nodes[2].calls, 3u);
+    EXPECT_EQ(nodes[2].totalNs, 6'000u);
+    ASSERT_TRUE(g_Profiler.DumpToFile());
+    EXPECT_NE(ReadFile(g_Profiler.DumpPath()).find("\nsecond_probe    "), std::string::npos);
+    Builtin_FreeTable();
 }
 
 class ProfilerDumpTest : public test_support::StorageTest {
