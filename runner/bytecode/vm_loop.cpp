@@ -124,7 +124,7 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
             if (JS_ExceptionPending() && !ResumeAtHandler(context, &sp)) return sp;
         }
         // A called unit that ran past its end returns a real 0 to its caller.
-        if (context->callDepth <= 0 || JS_ExceptionPending()) return sp;
+        if (context->callDepth <= 0 || context->failed || JS_ExceptionPending()) return sp;
         sp = VM_PopFrame(sp, context);
         if (context->callDepth < 0 || context->pc >= context->codeSize) return sp;
         {
@@ -191,7 +191,7 @@ void VM_EndRun(VMContext* context)
 {
     if (context == nullptr) context = g_VM.current;
     if (context == nullptr) return;
+    // The frames stay for the run's end to pop, with their arguments and locals.
     context->pc = context->codeSize;
-    context->callDepth = 0;
     context->failed = true;
 }
