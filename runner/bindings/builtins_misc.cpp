@@ -3,6 +3,7 @@
 // collector, the clipboard, dates, the game speed and extensions. Open rows
 // (null handlers) are areas still to come.
 #include "runner/bindings/builtin_groups.h"
+#include "runner/bytecode/vm_exceptions.h"
 #include "runner/clock/date_builtins.h"
 #include "runner/clock/game_speed_builtins.h"
 #include "runner/debug/debug_message.h"
@@ -32,7 +33,7 @@ constexpr BuiltinRow kMiscRows[] = {
     {"is_debug_overlay_open", F_IsDebugOverlayOpen, 0},
     {"show_debug_log", F_ShowDebugLog, 1},
     {"debug_event", F_DebugEvent, -1},
-    {"debug_get_callstack", nullptr, 0},
+    {"debug_get_callstack", F_DebugGetCallstack, -1},
     {"gif_add_surface", F_GifAddSurface, 3},
     {"gif_save", F_GifSave, 2},
     {"gif_save_buffer", F_GifSaveBuffer, 1},

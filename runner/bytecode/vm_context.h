@@ -45,8 +45,8 @@ constexpr int32_t VM_FRAME_RECORD_BYTES = 120;
 constexpr uint32_t VM_FRAME_GUARD = 0xAABBCCDDu;
 // Where the guard, the argument count and the previous-frame distance sit in a frame record.
 constexpr int32_t VM_FRAME_GUARD_AT = 0;
-constexpr int32_t VM_FRAME_ARGC_AT = 4;
-constexpr int32_t VM_FRAME_PREVIOUS_AT = 8;
+constexpr int32_t VM_FRAME_ARGC_AT = 8;
+constexpr int32_t VM_FRAME_PREVIOUS_AT = 12;
 
 // The stack: blocks of this size from the machine's pool, grown in steps of
 // VM_STACK_GROWTH bytes whenever fewer than VM_STACK_MARGIN bytes remain.

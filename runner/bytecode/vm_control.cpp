@@ -32,7 +32,6 @@ void Jump(uint32_t word, VMContext* context)
     }
     context->pc = target;
     context->nextIndex = target < context->codeSize ? context->instructionIndex[target / 4] : 0;
-    VM_CountBranch();
 }
 
 }  // namespace
@@ -84,6 +83,7 @@ VM_HANDLER(DoPopNull)
 VM_HANDLER(DoBranch)
 {
     (void)operand;
+    VM_CountBranch();
     Jump(word, context);
     return sp;
 }
@@ -91,6 +91,7 @@ VM_HANDLER(DoBranch)
 VM_HANDLER(DoBranchTrue)
 {
     (void)operand;
+    VM_CountBranch();
     const int32_t flag = VM_Peek<int32_t>(sp);
     if (flag != 0) Jump(word, context);
     return sp + 4;
@@ -99,6 +100,7 @@ VM_HANDLER(DoBranchTrue)
 VM_HANDLER(DoBranchFalse)
 {
     (void)operand;
+    VM_CountBranch();
     const int32_t flag = VM_Peek<int32_t>(sp);
     if (flag == 0) Jump(word, context);
     return sp + 4;

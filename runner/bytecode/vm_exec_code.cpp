@@ -7,7 +7,9 @@
 
 #include "platform/kernel/threads.h"
 #include "platform/window/message_box.h"
+#include "runner/bytecode/vm_exceptions.h"
 #include "runner/bytecode/vm_exec.h"
+#include "runner/bytecode/vm_frames.h"
 #include "runner/bytecode/vm_lines.h"
 #include "runner/bytecode/vm_listing.h"
 #include "runner/core/command_line.h"
@@ -86,6 +88,19 @@ public:
     {}
     ~RunScope()
     {
+        // Frames a script exception left on the stack go with their
+        // arguments and locals; then the bottom frame's try records.
+        if (m_context->stackBlock != nullptr) {
+            while (m_context->callDepth > 0 && m_context->frameRecord != nullptr &&
+                   VM_LoadFrame(m_context->frameRecord).guard == VM_FRAME_GUARD)
+                VM_PopFrame(m_context->stackPointer, m_context);
+            if (m_context->frameRecord != nullptr && VM_LoadFrame(m_context->frameRecord).guard == VM_FRAME_GUARD) {
+                VMFrameRecord bottom = VM_LoadFrame(m_context->frameRecord);
+                VM_FreeTryRecords(bottom.tryRecord);
+                bottom.tryRecord = nullptr;
+                VM_StoreFrame(m_context->frameRecord, bottom);
+            }
+        }
         if (m_context->previous != nullptr) m_context->previous->next = nullptr;
         g_VM.current = m_context->previous;
         if (m_context->stackBlock != nullptr) ReturnArguments();
@@ -136,6 +151,7 @@ void VM_InstallErrorHooks()
 {
     g_ErrorContextHooks.vmLocation = ReportLocation;
     g_ErrorContextHooks.vmEndRun = VM_EndRun;
+    VM_InstallRuntimeHooks();
 }
 
 void VM_RunCodeUnit(CCode* code, CInstance* self, CInstance* other, RValue* result)
@@ -180,12 +196,7 @@ void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* r
             RValue_InitUndefined(&arguments[i]);
     }
     uint8_t* frame = reinterpret_cast<uint8_t*>(arguments) - VM_FRAME_RECORD_BYTES;
-    std::memset(frame, 0, VM_FRAME_RECORD_BYTES);
-    const uint32_t guard = VM_FRAME_GUARD;
-    const int32_t previous = -1;
-    std::memcpy(frame + VM_FRAME_GUARD_AT, &guard, 4);
-    std::memcpy(frame + VM_FRAME_ARGC_AT, &count, 4);
-    std::memcpy(frame + VM_FRAME_PREVIOUS_AT, &previous, 4);
+    VM_WriteBottomFrame(frame, count);
 
     RunScope scope(&context, argc, args, count);
     g_pCurrentArguments = arguments;
@@ -224,9 +235,7 @@ void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* r
         context.locals = locals;
         context.localsBorrowed = 1;
     } else {
-        context.locals =
-            OVObjectBase_Alloc(std::max(g_VariableChunkCounts.localCount, 0), VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-        context.locals->m_pClassName = "Locals";
+        context.locals = Locals_Create(std::max(g_VariableChunkCounts.localCount, buffer->m_localsCount));
         context.localsBorrowed = 0;
     }
 

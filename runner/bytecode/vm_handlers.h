@@ -1,7 +1,7 @@
 // The machine's handlers, by opcode slot, and the specialised forms that
 // preparing a unit picks for some instructions. Every slot always has a
-// handler; those of instructions still to be built report so
-// (vm_handlers_pending.cpp).
+// handler; the breakpoint table waits for later work
+// (vm_breakpoints_pending.cpp).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ VMHandler VM_PreparedHandler(uint32_t word, const uint8_t* operand);
 
 #define VM_HANDLER(name) uint8_t* name(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* context)
 
-// Constants and stack (vm_push.cpp and vm_handlers_pending.cpp).
+// Constants and stack (vm_control.cpp, vm_push_variable.cpp, vm_pop_variable.cpp).
 VM_HANDLER(Push);
 VM_HANDLER(DoPushLocal);
 VM_HANDLER(DoPushGlobal);
@@ -64,7 +64,7 @@ VM_HANDLER(VM_PushVariable);
 // ret and exit of a frame that a call pushed.
 VM_HANDLER(VM_ReturnFromCall);
 
-// Counts a taken branch; the message pump rides on it.
+// Counts a branch, taken or not: every 4096th runs the message pump.
 void VM_CountBranch();
 
 // The breakpoint table: whether a breakpoint at the code address (an offset

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "runner/bytecode/vm_exec.h"
+#include "runner/bytecode/vm_frames.h"
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_lines.h"
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/core/timing.h"
@@ -108,12 +110,21 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
                 handler = context->handlers[context->nextIndex++];
             }
             context->stackPointer = sp;
-            sp = handler(word, sp, context->bytecode + at + 4, context);
+            try {
+                sp = handler(word, sp, context->bytecode + at + 4, context);
+            } catch (OVQWLException& exception) {
+                // A runtime error inside a bytecode try goes to its handler.
+                g_VM.current = context;
+                if (!VMFrames_InTryBlock()) throw;
+                JS_SetThrownValue(&exception.value);
+                JS_Throw();
+                if (!JS_ExceptionPending()) continue;
+            }
             g_VM.current = context;
             if (JS_ExceptionPending() && !ResumeAtHandler(context, &sp)) return sp;
         }
         // A called unit that ran past its end returns a real 0 to its caller.
-        if (context->callDepth <= 0 || JS_ExceptionPending()) return sp;
+        if (context->callDepth <= 0 || context->failed || JS_ExceptionPending()) return sp;
         sp = VM_PopFrame(sp, context);
         if (context->callDepth < 0 || context->pc >= context->codeSize) return sp;
         {
@@ -145,7 +156,7 @@ void VM_RunLoop(VMContext* context, RValue* result, bool debug)
     sp = debug ? Loop<true>(context, sp) : Loop<false>(context, sp);
     context->stackPointer = sp;
     g_CurrentArgumentCount = savedCount;
-    if (result != nullptr && sp < context->frameRecord && !context->failed) {
+    if (result != nullptr && sp < context->frameRecord && !context->failed && !JS_ExceptionPending()) {
         RValue_Release(result);
         std::memcpy(result, sp, sizeof(RValue));
         RValue undefined;
@@ -180,7 +191,7 @@ void VM_EndRun(VMContext* context)
 {
     if (context == nullptr) context = g_VM.current;
     if (context == nullptr) return;
+    // The frames stay for the run's end to pop, with their arguments and locals.
     context->pc = context->codeSize;
-    context->callDepth = 0;
     context->failed = true;
 }

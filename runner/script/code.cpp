@@ -64,6 +64,8 @@ CCode::CCode(int32_t codeIndex, int32_t kind) : m_kind(kind), m_codeIndex(codeIn
         m_pScriptRow = &g_pLinkRecord->scripts[m_codeIndex];
         m_pName = m_pScriptRow->name;
         m_isScript = StartsWith(m_pName, "qwl_Script") || StartsWith(m_pName, "qwl_GlobalScript");
+    } else if (g_pLinkRecord == nullptr && g_CodeRunHooks.attachBytecode != nullptr) {
+        g_CodeRunHooks.attachBytecode(this);
     }
 }
 

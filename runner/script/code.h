@@ -45,6 +45,8 @@ void Code_FreeAll();
 // no compiled routine; the start-up fills the hook. Empty, such units run nothing.
 struct CodeRunHooks {
     void (*runBytecode)(CCode* code, CInstance* self, CInstance* other, RValue* result) = nullptr;
+    // Gives a unit made without compiled code its bytecode, when the game has some.
+    void (*attachBytecode)(CCode* code) = nullptr;
 };
 extern CodeRunHooks g_CodeRunHooks;
 

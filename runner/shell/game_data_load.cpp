@@ -10,6 +10,7 @@
 #include "runner/assets/sprite.h"
 #include "runner/audio/sound_assets.h"
 #include "runner/bindings/builtin_registry.h"
+#include "runner/bytecode/vm_code_units.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/memory/memory_manager.h"
@@ -164,6 +165,7 @@ bool Code_Load(uint8_t* data, uint32_t size)
         case ChunkTag("CODE"):
             g_StartupConsole->Output("Code_Load()\n");
             g_GameDataHasCodeChunk = true;
+            VM_SetCodeChunk(chunk);
             return true;
         case ChunkTag("VARI"): g_StartupConsole->Output("VARI_Load()\n"); return VARI_Load(chunk);
         default: return true;

@@ -9,7 +9,6 @@
 #include "runner/audio/audio_variables.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/buffers/buffer_table.h"
-#include "runner/bytecode/vm_exec.h"
 #include "runner/collections/async_queue.h"
 #include "runner/collections/ds_entry_points.h"
 #include "runner/collections/ds_registry.h"
@@ -54,6 +53,7 @@
 #include "runner/script/code.h"
 #include "runner/script/variable_globals.h"
 #include "runner/sequence/sequence.h"
+#include "runner/shell/bytecode_hooks.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/runner_main.h"
@@ -169,7 +169,7 @@ bool Runner_InitOnce()
     // The pumping hooks are the message pump's to set, once there is a window.
     g_ErrorShellHooks.clearInput = IO_Clear;
     g_CallableLookupHooks.extensionFunction = Extension_FindFunction;
-    g_CodeRunHooks.runBytecode = VM_RunCodeUnit;
+    Runner_InstallBytecodeHooks();
     // The asynchronous events reach the room's sequence instances too.
     g_LayerElementHooks.performRoomEvent = Sequence_PerformRoomEvent;
     Window_InstallHooks();

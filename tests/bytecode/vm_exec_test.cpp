@@ -219,11 +219,11 @@ TEST_F(Execution, AFatalErrorWhileSuppressedEndsTheRunWithoutAResult)
     EXPECT_EQ(g_VM.current, nullptr);
 }
 
-TEST_F(Execution, InstructionsStillToBeBuiltSaySo)
+TEST_F(Execution, AScriptExceptionPassingThroughUnlinksTheRun)
 {
-    TestUnit unit("push.i 1\ndup.i\n");
-    EXPECT_EQ(ThrownMessage([&] { unit.Run(nullptr); }), "Bytecode instruction dup is not built yet");
-    EXPECT_EQ(g_VM.current, nullptr) << "a script exception passing through unlinks the run";
+    TestUnit unit("push.i 1\npush.v 2684354563 imm=-4\n");
+    EXPECT_EQ(ThrownMessage([&] { unit.Run(nullptr); }).rfind("Unable to find any instance", 0), 0u);
+    EXPECT_EQ(g_VM.current, nullptr);
 }
 
 TEST_F(Execution, ABranchOutsideTheCodeEndsTheRun)

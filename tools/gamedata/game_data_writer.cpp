@@ -26,7 +26,10 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     if (!description.globalInits.empty()) WriteGlobalInits(writer, description.globalInits);
     if (!description.objects.empty()) WriteObjects(writer, description.objects, description.header.formatVersion);
     if (!description.rooms.empty()) WriteRooms(writer, description.rooms);
-    if (!description.codeEntries.empty()) WriteCode(writer, description.codeEntries, description.header.formatVersion);
+    if (!description.bytecode.empty())
+        WriteBytecode(writer, description.bytecode);
+    else if (!description.codeEntries.empty())
+        WriteCode(writer, description.codeEntries, description.header.formatVersion);
     if (!description.functions.empty()) WriteFunctions(writer, description.functions, description.header.formatVersion);
     TexturePageSet pages(description.texturePageSize);
     AddDescribedImages(pages, description.images);

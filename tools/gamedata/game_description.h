@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/gamedata/code_writer.h"
+
 namespace gamedata {
 
 struct HeaderDescription {
@@ -388,6 +390,9 @@ struct GameDescription {
     // Names of the code entries in code-index order (the CODE chunk); for a
     // compiled game, the names of its script-table rows. None: no CODE chunk.
     std::vector<std::string> codeEntries;
+    // A game without compiled code: the CODE chunk holds these units in
+    // bytecode form instead of codeEntries' names.
+    std::vector<BytecodeUnit> bytecode;
     // Function names the code refers to (the FUNC chunk), without references.
     std::vector<std::string> functions;
     // The script table (SCPT) by index; an empty slot is a hole. No chunk when empty.

@@ -44,6 +44,7 @@ constexpr Mnemonic kMnemonics[] = {
     {"bt", 0xB7, 0},
     {"bf", 0xB8, 0},
     {"call", 0xD9, 0},
+    {"callv", 0x99, 0},  // hand-written form of a call of the value on the stack
     {"pushenv", 0xBA, 0},
     {"popenv", 0xBB, 0},
     {"ret", 0x9C, 0},

@@ -1,6 +1,6 @@
-// What the object runtime needs of the bytecode machine. This runner runs
-// compiled code only: the routines below are stand-ins (object_runtime_bytecode_pending.cpp)
-// until the machine exists, and the frame view stays null.
+// What the object runtime needs of the bytecode machine, a layer above: the
+// machine fills BytecodeRuntimeHooks when it starts. Left empty, a bytecode
+// method reports that it cannot run and no try record takes an exception.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,14 @@ struct VMTryFrame {
 
 // Set by the bytecode machine while one of its frames runs; null otherwise.
 extern VMTryFrame* g_pVMTryFrame;
+
+struct BytecodeRuntimeHooks {
+    void (*runMethod)(OVObjectBase* self, OVObjectBase* other, RValue* result, CScriptRef* method, int32_t argc,
+                      RValue* args) = nullptr;
+    void (*runAccessor)(OVObjectBase* self, RValue* out, CScriptRef* method, int32_t argc, RValue* args) = nullptr;
+    bool (*takeException)() = nullptr;
+};
+extern BytecodeRuntimeHooks g_BytecodeRuntimeHooks;
 
 // Runs a method whose code is bytecode.
 void Method_RunBytecode(OVObjectBase* self, OVObjectBase* other, RValue* result, CScriptRef* method, int32_t argc,

@@ -1,0 +1,202 @@
+// Branches with the message pump, and the with-environments pushenv and
+// popenv that run a block once for each instance of a target.
+#include <cstring>
+
+#include "runner/bytecode/vm_handlers.h"
+#include "runner/bytecode/vm_stack_items.h"
+#include "runner/bytecode/vm_target_hooks.h"
+#include "runner/core/error/error.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/timing.h"
+
+namespace {
+
+// The record's words are 8 bytes each; the array form starts with this marker.
+constexpr uint64_t kArrayForm = ~uint64_t{0};
+
+uint8_t* PushWord(uint8_t* sp, const void* word)
+{
+    return VM_PushItem<uint64_t>(sp, reinterpret_cast<uint64_t>(word));
+}
+
+template <typename T>
+T* WordAt(const uint8_t* sp)
+{
+    return reinterpret_cast<T*>(VM_Peek<uint64_t>(sp));
+}
+
+uint8_t* PushRecord(uint8_t* sp, VMContext* context)
+{
+    sp = PushWord(sp, context->self);
+    sp = PushWord(sp, context->other);
+    return PushWord(sp, nullptr);
+}
+
+// Past the block: pushenv's branch leads to its popenv, which finds the empty record.
+uint8_t* SkipBlock(uint32_t word, uint8_t* sp, VMContext* context)
+{
+    sp = PushRecord(sp, context);
+    const int32_t target = VM_BranchTarget(word, context->instructionPc);
+    if (target < 0 || target > context->codeSize ||
+        (target < context->codeSize && context->instructionIndex[target / 4] < 0)) {
+        VM_Error(context, "pushenv at %d of %s leads outside its code (%d)", context->instructionPc, context->name,
+                 target);
+        return sp;
+    }
+    context->pc = target;
+    context->nextIndex = target < context->codeSize ? context->instructionIndex[target / 4] : 0;
+    return sp;
+}
+
+void BranchBack(uint32_t word, VMContext* context)
+{
+    const int32_t target = VM_BranchTarget(word, context->instructionPc);
+    if (target < 0 || target >= context->codeSize || context->instructionIndex[target / 4] < 0) {
+        VM_Error(context, "popenv at %d of %s leads outside its code (%d)", context->instructionPc, context->name,
+                 target);
+        return;
+    }
+    context->pc = target;
+    context->nextIndex = context->instructionIndex[target / 4];
+}
+
+uint8_t* EnterObject(uint8_t* sp, VMContext* context, OVObjectBase* object)
+{
+    sp = PushRecord(sp, context);
+    context->other = context->self;
+    context->self = object;
+    return sp;
+}
+
+uint8_t* EnterGathered(uint32_t word, uint8_t* sp, VMContext* context, int32_t target)
+{
+    OVObjectBase* const* gathered = nullptr;
+    const int32_t n = g_VMTargetHooks.gather != nullptr ? g_VMTargetHooks.gather(target, &gathered) : 0;
+    if (n <= 0) return SkipBlock(word, sp, context);
+    if (n <= 2) {
+        sp = PushRecord(sp, context);
+        if (n == 2) sp = PushWord(sp, gathered[1]);
+        context->other = context->self;
+        context->self = gathered[0];
+        return sp;
+    }
+    // A null, then every instance but the last, which runs first.
+    auto** array = static_cast<OVObjectBase**>(MM_Alloc(sizeof(OVObjectBase*) * static_cast<uint64_t>(n)));
+    array[0] = nullptr;
+    for (int32_t i = 0; i < n - 1; ++i) array[i + 1] = gathered[i];
+    sp = PushWord(sp, context->self);
+    sp = PushWord(sp, context->other);
+    sp = PushWord(sp, array);
+    sp = PushWord(sp, array + n);
+    sp = VM_PushItem<uint64_t>(sp, kArrayForm);
+    context->other = context->self;
+    context->self = gathered[n - 1];
+    return sp;
+}
+
+// Restores self and other from the two words at sp; returns the stack past them.
+uint8_t* Restore(uint8_t* sp, VMContext* context)
+{
+    context->other = WordAt<OVObjectBase>(sp);
+    context->self = WordAt<OVObjectBase>(sp + 8);
+    return sp + 16;
+}
+
+}  // namespace
+
+void VM_CountBranch()
+{
+    if ((++g_VM.branchCount & 0xfff) == 0 && g_ProcessMessagesHook != nullptr) g_ProcessMessagesHook();
+}
+
+VM_HANDLER(DoPushEnv)
+{
+    (void)operand;
+    if ((word & (1u << 23)) != 0) {
+        const RValue value = VM_ValueAt(sp);
+        if (RValue_Kind(&value) != VALUE_OBJECT || value.obj == nullptr) {
+            VM_Error(context, "FOo");
+            return sp;
+        }
+        RValue held = value;
+        sp += 16;
+        sp = EnterObject(sp, context, held.obj);
+        RValue_Release(&held);
+        return sp;
+    }
+    int32_t target = VM_Peek<int32_t>(sp);
+    sp += 4;
+    if (target == -9) {
+        RValue value = VM_ValueAt(sp);
+        sp += 16;
+        const uint32_t kind = RValue_Kind(&value);
+        OVObjectBase* object = nullptr;
+        bool skip = false;
+        if (kind == VALUE_OBJECT && value.obj != nullptr) {
+            object = value.obj;
+        } else if (kind == VALUE_REAL || kind == VALUE_STRING || kind == VALUE_INT32 || kind == VALUE_INT64 ||
+                   kind == VALUE_BOOL || kind == VALUE_REF) {
+            target = RValue_ToInt32(&value);
+        } else if (kind == VALUE_UNDEFINED) {
+            skip = true;
+        } else {
+            // While errors are suppressed the report returns: the block is skipped.
+            Error_Show("invalid with reference");
+            skip = true;
+        }
+        RValue_Release(&value);
+        if (skip) return SkipBlock(word, sp, context);
+        if (object != nullptr) return EnterObject(sp, context, object);
+    }
+    switch (target) {
+    case -7: VM_Error(context, "Cannot use local in with statement"); return sp;
+    case -5: VM_Error(context, "Cannot use global in with statement"); return sp;
+    case -1:
+    case -6:
+        sp = PushRecord(sp, context);
+        context->other = context->self;
+        return sp;
+    case -2: {
+        sp = PushRecord(sp, context);
+        OVObjectBase* self = context->self;
+        context->self = context->other;
+        context->other = self;
+        return sp;
+    }
+    case -3: return EnterGathered(word, sp, context, target);
+    default: break;
+    }
+    if (target < 0) return SkipBlock(word, sp, context);
+    return EnterGathered(word, sp, context, target);
+}
+
+VM_HANDLER(DoPopEnv)
+{
+    (void)operand;
+    const bool arrayForm = VM_Peek<uint64_t>(sp) == kArrayForm;
+    if (VM_TypeByte(word) == 0xF0) {
+        if (arrayForm) {
+            MM_Free(WordAt<void>(sp + 16));
+            return Restore(sp + 24, context);
+        }
+        while (WordAt<void>(sp) != nullptr) sp += 8;
+        return Restore(sp + 8, context);
+    }
+    if (!arrayForm) {
+        OVObjectBase* next = WordAt<OVObjectBase>(sp);
+        if (next == nullptr) return Restore(sp + 8, context);
+        context->self = next;
+        BranchBack(word, context);
+        return sp + 8;
+    }
+    auto** cursor = WordAt<OVObjectBase*>(sp + 8) - 1;
+    if (*cursor == nullptr) {
+        MM_Free(WordAt<void>(sp + 16));
+        return Restore(sp + 24, context);
+    }
+    context->self = *cursor;
+    std::memcpy(sp + 8, &cursor, 8);
+    BranchBack(word, context);
+    return sp;
+}

@@ -1,0 +1,4 @@
+// Connects the bytecode machine to the layers above it (start-up, once).
+#pragma once
+
+void Runner_InstallBytecodeHooks();

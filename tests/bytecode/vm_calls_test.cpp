@@ -1,0 +1,319 @@
+// Calls: built-ins, scripts of a loaded game whose code is bytecode, method
+// values; frames, returns, recursion, exceptions taken by a bytecode try, and
+// the call stack built-in.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/bindings/builtin_registry.h"
+#include "runner/bytecode/vm_exec.h"
+#include "runner/bytecode/vm_frames.h"
+#include "runner/core/array/arguments.h"
+#include "runner/core/array/array_access.h"
+#include "runner/core/error/error.h"
+#include "runner/core/object/method_call.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/object_runtime_exceptions.h"
+#include "runner/core/object/script_ref.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/js_conversions.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/room/variables/global_variables.h"
+#include "runner/room/variables/instance_variables.h"
+#include "runner/script/builtin_table.h"
+#include "runner/script/builtin_variables.h"
+#include "runner/script/script.h"
+#include "runner/shell/bytecode_hooks.h"
+#include "tests/bytecode/vm_test_support.h"
+#include "tests/support/runner_fixture.h"
+#include "tests/support/writer_game.h"
+
+namespace vm_calls_test {
+
+using vm_test_support::Real;
+using vm_test_support::TestUnit;
+using vm_test_support::ThrownMessage;
+
+std::vector<std::string> s_seen;
+int32_t s_stackSize = 0;
+bool s_framesIntact = false;
+
+std::string Text(const RValue* value)
+{
+    switch (RValue_Kind(value)) {
+    case VALUE_UNDEFINED: return "undefined";
+    case VALUE_OBJECT: return "object";
+    case VALUE_STRING: return RValue_GetStringOrEmpty(value);
+    default: {
+        char text[64];
+        std::snprintf(text, sizeof text, "%g", RValue_ToReal(value));
+        return text;
+    }
+    }
+}
+
+void Probe(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    s_seen.clear();
+    for (int32_t i = 0; i < argc; ++i) s_seen.push_back(Text(&args[i]));
+    RValue_AssignReal(&result, argc);
+}
+
+// The running context's stack size, after walking every frame record.
+void StackProbe(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    VMContext* context = g_VM.current;
+    s_stackSize = context->stackSize;
+    s_framesIntact = true;
+    uint8_t* at = context->frameRecord;
+    for (int32_t depth = context->callDepth; depth >= 0; --depth) {
+        const VMFrameRecord record = VM_LoadFrame(at);
+        const auto* arguments = at + VM_FRAME_RECORD_BYTES;
+        s_framesIntact = s_framesIntact && record.guard == VM_FRAME_GUARD && at >= context->stackBlock &&
+                         arguments < context->stackBlock + context->stackSize;
+        if (record.callerFrame < 0) break;
+        at = VM_StackTop(context) - record.callerFrame;
+    }
+    RValue_AssignReal(&result, context->stackSize);
+}
+
+void ThrowValue(RValue&, CInstance*, CInstance*, int32_t, RValue* args) { JS_ThrowValue(&args[0]); }
+void ThrowError(RValue&, CInstance*, CInstance*, int32_t, RValue*) { Error_Show("failed on purpose"); }
+void BreakGuard(RValue&, CInstance*, CInstance*, int32_t, RValue*)
+{
+    std::memset(g_VM.current->frameRecord, 0x55, 4);
+}
+
+int32_t Register(const char* name, BuiltinRoutine routine)
+{
+    int32_t id = -1;
+    if (!Builtin_Find(name, &id)) {
+        Builtin_Register(name, routine, -1);
+        Builtin_Find(name, &id);
+    }
+    return id;
+}
+
+std::string Ref(int32_t id) { return std::to_string(0xA0000000u | static_cast<uint32_t>(id)); }
+
+std::vector<uint32_t> Words(const std::string& text)
+{
+    AssembledUnit unit;
+    std::string error;
+    EXPECT_TRUE(VM_Assemble(text, &unit, &error)) << error;
+    return unit.words;
+}
+
+class Calls : public test_support::RunnerTest {
+protected:
+    void SetUp() override
+    {
+        Runner_InstallBytecodeHooks();
+        if (BuiltinVar_Find("argument_relative") < 0) {
+            BuiltinVar_RegisterInstanceVariables();
+            BuiltinVar_RegisterGlobalVariables();
+        }
+        m_argument0 = BuiltinVar_Find("argument_relative") + 2;
+        // The load registers the groups; the test's rows follow them, at
+        // indexes the units name before the load.
+        Builtin_FreeTable();
+        BuiltinRegistry_RegisterGroups();
+        const int32_t first = Builtin_Count();
+        Builtin_FreeTable();
+        m_probe = first;
+        m_stackProbe = first + 1;
+        m_throwValue = first + 2;
+        m_throwError = first + 3;
+        m_breakGuard = first + 4;
+
+        const std::string a0 = "push.v " + Ref(m_argument0) + " imm=-15\n";
+        gamedata::GameDescription game;
+        game.scripts = {gamedata::ScriptDescription{"twice", 0}, gamedata::ScriptDescription{"deep", 1},
+                        gamedata::ScriptDescription{"past_end", 2}, gamedata::ScriptDescription{"three", 3},
+                        gamedata::ScriptDescription{"broken", 4}, gamedata::ScriptDescription{"own", 5}};
+        game.bytecode = {
+            {"gml_Script_twice", Words(a0 + a0 + "add.v.v\nret.v\n"), 2, 1, {}},
+            // deep(n): n = 0 ? the stack's size : deep(n - 1); 60 declared arguments each.
+            {"gml_Script_deep",
+             Words(a0 + "push.d 0\nset.d.v mode=3\nbf 0x28\ncall.i " + std::to_string(m_stackProbe) +
+                   " imm=0\nret.v\n" + a0 + "push.d 1\nsub.d.v\ncall.i 100001 imm=1\nret.v\n"),
+             2, 60, {}},
+            {"gml_Script_past_end", Words("push.i 5\npopz.i\n"), 0, 0, {}},
+            {"gml_Script_three",
+             Words("push.v " + Ref(m_argument0 + 2) + " imm=-15\npush.v " + Ref(m_argument0 + 1) + " imm=-15\n" + a0 +
+                   "call.i " + std::to_string(m_probe) + " imm=3\nret.v\n"),
+             2, 0, {}},
+            {"gml_Script_broken", Words("call.i " + std::to_string(m_breakGuard) + " imm=0\nret.v\n"), 0, 0, {}},
+            {"gml_Script_own", Words("push.v " + Ref(3) + " imm=-1\nret.v\n"), 2, 0, {}},
+        };
+        ASSERT_TRUE(test_support::LoadWriterGame(game));
+        ASSERT_EQ(Register("vm_test_probe", Probe), m_probe);
+        ASSERT_EQ(Register("vm_test_stack", StackProbe), m_stackProbe);
+        ASSERT_EQ(Register("vm_test_throw", ThrowValue), m_throwValue);
+        ASSERT_EQ(Register("vm_test_error", ThrowError), m_throwError);
+        ASSERT_EQ(Register("vm_test_break_guard", BreakGuard), m_breakGuard);
+        ASSERT_TRUE(Script_Prepare());
+    }
+    void TearDown() override
+    {
+        Script_Free();
+        GameData_Release();
+        Builtin_FreeTable();
+    }
+
+    // Runs the unit and answers its result.
+    RValue Run(const std::string& text)
+    {
+        TestUnit unit(text);
+        RValue result = Real(-1);
+        unit.Run(&result);
+        return result;
+    }
+    std::string Call(int32_t index, int32_t n) const
+    {
+        return "call.i " + std::to_string(index) + " imm=" + std::to_string(n) + "\n";
+    }
+
+    int32_t m_argument0 = 0;
+    int32_t m_probe = -1;
+    int32_t m_stackProbe = -1;
+    int32_t m_throwValue = -1;
+    int32_t m_throwError = -1;
+    int32_t m_breakGuard = -1;
+};
+
+TEST_F(Calls, BuiltinsAndScriptsReplaceTheirArgumentsByTheResult)
+{
+    RValue result = Run(Call(m_probe, 0) + "ret.v\n");
+    EXPECT_EQ(result.real, 0.0) << "n = 0 pushes the result";
+    result = Run("push.d 21\nconv.d.v\n" + Call(100000, 1) + "ret.v\n");
+    EXPECT_EQ(result.real, 42.0);
+    result = Run("push.d 1\nconv.d.v\n" + Call(100002, 0) + "add.v.v\nret.v\n");
+    EXPECT_EQ(RValue_Kind(&result), VALUE_REAL) << "a unit that runs past its end returns real 0";
+    EXPECT_EQ(result.real, 1.0);
+    // 499999 takes the script's index from the top of the stack.
+    result = Run("push.d 4\nconv.d.v\npush.d 100000\nconv.d.v\n" + Call(499999, 2) + "ret.v\n");
+    EXPECT_EQ(result.real, 8.0);
+}
+
+TEST_F(Calls, FortyDeepRecursionGrowsTheStackInSteps)
+{
+    const RValue result = Run("push.d 40\nconv.d.v\n" + Call(100001, 1) + "ret.v\n");
+    EXPECT_GT(s_stackSize, 32768);
+    EXPECT_EQ((s_stackSize - 32768) % 16384, 0);
+    EXPECT_TRUE(s_framesIntact);
+    EXPECT_EQ(result.real, s_stackSize);
+}
+
+TEST_F(Calls, AThrowInsideABytecodeTryResumesAtTheRecordedStackPosition)
+{
+    int32_t tryHook = -1;
+    int32_t tryUnhook = -1;
+    ASSERT_TRUE(Builtin_Find("@@try_hook@@", &tryHook));
+    ASSERT_TRUE(Builtin_Find("@@try_unhook@@", &tryUnhook));
+    struct Case {
+        int32_t thrower;
+        const char* caught;
+    };
+    for (const Case& c : {Case{m_throwValue, "boom"}, Case{m_throwError, "object"}}) {
+        // The handler at 4 passes the thrown value and what lies beneath it
+        // (the sentinel pushed before the try) to the probe.
+        const std::string text = "b 0x1c\n" + Call(tryUnhook, 0) + "popz.v\n" + Call(m_probe, 2) + "ret.v\n" +
+                                 "push.d 77\nconv.d.v\npush.i -1\nconv.i.v\npush.i 4\nconv.i.v\n" + Call(tryHook, 2) +
+                                 "popz.v\npush.d 1\nconv.d.v\npush.s \"boom\"\nconv.s.v\n" + Call(c.thrower, 1) +
+                                 "ret.v\n";
+        g_ErrorsThrow = true;
+        s_seen.clear();
+        const RValue result = Run(text);
+        g_ErrorsThrow = false;
+        EXPECT_EQ(result.real, 2.0);
+        ASSERT_EQ(s_seen.size(), 2u);
+        EXPECT_EQ(s_seen[0], c.caught);
+        EXPECT_EQ(s_seen[1], "77");
+        EXPECT_FALSE(JS_ExceptionPending());
+        JS_FinishCatch();
+    }
+}
+
+TEST_F(Calls, MethodValuesTakeBoundArgumentsAndTheirLength)
+{
+    RValue method;
+    Method_NewUnbound(&method, 100003, nullptr, nullptr);
+    RValue holder;
+    RValue_SetNewStruct(&holder);
+    // Called through a real target with one argument, "length" 3 pads two.
+    RValue* length = OVObjectBase_GetOrCreateMember(method.obj, "length");
+    RValue_AssignReal(length, 3);
+    RValue args[2];
+    RValue_CopyConstruct(&args[0], &method);
+    RValue_InitString(&args[1], "x");
+    const std::string a0 = "push.v " + Ref(m_argument0) + " imm=-15\n";
+    const std::string a1 = "push.v " + Ref(m_argument0 + 1) + " imm=-15\n";
+    TestUnit call(a1 + "push.d 0\nconv.d.v\n" + a0 + "callv.v imm=1\nret.v\n");
+    RValue result = Real(0);
+    call.Run(&result, 2, args);
+    EXPECT_EQ(s_seen, (std::vector<std::string>{"x", "undefined", "undefined"}));
+
+    // Bound to a struct with two bound arguments: they come first.
+    RValue_AssignReal(length, 0);
+    auto* ref = static_cast<CScriptRef*>(method.obj);
+    RValue_CopyConstruct(&ref->m_boundSelf, &holder);
+    RValue bound;
+    ArrayObject_Create(&bound, 2);
+    const RValue one = Real(1);
+    const RValue two = Real(2);
+    ArrayObject_SetElement(ElementStore_Of(bound.obj), 0, &one);
+    ArrayObject_SetElement(ElementStore_Of(bound.obj), 1, &two);
+    RValue_Assign(OVObjectBase_GetOrCreateMember(method.obj, "[[BoundArgs]]"), &bound);
+    call.Run(&result, 2, args);
+    EXPECT_EQ(s_seen, (std::vector<std::string>{"1", "2", "x"}));
+
+    RValue_Release(&bound);
+    RValue_Release(&args[0]);
+    RValue_Release(&args[1]);
+    RValue_Release(&holder);
+    RValue_Release(&method);
+}
+
+TEST_F(Calls, AScriptMethodWithoutASelfReportsItsSelfRead)
+{
+    RValue method;
+    Method_NewUnbound(&method, 100005, nullptr, nullptr);
+    RValue args[1];
+    RValue_CopyConstruct(&args[0], &method);
+    // An undefined target: the method runs with no self.
+    TestUnit call("push.v " + Ref(m_argument0 + 5) + " imm=-15\npush.v " + Ref(m_argument0) + " imm=-15\ncallv.v imm=0\nret.v\n");
+    RValue result = Real(0);
+    const std::string message = ThrownMessage([&] { call.Run(&result, 1, args); });
+    EXPECT_EQ(message.rfind("Push :: Execution Error - Variable Get -1.", 0), 0u) << message;
+    RValue_Release(&args[0]);
+    RValue_Release(&method);
+}
+
+TEST_F(Calls, ACorruptedFrameGuardStopsNamingTheUnit)
+{
+    EXPECT_EQ(ThrownMessage([&] { Run(Call(100004, 0) + "ret.v\n"); }),
+              "Bytecode stack of gml_Script_broken is corrupted: a frame record has lost its guard");
+}
+
+TEST_F(Calls, TheCallStackListsTheChainEndingInZero)
+{
+    int32_t callstack = -1;
+    ASSERT_TRUE(Builtin_Find("debug_get_callstack", &callstack));
+    RValue result = Run("push.i 0\nconv.i.v\n" + Call(callstack, 1) + "ret.v\n");
+    ASSERT_EQ(RValue_Kind(&result), VALUE_ARRAY);
+    ASSERT_EQ(RefArray_Length(result.arr), 1);
+    EXPECT_EQ(RValue_Kind(RefArray_Element(result.arr, 0)), VALUE_REAL);
+    EXPECT_EQ(RefArray_Element(result.arr, 0)->real, 0.0);
+    RValue_Release(&result);
+
+    result = Run(Call(callstack, 0) + "ret.v\n");
+    ASSERT_EQ(RefArray_Length(result.arr), 2);
+    EXPECT_STREQ(RValue_GetStringOrEmpty(RefArray_Element(result.arr, 0)), "debug_get_callstack");
+    RValue_Release(&result);
+}
+
+}  // namespace vm_calls_test

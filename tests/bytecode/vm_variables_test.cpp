@@ -1,0 +1,204 @@
+// Variable pushes and pops per instance code, locals, dup and popz.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runner/bytecode/vm_exec.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/object_cells.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/room/variables/global_variables.h"
+#include "runner/room/variables/instance_variables.h"
+#include "runner/script/builtin_table.h"
+#include "runner/script/builtin_variables.h"
+#include "runner/shell/bytecode_hooks.h"
+#include "tests/bytecode/vm_test_support.h"
+#include "tests/support/runner_fixture.h"
+
+namespace vm_variables_test {
+
+using vm_test_support::Real;
+using vm_test_support::TestUnit;
+using vm_test_support::ThrownMessage;
+
+// What the probe built-in saw of its arguments: kinds and reference counts.
+std::vector<int32_t> s_counts;
+
+void Probe(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    s_counts.clear();
+    for (int32_t i = 0; i < argc; ++i) {
+        const uint32_t kind = RValue_Kind(&args[i]);
+        if (kind == VALUE_STRING) s_counts.push_back(args[i].str->m_refCount);
+        else if (kind == VALUE_ARRAY) s_counts.push_back(args[i].arr->m_refCount);
+        else s_counts.push_back(-static_cast<int32_t>(kind) - 1);
+    }
+    RValue_AssignReal(&result, argc);
+}
+
+class Variables : public test_support::RunnerTest {
+protected:
+    Variables()
+    {
+        Runner_InstallBytecodeHooks();
+        if (BuiltinVar_Find("argument_relative") < 0) {
+            BuiltinVar_RegisterInstanceVariables();
+            BuiltinVar_RegisterGlobalVariables();
+        }
+        if (!Builtin_Find("vm_test_probe", &m_probe)) {
+            Builtin_Register("vm_test_probe", Probe, -1);
+            Builtin_Find("vm_test_probe", &m_probe);
+        }
+    }
+    // A reference word: no index, the instance code in the immediate.
+    static std::string Ref(int32_t id) { return std::to_string(0xA0000000u | static_cast<uint32_t>(id)); }
+    static int32_t ArgumentId(int32_t n) { return BuiltinVar_Find("argument_relative") + 2 + n; }
+    std::string CallProbe(int32_t n) const
+    {
+        return "call.i " + std::to_string(m_probe) + " imm=" + std::to_string(n) + "\n";
+    }
+
+    int32_t m_probe = -1;
+};
+
+TEST_F(Variables, APushThroughNooneFindsNoInstance)
+{
+    TestUnit unit("push.v " + Ref(3) + " imm=-4\nret.v\n");
+    RValue result = Real(0);
+    EXPECT_EQ(ThrownMessage([&] { unit.Run(&result); }).rfind("Unable to find any instance for object index '-4' name '",
+                                                               0),
+              0u);
+}
+
+TEST_F(Variables, ArgumentsBeyondTheFrameReadUndefinedAndRefuseStores)
+{
+    const std::string argument3 = Ref(ArgumentId(3));
+    TestUnit read("push.v " + argument3 + " imm=-15\nret.v\n");
+    RValue args[2] = {Real(1), Real(2)};
+    RValue result = Real(7);
+    read.Run(&result, 2, args);
+    EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED);
+
+    TestUnit write("push.d 5\nconv.d.v\npop.v.v " + argument3 + " imm=-15\nexit.i\n");
+    EXPECT_EQ(ThrownMessage([&] { write.Run(&result, 2, args); })
+                  .rfind("Pop :: Execution Error - Variable set failed", 0),
+              0u);
+
+    // argument1 is within the frame: the store reaches the caller's array.
+    TestUnit inside("push.d 5\nconv.d.v\npop.v.v " + Ref(ArgumentId(1)) + " imm=-15\nexit.i\n");
+    inside.Run(&result, 2, args);
+    EXPECT_EQ(args[1].real, 5.0);
+}
+
+TEST_F(Variables, ALocalPoppedAsNotSetIsFatalToRead)
+{
+    TestUnit unit("pop.v.u " + Ref(2) + " imm=-7\npush.l.v " + Ref(2) + "\nret.v\n");
+    unit.buffer->m_localsCount = 4;
+    RValue result = Real(0);
+    EXPECT_EQ(ThrownMessage([&] { unit.Run(&result); }), "local variable " + std::string(Variable_NameById(nullptr, 2)) +
+                                                             "(2) not set before reading it.");
+}
+
+TEST_F(Variables, StoresAndReadsByInstanceCode)
+{
+    RValue holder;
+    RValue_SetNewStruct(&holder);
+    // Each row stores 4.5 through a code and reads it back through the same one.
+    struct Row {
+        const char* what;
+        std::string store;
+        std::string read;
+    };
+    const std::string ref = Ref(100005);
+    const std::vector<Row> rows = {
+        {"local", "pop.v.v " + ref + " imm=-7\n", "push.v " + ref + " imm=-7\n"},
+        {"local, prepared", "pop.v.v " + ref + " imm=-7\n", "push.l.v " + ref + "\n"},
+        {"self", "pop.v.v " + ref + " imm=-1\n", "push.v " + ref + " imm=-1\n"},
+        {"statics", "pop.v.v " + ref + " imm=-16\n", "push.v " + ref + " imm=-16\n"},
+        {"struct on the stack", "push.v " + Ref(ArgumentId(0)) + " imm=-15\npop.v.v " + ref + " imm=-9\n",
+         "push.v " + Ref(ArgumentId(0)) + " imm=-15\npush.v " + ref + " imm=-9\n"},
+    };
+    for (const Row& row : rows) {
+        TestUnit unit("push.d 4.5\nconv.d.v\n" + row.store + row.read + "ret.v\n");
+        unit.buffer->m_localsCount = 4;
+        RValue result = Real(0);
+        RValue self;
+        RValue_SetNewStruct(&self);
+        RValue args[1];
+        RValue_CopyConstruct(&args[0], &holder);
+        VM_ExecCode(unit.code.get(), self.obj, self.obj, &result, nullptr, 1, args);
+        EXPECT_EQ(RValue_Kind(&result), VALUE_REAL) << row.what;
+        EXPECT_EQ(result.real, 4.5) << row.what;
+        RValue_Release(&args[0]);
+        RValue_Release(&self);
+    }
+    RValue_Release(&holder);
+}
+
+TEST_F(Variables, ContainerAndKeyFromTheStack)
+{
+    // a[1] := "x", then s.key := 2 and both read back through -10.
+    RValue array;
+    RValue_InitUndefined(&array);
+    Array_ElementForWrite(&array, 2);
+    RValue object;
+    RValue_SetNewStruct(&object);
+    RValue args[2];
+    RValue_CopyConstruct(&args[0], &array);
+    RValue_CopyConstruct(&args[1], &object);
+    const std::string a0 = "push.v " + Ref(ArgumentId(0)) + " imm=-15\n";
+    const std::string a1 = "push.v " + Ref(ArgumentId(1)) + " imm=-15\n";
+    // The container lies on top of its key.
+    TestUnit unit("push.s \"x\"\nconv.s.v\npush.d 1\nconv.d.v\n" + a0 + "pop.v.v " + Ref(0) + " imm=-10\n" +
+                  "push.d 2\nconv.d.v\npush.s \"key\"\nconv.s.v\n" + a1 + "pop.v.v " + Ref(0) + " imm=-10\n" +
+                  "push.s \"key\"\nconv.s.v\n" + a1 + "push.v " + Ref(0) + " imm=-10\n" + "push.d 1\nconv.d.v\n" + a0 +
+                  "push.v " + Ref(0) + " imm=-10\n" + CallProbe(2) + "ret.v\n");
+    RValue result = Real(0);
+    unit.Run(&result, 2, args);
+    ASSERT_EQ(s_counts.size(), 2u);
+    EXPECT_EQ(s_counts[0], 2) << "\"x\" is held by the array and the probe's argument";
+    EXPECT_EQ(s_counts[1], -static_cast<int32_t>(VALUE_REAL) - 1);
+    EXPECT_STREQ(RValue_GetStringOrEmpty(RefArray_Element(array.arr, 1)), "x");
+    const RValue* member = OVObjectBase_FindMember(object.obj, "key");
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(RValue_Kind(member), VALUE_REAL);
+    RValue_Release(&args[0]);
+    RValue_Release(&args[1]);
+    RValue_Release(&array);
+    RValue_Release(&object);
+}
+
+TEST_F(Variables, DupCopiesCountedValuesAndPopzReleasesStrings)
+{
+    RValue array;
+    RValue_InitUndefined(&array);
+    Array_ElementForWrite(&array, 0);
+    RValue text;
+    RValue_InitString(&text, "held");
+    RValue args[2];
+    RValue_CopyConstruct(&args[0], &array);
+    RValue_CopyConstruct(&args[1], &text);
+    TestUnit unit("push.v " + Ref(ArgumentId(1)) + " imm=-15\npush.v " + Ref(ArgumentId(0)) +
+                  " imm=-15\ndup.v imm=1\n" + CallProbe(4) + "popz.v\npush.s \"gone\"\npush.s \"also\"\ndup.s imm=0\n"
+                  "popz.s\npopz.s\npopz.s\nexit.i\n");
+    RValue result = Real(0);
+    unit.Run(&result, 2, args);
+    // The test's two values, the frame's argument, the push and the copy.
+    EXPECT_EQ(s_counts, (std::vector<int32_t>{5, 5, 5, 5}));
+    RValue_Release(&args[0]);
+    RValue_Release(&args[1]);
+    EXPECT_EQ(array.arr->m_refCount, 1);
+    EXPECT_EQ(text.str->m_refCount, 1);
+    RValue_Release(&array);
+    RValue_Release(&text);
+}
+
+TEST_F(Variables, ScopeChainsThatEndEarlyAreFatal)
+{
+    TestUnit unit("push.v " + Ref(0x0203) + " imm=-13\nret.v\n");
+    RValue result = Real(0);
+    EXPECT_EQ(ThrownMessage([&] { unit.Run(&result); }), "Unable to find any instance for argument scope '3 / 2'");
+}
+
+}  // namespace vm_variables_test

@@ -1,0 +1,205 @@
+// Branches and the message pump, with-environments over gathered instances,
+// and the extended instructions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runner/bytecode/vm_exec.h"
+#include "runner/bytecode/vm_target_hooks.h"
+#include "runner/core/array/array_access.h"
+#include "runner/core/error/error.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/core/timing.h"
+#include "runner/room/variables/global_variables.h"
+#include "runner/room/variables/instance_variables.h"
+#include "runner/script/builtin_table.h"
+#include "runner/script/builtin_variables.h"
+#include "runner/shell/bytecode_hooks.h"
+#include "tests/bytecode/vm_test_support.h"
+#include "tests/support/runner_fixture.h"
+
+namespace vm_with_test {
+
+using vm_test_support::Real;
+using vm_test_support::TestUnit;
+using vm_test_support::ThrownMessage;
+
+int32_t s_pumps = 0;
+std::vector<OVObjectBase*> s_selves;
+std::vector<OVObjectBase*> s_instances;
+
+void Pump() { ++s_pumps; }
+
+void RecordSelf(RValue& result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    s_selves.push_back(reinterpret_cast<OVObjectBase*>(self));
+    RValue_AssignReal(&result, 0);
+}
+
+// Object index 7 has the test's instances; every other target none.
+int32_t Gather(int32_t target, OVObjectBase* const** list)
+{
+    *list = s_instances.data();
+    return target == 7 ? static_cast<int32_t>(s_instances.size()) : 0;
+}
+
+std::string Ref(int32_t id) { return std::to_string(0xA0000000u | static_cast<uint32_t>(id)); }
+
+class WithAndBranches : public test_support::RunnerTest {
+protected:
+    WithAndBranches()
+    {
+        Runner_InstallBytecodeHooks();
+        g_VMTargetHooks.gather = Gather;
+        if (BuiltinVar_Find("argument_relative") < 0) {
+            BuiltinVar_RegisterInstanceVariables();
+            BuiltinVar_RegisterGlobalVariables();
+        }
+        m_argument0 = BuiltinVar_Find("argument_relative") + 2;
+        if (!Builtin_Find("vm_test_record_self", &m_record)) {
+            Builtin_Register("vm_test_record_self", RecordSelf, 0);
+            Builtin_Find("vm_test_record_self", &m_record);
+        }
+        for (int32_t i = 0; i < 3; ++i) {
+            RValue made;
+            RValue_SetNewStruct(&made);
+            m_structs[i] = made;
+        }
+        s_selves.clear();
+        s_pumps = 0;
+        g_ProcessMessagesHook = Pump;
+        g_VM.branchCount = 0;
+    }
+    ~WithAndBranches() override
+    {
+        g_ProcessMessagesHook = nullptr;
+        s_instances.clear();
+        for (RValue& made : m_structs) RValue_Release(&made);
+    }
+
+    // with (7) { record self }: pushenv leads to its popenv at 20, which
+    // branches back to the block at 8.
+    std::string WithBlock() const
+    {
+        return "push.i 7\npushenv 0x14\ncall.i " + std::to_string(m_record) + " imm=0\npopz.v\npopenv 0x08\nexit.i\n";
+    }
+    OVObjectBase* Struct(int32_t i) const { return m_structs[i].obj; }
+
+    int32_t m_argument0 = 0;
+    int32_t m_record = -1;
+    RValue m_structs[3];
+};
+
+TEST_F(WithAndBranches, EveryFourThousandNinetySixthBranchPumps)
+{
+    // A countdown of n turns runs n bt instructions.
+    const std::string local = Ref(100001);
+    for (const auto& [turns, pumps] : {std::pair{4095, 0}, std::pair{4096, 1}, std::pair{10000, 2}}) {
+        TestUnit unit("push.d " + std::to_string(turns) + "\nconv.d.v\npop.v.v " + local + " imm=-7\npush.v " +
+                      local + " imm=-7\npush.d 1\nsub.d.v\ndup.v imm=0\npop.v.v " + local +
+                      " imm=-7\npush.d 0\nset.d.v mode=6\nbt 0x18\nexit.i\n");
+        unit.buffer->m_localsCount = 4;
+        s_pumps = 0;
+        g_VM.branchCount = 0;
+        unit.Run(nullptr);
+        EXPECT_EQ(s_pumps, pumps) << turns;
+    }
+}
+
+TEST_F(WithAndBranches, WithVisitsGatheredInstancesInItsOrder)
+{
+    struct Case {
+        std::vector<int32_t> gathered;
+        std::vector<int32_t> visited;
+    };
+    const std::vector<Case> cases = {{{}, {}}, {{0}, {0}}, {{0, 1}, {0, 1}}, {{0, 1, 2}, {2, 1, 0}}};
+    for (const Case& c : cases) {
+        s_instances.clear();
+        for (int32_t i : c.gathered) s_instances.push_back(Struct(i));
+        s_selves.clear();
+        TestUnit unit(WithBlock());
+        unit.Run(nullptr);
+        std::vector<OVObjectBase*> expected;
+        for (int32_t i : c.visited) expected.push_back(Struct(i));
+        EXPECT_EQ(s_selves, expected) << c.gathered.size() << " gathered";
+    }
+}
+
+TEST_F(WithAndBranches, BreakingOutOfAWithOverThreeFreesItsArray)
+{
+    s_instances = {Struct(0), Struct(1), Struct(2)};
+    // The block breaks out at once: popenv with type byte 0xF0, then b to the end.
+    TestUnit unit("push.i 7\npushenv 0x1c\ncall.i " + std::to_string(m_record) +
+                  " imm=0\npopz.v\npopenv 0x08\nb 0x20\npopenv 0x08\nexit.i\n");
+    unit.assembled.words[5] = 0xBBF00000u;
+    int64_t before = 0;
+    int64_t after = 0;
+    int64_t unused = 0;
+    unit.Run(nullptr);
+    MemoryManager::GetTotals(&before, &unused, &unused);
+    s_selves.clear();
+    unit.Run(nullptr);
+    MemoryManager::GetTotals(&after, &unused, &unused);
+    EXPECT_EQ(s_selves, std::vector<OVObjectBase*>{Struct(2)});
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(WithAndBranches, AnInvalidWithTargetWhileSuppressedSkipsTheBlock)
+{
+    s_instances = {Struct(0)};
+    RValue array;
+    RValue_InitUndefined(&array);
+    Array_ElementForWrite(&array, 0);
+    // -9: the target is the value beneath it, here an array.
+    TestUnit unit("push.v " + Ref(m_argument0) + " imm=-15\npush.i -9\npushenv 0x1c\ncall.i " +
+                  std::to_string(m_record) + " imm=0\npopz.v\npopenv 0x10\nexit.i\n");
+    {
+        ErrorSuppressScope suppress;
+        unit.Run(nullptr, 1, &array);
+    }
+    EXPECT_TRUE(s_selves.empty());
+    RValue_Release(&array);
+}
+
+TEST_F(WithAndBranches, ExtendedInstructions)
+{
+    TestUnit passes("push.i 31999\nchkindex\npopz.i\nexit.i\n");
+    passes.Run(nullptr);
+    TestUnit fails("push.i 32000\nchkindex\npopz.i\nexit.i\n");
+    EXPECT_EQ(ThrownMessage([&] { fails.Run(nullptr); }), "Array index must be < 32000");
+
+    // pushac 5 on an array of length 2.
+    RValue array;
+    RValue_InitUndefined(&array);
+    Array_ElementForWrite(&array, 1);
+    TestUnit grow("push.v " + Ref(m_argument0) + " imm=-15\npush.i 5\npushac\npopz.v\nexit.i\n");
+    grow.Run(nullptr, 1, &array);
+    ASSERT_EQ(RefArray_Length(array.arr), 6);
+    for (int32_t i = 2; i < 5; ++i) {
+        EXPECT_EQ(RValue_Kind(RefArray_Element(array.arr, i)), VALUE_REAL);
+        EXPECT_EQ(RefArray_Element(array.arr, i)->real, 0.0);
+    }
+    ASSERT_EQ(RValue_Kind(RefArray_Element(array.arr, 5)), VALUE_ARRAY);
+    EXPECT_EQ(RefArray_Length(RefArray_Element(array.arr, 5)->arr), 0);
+    RValue_Release(&array);
+
+    // isnullish of a null pointer, of undefined and of real 0.
+    RValue null;
+    RValue_InitUndefined(&null);
+    null.ptr = nullptr;
+    null.kind = VALUE_PTR;
+    RValue undefined;
+    RValue_InitUndefined(&undefined);
+    TestUnit nullish("push.v " + Ref(m_argument0) + " imm=-15\nisnullish\nconv.i.v\nret.v\n");
+    for (const auto& [value, expected] : {std::pair{null, 1.0}, std::pair{undefined, 1.0}, std::pair{Real(0), 0.0}}) {
+        RValue result = Real(-1);
+        RValue argument = value;
+        nullish.Run(&result, 1, &argument);
+        EXPECT_EQ(result.real, expected);
+    }
+}
+
+}  // namespace vm_with_test
