@@ -16,6 +16,7 @@
 #include "runner/room/camera/camera.h"
 #include "runner/room/camera/camera_manager.h"
 #include "runner/room/layer.h"
+#include "runner/room/layer/layer_element_hooks.h"
 #include "runner/room/layer/layer_scripts.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
@@ -64,10 +65,12 @@ void RoomEffects_CameraViewPosition(float* x, float* y)
 
 }  // namespace
 
-// Filters draw their layers with the cameras of the rooms.
+// Filters draw their layers with the cameras of the rooms, and layers know
+// their effect values for what they are.
 [[maybe_unused]] static const bool s_effectCamerasHooked =
     (g_FxHooks.applyDefaultCamera = RoomEffects_ApplyDefaultCamera,
-     g_FxHooks.cameraViewPosition = RoomEffects_CameraViewPosition, true);
+     g_FxHooks.cameraViewPosition = RoomEffects_CameraViewPosition, g_LayerElementHooks.isEffect = FX_IsEffect,
+     true);
 
 void FX_InitForRooms()
 {
