@@ -9,6 +9,7 @@
 #include "runner/draw/font/font_table.h"
 #include "runner/gfx/effects/fx_hooks.h"
 #include "runner/gfx/shader/shader.h"
+#include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/instance/events/timeline.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/json/json_hooks.h"
@@ -168,6 +169,20 @@ bool Asset_GetRefByName(const char* name, RValue* value)
 [[maybe_unused]] static const bool s_jsonAssetsHooked =
     (g_JsonAssetHooks.getName = Asset_GetName, g_JsonAssetHooks.findByName = FindForJson, true);
 
+// A sampler parameter's sprite: its first frame's texture and its size.
+static bool SamplerSprite(int32_t index, int32_t* texture, int32_t* width, int32_t* height)
+{
+    const CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr || sprite->kind != SPRITE_KIND_BITMAP) return false;
+    const TexturePageEntry* entry = sprite->GetFrameEntry(0);
+    if (entry == nullptr) return false;
+    *texture = entry->texture;
+    *width = sprite->width;
+    *height = sprite->height;
+    return true;
+}
+
 // Effects name their sampler sprites and their constructor scripts.
 [[maybe_unused]] static const bool s_effectAssetsHooked =
-    (g_FxHooks.spriteFind = Sprite_Find, g_FxHooks.scriptFind = ScriptIdByName, true);
+    (g_FxHooks.spriteFind = Sprite_Find, g_FxHooks.scriptFind = ScriptIdByName,
+     g_FxHooks.samplerSprite = SamplerSprite, true);

@@ -180,7 +180,13 @@ void CRoom::RunPersistentCleanUp()
 
 int32_t CRoom::AddInstanceRecord(float x, float y, int32_t objectIndex)
 {
-    if (m_pRecords == nullptr) m_pRecords = std::make_shared<RoomRecords>();
+    // Records shared with other copies of the room (the live room built from
+    // this asset, a room assigned from it) are copied first: the change is
+    // this room's alone.
+    if (m_pRecords == nullptr)
+        m_pRecords = std::make_shared<RoomRecords>();
+    else if (m_pRecords.use_count() > 1)
+        m_pRecords = std::make_shared<RoomRecords>(*m_pRecords);
     RoomInstanceRecord record;
     record.x = static_cast<int32_t>(std::trunc(x));
     record.y = static_cast<int32_t>(std::trunc(y));

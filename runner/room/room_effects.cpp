@@ -9,8 +9,14 @@
 #include "runner/core/object/struct_building.h"
 #include "runner/core/value/held_value.h"
 #include "runner/gfx/effects/fx_effects.h"
+#include "runner/gfx/effects/fx_hooks.h"
 #include "runner/gfx/effects/fx_manager.h"
+#include "runner/gfx/effects/fx_objects.h"
+#include "runner/gfx/effects/fx_surfaces.h"
+#include "runner/room/camera/camera.h"
+#include "runner/room/camera/camera_manager.h"
 #include "runner/room/layer.h"
+#include "runner/room/layer/layer_element_hooks.h"
 #include "runner/room/layer/layer_scripts.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
@@ -41,7 +47,30 @@ void Attach(CRoom* room, CLayer* layer, const RValue* effect)
     room->AddEffectLayerId(layer->id);
 }
 
+void RoomEffects_ApplyDefaultCamera(const float view[16], const float projection[16])
+{
+    CCamera* camera = g_CameraManager.GetDefaultCamera();
+    if (camera == nullptr) return;
+    camera->SetViewMatrix(view);
+    camera->SetProjMatrix(projection);
+    camera->Apply();
+}
+
+void RoomEffects_CameraViewPosition(float* x, float* y)
+{
+    const CCamera* camera = g_CameraManager.GetActiveCamera();
+    *x = camera != nullptr ? camera->GetViewX() : 0.0f;
+    *y = camera != nullptr ? camera->GetViewY() : 0.0f;
+}
+
 }  // namespace
+
+// Filters draw their layers with the cameras of the rooms, and layers know
+// their effect values for what they are.
+[[maybe_unused]] static const bool s_effectCamerasHooked =
+    (g_FxHooks.applyDefaultCamera = RoomEffects_ApplyDefaultCamera,
+     g_FxHooks.cameraViewPosition = RoomEffects_CameraViewPosition, g_LayerElementHooks.isEffect = FX_IsEffect,
+     true);
 
 void FX_InitForRooms()
 {
@@ -113,6 +142,28 @@ void FX_BroadcastMethod(const char* method, CRoom* room, bool visibleOnly)
         if (layer == nullptr || (visibleOnly && !layer->visible)) continue;
         FX_CallMethod(FX_GetHostObject(&layer->effect), method, 0, nullptr);
     }
+}
+
+void FX_StepAll(CRoom* room)
+{
+    if (room == nullptr) room = g_RunRoom;
+    if (room != nullptr) {
+        const int32_t frame = FX_FrameCounter();
+        const std::vector<int32_t> ids = room->m_EffectLayerIds;
+        for (const int32_t id : ids) {
+            CLayer* layer = Room_GetLayerById(room, id);
+            if (layer == nullptr) continue;
+            layer->effectEnabled = layer->effectToBeEnabled;
+            if (!layer->visible || !layer->effectEnabled || !FX_IsEffect(&layer->effect)) continue;
+            auto* effect = static_cast<EffectInstance*>(layer->effect.obj);
+            if (effect->m_lastSteppedFrame == frame) continue;
+            effect->m_lastSteppedFrame = frame;
+            // Held: the step may let the layer go.
+            HeldValue held(&layer->effect);
+            FX_CallMethod(effect->m_pHost, "step", 0, nullptr);
+        }
+    }
+    FX_AgeTempSurfaces();
 }
 
 bool FX_RoomsInitialised() { return s_initialised; }

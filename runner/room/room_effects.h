@@ -20,6 +20,11 @@ void FX_ShutdownRooms();
 // the room (null: the room in play); with visibleOnly, invisible layers are
 // skipped. The layers' effects-enabled flags are not consulted.
 void FX_BroadcastMethod(const char* method, CRoom* room, bool visibleOnly);
+// Once a step: each effect layer of the room (null: the room in play) takes
+// its switched-on flag as layer_enable_fx left it; a visible, switched-on
+// layer's effect gets its "step" (once a frame however many layers share
+// it); then the temporary surfaces age.
+void FX_StepAll(CRoom* room);
 // Whether FX_InitForRooms ran since the last FX_ShutdownRooms.
 bool FX_RoomsInitialised();
 void FX_RoomsReset();

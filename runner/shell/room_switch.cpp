@@ -36,6 +36,7 @@
 #include "runner/room/layer/layer_runtime.h"
 #include "runner/room/room.h"
 #include "runner/room/room_draw.h"
+#include "runner/room/room_effects.h"
 #include "runner/room/room_table.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/script/code.h"
@@ -286,6 +287,7 @@ void Run_SwitchRoom(int32_t index)
 
 void Run_StartGame()
 {
+    FX_InitForRooms();
     g_OutputConsole->Output("Done g_EffectsManager.Init()\n");
     Shell_RestoreRenderStates();
     g_OutputConsole->Output("Done RenderStateManager\n");
@@ -329,6 +331,7 @@ void Run_EndGame()
     // Game end and restart silence every voice at once.
     Audio_StopAll(true);
     Run_EndRoom(true);
+    FX_ShutdownRooms();
     Room_FreeLive();
     Run_SetCurrentRoom(nullptr);
     CollisionTree_Reset();

@@ -15,6 +15,7 @@
 #include "runner/particles/particles.h"
 #include "runner/physics/physics_world.h"
 #include "runner/room/room.h"
+#include "runner/room/room_effects.h"
 #include "runner/sequence/sequence.h"
 #include "runner/shell/frame.h"
 
@@ -32,6 +33,7 @@ void BeginStep()
 
 void Step()
 {
+    FX_StepAll(g_RunRoom);
     Sequence_UpdateRoom(g_RunRoom);
     Sequence_PerformRoomEvent(g_RunRoom, EVENT_STEP, EVENT_STEP_NORMAL);
     ProfileBlockScope mark(PROFILE_BLOCK_HANDLE_STEP);

@@ -120,4 +120,26 @@ TEST_F(RoomEffects, LayersGetTheirEffectsOnceAndLoseThemAtTheEnd)
     for (const int32_t id : {10, 11}) EXPECT_EQ(RValue_Kind(EffectOf(id)), VALUE_UNDEFINED) << id;
 }
 
+// The switched-on flag follows layer_enable_fx only from the next step; an
+// invisible or switched-off layer's effect is not stepped, so its time does
+// not run.
+TEST_F(RoomEffects, StepsTakeTheEnabledFlagAndStepVisibleEffectsOnce)
+{
+    FX_InitForRooms();
+    auto hostOf = [&](int32_t id) { return static_cast<FilterHost*>(FX_GetHostObject(EffectOf(id))); };
+    CLayer* glow = Room_GetLayerById(m_room, 10);
+    glow->effectToBeEnabled = false;
+    EXPECT_TRUE(glow->effectEnabled);
+    FX_StepAll(m_room);
+    EXPECT_FALSE(glow->effectEnabled);
+    EXPECT_EQ(hostOf(10)->m_startTime, -1);
+    EXPECT_EQ(hostOf(11)->m_startTime, -1);  // invisible
+
+    glow->effectToBeEnabled = true;
+    FX_StepAll(m_room);
+    EXPECT_TRUE(glow->effectEnabled);
+    EXPECT_GE(hostOf(10)->m_startTime, 0);
+    EXPECT_EQ(hostOf(11)->m_startTime, -1);
+}
+
 }  // namespace room_effects_test

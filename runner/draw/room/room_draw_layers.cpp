@@ -9,6 +9,7 @@
 #include "runner/draw/room/room_draw_frame.h"
 #include "runner/draw/sprite/sprite_draw_builtins.h"
 #include "runner/gfx/batcher/batcher.h"
+#include "runner/gfx/effects/fx_effects.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/shader/shader.h"
 #include "runner/instance/events/event_dispatch.h"
@@ -265,18 +266,20 @@ void Layer_RunScript(int32_t layerId, const RValue* script, int32_t type, int32_
     RValue_Release(&result);
 }
 
+// The methods are the effect's host's (a filter host, or a script effect's struct).
 void Layer_CallEffectMethod(CLayer* layer, const char* method, int32_t type, int32_t subtype)
 {
-    if (RValue_Kind(&layer->effect) != VALUE_OBJECT || layer->effect.obj == nullptr) return;
+    OVObjectBase* host = FX_GetHostObject(&layer->effect);
+    if (host == nullptr) return;
     RValue function;
     RValue_InitUndefined(&function);
-    if (!Object_FindMethodMember(layer->effect.obj, method, &function)) return;
+    if (!Object_FindMethodMember(host, method, &function)) return;
     LayerHookScope scope(layer->id, type, subtype);
     RValue argument;
     RValue_InitReal(&argument, layer->id);
     RValue result;
     RValue_InitUndefined(&result);
-    Method_CallValue(layer->effect.obj, &result, &function, 1, &argument);
+    Method_CallValue(host, &result, &function, 1, &argument);
     RValue_Release(&result);
     RValue_Release(&function);
 }

@@ -14,6 +14,7 @@
 #include "runner/gfx/effects/fx_effects.h"
 #include "runner/gfx/effects/fx_info.h"
 #include "runner/gfx/effects/fx_objects.h"
+#include "runner/gfx/effects/fx_surfaces.h"
 
 namespace {
 
@@ -104,4 +105,5 @@ void FX_Reset()
     s_infos.clear();
     FX_ObjectsReset();
     FX_EffectsReset();
+    FX_TempSurfacesReset();
 }

@@ -161,8 +161,8 @@ TEST_F(TileElementBuiltins, CreatingOnAMissingLayerOnlyWritesALine)
     EXPECT_EQ(g_LayerElementIdCounter, counter);
 }
 
-// Too few arguments are refused as firmly as too many (which the layer
-// built-ins' own test covers), with the name quoted or plain.
+// Too few arguments are refused as firmly as too many, every member with its
+// name quoted, but create, destroy, region and get_region plain.
 TEST_F(TileElementBuiltins, WrongCountsNameTheBuiltin)
 {
     const double id = Num("layer_tile_create", {m_layer, 0, 0, -1, 0, 0, 8, 8});
@@ -175,6 +175,22 @@ TEST_F(TileElementBuiltins, WrongCountsNameTheBuiltin)
         {"layer_tile_get_x", {}, "\"layer_tile_get_x\"() - wrong number of arguments"},
         {"layer_tile_region", {id, 0, 0, 0}, "layer_tile_region() - wrong number of arguments"},
         {"layer_tile_create", {m_layer}, "layer_tile_create() - wrong number of arguments"},
+        {"layer_tile_destroy", {}, "layer_tile_destroy() - wrong number of arguments"},
+        {"layer_tile_get_region", {id, 0}, "layer_tile_get_region() - wrong number of arguments"},
+        {"layer_tile_get_visible", {}, "\"layer_tile_get_visible\"() - wrong number of arguments"},
+        {"layer_tile_get_sprite", {id, 0}, "\"layer_tile_get_sprite\"() - wrong number of arguments"},
+        {"layer_tile_get_y", {}, "\"layer_tile_get_y\"() - wrong number of arguments"},
+        {"layer_tile_get_xscale", {}, "\"layer_tile_get_xscale\"() - wrong number of arguments"},
+        {"layer_tile_get_yscale", {}, "\"layer_tile_get_yscale\"() - wrong number of arguments"},
+        {"layer_tile_get_blend", {}, "\"layer_tile_get_blend\"() - wrong number of arguments"},
+        {"layer_tile_get_alpha", {}, "\"layer_tile_get_alpha\"() - wrong number of arguments"},
+        {"layer_tile_visible", {id}, "\"layer_tile_visible\"() - wrong number of arguments"},
+        {"layer_tile_change", {id}, "\"layer_tile_change\"() - wrong number of arguments"},
+        {"layer_tile_x", {id}, "\"layer_tile_x\"() - wrong number of arguments"},
+        {"layer_tile_y", {id, 0, 0}, "\"layer_tile_y\"() - wrong number of arguments"},
+        {"layer_tile_xscale", {id}, "\"layer_tile_xscale\"() - wrong number of arguments"},
+        {"layer_tile_yscale", {id}, "\"layer_tile_yscale\"() - wrong number of arguments"},
+        {"layer_tile_blend", {id}, "\"layer_tile_blend\"() - wrong number of arguments"},
     };
     for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.name, c.args), c.text);
     EXPECT_EQ(Get("layer_tile_get_alpha", id), 1);
