@@ -8,6 +8,7 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/gfx/batcher/batcher_device.h"
 #include "runner/gfx/batcher/batcher_internal.h"
+#include "runner/gfx/batcher/vertex_buffers.h"
 #include "runner/gfx/batcher/vertex_formats.h"
 #include "runner/gfx/gr_device.h"
 
@@ -304,4 +305,8 @@ void EndBatcherFrame() { ResetVertexRing(); }
 }  // namespace Graphics
 
 void Batcher_CreateDeviceObjects() { Graphics::CreateInputLayouts(); }
-void Batcher_ReleaseDeviceObjects() { Graphics::ReleaseVertexBuffers(); }
+void Batcher_ReleaseDeviceObjects()
+{
+    VertexBuffers_ReleaseFrozen();
+    Graphics::ReleaseVertexBuffers();
+}
