@@ -7,6 +7,7 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/batcher/vertex_formats.h"
@@ -53,8 +54,9 @@ bool VertexBuffer_Texture(const RValue* argument, Texture** texture)
     *texture = nullptr;
     int32_t page = -1;
     if (!TextureArg_PageOfEntry(argument, &page)) {
-        const double number = RValue_Kind(argument) == VALUE_REAL ? argument->real : -1.0;
-        if (RValue_Kind(argument) == VALUE_UNDEFINED || number == -1.0) return true;
+        if (RValue_Kind(argument) == VALUE_UNDEFINED) return true;
+        const double number = RValue_ToReal(argument);
+        if (number == -1.0) return true;
         page = static_cast<int32_t>(number);
     }
     TexturePage* record = GR_Texture_GetPage(page);

@@ -186,6 +186,10 @@ TEST_F(VertexBufferTest, SubmitChecksComeBeforeAnyDrawing)
     EXPECT_EQ(ErrorOf("vertex_submit_ext", {buffer, 4, -1, -1, 3}),
               "vertex_submit_ext: offset cannot be a negative number!");
     EXPECT_EQ(ErrorOf("vertex_submit", {buffer, 4, 12345}), "vertex_submit: trying to use a texture that does not exist");
+    RValue integer;  // compiled code passes whole numbers as integers
+    RValue_InitInt(&integer, 12345);
+    EXPECT_EQ(ErrorOf("vertex_submit", {buffer, 4, integer}),
+              "vertex_submit: trying to use a texture that does not exist");
     EXPECT_EQ(ErrorOf("vertex_freeze", {}), "vertex_freeze: Illegal argument count");
 
     qwl::Value positions = Buffer();
