@@ -40,6 +40,7 @@ AttributeFormat ToGL(VertexFormat format)
     case VertexFormat::Float3: return {3, GL_FLOAT, GL_FALSE};
     case VertexFormat::Float4: return {4, GL_FLOAT, GL_FALSE};
     case VertexFormat::UByte4Norm: return {4, GL_UNSIGNED_BYTE, GL_TRUE};
+    case VertexFormat::UByte4: return {4, GL_UNSIGNED_BYTE, GL_FALSE};
     }
     return {4, GL_FLOAT, GL_FALSE};
 }

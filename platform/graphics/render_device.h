@@ -206,7 +206,8 @@ enum class MapMode : uint8_t {
 
 enum class Topology : uint8_t { PointList, LineList, LineStrip, TriangleList, TriangleStrip };
 
-enum class VertexFormat : uint8_t { Float1, Float2, Float3, Float4, UByte4Norm };
+// UByte4: four unsigned bytes read as the numbers 0-255.
+enum class VertexFormat : uint8_t { Float1, Float2, Float3, Float4, UByte4Norm, UByte4 };
 // One attribute: its location in the program and where it sits in a vertex.
 struct VertexElement {
     uint32_t location;

@@ -1,6 +1,7 @@
 // The Buffers group's table: the buffer rows, then the vertex-buffer rows.
 #include "runner/bindings/builtin_groups.h"
 #include "runner/buffers/buffer_builtins.h"
+#include "runner/gfx/batcher/vertex_builtins.h"
 
 namespace {
 
@@ -48,32 +49,32 @@ constexpr BuiltinRow kBuffersRows[] = {
     {"buffer_compress", F_BufferCompress, 3},
     {"buffer_decompress", F_BufferDecompress, 1},
 
-    {"vertex_create_buffer", nullptr, 0},
-    {"vertex_create_buffer_ext", nullptr, 1},
-    {"vertex_delete_buffer", nullptr, 1},
-    {"vertex_begin", nullptr, 2},
-    {"vertex_end", nullptr, 1},
-    {"vertex_position", nullptr, 3},
-    {"vertex_position_3d", nullptr, 4},
-    {"vertex_colour", nullptr, 3},
-    {"vertex_color", nullptr, 3},
-    {"vertex_argb", nullptr, 2},
-    {"vertex_texcoord", nullptr, 3},
-    {"vertex_normal", nullptr, 4},
-    {"vertex_float1", nullptr, 2},
-    {"vertex_float2", nullptr, 3},
-    {"vertex_float3", nullptr, 4},
-    {"vertex_float4", nullptr, 5},
-    {"vertex_ubyte4", nullptr, 5},
-    {"vertex_submit", nullptr, 3},
-    {"vertex_submit_ext", nullptr, 5},
-    {"vertex_freeze", nullptr, 1},
-    {"vertex_get_number", nullptr, 1},
-    {"vertex_get_buffer_size", nullptr, 1},
-    {"vertex_create_buffer_from_buffer", nullptr, 2},
-    {"vertex_create_buffer_from_buffer_ext", nullptr, 4},
-    {"vertex_update_buffer_from_buffer", nullptr, -1},
-    {"vertex_update_buffer_from_vertex", nullptr, -1},
+    {"vertex_create_buffer", F_VertexCreateBuffer, 0},
+    {"vertex_create_buffer_ext", F_VertexCreateBufferExt, 1},
+    {"vertex_delete_buffer", F_VertexDeleteBuffer, 1},
+    {"vertex_begin", F_VertexBegin, 2},
+    {"vertex_end", F_VertexEnd, 1},
+    {"vertex_position", F_VertexPosition, 3},
+    {"vertex_position_3d", F_VertexPosition3d, 4},
+    {"vertex_colour", F_VertexColour, 3},
+    {"vertex_color", F_VertexColour, 3},
+    {"vertex_argb", F_VertexArgb, 2},
+    {"vertex_texcoord", F_VertexTexcoord, 3},
+    {"vertex_normal", F_VertexNormal, 4},
+    {"vertex_float1", F_VertexFloat1, 2},
+    {"vertex_float2", F_VertexFloat2, 3},
+    {"vertex_float3", F_VertexFloat3, 4},
+    {"vertex_float4", F_VertexFloat4, 5},
+    {"vertex_ubyte4", F_VertexUbyte4, 5},
+    {"vertex_submit", F_VertexSubmit, 3},
+    {"vertex_submit_ext", F_VertexSubmitExt, 5},
+    {"vertex_freeze", F_VertexFreeze, 1},
+    {"vertex_get_number", F_VertexGetNumber, 1},
+    {"vertex_get_buffer_size", F_VertexGetBufferSize, 1},
+    {"vertex_create_buffer_from_buffer", F_VertexCreateBufferFromBuffer, 2},
+    {"vertex_create_buffer_from_buffer_ext", F_VertexCreateBufferFromBufferExt, 4},
+    {"vertex_update_buffer_from_buffer", F_VertexUpdateBufferFromBuffer, -1},
+    {"vertex_update_buffer_from_vertex", F_VertexUpdateBufferFromVertex, -1},
 };
 
 }  // namespace

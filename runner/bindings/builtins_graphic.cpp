@@ -10,6 +10,7 @@
 #include "runner/draw/sprite/tileset_builtins.h"
 #include "runner/draw/text/text_builtins.h"
 #include "runner/gfx/graphics_builtins.h"
+#include "runner/gfx/shader/lights.h"
 #include "runner/gfx/surface/surface_builtins.h"
 #include "runner/input/window_mouse_builtins.h"
 #include "runner/room/layer/layer_builtins.h"
@@ -421,14 +422,14 @@ constexpr BuiltinRow kGraphicRows[] = {
     {"gpu_get_state", F_GpuGetState, 0},
     {"gpu_set_state", F_GpuSetState, 1},
     // Lights: open until the light built-ins are built.
-    {"draw_light_define_ambient", nullptr, 1},
-    {"draw_light_define_direction", nullptr, 5},
-    {"draw_light_define_point", nullptr, 6},
-    {"draw_light_enable", nullptr, 2},
-    {"draw_set_lighting", nullptr, 1},
-    {"draw_light_get_ambient", nullptr, 0},
-    {"draw_light_get", nullptr, 1},
-    {"draw_get_lighting", nullptr, 0},
+    {"draw_light_define_ambient", F_DrawLightDefineAmbient, 1},
+    {"draw_light_define_direction", F_DrawLightDefineDirection, 5},
+    {"draw_light_define_point", F_DrawLightDefinePoint, 6},
+    {"draw_light_enable", F_DrawLightEnable, 2},
+    {"draw_set_lighting", F_DrawSetLighting, 1},
+    {"draw_light_get_ambient", F_DrawLightGetAmbient, 0},
+    {"draw_light_get", F_DrawLightGet, 1},
+    {"draw_get_lighting", F_DrawGetLighting, 0},
     {"layer_get_id", F_LayerGetId, 1},
     {"layer_get_id_at_depth", F_LayerGetIdAtDepth, 1},
     {"layer_get_depth", F_LayerGetDepth, 1},

@@ -1,6 +1,7 @@
 // The Shaders group's table: shaders, their uniforms and samplers, then the
 // vertex formats.
 #include "runner/bindings/builtin_groups.h"
+#include "runner/gfx/batcher/vertex_builtins.h"
 #include "runner/gfx/shader/shader_builtins.h"
 
 namespace {
@@ -25,18 +26,18 @@ constexpr BuiltinRow kShadersRows[] = {
     {"texture_get_texel_width", F_TextureGetTexelWidth, 1},
     {"texture_get_texel_height", F_TextureGetTexelHeight, 1},
     // Vertex formats: open until the vertex-format built-ins are built.
-    {"vertex_format_begin", nullptr, 0},
-    {"vertex_format_delete", nullptr, 1},
-    {"vertex_format_end", nullptr, 0},
-    {"vertex_format_add_position", nullptr, 0},
-    {"vertex_format_add_position_3d", nullptr, 0},
-    {"vertex_format_add_colour", nullptr, 0},
-    {"vertex_format_add_color", nullptr, 0},
-    {"vertex_format_add_normal", nullptr, 0},
-    {"vertex_format_add_textcoord", nullptr, 0},
-    {"vertex_format_add_texcoord", nullptr, 0},
-    {"vertex_format_add_custom", nullptr, 2},
-    {"vertex_format_get_info", nullptr, 1},
+    {"vertex_format_begin", F_VertexFormatBegin, 0},
+    {"vertex_format_delete", F_VertexFormatDelete, 1},
+    {"vertex_format_end", F_VertexFormatEnd, 0},
+    {"vertex_format_add_position", F_VertexFormatAddPosition, 0},
+    {"vertex_format_add_position_3d", F_VertexFormatAddPosition3d, 0},
+    {"vertex_format_add_colour", F_VertexFormatAddColour, 0},
+    {"vertex_format_add_color", F_VertexFormatAddColour, 0},
+    {"vertex_format_add_normal", F_VertexFormatAddNormal, 0},
+    {"vertex_format_add_textcoord", F_VertexFormatAddTexcoord, 0},
+    {"vertex_format_add_texcoord", F_VertexFormatAddTexcoord, 0},
+    {"vertex_format_add_custom", F_VertexFormatAddCustom, 2},
+    {"vertex_format_get_info", F_VertexFormatGetInfo, 1},
 };
 
 }  // namespace

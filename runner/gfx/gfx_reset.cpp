@@ -2,6 +2,8 @@
 
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/batcher/textured_quads.h"
+#include "runner/gfx/batcher/vertex_buffers.h"
+#include "runner/gfx/batcher/vertex_formats.h"
 #include "runner/gfx/effects/fx_manager.h"
 #include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gfx_builtins_internal.h"
@@ -11,6 +13,7 @@
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/record/draw_record.h"
+#include "runner/gfx/shader/lights.h"
 #include "runner/gfx/shader/shader.h"
 #include "runner/gfx/state/state_block.h"
 #include "runner/gfx/surface/surface_builtins.h"
@@ -29,6 +32,9 @@ void Gfx_Reset()
     g_Present = PresentState{};
     g_View = ViewState{};
     g_BatcherStats = BatcherStats{};
+    VertexBuffers_FreeAll();
+    VertexFormat_Reset();
+    Lights_Reset();
     g_LastClearColour = 0;
     g_DeviceStateBlock = DeviceStateBlock{};
     g_StateManager = StateManager{};

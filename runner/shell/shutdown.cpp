@@ -24,6 +24,7 @@
 #include "runner/events/overlay_callbacks.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/gfx/batcher/vertex_buffers.h"
 #include "runner/gfx/batcher/vertex_formats.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gr_device.h"
@@ -88,6 +89,7 @@ void Runner_Shutdown()
     Particles_Shutdown();
     Sprite_FreeAll();
     LoadSave_DeleteTempFolder();
+    VertexBuffers_FreeAll();
     VertexFormat_FreeAll();
     DebugOverlay_InvalidateDeviceObjects();
     Background_FreeAll();

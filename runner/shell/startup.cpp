@@ -29,6 +29,7 @@
 #include "runner/draw/text/text.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/gfx/batcher/vertex_buffers.h"
 #include "runner/gfx/batcher/vertex_formats.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gfx_hooks.h"
@@ -177,6 +178,7 @@ bool Runner_InitOnce()
     Runner_InstallRequestHooks();
     Runner_InstallServiceHooks();
     Surface_InstallBufferHooks();
+    VertexBuffers_InstallBufferHooks();
 
     LoadSave_CreateTempFolder();
     GR_Draw_InitCircleTable();

@@ -9,6 +9,7 @@
 #include "runner/core/profile_marks.h"
 #include "runner/gfx/batcher/batcher_device.h"
 #include "runner/gfx/batcher/batcher_internal.h"
+#include "runner/gfx/batcher/vertex_buffers.h"
 #include "runner/gfx/batcher/vertex_formats.h"
 #include "runner/gfx/gr_device.h"
 
@@ -306,4 +307,8 @@ void EndBatcherFrame() { ResetVertexRing(); }
 }  // namespace Graphics
 
 void Batcher_CreateDeviceObjects() { Graphics::CreateInputLayouts(); }
-void Batcher_ReleaseDeviceObjects() { Graphics::ReleaseVertexBuffers(); }
+void Batcher_ReleaseDeviceObjects()
+{
+    VertexBuffers_ReleaseFrozen();
+    Graphics::ReleaseVertexBuffers();
+}
