@@ -156,10 +156,9 @@ protected:
 TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
 {
     const char* const open[] = {
-        // Particles, physics, gamepads, sockets, rollback, live wallpaper.
+        // Particles, physics, sockets, rollback, live wallpaper.
         "part_type_create", "part_system_create_layer", "effect_clear", "particle_get_info", "physics_world_create",
-        "physics_joint_gear_create", "physics_particle_set_gravity_scale", "gamepad_is_supported", "gamepad_get_option",
-        "network_create_socket", "network_set_config", "rollback_use_manual_start", "rollback_chat",
+        "physics_joint_gear_create", "physics_particle_set_gravity_scale", "network_create_socket", "network_set_config", "rollback_use_manual_start", "rollback_chat",
         "wallpaper_set_config", "wallpaper_set_subscriptions",
         // Rows of built groups: stacks, queues, priority queues, lights,
         // vertex formats, gestures.
