@@ -56,9 +56,11 @@ float GamepadDevice::AxisValue(int32_t code) const
     const float dz = m_axisDeadZone;
     if (dz <= 0.0f) return v * s;
     const float magnitude = std::fabs(v);
-    if (magnitude < dz) return 0.0f;
     const float sign = v >= 0.0f ? 1.0f : -1.0f;
-    if (dz >= 1.0f) return sign * s;
+    // A dead zone of 1 or more makes the axis digital: any deflection is a
+    // full one, and rest stays 0.
+    if (dz >= 1.0f) return v == 0.0f ? 0.0f : sign * s;
+    if (magnitude < dz) return 0.0f;
     return (magnitude - dz) / (1.0f - dz) * sign * s;
 }
 
