@@ -38,7 +38,7 @@ void Gamepad_Reset()
     XInput_Shutdown();
     DInput_Shutdown();
     Joystick_Reset();
-    if (Gamepad_GetCount() != 0) Gamepad_SetCount(0);
+    Gamepad_ClearSlots();
     GamepadDatabase_Reset();
     PadSystem_Stop();
     s_gamepadWarned = false;

@@ -56,6 +56,8 @@ void Gamepad_SetCount(int32_t count)
     s_gamepadSlots.resize(static_cast<size_t>(count), nullptr);
 }
 
+void Gamepad_ClearSlots() { s_gamepadSlots.clear(); }
+
 int32_t Gamepad_SlotOf(const GamepadDevice* device)
 {
     for (size_t slot = 0; slot < s_gamepadSlots.size(); ++slot)

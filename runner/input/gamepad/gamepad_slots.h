@@ -15,6 +15,8 @@ GamepadDevice* Gamepad_GetDevice(int32_t slot);
 void Gamepad_SetDevice(int32_t slot, GamepadDevice* device);
 // Logs the request; new slots are empty, dropped ones are not deleted.
 void Gamepad_SetCount(int32_t count);
+// No slots, without a word: the reset of a run.
+void Gamepad_ClearSlots();
 // The slot that holds the device, or -1.
 int32_t Gamepad_SlotOf(const GamepadDevice* device);
 // "gamepad discovered" for every connected slot, in order: a restarted game
