@@ -16,10 +16,18 @@ StartState s_state = StartState::NotTried;
 // from the queue: only arrivals and removals are queued, for the window's
 // device-change message.
 constexpr uint32_t kIgnoredEvents[] = {
-    SDL_JOYAXISMOTION,          SDL_JOYBALLMOTION,           SDL_JOYHATMOTION,
-    SDL_JOYBUTTONDOWN,          SDL_JOYBUTTONUP,             SDL_JOYBATTERYUPDATED,
-    SDL_CONTROLLERAXISMOTION,   SDL_CONTROLLERBUTTONDOWN,    SDL_CONTROLLERBUTTONUP,
-    SDL_CONTROLLERTOUCHPADDOWN, SDL_CONTROLLERTOUCHPADMOTION, SDL_CONTROLLERTOUCHPADUP,
+    SDL_JOYAXISMOTION,
+    SDL_JOYBALLMOTION,
+    SDL_JOYHATMOTION,
+    SDL_JOYBUTTONDOWN,
+    SDL_JOYBUTTONUP,
+    SDL_JOYBATTERYUPDATED,
+    SDL_CONTROLLERAXISMOTION,
+    SDL_CONTROLLERBUTTONDOWN,
+    SDL_CONTROLLERBUTTONUP,
+    SDL_CONTROLLERTOUCHPADDOWN,
+    SDL_CONTROLLERTOUCHPADMOTION,
+    SDL_CONTROLLERTOUCHPADUP,
     SDL_CONTROLLERSENSORUPDATE,
 };
 
@@ -127,8 +135,8 @@ void Pad_GetGUID(const PadHandle* pad, uint8_t guid[16])
 
 const char* Pad_GetName(const PadHandle* pad)
 {
-    const char* name = pad->controller != nullptr ? SDL_GameControllerName(pad->controller)
-                                                  : SDL_JoystickName(pad->joystick);
+    const char* name =
+        pad->controller != nullptr ? SDL_GameControllerName(pad->controller) : SDL_JoystickName(pad->joystick);
     return name != nullptr ? name : "";
 }
 

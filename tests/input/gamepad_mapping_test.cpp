@@ -2,6 +2,7 @@
 // layout, writing back, and the database with its GUID lookup.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -120,8 +121,9 @@ TEST_F(GamepadMappings, ElementValuesFromRawValues)
 
 TEST_F(GamepadMappings, TheStandardLayoutAppendsUnusedRawControls)
 {
-    const Mapping m = Parse("g,n,a:b0,b:b1,x:b2,y:b3,leftshoulder:b4,rightshoulder:b5,back:b6,start:b7,"
-                            "leftstick:b8,rightstick:b9,leftx:a1,lefty:a0");
+    const Mapping m = Parse(
+        "g,n,a:b0,b:b1,x:b2,y:b3,leftshoulder:b4,rightshoulder:b5,back:b6,start:b7,"
+        "leftstick:b8,rightstick:b9,leftx:a1,lefty:a0");
     float buttons[12] = {};
     buttons[6] = 1.0f;
     buttons[11] = 1.0f;
@@ -143,11 +145,13 @@ TEST_F(GamepadMappings, TheStandardLayoutAppendsUnusedRawControls)
 
 TEST_F(GamepadMappings, WritingBackReadsAsTheSameMapping)
 {
-    const char* line = "030000005e0400008e02000000000000,Xbox 360 Controller,a:b0,b:b1,dpdown:h0.4,"
-                       "lefttrigger:+a2,righttrigger:-a2,righty:a4~,platform:Windows,";
+    const char* line =
+        "030000005e0400008e02000000000000,Xbox 360 Controller,a:b0,b:b1,dpdown:h0.4,"
+        "lefttrigger:+a2,righttrigger:-a2,righty:a4~,platform:Windows,";
     const std::string written = GamepadMapping_ToString(*Parse(line));
-    EXPECT_EQ(written, "030000005e0400008e02000000000000,Xbox 360 Controller,platform:Windows,a:b0,b:b1,"
-                       "lefttrigger:+a2,righttrigger:-a2,dpdown:h0.4,righty:a4~,");
+    EXPECT_EQ(written,
+              "030000005e0400008e02000000000000,Xbox 360 Controller,platform:Windows,a:b0,b:b1,"
+              "lefttrigger:+a2,righttrigger:-a2,dpdown:h0.4,righty:a4~,");
     EXPECT_EQ(GamepadMapping_ToString(*Parse(written.c_str())), written);
     EXPECT_EQ(GamepadMapping_ToString(*Parse("g,n,platform:android")), "g,n,platform:android,");
 }
@@ -173,8 +177,9 @@ protected:
 TEST_F(GamepadDatabase, TheFileComesAfterTheEmbeddedRowsAndWins)
 {
     const uint8_t xbox[16] = {0x03, 0, 0, 0, 0x5e, 0x04, 0, 0, 0x8e, 0x02, 0, 0, 0x10, 0x01, 0, 0};
-    WriteBundleFile("# a comment\r\n030000005e0400008e02000010010000,From The File,a:b5,\n\nabc\n"
-                    "03000000aaaa0000bbbb000000000000,Second Row,a:b1\n");
+    WriteBundleFile(
+        "# a comment\r\n030000005e0400008e02000010010000,From The File,a:b5,\n\nabc\n"
+        "03000000aaaa0000bbbb000000000000,Second Row,a:b1\n");
     const GamepadMapping* found = Gamepad_FindMapping(xbox);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->name, "From The File");
@@ -190,12 +195,12 @@ TEST_F(GamepadDatabase, TheFileComesAfterTheEmbeddedRowsAndWins)
 
 TEST_F(GamepadDatabase, LookupsIgnoreTheNameCheckAndThenTheVersion)
 {
-    ASSERT_EQ(Gamepad_ParseMappingText("0300000034120000cdab000011010000,Exact,\n"
-                                       "0300000034120000cdab000000000000,Any Version,\n"
-                                       "ff000000526177000000000000000000,Raw,\n"
-                                       "0300000099990000cdab000000000000,Elsewhere,platform:Windows\n",
-                                       1000),
-              4);
+    const char* rows =
+        "0300000034120000cdab000011010000,Exact,\n"
+        "0300000034120000cdab000000000000,Any Version,\n"
+        "ff000000526177000000000000000000,Raw,\n"
+        "0300000099990000cdab000000000000,Elsewhere,platform:Windows\n";
+    ASSERT_EQ(Gamepad_ParseMappingText(rows, static_cast<int32_t>(std::strlen(rows))), 4);
     struct Case {
         uint8_t guid[16];
         const char* name;  // null: none

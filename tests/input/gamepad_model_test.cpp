@@ -45,9 +45,10 @@ TEST_F(GamepadModel, DeadZoneScalesTheRestOfTheAxis)
         float expected;
     };
     const Case cases[] = {
-        {0.25f, 0.5f, 0, 0.3333333f},  {0.25f, 0.2f, 0, 0.0f},   {0.25f, 0.5f, 0x8000, -0.3333333f},
-        {0.25f, -0.5f, 0, -0.3333333f}, {1.0f, 0.7f, 0, 1.0f},   {1.0f, -0.7f, 0, -1.0f},  {1.0f, 0.0f, 0, 0.0f},
-        {0.0f, -0.4f, 0x8000, 0.4f},    {0.0f, 0.4f, 2, 0.0f},   {0.0f, 0.4f, -1, 0.0f},
+        {0.25f, 0.5f, 0, 0.3333333f},   {0.25f, 0.2f, 0, 0.0f},      {0.25f, 0.5f, 0x8000, -0.3333333f},
+        {0.25f, -0.5f, 0, -0.3333333f}, {1.0f, 0.7f, 0, 1.0f},       {1.0f, -0.7f, 0, -1.0f},
+        {1.0f, 0.0f, 0, 0.0f},          {0.0f, -0.4f, 0x8000, 0.4f}, {0.0f, 0.4f, 2, 0.0f},
+        {0.0f, 0.4f, -1, 0.0f},
     };
     for (const Case& c : cases) {
         pad.SetAxisDeadZone(c.deadZone);
@@ -62,9 +63,11 @@ TEST_F(GamepadModel, DeadZoneScalesTheRestOfTheAxis)
 
 TEST_F(GamepadModel, ButtonsHaveEdgesBetweenSteps)
 {
-    const bool expected[][3] = {
-        // down, pressed, released per step of button 0
-        {true, true, false}, {true, false, false}, {false, false, true}, {false, false, false}};
+    const bool expected[][3] = {// down, pressed, released per step of button 0
+                                {true, true, false},
+                                {true, false, false},
+                                {false, false, true},
+                                {false, false, false}};
     const float values[] = {1.0f, 1.0f, 0.2f, 0.0f};
     for (int step = 0; step < 4; ++step) {
         Step({values[step], 0.0f, 0.0f, 0.0f}, {});
@@ -89,8 +92,8 @@ TEST_F(GamepadModel, AxisHalvesReadAsButtons)
         bool down;
     };
     const Case cases[] = {
-        {-0.05f, 0x1000, 0.0f, false}, {0.6f, 0x1000, 0.6f, true},   {0.6f, 0x5000, 0.6f, true},
-        {-0.6f, 0x3000, 0.6f, true},   {0.6f, 0x3000, 0.0f, false},  {-0.05f, 0x3000, 0.0f, false},
+        {-0.05f, 0x1000, 0.0f, false}, {0.6f, 0x1000, 0.6f, true},  {0.6f, 0x5000, 0.6f, true},
+        {-0.6f, 0x3000, 0.6f, true},   {0.6f, 0x3000, 0.0f, false}, {-0.05f, 0x3000, 0.0f, false},
         {0.6f, 0x1002, 0.0f, false},
     };
     for (const Case& c : cases) {
@@ -147,10 +150,10 @@ TEST(GamepadConstants, MapPerSlotKind)
         int32_t slot, code, button, axis;
     };
     const Case cases[] = {
-        {2, 32777, 5, 0},          {6, 32777, 8, 32777},     {2, 100, 100, 100},       {6, 100, 100, 100},
-        {0, 32769, 12, 0},         {4, 32769, 0, 32769},     {0, 32784, 3, 0},         {4, 32784, 15, 32784},
-        {0, 32786, 0, 0x8001},     {4, 32786, 32786, 1},     {1, 32788, 0, 0x8003},    {0, 32768, 0, 0},
-        {4, 32789, 32789, 32789},  {3, 40000, 0, 0},
+        {2, 32777, 5, 0},         {6, 32777, 8, 32777}, {2, 100, 100, 100},    {6, 100, 100, 100},
+        {0, 32769, 12, 0},        {4, 32769, 0, 32769}, {0, 32784, 3, 0},      {4, 32784, 15, 32784},
+        {0, 32786, 0, 0x8001},    {4, 32786, 32786, 1}, {1, 32788, 0, 0x8003}, {0, 32768, 0, 0},
+        {4, 32789, 32789, 32789}, {3, 40000, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Gamepad_MapButtonInput(c.slot, c.code), c.button) << c.slot << " " << c.code;

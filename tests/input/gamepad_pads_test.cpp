@@ -1,9 +1,9 @@
 // The gamepad back ends and built-ins with SDL's virtual joysticks: a game
 // controller lands in slot 0, a raw joystick in slot 4, arrivals and
 // removals come through the window's device-change message.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <string>
 #include <vector>
 
@@ -201,7 +201,8 @@ TEST_F(GamepadPads, ADatabaseRowFindsARawPadWhoseGUIDCarriesANameCheck)
     Step();
     EXPECT_EQ(Str("gamepad_get_description", {4}), "From The Database");
     EXPECT_EQ(Num("gamepad_button_check", {4, 32770}), 1.0);
-    EXPECT_EQ(Str("gamepad_get_hardware_mappings", {}).rfind(std::string(guid) + ",From The Database,platform:linux,b:b2,\n", 0),
+    EXPECT_EQ(Str("gamepad_get_hardware_mappings", {})
+                  .rfind(std::string(guid) + ",From The Database,platform:linux,b:b2,\n", 0),
               0u);
 }
 
@@ -213,7 +214,8 @@ TEST_F(GamepadPads, ANinthRawPadWaitsForAFreeSlot)
     Step();
     EXPECT_EQ(Events().size(), 8u);
     int32_t connected = 0;
-    for (int slot = 4; slot < 12; ++slot) connected += static_cast<int32_t>(Num("gamepad_is_connected", {static_cast<double>(slot)}));
+    for (int slot = 4; slot < 12; ++slot)
+        connected += static_cast<int32_t>(Num("gamepad_is_connected", {static_cast<double>(slot)}));
     EXPECT_EQ(connected, 8);
 
     Detach(raw[0]);

@@ -72,7 +72,8 @@ inline gamedata::GameDescription Game()
     gamedata::ObjectDescription joystick;
     joystick.name = "obj_joystick";
     // Joystick 1: left, right, up, down, buttons 1-3 and 8; joystick 2: left, button 1.
-    for (int32_t subtype : {16, 17, 18, 19, 21, 22, 23, 28, 31, 36}) joystick.events.push_back({EVENT_MOUSE, subtype, 0});
+    for (int32_t subtype : {16, 17, 18, 19, 21, 22, 23, 28, 31, 36})
+        joystick.events.push_back({EVENT_MOUSE, subtype, 0});
     game.objects = {button, typist, hover, joystick};
     return game;
 }

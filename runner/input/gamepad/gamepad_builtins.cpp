@@ -94,7 +94,7 @@ void F_GamepadGetButtonThreshold(RValue& result, CInstance*, CInstance*, int32_t
 void F_GamepadSetButtonThreshold(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     PadSetUnit(result, args, "Button threshold is outside the accepted range",
-            [](GamepadDevice& device, float value) { device.SetButtonThreshold(value); });
+               [](GamepadDevice& device, float value) { device.SetButtonThreshold(value); });
 }
 
 void F_GamepadGetAxisDeadzone(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -106,7 +106,7 @@ void F_GamepadGetAxisDeadzone(RValue& result, CInstance*, CInstance*, int32_t, R
 void F_GamepadSetAxisDeadzone(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     PadSetUnit(result, args, "Axis dead zone is outside the accepted range",
-            [](GamepadDevice& device, float value) { device.SetAxisDeadZone(value); });
+               [](GamepadDevice& device, float value) { device.SetAxisDeadZone(value); });
 }
 
 void F_GamepadButtonCount(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -127,7 +127,8 @@ void F_GamepadButtonCheckPressed(RValue& result, CInstance*, CInstance*, int32_t
 
 void F_GamepadButtonCheckReleased(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    PadButtonRead(result, args, [](const GamepadDevice& d, int32_t code) { return d.ButtonReleased(code) ? 1.0 : 0.0; });
+    PadButtonRead(result, args,
+                  [](const GamepadDevice& d, int32_t code) { return d.ButtonReleased(code) ? 1.0 : 0.0; });
 }
 
 void F_GamepadButtonValue(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -173,7 +174,8 @@ void F_GamepadRemoveMapping(RValue&, CInstance*, CInstance*, int32_t, RValue* ar
 
 void F_GamepadTestMapping(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (GamepadDevice* device = PadInSlot(args); device != nullptr) device->SetMappingFromString(Arg_GetString(args, 1));
+    if (GamepadDevice* device = PadInSlot(args); device != nullptr)
+        device->SetMappingFromString(Arg_GetString(args, 1));
 }
 
 void F_GamepadGetMapping(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)

@@ -29,8 +29,7 @@ void F_GamepadGetGuid(RValue& result, CInstance* self, CInstance* other, int32_t
 void F_GamepadSetVibration(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_GamepadAddHardwareMappingFromString(RValue& result, CInstance* self, CInstance* other, int32_t argc,
                                            RValue* args);
-void F_GamepadAddHardwareMappingFromFile(RValue& result, CInstance* self, CInstance* other, int32_t argc,
-                                         RValue* args);
+void F_GamepadAddHardwareMappingFromFile(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_GamepadGetHardwareMappings(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_GamepadSetColour(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_GamepadSetOption(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

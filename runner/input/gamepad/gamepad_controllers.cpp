@@ -20,10 +20,7 @@ constexpr uint64_t kFeatureControllers = 4;
 std::unique_ptr<GamepadDevice> s_controllerDevices[kGamepadControllerSlots];
 PadHandle* s_controllerHandles[kGamepadControllerSlots] = {};
 
-bool ControllersEnabled()
-{
-    return Gamepad_IsSupported() && (g_GameHeader.featureMask & kFeatureControllers) != 0;
-}
+bool ControllersEnabled() { return Gamepad_IsSupported() && (g_GameHeader.featureMask & kFeatureControllers) != 0; }
 
 // A run without a window (a test driving the steps) counts as active.
 bool GameWindowActive() { return g_WindowHandle == nullptr || Window_HasFocus(); }
@@ -115,7 +112,8 @@ void XInput_Poll()
             DisconnectController(slot);
             continue;
         }
-        for (int32_t bit = 0; bit < kControllerButtons; ++bit) buttons[bit] = (state.buttons >> bit & 1) != 0 ? 1.0f : 0.0f;
+        for (int32_t bit = 0; bit < kControllerButtons; ++bit)
+            buttons[bit] = (state.buttons >> bit & 1) != 0 ? 1.0f : 0.0f;
         buttons[10] = static_cast<float>(state.leftTrigger) / 32767.0f;
         buttons[11] = static_cast<float>(state.rightTrigger) / 32767.0f;
         // The platform's sticks read down as positive; here up is.
@@ -124,7 +122,8 @@ void XInput_Poll()
         axes[2] = ControllerAxis(state.rightX);
         axes[3] = ControllerAxis(-static_cast<int32_t>(state.rightY));
         device->Update(buttons, axes);
-        Pad_Rumble(s_controllerHandles[slot], MotorSpeed(device->VibrationLeft()), MotorSpeed(device->VibrationRight()));
+        Pad_Rumble(s_controllerHandles[slot], MotorSpeed(device->VibrationLeft()),
+                   MotorSpeed(device->VibrationRight()));
     }
 }
 

@@ -1,10 +1,9 @@
 #include "runner/input/gamepad/gamepad_database.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <strings.h>
 
 #include "platform/gamepad/pad_system.h"
 #include "runner/core/console.h"

@@ -1,10 +1,9 @@
 #include "runner/input/gamepad/gamepad_device.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 
 #include "runner/core/console.h"
 #include "runner/input/gamepad/gamepad_database.h"

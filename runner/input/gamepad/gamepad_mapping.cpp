@@ -1,9 +1,8 @@
 #include "runner/input/gamepad/gamepad_mapping.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <string_view>
+#include <strings.h>
 
 #include "runner/core/console.h"
 #include "runner/input/gamepad/gamepad_device.h"
@@ -11,10 +10,10 @@
 namespace {
 
 constexpr const char* kGamepadElementKeys[GAMEPAD_ELEMENT_COUNT] = {
-    "a",      "b",      "x",          "y",      "leftshoulder", "rightshoulder", "lefttrigger", "righttrigger",
-    "guide",  "start",  "leftstick",  "rightstick", "dpup",     "dpdown",        "dpleft",      "dpright",
-    "leftx",  "+leftx", "-leftx",     "lefty",  "+lefty",       "-lefty",        "rightx",      "+rightx",
-    "-rightx", "righty", "+righty",   "-righty", "back",
+    "a",       "b",      "x",         "y",          "leftshoulder", "rightshoulder", "lefttrigger", "righttrigger",
+    "guide",   "start",  "leftstick", "rightstick", "dpup",         "dpdown",        "dpleft",      "dpright",
+    "leftx",   "+leftx", "-leftx",    "lefty",      "+lefty",       "-lefty",        "rightx",      "+rightx",
+    "-rightx", "righty", "+righty",   "-righty",    "back",
 };
 
 bool IsMappedStickAxis(int32_t element)
@@ -23,7 +22,11 @@ bool IsMappedStickAxis(int32_t element)
            element == GAMEPAD_ELEMENT_RIGHT_X || element == GAMEPAD_ELEMENT_RIGHT_Y;
 }
 
-bool IsMappedNegativeHalf(int32_t element) { return element >= GAMEPAD_ELEMENT_LEFT_X && element < GAMEPAD_ELEMENT_BACK && (element - GAMEPAD_ELEMENT_LEFT_X) % 3 == 2; }
+bool IsMappedNegativeHalf(int32_t element)
+{
+    return element >= GAMEPAD_ELEMENT_LEFT_X && element < GAMEPAD_ELEMENT_BACK &&
+           (element - GAMEPAD_ELEMENT_LEFT_X) % 3 == 2;
+}
 
 // Decimal digits from p (none read as 0); p is left after them. Large
 // numbers stop growing: such an index is past every count anyway.
@@ -102,8 +105,9 @@ void ParseMappingValue(GamepadMappingEntry* entry, std::string_view value)
 }
 
 // A value that fills 0 to 1, or nothing (false).
-bool MappingSourceMagnitude(const GamepadMappingEntry& entry, const float* axes, int32_t axisCount, const float* buttons,
-                     int32_t buttonCount, const int32_t* hats, int32_t hatCount, float* magnitude)
+bool MappingSourceMagnitude(const GamepadMappingEntry& entry, const float* axes, int32_t axisCount,
+                            const float* buttons, int32_t buttonCount, const int32_t* hats, int32_t hatCount,
+                            float* magnitude)
 {
     const int32_t i = entry.index;
     switch (entry.type) {
@@ -114,9 +118,7 @@ bool MappingSourceMagnitude(const GamepadMappingEntry& entry, const float* axes,
         *magnitude = value;
         return value != 0.0f;
     }
-    case GAMEPAD_ENTRY_HAT:
-        *magnitude = 1.0f;
-        return i >= 0 && i < hatCount && (hats[i] & entry.hatMask) != 0;
+    case GAMEPAD_ENTRY_HAT: *magnitude = 1.0f; return i >= 0 && i < hatCount && (hats[i] & entry.hatMask) != 0;
     case GAMEPAD_ENTRY_AXIS: {
         if (i < 0 || i >= axisCount) return false;
         float r = axes[i];
@@ -143,7 +145,8 @@ bool MappingSourceMagnitude(const GamepadMappingEntry& entry, const float* axes,
 int32_t Gamepad_ElementForKey(const char* key, size_t length)
 {
     for (int32_t element = 0; element < GAMEPAD_ELEMENT_COUNT; ++element)
-        if (std::strlen(kGamepadElementKeys[element]) == length && strncasecmp(key, kGamepadElementKeys[element], length) == 0)
+        if (std::strlen(kGamepadElementKeys[element]) == length &&
+            strncasecmp(key, kGamepadElementKeys[element], length) == 0)
             return element;
     return -1;
 }
@@ -252,8 +255,8 @@ void DInput_UpdateMapped(GamepadDevice* device, const GamepadMapping& mapping, c
     constexpr int32_t kStandardButtons = 17;
     constexpr int32_t kStandardAxes = 4;
     auto value = [&](int32_t element) {
-        return getMappedPadValueForMappingInput(mapping, element, raw.axes, raw.axisCount, raw.buttons,
-                                                raw.buttonCount, raw.hats, raw.hatCount);
+        return getMappedPadValueForMappingInput(mapping, element, raw.axes, raw.axisCount, raw.buttons, raw.buttonCount,
+                                                raw.hats, raw.hatCount);
     };
     scratch->buttons.assign(static_cast<size_t>(raw.buttonCount + kStandardButtons), 0.0f);
     scratch->axes.assign(static_cast<size_t>(raw.axisCount + kStandardAxes), 0.0f);
@@ -268,7 +271,8 @@ void DInput_UpdateMapped(GamepadDevice* device, const GamepadMapping& mapping, c
     scratch->used.resize(static_cast<size_t>(raw.buttonCount > raw.axisCount ? raw.buttonCount : raw.axisCount));
     GamepadMapping_MarkUsedButtons(mapping, scratch->used.data(), raw.buttonCount);
     for (int32_t i = 0; i < raw.buttonCount; ++i)
-        if (scratch->used[static_cast<size_t>(i)] == 0) scratch->buttons[static_cast<size_t>(buttonCount++)] = raw.buttons[i];
+        if (scratch->used[static_cast<size_t>(i)] == 0)
+            scratch->buttons[static_cast<size_t>(buttonCount++)] = raw.buttons[i];
     int32_t axisCount = kStandardAxes;
     GamepadMapping_MarkUsedAxes(mapping, scratch->used.data(), raw.axisCount);
     for (int32_t i = 0; i < raw.axisCount; ++i)

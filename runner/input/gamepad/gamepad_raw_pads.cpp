@@ -50,7 +50,8 @@ MappedPadScratch s_rawScratch;
 
 bool RawIsHeld(int32_t instance)
 {
-    return std::any_of(s_rawPads.begin(), s_rawPads.end(), [instance](const RawPad& pad) { return pad.instance == instance; });
+    return std::any_of(s_rawPads.begin(), s_rawPads.end(),
+                       [instance](const RawPad& pad) { return pad.instance == instance; });
 }
 
 // Opens the device and reads its counts; false when it cannot be opened.
@@ -110,7 +111,8 @@ void RawRead(const RawPad& pad)
     s_rawHats.resize(static_cast<size_t>(pad.hats));
     for (int32_t i = 0; i < pad.axes; ++i)
         s_rawAxes[static_cast<size_t>(i)] = std::max(-1.0f, static_cast<float>(Pad_Axis(pad.handle, i)) / 32767.0f);
-    for (int32_t i = 0; i < pad.buttons; ++i) s_rawButtons[static_cast<size_t>(i)] = Pad_Button(pad.handle, i) ? 1.0f : 0.0f;
+    for (int32_t i = 0; i < pad.buttons; ++i)
+        s_rawButtons[static_cast<size_t>(i)] = Pad_Button(pad.handle, i) ? 1.0f : 0.0f;
     for (int32_t i = 0; i < pad.hats; ++i) s_rawHats[static_cast<size_t>(i)] = Pad_Hat(pad.handle, i);
 }
 
@@ -120,7 +122,8 @@ void DInput_CreateDevices()
 {
     if (s_rawDevices[0] != nullptr) return;
     s_rawFree.clear();
-    for (int32_t i = 0; i < kRawDevices; ++i) s_rawDevices[i] = std::make_unique<GamepadDevice>(kRawDeviceButtons, kRawDeviceAxes);
+    for (int32_t i = 0; i < kRawDevices; ++i)
+        s_rawDevices[i] = std::make_unique<GamepadDevice>(kRawDeviceButtons, kRawDeviceAxes);
     // The first taken is the first made.
     for (int32_t i = kRawDevices - 1; i >= 0; --i) s_rawFree.push_back(s_rawDevices[i].get());
 }
@@ -158,7 +161,8 @@ void DInput_Poll()
         }
         RawRead(pad);
         if (const GamepadMapping* mapping = pad.device->GetMapping(); mapping != nullptr) {
-            const RawPadValues raw{s_rawAxes.data(), pad.axes, s_rawButtons.data(), pad.buttons, s_rawHats.data(), pad.hats};
+            const RawPadValues raw{s_rawAxes.data(), pad.axes,         s_rawButtons.data(),
+                                   pad.buttons,      s_rawHats.data(), pad.hats};
             DInput_UpdateMapped(pad.device, *mapping, raw, &s_rawScratch);
         } else {
             pad.device->Resize(pad.buttons, pad.axes, pad.hats);

@@ -19,9 +19,8 @@ constexpr int32_t kGamepadConstantCount = GAMEPAD_AXIS_RV - GAMEPAD_FACE1 + 1;
 // The axis rows read a controller's vertical sticks inverted, so that up is
 // negative as on a raw pad.
 constexpr int32_t kGamepadConstantCodes[kGamepadConstantCount][2] = {
-    {12, 0},     {13, 1},  {14, 2},      {15, 3},  {8, 4},  {9, 5},  {10, 6},
-    {11, 7},     {5, 8},   {4, 9},       {6, 10},  {7, 11}, {0, 12}, {1, 13},
-    {2, 14},     {3, 15},  {0, 0},       {0x8001, 1},       {2, 2},  {0x8003, 3},
+    {12, 0}, {13, 1}, {14, 2}, {15, 3}, {8, 4},  {9, 5},  {10, 6}, {11, 7},     {5, 8}, {4, 9},
+    {6, 10}, {7, 11}, {0, 12}, {1, 13}, {2, 14}, {3, 15}, {0, 0},  {0x8001, 1}, {2, 2}, {0x8003, 3},
 };
 constexpr int32_t kGamepadFirstAxisConstant = GAMEPAD_AXIS_LH - kGamepadFirstConstant;
 
