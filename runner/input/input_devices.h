@@ -1,7 +1,7 @@
-// The input devices and recorders still to be built: gamepads,
-// virtual keys, the zrc recording buffer and gesture recognition. Until then
-// input_devices_null.cpp stands in: there are no gamepads, virtual keys,
-// recordings or gestures.
+// The input devices and recorders the frame's input update drives: the
+// gamepads (runner/input/gamepad), and the virtual keys, the zrc recording
+// buffer and gesture recognition, still to be built (input_devices_null.cpp
+// stands in: there are no virtual keys, recordings or gestures).
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,8 @@
-// Replaced by the input subsystem's gamepads, virtual keys and gestures and the
-// zrc recording buffer (over the buffers and the save area), still to be built: until
-// then there are no gamepads, joystick events, virtual keys, recordings or
-// gestures.
+// Replaced by the input subsystem's virtual keys and gestures and the zrc
+// recording buffer (over the buffers and the save area), still to be built:
+// until then there are no virtual keys, recordings or gestures.
 #include "runner/input/input_devices.h"
-#include "runner/input/input_events.h"
 
-void Gamepad_PollAll() {}
-void Gamepad_Shutdown() {}
 void VirtualKeys_Update(const PointerRecord* /*records*/, int32_t /*count*/) {}
 void InputRecorder_Step() {}
 void Gesture_Update() {}
-void Input_HandleJoystickEvents() {}

@@ -1,5 +1,6 @@
 #include "runner/input/input_reset.h"
 
+#include "runner/input/gamepad/gamepad_backends.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/input/pause_event.h"
 
@@ -15,4 +16,5 @@ void Input_Reset()
 {
     g_InputState = Input_FreshState();
     PauseEvent_Reset();
+    Gamepad_Reset();
 }

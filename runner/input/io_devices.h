@@ -1,5 +1,6 @@
-// The pause event (pause_event.h) and the gamepad back ends' device scans.
-// Until the scans are built, io_devices_pending.cpp stands in.
+// The pause event (pause_event.h) and the gamepad back ends' start-up and
+// device scans (runner/input/gamepad): the devices are made as the window is,
+// the pads found once it exists, and scanned again at each device change.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,6 @@
 // What the window's handlers call in the input layer: key, character, button
 // and wheel events, state clears and pointer positions; and the device scans
-// and pause-event registration of start-up. The gamepad scans land later
-// (io_devices_pending.cpp stands in for them).
+// and pause-event registration of start-up.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // A writer-made game for the input events: a 16x16 button at (100, 100)
-// with mouse events, and a typist with keyboard events. Every event runs the
+// with mouse events, a typist with keyboard events, and a joystick watcher
+// with some of the legacy joystick events. Every event runs the
 // same routine, which logs "step type:subtype object".
 #pragma once
 
@@ -35,7 +36,7 @@
 
 namespace input_game {
 
-enum Object : int32_t { BUTTON, TYPIST, HOVER };
+enum Object : int32_t { BUTTON, TYPIST, HOVER, JOYSTICK };
 constexpr int32_t kBoxSprite = 0;
 constexpr int32_t kKeyA = 'A';
 
@@ -44,7 +45,7 @@ inline int32_t g_step = 0;
 
 inline void LogEvent(CInstance* self, CInstance*)
 {
-    static const char* const kNames[] = {"button", "typist", "hover"};
+    static const char* const kNames[] = {"button", "typist", "hover", "joystick"};
     g_log.push_back(std::to_string(g_step) + " " + std::to_string(g_CurrentEvent.type) + ":" +
                     std::to_string(g_CurrentEvent.subtype) + " " + kNames[self->i_objectindex]);
 }
@@ -68,7 +69,12 @@ inline gamedata::GameDescription Game()
     hover.name = "obj_hover";
     hover.sprite = kBoxSprite;
     hover.events = {{EVENT_MOUSE, MOUSE_EVENT_ENTER, 0}, {EVENT_MOUSE, MOUSE_EVENT_LEAVE, 0}};
-    game.objects = {button, typist, hover};
+    gamedata::ObjectDescription joystick;
+    joystick.name = "obj_joystick";
+    // Joystick 1: left, right, up, down, buttons 1-3 and 8; joystick 2: left, button 1.
+    for (int32_t subtype : {16, 17, 18, 19, 21, 22, 23, 28, 31, 36})
+        joystick.events.push_back({EVENT_MOUSE, subtype, 0});
+    game.objects = {button, typist, hover, joystick};
     return game;
 }
 
