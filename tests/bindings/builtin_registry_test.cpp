@@ -161,10 +161,10 @@ TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
         "physics_joint_gear_create", "physics_particle_set_gravity_scale", "gamepad_is_supported", "gamepad_get_option",
         "network_create_socket", "network_set_config", "rollback_use_manual_start", "rollback_chat",
         "wallpaper_set_config", "wallpaper_set_subscriptions",
-        // Rows of built groups: stacks, queues, priority queues, lights,
-        // vertex formats, gestures.
-        "ds_stack_create", "ds_queue_read", "ds_priority_write", "draw_light_enable", "draw_get_lighting",
-        "vertex_format_begin", "vertex_format_get_info", "gesture_drag_time", "gesture_get_tap_count"};
+        // Rows of built groups: motion-planning grids, lights, vertex
+        // formats, gestures.
+        "ds_grid_to_mp_grid", "draw_light_enable", "draw_get_lighting", "vertex_format_begin", "vertex_format_get_info",
+        "gesture_drag_time", "gesture_get_tap_count"};
     for (const char* name : open) {
         OVCVarRow row{name, -1};
         EXPECT_FALSE(Builtin_Find(name, &row.id)) << name;
