@@ -12,6 +12,8 @@
 #include "runner/collections/ds_queue.h"
 #include "runner/collections/ds_registry.h"
 #include "runner/collections/ds_stack.h"
+#include "runner/core/array/array_access.h"
+#include "runner/core/array/array_thing.h"
 #include "runner/core/console.h"
 #include "runner/core/object/plain_struct.h"
 #include "runner/core/object/struct_building.h"
@@ -204,6 +206,22 @@ TEST_F(DsText, AStructElementWritesKindSixAloneAndReadsBackUndefined)
     Call("ds_list_read", {copy, S(text.c_str())});
     EXPECT_EQ(ListOf(copy), "[1,undefined,\"after\"]");
     EXPECT_NE(m_console.text.find("Attempting to ReadValue for unsupported type 6"), std::string::npos);
+}
+
+TEST_F(DsText, AnArrayHoldingItselfWritesThatInnerOccurrenceAsUndefined)
+{
+    Value array;
+    RefArray* made = Array_Create();
+    made->m_ownerTag = g_CurrentArrayOwner;
+    array->arr = made;
+    array->flags = 0;
+    array->kind = VALUE_ARRAY;
+    Array_SetElement(made, array.get(), nullptr, 0);
+    const std::string text = Text(Call("ds_list_write", {ListHolding({array})}));
+    EXPECT_EQ(text, W(303) + W(1) + W(2) + W(1) + W(5));
+    const Value copy = Call("ds_list_create", {});
+    Call("ds_list_read", {copy, S(text.c_str())});
+    EXPECT_EQ(ListOf(copy), "[[undefined]]");
 }
 
 TEST_F(DsText, OlderGenerationsAndTheLegacyLayoutRead)
