@@ -53,6 +53,10 @@ int32_t DsText_Open(CStream* stream, const char* text);
 int32_t DsText_Mode(int32_t version, int32_t base, bool legacy);
 // Whether the bytes left could hold that many values read in the mode.
 bool DsText_Holds(const CStream* stream, int64_t values, int32_t mode);
+// The capacity a writer's stream starts with: room for the counters and
+// that many values of a real's size, so that large structures grow the
+// stream a few times at most.
+int32_t DsText_Capacity(int64_t values);
 // A stream with the version written, for a writer to go on with.
 void DsText_Begin(CStream* stream, int32_t base);
 // The stream's written bytes as a new hexadecimal text (MM_Free it).

@@ -35,7 +35,7 @@ RValue* NewPositions(int32_t count)
 
 char* CDS_Stack::WriteText() const
 {
-    CStream stream(0);
+    CStream stream(DsText_Capacity(m_count));
     DsText_Begin(&stream, DS_TEXT_STACK);
     stream.WriteInt32(m_count);
     for (int32_t i = 0; i < m_count; ++i) WriteValue(&stream, &m_pItems[i]);
@@ -59,7 +59,7 @@ bool CDS_Stack::ReadText(const char* text, bool legacy)
 
 char* CDS_Queue::WriteText() const
 {
-    CStream stream(0);
+    CStream stream(DsText_Capacity(m_capacity));
     DsText_Begin(&stream, DS_TEXT_QUEUE);
     stream.WriteInt32(m_tail);
     stream.WriteInt32(m_head);
@@ -96,7 +96,7 @@ bool CDS_Queue::ReadText(const char* text, bool legacy)
 
 char* CDS_Priority::WriteText() const
 {
-    CStream stream(0);
+    CStream stream(DsText_Capacity(static_cast<int64_t>(m_count) * 2));
     DsText_Begin(&stream, DS_TEXT_PRIORITY);
     stream.WriteInt32(m_count);
     for (int32_t i = 0; i < m_count; ++i) WriteValue(&stream, &m_pPriorities[i]);

@@ -27,7 +27,7 @@ public:
 
 char* CDS_List::WriteText() const
 {
-    CStream stream(0);
+    CStream stream(DsText_Capacity(m_count));
     DsText_Begin(&stream, DS_TEXT_LIST);
     stream.WriteInt32(m_count);
     for (int32_t i = 0; i < m_count; ++i) WriteValue(&stream, &m_pItems[i]);
@@ -54,7 +54,7 @@ bool CDS_List::ReadText(const char* text, bool legacy)
 
 char* CDS_Map::WriteText() const
 {
-    CStream stream(0);
+    CStream stream(DsText_Capacity(static_cast<int64_t>(m_table.count) * 2));
     DsText_Begin(&stream, DS_TEXT_MAP);
     stream.WriteInt32(m_table.count);
     ForEach([&stream](const DsMapEntry& entry) {
@@ -84,14 +84,14 @@ bool CDS_Map::ReadText(const char* text)
 
 char* CDS_Grid::WriteText() const
 {
-    CStream stream(0);
+    CStream stream(DsText_Capacity(m_cellCount));
     DsText_Begin(&stream, DS_TEXT_GRID);
     stream.WriteInt32(m_width);
     stream.WriteInt32(m_height);
-    // Column by column.
-    for (int32_t x = 0; x < m_width; ++x)
-        for (int32_t y = 0; y < m_height; ++y)
-            if (const RValue* cell = Cell(x, y)) WriteValue(&stream, cell);
+    // Column by column; a grid without cells has none to visit, however wide.
+    if (m_cellCount > 0)
+        for (int32_t x = 0; x < m_width; ++x)
+            for (int32_t y = 0; y < m_height; ++y) WriteValue(&stream, Cell(x, y));
     return DsText_Finish(&stream);
 }
 
@@ -105,6 +105,7 @@ bool CDS_Grid::ReadText(const char* text, bool legacy)
     if (!DsGrid_SizeFits(width, height) || !DsText_Holds(&stream, static_cast<int64_t>(width) * height, mode))
         return false;
     SetSize(width, height);
+    if (m_cellCount == 0) return true;
     for (int32_t x = 0; x < width; ++x)
         for (int32_t y = 0; y < height; ++y) {
             ReadValueScope read(&stream, mode);

@@ -223,7 +223,8 @@ void ReadAt(RValue* out, CStream* stream, int32_t mode, int32_t depth)
     }
 }
 
-int HexDigit(char c) { return c < 'A' ? c - '0' : c - '7'; }
+// The digit as the colon text counts it: below 'A' from '0', else from '7'.
+uint32_t HexDigit(char c) { return static_cast<uint32_t>(c < 'A' ? c - '0' : c - '7') & 0xF; }
 
 }  // namespace
 
@@ -255,6 +256,15 @@ bool DsText_Holds(const CStream* stream, int64_t values, int32_t mode)
     return values >= 0 && values <= stream->BytesLeft() / each;
 }
 
+int32_t DsText_Capacity(int64_t values)
+{
+    constexpr int64_t kHeader = 16;
+    constexpr int64_t kRealBytes = 12;
+    constexpr int64_t kMost = 64 << 20;  // beyond this the stream grows as it needs
+    const int64_t bytes = kHeader + (values > 0 ? values : 0) * kRealBytes;
+    return static_cast<int32_t>(bytes < kMost ? bytes : kMost);
+}
+
 void DsText_Begin(CStream* stream, int32_t base) { stream->WriteInt32(base + DS_TEXT_GENERATION); }
 
 char* DsText_Finish(const CStream* stream) { return stream->ToHex(); }
@@ -267,7 +277,7 @@ char* DS_ReadHexString(const char** cursor)
     const size_t bytes = n / 2;
     auto* text = static_cast<char*>(MM_AllocClear(bytes + 1));
     for (size_t i = 0; i < bytes; ++i)
-        text[i] = static_cast<char>(HexDigit(start[2 * i]) << 4 | (HexDigit(start[2 * i + 1]) & 0xF));
+        text[i] = static_cast<char>(HexDigit(start[2 * i]) << 4 | HexDigit(start[2 * i + 1]));
     *cursor = start + 2 * bytes;
     return text;
 }

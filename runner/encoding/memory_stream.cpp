@@ -163,11 +163,13 @@ char* CStream::ToHex() const
 {
     const int64_t used = std::min(m_position, m_capacity);
     if (used < 1) return nullptr;
-    auto* text = static_cast<char*>(MM_AllocClear(static_cast<uint64_t>(used) * 2 + 1));
+    // Every byte of the text is written: no clearing first.
+    auto* text = static_cast<char*>(MM_Alloc(static_cast<uint64_t>(used) * 2 + 1));
     for (int64_t i = 0; i < used; ++i) {
         text[2 * i] = kHexDigits[m_pData[i] >> 4];
         text[2 * i + 1] = kHexDigits[m_pData[i] & 0xF];
     }
+    text[2 * used] = '\0';
     return text;
 }
 

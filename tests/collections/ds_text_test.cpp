@@ -274,6 +274,11 @@ TEST_F(DsText, MadeUpCountsFailBeforeTheStructureChanges)
         Call("ds_grid_read", {grid, S(text.c_str())});
         EXPECT_EQ(Show(Call("ds_grid_width", {grid})), "1") << text;
     }
+    // A grid as wide as can be but without rows holds no cells: reading and
+    // writing it visits none.
+    const std::string wide = W(603) + W(0x7FFFFFFF) + W(0);
+    Call("ds_grid_read", {grid, S(wide.c_str())});
+    EXPECT_EQ(Text(Call("ds_grid_write", {grid})), wide);
     const Value map = Call("ds_map_create", {});
     Call("ds_map_read", {map, S((W(403) + W(0x20000000)).c_str())});
     EXPECT_EQ(Show(Call("ds_map_size", {map})), "0");

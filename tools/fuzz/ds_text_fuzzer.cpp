@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         text += "0123456789ABCDEF"[static_cast<uint8_t>(c) & 0xF];
     }
 
-    for (const std::string* input : {&text, &raw}) {
+    for (const std::string* input : {static_cast<const std::string*>(&text), &raw}) {
         const char* chars = input->c_str();
         ReadAndBack<CDS_Stack>(chars, legacy);
         ReadAndBack<CDS_Queue>(chars, legacy);
