@@ -106,3 +106,54 @@ DsBuiltin F_DsGridShuffle;             // ds_grid_shuffle
 DsBuiltin F_DsGridSort;                // ds_grid_sort
 DsBuiltin F_DsGridSetFast;             // ds_grid_set in release mode
 DsBuiltin F_DsGridGetFast;             // ds_grid_get in release mode
+
+DsBuiltin F_DsStackCreate;   // ds_stack_create
+DsBuiltin F_DsStackDestroy;  // ds_stack_destroy
+DsBuiltin F_DsStackClear;    // ds_stack_clear
+DsBuiltin F_DsStackCopy;     // ds_stack_copy
+DsBuiltin F_DsStackSize;     // ds_stack_size
+DsBuiltin F_DsStackEmpty;    // ds_stack_empty
+DsBuiltin F_DsStackPush;     // ds_stack_push
+DsBuiltin F_DsStackPop;      // ds_stack_pop
+DsBuiltin F_DsStackTop;      // ds_stack_top
+DsBuiltin F_DsStackWrite;    // ds_stack_write
+DsBuiltin F_DsStackRead;     // ds_stack_read
+
+DsBuiltin F_DsQueueCreate;   // ds_queue_create
+DsBuiltin F_DsQueueDestroy;  // ds_queue_destroy
+DsBuiltin F_DsQueueClear;    // ds_queue_clear
+DsBuiltin F_DsQueueCopy;     // ds_queue_copy
+DsBuiltin F_DsQueueSize;     // ds_queue_size
+DsBuiltin F_DsQueueEmpty;    // ds_queue_empty
+DsBuiltin F_DsQueueEnqueue;  // ds_queue_enqueue
+DsBuiltin F_DsQueueDequeue;  // ds_queue_dequeue
+DsBuiltin F_DsQueueHead;     // ds_queue_head
+DsBuiltin F_DsQueueTail;     // ds_queue_tail
+DsBuiltin F_DsQueueWrite;    // ds_queue_write
+DsBuiltin F_DsQueueRead;     // ds_queue_read
+
+DsBuiltin F_DsPriorityCreate;          // ds_priority_create
+DsBuiltin F_DsPriorityDestroy;         // ds_priority_destroy
+DsBuiltin F_DsPriorityClear;           // ds_priority_clear
+DsBuiltin F_DsPriorityCopy;            // ds_priority_copy
+DsBuiltin F_DsPrioritySize;            // ds_priority_size
+DsBuiltin F_DsPriorityEmpty;           // ds_priority_empty
+DsBuiltin F_DsPriorityAdd;             // ds_priority_add
+DsBuiltin F_DsPriorityChangePriority;  // ds_priority_change_priority
+DsBuiltin F_DsPriorityFindPriority;    // ds_priority_find_priority
+DsBuiltin F_DsPriorityDeleteValue;     // ds_priority_delete_value
+DsBuiltin F_DsPriorityDeleteMin;       // ds_priority_delete_min
+DsBuiltin F_DsPriorityFindMin;         // ds_priority_find_min
+DsBuiltin F_DsPriorityDeleteMax;       // ds_priority_delete_max
+DsBuiltin F_DsPriorityFindMax;         // ds_priority_find_max
+DsBuiltin F_DsPriorityWrite;           // ds_priority_write
+DsBuiltin F_DsPriorityRead;            // ds_priority_read
+
+// Text forms of lists, maps and grids. ds_map_write and ds_map_read hold
+// "DsMutex"; ds_map_read takes an optional third number it ignores.
+DsBuiltin F_DsListWrite;  // ds_list_write
+DsBuiltin F_DsListRead;   // ds_list_read
+DsBuiltin F_DsMapWrite;   // ds_map_write
+DsBuiltin F_DsMapRead;    // ds_map_read
+DsBuiltin F_DsGridWrite;  // ds_grid_write
+DsBuiltin F_DsGridRead;   // ds_grid_read

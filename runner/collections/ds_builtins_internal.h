@@ -33,3 +33,6 @@ inline RValue DsValue_Marked(const RValue* value, uint32_t mark)
 class CDS_Grid;
 // The live grid the argument names, or null after the check has reported.
 CDS_Grid* DsGrid_FromArg(const RValue* args, int32_t index, int32_t* id = nullptr);
+
+// The text as the string result, then frees it (MM_Free); null gives "".
+void DsResult_Text(RValue& result, char* text);

@@ -82,6 +82,11 @@ public:
 
     void MarkValues(OVObjectBase* proxy) const;
 
+    // The hexadecimal text form (MM_Free it), and reading one back: false,
+    // changing nothing, for another kind's text or sizes the data cannot hold.
+    char* WriteText() const;
+    bool ReadText(const char* text, bool legacy);
+
     int32_t Width() const { return m_width; }
     int32_t Height() const { return m_height; }
     int64_t CellCount() const { return m_cellCount; }

@@ -42,6 +42,11 @@ public:
     // Destroys what nested marks name, empties the list and detaches the proxy.
     void Clear();
 
+    // The hexadecimal text form (MM_Free it), and reading one back: false,
+    // changing nothing, for another kind's text or counts the data cannot hold.
+    char* WriteText() const;
+    bool ReadText(const char* text, bool legacy);
+
     void MarkValues(OVObjectBase* proxy) const;
 
     int32_t m_count = 0;

@@ -83,6 +83,11 @@ public:
     // Destroys what nested marks name, frees every entry and detaches the proxy.
     void Clear();
 
+    // The hexadecimal text form (MM_Free it). Reading empties the map first,
+    // then takes the hexadecimal form or the colon text; false for neither.
+    char* WriteText() const;
+    bool ReadText(const char* text);
+
     // Every entry in iteration order.
     template <typename Visit>
     void ForEach(Visit visit) const
@@ -98,6 +103,8 @@ public:
     DS_GCProxy* m_pProxy = nullptr;
 
 private:
+    // The colon text: every entry appended as new, equal keys not looked for.
+    bool ReadColonText(const char* text);
     Node* FindNode(const RValue* key, uint32_t hash) const;
     // Appends copies of key and value at the tail of the hash's bucket.
     void Append(const RValue* key, const RValue* value, uint32_t hash);

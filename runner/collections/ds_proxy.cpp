@@ -3,7 +3,10 @@
 #include "runner/collections/ds_grid.h"
 #include "runner/collections/ds_list.h"
 #include "runner/collections/ds_map.h"
+#include "runner/collections/ds_priority.h"
+#include "runner/collections/ds_queue.h"
 #include "runner/collections/ds_registry.h"
+#include "runner/collections/ds_stack.h"
 #include "runner/core/gc/gc.h"
 
 DS_GCProxy::DS_GCProxy(int32_t kind, void* structure)
@@ -25,7 +28,10 @@ bool DS_GCProxy::Mark4GC(uint32_t* liveBitmap, int32_t bitmapSize)
     }
     case DS_KIND_LIST: static_cast<CDS_List*>(m_pStructure)->MarkValues(this); break;
     case DS_KIND_GRID: static_cast<CDS_Grid*>(m_pStructure)->MarkValues(this); break;
-    default: break;  // detached, or a kind whose structures hold nothing collectable yet
+    case DS_KIND_STACK: static_cast<CDS_Stack*>(m_pStructure)->MarkValues(this); break;
+    case DS_KIND_QUEUE: static_cast<CDS_Queue*>(m_pStructure)->MarkValues(this); break;
+    case DS_KIND_PRIORITY: static_cast<CDS_Priority*>(m_pStructure)->MarkValues(this); break;
+    default: break;  // detached
     }
     return true;
 }

@@ -7,8 +7,11 @@
 #include "runner/collections/ds_grid.h"
 #include "runner/collections/ds_list.h"
 #include "runner/collections/ds_map.h"
+#include "runner/collections/ds_priority.h"
 #include "runner/collections/ds_proxy.h"
+#include "runner/collections/ds_queue.h"
 #include "runner/collections/ds_registry.h"
+#include "runner/collections/ds_stack.h"
 #include "runner/core/gc/gc.h"
 #include "runner/events/async_events.h"
 #include "runner/room/compiled_code.h"
@@ -333,25 +336,58 @@ TEST_F(DsRegistry, StoredStructsLiveAsLongAsTheirStructure)
              Call("ds_grid_destroy", {source});
              return grid;
          }},
+        {"stack value",
+         [](const Value& item) {
+             Value stack = Call("ds_stack_create", {});
+             Call("ds_stack_push", {stack, R(1), item, R(2)});
+             return stack;
+         }},
+        {"queue value behind a dequeued one",
+         [](const Value& item) {
+             Value queue = Call("ds_queue_create", {});
+             Call("ds_queue_enqueue", {queue, R(1), item});
+             Call("ds_queue_dequeue", {queue});
+             return queue;
+         }},
+        {"priority of a priority-queue entry",
+         [](const Value& item) {
+             Value queue = Call("ds_priority_create", {});
+             Call("ds_priority_add", {queue, R(1), item});
+             return queue;
+         }},
+        {"copy of a priority queue whose source is gone",
+         [](const Value& item) {
+             Value source = Call("ds_priority_create", {});
+             Call("ds_priority_add", {source, item, R(1)});
+             Value copy = Call("ds_priority_create", {});
+             Call("ds_priority_copy", {copy, source});
+             Call("ds_priority_destroy", {source});
+             return copy;
+         }},
+    };
+    // The proxy of the structure a reference names.
+    const auto proxyOf = [](const Value& structure) -> const DS_GCProxy* {
+        switch (RValue_RefType(structure.get())) {
+        case REFTYPE_DS_MAP: return DsMap_Slot(Id(structure))->m_pProxy;
+        case REFTYPE_DS_GRID: return DsGrid_Slot(Id(structure))->Proxy();
+        case REFTYPE_DS_STACK: return DsStack_Slot(Id(structure))->m_pProxy;
+        case REFTYPE_DS_QUEUE: return DsQueue_Slot(Id(structure))->m_pProxy;
+        case REFTYPE_DS_PRIORITY: return DsPriority_Slot(Id(structure))->m_pProxy;
+        default: return DsList_Slot(Id(structure))->m_pProxy;
+        }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OVObjectBase* held = gc_test::NewStruct();
         gc_test::Watch watch(held);
         Value structure = c.store(ObjectValue(held));
-        const uint32_t type = RValue_RefType(structure.get());
-        const DS_GCProxy* proxy = type == REFTYPE_DS_MAP    ? DsMap_Slot(Id(structure))->m_pProxy
-                                  : type == REFTYPE_DS_GRID ? DsGrid_Slot(Id(structure))->Proxy()
-                                                            : DsList_Slot(Id(structure))->m_pProxy;
-        ASSERT_NE(proxy, nullptr);
+        ASSERT_NE(proxyOf(structure), nullptr);
 
         GC_Collect(GC_NUM_GENERATIONS - 1);
         EXPECT_TRUE(watch.Alive());
 
-        Call(type == REFTYPE_DS_MAP    ? "ds_map_destroy"
-             : type == REFTYPE_DS_GRID ? "ds_grid_destroy"
-                                       : "ds_list_destroy",
-             {structure});
+        const std::string destroy = std::string(RefType_Name(RValue_RefType(structure.get()))) + "_destroy";
+        Call(destroy.c_str(), {structure});
         GC_Collect(GC_NUM_GENERATIONS - 1);
         EXPECT_FALSE(watch.Alive());
     }

@@ -81,9 +81,7 @@ TEST_F(FunctionLists, GroupsRegisterInTheirOrderAndLeaveOpenRowsOut)
 // undefined, whatever the result held.
 TEST_F(FunctionLists, AnUnbuiltBuiltinReportsThatItIsNotBuiltAndAnswersUndefined)
 {
-    for (const char* open : {"game_save", "game_load", "game_save_buffer", "game_load_buffer", "ds_map_write",
-                             "ds_map_read", "ds_list_write", "ds_list_read", "ds_map_secure_save", "ds_map_secure_load",
-                             "ds_map_secure_load_buffer", "ds_map_secure_save_buffer"}) {
+    for (const char* open : {"game_save", "game_load", "game_save_buffer", "game_load_buffer", "ds_grid_to_mp_grid"}) {
         OVCVarRow row{open, -1};
         EXPECT_FALSE(Builtin_Find(open, &row.id)) << open;
         EXPECT_TRUE(Builtin_IsOpen(open)) << open;
