@@ -19,13 +19,20 @@ endif()
 
 # Number text and float32 collision rounding must come out the same on every
 # build, so no contraction into fused multiply-adds and no fast-math.
-add_compile_options(-ffp-contract=off -fno-strict-aliasing)
+set(CORVELLAN_COMMON_COMPILE_OPTIONS -ffp-contract=off -fno-strict-aliasing)
+add_compile_options(${CORVELLAN_COMMON_COMPILE_OPTIONS})
 
 add_library(corvellan_warnings INTERFACE)
 target_compile_options(corvellan_warnings INTERFACE
   -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
 if(CORVELLAN_SANITIZE)
+  # Unoptimised, with assertions, whatever the build type: configured as
+  # RelWithDebInfo (tools/test.sh), the test programs' objects are the normal
+  # build's (tests/CMakeLists.txt).
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_compile_options(-O0 -UNDEBUG)
+  endif()
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

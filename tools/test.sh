@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: in the normal build, each
-# test in a process of its own, and in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer (the test code itself with AddressSanitizer
-# only), each test program in one process (see
-# tests/CMakeLists.txt). Then the collector thread's tests run once more
-# under ThreadSanitizer, unoptimised, which compiles fastest; only that
-# program is built there. The runner's libraries and
-# the test programs are compiled as unity builds (batches of 64 and 32
-# sources), which keeps a cold build short on small machines; the sources a
-# batch could hide a missing include from are then compiled on their own
-# (tools/check_includes.py).
+# test in a process of its own, and in a build whose runner and game are
+# checked by AddressSanitizer and UndefinedBehaviorSanitizer, each test
+# program in one process (see tests/CMakeLists.txt). The test code is
+# compiled alike in both builds, so the compiler cache, told to take paths
+# relative to the project and to leave the build folder out, makes it once.
+# Then the collector thread's tests run once more under ThreadSanitizer,
+# unoptimised, which compiles fastest; only that program is built there.
+# The runner's libraries and the test programs are compiled as unity builds
+# (batches of 64 and 32 sources), which keeps a cold build short on small
+# machines; the sources a batch could hide a missing include from are then
+# compiled on their own (tools/check_includes.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -17,6 +18,7 @@ tools/install-deps.sh
 jobs=$(nproc)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLAN_UNITY=ON >/dev/null
 cmake --build build -j "$jobs"
@@ -24,7 +26,7 @@ cmake --build build -j "$jobs"
 python3 tools/check_includes.py --root . --build build --jobs "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVELLAN_SANITIZE=ON -DCORVELLAN_UNITY=ON \
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLAN_SANITIZE=ON -DCORVELLAN_UNITY=ON \
   -DCORVELLAN_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan -j "$jobs" --output-on-failure

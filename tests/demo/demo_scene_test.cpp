@@ -13,6 +13,7 @@
 #include "runner/input/io_state_internal.h"
 #include "tests/demo/demo_game.h"
 #include "tests/gfx/golden_image.h"
+#include "tests/support/build_paths.h"
 
 namespace demo_scene_test {
 
@@ -26,10 +27,9 @@ struct SceneFrame {
 // drive -game demo.win --frames N --png OUT [more], its frame read back.
 SceneFrame DriveScene(int frames, const std::string& more = "")
 {
-    const std::string folder = std::filesystem::path(CORVELLAN_DEMO_DATA).parent_path().string();
-    const std::string png = ::testing::TempDir() + "demo_scene_" + std::to_string(getpid()) + ".png";
+        const std::string png = ::testing::TempDir() + "demo_scene_" + std::to_string(getpid()) + ".png";
     std::filesystem::remove(png);
-    const std::string command = "\"" + folder + "/drive\" -game \"" CORVELLAN_DEMO_DATA "\" --frames " +
+    const std::string command = "\"" + build_paths::Drive() + "\" -game \"" + build_paths::DemoData() + "\" --frames " +
                                 std::to_string(frames) + " --png \"" + png + "\" " + more + " 2>&1";
     std::string output;
     if (std::FILE* pipe = popen(command.c_str(), "r")) {

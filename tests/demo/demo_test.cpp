@@ -16,6 +16,7 @@
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
 #include "tests/demo/demo_game.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ DemoRun RunDemo(const std::string& arguments, uint64_t frames)
         Tick_SetClock(&clock);
         GR_SetTimingMethod(TIMING_SLEEP);
         g_RunnerDrive.frameLimit = frames;
-        Runner_SetCommandLine(("demo -game \"" CORVELLAN_DEMO_ROOMS_DATA "\" " + arguments).c_str());
+        Runner_SetCommandLine(("demo -game \"" + build_paths::DemoRoomsData() + "\" " + arguments).c_str());
         Runner_SetGameLink(demo::LinkGameCode);
         const int32_t status = RunnerMain();
         std::ofstream(resultPath) << g_TickCount << ' ' << s_time;
@@ -156,9 +157,9 @@ TEST(Demo, APlaybackStreamPressesTheMouseOnce)
 TEST(Demo, TheDriverFeedsItsPlaybackFile)
 {
     const std::string stream = WriteClickStream();
-    const std::string drive = (std::filesystem::path(CORVELLAN_DEMO_ROOMS_DATA).parent_path() / "drive").string();
+    const std::string drive = build_paths::Drive();
     const std::string command =
-        "\"" + drive + "\" -game \"" CORVELLAN_DEMO_ROOMS_DATA "\" --frames 12 --playback \"" + stream + "\" 2>&1";
+        "\"" + drive + "\" -game \"" + build_paths::DemoRoomsData() + "\" --frames 12 --playback \"" + stream + "\" 2>&1";
     std::string output;
     if (std::FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];

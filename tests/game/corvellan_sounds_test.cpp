@@ -22,6 +22,7 @@
 #include "runner/core/value/value.h"
 #include "runner/gamedata/chunk_view.h"
 #include "tests/support/runner_fixture.h"
+#include "tests/support/build_paths.h"
 
 namespace corvellan_sounds_test {
 
@@ -38,7 +39,7 @@ class CorvellanSounds : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        std::ifstream in(CORVELLAN_GAME_DATA, std::ios::binary);
+        std::ifstream in(build_paths::GameData(), std::ios::binary);
         m_file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         ASSERT_GT(m_file.size(), 8u);
         for (size_t at = 8; at + 8 <= m_file.size(); at += 8 + Word(m_file, at + 4)) {
@@ -123,8 +124,8 @@ TEST_F(CorvellanSounds, FourShortClicksAreSoundsZeroToThree)
 // does not depend on where in the stream it starts or on the output rate.
 TEST_F(CorvellanSounds, TheStepClickIsWrittenAtItsGain)
 {
-    const std::string out = std::string(CORVELLAN_TEST_OUTPUT_DIR) + "/corvellan_step_click.raw";
-    std::filesystem::create_directories(CORVELLAN_TEST_OUTPUT_DIR);
+    const std::string out = build_paths::OutputFolder() + "/corvellan_step_click.raw";
+    std::filesystem::create_directories(build_paths::OutputFolder());
     std::remove(out.c_str());
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     Start("disk");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/gfx/golden_image.h"
+#include "tests/support/build_paths.h"
 
 namespace first_run_test {
 
@@ -78,7 +79,7 @@ TEST(FirstRun, ThePlayCommandShowsTheDeskInAnXWindow)
     const std::string command = "cd \"" + folder +
                                 "\" && env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy XDG_DATA_HOME=\"" + folder +
                                 "\" LSAN_OPTIONS=suppressions=\"" + suppressions +
-                                "\" timeout 300 xvfb-run -a -s \"-screen 0 1920x1080x24\" \"" + CORVELLAN_PROGRAM +
+                                "\" timeout 300 xvfb-run -a -s \"-screen 0 1920x1080x24\" \"" + build_paths::Program() +
                                 "\" --screenshot \"" + shot + "\" 60 > \"" + folder + "/output.txt\" 2>&1";
     const int status = std::system(command.c_str());
     std::stringstream output;

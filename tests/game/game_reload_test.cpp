@@ -6,6 +6,7 @@
 #include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_variables.h"
 #include "tests/game/game_script_fixture.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST_F(GameScripts, RowsNamingBuiltinVariablesFollowTheLoadAfterAnUnload)
     BuiltinVar_RegisterInstanceVariables();
     BuiltinVar_RegisterGlobalVariables();
     GameLink_Bind(game::LinkGameCode);
-    ASSERT_TRUE(GameData_LoadFile(CORVELLAN_GAME_DATA));
+    ASSERT_TRUE(GameData_LoadFile(build_paths::GameData().c_str()));
 
     for (const OVCVarRow* row : {&game::row_depth, &game::row_view_xview, &game::row_x}) {
         const int32_t builtin = BuiltinVar_Find(row->name);

@@ -25,6 +25,7 @@
 #include "runner/shell/shell_reset.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
+#include "tests/support/build_paths.h"
 
 namespace game_run {
 
@@ -86,7 +87,7 @@ inline Run RunGame(uint64_t frames, const std::function<void()>& setup, std::fun
         s_report = std::move(report);
         g_RunnerDrive.afterMainLoop = Report;
         if (setup) setup();
-        const std::string line = "corvellan -game \"" CORVELLAN_GAME_DATA "\"" + (options.empty() ? "" : " " + options);
+        const std::string line = "corvellan -game \"" + build_paths::GameData() + "\"" + (options.empty() ? "" : " " + options);
         Runner_SetCommandLine(line.c_str());
         Runner_SetGameLink(game::LinkGameCode);
         const int32_t status = RunnerMain();

@@ -25,6 +25,7 @@
 #include "tests/game/played_input.h"
 #include "tests/gfx/golden_image.h"
 #include "tests/support/runner_child.h"
+#include "tests/support/build_paths.h"
 
 namespace play_through_test {
 
@@ -205,7 +206,7 @@ TEST(PlayThrough, IncEaxThenHltStepsToOneAndStops)
     // The driver, on the same stream, draws the same last frame.
     const std::string drivePng = folder + "/driven.png";
     const std::string command =
-        std::string("\"" CORVELLAN_DRIVE_CORVELLAN "\" -game \"" CORVELLAN_GAME_DATA "\" --frames ") +
+        "\"" + build_paths::DriveCorvellan() + "\" -game \"" + build_paths::GameData() + "\" --frames " +
         std::to_string(kFrames) + " --playback \"" + stream + "\" --png \"" + drivePng + "\" > \"" + folder +
         "/drive.txt\" 2>&1";
     const int status = std::system(command.c_str());

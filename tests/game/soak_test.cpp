@@ -15,6 +15,7 @@
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/memory/memory_poison.h"
 #include "runner/dialog/dialog.h"
 #include "runner/input/io_window_handlers.h"
 #include "runner/script/builtin_table.h"
@@ -190,12 +191,7 @@ void Soak(uint32_t seed, uint64_t frames)
 // Every frame draws the desk into the game's 5464 x 3072 surface, which a
 // software renderer takes a good part of a tenth of a second over: the
 // normal run is short, and shorter still in the sanitizer builds.
-#ifdef CORVELLAN_SANITIZED
-constexpr uint64_t kShortRun = 120;
-#else
-constexpr uint64_t kShortRun = 300;
-#endif
-TEST(GameSoak, RandomInputForAShortRun) { Soak(77u, kShortRun); }
+TEST(GameSoak, RandomInputForAShortRun) { Soak(77u, memory_poison::Enabled() ? 120 : 300); }
 
 // The long run, registered with -DCORVELLAN_SOAK=ON as the test
 // game.soak_long (label soak); CORVELLAN_SOAK_FRAMES sets its length.

@@ -2,7 +2,7 @@
 // beside the test, channel by channel within a small tolerance.
 // CORVELLAN_UPDATE_GOLDEN=1 writes the images instead; a mismatch leaves the
 // image that was drawn as NAME.actual.png in the build tree's test output
-// folder (CORVELLAN_TEST_OUTPUT_DIR), wherever the program was started from.
+// folder (build_paths::OutputFolder), wherever the program was started from.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/build_paths.h"
 
 namespace golden {
 
@@ -75,8 +77,8 @@ inline void Expect(const char* name, const std::vector<uint32_t>& pixels, int32_
     }
     if (wrong != 0) {
         std::error_code ignored;
-        std::filesystem::create_directories(CORVELLAN_TEST_OUTPUT_DIR, ignored);
-        const std::string actual = std::string(CORVELLAN_TEST_OUTPUT_DIR) + "/" + name + ".actual.png";
+        std::filesystem::create_directories(build_paths::OutputFolder(), ignored);
+        const std::string actual = build_paths::OutputFolder() + "/" + name + ".actual.png";
         const bool kept = WritePng(actual, pixels, width, height);
         ADD_FAILURE() << name << ": " << wrong << " pixels differ; " << first
                       << (kept ? "; drawn: " + actual : "; the drawn image could not be kept at " + actual);

@@ -4,10 +4,8 @@
 // runs that were killed are cleared by the next start.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,34 +14,13 @@
 #include "runner/storage/folders.h"
 #include "runner/storage/load_save.h"
 #include "tests/storage/file_builtins_support.h"
+#include "tests/support/file_size_limit.h"
 
 namespace file_safety_test {
 
 namespace fs = std::filesystem;
 
 class FileSafety : public test_support::FileBuiltinTest {};
-
-// Writes beyond `limit` bytes fail (as on a full disk) while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
 
 TEST_F(FileSafety, NamedPipesAreNeitherOpenedNorRead)
 {

@@ -11,6 +11,7 @@
 #include "runner/core/array/array_thing.h"
 #include "runner/core/console.h"
 #include "runner/core/gc/gc.h"
+#include "runner/core/memory/memory_poison.h"
 #include "runner/core/object/object_registry.h"
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/core/variable_names.h"
@@ -487,11 +488,7 @@ TEST_F(Collector, ChurnKeepsTheRegistryAndTheHeapFlat)
 {
     // The sanitized builds churn a quarter as long, still well past the
     // frame the early figure is taken at; the normal build runs it all.
-#if defined(CORVELLAN_SANITIZED)
-    constexpr int kFrames = 250;
-#else
-    constexpr int kFrames = 1000;
-#endif
+    const int kFrames = memory_poison::Enabled() ? 250 : 1000;
     constexpr int kPerFrame = 10000;
     const int32_t baseline = g_ObjectRegistry.count;
     int32_t largest = 0;

@@ -308,16 +308,16 @@ TEST_F(MemoryManagerTest, ForeignPointersAreReportedAndLeftAlone)
     EXPECT_EQ(debug.text, "");
 }
 
-#if defined(CORVELLAN_SANITIZED)
 TEST_F(MemoryManagerTest, FreePoolElementsArePoisoned)
 {
+    if (!memory_poison::Enabled()) GTEST_SKIP() << "the pools are marked only in the sanitized build";
     // The 16384-byte class: nothing else asks for exactly that size, so the
     // freed element stays at the head of its free list.
     auto* block = static_cast<unsigned char*>(MM_Alloc(16384));
-    EXPECT_FALSE(memory_poison::IsPoisoned(block));
+    EXPECT_FALSE(memory_poison::RunnerIsPoisoned(block));
     MM_Free(block);
-    EXPECT_TRUE(memory_poison::IsPoisoned(block));
-    EXPECT_TRUE(memory_poison::IsPoisoned(block + 16383));
+    EXPECT_TRUE(memory_poison::RunnerIsPoisoned(block));
+    EXPECT_TRUE(memory_poison::RunnerIsPoisoned(block + 16383));
 
     StringConsole debug;
     {
@@ -325,14 +325,16 @@ TEST_F(MemoryManagerTest, FreePoolElementsArePoisoned)
         MM_Free(block);
     }
     EXPECT_NE(debug.text.find("is already free; not freed again"), std::string::npos) << debug.text;
+    // The test code itself is built without the sanitizer: the read goes
+    // through the C library's copy, which the sanitizer checks.
     EXPECT_DEATH(
         {
-            volatile unsigned char byte = block[100];
-            (void)byte;
+            unsigned char byte = 0;
+            void* (*volatile copy)(void*, const void*, size_t) = &std::memcpy;
+            copy(&byte, block + 100, 1);
         },
         "use-after-poison");
 }
-#endif
 
 // --- the global new ------------------------------------------------------------
 
@@ -587,7 +589,7 @@ TEST(MemoryBucketDeathTest, CheckStopsOnAFreeListEntryOutsideThePages)
             pool.Free(element);
             static unsigned char outside[64];
             void* link = outside;
-            memory_poison::Unpoison(element, sizeof link);
+            memory_poison::RunnerUnpoison(element, sizeof link);
             std::memcpy(element, &link, sizeof link);
             pool.Check();
         },

@@ -4,11 +4,9 @@
 // grid or are far too large; saves that do not reach the disk (writes past
 // a file-size limit fail as on a full disk); a macro file that is a named
 // pipe; and the unfinished saves of a killed run, cleared at the start.
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include "runner/room/variables/instance_targets.h"
 #include "tests/game/editor/editor_fixture.h"
 #include "tests/game/os/program_dump.h"
+#include "tests/support/file_size_limit.h"
 
 namespace file_safety_test {
 
@@ -46,28 +45,6 @@ void WriteFile(const std::string& relative, const std::string& text, uintmax_t s
     std::ofstream(path, std::ios::binary) << text;
     if (size > text.size()) fs::resize_file(path, size);  // sparse: no disk spent
 }
-
-// Writes beyond `limit` bytes fail (as on a full disk) while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
 
 ScriptedDialogForm s_form;
 std::string Messages()
