@@ -6,6 +6,7 @@
 #include "runner/gfx/texture/texture_group_builtins.h"
 #include "runner/instance/object/object_builtins.h"
 #include "runner/lookup/asset_builtins.h"
+#include "runner/lookup/tag_builtins.h"
 #include "runner/script/script_builtins.h"
 #include "runner/sequence/animcurve_builtins.h"
 
@@ -211,14 +212,14 @@ constexpr BuiltinRow kResourceRows[] = {
     {"layer_clear_fx", nullptr, 0},
     {"layer_enable_fx", nullptr, 0},
     {"layer_fx_is_enabled", nullptr, 0},
-    {"tag_get_asset_ids", nullptr, 0},
-    {"tag_get_assets", nullptr, 0},
-    {"asset_get_tags", nullptr, 0},
-    {"asset_add_tags", nullptr, 0},
-    {"asset_remove_tags", nullptr, 0},
-    {"asset_has_tags", nullptr, 0},
-    {"asset_has_any_tag", nullptr, 0},
-    {"asset_clear_tags", nullptr, 0},
+    {"tag_get_asset_ids", F_TagGetAssetIds, 2},
+    {"tag_get_assets", F_TagGetAssets, 1},
+    {"asset_get_tags", F_AssetGetTags, 1},
+    {"asset_add_tags", F_AssetAddTags, 2},
+    {"asset_remove_tags", F_AssetRemoveTags, 2},
+    {"asset_has_tags", F_AssetHasTags, 2},
+    {"asset_has_any_tag", F_AssetHasAnyTag, 2},
+    {"asset_clear_tags", F_AssetClearTags, 1},
 };
 
 }  // namespace
