@@ -116,6 +116,7 @@ private:
             // code, which none of this runs; the bound keeps reads inside it anyway.
             if (i >= source->m_length || i >= array->m_length) continue;
             HeldValue element;
+            RValue_InitUnset(&element.value);  // what a kind that is not copied leaves
             CloneMember(&element.value, &source->m_pItems[i], depth);
             GCContextScope context(owner);
             RValue_Assign(&array->m_pItems[i], &element.value);
