@@ -7,6 +7,7 @@
 #include "runner/gfx/texture/texture_group_builtins.h"
 #include "runner/instance/object/object_builtins.h"
 #include "runner/lookup/asset_builtins.h"
+#include "runner/lookup/tag_builtins.h"
 #include "runner/room/layer/layer_fx_builtins.h"
 #include "runner/room/room_asset_builtins.h"
 #include "runner/script/script_builtins.h"
@@ -214,14 +215,14 @@ constexpr BuiltinRow kResourceRows[] = {
     {"layer_clear_fx", F_LayerClearFx, 1},
     {"layer_enable_fx", F_LayerEnableFx, 2},
     {"layer_fx_is_enabled", F_LayerFxIsEnabled, 1},
-    {"tag_get_asset_ids", nullptr, 0},
-    {"tag_get_assets", nullptr, 0},
-    {"asset_get_tags", nullptr, 0},
-    {"asset_add_tags", nullptr, 0},
-    {"asset_remove_tags", nullptr, 0},
-    {"asset_has_tags", nullptr, 0},
-    {"asset_has_any_tag", nullptr, 0},
-    {"asset_clear_tags", nullptr, 0},
+    {"tag_get_asset_ids", F_TagGetAssetIds, 2},
+    {"tag_get_assets", F_TagGetAssets, 1},
+    {"asset_get_tags", F_AssetGetTags, 1},
+    {"asset_add_tags", F_AssetAddTags, 2},
+    {"asset_remove_tags", F_AssetRemoveTags, 2},
+    {"asset_has_tags", F_AssetHasTags, 2},
+    {"asset_has_any_tag", F_AssetHasAnyTag, 2},
+    {"asset_clear_tags", F_AssetClearTags, 1},
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "runner/gfx/texture/texture_groups.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/instance/object/object_def.h"
+#include "runner/lookup/asset_tags.h"
 #include "runner/room/room_table.h"
 #include "runner/script/link_record.h"
 #include "runner/script/script.h"
@@ -32,6 +33,7 @@
 #include "runner/shell/game_link.h"
 #include "runner/shell/game_options.h"
 #include "runner/system/highscore.h"
+#include "runner/system/language_table.h"
 
 namespace {
 
@@ -91,8 +93,8 @@ ChunkEntry s_table[] = {
     {ChunkTag("ACRV"), ACRV_Load},
     {ChunkTag("SEQN"), nullptr},
     {ChunkTag("OBJT"), Object_LoadChunk},
-    {ChunkTag("TAGS"), nullptr},
-    {ChunkTag("LANG"), nullptr},
+    {ChunkTag("TAGS"), TAGS_Load},
+    {ChunkTag("LANG"), Language_LoadChunk},
     {ChunkTag("ROOM"), Room_Load},
     {ChunkTag("NINE"), NINE_Load},
 };
@@ -260,6 +262,9 @@ bool GameData_LoadFile(const char* path)
 
 void GameData_Release()
 {
+    // Both keep texts that point into the image.
+    AssetTags_Free();
+    Language_Free();
     TexturePages_ForgetGameData();
     Background_Clear();
     GameData_Forget();

@@ -725,6 +725,78 @@ struct Reader {
         return true;
     }
 
+    // A list of texts, null giving none.
+    bool TextList(json_object* list, const char* what, std::vector<std::optional<std::string>>* out)
+    {
+        for (size_t i = 0; list != nullptr && i < json_object_array_length(list); ++i) {
+            json_object* text = json_object_array_get_idx(list, i);
+            if (text == nullptr) {
+                out->emplace_back();
+                continue;
+            }
+            if (!json_object_is_type(text, json_type_string))
+                return Fail(std::string("every entry of ") + what + " is a string or null");
+            out->emplace_back(json_object_get_string(text));
+        }
+        return true;
+    }
+
+    bool Texts(json_object* list, const char* what, std::vector<std::string>* out)
+    {
+        std::vector<std::optional<std::string>> texts;
+        if (!TextList(list, what, &texts)) return false;
+        for (const std::optional<std::string>& text : texts) {
+            if (!text) return Fail(std::string("every entry of ") + what + " is a string");
+            out->push_back(*text);
+        }
+        return true;
+    }
+
+    bool Tags(json_object* value, TagsDescription* tags)
+    {
+        if (!json_object_is_type(value, json_type_object)) return Fail("tags must be an object");
+        if (!CheckKeys(value, "tags", {"version", "tags", "assets"})) return false;
+        json_object* texts = nullptr;
+        json_object* assets = nullptr;
+        if (!IntegerField(value, "version", 0, UINT32_MAX, &tags->version) || !ListField(value, "tags", &texts) ||
+            !Texts(texts, "tags.tags", &tags->tags) || !ListField(value, "assets", &assets))
+            return false;
+        for (size_t i = 0; assets != nullptr && i < json_object_array_length(assets); ++i) {
+            json_object* entry = json_object_array_get_idx(assets, i);
+            if (!json_object_is_type(entry, json_type_object)) return Fail("every tagged asset is an object");
+            if (!CheckKeys(entry, "tagged asset", {"kind", "index", "tags"})) return false;
+            AssetTagsDescription& asset = tags->assets.emplace_back();
+            json_object* list = nullptr;
+            if (!IntegerField(entry, "kind", 0, 255, &asset.kind) ||
+                !IntegerField(entry, "index", 0, 0xFFFFFF, &asset.index) || !ListField(entry, "tags", &list) ||
+                !Texts(list, "an asset's tags", &asset.tags))
+                return false;
+        }
+        return true;
+    }
+
+    bool Languages(json_object* value, LanguagesDescription* languages)
+    {
+        if (!json_object_is_type(value, json_type_object)) return Fail("languages must be an object");
+        if (!CheckKeys(value, "languages", {"entries", "languages"})) return false;
+        json_object* entries = nullptr;
+        json_object* list = nullptr;
+        if (!ListField(value, "entries", &entries) || !TextList(entries, "languages.entries", &languages->entries) ||
+            !ListField(value, "languages", &list))
+            return false;
+        for (size_t i = 0; list != nullptr && i < json_object_array_length(list); ++i) {
+            json_object* entry = json_object_array_get_idx(list, i);
+            if (!json_object_is_type(entry, json_type_object)) return Fail("every language is an object");
+            if (!CheckKeys(entry, "language", {"name", "region", "texts"})) return false;
+            LanguageDescription& language = languages->languages.emplace_back();
+            json_object* texts = nullptr;
+            if (!TextField(entry, "name", &language.name) || !TextField(entry, "region", &language.region) ||
+                !ListField(entry, "texts", &texts) || !TextList(texts, "a language's texts", &language.texts))
+                return false;
+        }
+        return true;
+    }
+
     bool AnimCurves(json_object* value, std::vector<std::optional<AnimCurveDescription>>* curves)
     {
         if (!json_object_is_type(value, json_type_array)) return Fail("animcurves must be a list");
@@ -761,7 +833,7 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     bool ok = json_object_is_type(root, json_type_object) || reader.Fail("the description must be a JSON object");
     ok = ok && reader.CheckKeys(root, "description", {"format_version", "game", "strings", "objects", "scripts", "global_inits", "rooms",
                                                       "fonts", "options", "images", "texture_page_size", "shaders",
-                                                      "sprites", "backgrounds", "animcurves"});
+                                                      "sprites", "backgrounds", "animcurves", "tags", "languages"});
     ok = ok && reader.IntegerField(root, "format_version", 1, 255, &description->header.formatVersion);
     json_object* value = nullptr;
     if (ok && json_object_object_get_ex(root, "game", &value))
@@ -793,6 +865,9 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
         ok = reader.Backgrounds(value, &description->backgrounds);
     if (ok && json_object_object_get_ex(root, "animcurves", &value))
         ok = reader.AnimCurves(value, &description->animCurves);
+    if (ok && json_object_object_get_ex(root, "tags", &value)) ok = reader.Tags(value, &description->tags.emplace());
+    if (ok && json_object_object_get_ex(root, "languages", &value))
+        ok = reader.Languages(value, &description->languages.emplace());
     json_object_put(root);
     return ok;
 }

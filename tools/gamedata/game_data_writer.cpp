@@ -13,6 +13,7 @@
 #include "tools/gamedata/shaders_writer.h"
 #include "tools/gamedata/sounds_writer.h"
 #include "tools/gamedata/sprites_writer.h"
+#include "tools/gamedata/tags_writer.h"
 #include "tools/gamedata/texture_pages_writer.h"
 
 namespace gamedata {
@@ -46,6 +47,8 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     if (!description.effects.empty()) WriteEffects(writer, description.effects);
     if (!description.sounds.empty()) WriteSounds(writer, description.sounds);
     if (!description.animCurves.empty()) WriteAnimCurves(writer, description.animCurves);
+    if (description.tags) WriteTags(writer, *description.tags);
+    if (description.languages) WriteLanguages(writer, *description.languages);
     writer.AddStringChunk(description.strings);
     return writer.Finish();
 }

@@ -381,6 +381,32 @@ struct AnimCurveDescription {
     std::vector<CurveChannelDescription> channels;
 };
 
+// The tags of one asset: its kind (as the asset lookup numbers kinds) and index.
+struct AssetTagsDescription {
+    uint32_t kind = 0;
+    uint32_t index = 0;
+    std::vector<std::string> tags;
+};
+
+// Every tag text, and the assets that carry tags.
+struct TagsDescription {
+    uint32_t version = 1;
+    std::vector<std::string> tags;
+    std::vector<AssetTagsDescription> assets;
+};
+
+// A language: its name, region and one text per entry (none: an offset of 0).
+struct LanguageDescription {
+    std::optional<std::string> name;
+    std::optional<std::string> region;
+    std::vector<std::optional<std::string>> texts;
+};
+
+struct LanguagesDescription {
+    std::vector<std::optional<std::string>> entries;
+    std::vector<LanguageDescription> languages;
+};
+
 struct GameDescription {
     HeaderDescription header;
     std::vector<std::string> strings;  // the string table's first entries, in order
@@ -424,6 +450,9 @@ struct GameDescription {
     std::vector<std::optional<BackgroundDescription>> backgrounds;
     // Animation curves by index; an empty slot is a record offset of 0. No chunk when empty.
     std::vector<std::optional<AnimCurveDescription>> animCurves;
+    // TAGS and LANG; no chunk when not given.
+    std::optional<TagsDescription> tags;
+    std::optional<LanguagesDescription> languages;
 };
 
 // The files of the description's external texture pages: each name as the
