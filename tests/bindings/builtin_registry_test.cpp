@@ -62,8 +62,8 @@ uint64_t TableChecksum()
 
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
-    EXPECT_EQ(Builtin_Count(), 1862);
-    EXPECT_EQ(TableChecksum(), 0xc554c893b67ef24bull);
+    EXPECT_EQ(Builtin_Count(), 2056);
+    EXPECT_EQ(TableChecksum(), 0x341570d168be7726ull);
 
     struct Pinned {
         int32_t index;
@@ -77,22 +77,22 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {102, "rectangle_in_triangle", 10},
         {302, "display_get_frequency", 0},
         {505, "draw_surface", 3},
-        {706, "layer_sprite_xscale", 2},
-        {779, "file_bin_open", 2},
-        {831, "ini_section_delete", 1},
-        {833, "http_get", 1},
-        {944, "show_message", 1},
-        {1133, "ds_grid_create", 2},
-        {1170, "ds_grid_sort", 3},
-        {1171, "audio_play_sound", -1},
-        {1203, "audio_channel_num", 1},
-        {1258, "buffer_create", 3},
-        {1292, "buffer_copy_from_vertex_buffer", 5},
-        {1394, "xboxseriesxs_get_high_frame_rate", -1},
-        {1594, "switch_controller_support_set_explain_text", -1},
-        {1807, "@@CopyStatic@@", 1},
-        {1808, "win8_livetile_tile_notification", 4},
-        {1861, "uwp_device_touchscreen_available", 0},
+        {714, "layer_sprite_xscale", 2},
+        {787, "file_bin_open", 2},
+        {839, "ini_section_delete", 1},
+        {841, "http_get", 1},
+        {992, "show_message", 1},
+        {1258, "ds_grid_create", 2},
+        {1297, "ds_grid_sort", 3},
+        {1298, "audio_play_sound", -1},
+        {1330, "audio_channel_num", 1},
+        {1414, "buffer_create", 3},
+        {1448, "buffer_copy_from_vertex_buffer", 5},
+        {1588, "xboxseriesxs_get_high_frame_rate", -1},
+        {1788, "switch_controller_support_set_explain_text", -1},
+        {2001, "@@CopyStatic@@", 1},
+        {2002, "win8_livetile_tile_notification", 4},
+        {2055, "uwp_device_touchscreen_available", 0},
     };
     for (const Pinned& row : pinned) {
         ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;
@@ -156,15 +156,13 @@ protected:
 TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
 {
     const char* const open[] = {
-        // Particles, physics, gamepads, sockets, rollback, live wallpaper.
+        // Particles, physics, sockets, rollback, live wallpaper.
         "part_type_create", "part_system_create_layer", "effect_clear", "particle_get_info", "physics_world_create",
-        "physics_joint_gear_create", "physics_particle_set_gravity_scale", "gamepad_is_supported", "gamepad_get_option",
-        "network_create_socket", "network_set_config", "rollback_use_manual_start", "rollback_chat",
-        "wallpaper_set_config", "wallpaper_set_subscriptions",
-        // Rows of built groups: stacks, queues, priority queues, lights,
-        // vertex formats, gestures.
-        "ds_stack_create", "ds_queue_read", "ds_priority_write", "draw_light_enable", "draw_get_lighting",
-        "vertex_format_begin", "vertex_format_get_info", "gesture_drag_time", "gesture_get_tap_count"};
+        "physics_joint_gear_create", "physics_particle_set_gravity_scale", "network_create_socket",
+        "network_set_config", "rollback_use_manual_start", "rollback_chat", "wallpaper_set_config",
+        "wallpaper_set_subscriptions",
+        // Rows of built groups: motion-planning grids, gestures.
+        "ds_grid_to_mp_grid", "gesture_drag_time", "gesture_get_tap_count"};
     for (const char* name : open) {
         OVCVarRow row{name, -1};
         EXPECT_FALSE(Builtin_Find(name, &row.id)) << name;
