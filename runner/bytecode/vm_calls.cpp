@@ -77,6 +77,13 @@ uint8_t* CallBuiltin(int32_t index, int32_t n, uint8_t* sp, VMContext* context)
         VM_Error(context, "unable to find function with index %d", index);
         return sp;
     }
+    // A handler reads as many values as its row declares: fewer on the
+    // stack (a unit from a damaged file) would have it read what lies past
+    // them.
+    if (row->argumentCount >= 0 && n < row->argumentCount) {
+        VM_Error(context, "%s() - wrong number of arguments", row->name);
+        return sp;
+    }
     RValue result;
     RValue_InitUndefined(&result);
     {

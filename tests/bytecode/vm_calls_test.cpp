@@ -199,6 +199,20 @@ TEST_F(Calls, BuiltinsAndScriptsReplaceTheirArgumentsByTheResult)
     EXPECT_EQ(result.real, 8.0);
 }
 
+TEST_F(Calls, ABuiltinGivenFewerValuesThanItsRowDeclaresIsRefused)
+{
+    int32_t distance = -1;
+    ASSERT_TRUE(Builtin_Find("point_distance", &distance));
+    const std::string message =
+        ThrownMessage([&] { Run("push.d 1\nconv.d.v\n" + Call(distance, 1) + "ret.v\n"); });
+    EXPECT_NE(message.find("point_distance() - wrong number of arguments"), std::string::npos) << message;
+    // More than it declares is no harm: the handler reads what it takes.
+    RValue result = Run("push.d 9\nconv.d.v\npush.d 4\nconv.d.v\npush.d 3\nconv.d.v\npush.d 0\nconv.d.v\n"
+                        "push.d 0\nconv.d.v\n" +
+                        Call(distance, 5) + "ret.v\n");
+    EXPECT_EQ(result.real, 5.0);
+}
+
 TEST_F(Calls, FortyDeepRecursionGrowsTheStackInSteps)
 {
     const RValue result = Run("push.d 40\nconv.d.v\n" + Call(100001, 1) + "ret.v\n");
