@@ -18,6 +18,7 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/core/object/script_ref.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/variable_names.h"
 #include "runner/lang/internal_builtins.h"
 #include "runner/script/argument_getters.h"

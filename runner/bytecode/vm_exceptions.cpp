@@ -8,6 +8,7 @@
 
 #include "runner/bytecode/vm_exec.h"
 #include "runner/bytecode/vm_frames.h"
+#include "runner/bytecode/vm_handlers.h"
 #include "runner/core/array/array_access.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/stack_trace.h"

@@ -10,6 +10,7 @@
 #include "runner/bytecode/vm_exceptions.h"
 #include "runner/bytecode/vm_exec.h"
 #include "runner/bytecode/vm_frames.h"
+#include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_lines.h"
 #include "runner/bytecode/vm_listing.h"
 #include "runner/core/command_line.h"

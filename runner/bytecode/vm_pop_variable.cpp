@@ -18,6 +18,7 @@
 #include "runner/core/object/object_cells.h"
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/core/object/properties.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/js_conversions.h"
 #include "runner/core/variable_names.h"
 #include "runner/lang/internal_builtins.h"

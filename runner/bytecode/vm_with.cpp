@@ -2,6 +2,7 @@
 // popenv that run a block once for each instance of a target.
 #include <cstring>
 
+#include "runner/bytecode/vm_context.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_target_hooks.h"
@@ -9,6 +10,7 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/timing.h"
+#include "runner/core/value/conversions.h"
 
 namespace {
 

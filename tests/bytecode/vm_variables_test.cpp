@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "runner/bytecode/vm_exec.h"
+#include "runner/core/array/array_access.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_cells.h"
 #include "runner/core/object/struct_building.h"
+#include "runner/core/variable_names.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_table.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/core/error/error_context.h"
+#include "runner/core/object/struct_building.h"
 #include "runner/core/value/held_value.h"
 #include "runner/gfx/effects/fx_effects.h"
 #include "runner/gfx/effects/fx_manager.h"
