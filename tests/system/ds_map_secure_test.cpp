@@ -41,6 +41,7 @@ protected:
         RValue result;
         RValue_InitUndefined(&result);
         builtin(result, nullptr, nullptr, 2, args);
+        for (RValue& arg : args) RValue_Release(&arg);
         return result;
     }
     static RValue MapRef(int32_t map)
