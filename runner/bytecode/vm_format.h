@@ -160,6 +160,14 @@ constexpr uint32_t VM_VARREF_INSTANCE_ID = 1u << 30;
 constexpr uint32_t VM_VARREF_NO_INDEX = 1u << 31;
 constexpr int32_t VM_INSTANCE_ID_BASE = 100000;
 
+// The variable id a reference operand names.
+inline int32_t VM_VariableId(const uint8_t* operand)
+{
+    uint32_t reference;
+    __builtin_memcpy(&reference, operand, 4);
+    return static_cast<int32_t>(reference & VM_VARREF_ID_MASK);
+}
+
 // --- names -------------------------------------------------------------------------
 
 // The mnemonic of an opcode byte ("unknown" for the unlisted ones); the

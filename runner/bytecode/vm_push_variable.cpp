@@ -2,6 +2,7 @@
 // push.b.
 #include <cstdio>
 
+#include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_target_hooks.h"
@@ -280,9 +281,7 @@ VM_HANDLER(VM_PushVariable)
 VM_HANDLER(DoPushLocal)
 {
     (void)word;
-    int32_t id;
-    __builtin_memcpy(&id, operand, 4);
-    id &= static_cast<int32_t>(0x07ffffff);
+    const int32_t id = VM_VariableId(operand);
     RValue* cell = VM_LocalCell(context->locals, id, false);
     RValue result;
     if (cell == nullptr || RValue_Kind(cell) == VALUE_UNSET) {
@@ -297,9 +296,7 @@ VM_HANDLER(DoPushLocal)
 VM_HANDLER(DoPushGlobal)
 {
     (void)word;
-    int32_t id;
-    __builtin_memcpy(&id, operand, 4);
-    id &= static_cast<int32_t>(0x07ffffff);
+    const int32_t id = VM_VariableId(operand);
     RValue result;
     RValue_InitUnset(&result);
     Variable_GetGlobal(id, ARRAY_INDEX_NO_INDEX, &result, false, false);
@@ -314,9 +311,7 @@ VM_HANDLER(DoPushGlobal)
 VM_HANDLER(DoPushBuiltin)
 {
     (void)word;
-    int32_t id;
-    __builtin_memcpy(&id, operand, 4);
-    id &= static_cast<int32_t>(0x07ffffff);
+    const int32_t id = VM_VariableId(operand);
     RValue result;
     RValue_InitUnset(&result);
     if (id >= BuiltinVar_Count()) {

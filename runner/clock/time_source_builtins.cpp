@@ -40,6 +40,21 @@ bool StateChangeable(const CTimeSource* source)
     return source->m_type == TS_TYPE_STATEFUL || source->m_type == TS_TYPE_CONFIGURABLE;
 }
 
+// The source of the first argument when it passes `allowed`; otherwise
+// nothing, after the lookup message or the line `refused`.
+CTimeSource* Permitted(RValue* args, int32_t argc, bool (*allowed)(const CTimeSource*), const char* refused)
+{
+    CTimeSource* source = Lookup(args, argc);
+    if (source == nullptr) return nullptr;
+    if (!allowed(source)) {
+        Print(refused);
+        return nullptr;
+    }
+    return source;
+}
+
+constexpr const char* kStateless = "Error: Cannot change the state of a stateless built-in time source\n";
+
 // A query's answer; -1 stands for "not applicable" and gives undefined.
 void Answer(RValue& result, double value)
 {
@@ -93,12 +108,8 @@ void F_TimeSourceDestroy(RValue& result, CInstance*, CInstance*, int32_t argc, R
 {
     RValue_InitUndefined(&result);
     const bool wholeTree = argc >= 2 && Arg_GetBool(args, 1);
-    CTimeSource* source = Lookup(args, argc);
+    CTimeSource* source = Permitted(args, argc, Configurable, "Error: Cannot destroy a built-in time source\n");
     if (source == nullptr) return;
-    if (!Configurable(source)) {
-        Print("Error: Cannot destroy a built-in time source\n");
-        return;
-    }
     if (!wholeTree && !source->m_children.empty()) {
         if (g_DebugConsole != nullptr)
             g_DebugConsole->Output(
@@ -112,60 +123,40 @@ void F_TimeSourceDestroy(RValue& result, CInstance*, CInstance*, int32_t argc, R
 void F_TimeSourceStart(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     RValue_InitUndefined(&result);
-    CTimeSource* source = Lookup(args, argc);
+    CTimeSource* source = Permitted(args, argc, StateChangeable, kStateless);
     if (source == nullptr) return;
-    if (!StateChangeable(source)) {
-        Print("Error: Cannot change the state of a stateless built-in time source\n");
-        return;
-    }
     static_cast<CStatefulTimeSource*>(source)->Start();
 }
 
 void F_TimeSourceStop(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     RValue_InitUndefined(&result);
-    CTimeSource* source = Lookup(args, argc);
+    CTimeSource* source = Permitted(args, argc, Configurable, "Error: Cannot stop a built-in time source\n");
     if (source == nullptr) return;
-    if (!Configurable(source)) {
-        Print("Error: Cannot stop a built-in time source\n");
-        return;
-    }
     TimeSource_Stop(source);
 }
 
 void F_TimeSourcePause(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     RValue_InitUndefined(&result);
-    CTimeSource* source = Lookup(args, argc);
+    CTimeSource* source = Permitted(args, argc, StateChangeable, kStateless);
     if (source == nullptr) return;
-    if (!StateChangeable(source)) {
-        Print("Error: Cannot change the state of a stateless built-in time source\n");
-        return;
-    }
     TimeSource_Pause(source);
 }
 
 void F_TimeSourceResume(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     RValue_InitUndefined(&result);
-    CTimeSource* source = Lookup(args, argc);
+    CTimeSource* source = Permitted(args, argc, StateChangeable, kStateless);
     if (source == nullptr) return;
-    if (!StateChangeable(source)) {
-        Print("Error: Cannot change the state of a stateless built-in time source\n");
-        return;
-    }
     TimeSource_Resume(source);
 }
 
 void F_TimeSourceReset(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     RValue_InitUndefined(&result);
-    CTimeSource* source = Lookup(args, argc);
+    CTimeSource* source = Permitted(args, argc, Configurable, "Error: Cannot reset a built-in time source\n");
     if (source == nullptr) return;
-    if (!Configurable(source)) {
-        Print("Error: Cannot reset a built-in time source\n");
-        return;
-    }
     TimeSource_Reset(source);
 }
 
@@ -174,12 +165,8 @@ void F_TimeSourceReconfigure(RValue& result, CInstance*, CInstance*, int32_t arg
     RValue_InitUndefined(&result);
     TimeSourceSettings settings;
     if (!ReadSettings("time_source_reconfigure", argc, args, &settings)) return;
-    CTimeSource* source = Lookup(args, argc);
+    CTimeSource* source = Permitted(args, argc, Configurable, "Error: Cannot reset a built-in time source\n");
     if (source == nullptr) return;
-    if (!Configurable(source)) {
-        Print("Error: Cannot reset a built-in time source\n");
-        return;
-    }
     static_cast<CConfigurableTimeSource*>(source)->Configure(settings);
 }
 
