@@ -78,6 +78,15 @@ RenderDevice* RenderDevice_CreateOpenGL(GameWindow* window, const char** reason)
 
 void RenderDevice_Destroy(RenderDevice* device) { delete device; }
 
+// Primitives stop before rasterisation, and clears are ignored.
+void GLRenderDevice::SetPixelsDiscarded(bool discarded)
+{
+    if (discarded)
+        m_gl.glEnable(GL_RASTERIZER_DISCARD);
+    else
+        m_gl.glDisable(GL_RASTERIZER_DISCARD);
+}
+
 GLRenderDevice::GLRenderDevice(SDL_Window* window, SDL_GLContext context, const GLFunctions& gl)
     : m_window(window), m_context(context), m_gl(gl)
 {

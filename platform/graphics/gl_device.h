@@ -73,6 +73,7 @@ public:
     RenderResult ResizeSwapChain(int32_t width, int32_t height) override;
     void GetSwapChainSize(int32_t* width, int32_t* height) const override;
     RenderResult Present(int32_t interval) override;
+    void SetPixelsDiscarded(bool discarded) override;
     RenderResult WaitForVerticalBlank() override { return RENDER_ERROR_UNSUPPORTED; }
     void CopyToBackBuffer(TextureHandle source) override;
     bool StandInForTexture(TextureHandle texture) override;

@@ -295,6 +295,11 @@ public:
     virtual void GetSwapChainSize(int32_t* width, int32_t* height) const = 0;
     // Shows the back buffer, waiting for `interval` vertical blanks (0: none).
     virtual RenderResult Present(int32_t interval) = 0;
+    // Every draw and clear still goes through the device, but no pixel of a
+    // target changes: for runs that check what a game does, not what it
+    // shows, on a software rasteriser where the pixels are the frame's cost.
+    // Copies between targets and reads of them still work.
+    virtual void SetPixelsDiscarded(bool discarded) { (void)discarded; }
     // Waits for the display's next vertical blank; RENDER_ERROR_UNSUPPORTED
     // when the output cannot be waited on.
     virtual RenderResult WaitForVerticalBlank() = 0;

@@ -27,6 +27,7 @@ void Gfx_Reset()
     g_TexturedQuadCornerIds = false;
     g_GraphicsDevice = GraphicsDeviceState{};
     GR_D3D_SetDeviceKind(RenderDeviceKind::OpenGL);
+    GR_D3D_SetPixelsDiscarded(false);
     g_DisplayReset = DisplayResetState{};
     g_Frame = FrameState{};
     g_Present = PresentState{};

@@ -28,6 +28,7 @@ GraphicsDeviceState g_GraphicsDevice;
 namespace {
 
 RenderDeviceKind s_kind = RenderDeviceKind::OpenGL;
+bool s_pixelsDiscarded = false;
 bool s_swapChainBuilt = false;
 int32_t s_whiteTexture = -1;
 
@@ -84,6 +85,8 @@ void DestroyDevice()
 }  // namespace
 
 void GR_D3D_SetDeviceKind(RenderDeviceKind kind) { s_kind = kind; }
+
+void GR_D3D_SetPixelsDiscarded(bool discarded) { s_pixelsDiscarded = discarded; }
 
 int32_t GR_GetWhiteTexture() { return s_whiteTexture; }
 
@@ -180,6 +183,7 @@ void GR_D3D_CreateDevice()
         return;
     }
     g_OutputConsole->Output("DirectX11: Using hardware device\n");
+    if (s_pixelsDiscarded) GR_D3D_Device->SetPixelsDiscarded(true);
 }
 
 void GR_D3D_ResizeSwapChain(GameWindow* window, int32_t width, int32_t height, uint32_t flags)

@@ -53,6 +53,9 @@ extern GraphicsDeviceState g_GraphicsDevice;
 // without a window always gets the null form, so tests that draw nothing
 // never need a display.
 void GR_D3D_SetDeviceKind(RenderDeviceKind kind);
+// Devices made from now on draw without writing pixels (RenderDevice::
+// SetPixelsDiscarded); off unless set.
+void GR_D3D_SetPixelsDiscarded(bool discarded);
 
 // Start-up of the whole device layer; false only when device set-up failed,
 // which a missing device is not.

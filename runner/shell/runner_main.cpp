@@ -15,6 +15,7 @@
 #include "runner/core/scheduler_resolution.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/gfx/frame_image.h"
+#include "runner/gfx/gr_device.h"
 #include "runner/input/io_state.h"
 #include "runner/shell/command_line_options.h"
 #include "runner/shell/crash_handler.h"
@@ -112,6 +113,7 @@ bool RunCycle()
     if (g_RunnerOptions.wallpaper)
         g_DebugConsole->Output("Live wallpaper mode is not supported; running in a window\n");
     MakeGameFileFull();
+    GR_D3D_SetPixelsDiscarded(g_RunnerDrive.pixelsDiscarded);
 
     bool initialised = false;
     Guarded([&initialised] { initialised = Runner_InitOnce(); });

@@ -26,9 +26,12 @@ void Runner_MoveAtFiles(const char* folder);
 
 // The test driver's hold on the main loop: after this many frames the loop
 // ends as if the window had been closed (0: no limit), and the callback, when
-// set, runs after the main loop and before shut-down.
+// set, runs after the main loop and before shut-down. With `pixelsDiscarded`
+// the frames are drawn through every call but leave no pixel (for runs that
+// check what the game does, not what it shows).
 struct RunnerDriveSettings {
     uint64_t frameLimit = 0;
     void (*afterMainLoop)() = nullptr;
+    bool pixelsDiscarded = false;
 };
 extern RunnerDriveSettings g_RunnerDrive;

@@ -58,6 +58,11 @@ inline void Replace(const char* name, void* routine)
     game::LinkRecord_Scripts()[row].routine = routine;
 }
 
+// A run draws every frame through the device but, unless its `setup` calls
+// this, writes no pixel: most runs check what the game does, and on the
+// software rasteriser the 5464 x 3072 desk's pixels are most of a frame.
+inline void KeepPixels() { g_RunnerDrive.pixelsDiscarded = false; }
+
 // Runs the game for `frames` frames; `setup` runs in the child before the
 // runner starts, `report` after the main loop. `options` go on the runner's
 // command line after the game (as "-record FILE").
@@ -86,6 +91,7 @@ inline Run RunGame(uint64_t frames, const std::function<void()>& setup, std::fun
         g_RunnerDrive.frameLimit = frames;
         s_report = std::move(report);
         g_RunnerDrive.afterMainLoop = Report;
+        g_RunnerDrive.pixelsDiscarded = true;
         if (setup) setup();
         const std::string line = "corvellan -game \"" + build_paths::GameData() + "\"" + (options.empty() ? "" : " " + options);
         Runner_SetCommandLine(line.c_str());

@@ -192,6 +192,7 @@ TEST(PlayThrough, IncEaxThenHltStepsToOneAndStops)
     const game_run::Run played = game_run::RunGame(
         kFrames,
         [] {
+            game_run::KeepPixels();
             s_frame = 0;
             game_run::Replace("qwl_Object_con_Step_0", reinterpret_cast<void*>(WatchingController));
         },

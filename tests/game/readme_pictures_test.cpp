@@ -31,6 +31,7 @@ void Picture(const char* name, uint64_t frames, std::span<const Press> presses)
     const game_run::Run run = game_run::RunGame(
         frames,
         [presses] {
+            game_run::KeepPixels();
             LargeDisplay();
             played_input::Start(presses);
         },

@@ -150,6 +150,10 @@ TEST(TopBar, NewOpenTheComputerTabAndTheVolumeSlider)
     const game_run::Run run = game_run::RunGame(
         40,
         [] {
+            // The heat follows the real frame rate, which the report reads a
+            // frame after the last Draw GUI did: only frames as slow as the
+            // drawn desk keep both in one band.
+            game_run::KeepPixels();
             game_run::Replace("qwl_Object_con_Step_0", reinterpret_cast<void*>(panel_run::ScriptedController));
             game_run::Replace("qwl_Object_blocks_frame_Draw_64", reinterpret_cast<void*>(panel_run::NoCodePane));
             editor_fixture::NoteEffects();

@@ -360,6 +360,7 @@ TEST(Ground, TheDotTileIsBuiltOnceIntoATiledGridLayer)
     const game_run::Run run = game_run::RunGame(
         6,
         [] {
+            game_run::KeepPixels();
             OnlyTheGroundDraws();
             game_run::Replace("qwl_Object_con_Step_0", reinterpret_cast<void*>(panel_run::ScriptedController));
             panel_run::s_script = [](int32_t frame, CInstance* con) {

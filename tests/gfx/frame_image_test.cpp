@@ -44,6 +44,27 @@ TEST_F(FrameImageTest, SavesThePresentedFrameTopRowFirst)
     EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"frame.png"});
 }
 
+// A device that discards pixels takes every call; clears and draws leave the
+// frame as it was, while uploads still reach it.
+TEST_F(FrameImageTest, ADeviceThatDiscardsPixelsIgnoresClearsButKeepsUploads)
+{
+    GR_D3D_SetPixelsDiscarded(true);
+    Start(RenderDeviceKind::OpenGL, 32, 32);
+    ASSERT_TRUE(GR_D3D_StartFrame());
+    const float colour[4] = {0.0f, 0.5f, 1.0f, 1.0f};
+    GR_D3D_Device->Clear(CLEAR_COLOUR, colour, 1.0f, 0);
+    const std::vector<uint32_t> red(10 * 5, 0xFF0000FFu);
+    GR_D3D_Device->UpdateTexture(FrameTarget_Texture(), 0, 0, 0, 10, 5, red.data(), 10 * 4);
+    ASSERT_TRUE(GR_D3D_EndFrame(true));
+
+    const std::string path = folder.File("frame.png");
+    ASSERT_TRUE(GR_SaveFrameImage(path.c_str())) << console.text;
+    const PngPixels png = ReadPngFile(path);
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.At(0, 0), 0xFF0000FFu);
+    EXPECT_NE(png.At(20, 20), 0x0080FFFFu);
+}
+
 TEST_F(FrameImageTest, TheNullDeviceOfAHeadlessRunSavesNothing)
 {
     Start(RenderDeviceKind::Null, 64, 48);

@@ -58,6 +58,7 @@ TEST(DeskGolden, TheRegistersOnTheDesk)
     const game_run::Run run = game_run::RunGame(
         6,
         [] {
+            game_run::KeepPixels();
             OnlyTheRegistersDraw();
             game_run::Replace("qwl_Object_con_Step_0", reinterpret_cast<void*>(panel_run::ScriptedController));
         },
