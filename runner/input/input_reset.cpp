@@ -3,6 +3,7 @@
 #include "runner/input/gamepad/gamepad_backends.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/input/pause_event.h"
+#include "runner/input/virtual_keys.h"
 
 InputState Input_FreshState()
 {
@@ -17,4 +18,5 @@ void Input_Reset()
     g_InputState = Input_FreshState();
     PauseEvent_Reset();
     Gamepad_Reset();
+    VirtualKey_InitTable();
 }
