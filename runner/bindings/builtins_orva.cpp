@@ -7,6 +7,7 @@
 #include "runner/display/release_mode.h"
 #include "runner/display/window_builtins.h"
 #include "runner/input/input_builtins.h"
+#include "runner/input/input_recorder.h"
 #include "runner/input/pause_event.h"
 #include "runner/input/virtual_keys.h"
 #include "runner/lang/internal_builtins.h"
@@ -87,9 +88,9 @@ constexpr BuiltinRow kOrvaRows[] = {
     {"application_surface_enable", F_ApplicationSurfaceEnable, 1},
     {"application_surface_is_enabled", F_ApplicationSurfaceIsEnabled, 0},
     {"extension_stubfunc_string", F_ExtensionStubfuncString, 0},
-    {"zrc_record_input_playback", nullptr, 1},
-    {"zrc_save_input_playback", nullptr, 1},
-    {"zrc_input_playback", nullptr, 1},
+    {"zrc_record_input_playback", F_ZrcRecordInputPlayback, 1},
+    {"zrc_save_input_playback", F_ZrcSaveInputPlayback, 1},
+    {"zrc_input_playback", F_ZrcInputPlayback, 1},
     {"video_open", nullptr, 1},
     {"video_close", nullptr, 0},
     {"video_draw", nullptr, 0},

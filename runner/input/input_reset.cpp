@@ -1,6 +1,7 @@
 #include "runner/input/input_reset.h"
 
 #include "runner/input/gamepad/gamepad_backends.h"
+#include "runner/input/input_recorder.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/input/pause_event.h"
 #include "runner/input/virtual_keys.h"
@@ -19,4 +20,5 @@ void Input_Reset()
     PauseEvent_Reset();
     Gamepad_Reset();
     VirtualKey_InitTable();
+    InputRecorder_Reset();
 }
