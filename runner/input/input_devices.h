@@ -1,6 +1,6 @@
 // The input devices and recorders the frame's input update drives: the
 // gamepads (runner/input/gamepad), the virtual keys (virtual_keys.h), the zrc
-// recording buffer and gesture recognition.
+// recording buffer (input_recorder.h) and gesture recognition (gestures.h).
 #pragma once
 
 #include <cstdint>

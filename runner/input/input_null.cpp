@@ -1,7 +1,6 @@
-// Replaced by the input subsystem's later work (the device mouse and
-// gestures): until then each entry does nothing.
+// Replaced by the input subsystem's later work (the device mouse's options
+// and release): until then each entry does nothing.
 #include "runner/input/io_state.h"
 
 void IO_ReadIniOptions(const IniFile* /*document*/) {}
-void IO_ShutdownGestures() {}
 void DeviceMouse_Free() {}

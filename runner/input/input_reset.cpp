@@ -1,6 +1,7 @@
 #include "runner/input/input_reset.h"
 
 #include "runner/input/gamepad/gamepad_backends.h"
+#include "runner/input/gestures.h"
 #include "runner/input/input_recorder.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/input/pause_event.h"
@@ -21,4 +22,8 @@ void Input_Reset()
     Gamepad_Reset();
     VirtualKey_InitTable();
     InputRecorder_Reset();
+    Gesture_ClearAll();
+    g_GestureSettings = GestureSettings{};
+    Gesture_SetClock(nullptr);
+    Gesture_SetDpi(0.0f, 0.0f);
 }
