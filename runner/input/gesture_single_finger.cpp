@@ -2,7 +2,7 @@
 // perhaps followed by more taps and a double tap) or moves or stays long
 // enough to be a drag, which may end in a flick.
 #include <array>
-#include <string>
+#include <initializer_list>
 
 #include "runner/collections/ds_entry_points.h"
 #include "runner/input/gesture_internal.h"

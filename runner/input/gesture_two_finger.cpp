@@ -1,9 +1,12 @@
 // The two-finger recognisers and their detection: two touches moving
 // towards or away from each other pinch; a connecting line that turns far
 // enough within the rotate time rotates.
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
+#include <string>
 
 #include "runner/collections/ds_entry_points.h"
 #include "runner/input/gesture_internal.h"

@@ -29,6 +29,8 @@ int32_t s_gestureObjects = -1;
 int32_t s_nextTouchId = 0;
 std::vector<GestureTouch> s_touches;
 std::vector<std::unique_ptr<CGesture>> s_active;
+// The recognisers that finished in this step, by index; kept to reuse its memory.
+std::vector<size_t> s_finished;
 
 int32_t CountGestureObjects()
 {
@@ -188,15 +190,15 @@ void Gesture_Update()
     Gesture_ClearEvents();
     UpdateTouches(now);
     // Recognisers appended during the pass are updated in it too.
-    std::vector<size_t> finished;
+    s_finished.clear();
     for (size_t i = 0; i < s_active.size(); ++i) {
         CGesture& gesture = *s_active[i];
         gesture.Update(now);
         gesture.lastUpdateTime = now;
-        if (gesture.state == GESTURE_FINISHED) finished.push_back(i);
+        if (gesture.state == GESTURE_FINISHED) s_finished.push_back(i);
     }
     Gesture_DispatchEvents();
-    for (auto it = finished.rbegin(); it != finished.rend(); ++it)
+    for (auto it = s_finished.rbegin(); it != s_finished.rend(); ++it)
         s_active.erase(s_active.begin() + static_cast<std::ptrdiff_t>(*it));
     for (int32_t device = 0; device < IO_DEVICE_COUNT; ++device) {
         if (!Gesture_ButtonDown(device) || DeviceHasGesture(device)) continue;
