@@ -2,6 +2,7 @@
 // file pickers, then keyboard, mouse and gestures.
 #include "runner/bindings/builtin_groups.h"
 #include "runner/dialog/dialog_builtins.h"
+#include "runner/input/gestures.h"
 #include "runner/input/input_builtins.h"
 #include "runner/system/file_picker.h"
 #include "runner/system/highscore.h"
@@ -55,29 +56,29 @@ constexpr BuiltinRow kInteractionRows[] = {
     {"io_clear", F_IoClear, 0},
     {"device_mouse_dbclick_enable", F_DeviceMouseDbclickEnable, 0},
     {"browser_input_capture", F_InputNothing, 1},
-    // Gestures: open until gesture recognition is built.
-    {"gesture_drag_time", nullptr, 1},
-    {"gesture_drag_distance", nullptr, 1},
-    {"gesture_flick_speed", nullptr, 1},
-    {"gesture_double_tap_time", nullptr, 1},
-    {"gesture_double_tap_distance", nullptr, 1},
-    {"gesture_pinch_distance", nullptr, 1},
-    {"gesture_pinch_angle_towards", nullptr, 1},
-    {"gesture_pinch_angle_away", nullptr, 1},
-    {"gesture_rotate_time", nullptr, 1},
-    {"gesture_rotate_angle", nullptr, 1},
-    {"gesture_tap_count", nullptr, 1},
-    {"gesture_get_drag_time", nullptr, 0},
-    {"gesture_get_drag_distance", nullptr, 0},
-    {"gesture_get_flick_speed", nullptr, 0},
-    {"gesture_get_double_tap_time", nullptr, 0},
-    {"gesture_get_double_tap_distance", nullptr, 0},
-    {"gesture_get_pinch_distance", nullptr, 0},
-    {"gesture_get_pinch_angle_towards", nullptr, 0},
-    {"gesture_get_pinch_angle_away", nullptr, 0},
-    {"gesture_get_rotate_time", nullptr, 0},
-    {"gesture_get_rotate_angle", nullptr, 0},
-    {"gesture_get_tap_count", nullptr, 0},
+    // Gestures.
+    {"gesture_drag_time", F_GestureDragTime, 1},
+    {"gesture_drag_distance", F_GestureDragDistance, 1},
+    {"gesture_flick_speed", F_GestureFlickSpeed, 1},
+    {"gesture_double_tap_time", F_GestureDoubleTapTime, 1},
+    {"gesture_double_tap_distance", F_GestureDoubleTapDistance, 1},
+    {"gesture_pinch_distance", F_GesturePinchDistance, 1},
+    {"gesture_pinch_angle_towards", F_GesturePinchAngleTowards, 1},
+    {"gesture_pinch_angle_away", F_GesturePinchAngleAway, 1},
+    {"gesture_rotate_time", F_GestureRotateTime, 1},
+    {"gesture_rotate_angle", F_GestureRotateAngle, 1},
+    {"gesture_tap_count", F_GestureTapCount, 1},
+    {"gesture_get_drag_time", F_GestureGetDragTime, 0},
+    {"gesture_get_drag_distance", F_GestureGetDragDistance, 0},
+    {"gesture_get_flick_speed", F_GestureGetFlickSpeed, 0},
+    {"gesture_get_double_tap_time", F_GestureGetDoubleTapTime, 0},
+    {"gesture_get_double_tap_distance", F_GestureGetDoubleTapDistance, 0},
+    {"gesture_get_pinch_distance", F_GestureGetPinchDistance, 0},
+    {"gesture_get_pinch_angle_towards", F_GestureGetPinchAngleTowards, 0},
+    {"gesture_get_pinch_angle_away", F_GestureGetPinchAngleAway, 0},
+    {"gesture_get_rotate_time", F_GestureGetRotateTime, 0},
+    {"gesture_get_rotate_angle", F_GestureGetRotateAngle, 0},
+    {"gesture_get_tap_count", F_GestureGetTapCount, 0},
 };
 
 }  // namespace

@@ -2,15 +2,19 @@
 // runtime's internal built-ins.
 #include "runner/bindings/builtin_groups.h"
 #include "runner/core/value/value.h"
+#include "runner/display/app_surface_builtins.h"
 #include "runner/display/gui_size_builtins.h"
 #include "runner/display/release_mode.h"
 #include "runner/display/window_builtins.h"
 #include "runner/input/input_builtins.h"
+#include "runner/input/input_recorder.h"
 #include "runner/input/pause_event.h"
+#include "runner/input/virtual_keys.h"
 #include "runner/lang/internal_builtins.h"
 #include "runner/lang/internal_builtins_routines.h"
 #include "runner/system/os_info.h"
 #include "runner/system/os_url.h"
+#include "runner/system/orva_builtins.h"
 
 namespace {
 
@@ -21,26 +25,26 @@ void F_PlatformMinusOne(RValue& result, CInstance*, CInstance*, int32_t, RValue*
 void F_PlatformZero(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitReal(&result, 0.0); }
 
 constexpr BuiltinRow kOrvaRows[] = {
-    {"virtual_key_add", nullptr, 5},
-    {"virtual_key_delete", nullptr, 1},
-    {"virtual_key_show", nullptr, 1},
-    {"virtual_key_hide", nullptr, 1},
-    {"cloud_file_save", nullptr, 2},
-    {"cloud_string_save", nullptr, 2},
-    {"cloud_synchronise", nullptr, 0},
+    {"virtual_key_add", F_VirtualKeyAdd, 5},
+    {"virtual_key_delete", F_VirtualKeyDelete, 1},
+    {"virtual_key_show", F_VirtualKeyShow, 1},
+    {"virtual_key_hide", F_VirtualKeyHide, 1},
+    {"cloud_file_save", F_CloudFileSave, 2},
+    {"cloud_string_save", F_CloudStringSave, 2},
+    {"cloud_synchronise", F_CloudSynchronise, 0},
     {"url_open", F_UrlOpen, 1},
     {"url_open_ext", F_UrlOpenExt, 2},
     {"url_open_full", F_UrlOpenExt, 3},
     {"url_get_domain", F_UrlGetDomain, 1},
-    {"shop_leave_rating", nullptr, 4},
-    {"get_timer", nullptr, 0},
-    {"os_get_config", nullptr, 0},
+    {"shop_leave_rating", F_ShopLeaveRating, 4},
+    {"get_timer", F_GetTimer, 0},
+    {"os_get_config", F_OsGetConfig, 0},
     {"os_get_info", F_OsGetInfo, 0},
     {"os_get_language", F_OsGetLanguage, 0},
     {"os_get_region", F_OsGetRegion, 0},
-    {"os_request_permission", nullptr, 1},
-    {"os_check_permission", nullptr, 1},
-    {"code_is_compiled", nullptr, 0},
+    {"os_request_permission", F_OrvaZero, 1},
+    {"os_check_permission", F_OrvaZero, 1},
+    {"code_is_compiled", F_CodeIsCompiled, 0},
     {"display_get_dpi_x", F_DisplayGetDpiX, 0},
     {"display_get_dpi_y", F_DisplayGetDpiY, 0},
     {"display_set_gui_size", F_DisplaySetGuiSize, 2},
@@ -48,7 +52,7 @@ constexpr BuiltinRow kOrvaRows[] = {
     {"display_get_gui_height", F_DisplayGetGuiHeight, 0},
     {"display_set_gui_maximise", F_DisplaySetGuiMaximise, -1},
     {"display_set_gui_maximize", F_DisplaySetGuiMaximise, -1},
-    {"Orva_IsKeypadOpen", nullptr, 0},
+    {"Orva_IsKeypadOpen", F_OrvaZero, 0},
     {"device_mouse_check_button", F_DeviceMouseCheckButton, 2},
     {"device_mouse_check_button_pressed", F_DeviceMouseCheckButtonPressed, 2},
     {"device_mouse_check_button_released", F_DeviceMouseCheckButtonReleased, 2},
@@ -58,35 +62,35 @@ constexpr BuiltinRow kOrvaRows[] = {
     {"device_mouse_raw_y", F_DeviceMouseRawY, 1},
     {"device_mouse_x_to_gui", F_DeviceMouseXToGui, 1},
     {"device_mouse_y_to_gui", F_DeviceMouseYToGui, 1},
-    {"device_get_tilt_x", nullptr, 0},
-    {"device_get_tilt_y", nullptr, 0},
-    {"device_get_tilt_z", nullptr, 0},
-    {"device_is_keypad_open", nullptr, 0},
+    {"device_get_tilt_x", F_OrvaZero, 0},
+    {"device_get_tilt_y", F_OrvaZero, 0},
+    {"device_get_tilt_z", F_OrvaZero, 0},
+    {"device_is_keypad_open", F_OrvaZero, 0},
     {"os_is_paused", F_OsIsPaused, 0},
     {"window_has_focus", F_WindowHasFocus, 0},
-    {"base64_encode", nullptr, 1},
-    {"base64_decode", nullptr, 1},
-    {"md5_string_unicode", nullptr, 1},
-    {"md5_string_utf8", nullptr, 1},
-    {"md5_file", nullptr, 1},
-    {"sha1_string_unicode", nullptr, 1},
-    {"sha1_string_utf8", nullptr, 1},
-    {"sha1_file", nullptr, 1},
+    {"base64_encode", F_Base64Encode, 1},
+    {"base64_decode", F_Base64Decode, 1},
+    {"md5_string_unicode", F_Md5StringUnicode, 1},
+    {"md5_string_utf8", F_Md5StringUtf8, 1},
+    {"md5_file", F_Md5File, 1},
+    {"sha1_string_unicode", F_Sha1StringUnicode, 1},
+    {"sha1_string_utf8", F_Sha1StringUtf8, 1},
+    {"sha1_file", F_Sha1File, 1},
     {"os_is_network_connected", F_OsIsNetworkConnected, 0},
     {"os_powersave_enable", F_OsPowersaveEnable, 1},
-    {"os_lock_orientation", nullptr, 1},
-    {"os_set_orientation_lock", nullptr, 2},
-    {"analytics_event", nullptr, 1},
-    {"analytics_event_ext", nullptr, -1},
+    {"os_lock_orientation", F_OsLockOrientation, 1},
+    {"os_set_orientation_lock", F_OsSetOrientationLock, 2},
+    {"analytics_event", F_AnalyticsEvent, 1},
+    {"analytics_event_ext", F_AnalyticsEventExt, -1},
     {"qwl_release_mode", F_QwlReleaseMode, 1},
-    {"application_surface_draw_enable", nullptr, 1},
-    {"application_get_position", nullptr, 0},
-    {"application_surface_enable", nullptr, 1},
-    {"application_surface_is_enabled", nullptr, 0},
-    {"extension_stubfunc_string", nullptr, 0},
-    {"zrc_record_input_playback", nullptr, 1},
-    {"zrc_save_input_playback", nullptr, 1},
-    {"zrc_input_playback", nullptr, 1},
+    {"application_surface_draw_enable", F_ApplicationSurfaceDrawEnable, 1},
+    {"application_get_position", F_ApplicationGetPosition, 0},
+    {"application_surface_enable", F_ApplicationSurfaceEnable, 1},
+    {"application_surface_is_enabled", F_ApplicationSurfaceIsEnabled, 0},
+    {"extension_stubfunc_string", F_ExtensionStubfuncString, 0},
+    {"zrc_record_input_playback", F_ZrcRecordInputPlayback, 1},
+    {"zrc_save_input_playback", F_ZrcSaveInputPlayback, 1},
+    {"zrc_input_playback", F_ZrcInputPlayback, 1},
     {"video_open", nullptr, 1},
     {"video_close", nullptr, 0},
     {"video_draw", nullptr, 0},

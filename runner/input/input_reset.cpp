@@ -1,8 +1,11 @@
 #include "runner/input/input_reset.h"
 
 #include "runner/input/gamepad/gamepad_backends.h"
+#include "runner/input/gestures.h"
+#include "runner/input/input_recorder.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/input/pause_event.h"
+#include "runner/input/virtual_keys.h"
 
 InputState Input_FreshState()
 {
@@ -17,4 +20,10 @@ void Input_Reset()
     g_InputState = Input_FreshState();
     PauseEvent_Reset();
     Gamepad_Reset();
+    VirtualKey_InitTable();
+    InputRecorder_Reset();
+    Gesture_ClearAll();
+    g_GestureSettings = GestureSettings{};
+    Gesture_SetClock(nullptr);
+    Gesture_SetDpi(0.0f, 0.0f);
 }

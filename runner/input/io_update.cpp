@@ -9,6 +9,7 @@
 #include "runner/input/io_state.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/input/io_window_events.h"
+#include "runner/input/virtual_keys.h"
 #include "runner/window/window_record.h"
 
 namespace {
@@ -190,6 +191,7 @@ void IO_Update()
 bool IO_Startup()
 {
     std::memset(s_pointerCopy, 0, sizeof s_pointerCopy);
+    VirtualKey_InitTable();
     IO_Clear();
     std::memset(&g_InputState.pending.keys, 0, sizeof g_InputState.pending.keys);
     IO_ResetKeyMap();

@@ -14,6 +14,7 @@ void Instance_Reset()
     g_TransitionKind = 0;
     CollisionTree_Drop();
     g_CollisionAllObjects = false;
+    Event_SetCurrentDataMap(-1);
     g_CollisionExcludeMask = COLLISION_EXCLUDE_DEFAULT;
     g_OptionIntegerBoundingBoxes = false;
 

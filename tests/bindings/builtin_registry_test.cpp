@@ -62,8 +62,8 @@ uint64_t TableChecksum()
 
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
-    EXPECT_EQ(Builtin_Count(), 2056);
-    EXPECT_EQ(TableChecksum(), 0x341570d168be7726ull);
+    EXPECT_EQ(Builtin_Count(), 2116);
+    EXPECT_EQ(TableChecksum(), 0x3a2242e85ab51a5bull);
 
     struct Pinned {
         int32_t index;
@@ -82,17 +82,17 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {839, "ini_section_delete", 1},
         {841, "http_get", 1},
         {992, "show_message", 1},
-        {1258, "ds_grid_create", 2},
-        {1297, "ds_grid_sort", 3},
-        {1298, "audio_play_sound", -1},
-        {1330, "audio_channel_num", 1},
-        {1414, "buffer_create", 3},
-        {1448, "buffer_copy_from_vertex_buffer", 5},
-        {1588, "xboxseriesxs_get_high_frame_rate", -1},
-        {1788, "switch_controller_support_set_explain_text", -1},
-        {2001, "@@CopyStatic@@", 1},
-        {2002, "win8_livetile_tile_notification", 4},
-        {2055, "uwp_device_touchscreen_available", 0},
+        {1280, "ds_grid_create", 2},
+        {1319, "ds_grid_sort", 3},
+        {1320, "audio_play_sound", -1},
+        {1352, "audio_channel_num", 1},
+        {1436, "buffer_create", 3},
+        {1470, "buffer_copy_from_vertex_buffer", 5},
+        {1648, "xboxseriesxs_get_high_frame_rate", -1},
+        {1848, "switch_controller_support_set_explain_text", -1},
+        {2061, "@@CopyStatic@@", 1},
+        {2062, "win8_livetile_tile_notification", 4},
+        {2115, "uwp_device_touchscreen_available", 0},
     };
     for (const Pinned& row : pinned) {
         ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;
@@ -161,8 +161,8 @@ TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
         "physics_joint_gear_create", "physics_particle_set_gravity_scale", "network_create_socket",
         "network_set_config", "rollback_use_manual_start", "rollback_chat", "wallpaper_set_config",
         "wallpaper_set_subscriptions",
-        // Rows of built groups: motion-planning grids, gestures.
-        "ds_grid_to_mp_grid", "gesture_drag_time", "gesture_get_tap_count"};
+        // Rows of built groups: motion-planning grids, video playback.
+        "ds_grid_to_mp_grid", "video_open", "video_get_volume"};
     for (const char* name : open) {
         OVCVarRow row{name, -1};
         EXPECT_FALSE(Builtin_Find(name, &row.id)) << name;

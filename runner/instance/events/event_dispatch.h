@@ -43,6 +43,7 @@ void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timelineIn
 void Event_RunCode(const CEvent* event, CInstance* self, CInstance* other);
 
 // The data map of the event being run (a sequence message, a gesture, a
-// skeleton event); -1 when it has none. No event carries one yet:
-// event_data_null.cpp.
+// skeleton event); -1 when it has none. Whoever raises such an event sets
+// it around the run and puts -1 back.
 int32_t Event_GetCurrentDataMap();
+void Event_SetCurrentDataMap(int32_t map);
