@@ -283,6 +283,8 @@ void COggAudio_QueryFormat(SoundData* sound)
                                sound->fileName != nullptr ? sound->fileName : "");
         return;
     }
+    // A compressed sound of a group that is not loaded has no image to read.
+    if (sound->streamed == 0 && sound->compressedData == nullptr) return;
     SOggChannel channel;
     channel.sound = sound;
     if (!SOggChannel_Open(channel, nullptr)) return;

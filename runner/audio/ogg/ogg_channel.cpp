@@ -191,8 +191,11 @@ int32_t SOggChannel_FillBuffer(SOggChannel& channel, OggHost* host, uint32_t buf
     if (channel.memory == nullptr || !channel.decoder.IsOpen() || channel.channels <= 0) return 0;
     const int32_t frameSize = channel.channels * 2;
     const int32_t halfBytes = kOggHalfBytes / frameSize * frameSize;
-    int64_t loopEnd = 0;
-    Locked(host, [&] { loopEnd = channel.loopEnd > 0 ? channel.loopEnd : channel.total; });
+    int64_t loopStart = 0, loopEnd = 0;
+    Locked(host, [&] {
+        loopStart = channel.loopStart;
+        loopEnd = channel.loopEnd > 0 ? channel.loopEnd : channel.total;
+    });
     channel.half = buffer == channel.buffers[1] && buffer != 0 ? 1 : 0;
     uint8_t* half = channel.memory + channel.half * kOggHalfBytes;
     const int64_t start = channel.position;
@@ -202,18 +205,18 @@ int32_t SOggChannel_FillBuffer(SOggChannel& channel, OggHost* host, uint32_t buf
     int32_t filled = 0;
     bool wrappedEmpty = false;
     auto jump = [&]() {
-        const int seek = channel.decoder.PcmSeek(channel.loopStart);
+        const int seek = channel.decoder.PcmSeek(loopStart);
         if (seek != 0) {
             OggHost_Report(host, "ov_pcm_seek returned %d -> %s\n", seek, Ogg_ErrorText(seek));
             return false;
         }
-        if (jumpCount < std::size(jumps)) jumps[jumpCount++] = {filled / frameSize, channel.loopStart};
-        channel.position = channel.loopStart;
+        if (jumpCount < std::size(jumps)) jumps[jumpCount++] = {filled / frameSize, loopStart};
+        channel.position = loopStart;
         return true;
     };
     while (filled < halfBytes) {
         int32_t want = halfBytes - filled;
-        const bool inRange = loop && channel.position >= channel.loopStart && channel.position < loopEnd;
+        const bool inRange = loop && channel.position >= loopStart && channel.position < loopEnd;
         if (inRange) want = static_cast<int32_t>(std::min<int64_t>(want, (loopEnd - channel.position) * frameSize));
         const long read = channel.decoder.Read(reinterpret_cast<char*>(half + filled), want);
         if (read < 0) {
@@ -225,7 +228,7 @@ int32_t SOggChannel_FillBuffer(SOggChannel& channel, OggHost* host, uint32_t buf
         if (read == 0) {
             // The end of the stream: a loop starts over, unless the last
             // wrap gave nothing either.
-            if (!loop || channel.loopStart >= loopEnd || wrappedEmpty || !jump()) break;
+            if (!loop || loopStart >= loopEnd || wrappedEmpty || !jump()) break;
             wrappedEmpty = true;
             continue;
         }
@@ -251,8 +254,10 @@ int32_t SOggChannel_FillBuffer(SOggChannel& channel, OggHost* host, uint32_t buf
 void SOggChannel_Start(SOggChannel& channel, OggHost* host)
 {
     channel.state = channel.loop != 0 ? 4 : 3;
-    channel.channels = channel.decoder.Channels();
-    channel.rate = channel.decoder.Rate();
+    Locked(host, [&] {
+        channel.channels = channel.decoder.Channels();
+        channel.rate = channel.decoder.Rate();
+    });
     channel.consumed = 0;
     const auto source = static_cast<uint32_t>(channel.source);
     alSourcei(source, AL_BUFFER, 0);
@@ -265,8 +270,8 @@ void SOggChannel_Start(SOggChannel& channel, OggHost* host)
             channel.decoder.TimeSeekMs(channel.startOffsetMs);
     }
     channel.position = channel.decoder.PcmTell();
-    channel.total = channel.decoder.PcmTotal();
     Locked(host, [&] {
+        channel.total = channel.decoder.PcmTotal();
         channel.loopStart = 0;
         channel.loopEnd = channel.total;
         SOggChannel_SetLoopEnd(channel, channel.pendingLoopEnd);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -62,9 +63,10 @@ struct SOggChannel {
     AudioVoice* voice = nullptr;
     OggMemorySource memorySource;
     // 0 idle, 1 opening, 2 opened, 3 playing, 4 playing and looping,
-    // 5 data exhausted.
-    uint32_t state = 0;
-    uint8_t loop = 0;
+    // 5 data exhausted. The main thread's loop switch changes them while the
+    // worker runs.
+    std::atomic<uint32_t> state{0};
+    std::atomic<uint8_t> loop{0};
     int32_t startOffsetMs = 0;
     // Frames: where the next decode continues, the stream's length, the
     // loop range (an end of 0 is the length).

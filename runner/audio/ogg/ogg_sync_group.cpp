@@ -246,6 +246,7 @@ int32_t OggSyncGroup::DecodeTrack(SOggChannel& track, bool looping)
     OggSyncGroup_MixInto(reinterpret_cast<int16_t*>(HalfAt(m_half)), reinterpret_cast<const int16_t*>(own), filled / 2,
                          track.lastGain, gain);
     track.lastGain = gain;
+    std::lock_guard lock(m_host.lock);
     track.syncLength += filled / (track.channels * 2);
     if (looping && track.wrapLength > 0) track.syncLength %= track.wrapLength;
     track.half ^= 1;
@@ -362,10 +363,13 @@ bool OggSyncGroup::Pass()
             m_failure = 1;
             return true;
         }
-        alBufferData(m_buffers[0], m_format, HalfAt(0), kOggHalfBytes, m_rate);
         m_half = 1;
         DecodeAll();
-        alBufferData(m_buffers[1], m_format, HalfAt(1), kOggHalfBytes, m_rate);
+        {
+            std::lock_guard lock(m_host.lock);
+            alBufferData(m_buffers[0], m_format, HalfAt(0), kOggHalfBytes, m_rate);
+            alBufferData(m_buffers[1], m_format, HalfAt(1), kOggHalfBytes, m_rate);
+        }
         alSourceQueueBuffers(m_source, 2, m_buffers);
         alSourcef(m_source, AL_GAIN, 1.0f);
         alSourcePlay(m_source);
@@ -426,6 +430,7 @@ bool OggSyncGroup::Pass()
     }
     if (SyncSourceState(m_source) != static_cast<int32_t>(AL_PLAYING)) {
         alSourcePlay(m_source);
+        std::lock_guard lock(m_host.lock);
         if (m_restartedSincePlay) ++m_restarts;
         m_restartedSincePlay = true;
     }
