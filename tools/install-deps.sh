@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git lld python3
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libfreetype-dev libjson-c-dev libzip-dev libbz2-dev
-  libgif-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev nettle-dev libcurl4-openssl-dev
+  libgif-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev libvorbisidec-dev nettle-dev libcurl4-openssl-dev
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri xvfb
   fonts-dejavu-core
 )

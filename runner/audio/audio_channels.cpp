@@ -4,6 +4,7 @@
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/lib/al.h"
 #include "runner/audio/lib/voice_end_tracker.h"
+#include "runner/audio/ogg_audio.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 
@@ -17,6 +18,8 @@ void Audio_SetChannelCount(int32_t requested)
     if (count == Audio_ChannelCount()) return;
     g_DebugConsole->Output("Audio setting channel count to %d\n", static_cast<int>(count));
     Audio_StopAll(true);
+    // The stream channels hold the old sources: their workers go first.
+    COggAudio_StopAll();
     std::vector<uint32_t>& pool = Audio_SourcePool();
     for (uint32_t source : pool) alSourcei(source, AL_BUFFER, 0);
     if (!pool.empty()) alDeleteSources(static_cast<int32_t>(pool.size()), pool.data());
@@ -27,6 +30,7 @@ void Audio_SetChannelCount(int32_t requested)
     if (alcGetCurrentContext() == nullptr) return;
     pool.assign(static_cast<size_t>(count), 0);
     alGenSources(count, pool.data());
+    COggAudio_Setup(4, count);
     Audio_CheckALError("Generating AL sources");
 }
 

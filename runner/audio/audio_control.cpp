@@ -6,6 +6,7 @@
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/audio_voice.h"
 #include "runner/audio/lib/al.h"
+#include "runner/audio/ogg_audio.h"
 #include "runner/audio/sound_assets.h"
 #include "runner/audio/sound_data.h"
 #include "runner/audio/sound_table.h"
@@ -140,9 +141,11 @@ void Audio_SetTrackPosition(int32_t id, float seconds)
     if (IsVoiceIdentifier(id)) {
         AudioVoice* voice = Audio_FindVoice(id);
         const SoundData* sound = voice != nullptr ? Audio_GetSound(voice->sound) : nullptr;
-        // Streamed and compressed voices seek through their stream channels,
-        // which are not built yet.
-        if (sound == nullptr || PlaysThroughStreams(sound)) return;
+        if (sound == nullptr) return;
+        if (PlaysThroughStreams(sound)) {
+            if (voice->active != 0) COggAudio_Seek(voice->slot, seconds);
+            return;
+        }
         const int32_t state = SourceStateOf(voice);
         if (voice->active == 0 ||
             (state != static_cast<int32_t>(AL_PLAYING) && state != static_cast<int32_t>(AL_PAUSED)))
@@ -171,7 +174,13 @@ float Audio_GetTrackPosition(int32_t id)
         return sound != nullptr ? sound->startPosition : 0.0f;
     }
     const SoundData* sound = voice != nullptr ? Audio_GetSound(voice->sound) : nullptr;
-    if (sound == nullptr || PlaysThroughStreams(sound)) return 0.0f;
+    if (sound == nullptr) return 0.0f;
+    if (PlaysThroughStreams(sound)) {
+        if (voice->stopped != 0) return 0.0f;
+        auto* known = const_cast<SoundData*>(sound);
+        if (known->sampleRate < 1) COggAudio_QueryFormat(known);
+        return COggAudio_TrackPosition(voice->slot, known->sampleRate);
+    }
     float seconds = 0.0f;
     alGetSourcef(Voice_Source(voice), AL_SEC_OFFSET, &seconds);
     return seconds;

@@ -12,6 +12,8 @@
 #include "runner/audio/lib/al_device.h"
 #include "runner/audio/lib/listener_state.h"
 #include "runner/audio/lib/voice_end_tracker.h"
+#include "runner/audio/ogg/ogg_channel_group.h"
+#include "runner/audio/ogg_audio.h"
 #include "runner/audio/sound_assets.h"
 #include "runner/audio/sound_data.h"
 #include "runner/core/command_line.h"
@@ -61,6 +63,7 @@ void Audio_Init()
     AudioBus_CreateManager();
     if (s_listener == nullptr) s_listener = new ListenerState;
     GeneratePool(Audio_ChannelCount());
+    COggAudio_Setup(4, Audio_ChannelCount());
     alDistanceModel(AL_INVERSE_DISTANCE);
     ListenerState_SetPosition(*s_listener, 0.0f, 0.0f, 0.0f);
     ListenerState_SetOrientation(*s_listener, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
@@ -117,7 +120,8 @@ void Audio_Tick()
             alSourcef(pool[static_cast<size_t>(voice->slot)], AL_GAIN, Voice_GetEffectiveGain(voice));
         }
     }
-    // Play queues and the stream channels join the tick here.
+    // Play queues join the tick here.
+    COggAudio_Update();
     Audio_CheckALError("Audio_Tick End");
 }
 
@@ -129,7 +133,8 @@ void Audio_StopAll(bool immediate)
 
 void Audio_PollStreams()
 {
-    // No stream channels yet, so no thread that could have failed to start.
+    if (Disabled() || alcGetCurrentContext() == nullptr || !OggStreams_Polling()) return;
+    COggAudio_Update();
 }
 
 namespace {
@@ -137,6 +142,8 @@ namespace {
 void Audio_TearDown(bool leaveOutput)
 {
     for (AudioVoice* voice : Audio_Voices()) Audio_StopVoice(voice, true);
+    // The stream workers are joined before the sources they play go.
+    COggAudio_StopAll();
     ALCcontext* context = alcGetCurrentContext();
     if (ALCdevice* device = alcGetContextsDevice(context)) {
         if (leaveOutput)

@@ -11,6 +11,7 @@
 #include "runner/audio/audio_voice.h"
 #include "runner/audio/lib/al.h"
 #include "runner/audio/lib/voice_end_tracker.h"
+#include "runner/audio/ogg_audio.h"
 #include "runner/audio/sound_assets.h"
 #include "runner/audio/sound_data.h"
 #include "runner/audio/sound_table.h"
@@ -44,7 +45,7 @@ AudioVoice* Take(AudioVoice* voice)
     return voice;
 }
 
-bool StartVoice(const SoundData* sound, AudioVoice* voice)
+bool StartVoice(SoundData* sound, AudioVoice* voice)
 {
     const uint32_t source = Voice_Source(voice);
     bool started = false;
@@ -53,9 +54,7 @@ bool StartVoice(const SoundData* sound, AudioVoice* voice)
         alSourcePlay(source);
         started = true;
     } else if (StreamedOrCompressed(sound)) {
-        // The stream channels that play these are not built yet.
-        g_DebugConsole->Output("Error: streamed and compressed sounds are not built yet (%s)\n",
-                               sound->fileName != nullptr ? sound->fileName : "");
+        started = COggAudio_PlaySound(sound, voice, -1) != -1;
     } else if (sound->buffer >= 1) {
         alBufferLabel(static_cast<uint32_t>(sound->buffer), sound->fileName);
         alSourcePlay(source);
@@ -73,7 +72,7 @@ bool StartVoice(const SoundData* sound, AudioVoice* voice)
 
 int32_t PlayResolved(const VoicePlayParams& request)
 {
-    const SoundData* sound = request.sound;
+    SoundData* sound = request.sound;
     if (sound == nullptr) {
         g_DebugConsole->Output("Error: No sound found for asset index %d\n", request.soundId);
         return -1;

@@ -5,6 +5,7 @@
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/lib/al.h"
 #include "runner/audio/lib/voice_end_tracker.h"
+#include "runner/audio/ogg_audio.h"
 #include "runner/audio/sound_data.h"
 #include "runner/core/console.h"
 
@@ -30,8 +31,12 @@ void Audio_StopVoice(AudioVoice* voice, bool immediate)
         if (!queue && voice->stopping == 0) VoiceEndTracker_MarkStopped(source);
         voice->stopped = 1;
         if (sound == nullptr) return;
-        // Stream channels stop streamed voices once they exist; buffered
-        // ones stop here.
+        // A streamed voice stops through its channel, whose end the per-tick
+        // update sees and then releases the voice; buffered ones stop here.
+        if (sound->streamed != 0 || sound->compressed != 0) {
+            COggAudio_Stop(voice->slot);
+            return;
+        }
         alSourceStop(source);
         if (const uint32_t error = alGetError(); error != AL_NO_ERROR)
             g_DebugConsole->Output("Error stopping sound %d error code %d\n", voice->sound, static_cast<int>(error));
@@ -59,6 +64,10 @@ void Audio_ReleaseVoice(AudioVoice* voice)
 void Audio_PauseVoice(AudioVoice* voice)
 {
     if (voice == nullptr || voice->active == 0 || Audio_GetSound(voice->sound) == nullptr) return;
+    if (const SoundData* sound = Audio_GetSound(voice->sound); sound->streamed != 0 || sound->compressed != 0) {
+        COggAudio_Pause(voice->slot, voice);
+        return;
+    }
     const uint32_t source = Voice_Source(voice);
     if (VoiceStateOf(source) != static_cast<int32_t>(AL_PLAYING)) return;
     alSourcePause(source);
@@ -69,6 +78,10 @@ void Audio_PauseVoice(AudioVoice* voice)
 void Audio_ResumeVoice(AudioVoice* voice)
 {
     if (voice == nullptr || voice->active == 0 || Audio_GetSound(voice->sound) == nullptr) return;
+    if (const SoundData* sound = Audio_GetSound(voice->sound); sound->streamed != 0 || sound->compressed != 0) {
+        COggAudio_Resume(voice->slot, voice);
+        return;
+    }
     const uint32_t source = Voice_Source(voice);
     if (VoiceStateOf(source) != static_cast<int32_t>(AL_PAUSED)) return;
     alSetNextListenerMask(voice->listenerMask);

@@ -9,6 +9,7 @@
 #include "runner/audio/audio_voice.h"
 #include "runner/audio/bus/audio_mix_bus.h"
 #include "runner/audio/lib/al.h"
+#include "runner/audio/ogg_audio.h"
 #include "runner/audio/sound_assets.h"
 #include "runner/audio/sound_data.h"
 
@@ -133,15 +134,21 @@ void Voice_SetLoop(AudioVoice* voice, bool loop)
 {
     if (!VoiceUsable(voice)) return;
     voice->loop = loop ? 1 : 0;
-    // Streamed voices loop through their stream channel once it exists.
-    if (voice->streamed == 0) alSourcei(Voice_Source(voice), AL_LOOPING, voice->loop);
+    // Streamed voices loop through their stream channel.
+    if (voice->streamed == 0)
+        alSourcei(Voice_Source(voice), AL_LOOPING, voice->loop);
+    else
+        COggAudio_SetLoop(voice->slot, loop);
 }
 
 void Voice_SetLoopStart(AudioVoice* voice, double seconds)
 {
     if (!VoiceUsable(voice)) return;
     voice->loopStart = std::min(Voice_GetLoopEndOrLength(voice), std::max(seconds, 0.0));
-    if (voice->streamed == 0) alSourceLoopPointd(Voice_Source(voice), AL_LOOP_POINT_START, voice->loopStart);
+    if (voice->streamed == 0)
+        alSourceLoopPointd(Voice_Source(voice), AL_LOOP_POINT_START, voice->loopStart);
+    else
+        COggAudio_SetLoopStart(voice->slot, voice->loopStart);
 }
 
 void Voice_SetLoopEnd(AudioVoice* voice, double seconds)
@@ -151,7 +158,10 @@ void Voice_SetLoopEnd(AudioVoice* voice, double seconds)
     const double length = Audio_GetSoundLength(voice->sound);
     voice->loopEnd = std::max(seconds, lower);
     if (length >= 0.0) voice->loopEnd = std::min(length, voice->loopEnd);
-    if (voice->streamed == 0) alSourceLoopPointd(Voice_Source(voice), AL_LOOP_POINT_END, voice->loopEnd);
+    if (voice->streamed == 0)
+        alSourceLoopPointd(Voice_Source(voice), AL_LOOP_POINT_END, voice->loopEnd);
+    else
+        COggAudio_SetLoopEnd(voice->slot, voice->loopEnd);
 }
 
 double Voice_GetLoopStart(const AudioVoice* voice) { return VoiceUsable(voice) ? voice->loopStart : 0.0; }

@@ -8,6 +8,7 @@
 #include "runner/audio/audio_groups.h"
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/lib/al.h"
+#include "runner/audio/ogg_audio.h"
 #include "runner/audio/ogg_decode.h"
 #include "runner/audio/sound_data.h"
 #include "runner/audio/sound_table.h"
@@ -243,7 +244,11 @@ float Audio_GetSoundLength(int32_t id)
     // The loader thread is still making the group's buffers.
     const AudioGroup* group = AudioGroupManager_Find(sound->group);
     if (group != nullptr && group->state == AudioGroupState::Loading) return -1.0f;
-    if (sound->streamed != 0 || sound->compressed != 0 || sound->buffer <= 0) return sound->length;
+    if (sound->streamed != 0 || sound->compressed != 0) {
+        COggAudio_QueryFormat(sound);
+        return sound->length;
+    }
+    if (sound->buffer <= 0) return sound->length;
     int32_t frequency = 0, bits = 0, channels = 0, size = 0;
     const auto buffer = static_cast<uint32_t>(sound->buffer);
     alGetBufferi(buffer, AL_FREQUENCY, &frequency);

@@ -6,6 +6,7 @@
 #include "runner/audio/audio_emitter_builtins.h"
 #include "runner/audio/audio_group_builtins.h"
 #include "runner/audio/audio_play_builtins.h"
+#include "runner/audio/audio_stream_builtins.h"
 #include "runner/bindings/builtin_groups.h"
 
 namespace {
@@ -107,8 +108,8 @@ constexpr BuiltinRow kSoundRows[] = {
     {"audio_stop_recording", nullptr, 1},
     {"audio_get_recorder_count", nullptr, 0},
     {"audio_get_recorder_info", nullptr, 1},
-    {"audio_create_stream", nullptr, 1},
-    {"audio_destroy_stream", nullptr, 1},
+    {"audio_create_stream", F_AudioCreateStream, 1},
+    {"audio_destroy_stream", F_AudioDestroyStream, 1},
     {"audio_create_sync_group", nullptr, 1},
     {"audio_destroy_sync_group", nullptr, 1},
     {"audio_play_in_sync_group", nullptr, 4},

@@ -1,5 +1,5 @@
-// Ogg Vorbis sounds that decompress on load: images made with the encoder in
-// memory, decoded into 16-bit buffers; broken images; the in-memory
+// Ogg Vorbis sounds that decompress on load: images the build encodes,
+// decoded into 16-bit buffers; broken images; the in-memory
 // callbacks the decoder reads through.
 #include <gtest/gtest.h>
 
@@ -7,10 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <ogg/ogg.h>
 #include <string>
 #include <vector>
-#include <vorbis/vorbisenc.h>
 
 #include "runner/audio/audio_play.h"
 #include "runner/audio/audio_play_builtins.h"
@@ -22,71 +20,11 @@
 #include "runner/audio/sound_data.h"
 #include "runner/core/value/value.h"
 #include "tests/audio/audio_started.h"
+#include "tests/audio/ogg_fixtures.h"
 
 namespace ogg_decode_test {
 
 using audio_started::Captured;
-
-// An Ogg Vorbis image of `frames` frames of a 440 Hz sine at half scale on
-// every channel.
-std::vector<uint8_t> EncodeOgg(int channels, long rate, int frames)
-{
-    vorbis_info info;
-    vorbis_info_init(&info);
-    EXPECT_EQ(vorbis_encode_init_vbr(&info, channels, rate, 0.4f), 0);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 7);
-    std::vector<uint8_t> out;
-    ogg_page page;
-    auto append = [&out](const ogg_page& p) {
-        out.insert(out.end(), p.header, p.header + p.header_len);
-        out.insert(out.end(), p.body, p.body + p.body_len);
-    };
-    ogg_packet header, commentPacket, codebooks;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentPacket, &codebooks);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentPacket);
-    ogg_stream_packetin(&stream, &codebooks);
-    while (ogg_stream_flush(&stream, &page) != 0) append(page);
-    bool ended = false;
-    int written = 0;
-    while (!ended) {
-        const int count = std::min(1024, frames - written);
-        if (count > 0) {
-            float** buffer = vorbis_analysis_buffer(&dsp, count);
-            for (int i = 0; i < count; ++i)
-                for (int c = 0; c < channels; ++c)
-                    buffer[c][i] =
-                        0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * (written + i) / rate));
-            written += count;
-        }
-        vorbis_analysis_wrote(&dsp, count > 0 ? count : 0);
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) {
-                    append(page);
-                    if (ogg_page_eos(&page) != 0) ended = true;
-                }
-            }
-        }
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
-}
 
 class OggSounds : public audio_started::AudioStarted {};
 
@@ -102,7 +40,8 @@ TEST_F(OggSounds, DecompressOnLoadGivesA16BitBufferOfTheStreamsChannels)
     std::vector<std::vector<uint8_t>> images;
     std::vector<audio_started::SoundSpec> sounds;
     for (size_t i = 0; i < std::size(cases); ++i) {
-        images.push_back(EncodeOgg(cases[i].channels, cases[i].rate, cases[i].frames));
+        images.push_back(ogg_fixtures::Load(cases[i].channels, cases[i].rate, cases[i].frames));
+        ASSERT_FALSE(images.back().empty());
         sounds.push_back({"tone" + std::to_string(i) + ".ogg", 103, 1.0f, 0, static_cast<uint32_t>(i)});
     }
     audio_started::SoundImage image = audio_started::MakeSoundImage(sounds, images);
@@ -152,7 +91,8 @@ TEST_F(OggSounds, DecompressOnLoadGivesA16BitBufferOfTheStreamsChannels)
 
 TEST_F(OggSounds, ABrokenImageLeavesTheSoundWithoutABuffer)
 {
-    std::vector<uint8_t> good = EncodeOgg(1, 8000, 800);
+    std::vector<uint8_t> good = ogg_fixtures::Load(1, 8000, 800);
+    ASSERT_FALSE(good.empty());
     std::vector<uint8_t> garbage(good.size(), 0x5A);
     audio_started::SoundImage image =
         audio_started::MakeSoundImage({{"noise.ogg", 103, 1.0f, 0, 0}, {"cut.ogg", 103, 1.0f, 0, 1}},
