@@ -82,6 +82,21 @@ TEST_F(ParticleSystems, ADepthChangeShowsOnlyOnceTheListsAreUpdated)
     EXPECT_EQ(designed->elementCount, 0);
 }
 
+TEST_F(ParticleSystems, SetLayerJoinsTheLayerOrFallsBackToTheSystemsDepth)
+{
+    CLayer* target = Room_CreateLayer(m_room.get(), 40, "Target");
+    const int32_t system = ParticleSystem_CreateOnLayer(-1, true);
+    ParticleSystem_SetLayer(system, target->id);
+    EXPECT_EQ(LayerOf(system), target);
+    EXPECT_EQ(ParticleSystem_Get(system)->depth, 40.0f);
+    ParticleSystem_Get(system)->depth = -12.7f;
+    ParticleSystem_SetLayer(system, 98765);
+    ASSERT_NE(LayerOf(system), nullptr);
+    EXPECT_EQ(LayerOf(system)->depth, -12);
+    EXPECT_EQ(target->elementCount, 0);
+    EXPECT_EQ(ParticleSystem_GetLayer(4321), -1);
+}
+
 TEST_F(ParticleSystems, ClearMovesASystemOffADepthHundredLayerToDepthZero)
 {
     CLayer* deep = Room_CreateLayer(m_room.get(), 100, "Deep");
