@@ -32,6 +32,8 @@ void HandleAlarm()
     }
 }
 
+void (*g_UpdateActiveListsTail)() = nullptr;
+
 void UpdateActiveLists()
 {
     CInstanceWorld* room = g_RunWorld;
@@ -44,4 +46,5 @@ void UpdateActiveLists()
         for (int32_t i = 0; i < g_DepthChangeList.count; ++i) room->SyncInstanceDepth(g_DepthChangeList.items[i]);
     g_DepthChangeList.Clear();
     if (room != nullptr) room->RemoveDeadInstances();
+    if (g_UpdateActiveListsTail != nullptr) g_UpdateActiveListsTail();
 }

@@ -30,6 +30,9 @@ void HandleOther();
 // Applies the pending list changes: activation changes, changes of object,
 // changes of depth, and the removal of destroyed instances.
 void UpdateActiveLists();
+// Set by a higher layer and run last by UpdateActiveLists: the particle
+// systems' depth changes of the step.
+extern void (*g_UpdateActiveListsTail)();
 
 // What the timeline step of one instance needs of its timeline: the moments'
 // times (whole steps, ascending) and a way to run a moment.

@@ -25,6 +25,7 @@
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/lookup/asset_tags.h"
+#include "runner/particles/particle_assets.h"
 #include "runner/room/room_table.h"
 #include "runner/script/link_record.h"
 #include "runner/script/script.h"
@@ -48,6 +49,14 @@ bool OPTN_LoadChunk(const ChunkView& chunk)
 bool SOND_LoadChunk(const ChunkView& chunk) { return Audio_LoadSOND(chunk) || true; }
 bool AGRP_LoadChunk(const ChunkView& chunk) { return Audio_LoadAGRP(chunk) || true; }
 bool AUDO_LoadChunk(const ChunkView& chunk) { return Audio_LoadAUDO(chunk) || true; }
+
+// The particle shapes look for their replacements among the embedded images at once.
+bool EMBI_LoadChunk(const ChunkView& chunk)
+{
+    if (!EMBI_Load(chunk)) return false;
+    Particle_FindShapeImages();
+    return true;
+}
 
 // The second pass's table. A tag listed with no reader is accepted and skipped
 // (its reader arrives with the subsystem that owns it); a tag not listed at all
@@ -75,8 +84,8 @@ ChunkEntry s_table[] = {
     {ChunkTag("BGND"), Background_Load},
     {ChunkTag("FONT"), Font_Load},
     {ChunkTag("PATH"), nullptr},
-    {ChunkTag("PSYS"), nullptr},
-    {ChunkTag("PSEM"), nullptr},
+    {ChunkTag("PSYS"), PSYS_Load},
+    {ChunkTag("PSEM"), PSEM_Load},
     {ChunkTag("SCPT"), Script_LoadChunk},
     {ChunkTag("GLOB"), GLOB_Load},
     {ChunkTag("QWEN"), QWEN_Load},
@@ -88,7 +97,7 @@ ChunkEntry s_table[] = {
     {ChunkTag("TGIN"), TGIN_Load},
     {ChunkTag("TXTR"), TXTR_Load},
     {ChunkTag("TPAG"), TPAG_Load},
-    {ChunkTag("EMBI"), EMBI_Load},
+    {ChunkTag("EMBI"), EMBI_LoadChunk},
     {ChunkTag("TMLN"), nullptr},
     {ChunkTag("ACRV"), ACRV_Load},
     {ChunkTag("SEQN"), nullptr},

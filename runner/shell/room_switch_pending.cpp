@@ -1,8 +1,6 @@
-// Replaced by the particle subsystem's later work: until then rooms start and
-// end without particle systems.
+// Replaced by the engine effects' later work: until then rooms start without
+// engine effects to clear.
 #include "runner/room/room.h"
 #include "runner/shell/room_switch.h"
 
 void Room_ResetEffectParticles() {}
-void Room_StartParticles(CRoom* /*room*/) {}
-void Room_EndParticles(CRoom* /*room*/) {}

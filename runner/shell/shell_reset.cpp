@@ -1,3 +1,4 @@
+#include "runner/particles/particles.h"
 #include "runner/shell/shell_reset.h"
 
 #include <cstdlib>
@@ -80,6 +81,7 @@ void Runner_ResetForTests()
     Events_Reset();
     Audio_Reset();
     Sequence_Reset();
+    Particles_Reset();
     Draw_Reset();
     Input_Reset();
     Room_Reset();

@@ -8,6 +8,7 @@
 #include "tools/gamedata/header_writer.h"
 #include "tools/gamedata/objects_writer.h"
 #include "tools/gamedata/options_writer.h"
+#include "tools/gamedata/particles_writer.h"
 #include "tools/gamedata/rooms_writer.h"
 #include "tools/gamedata/scripts_writer.h"
 #include "tools/gamedata/shaders_writer.h"
@@ -49,6 +50,8 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     if (!description.animCurves.empty()) WriteAnimCurves(writer, description.animCurves);
     if (description.tags) WriteTags(writer, *description.tags);
     if (description.languages) WriteLanguages(writer, *description.languages);
+    if (!description.particleEmitters.empty()) WriteParticleEmitters(writer, description.particleEmitters);
+    if (!description.particleSystems.empty()) WriteParticleSystems(writer, description.particleSystems);
     writer.AddStringChunk(description.strings);
     return writer.Finish();
 }

@@ -407,6 +407,48 @@ struct LanguagesDescription {
     std::vector<LanguageDescription> languages;
 };
 
+// One particle-emitter record (PSEM): an emitter asset with its own particle
+// type. Colours are 0xAABBGGRR; the alpha byte gives the type's alphas.
+struct ParticleEmitterDescription {
+    std::string name;
+    bool enabled = true;
+    int32_t mode = 0;  // 0 stream, 1 burst
+    float number = 1.0f;
+    bool relative = false;
+    float delayMin = 0.0f, delayMax = 0.0f;
+    int32_t delayUnit = 1;
+    float intervalMin = 0.0f, intervalMax = 0.0f;
+    int32_t intervalUnit = 1;
+    int32_t distribution = 0;
+    int32_t regionShape = 0;
+    float centreX = 0.0f, centreY = 0.0f, width = 0.0f, height = 0.0f;
+    int32_t sprite = -1;
+    int32_t shape = 0;
+    float frame = 0.0f;
+    bool animate = false, stretch = false, randomFrame = false;
+    uint32_t colour[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    bool additive = false;
+    float lifeMin = 100.0f, lifeMax = 100.0f;
+    float xscale = 1.0f, yscale = 1.0f;
+    float sizeXMin = 1.0f, sizeXMax = 1.0f, sizeYMin = 1.0f, sizeYMax = 1.0f;
+    float sizeXIncr = 0.0f, sizeYIncr = 0.0f, sizeXWiggle = 0.0f, sizeYWiggle = 0.0f;
+    float speedMin = 0.0f, speedMax = 0.0f, speedIncr = 0.0f, speedWiggle = 0.0f;
+    float gravAmount = 0.0f, gravDir = 270.0f;
+    float dirMin = 0.0f, dirMax = 0.0f, dirIncr = 0.0f, dirWiggle = 0.0f;
+    float angMin = 0.0f, angMax = 0.0f, angIncr = 0.0f, angWiggle = 0.0f;
+    bool angRelative = false;
+    int32_t deathType = 0, deathNumber = 0, stepType = 0, stepNumber = 0;
+};
+
+// One particle-system record (PSYS): a named list of emitter-asset indexes.
+struct ParticleSystemDescription {
+    std::optional<std::string> name;
+    int32_t xorigin = 0, yorigin = 0;
+    int32_t drawOrder = 0;
+    bool globalSpace = false;
+    std::vector<int32_t> emitters;
+};
+
 struct GameDescription {
     HeaderDescription header;
     std::vector<std::string> strings;  // the string table's first entries, in order
@@ -453,6 +495,9 @@ struct GameDescription {
     // TAGS and LANG; no chunk when not given.
     std::optional<TagsDescription> tags;
     std::optional<LanguagesDescription> languages;
+    // PSEM and PSYS; no chunk when empty.
+    std::vector<ParticleEmitterDescription> particleEmitters;
+    std::vector<ParticleSystemDescription> particleSystems;
 };
 
 // The files of the description's external texture pages: each name as the

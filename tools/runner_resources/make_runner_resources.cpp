@@ -67,10 +67,12 @@ std::vector<uint8_t> PngImage(int width, int height, const std::vector<uint8_t>&
 
 double Radius(double x, double y) { return std::sqrt(x * x + y * y); }
 
-// The fifteen particle shapes.
+// The fifteen particle images: a spare diamond, then shapes 0 to 13 in
+// order, so that shape s is entry s + 1 as the particles load it.
 std::vector<Coverage> Shapes()
 {
     return {
+        [](double x, double y) { return std::fabs(x) + std::fabs(y) < 0.9 ? 1.0 : 0.0; },  // spare: diamond
         [](double x, double y) { return Radius(x, y) < 0.1 ? 1.0 : 0.0; },                        // pixel
         [](double x, double y) { return Radius(x, y) < 0.9 ? 1.0 : 0.0; },                        // disk
         [](double x, double y) { return std::fabs(x) < 0.8 && std::fabs(y) < 0.8 ? 1.0 : 0.0; },  // square
@@ -102,7 +104,6 @@ std::vector<Coverage> Shapes()
             return Radius(x, y) < 0.9 && std::fabs(std::sin(3.0 * angle)) < 0.15 + 0.2 * (1.0 - Radius(x, y)) ? 1.0
                                                                                                               : 0.0;
         },
-        [](double x, double y) { return std::fabs(x) + std::fabs(y) < 0.9 ? 1.0 : 0.0; },  // diamond
     };
 }
 

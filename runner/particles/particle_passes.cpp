@@ -1,0 +1,140 @@
+// The three per-step passes over an emitter's particles: ageing with step and
+// death spawning, motion, and size, colour and alpha. Single precision
+// throughout, as the particles store their fields.
+#include <cmath>
+#include <cstdint>
+
+#include "runner/core/console.h"
+#include "runner/core/error/error.h"
+#include "runner/core/random.h"
+#include "runner/particles/particle_types.h"
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+
+float Radians(float degrees) { return degrees * kPi / 180.0f; }
+
+// How many particles a spawn number asks for: n itself when positive, one
+// with probability 1 / -n when negative.
+int32_t SpawnCount(int32_t number)
+{
+    if (number > 0) return number;
+    if (number < 0 && static_cast<int32_t>(Random_Real(1.0) * -static_cast<double>(number)) == 0) return 1;
+    return 0;
+}
+
+// A triangle wave in -1..1 of the given period in steps.
+float Wiggle(int32_t age, int32_t seed, int32_t factor, int32_t period)
+{
+    const int32_t phase = static_cast<int32_t>((static_cast<int64_t>(age) + static_cast<int64_t>(factor) * seed) % period);
+    float w = static_cast<float>(phase < 0 ? phase + period : phase) / static_cast<float>(period / 4);
+    if (w > 2.0f) w = 4.0f - w;
+    return w - 1.0f;
+}
+
+}  // namespace
+
+void ParticleEmitter_AgeParticles(CParticleSystem* system, CParticleEmitter* emitter)
+{
+    int32_t spawned = 0;
+    int32_t sameTypeErrors = 0;
+    bool capped = false;
+    // Spawns append to the array, which may move: the particle is re-read by index.
+    auto spawn = [&](float x, float y, int32_t type, int32_t number) {
+        int32_t count = SpawnCount(number);
+        if (count <= 0 || !ParticleType_Exists(type)) return;
+        if (spawned + count > kParticleSpawnLimitPerPass) {
+            count = kParticleSpawnLimitPerPass - spawned;
+            capped = true;
+            if (count <= 0) return;
+        }
+        spawned += count;
+        Particle_Create(system, emitter, x, y, type, count, false, 0);
+    };
+    for (int32_t i = 0; i < emitter->count; ++i) {
+        CParticle* p = &emitter->particles[static_cast<size_t>(i)];
+        if (!p->alive) continue;
+        ++p->age;
+        const CParticleType* type = ParticleType_Get(p->type);
+        const float x = p->x;
+        const float y = p->y;
+        const int32_t ownType = p->type;
+        if (p->age >= p->lifetime) {
+            p->alive = false;
+            if (type != nullptr) spawn(x, y, type->death_type, type->death_number);
+        } else if (type != nullptr) {
+            if (type->step_type == ownType && type->step_number != 0)
+                ++sameTypeErrors;
+            else
+                spawn(x, y, type->step_type, type->step_number);
+        }
+    }
+    int32_t live = 0;
+    for (int32_t i = 0; i < emitter->count; ++i) {
+        const CParticle& p = emitter->particles[static_cast<size_t>(i)];
+        if (!p.alive) continue;
+        if (live != i) emitter->particles[static_cast<size_t>(live)] = p;
+        ++live;
+    }
+    emitter->count = live;
+    if (capped)
+        g_DebugConsole->Output("Particle spawning stopped at %d new particles in one step of an emitter\n",
+                               kParticleSpawnLimitPerPass);
+    // Raised after the pass so that an error thrown here leaves the emitter whole.
+    for (int32_t i = 0; i < sameTypeErrors; ++i) Error_Show("Error: a particle cannot spawn another of the same type");
+}
+
+void ParticleEmitter_MoveParticles(CParticleEmitter* emitter)
+{
+    for (int32_t i = 0; i < emitter->count; ++i) {
+        CParticle& p = emitter->particles[static_cast<size_t>(i)];
+        const CParticleType* type = ParticleType_Get(p.type);
+        if (type == nullptr) continue;
+        p.xprevious = p.x;
+        p.yprevious = p.y;
+        p.speed += type->speed_incr;
+        if (p.speed < 0.0f) p.speed = 0.0f;
+        p.direction += type->dir_incr;
+        p.angle += type->ang_incr;
+        if (type->grav_amount != 0.0f) {
+            const float vx = p.speed * std::cos(Radians(p.direction)) +
+                             type->grav_amount * std::cos(Radians(type->grav_dir));
+            const float vy = -(p.speed * std::sin(Radians(p.direction))) -
+                             type->grav_amount * std::sin(Radians(type->grav_dir));
+            if (vx != 0.0f) {
+                const float a = std::atan2(vy, vx) * 180.0f / kPi;
+                p.direction = a > 0.0f ? 360.0f - a : -a;
+            } else if (vy > 0.0f) {
+                p.direction = 270.0f;
+            } else if (vy < 0.0f) {
+                p.direction = 90.0f;
+            }
+            // Speed and gravity cancelling exactly keep the old direction.
+            p.direction -= std::floor(p.direction / 360.0f) * 360.0f;
+            p.speed = std::sqrt(vx * vx + vy * vy);
+        }
+        const float wd = Wiggle(p.age, p.seed, 3, 24);
+        const float ws = Wiggle(p.age, p.seed, 4, 20);
+        const float s = p.speed + ws * type->speed_wiggle;
+        const float d = Radians(p.direction + wd * type->dir_wiggle);
+        p.x += std::cos(d) * s;
+        p.y -= std::sin(d) * s;
+    }
+}
+
+void ParticleEmitter_SizeColourAlpha(CParticleEmitter* emitter)
+{
+    for (int32_t i = 0; i < emitter->count; ++i) {
+        CParticle& p = emitter->particles[static_cast<size_t>(i)];
+        const CParticleType* type = ParticleType_Get(p.type);
+        if (type == nullptr) continue;
+        p.xsize = std::fmax(p.xsize + type->size_xincr, 0.0f);
+        p.ysize = std::fmax(p.ysize + type->size_yincr, 0.0f);
+        Particle_UpdateColour(&p);
+        const float f =
+            p.lifetime > 0 ? 2.0f * static_cast<float>(p.age) / static_cast<float>(p.lifetime) : 1.0f;
+        p.alpha = f < 1.0f ? (1.0f - f) * type->alpha1 + f * type->alpha2
+                           : (f - 1.0f) * type->alpha3 + (2.0f - f) * type->alpha2;
+    }
+}
