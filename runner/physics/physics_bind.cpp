@@ -81,9 +81,7 @@ std::unique_ptr<b2Shape> BuildShape(const CPhysicsFixture* fixture, const CInsta
         chain->m_radius = 0.01f;
         return chain;
     }
-    default:
-        Error_Show("No fixture shape data present for %s\n", NameOf(instance));
-        return nullptr;
+    default: Error_Show("No fixture shape data present for %s\n", NameOf(instance)); return nullptr;
     }
 }
 
@@ -111,7 +109,8 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CInstance* instance
     const float rx = xoffset * c - yoffset * s;
     const float ry = xoffset * s + yoffset * c;
 
-    CPhysicsObject* object = g_PhysicsInstanceHooks.objectOf != nullptr ? g_PhysicsInstanceHooks.objectOf(instance) : nullptr;
+    CPhysicsObject* object =
+        g_PhysicsInstanceHooks.objectOf != nullptr ? g_PhysicsInstanceHooks.objectOf(instance) : nullptr;
     // The shape moves by the offset unless a new body keeps the offset itself.
     const bool moveShape = hasOffset && (object != nullptr || !offsetOnBody);
     const float dx = moveShape ? rx * m_metresPerPixel : 0.0f;
@@ -132,8 +131,8 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CInstance* instance
     definition.density = fixture->density;
     definition.isSensor = fixture->sensor;
     definition.filter.groupIndex = fixture->collisionGroup;
-    definition.userData.pointer =
-        slot >= 0 ? PhysicsKit_PackFilter(m_categories[slot].bit, m_categories[slot].mask) : PhysicsKit_PackFilter(0, 0);
+    definition.userData.pointer = slot >= 0 ? PhysicsKit_PackFilter(m_categories[slot].bit, m_categories[slot].mask)
+                                            : PhysicsKit_PackFilter(0, 0);
 
     if (object != nullptr) {
         if (object->m_body->GetFixtureList() == nullptr) object->m_body->SetType(TypeOf(fixture));
@@ -143,7 +142,8 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CInstance* instance
     b2BodyDef body;
     body.type = TypeOf(fixture);
     const bool keepOffset = offsetOnBody && hasOffset;
-    body.position.Set((x - (keepOffset ? rx : 0.0f)) * m_metresPerPixel, (y - (keepOffset ? ry : 0.0f)) * m_metresPerPixel);
+    body.position.Set((x - (keepOffset ? rx : 0.0f)) * m_metresPerPixel,
+                      (y - (keepOffset ? ry : 0.0f)) * m_metresPerPixel);
     body.angle = theta;
     body.linearDamping = fixture->linearDamping;
     body.angularDamping = fixture->angularDamping;

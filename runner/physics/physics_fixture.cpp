@@ -61,9 +61,7 @@ void CPhysicsFixture::SetChainShape(bool closed)
 bool CPhysicsFixture::AddPoint(float x, float y)
 {
     switch (m_shape) {
-    case PHYSICS_SHAPE_NONE:
-        Error_Show("physics_fixture_add_point called without shape having been set");
-        return false;
+    case PHYSICS_SHAPE_NONE: Error_Show("physics_fixture_add_point called without shape having been set"); return false;
     case PHYSICS_SHAPE_POLYGON: {
         if (m_pointCount >= 8) return false;
         m_points[m_pointCount++] = {x, y};

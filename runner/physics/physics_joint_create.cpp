@@ -33,7 +33,10 @@ bool CheckPair(const CPhysicsWorld* world, const CPhysicsObject* a, const CPhysi
     return true;
 }
 
-bool CheckAxis(float x, float y) { return PhysicsKit_Check(x * x + y * y > b2_epsilon * b2_epsilon, L"axis.Length() > 0"); }
+bool CheckAxis(float x, float y)
+{
+    return PhysicsKit_Check(x * x + y * y > b2_epsilon * b2_epsilon, L"axis.Length() > 0");
+}
 
 int32_t Make(CPhysicsWorld* world, const b2JointDef& definition, int32_t kind, float frequency = 0.0f,
              float ratio = 0.0f)
@@ -47,8 +50,8 @@ int32_t Make(CPhysicsWorld* world, const b2JointDef& definition, int32_t kind, f
 
 }  // namespace
 
-int32_t CPhysicsWorld::CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, float x1, float y1, float x2,
-                                           float y2, bool collide)
+int32_t CPhysicsWorld::CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, float x1, float y1, float x2, float y2,
+                                           bool collide)
 {
     if (!CheckPair(this, a, b, {x1, y1, x2, y2})) return -1;
     const float s = m_metresPerPixel;
@@ -102,7 +105,8 @@ int32_t CPhysicsWorld::CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b
                                             float motorSpeed, bool motorOn, bool collide)
 {
     if (!CheckPair(this, a, b, {x, y, axisX, axisY, lower, upper, maxMotorForce, motorSpeed})) return -1;
-    if (!CheckAxis(axisX, axisY) || !PhysicsKit_Check(lower <= upper, L"def->lowerTranslation <= def->upperTranslation"))
+    if (!CheckAxis(axisX, axisY) ||
+        !PhysicsKit_Check(lower <= upper, L"def->lowerTranslation <= def->upperTranslation"))
         return -1;
     const float s = m_metresPerPixel;
     b2PrismaticJointDef definition;

@@ -96,8 +96,7 @@ void PhysicsJoint_ApplySpring(PhysicsJoint* record)
     }
 }
 
-PhysicsJoint* PhysicsJoint_Add(CPhysicsWorld* world, b2Joint* joint, int32_t kind, float frequency,
-                               float dampingRatio)
+PhysicsJoint* PhysicsJoint_Add(CPhysicsWorld* world, b2Joint* joint, int32_t kind, float frequency, float dampingRatio)
 {
     PhysicsJoint record;
     record.world = world;
@@ -194,7 +193,8 @@ float PhysicsJoint_GetValue(const PhysicsJoint* record, int32_t code)
     case 9:
         if (kind == PHYSICS_JOINT_REVOLUTE)
             return static_cast<const b2RevoluteJoint*>(joint)->GetMotorTorque(TimeFactor(record));
-        if (kind == PHYSICS_JOINT_WHEEL) return static_cast<const b2WheelJoint*>(joint)->GetMotorTorque(TimeFactor(record));
+        if (kind == PHYSICS_JOINT_WHEEL)
+            return static_cast<const b2WheelJoint*>(joint)->GetMotorTorque(TimeFactor(record));
         return 0.0f;
     case 10:
         if (kind == PHYSICS_JOINT_REVOLUTE) return static_cast<const b2RevoluteJoint*>(joint)->GetMaxMotorTorque();
@@ -235,7 +235,8 @@ float PhysicsJoint_GetValue(const PhysicsJoint* record, int32_t code)
                            : static_cast<const b2RevoluteJoint*>(joint)->GetUpperLimit()) *
                180.0f / PHYSICS_PI;
     case 21:
-        if (kind == PHYSICS_JOINT_REVOLUTE) return static_cast<const b2RevoluteJoint*>(joint)->IsLimitEnabled() ? 1.0f : 0.0f;
+        if (kind == PHYSICS_JOINT_REVOLUTE)
+            return static_cast<const b2RevoluteJoint*>(joint)->IsLimitEnabled() ? 1.0f : 0.0f;
         return 0.0f;
     case 22:
         if (kind == PHYSICS_JOINT_ROPE) return static_cast<const b2DistanceJoint*>(joint)->GetMaxLength() / scale;
@@ -258,16 +259,23 @@ void PhysicsJoint_SetValue(PhysicsJoint* record, int32_t code, float value)
     if (!PhysicsKit_Check(PhysicsKit_Finite(value), L"b2IsValid(value)")) return;
     switch (code) {
     case 7:
-        if (kind == PHYSICS_JOINT_REVOLUTE) static_cast<b2RevoluteJoint*>(joint)->SetMotorSpeed(value);
-        else if (kind == PHYSICS_JOINT_PRISMATIC) static_cast<b2PrismaticJoint*>(joint)->SetMotorSpeed(value);
-        else if (kind == PHYSICS_JOINT_WHEEL) static_cast<b2WheelJoint*>(joint)->SetMotorSpeed(value);
-        else return;
+        if (kind == PHYSICS_JOINT_REVOLUTE)
+            static_cast<b2RevoluteJoint*>(joint)->SetMotorSpeed(value);
+        else if (kind == PHYSICS_JOINT_PRISMATIC)
+            static_cast<b2PrismaticJoint*>(joint)->SetMotorSpeed(value);
+        else if (kind == PHYSICS_JOINT_WHEEL)
+            static_cast<b2WheelJoint*>(joint)->SetMotorSpeed(value);
+        else
+            return;
         WakeBoth(joint);
         return;
     case 10:
-        if (kind == PHYSICS_JOINT_REVOLUTE) static_cast<b2RevoluteJoint*>(joint)->SetMaxMotorTorque(value);
-        else if (kind == PHYSICS_JOINT_WHEEL) static_cast<b2WheelJoint*>(joint)->SetMaxMotorTorque(value);
-        else return;
+        if (kind == PHYSICS_JOINT_REVOLUTE)
+            static_cast<b2RevoluteJoint*>(joint)->SetMaxMotorTorque(value);
+        else if (kind == PHYSICS_JOINT_WHEEL)
+            static_cast<b2WheelJoint*>(joint)->SetMaxMotorTorque(value);
+        else
+            return;
         WakeBoth(joint);
         return;
     case 14:
@@ -308,8 +316,10 @@ void PhysicsJoint_SetValue(PhysicsJoint* record, int32_t code, float value)
     case 24:
         if (kind != PHYSICS_JOINT_FRICTION || !PhysicsKit_Check(value >= 0.0f, L"b2IsValid(force) && force >= 0.0f"))
             return;
-        if (code == 23) static_cast<b2FrictionJoint*>(joint)->SetMaxTorque(value);
-        else static_cast<b2FrictionJoint*>(joint)->SetMaxForce(value);
+        if (code == 23)
+            static_cast<b2FrictionJoint*>(joint)->SetMaxTorque(value);
+        else
+            static_cast<b2FrictionJoint*>(joint)->SetMaxForce(value);
         return;
     default: return;
     }

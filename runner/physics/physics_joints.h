@@ -34,8 +34,7 @@ struct PhysicsJoint {
 };
 
 // The kit joint already made in world gets the next id.
-PhysicsJoint* PhysicsJoint_Add(CPhysicsWorld* world, b2Joint* joint, int32_t kind, float frequency,
-                               float dampingRatio);
+PhysicsJoint* PhysicsJoint_Add(CPhysicsWorld* world, b2Joint* joint, int32_t kind, float frequency, float dampingRatio);
 // Sets the kit's stiffness and damping from the record's frequency and ratio.
 void PhysicsJoint_ApplySpring(PhysicsJoint* record);
 PhysicsJoint* PhysicsJoint_Find(int32_t id);

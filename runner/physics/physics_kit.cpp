@@ -90,4 +90,7 @@ bool PhysicsKit_CheckChain(const PhysicsVec* points, int32_t count, bool loop)
                                      L"b2DistanceSquared(v1, v2) > b2_linearSlop * b2_linearSlop");
 }
 
-bool PhysicsKit_CheckUnlocked(const b2World* world) { return PhysicsKit_Check(!world->IsLocked(), L"IsLocked() == false"); }
+bool PhysicsKit_CheckUnlocked(const b2World* world)
+{
+    return PhysicsKit_Check(!world->IsLocked(), L"IsLocked() == false");
+}

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <box2d/box2d.h>
-
 #include <cstdint>
 
 #include "runner/physics/physics_world.h"

@@ -144,7 +144,8 @@ void CPhysicsObject::SetPosition(float x, float y)
 void CPhysicsObject::SetRotation(float degrees)
 {
     const float angle = degrees * PHYSICS_PI / 180.0f;
-    if (!PhysicsKit_CheckUnlocked(m_body->GetWorld()) || !PhysicsKit_Check(PhysicsKit_Finite(angle), L"b2IsValid(angle)"))
+    if (!PhysicsKit_CheckUnlocked(m_body->GetWorld()) ||
+        !PhysicsKit_Check(PhysicsKit_Finite(angle), L"b2IsValid(angle)"))
         return;
     m_body->SetTransform(m_body->GetPosition(), angle);
     m_body->SetAwake(true);

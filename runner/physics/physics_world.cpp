@@ -64,8 +64,8 @@ CPhysicsWorld::~CPhysicsWorld()
     m_world->SetContactListener(nullptr);
     delete m_listener;
     m_listener = nullptr;
-    PhysicsJoint_ForgetWorld(this, g_PhysicsInstanceHooks.currentWorld != nullptr &&
-                                       g_PhysicsInstanceHooks.currentWorld() == this);
+    PhysicsJoint_ForgetWorld(
+        this, g_PhysicsInstanceHooks.currentWorld != nullptr && g_PhysicsInstanceHooks.currentWorld() == this);
     TearDownBodies();
     delete m_world;
     delete m_filter;
@@ -117,7 +117,8 @@ void CPhysicsWorld::Update(int32_t fps, bool anyPaths)
         CPhysicsObject* object = PhysicsKit_Object(body);
         if (object != nullptr && object->m_instance != nullptr) {
             if ((FlagsOf(object->m_instance) & kDestroyed) != 0) {
-                if (g_PhysicsInstanceHooks.attach != nullptr) g_PhysicsInstanceHooks.attach(object->m_instance, nullptr);
+                if (g_PhysicsInstanceHooks.attach != nullptr)
+                    g_PhysicsInstanceHooks.attach(object->m_instance, nullptr);
                 delete object;
             } else {
                 object->m_previousX = body->GetPosition().x;
@@ -200,9 +201,12 @@ int32_t CPhysicsWorld::AssignCollisionCategory(int32_t objectIndex)
                 const auto high = static_cast<int32_t>(static_cast<uint32_t>(key >> 32));
                 const auto low = static_cast<int32_t>(static_cast<uint32_t>(key & 0xFFFFFFFFu));
                 int32_t other = -1;
-                if (high == c->object) other = low;
-                else if (low == c->object) other = high;
-                else return;
+                if (high == c->object)
+                    other = low;
+                else if (low == c->object)
+                    other = high;
+                else
+                    return;
                 if (other != -1) c->out->push_back(other);
             },
             &collect);

@@ -170,8 +170,7 @@ public:
 
     // Binds the definition to the instance; the per-object fixture id, or -1
     // after a reported error.
-    int32_t BindFixture(CPhysicsFixture* fixture, CInstance* instance, float xoffset, float yoffset,
-                        bool offsetOnBody);
+    int32_t BindFixture(CPhysicsFixture* fixture, CInstance* instance, float xoffset, float yoffset, bool offsetOnBody);
     // Removes the object's body with its joints; the object stays for its owner to free.
     void DestroyBody(CPhysicsObject* object);
     // Whether a's fixtures at (x, y) metres and angle radians overlap b's.
@@ -196,8 +195,8 @@ public:
                              bool collide);
     int32_t CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float angle, float frequency,
                             float damping, bool collide);
-    int32_t CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float maxForce,
-                                float maxTorque, bool collide);
+    int32_t CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float maxForce, float maxTorque,
+                                bool collide);
     // -1 unless both joints are revolute or prismatic.
     int32_t CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, int32_t joint1, int32_t joint2, float ratio);
     // Through the joint's own world while it lives (see PhysicsJoint_Delete).

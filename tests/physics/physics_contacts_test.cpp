@@ -1,8 +1,8 @@
 // Contacts become Collision events: one per pair and frame, newest first,
 // with the points and normals of every manifold the frame gathered.
-#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
 #include <cstdint>
 #include <string>
 
@@ -85,8 +85,8 @@ TEST_F(PhysicsContacts, APointIndexRunsOverAllManifolds)
         bool found;
         int32_t manifold, point;
     };
-    for (const Case& c : {Case{0, true, 0, 0}, Case{1, true, 1, 0}, Case{2, true, 1, 1}, Case{3, false, 0, 0},
-                          Case{-1, false, 0, 0}}) {
+    for (const Case& c :
+         {Case{0, true, 0, 0}, Case{1, true, 1, 0}, Case{2, true, 1, 1}, Case{3, false, 0, 0}, Case{-1, false, 0, 0}}) {
         int32_t manifold = 0;
         int32_t point = 0;
         EXPECT_EQ(record.Locate(c.index, &manifold, &point), c.found) << c.index;

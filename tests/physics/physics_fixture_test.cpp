@@ -1,8 +1,8 @@
 // Fixture definitions, binding and the body's type and velocity rules; and
 // the checks that keep bad shapes and values away from the kit.
-#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
 #include <cmath>
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 // The joint table, the value codes, and joints outliving bodies and worlds.
-#include <box2d/box2d.h>
 #include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
 
 #include "runner/physics/physics_body.h"
 #include "runner/physics/physics_joints.h"
@@ -21,10 +22,13 @@ protected:
     }
     int32_t Revolute(float lower = -0.25f, float upper = 0.5f)
     {
-        return world->CreateRevoluteJoint(a->physics, b->physics, 150.0f, 100.0f, lower, upper, true, 0.0f, 0.0f,
-                                          false, false);
+        return world->CreateRevoluteJoint(a->physics, b->physics, 150.0f, 100.0f, lower, upper, true, 0.0f, 0.0f, false,
+                                          false);
     }
-    int32_t Distance() { return world->CreateDistanceJoint(a->physics, b->physics, 100.0f, 100.0f, 200.0f, 100.0f, false); }
+    int32_t Distance()
+    {
+        return world->CreateDistanceJoint(a->physics, b->physics, 100.0f, 100.0f, 200.0f, 100.0f, false);
+    }
 
     CPhysicsWorld* world = nullptr;
     Body* a = nullptr;

@@ -1,8 +1,8 @@
 // The world wrapper: sub-steps, pause, write-back, categories, gravity,
 // copies and debug drawing.
-#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
 #include <cmath>
 #include <vector>
 
@@ -38,11 +38,7 @@ TEST_F(PhysicsWorld, AFrameIsOneOverFpsInSubStepsOfAtMostOneOverTheUpdateSpeed)
         std::vector<double> steps;
     };
     const Case cases[] = {
-        {60, {1.0 / 60}},
-        {120, {1.0 / 120, 1.0 / 120}},
-        {90, {1.0 / 90, 0.5 / 90}},
-        {30, {1.0 / 60}},
-        {0, {}},
+        {60, {1.0 / 60}}, {120, {1.0 / 120, 1.0 / 120}}, {90, {1.0 / 90, 0.5 / 90}}, {30, {1.0 / 60}}, {0, {}},
     };
     for (const Case& c : cases) {
         CPhysicsWorld* world = MakeWorld(1.0f, c.updateSpeed, 0.0f, 10.0f);

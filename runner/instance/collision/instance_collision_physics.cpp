@@ -130,11 +130,12 @@ int32_t PhysicsHookParent(int32_t objectIndex)
 
 CPhysicsWorld* PhysicsHookCurrentWorld() { return g_RunWorld != nullptr ? g_RunWorld->m_pPhysicsWorld : nullptr; }
 
-[[maybe_unused]] const bool s_physicsHooked = (g_PhysicsInstanceHooks = PhysicsInstanceHooks{
-                                                   PhysicsHookFlags, PhysicsHookObjectIndex, PhysicsHookPlacement, PhysicsHookWriteBack, PhysicsHookObjectOf,
-                                                   PhysicsHookAttach, PhysicsHookCollide, PhysicsHookMovePaths, Object_GetName, PhysicsHookParent,
-                                                   CollisionPair_ForEach, PhysicsHookCurrentWorld},
-                                               true);
+[[maybe_unused]] const bool s_physicsHooked =
+    (g_PhysicsInstanceHooks =
+         PhysicsInstanceHooks{PhysicsHookFlags, PhysicsHookObjectIndex, PhysicsHookPlacement, PhysicsHookWriteBack,
+                              PhysicsHookObjectOf, PhysicsHookAttach, PhysicsHookCollide, PhysicsHookMovePaths,
+                              Object_GetName, PhysicsHookParent, CollisionPair_ForEach, PhysicsHookCurrentWorld},
+     true);
 
 }  // namespace
 
