@@ -2,7 +2,9 @@
 // the draw layer's hooks, each in the kit's colour, the draw colour put back.
 #include <cstdint>
 
+#include "runner/physics/physics_joints.h"
 #include "runner/physics/physics_kit.h"
+#include "runner/physics/physics_object.h"
 #include "runner/physics/physics_world.h"
 
 PhysicsDrawHooks g_PhysicsDrawHooks;
@@ -123,4 +125,65 @@ void CPhysicsWorld::DrawDebug(uint32_t flags)
     m_drawer->SetFlags(kit);
     m_world->DebugDraw();
     m_drawer->SetFlags(0);
+}
+
+void CPhysicsObject::DebugDraw(float factor) const
+{
+    DrawShapes(factor);
+    DrawJoints(factor);
+}
+
+void CPhysicsObject::DrawShapes(float factor) const
+{
+    if (m_body == nullptr) return;
+    const b2Transform& transform = m_body->GetTransform();
+    for (const b2Fixture* fixture = m_body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
+        const b2Shape* shape = fixture->GetShape();
+        if (shape->GetType() == b2Shape::e_circle) {
+            const auto* circle = static_cast<const b2CircleShape*>(shape);
+            const b2Vec2 centre = b2Mul(transform, circle->m_p);
+            Ellipse(centre.x * factor, centre.y * factor, circle->m_radius * factor, true);
+        } else if (shape->GetType() == b2Shape::e_polygon) {
+            const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+            for (int32 i = 0; i < polygon->m_count; ++i) {
+                const b2Vec2 a = b2Mul(transform, polygon->m_vertices[i]);
+                const b2Vec2 b = b2Mul(transform, polygon->m_vertices[(i + 1) % polygon->m_count]);
+                Line(a.x * factor, a.y * factor, b.x * factor, b.y * factor);
+            }
+        }
+    }
+}
+
+void CPhysicsObject::DrawJoints(float factor) const
+{
+    if (m_body == nullptr) return;
+    for (const b2JointEdge* edge = m_body->GetJointList(); edge != nullptr; edge = edge->next) {
+        const PhysicsJoint* record = PhysicsJoint_FindByKitJoint(edge->joint);
+        if (record == nullptr) continue;
+        b2Joint* joint = edge->joint;
+        const b2Vec2 a = joint->GetAnchorA();
+        const b2Vec2 b = joint->GetAnchorB();
+        switch (record->kind) {
+        case PHYSICS_JOINT_REVOLUTE:
+            Line(a.x * factor - 2.0f, a.y * factor, a.x * factor + 2.0f, a.y * factor);
+            Line(a.x * factor, a.y * factor - 2.0f, a.x * factor, a.y * factor + 2.0f);
+            break;
+        case PHYSICS_JOINT_PRISMATIC:
+            Line(a.x * factor, a.y * factor, m_body->GetPosition().x * factor, m_body->GetPosition().y * factor);
+            break;
+        case PHYSICS_JOINT_DISTANCE: Line(a.x * factor, a.y * factor, b.x * factor, b.y * factor); break;
+        case PHYSICS_JOINT_PULLEY: {
+            const auto* pulley = static_cast<const b2PulleyJoint*>(joint);
+            const b2Vec2 groundA = pulley->GetGroundAnchorA();
+            const b2Vec2 groundB = pulley->GetGroundAnchorB();
+            if (joint->GetBodyA() == m_body)
+                Line(a.x * factor, a.y * factor, groundA.x * factor, groundA.y * factor);
+            else
+                Line(b.x * factor, b.y * factor, groundB.x * factor, groundB.y * factor);
+            Line(groundB.x * factor, groundB.y * factor, groundA.x * factor, groundA.y * factor);
+            break;
+        }
+        default: break;
+        }
+    }
 }

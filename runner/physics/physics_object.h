@@ -46,6 +46,12 @@ public:
     void SetRotation(float degrees);
     void SetMassData(float mass, float centreX, float centreY, float inertia);
 
+    // Draws the body's circles and polygons, then its joints, in the current
+    // draw colour; factor turns metres into pixels.
+    void DebugDraw(float factor) const;
+    void DrawShapes(float factor) const;
+    void DrawJoints(float factor) const;
+
     // Drops the body without touching the kit (its world is being destroyed).
     void ForgetBody() { m_body = nullptr; }
 

@@ -136,9 +136,9 @@ TEST_F(PhysicsJoints, AJointOfADestroyedWorldIsOnlyDropped)
     const int32_t joint = Distance();
     CPhysicsWorld* running = MakeWorld(0.1f, 60);
     ASSERT_EQ(current, running);
-    a->physics = nullptr;
-    b->physics = nullptr;
     worlds.front().reset();  // not the running room's world
+    EXPECT_EQ(a->physics, nullptr) << "its instances keep no pointer into it";
+    EXPECT_EQ(b->physics, nullptr);
     ASSERT_NE(PhysicsJoint_Find(joint), nullptr) << "the record stays until deleted";
     EXPECT_EQ(PhysicsJoint_GetValue(PhysicsJoint_Find(joint), 15), 0.0f);
     EXPECT_TRUE(running->DestroyJoint(joint));

@@ -185,13 +185,23 @@ TEST_F(PhysicsWorld, DebugDrawingDrawsOnlyForKnownFlags)
     g_PhysicsDrawHooks.triangle = [](float, float, float, float, float, float) { ++s_calls; };
     g_PhysicsDrawHooks.ellipse = [](float, float, float, float, bool) { ++s_calls; };
     CPhysicsWorld* world = MakeWorld(0.1f, 60);
-    Box(world, 0.0f, 0.0f, 4.0f, 4.0f, 1.0f);
+    Body* box = Box(world, 0.0f, 0.0f, 4.0f, 4.0f, 1.0f);
+    Body* other = Box(world, 20.0f, 0.0f, 4.0f, 4.0f, 1.0f);
     for (const uint32_t flags : {0x0u, 0x10u, 0x20u, 0x30u}) {
         world->DrawDebug(flags);
         EXPECT_EQ(s_calls, 0) << flags;
     }
     world->DrawDebug(0x1);
     EXPECT_GT(s_calls, 0);
+
+    // One body: its polygon's four sides, then a revolute joint's cross.
+    s_calls = 0;
+    box->physics->DebugDraw(10.0f);
+    EXPECT_EQ(s_calls, 4);
+    world->CreateRevoluteJoint(box->physics, other->physics, 10.0f, 0.0f, 0.0f, 0.0f, false, 0.0f, 0.0f, false, false);
+    s_calls = 0;
+    box->physics->DebugDraw(10.0f);
+    EXPECT_EQ(s_calls, 6);
     g_PhysicsDrawHooks = saved;
 }
 
