@@ -1,5 +1,6 @@
 // Binding fixture definitions to instances: the kit shape built from the
 // definition, the body made on the first binding, the category filters.
+#include <cfloat>
 #include <cmath>
 #include <memory>
 
@@ -35,7 +36,8 @@ std::unique_ptr<b2Shape> BuildShape(const CPhysicsFixture* fixture, const CInsta
     case PHYSICS_SHAPE_BOX: {
         const float w = fixture->halfWidth;
         const float h = fixture->halfHeight;
-        if (!PhysicsKit_Check(PhysicsKit_Finite(w) && PhysicsKit_Finite(h) && w > 0.0f && h > 0.0f,
+        if (!PhysicsKit_Check(PhysicsKit_Finite(w) && PhysicsKit_Finite(h) && w > 0.0f && h > 0.0f &&
+                                  4.0f * w * h > 2.0f * FLT_EPSILON,
                               L"area > b2_epsilon"))
             return nullptr;
         auto box = std::make_unique<b2PolygonShape>();

@@ -71,7 +71,7 @@ bool PhysicsKit_CheckPolygon(const PhysicsVec* points, int32_t count)
     // Twice the area of the fan from point 0: with no area there is no hull.
     float area = 0.0f;
     for (int32_t i = 1; i + 1 < count; ++i) area += Cross(points[0], points[i], points[i + 1]);
-    return PhysicsKit_Check(std::fabs(area) * 0.5f > 10.0f * FLT_EPSILON, L"area > b2_epsilon");
+    return PhysicsKit_Check(std::fabs(area) * 0.5f > 2.0f * FLT_EPSILON, L"area > b2_epsilon");
 }
 
 bool PhysicsKit_CheckChain(const PhysicsVec* points, int32_t count, bool loop)

@@ -131,10 +131,11 @@ void CPhysicsWorld::Update(int32_t fps, bool anyPaths)
     // A frame is 1 / fps seconds in sub-steps of at most 1 / updateSpeed.
     if (m_updateSpeed > 0) {
         const float dt = 1.0f / static_cast<float>(m_updateSpeed);
-        float steps = static_cast<float>(m_updateSpeed) / static_cast<float>(fps);
-        while (steps > 0.0f) {
-            m_world->Step(steps <= 1.0f ? steps * dt : dt, m_iterations, m_iterations);
-            steps -= 1.0f;
+        // Counted in double: a float past 2^24 would never come down by 1.
+        double steps = static_cast<double>(static_cast<float>(m_updateSpeed) / static_cast<float>(fps));
+        while (steps > 0.0) {
+            m_world->Step(steps <= 1.0 ? static_cast<float>(steps) * dt : dt, m_iterations, m_iterations);
+            steps -= 1.0;
         }
     }
     m_world->ClearForces();
