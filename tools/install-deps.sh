@@ -10,6 +10,7 @@ packages=(
   libgif-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev libvorbisidec-dev nettle-dev libcurl4-openssl-dev
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri xvfb
   fonts-dejavu-core
+  libbox2d-dev
 )
 
 missing=()

@@ -1,7 +1,6 @@
 // An instance's physics body and the room's physics world, as the physics
 // variables use them. Bodies work in metres, radians and seconds; the
-// variables convert to room units (pixels, degrees, steps). Until the physics
-// world exists, physics_body_null.cpp stands in for it.
+// variables convert to room units (pixels, degrees, steps).
 #pragma once
 
 #include <cstdint>

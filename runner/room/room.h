@@ -162,9 +162,9 @@ void Room_UpdateLayers(CRoom* room);
 void Room_ScrollBackgrounds(CRoom* room);
 
 // The room's physics world, made when the room asks for one, copied with a
-// live copy and destroyed with it; and the sequence list of a record of
-// version 3 and later. Physics worlds and sequences are still to be built:
-// until then room_physics_sequences_null.cpp makes no world and reads no list.
+// live copy (settings and gravity, no bodies) and destroyed with it; and the
+// sequence list of a record of version 3 and later. Sequences are still to be
+// built: until then room_physics_sequences_null.cpp reads no list.
 void Room_CreatePhysicsWorld(CRoom* room);
 void Room_CopyPhysicsWorld(CRoom* destination, const CRoom* source);
 void Room_DestroyPhysicsWorld(CRoom* room);

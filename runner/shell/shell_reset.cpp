@@ -23,6 +23,7 @@
 #include "runner/instance/instance_reset.h"
 #include "runner/json/json_reset.h"
 #include "runner/net/net_reset.h"
+#include "runner/physics/physics_reset.h"
 #include "runner/rollback/rollback_reset.h"
 #include "runner/room/room_reset.h"
 #include "runner/script/script_reset.h"
@@ -88,6 +89,7 @@ void Runner_ResetForTests()
     Instance_Reset();
     Assets_Reset();
     Rollback_Reset();
+    Physics_Reset();
     Gfx_Reset();
     Json_Reset();
     TimeSource_Shutdown();

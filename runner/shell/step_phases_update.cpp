@@ -2,6 +2,7 @@
 // followed by the list update, ending early when a room change is pending.
 #include "runner/core/profile_marks.h"
 #include "runner/core/run_flags.h"
+#include "runner/core/timing.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/events/async_events.h"
 #include "runner/input/input_events.h"
@@ -64,7 +65,7 @@ void Motion()
     Sequence_DispatchSpriteMessages();
     if (g_RunRoom->m_pPhysicsWorld != nullptr) {
         ProfileBlockScope mark(PROFILE_BLOCK_PHYSICS_WORLD_UPDATE);
-        g_RunRoom->m_pPhysicsWorld->Step();
+        g_RunRoom->m_pPhysicsWorld->Update(static_cast<int32_t>(GameClock_GetFPS(&g_GameClock)), true);
     } else {
         ProfileBlockScope mark(PROFILE_BLOCK_HANDLE_INSTANCE_MOVEMENT);
         Instance_HandleMovement(g_RunRoom);

@@ -207,6 +207,11 @@ struct RoomDescription {
     std::vector<RoomViewDescription> views;
     std::vector<RoomInstanceDescription> instances;
     std::vector<RoomLayerDescription> layers;  // written for record version 2 and later
+    // The physics world, read from format 6 on.
+    bool physicsWorld = false;
+    float gravityX = 0.0f;
+    float gravityY = 10.0f;
+    float pixelsToMetres = 0.1f;
 };
 
 // A font baked from a font file (FreeType, 96 dots per inch) into a glyph atlas.

@@ -3,6 +3,9 @@
 // placed instances, tiles), each {count, entry offsets}.
 #include "tools/gamedata/rooms_writer.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/room_layers_writer.h"
@@ -28,9 +31,9 @@ void WriteList(ChunkBuilder& chunk, uint32_t listWordAt, size_t count, auto&& wr
 void WriteView(ChunkBuilder& chunk, const RoomViewDescription& view)
 {
     chunk.U32(view.visible ? 1 : 0);
-    for (int32_t word : {view.viewX, view.viewY, view.viewWidth, view.viewHeight, view.portX, view.portY,
-                         view.portWidth, view.portHeight, view.borderX, view.borderY, view.speedX, view.speedY,
-                         view.followObject})
+    for (int32_t word :
+         {view.viewX, view.viewY, view.viewWidth, view.viewHeight, view.portX, view.portY, view.portWidth,
+          view.portHeight, view.borderX, view.borderY, view.speedX, view.speedY, view.followObject})
         chunk.I32(word);
 }
 
@@ -64,6 +67,17 @@ void WriteRecord(ChunkBuilder& chunk, const RoomDescription& room)
     chunk.I32(room.creationCode);
     chunk.U32((room.flags & 0xFFFFu) | (static_cast<uint32_t>(room.recordVersion) << 16));
     chunk.Pad(kRecordBytes - (chunk.Size() - at));
+    if (room.physicsWorld) {
+        chunk.PatchU32(at + 56, 1);
+        const auto bits = [](float value) {
+            uint32_t word = 0;
+            std::memcpy(&word, &value, sizeof word);
+            return word;
+        };
+        chunk.PatchU32(at + 76, bits(room.gravityX));
+        chunk.PatchU32(at + 80, bits(room.gravityY));
+        chunk.PatchU32(at + 84, bits(room.pixelsToMetres));
+    }
     WriteList(chunk, at + 40, 0, [](size_t) {});
     WriteList(chunk, at + 44, room.views.size(), [&](size_t i) { WriteView(chunk, room.views[i]); });
     WriteList(chunk, at + 48, room.instances.size(), [&](size_t i) { WriteInstance(chunk, room.instances[i]); });

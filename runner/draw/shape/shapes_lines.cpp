@@ -3,6 +3,8 @@
 
 #include "runner/draw/shape/shapes.h"
 #include "runner/draw/shape/shapes_internal.h"
+#include "runner/gfx/draw_state.h"
+#include "runner/physics/physics_world.h"
 
 namespace {
 
@@ -100,3 +102,19 @@ void GR_Draw_Arrow(float x1, float y1, float x2, float y2, float size)
     v[1] = Shape_Textured(x2 + SHAPE_OFFSET, y2 + SHAPE_OFFSET, colour);
     v[2] = Shape_Textured(x2 - ux + uy / 3.0f + SHAPE_OFFSET, y2 - uy - ux / 3.0f + SHAPE_OFFSET, colour);
 }
+
+namespace {
+
+// The physics world's debug drawer draws through these.
+[[maybe_unused]] const bool s_physicsDrawHooked = (g_PhysicsDrawHooks = PhysicsDrawHooks{
+                                                       []() { return static_cast<uint32_t>(GR_Draw_GetColour()); },
+                                                       [](uint32_t colour) { GR_Draw_SetColour(colour); },
+                                                       GR_Draw_Line,
+                                                       [](float x1, float y1, float x2, float y2, float x3, float y3) {
+                                                           GR_Draw_Triangle(x1, y1, x2, y2, x3, y3, false);
+                                                       },
+                                                       GR_Draw_Ellipse,
+                                                   },
+                                                   true);
+
+}  // namespace

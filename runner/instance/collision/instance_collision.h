@@ -38,6 +38,5 @@ void Instance_CreatePhysicsBody(CInstance* instance, CInstanceWorld* room);
 // Releases the instance's body, then makes it anew in the room's world when
 // its object uses physics (persistent instances entering a room).
 void Instance_ResetPhysics(CInstance* instance, CInstanceWorld* room);
-// Destroys the instance's body and frees it. No world makes bodies yet;
-// instance_physics_pending.cpp only clears the pointer.
+// Destroys the instance's body (with its joints) and frees its physics object.
 void Instance_ReleasePhysics(CInstance* instance);

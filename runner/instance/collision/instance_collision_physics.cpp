@@ -1,14 +1,22 @@
 // An instance's body in the room's physics world, made from its object's
-// physics shape scaled by the instance's image scale.
+// physics shape scaled by the instance's image scale; and what the world
+// needs of instances (PhysicsInstanceHooks).
 #include <cmath>
 
 #include "runner/assets/sprite.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
+#include "runner/instance/collision/collision_tree.h"
 #include "runner/instance/collision/instance_collision.h"
+#include "runner/instance/events/event_dispatch.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_world.h"
+#include "runner/instance/motion/instance_motion.h"
 #include "runner/instance/object/object_def.h"
+#include "runner/instance/object/object_event_lists.h"
+#include "runner/physics/physics_body.h"
+#include "runner/physics/physics_object.h"
 #include "runner/physics/physics_world.h"
 
 namespace {
@@ -43,13 +51,13 @@ bool ShapeFixture(CPhysicsFixture* fixture, const CInstance* instance, const COb
                        NameOf(object));
             return false;
         }
-        fixture->SetCircle(metresPerPixel * points[1].x * xscale);
+        fixture->SetCircleShape(metresPerPixel * points[1].x * xscale);
         *offsetX = -(points[0].x * xscale);
         *offsetY = -(points[0].y * xscale);
         return true;
     case PHYSICS_SHAPE_BOX:
     case PHYSICS_SHAPE_POLYGON: {
-        fixture->SetPolygon();
+        fixture->SetPolygonShape();
         // A mirrored instance would turn the points anticlockwise.
         const bool mirrored = xscale * yscale < 0.0f;
         const int32_t count = object->m_physicsPointCount;
@@ -62,6 +70,72 @@ bool ShapeFixture(CPhysicsFixture* fixture, const CInstance* instance, const COb
     default: return true;
     }
 }
+
+// --- what the physics world asks of instances -----------------------------------
+
+uint32_t PhysicsHookFlags(const CInstance* instance) { return instance->m_Instflags; }
+
+int32_t PhysicsHookObjectIndex(const CInstance* instance) { return instance->i_objectindex; }
+
+void PhysicsHookPlacement(const CInstance* instance, float* x, float* y, float* imageAngle)
+{
+    *x = instance->i_x;
+    *y = instance->i_y;
+    *imageAngle = instance->i_imageangle;
+}
+
+void PhysicsHookWriteBack(CInstance* instance, float x, float y, float imageAngle)
+{
+    instance->i_x = x;
+    instance->i_y = y;
+    Instance_SetImageAngle(instance, imageAngle);
+    instance->m_Instflags |= INSTANCE_BBOX_DIRTY;
+    CollisionTree_MarkDirty(instance);
+}
+
+CPhysicsObject* PhysicsHookObjectOf(const CInstance* instance) { return instance->m_pPhysicsObject; }
+
+void PhysicsHookAttach(CInstance* instance, CPhysicsObject* object) { instance->m_pPhysicsObject = object; }
+
+void PhysicsHookCollide(CInstance* self, CInstance* other)
+{
+    Instance_PerformEvent(self, other, EVENT_COLLISION, other->i_objectindex);
+}
+
+// Path followers move along their paths; a static or kinematic body goes
+// where its instance went (a dynamic one is written back after the step).
+void PhysicsHookMovePaths(CPhysicsWorld* world)
+{
+    if (g_RunWorld == nullptr) return;
+    for (CInstance* instance = g_RunWorld->m_Active.first; instance != nullptr;) {
+        CInstance* next = instance->m_pNext;
+        if (instance->pPath != nullptr && Instance_IsLive(instance)) {
+            if (Instance_UpdatePath(instance))
+                Instance_PerformEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
+            CPhysicsObject* object = instance->m_pPhysicsObject;
+            if (object != nullptr && PhysicsObject_GetState(object).type != PHYSICS_BODY_DYNAMIC)
+                PhysicsObject_SetPosition(object, world->m_metresPerPixel * instance->i_x,
+                                          world->m_metresPerPixel * instance->i_y);
+        }
+        instance = next;
+    }
+}
+
+int32_t PhysicsHookParent(int32_t objectIndex)
+{
+    const CObjectDef* object = Object_Get(objectIndex);
+    if (object == nullptr || object->m_parentIndex < 0 || Object_Get(object->m_parentIndex) == nullptr) return -1;
+    return object->m_parentIndex;
+}
+
+CPhysicsWorld* PhysicsHookCurrentWorld() { return g_RunWorld != nullptr ? g_RunWorld->m_pPhysicsWorld : nullptr; }
+
+[[maybe_unused]] const bool s_physicsHooked =
+    (g_PhysicsInstanceHooks =
+         PhysicsInstanceHooks{PhysicsHookFlags, PhysicsHookObjectIndex, PhysicsHookPlacement, PhysicsHookWriteBack,
+                              PhysicsHookObjectOf, PhysicsHookAttach, PhysicsHookCollide, PhysicsHookMovePaths,
+                              Object_GetName, PhysicsHookParent, CollisionPair_ForEach, PhysicsHookCurrentWorld},
+     true);
 
 }  // namespace
 
@@ -84,14 +158,21 @@ void Instance_CreatePhysicsBody(CInstance* instance, CInstanceWorld* room)
     fixture->linearDamping = object->m_linearDamping;
     fixture->angularDamping = object->m_angularDamping;
     fixture->sensor = object->m_sensor;
-    fixture->collisionGroup = object->m_collisionGroup;
+    fixture->collisionGroup = static_cast<int16_t>(object->m_collisionGroup);
     fixture->density = object->m_density;
     fixture->restitution = object->m_restitution;
     fixture->friction = object->m_friction;
     fixture->awake = object->m_awake;
     fixture->kinematic = object->m_kinematic;
-    world->CreateBody(fixture, instance, offsetX, offsetY);
+    world->BindFixture(fixture, instance, offsetX, offsetY, true);
     Physics_ReleaseFixture(fixture);
+}
+
+void Instance_ReleasePhysics(CInstance* instance)
+{
+    CPhysicsObject* object = instance->m_pPhysicsObject;
+    instance->m_pPhysicsObject = nullptr;
+    delete object;
 }
 
 void Instance_ResetPhysics(CInstance* instance, CInstanceWorld* room)

@@ -476,13 +476,14 @@ TEST_F(PhysicsBodies, ShapesThatCannotMakeABodyAreReported)
         bool withWorld;
         const char* report;
         const char* debugLine;
+        bool body;
     } cases[] = {
         {BALL, 2.0f, 3.0f, true,
-         "Image scale for physics object using circle collision should not vary across axes: obj_ball\n", ""},
-        {BALL, 2.0f, 2.00005f, true, "", ""},
-        {BROKEN_BALL, 1.0f, 1.0f, true, "Corrupt shape data for obj_broken\n", ""},
-        {EMPTY_POLYGON, 1.0f, 1.0f, true, "", "Physics data with no vertices found, ignoring\n"},
-        {BALL, 2.0f, 3.0f, false, "", ""},  // a room without a world makes no bodies
+         "Image scale for physics object using circle collision should not vary across axes: obj_ball\n", "", false},
+        {BALL, 2.0f, 2.00005f, true, "", "", true},  // near enough to round
+        {BROKEN_BALL, 1.0f, 1.0f, true, "Corrupt shape data for obj_broken\n", "", false},
+        {EMPTY_POLYGON, 1.0f, 1.0f, true, "", "Physics data with no vertices found, ignoring\n", false},
+        {BALL, 2.0f, 3.0f, false, "", "", false},  // a room without a world makes no bodies
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.object << " scaled " << c.xscale << ", " << c.yscale);
@@ -494,7 +495,8 @@ TEST_F(PhysicsBodies, ShapesThatCannotMakeABodyAreReported)
         m_room->m_pPhysicsWorld = c.withWorld ? &m_world : nullptr;
         EXPECT_EQ(ReportOf(instance, m_room.get()), c.report);
         EXPECT_STREQ(m_debug.Text(), c.debugLine);
-        EXPECT_EQ(instance->m_pPhysicsObject, nullptr);
+        EXPECT_EQ(instance->m_pPhysicsObject != nullptr, c.body);
+        if (instance->m_pPhysicsObject != nullptr) Instance_ReleasePhysics(instance);
     }
 }
 

@@ -202,6 +202,7 @@ TEST_F(Motion, TenStepsOfFrictionAndGravityMatchSinglePrecisionToTheBit)
     Instance_HandleMovement(&room);
     EXPECT_EQ(instance->i_x, model.x);
     EXPECT_EQ(g_EventSerial, serial + 10);
+    room.m_pPhysicsWorld = nullptr;  // the room would destroy a world it owned
 }
 
 TEST_F(Motion, FrictionSlowsToAStopAndGravityPullsFromRest)

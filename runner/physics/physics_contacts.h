@@ -1,0 +1,52 @@
+// The contact stack: one record per pair of kit fixtures that touched during
+// the frame's steps, each holding up to 8 manifolds (one per recorded kit
+// contact), popped newest first when the frame's Collision events run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class b2Contact;
+class b2Fixture;
+
+constexpr int32_t PHYSICS_CONTACT_MANIFOLDS = 8;
+
+// One manifold in world terms, in metres: the normal points from fixture A to B.
+struct PhysicsContactManifold {
+    int32_t pointCount = 0;
+    float normalX = 0.0f, normalY = 0.0f;
+    float pointX[2] = {0.0f, 0.0f};
+    float pointY[2] = {0.0f, 0.0f};
+};
+
+struct PhysicsContactRecord {
+    int32_t manifoldCount = 0;
+    b2Fixture* fixtureA = nullptr;  // null once the fixture is gone
+    b2Fixture* fixtureB = nullptr;
+    PhysicsContactManifold manifolds[PHYSICS_CONTACT_MANIFOLDS];
+
+    int32_t PointCount() const;
+    // The manifold and point that the running index over all points names;
+    // false past the last point.
+    bool Locate(int32_t index, int32_t* manifold, int32_t* point) const;
+};
+
+class PhysicsContactStack {
+public:
+    // Records the contact's current manifold under its fixture pair.
+    void Push(b2Contact* contact);
+    // The same from a manifold already in world terms.
+    void Push(b2Fixture* a, b2Fixture* b, const PhysicsContactManifold& manifold);
+    // The newest record, or null; valid until the next push.
+    const PhysicsContactRecord* Pop();
+    // Clears every reference to a fixture that is about to go.
+    void ForgetFixture(const b2Fixture* fixture);
+    int32_t Count() const { return m_count; }
+    int32_t Capacity() const { return m_capacity; }
+    const PhysicsContactRecord& At(int32_t index) const { return m_records[index]; }
+
+private:
+    std::unique_ptr<PhysicsContactRecord[]> m_records{new PhysicsContactRecord[10]};
+    int32_t m_count = 0;
+    int32_t m_capacity = 10;
+};

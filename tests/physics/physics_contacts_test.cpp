@@ -1,0 +1,157 @@
+// Contacts become Collision events: one per pair and frame, newest first,
+// with the points and normals of every manifold the frame gathered.
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+#include <cstdint>
+#include <string>
+
+#include "runner/physics/physics_contacts.h"
+#include "tests/physics/physics_test_world.h"
+#include "tests/support/capturing_console.h"
+
+namespace physics_contacts_test {
+
+using physics_test::Body;
+using physics_test::I;
+using physics_test::PhysicsTest;
+
+class PhysicsContacts : public PhysicsTest {
+protected:
+    // A floor of object 1 and a box of object 2 resting on it, settled.
+    void RestingPair(int32_t updateSpeed)
+    {
+        pairs = {{1, 2}};
+        world = MakeWorld(0.1f, updateSpeed);
+        floor = Box(world, 100.0f, 200.0f, 100.0f, 10.0f, 0.0f, 1);
+        box = Box(world, 100.0f, 180.0f, 10.0f, 10.0f, 1.0f, 2);
+        // Short of the half second after which a resting body sleeps (and is no
+        // longer solved, so no longer reported).
+        for (int32_t frame = 0; frame < 10; ++frame) world->Update(60, false);
+        events.clear();
+    }
+
+    CPhysicsWorld* world = nullptr;
+    Body* floor = nullptr;
+    Body* box = nullptr;
+};
+
+TEST_F(PhysicsContacts, RestingBodiesMeetOncePerFrameWhateverTheSubSteps)
+{
+    for (const int32_t updateSpeed : {60, 120, 240}) {
+        RestingPair(updateSpeed);
+        int32_t points = 0;
+        onCollision = [&](Body* self, Body*) { points = world->GetCollisionPointCount(I(self)); };
+        world->Update(60, false);
+        ASSERT_EQ(events.size(), 2u) << updateSpeed;
+        EXPECT_EQ(events[0].first, floor);
+        EXPECT_EQ(events[0].second, box);
+        EXPECT_EQ(events[1].first, box);
+        EXPECT_EQ(events[1].second, floor);
+        // A box face on a floor has two points in each sub-step's manifold.
+        EXPECT_EQ(points, 2 * (updateSpeed / 60)) << updateSpeed;
+        onCollision = nullptr;
+    }
+}
+
+TEST_F(PhysicsContacts, PointsAndNormalsAreReadOnlyDuringTheEvent)
+{
+    RestingPair(60);
+    float x = 0.0f;
+    float y = 0.0f;
+    float nx = 0.0f;
+    float ny = 0.0f;
+    bool found = false;
+    onCollision = [&](Body* self, Body*) {
+        if (self != box) return;
+        found = world->GetCollisionPoint(I(box), 1, &x, &y) && world->GetCollisionNormal(I(box), 1, &nx, &ny);
+    };
+    world->Update(60, false);
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(y, 190.0f, 1.0f) << "on the floor's top, in pixels";
+    EXPECT_NEAR(std::abs(ny), 1.0f, 1e-4);
+    EXPECT_EQ(world->GetCollisionPointCount(I(box)), 0) << "outside the event";
+    EXPECT_FALSE(world->GetCollisionPoint(I(box), 0, &x, &y));
+}
+
+TEST_F(PhysicsContacts, APointIndexRunsOverAllManifolds)
+{
+    PhysicsContactRecord record;
+    record.manifoldCount = 2;
+    record.manifolds[0].pointCount = 1;
+    record.manifolds[1].pointCount = 2;
+    struct Case {
+        int32_t index;
+        bool found;
+        int32_t manifold, point;
+    };
+    for (const Case& c :
+         {Case{0, true, 0, 0}, Case{1, true, 1, 0}, Case{2, true, 1, 1}, Case{3, false, 0, 0}, Case{-1, false, 0, 0}}) {
+        int32_t manifold = 0;
+        int32_t point = 0;
+        EXPECT_EQ(record.Locate(c.index, &manifold, &point), c.found) << c.index;
+        if (!c.found) continue;
+        EXPECT_EQ(manifold, c.manifold) << c.index;
+        EXPECT_EQ(point, c.point) << c.index;
+    }
+}
+
+TEST_F(PhysicsContacts, TheStackGrowsByTenAndKeepsEightManifoldsAPair)
+{
+    test_support::CapturingConsole console;
+    tagIConsole* saved = g_DebugConsole;
+    g_DebugConsole = &console;
+    PhysicsContactStack stack;
+    auto* a = reinterpret_cast<b2Fixture*>(uintptr_t{0x100});
+    PhysicsContactManifold manifold;
+    manifold.pointCount = 1;
+    for (uintptr_t i = 0; i < 11; ++i) stack.Push(a, reinterpret_cast<b2Fixture*>(0x200 + i * 0x10), manifold);
+    EXPECT_EQ(stack.Count(), 11);
+    EXPECT_EQ(stack.Capacity(), 20);
+    auto* b = reinterpret_cast<b2Fixture*>(uintptr_t{0x200});
+    for (int32_t i = 0; i < 8; ++i) stack.Push(b, a, manifold);  // the same pair, either way round
+    EXPECT_EQ(stack.At(0).manifoldCount, 8);
+    EXPECT_EQ(console.text, "WARNING: Too many manifolds in collision\n");
+    stack.ForgetFixture(a);
+    EXPECT_EQ(stack.Pop()->fixtureA, nullptr);
+    g_DebugConsole = saved;
+}
+
+TEST_F(PhysicsContacts, ASensorIsRecordedWhenItsContactBegins)
+{
+    pairs = {{1, 2}};
+    world = MakeWorld(0.1f, 60, 0.0f, 0.0f);
+    Body* sensor = Box(world, 100.0f, 100.0f, 10.0f, 10.0f, 0.0f, 1, true);
+    Box(world, 105.0f, 100.0f, 10.0f, 10.0f, 1.0f, 2);
+    world->Update(60, false);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].first, sensor);
+    world->Update(60, false);
+    EXPECT_EQ(events.size(), 2u) << "a sensor is not solved: only its beginning is recorded";
+}
+
+// A body destroyed by the first event of a record gets nothing from later
+// records, yet the second event of its own record still runs; the records
+// that named its fixtures are not read after the body has gone.
+TEST_F(PhysicsContacts, AnInstanceDestroyedByAnEventGetsNoLaterEvents)
+{
+    pairs = {{1, 2}, {1, 3}};
+    world = MakeWorld(0.1f, 60, 0.0f, 0.0f);
+    Body* victim = Box(world, 100.0f, 100.0f, 10.0f, 10.0f, 1.0f, 1);
+    Box(world, 110.0f, 100.0f, 10.0f, 10.0f, 1.0f, 2);
+    Box(world, 90.0f, 100.0f, 10.0f, 10.0f, 1.0f, 3);
+    onCollision = [&](Body* self, Body*) {
+        if (self != victim || victim->physics == nullptr) return;
+        victim->flags |= 0x1;
+        delete victim->physics;
+        victim->physics = nullptr;
+    };
+    world->Update(60, false);
+    int32_t victimEvents = 0;
+    for (const auto& [self, other] : events) victimEvents += self == victim || other == victim ? 1 : 0;
+    EXPECT_EQ(events.size(), 2u) << "one record's two events";
+    EXPECT_EQ(victimEvents, 2);
+    EXPECT_EQ(world->Kit()->GetBodyCount(), 2);
+}
+
+}  // namespace physics_contacts_test
