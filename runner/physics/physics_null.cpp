@@ -20,5 +20,3 @@ void CPhysicsWorld::CreateBody(const CPhysicsFixture* /*fixture*/, CInstance* /*
 void CPhysicsWorld::Step() {}
 
 void Physics_SetAssertHandler() {}
-
-void Physics_FreeMotionGrids() {}

@@ -43,4 +43,3 @@ public:
 };
 
 void Physics_SetAssertHandler();
-void Physics_FreeMotionGrids();

@@ -22,6 +22,7 @@
 #include "runner/instance/instance_reset.h"
 #include "runner/json/json_reset.h"
 #include "runner/net/net_reset.h"
+#include "runner/paths/paths_reset.h"
 #include "runner/rollback/rollback_reset.h"
 #include "runner/room/room_reset.h"
 #include "runner/script/script_reset.h"
@@ -84,6 +85,7 @@ void Runner_ResetForTests()
     Input_Reset();
     Room_Reset();
     Instance_Reset();
+    Paths_Reset();
     Assets_Reset();
     Rollback_Reset();
     Gfx_Reset();
