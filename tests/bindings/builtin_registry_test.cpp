@@ -161,8 +161,8 @@ TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
         "physics_joint_gear_create", "physics_particle_set_gravity_scale", "network_create_socket",
         "network_set_config", "rollback_use_manual_start", "rollback_chat", "wallpaper_set_config",
         "wallpaper_set_subscriptions",
-        // Rows of built groups: motion-planning grids, gestures.
-        "ds_grid_to_mp_grid", "gesture_drag_time", "gesture_get_tap_count"};
+        // Rows of built groups: gestures.
+        "gesture_drag_time", "gesture_get_tap_count"};
     for (const char* name : open) {
         OVCVarRow row{name, -1};
         EXPECT_FALSE(Builtin_Find(name, &row.id)) << name;
