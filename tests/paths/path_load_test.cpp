@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "runner/core/console.h"
 #include "runner/paths/path.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/chunk_file.h"
 #include "tests/support/runner_fixture.h"
+#include "tools/gamedata/game_description.h"
 
 namespace path_load_test {
 
@@ -80,6 +83,32 @@ TEST_F(PathLoad, ASlotCountLargerThanTheChunkReadsNothing)
     ASSERT_TRUE(Path_Load(file.View()));
     EXPECT_EQ(Path_Count(), 0);
     EXPECT_NE(m_console.text.find("too short"), std::string::npos);
+}
+
+}  // namespace path_load_test
+
+namespace path_load_test {
+
+TEST(PathDescription, JsonPathsKeepTheirSlotsAndFields)
+{
+    gamedata::GameDescription game;
+    std::string error;
+    ASSERT_TRUE(gamedata::ParseGameDescription(
+        R"({"paths": [null, {"name": "pth_json", "kind": 1, "closed": false, "precision": 12,
+                             "points": [{"x": 1, "y": 2, "speed": 50}, {"x": 3, "y": 4}]}]})",
+        &game, &error))
+        << error;
+    ASSERT_EQ(game.paths.size(), 2u);
+    EXPECT_FALSE(game.paths[0].has_value());
+    const gamedata::PathDescription& path = *game.paths[1];
+    EXPECT_EQ(path.name, "pth_json");
+    EXPECT_EQ(path.kind, 1u);
+    EXPECT_FALSE(path.closed);
+    EXPECT_EQ(path.precision, 12u);
+    ASSERT_EQ(path.points.size(), 2u);
+    EXPECT_EQ(path.points[0].speed, 50.0f);
+    EXPECT_EQ(path.points[1].speed, 100.0f);
+    EXPECT_FALSE(gamedata::ParseGameDescription(R"({"paths": [{"name": "p", "colour": 1}]})", &game, &error));
 }
 
 }  // namespace path_load_test
