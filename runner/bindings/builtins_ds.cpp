@@ -2,6 +2,7 @@
 // priority queues and grids.
 #include "runner/bindings/builtin_groups.h"
 #include "runner/collections/ds_builtins.h"
+#include "runner/paths/motion_grid_builtins.h"
 #include "runner/system/ds_map_secure.h"
 
 namespace {
@@ -144,7 +145,7 @@ constexpr BuiltinRow kDSRows[] = {
     {"ds_grid_read", F_DsGridRead, 2},
     {"ds_grid_sort", F_DsGridSort, 3},
     // Open until the motion-planning grids are built.
-    {"ds_grid_to_mp_grid", nullptr, -1},
+    {"ds_grid_to_mp_grid", F_DsGridToMpGrid, -1},
 };
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The Game group's table: collision queries, motion, place and position tests, instances, activation, rooms and
 // the game.
 #include "runner/bindings/builtin_groups.h"
+#include "runner/draw/shape/motion_grid_draw.h"
 #include "runner/instance/collision/collision_queries.h"
 #include "runner/instance/collision/place_builtins.h"
 #include "runner/instance/instance_builtins.h"
 #include "runner/instance/instance_commands_builtins.h"
 #include "runner/instance/motion/motion_builtins.h"
+#include "runner/instance/motion/motion_planning_builtins.h"
+#include "runner/paths/motion_grid_builtins.h"
 #include "runner/room/room_commands.h"
 #include "runner/system/game_change.h"
 
@@ -33,27 +36,27 @@ constexpr BuiltinRow kGameRows[] = {
     {"distance_to_object", F_DistanceToObject, 1},
     {"path_start", F_PathStart, 4},
     {"path_end", F_PathEnd, 0},
-    {"mp_linear_step", nullptr, 4},
-    {"mp_linear_path", nullptr, 5},
-    {"mp_linear_step_object", nullptr, 4},
-    {"mp_linear_path_object", nullptr, 5},
-    {"mp_potential_settings", nullptr, 4},
-    {"mp_potential_step", nullptr, 4},
-    {"mp_potential_path", nullptr, 6},
-    {"mp_potential_step_object", nullptr, 4},
-    {"mp_potential_path_object", nullptr, 6},
-    {"mp_grid_create", nullptr, 6},
-    {"mp_grid_destroy", nullptr, 1},
-    {"mp_grid_clear_all", nullptr, 1},
-    {"mp_grid_clear_cell", nullptr, 3},
-    {"mp_grid_clear_rectangle", nullptr, 5},
-    {"mp_grid_add_cell", nullptr, 3},
-    {"mp_grid_get_cell", nullptr, 3},
-    {"mp_grid_add_rectangle", nullptr, 5},
-    {"mp_grid_add_instances", nullptr, 3},
-    {"mp_grid_path", nullptr, 7},
-    {"mp_grid_draw", nullptr, 1},
-    {"mp_grid_to_ds_grid", nullptr, 1},
+    {"mp_linear_step", F_MpLinearStep, 4},
+    {"mp_linear_path", F_MpLinearPath, 5},
+    {"mp_linear_step_object", F_MpLinearStepObject, 4},
+    {"mp_linear_path_object", F_MpLinearPathObject, 5},
+    {"mp_potential_settings", F_MpPotentialSettings, 4},
+    {"mp_potential_step", F_MpPotentialStep, 4},
+    {"mp_potential_path", F_MpPotentialPath, 6},
+    {"mp_potential_step_object", F_MpPotentialStepObject, 4},
+    {"mp_potential_path_object", F_MpPotentialPathObject, 6},
+    {"mp_grid_create", F_MpGridCreate, 6},
+    {"mp_grid_destroy", F_MpGridDestroy, 1},
+    {"mp_grid_clear_all", F_MpGridClearAll, 1},
+    {"mp_grid_clear_cell", F_MpGridClearCell, 3},
+    {"mp_grid_clear_rectangle", F_MpGridClearRectangle, 5},
+    {"mp_grid_add_cell", F_MpGridAddCell, 3},
+    {"mp_grid_get_cell", F_MpGridGetCell, 3},
+    {"mp_grid_add_rectangle", F_MpGridAddRectangle, 5},
+    {"mp_grid_add_instances", F_MpGridAddInstances, 3},
+    {"mp_grid_path", F_MpGridPath, 7},
+    {"mp_grid_draw", F_MpGridDraw, 1},
+    {"mp_grid_to_ds_grid", F_MpGridToDsGrid, 2},
     {"collision_point", F_CollisionPoint, 5},
     {"collision_point_list", F_CollisionPointList, 7},
     {"collision_rectangle", F_CollisionRectangle, 7},

@@ -7,6 +7,7 @@
 #include "runner/instance/instance_commands.h"
 #include "runner/instance/instance_trail.h"
 #include "runner/instance/instance_world.h"
+#include "runner/instance/motion/motion_planning.h"
 
 void Instance_Reset()
 {
@@ -17,6 +18,7 @@ void Instance_Reset()
     Event_SetCurrentDataMap(-1);
     g_CollisionExcludeMask = COLLISION_EXCLUDE_DEFAULT;
     g_OptionIntegerBoundingBoxes = false;
+    g_PotentialSettings = PotentialSettings{};
 
     g_ActivationChangeList.Clear();
     g_RelinkList.Clear();

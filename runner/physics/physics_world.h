@@ -241,4 +241,3 @@ private:
 void Physics_SetAssertHandler();
 // Raises a failed kit check as a runtime error: the expression and a blank.
 void Physics_AssertHandler(bool ok, const wchar_t* expression);
-void Physics_FreeMotionGrids();

@@ -26,6 +26,7 @@
 #include "runner/instance/object/object_def.h"
 #include "runner/lookup/asset_tags.h"
 #include "runner/particles/particle_assets.h"
+#include "runner/paths/path.h"
 #include "runner/room/room_table.h"
 #include "runner/script/link_record.h"
 #include "runner/script/script.h"
@@ -83,7 +84,7 @@ ChunkEntry s_table[] = {
     {ChunkTag("SPRT"), Sprite_Load},
     {ChunkTag("BGND"), Background_Load},
     {ChunkTag("FONT"), Font_Load},
-    {ChunkTag("PATH"), nullptr},
+    {ChunkTag("PATH"), Path_Load},
     {ChunkTag("PSYS"), PSYS_Load},
     {ChunkTag("PSEM"), PSEM_Load},
     {ChunkTag("SCPT"), Script_LoadChunk},
@@ -204,6 +205,7 @@ bool GameData_LoadChunks(uint8_t* data, uint32_t size)
     TexturePages_ForgetGameData();
     // Background records point into the game data they were read from.
     Background_Clear();
+    Path_Init();
     g_GameData.data = data;
     g_GameData.size = size;
     bool result = true;
@@ -274,6 +276,7 @@ void GameData_Release()
     // Both keep texts that point into the image.
     AssetTags_Free();
     Language_Free();
+    Path_Free();
     TexturePages_ForgetGameData();
     Background_Clear();
     GameData_Forget();

@@ -23,6 +23,7 @@
 #include "runner/instance/instance_reset.h"
 #include "runner/json/json_reset.h"
 #include "runner/net/net_reset.h"
+#include "runner/paths/paths_reset.h"
 #include "runner/physics/physics_reset.h"
 #include "runner/rollback/rollback_reset.h"
 #include "runner/room/room_reset.h"
@@ -87,6 +88,7 @@ void Runner_ResetForTests()
     Input_Reset();
     Room_Reset();
     Instance_Reset();
+    Paths_Reset();
     Assets_Reset();
     Rollback_Reset();
     Physics_Reset();

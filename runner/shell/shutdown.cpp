@@ -38,7 +38,7 @@
 #include "runner/net/http.h"
 #include "runner/net/net.h"
 #include "runner/particles/particles.h"
-#include "runner/physics/physics_world.h"
+#include "runner/paths/motion_grid.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/script.h"
@@ -79,7 +79,7 @@ void Runner_Shutdown()
     Extensions_FreePlatformStubs();
     Builtin_FreeTable();
     Variable_FreeTables();
-    Physics_FreeMotionGrids();
+    MotionGrid_FreeAll();
     Room_FreeResources();
     InstanceIdMap_Purge();
     Run_FreeInstanceTable();

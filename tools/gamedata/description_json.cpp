@@ -797,6 +797,36 @@ struct Reader {
         return true;
     }
 
+    bool Paths(json_object* value, std::vector<std::optional<PathDescription>>* paths)
+    {
+        if (!json_object_is_type(value, json_type_array)) return Fail("paths must be a list");
+        for (size_t i = 0; i < json_object_array_length(value); ++i) {
+            json_object* entry = json_object_array_get_idx(value, i);
+            paths->emplace_back();
+            if (entry == nullptr) continue;  // null: an empty slot
+            if (!json_object_is_type(entry, json_type_object)) return Fail("every path is an object or null");
+            if (!CheckKeys(entry, "path", {"name", "kind", "closed", "precision", "points"})) return false;
+            PathDescription& path = paths->back().emplace();
+            std::optional<std::string> name;
+            json_object* points = nullptr;
+            if (!TextField(entry, "name", &name) || !IntegerField(entry, "kind", 0, UINT32_MAX, &path.kind) ||
+                !BoolField(entry, "closed", &path.closed) ||
+                !IntegerField(entry, "precision", 0, UINT32_MAX, &path.precision) || !ListField(entry, "points", &points))
+                return false;
+            path.name = name.value_or("");
+            for (size_t k = 0; points != nullptr && k < json_object_array_length(points); ++k) {
+                json_object* point = json_object_array_get_idx(points, k);
+                if (!json_object_is_type(point, json_type_object)) return Fail("every path point is an object");
+                if (!CheckKeys(point, "path point", {"x", "y", "speed"})) return false;
+                PathPointDescription& out = path.points.emplace_back();
+                if (!NumberField(point, "x", &out.x) || !NumberField(point, "y", &out.y) ||
+                    !NumberField(point, "speed", &out.speed))
+                    return false;
+            }
+        }
+        return true;
+    }
+
     bool AnimCurves(json_object* value, std::vector<std::optional<AnimCurveDescription>>* curves)
     {
         if (!json_object_is_type(value, json_type_array)) return Fail("animcurves must be a list");
@@ -833,7 +863,7 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
     bool ok = json_object_is_type(root, json_type_object) || reader.Fail("the description must be a JSON object");
     ok = ok && reader.CheckKeys(root, "description", {"format_version", "game", "strings", "objects", "scripts", "global_inits", "rooms",
                                                       "fonts", "options", "images", "texture_page_size", "shaders",
-                                                      "sprites", "backgrounds", "animcurves", "tags", "languages"});
+                                                      "sprites", "backgrounds", "animcurves", "paths", "tags", "languages"});
     ok = ok && reader.IntegerField(root, "format_version", 1, 255, &description->header.formatVersion);
     json_object* value = nullptr;
     if (ok && json_object_object_get_ex(root, "game", &value))
@@ -865,6 +895,7 @@ bool ParseGameDescription(const std::string& json, GameDescription* description,
         ok = reader.Backgrounds(value, &description->backgrounds);
     if (ok && json_object_object_get_ex(root, "animcurves", &value))
         ok = reader.AnimCurves(value, &description->animCurves);
+    if (ok && json_object_object_get_ex(root, "paths", &value)) ok = reader.Paths(value, &description->paths);
     if (ok && json_object_object_get_ex(root, "tags", &value)) ok = reader.Tags(value, &description->tags.emplace());
     if (ok && json_object_object_get_ex(root, "languages", &value))
         ok = reader.Languages(value, &description->languages.emplace());

@@ -9,6 +9,7 @@
 #include "tools/gamedata/objects_writer.h"
 #include "tools/gamedata/options_writer.h"
 #include "tools/gamedata/particles_writer.h"
+#include "tools/gamedata/paths_writer.h"
 #include "tools/gamedata/rooms_writer.h"
 #include "tools/gamedata/scripts_writer.h"
 #include "tools/gamedata/shaders_writer.h"
@@ -48,6 +49,7 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     if (!description.effects.empty()) WriteEffects(writer, description.effects);
     if (!description.sounds.empty()) WriteSounds(writer, description.sounds);
     if (!description.animCurves.empty()) WriteAnimCurves(writer, description.animCurves);
+    if (!description.paths.empty()) WritePaths(writer, description.paths);
     if (description.tags) WriteTags(writer, *description.tags);
     if (description.languages) WriteLanguages(writer, *description.languages);
     if (!description.particleEmitters.empty()) WriteParticleEmitters(writer, description.particleEmitters);

@@ -454,6 +454,21 @@ struct ParticleSystemDescription {
     std::vector<int32_t> emitters;
 };
 
+// A path: its control points {x, y, speed}; kind 0 straight, 1 smooth. The
+// fields are written as given, so a test may write values the runner refuses.
+struct PathPointDescription {
+    float x = 0.0f;
+    float y = 0.0f;
+    float speed = 100.0f;
+};
+struct PathDescription {
+    std::string name;
+    uint32_t kind = 0;
+    bool closed = true;
+    uint32_t precision = 4;
+    std::vector<PathPointDescription> points;
+};
+
 struct GameDescription {
     HeaderDescription header;
     std::vector<std::string> strings;  // the string table's first entries, in order
@@ -497,6 +512,8 @@ struct GameDescription {
     std::vector<std::optional<BackgroundDescription>> backgrounds;
     // Animation curves by index; an empty slot is a record offset of 0. No chunk when empty.
     std::vector<std::optional<AnimCurveDescription>> animCurves;
+    // Paths by index; an empty slot is a record offset of 0. No chunk when empty.
+    std::vector<std::optional<PathDescription>> paths;
     // TAGS and LANG; no chunk when not given.
     std::optional<TagsDescription> tags;
     std::optional<LanguagesDescription> languages;

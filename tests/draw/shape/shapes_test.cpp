@@ -293,4 +293,30 @@ TEST_F(ShapeTest, PathsAndPixels)
     EXPECT_EQ(Num("draw_getpixel", {20, 20}), 0);
 }
 
+TEST_F(ShapeTest, PathsDrawAQuarterOfTheirLengthInVerticesShortOfTheirEnd)
+{
+    const double path = Num("path_add");
+    Call("path_set_closed", {path, 0});
+    Call("path_add_point", {path, 0, 0, 100});
+    Call("path_add_point", {path, 14, 0, 100});
+    // 14 * 0.25 = 3.5 rounds to 4: fractions 0, 1/4, 2/4 and 3/4, moved to start at (20, 30).
+    const OpenBatch strip = Record("draw_path", {path, 20, 30, 0});
+    ASSERT_EQ(strip.kind, PRIMITIVE_LINE_STRIP);
+    ASSERT_EQ(strip.colour.size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(strip.colour[k].x, 20.0f + 3.5f * static_cast<float>(k)) << k;
+        EXPECT_EQ(strip.colour[k].y, 30.0f) << k;
+        EXPECT_EQ(strip.colour[k].colour, 0xFFFFFFFFu) << k;
+    }
+    Call("path_change_point", {path, 1, 10, 0, 100});
+    EXPECT_EQ(Record("draw_path", {path, 0, 0, 1}).colour.size(), 2u);  // 2.5 rounds to 2
+
+    const double grid = Num("mp_grid_create", {0, 0, 2, 1, 8, 8});
+    Call("mp_grid_add_cell", {grid, 1, 0});
+    Call("mp_grid_draw", {grid});
+    const std::vector<uint32_t> pixels = ReadFrame();
+    EXPECT_EQ(PixelAt(pixels, 4, 4), 0xFF008000u);   // free: green
+    EXPECT_EQ(PixelAt(pixels, 12, 4), 0xFF0000FFu);  // blocked: red
+}
+
 }  // namespace
