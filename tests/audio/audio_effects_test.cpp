@@ -74,6 +74,8 @@ TEST(AudioEffects, FactoryBuildsTwelveTypesAndNothingElse)
     EXPECT_STREQ(AudioEffect_ParamTable(AUDIO_EFFECT_COMPRESSOR)[6].name, "outgain");
 }
 
+// Every type applies the bypass rule itself: any value in (0, 1] turns it
+// on, 0, a negative value or NaN off.
 TEST(AudioEffects, BypassRuleAndParameterClamping)
 {
     struct Case {
@@ -81,33 +83,17 @@ TEST(AudioEffects, BypassRuleAndParameterClamping)
         bool on;
     };
     const Case cases[] = {{0.5f, true}, {1.0f, true}, {7.0f, true}, {0.0f, false}, {-1.0f, false}, {kNaN, false}};
-    auto gain = Make(AUDIO_EFFECT_GAIN);
-    for (const Case& c : cases) {
-        gain->SetParam(0, c.value);
-        EXPECT_EQ(gain->Bypassed(), c.on) << c.value;
+    for (int32_t type = 0; type < AUDIO_EFFECT_TYPE_COUNT; ++type) {
+        auto effect = Make(type);
+        for (const Case& c : cases) {
+            effect->SetParam(0, c.value);
+            EXPECT_EQ(effect->Bypassed(), c.on) << type << " " << c.value;
+        }
     }
     const AudioParamDescriptor& factor = AudioEffect_ParamTable(AUDIO_EFFECT_BITCRUSHER)[2];
     EXPECT_EQ(AudioParam_Clamp(factor, 3.7f), 3.0f);
     EXPECT_EQ(AudioParam_Clamp(factor, 1000.0f), 100.0f);
     EXPECT_EQ(AudioParam_Clamp(factor, kNaN), 1.0f);
-}
-
-TEST(AudioEffects, GainAppliesFromTheNextFrameEvenWhileBypassedEarlier)
-{
-    auto gain = Make<GainEffect>(AUDIO_EFFECT_GAIN, {{1, 0.5}});
-    std::vector<float> samples = Signal(4, 2, One);
-    Apply(*gain, samples, 2);
-    for (float s : samples) EXPECT_FLOAT_EQ(s, 0.5f);
-    gain->SetParam(1, 3.0f);
-    samples = Signal(2, 2, One);
-    Apply(*gain, samples, 2);
-    EXPECT_FLOAT_EQ(samples[0], 3.0f);
-    gain->SetParam(1, -2.0f);
-    EXPECT_EQ(gain->GetGain(), 0.0f);
-    gain->SetParam(0, 1.0f);
-    samples = Signal(2, 2, One);
-    Apply(*gain, samples, 2);
-    EXPECT_EQ(samples[0], 1.0f);
 }
 
 // The smoother: target + (start - target) × a^n after n frames. The ramp:

@@ -32,7 +32,7 @@ void BitcrusherEffect::Process(float* samples, int32_t channels, int32_t frames)
         const float g = m_gain.Next();
         const float m = m_mix.Next();
         const bool bypassed = Bypassed();
-        const auto steps = static_cast<int32_t>(std::pow(2.0, m_resolution.load(std::memory_order_relaxed) - 1));
+        const auto steps = static_cast<int32_t>(std::ldexp(1.0, m_resolution.load(std::memory_order_relaxed) - 1));
         float* row = samples + static_cast<size_t>(frame) * static_cast<size_t>(channels);
         for (int32_t c = 0; c < used; ++c) {
             const float x = row[c];
