@@ -129,7 +129,8 @@ const NativePropertyRow kBusProperties[] = {
 
 }  // namespace
 
-AudioBusStruct::AudioBusStruct(uint32_t id) : OVObjectBase(0, VALUE_UNSET), busId(id)
+AudioBusStruct::AudioBusStruct(uint32_t id)
+    : OVObjectBase(0, VALUE_UNSET), busId(id), m_generation(AudioBus_ManagerGeneration())
 {
     m_objectKind = OBJECT_KIND_AUDIO_BUS;
     OVObjectBase_Register(this);
@@ -156,7 +157,7 @@ void AudioBusStruct::PreFree()
     if (this == s_main) return;
     auto found = s_buses.find(busId);
     if (found != s_buses.end() && found->second == this) s_buses.erase(found);
-    if (!g_RunnerOptions.audioDisabled) Audio_BusDestroy(busId);
+    if (!g_RunnerOptions.audioDisabled && m_generation == AudioBus_ManagerGeneration()) Audio_BusDestroy(busId);
 }
 
 void AudioBusStruct::Free(bool keepMap)

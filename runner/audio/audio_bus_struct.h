@@ -37,6 +37,8 @@ public:
 
 private:
     bool m_released = false;
+    // The bus manager the id belongs to.
+    uint32_t m_generation;
 };
 
 // Bypass, then gain.

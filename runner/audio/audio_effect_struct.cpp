@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runner/audio/audio_bus_ops.h"
+#include "runner/audio/bus/audio_mix_bus.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/native_class.h"
 #include "runner/core/object/plain_struct.h"
@@ -156,7 +157,8 @@ double DbToLinear(double db) { return std::pow(10.0, db / 20.0); }
 
 }  // namespace
 
-AudioEffectStruct::AudioEffectStruct(int32_t effectType) : OVObjectBase(0, VALUE_UNSET), type(effectType)
+AudioEffectStruct::AudioEffectStruct(int32_t effectType)
+    : OVObjectBase(0, VALUE_UNSET), type(effectType), m_generation(AudioBus_ManagerGeneration())
 {
     m_objectKind = OBJECT_KIND_AUDIO_EFFECT;
     OVObjectBase_Register(this);
@@ -173,7 +175,8 @@ AudioEffectStruct::AudioEffectStruct(int32_t effectType) : OVObjectBase(0, VALUE
 void AudioEffectStruct::PreFree()
 {
     OVObjectBase::PreFree();
-    for (int32_t id : instances) Audio_EffectDestroy(id);
+    if (m_generation == AudioBus_ManagerGeneration())
+        for (int32_t id : instances) Audio_EffectDestroy(id);
     instances.clear();
 }
 
@@ -192,6 +195,11 @@ void AudioEffectStruct::ThreadFree(bool keepMap, GCDecRefList* releaseList)
 
 int32_t AudioEffectStruct::CreateDSPInstance()
 {
+    // Ids of an earlier audio run name nothing now.
+    if (m_generation != AudioBus_ManagerGeneration()) {
+        instances.clear();
+        m_generation = AudioBus_ManagerGeneration();
+    }
     const int32_t id = Audio_NewEffectId(type, params.data());
     if (id >= 0) instances.push_back(id);
     return id;
@@ -225,6 +233,7 @@ void AudioEffectStruct::SetParam(int32_t index, float value)
     double stored = value;
     if (row.integer != 0) stored = std::floor(stored);
     params[static_cast<size_t>(index)] = stored;
+    if (m_generation != AudioBus_ManagerGeneration()) return;
     for (int32_t id : instances) Audio_EffectSetParam(id, index, value);
 }
 

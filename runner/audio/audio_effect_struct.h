@@ -32,6 +32,10 @@ public:
     int32_t type;
     std::vector<double> params;
     std::vector<int32_t> instances;
+
+private:
+    // The bus manager the instance ids belong to.
+    uint32_t m_generation;
 };
 
 class EQEffectStruct final : public AudioEffectStruct {

@@ -310,4 +310,27 @@ TEST_F(AudioStructs, BusesAndEmitterRouting)
     EXPECT_EQ(AudioBusStruct_Find(1), nullptr);
 }
 
+// A struct of an earlier audio run (freed late by the collector) names a bus
+// id that a later run has handed out again: it must leave that bus alone.
+TEST_F(AudioStructs, StructsOfAnEarlierAudioRunLeaveTheNewBusesAlone)
+{
+    AudioBusStruct* old = AudioBusStruct_Create();
+    AudioEffectStruct* gain = Create(AUDIO_EFFECT_GAIN);
+    old->SetEffect(0, gain);
+    ASSERT_EQ(old->busId, 1u);
+    {
+        audio_started::Captured quiet;
+        Audio_Shutdown();
+        Audio_Startup();
+    }
+    AudioBusStruct* fresh = AudioBusStruct_Create();
+    ASSERT_EQ(fresh->busId, 1u);
+    fresh->SetEffect(0, Create(AUDIO_EFFECT_GAIN));
+    old->PreFree();
+    gain->PreFree();
+    EXPECT_NE(AudioBus_Manager()->FindBus(1), nullptr);
+    EXPECT_NE(AudioBus_Manager()->FindBus(1)->GetEffect(0), nullptr);
+    EXPECT_EQ(AudioBusStruct_Find(1), fresh);
+}
+
 }  // namespace audio_structs_test
