@@ -1,6 +1,7 @@
 #include "runner/audio/audio_bus_ops.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "runner/audio/audio_emitter.h"

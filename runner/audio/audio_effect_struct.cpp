@@ -1,6 +1,7 @@
 #include "runner/audio/audio_effect_struct.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "runner/audio/audio_bus_ops.h"
 #include "runner/audio/bus/audio_mix_bus.h"

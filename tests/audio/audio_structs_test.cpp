@@ -1,11 +1,14 @@
 // Buses and effects as game code sees them: effect structs made from a
 // parameter struct, clamped property writes forwarded to every instance,
 // the bus's effects array and its errors, and the bus built-ins.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/audio/audio_bus_builtins.h"

@@ -1,6 +1,7 @@
 #include "runner/audio/bus/bitcrusher_effect.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "runner/audio/bus/audio_effect_params.h"
 

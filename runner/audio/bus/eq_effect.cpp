@@ -1,5 +1,6 @@
 #include "runner/audio/bus/eq_effect.h"
 
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <utility>

@@ -1,5 +1,7 @@
 #include "runner/audio/bus/reverb_effect.h"
 
+#include <cstddef>
+
 #include "runner/audio/bus/audio_effect_params.h"
 
 namespace {
