@@ -34,7 +34,7 @@ void Report(benchmark::State& state, int64_t blocks)
 std::shared_ptr<AudioEffect> MakeEq(std::vector<std::shared_ptr<AudioEffect>>& held)
 {
     auto eq = AudioEffect_Create(AUDIO_EFFECT_EQ, nullptr, &kDevice);
-    const int32_t types[] = {AUDIO_EFFECT_HPF2,   AUDIO_EFFECT_LOSHELF, AUDIO_EFFECT_PEAKEQ, AUDIO_EFFECT_PEAKEQ,
+    const int32_t types[] = {AUDIO_EFFECT_HPF2,   AUDIO_EFFECT_LOSHELF, AUDIO_EFFECT_PEAKEQ,  AUDIO_EFFECT_PEAKEQ,
                              AUDIO_EFFECT_PEAKEQ, AUDIO_EFFECT_PEAKEQ,  AUDIO_EFFECT_HISHELF, AUDIO_EFFECT_LPF2};
     for (int32_t b = 0; b < 8; ++b) {
         held.push_back(AudioEffect_Create(types[b], nullptr, &kDevice));
@@ -62,14 +62,14 @@ BENCHMARK(BM_Effect)->DenseRange(0, AUDIO_EFFECT_TYPE_COUNT - 1)->ArgName("type"
 void BM_EightSlotChain(benchmark::State& state)
 {
     std::vector<std::shared_ptr<AudioEffect>> held;
-    std::vector<std::shared_ptr<AudioEffect>> chain = {
-        AudioEffect_Create(AUDIO_EFFECT_REVERB1, nullptr, &kDevice), MakeEq(held),
-        AudioEffect_Create(AUDIO_EFFECT_DELAY, nullptr, &kDevice),
-        AudioEffect_Create(AUDIO_EFFECT_COMPRESSOR, nullptr, &kDevice),
-        AudioEffect_Create(AUDIO_EFFECT_LPF2, nullptr, &kDevice),
-        AudioEffect_Create(AUDIO_EFFECT_HPF2, nullptr, &kDevice),
-        AudioEffect_Create(AUDIO_EFFECT_TREMOLO, nullptr, &kDevice),
-        AudioEffect_Create(AUDIO_EFFECT_BITCRUSHER, nullptr, &kDevice)};
+    std::vector<std::shared_ptr<AudioEffect>> chain = {AudioEffect_Create(AUDIO_EFFECT_REVERB1, nullptr, &kDevice),
+                                                       MakeEq(held),
+                                                       AudioEffect_Create(AUDIO_EFFECT_DELAY, nullptr, &kDevice),
+                                                       AudioEffect_Create(AUDIO_EFFECT_COMPRESSOR, nullptr, &kDevice),
+                                                       AudioEffect_Create(AUDIO_EFFECT_LPF2, nullptr, &kDevice),
+                                                       AudioEffect_Create(AUDIO_EFFECT_HPF2, nullptr, &kDevice),
+                                                       AudioEffect_Create(AUDIO_EFFECT_TREMOLO, nullptr, &kDevice),
+                                                       AudioEffect_Create(AUDIO_EFFECT_BITCRUSHER, nullptr, &kDevice)};
     std::vector<float> samples = Noise();
     for (auto _ : state) {
         for (const auto& effect : chain) effect->Process(samples.data(), kChannels, kFrames);

@@ -89,15 +89,22 @@ void Effect_GetBand(RValue& result, CInstance* self, CInstance*, int32_t, RValue
         RValue_InitUndefined(&result);
 }
 
-constexpr BuiltinRoutine kParamGetters[] = {nullptr,           Effect_GetParam<1>, Effect_GetParam<2>,
-                                            Effect_GetParam<3>, Effect_GetParam<4>, Effect_GetParam<5>,
+constexpr BuiltinRoutine kParamGetters[] = {nullptr,
+                                            Effect_GetParam<1>,
+                                            Effect_GetParam<2>,
+                                            Effect_GetParam<3>,
+                                            Effect_GetParam<4>,
+                                            Effect_GetParam<5>,
                                             Effect_GetParam<6>};
-constexpr BuiltinRoutine kParamSetters[] = {nullptr,           Effect_SetParam<1>, Effect_SetParam<2>,
-                                            Effect_SetParam<3>, Effect_SetParam<4>, Effect_SetParam<5>,
+constexpr BuiltinRoutine kParamSetters[] = {nullptr,
+                                            Effect_SetParam<1>,
+                                            Effect_SetParam<2>,
+                                            Effect_SetParam<3>,
+                                            Effect_SetParam<4>,
+                                            Effect_SetParam<5>,
                                             Effect_SetParam<6>};
-constexpr BuiltinRoutine kBandGetters[] = {Effect_GetBand<0>, Effect_GetBand<1>, Effect_GetBand<2>,
-                                           Effect_GetBand<3>, Effect_GetBand<4>, Effect_GetBand<5>,
-                                           Effect_GetBand<6>, Effect_GetBand<7>};
+constexpr BuiltinRoutine kBandGetters[] = {Effect_GetBand<0>, Effect_GetBand<1>, Effect_GetBand<2>, Effect_GetBand<3>,
+                                           Effect_GetBand<4>, Effect_GetBand<5>, Effect_GetBand<6>, Effect_GetBand<7>};
 
 // "type", "bypass", then a row per parameter (or the EQ's eight bands).
 struct PropertyTable {

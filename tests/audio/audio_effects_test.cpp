@@ -131,7 +131,7 @@ TEST(AudioEffects, BitcrusherQuantisesHoldsAndKeepsCountingWhileBypassed)
     };
     // Resolution 2: positives to 0 or 1, negatives in steps of 1/2; gain 2
     // clips before quantising.
-    const Case cases[] = {{0.2f, 0.0f},   {0.3f, 1.0f},   {0.49f, 1.0f},  {-0.1f, 0.0f},  {-0.2f, -0.5f},
+    const Case cases[] = {{0.2f, 0.0f},   {0.3f, 1.0f},   {0.49f, 1.0f},  {-0.1f, 0.0f}, {-0.2f, -0.5f},
                           {-0.3f, -0.5f}, {-0.4f, -1.0f}, {-0.9f, -1.0f}, {0.0f, 0.0f}};
     for (const Case& c : cases) {
         auto crusher = Make(AUDIO_EFFECT_BITCRUSHER, {{1, 2.0}, {2, 1}, {3, 2}, {4, 1.0}});
@@ -235,8 +235,8 @@ TEST(AudioEffects, FilterFrequencyAndQAreClamped)
 // known.
 TEST(AudioEffects, FiltersWithoutARatePassThrough)
 {
-    for (int32_t type : {AUDIO_EFFECT_HPF2, AUDIO_EFFECT_LPF2, AUDIO_EFFECT_PEAKEQ, AUDIO_EFFECT_HISHELF,
-                         AUDIO_EFFECT_LOSHELF}) {
+    for (int32_t type :
+         {AUDIO_EFFECT_HPF2, AUDIO_EFFECT_LPF2, AUDIO_EFFECT_PEAKEQ, AUDIO_EFFECT_HISHELF, AUDIO_EFFECT_LOSHELF}) {
         auto filter = Make<BiquadEffect>(type, {}, {0, 0});
         std::vector<float> samples = Signal(64, 2, [](int32_t f) { return std::sin(0.3f * static_cast<float>(f)); });
         const std::vector<float> before = samples;
@@ -305,10 +305,14 @@ TEST(AudioEffects, EqRunsItsBandsInOrder)
         double freq;
         double gain;
     };
-    const Band bands[] = {{AUDIO_EFFECT_HPF2, 10, 0},        {AUDIO_EFFECT_LOSHELF, 200, 3.981072},
-                          {AUDIO_EFFECT_PEAKEQ, 500, 0.06309573}, {AUDIO_EFFECT_PEAKEQ, 1000, 1},
-                          {AUDIO_EFFECT_PEAKEQ, 2000, 1},    {AUDIO_EFFECT_PEAKEQ, 3000, 1},
-                          {AUDIO_EFFECT_HISHELF, 5000, 7.943282}, {AUDIO_EFFECT_LPF2, 20000, 0}};
+    const Band bands[] = {{AUDIO_EFFECT_HPF2, 10, 0},
+                          {AUDIO_EFFECT_LOSHELF, 200, 3.981072},
+                          {AUDIO_EFFECT_PEAKEQ, 500, 0.06309573},
+                          {AUDIO_EFFECT_PEAKEQ, 1000, 1},
+                          {AUDIO_EFFECT_PEAKEQ, 2000, 1},
+                          {AUDIO_EFFECT_PEAKEQ, 3000, 1},
+                          {AUDIO_EFFECT_HISHELF, 5000, 7.943282},
+                          {AUDIO_EFFECT_LPF2, 20000, 0}};
     auto eq = Make<EQEffect>(AUDIO_EFFECT_EQ);
     std::vector<std::shared_ptr<AudioEffect>> held;
     for (int32_t i = 0; i < 8; ++i) {

@@ -1,9 +1,9 @@
 // Buses and effects as game code sees them: effect structs made from a
 // parameter struct, clamped property writes forwarded to every instance,
 // the bus's effects array and its errors, and the bus built-ins.
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -58,7 +58,8 @@ protected:
         RValue value;
         RValue_SetNewStruct(&value);
         Struct_InitObject(&value);
-        for (const auto& [name, number] : members) RValue_InitReal(OVObjectBase_GetOrCreateMember(value.obj, name), number);
+        for (const auto& [name, number] : members)
+            RValue_InitReal(OVObjectBase_GetOrCreateMember(value.obj, name), number);
         return value.obj;
     }
 
@@ -160,9 +161,9 @@ TEST_F(AudioStructs, PropertyWritesAreClampedAndFloored)
         double stored;
     };
     const Case cases[] = {
-        {AUDIO_EFFECT_BITCRUSHER, "resolution", 20, 3, 16},   {AUDIO_EFFECT_TREMOLO, "shape", 2.9, 4, 2},
-        {AUDIO_EFFECT_HPF2, "cutoff", 40000, 1, 20000},       {AUDIO_EFFECT_LPF2, "cutoff", 5, 1, 10},
-        {AUDIO_EFFECT_COMPRESSOR, "ratio", 0.5, 3, 1},        {AUDIO_EFFECT_DELAY, "feedback", NAN, 2, 0},
+        {AUDIO_EFFECT_BITCRUSHER, "resolution", 20, 3, 16}, {AUDIO_EFFECT_TREMOLO, "shape", 2.9, 4, 2},
+        {AUDIO_EFFECT_HPF2, "cutoff", 40000, 1, 20000},     {AUDIO_EFFECT_LPF2, "cutoff", 5, 1, 10},
+        {AUDIO_EFFECT_COMPRESSOR, "ratio", 0.5, 3, 1},      {AUDIO_EFFECT_DELAY, "feedback", NAN, 2, 0},
         {AUDIO_EFFECT_BITCRUSHER, "bypass", 0.3, 0, 0},
     };
     for (const Case& c : cases) {
@@ -220,7 +221,8 @@ TEST_F(AudioStructs, EffectsArrayReadsAndItsErrors)
     EXPECT_EQ(RValue_Kind(&element), VALUE_UNDEFINED);
 
     EXPECT_EQ(Get(main, "effects", &element, 8), "Invalid index 8 for array of size 8.");
-    EXPECT_EQ(Set(main, "effects", Object(gain)), "Cannot overwrite Struct.AudioBus.effects - access elements by index.");
+    EXPECT_EQ(Set(main, "effects", Object(gain)),
+              "Cannot overwrite Struct.AudioBus.effects - access elements by index.");
     EXPECT_EQ(Set(main, "effects", Object(gain), 9), "Invalid index 9 for array of size 8.");
     EXPECT_EQ(Set(main, "effects", Real(3), 1),
               "Elements in AudioBus.effects must be either of type Struct.AudioEffect or undefined.");

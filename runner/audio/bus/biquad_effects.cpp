@@ -156,21 +156,16 @@ void BiquadEffect::Process(float* samples, int32_t channels, int32_t frames)
 
 HPF2Effect::HPF2Effect(const double* values, const AudioDeviceInfo* info)
     : BiquadEffect(AUDIO_EFFECT_HPF2, values, info)
-{
-}
+{}
 LPF2Effect::LPF2Effect(const double* values, const AudioDeviceInfo* info)
     : BiquadEffect(AUDIO_EFFECT_LPF2, values, info)
-{
-}
+{}
 PeakEQEffect::PeakEQEffect(const double* values, const AudioDeviceInfo* info)
     : BiquadEffect(AUDIO_EFFECT_PEAKEQ, values, info)
-{
-}
+{}
 HiShelfEffect::HiShelfEffect(const double* values, const AudioDeviceInfo* info)
     : BiquadEffect(AUDIO_EFFECT_HISHELF, values, info)
-{
-}
+{}
 LoShelfEffect::LoShelfEffect(const double* values, const AudioDeviceInfo* info)
     : BiquadEffect(AUDIO_EFFECT_LOSHELF, values, info)
-{
-}
+{}

@@ -9,8 +9,12 @@ BitcrusherEffect::BitcrusherEffect(const double* values)
 {
     SetBypass(static_cast<float>(values[0]));
     m_gain.Reset(AudioEffect_ClampParam(AUDIO_EFFECT_BITCRUSHER, 1, static_cast<float>(values[1])));
-    m_factor.store(static_cast<int32_t>(AudioEffect_ClampParam(AUDIO_EFFECT_BITCRUSHER, 2, static_cast<float>(values[2]))), std::memory_order_relaxed);
-    m_resolution.store(static_cast<int32_t>(AudioEffect_ClampParam(AUDIO_EFFECT_BITCRUSHER, 3, static_cast<float>(values[3]))), std::memory_order_relaxed);
+    m_factor.store(
+        static_cast<int32_t>(AudioEffect_ClampParam(AUDIO_EFFECT_BITCRUSHER, 2, static_cast<float>(values[2]))),
+        std::memory_order_relaxed);
+    m_resolution.store(
+        static_cast<int32_t>(AudioEffect_ClampParam(AUDIO_EFFECT_BITCRUSHER, 3, static_cast<float>(values[3]))),
+        std::memory_order_relaxed);
     m_mix.Reset(AudioEffect_ClampParam(AUDIO_EFFECT_BITCRUSHER, 4, static_cast<float>(values[4])));
 }
 
@@ -18,9 +22,17 @@ void BitcrusherEffect::SetParam(int32_t index, float value)
 {
     switch (index) {
     case 0: SetBypass(value); break;
-    case 1: m_gain.target.store(AudioEffect_ClampParam(AUDIO_EFFECT_BITCRUSHER, 1, value), std::memory_order_relaxed); break;
-    case 2: m_factor.store(static_cast<int32_t>(AudioEffect_ClampParam(AUDIO_EFFECT_BITCRUSHER, 2, value)), std::memory_order_relaxed); break;
-    case 3: m_resolution.store(static_cast<int32_t>(AudioEffect_ClampParam(AUDIO_EFFECT_BITCRUSHER, 3, value)), std::memory_order_relaxed); break;
+    case 1:
+        m_gain.target.store(AudioEffect_ClampParam(AUDIO_EFFECT_BITCRUSHER, 1, value), std::memory_order_relaxed);
+        break;
+    case 2:
+        m_factor.store(static_cast<int32_t>(AudioEffect_ClampParam(AUDIO_EFFECT_BITCRUSHER, 2, value)),
+                       std::memory_order_relaxed);
+        break;
+    case 3:
+        m_resolution.store(static_cast<int32_t>(AudioEffect_ClampParam(AUDIO_EFFECT_BITCRUSHER, 3, value)),
+                           std::memory_order_relaxed);
+        break;
     case 4: m_mix.Set(AudioEffect_ClampParam(AUDIO_EFFECT_BITCRUSHER, 4, value)); break;
     default: break;
     }

@@ -45,10 +45,14 @@ CompressorEffect::CompressorEffect(const double* values, const AudioDeviceInfo* 
 {
     m_follower.Init(info != nullptr ? info->sampleRate : 0, 0.05f, 0.25f);
     SetBypass(static_cast<float>(values[0]));
-    m_threshold.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 2, static_cast<float>(values[2])), std::memory_order_relaxed);
-    m_ratio.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 3, static_cast<float>(values[3])), std::memory_order_relaxed);
-    m_attack.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 4, static_cast<float>(values[4])), std::memory_order_relaxed);
-    m_release.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 5, static_cast<float>(values[5])), std::memory_order_relaxed);
+    m_threshold.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 2, static_cast<float>(values[2])),
+                      std::memory_order_relaxed);
+    m_ratio.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 3, static_cast<float>(values[3])),
+                  std::memory_order_relaxed);
+    m_attack.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 4, static_cast<float>(values[4])),
+                   std::memory_order_relaxed);
+    m_release.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 5, static_cast<float>(values[5])),
+                    std::memory_order_relaxed);
     m_ingain.Reset(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 1, static_cast<float>(values[1])));
     m_outgain.Reset(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 6, static_cast<float>(values[6])));
 }
@@ -57,12 +61,20 @@ void CompressorEffect::SetParam(int32_t index, float value)
 {
     switch (index) {
     case 0: SetBypass(value); break;
-    case 1: m_ingain.target.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 1, value), std::memory_order_relaxed); break;
-    case 2: m_threshold.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 2, value), std::memory_order_relaxed); break;
+    case 1:
+        m_ingain.target.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 1, value), std::memory_order_relaxed);
+        break;
+    case 2:
+        m_threshold.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 2, value), std::memory_order_relaxed);
+        break;
     case 3: m_ratio.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 3, value), std::memory_order_relaxed); break;
     case 4: m_attack.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 4, value), std::memory_order_relaxed); break;
-    case 5: m_release.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 5, value), std::memory_order_relaxed); break;
-    case 6: m_outgain.target.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 6, value), std::memory_order_relaxed); break;
+    case 5:
+        m_release.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 5, value), std::memory_order_relaxed);
+        break;
+    case 6:
+        m_outgain.target.store(AudioEffect_ClampParam(AUDIO_EFFECT_COMPRESSOR, 6, value), std::memory_order_relaxed);
+        break;
     default: break;
     }
 }

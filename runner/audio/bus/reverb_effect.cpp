@@ -82,7 +82,7 @@ void Reverb1Effect::Process(float* samples, int32_t channels, int32_t frames)
             const float x = row[c];
             const float in = x * kInputScale;
             float sum = 0.0f;
-            for (Comb* comb = m_combs + c * kCombsPerChannel, *end = comb + kCombsPerChannel; comb != end; ++comb) {
+            for (Comb *comb = m_combs + c * kCombsPerChannel, *end = comb + kCombsPerChannel; comb != end; ++comb) {
                 const float y = comb->buffer[comb->index];
                 comb->filterStore = y * damp2 + comb->filterStore * damp1;
                 comb->buffer[comb->index] = in + comb->filterStore * feedback;
@@ -90,7 +90,7 @@ void Reverb1Effect::Process(float* samples, int32_t channels, int32_t frames)
                 sum += y;
             }
             float v = sum;
-            for (Allpass* allpass = m_allpasses + c * kAllpassesPerChannel, *end = allpass + kAllpassesPerChannel;
+            for (Allpass *allpass = m_allpasses + c * kAllpassesPerChannel, *end = allpass + kAllpassesPerChannel;
                  allpass != end; ++allpass) {
                 const float b = allpass->buffer[allpass->index];
                 allpass->buffer[allpass->index] = v + b * kAllpassFeedback;

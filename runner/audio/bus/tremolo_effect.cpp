@@ -104,14 +104,19 @@ void TremoloEffect::SetParam(int32_t index, float value)
     switch (index) {
     case 0: SetBypass(value); break;
     case 1:
-        for (LFO& oscillator : m_oscillators) oscillator.SetFreq(AudioEffect_ClampParam(AUDIO_EFFECT_TREMOLO, 1, value));
+        for (LFO& oscillator : m_oscillators)
+            oscillator.SetFreq(AudioEffect_ClampParam(AUDIO_EFFECT_TREMOLO, 1, value));
         break;
-    case 2: m_intensity.target.store(AudioEffect_ClampParam(AUDIO_EFFECT_TREMOLO, 2, value), std::memory_order_relaxed); break;
+    case 2:
+        m_intensity.target.store(AudioEffect_ClampParam(AUDIO_EFFECT_TREMOLO, 2, value), std::memory_order_relaxed);
+        break;
     case 3:
-        for (int32_t c = 1; c < 8; c += 2) m_oscillators[c].SetOffset(AudioEffect_ClampParam(AUDIO_EFFECT_TREMOLO, 3, value));
+        for (int32_t c = 1; c < 8; c += 2)
+            m_oscillators[c].SetOffset(AudioEffect_ClampParam(AUDIO_EFFECT_TREMOLO, 3, value));
         break;
     case 4:
-        for (LFO& oscillator : m_oscillators) oscillator.SetShape(static_cast<int32_t>(AudioEffect_ClampParam(AUDIO_EFFECT_TREMOLO, 4, value)));
+        for (LFO& oscillator : m_oscillators)
+            oscillator.SetShape(static_cast<int32_t>(AudioEffect_ClampParam(AUDIO_EFFECT_TREMOLO, 4, value)));
         break;
     default: break;
     }
