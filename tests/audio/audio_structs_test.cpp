@@ -262,6 +262,9 @@ TEST_F(AudioStructs, EqDefaultCurveAndFlatCurve)
         EXPECT_EQ(Set(main, "effects", Object(eq), 0), "");
         std::shared_ptr<AudioEffect> instance = MainMixBus()->GetEffect(0);
         ASSERT_NE(instance, nullptr);
+        // Out of the slot, so that the mixing thread no longer runs it while
+        // the test does; its bands stay in the effect table.
+        MainMixBus()->SetEffect(0, nullptr);
         EXPECT_NEAR(SineGainDb(*instance, 60.0), c.low, 1.5);
         EXPECT_NEAR(SineGainDb(*instance, 500.0), c.mid, 2.0);
         EXPECT_NEAR(SineGainDb(*instance, 10000.0), c.high, 1.5);
