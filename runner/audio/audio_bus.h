@@ -3,6 +3,5 @@
 
 class OVObjectBase;
 
-// The main audio bus, or null without audio (audio_bus_null.cpp until the
-// buses exist).
+// The main audio bus's script struct, or null without audio.
 OVObjectBase* Audio_GetMainBus();

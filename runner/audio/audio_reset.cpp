@@ -1,6 +1,8 @@
 #include "runner/audio/audio_reset.h"
 
+#include "runner/audio/audio_bus_struct.h"
 #include "runner/audio/audio_core.h"
+#include "runner/audio/audio_effect_struct.h"
 #include "runner/audio/audio_listener.h"
 #include "runner/audio/bus/audio_effect.h"
 #include "runner/audio/lib/al.h"
@@ -17,4 +19,6 @@ void Audio_Reset()
     Device_ResetState();
     AL_SetTickTime(0);
     AudioEffect_ResetIds();
+    AudioBusStructs_Reset();
+    AudioEffectStructs_Reset();
 }

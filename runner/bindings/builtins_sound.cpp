@@ -2,6 +2,7 @@
 // the listener and buses, then groups, buffer sounds, queues, recording,
 // streams, sync groups and music.
 #include "runner/audio/audio_builtins.h"
+#include "runner/audio/audio_bus_builtins.h"
 #include "runner/audio/audio_control_builtins.h"
 #include "runner/audio/audio_emitter_builtins.h"
 #include "runner/audio/audio_group_builtins.h"
@@ -70,8 +71,8 @@ constexpr BuiltinRow kSoundRows[] = {
     {"audio_emitter_pitch", F_AudioEmitterPitch, 2},
     {"audio_emitter_get_listener_mask", F_AudioEmitterGetListenerMask, 1},
     {"audio_emitter_set_listener_mask", F_AudioEmitterSetListenerMask, 2},
-    {"audio_emitter_get_bus", nullptr, 1},
-    {"audio_emitter_bus", nullptr, 2},
+    {"audio_emitter_get_bus", F_AudioEmitterGetBus, 1},
+    {"audio_emitter_bus", F_AudioEmitterBus, 2},
     {"audio_listener_position", F_AudioListenerPosition, 3},
     {"audio_listener_velocity", F_AudioListenerVelocity, 3},
     {"audio_listener_orientation", F_AudioListenerOrientation, 6},
@@ -86,10 +87,10 @@ constexpr BuiltinRow kSoundRows[] = {
     {"audio_master_gain", F_AudioMasterGain, 1},
     {"audio_set_master_gain", F_AudioSetMasterGain, 2},
     {"audio_get_master_gain", F_AudioGetMasterGain, 1},
-    {"audio_bus_create", nullptr, 0},
+    {"audio_bus_create", F_AudioBusCreate, 0},
     {"audio_bus_get_emitters", nullptr, 1},
-    {"audio_bus_clear_emitters", nullptr, 1},
-    {"audio_effect_create", nullptr, -1},
+    {"audio_bus_clear_emitters", F_AudioBusClearEmitters, 1},
+    {"audio_effect_create", F_AudioEffectCreate, -1},
     {"audio_group_load", F_AudioGroupLoad, 1},
     {"audio_group_unload", F_AudioGroupUnload, 1},
     {"audio_group_is_loaded", F_AudioGroupIsLoaded, 1},

@@ -8,6 +8,7 @@
 
 #include "runner/audio/audio_emitter.h"
 #include "runner/audio/bus/audio_mix_bus.h"
+#include "runner/audio/bus/eq_effect.h"
 #include "runner/audio/lib/al_device.h"
 #include "runner/audio/lib/al_records.h"
 #include "tests/support/runner_fixture.h"
@@ -207,6 +208,56 @@ TEST_F(AudioBuses, ParameterWritesMeetTheMixingThread)
     AL_FreeAll(context);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
+}
+
+// Every effect type's parameter writes, and an EQ's band changes, meet the
+// mixing thread the same way: on the main bus and on an extra bus with an
+// emitter, so that both chains run.
+TEST_F(AudioBuses, EveryEffectTypesWritesMeetTheMixingThread)
+{
+    auto* device = new ALCdevice_null;
+    ALCcontext* context = alcCreateContext(device);
+    alcMakeContextCurrent(context);
+    std::vector<float> samples(4800, 0.5f);
+    uint32_t buffer = 0;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO_FLOAT32, samples.data(), static_cast<int32_t>(samples.size() * 4), 48000);
+    uint32_t source = 0;
+    alGenSources(1, &source);
+    alSourcei(source, AL_BUFFER, static_cast<int32_t>(buffer));
+    alSourcei(source, AL_LOOPING, 1);
+    alSourcePlay(source);
+
+    AudioMixBus* main = m_manager->MainBus();
+    AudioMixBus* extra = m_manager->FindBus(m_manager->CreateBus());
+    AudioEmitter emitter;
+    m_manager->AssignEmitter(&emitter, extra);
+    std::vector<std::shared_ptr<AudioEffect>> effects;
+    for (int32_t type = 0; type < 12; ++type) {
+        effects.push_back(m_manager->FindEffect(m_manager->CreateEffect(type, nullptr)));
+        ASSERT_NE(effects.back(), nullptr) << type;
+        AudioMixBus* bus = type < 8 ? main : extra;
+        bus->SetEffect(type % 8, effects.back());
+    }
+    auto* eq = static_cast<EQEffect*>(effects[10].get());
+    device->StartPlayback();
+
+    const uint64_t start = device->blocksRendered.load();
+    for (int i = 0; device->blocksRendered.load() < start + 3 && i < 200000; ++i) {
+        for (const std::shared_ptr<AudioEffect>& effect : effects) {
+            for (int32_t index = 0; index < 7; ++index)
+                effect->SetParam(index, static_cast<float>((i + index) % 4) * 0.3f);
+        }
+        eq->SetBand(i % 8, i % 2 == 0 ? effects[3] : nullptr);
+        if (i % 16 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_GE(device->blocksRendered.load(), start + 3);
+
+    alcCloseDevice(device);
+    AL_FreeAll(context);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    m_manager->ResetEmitter(&emitter);
 }
 
 }  // namespace audio_bus_test

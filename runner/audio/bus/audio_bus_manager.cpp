@@ -8,6 +8,7 @@ namespace {
 
 // Read by the mixing thread, which checks it again under the bus lock.
 std::atomic<AudioBusManager*> s_manager{nullptr};
+uint32_t s_generation = 0;
 
 }  // namespace
 
@@ -17,6 +18,7 @@ AudioBusManager* AudioBus_CreateManager()
 {
     if (AudioBusManager* existing = AudioBus_Manager()) return existing;
     auto* manager = new AudioBusManager;
+    ++s_generation;
     s_manager.store(manager, std::memory_order_release);
     return manager;
 }
@@ -33,6 +35,8 @@ void AudioBus_DestroyManager()
     }
     delete manager;
 }
+
+uint32_t AudioBus_ManagerGeneration() { return s_generation; }
 
 AudioDeviceInfo AudioBus_CurrentDeviceInfo()
 {

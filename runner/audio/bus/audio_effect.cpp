@@ -28,6 +28,45 @@ void ParamSmoother::Reset(float value)
     current.store(value, std::memory_order_relaxed);
 }
 
+float ParamSmoother::Next()
+{
+    const float value =
+        kOneMinusA * target.load(std::memory_order_relaxed) + kA * current.load(std::memory_order_relaxed);
+    current.store(value, std::memory_order_relaxed);
+    return value;
+}
+
+void ParamRamp::Reset(float value)
+{
+    target.store(value, std::memory_order_relaxed);
+    current.store(value, std::memory_order_relaxed);
+    step.store(0.0f, std::memory_order_relaxed);
+    remaining.store(0, std::memory_order_relaxed);
+}
+
+void ParamRamp::Set(float value)
+{
+    target.store(value, std::memory_order_relaxed);
+    step.store((value - current.load(std::memory_order_relaxed)) / static_cast<float>(kLength),
+               std::memory_order_relaxed);
+    remaining.store(kLength, std::memory_order_relaxed);
+}
+
+float ParamRamp::Next()
+{
+    const int32_t left = remaining.load(std::memory_order_relaxed);
+    float value = 0.0f;
+    if (left > 0) {
+        remaining.store(left - 1, std::memory_order_relaxed);
+        value = current.load(std::memory_order_relaxed) + step.load(std::memory_order_relaxed);
+    } else {
+        value = target.load(std::memory_order_relaxed);
+        step.store(0.0f, std::memory_order_relaxed);
+    }
+    current.store(value, std::memory_order_relaxed);
+    return value;
+}
+
 GainEffect::GainEffect() { m_gain.Reset(1.0f); }
 
 GainEffect::GainEffect(const double* values)

@@ -47,6 +47,24 @@ struct ParamSmoother {
     std::atomic<float> current{0.0f};
 
     void Reset(float value);
+    // Mixing thread: one frame's step towards the target.
+    float Next();
+};
+
+// A linear ramp: a new value arrives over 720 frames from wherever the ramp
+// stands, and holds exactly from the frame after.
+struct ParamRamp {
+    static constexpr int32_t kLength = 720;
+    std::atomic<float> target{0.0f};
+    std::atomic<float> current{0.0f};
+    std::atomic<float> step{0.0f};
+    std::atomic<int32_t> remaining{0};
+
+    // Target and current at once, no ramp.
+    void Reset(float value);
+    void Set(float value);
+    // Mixing thread: the value for this frame.
+    float Next();
 };
 
 class GainEffect final : public AudioEffect {
@@ -73,7 +91,8 @@ private:
 float AudioEffect_Clamp(float value, float minimum, float maximum);
 
 // Builds an effect of type 0..11 from one value per row of its parameter
-// table; an empty reference for a type outside that range or not built yet.
+// table (the defaults when values is null); an empty reference for a type
+// outside that range.
 std::shared_ptr<AudioEffect> AudioEffect_Create(int32_t type, const double* values, const AudioDeviceInfo* info);
 
 // Starts effect numbering again from 0 (tests).

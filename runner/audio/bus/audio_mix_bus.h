@@ -93,5 +93,8 @@ std::mutex& AudioBus_Lock();
 AudioBusManager* AudioBus_Manager();
 AudioBusManager* AudioBus_CreateManager();
 void AudioBus_DestroyManager();
+// Grows with every manager built: bus and effect ids of an earlier manager
+// name nothing in a later one.
+uint32_t AudioBus_ManagerGeneration();
 // The device info of the current output device; zeros without one.
 AudioDeviceInfo AudioBus_CurrentDeviceInfo();
