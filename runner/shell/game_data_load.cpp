@@ -23,6 +23,7 @@
 #include "runner/gfx/shader/shader.h"
 #include "runner/gfx/texture/texture_groups.h"
 #include "runner/gfx/texture/texture_pages.h"
+#include "runner/instance/events/timeline.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/lookup/asset_tags.h"
 #include "runner/room/room_table.h"
@@ -89,7 +90,7 @@ ChunkEntry s_table[] = {
     {ChunkTag("TXTR"), TXTR_Load},
     {ChunkTag("TPAG"), TPAG_Load},
     {ChunkTag("EMBI"), EMBI_Load},
-    {ChunkTag("TMLN"), nullptr},
+    {ChunkTag("TMLN"), TMLN_Load},
     {ChunkTag("ACRV"), ACRV_Load},
     {ChunkTag("SEQN"), nullptr},
     {ChunkTag("OBJT"), Object_LoadChunk},
@@ -186,6 +187,7 @@ bool GameData_LoadChunks(uint8_t* data, uint32_t size)
 {
     g_StartupConsole->Output("initialise everything! %p, %u\n", static_cast<void*>(data), size);
     Object_Init();
+    TimeLine_Init();
     Options_InitDefaults();
     GameLink_BeforeChunks();
     if (data == nullptr) {

@@ -10,6 +10,7 @@
 #include "tools/gamedata/options_writer.h"
 #include "tools/gamedata/rooms_writer.h"
 #include "tools/gamedata/scripts_writer.h"
+#include "tools/gamedata/sequences_writer.h"
 #include "tools/gamedata/shaders_writer.h"
 #include "tools/gamedata/sounds_writer.h"
 #include "tools/gamedata/sprites_writer.h"
@@ -47,6 +48,8 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     if (!description.effects.empty()) WriteEffects(writer, description.effects);
     if (!description.sounds.empty()) WriteSounds(writer, description.sounds);
     if (!description.animCurves.empty()) WriteAnimCurves(writer, description.animCurves);
+    if (!description.timelines.empty()) WriteTimelines(writer, description.timelines);
+    if (!description.sequences.empty()) WriteSequences(writer, description.sequences);
     if (description.tags) WriteTags(writer, *description.tags);
     if (description.languages) WriteLanguages(writer, *description.languages);
     writer.AddStringChunk(description.strings);

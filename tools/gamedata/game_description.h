@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "tools/gamedata/code_writer.h"
@@ -381,6 +382,85 @@ struct AnimCurveDescription {
     std::vector<CurveChannelDescription> channels;
 };
 
+// A timeline (TMLN): its name (none: an offset of 0) and its moments in step
+// order, each running the code entry it names (-1: none).
+struct TimelineMomentDescription {
+    int32_t step = 0;
+    int32_t codeIndex = -1;
+};
+
+struct TimelineDescription {
+    std::optional<std::string> name;
+    std::vector<TimelineMomentDescription> moments;
+};
+
+// A sequence (SEQN, or inside a sprite record). A channel record is written
+// as its channel number and then its fields in order: words, floats and
+// string offsets; a curve key's embedded curve follows its record.
+using SequenceField = std::variant<uint32_t, float, std::optional<std::string>>;
+
+struct SequenceChannelDescription {
+    int32_t channel = 0;
+    std::vector<SequenceField> fields;
+    std::optional<AnimCurveDescription> embeddedCurve;
+};
+
+struct SequenceKeyframeDescription {
+    float key = 0.0f;
+    float length = 1.0f;
+    uint32_t stretch = 0;
+    uint32_t disabled = 0;
+    std::vector<SequenceChannelDescription> channels;
+};
+
+// A tag: 0 a link to the track with that id, 1 invisible, 2 disabled.
+struct SequenceTagDescription {
+    uint32_t kind = 0;
+    uint32_t target = 0;
+};
+
+// An owned resource: its type tag (none: an offset of 0) and, for
+// "QWAnimCurve", the curve that follows it.
+struct SequenceResourceDescription {
+    std::optional<std::string> typeTag;
+    std::optional<AnimCurveDescription> curve;
+};
+
+struct SequenceTrackDescription {
+    std::optional<std::string> typeName = "GMRealTrack";
+    std::optional<std::string> name;
+    int32_t subType = 0;
+    int32_t traits = 0;
+    uint32_t creationFlag = 0;
+    std::vector<SequenceTagDescription> tags;
+    std::vector<SequenceResourceDescription> resources;
+    std::vector<SequenceTrackDescription> subTracks;
+    // Written for the kinds with keys (all but groups and clip masks); the
+    // interpolation word only for the parameter kinds (Real, Colour, AudioEffect).
+    uint32_t interpolation = 1;
+    std::vector<SequenceKeyframeDescription> keyframes;
+};
+
+struct SequenceEventDescription {
+    int32_t eventIndex = 0;
+    std::optional<std::string> function;
+};
+
+struct SequenceDescription {
+    std::optional<std::string> name;
+    uint32_t playbackMode = 0;
+    float playbackSpeed = 30.0f;
+    uint32_t playbackSpeedType = 0;
+    float length = 60.0f;
+    int32_t xOrigin = 0;
+    int32_t yOrigin = 0;
+    float volume = 1.0f;
+    std::vector<SequenceKeyframeDescription> messages;  // channel fields: n, then n strings
+    std::vector<SequenceTrackDescription> tracks;
+    std::vector<SequenceEventDescription> events;
+    std::vector<SequenceKeyframeDescription> moments;  // channel fields: n, then one string
+};
+
 // The tags of one asset: its kind (as the asset lookup numbers kinds) and index.
 struct AssetTagsDescription {
     uint32_t kind = 0;
@@ -450,6 +530,9 @@ struct GameDescription {
     std::vector<std::optional<BackgroundDescription>> backgrounds;
     // Animation curves by index; an empty slot is a record offset of 0. No chunk when empty.
     std::vector<std::optional<AnimCurveDescription>> animCurves;
+    // Timelines and sequences by index; an empty slot is a record offset of 0. No chunk when empty.
+    std::vector<std::optional<TimelineDescription>> timelines;
+    std::vector<std::optional<SequenceDescription>> sequences;
     // TAGS and LANG; no chunk when not given.
     std::optional<TagsDescription> tags;
     std::optional<LanguagesDescription> languages;
