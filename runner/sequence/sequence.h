@@ -9,6 +9,7 @@
 
 class CRoom;
 
+// Resolves the event names the sequences of the game data carry.
 bool Sequence_Prepare();
 // Unroots every sequence, instance and animation curve and empties their tables.
 void Sequence_FreeTables();

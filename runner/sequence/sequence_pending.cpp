@@ -1,12 +1,10 @@
 // Replaced by the later work on sequence playback and audio tracks: until
-// then a room has
-// no playing sequences, there are no sprite-sequence messages, and no
-// instance has a voice to stop.
+// then a room has no playing sequences, there are no sprite-sequence
+// messages, and no instance has a voice to stop.
 #include "runner/sequence/sequence_pending.h"
 
 #include "runner/sequence/sequence.h"
 
-bool Sequence_Prepare() { return true; }
 void Sequence_PerformRoomEvent(CRoom* /*room*/, int32_t /*type*/, int32_t /*subtype*/) {}
 void Sequence_UpdateRoom(CRoom* /*room*/) {}
 void Sequence_DispatchSpriteMessages() {}

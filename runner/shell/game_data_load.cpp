@@ -31,6 +31,7 @@
 #include "runner/script/script.h"
 #include "runner/script/variable_chunk.h"
 #include "runner/sequence/animcurve.h"
+#include "runner/sequence/sequence_chunk.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/game_options.h"
 #include "runner/system/highscore.h"
@@ -92,7 +93,7 @@ ChunkEntry s_table[] = {
     {ChunkTag("EMBI"), EMBI_Load},
     {ChunkTag("TMLN"), TMLN_Load},
     {ChunkTag("ACRV"), ACRV_Load},
-    {ChunkTag("SEQN"), nullptr},
+    {ChunkTag("SEQN"), SEQN_Load},
     {ChunkTag("OBJT"), Object_LoadChunk},
     {ChunkTag("TAGS"), TAGS_Load},
     {ChunkTag("LANG"), Language_LoadChunk},
