@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "runner/assets/sprite_runtime.h"
 #include "runner/core/console.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/object/method_call.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/string/string_helpers.h"
@@ -382,6 +384,21 @@ void ResolveSequence(CSequence* sequence)
         key->SetEventName(nullptr);
     }
 }
+
+// The sequence a sprite record carries: not in the table, rooted while the
+// sprite holds it.
+OVObjectBase* ReadSpriteSequence(const ChunkView& file, uint32_t record)
+{
+    auto* sequence = new CSequence();
+    GC_AddRoot(sequence);
+    sequence->LoadFromChunk(file, record);
+    return sequence;
+}
+
+void ReleaseSpriteSequence(OVObjectBase* sequence) { GC_RemoveRoot(sequence); }
+
+[[maybe_unused]] const bool s_spriteSequencesHooked =
+    (g_SpriteHooks.readSequence = ReadSpriteSequence, g_SpriteHooks.releaseSequence = ReleaseSpriteSequence, true);
 
 }  // namespace
 

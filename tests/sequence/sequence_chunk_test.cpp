@@ -8,18 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/object/object_base.h"
+#include "runner/gfx/texture/texture_pages.h"
+#include "runner/instance/events/timeline.h"
 #include "runner/core/value/value.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/script/builtin_table.h"
 #include "runner/sequence/animcurve.h"
 #include "runner/sequence/keyframe_store.h"
+#include "runner/sequence/sequence.h"
 #include "runner/sequence/sequence_chunk.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_objects.h"
 #include "runner/sequence/sequence_tables.h"
 #include "runner/sequence/sequence_track.h"
 #include "tests/support/runner_fixture.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/sequences_writer.h"
@@ -451,6 +456,55 @@ TEST_F(SequenceChunk, TruncatedOrInflatedRecordsAreRefusedNotOverrun)
     ASSERT_NE(SequenceManager::GetSequence(0), nullptr);
     EXPECT_EQ(SequenceManager::GetSequence(0)->m_pFirstTrack->GetNumKeyframes(), 1);
     EXPECT_EQ(SequenceManager::GetSequence(0)->m_pMessageEventKeyframes->m_count, 1);
+}
+
+// A whole game file: the loader hands SEQN and TMLN to their readers, a
+// sprite record's sequence is read from 4 bytes past the offset it gives,
+// and preparation resolves the event names.
+TEST_F(SequenceChunk, AGameFileCarriesSequencesTimelinesAndSpriteSequences)
+{
+    using F = std::vector<SequenceField>;
+    gamedata::GameDescription game;
+    SequenceDescription intro;
+    intro.name = "seq_intro";
+    intro.tracks = {Track("GMRealTrack", "x", {Keyframe(0, {{0, F{3.0f, 0u, static_cast<uint32_t>(-1)}}})})};
+    intro.moments = {Keyframe(4.0f, {{0, F{1u, Text("sprite_exists")}}})};
+    game.sequences = {intro};
+    game.timelines = {gamedata::TimelineDescription{"tl_main", {{2, -1}}}};
+    gamedata::SpriteDescription sprite;
+    sprite.name = "spr_seq";
+    sprite.width = 2;
+    sprite.height = 2;
+    sprite.frames = {{"", std::vector<uint32_t>(4, 0xFFFFFFFFu)}};
+    SequenceDescription own;
+    own.name = "spr_seq";
+    own.length = 8.0f;
+    own.tracks = {Track("GMSpriteFramesTrack", "frames", {Keyframe(0, {{0, F{0u}}})})};
+    sprite.sequence = own;
+    game.sprites = {sprite};
+    TexturePages_Reset();
+    ASSERT_TRUE(test_support::LoadWriterGame(game));
+
+    EXPECT_EQ(Sequence_Find("seq_intro"), 0);
+    EXPECT_EQ(SequenceManager::s_sequenceCount, 1);  // the sprite's sequence is not in the table
+    EXPECT_EQ(TimeLine_Find("tl_main"), 0);
+    const CSprite* withSequence = Sprite_Get(0);
+    ASSERT_NE(withSequence, nullptr);
+    EXPECT_TRUE(withSequence->hasSequence);
+    auto* spriteSequence = dynamic_cast<CSequence*>(withSequence->sequence);
+    ASSERT_NE(spriteSequence, nullptr);
+    EXPECT_STREQ(spriteSequence->m_pName, "spr_seq");
+    EXPECT_EQ(spriteSequence->m_length, 8.0f);
+    ASSERT_NE(spriteSequence->m_pFirstTrack, nullptr);
+    EXPECT_EQ(spriteSequence->m_pFirstTrack->m_type, TRACK_SPRITE_FRAMES);
+
+    EXPECT_TRUE(Sequence_Prepare());
+    CSequence* read = SequenceManager::GetSequence(0);
+    auto* moment = static_cast<CMomentEventKey*>(*read->m_pMomentKeyframes->m_pKeyframes[0]->m_pChannels->Find(0));
+    EXPECT_EQ(RValue_Kind(OVObjectBase_FindMember(moment, "event")), VALUE_OBJECT);
+    Sprite_FreeAll();
+    test_support::UnloadGame();
+    TexturePages_Reset();
 }
 
 }  // namespace sequence_chunk_test

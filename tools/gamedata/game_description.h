@@ -285,82 +285,6 @@ struct ShaderDescription {
     std::vector<std::string> attributes;
 };
 
-// A sprite whose frames are images packed onto the texture pages: PNG files,
-// or pixels given in code (0xAABBGGRR words, rows from the top), all of the
-// frame size. Precise sprites get one mask a frame from the frames' alpha
-// (separateMasks) or one mask of every frame's pixels.
-struct SpriteFrameDescription {
-    std::string file;
-    std::vector<uint32_t> pixels;
-};
-
-struct SpriteDescription {
-    std::string name;
-    int32_t width = 0;  // 0: the first frame's size
-    int32_t height = 0;
-    int32_t xOrigin = 0;
-    int32_t yOrigin = 0;
-    int32_t collisionKind = 1;  // 0 box, 1 precise, 2 rotated box
-    int32_t bboxMode = 0;       // 0 automatic (the opaque pixels), 1 full image, 2 manual
-    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;  // manual box
-    bool separateMasks = true;
-    bool trim = false;  // frames packed as their opaque pixels, placed by their page entries
-    float playbackSpeed = 30.0f;
-    int32_t playbackSpeedType = 0;
-    std::vector<SpriteFrameDescription> frames;
-};
-
-// A background or tileset (BGND): its image from a PNG file or from pixels
-// given in code (0xAABBGGRR words, rows from the top), and for a tileset
-// (record version 2) its tile grid. A trimmed image keeps only its opaque
-// pixels on a page of its own, placed at their offset in the entry.
-struct BackgroundDescription {
-    std::string name;
-    std::string file;
-    std::vector<uint32_t> pixels;
-    int32_t width = 0;
-    int32_t height = 0;
-    bool trimmed = false;
-    bool transparent = false;
-    bool smooth = false;
-    bool preload = false;
-    int32_t recordVersion = 2;
-    int32_t tileWidth = 0;
-    int32_t tileHeight = 0;
-    int32_t tileBorderX = 0;  // around each tile on the image
-    int32_t tileBorderY = 0;
-    int32_t tileColumns = 0;
-    int32_t framesPerTile = 1;
-    int32_t tileCount = 0;
-    int32_t collisionSprite = -1;
-    int64_t frameLength = 0;  // microseconds
-    // tileCount rows of framesPerTile tile images; empty: every tile shows itself.
-    std::vector<int32_t> frames;
-};
-
-// How texture page `page` is stored: "png", "fioq" or "2zoq", inside the
-// game data or, when external, as a file of its own beside the game.
-struct TexturePageDescription {
-    int32_t page = 0;
-    std::string encoding = "png";
-    bool external = false;
-    uint32_t fileNumber = 0;
-};
-
-// A texture group (TGIN): its pages by index, and for a dynamic group the
-// folder and extension of its page files; the sprite, font and tileset
-// indices it lists are written as given.
-struct TextureGroupDescription {
-    std::string name;
-    std::string directory;
-    std::string extension;
-    bool dynamic = false;
-    std::vector<int32_t> pages;
-    std::vector<int32_t> sprites;
-    std::vector<int32_t> fonts;
-    std::vector<int32_t> tilesets;
-};
-
 // An animation curve (ACRV): named channels of points; a channel's type is 0
 // linear, 1 Catmull-Rom, 2 Bezier. The handles are relative to their point.
 struct CurvePointDescription {
@@ -459,6 +383,84 @@ struct SequenceDescription {
     std::vector<SequenceTrackDescription> tracks;
     std::vector<SequenceEventDescription> events;
     std::vector<SequenceKeyframeDescription> moments;  // channel fields: n, then one string
+};
+
+// A sprite whose frames are images packed onto the texture pages: PNG files,
+// or pixels given in code (0xAABBGGRR words, rows from the top), all of the
+// frame size. Precise sprites get one mask a frame from the frames' alpha
+// (separateMasks) or one mask of every frame's pixels.
+struct SpriteFrameDescription {
+    std::string file;
+    std::vector<uint32_t> pixels;
+};
+
+struct SpriteDescription {
+    std::string name;
+    int32_t width = 0;  // 0: the first frame's size
+    int32_t height = 0;
+    int32_t xOrigin = 0;
+    int32_t yOrigin = 0;
+    int32_t collisionKind = 1;  // 0 box, 1 precise, 2 rotated box
+    int32_t bboxMode = 0;       // 0 automatic (the opaque pixels), 1 full image, 2 manual
+    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;  // manual box
+    bool separateMasks = true;
+    bool trim = false;  // frames packed as their opaque pixels, placed by their page entries
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0;
+    std::vector<SpriteFrameDescription> frames;
+    // The sequence the record carries (record version 2), after a word (0).
+    std::optional<SequenceDescription> sequence;
+};
+
+// A background or tileset (BGND): its image from a PNG file or from pixels
+// given in code (0xAABBGGRR words, rows from the top), and for a tileset
+// (record version 2) its tile grid. A trimmed image keeps only its opaque
+// pixels on a page of its own, placed at their offset in the entry.
+struct BackgroundDescription {
+    std::string name;
+    std::string file;
+    std::vector<uint32_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool trimmed = false;
+    bool transparent = false;
+    bool smooth = false;
+    bool preload = false;
+    int32_t recordVersion = 2;
+    int32_t tileWidth = 0;
+    int32_t tileHeight = 0;
+    int32_t tileBorderX = 0;  // around each tile on the image
+    int32_t tileBorderY = 0;
+    int32_t tileColumns = 0;
+    int32_t framesPerTile = 1;
+    int32_t tileCount = 0;
+    int32_t collisionSprite = -1;
+    int64_t frameLength = 0;  // microseconds
+    // tileCount rows of framesPerTile tile images; empty: every tile shows itself.
+    std::vector<int32_t> frames;
+};
+
+// How texture page `page` is stored: "png", "fioq" or "2zoq", inside the
+// game data or, when external, as a file of its own beside the game.
+struct TexturePageDescription {
+    int32_t page = 0;
+    std::string encoding = "png";
+    bool external = false;
+    uint32_t fileNumber = 0;
+};
+
+// A texture group (TGIN): its pages by index, and for a dynamic group the
+// folder and extension of its page files; the sprite, font and tileset
+// indices it lists are written as given.
+struct TextureGroupDescription {
+    std::string name;
+    std::string directory;
+    std::string extension;
+    bool dynamic = false;
+    std::vector<int32_t> pages;
+    std::vector<int32_t> sprites;
+    std::vector<int32_t> fonts;
+    std::vector<int32_t> tilesets;
 };
 
 // The tags of one asset: its kind (as the asset lookup numbers kinds) and index.
