@@ -1,6 +1,7 @@
 #include "runner/instance/events/timeline.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
