@@ -187,8 +187,11 @@ public:
     bool ownsFrameEntries = false;
     // Set once an owned entry went to game code as a handle (sprite_get_texture).
     bool entryHandlesGiven = false;
-    // Set while the sprite's sequence (not read yet) would refuse negative frames.
+    // Set while the sprite has a sequence, which refuses negative frames.
     bool hasSequence = false;
+    // The sequence the record carries (a CSequence kept alive for the
+    // sprite); null for none.
+    OVObjectBase* sequence = nullptr;
     // Nine-slice settings or null; the object belongs to the collector,
     // which keeps it alive through the proxy while the sprite holds it.
     CNineSliceData* nineSlice = nullptr;

@@ -8,6 +8,7 @@
 #include "runner/assets/skeleton_block.h"
 #include "runner/assets/skeleton_sprite.h"
 #include "runner/assets/sprite.h"
+#include "runner/assets/sprite_runtime.h"
 #include "runner/core/console.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/texture/texture_page_entry.h"
@@ -230,6 +231,8 @@ bool CSprite::LoadFromChunk(const ChunkView& file, uint32_t recordOffset)
             return false;
         }
         hasSequence = true;
+        // The record starts after a word at the offset.
+        if (g_SpriteHooks.readSequence != nullptr) sequence = g_SpriteHooks.readSequence(file, sequenceOffset + 4);
     }
     if (nineSliceOffset != 0) {
         uint32_t words[10];

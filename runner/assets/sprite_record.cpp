@@ -6,6 +6,7 @@
 
 #include "runner/assets/skeleton_sprite.h"
 #include "runner/assets/sprite.h"
+#include "runner/assets/sprite_runtime.h"
 #include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/image/bitmap32.h"
@@ -55,6 +56,8 @@ void CSprite::Clear()
     bboxMode = SPRITE_BBOX_AUTOMATIC;
     collisionKind = SPRITE_COLLISION_PRECISE;
     hasSequence = false;
+    if (sequence != nullptr && g_SpriteHooks.releaseSequence != nullptr) g_SpriteHooks.releaseSequence(sequence);
+    sequence = nullptr;
     DropNineSlice();
     FreeGeneratedMasks();
     // File masks describe the frames as loaded; a refill at another size

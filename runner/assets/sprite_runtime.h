@@ -10,6 +10,8 @@
 
 class CBitmap32;
 class CSprite;
+class OVObjectBase;
+struct ChunkView;
 struct ImageLoadRequest;
 
 // What a loader makes of an image: the strip cut into `frames` frames (at
@@ -54,10 +56,16 @@ int32_t Sprite_CreateEmpty();
 void Sprite_FillEmptySlot(int32_t id);
 
 // What sprite loading asks of the layers above: instances showing a sprite
-// whose frames changed get their boxes worked out again. Filled by the
-// sprite built-ins; null-safe.
+// whose frames changed get their boxes worked out again (filled by the
+// sprite built-ins); a sprite record's sequence is read into a sequence the
+// sprite holds, and let go with the sprite (filled by the sequences).
+// Null-safe: without a reader the sprite keeps no sequence.
 struct SpriteHooks {
     void (*instancesBBoxDirty)(int32_t sprite) = nullptr;
+    // A new sequence read from the record at the file offset, kept alive
+    // until released; null when none could be made.
+    OVObjectBase* (*readSequence)(const ChunkView& file, uint32_t record) = nullptr;
+    void (*releaseSequence)(OVObjectBase* sequence) = nullptr;
 };
 extern SpriteHooks g_SpriteHooks;
 void Sprite_MarkInstancesBBoxDirty(int32_t sprite);

@@ -5,6 +5,7 @@
 #include "runner/draw/sprite/sprite_builtins.h"
 #include "runner/gfx/effects/fx_builtins.h"
 #include "runner/gfx/texture/texture_group_builtins.h"
+#include "runner/instance/events/timeline_builtins.h"
 #include "runner/instance/object/object_builtins.h"
 #include "runner/lookup/asset_builtins.h"
 #include "runner/lookup/tag_builtins.h"
@@ -124,15 +125,15 @@ constexpr BuiltinRow kResourceRows[] = {
     {"path_rotate", F_PathRotate, 2},
     {"path_rescale", F_PathRescale, 3},
     {"path_shift", F_PathShift, 3},
-    {"timeline_exists", nullptr, 0},
-    {"timeline_get_name", nullptr, 0},
-    {"timeline_add", nullptr, 0},
-    {"timeline_delete", nullptr, 0},
-    {"timeline_moment_clear", nullptr, 0},
-    {"timeline_clear", nullptr, 0},
-    {"timeline_moment_add_script", nullptr, 0},
-    {"timeline_size", nullptr, 0},
-    {"timeline_max_moment", nullptr, 0},
+    {"timeline_exists", F_TimelineExists, 1},
+    {"timeline_get_name", F_TimelineGetName, 1},
+    {"timeline_add", F_TimelineAdd, 0},
+    {"timeline_delete", F_TimelineDelete, 1},
+    {"timeline_moment_clear", F_TimelineMomentClear, 2},
+    {"timeline_clear", F_TimelineClear, 1},
+    {"timeline_moment_add_script", F_TimelineMomentAddScript, 3},
+    {"timeline_size", F_TimelineSize, 1},
+    {"timeline_max_moment", F_TimelineMaxMoment, 1},
     {"object_exists", F_ObjectExists, 1},
     {"object_get_name", F_ObjectGetName, 1},
     {"object_get_sprite", F_ObjectGetSprite, 1},

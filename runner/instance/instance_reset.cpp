@@ -2,6 +2,7 @@
 
 #include "runner/instance/collision/collision_tree.h"
 #include "runner/instance/events/event_dispatch.h"
+#include "runner/instance/events/timeline.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
 #include "runner/instance/instance_commands.h"
@@ -33,4 +34,5 @@ void Instance_Reset()
     g_EventDispatchDepth = 0;
     g_ArgumentRelative = false;
     g_ActiveListTrail.Clear();
+    TimeLine_FreeAll();
 }

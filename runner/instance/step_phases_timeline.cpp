@@ -32,14 +32,15 @@ void RunBackward(const TimelineMoments& moments, double from, double to)
 }
 
 struct RunningTimeline {
-    CTimeLine* timeline;
     CInstance* instance;
     int32_t index;
 };
 
+// The timeline is looked up again for every moment: a moment's code may clear
+// or delete it.
 int32_t MomentTime(void* context, int32_t moment)
 {
-    return TimeLine_GetMomentTime(static_cast<RunningTimeline*>(context)->timeline, moment);
+    return TimeLine_GetMomentTime(TimeLine_Get(static_cast<RunningTimeline*>(context)->index), moment);
 }
 
 void RunMoment(void* context, int32_t moment)
@@ -88,8 +89,8 @@ void HandleTimelines()
         const InstancePathRecord* record = instance->pPath;
         if (StepPhase_TakesPart(instance, serial) && (instance->m_Instflags & INSTANCE_TIMELINE_RUNNING) != 0 &&
             record != nullptr && record->i_timelineindex >= 0) {
-            RunningTimeline running{TimeLine_Get(record->i_timelineindex), instance, record->i_timelineindex};
-            const int32_t count = running.timeline != nullptr ? TimeLine_GetMomentCount(running.timeline) : 0;
+            RunningTimeline running{instance, record->i_timelineindex};
+            const int32_t count = TimeLine_GetMomentCount(TimeLine_Get(running.index));
             if (count > 0) Timeline_StepInstance(instance, {count, MomentTime, RunMoment, &running});
         }
         instance = next;

@@ -1,16 +1,15 @@
-// Time lines and sequences as the rest of the runner sees them: their
-// preparation at game start and their tables; the room's sequences get its
-// events before the instances, advance once per step, and the sprite
-// sequences' messages are dispatched before motion. Playback and time lines
-// are built later; until then sequence_pending.cpp stands in for them.
+// Sequences as the rest of the runner sees them: their preparation at game
+// start and their tables; the room's sequences get its events before the
+// instances, advance once per step, and the sprite sequences' messages are
+// dispatched before motion. Playback is built later; until then
+// sequence_pending.cpp stands in for it.
 #pragma once
 
 #include <cstdint>
 
 class CRoom;
 
-bool TimeLine_Prepare();
-void TimeLine_FreeAll();
+// Resolves the event names the sequences of the game data carry.
 bool Sequence_Prepare();
 // Unroots every sequence, instance and animation curve and empties their tables.
 void Sequence_FreeTables();

@@ -10,6 +10,7 @@
 
 class CSequenceBaseTrack;
 class TrackEvalNode;
+struct ChunkView;
 
 enum SequencePlaybackMode : int32_t {
     SEQUENCE_PLAY_ONCE = 0,
@@ -27,6 +28,9 @@ public:
     // Puts a track in front of the track list.
     void AddTrack(CSequenceBaseTrack* track);
     void SetName(const char* name);
+    // Reads a sequence record at a file offset (sequence_chunk.cpp); false
+    // when the record could not be read to its end (what was read stays).
+    bool LoadFromChunk(const ChunkView& file, uint32_t record);
 
     int32_t m_index = 0;
     char* m_pName = nullptr;

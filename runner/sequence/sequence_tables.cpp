@@ -2,6 +2,7 @@
 
 #include "runner/sequence/animcurve.h"
 #include "runner/sequence/sequence.h"
+#include "runner/sequence/sequence_chunk.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_objects.h"
 
@@ -24,3 +25,5 @@ int32_t AnimCurve_TableLength() { return g_AnimCurveTable.length; }
 bool Sequence_Exists(int32_t index) { return SequenceManager::GetSequence(index) != nullptr; }
 
 void Sequence_FreeTables() { Sequence_Shutdown(); }
+
+bool Sequence_Prepare() { return Sequence_ResolveEventNames(); }

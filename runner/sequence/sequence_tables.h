@@ -1,4 +1,4 @@
-// The asset tables of sequences, animation curves and time lines.
+// The asset tables of sequences and animation curves.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,6 @@
 // The name of the asset with that index in its table, null when there is none.
 const char* Sequence_GetName(int32_t index);
 const char* AnimCurve_GetName(int32_t index);
-const char* TimeLine_GetName(int32_t index);
 
 // The lengths of the sequence and animation-curve tables (free slots included),
 // and whether a slot holds an asset.

@@ -172,13 +172,6 @@ CKeyedTrack<Type, Key, Base>::CKeyedTrack()
     GC_WriteBarrier(this, m_pStore);
 }
 
-CSequenceParameterTrack::~CSequenceParameterTrack()
-{
-    MM_Free(m_pCacheKeys);
-    MM_Free(m_pCacheValues);
-    MM_Free(m_pCacheCurves);
-}
-
 bool CSequenceAudioTrack::Mark4GC(uint32_t* liveBitmap, int32_t bitmapSize)
 {
     if (!CSequenceBaseTrack::Mark4GC(liveBitmap, bitmapSize)) return false;

@@ -151,16 +151,56 @@ public:
     CPlainTrack() { m_type = Type; }
 };
 
-// Tracks that drive a parameter; the evaluation caches are filled by playback.
+// A point of a parameter channel: the value at a frame.
+struct ParameterPoint {
+    float frame;
+    float value;
+};
+
+// One channel's points, built from the keyframes; count -1 until first built.
+struct ParameterChannel {
+    int32_t count = -1;
+    int32_t capacity = 0;
+    ParameterPoint* points = nullptr;
+};
+
+// Tracks that drive a parameter (real, colour and audio-effect tracks): each
+// channel's value over the frames, from a cached list of points built from
+// the keyframes (parameter_track.cpp).
 class CSequenceParameterTrack : public CSequenceBaseTrack {
 public:
     ~CSequenceParameterTrack() override;
-    int32_t m_interpolation = 0;
-    int32_t m_cacheCount = 0;
-    void** m_pCacheKeys = nullptr;
-    void** m_pCacheValues = nullptr;
-    void** m_pCacheCurves = nullptr;
+
+    // The channel's value at a frame in a sequence of that length; false
+    // without an output or without points. Rebuilds the lists first when the
+    // channel is new or empty or the keyframes changed since the last build.
+    bool Evaluate(int32_t channel, float frame, float length, float* out);
+    // Evaluate, unless the track is disabled or has no keyframes of its own.
+    bool GetValue(int32_t channel, float frame, float length, float* out);
+    // Rebuilds one channel's list from the keyframes.
+    void EvaluateCurve(int32_t channel, float length);
+    bool KeysChangedSince(int32_t changeNumber);
+    // -1 without a store of its own.
+    int32_t GetKeysChangeNumber();
+    // A new point at the end of the channel's list.
+    ParameterPoint* AddChannelPoint(int32_t channel);
+
+    int32_t m_interpolation = 0;  // 0 holds each point's value to the next
+    int32_t m_channelCount = 0;
+    ParameterChannel* m_pChannels = nullptr;
+
+private:
+    void GrowChannels(int32_t count);
+    bool Lookup(const ParameterChannel& channel, int32_t index, float frame, float* out) const;
+    bool LookupEffectParameter(const ParameterChannel& channel, int32_t index, float frame, float* out) const;
 };
+
+// The colour a colour track gives at a frame, as 0xAABBGGRR from channels
+// alpha, red, green and blue; each component below 0 gives 255, as does one
+// above 1. False when a channel gives no value or the track gives none.
+bool ColourTrack_GetValue(CSequenceParameterTrack* track, float frame, float length, uint32_t* out);
+// A colour component (0 to 1) as a byte the way the colour track packs it.
+uint32_t ColourTrack_PackComponent(float value);
 
 using CSequenceGraphicTrack = CKeyedTrack<TRACK_GRAPHIC, CGraphicTrackKey>;
 using CSequenceRealTrack = CKeyedTrack<TRACK_REAL, CRealTrackKey, CSequenceParameterTrack>;

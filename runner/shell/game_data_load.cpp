@@ -23,6 +23,7 @@
 #include "runner/gfx/shader/shader.h"
 #include "runner/gfx/texture/texture_groups.h"
 #include "runner/gfx/texture/texture_pages.h"
+#include "runner/instance/events/timeline.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/lookup/asset_tags.h"
 #include "runner/particles/particle_assets.h"
@@ -32,6 +33,7 @@
 #include "runner/script/script.h"
 #include "runner/script/variable_chunk.h"
 #include "runner/sequence/animcurve.h"
+#include "runner/sequence/sequence_chunk.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/game_options.h"
 #include "runner/system/highscore.h"
@@ -99,9 +101,9 @@ ChunkEntry s_table[] = {
     {ChunkTag("TXTR"), TXTR_Load},
     {ChunkTag("TPAG"), TPAG_Load},
     {ChunkTag("EMBI"), EMBI_LoadChunk},
-    {ChunkTag("TMLN"), nullptr},
+    {ChunkTag("TMLN"), TMLN_Load},
     {ChunkTag("ACRV"), ACRV_Load},
-    {ChunkTag("SEQN"), nullptr},
+    {ChunkTag("SEQN"), SEQN_Load},
     {ChunkTag("OBJT"), Object_LoadChunk},
     {ChunkTag("TAGS"), TAGS_Load},
     {ChunkTag("LANG"), Language_LoadChunk},
@@ -196,6 +198,7 @@ bool GameData_LoadChunks(uint8_t* data, uint32_t size)
 {
     g_StartupConsole->Output("initialise everything! %p, %u\n", static_cast<void*>(data), size);
     Object_Init();
+    TimeLine_Init();
     Options_InitDefaults();
     GameLink_BeforeChunks();
     if (data == nullptr) {

@@ -31,6 +31,7 @@
 #include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/input/io_state.h"
+#include "runner/instance/events/timeline.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"

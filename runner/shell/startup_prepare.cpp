@@ -14,6 +14,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
+#include "runner/instance/events/timeline.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_event_lists.h"
 #include "runner/script/script.h"

@@ -16,6 +16,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/collision/collision_tree.h"
 #include "runner/instance/events/event_types.h"
+#include "runner/instance/events/timeline.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
 #include "runner/instance/object/object_def.h"
@@ -139,6 +140,7 @@ gamedata::GameDescription TestGame()
     listener.events = {{EVENT_OTHER, kHttp, HTTP}};
     for (int32_t subtype : kNeverDispatched) listener.events.push_back({EVENT_OTHER, subtype, NEVER});
     game.objects = {ticker, silent, roamer, boxed, listener};
+    game.timelines = {gamedata::TimelineDescription{"tl_blink", {{1, ALARM}, {3, OUTSIDE}, {5, BOUNDARY}}}};
     return game;
 }
 
@@ -275,6 +277,29 @@ TEST_F(StepPhases, AlarmsCountDownOnlyForObjectsWithTheEventAndFireOnReachingZer
     }
     // Only the first case reached 0 in alarm 0 through a decrement.
     EXPECT_EQ(g_log, std::vector<std::string>{"0 alarm A"});
+}
+
+// A timeline of the file runs its moments' code on the steps that pass them;
+// a cleared moment leaves an empty entry that the step passes over.
+TEST_F(StepPhases, AnInstanceRunsTheMomentsOfItsTimelineFromTheFile)
+{
+    CInstance* instance = Create(SILENT);
+    InstancePathRecord* record = instance->Path();
+    record->i_timelineindex = 0;
+    record->i_timelinespeed = 1.0f;
+    instance->m_Instflags |= INSTANCE_TIMELINE_RUNNING;
+    g_log.clear();
+    for (g_step = 1; g_step <= 4; ++g_step) Run_Update();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"2 alarm 1@0", "4 outside 1@0"}));
+
+    // Moments 3, 5 and an empty one that keeps step 5.
+    TimeLine_Get(0)->RemoveMoment(1);
+    ASSERT_EQ(TimeLine_Get(0)->GetMomentCount(), 3);
+    EXPECT_EQ(TimeLine_Get(0)->GetMomentEvent(2), 0u);
+    instance->m_Instflags |= INSTANCE_TIMELINE_LOOPS;
+    g_log.clear();
+    for (; g_step <= 10; ++g_step) Run_Update();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"6 boundary 1@0", "10 outside 1@0"}));
 }
 
 TEST_F(StepPhases, OutsideRoomFiresOncePerExitAndBoundaryEveryStepItHolds)

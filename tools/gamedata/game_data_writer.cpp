@@ -12,6 +12,7 @@
 #include "tools/gamedata/paths_writer.h"
 #include "tools/gamedata/rooms_writer.h"
 #include "tools/gamedata/scripts_writer.h"
+#include "tools/gamedata/sequences_writer.h"
 #include "tools/gamedata/shaders_writer.h"
 #include "tools/gamedata/sounds_writer.h"
 #include "tools/gamedata/sprites_writer.h"
@@ -50,6 +51,8 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     if (!description.sounds.empty()) WriteSounds(writer, description.sounds);
     if (!description.animCurves.empty()) WriteAnimCurves(writer, description.animCurves);
     if (!description.paths.empty()) WritePaths(writer, description.paths);
+    if (!description.timelines.empty()) WriteTimelines(writer, description.timelines);
+    if (!description.sequences.empty()) WriteSequences(writer, description.sequences);
     if (description.tags) WriteTags(writer, *description.tags);
     if (description.languages) WriteLanguages(writer, *description.languages);
     if (!description.particleEmitters.empty()) WriteParticleEmitters(writer, description.particleEmitters);

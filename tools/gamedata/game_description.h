@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "tools/gamedata/code_writer.h"
@@ -289,6 +290,106 @@ struct ShaderDescription {
     std::vector<std::string> attributes;
 };
 
+// An animation curve (ACRV): named channels of points; a channel's type is 0
+// linear, 1 Catmull-Rom, 2 Bezier. The handles are relative to their point.
+struct CurvePointDescription {
+    float x = 0.0f;
+    float value = 0.0f;
+    float inDx = 0.0f, inDy = 0.0f;
+    float outDx = 0.0f, outDy = 0.0f;
+};
+
+struct CurveChannelDescription {
+    std::string name;
+    uint32_t type = 0;
+    uint32_t iterations = 16;
+    std::vector<CurvePointDescription> points;
+};
+
+struct AnimCurveDescription {
+    std::string name;
+    std::vector<CurveChannelDescription> channels;
+};
+
+// A timeline (TMLN): its name (none: an offset of 0) and its moments in step
+// order, each running the code entry it names (-1: none).
+struct TimelineMomentDescription {
+    int32_t step = 0;
+    int32_t codeIndex = -1;
+};
+
+struct TimelineDescription {
+    std::optional<std::string> name;
+    std::vector<TimelineMomentDescription> moments;
+};
+
+// A sequence (SEQN, or inside a sprite record). A channel record is written
+// as its channel number and then its fields in order: words, floats and
+// string offsets; a curve key's embedded curve follows its record.
+using SequenceField = std::variant<uint32_t, float, std::optional<std::string>>;
+
+struct SequenceChannelDescription {
+    int32_t channel = 0;
+    std::vector<SequenceField> fields;
+    std::optional<AnimCurveDescription> embeddedCurve;
+};
+
+struct SequenceKeyframeDescription {
+    float key = 0.0f;
+    float length = 1.0f;
+    uint32_t stretch = 0;
+    uint32_t disabled = 0;
+    std::vector<SequenceChannelDescription> channels;
+};
+
+// A tag: 0 a link to the track with that id, 1 invisible, 2 disabled.
+struct SequenceTagDescription {
+    uint32_t kind = 0;
+    uint32_t target = 0;
+};
+
+// An owned resource: its type tag (none: an offset of 0) and, for
+// "QWAnimCurve", the curve that follows it.
+struct SequenceResourceDescription {
+    std::optional<std::string> typeTag;
+    std::optional<AnimCurveDescription> curve;
+};
+
+struct SequenceTrackDescription {
+    std::optional<std::string> typeName = "GMRealTrack";
+    std::optional<std::string> name;
+    int32_t subType = 0;
+    int32_t traits = 0;
+    uint32_t creationFlag = 0;
+    std::vector<SequenceTagDescription> tags;
+    std::vector<SequenceResourceDescription> resources;
+    std::vector<SequenceTrackDescription> subTracks;
+    // Written for the kinds with keys (all but groups and clip masks); the
+    // interpolation word only for the parameter kinds (Real, Colour, AudioEffect).
+    uint32_t interpolation = 1;
+    std::vector<SequenceKeyframeDescription> keyframes;
+};
+
+struct SequenceEventDescription {
+    int32_t eventIndex = 0;
+    std::optional<std::string> function;
+};
+
+struct SequenceDescription {
+    std::optional<std::string> name;
+    uint32_t playbackMode = 0;
+    float playbackSpeed = 30.0f;
+    uint32_t playbackSpeedType = 0;
+    float length = 60.0f;
+    int32_t xOrigin = 0;
+    int32_t yOrigin = 0;
+    float volume = 1.0f;
+    std::vector<SequenceKeyframeDescription> messages;  // channel fields: n, then n strings
+    std::vector<SequenceTrackDescription> tracks;
+    std::vector<SequenceEventDescription> events;
+    std::vector<SequenceKeyframeDescription> moments;  // channel fields: n, then one string
+};
+
 // A sprite whose frames are images packed onto the texture pages: PNG files,
 // or pixels given in code (0xAABBGGRR words, rows from the top), all of the
 // frame size. Precise sprites get one mask a frame from the frames' alpha
@@ -312,6 +413,8 @@ struct SpriteDescription {
     float playbackSpeed = 30.0f;
     int32_t playbackSpeedType = 0;
     std::vector<SpriteFrameDescription> frames;
+    // The sequence the record carries (record version 2), after a word (0).
+    std::optional<SequenceDescription> sequence;
 };
 
 // A background or tileset (BGND): its image from a PNG file or from pixels
@@ -363,27 +466,6 @@ struct TextureGroupDescription {
     std::vector<int32_t> sprites;
     std::vector<int32_t> fonts;
     std::vector<int32_t> tilesets;
-};
-
-// An animation curve (ACRV): named channels of points; a channel's type is 0
-// linear, 1 Catmull-Rom, 2 Bezier. The handles are relative to their point.
-struct CurvePointDescription {
-    float x = 0.0f;
-    float value = 0.0f;
-    float inDx = 0.0f, inDy = 0.0f;
-    float outDx = 0.0f, outDy = 0.0f;
-};
-
-struct CurveChannelDescription {
-    std::string name;
-    uint32_t type = 0;
-    uint32_t iterations = 16;
-    std::vector<CurvePointDescription> points;
-};
-
-struct AnimCurveDescription {
-    std::string name;
-    std::vector<CurveChannelDescription> channels;
 };
 
 // The tags of one asset: its kind (as the asset lookup numbers kinds) and index.
@@ -514,6 +596,9 @@ struct GameDescription {
     std::vector<std::optional<AnimCurveDescription>> animCurves;
     // Paths by index; an empty slot is a record offset of 0. No chunk when empty.
     std::vector<std::optional<PathDescription>> paths;
+    // Timelines and sequences by index; an empty slot is a record offset of 0. No chunk when empty.
+    std::vector<std::optional<TimelineDescription>> timelines;
+    std::vector<std::optional<SequenceDescription>> sequences;
     // TAGS and LANG; no chunk when not given.
     std::optional<TagsDescription> tags;
     std::optional<LanguagesDescription> languages;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "tools/gamedata/game_description.h"
+#include "tools/gamedata/sequences_writer.h"
 
 namespace gamedata {
 
@@ -96,10 +97,12 @@ void WriteSprites(GameDataWriter& writer, const std::vector<std::optional<Sprite
                                    sprite.xOrigin, sprite.yOrigin})
             chunk.I32(word);
         chunk.U32(0xFFFFFFFFu);  // the versioned layout
-        chunk.U32(1);            // version 1: no sequence, no nine-slice
-        chunk.U32(0);            // a bitmap sprite
+        chunk.U32(sprite.sequence ? 2 : 1);  // version 2 adds the sequence; no nine-slice
+        chunk.U32(0);                        // a bitmap sprite
         chunk.F32(sprite.playbackSpeed);
         chunk.I32(sprite.playbackSpeedType);
+        const uint32_t sequenceSlot = chunk.Size();
+        if (sprite.sequence) chunk.U32(0);
         chunk.U32(static_cast<uint32_t>(frames.entries.size()));
         for (const int32_t entry : frames.entries) chunk.LabelRef(pages.EntryLabel(entry));
 
@@ -119,6 +122,11 @@ void WriteSprites(GameDataWriter& writer, const std::vector<std::optional<Sprite
             chunk.Bytes(bits.data(), bits.size());
         }
         chunk.Pad((4 - chunk.Size() % 4) % 4);
+        if (sprite.sequence) {
+            chunk.PatchLabelRef(sequenceSlot, chunk.Here());
+            chunk.U32(1);  // the word before the record, not examined
+            WriteSequenceRecord(chunk, *sprite.sequence);
+        }
     }
 }
 
