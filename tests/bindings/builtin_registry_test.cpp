@@ -62,8 +62,8 @@ uint64_t TableChecksum()
 
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
-    EXPECT_EQ(Builtin_Count(), 2116);
-    EXPECT_EQ(TableChecksum(), 0x3a2242e85ab51a5bull);
+    EXPECT_EQ(Builtin_Count(), 2186);
+    EXPECT_EQ(TableChecksum(), 0x7bcbc6cc3dcc4ff9ull);
 
     struct Pinned {
         int32_t index;
@@ -74,25 +74,25 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {0, "camera_create", 0},
         {47, "view_set_surface_id", 2},
         {48, "move_random", 2},
-        {102, "rectangle_in_triangle", 10},
-        {302, "display_get_frequency", 0},
-        {505, "draw_surface", 3},
-        {714, "layer_sprite_xscale", 2},
-        {787, "file_bin_open", 2},
-        {839, "ini_section_delete", 1},
-        {841, "http_get", 1},
-        {992, "show_message", 1},
-        {1280, "ds_grid_create", 2},
-        {1319, "ds_grid_sort", 3},
-        {1320, "audio_play_sound", -1},
-        {1352, "audio_channel_num", 1},
-        {1436, "buffer_create", 3},
-        {1470, "buffer_copy_from_vertex_buffer", 5},
-        {1648, "xboxseriesxs_get_high_frame_rate", -1},
-        {1848, "switch_controller_support_set_explain_text", -1},
-        {2061, "@@CopyStatic@@", 1},
-        {2062, "win8_livetile_tile_notification", 4},
-        {2115, "uwp_device_touchscreen_available", 0},
+        {123, "rectangle_in_triangle", 10},
+        {323, "display_get_frequency", 0},
+        {526, "draw_surface", 3},
+        {735, "layer_sprite_xscale", 2},
+        {808, "file_bin_open", 2},
+        {860, "ini_section_delete", 1},
+        {862, "http_get", 1},
+        {1054, "show_message", 1},
+        {1342, "ds_grid_create", 2},
+        {1381, "ds_grid_sort", 3},
+        {1383, "audio_play_sound", -1},
+        {1415, "audio_channel_num", 1},
+        {1506, "buffer_create", 3},
+        {1540, "buffer_copy_from_vertex_buffer", 5},
+        {1718, "xboxseriesxs_get_high_frame_rate", -1},
+        {1918, "switch_controller_support_set_explain_text", -1},
+        {2131, "@@CopyStatic@@", 1},
+        {2132, "win8_livetile_tile_notification", 4},
+        {2185, "uwp_device_touchscreen_available", 0},
     };
     for (const Pinned& row : pinned) {
         ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;
@@ -161,8 +161,8 @@ TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
         "physics_joint_gear_create", "physics_particle_set_gravity_scale", "network_create_socket",
         "network_set_config", "rollback_use_manual_start", "rollback_chat", "wallpaper_set_config",
         "wallpaper_set_subscriptions",
-        // Rows of built groups: motion-planning grids, video playback.
-        "ds_grid_to_mp_grid", "video_open", "video_get_volume"};
+        // Rows of built groups: audio buses and sync groups, video playback.
+        "audio_bus_get_emitters", "audio_create_sync_group", "video_open", "video_get_volume"};
     for (const char* name : open) {
         OVCVarRow row{name, -1};
         EXPECT_FALSE(Builtin_Find(name, &row.id)) << name;
