@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: in the normal build, each
-# test in a process of its own, and in a build whose runner and game are
+# test suite in a process of its own, and in a build whose runner and game are
 # checked by AddressSanitizer and UndefinedBehaviorSanitizer, each test
 # program in one process (see tests/CMakeLists.txt). The test code is
 # compiled alike in both builds, so the compiler cache, told to take paths
