@@ -10,6 +10,7 @@
 #include "runner/bytecode/vm_lines.h"
 #include "runner/gamedata/chunk_view.h"
 #include "tests/bytecode/vm_test_support.h"
+#include "tests/support/chunk_file.h"
 #include "tests/support/runner_fixture.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/code_writer.h"
@@ -17,25 +18,6 @@
 namespace vm_code_entry_test {
 
 using vm_test_support::Real;
-
-// The chunk with the tag in a finished file.
-ChunkView FindChunk(const std::vector<uint8_t>& file, const char* tag)
-{
-    ChunkView view;
-    for (uint32_t at = 8; at + 8 <= file.size();) {
-        uint32_t length = 0;
-        std::memcpy(&length, &file[at + 4], 4);
-        if (std::memcmp(&file[at], tag, 4) == 0) {
-            view.file = file.data();
-            view.fileSize = static_cast<uint32_t>(file.size());
-            view.start = at + 8;
-            view.length = length;
-            return view;
-        }
-        at += 8 + length;
-    }
-    return view;
-}
 
 class CodeEntries : public test_support::RunnerTest {};
 

@@ -23,6 +23,7 @@
 #include "runner/particles/particle_types.h"
 #include "runner/room/room.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/chunk_file.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
@@ -77,27 +78,6 @@ gamedata::GameDescription ParticleGame()
     star.embedded = true;
     game.images = {star};
     return game;
-}
-
-// The chunk with the tag inside a written file.
-ChunkView FindChunk(const std::vector<uint8_t>& file, const char* tag)
-{
-    ChunkView view;
-    view.file = file.data();
-    view.fileSize = static_cast<uint32_t>(file.size());
-    for (uint32_t at = 8; at + 8 <= file.size();) {
-        uint32_t length = 0;
-        std::memcpy(&length, &file[at + 4], 4);
-        if (std::memcmp(&file[at], tag, 4) == 0) {
-            view.start = at + 8;
-            view.length = length;
-            view.tag = ChunkTag("PSEM");
-            return view;
-        }
-        at += 8 + length;
-    }
-    ADD_FAILURE() << "no chunk " << tag;
-    return view;
 }
 
 class ParticleAssets : public test_support::RunnerTest {

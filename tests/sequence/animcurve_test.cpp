@@ -20,6 +20,7 @@
 #include "runner/sequence/animcurve.h"
 #include "runner/sequence/animcurve_builtins.h"
 #include "runner/sequence/sequence_tables.h"
+#include "tests/support/chunk_file.h"
 #include "tests/support/runner_fixture.h"
 #include "tools/gamedata/animcurves_writer.h"
 #include "tools/gamedata/chunk_builder.h"
@@ -313,17 +314,8 @@ protected:
         gamedata::GameDataWriter writer;
         gamedata::WriteAnimCurves(writer, curves);
         m_file = writer.Finish();
-        for (uint32_t at = 8; at + 8 <= m_file.size();) {
-            uint32_t length = 0;
-            std::memcpy(&length, m_file.data() + at + 4, 4);
-            if (std::memcmp(m_file.data() + at, "ACRV", 4) == 0) {
-                m_chunk =
-                    ChunkView{m_file.data(), static_cast<uint32_t>(m_file.size()), at + 8, length, ChunkTag("ACRV")};
-                return;
-            }
-            at += 8 + length;
-        }
-        ADD_FAILURE() << "no ACRV chunk";
+        m_chunk = FindChunk(m_file, "ACRV");
+        if (m_chunk.file == nullptr) ADD_FAILURE() << "no ACRV chunk";
     }
 
     void PutWord(uint32_t fileOffset, uint32_t value) { std::memcpy(m_file.data() + fileOffset, &value, 4); }

@@ -25,6 +25,7 @@
 #include "runner/sequence/sequence_objects.h"
 #include "runner/sequence/sequence_tables.h"
 #include "runner/sequence/sequence_track.h"
+#include "tests/support/chunk_file.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/chunk_builder.h"
@@ -102,17 +103,8 @@ protected:
         gamedata::GameDataWriter writer;
         gamedata::WriteSequences(writer, sequences);
         m_file = writer.Finish();
-        for (uint32_t at = 8; at + 8 <= m_file.size();) {
-            uint32_t length = 0;
-            std::memcpy(&length, m_file.data() + at + 4, 4);
-            if (std::memcmp(m_file.data() + at, "SEQN", 4) == 0) {
-                m_chunk =
-                    ChunkView{m_file.data(), static_cast<uint32_t>(m_file.size()), at + 8, length, ChunkTag("SEQN")};
-                return;
-            }
-            at += 8 + length;
-        }
-        ADD_FAILURE() << "no SEQN chunk";
+        m_chunk = FindChunk(m_file, "SEQN");
+        if (m_chunk.file == nullptr) ADD_FAILURE() << "no SEQN chunk";
     }
     void Load(const std::vector<std::optional<SequenceDescription>>& sequences)
     {

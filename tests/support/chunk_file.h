@@ -64,3 +64,20 @@ public:
 private:
     std::vector<uint8_t> m_bytes;
 };
+
+// The chunk with the tag in a finished file (the writer's): a view with no
+// file when there is none.
+inline ChunkView FindChunk(const std::vector<uint8_t>& file, const char* tag)
+{
+    for (uint32_t at = 8; at + 8 <= file.size();) {
+        uint32_t length = 0;
+        std::memcpy(&length, &file[at + 4], 4);
+        if (std::memcmp(&file[at], tag, 4) == 0) {
+            uint32_t word = 0;
+            std::memcpy(&word, &file[at], 4);
+            return ChunkView{file.data(), static_cast<uint32_t>(file.size()), at + 8, length, word};
+        }
+        at += 8 + length;
+    }
+    return ChunkView{};
+}

@@ -16,6 +16,7 @@
 #include "runner/instance/events/timeline.h"
 #include "runner/instance/events/timeline_builtins.h"
 #include "runner/instance/object/object_def.h"
+#include "tests/support/chunk_file.h"
 #include "tests/support/runner_fixture.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
@@ -84,17 +85,8 @@ protected:
         gamedata::GameDataWriter writer;
         gamedata::WriteTimelines(writer, timelines);
         m_file = writer.Finish();
-        for (uint32_t at = 8; at + 8 <= m_file.size();) {
-            uint32_t length = 0;
-            std::memcpy(&length, m_file.data() + at + 4, 4);
-            if (std::memcmp(m_file.data() + at, "TMLN", 4) == 0) {
-                m_chunk =
-                    ChunkView{m_file.data(), static_cast<uint32_t>(m_file.size()), at + 8, length, ChunkTag("TMLN")};
-                return;
-            }
-            at += 8 + length;
-        }
-        ADD_FAILURE() << "no TMLN chunk";
+        m_chunk = FindChunk(m_file, "TMLN");
+        if (m_chunk.file == nullptr) ADD_FAILURE() << "no TMLN chunk";
     }
     void PutWord(uint32_t fileOffset, uint32_t value) { std::memcpy(m_file.data() + fileOffset, &value, 4); }
     uint32_t Word(uint32_t fileOffset) const
