@@ -3,6 +3,7 @@
 // -noaudio.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -24,8 +25,9 @@
 
 namespace audio_core_test {
 
-int64_t s_now = 5'000'000'000;
-int64_t FakeNow() { return s_now; }
+// The null device's mixing thread reads the clock too.
+std::atomic<int64_t> s_now = 5'000'000'000;
+int64_t FakeNow() { return s_now.load(); }
 
 // Captures the debug console for the life of a scope.
 class Captured {
@@ -236,7 +238,7 @@ TEST_F(AudioCore, TheTickStartsTheMixingClock)
     // No block mixed yet on the fake clock: the tick's time stands in.
     MixClock_SetLastMixTime(0);
     Audio_Tick();
-    EXPECT_EQ(MixClock_LastMixTime(), s_now);
+    EXPECT_EQ(MixClock_LastMixTime(), s_now.load());
 }
 
 using AudioDisabled = test_support::RunnerTest;
