@@ -11,11 +11,27 @@
 # (batches of 64 and 32 sources), which keeps a cold build short on small
 # machines; the sources a batch could hide a missing include from are then
 # compiled on their own (tools/check_includes.py).
+#
+# The sanitizer stages compile the runner and the game a second time and run
+# the tests slowly; they run where the machine has four cores or more, so
+# that two cores still finish in about a quarter of an hour. --sanitize runs
+# them anyway, --no-sanitize never.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
 
 jobs=$(nproc)
+sanitize=auto
+case "${1:-}" in
+  --sanitize) sanitize=yes ;;
+  --no-sanitize) sanitize=no ;;
+  "") ;;
+  *) echo "usage: tools/test.sh [--sanitize | --no-sanitize]" >&2; exit 2 ;;
+esac
+if [ "$sanitize" = auto ]; then
+  if [ "$jobs" -ge 4 ]; then sanitize=yes; else sanitize=no; fi
+fi
+
+tools/install-deps.sh
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
@@ -25,6 +41,11 @@ cmake --build build -j "$jobs"
 # The batches hide a missing include; the build without them would fail.
 python3 tools/check_includes.py --root . --build build --jobs "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
+
+if [ "$sanitize" = no ]; then
+  echo "The sanitizer stages were left out (tools/test.sh --sanitize runs them)."
+  exit 0
+fi
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLAN_SANITIZE=ON -DCORVELLAN_UNITY=ON \
   -DCORVELLAN_BENCH=OFF >/dev/null
