@@ -2,7 +2,6 @@
 // fills, surfaces and zlib streams.
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <zlib.h>
 
@@ -144,7 +143,7 @@ void IBuffer::MD5(RValue* out, int32_t offset, int32_t size)
                  [&](const uint8_t* bytes, int64_t count) { MD5_Update(&context, bytes, count); });
     MD5_Final(&context);
     char hex[33];
-    for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", context.digest[i]);
+    MD5_Hex(&context, hex);
     RValue_InitString(out, hex);
 }
 
@@ -157,7 +156,7 @@ void IBuffer::SHA1(RValue* out, int32_t offset, int32_t size)
                  [&](const uint8_t* bytes, int64_t count) { SHA1_Input(&context, bytes, count); });
     SHA1_Result(&context);
     char hex[41];
-    for (int i = 0; i < 5; ++i) std::snprintf(hex + 8 * i, 9, "%08x", context.state[i]);
+    SHA1_Hex(&context, hex);
     RValue_InitString(out, hex);
 }
 

@@ -1,5 +1,7 @@
 #include "runner/encoding/md5.h"
 
+#include <cstdio>
+
 void MD5_Init(MD5Context* context)
 {
     md5_init(&context->engine);
@@ -13,6 +15,11 @@ void MD5_Update(MD5Context* context, const void* bytes, int64_t length)
 }
 
 void MD5_Final(MD5Context* context) { md5_digest(&context->engine, MD5_DIGEST_SIZE, context->digest); }
+
+void MD5_Hex(const MD5Context* context, char out[33])
+{
+    for (int i = 0; i < MD5_DIGEST_SIZE; ++i) std::snprintf(out + 2 * i, 3, "%02x", context->digest[i]);
+}
 
 void MD5_Transform(uint32_t state[4], const uint32_t words[16])
 {

@@ -1,5 +1,6 @@
 #include "runner/encoding/sha1.h"
 
+#include <cstdio>
 #include <nettle/sha1.h>
 
 namespace {
@@ -82,4 +83,9 @@ void SHA1_DigestBytes(const SHA1Context* context, uint8_t out[20])
     for (int w = 0; w < 5; ++w) {
         for (int b = 0; b < 4; ++b) out[w * 4 + b] = static_cast<uint8_t>(context->state[w] >> (24 - 8 * b));
     }
+}
+
+void SHA1_Hex(const SHA1Context* context, char out[41])
+{
+    for (int w = 0; w < 5; ++w) std::snprintf(out + 8 * w, 9, "%08x", context->state[w]);
 }

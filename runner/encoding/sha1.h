@@ -24,3 +24,5 @@ int32_t SHA1_Result(SHA1Context* context);
 void SHA1_ProcessBlock(SHA1Context* context);
 // The digest as 20 bytes, most significant byte of each word first.
 void SHA1_DigestBytes(const SHA1Context* context, uint8_t out[20]);
+// The digest as 40 lowercase hex digits (the five state words) and a zero.
+void SHA1_Hex(const SHA1Context* context, char out[41]);

@@ -25,13 +25,9 @@ public:
     std::string Hex()
     {
         MD5_Final(&m_context);
-        std::string text;
-        char digits[3];
-        for (const uint8_t byte : m_context.digest) {
-            std::snprintf(digits, sizeof digits, "%02x", byte);
-            text += digits;
-        }
-        return text;
+        char hex[33];
+        MD5_Hex(&m_context, hex);
+        return hex;
     }
 
 private:
@@ -45,13 +41,9 @@ public:
     std::string Hex()
     {
         if (SHA1_Result(&m_context) == 0) return {};
-        std::string text;
-        char digits[9];
-        for (const uint32_t word : m_context.state) {
-            std::snprintf(digits, sizeof digits, "%08x", word);
-            text += digits;
-        }
-        return text;
+        char hex[41];
+        SHA1_Hex(&m_context, hex);
+        return hex;
     }
 
 private:
