@@ -1,13 +1,14 @@
 #include "runner/sequence/sequence_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "runner/core/gc/gc.h"
-#include "runner/core/hashing.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/sequence/animcurve.h"
 #include "runner/sequence/sequence_objects.h"
+#include "runner/sequence/sequence_playback.h"
 
 CSequence** SequenceManager::s_sequences = nullptr;
 CSequenceInstance** SequenceManager::s_instances = nullptr;
@@ -149,12 +150,30 @@ void SequencePathKey_FromPath(SequencePathKey* key)
     SequencePathKey::Assign(key, &view);
 }
 
+uint32_t SequencePath_Hash(const SequencePathKey& key)
+{
+    uint32_t hash = 0;
+    for (int32_t i = 0; i < key.count; ++i) {
+        const auto low = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key.entries[i]));
+        const uint32_t r = static_cast<uint32_t>(i + 7) % 32u;
+        // A shift by 31 - r, not 32 - r: the halves overlap by one bit.
+        hash ^= (low << (31u - r)) | (low >> r);
+    }
+    return hash & 0x7fffffffu;
+}
+
 uint32_t SequencePathKeyTraits::Hash(const SequencePathKey& key)
 {
-    uint32_t hash = 0x811C9DC5u ^ static_cast<uint32_t>(key.count);
-    for (int32_t i = 0; i < key.count; ++i) hash = (hash ^ Hash_Pointer(key.entries[i])) * 0x01000193u;
-    hash &= 0x7fffffffu;
+    // The map takes a stored 0 for a free slot.
+    const uint32_t hash = SequencePath_Hash(key);
     return hash == 0 ? 1u : hash;
+}
+
+bool SequencePath_Contains(const OVObjectBase* object)
+{
+    for (int32_t i = 0; i < g_SequencePath.count; ++i)
+        if (g_SequencePath.entries[i] == object) return true;
+    return false;
 }
 
 bool SequencePathKeyTraits::Equal(const SequencePathKey& a, const SequencePathKey& b)
@@ -168,5 +187,6 @@ bool SequencePathKeyTraits::Equal(const SequencePathKey& a, const SequencePathKe
 void Sequence_Shutdown()
 {
     SequenceManager::FreeAll();
+    SequencePending_Free();
     AnimCurve_FreeAll();
 }

@@ -6,8 +6,11 @@
 #include <cstdint>
 
 class CSequence;
+class CSequenceBaseTrack;
 class CSequenceInstance;
 class OVObjectBase;
+class TrackEvalNode;
+struct CLayerSequenceElement;
 
 class SequenceManager {
 public:
@@ -25,6 +28,26 @@ public:
     static void RemoveInstance(CSequenceInstance* instance);
     // Unroots every sequence and instance and empties both tables.
     static void FreeAll();
+
+    // Playback (sequence_playback.cpp). A new instance placed in the table
+    // and rooted; null when it could not be placed.
+    static CSequenceInstance* CreateInstance();
+    // Lets go of what the instance made or drives (its owned instances are
+    // destroyed, the others released; voices stopped, emitters and particle
+    // systems freed), frees its slot and unroots it.
+    static void DestroyInstance(CSequenceInstance* instance);
+    // The step of one element's instance: started on its first update (also
+    // while paused), the head advanced and wrapped, the tracks evaluated and
+    // the keyed events crossed queued. From drawing, it only acts when game
+    // code changed the element since the last update.
+    static void UpdateInstance(CLayerSequenceElement* element, bool fromDrawing);
+    // Evaluates a list of tracks and their sub-tracks into the node chain
+    // that starts in the slot (sequence_evaluate.cpp); the matrix holds its
+    // value on entry again when it returns.
+    static void EvaluateTrackList(CLayerSequenceElement* element, CSequence* sequence, CSequenceInstance* instance,
+                                  TrackEvalNode** slot, OVObjectBase* owner, float matrix[16],
+                                  CSequenceBaseTrack* parentTrack, CSequenceBaseTrack* firstTrack, float head,
+                                  float previousHead, float headDirection, bool force);
 
     static CSequence** s_sequences;
     static CSequenceInstance** s_instances;
@@ -54,6 +77,12 @@ struct SequencePathKey {
 };
 // The path stack as it stands, into the key.
 void SequencePathKey_FromPath(SequencePathKey* key);
+
+// The key's hash: over the low 32 bits x of each entry i, h ^= (x << (31 - r))
+// | (x >> r) with r = (i + 7) mod 32; the low 31 bits of h.
+uint32_t SequencePath_Hash(const SequencePathKey& key);
+// The object stands on the path stack (a nested sequence that would nest itself).
+bool SequencePath_Contains(const OVObjectBase* object);
 
 struct SequencePathKeyTraits {
     static constexpr bool kLookupByHashAlone = false;

@@ -115,8 +115,7 @@ bool TrackEvalNode::Mark4GC(uint32_t* liveBitmap, int32_t bitmapSize)
 {
     if (!OVObjectBase::Mark4GC(liveBitmap, bitmapSize)) return false;
     SequenceObject_Grey(m_pTrack, this);
-    if (m_pTrack != nullptr && m_pTrack->m_type == TRACK_SEQUENCE)
-        SequenceObject_Grey(m_values.kindValue.nestedSequence, this);
+    SequenceObject_Grey(m_values.nestedSequence, this);
     SequenceObject_Grey(m_pNext, this);
     SequenceObject_Grey(m_pParent, this);
     SequenceObject_Grey(m_pFirstChild, this);
@@ -131,5 +130,11 @@ void TrackEvalNode::InitValues(TrackEvalValues* values)
     for (float& channel : values->colorMultiply) channel = 1.0f;
     values->gain = values->pitch = 1.0f;
     values->imageSpeed = 1.0f;
+    values->imageTime = -1.0f;
+    values->spriteIndex = -1;
+    values->instanceId = -4;
+    values->emitterId = values->voiceId = -1;
+    values->nestedSequenceId = -1;
+    for (int32_t i = 0; i < 16; i += 5) values->matrix[i] = 1.0f;
     values->textEffects = new TextEffectRecord();
 }

@@ -115,28 +115,32 @@ struct TextEffectRecord {
     float shadowAlpha = 1.0f;
 };
 
-// What evaluation gives a node.
+// What evaluation gives a node: its local matrix, the parameter values its
+// parameter tracks (or its parent) set, and what its kind drove last.
 struct TrackEvalValues {
-    float matrix[16];
-    float lastHead;
-    uint8_t scriptOverrides;
-    uint64_t parameterMasks[2];
+    float matrix[16];  // local, row vectors
+    float lastHead;    // head of the latest parameter evaluation; -1 before any
+    // Bit 0, 1: x, y origin set by game code; bit 2 image speed animated; bit 3 image index animated.
+    uint8_t originFlags;
+    uint64_t overrideMask;
+    uint64_t setMask;  // bit i: parameter i has a value here
     float posx, posy, rotation;
     float scalex, scaley;
-    float colorMultiply[4];
+    float colorMultiply[4];  // r, g, b, a in 0..1
     float colorAdd[4];
     float xorigin, yorigin;
-    float gain, pitch;
-    float falloff;
+    float gain, pitch, falloff;
     float imageIndex;
     float imageSpeed;
-    float extra;
+    float imageTime;  // integral of the image speed over the active key; -1 none
     TextEffectRecord* textEffects;
-    union {
-        uint64_t raw;
-        OVObjectBase* nestedSequence;
-    } kindValue;
-    uint32_t kindWords[3];
+    // Kind slots.
+    int32_t spriteIndex;  // graphic: -1 none
+    int32_t instanceId;   // instance: -4 none
+    int32_t emitterId, voiceId;
+    OVObjectBase* nestedSequence;  // sequence track: the nested sequence shown
+    int32_t nestedSequenceId;
+    float frameSizeX, frameSizeY, characterSpacing, lineSpacing, paragraphSpacing;
 };
 
 class TrackEvalNode final : public CSequenceBaseClass {

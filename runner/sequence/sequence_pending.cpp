@@ -1,17 +1,49 @@
-// Replaced by the later work on sequence playback and audio tracks: until
-// then a room has no playing sequences, there are no sprite-sequence
-// messages, no instance has a voice to stop, and no audio-effect track has an
-// effect bound (its parameters default to 0 and take fractions).
+// Replaced by the later work on sequence events, track kinds and audio
+// tracks: until then sequences run no events and post no messages, there are
+// no sprite-sequence messages, no instance has a voice to stop, graphic,
+// nested-sequence, audio, text and particle tracks drive nothing, and no
+// audio-effect track has an effect bound (its parameters default to 0 and
+// take fractions).
 #include "runner/sequence/sequence_pending.h"
 
 #include "runner/sequence/sequence.h"
 
 void Sequence_PerformRoomEvent(CRoom* /*room*/, int32_t /*type*/, int32_t /*subtype*/) {}
-void Sequence_UpdateRoom(CRoom* /*room*/) {}
 void Sequence_DispatchSpriteMessages() {}
 void SequenceInstance_ReleaseAudio(CSequenceInstance* /*instance*/) {}
 bool AudioEffectTrack_ParameterRow(const CSequenceParameterTrack* /*track*/, int32_t /*channel*/,
                                    float* /*defaultValue*/, bool* /*integer*/)
 {
     return false;
+}
+
+void Sequence_PerformEvent(CSequenceInstance* /*instance*/, int32_t /*type*/, int32_t /*subtype*/) {}
+void Sequence_DispatchSequenceMessages() {}
+void SequenceGraphicTrack_Evaluate(TrackEvalValues* /*node*/, CSequenceInstance* /*instance*/,
+                                   CSequenceBaseTrack* /*track*/, float /*fps*/, float /*headDirection*/,
+                                   float /*previousHead*/, float /*head*/, float /*length*/)
+{
+}
+void SequenceSequenceTrack_Evaluate(CLayerSequenceElement* /*element*/, CSequence* /*sequence*/,
+                                    CSequenceInstance* /*instance*/, TrackEvalNode* /*node*/, float* /*world*/,
+                                    CSequenceBaseTrack* /*track*/, float /*head*/, float /*previousHead*/,
+                                    float /*headDirection*/, int32_t /*pass*/, bool /*changed*/)
+{
+}
+void SequenceAudioTrack_Evaluate(CSequence* /*sequence*/, CSequenceInstance* /*instance*/, TrackEvalValues* /*node*/,
+                                 const float* /*world*/, CSequenceBaseTrack* /*track*/, float /*head*/,
+                                 float /*previousHead*/, float /*headDirection*/)
+{
+}
+void SequenceTextTrack_Evaluate(TrackEvalValues* /*node*/, CSequenceBaseTrack* /*track*/, float /*head*/,
+                                float /*length*/)
+{
+}
+void SequenceParticleTrack_Evaluate(CSequenceInstance* /*instance*/, TrackEvalValues* /*node*/,
+                                    const float* /*world*/, CSequenceBaseTrack* /*track*/, float /*head*/)
+{
+}
+void SequenceAudioEffectTrack_Apply(CSequenceBaseTrack* /*parent*/, CSequenceParameterTrack* /*track*/,
+                                    float /*head*/, float /*length*/, bool /*skip*/)
+{
 }

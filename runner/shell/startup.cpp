@@ -46,14 +46,12 @@
 #include "runner/particles/particles.h"
 #include "runner/room/camera/camera_manager.h"
 #include "runner/room/camera/view_regions.h"
-#include "runner/room/layer/layer_element_hooks.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/code.h"
 #include "runner/script/variable_globals.h"
-#include "runner/sequence/sequence.h"
 #include "runner/shell/bytecode_hooks.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data_load.h"
@@ -171,8 +169,9 @@ bool Runner_InitOnce()
     g_ErrorShellHooks.clearInput = IO_Clear;
     g_CallableLookupHooks.extensionFunction = Extension_FindFunction;
     Runner_InstallBytecodeHooks();
-    // The asynchronous events reach the room's sequence instances too.
-    g_LayerElementHooks.performRoomEvent = Sequence_PerformRoomEvent;
+    // Sequence elements get their instances; the asynchronous events reach
+    // the room's sequence instances too.
+    Runner_InstallSequenceHooks();
     Window_InstallHooks();
     Runner_InstallResourceCounts();
     Runner_InstallRequestHooks();

@@ -28,6 +28,9 @@ void Runner_InstallRequestHooks();
 // What the system services need of the layers beside them: the highscore
 // table's text drawing, and the input the file pickers clear.
 void Runner_InstallServiceHooks();
+// What the sequences need of the layers beside them (sequence_hooks.cpp):
+// their elements' instances, audio emitters and voices, particle systems.
+void Runner_InstallSequenceHooks();
 
 // The rest: error form, banner, the game file read, the header pass, window,
 // graphics, input, the chunk pass, preparation and the first room. A failure

@@ -148,6 +148,7 @@ TEST_F(LayerBuiltins, EveryRowChecksItsArgumentCount)
         {"layer_force_draw_depth", "layer_force_draw_depth() - takes two parameters"},
         {"layer_background_change", "layer_background_sprite() - wrong number of arguments"},
         {"layer_tile_exists", "layer_tile_exists() - takes one or two parameters"},
+        {"layer_sequence_get_instance", "layer_sequence_get_sequence() - wrong number of arguments"},
     };
     // The other legacy tile members put their name in double quotes.
     const char* plainTileTexts[] = {"layer_tile_create", "layer_tile_destroy", "layer_tile_get_region",

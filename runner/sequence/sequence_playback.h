@@ -1,0 +1,73 @@
+// Sequence playback: the head of an instance moved by the playback mode, the
+// element's matrix, the objects an instance makes when it starts, the keyed
+// events a step crosses, and the services above the sequences (sound,
+// particle systems) that the shell connects.
+#pragma once
+
+#include <cstdint>
+
+class CKeyframeBase;
+class CSequence;
+class CSequenceBaseTrack;
+class CSequenceInstance;
+struct CLayerSequenceElement;
+
+// Sound and particle-system services the sequences reach through the shell,
+// which fills these at start-up. Unset: no emitter is made, none exists and
+// nothing is stopped or freed.
+struct SequenceServiceHooks {
+    int32_t (*emitterCreate)() = nullptr;
+    bool (*emitterExists)(int32_t emitter) = nullptr;
+    void (*emitterFree)(int32_t emitter) = nullptr;
+    void (*stopSound)(int32_t voice) = nullptr;
+    // Returns every emitter of the emitter's bus to the main bus.
+    void (*clearEmitterBus)(int32_t emitter) = nullptr;
+    void (*destroyParticleSystem)(int32_t system) = nullptr;
+};
+extern SequenceServiceHooks g_SequenceServiceHooks;
+
+// Fills the layer elements' sequence hooks: sequence elements make and free
+// their instances, and the room's sequences get their room events.
+void Sequence_InstallLayerHooks();
+
+// Applies the playback mode to a moved head: play once stops at an end (and
+// finishes when moving out past it), loop wraps, ping-pong folds back and
+// sets the direction to exactly +1 or -1. A length of 0 or less wraps
+// nothing. finished is cleared first; wrapped is only ever set.
+void Sequence_WrapHeadPosition(const CSequence* sequence, float* head, float* direction, bool* finished,
+                               bool* wrapped);
+
+// The element's matrix: the identity when nothing is transformed, else
+// T(-origin) x S(scale) x Rz(angle) x T(layer offset + position).
+void Sequence_ElementMatrix(const CLayerSequenceElement* element, const CSequence* sequence, float out[16]);
+
+// The instance tracks' instances, made when the instance starts (filter -1)
+// or replaced by an override (filter: the object to replace, -3 every one;
+// replacement: an object index below 10000 or an instance id). Layer id -1
+// makes them at depth 0 in the current room.
+void SequenceInstance_BindInstanceTracks(CSequenceInstance* instance, CSequenceBaseTrack* track, int32_t filter,
+                                         int32_t replacement, int32_t layerId);
+// One emitter per audio key channel of the tracks, their nested sequences and sub-tracks.
+void SequenceInstance_PrepareAudioEmitters(CSequenceInstance* instance, CSequenceBaseTrack* track);
+// Every instance the instance drives loses its link to it and its sequence flags.
+void SequenceInstance_DetachInstances(CSequenceInstance* instance);
+
+// The keyed events a room update queues: message keys with their element,
+// moment keys with their instance. Emptied at the start of every room update.
+struct SequenceMessageEntry {
+    CKeyframeBase* key;
+    int32_t elementId;
+};
+struct SequenceMomentEntry {
+    CKeyframeBase* key;
+    CSequenceInstance* instance;
+};
+template <typename Entry>
+struct SequencePendingList {
+    Entry* entries = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+extern SequencePendingList<SequenceMessageEntry> g_SequenceMessages;
+extern SequencePendingList<SequenceMomentEntry> g_SequenceMoments;
+void SequencePending_Free();
