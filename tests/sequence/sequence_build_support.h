@@ -33,7 +33,7 @@ inline CKeyFrameStoreBase* Store(CSequenceBaseTrack* track)
 
 // A keyframe holding one key per channel, each filled by fill(key, channel).
 template <typename Key, typename Fill>
-void AddKey(CSequenceBaseTrack* track, float at, float length, int32_t channels, Fill&& fill, uint8_t stretch = 0)
+void AddKey(CKeyFrameStoreBase* store, float at, float length, int32_t channels, Fill&& fill, uint8_t stretch = 0)
 {
     KeyChannelMap* map = KeyChannelMap_Create();
     for (int32_t channel = 0; channel < channels; ++channel) {
@@ -42,7 +42,12 @@ void AddKey(CSequenceBaseTrack* track, float at, float length, int32_t channels,
         fill(key, channel);
         map->Insert(channel, key);
     }
-    Store(track)->AddKeyframe(at, length, stretch, 0, map);
+    store->AddKeyframe(at, length, stretch, 0, map);
+}
+template <typename Key, typename Fill>
+void AddKey(CSequenceBaseTrack* track, float at, float length, int32_t channels, Fill&& fill, uint8_t stretch = 0)
+{
+    AddKey<Key>(Store(track), at, length, channels, std::forward<Fill>(fill), stretch);
 }
 
 // A real parameter track of the sub type; each key gives (frame, value per channel).

@@ -6,6 +6,7 @@
 #include "runner/room/layer/layer_element_builtins.h"
 #include "runner/room/layer/layer_element_hooks.h"
 #include "runner/sequence/sequence.h"
+#include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_playback.h"
 #include "tests/room/layer/layer_builtins_support.h"
 #include "tests/sequence/sequence_build_support.h"
@@ -213,6 +214,42 @@ TEST_F(SequenceElements, AnInstanceTrackMovesItsInstanceAlongItsPositionTrack)
     Call("layer_sequence_destroy", {id});
     CInstance* after = Instance_FindById(drivenId);
     EXPECT_TRUE(after == nullptr || (after->m_Instflags & INSTANCE_DESTROYED) != 0);
+}
+
+// An override made before the start names the object the start makes; one
+// made after it destroys the instance the sequence made.
+TEST_F(SequenceElements, OverridesReplaceTheObjectsOfInstanceTracks)
+{
+    auto* track = new CSequenceInstanceTrack();
+    AddKey<CInstanceTrackKey>(track, 0.0f, 60.0f, 1, [](CInstanceTrackKey* key, int32_t) { key->m_objectIndex = 0; });
+    SetTracks(m_sequence, {track});
+    CSequenceInstance* instance = InstanceOf(Create());
+    const auto override = [&](int32_t filter, int32_t replacement) {
+        SequencePath_Push(m_sequence);
+        SequenceInstance_BindInstanceTracks(instance, m_sequence->m_pFirstTrack, filter, replacement, -1);
+        SequencePath_Pop();
+    };
+    const auto entry = [instance] {
+        SequenceInstanceEntry found{};
+        instance->m_pInstanceMap->ForEach(
+            [&found](const SequencePathKey&, const SequenceInstanceEntry& e) { found = e; });
+        return found;
+    };
+    override(0, 1);
+    EXPECT_EQ(entry().objectIndex, 1);
+    EXPECT_EQ(entry().instanceId, -1);
+
+    Sequence_UpdateRoom(Room());
+    CInstance* made = Instance_FindById(entry().instanceId);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->i_objectindex, 1);
+    EXPECT_EQ(instance->m_pInstanceMap->Count(), 1);
+
+    override(-3, 0);
+    EXPECT_NE(made->m_Instflags & INSTANCE_DESTROYED, 0u);
+    EXPECT_EQ(entry().objectIndex, 0);
+    EXPECT_EQ(entry().instanceId, -1);
+    EXPECT_EQ(instance->m_pInstanceMap->Count(), 1);
 }
 
 }  // namespace sequence_element_builtins_test

@@ -257,4 +257,31 @@ TEST_F(SequencePlayback, StartingMakesEmittersOnceAndStopsAtASequenceThatNestsIt
     EXPECT_EQ(made, 8);
 }
 
+TEST_F(SequencePlayback, StepsQueueTheMessagesAndMomentsTheyCross)
+{
+    CSequence* sequence = MakeSequence(60.0f);
+    AddKey<CMessageEventKey>(sequence->m_pMessageEventKeyframes, 1.0f, 0.0f, 1, [](CMessageEventKey*, int32_t) {});
+    AddKey<CMomentEventKey>(sequence->m_pMomentKeyframes, 2.0f, 0.0f, 1, [](CMomentEventKey*, int32_t) {});
+    Played played(sequence);
+    played.element.id = 42;
+    for (int32_t i = 0; i < 6; ++i) played.Step();
+    ASSERT_EQ(g_SequenceMessages.count, 1);
+    EXPECT_EQ(g_SequenceMessages.entries[0].key, sequence->m_pMessageEventKeyframes->m_pKeyframes[0]);
+    EXPECT_EQ(g_SequenceMessages.entries[0].elementId, 42);
+    ASSERT_EQ(g_SequenceMoments.count, 1);
+    EXPECT_EQ(g_SequenceMoments.entries[0].key, sequence->m_pMomentKeyframes->m_pKeyframes[0]);
+    EXPECT_EQ(g_SequenceMoments.entries[0].instance, played.instance);
+
+    // A paused instance forced by its element evaluates but queues nothing.
+    Played paused(sequence, 0.5f);
+    paused.instance->m_paused = 1;
+    paused.instance->m_started = 1;
+    paused.instance->m_previousHeadPosition = 0.5f;
+    paused.instance->m_headPosition = 1.5f;
+    paused.element.changedMask = 0x1000000000000ull;
+    paused.Step();
+    EXPECT_EQ(g_SequenceMessages.count, 1);
+    EXPECT_EQ(paused.instance->m_headPosition, 1.5f);
+}
+
 }  // namespace sequence_playback_test
