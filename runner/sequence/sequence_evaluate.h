@@ -12,6 +12,7 @@ class CSequenceInstance;
 class CSequenceParameterTrack;
 class CTrackKeyBase;
 class IKeyframeStore;
+class TrackEvalNode;
 struct CLayerSequenceElement;
 struct TrackEvalValues;
 
@@ -54,3 +55,10 @@ CSequenceParameterTrack* SequenceParameterTrack_LinkTarget(CSequenceParameterTra
 void SequenceInstanceTrack_Evaluate(CLayerSequenceElement* element, CSequence* sequence, CSequenceInstance* instance,
                                     TrackEvalValues* node, const float world[16], CSequenceBaseTrack* track,
                                     float head);
+
+// A sequence track: the nested sequence of the key under the head adds its
+// origin to the node before the matrix (pass 0) and is evaluated as the
+// node's children after it (pass 1), unless it is already on the path.
+void SequenceSequenceTrack_Evaluate(CLayerSequenceElement* element, CSequence* sequence, CSequenceInstance* instance,
+                                    TrackEvalNode* node, float world[16], CSequenceBaseTrack* track, float head,
+                                    float previousHead, float headDirection, int32_t pass, bool changed);

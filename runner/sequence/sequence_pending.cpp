@@ -1,7 +1,7 @@
 // Replaced by the later work on sequence events, track kinds and audio
 // tracks: until then sequences run no events and post no messages, there are
 // no sprite-sequence messages, no instance has a voice to stop, graphic,
-// nested-sequence, audio, text and particle tracks drive nothing, and no
+// audio, text and particle tracks drive nothing, and no
 // audio-effect track has an effect bound (its parameters default to 0 and
 // take fractions).
 #include "runner/sequence/sequence_pending.h"
@@ -22,12 +22,6 @@ void Sequence_DispatchSequenceMessages() {}
 void SequenceGraphicTrack_Evaluate(TrackEvalValues* /*node*/, CSequenceInstance* /*instance*/,
                                    CSequenceBaseTrack* /*track*/, float /*fps*/, float /*headDirection*/,
                                    float /*previousHead*/, float /*head*/, float /*length*/)
-{
-}
-void SequenceSequenceTrack_Evaluate(CLayerSequenceElement* /*element*/, CSequence* /*sequence*/,
-                                    CSequenceInstance* /*instance*/, TrackEvalNode* /*node*/, float* /*world*/,
-                                    CSequenceBaseTrack* /*track*/, float /*head*/, float /*previousHead*/,
-                                    float /*headDirection*/, int32_t /*pass*/, bool /*changed*/)
 {
 }
 void SequenceAudioTrack_Evaluate(CSequence* /*sequence*/, CSequenceInstance* /*instance*/, TrackEvalValues* /*node*/,

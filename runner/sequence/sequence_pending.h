@@ -17,8 +17,6 @@ bool AudioEffectTrack_ParameterRow(const CSequenceParameterTrack* track, int32_t
 
 class CSequence;
 class CSequenceBaseTrack;
-class TrackEvalNode;
-struct CLayerSequenceElement;
 struct TrackEvalValues;
 
 // The event (type, subtype) of the sequence asset run for an instance of it.
@@ -27,15 +25,10 @@ void Sequence_PerformEvent(CSequenceInstance* instance, int32_t type, int32_t su
 void Sequence_DispatchSequenceMessages();
 
 // What the other track kinds do while a sequence plays: graphic tracks take
-// their sprite before the matrix; nested sequences take their origin before
-// the matrix (pass 0) and are evaluated after it (pass 1); audio, text and
-// particle tracks act after the matrix. Until built they leave the node as
-// the parameters made it.
+// their sprite before the matrix; audio, text and particle tracks act after
+// it. Until built they leave the node as the parameters made it.
 void SequenceGraphicTrack_Evaluate(TrackEvalValues* node, CSequenceInstance* instance, CSequenceBaseTrack* track,
                                    float fps, float headDirection, float previousHead, float head, float length);
-void SequenceSequenceTrack_Evaluate(CLayerSequenceElement* element, CSequence* sequence, CSequenceInstance* instance,
-                                    TrackEvalNode* node, float world[16], CSequenceBaseTrack* track, float head,
-                                    float previousHead, float headDirection, int32_t pass, bool changed);
 void SequenceAudioTrack_Evaluate(CSequence* sequence, CSequenceInstance* instance, TrackEvalValues* node,
                                  const float world[16], CSequenceBaseTrack* track, float head, float previousHead,
                                  float headDirection);

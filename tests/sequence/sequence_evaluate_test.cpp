@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "runner/gfx/matrices.h"
 #include "runner/sequence/sequence_evaluate.h"
@@ -216,6 +217,60 @@ TEST_F(TrackEvaluation, ImageTimeIsTheSpeedIntegratedOverTheActiveKey)
     SetTracks(m_sequence, {graphic});
     EXPECT_FLOAT_EQ(Evaluate(4.0f)->m_values.imageTime, 2.0f);
     EXPECT_FLOAT_EQ(Evaluate(6.0f)->m_values.imageTime, 6.0f);
+}
+
+// A key from 10 lasting 20 nests a sequence playing twice as fast: at the
+// outer head 15 its head is 10, folded by its own mode.
+TEST_F(TrackEvaluation, NestedSequencesPlayFromTheirKeysStartAtTheirOwnSpeed)
+{
+    const struct {
+        float length;
+        int32_t mode;
+        float head;
+    } cases[] = {{100, SEQUENCE_PLAY_ONCE, 10}, {8, SEQUENCE_LOOP, 2}, {8, SEQUENCE_PLAY_ONCE, 8},
+                 {6, SEQUENCE_PING_PONG, 2}, {0, SEQUENCE_PING_PONG, 10}};
+    for (const auto& c : cases) {
+        CSequence* nested = MakeSequence(c.length, c.mode, 60.0f);
+        nested->m_xOrigin = 3.0f;
+        SetTracks(nested, {new CSequenceGraphicTrack()});
+        auto* track = new CSequenceSequenceTrack();
+        const int32_t index = nested->m_index;
+        AddKey<CSequenceTrackKey>(track, 10.0f, 20.0f, 1,
+                                  [index](CSequenceTrackKey* key, int32_t) { key->m_sequenceIndex = index; });
+        m_sequence->m_pFirstTrack = m_sequence->m_pLastTrack = nullptr;
+        m_played.instance->m_pEvalRoot = nullptr;
+        SetTracks(m_sequence, {track});
+        TrackEvalNode* node = Evaluate(15.0f);
+        ASSERT_NE(node->m_pFirstChild, nullptr) << c.length;
+        EXPECT_EQ(node->m_pFirstChild->m_values.lastHead, c.head) << c.length;
+        EXPECT_EQ(node->m_values.nestedSequence, nested);
+        EXPECT_EQ(node->m_values.xorigin, 3.0f);
+        // Before the key's start (the head truncated) nothing is nested.
+        EXPECT_EQ(Evaluate(9.9f)->m_values.nestedSequence, nullptr);
+    }
+}
+
+// A sequence nesting itself, directly or through another, stops at the
+// second visit: once on the path, a sequence is not entered again.
+TEST_F(TrackEvaluation, ASequenceThatNestsItselfIsEvaluatedOnce)
+{
+    CSequence* other = MakeSequence(60.0f, SEQUENCE_PLAY_ONCE);
+    for (auto [from, to] : {std::pair{m_sequence, m_sequence}, std::pair{m_sequence, other}, std::pair{other, m_sequence}}) {
+        auto* track = new CSequenceSequenceTrack();
+        const int32_t index = to->m_index;
+        AddKey<CSequenceTrackKey>(track, 0.0f, 60.0f, 1,
+                                  [index](CSequenceTrackKey* key, int32_t) { key->m_sequenceIndex = index; });
+        from->AddTrack(track);
+    }
+    TrackEvalNode* root = Evaluate(5.0f);
+    // The outer list: the track to the other sequence, then the one to itself.
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->m_values.nestedSequence, other);
+    EXPECT_EQ(root->m_pNext->m_values.nestedSequence, nullptr);
+    TrackEvalNode* inner = root->m_pFirstChild;
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->m_values.nestedSequence, nullptr);
+    EXPECT_EQ(inner->m_pFirstChild, nullptr);
 }
 
 TEST_F(TrackEvaluation, BuildTransformPlacesScalesAndTurnsAboutTheOrigin)
