@@ -2,8 +2,7 @@
 // tracks: until then sequences run no events and post no messages, there are
 // no sprite-sequence messages, no instance has a voice to stop, graphic,
 // audio, text and particle tracks drive nothing, and no
-// audio-effect track has an effect bound (its parameters default to 0 and
-// take fractions).
+// audio-effect track has an effect or bus bound.
 #include "runner/sequence/sequence_pending.h"
 
 #include "runner/sequence/sequence.h"
@@ -11,11 +10,6 @@
 void Sequence_PerformRoomEvent(CRoom* /*room*/, int32_t /*type*/, int32_t /*subtype*/) {}
 void Sequence_DispatchSpriteMessages() {}
 void SequenceInstance_ReleaseAudio(CSequenceInstance* /*instance*/) {}
-bool AudioEffectTrack_ParameterRow(const CSequenceParameterTrack* /*track*/, int32_t /*channel*/,
-                                   float* /*defaultValue*/, bool* /*integer*/)
-{
-    return false;
-}
 
 void Sequence_PerformEvent(CSequenceInstance* /*instance*/, int32_t /*type*/, int32_t /*subtype*/) {}
 void Sequence_DispatchSequenceMessages() {}

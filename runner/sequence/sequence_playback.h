@@ -10,6 +10,7 @@ class CKeyframeBase;
 class CSequence;
 class CSequenceBaseTrack;
 class CSequenceInstance;
+class OVObjectBase;
 struct CLayerSequenceElement;
 
 // Sound and particle-system services the sequences reach through the shell,
@@ -23,6 +24,10 @@ struct SequenceServiceHooks {
     // Returns every emitter of the emitter's bus to the main bus.
     void (*clearEmitterBus)(int32_t emitter) = nullptr;
     void (*destroyParticleSystem)(int32_t system) = nullptr;
+    // The row of an audio effect's (or, with bus, an audio bus's) parameter
+    // table: its default and whether it takes whole numbers; false outside it.
+    bool (*effectParameterRow)(OVObjectBase* effect, bool bus, int32_t index, float* defaultValue,
+                               bool* integer) = nullptr;
 };
 extern SequenceServiceHooks g_SequenceServiceHooks;
 

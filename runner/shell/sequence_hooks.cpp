@@ -1,7 +1,13 @@
 // What the sequences reach of the subsystems beside them: emitters and
-// voices for audio tracks, and the particle systems their particle tracks
-// leave behind.
+// voices for audio tracks, the parameter rows of the effects and buses of
+// audio-effect tracks, and the particle systems their particle tracks leave
+// behind.
+#include <span>
+
 #include "runner/audio/audio_bus_ops.h"
+#include "runner/audio/audio_bus_struct.h"
+#include "runner/audio/audio_effect_struct.h"
+#include "runner/audio/bus/audio_effect_params.h"
 #include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_play.h"
 #include "runner/particles/particle_systems.h"
@@ -20,4 +26,13 @@ void Runner_InstallSequenceHooks()
         if (Audio_EmitterGetBusId(emitter, &bus)) Audio_BusClearEmitters(bus);
     };
     g_SequenceServiceHooks.destroyParticleSystem = ParticleSystem_Destroy;
+    g_SequenceServiceHooks.effectParameterRow = [](OVObjectBase* effect, bool bus, int32_t index,
+                                                   float* defaultValue, bool* integer) {
+        const std::span<const AudioParamDescriptor> rows =
+            bus ? AudioBus_GetParamTable() : static_cast<AudioEffectStruct*>(effect)->GetParamTable();
+        if (index < 0 || static_cast<size_t>(index) >= rows.size()) return false;
+        *defaultValue = rows[index].defaultValue;
+        *integer = rows[index].integer != 0;
+        return true;
+    };
 }

@@ -9,11 +9,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "runner/audio/audio_effect_struct.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/sequence/animcurve.h"
 #include "runner/sequence/keyframe_store.h"
 #include "runner/sequence/sequence_keys.h"
+#include "runner/sequence/sequence_playback.h"
 #include "runner/sequence/sequence_track.h"
+#include "runner/shell/startup.h"
 #include "tests/support/runner_fixture.h"
 
 namespace parameter_track_test {
@@ -186,6 +189,25 @@ TEST_F(ParameterTracks, EffectParametersStartFromTheirDefault)
     EXPECT_FLOAT_EQ(At(rising, 15, 1), 6);
     auto* first = MakeTrack<CSequenceAudioEffectTrack>({{10, 1, 4}, {20, 1, 8}});
     EXPECT_FLOAT_EQ(At(first, 15), 4);  // channel 0 never interpolates
+}
+
+// Bound to an effect, the parameters start from the effect's row defaults;
+// a bus track whose audio track has no bus yet starts from 0.
+TEST_F(ParameterTracks, BoundEffectsAndBusesGiveTheirRowDefaults)
+{
+    Runner_InstallSequenceHooks();
+    auto* gain = MakeTrack<CSequenceAudioEffectTrack>({{10, 1, 4, 0, -1, 1}, {20, 1, 8, 0, -1, 1}}, 0);
+    gain->m_subType = 38;
+    gain->m_pEffectStruct = AudioEffectStruct_Create(AUDIO_EFFECT_GAIN, nullptr);
+    EXPECT_FLOAT_EQ(At(gain, 5, 1), 0.5f);
+    EXPECT_FLOAT_EQ(At(gain, 15, 1), 4);
+
+    auto* audio = new CSequenceAudioTrack();
+    auto* bus = MakeTrack<CSequenceAudioEffectTrack>({{10, 1, 4, 0, -1, 1}}, 0);
+    bus->m_subType = 34;
+    audio->AddSubTrack(bus);
+    EXPECT_FLOAT_EQ(At(bus, 5, 1), 0);  // no bus made yet
+    g_SequenceServiceHooks = SequenceServiceHooks{};
 }
 
 // After a key changes, or a keyframe is added, the next lookup rebuilds
