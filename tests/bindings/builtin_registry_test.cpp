@@ -62,8 +62,8 @@ uint64_t TableChecksum()
 
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
-    EXPECT_EQ(Builtin_Count(), 2186);
-    EXPECT_EQ(TableChecksum(), 0x7bcbc6cc3dcc4ff9ull);
+    EXPECT_EQ(Builtin_Count(), 2203);
+    EXPECT_EQ(TableChecksum(), 0xd66539afd6e8a5b5ull);
 
     struct Pinned {
         int32_t index;
@@ -88,11 +88,11 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {1415, "audio_channel_num", 1},
         {1506, "buffer_create", 3},
         {1540, "buffer_copy_from_vertex_buffer", 5},
-        {1718, "xboxseriesxs_get_high_frame_rate", -1},
-        {1918, "switch_controller_support_set_explain_text", -1},
-        {2131, "@@CopyStatic@@", 1},
-        {2132, "win8_livetile_tile_notification", 4},
-        {2185, "uwp_device_touchscreen_available", 0},
+        {1735, "xboxseriesxs_get_high_frame_rate", -1},
+        {1935, "switch_controller_support_set_explain_text", -1},
+        {2148, "@@CopyStatic@@", 1},
+        {2149, "win8_livetile_tile_notification", 4},
+        {2202, "uwp_device_touchscreen_available", 0},
     };
     for (const Pinned& row : pinned) {
         ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;
@@ -156,10 +156,10 @@ protected:
 TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
 {
     const char* const open[] = {
-        // Particles, physics, sockets, rollback, live wallpaper.
+        // Particles, physics, rollback, live wallpaper.
         "part_type_create", "part_system_create_layer", "effect_clear", "particle_get_info", "physics_world_create",
-        "physics_joint_gear_create", "physics_particle_set_gravity_scale", "network_create_socket",
-        "network_set_config", "rollback_use_manual_start", "rollback_chat", "wallpaper_set_config",
+        "physics_joint_gear_create", "physics_particle_set_gravity_scale",
+        "rollback_use_manual_start", "rollback_chat", "wallpaper_set_config",
         "wallpaper_set_subscriptions",
         // Rows of built groups: audio buses and sync groups, video playback.
         "audio_bus_get_emitters", "audio_create_sync_group", "video_open", "video_get_volume"};
