@@ -67,7 +67,8 @@ int32_t ovSocket::Connect(const char* host, uint32_t port)
     if (ready == 0) {
         g_DebugConsole->Output("Socket(%d): Connection to %s failed (timeout)\n", m_id, host);
     } else if (ready > 0 && (ready & (POLLERR | POLLHUP)) == 0) {
-        // Writable: connected.
+        // Writable: connected; from now on sends wait (up to the send timeout) for room.
+        OsSocket_SetNonBlocking(m_handle, false);
         return g_SocketLastResult;
     } else if (ready > 0 && OsSocket_PendingError(m_handle, &error)) {
         g_DebugConsole->Output("Socket(%d): Connection to %s failed (%u)\n", m_id, host, error);

@@ -87,6 +87,13 @@ TEST_F(NetworkNamespace, BroadcastReachesLoopbackAndMulticastJoinsLinkLocalInter
     Num("network_set_config", Args(7, receiver));
     EXPECT_TRUE(SocketAt(receiver)->m_joinedGroups.empty());
 
+    // Loopback loses its link-local address: the change is noticed and the
+    // sockets with multicast on leave the group there.
+    ASSERT_FALSE(SocketAt(sender)->m_joinedGroups.empty());
+    ASSERT_EQ(std::system("ip -6 addr del fe80::1/64 dev lo"), 0);
+    EXPECT_TRUE(StepUntil([&] { return Socket_LinkLocalInterfaces().empty(); }));
+    EXPECT_TRUE(SocketAt(sender)->m_joinedGroups.empty());
+
     // Stream sockets cannot broadcast.
     const auto stream = static_cast<int32_t>(Num("network_create_socket", Args(0)));
     EXPECT_EQ(Num("network_send_broadcast", Args(stream, port, buffer, 10)), -1.0);

@@ -167,23 +167,35 @@ TEST_F(SocketDatagrams, AnUnknownHostGivesANegativeResult)
 
 class SocketConnect : public SocketTest {};
 
-TEST_F(SocketConnect, AsyncConnectToAClosedPortPostsFailure)
+// A port bound (and held for the test) that nobody listens on.
+uint16_t ClosedPort(Peer* holder)
 {
-    // A bound port nobody listens on, held for the test.
-    Peer holder(socket(AF_INET, SOCK_STREAM, 0));
+    *holder = Peer(socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(holder.Handle(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(bind(holder->Handle(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     socklen_t length = sizeof address;
-    getsockname(holder.Handle(), reinterpret_cast<sockaddr*>(&address), &length);
+    getsockname(holder->Handle(), reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
 
-    const int32_t client = static_cast<int32_t>(Num("network_create_socket", Args(0)));
-    EXPECT_EQ(Num("network_connect_async", Args(client, Text("127.0.0.1"), ntohs(address.sin_port))), client);
+TEST_F(SocketConnect, ConnectingToAClosedPortFails)
+{
+    Peer holder;
+    const uint16_t port = ClosedPort(&holder);
+    const auto client = static_cast<int32_t>(Num("network_create_socket", Args(0)));
+    EXPECT_EQ(Num("network_connect_async", Args(client, Text("127.0.0.1"), port)), client);
     EXPECT_TRUE(EventsOfType(4).empty());
     ASSERT_TRUE(StepUntil([&] { return HasEventOfType(4); }));
     EXPECT_EQ(EventsOfType(4)[0]["succeeded"], "0");
     EXPECT_EQ(EventsOfType(4)[0]["socket"], std::to_string(client));
+
+    // Blocking: a negative result at once, and the reason on the console.
+    const auto other = static_cast<int32_t>(Num("network_create_socket", Args(0)));
+    EXPECT_LT(Num("network_connect", Args(other, Text("127.0.0.1"), port)), 0.0);
+    EXPECT_NE(m_console.text.find("Connection to 127.0.0.1 failed"), std::string::npos);
+    EXPECT_EQ(EventsOfType(4).size(), 1u);
 }
 
 TEST_F(SocketConnect, AsyncConnectWithHandshakeSucceedsInALaterStep)

@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -48,6 +50,15 @@ public:
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
     Peer(Peer&& other) noexcept : m_handle(other.m_handle) { other.m_handle = -1; }
+    Peer& operator=(Peer&& other) noexcept
+    {
+        if (this != &other) {
+            Close();
+            m_handle = other.m_handle;
+            other.m_handle = -1;
+        }
+        return *this;
+    }
 
     // A blocking TCP connection to 127.0.0.1 at the port; -1 handle on failure.
     static Peer ConnectTo(uint16_t port)
