@@ -9,6 +9,7 @@
 #include "runner/net/network_events.h"
 #include "runner/net/ov_server.h"
 #include "runner/net/ov_socket.h"
+#include "runner/net/rely_pending.h"
 #include "runner/net/socket_table.h"
 #include "runner/net/websocket_pending.h"
 #include "runner/script/argument_getters.h"
@@ -142,9 +143,7 @@ void F_NetworkSetConfig(RValue& result, CInstance*, CInstance*, int32_t argc, RV
     case 1: g_NetworkAsyncConnect = Arg_GetReal(args, 1) > 0.5; break;
     case 2:
         if (target(false, "unable to enable reliable UDP on a server it must be a socket") != nullptr) {
-            // Reliable datagrams are built later: the socket stays as it is.
-            g_DebugConsole->Output("network_set_config: reliable UDP is not built yet\n");
-            SetResult(result, -1);
+            SetResult(result, Rely_NotBuilt("network_set_config"));
         }
         break;
     case 3:
