@@ -1,5 +1,7 @@
 // Networking as the step sees it: one update per step, before the timelines.
-// Networking is still to be built; until then network_null.cpp does nothing.
 #pragma once
 
+// Network_ProcessAll: refreshes the interface set, then services every
+// socket and server in the table (connects, handshakes, reads).
 void Network_Update();
+void Network_ProcessAll();

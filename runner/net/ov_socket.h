@@ -1,0 +1,135 @@
+// One connection or datagram endpoint game code or a server holds: its
+// operating-system socket, buffers, connect and handshake progress, the
+// engine's packet framing and the network events its traffic produces.
+// Main thread only, under "SocketMutex" (runner/net/socket_table.h).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <sys/socket.h>
+
+class ovServer;
+
+enum SocketKind : uint32_t {
+    SOCKET_KIND_TCP = 0,
+    SOCKET_KIND_UDP = 1,
+    SOCKET_KIND_BLUETOOTH = 2,
+    SOCKET_KIND_STREAM_OTHER = 3,
+    SOCKET_KIND_DATAGRAM_A = 4,
+    SOCKET_KIND_DATAGRAM_B = 5,
+    SOCKET_KIND_WS = 6,
+    SOCKET_KIND_WSS = 7,
+};
+
+// The states of connections a server accepted.
+enum SocketState : uint32_t {
+    SOCKET_STATE_NONE = 0,
+    SOCKET_STATE_AWAIT_ANSWER = 1,
+    SOCKET_STATE_CONNECTED = 2,
+    SOCKET_STATE_CLOSED = 3,
+    SOCKET_STATE_AWAIT_UPGRADE = 4,
+};
+
+// The engine's packet header: magic, header size 12, payload size (little-endian).
+constexpr uint32_t kPacketMagic = 0xdeadc0de;
+constexpr uint32_t kPacketHeaderSize = 12;
+// The debugger link's packets travel on the same sockets and pass whole.
+constexpr uint32_t kDebugPacketMagic = 0xbe11c0de;
+constexpr uint32_t kDebugPacketHeaderSize = 44;
+// A packet announcing more than this (header included) cannot be held: the
+// connection is dropped rather than collecting it.
+constexpr uint64_t kMaxPacketBytes = 64ull * 1024 * 1024;
+
+constexpr int32_t kSocketReceiveBufferSize = 65536;
+constexpr int32_t kAcceptedReceiveBufferSize = 4096;
+
+bool Socket_IsStreamKind(uint32_t kind);
+bool Socket_IsDatagramKind(uint32_t kind);
+
+class ovSocket {
+public:
+    explicit ovSocket(uint32_t kind);
+    // Wraps an accepted connection; gives it a receive buffer of 4096 bytes when asked.
+    ovSocket(int handle, uint32_t kind, bool withReceiveBuffer);
+    ~ovSocket();
+    ovSocket(const ovSocket&) = delete;
+    ovSocket& operator=(const ovSocket&) = delete;
+
+    // The platform layer (socket_os_calls.cpp).
+    int32_t CreateOSSocket();
+    int32_t Bind(const sockaddr* address, socklen_t length);
+    int32_t Listen(int32_t backlog);
+    int Accept();
+    int64_t Recv(void* buffer, int32_t length, int flags);
+    // The sender's text lives in one shared buffer the next call overwrites.
+    int64_t RecvFrom(void* buffer, int32_t length, int flags, const char** addressText, uint32_t* port);
+    int64_t Send(const void* data, int64_t length);
+    int32_t SendTo(const char* host, uint32_t port, const void* data, int32_t length);
+    int32_t BytesAvailable();
+    int32_t SetTimeouts(uint32_t receiveMs, uint32_t sendMs);
+    int32_t SetAvoidTimeWait();
+    void Close();
+    int32_t Connect(const char* host, uint32_t port);
+    int32_t PollConnect();
+    void ReadPeerName();
+
+    // Connecting (socket_connect.cpp) and the client's handshake (socket_handshake.cpp).
+    int32_t ConnectWrap(const char* host, uint32_t port, bool handshake);
+    void ProcessConnect();
+    int32_t ProcessHandshake();
+
+    // Framing and reading (socket_framing.cpp, socket_read.cpp).
+    int64_t SendPacket(const uint8_t* data, int32_t size);
+    int64_t SendDatagram(const char* host, uint32_t port, const uint8_t* data, int32_t size, bool framed);
+    bool UnpackPacket(const uint8_t** cursor, const uint8_t** end, const uint8_t** payload, int32_t* size);
+    // `gone` is set when the server freed the connection while handling its data.
+    bool ReadStream(ovServer* server, bool* gone = nullptr);
+    void ReadDatagrams();
+    int32_t ReadExact(uint8_t* buffer, int32_t count);
+    void PostData(int32_t size, const uint8_t* data);
+
+    // Broadcast and multicast (socket_broadcast.cpp).
+    int32_t SendBroadcast(uint32_t port, const uint8_t* data, int32_t size);
+    void SetMulticast(bool on);
+    void UpdateMulticastGroups(const std::vector<uint32_t>& wanted);
+
+    int m_handle;
+    uint32_t m_kind;
+    uint32_t m_flags = 0;
+    socklen_t m_peerLength = 0;
+    sockaddr_storage m_peer{};
+    uint32_t m_state = SOCKET_STATE_NONE;
+    bool m_debugger = false;
+    bool m_connecting = false;
+    bool m_webSocketConnecting = false;
+    bool m_handshakeWanted = false;
+    bool m_handshakeEnabled = false;
+    bool m_handshakeInProgress = false;
+    bool m_reliable = false;
+    bool m_raw = false;
+    bool m_multicast = false;
+    bool m_broadcastEnabled = false;
+    // Set when the peer announced a packet too large to hold: the reader drops the connection.
+    bool m_dropConnection = false;
+    uint32_t m_handshakeStep = 0;
+    int64_t m_handshakeStart = 0;
+    int64_t m_connectStart = 0;
+    std::vector<uint8_t> m_receive;
+    std::vector<uint8_t> m_send;
+    std::vector<uint8_t> m_scratch;
+    std::vector<uint8_t> m_carry;
+    int32_t m_carryCount = 0;
+    int32_t m_id = -1;
+    char m_address[64] = "";
+    uint32_t m_port = 0;
+    uint32_t m_otherPort = 0;
+    uint32_t m_receiveTimeout = 120;
+    uint32_t m_sendTimeout = 120;
+    ovServer* m_owner = nullptr;
+    std::vector<uint32_t> m_joinedGroups;
+
+private:
+    bool TakeCarry(const uint8_t** cursor, const uint8_t** end);
+    void KeepInCarry(const uint8_t* from, const uint8_t* end);
+};

@@ -1,0 +1,166 @@
+// Connecting: blocking or not, with the engine's handshake when asked.
+#include <cstdio>
+
+#include <netinet/in.h>
+#include <poll.h>
+
+#include "platform/net/os_socket.h"
+#include "runner/core/console.h"
+#include "runner/core/mutex.h"
+#include "runner/net/network_events.h"
+#include "runner/net/ov_socket.h"
+#include "runner/net/socket_table.h"
+#include "runner/net/websocket_pending.h"
+
+namespace {
+
+void StartHandshake(ovSocket* socket)
+{
+    socket->m_handshakeStep = 0;
+    socket->m_handshakeInProgress = true;
+}
+
+}  // namespace
+
+int32_t ovSocket::Connect(const char* host, uint32_t port)
+{
+    sockaddr_in6 address{};
+    int code = 0;
+    const bool resolved = OsSocket_Resolve(host, &address, &code);
+    g_SocketLastResult = code;
+    if (!resolved) return -1;
+    address.sin6_port = htons(static_cast<uint16_t>(port));
+    char text[64];
+    OsSocket_AddressToText(reinterpret_cast<const sockaddr*>(&address), text, sizeof text);
+    std::snprintf(m_address, sizeof m_address, "%s", text);
+    m_port = port;
+
+    if (m_handle == kOsSocketNone) {
+        const int32_t created = CreateOSSocket();
+        if (created != 0) return created < 0 ? created : -1;
+    }
+    if (const uint32_t error = OsSocket_SetLinger(m_handle, true, 0); error != 0)
+        g_DebugConsole->Output("Error (0x%08x): Could not set socket option\n", error);
+    OsSocket_SetV6Only(m_handle, false);
+    if (const uint32_t error = OsSocket_SetNonBlocking(m_handle, true); error != 0)
+        g_DebugConsole->Output("ioctlsocket failed with error: %ld\n", static_cast<long>(error));
+
+    int32_t result = 0;
+    if (OsSocket_Connect(m_handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const uint32_t error = OsSocket_LastError();
+        if (error != OS_SOCKET_EWOULDBLOCK && error != OS_SOCKET_EINPROGRESS) {
+            g_SocketLastResult = -static_cast<int32_t>(error);
+            g_DebugConsole->Output("Socket(%d): Connection to %s failed (%u)\n", m_id, host, error);
+            Close();
+            return -static_cast<int32_t>(error);
+        }
+    }
+    g_SocketLastResult = result;
+    if (g_NetworkAsyncConnect) {
+        m_connecting = true;
+        m_connectStart = Network_NowUS();
+        return 0;
+    }
+
+    const int ready = OsSocket_Wait(m_handle, true, g_NetworkConnectTimeoutMs);
+    uint32_t error = 0;
+    if (ready == 0) {
+        g_DebugConsole->Output("Socket(%d): Connection to %s failed (timeout)\n", m_id, host);
+    } else if (ready > 0 && (ready & (POLLERR | POLLHUP)) == 0) {
+        // Writable: connected; from now on sends wait (up to the send timeout) for room.
+        OsSocket_SetNonBlocking(m_handle, false);
+        return g_SocketLastResult;
+    } else if (ready > 0 && OsSocket_PendingError(m_handle, &error)) {
+        g_DebugConsole->Output("Socket(%d): Connection to %s failed (%u)\n", m_id, host, error);
+    } else {
+        g_DebugConsole->Output("Socket(%d): Connection to %s failed (unknown error)\n", m_id, host);
+    }
+    Close();
+    return -1;
+}
+
+int32_t ovSocket::PollConnect()
+{
+    if (m_handle == kOsSocketNone) return -1;
+    const int ready = OsSocket_Wait(m_handle, true, 0);
+    if (ready == 0) return 0;
+    uint32_t error = 0;
+    const bool known = OsSocket_PendingError(m_handle, &error);
+    if (ready > 0 && (ready & (POLLERR | POLLHUP)) == 0 && known && error == 0) return 1;
+    if (known)
+        g_DebugConsole->Output("Socket(%d): Connection failed (%u)\n", m_id, error);
+    else
+        g_DebugConsole->Output("Socket(%d): Connection failed (unknown error)\n", m_id);
+    return -1;
+}
+
+int32_t ovSocket::ConnectWrap(const char* host, uint32_t port, bool handshake)
+{
+    if (m_kind == SOCKET_KIND_WS || m_kind == SOCKET_KIND_WSS) return WebSocket_NotBuilt("network_connect");
+    m_handshakeWanted = handshake;
+    m_handshakeEnabled = handshake;
+    m_connectStart = Network_NowUS();
+    int32_t result = Connect(host, port);
+    if (result != 0) {
+        g_DebugConsole->Output("Socket ConnectWrap failed error:%d\n", result > 0 ? -1 : result);
+        return result > 0 ? -1 : result;
+    }
+    if (g_NetworkAsyncConnect) {
+        g_DebugConsole->Output("ConnectWrap with g_network_async_connect setting handshake state to %d %d\n",
+                               handshake ? 1 : 0, m_id);
+        return 0;
+    }
+    if (handshake) {
+        m_handshakeStep = 0;
+        for (;;) {
+            result = ProcessHandshake();
+            if (result != 1) break;
+            Network_ProcessServers();
+            OsSocket_Wait(m_handle, false, 1);
+        }
+        if (result == 0) {
+            Close();
+            return -1;
+        }
+    }
+    g_DebugConsole->Output("Socket(%d): Synchronous connection completed\n", m_handle);
+    return 0;
+}
+
+void ovSocket::ProcessConnect()
+{
+    const int64_t now = Network_NowUS();
+    if (m_connecting) {
+        const int32_t polled = PollConnect();
+        if (polled == 0) {
+            if (now - m_connectStart > Network_ConnectLimitUS()) {
+                g_DebugConsole->Output("Socket(%d): Socket connection timed out (start=%lld, now=%lld)\n", m_id,
+                                       static_cast<long long>(m_connectStart), static_cast<long long>(now));
+                m_connecting = false;
+                Close();
+                Network_PostConnectResult(m_id, false);
+            }
+        } else if (polled < 0) {
+            m_connecting = false;
+            Close();
+            Network_PostConnectResult(m_id, false);
+        } else {
+            m_connecting = false;
+            if (m_handshakeWanted)
+                StartHandshake(this);
+            else
+                Network_PostConnectResult(m_id, true);
+        }
+    }
+    if (m_handshakeInProgress) {
+        const int32_t step = ProcessHandshake();
+        if (step == 2) {
+            m_handshakeInProgress = false;
+            Network_PostConnectResult(m_id, true);
+        } else if (step == 0) {
+            Close();
+            m_handshakeInProgress = false;
+            Network_PostConnectResult(m_id, false);
+        }
+    }
+}

@@ -1,0 +1,103 @@
+// Reading once per step: stream bytes into packets, datagrams one by one,
+// exact-size reads for the handshake, and data events for game code.
+#include <cstdio>
+#include <cstring>
+
+#include "runner/buffers/buffer.h"
+#include "runner/buffers/buffer_table.h"
+#include "runner/core/command_line.h"
+#include "runner/core/console.h"
+#include "runner/net/network_events.h"
+#include "runner/net/ov_server.h"
+#include "runner/net/ov_socket.h"
+#include "runner/net/socket_table.h"
+
+namespace {
+
+constexpr int32_t kStreamGrowth = 16384;
+constexpr int32_t kDatagramGrowth = 32768;
+
+}  // namespace
+
+bool ovSocket::ReadStream(ovServer* server, bool* gone)
+{
+    if (gone != nullptr) *gone = false;
+    if (m_receive.empty()) return false;
+    int32_t pending = BytesAvailable();
+    if (pending <= 0) return false;
+    const int64_t atStart = pending;
+    int64_t filled = 0;
+    while (pending > 0) {
+        const int64_t room = static_cast<int64_t>(m_receive.size()) - filled;
+        if (pending > room) m_receive.resize(static_cast<size_t>(filled + pending + kStreamGrowth));
+        const int64_t count =
+            Recv(m_receive.data() + filled, static_cast<int32_t>(static_cast<int64_t>(m_receive.size()) - filled), 0);
+        if (count <= 0) break;
+        filled += count;
+        if (filled >= atStart) break;
+        pending = BytesAvailable();
+    }
+    if (filled <= 0) return false;
+
+    const uint8_t* cursor = m_receive.data();
+    const uint8_t* end = cursor + filled;
+    const uint8_t* payload = nullptr;
+    int32_t size = 0;
+    while (UnpackPacket(&cursor, &end, &payload, &size)) {
+        if (server == nullptr) {
+            PostData(size, payload);
+        } else if (!server->HandleData(this, payload, size)) {
+            if (gone != nullptr) *gone = true;
+            return true;
+        }
+    }
+    if (m_dropConnection && server == nullptr) {
+        // Nothing more will be read: the connection is closed.
+        Close();
+        m_receive.clear();
+    }
+    return true;
+}
+
+void ovSocket::ReadDatagrams()
+{
+    int32_t pending = BytesAvailable();
+    while (pending > 0) {
+        if (pending > static_cast<int32_t>(m_receive.size()))
+            m_receive.resize(m_receive.size() + kDatagramGrowth);
+        const char* from = nullptr;
+        uint32_t port = 0;
+        const int64_t count = RecvFrom(m_receive.data(), static_cast<int32_t>(m_receive.size()), 0, &from, &port);
+        if (count < 0) break;
+        std::snprintf(m_address, sizeof m_address, "%s", from);
+        m_port = port;
+        const uint8_t* cursor = m_receive.data();
+        const uint8_t* end = cursor + count;
+        const uint8_t* payload = nullptr;
+        int32_t size = 0;
+        if (UnpackPacket(&cursor, &end, &payload, &size)) PostData(size, payload);
+        pending = BytesAvailable();
+    }
+}
+
+int32_t ovSocket::ReadExact(uint8_t* buffer, int32_t count)
+{
+    if (m_handle < 0) return 0;
+    if (BytesAvailable() < count) return 1;
+    return Recv(buffer, count, 0) == count ? 2 : 0;
+}
+
+void ovSocket::PostData(int32_t size, const uint8_t* data)
+{
+    if (data == nullptr) data = m_receive.data();
+    if (g_RunnerOptions.networkDebug) {
+        g_DebugConsole->Output("RCV : ");
+        Socket_HexDump(data, size);
+    }
+    const int32_t buffer = Buffer_Create(size, BUFFER_FIXED, 1);
+    IBuffer* bytes = Buffer_Get(buffer);
+    if (bytes == nullptr) return;
+    if (size > 0) std::memcpy(bytes->Data(), data, static_cast<size_t>(size));
+    bytes->RaiseUsedSize(size);
+    Network_PostDataEvent(m_id, buffer, size);
+}

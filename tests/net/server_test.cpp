@@ -1,0 +1,145 @@
+// Servers: limits, the connect handshake as a plain peer sees it, refusal
+// beyond the maximum, raw servers, and the client's handshake timeout.
+#include <sys/resource.h>
+
+#include "tests/net/socket_test_support.h"
+
+namespace socket_test {
+
+using Servers = SocketTest;
+
+TEST_F(Servers, ClientLimitIs1014)
+{
+    EXPECT_GE(Num("network_create_server", Args(0, 0, 1014)), 0.0);
+    EXPECT_EQ(ErrorOf("network_create_server", Args(0, 0, 1015)),
+              "Maximum number of clients for server must be less than 1014 on this platform");
+    EXPECT_EQ(ErrorOf("network_create_server", Args(0, 0, 0)), "Maximum number of clients for server cannot be less than 1");
+    EXPECT_EQ(ErrorOf("network_create_server", Args(2, 0, 4)), "Error: Bluetooth not yet implemented");
+}
+
+TEST_F(Servers, HandshakeAsAPlainPeerSeesIt)
+{
+    const int32_t server = Server(false);
+    Peer peer = Peer::ConnectTo(ServerPort(server));
+    ASSERT_TRUE(StepUntil([&] { return Socket_Slot(server)->server->m_clientCount == 1; }));
+    EXPECT_EQ(peer.Receive(18), std::string("QW:Tessel-Connect\0", 18));
+    EXPECT_TRUE(EventsOfType(1).empty());
+
+    // The answer in two pieces: the first waits for the second.
+    const std::vector<uint8_t> answer = Answer();
+    ASSERT_TRUE(peer.Send({answer.begin(), answer.begin() + 10}));
+    for (int i = 0; i < 20; ++i) Step();
+    EXPECT_TRUE(EventsOfType(1).empty());
+    ASSERT_TRUE(peer.Send({answer.begin() + 10, answer.end()}));
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(1); }));
+    for (int i = 0; i < 5; ++i) Step();
+    ASSERT_EQ(EventsOfType(1).size(), 1u);
+    const auto event = EventsOfType(1)[0];
+    EXPECT_EQ(event["id"], std::to_string(server));
+    EXPECT_EQ(event["port"], std::to_string(ServerPort(server)));
+    EXPECT_EQ(event["ip"], "127.0.0.1");
+    const std::string confirmation = peer.Receive(12);
+    const std::vector<uint8_t> expected = Words({kHandshakeConfirmWord1, kHandshakeConfirmWord2, 12});
+    EXPECT_EQ(confirmation, std::string(expected.begin(), expected.end()));
+
+    // Framed data now reaches game code; closing posts the disconnect.
+    ASSERT_TRUE(peer.Send(Packet("ping")));
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(3); }));
+    EXPECT_EQ(EventsOfType(3)[0]["id"], event["socket"]);
+    peer.Close();
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(2); }));
+    EXPECT_EQ(EventsOfType(2)[0]["socket"], event["socket"]);
+    EXPECT_EQ(Socket_Slot(server)->server->m_clientCount, 0);
+}
+
+TEST_F(Servers, AWrongAnswerIsClosedWithoutAnEvent)
+{
+    const int32_t server = Server(false);
+    Peer peer = Peer::ConnectTo(ServerPort(server));
+    ASSERT_TRUE(StepUntil([&] { return Socket_Slot(server)->server->m_clientCount == 1; }));
+    ASSERT_EQ(peer.Receive(18).size(), 18u);
+    ASSERT_TRUE(peer.Send(std::vector<uint8_t>(16, 0x41)));
+    ASSERT_TRUE(StepUntil([&] { return Socket_Slot(server)->server->m_clientCount == 0; }));
+    EXPECT_TRUE(peer.SeesClose());
+    EXPECT_NE(m_console.text.find("ERROR: login failed\n"), std::string::npos);
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_TRUE(m_log.Seen().empty());
+}
+
+TEST_F(Servers, TheConnectionOverTheMaximumIsRefused)
+{
+    const int32_t server = Server(true, 1);
+    Peer first = Peer::ConnectTo(ServerPort(server));
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(1); }));
+    Peer second = Peer::ConnectTo(ServerPort(server));
+    ASSERT_TRUE(StepUntil([&] { return m_console.text.find("Client Refused") != std::string::npos; }));
+    EXPECT_EQ(second.Receive(6), "QW:BYE");
+    EXPECT_TRUE(second.SeesClose());
+    EXPECT_NE(m_console.text.find("Client Refused: 127.0.0.1\n"), std::string::npos);
+
+    // The first is untouched: its data still arrives.
+    ASSERT_TRUE(first.Send({'o', 'k'}));
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(3); }));
+    EXPECT_EQ(EventsOfType(3)[0]["size"], "2");
+    EXPECT_EQ(EventsOfType(1).size(), 1u);
+}
+
+TEST_F(Servers, ARawServerAnnouncesAtAcceptAndSendsNoGreeting)
+{
+    const int32_t server = Server(true);
+    Peer peer = Peer::ConnectTo(ServerPort(server));
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(1); }));
+    for (int i = 0; i < 5; ++i) Step();
+    char byte = 0;
+    EXPECT_EQ(recv(peer.Handle(), &byte, 1, MSG_DONTWAIT), -1);
+    EXPECT_EQ(errno, EAGAIN);
+}
+
+TEST_F(Servers, AGreetingThatNeverComesTimesOut)
+{
+    g_NetworkClock = FakeClock;
+    const int32_t server = Server(true);  // raw: it never greets
+    const int32_t client = static_cast<int32_t>(Num("network_create_socket", Args(0)));
+    EXPECT_EQ(Num("network_connect_async", Args(client, Text("127.0.0.1"), ServerPort(server))), client);
+    ASSERT_TRUE(StepUntil([&] { return SocketAt(client)->m_handshakeStep == 1; }));
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_TRUE(EventsOfType(4).empty());
+    g_FakeNow += static_cast<int64_t>(g_NetworkConnectTimeoutMs) * 1000 + 1;
+    Step();
+    ASSERT_EQ(EventsOfType(4).size(), 1u);
+    EXPECT_EQ(EventsOfType(4)[0]["succeeded"], "0");
+    EXPECT_NE(m_console.text.find("Socket(" + std::to_string(client) + "): Handshake step 1 timed out"),
+              std::string::npos);
+}
+
+// Descriptors above 1024 (FD_SETSIZE) must work like any other.
+TEST_F(Servers, HighDescriptorsAreServed)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_max < 1400) GTEST_SKIP() << "cannot open descriptors above 1024 here";
+    const rlimit saved = limit;
+    limit.rlim_cur = 1400;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    std::vector<int> fillers;
+    for (;;) {
+        const int fd = open("/dev/null", O_RDONLY);
+        if (fd < 0) break;
+        fillers.push_back(fd);
+        if (fd >= 1100) break;
+    }
+
+    const int32_t server = Server(false);
+    int32_t row = -1;
+    const int32_t client = ConnectedClient(server, &row);
+    EXPECT_GT(Socket_Slot(server)->server->m_listener->m_handle, 1024);
+    EXPECT_GT(SocketAt(row)->m_handle, 1024);
+    EXPECT_EQ(Num("network_send_packet", Args(client, BufferOf("high"), 4)), 16.0);
+    EXPECT_TRUE(StepUntil([&] { return HasEventOfType(3); }));
+
+    FreeAllSockets();
+    for (int fd : fillers) close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+}  // namespace socket_test
