@@ -223,6 +223,24 @@ TEST_F(BufferSounds, QueueVoicesAndTheEventsOfAFreedQueue)
     EXPECT_TRUE(Posted(80, {"sound_id"}).empty());
 }
 
+// A new channel count replaces every voice record: the queue's slices are
+// handed back, and its next slice finds a voice of the new pool.
+TEST_F(BufferSounds, AQueueOutlivesItsVoiceRecord)
+{
+    const int32_t buffer = FilledBuffer(800);
+    Captured console;
+    const int32_t queue = Audio_CreatePlayQueueChecked(BUFFER_U8, 8000, 0);
+    Audio_QueueSoundChecked(queue, buffer, 0, 400);
+    Audio_SetChannelCount(8);
+    EXPECT_EQ(Audio_SoundTable(SoundTable::BufferSound)[0], nullptr);
+    const int32_t voice = Audio_QueueSoundChecked(queue, buffer, 400, 400);
+    ASSERT_NE(Audio_FindVoiceOfSound(queue), nullptr);
+    EXPECT_EQ(Audio_FindVoiceOfSound(queue)->id, voice);
+    Audio_Update();
+    EXPECT_EQ(Posted(74, {"queue_shutdown"}), (std::vector<std::vector<double>>{{1}}));
+    EXPECT_EQ(Buffer_Get(buffer)->asyncUsers, 1);
+}
+
 TEST_F(BufferSounds, QueueingOnAMissingQueueOnlyPrints)
 {
     const int32_t buffer = FilledBuffer(800);
