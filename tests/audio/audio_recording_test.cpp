@@ -20,6 +20,10 @@
 #include "runner/collections/async_queue.h"
 #include "runner/collections/ds_entry_points.h"
 #include "runner/collections/ds_map.h"
+#include "runner/core/command_line.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/error/error_settings.h"
 #include "runner/core/value/value.h"
 #include "tests/audio/audio_started.h"
 
@@ -112,6 +116,32 @@ TEST_F(Recording, WithoutCaptureDevicesNothingRecords)
               "audio_start_recording: device 0 does not exist\n"
               "audio_stop_recording : recorder 0 is not currently recording\n");
     EXPECT_EQ(alcCaptureOpenDevice("nothing", 16000, AL_FORMAT_MONO16, 32000), nullptr);
+}
+
+TEST_F(Recording, LiveWallpapersMayNotRecord)
+{
+    ErrorSettings_SetHeadless(true);
+    g_ErrorsThrow = true;
+    g_RunnerOptions.wallpaper = true;
+    struct Case {
+        const char* name;
+        int32_t (*call)(int32_t);
+    };
+    const Case cases[] = {{"audio_start_recording", Audio_StartRecording},
+                          {"audio_stop_recording", Audio_StopRecording},
+                          {"audio_get_recorder_info", Audio_GetRecorderInfoMap}};
+    for (const Case& c : cases) {
+        std::string error;
+        try {
+            c.call(0);
+        } catch (OVQWLException& exception) {
+            error = OVQWLException_GetMessage(exception);
+            RValue_Release(&exception.value);
+        }
+        EXPECT_EQ(error, std::string("Error :: ") + c.name + " invalid in a Live Wallpaper\n");
+    }
+    EXPECT_EQ(Audio_GetRecorderCount(), 0);
+    g_RunnerOptions.wallpaper = false;
 }
 
 TEST_F(Recording, ARecorderPostsTheRampItCaptures)
