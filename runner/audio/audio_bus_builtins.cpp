@@ -1,10 +1,14 @@
 #include "runner/audio/audio_bus_builtins.h"
 
+#include <vector>
+
 #include "runner/audio/audio_bus_ops.h"
 #include "runner/audio/audio_bus_struct.h"
 #include "runner/audio/audio_effect_struct.h"
+#include "runner/core/array/array_thing.h"
 #include "runner/core/command_line.h"
 #include "runner/core/error/error.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/value/value.h"
 #include "runner/script/argument_getters.h"
@@ -64,6 +68,24 @@ void F_AudioEmitterBus(RValue& result, CInstance*, CInstance*, int32_t, RValue* 
 void F_AudioBusCreate(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 {
     ReturnObject(result, g_RunnerOptions.audioDisabled ? nullptr : AudioBusStruct_Create());
+}
+
+void F_AudioBusGetEmitters(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    std::vector<int32_t> indexes;
+    if (!g_RunnerOptions.audioDisabled) {
+        if (const AudioBusStruct* bus = BusArgument(args, 0)) indexes = Audio_BusEmitterIndexes(bus->busId);
+    }
+    RValue_Release(&result);
+    result.arr = Array_Create();
+    result.flags = 0;
+    result.kind = VALUE_ARRAY;
+    result.arr->m_ownerTag = g_CurrentArrayOwner;
+    if (indexes.empty()) return;
+    const auto count = static_cast<int32_t>(indexes.size());
+    result.arr->m_pItems = static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * static_cast<uint64_t>(count)));
+    result.arr->m_length = count;
+    for (int32_t i = 0; i < count; ++i) RValue_InitReal(&result.arr->m_pItems[i], indexes[static_cast<size_t>(i)]);
 }
 
 void F_AudioBusClearEmitters(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)

@@ -16,3 +16,4 @@ void F_AudioEmitterBus(RValue& result, CInstance* self, CInstance* other, int32_
 void F_AudioBusCreate(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_AudioBusClearEmitters(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_AudioEffectCreate(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void F_AudioBusGetEmitters(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

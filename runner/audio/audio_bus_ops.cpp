@@ -70,6 +70,14 @@ int32_t Audio_BusEmitterCount(uint32_t busId)
     return bus != nullptr ? static_cast<int32_t>(bus->Emitters().size()) : 0;
 }
 
+std::vector<int32_t> Audio_BusEmitterIndexes(uint32_t busId)
+{
+    AudioBusManager* manager = AudioBus_Manager();
+    const AudioMixBus* bus = manager != nullptr ? manager->FindBus(busId) : nullptr;
+    if (bus == nullptr) return {};
+    return Audio_EmittersOnBus(bus, manager->MainBus());
+}
+
 void Audio_BusClearEmitters(uint32_t busId)
 {
     AudioBusManager* manager = AudioBus_Manager();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // A new mixing bus; 0 (the main bus) without a manager.
 uint32_t Audio_NewBusId();
@@ -16,6 +17,8 @@ void Audio_BusSetEffect(uint32_t busId, int32_t slot, int32_t effectId);
 bool Audio_BusGetParam(uint32_t busId, int32_t param, double* out);
 void Audio_BusSetParam(uint32_t busId, int32_t param, double value);
 int32_t Audio_BusEmitterCount(uint32_t busId);
+// Indexes of the emitters on the bus; empty for a missing bus.
+std::vector<int32_t> Audio_BusEmitterIndexes(uint32_t busId);
 // Nothing for the main bus or a missing one.
 void Audio_BusClearEmitters(uint32_t busId);
 

@@ -2,9 +2,11 @@
 #include "runner/audio/audio_core.h"
 
 #include "runner/audio/audio.h"
+#include "runner/audio/audio_buffer_sounds.h"
 #include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_events.h"
 #include "runner/audio/audio_groups.h"
+#include "runner/audio/audio_recording.h"
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/audio_voice.h"
 #include "runner/audio/bus/audio_mix_bus.h"
@@ -84,11 +86,12 @@ void Audio_Update()
         ended.pop_front();
         AudioEvent_VoiceEnded(record);
     }
-    // Play-queue buffers and recordings post their events here once they exist.
+    Audio_PostQueueEvents();
     Audio_ProcessGroupLoads();
     int32_t group = 0;
     while (AudioGroupManager_PopLoaded(&group)) AudioEvent_GroupLoaded(group);
     while (uint8_t* data = AudioGroupManager_PopReleased()) delete[] data;
+    Audio_PostRecordedData();
 }
 
 void Audio_Tick()
@@ -120,7 +123,7 @@ void Audio_Tick()
             alSourcef(pool[static_cast<size_t>(voice->slot)], AL_GAIN, Voice_GetEffectiveGain(voice));
         }
     }
-    // Play queues join the tick here.
+    Audio_CollectAllQueueBuffers();
     COggAudio_Update();
     Audio_CheckALError("Audio_Tick End");
 }
@@ -141,7 +144,9 @@ namespace {
 
 void Audio_TearDown(bool leaveOutput)
 {
+    Audio_StopAllRecorders();
     for (AudioVoice* voice : Audio_Voices()) Audio_StopVoice(voice, true);
+    Audio_QueueEvents().clear();
     // The stream workers are joined before the sources they play go.
     COggAudio_StopAll();
     ALCcontext* context = alcGetCurrentContext();

@@ -109,6 +109,9 @@ bool Audio_IsGroupSilent(int32_t group)
 
 void Audio_FreeVoices()
 {
+    // Play queues point at their voice: they get a new one with their next slice.
+    for (SoundData* queue : s_tables[static_cast<int32_t>(SoundTable::PlayQueue)])
+        if (queue != nullptr) queue->queueVoice = nullptr;
     for (AudioVoice* voice : s_voices) {
         if (voice == nullptr) continue;
         GainRamps_Forget(voice->gain);

@@ -1,6 +1,7 @@
 // Stopping, releasing, pausing and resuming voices.
 #include "runner/audio/audio_voice.h"
 
+#include "runner/audio/audio_buffer_sounds.h"
 #include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/lib/al.h"
@@ -57,7 +58,9 @@ void Audio_ReleaseVoice(AudioVoice* voice)
     voice->stopping = 0;
     voice->stopped = 0;
     if (voice->emitter != nullptr) Emitter_RemoveVoice(voice->emitter, voice);
-    // Play-queue buffers join here with their own work.
+    // A queue's voice hands back the slices it is done with, marked as shut down.
+    if (const SoundData* sound = Audio_GetSound(voice->sound); sound != nullptr && sound->isPlayQueue != 0)
+        Audio_CollectQueueBuffers(voice, voice->sound, true);
     alSourcei(Voice_Source(voice), AL_BUFFER, 0);
 }
 

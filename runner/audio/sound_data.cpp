@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "runner/audio/lib/al.h"
+#include "runner/buffers/buffer_table.h"
 
 void SoundData_ReleaseBuffer(SoundData* sound)
 {
@@ -19,6 +20,9 @@ void SoundData_Destroy(SoundData* sound)
     std::free(sound->fileName);
     std::free(sound->path);
     SoundData_ReleaseBuffer(sound);
+    // The library no longer reads the slice once its buffer is gone.
+    Buffer_ReleaseData(sound->heldData);
+    sound->heldData = nullptr;
     sound->queueVoice = nullptr;
     GainRamps_Forget(sound->gain);
     delete sound;

@@ -44,6 +44,9 @@ struct SoundData {
     AudioVoice* queueVoice = nullptr;
     uint8_t isPlayQueue = 0;
     uint8_t reportsBuffers = 0;
+    // A buffer sound's hold on its game buffer's bytes (released with the
+    // record, after its library buffer); null for none.
+    const uint8_t* heldData = nullptr;
 };
 
 // Releases the record's texts, its library buffer (when the library still

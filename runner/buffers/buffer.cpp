@@ -47,7 +47,7 @@ IBuffer::IBuffer() { RValue_InitReal(&m_scratch, 0); }
 
 IBuffer::~IBuffer()
 {
-    if (m_ownsBlock) MemoryManager::Free(m_pBlock);
+    if (m_ownsBlock) Buffer_FreeBlock(m_pBlock);
     m_pBlock = nullptr;
     m_pData = nullptr;
     m_blockSize = 0;
@@ -58,7 +58,7 @@ IBuffer::~IBuffer()
 
 void IBuffer::InitOverMemory(uint8_t* memory, int32_t size, int32_t type, int32_t alignment, bool ownsBlock)
 {
-    if (m_ownsBlock) MemoryManager::Free(m_pBlock);
+    if (m_ownsBlock) Buffer_FreeBlock(m_pBlock);
     m_alignment = Buffer_RoundAlignment(alignment);
     m_pBlock = memory;
     m_pData = memory;
@@ -75,7 +75,7 @@ void IBuffer::InitOverMemory(uint8_t* memory, int32_t size, int32_t type, int32_
 
 void IBuffer::InitEmpty()
 {
-    if (m_ownsBlock) MemoryManager::Free(m_pBlock);
+    if (m_ownsBlock) Buffer_FreeBlock(m_pBlock);
     m_pBlock = nullptr;
     m_pData = nullptr;
     m_blockSize = 0;
@@ -295,7 +295,7 @@ bool IBuffer::Resize(int32_t newSize)
     if (kept > 0) std::memcpy(data, m_pData, static_cast<size_t>(kept));
     std::memset(data + kept, 0, static_cast<size_t>(newSize - kept));
     // Memory the buffer was only lent stays its owner's; the new block is the buffer's own.
-    if (m_ownsBlock) MemoryManager::Free(m_pBlock);
+    if (m_ownsBlock) Buffer_FreeBlock(m_pBlock);
     m_ownsBlock = true;
     m_pBlock = block;
     m_blockSize = blockSize;

@@ -117,6 +117,7 @@ public:
     int32_t UsedSize() const { return m_usedSize; }
     int32_t WrapPhase() const { return m_wrapPhase; }
     bool OwnsBlock() const { return m_ownsBlock; }
+    uint8_t* Block() const { return m_pBlock; }
     // Never lowers the used size; caps it at the size.
     void RaiseUsedSize(int64_t end);
 

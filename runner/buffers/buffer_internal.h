@@ -23,6 +23,10 @@ bool BufferValue_Decode(int32_t dataType, const uint8_t* bytes, RValue* out);
 // the text's length.
 int64_t BufferValue_DecodeText(const uint8_t* bytes, int64_t limit, RValue* out);
 
+// Frees a buffer's own block, unless a hold keeps it (Buffer_HoldData): then
+// the last release frees it.
+void Buffer_FreeBlock(uint8_t* block);
+
 // The rest of value / divisor in 0 to divisor - 1, negative values included.
 inline int64_t Buffer_Modulo(int64_t value, int64_t divisor)
 {

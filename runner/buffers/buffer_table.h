@@ -56,6 +56,16 @@ bool Buffer_GetBytes(int32_t buffer, const uint8_t** bytes, int32_t* size);
 bool Buffer_BeginWork();
 void Buffer_EndWork();
 
+// Readers that keep pointing into a buffer's bytes after the call (the mixer
+// plays buffer sounds in place) hold them: the bytes stay valid through a
+// resize or the buffer's deletion until the hold is released, and the last
+// release of a block the buffer let go frees it. Null for no buffer. Holds of
+// the same bytes count up; each is released once.
+const uint8_t* Buffer_HoldData(int32_t index);
+void Buffer_ReleaseData(const uint8_t* data);
+// Blocks held at present (tests).
+int32_t Buffer_HeldBlocks();
+
 // "Buffer_Alloc": held for the short edits of the table.
 Mutex* Buffer_AllocLock();
 // "g_pBufferMutex": held while a frame runs; the extension interface takes it

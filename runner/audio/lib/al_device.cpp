@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "runner/audio/lib/al.h"
+#include "runner/audio/lib/al_capture.h"
 #include "runner/audio/lib/mixer.h"
 #include "runner/core/console.h"
 
@@ -117,10 +118,11 @@ const char* alcGetString(ALCdevice* device, uint32_t param)
 {
     if (param == ALC_DEVICE_SPECIFIER) return device != nullptr ? "OVOpenAL Device" : nullptr;
     if (param == ALC_CAPTURE_DEVICE_SPECIFIER) {
-        if (device != nullptr)
+        if (device != nullptr) {
             g_DebugConsole->Output("OVOpenAl alcGetString currently does not support getting the name of a device\n");
-        // The capture list belongs to the capture devices, not built yet.
-        return nullptr;
+            return nullptr;
+        }
+        return alcCaptureDeviceList();
     }
     g_DebugConsole->Output("OVOpenAl alcGetIntegerv currently does not support parameter %d\n",
                            static_cast<int>(param));

@@ -1,0 +1,70 @@
+#include "platform/audio/audio_capture.h"
+
+#include <SDL.h>
+
+struct PlatformAudioCapture {
+    SDL_AudioDeviceID id = 0;
+    PlatformCaptureSink sink = nullptr;
+    void* user = nullptr;
+};
+
+namespace {
+
+void CaptureCallback(void* user, Uint8* stream, int bytes)
+{
+    auto* capture = static_cast<PlatformAudioCapture*>(user);
+    capture->sink(capture->user, stream, bytes);
+}
+
+}  // namespace
+
+std::vector<std::string> PlatformCapture_List()
+{
+    std::vector<std::string> names;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return names;
+    const int count = SDL_GetNumAudioDevices(1);
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 1);
+        if (name != nullptr) names.emplace_back(name);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return names;
+}
+
+PlatformAudioCapture* PlatformCapture_Open(const char* name, int32_t frequency, int32_t frames,
+                                           PlatformCaptureSink sink, void* user)
+{
+    if (sink == nullptr || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    auto* capture = new PlatformAudioCapture;
+    capture->sink = sink;
+    capture->user = user;
+    SDL_AudioSpec want{};
+    want.freq = frequency;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = static_cast<Uint16>(frames);
+    want.callback = CaptureCallback;
+    want.userdata = capture;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts whatever the device gives to this format.
+    capture->id = SDL_OpenAudioDevice(name, 1, &want, &have, 0);
+    if (capture->id == 0) {
+        delete capture;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    return capture;
+}
+
+void PlatformCapture_Start(PlatformAudioCapture* capture)
+{
+    if (capture != nullptr) SDL_PauseAudioDevice(capture->id, 0);
+}
+
+void PlatformCapture_Close(PlatformAudioCapture* capture)
+{
+    if (capture == nullptr) return;
+    SDL_CloseAudioDevice(capture->id);
+    delete capture;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
