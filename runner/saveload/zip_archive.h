@@ -17,9 +17,11 @@
 class CInstance;
 struct RValue;
 
-// The largest entry either extraction takes; the declared size of an entry
-// is never trusted, its bytes are counted as they are inflated.
-constexpr int64_t ZIP_ENTRY_LIMIT = int64_t{512} << 20;
+// The largest entry either extraction takes (512 MiB unless set): the
+// declared size of an entry is never trusted, its bytes are counted as they
+// are inflated, and a larger entry is skipped. Setting 0 or less restores it.
+int64_t Zip_EntryLimit();
+void Zip_SetEntryLimit(int64_t bytes);
 
 // A script-visible archive under construction (object kind 28).
 class OVZipFile final : public OVObjectBase {

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -26,6 +27,8 @@ namespace {
 
 constexpr size_t kUnzipPathCapacity = 2048;
 constexpr int64_t kReadPiece = 64 * 1024;
+constexpr int64_t kDefaultEntryLimit = int64_t{512} << 20;
+std::atomic<int64_t> s_entryLimit{kDefaultEntryLimit};
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -59,7 +62,7 @@ int64_t ExtractEntries(zip_t* archive, const std::string& folder, Visit visit)
         std::vector<uint8_t> bytes;
         if (!Zip_ReadEntry(archive, static_cast<zip_uint64_t>(i), &bytes)) {
             g_DebugConsole->Output("UNZIP: entry %s cannot be read or is larger than %lld bytes\n", full.c_str(),
-                                   static_cast<long long>(ZIP_ENTRY_LIMIT));
+                                   static_cast<long long>(Zip_EntryLimit()));
             visit(full, nullptr);
             continue;
         }
@@ -206,6 +209,10 @@ int32_t UnzipLoaded(HTTP_REQ_CONTEXT* base, void*, int32_t* map)
 
 }  // namespace
 
+int64_t Zip_EntryLimit() { return s_entryLimit.load(); }
+
+void Zip_SetEntryLimit(int64_t bytes) { s_entryLimit = bytes > 0 ? bytes : kDefaultEntryLimit; }
+
 int32_t Zip_EventMap(int32_t id, int32_t status)
 {
     const DsMapPair pairs[] = {{"id", static_cast<double>(id), nullptr},
@@ -256,24 +263,24 @@ bool Zip_ReadEntry(zip_t* archive, uint64_t index, std::vector<uint8_t>* bytes)
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (file == nullptr) return false;
     bytes->clear();
+    const int64_t limit = Zip_EntryLimit();
     bool ok = true;
     for (;;) {
         const size_t at = bytes->size();
-        if (static_cast<int64_t>(at) > ZIP_ENTRY_LIMIT) {
-            ok = false;
-            break;
-        }
         bytes->resize(at + kReadPiece);
         const zip_int64_t read = zip_fread(file, bytes->data() + at, kReadPiece);
-        if (read < 0) {
+        bytes->resize(at + static_cast<size_t>(std::max<zip_int64_t>(read, 0)));
+        if (read <= 0) {
+            ok = read == 0;
+            break;
+        }
+        if (static_cast<int64_t>(bytes->size()) > limit) {
             ok = false;
             break;
         }
-        bytes->resize(at + static_cast<size_t>(read));
-        if (read == 0) break;
     }
     zip_fclose(file);
-    if (!ok) bytes->clear();
+    if (!ok) std::vector<uint8_t>().swap(*bytes);
     return ok;
 }
 
