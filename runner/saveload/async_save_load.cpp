@@ -3,7 +3,6 @@
 #include "runner/saveload/async_save_load.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "runner/buffers/buffer.h"

@@ -4,6 +4,8 @@
 // save); one "Save-Load" event ends it.
 #include <zip.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runner/core/error/error_settings.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/core/value/value_stream.h"
 #include "runner/core/variable_names.h"
