@@ -2,6 +2,7 @@
 #include "runner/bindings/builtin_groups.h"
 #include "runner/buffers/buffer_builtins.h"
 #include "runner/gfx/batcher/vertex_builtins.h"
+#include "runner/saveload/async_save_load.h"
 
 namespace {
 
@@ -18,11 +19,11 @@ constexpr BuiltinRow kBuffersRows[] = {
     {"buffer_load", F_BufferLoad, 1},
     {"buffer_load_ext", F_BufferLoadExt, 3},
     {"buffer_load_partial", F_BufferLoadPartial, 5},
-    {"buffer_save_async", nullptr, 4},
-    {"buffer_load_async", nullptr, 4},
-    {"buffer_async_group_begin", nullptr, 1},
-    {"buffer_async_group_end", nullptr, 0},
-    {"buffer_async_group_option", nullptr, 2},
+    {"buffer_save_async", F_BufferSaveAsync, 4},
+    {"buffer_load_async", F_BufferLoadAsync, 4},
+    {"buffer_async_group_begin", F_BufferAsyncGroupBegin, 1},
+    {"buffer_async_group_end", F_BufferAsyncGroupEnd, 0},
+    {"buffer_async_group_option", F_BufferAsyncGroupOption, 2},
     {"buffer_copy", F_BufferCopy, 5},
     {"buffer_copy_stride", F_BufferCopyStride, 8},
     {"buffer_exists", F_BufferExists, 1},

@@ -4,6 +4,7 @@
 #include "runner/bindings/builtin_groups.h"
 #include "runner/json/json_builtins.h"
 #include "runner/net/http_builtins.h"
+#include "runner/saveload/zip_archive.h"
 #include "runner/storage/file_builtins.h"
 #include "runner/system/load_csv.h"
 
@@ -73,12 +74,11 @@ constexpr BuiltinRow kFileRows[] = {
     {"json_decode", F_JsonDecode, 1},
     {"json_stringify", F_JsonStringify, -1},
     {"json_parse", F_JsonParse, 1},
-    // Open until the zip archives are built.
-    {"zip_unzip", nullptr, 2},
-    {"zip_unzip_async", nullptr, 2},
-    {"zip_create", nullptr, -1},
-    {"zip_add_file", nullptr, 3},
-    {"zip_save", nullptr, 2},
+    {"zip_unzip", F_ZipUnzip, 2},
+    {"zip_unzip_async", F_ZipUnzipAsync, 2},
+    {"zip_create", F_ZipCreate, -1},
+    {"zip_add_file", F_ZipAddFile, 3},
+    {"zip_save", F_ZipSave, 2},
 };
 
 }  // namespace

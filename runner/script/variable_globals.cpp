@@ -6,6 +6,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/method_call.h"
+#include "runner/core/value/value_stream.h"
 #include "runner/core/variable_names.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/variable_cells.h"
@@ -83,14 +84,70 @@ void Variable_FreeDeclaredFlags()
     s_declaredCount = 0;
 }
 
-bool Variable_SaveGlobals(IBuffer* /*buffer*/)
+bool Variable_SaveGlobals(ValueStream* buffer)
 {
-    g_DebugConsole->Output("Saving the globals is not available yet\n");
-    return false;
+    const int32_t count = Variable_GlobalNameCount();
+    buffer->WriteS32(count);
+    RValue unset;
+    RValue_InitUnset(&unset);
+    for (int32_t i = 0; i < count; ++i) {
+        const RValue* cell = g_pGlobalObject != nullptr
+                                 ? OVObjectBase_FindOwnVar(g_pGlobalObject, VARIABLE_ID_NAMED_BASE + i)
+                                 : nullptr;
+        RValue_WriteToBuffer(cell != nullptr ? cell : &unset, buffer);
+    }
+    buffer->WriteS32(s_declaredCount);
+    for (int32_t i = 0; i < s_declaredCount; ++i) buffer->WriteS32(s_declared[i] != 0 ? 1 : 0);
+    return true;
 }
 
-bool Variable_LoadGlobals(IBuffer* /*buffer*/)
+bool Variable_SkipGlobals(ValueStream* buffer)
 {
-    g_DebugConsole->Output("Loading the globals is not available yet\n");
-    return false;
+    const int32_t count = buffer->ReadS32();
+    if (count != Variable_GlobalNameCount()) {
+        g_DebugConsole->Output("Save game format has changed\n");
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        RValue value;
+        RValue_InitUnset(&value);
+        RValue_ReadFromBuffer(&value, buffer);
+        RValue_Release(&value);
+    }
+    const int32_t flags = buffer->ReadS32();
+    if (flags < 0 || static_cast<size_t>(flags) > buffer->BytesLeft() / 4) {
+        g_DebugConsole->Output("Save game format has changed\n");
+        return false;
+    }
+    for (int32_t i = 0; i < flags; ++i) buffer->ReadS32();
+    return true;
+}
+
+bool Variable_LoadGlobals(ValueStream* buffer)
+{
+    const int32_t count = buffer->ReadS32();
+    if (count != Variable_GlobalNameCount() || g_pGlobalObject == nullptr) {
+        g_DebugConsole->Output("Save game format has changed\n");
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        RValue* cell = VariableCell_GetOrCreate(g_pGlobalObject, VARIABLE_ID_NAMED_BASE + i);
+        const uint32_t attributes = cell->flags;
+        RValue_Release(cell);
+        RValue_ReadFromBuffer(cell, buffer);
+        cell->flags = attributes;
+    }
+    const int32_t flags = buffer->ReadS32();
+    if (flags < 0 || static_cast<size_t>(flags) > buffer->BytesLeft() / 4) {
+        g_DebugConsole->Output("Save game format has changed\n");
+        return false;
+    }
+    if (flags == 0) {
+        Variable_FreeDeclaredFlags();
+        return true;
+    }
+    s_declared = static_cast<uint8_t*>(MM_ReAlloc(s_declared, static_cast<size_t>(flags)));
+    s_declaredCount = flags;
+    for (int32_t i = 0; i < flags; ++i) s_declared[i] = buffer->ReadS32() != 0 ? 1 : 0;
+    return true;
 }

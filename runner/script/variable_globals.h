@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class IBuffer;
+class ValueStream;
 struct RValue;
 
 // False while there is no global object or it was made with size 0. A
@@ -22,6 +22,12 @@ void Variable_Global_Init();
 bool Variable_IsGlobalDeclared(int32_t id);
 void Variable_FreeDeclaredFlags();
 
-// Saved games cannot hold globals yet: both report so and answer false.
-bool Variable_SaveGlobals(IBuffer* buffer);
-bool Variable_LoadGlobals(IBuffer* buffer);
+// The globals' part of a saved game: the global count, each global's value
+// (by id from the first named id), the declared-flag count and the flags.
+// Loading refuses ("Save game format has changed") a count other than the
+// game's, and a flag count the rest cannot hold, before changing anything.
+bool Variable_SaveGlobals(ValueStream* buffer);
+bool Variable_LoadGlobals(ValueStream* buffer);
+// Reads past the part, checking its counts as loading would; false (with
+// the same report) where loading would refuse.
+bool Variable_SkipGlobals(ValueStream* buffer);

@@ -26,6 +26,7 @@
 #include "runner/paths/paths_reset.h"
 #include "runner/physics/physics_reset.h"
 #include "runner/rollback/rollback_reset.h"
+#include "runner/saveload/saveload_reset.h"
 #include "runner/room/room_reset.h"
 #include "runner/script/script_reset.h"
 #include "runner/sequence/sequence_reset.h"
@@ -94,6 +95,7 @@ void Runner_ResetForTests()
     Physics_Reset();
     Gfx_Reset();
     Json_Reset();
+    SaveLoad_Reset();
     TimeSource_Shutdown();
     Collections_Reset();
     Storage_Reset();

@@ -2,6 +2,9 @@
 // of the ones that find nothing.
 #include <gtest/gtest.h>
 
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/value_stream.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +22,7 @@
 #include "runner/core/object/property_object.h"
 #include "runner/core/object/script_ref.h"
 #include "runner/core/object/struct_building.h"
+#include "runner/core/value/value_stream.h"
 #include "runner/core/variable_names.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
@@ -579,8 +583,41 @@ TEST_F(Variables, DeclaredFlagsAndSavedGames)
 {
     Variable_Global_Init();
     for (int32_t id : {99999, 100000, 109999, 110000}) EXPECT_FALSE(Variable_IsGlobalDeclared(id)) << id;
-    EXPECT_FALSE(Variable_SaveGlobals(nullptr));
-    EXPECT_FALSE(Variable_LoadGlobals(nullptr));
+}
+
+TEST_F(Variables, GlobalsOfASavedGameReadBackAndAChangedGameIsRefused)
+{
+    Variable_Global_Init();
+    const int32_t score = Variable_GlobalIdByName("saved_score");
+    const int32_t name = Variable_GlobalIdByName("saved_name");
+    qwl::Value value(42.0);
+    Variable_SetGlobal(score, NO_INDEX, value.get());
+    qwl::Value text("ada");
+    Variable_SetGlobal(name, NO_INDEX, text.get());
+    MemoryValueStream saved;
+    ASSERT_TRUE(Variable_SaveGlobals(&saved));
+    MemoryValueStream skipped = saved;
+    EXPECT_TRUE(Variable_SkipGlobals(&skipped));
+    EXPECT_EQ(skipped.BytesLeft(), 0u);
+
+    qwl::Value other(7.0);
+    Variable_SetGlobal(score, NO_INDEX, other.get());
+    Variable_SetGlobal(name, NO_INDEX, other.get());
+    MemoryValueStream reader = saved;
+    ASSERT_TRUE(Variable_LoadGlobals(&reader));
+    EXPECT_EQ(reader.BytesLeft(), 0u);
+    EXPECT_EQ(RValue_ToReal(OVObjectBase_FindOwnVar(g_pGlobalObject, score)), 42.0);
+    const RValue* restored = OVObjectBase_FindOwnVar(g_pGlobalObject, name);
+    ASSERT_EQ(RValue_Kind(restored), VALUE_STRING);
+    EXPECT_STREQ(restored->str->m_pText, "ada");
+
+    // One more global than the save knows: the game has changed.
+    Variable_GlobalIdByName("saved_later");
+    MemoryValueStream stale = saved;
+    EXPECT_FALSE(Variable_SkipGlobals(&stale));
+    stale = saved;
+    EXPECT_FALSE(Variable_LoadGlobals(&stale));
+    EXPECT_EQ(RValue_ToReal(OVObjectBase_FindOwnVar(g_pGlobalObject, score)), 42.0);
 }
 
 TEST_F(Variables, TargetTypeNames)

@@ -12,6 +12,7 @@
 #include "runner/core/value/value.h"
 
 class CCamera;
+class ValueStream;
 
 // Stands for a camera before the collector once a method is set as one of
 // its scripts: a root that marks the three script values, so that methods
@@ -86,6 +87,10 @@ public:
     const RValue* UpdateScript() const { return &m_updateScript; }
     // The proxy's marking of the three scripts.
     void MarkScripts(OVObjectBase* container) const;
+    // The camera's record in a saved game (camera_saved.cpp): id, the six
+    // matrices, the view, the target, the scripts (-1 for a method) and flags.
+    void WriteState(ValueStream* buffer) const;
+    void ReadState(ValueStream* buffer);
     // Drops the proxy's link and root, and the script values; the destructor's work.
     void ReleaseHooks();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CCamera;
+class ValueStream;
 class CInstance;
 struct RoomView;
 
@@ -36,6 +37,10 @@ public:
     void EndRoom();
     // Destroys every camera; run before the game data is read.
     void Reset();
+    // The table in a saved game: the slot count, then per slot 0 (empty) or
+    // 1 and the camera's record. Reading destroys every camera first.
+    void SerializeState(ValueStream* buffer) const;
+    void DeserializeState(ValueStream* buffer);
     // After the game data made the rooms' cameras: later cameras search for
     // a slot after them.
     void MarkLoadComplete() { m_firstRunTimeSlot = m_lastFound < 0 ? 0 : m_lastFound; }
