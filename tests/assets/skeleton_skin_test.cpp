@@ -2,6 +2,7 @@
 // from sprite frames, slot colours; and its turned bounds and collisions.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -119,10 +120,9 @@ TEST_F(SkeletonSkinTest, ReplacingAShownCustomAttachmentShowsTheNewOneAtOnceAndA
 
 TEST_F(SkeletonSkinTest, ATrimmedSpriteFrameWarnsAndMapsOnlyItsStoredRectangle)
 {
-    const int32_t texture = GR_Texture_AllocSlot();
-    TexturePage* page = GR_Texture_GetPage(texture);
-    page->width = 100;
-    page->height = 50;
+    const std::vector<uint8_t> pixels(100 * 50 * 4, 0xFF);
+    const int32_t texture = GR_Texture_Create(100, 50, 6, pixels.data(), static_cast<int32_t>(pixels.size()));
+    ASSERT_NE(GR_Texture_GetPage(texture), nullptr);
     // A 20 x 10 frame stored as 10 x 5 at (30, 20), 4 and 2 in from its corner.
     TexturePageEntry entry{30, 20, 10, 5, 4, 2, 10, 5, 20, 10, static_cast<int16_t>(texture)};
     TexturePageEntry* entries[] = {&entry};
@@ -177,7 +177,6 @@ TEST_F(SkeletonSkinTest, TheBoundsTurnAboutTheSkeletonsOriginAndTheCollisionsTes
     // The L shape in the data: the corner cell inside, the notch outside.
     const float box[4] = {0, 0, 0, 0};
     const SpritePlacement at{0, box, 100, 100, 1, 1, 0};
-    m_record->GetMinMax(flat);
     const float inX = flat[0] + 1, inY = (flat[1] + flat[3]) / 2;
     EXPECT_TRUE(m_record->CollisionPoint(at, inX, inY));
     EXPECT_FALSE(m_record->CollisionPoint(at, flat[2] - 1, flat[1] + 1) &&
