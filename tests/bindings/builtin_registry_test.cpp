@@ -62,8 +62,8 @@ uint64_t TableChecksum()
 
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
-    EXPECT_EQ(Builtin_Count(), 2186);
-    EXPECT_EQ(TableChecksum(), 0x7bcbc6cc3dcc4ff9ull);
+    EXPECT_EQ(Builtin_Count(), 2238);
+    EXPECT_EQ(TableChecksum(), 0x29a62e4906b7fc01ull);
 
     struct Pinned {
         int32_t index;
@@ -77,22 +77,22 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {123, "rectangle_in_triangle", 10},
         {323, "display_get_frequency", 0},
         {526, "draw_surface", 3},
-        {735, "layer_sprite_xscale", 2},
-        {808, "file_bin_open", 2},
-        {860, "ini_section_delete", 1},
-        {862, "http_get", 1},
-        {1054, "show_message", 1},
-        {1342, "ds_grid_create", 2},
-        {1381, "ds_grid_sort", 3},
-        {1383, "audio_play_sound", -1},
-        {1415, "audio_channel_num", 1},
-        {1506, "buffer_create", 3},
-        {1540, "buffer_copy_from_vertex_buffer", 5},
-        {1718, "xboxseriesxs_get_high_frame_rate", -1},
-        {1918, "switch_controller_support_set_explain_text", -1},
-        {2131, "@@CopyStatic@@", 1},
-        {2132, "win8_livetile_tile_notification", 4},
-        {2185, "uwp_device_touchscreen_available", 0},
+        {787, "layer_sprite_xscale", 2},
+        {860, "file_bin_open", 2},
+        {912, "ini_section_delete", 1},
+        {914, "http_get", 1},
+        {1106, "show_message", 1},
+        {1394, "ds_grid_create", 2},
+        {1433, "ds_grid_sort", 3},
+        {1435, "audio_play_sound", -1},
+        {1467, "audio_channel_num", 1},
+        {1558, "buffer_create", 3},
+        {1592, "buffer_copy_from_vertex_buffer", 5},
+        {1770, "xboxseriesxs_get_high_frame_rate", -1},
+        {1970, "switch_controller_support_set_explain_text", -1},
+        {2183, "@@CopyStatic@@", 1},
+        {2184, "win8_livetile_tile_notification", 4},
+        {2237, "uwp_device_touchscreen_available", 0},
     };
     for (const Pinned& row : pinned) {
         ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;
