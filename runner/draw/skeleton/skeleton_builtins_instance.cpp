@@ -46,11 +46,12 @@ void AttachmentCreate(RValue& result, CInstance* self, int32_t argc, RValue* arg
                                sprite->name);
         return;
     }
+    float placed[5];  // x origin, y origin, xscale, yscale, rotation
+    for (int32_t i = 0; i < 5; ++i) placed[i] = Arg_GetFloat(read, 3 + i);
     const uint32_t colour = withColour ? static_cast<uint32_t>(Arg_GetInt32(read, 8)) : 0xFFFFFFFFu;
     const float alpha = withColour ? Arg_GetFloat(read, 9) : 1.0f;
-    record->AddSpriteAttachment(name, sprite, frame, Arg_GetFloat(read, 3), Arg_GetFloat(read, 4),
-                                Arg_GetFloat(read, 5), Arg_GetFloat(read, 6), Arg_GetFloat(read, 7), colour, alpha,
-                                replace);
+    record->AddSpriteAttachment(name, sprite, frame, placed[0], placed[1], placed[2], placed[3], placed[4], colour,
+                                alpha, replace);
     RValue_AssignReal(&result, 1.0);
 }
 
@@ -103,7 +104,9 @@ void F_SkeletonAnimationMix(RValue& result, CInstance* self, CInstance*, int32_t
     CSkeletonInstance* record = SelfRecord(self);
     if (record == nullptr) return;
     const DrawArgs read(args, argc, 3);
-    record->SetMix(Arg_GetString(read, 0), Arg_GetString(read, 1), Arg_GetFloat(read, 2));
+    const char* from = Arg_GetString(read, 0);
+    const char* to = Arg_GetString(read, 1);
+    record->SetMix(from, to, Arg_GetFloat(read, 2));
     RValue_AssignReal(&result, 1.0);
 }
 
@@ -198,7 +201,9 @@ void F_SkeletonAnimationGetEventFrames(RValue& result, CInstance* self, CInstanc
     std::vector<Item> items;
     if (record != nullptr) {
         const DrawArgs read(args, argc, 2);
-        for (float frame : record->GetEventFrames(Arg_GetString(read, 0), Arg_GetString(read, 1)))
+        const char* animation = Arg_GetString(read, 0);
+        const char* event = Arg_GetString(read, 1);
+        for (float frame : record->GetEventFrames(animation, event))
             items.push_back({frame, nullptr});
     }
     if (items.empty()) items.push_back({-1.0, nullptr});

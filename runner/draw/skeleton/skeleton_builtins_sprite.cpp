@@ -49,9 +49,24 @@ bool ListNames(RValue& result, int32_t argc, RValue* args, const char* error, Na
     return true;
 }
 
+// The draw arguments after the names, read in order (so the first bad one is
+// the one reported): a frame or time, x, y, xscale, yscale, angle, colour, alpha.
 struct DrawValues {
-    float x, y, xscale, yscale, angle;
+    float frame, x, y, xscale, yscale, angle;
+    uint32_t colour;
+    float alpha;
 };
+
+DrawValues ReadDrawValues(const RValue* args, int32_t first, bool withAlpha)
+{
+    DrawValues v{};
+    float* floats[] = {&v.frame, &v.x, &v.y, &v.xscale, &v.yscale, &v.angle};
+    int32_t at = first;
+    for (float* each : floats) *each = Arg_GetFloat(args, at++);
+    v.colour = static_cast<uint32_t>(Arg_GetInt32(args, at++));
+    v.alpha = withAlpha ? Arg_GetFloat(args, at) : 1.0f;
+    return v;
+}
 
 }  // namespace
 
@@ -112,17 +127,13 @@ void F_DrawSkeleton(RValue& result, CInstance* self, CInstance*, int32_t argc, R
     const int32_t id = Arg_GetRefInRange(read, 0, REFTYPE_SPRITE, Sprite_Count(), nullptr, true, true);
     const char* animation = Arg_GetString(read, 1);
     const char* skin = Arg_GetString(read, 2);
-    const float frame = Arg_GetFloat(read, 3);
-    const DrawValues at{Arg_GetFloat(read, 4), Arg_GetFloat(read, 5), Arg_GetFloat(read, 6), Arg_GetFloat(read, 7),
-                        Arg_GetFloat(read, 8)};
-    const auto colour = static_cast<uint32_t>(Arg_GetInt32(read, 9));
-    const float alpha = Arg_GetFloat(read, 10);
+    const DrawValues at = ReadDrawValues(read, 3, true);
     // The caller's own record when it draws its own sprite.
     CInstance* instance = self != nullptr && self->m_objectKind == OBJECT_KIND_INSTANCE && self->i_spriteindex == id
                               ? self
                               : nullptr;
-    skeleton->DrawWithAnimation(animation, skin, frame, at.x, at.y, at.xscale, at.yscale, at.angle, colour, alpha,
-                                instance, Sprite_Get(id));
+    skeleton->DrawWithAnimation(animation, skin, at.frame, at.x, at.y, at.xscale, at.yscale, at.angle, at.colour,
+                                at.alpha, instance, Sprite_Get(id));
 }
 
 void F_DrawSkeletonTime(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -131,9 +142,10 @@ void F_DrawSkeletonTime(RValue& result, CInstance*, CInstance*, int32_t argc, RV
     const DrawArgs read(args, argc, 11);
     CSkeletonSprite* skeleton = SkeletonArgument(read, nullptr);
     if (skeleton == nullptr) return;
-    skeleton->DrawTime(Arg_GetString(read, 1), Arg_GetString(read, 2), Arg_GetFloat(read, 3), Arg_GetFloat(read, 4),
-                       Arg_GetFloat(read, 5), Arg_GetFloat(read, 6), Arg_GetFloat(read, 7), Arg_GetFloat(read, 8),
-                       static_cast<uint32_t>(Arg_GetInt32(read, 9)), Arg_GetFloat(read, 10));
+    const char* animation = Arg_GetString(read, 1);
+    const char* skin = Arg_GetString(read, 2);
+    const DrawValues at = ReadDrawValues(read, 3, true);
+    skeleton->DrawTime(animation, skin, at.frame, at.x, at.y, at.xscale, at.yscale, at.angle, at.colour, at.alpha);
 }
 
 void F_DrawSkeletonCollision(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -143,11 +155,10 @@ void F_DrawSkeletonCollision(RValue& result, CInstance*, CInstance*, int32_t arg
     CSkeletonSprite* skeleton = SkeletonArgument(read, nullptr);
     if (skeleton == nullptr) return;
     const int32_t id = Arg_GetRefInRange(read, 0, REFTYPE_SPRITE, Sprite_Count(), nullptr, true, true);
-    // Argument 8, the colour, is read and not used: the lines take the draw colour.
-    Arg_GetInt32(read, 8);
-    skeleton->DrawCollisionFrame(Arg_GetString(read, 1), Arg_GetFloat(read, 2), Arg_GetFloat(read, 3),
-                                 Arg_GetFloat(read, 4), Arg_GetFloat(read, 5), Arg_GetFloat(read, 6),
-                                 Arg_GetFloat(read, 7), Sprite_Get(id));
+    const char* animation = Arg_GetString(read, 1);
+    // The colour (argument 8) is read and not used: the lines take the draw colour.
+    const DrawValues at = ReadDrawValues(read, 2, false);
+    skeleton->DrawCollisionFrame(animation, at.frame, at.x, at.y, at.xscale, at.yscale, at.angle, Sprite_Get(id));
 }
 
 void F_DrawSkeletonInstance(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -168,8 +179,9 @@ void F_DrawSkeletonInstance(RValue& result, CInstance*, CInstance*, int32_t argc
     }
     const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
     if (sprite == nullptr || sprite->kind != SPRITE_KIND_SKELETON || sprite->skeleton == nullptr) return;
-    sprite->skeleton->DrawInstanceCopy(*record, Arg_GetString(read, 1), Arg_GetString(read, 2), Arg_GetFloat(read, 3),
-                                       Arg_GetFloat(read, 4), Arg_GetFloat(read, 5), Arg_GetFloat(read, 6),
-                                       Arg_GetFloat(read, 7), Arg_GetFloat(read, 8),
-                                       static_cast<uint32_t>(Arg_GetInt32(read, 9)), Arg_GetFloat(read, 10));
+    const char* animation = Arg_GetString(read, 1);
+    const char* skin = Arg_GetString(read, 2);
+    const DrawValues at = ReadDrawValues(read, 3, true);
+    sprite->skeleton->DrawInstanceCopy(*record, animation, skin, at.frame, at.x, at.y, at.xscale, at.yscale, at.angle,
+                                       at.colour, at.alpha);
 }
