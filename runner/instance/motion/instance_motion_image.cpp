@@ -146,9 +146,7 @@ bool Instance_ValidateSkeleton(CInstance* instance)
 
 void Instance_InstallSkeletonHooks()
 {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
+    if (Skeleton_InstanceHooks().performOther == SkeletonHookPerformOther) return;
     SkeletonInstanceHooks hooks;
     hooks.sprite = SkeletonHookSprite;
     hooks.imageSpeed = SkeletonHookImageSpeed;

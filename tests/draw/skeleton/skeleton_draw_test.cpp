@@ -21,6 +21,9 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/timing.h"
+#include "runner/gfx/draw_state.h"
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/state/state_block.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/motion/instance_motion.h"
@@ -162,6 +165,20 @@ TEST_F(SkeletonDrawTest, RegionsMakeSixVerticesEachAndAnAngleTurnsThemAboutTheSk
     }
 }
 
+TEST_F(SkeletonDrawTest, SlotBlendModesSetTheFactorsOnlyWhileEnabledAndAreRestoredAfter)
+{
+    g_DrawSwitches.skeletonBlendModes = false;
+    EXPECT_EQ(Record("draw_skeleton", DrawArgs(0, 50, 40, 0)).Count(), 12u) << "one batch: no state changed";
+    g_DrawSwitches.skeletonBlendModes = true;
+    const OpenBatch glow = Record("draw_skeleton", DrawArgs(0, 50, 40, 0));
+    EXPECT_EQ(glow.Count(), 6u) << "the additive slot starts a batch of its own";
+    // Not premultiplied: additive draws with source alpha and one.
+    EXPECT_EQ(g_DeviceStateBlock.srcBlend, 5u);
+    EXPECT_EQ(g_DeviceStateBlock.destBlend, 2u);
+    for (int32_t state : {6, 7, 34, 35}) EXPECT_EQ(g_RenderStateManager.GetRenderState(state), state % 2 == 0 ? 5u : 6u);
+    g_DrawSwitches.skeletonBlendModes = false;
+}
+
 TEST_F(SkeletonDrawTest, DrawTimeOfAnAnimationTheDataLacksDrawsNothing)
 {
     EXPECT_EQ(Record("draw_skeleton_time", {m_sprite, "lost", "", 0.5, 50, 40, 1, 1, 0, 0xFFFFFF, 1}).Count(), 0u);
@@ -284,6 +301,10 @@ TEST_F(SkeletonDrawTest, SlotsUnderAPointAreListedTopmostFirst)
         EXPECT_EQ(names, c.slots) << c.x << ", " << c.y;
     }
     EXPECT_EQ(CallOn(hero, "skeleton_find_slot", {0, 0, 999}).error, "Data structure with index does not exist.");
+
+    // Without an instance a record is made for the question and freed after it.
+    Sprite_Get(m_sprite)->skeleton->FindSlotsAt(nullptr, nullptr, nullptr, 0, 50, 40, 1, 1, 0, 62, 25, list);
+    EXPECT_EQ(DsList_Get(list)->Size(), 2);
 }
 
 TEST_F(SkeletonDrawTest, GoldenImageOfTheSkeletonFlatTurnedAndInTheAltSkin)
