@@ -112,7 +112,6 @@ TEST_F(SkeletonSkinTest, ReplacingAShownCustomAttachmentShowsTheNewOneAtOnceAndA
     EXPECT_EQ(Shown("hand"), m_record->custom[0]->attachment.get());
     EXPECT_FLOAT_EQ(Shown("hand")->width, 16.0f);
 
-    test_support::CapturingConsole errors;
     m_record->AddCustomAttachment("patch", "page", -1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, {1, 1, 1, 1}, false);
     EXPECT_EQ(m_record->custom.size(), 1u);
     EXPECT_FLOAT_EQ(Shown("hand")->width, 16.0f) << "the duplicate makes nothing";

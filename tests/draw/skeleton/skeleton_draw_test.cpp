@@ -33,6 +33,7 @@
 #include "runner/skeleton/skeleton_types.h"
 #include "tests/draw/shape/shape_test_support.h"
 #include "tests/gfx/golden_image.h"
+#include "tests/gfx/shader/shader_test_support.h"
 #include "tests/skeleton/skeleton_fixture.h"
 
 namespace skeleton_draw_test {
@@ -97,6 +98,7 @@ protected:
         }
         CurrentSkeletonInstance = nullptr;
         Sprite_FreeAll();
+        Shader_FreeAll();
         GameClock_SetFPS(&g_GameClock, m_speed);
         ShapeTest::TearDown();
     }
@@ -177,6 +179,31 @@ TEST_F(SkeletonDrawTest, SlotBlendModesSetTheFactorsOnlyWhileEnabledAndAreRestor
     EXPECT_EQ(g_DeviceStateBlock.destBlend, 2u);
     for (int32_t state : {6, 7, 34, 35}) EXPECT_EQ(g_RenderStateManager.GetRenderState(state), state % 2 == 0 ? 5u : 6u);
     g_DrawSwitches.skeletonBlendModes = false;
+}
+
+TEST_F(SkeletonDrawTest, TheTintGoesToTheShaderOnceWhileShaderColourAndAlphaStay)
+{
+    const char* pixel =
+        "#version 330 core\n"
+        "uniform sampler2D qw_BaseTexture;\n"
+        "uniform vec4 qw_SpineTintBlackColour;\n"
+        "in vec4 v_Colour;\n"
+        "in vec2 v_TexCoord;\n"
+        "out vec4 out_Colour;\n"
+        "void main() { out_Colour = texture(qw_BaseTexture, v_TexCoord) * v_Colour + qw_SpineTintBlackColour; }\n";
+    const ShaderChunkFile file = ShaderChunk_Write({ShaderWith("tint", pixel)});
+    ASSERT_TRUE(Shader_Load(file.View()));
+    ASSERT_EQ(Call("shader_set", {0}).error, "");
+    Graphics::Flush();
+    ASSERT_NE(g_CurrentShader, nullptr);
+    // Sending the tint flushes the batch: two draws that send it once share one.
+    Call("draw_skeleton", DrawArgs(0, 50, 40, 0));
+    Call("draw_skeleton", DrawArgs(0, 50, 40, 0));
+    EXPECT_EQ(g_Batcher.count, 24u);
+    Call("draw_skeleton", {m_sprite, "", "", 0, 50, 40, 1, 1, 0, 0xFFFFFF, 0.5});
+    EXPECT_EQ(g_Batcher.count, 12u) << "a new alpha is a new tint";
+    Call("shader_reset");
+    Graphics::Flush();
 }
 
 TEST_F(SkeletonDrawTest, DrawTimeOfAnAnimationTheDataLacksDrawsNothing)
