@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+class CInstance;
+class CSkeletonInstance;
 class CSprite;
+class SkelBounds;
 class SkelJsonReader;
 class SkelSkeletonData;
 class SkelAtlas;
@@ -67,6 +70,27 @@ public:
     SkelAtlas* atlas = nullptr;
     SkelClipper* clipper = nullptr;
     uint8_t premultiplied = 0;
+
+    // Drawing (the draw layer's): the sprite drawing's entry, draw_skeleton,
+    // draw_skeleton_instance, draw_skeleton_time and draw_skeleton_collision;
+    // the triangles of a posed skeleton and the lines of its bounds.
+    void Draw(float frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour, float alpha,
+              const CSprite* sprite);
+    void DrawWithAnimation(const char* animation, const char* skin, float frame, float x, float y, float xscale,
+                           float yscale, float angle, uint32_t colour, float alpha, CInstance* instance,
+                           const CSprite* sprite);
+    void DrawInstanceCopy(const CSkeletonInstance& source, const char* animation, const char* skin, float frame,
+                          float x, float y, float xscale, float yscale, float angle, uint32_t colour, float alpha);
+    void DrawTime(const char* animation, const char* skin, float seconds, float x, float y, float xscale,
+                  float yscale, float angle, uint32_t colour, float alpha);
+    void DrawCollisionFrame(const char* animation, float frame, float x, float y, float xscale, float yscale,
+                            float angle, const CSprite* sprite);
+    void DrawSkeleton(const SkelSkeleton& skeleton, uint32_t colour, float alpha, float angle, float originX,
+                      float originY);
+    static void DrawBounds(const SkelBounds& bounds);
+    // The names of the slots whose attachments hold the point, topmost first.
+    void FindSlotsAt(CInstance* instance, const char* animation, const char* skin, float frame, float x, float y,
+                     float xscale, float yscale, float angle, float px, float py, int32_t list);
 
     // Reads the atlas and skeleton data from a parse job, the request as the
     // atlas's renderer object; false (the reason kept) when either fails.

@@ -212,6 +212,7 @@ CSkeletonInstance* Instance_UpdateMaskSkeleton(CInstance* instance)
         MarkReshaped(instance);
     }
     if (wanted && skeleton == nullptr) {
+        Instance_InstallSkeletonHooks();
         skeleton = Skeleton_CreateInstance(mask);
         if (skeleton != nullptr) MarkReshaped(instance);
     }

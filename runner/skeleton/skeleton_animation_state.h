@@ -52,6 +52,8 @@ public:
     void SetMix(const SkelAnimation* from, const SkelAnimation* to, float duration);
     // The mix set for the pair, else the default.
     float GetMix(const SkelAnimation* from, const SkelAnimation* to) const;
+    // Takes over every mix the other has set (both over the same skeleton data).
+    void CopyMixes(const SkelAnimationStateData& other) { m_mixes = other.m_mixes; }
 
     const SkelSkeletonData* const skeletonData;
     float defaultMix = 0.0f;

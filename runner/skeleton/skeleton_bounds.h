@@ -27,6 +27,8 @@ public:
 
     int32_t Count() const { return m_count; }
     const std::vector<float>& Polygon(int32_t i) const { return m_polygons[static_cast<size_t>(i)]; }
+    // For callers that move the posed polygons (turning them about a point).
+    std::vector<float>& Polygon(int32_t i) { return m_polygons[static_cast<size_t>(i)]; }
     const SkelBoundingBoxAttachment* BoundingBox(int32_t i) const { return m_boxes[static_cast<size_t>(i)]; }
 
     float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;

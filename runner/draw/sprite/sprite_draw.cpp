@@ -12,6 +12,7 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/profile_marks.h"
+#include "runner/draw/skeleton/skeleton_draw.h"
 #include "runner/gfx/batcher/textured_quads.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_view.h"
@@ -122,6 +123,10 @@ void Sprite_Draw(const CSprite* sprite, float frame, float x, float y, float xsc
 
 void Sprite_DrawForInstance(const CSprite* sprite, CInstance* instance)
 {
+    if (sprite->kind == SPRITE_KIND_SKELETON) {
+        Sprite_DrawSkeletonForInstance(sprite, instance);
+        return;
+    }
     if (sprite->frameCount <= 0) return;
     const int32_t index = SpriteDrawTruncFrame(instance->i_imageindex, sprite->frameCount);
     if (!g_GR_NoCulling && sprite->kind != SPRITE_KIND_SKELETON) {

@@ -78,6 +78,8 @@ float Instance_GetImageNumber(CInstance* instance);
 float Instance_FrameCount(CInstance* instance, const CSprite* sprite);
 // The skeleton instance, made when the sprite is a skeleton sprite; null when none.
 CSkeletonInstance* Instance_GetSkeleton(CInstance* instance);
+// Gives skeleton records their way to instances' sprites and events.
+void Instance_InstallSkeletonHooks();
 // False without a skeleton instance; frees one whose sprite is no longer a
 // skeleton sprite.
 bool Instance_ValidateSkeleton(CInstance* instance);

@@ -5,6 +5,8 @@
 #include "runner/assets/skeleton_instance.h"
 #include "runner/assets/sprite.h"
 #include "runner/instance/collision/collision_tree.h"
+#include "runner/instance/events/event_dispatch.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/motion/instance_motion.h"
 
@@ -23,6 +25,18 @@ void FreeSkeleton(CInstance* instance)
 }
 
 bool IsSkeletonSprite(const CSprite* sprite) { return sprite != nullptr && sprite->kind == SPRITE_KIND_SKELETON; }
+
+const CSprite* SkeletonHookSprite(CInstance* instance) { return Sprite_Get(instance->i_spriteindex); }
+
+float SkeletonHookImageSpeed(CInstance* instance) { return instance->i_imagespeed; }
+
+void SkeletonHookPerformOther(CInstance* instance, int32_t subtype, int32_t dataMap)
+{
+    const int32_t outer = Event_GetCurrentDataMap();
+    Event_SetCurrentDataMap(dataMap);
+    Instance_PerformEvent(instance, instance, EVENT_OTHER, subtype);
+    Event_SetCurrentDataMap(outer >= 0 && outer != dataMap ? outer : -1);
+}
 
 void SetImageTransform(CInstance* instance, float* field, float value)
 {
@@ -130,8 +144,19 @@ bool Instance_ValidateSkeleton(CInstance* instance)
     return false;
 }
 
+void Instance_InstallSkeletonHooks()
+{
+    if (Skeleton_InstanceHooks().performOther == SkeletonHookPerformOther) return;
+    SkeletonInstanceHooks hooks;
+    hooks.sprite = SkeletonHookSprite;
+    hooks.imageSpeed = SkeletonHookImageSpeed;
+    hooks.performOther = SkeletonHookPerformOther;
+    Skeleton_SetInstanceHooks(hooks);
+}
+
 CSkeletonInstance* Instance_GetSkeleton(CInstance* instance)
 {
+    Instance_InstallSkeletonHooks();
     Instance_ValidateSkeleton(instance);
     const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
     if (IsSkeletonSprite(sprite) && instance->m_pSkeletonInstance == nullptr)

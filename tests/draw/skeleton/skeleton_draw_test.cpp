@@ -1,0 +1,345 @@
+// Skeleton sprites drawn on the OpenGL device and the skeleton built-ins on
+// an instance showing one: the triangles sent to the batch, the turn about
+// the skeleton's origin, the bounds' lines, and a golden image.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/assets/skeleton_instance.h"
+#include "runner/assets/skeleton_skin_object.h"
+#include "runner/assets/skeleton_sprite.h"
+#include "runner/assets/sprite.h"
+#include "runner/collections/ds_entry_points.h"
+#include "runner/collections/ds_list.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/timing.h"
+#include "runner/gfx/draw_state.h"
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/state/state_block.h"
+#include "runner/gfx/texture/texture_pages.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/motion/instance_motion.h"
+#include "runner/skeleton/skeleton.h"
+#include "runner/skeleton/skeleton_animation_state.h"
+#include "runner/skeleton/skeleton_atlas.h"
+#include "runner/skeleton/skeleton_types.h"
+#include "tests/draw/shape/shape_test_support.h"
+#include "tests/gfx/golden_image.h"
+#include "tests/gfx/shader/shader_test_support.h"
+#include "tests/skeleton/skeleton_fixture.h"
+
+namespace skeleton_draw_test {
+
+using draw_test::Arg;
+using draw_test::OpenBatch;
+using draw_test::Outcome;
+using draw_test::ShapeTest;
+
+// The fixture's 4 x 2 region "hand" stretched over a 40 x 20 body and a
+// 20 x 20 additive glow on the arm; a square bounding box round the root.
+const char kJson[] = R"({
+  "bones": [ { "name": "root" }, { "name": "arm", "parent": "root", "x": 10, "rotation": 90 } ],
+  "slots": [
+    { "name": "box", "bone": "root", "attachment": "hitbox" },
+    { "name": "body", "bone": "root", "attachment": "hand" },
+    { "name": "glow", "bone": "arm", "attachment": "hand", "color": "80ff80ff", "blend": "additive" }
+  ],
+  "skins": [
+    { "name": "default", "attachments": {
+        "box": { "hitbox": { "type": "boundingbox", "vertexCount": 4, "vertices": [-20, -20, 20, -20, 20, 20, -20, 20] } },
+        "body": { "hand": { "x": 10, "width": 40, "height": 20 } },
+        "glow": { "hand": { "x": 15, "width": 20, "height": 20 } } } },
+    { "name": "alt", "attachments": { "body": { "hand": { "x": -10, "width": 20, "height": 20 } } } }
+  ],
+  "animations": {
+    "spin": { "bones": { "root": { "rotate": [ { "time": 0, "angle": 0 }, { "time": 1, "angle": -90 } ] } } },
+    "idle": { "bones": { "root": { "rotate": [ { "time": 0, "angle": 0 }, { "time": 1, "angle": 0 } ] } } }
+  }
+})";
+
+class SkeletonDrawTest : public ShapeTest {
+protected:
+    void SetUp() override
+    {
+        ShapeTest::SetUp();
+        m_speed = GameClock_GetFPS(&g_GameClock);
+        GameClock_SetFPS(&g_GameClock, 60.0);
+        // The page: red in the region's left half, green in its right.
+        std::vector<uint32_t> pixels(64 * 32, 0xFF0000FFu);
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 2; x < 64; ++x) pixels[static_cast<size_t>(y * 64 + x)] = 0xFF00FF00u;
+        const int32_t texture = GR_Texture_Create(64, 32, 6, pixels.data(), 64 * 32 * 4);
+        const SkelPageHooks saved = g_SkelPageHooks;
+        g_SkelPageHooks = SkelPageHooks{};
+        auto* skeleton = new CSkeletonSprite();
+        ASSERT_TRUE(skeleton->ParseLoaded(skeleton_fixture::kAtlas, sizeof skeleton_fixture::kAtlas - 1, kJson,
+                                          sizeof kJson - 1, "", nullptr));
+        g_SkelPageHooks = saved;
+        skeleton->atlas->FirstPage()->rendererObject = new SkeletonPageRecord{nullptr, texture, 0};
+        auto* sprite = new CSprite();
+        sprite->AdoptSkeleton(skeleton);
+        sprite->playbackSpeedType = 1;
+        m_sprite = Sprite_Add(sprite);
+    }
+    void TearDown() override
+    {
+        for (CInstance* instance : m_instances) {
+            InstanceIdMap_Remove(instance->i_id);
+            instance->PreFree();
+            OVObjectBase_Free(instance, false);
+        }
+        CurrentSkeletonInstance = nullptr;
+        Sprite_FreeAll();
+        Shader_FreeAll();
+        GameClock_SetFPS(&g_GameClock, m_speed);
+        ShapeTest::TearDown();
+    }
+    CInstance* Make(float x, float y)
+    {
+        m_instances.push_back(new CInstance(x, y, 400000 + static_cast<int32_t>(m_instances.size()), -1, false));
+        Instance_SetSpriteIndex(m_instances.back(), m_sprite);
+        InstanceIdMap_Insert(m_instances.back());
+        return m_instances.back();
+    }
+    // A built-in called from the instance.
+    static Outcome CallOn(CInstance* self, const char* name, std::vector<Arg> args = {})
+    {
+        int32_t id = -1;
+        EXPECT_TRUE(Builtin_Find(name, &id)) << name;
+        std::vector<RValue*> pointers;
+        for (Arg& argument : args) pointers.push_back(argument.value.get());
+        Outcome outcome;
+        try {
+            Builtin_Call(self, self, outcome.value.get(), static_cast<int32_t>(pointers.size()), id,
+                         pointers.data());
+        } catch (OVQWLException& exception) {
+            outcome.error = OVQWLException_GetMessage(exception);
+            RValue_Release(&exception.value);
+        }
+        return outcome;
+    }
+    std::vector<Arg> DrawArgs(double frame, double x, double y, double angle, double colour = 0xFFFFFF)
+    {
+        return {m_sprite, "", "", frame, x, y, 1, 1, angle, colour, 1};
+    }
+    int32_t m_sprite = -1;
+    double m_speed = 0.0;
+    std::vector<CInstance*> m_instances;
+};
+
+TEST_F(SkeletonDrawTest, RegionsMakeSixVerticesEachAndAnAngleTurnsThemAboutTheSkeletonsOrigin)
+{
+    const OpenBatch flat = Record("draw_skeleton", DrawArgs(0, 50, 40, 0));
+    ASSERT_EQ(flat.kind, PRIMITIVE_TRIANGLE_LIST);
+    ASSERT_EQ(flat.format, VERTEX_FORMAT_TEXTURED);
+    ASSERT_EQ(flat.textured.size(), 12u) << "two regions; the bounding box draws nothing";
+    // The body: 40 x 20 centred 10 right of the root.
+    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+    for (size_t i = 0; i < 6; ++i) {
+        left = std::fmin(left, flat.textured[i].x);
+        right = std::fmax(right, flat.textured[i].x);
+        top = std::fmin(top, flat.textured[i].y);
+        bottom = std::fmax(bottom, flat.textured[i].y);
+    }
+    EXPECT_FLOAT_EQ(left, 40.0f);
+    EXPECT_FLOAT_EQ(right, 80.0f);
+    EXPECT_FLOAT_EQ(top, 30.0f);
+    EXPECT_FLOAT_EQ(bottom, 50.0f);
+    EXPECT_EQ(flat.textured[0].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(flat.textured[6].colour, 0xFF80FF80u) << "the glow slot's colour";
+
+    const OpenBatch turned = Record("draw_skeleton", DrawArgs(0, 50, 40, 90));
+    ASSERT_EQ(turned.textured.size(), 12u);
+    for (size_t i = 0; i < 12; ++i) {
+        // Counter-clockwise on screen (y down): (dx, dy) -> (dy, -dx).
+        const float dx = flat.textured[i].x - 50, dy = flat.textured[i].y - 40;
+        EXPECT_NEAR(turned.textured[i].x, 50 + dy, 1e-3f) << i;
+        EXPECT_NEAR(turned.textured[i].y, 40 - dx, 1e-3f) << i;
+        EXPECT_FLOAT_EQ(turned.textured[i].u, flat.textured[i].u) << i;
+    }
+}
+
+TEST_F(SkeletonDrawTest, SlotBlendModesSetTheFactorsOnlyWhileEnabledAndAreRestoredAfter)
+{
+    g_DrawSwitches.skeletonBlendModes = false;
+    EXPECT_EQ(Record("draw_skeleton", DrawArgs(0, 50, 40, 0)).Count(), 12u) << "one batch: no state changed";
+    g_DrawSwitches.skeletonBlendModes = true;
+    const OpenBatch glow = Record("draw_skeleton", DrawArgs(0, 50, 40, 0));
+    EXPECT_EQ(glow.Count(), 6u) << "the additive slot starts a batch of its own";
+    // Not premultiplied: additive draws with source alpha and one.
+    EXPECT_EQ(g_DeviceStateBlock.srcBlend, 5u);
+    EXPECT_EQ(g_DeviceStateBlock.destBlend, 2u);
+    for (int32_t state : {6, 7, 34, 35}) EXPECT_EQ(g_RenderStateManager.GetRenderState(state), state % 2 == 0 ? 5u : 6u);
+    g_DrawSwitches.skeletonBlendModes = false;
+}
+
+TEST_F(SkeletonDrawTest, TheTintGoesToTheShaderOnceWhileShaderColourAndAlphaStay)
+{
+    const char* pixel =
+        "#version 330 core\n"
+        "uniform sampler2D qw_BaseTexture;\n"
+        "uniform vec4 qw_SpineTintBlackColour;\n"
+        "in vec4 v_Colour;\n"
+        "in vec2 v_TexCoord;\n"
+        "out vec4 out_Colour;\n"
+        "void main() { out_Colour = texture(qw_BaseTexture, v_TexCoord) * v_Colour + qw_SpineTintBlackColour; }\n";
+    const ShaderChunkFile file = ShaderChunk_Write({ShaderWith("tint", pixel)});
+    ASSERT_TRUE(Shader_Load(file.View()));
+    ASSERT_EQ(Call("shader_set", {0}).error, "");
+    Graphics::Flush();
+    ASSERT_NE(g_CurrentShader, nullptr);
+    // Sending the tint flushes the batch: two draws that send it once share one.
+    Call("draw_skeleton", DrawArgs(0, 50, 40, 0));
+    Call("draw_skeleton", DrawArgs(0, 50, 40, 0));
+    EXPECT_EQ(g_Batcher.count, 24u);
+    Call("draw_skeleton", {m_sprite, "", "", 0, 50, 40, 1, 1, 0, 0xFFFFFF, 0.5});
+    EXPECT_EQ(g_Batcher.count, 12u) << "a new alpha is a new tint";
+    Call("shader_reset");
+    Graphics::Flush();
+}
+
+TEST_F(SkeletonDrawTest, DrawTimeOfAnAnimationTheDataLacksDrawsNothing)
+{
+    EXPECT_EQ(Record("draw_skeleton_time", {m_sprite, "lost", "", 0.5, 50, 40, 1, 1, 0, 0xFFFFFF, 1}).Count(), 0u);
+    EXPECT_EQ(Record("draw_skeleton_time", {m_sprite, "spin", "", 0.5, 50, 40, 1, 1, 0, 0xFFFFFF, 1}).Count(), 12u);
+}
+
+TEST_F(SkeletonDrawTest, TheCollisionDrawTakesTheDrawColourNotItsArgument)
+{
+    Call("draw_set_colour", {0x00FFFF});
+    std::vector<uint32_t> seen;
+    for (double colour : {255.0, 16711680.0}) {
+        const OpenBatch lines =
+            Record("draw_skeleton_collision", {m_sprite, "", 0, 50, 40, 1, 1, 0, colour});
+        ASSERT_EQ(lines.kind, PRIMITIVE_LINE_LIST);
+        ASSERT_EQ(lines.Count(), 16u) << "the box, then the square's four edges";
+        for (const VertexColour& v : lines.colour) seen.push_back(v.colour);
+        for (const VertexTextured& v : lines.textured) seen.push_back(v.colour);
+    }
+    for (uint32_t colour : seen) EXPECT_EQ(colour & 0xFFFFFFu, 0x00FFFFu);
+}
+
+TEST_F(SkeletonDrawTest, AnInstanceReadingElevenArgumentsOfFourGetsTheTypeReportNotAStrayRead)
+{
+    CInstance* hero = Make(50, 40);
+    const Outcome outcome = Call("draw_skeleton_instance", {hero->i_id, "", "", 0});
+    EXPECT_NE(outcome.error.find("argument 5 incorrect type (undefined)"), std::string::npos) << outcome.error;
+    g_ErrorsThrow = false;
+    EXPECT_EQ(Record("draw_skeleton_instance", {hero->i_id, "", "", 0, 50, 40, 1, 1, 0, 0xFFFFFF, 1}).Count(), 12u);
+    g_ErrorsThrow = true;
+}
+
+TEST_F(SkeletonDrawTest, AnimationBuiltinsOfTheCallingInstance)
+{
+    CInstance* hero = Make(50, 40);
+    EXPECT_EQ(RValue_ToReal(CallOn(hero, "skeleton_animation_set", {"idle"}).value.get()), 1.0);
+    hero->i_imageindex = 12.0f;
+    CSkeletonInstance* record = Instance_GetSkeleton(hero);
+    record->state->GetCurrent(0)->trackTime = 0.2f;
+    CallOn(hero, "skeleton_animation_set", {"missing"});
+    EXPECT_EQ(hero->i_imageindex, 0.0f);
+    EXPECT_FLOAT_EQ(record->state->GetCurrent(0)->trackTime, 0.0f) << "track 0 back to its first frame";
+    EXPECT_EQ(CallOn(hero, "skeleton_animation_get", {}).value->str->m_pText, std::string("idle"));
+
+    CallOn(hero, "skeleton_animation_set_position", {0, -0.25});
+    EXPECT_NEAR(RValue_ToReal(CallOn(hero, "skeleton_animation_get_frame", {0}).value.get()), 45.0, 1e-3);
+    EXPECT_NEAR(RValue_ToReal(CallOn(hero, "skeleton_animation_get_position", {0}).value.get()), 0.75, 1e-6);
+    EXPECT_EQ(RValue_ToReal(CallOn(hero, "skeleton_animation_get_frames", {"spin"}).value.get()), 60.0);
+    Outcome none = CallOn(hero, "skeleton_animation_get_event_frames", {"spin", "hit"});
+    ASSERT_EQ(RValue_Kind(none.value.get()), VALUE_ARRAY);
+    EXPECT_EQ(none.value->arr->m_length, 1);
+    EXPECT_EQ(RValue_ToReal(&none.value->arr->m_pItems[0]), -1.0);
+}
+
+TEST_F(SkeletonDrawTest, SkinAttachmentAndBoundsBuiltinsOfTheCallingInstance)
+{
+    CInstance* hero = Make(50, 40);
+    EXPECT_FALSE(RValue_ToBool(CallOn(hero, "skeleton_attachment_exists", {"hand"}).value.get()))
+        << "the skins' attachments do not count";
+    CSkeletonInstance* record = Instance_GetSkeleton(hero);
+    record->AddCustomAttachment("patch", "page", -1, 4, 4, 0, 0, 1, 1, 0, 0, 1, 1, 0, {1, 1, 1, 1}, false);
+    EXPECT_TRUE(RValue_ToBool(CallOn(hero, "skeleton_attachment_exists", {"patch"}).value.get()));
+
+    RefArray* list = Array_Create();
+    list->m_pItems = static_cast<RValue*>(MM_AllocClear(sizeof(RValue)));
+    list->m_length = 1;
+    RValue_InitString(&list->m_pItems[0], "alt");
+    RValue array;
+    array.arr = list;
+    array.flags = 0;
+    array.kind = VALUE_ARRAY;
+    Outcome made = CallOn(hero, "skeleton_skin_create", {"mine", qwl::Value(array)});
+    ASSERT_EQ(RValue_Kind(made.value.get()), VALUE_OBJECT);
+    EXPECT_EQ(RValue_ToReal(CallOn(hero, "skeleton_skin_set", {made.value}).value.get()), -1.0)
+        << "applied, yet -1";
+    EXPECT_STREQ(record->GetSkinName(), "mine");
+    EXPECT_EQ(RValue_ToReal(CallOn(hero, "skeleton_skin_set", {"default"}).value.get()), 1.0);
+
+    Outcome bad = CallOn(hero, "skeleton_get_bounds", {-1});
+    ASSERT_EQ(RValue_Kind(bad.value.get()), VALUE_ARRAY);
+    ASSERT_EQ(bad.value->arr->m_length, 2);
+    EXPECT_EQ(RValue_ToReal(&bad.value->arr->m_pItems[0]), 0.0);
+    EXPECT_STREQ(bad.value->arr->m_pItems[1].str->m_pText, "");
+    Outcome good = CallOn(hero, "skeleton_get_bounds", {0});
+    EXPECT_EQ(good.value->arr->m_length, 10);
+    EXPECT_EQ(RValue_ToReal(CallOn(hero, "skeleton_get_num_bounds", {}).value.get()), 1.0);
+    EXPECT_NE(CallOn(nullptr, "skeleton_get_num_bounds", {}).error.find("must be called in an instance context"),
+              std::string::npos);
+}
+
+TEST_F(SkeletonDrawTest, DrawSkeletonFromItsOwnInstanceAdvancesThatInstancesState)
+{
+    CInstance* hero = Make(50, 40);
+    CSkeletonInstance* record = Instance_GetSkeleton(hero);
+    CallOn(hero, "skeleton_animation_set", {"spin"});
+    CallOn(hero, "draw_skeleton", {m_sprite, "spin", "", 0, 50, 40, 1, 1, 0, 0xFFFFFF, 1});
+    CallOn(hero, "draw_skeleton", {m_sprite, "spin", "", 6, 50, 40, 1, 1, 0, 0xFFFFFF, 1});
+    EXPECT_FLOAT_EQ(record->lastFrame, 6.0f);
+    EXPECT_NEAR(record->state->GetCurrent(0)->trackTime, 0.1f, 1e-5f);
+
+    CInstance* other = Make(0, 0);
+    CallOn(other, "draw_skeleton", {m_sprite, "spin", "", 12, 50, 40, 1, 1, 0, 0xFFFFFF, 1});
+    EXPECT_FLOAT_EQ(record->lastFrame, 6.0f) << "another instance's draw leaves it alone";
+}
+
+TEST_F(SkeletonDrawTest, SlotsUnderAPointAreListedTopmostFirst)
+{
+    CInstance* hero = Make(50, 40);
+    const int32_t list = DsList_Create();
+    struct Case {
+        float x, y;
+        std::vector<std::string> slots;
+    };
+    // The glow stands up the arm (10 right of the root, turned 90 degrees).
+    for (const Case& c : {Case{62, 40, {"body", "box"}}, Case{62, 25, {"glow", "box"}}, Case{90, 90, {}}}) {
+        CallOn(hero, "skeleton_find_slot", {c.x, c.y, list});
+        CDS_List* found = DsList_Get(list);
+        ASSERT_NE(found, nullptr);
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < found->Size(); ++i) names.emplace_back(found->Get(i)->str->m_pText);
+        EXPECT_EQ(names, c.slots) << c.x << ", " << c.y;
+    }
+    EXPECT_EQ(CallOn(hero, "skeleton_find_slot", {0, 0, 999}).error, "Data structure with index does not exist.");
+
+    // Without an instance a record is made for the question and freed after it.
+    Sprite_Get(m_sprite)->skeleton->FindSlotsAt(nullptr, nullptr, nullptr, 0, 50, 40, 1, 1, 0, 62, 25, list);
+    EXPECT_EQ(DsList_Get(list)->Size(), 2);
+}
+
+TEST_F(SkeletonDrawTest, GoldenImageOfTheSkeletonFlatTurnedAndInTheAltSkin)
+{
+    Call("draw_skeleton", DrawArgs(0, 40, 30, 0));
+    Call("draw_skeleton", DrawArgs(0, 100, 60, 45));
+    Call("draw_skeleton", {m_sprite, "", "alt", 0, 40, 75, 1, 1, 0, 0xFFFFFF, 0.5});
+    golden::Expect("skeleton_draw", ReadFrame(), kWidth, kHeight);
+}
+
+}  // namespace skeleton_draw_test
