@@ -62,8 +62,8 @@ uint64_t TableChecksum()
 
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
-    EXPECT_EQ(Builtin_Count(), 2186);
-    EXPECT_EQ(TableChecksum(), 0x7bcbc6cc3dcc4ff9ull);
+    EXPECT_EQ(Builtin_Count(), 2264);
+    EXPECT_EQ(TableChecksum(), 0x43c191f6b2629046ull);
 
     struct Pinned {
         int32_t index;
@@ -82,17 +82,17 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {860, "ini_section_delete", 1},
         {862, "http_get", 1},
         {1054, "show_message", 1},
-        {1342, "ds_grid_create", 2},
-        {1381, "ds_grid_sort", 3},
-        {1383, "audio_play_sound", -1},
-        {1415, "audio_channel_num", 1},
-        {1506, "buffer_create", 3},
-        {1540, "buffer_copy_from_vertex_buffer", 5},
-        {1718, "xboxseriesxs_get_high_frame_rate", -1},
-        {1918, "switch_controller_support_set_explain_text", -1},
-        {2131, "@@CopyStatic@@", 1},
-        {2132, "win8_livetile_tile_notification", 4},
-        {2185, "uwp_device_touchscreen_available", 0},
+        {1420, "ds_grid_create", 2},
+        {1459, "ds_grid_sort", 3},
+        {1461, "audio_play_sound", -1},
+        {1493, "audio_channel_num", 1},
+        {1584, "buffer_create", 3},
+        {1618, "buffer_copy_from_vertex_buffer", 5},
+        {1796, "xboxseriesxs_get_high_frame_rate", -1},
+        {1996, "switch_controller_support_set_explain_text", -1},
+        {2209, "@@CopyStatic@@", 1},
+        {2210, "win8_livetile_tile_notification", 4},
+        {2263, "uwp_device_touchscreen_available", 0},
     };
     for (const Pinned& row : pinned) {
         ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;
@@ -156,8 +156,8 @@ protected:
 TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
 {
     const char* const open[] = {
-        // Particles, physics, sockets, rollback, live wallpaper.
-        "part_type_create", "part_system_create_layer", "effect_clear", "particle_get_info", "physics_world_create",
+        // Physics, sockets, rollback, live wallpaper.
+        "physics_world_create",
         "physics_joint_gear_create", "physics_particle_set_gravity_scale", "network_create_socket",
         "network_set_config", "rollback_use_manual_start", "rollback_chat", "wallpaper_set_config",
         "wallpaper_set_subscriptions",
