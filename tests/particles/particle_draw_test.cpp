@@ -22,6 +22,7 @@
 #include "runner/particles/particle_particles.h"
 #include "runner/particles/particle_systems.h"
 #include "runner/particles/particle_types.h"
+#include "runner/room/layer.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
 #include "tests/gfx/golden_image.h"
 
@@ -273,6 +274,23 @@ TEST_F(ParticleDraw, GlobalSpaceDrawsWithIdentityAndLocalSpaceFollowsWorldAndOri
     EXPECT_EQ(g_spriteCalls[1].worldX, 0.0f);
     EXPECT_EQ(g_spriteCalls[1].x, 10.0f);
     EXPECT_EQ(Graphics::WorldMatrix()[12], 40.0f);  // put back afterwards
+}
+
+TEST_F(ParticleDraw, ALayerElementDrawsItsSystemInItsPlacementWhenDrawnAutomatically)
+{
+    const int32_t t = ParticleType_Create();
+    ParticleType_SetSprite(t, AddSprite(1), false, false, false);
+    ParticleType_SetLife(t, 100, 100);
+    ParticleSystem_CreateParticles(m_system, 10, 10, t, 1);
+    CLayerParticleElement element;
+    element.systemIndex = m_system;
+    element.x = 7.0f;
+    Particle_DrawLayerElement(&element);
+    ParticleSystem_SetAutoDraw(m_system, false);
+    Particle_DrawLayerElement(&element);
+    ASSERT_EQ(g_spriteCalls.size(), 1u);
+    EXPECT_EQ(g_spriteCalls[0].worldX, 7.0f);
+    EXPECT_EQ(Graphics::WorldMatrix()[12], 0.0f);
 }
 
 }  // namespace particle_draw_test
