@@ -259,6 +259,8 @@ int32_t Effect_LayerSystem(int32_t layerId)
         entry.system = ParticleSystem_CreateOnLayer(layerId, false);
         return entry.system;
     }
+    // Systems of layers of rooms gone by are forgotten here.
+    std::erase_if(s_fxLayerSystems, [](const FxLayerSystem& entry) { return !ParticleSystem_Exists(entry.system); });
     const int32_t system = ParticleSystem_CreateOnLayer(layerId, false);
     if (system >= 0) s_fxLayerSystems.push_back({layerId, system});
     return system;
