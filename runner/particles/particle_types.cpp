@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runner/particles/particle_effects.h"
 #include "runner/particles/particle_types.h"
 
 namespace {
@@ -59,6 +60,7 @@ void ParticleType_DestroyAll()
     for (CParticleType* type : s_types) delete type;
     s_types.clear();
     s_types.shrink_to_fit();
+    Effect_ForgetTypes();
 }
 
 int32_t ParticleType_CountUsed(int32_t* last, int32_t* slots)

@@ -6,6 +6,8 @@
 
 #include "runner/instance/step_phases.h"
 #include "runner/particles/particle_assets.h"
+#include "runner/particles/particle_draw.h"
+#include "runner/particles/particle_effects.h"
 #include "runner/particles/particle_emitters.h"
 #include "runner/particles/particle_systems.h"
 #include "runner/particles/particle_tables.h"
@@ -23,6 +25,7 @@ int32_t CreateForElement(CLayerParticleElement* element, int32_t layerId, bool p
 void InstallHooks()
 {
     g_LayerElementHooks.createParticles = CreateForElement;
+    g_LayerElementHooks.drawParticles = Particle_DrawLayerElement;
     g_UpdateActiveListsTail = ParticleSystem_ApplyDepthChanges;
 }
 
@@ -38,6 +41,7 @@ void Particles_CreateTextures() { Particle_CreateShapeTextures(); }
 
 void Particles_Shutdown()
 {
+    Effect_Forget();
     Particle_Shutdown();
     ParticleAssets_Free();
 }

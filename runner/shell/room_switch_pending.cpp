@@ -1,6 +1,6 @@
-// Replaced by the engine effects' later work: until then rooms start without
-// engine effects to clear.
+// Rooms start with the engine effects' particles cleared.
+#include "runner/particles/particle_effects.h"
 #include "runner/room/room.h"
 #include "runner/shell/room_switch.h"
 
-void Room_ResetEffectParticles() {}
+void Room_ResetEffectParticles() { Effect_Clear(); }

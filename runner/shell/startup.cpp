@@ -26,6 +26,7 @@
 #include "runner/core/value/value.h"
 #include "runner/debug/debug_link.h"
 #include "runner/draw/font/font_table.h"
+#include "runner/draw/sprite/sprite_draw.h"
 #include "runner/draw/text/text.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
@@ -43,6 +44,7 @@
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object/object_event_lists_internal.h"
 #include "runner/net/http.h"
+#include "runner/particles/particle_draw.h"
 #include "runner/particles/particles.h"
 #include "runner/room/camera/camera_manager.h"
 #include "runner/room/camera/view_regions.h"
@@ -154,6 +156,7 @@ void Runner_InstallServiceHooks()
     g_HighscoreDrawHooks.drawText = [](float x, float y, const char* text) { GR_Text_Draw(x, y, text, -1, -1); };
     g_HighscoreDrawHooks.textWidth = [](const char* text) { return GR_Text_StringWidth(text, -1); };
     g_FilePickerHooks.clearInput = IO_Clear;
+    g_ParticleDrawHooks.drawSprite = Sprite_Draw;
 }
 
 bool Runner_InitOnce()

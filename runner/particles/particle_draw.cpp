@@ -1,0 +1,208 @@
+// Particle drawing.
+#include "runner/particles/particle_draw.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "runner/assets/sprite.h"
+#include "runner/core/timing.h"
+#include "runner/gfx/draw_state.h"
+#include "runner/gfx/gfx_builtins_internal.h"
+#include "runner/gfx/matrices.h"
+#include "runner/gfx/shader/constant_buffers.h"
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/batcher/textured_quads.h"
+#include "runner/gfx/texture/texture_pages.h"
+#include "runner/particles/particle_assets.h"
+#include "runner/particles/particle_emitters.h"
+#include "runner/particles/particle_systems.h"
+#include "runner/particles/particle_types.h"
+#include "runner/room/layer.h"
+#include "runner/room/room_draw.h"
+
+ParticleDrawHooks g_ParticleDrawHooks;
+
+namespace {
+
+constexpr int32_t kPartBlendStates[4] = {RS_SRCBLEND, RS_DESTBLEND, RS_SRCBLENDALPHA, RS_DESTBLENDALPHA};
+constexpr float kPartDegToRad = 0.017453292f;
+
+// The frames an animated stretched particle runs through over its life.
+float DrawSpriteImageSpan(const CSprite* sprite)
+{
+    // Skeleton sprites count their frames as "endless"; their animation's
+    // length is not known here, so they run through one image.
+    if (sprite->kind == SPRITE_KIND_SKELETON) return 1.0f;
+    return static_cast<float>(sprite->frameCount);
+}
+
+void DrawAdvanceImage(CParticle* p, const CParticleType& type, const CSprite* sprite)
+{
+    if (!type.animate) return;
+    if (type.stretch) {
+        p->image = static_cast<float>(p->age) * DrawSpriteImageSpan(sprite) / static_cast<float>(p->lifetime) +
+                   static_cast<float>(p->frame);
+    } else if (sprite->kind == SPRITE_KIND_SKELETON) {
+        const double fps = GameClock_GetFPS(&g_GameClock);
+        if (fps > 0.0) p->image += static_cast<float>(1.0 / fps);
+    } else {
+        p->image += 1.0f;
+    }
+}
+
+void DrawDrawShapeQuad(Texture* texture, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+                   float alpha)
+{
+    auto* v = static_cast<VertexTextured*>(
+        Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, texture, VERTEX_FORMAT_TEXTURED, 6));
+    if (v == nullptr) return;
+    Particle_BuildQuad(v, std::trunc(x), std::trunc(y), 32.0f * xscale, 32.0f * yscale, angle,
+                       GR_GetQuadColours(colour, alpha), g_GR_Depth);
+}
+
+}  // namespace
+
+float Particle_Wiggle(int32_t phase)
+{
+    int32_t m = phase % 16;
+    if (m < 0) m += 16;
+    float w = static_cast<float>(m) * 0.25f;
+    if (w > 2.0f) w = 4.0f - w;
+    return w - 1.0f;
+}
+
+uint32_t Particle_MultiplyColour(uint32_t a, uint32_t b)
+{
+    uint32_t out = 0;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        const uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        out |= (ca * cb / 255u) << shift;
+    }
+    return out;
+}
+
+void Particle_BuildQuad(VertexTextured out[6], float cx, float cy, float hw, float hh, float angle,
+                        const uint32_t colours[4], float z)
+{
+    // Corners top-left, top-right, bottom-right, bottom-left.
+    const float dx[4] = {-hw, hw, hw, -hw};
+    const float dy[4] = {-hh, -hh, hh, hh};
+    const float u[4] = {0, 1, 1, 0};
+    const float v[4] = {0, 0, 1, 1};
+    VertexTextured corner[4];
+    const bool turned = std::fabs(angle) >= 0.0001f;
+    const float t = angle * kPartDegToRad;
+    const float c = turned ? std::cos(t) : 1.0f, s = turned ? std::sin(t) : 0.0f;
+    for (int32_t i = 0; i < 4; ++i) {
+        const float x = turned ? cx + c * dx[i] + s * dy[i] : cx + dx[i];
+        const float y = turned ? cy - s * dx[i] + c * dy[i] : cy + dy[i];
+        corner[i] = {u[i], v[i], colours[i], x, y, z};
+    }
+    const int32_t order[6] = {0, 1, 2, 2, 3, 0};
+    for (int32_t i = 0; i < 6; ++i) out[i] = corner[order[i]];
+}
+
+void ParticleSystem_Draw(int32_t index, uint32_t tint, float alpha)
+{
+    CParticleSystem* s = ParticleSystem_Get(index);
+    if (s == nullptr) return;
+    float saved[16];
+    if (s->globalSpace) {
+        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        Graphics::GetMatrix(MATRIX_WORLD, saved);
+        Graphics::SetMatrix(MATRIX_WORLD, kIdentity);
+        GR_MarkViewDirty();
+    }
+    for (size_t i = 0; i < s->emitters.size(); ++i) {
+        const CParticleEmitter* e = s->emitters[i];
+        if (e == nullptr || !e->enabled) continue;
+        const auto slot = static_cast<int32_t>(i);
+        if (s->oldToNew)
+            ParticleEmitter_DrawParticles(index, slot, 0, e->count, 1, tint, alpha);
+        else
+            ParticleEmitter_DrawParticles(index, slot, e->count - 1, -1, -1, tint, alpha);
+    }
+    if (s->globalSpace) {
+        Graphics::SetMatrix(MATRIX_WORLD, saved);
+        GR_MarkViewDirty();
+    }
+}
+
+void ParticleEmitter_DrawParticles(int32_t system, int32_t emitter, int32_t first, int32_t last, int32_t step,
+                                   uint32_t tint, float alpha)
+{
+    const CParticleSystem* s = ParticleSystem_Get(system);
+    CParticleEmitter* e = ParticleEmitter_Get(system, emitter);
+    if (s == nullptr || e == nullptr || step == 0) return;
+    const float ox = s->globalSpace ? 0.0f : s->xorigin;
+    const float oy = s->globalSpace ? 0.0f : s->yorigin;
+    uint32_t savedBlend[4];
+    for (int32_t k = 0; k < 4; ++k) savedBlend[k] = g_RenderStateManager.GetRenderState(kPartBlendStates[k]);
+    bool additive = false;
+    for (int32_t i = first; i != last; i += step) {
+        if (i < 0 || i >= e->count) break;
+        CParticle* p = &e->particles[static_cast<size_t>(i)];
+        // A particle that has no life left ends the emitter's drawing until
+        // the next update removes it.
+        if (p->lifetime < 1) break;
+        const CParticleType* type = ParticleType_Get(p->type);
+        if (type == nullptr) continue;
+        const CSprite* sprite = Sprite_Exists(type->sprite) ? Sprite_Get(type->sprite) : nullptr;
+        const EmbeddedImage* replacement = nullptr;
+        Texture* texture = nullptr;
+        if (sprite == nullptr) {
+            if (type->shape < 0 || type->shape >= kParticleShapeCount) break;
+            replacement = Particle_GetShapeReplacement(type->shape);
+            if (replacement == nullptr || replacement->entry == nullptr) {
+                replacement = nullptr;
+                texture = Particle_GetShapeTexture(type->shape);
+                if (texture == nullptr) continue;
+            }
+        } else {
+            if (sprite->frameCount < 1) break;
+            DrawAdvanceImage(p, *type, sprite);
+        }
+        float angle = p->angle + (type->ang_relative ? p->direction : 0.0f);
+        angle += Particle_Wiggle(p->age + 2 * p->seed) * type->ang_wiggle;
+        const float ws = Particle_Wiggle(p->age + p->seed);
+        const float xs = (p->xsize + ws * type->size_xwiggle) * type->xscale;
+        const float ys = (p->ysize + ws * type->size_ywiggle) * type->yscale;
+        if (type->additive && !additive) {
+            GR_SetBlendMode(1);
+            additive = true;
+        } else if (!type->additive && additive) {
+            for (int32_t k = 0; k < 4; ++k) g_RenderStateManager.SetRenderState(kPartBlendStates[k], savedBlend[k]);
+            additive = false;
+        }
+        const uint32_t colour = Particle_MultiplyColour(s->colour, Particle_MultiplyColour(p->colour, tint));
+        const float a = s->alpha * p->alpha * alpha;
+        const float x = ox + p->x, y = oy + p->y;
+        if (sprite != nullptr) {
+            if (g_ParticleDrawHooks.drawSprite != nullptr)
+                g_ParticleDrawHooks.drawSprite(sprite, p->image, x, y, xs, ys, angle, colour, a);
+        } else if (replacement != nullptr) {
+            GR_TPE_Draw(replacement->entry, 32.0f, 32.0f, x, y, xs, ys, angle * kPartDegToRad, colour, a);
+        } else {
+            DrawDrawShapeQuad(texture, x, y, xs, ys, angle, colour, a);
+        }
+    }
+    if (additive)
+        for (int32_t k = 0; k < 4; ++k) g_RenderStateManager.SetRenderState(kPartBlendStates[k], savedBlend[k]);
+}
+
+void Particle_DrawLayerElement(CLayerParticleElement* element)
+{
+    const CParticleSystem* s = ParticleSystem_Get(element->systemIndex);
+    if (s == nullptr || !s->automaticDraw) return;
+    float matrix[16];
+    Matrix_Build(matrix, element->x, element->y, 0.0f, 0.0f, 0.0f, element->angle, element->xscale, element->yscale,
+                 1.0f);
+    ParticleSystem_SetMatrix(element->systemIndex, matrix);
+    float saved[16];
+    Graphics::GetMatrix(MATRIX_WORLD, saved);
+    float world[16];
+    Matrix_Multiply(world, matrix, saved);
+    Graphics::SetMatrix(MATRIX_WORLD, world);
+    ParticleSystem_Draw(element->systemIndex, element->blend & 0xFFFFFFu, element->alpha);
+    Graphics::SetMatrix(MATRIX_WORLD, saved);
+}

@@ -1,0 +1,171 @@
+// The particle built-ins as game code calls them, in a live room: result
+// kinds, the messages for bad references and layers, the number rules of
+// streams, direct creation and the info struct.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "runner/core/object/object_base.h"
+#include "runner/core/random.h"
+#include "runner/particles/particle_systems.h"
+#include "runner/particles/particle_types.h"
+#include "tests/room/layer/layer_builtins_support.h"
+
+namespace particle_builtins_test {
+
+using test_support::BuiltinArg;
+
+class ParticleBuiltins : public LayerBuiltinFixture {
+protected:
+    void SetUp() override
+    {
+        LayerBuiltinFixture::SetUp();
+        Random_Seed(3);
+    }
+    void TearDown() override
+    {
+        ParticleSystem_FreeRecords();
+        ParticleType_DestroyAll();
+        LayerBuiltinFixture::TearDown();
+    }
+    static RValue* Member(qwl::Value value, const char* name)
+    {
+        return RValue_Kind(value.get()) == VALUE_OBJECT ? OVObjectBase_FindMember(value->obj, name) : nullptr;
+    }
+};
+
+TEST_F(ParticleBuiltins, ExistenceAnswersAreRealsForTablesAndABoolForAssets)
+{
+    const qwl::Value type = Call("part_type_create", {});
+    const qwl::Value system = Call("part_system_create", {});
+    const struct {
+        const char* name;
+        std::vector<BuiltinArg> args;
+        uint32_t kind;
+        double value;
+    } cases[] = {
+        {"part_type_exists", {type}, VALUE_REAL, 1},
+        {"part_type_exists", {42}, VALUE_REAL, 0},
+        {"part_system_exists", {system}, VALUE_REAL, 1},
+        {"part_system_exists", {-1}, VALUE_REAL, 0},
+        {"particle_exists", {0}, VALUE_BOOL, 0},
+    };
+    for (const auto& c : cases) {
+        const qwl::Value result = Call(c.name, c.args);
+        EXPECT_EQ(RValue_Kind(result.get()), c.kind) << c.name;
+        EXPECT_EQ(RValue_ToReal(result.get()), c.value) << c.name;
+    }
+    EXPECT_EQ(RValue_Kind(type.get()), VALUE_REF);
+    EXPECT_EQ(RValue_RefType(system.get()), static_cast<uint32_t>(REFTYPE_PARTICLE_SYSTEM_INSTANCE));
+}
+
+TEST_F(ParticleBuiltins, BadReferencesAndLayersReportTheirMessages)
+{
+    Call("part_type_create", {});
+    const qwl::Value ps = Call("part_system_create", {});
+    const qwl::Value gone = Call("part_system_create", {});
+    Call("part_system_destroy", {gone});
+    Call("part_emitter_create", {ps});
+    const struct {
+        const char* name;
+        std::vector<BuiltinArg> args;
+        const char* message;
+    } cases[] = {
+        {"part_type_shape", {5, 1}, "part_type_shape argument 1 invalid reference to (particle type) - requested 5 max is 1"},
+        {"part_system_position", {gone, 0, 0},
+         "part_system_position argument 1 invalid reference to (particle system instance) - requested 1 max is 2"},
+        {"part_emitter_enable", {ps, 3, 1},
+         "part_emitter_enable argument 2 invalid reference to (particle emitter) - requested 3 max is 1"},
+        {"part_emitter_delay", {ps, 0, 1, 2, 2}, "part_emitter_delay invalid argument 5 expecting a time source unit"},
+        {"part_emitter_interval", {ps, 0, 1, 2, -1},
+         "part_emitter_interval invalid argument 5 expecting a time source unit"},
+        {"part_system_create_layer", {BuiltinArg(Text("Nowhere"))},
+         "part_system_create_layer invalid argument 1 layer name (Nowhere) does not exist"},
+        {"part_system_layer", {ps, 77}, "part_system_layer invalid argument 2 layer ID (77) does not exist"},
+        {"part_system_create", {4}, "part_system_create particle system resource 4 does not exist"},
+        {"effect_create_layer", {BuiltinArg(Text("Nowhere")), 0, 0, 0, 0, 0},
+         "effect_create_layer invalid argument 1 layer name (Nowhere) does not exist"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.name, c.args), c.message) << c.name;
+    // The unchecked ones stay quiet.
+    EXPECT_EQ(ErrorOf("part_system_destroy", {gone}), "");
+    EXPECT_EQ(ErrorOf("part_emitter_exists", {gone, 9}), "");
+}
+
+TEST_F(ParticleBuiltins, AMissingLayerRaisesTheEffectErrorWhileMessagesGoOn)
+{
+    // With errors not thrown, the layer message is followed by the runtime
+    // error, and nothing is made.
+    test_support::CallBuiltin("effect_create_layer", nullptr, {BuiltinArg(Text("Nowhere")), 0, 0, 0, 0, 0});
+    EXPECT_EQ(ParticleSystem_Count(), 0);
+}
+
+TEST_F(ParticleBuiltins, StreamNumbersAreTruncatedBeforeTheNumberRules)
+{
+    const qwl::Value type = Call("part_type_create", {});
+    Call("part_type_life", {type, 100000, 100000});
+    const qwl::Value ps = Call("part_system_create", {});
+    const qwl::Value e = Call("part_emitter_create", {ps});
+    Call("part_emitter_region", {ps, e, 0, 10, 0, 10, 0, 0});
+    const struct {
+        double number;
+        int32_t steps;
+        double perStep;
+        double tolerance;
+    } cases[] = {{2.7, 10, 2.0, 0.0}, {-3.7, 3000, 1.0 / 3.0, 0.03}};
+    for (const auto& c : cases) {
+        Call("part_particles_clear", {ps});
+        Call("part_emitter_stream", {ps, e, type, c.number});
+        for (int32_t i = 0; i < c.steps; ++i) Call("part_system_update", {ps});
+        EXPECT_NEAR(Num("part_particles_count", {ps}) / c.steps, c.perStep, c.tolerance) << c.number;
+    }
+}
+
+TEST_F(ParticleBuiltins, DirectCreationCountsAndComplains)
+{
+    const qwl::Value type = Call("part_type_create", {});
+    const qwl::Value ps = Call("part_system_create", {});
+    Call("part_particles_create", {ps, 5, 5, type, 0});
+    EXPECT_EQ(Num("part_particles_count", {ps}), 0);
+    Call("part_particles_create", {ps, 5, 5, type, 3});
+    Call("part_particles_create_colour", {ps, 5, 5, type, 0xFF, 2});
+    EXPECT_EQ(Num("part_particles_count", {ps}), 5);
+    TakeConsole();
+    Call("part_particles_create", {ps, 5, 5, 9, 3});
+    EXPECT_EQ(TakeConsole(), "part_particles_create :: particle type does not exist!\n");
+    EXPECT_EQ(Num("part_particles_count", {ps}), 5);
+}
+
+TEST_F(ParticleBuiltins, InfoOfASystemWithoutAnAsset)
+{
+    const qwl::Value type = Call("part_type_create", {});
+    Call("part_type_life", {type, 7, 9});
+    const qwl::Value ps = Call("part_system_create", {});
+    Call("part_system_position", {ps, 12, 34});
+    const qwl::Value kept = Call("part_emitter_create", {ps});
+    Call("part_emitter_stream", {ps, kept, type, 1});
+    const qwl::Value orphan = Call("part_emitter_create", {ps});
+    Call("part_emitter_stream", {ps, orphan, 99, 1});  // a type slot that names nothing
+    const qwl::Value info = Call("particle_get_info", {ps});
+    ASSERT_EQ(RValue_Kind(info.get()), VALUE_OBJECT);
+    const RValue* name = Member(info, "name");
+    ASSERT_EQ(RValue_Kind(name), VALUE_STRING);
+    EXPECT_STREQ(name->str->m_pText, "");
+    EXPECT_EQ(RValue_ToReal(Member(info, "xorigin")), 12);
+    EXPECT_EQ(RValue_Kind(Member(info, "oldtonew")), VALUE_BOOL);
+    const RValue* emitters = Member(info, "emitters");
+    ASSERT_EQ(RValue_Kind(emitters), VALUE_ARRAY);
+    ASSERT_EQ(emitters->arr->m_length, 2);
+    OVObjectBase* first = OVObjectBase_FindMember(emitters->arr->m_pItems[0].obj, "parttype")->obj;
+    EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(first, "life_max")), 9);
+    OVObjectBase* second = OVObjectBase_FindMember(emitters->arr->m_pItems[1].obj, "parttype")->obj;
+    EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(second, "ind")), 99);
+    EXPECT_FALSE(OVObjectBase_HasVar(second, "life_max"));
+    EXPECT_TRUE(OVObjectBase_HasVar(first, "additive"));
+    // part_system_get_info gives the same struct.
+    EXPECT_EQ(RValue_ToReal(Member(Call("part_system_get_info", {ps}), "yorigin")), 34);
+}
+
+}  // namespace particle_builtins_test
