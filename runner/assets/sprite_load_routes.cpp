@@ -233,6 +233,10 @@ int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t
     uint8_t* data = nullptr;
     uint32_t size = 0;
     if (!address && SpriteLoadIsVectorFile(name)) {
+        if (!Sprite_FileExists(name)) {
+            SpriteLoadPost(name, -1, 0, -3);
+            return -1;
+        }
         const int32_t id = Sprite_AppendSlot(false);
         if (Sprite_Get(id)->LoadVectorFile(name, xOrigin, yOrigin)) {
             Sprite_EnterName(id);

@@ -2,9 +2,7 @@
 // damaged block leaves the sprite as it was.
 #include <cmath>
 #include <memory>
-#include <new>
 #include <string>
-#include <utility>
 
 #include "runner/assets/sprite.h"
 #include "runner/assets/sprite_runtime.h"

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "runner/assets/sprite.h"
 #include "runner/assets/vector_sprite.h"

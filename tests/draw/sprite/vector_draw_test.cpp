@@ -9,6 +9,8 @@
 #include "runner/assets/vector_sprite.h"
 #include "runner/draw/sprite/vector_draw.h"
 #include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/texture/texture_page_entry.h"
+#include "runner/gfx/texture/texture_pages.h"
 #include "tests/draw/shape/shape_test_support.h"
 #include "tests/gfx/golden_image.h"
 #include "tests/support/capturing_console.h"
@@ -303,6 +305,58 @@ TEST_F(VectorDrawTest, GradientAndBitmapFillsAreTextured)
     EXPECT_EQ(PixelAt(pixels, 56, 6), PixelAt(pixels, 66, 6));
     EXPECT_EQ(PixelAt(pixels, 56, 26), PixelAt(pixels, 76, 16));
     EXPECT_NE(PixelAt(pixels, 56, 6), PixelAt(pixels, 61, 6));
+}
+
+TEST_F(VectorDrawTest, EntriesOfTheRecordTextureFillsAndAPagelessEntryEndsItsSubshape)
+{
+    std::vector<uint32_t> white(64, 0xFFFFFFFFu);
+    const int32_t page = GR_Texture_Create(8, 8, 6, white.data(), 256);
+    ASSERT_GE(page, 0);
+    const TexturePageEntry onPage{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, static_cast<int16_t>(page)};
+    const TexturePageEntry noPage{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, -1};
+
+    gamedata::VectorFillDescription atlas;
+    atlas.type = 3;
+    atlas.bitmapId = 5;
+    atlas.transform[0] = atlas.transform[4] = 1.0f / 20.0f;
+    gamedata::VectorFillDescription ramp;
+    ramp.type = 2;
+    ramp.rampEntry = 0;
+    ramp.stops = {{0, kRed}};
+    gamedata::VectorFillDescription lost = ramp;
+    lost.rampEntry = 1;
+    gamedata::VectorFillDescription solid;
+    solid.colour = kGreen;
+    VectorItemDescription bitmap;
+    bitmap.type = 2;
+    bitmap.id = 5;
+    bitmap.atlasEntry = 0;
+    gamedata::VectorSubshapeDescription textured, ended, after;
+    textured.fills = {atlas, ramp};
+    textured.meshes = {SquareMesh(0, 0, 10, 0), SquareMesh(12, 0, 10, 1)};
+    // A ramp on an entry without a page: this mesh and the next of its subshape go.
+    ended.fills = {lost, solid};
+    ended.meshes = {SquareMesh(24, 0, 10, 0), SquareMesh(36, 0, 10, 1)};
+    after.fills = {solid};
+    after.meshes = {SquareMesh(48, 0, 10, 0)};
+    VectorItemDescription shape;
+    shape.subshapes = {textured, ended, after};
+    VectorArtDescription art;
+    art.version = 8;
+    art.items = {bitmap, shape};
+    art.frames = {{{Place(1, 1)}}};
+    const std::unique_ptr<CSprite> sprite = MakeSprite(art);
+    sprite->vectorArt->entries = {&onPage, &noPage};
+    Sprite_DrawVector(*sprite, 0, 0, 0, 2, 2, 1, 1, 0, 0xFFFFFF, 1.0f);
+    EXPECT_EQ(g_VectorDrawCounts.texturedTriangles, 4u);
+    EXPECT_EQ(g_VectorDrawCounts.fillTriangles, 6u);
+    const std::vector<uint32_t> pixels = ReadFrame();
+    EXPECT_NE(PixelAt(pixels, 7, 7), 0xFF000000u);
+    EXPECT_NE(PixelAt(pixels, 19, 7), 0xFF000000u);
+    EXPECT_EQ(PixelAt(pixels, 31, 7), 0xFF000000u);
+    EXPECT_EQ(PixelAt(pixels, 43, 7), 0xFF000000u);
+    EXPECT_EQ(PixelAt(pixels, 55, 7), Drawn(kGreen));
+    GR_Texture_Free(page);
 }
 
 TEST(VectorDrawTiles, ATileStartsLeftOfTheViewAndCoversIt)
