@@ -17,8 +17,7 @@ void CSprite::FreeVectorArt()
     vectorArt = nullptr;
 }
 
-bool CSprite::LoadVectorFrames(const uint8_t* block, size_t size, int32_t originX, int32_t originY,
-                               std::string* error)
+bool CSprite::LoadVectorFrames(const uint8_t* block, size_t size, int32_t originX, int32_t originY, std::string* error)
 {
     auto art = std::make_unique<VectorArt>();
     if (!VectorBlock_Read(block, size, art.get(), error)) return false;

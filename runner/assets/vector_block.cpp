@@ -274,8 +274,7 @@ struct VectorReader {
                 }
                 Matrix(object.matrix);
                 cursor.Skip(12);
-                if (object.placed != 0 &&
-                    (object.item < 0 || static_cast<size_t>(object.item) >= art->items.size()))
+                if (object.placed != 0 && (object.item < 0 || static_cast<size_t>(object.item) >= art->items.size()))
                     return Fail("a frame object names no item");
             }
         }

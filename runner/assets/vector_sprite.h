@@ -52,15 +52,15 @@ struct VectorMesh {
     uint32_t word0 = 0;
     int32_t fillStyle = -1;
     int32_t lineStyle = -1;
-    std::vector<float> fillVertices;   // A pairs
-    std::vector<uint16_t> indexPairs;  // B pairs, kept, not drawn
-    std::vector<uint16_t> fillTriangles;  // C triples
-    std::vector<float> lineVertices;      // D pairs
-    std::vector<uint16_t> lineTriangles;  // E triples
-    std::vector<uint16_t> fillFringeEdges;   // F pairs
-    std::vector<float> fillFringeOffsets;    // G pairs, one per fill vertex
-    std::vector<uint16_t> lineFringeEdges;   // H pairs
-    std::vector<float> lineFringeOffsets;    // I pairs, one per line vertex
+    std::vector<float> fillVertices;        // A pairs
+    std::vector<uint16_t> indexPairs;       // B pairs, kept, not drawn
+    std::vector<uint16_t> fillTriangles;    // C triples
+    std::vector<float> lineVertices;        // D pairs
+    std::vector<uint16_t> lineTriangles;    // E triples
+    std::vector<uint16_t> fillFringeEdges;  // F pairs
+    std::vector<float> fillFringeOffsets;   // G pairs, one per fill vertex
+    std::vector<uint16_t> lineFringeEdges;  // H pairs
+    std::vector<float> lineFringeOffsets;   // I pairs, one per line vertex
 
     uint32_t FillVertexCount() const { return static_cast<uint32_t>(fillVertices.size() / 2); }
     uint32_t LineVertexCount() const { return static_cast<uint32_t>(lineVertices.size() / 2); }

@@ -96,7 +96,7 @@ uint32_t VectorTexturedColour(uint32_t draw, const int32_t multiply[4], const in
 struct VectorPaint {
     Texture* texture = nullptr;
     bool textured = false;
-    float uv[16] = {};  // texture matrix from the art's coordinates
+    float uv[16] = {};        // texture matrix from the art's coordinates
     bool constantUv = false;  // a shader's page: one (u, v) for every vertex
     float u = 0.0f, v = 0.0f;
     uint32_t colour = 0, fringeColour = 0;
@@ -155,7 +155,8 @@ void VectorEmitPart(const VectorPaint& paint, const VectorMeshPart& part, uint32
         const size_t edgeCount = edges.size() / 2, perBatch = static_cast<size_t>(maxVerts / 6);
         for (size_t first = 0; first < edgeCount; first += perBatch) {
             const size_t count = std::min(perBatch, edgeCount - first);
-            void* out = Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, paint.texture, format, static_cast<int32_t>(count * 6));
+            void* out =
+                Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, paint.texture, format, static_cast<int32_t>(count * 6));
             int32_t n = 0;
             for (size_t e = first; e < first + count; ++e) {
                 const uint32_t i0 = edges[2 * e], i1 = edges[2 * e + 1];
@@ -173,9 +174,11 @@ void VectorEmitPart(const VectorPaint& paint, const VectorMeshPart& part, uint32
     const size_t triangleTotal = triangles.size() / 3, perBatch = static_cast<size_t>(maxVerts / 3);
     for (size_t first = 0; first < triangleTotal; first += perBatch) {
         const size_t count = std::min(perBatch, triangleTotal - first);
-        void* out = Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, paint.texture, format, static_cast<int32_t>(count * 3));
+        void* out =
+            Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, paint.texture, format, static_cast<int32_t>(count * 3));
         int32_t n = 0;
-        for (size_t k = 3 * first; k < 3 * (first + count); ++k) VectorPutVertex(out, n++, paint, part, triangles[k], false);
+        for (size_t k = 3 * first; k < 3 * (first + count); ++k)
+            VectorPutVertex(out, n++, paint, part, triangles[k], false);
         *triangleCount += static_cast<uint32_t>(count);
         if (paint.textured) g_VectorDrawCounts.texturedTriangles += static_cast<uint32_t>(count);
     }
@@ -329,7 +332,7 @@ bool VectorDrawMesh(const VectorDrawContext& c, const VectorSubshape& sub, const
         }
         if (result == VECTOR_PAINT_END_SUBSHAPE) return false;
         if (result == VECTOR_PAINT_OK) {
-            const VectorMeshPart part{mesh.fillVertices.data(), s_fill,        fringe ? s_fillFringe : nullptr,
+            const VectorMeshPart part{mesh.fillVertices.data(),      s_fill,        fringe ? s_fillFringe : nullptr,
                                       mesh.fillFringeOffsets.data(), c.fringeScale, &mesh.fillTriangles,
                                       &mesh.fillFringeEdges};
             VectorEmitPart(paint, part, &g_VectorDrawCounts.fillTriangles);
@@ -341,10 +344,11 @@ bool VectorDrawMesh(const VectorDrawContext& c, const VectorSubshape& sub, const
         VectorTransformPoints(mesh.lineVertices.data(), d, m, s_line);
         const uint32_t i = std::min(static_cast<uint32_t>(mesh.lineFringeOffsets.size() / 2), VECTOR_MAX_VERTS);
         const bool fringe = c.fringe && i > 0;
-        if (fringe) VectorFringePoints(s_line, mesh.lineFringeOffsets.data(), std::min(d, i), c.fringeScale, m, s_lineFringe);
+        if (fringe)
+            VectorFringePoints(s_line, mesh.lineFringeOffsets.data(), std::min(d, i), c.fringeScale, m, s_lineFringe);
         VectorPaint paint;
         VectorSolidPaint(c, sub.lineColours[static_cast<size_t>(mesh.lineStyle)], &paint);
-        const VectorMeshPart part{mesh.lineVertices.data(), s_line,        fringe ? s_lineFringe : nullptr,
+        const VectorMeshPart part{mesh.lineVertices.data(),      s_line,        fringe ? s_lineFringe : nullptr,
                                   mesh.lineFringeOffsets.data(), c.fringeScale, &mesh.lineTriangles,
                                   &mesh.lineFringeEdges};
         VectorEmitPart(paint, part, &g_VectorDrawCounts.lineTriangles);
@@ -386,8 +390,9 @@ void VectorDrawObject(const CSprite& sprite, const VectorFrameObject& object, co
     if (item.type != VECTOR_ITEM_SHAPE) return;
     float combined[16];
     Matrix_Multiply(combined, object.matrix, frameMatrix);
-    VectorDrawContext c{&sprite, &art, combined, fringe ? VectorFringeScale(combined) : 1.0f, fringe, gradientMatrix,
-                        colour, fringeColour, &object, nullptr, 0.0f, 0.0f};
+    VectorDrawContext c{&sprite, &art,           combined, fringe ? VectorFringeScale(combined) : 1.0f,
+                        fringe,  gradientMatrix, colour,   fringeColour,
+                        &object, nullptr,        0.0f,     0.0f};
     if (BatcherShader_UserCurrent() && !art.entries.empty() && art.entries[0] != nullptr) {
         const TexturePageEntry* entry = art.entries[0];
         const TexturePage* page = GR_Texture_GetPage(entry->texture);
@@ -405,7 +410,7 @@ void VectorDrawObject(const CSprite& sprite, const VectorFrameObject& object, co
 struct VectorSavedStates {
     uint32_t addressU, addressV, render[6];
 };
-constexpr int32_t kVectorSavedRender[6] = {RS_STENCILENABLE, RS_STENCILFUNC, RS_STENCILPASS,
+constexpr int32_t kVectorSavedRender[6] = {RS_STENCILENABLE, RS_STENCILFUNC,      RS_STENCILPASS,
                                            RS_STENCILREF,    RS_COLORWRITEENABLE, RS_ZWRITEENABLE};
 
 // The clip is drawn again into the stencil, taking its area down by one.

@@ -122,7 +122,8 @@ TEST_F(VectorDrawTest, FramesWrapIntoTheTimeline)
     const Case cases[] = {{7, 4, kGreen}, {-1, 30, kBlue}, {3, 56, kRed}};
     for (const Case& c : cases) Sprite_DrawVector(*sprite, c.frame, 0, 0, c.x, 4, 1, 1, 0, 0xFFFFFF, 1.0f);
     const std::vector<uint32_t> pixels = ReadFrame();
-    for (const Case& c : cases) EXPECT_EQ(PixelAt(pixels, static_cast<int32_t>(c.x) + 8, 12), Drawn(c.colour)) << c.frame;
+    for (const Case& c : cases)
+        EXPECT_EQ(PixelAt(pixels, static_cast<int32_t>(c.x) + 8, 12), Drawn(c.colour)) << c.frame;
 
     // A timeline without frames draws nothing.
     VectorArtDescription empty;
@@ -179,28 +180,44 @@ TEST_F(VectorDrawTest, ClipObjectsMaskTheDepthsUpToTheirClipDepth)
     const std::unique_ptr<CSprite> sprite = MakeSprite(art);
 
     uint32_t saved[6];
-    const int32_t states[6] = {RS_STENCILENABLE, RS_STENCILFUNC, RS_STENCILPASS, RS_STENCILREF, RS_COLORWRITEENABLE,
-                               RS_ZWRITEENABLE};
+    const int32_t states[6] = {RS_STENCILENABLE, RS_STENCILFUNC,      RS_STENCILPASS,
+                               RS_STENCILREF,    RS_COLORWRITEENABLE, RS_ZWRITEENABLE};
     for (int k = 0; k < 6; ++k) saved[k] = g_RenderStateManager.GetRenderState(states[k]);
     std::vector<VectorStencilStep> log;
     VectorDraw_SetStencilLog(&log);
     Sprite_DrawVector(*sprite, 0, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1.0f);
     VectorDraw_SetStencilLog(nullptr);
 
-    const std::vector<VectorStencilStep> expected = {
-        // The clip is written: the stencil counts its area up.
-        {RS_STENCILENABLE, 1}, {RS_STENCILFUNC, 8}, {RS_STENCILPASS, 7}, {RS_COLORWRITEENABLE, 0},
-        {RS_ZWRITEENABLE, 0},
-        // Depths 3 to 5 test against level 1.
-        {RS_STENCILREF, 1}, {RS_STENCILFUNC, 3}, {RS_STENCILPASS, 1}, {RS_COLORWRITEENABLE, saved[4]},
-        {RS_ZWRITEENABLE, saved[5]},
-        // Depth 6 takes the clip back out, then draws without the stencil.
-        {RS_STENCILFUNC, 8}, {RS_STENCILPASS, 8}, {RS_COLORWRITEENABLE, 0}, {RS_ZWRITEENABLE, 0},
-        {RS_STENCILREF, 0}, {RS_STENCILFUNC, 3}, {RS_STENCILPASS, 1}, {RS_COLORWRITEENABLE, saved[4]},
-        {RS_ZWRITEENABLE, saved[5]}, {RS_STENCILENABLE, 0},
-        // Every saved state back.
-        {RS_STENCILENABLE, saved[0]}, {RS_STENCILFUNC, saved[1]}, {RS_STENCILPASS, saved[2]},
-        {RS_STENCILREF, saved[3]}, {RS_COLORWRITEENABLE, saved[4]}, {RS_ZWRITEENABLE, saved[5]}};
+    const std::vector<VectorStencilStep> expected = {// The clip is written: the stencil counts its area up.
+                                                     {RS_STENCILENABLE, 1},
+                                                     {RS_STENCILFUNC, 8},
+                                                     {RS_STENCILPASS, 7},
+                                                     {RS_COLORWRITEENABLE, 0},
+                                                     {RS_ZWRITEENABLE, 0},
+                                                     // Depths 3 to 5 test against level 1.
+                                                     {RS_STENCILREF, 1},
+                                                     {RS_STENCILFUNC, 3},
+                                                     {RS_STENCILPASS, 1},
+                                                     {RS_COLORWRITEENABLE, saved[4]},
+                                                     {RS_ZWRITEENABLE, saved[5]},
+                                                     // Depth 6 takes the clip back out, then draws without the stencil.
+                                                     {RS_STENCILFUNC, 8},
+                                                     {RS_STENCILPASS, 8},
+                                                     {RS_COLORWRITEENABLE, 0},
+                                                     {RS_ZWRITEENABLE, 0},
+                                                     {RS_STENCILREF, 0},
+                                                     {RS_STENCILFUNC, 3},
+                                                     {RS_STENCILPASS, 1},
+                                                     {RS_COLORWRITEENABLE, saved[4]},
+                                                     {RS_ZWRITEENABLE, saved[5]},
+                                                     {RS_STENCILENABLE, 0},
+                                                     // Every saved state back.
+                                                     {RS_STENCILENABLE, saved[0]},
+                                                     {RS_STENCILFUNC, saved[1]},
+                                                     {RS_STENCILPASS, saved[2]},
+                                                     {RS_STENCILREF, saved[3]},
+                                                     {RS_COLORWRITEENABLE, saved[4]},
+                                                     {RS_ZWRITEENABLE, saved[5]}};
     ASSERT_EQ(log.size(), expected.size());
     for (size_t i = 0; i < log.size(); ++i) {
         EXPECT_EQ(log[i].state, expected[i].state) << i;
@@ -208,11 +225,11 @@ TEST_F(VectorDrawTest, ClipObjectsMaskTheDepthsUpToTheirClipDepth)
     }
 
     const std::vector<uint32_t> pixels = ReadFrame();
-    EXPECT_EQ(PixelAt(pixels, 12, 12), Drawn(kRed));   // red inside the clip
+    EXPECT_EQ(PixelAt(pixels, 12, 12), Drawn(kRed));  // red inside the clip
     // Blue over it inside the clip (a trace of the red below shows through).
     EXPECT_EQ(PixelAt(pixels, 27, 27) & 0xFFFF00u, Drawn(kBlue) & 0xFFFF00u);
-    EXPECT_EQ(PixelAt(pixels, 5, 5), 0xFF000000u);            // red outside the clip: masked
-    EXPECT_EQ(PixelAt(pixels, 50, 50), 0xFF000000u);          // blue outside the clip: masked
+    EXPECT_EQ(PixelAt(pixels, 5, 5), 0xFF000000u);    // red outside the clip: masked
+    EXPECT_EQ(PixelAt(pixels, 50, 50), 0xFF000000u);  // blue outside the clip: masked
     EXPECT_EQ(PixelAt(pixels, 100, 40), Drawn(kGreen));
     golden::Expect("vector_clip", pixels, kWidth, kHeight);
 }
