@@ -3,7 +3,9 @@
 // pages. The sprite table finds a sprite by index or name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "runner/assets/nineslice_data.h"
 #include "runner/gamedata/chunk_view.h"
@@ -14,6 +16,7 @@ class Sprite_GCProxy;
 struct SpriteLoadSettings;
 class CSkeletonSprite;
 class SkelSkeleton;
+struct VectorArt;
 
 enum SpriteKind : int32_t {
     SPRITE_KIND_BITMAP = 0,
@@ -136,6 +139,13 @@ public:
     // now owns: the frame count of skeletons and the size of its setup pose.
     void AdoptSkeleton(CSkeletonSprite* data);
 
+    // Vector frames (sprite_vector.cpp): reads the block, makes its textures
+    // and sets the size, box, frame count and culling radius; false, with the
+    // reason in `error` and the sprite unchanged, for a damaged block.
+    bool LoadVectorFrames(const uint8_t* block, size_t size, int32_t xOrigin, int32_t yOrigin, std::string* error);
+    // A whole vector file through LoadVectorFrames; the sprite becomes a vector sprite.
+    bool LoadVectorFile(const char* name, int32_t xOrigin, int32_t yOrigin);
+
     // Fills the record from its SPRT record; false (after a load report)
     // when the record does not fit the file.
     bool LoadFromChunk(const ChunkView& file, uint32_t recordOffset);
@@ -198,6 +208,8 @@ public:
     Sprite_GCProxy* gcProxy = nullptr;
     // A skeleton sprite's skeleton (owned); null for other kinds.
     CSkeletonSprite* skeleton = nullptr;
+    // A vector sprite's items and timeline (owned); null for other kinds.
+    VectorArt* vectorArt = nullptr;
 
     // Attaches the settings (null detaches them); see sprite_nineslice.cpp.
     void SetNineSlice(CNineSliceData* data);
@@ -206,6 +218,8 @@ public:
 
 private:
     void FreeFrameEntries();
+    // Frees the vector art and the textures it made.
+    void FreeVectorArt();
     // Lets go of the nine-slice settings and the proxy (Clear).
     void DropNineSlice();
 };

@@ -4,11 +4,13 @@
 // load report, never in a read outside the file.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "runner/assets/skeleton_block.h"
 #include "runner/assets/skeleton_sprite.h"
 #include "runner/assets/sprite.h"
 #include "runner/assets/sprite_runtime.h"
+#include "runner/assets/vector_sprite.h"
 #include "runner/core/console.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/texture/texture_page_entry.h"
@@ -64,6 +66,33 @@ bool SpriteChunkReadEntries(const ChunkView& file, SpriteChunkCursor& cursor, ui
         (*entries)[i] = reinterpret_cast<TexturePageEntry*>(const_cast<uint8_t*>(file.file) + offset);
     }
     return true;
+}
+
+// The vector body: the format number, for 8 and above the entries its
+// bitmaps and ramps name by index, then the vector block, which may run to
+// the end of the chunk.
+bool SpriteChunkReadVector(const ChunkView& file, SpriteChunkCursor& cursor, uint32_t recordOffset, CSprite* sprite)
+{
+    uint32_t format = 0, count = 0;
+    if (!cursor.Next(&format) || (format >= 8 && !cursor.Next(&count))) {
+        GameData_Fail("Sprite record at offset %u runs past the end of the file", recordOffset);
+        return false;
+    }
+    TexturePageEntry** entries = nullptr;
+    if (format >= 8 && !SpriteChunkReadEntries(file, cursor, count, recordOffset, &entries)) {
+        delete[] entries;
+        return false;
+    }
+    const uint32_t at = cursor.Position();
+    const uint32_t chunkEnd = file.start + file.length;
+    const uint32_t end = at >= file.start && at <= chunkEnd && chunkEnd <= file.fileSize ? chunkEnd : file.fileSize;
+    std::string error = "vector data: none";
+    const bool loaded =
+        at <= end && sprite->LoadVectorFrames(file.file + at, end - at, sprite->xOrigin, sprite->yOrigin, &error);
+    if (loaded && entries != nullptr) sprite->vectorArt->entries.assign(entries, entries + count);
+    delete[] entries;
+    if (!loaded) GameData_Fail("Sprite record at offset %u: %s", recordOffset, error.c_str());
+    return loaded;
 }
 
 // The banner the release console shows when a skeleton sprite has no usable
@@ -192,7 +221,7 @@ bool CSprite::LoadFromChunk(const ChunkView& file, uint32_t recordOffset)
                 SpriteChunkReportSkeleton(file.Text(header[0]), skeleton != nullptr ? skeleton->LastError()
                                                                                     : "unknown skeleton block version");
         }
-        // Vector frames are not read yet: such a sprite keeps no frames.
+        if (kind == SPRITE_KIND_VECTOR && !SpriteChunkReadVector(file, cursor, recordOffset, this)) return false;
     } else {
         kind = SPRITE_KIND_BITMAP;
         if (frames == 0 && !cursor.Next(&frames)) {
@@ -223,7 +252,7 @@ bool CSprite::LoadFromChunk(const ChunkView& file, uint32_t recordOffset)
             fileMaskData = nullptr;
         }
     }
-    if (kind != SPRITE_KIND_SKELETON) ComputeCullRadius();
+    if (kind == SPRITE_KIND_BITMAP) ComputeCullRadius();
 
     if (sequenceOffset != 0) {
         if (sequenceOffset > file.fileSize - 4) {

@@ -166,8 +166,14 @@ int32_t Sprite_AddFile(const char* name, const SpriteLoadSettings& settings)
         return -1;
     }
     if (SpriteLoadIsVectorFile(name)) {
-        g_DebugConsole->Output("sprite_add: vector sprite files are not built yet (%s)\n", name);
-        return -1;
+        if (!Sprite_FileExists(name)) return -1;
+        const int32_t id = Sprite_AppendSlot(false);
+        if (!Sprite_Get(id)->LoadVectorFile(name, settings.xOrigin, settings.yOrigin)) {
+            Sprite_DropSlot(id);
+            return -1;
+        }
+        Sprite_EnterName(id);
+        return id;
     }
     if (SpriteLoadIsSkeletonFile(name)) {
         if (!Sprite_FileExists(name)) return -1;
@@ -226,6 +232,20 @@ int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t
     const bool address = Sprite_NameIsAddress(name);
     uint8_t* data = nullptr;
     uint32_t size = 0;
+    if (!address && SpriteLoadIsVectorFile(name)) {
+        if (!Sprite_FileExists(name)) {
+            SpriteLoadPost(name, -1, 0, -3);
+            return -1;
+        }
+        const int32_t id = Sprite_AppendSlot(false);
+        if (Sprite_Get(id)->LoadVectorFile(name, xOrigin, yOrigin)) {
+            Sprite_EnterName(id);
+            return id;
+        }
+        SpriteLoadPost(name, -1, 0, -4);
+        Sprite_DropSlot(id);
+        return -1;
+    }
     if (!address && SpriteLoadIsSkeletonFile(name)) {
         if (!Sprite_FileExists(name)) {
             SpriteLoadPost(name, -1, 0, -3);

@@ -60,6 +60,7 @@ void CSprite::Clear()
     sequence = nullptr;
     DropNineSlice();
     FreeGeneratedMasks();
+    FreeVectorArt();
     // File masks describe the frames as loaded; a refill at another size
     // must never read them, so they go with the frames.
     fileMaskData = nullptr;

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "runner/assets/sprite.h"
+#include "runner/assets/vector_sprite.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gfx/texture/texture_page_entry.h"
 #include "tests/support/chunk_file.h"
 #include "tests/support/runner_fixture.h"
+#include "tools/gamedata/game_description.h"
+#include "tools/gamedata/vector_block_writer.h"
 
 namespace sprite_chunk_test {
 
@@ -168,6 +171,75 @@ TEST_F(SpriteChunk, RecordsThatDoNotFitTheFileFailTheLoad)
     SprtFile huge;
     huge.Word(1000);
     EXPECT_FALSE(huge.Load());
+}
+
+TEST_F(SpriteChunk, VectorRecordsReadTheirArtAndRefuseDamagedBlocks)
+{
+    // Two frames of one 12 x 10 triangle; the bitmap item of format 8 and
+    // above names entry 0 of the record's list.
+    gamedata::VectorArtDescription art;
+    art.bounds[1] = 12.0f;
+    art.bounds[3] = 10.0f;
+    gamedata::VectorMeshDescription mesh;
+    mesh.fillStyle = 0;
+    mesh.fillVertices = {0, 0, 240, 0, 0, 200};
+    mesh.fillTriangles = {0, 1, 2};
+    gamedata::VectorSubshapeDescription sub;
+    sub.fills.resize(1);
+    sub.meshes = {mesh};
+    gamedata::VectorItemDescription shape;
+    shape.subshapes = {sub};
+    gamedata::VectorItemDescription bitmap;
+    bitmap.type = 2;
+    bitmap.atlasEntry = 0;
+    art.items = {shape, bitmap};
+    gamedata::VectorFrameDescription frame;
+    frame.objects.resize(1);
+    art.frames = {frame, frame};
+    struct Case {
+        const char* name;
+        uint32_t format;
+        int32_t damage;  // 0 none, 1 a triangle index past its vertices, 2 an entry outside the file
+    } cases[] = {{"format 6", 6, 0}, {"format 8 with entries", 8, 0}, {"bad mesh index", 6, 1}, {"bad entry", 8, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gamedata::VectorArtDescription written = art;
+        written.version = c.format;
+        if (c.damage == 1) written.items[0].subshapes[0].meshes[0].fillTriangles[2] = 3;
+        SprtFile file;
+        const uint32_t slot = file.Slots(1)[0];
+        const uint32_t entry = file.Entry(11);
+        file.Patch(slot, file.Header("spr_vector"));
+        for (const uint32_t word : {0xFFFFFFFFu, 1u, 1u, 0x41200000u, 0u, c.format}) file.Word(word);
+        if (c.format >= 8) {
+            file.Word(2);
+            file.Word(c.damage == 2 ? 0x7FFFFFF0u : entry);
+            file.Word(0);
+        }
+        const std::vector<uint8_t> block = gamedata::WriteVectorBlock(written);
+        file.Raw().insert(file.Raw().end(), block.begin(), block.end());
+        if (c.damage != 0) {
+            EXPECT_FALSE(file.Load());
+            continue;
+        }
+        ASSERT_TRUE(file.Load());
+        const CSprite* sprite = Sprite_Get(0);
+        EXPECT_EQ(sprite->kind, SPRITE_KIND_VECTOR);
+        EXPECT_EQ(sprite->frameCount, 2);
+        EXPECT_EQ(sprite->width, 12);
+        EXPECT_EQ(sprite->GetFrameEntry(0), nullptr);
+        ASSERT_NE(sprite->vectorArt, nullptr);
+        // A precise game-data sprite takes the timeline's box (the record says 14).
+        EXPECT_EQ(sprite->xOrigin, 3);
+        EXPECT_FLOAT_EQ(sprite->bboxRight, 12.0f);
+        if (c.format >= 8) {
+            ASSERT_EQ(sprite->vectorArt->entries.size(), 2u);
+            EXPECT_EQ(sprite->vectorArt->entries[0]->x, 11);
+            EXPECT_EQ(sprite->vectorArt->entries[1], nullptr);
+            EXPECT_EQ(sprite->vectorArt->items[1].bitmap.atlasEntry, 0);
+        }
+        Sprite_FreeAll();
+    }
 }
 
 }  // namespace sprite_chunk_test

@@ -399,6 +399,67 @@ struct SpriteFrameDescription {
     std::vector<uint32_t> pixels;
 };
 
+// Vector art, written as the vector block of a vector sprite or as a file
+// sprite_add loads. Counts are written from the arrays as given (indexes are
+// not checked), so damaged art can be written too.
+struct VectorFillDescription {
+    uint32_t type = 1;  // 1 solid, 2 gradient, 3 bitmap; anything else: nothing follows
+    uint32_t colour = 0;     // 0xAABBGGRR
+    uint32_t kind = 0;       // gradient 0 linear, 1 radial; bitmap 0-3
+    int32_t rampEntry = -1;  // written from version 8
+    float transform[6] = {1, 0, 0, 0, 1, 0};  // a, b, tx, c, d, ty
+    std::vector<std::pair<int32_t, uint32_t>> stops;  // ratio, colour
+    uint32_t bitmapId = 0;
+};
+struct VectorMeshDescription {
+    int32_t fillStyle = -1;
+    int32_t lineStyle = -1;
+    std::vector<float> fillVertices;  // x, y pairs
+    std::vector<uint16_t> indexPairs;
+    std::vector<uint16_t> fillTriangles;
+    std::vector<float> lineVertices;
+    std::vector<uint16_t> lineTriangles;
+    std::vector<uint16_t> fillFringeEdges;
+    std::vector<float> fillFringeOffsets;
+    std::vector<uint16_t> lineFringeEdges;
+    std::vector<float> lineFringeOffsets;
+};
+struct VectorSubshapeDescription {
+    std::vector<VectorFillDescription> fills;
+    std::vector<uint32_t> lineColours;
+    std::vector<VectorMeshDescription> meshes;
+};
+struct VectorItemDescription {
+    uint32_t type = 1;  // 1 shape, 2 bitmap, anything else empty
+    uint32_t id = 0;
+    std::vector<VectorSubshapeDescription> subshapes;
+    uint32_t bitmapKind = 6;  // bitmap data kind 0-9
+    uint32_t width = 0, height = 0;
+    int32_t atlasEntry = -1;  // version 8 and above
+    std::vector<uint8_t> data, alpha, palette;
+};
+struct VectorObjectDescription {
+    int32_t item = 0;
+    int32_t depth = 1;
+    int32_t clipDepth = 0;
+    int32_t placed = 1;
+    int32_t multiply[4] = {256, 256, 256, 256};  // red, green, blue, alpha
+    int32_t add[4] = {0, 0, 0, 0};
+    float transform[6] = {1, 0, 0, 0, 1, 0};  // in art units (1/20 pixel)
+};
+struct VectorFrameDescription {
+    std::vector<VectorObjectDescription> objects;
+};
+struct VectorArtDescription {
+    uint32_t version = 6;  // 4 writes the short header
+    std::vector<uint8_t> jpegTables;
+    std::vector<VectorItemDescription> items;
+    float bounds[4] = {0, 0, 0, 0};  // pixels: min x, max x, min y, max y
+    std::vector<VectorFrameDescription> frames;
+    uint32_t maskWidth = 0, maskHeight = 0;
+    std::vector<std::vector<uint8_t>> masks;  // run-length streams
+};
+
 struct SpriteDescription {
     std::string name;
     int32_t width = 0;  // 0: the first frame's size
@@ -415,6 +476,8 @@ struct SpriteDescription {
     std::vector<SpriteFrameDescription> frames;
     // The sequence the record carries (record version 2), after a word (0).
     std::optional<SequenceDescription> sequence;
+    // A vector sprite: no frames; its size and box come from the art.
+    std::optional<VectorArtDescription> vector;
 };
 
 // A background or tileset (BGND): its image from a PNG file or from pixels

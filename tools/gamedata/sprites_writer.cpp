@@ -5,6 +5,7 @@
 
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/sequences_writer.h"
+#include "tools/gamedata/vector_block_writer.h"
 
 namespace gamedata {
 
@@ -23,6 +24,23 @@ bool SpritesWriter_Opaque(const PlacedSprite& sprite, size_t frame, int32_t x, i
     return sprite.frames[frame][4 * (static_cast<size_t>(y) * static_cast<size_t>(sprite.width) + static_cast<size_t>(x)) + 3] != 0;
 }
 
+// A vector sprite's record: its size and box from the art's bounds.
+void WriteVectorSprite(ChunkBuilder& chunk, const SpriteDescription& sprite)
+{
+    const VectorArtDescription& art = *sprite.vector;
+    const auto w = static_cast<int32_t>(art.bounds[1]), h = static_cast<int32_t>(art.bounds[3]);
+    chunk.StringRef(sprite.name);
+    for (const int32_t word : {w, h, static_cast<int32_t>(art.bounds[0]), w, h, static_cast<int32_t>(art.bounds[2]), 1,
+                               0, 1, sprite.bboxMode, sprite.collisionKind, sprite.xOrigin, sprite.yOrigin})
+        chunk.I32(word);
+    chunk.U32(0xFFFFFFFFu);  // the versioned layout
+    chunk.U32(1);
+    chunk.U32(1);  // a vector sprite
+    chunk.F32(sprite.playbackSpeed);
+    chunk.I32(sprite.playbackSpeedType);
+    WriteVectorSpriteBody(chunk, art);
+}
+
 }  // namespace
 
 std::vector<PlacedSprite> AddSpriteFrames(TexturePageSet& pages,
@@ -32,6 +50,7 @@ std::vector<PlacedSprite> AddSpriteFrames(TexturePageSet& pages,
     for (size_t i = 0; i < sprites.size(); ++i) {
         if (!sprites[i]) continue;
         const SpriteDescription& sprite = *sprites[i];
+        if (sprite.vector) continue;  // no bitmap frames
         if (sprite.frames.empty()) throw std::invalid_argument("sprite " + sprite.name + " has no frames");
         PlacedSprite& out = placed[i];
         for (const SpriteFrameDescription& frame : sprite.frames) {
@@ -68,6 +87,11 @@ void WriteSprites(GameDataWriter& writer, const std::vector<std::optional<Sprite
     for (size_t i = 0; i < sprites.size(); ++i) {
         if (!sprites[i]) continue;
         const SpriteDescription& sprite = *sprites[i];
+        if (sprite.vector) {
+            chunk.PatchLabelRef(slots + 4 * static_cast<uint32_t>(i), chunk.Here());
+            WriteVectorSprite(chunk, sprite);
+            continue;
+        }
         const PlacedSprite& frames = placed[i];
         const int32_t w = frames.width, h = frames.height;
 

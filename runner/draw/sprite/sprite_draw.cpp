@@ -13,6 +13,7 @@
 #include "runner/core/error/error.h"
 #include "runner/core/profile_marks.h"
 #include "runner/draw/skeleton/skeleton_draw.h"
+#include "runner/draw/sprite/vector_draw.h"
 #include "runner/gfx/batcher/textured_quads.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_view.h"
@@ -110,7 +111,12 @@ void Sprite_Draw(const CSprite* sprite, float frame, float x, float y, float xsc
         const float radius = static_cast<float>(sprite->cullRadius) * std::max(std::fabs(xscale), std::fabs(yscale));
         if (!Sprite_IsVisible(x, y, g_GR_Depth, radius)) return;
     }
-    if (sprite->kind != SPRITE_KIND_BITMAP) return;  // vector and skeleton frames are not drawn yet
+    if (sprite->kind == SPRITE_KIND_VECTOR) {
+        Sprite_DrawVector(*sprite, index, static_cast<float>(sprite->xOrigin), static_cast<float>(sprite->yOrigin), x, y,
+                          xscale, yscale, angle, colour, alpha);
+        return;
+    }
+    if (sprite->kind != SPRITE_KIND_BITMAP) return;  // skeleton frames are drawn by their own routine
     if (sprite->NineSliceOn()) {
         Sprite_DrawNineSlice(sprite, x, y, static_cast<float>(sprite->width) * xscale,
                              static_cast<float>(sprite->height) * yscale, angle, colour, alpha, index, true);
@@ -133,6 +139,12 @@ void Sprite_DrawForInstance(const CSprite* sprite, CInstance* instance)
         const float radius = static_cast<float>(sprite->cullRadius) *
                              std::max(std::fabs(instance->i_imagescalex), std::fabs(instance->i_imagescaley));
         if (!Sprite_IsVisible(instance->i_x, instance->i_y, g_GR_Depth, radius)) return;
+    }
+    if (sprite->kind == SPRITE_KIND_VECTOR) {
+        Sprite_DrawVector(*sprite, index, static_cast<float>(sprite->xOrigin), static_cast<float>(sprite->yOrigin),
+                          instance->i_x, instance->i_y, instance->i_imagescalex, instance->i_imagescaley,
+                          instance->i_imageangle, instance->i_imageblend, instance->i_imagealpha);
+        return;
     }
     if (sprite->kind != SPRITE_KIND_BITMAP) return;
     const uint32_t colour = instance->i_imageblend;
@@ -157,6 +169,11 @@ void Sprite_DrawSimple(const CSprite* sprite, float frame, float x, float y)
     if (!g_GR_NoCulling && sprite->kind != SPRITE_KIND_SKELETON &&
         !Sprite_IsVisible(x, y, g_GR_Depth, static_cast<float>(sprite->cullRadius)))
         return;
+    if (sprite->kind == SPRITE_KIND_VECTOR) {
+        Sprite_DrawVector(*sprite, index, static_cast<float>(sprite->xOrigin), static_cast<float>(sprite->yOrigin), x, y,
+                          1.0f, 1.0f, 0.0f, 0xFFFFFFu, 1.0f);
+        return;
+    }
     if (sprite->kind != SPRITE_KIND_BITMAP) return;
     if (sprite->NineSliceOn()) {
         Sprite_DrawNineSlice(sprite, x, y, static_cast<float>(sprite->width), static_cast<float>(sprite->height), 0.0f,
@@ -177,8 +194,14 @@ void Sprite_DrawForInstanceSimple(const CSprite* sprite, CInstance* instance)
     if (!g_GR_NoCulling && sprite->kind != SPRITE_KIND_SKELETON &&
         !Sprite_IsVisible(instance->i_x, instance->i_y, g_GR_Depth, static_cast<float>(sprite->cullRadius)))
         return;
-    if (sprite->frameCount <= 0 || sprite->kind != SPRITE_KIND_BITMAP) return;
+    if (sprite->frameCount <= 0) return;
     const int32_t index = SpriteDrawTruncFrame(instance->i_imageindex, sprite->frameCount);
+    if (sprite->kind == SPRITE_KIND_VECTOR) {
+        Sprite_DrawVector(*sprite, index, static_cast<float>(sprite->xOrigin), static_cast<float>(sprite->yOrigin),
+                          instance->i_x, instance->i_y, 1.0f, 1.0f, 0.0f, 0xFFFFFFu, 1.0f);
+        return;
+    }
+    if (sprite->kind != SPRITE_KIND_BITMAP) return;
     if (sprite->NineSliceOn()) {
         const float wrapped = GR_WrapFloat(instance->i_imageindex, static_cast<float>(sprite->frameCount));
         Sprite_DrawNineSlice(sprite, instance->i_x, instance->i_y, static_cast<float>(sprite->width),
@@ -203,6 +226,11 @@ void Sprite_DrawStretched(const CSprite* sprite, int32_t frame, float x, float y
         (sprite->hasSequence && frame < 0))
         return;
     const int32_t index = Sprite_WrapFrame(frame, sprite->frameCount);
+    if (sprite->kind == SPRITE_KIND_VECTOR) {
+        Sprite_DrawVector(*sprite, index, 0.0f, 0.0f, x, y, w / static_cast<float>(sprite->width),
+                          h / static_cast<float>(sprite->height), 0.0f, colour, alpha);
+        return;
+    }
     if (sprite->kind != SPRITE_KIND_BITMAP) return;
     if (sprite->NineSliceOn()) {
         Sprite_DrawNineSlice(sprite, x, y, w, h, 0.0f, colour, alpha, index, false);
@@ -280,6 +308,11 @@ void Sprite_DrawTiled(const CSprite* sprite, int32_t frame, float x, float y, fl
 {
     if (sprite->frameCount <= 0 || (sprite->hasSequence && frame < 0)) return;
     const int32_t index = Sprite_WrapFrame(frame, sprite->frameCount);
+    if (sprite->kind == SPRITE_KIND_VECTOR) {
+        Sprite_DrawVectorTiled(*sprite, index, x, y, xscale, yscale, tileX, tileY, regionLeft, regionTop, regionWidth,
+                               regionHeight, colour, alpha);
+        return;
+    }
     if (sprite->kind != SPRITE_KIND_BITMAP) return;
     if (sprite->NineSliceOn()) {
         Error_Show("%s", kSpriteDrawNineSliceError);

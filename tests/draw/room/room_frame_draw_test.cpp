@@ -171,10 +171,48 @@ gamedata::SpriteDescription ThreeFrameSprite()
 // kTwinShift lower with the same frame, scale, angle, blend and alpha.
 constexpr int32_t kTwinShift = 120;
 
-gamedata::GameDescription DrawSelfGame()
+// The same sprite as vector art: three frames of one shape each, a coloured
+// body with a white end on the right (no black row: its fills are solid).
+gamedata::SpriteDescription ThreeFrameVectorSprite()
 {
-    gamedata::GameDescription game = BaseGame("draw_self");
-    game.sprites = {ThreeFrameSprite()};
+    gamedata::SpriteDescription sprite;
+    sprite.name = "spr_vector";
+    sprite.xOrigin = 6;
+    sprite.yOrigin = 4;
+    sprite.collisionKind = 0;
+    gamedata::VectorArtDescription art;
+    art.bounds[1] = 20.0f;
+    art.bounds[3] = 12.0f;
+    // A rectangle in art units (twentieths of a pixel) with its fill.
+    const auto rect = [](float x, float y, float w, float h, int32_t fill) {
+        gamedata::VectorMeshDescription mesh;
+        mesh.fillStyle = fill;
+        mesh.fillVertices = {x * 20, y * 20, (x + w) * 20, y * 20, (x + w) * 20, (y + h) * 20, x * 20, (y + h) * 20};
+        mesh.fillTriangles = {0, 1, 2, 0, 2, 3};
+        return mesh;
+    };
+    int32_t item = 0;
+    for (uint32_t colour : {0xFF2060E0u, 0xFF20C040u, 0xFFE04080u}) {
+        gamedata::VectorSubshapeDescription sub;
+        sub.fills = {{}, {}};
+        sub.fills[0].colour = colour;
+        sub.fills[1].colour = 0xFFFFFFFFu;
+        sub.meshes = {rect(0, 0, 14, 12, 0), rect(14, 0, 6, 12, 1)};
+        gamedata::VectorItemDescription shape;
+        shape.subshapes = {sub};
+        art.items.push_back(shape);
+        gamedata::VectorObjectDescription object;
+        object.item = item++;
+        art.frames.push_back({{object}});
+    }
+    sprite.vector = art;
+    return sprite;
+}
+
+gamedata::GameDescription DrawSelfGame(const char* name, const gamedata::SpriteDescription& sprite)
+{
+    gamedata::GameDescription game = BaseGame(name);
+    game.sprites = {sprite};
     gamedata::ObjectDescription self;
     self.name = "obj_self";
     self.sprite = 0;
@@ -220,16 +258,9 @@ gamedata::GameDescription DrawSelfGame()
     return game;
 }
 
-TEST(DrawSelfFrame, DrawsTheSpriteAtTheInstancesTransformAsTheRoomDoes)
+// The top half, drawn by draw_self, is the bottom half drawn by the room.
+void ExpectTwinHalves(const std::vector<uint32_t>& pixels, int32_t width)
 {
-    const gamedata::GameDescription game = DrawSelfGame();
-    const std::string png = test_support::RunGameForFrame(gamedata::WriteGameData(game), LinkGame, "draw_self", 3);
-    std::vector<uint32_t> pixels;
-    int32_t width = 0;
-    int32_t height = 0;
-    ASSERT_TRUE(golden::ReadPng(png, &pixels, &width, &height)) << "no frame saved at " << png;
-    golden::Expect("draw_self", pixels, width, height);
-    // The top half, drawn by draw_self, is the bottom half drawn by the room.
     int32_t differing = 0;
     int32_t drawn = 0;
     for (int32_t y = 0; y < kTwinShift; ++y) {
@@ -243,6 +274,26 @@ TEST(DrawSelfFrame, DrawsTheSpriteAtTheInstancesTransformAsTheRoomDoes)
     EXPECT_EQ(differing, 0);
     EXPECT_GT(drawn, 600);
 }
+
+// One frame run a test: the child process runs the test that asked for it.
+void ExpectDrawSelfFrame(const char* name, const gamedata::SpriteDescription& sprite)
+{
+    const gamedata::GameDescription game = DrawSelfGame(name, sprite);
+    const std::string png = test_support::RunGameForFrame(gamedata::WriteGameData(game), LinkGame, name, 3);
+    std::vector<uint32_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(golden::ReadPng(png, &pixels, &width, &height)) << "no frame saved at " << png;
+    golden::Expect(name, pixels, width, height);
+    ExpectTwinHalves(pixels, width);
+}
+
+TEST(DrawSelfFrame, DrawsTheSpriteAtTheInstancesTransformAsTheRoomDoes)
+{
+    ExpectDrawSelfFrame("draw_self", ThreeFrameSprite());
+}
+
+TEST(DrawSelfFrame, DrawsVectorSpritesAsTheRoomDoes) { ExpectDrawSelfFrame("draw_self_vector", ThreeFrameVectorSprite()); }
 
 gamedata::GameDescription TiledViewsGame()
 {

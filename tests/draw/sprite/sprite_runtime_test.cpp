@@ -37,6 +37,8 @@
 #include "tests/support/async_event_log.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/scratch_folder.h"
+#include "tools/gamedata/game_description.h"
+#include "tools/gamedata/vector_block_writer.h"
 
 namespace sprite_runtime_test {
 
@@ -684,6 +686,56 @@ TEST_F(SpriteRuntime, FramesAppendedFromSurfacesAndSpritesTakeTheSpriteSize)
     ASSERT_EQ(Sprite_Get(id)->frameCount, 4);
     EXPECT_EQ(FramePixels(id)[2], std::vector<uint32_t>(64, kGreen));
     EXPECT_EQ(FramePixels(id)[3], std::vector<uint32_t>(64, kRed));
+}
+
+TEST_F(SpriteRuntime, VectorFilesLoadThroughSpriteAddAndDamagedOnesLeaveNoSlot)
+{
+    // Two frames of a 10 x 8 rectangle, red then green.
+    gamedata::VectorArtDescription art;
+    art.bounds[1] = 10.0f;
+    art.bounds[3] = 8.0f;
+    for (const uint32_t colour : {kRed, kGreen}) {
+        gamedata::VectorMeshDescription mesh;
+        mesh.fillStyle = 0;
+        mesh.fillVertices = {0, 0, 200, 0, 200, 160, 0, 160};
+        mesh.fillTriangles = {0, 1, 2, 0, 2, 3};
+        gamedata::VectorSubshapeDescription sub;
+        sub.fills = {{}};
+        sub.fills[0].colour = colour;
+        sub.meshes = {mesh};
+        gamedata::VectorItemDescription item;
+        item.subshapes = {sub};
+        art.items.push_back(item);
+        gamedata::VectorObjectDescription object;
+        object.item = static_cast<int32_t>(art.frames.size());
+        art.frames.push_back({{object}});
+    }
+    const std::vector<uint8_t> block = gamedata::WriteVectorBlock(art);
+    const std::string whole = WriteBytes("art.ovs", std::string(block.begin(), block.end()));
+    const int32_t id = RefOf(Call("sprite_add", {whole.c_str(), 1, 0, 0, 2, 3}));
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Num("sprite_get_number", {id}), 2);
+    EXPECT_EQ(Num("sprite_get_width", {id}), 10);
+    EXPECT_EQ(Num("sprite_get_height", {id}), 8);
+    EXPECT_EQ(Num("sprite_get_xoffset", {id}), 2);
+    EXPECT_EQ(Sprite_Find(Sprite_GetName(id)), id);
+    Call("draw_sprite", {id, 1, 20, 20});
+    const std::vector<uint32_t> frame = ReadFrame();
+    EXPECT_EQ(PixelAt(frame, 22, 20) & 0xFFFFu, 0xFD00u);  // frame 1, green, drawn about its origin
+    EXPECT_EQ(PixelAt(frame, 30, 20), 0xFF000000u);
+
+    EXPECT_GE(RefOf(Call("sprite_add_ext", {whole.c_str(), 1, 0, 0, 0})), 0);
+    const std::string cut = WriteBytes("cut.ovs", std::string(block.begin(), block.begin() + 40));
+    const struct {
+        const char* name;
+        std::vector<Arg> args;
+    } refusals[] = {{"sprite_add", {cut.c_str(), 1, 0, 0, 0, 0}}, {"sprite_add_ext", {cut.c_str(), 1, 0, 0, 0}}};
+    for (const auto& refusal : refusals) {
+        const int32_t before = Sprite_Count();
+        EXPECT_EQ(RefOf(Call(refusal.name, refusal.args)), -1) << refusal.name;
+        EXPECT_EQ(Sprite_Count(), before) << refusal.name;
+    }
+    EXPECT_NE(m_debug.text.find("cut.ovs"), std::string::npos);
 }
 
 }  // namespace sprite_runtime_test
