@@ -156,9 +156,8 @@ protected:
 TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
 {
     const char* const open[] = {
-        // Particles, physics, sockets, rollback, live wallpaper.
-        "part_type_create", "part_system_create_layer", "effect_clear", "particle_get_info", "physics_world_create",
-        "physics_joint_gear_create", "physics_particle_set_gravity_scale", "network_create_socket",
+        // Particles, sockets, rollback, live wallpaper.
+        "part_type_create", "part_system_create_layer", "effect_clear", "particle_get_info", "network_create_socket",
         "network_set_config", "rollback_use_manual_start", "rollback_chat", "wallpaper_set_config",
         "wallpaper_set_subscriptions",
         // Rows of built groups: audio buses and sync groups, video playback.
