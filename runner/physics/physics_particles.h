@@ -10,10 +10,12 @@
 // - removes particles carrying the zombie bit (0x2);
 // - moves the others by gravity times the gravity scale, slowed by the
 //   damping (speed scaled by max(0, 1 - damping * dt));
-// - keeps neighbours at least the lattice stride apart (position based:
-//   velocities follow from the corrected positions);
-// - pushes particles out of the kit's fixtures (sensors excepted), found
-//   through the kit's broad phase and measured with its distance routine.
+// - in a few rounds, keeps neighbours at least the lattice stride apart and
+//   evens out a share of their relative motion (viscosity), and pushes
+//   particles out of the kit's fixtures (sensors excepted), found through the
+//   kit's broad phase and measured with its distance routine, the fixture's
+//   friction slowing what slides along it. This is position based: the
+//   velocities follow from the corrected positions.
 // Wall particles (0x4) never move. Every other particle and group flag bit is
 // stored and reported without effect; bodies do not feel the particles.
 #pragma once

@@ -266,6 +266,10 @@ TEST_F(PhysicsBuiltins, CreatingTheWorldTwiceKeepsItsBodies)
     EXPECT_EQ(g_RunRoom->m_pPhysicsWorld, world);
     EXPECT_EQ(world->Kit()->GetBodyCount(), bodies);
     EXPECT_FLOAT_EQ(world->m_metresPerPixel, 0.05f);
+    // Every position is divided by the scale: none that is not above 0.
+    EXPECT_NE(ErrorOf("physics_world_create", nullptr, {0}), "");
+    EXPECT_NE(ErrorOf("physics_world_create", nullptr, {-1}), "");
+    EXPECT_FLOAT_EQ(world->m_metresPerPixel, 0.05f);
     Num("physics_world_update_iterations", nullptr, {4});
     EXPECT_EQ(world->m_iterations, 4);
     WithoutWorld([&] { EXPECT_EQ(ErrorOf("physics_world_gravity", nullptr, {0, 1}), kNoWorld); });

@@ -101,6 +101,9 @@ TEST_F(PhysicsParticles, AGroupWithoutShapeOrWithTooFewPointsIsRefused)
     world->AddParticleGroupPoint(0, 0);
     world->AddParticleGroupPoint(10, 0);
     EXPECT_NE(ErrorOf([&] { world->EndParticleGroup(); }), "");
+    // A shape whose lattice would hold trillions of points.
+    world->SetParticleGroupBox(1e7f, 1e7f);
+    EXPECT_NE(ErrorOf([&] { world->EndParticleGroup(); }), "");
     const float line[] = {0, 0, 10, 0};
     EXPECT_NE(ErrorOf([&] { world->DestroyParticlesInPolygon(line, 2); }), "");
     EXPECT_EQ(world->ParticleCount(), 0);
