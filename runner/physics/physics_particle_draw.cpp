@@ -24,7 +24,8 @@ bool Matches(const PhysicsParticleSystem& system, size_t i, uint32_t typeMask, i
 
 uint32_t AlphaByte(float alpha)
 {
-    const float a = std::clamp(alpha * 255.0f, 0.0f, 255.0f);
+    const float scaled = alpha * 255.0f;
+    const float a = scaled == scaled ? std::clamp(scaled, 0.0f, 255.0f) : 0.0f;
     return static_cast<uint32_t>(a);
 }
 

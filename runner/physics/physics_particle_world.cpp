@@ -14,7 +14,10 @@ namespace {
 uint32_t ParticleColour(int32_t colour, float alpha)
 {
     const auto c = static_cast<uint32_t>(colour);
-    const auto a = static_cast<uint32_t>(static_cast<int32_t>(alpha * 255.0f)) & 0xFFu;
+    // The low byte of alpha x 255 truncated; what no integer holds gives 0.
+    const double scaled = std::trunc(static_cast<double>(alpha * 255.0f));
+    const double low = std::isfinite(scaled) ? std::fmod(scaled, 256.0) : 0.0;
+    const auto a = static_cast<uint32_t>(static_cast<int32_t>(low)) & 0xFFu;
     return (c & 0xFFu) | (((c >> 8) & 0xFFu) << 8) | (((c >> 16) & 0xFFu) << 16) | (a << 24);
 }
 

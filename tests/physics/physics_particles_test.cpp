@@ -172,6 +172,15 @@ TEST_F(PhysicsParticles, ExportWritesTheMaskedFieldsAndRestoresThePosition)
     world->WriteParticleData(&buffer, 0x1F, -1, 1);
     EXPECT_EQ(std::vector<uint8_t>(buffer.Data(), buffer.Data() + buffer.Size()), before);
     EXPECT_EQ(buffer.Position(), 4);
+
+    // The alpha byte is the low byte of alpha x 255; past any integer it is 0.
+    world->CreateParticle(0, 0, 0, 0, 0, 0, 2.0f, 0);
+    world->CreateParticle(0, 0, 0, 0, 0, 0, 1e30f, 0);
+    world->WriteParticleData(&buffer, 0x8, 2, 4);
+    uint32_t colours[2] = {};
+    std::memcpy(colours, buffer.Data() + 4, sizeof colours);
+    EXPECT_EQ(colours[0], 0xFE000000u);
+    EXPECT_EQ(colours[1], 0u);
 }
 
 TEST_F(PhysicsParticles, FlagsDestructionAndRegionsWorkThroughIndexesAndCategories)
