@@ -2,11 +2,14 @@
 // buffers field by field.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "runner/buffers/buffer.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/texture/texture_load_manager.h"
+#include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/physics/physics_particles.h"
 #include "runner/physics/physics_world.h"

@@ -1,7 +1,7 @@
 // The world's particle operations in game units: the group definition and
 // its shapes, groups, single particles, regions and the solver's settings.
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
 
 #include "runner/core/error/error.h"

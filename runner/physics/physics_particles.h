@@ -23,6 +23,7 @@
 #include <box2d/box2d.h>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 constexpr uint32_t PHYSICS_PARTICLE_ZOMBIE = 0x2;

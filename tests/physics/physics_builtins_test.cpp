@@ -8,10 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/value/conversions.h"
+#include "runner/core/value/value.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_def.h"

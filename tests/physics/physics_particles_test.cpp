@@ -3,8 +3,11 @@
 // and a group falling onto a fixture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "runner/buffers/buffer.h"

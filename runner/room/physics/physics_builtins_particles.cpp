@@ -1,7 +1,6 @@
 // The physics built-ins of particles and particle groups. Each one asks for
 // the current room's world first.
 #include <cstdint>
-#include <vector>
 
 #include "runner/assets/sprite.h"
 #include "runner/buffers/buffer_builtins_internal.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runner/core/error/error.h"
+#include "runner/core/object/object_base.h"
 #include "runner/core/timing.h"
 #include "runner/core/value/value.h"
 #include "runner/instance/instance.h"
