@@ -3,11 +3,13 @@
 #include "runner/physics/physics_world.h"
 
 #include <cmath>
+#include <memory>
 
 #include "runner/core/error/error.h"
 #include "runner/physics/physics_joints.h"
 #include "runner/physics/physics_kit.h"
 #include "runner/physics/physics_object.h"
+#include "runner/physics/physics_particles.h"
 
 PhysicsInstanceHooks g_PhysicsInstanceHooks;
 
@@ -45,6 +47,7 @@ void CPhysicsWorld::Build(float gx, float gy)
     m_world->SetContactListener(m_listener);
     m_world->SetContactFilter(m_filter);
     m_world->SetDebugDraw(m_drawer);
+    m_particles = std::make_unique<PhysicsParticleState>();
 }
 
 CPhysicsWorld::CPhysicsWorld(float scale, int32_t updateSpeed) : m_metresPerPixel(scale), m_updateSpeed(updateSpeed)
@@ -134,7 +137,9 @@ void CPhysicsWorld::Update(int32_t fps, bool anyPaths)
         // Counted in double: a float past 2^24 would never come down by 1.
         double steps = static_cast<double>(static_cast<float>(m_updateSpeed) / static_cast<float>(fps));
         while (steps > 0.0) {
-            m_world->Step(steps <= 1.0 ? static_cast<float>(steps) * dt : dt, m_iterations, m_iterations);
+            const float stepDt = steps <= 1.0 ? static_cast<float>(steps) * dt : dt;
+            m_world->Step(stepDt, m_iterations, m_iterations);
+            m_particles->system.Step(m_world, stepDt);
             steps -= 1.0;
         }
     }

@@ -21,6 +21,9 @@ class b2World;
 class PhysicsKitListener;
 class PhysicsKitFilter;
 class PhysicsKitDrawer;
+class IBuffer;
+struct PhysicsParticleState;
+struct TexturePageEntry;
 
 // Single precision, as angles are converted everywhere in the world.
 constexpr float PHYSICS_PI = 3.1415927f;
@@ -207,6 +210,66 @@ public:
     bool GetCollisionPoint(const CInstance* instance, int32_t index, float* x, float* y) const;
     bool GetCollisionNormal(const CInstance* instance, int32_t index, float* nx, float* ny) const;
 
+    // Particles. Positions and lengths in pixels, angles in degrees; a
+    // colour is the engine's 0xBBGGRR and alpha 0 to 1.
+    void BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle, float xvel, float yvel,
+                            float angularVelocity, int32_t colour, float alpha, float strength, int32_t category);
+    void SetParticleGroupCircle(float radius);
+    // A half extent of exactly 0 is taken as 1.
+    void SetParticleGroupBox(float halfWidth, float halfHeight);
+    // An empty polygon that AddParticleGroupPoint fills (8 points at most).
+    void SetParticleGroupPolygon();
+    void AddParticleGroupPoint(float x, float y);
+    // The slot of the new group; -1 after a reported error (no shape, or a
+    // polygon the kit would refuse). The pending definition stays.
+    int32_t EndParticleGroup();
+    void JoinParticleGroups(int32_t to, int32_t from);
+    void DeleteParticleGroup(int32_t slot);
+    enum class GroupQuery { Angle, CentreX, CentreY, Count, Flags, Inertia, Mass, AngularVelocity, VelX, VelY, X, Y };
+    // 0 for a slot out of range or free.
+    double ParticleGroupValue(int32_t slot, GroupQuery query) const;
+    void SetParticleGroupFlags(int32_t slot, uint32_t flags);
+    // The group's first particle index and count; false for no group.
+    bool ParticleGroupRange(int32_t slot, int32_t* first, int32_t* count) const;
+
+    int32_t CreateParticle(uint32_t flags, float x, float y, float xvel, float yvel, int32_t colour, float alpha,
+                           int32_t category);
+    // Marks the particle for removal at the next step.
+    void DestroyParticle(int32_t index);
+    void DestroyParticlesInBox(float x, float y, float halfWidth, float halfHeight);
+    void DestroyParticlesInCircle(float x, float y, float radius);
+    // xy holds n points as x, y pairs; the first 8 are used. False, after a
+    // reported error, for a polygon the kit would refuse.
+    bool DestroyParticlesInPolygon(const float* xy, int32_t n);
+    void SetParticleFlags(int32_t index, uint32_t flags);
+    // Category 0 sets every particle's flags.
+    void SetParticleFlagsByCategory(int32_t category, uint32_t flags);
+    int32_t ParticleCount() const;
+    float ParticleRadius() const;  // pixels
+    void SetParticleRadius(float radius);
+    float ParticleDensity() const;
+    void SetParticleDensity(float density);
+    float ParticleDamping() const;
+    void SetParticleDamping(float damping);
+    float ParticleGravityScale() const;
+    void SetParticleGravityScale(float scale);
+    int32_t ParticleMaxCount() const;
+    void SetParticleMaxCount(int32_t count);
+    PhysicsParticleState& ParticleState() const { return *m_particles; }
+
+    // Draws the matching particles (flags 0 or sharing a bit with typeMask;
+    // category 0 or equal) with one image: its page entry and origin.
+    void DrawParticles(uint32_t typeMask, int32_t category, const TexturePageEntry* entry, float xOrigin, float yOrigin,
+                       float depth) const;
+    // The same with one scale, angle (radians), colour and alpha for all.
+    void DrawParticlesExt(uint32_t typeMask, int32_t category, const TexturePageEntry* entry, float xOrigin,
+                          float yOrigin, float depth, float xscale, float yscale, float angle, int32_t colour,
+                          float alpha) const;
+    // Fields by mask bit for particles first .. last - 1: 0x1 flags (u32),
+    // 0x2 position and 0x4 velocity (f32 pairs, pixels), 0x8 colour (u32
+    // 0xAARRGGBB), 0x10 category (s32); the buffer's position is restored.
+    void WriteParticleData(IBuffer* buffer, uint32_t mask, int32_t first, int32_t last) const;
+
     b2World* Kit() const { return m_world; }
     PhysicsContactStack& Contacts() { return m_contacts; }
     // Whether the world is inside a kit step (bodies, fixtures and joints
@@ -231,6 +294,7 @@ private:
     PhysicsKitListener* m_listener = nullptr;
     PhysicsKitFilter* m_filter = nullptr;
     PhysicsKitDrawer* m_drawer = nullptr;
+    std::unique_ptr<PhysicsParticleState> m_particles;
     PhysicsCategory m_categories[PHYSICS_CATEGORY_COUNT];
     std::vector<int32_t> m_partners;  // scratch of AssignCollisionCategory
 

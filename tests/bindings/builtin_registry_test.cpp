@@ -156,13 +156,11 @@ protected:
 TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
 {
     const char* const open[] = {
-        // Particles, physics, sockets, rollback, live wallpaper.
-        "part_type_create", "part_system_create_layer", "effect_clear", "particle_get_info", "physics_world_create",
-        "physics_joint_gear_create", "physics_particle_set_gravity_scale", "network_create_socket",
-        "network_set_config", "rollback_use_manual_start", "rollback_chat", "wallpaper_set_config",
-        "wallpaper_set_subscriptions",
-        // Rows of built groups: audio buses and sync groups, video playback.
-        "audio_bus_get_emitters", "audio_create_sync_group", "video_open", "video_get_volume"};
+        // Saved games, extensions, rollback, live wallpaper.
+        "game_save", "game_load_buffer", "external_call", "extension_get_option_value", "rollback_use_manual_start",
+        "rollback_chat", "wallpaper_set_config", "wallpaper_set_subscriptions",
+        // Rows of built groups: video playback.
+        "video_open", "video_get_volume"};
     for (const char* name : open) {
         OVCVarRow row{name, -1};
         EXPECT_FALSE(Builtin_Find(name, &row.id)) << name;

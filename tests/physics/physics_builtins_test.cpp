@@ -1,0 +1,358 @@
+// The physics_* built-ins in a running physics room: their check order and
+// messages, binding over objects and their children, overlap tests, fixture
+// removal, joints, and the particle built-ins' argument handling.
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runner/assets/sprite.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/value.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/object/object_def.h"
+#include "runner/instance/object/object_event_lists.h"
+#include "runner/physics/physics_world.h"
+#include "runner/room/room.h"
+#include "runner/room/room_table.h"
+#include "runner/script/builtin_table.h"
+#include "runner/shell/frame.h"
+#include "runner/shell/room_switch.h"
+#include "tests/support/runner_fixture.h"
+#include "tests/support/writer_game.h"
+#include "tools/gamedata/game_description.h"
+
+namespace physics_builtins_test {
+
+enum Object : int32_t { PARENT, CHILD, EMPTY, BALL };
+enum Id : int32_t { PARENT_ID = 100001, CHILD_A = 100002, CHILD_B = 100003, BALL_A = 100004, BALL_B = 100005 };
+
+const std::string kNoWorld = "The current room does not have a physics world representation";
+const std::string kNoBody = "An instance does not have an associated physics representation";
+
+gamedata::GameDescription Game()
+{
+    gamedata::GameDescription game;
+    game.header.gameSpeed = 60.0f;
+    gamedata::ObjectDescription parent;
+    parent.name = "obj_parent";
+    parent.sprite = 0;
+    gamedata::ObjectDescription child = parent;
+    child.name = "obj_child";
+    child.parent = PARENT;
+    gamedata::ObjectDescription empty = parent;
+    empty.name = "obj_empty";
+    gamedata::ObjectDescription ball = parent;
+    ball.name = "obj_ball";
+    ball.physics.enabled = true;
+    ball.physics.shape = 1;
+    ball.physics.density = 0.5f;
+    ball.physics.points = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+    game.objects = {parent, child, empty, ball};
+
+    gamedata::RoomDescription room;
+    room.name = "rm_physics";
+    room.physicsWorld = true;
+    room.pixelsToMetres = 0.1f;
+    room.instances = {{50, 50, PARENT, PARENT_ID},
+                      {100, 50, CHILD, CHILD_A},
+                      {150, 50, CHILD, CHILD_B},
+                      {200, 50, BALL, BALL_A},
+                      {300, 50, BALL, BALL_B}};
+    game.rooms = {room};
+    game.header.roomOrder = {0};
+    return game;
+}
+
+class PhysicsBuiltins : public test_support::RunnerTest {
+protected:
+    void SetUp() override
+    {
+        ErrorSettings_SetHeadless(true);
+        Sprite_FreeAll();
+        ASSERT_EQ(test_support::AddBoxSprite(), 0);
+        ASSERT_TRUE(test_support::LoadWriterGame(Game()));
+        Object_BuildEventLists();
+        Instance_SetLastId(g_GameHeader.lastInstanceId);
+        Run_StartRoom(0, true);
+        ASSERT_NE(g_RunRoom, nullptr);
+        ASSERT_NE(g_RunRoom->m_pPhysicsWorld, nullptr);
+        g_ErrorsThrow = true;
+    }
+    void TearDown() override
+    {
+        g_ErrorsThrow = false;
+        if (g_RunRoom != nullptr) Run_EndGame();
+        Run_FreeInstanceTable();
+        Room_FreeAll();
+        Object_FreeEventLists();
+        Object_FreeAll();
+        GameData_Release();
+        Sprite_FreeAll();
+    }
+
+    // The result as a number, and the message of the error it raised ("" for none).
+    static std::pair<double, std::string> Call(const char* name, CInstance* self,
+                                               std::vector<test_support::BuiltinArg> args)
+    {
+        std::string error;
+        double value = -12345.0;
+        try {
+            qwl::Value result = test_support::CallBuiltin(name, self, std::move(args));
+            // No result (undefined) reads as the sentinel.
+            if (RValue_Kind(result.get()) != VALUE_UNDEFINED) value = RValue_ToReal(result.get());
+        } catch (OVQWLException& exception) {
+            error = OVQWLException_GetMessage(exception);
+            RValue_Release(&exception.value);
+        }
+        return {value, error};
+    }
+    static double Num(const char* name, CInstance* self, std::vector<test_support::BuiltinArg> args)
+    {
+        auto [value, error] = Call(name, self, std::move(args));
+        EXPECT_EQ(error, "") << name;
+        return value;
+    }
+    static std::string ErrorOf(const char* name, CInstance* self, std::vector<test_support::BuiltinArg> args)
+    {
+        return Call(name, self, std::move(args)).second;
+    }
+
+    // A 16 x 16 box definition (pixels).
+    static double BoxFixture()
+    {
+        const double fixture = Num("physics_fixture_create", nullptr, {});
+        Num("physics_fixture_set_box_shape", nullptr, {fixture, 8, 8});
+        Num("physics_fixture_set_density", nullptr, {fixture, 1});
+        return fixture;
+    }
+
+    // Runs the action with the room's world taken away.
+    template <typename Action>
+    static void WithoutWorld(Action&& action)
+    {
+        CPhysicsWorld* world = g_RunRoom->m_pPhysicsWorld;
+        g_RunRoom->m_pPhysicsWorld = nullptr;
+        action();
+        g_RunRoom->m_pPhysicsWorld = world;
+    }
+};
+
+TEST_F(PhysicsBuiltins, BindingCoversAnObjectsInstancesAndItsChildren)
+{
+    const double fixture = BoxFixture();
+    EXPECT_EQ(Num("physics_fixture_bind", nullptr, {fixture, EMPTY}), -1.0) << "no instance to bind";
+    EXPECT_EQ(Num("physics_fixture_bind", nullptr, {fixture, PARENT}), 0.0);
+    for (const int32_t id : {PARENT_ID, CHILD_A, CHILD_B})
+        EXPECT_NE(Instance_FindById(id)->m_pPhysicsObject, nullptr) << id;
+    EXPECT_EQ(Num("physics_fixture_bind_ext", nullptr, {fixture, CHILD, 4, 4}), 1.0) << "the second fixture of each";
+    EXPECT_EQ(Num("physics_fixture_bind", nullptr, {fixture, PARENT}), 2.0) << "the last instance's id";
+
+    EXPECT_EQ(ErrorOf("physics_fixture_bind", nullptr, {99, PARENT}), "The physics fixture does not exist");
+    WithoutWorld([&] {
+        EXPECT_EQ(ErrorOf("physics_fixture_bind", nullptr, {fixture, PARENT}),
+                  "Cannot bind a fixture if no physics world exists for the current room");
+    });
+}
+
+TEST_F(PhysicsBuiltins, OverlapTestsSelfForMinusOneAndNeedsABody)
+{
+    CInstance* ball = Instance_FindById(BALL_A);
+    CInstance* other = Instance_FindById(BALL_B);
+    ASSERT_NE(ball->m_pPhysicsObject, nullptr);
+    EXPECT_EQ(Num("physics_test_overlap", ball, {ball->i_x, ball->i_y, 0, -1}), 1.0);
+    EXPECT_EQ(Num("physics_test_overlap", ball, {ball->i_x, ball->i_y, 0, BALL_B}), 0.0);
+    EXPECT_EQ(Num("physics_test_overlap", ball, {other->i_x, other->i_y, 0, BALL_B}), 1.0);
+    EXPECT_EQ(Num("physics_test_overlap", ball, {other->i_x, other->i_y, 0, BALL}), 1.0);
+    EXPECT_EQ(ErrorOf("physics_test_overlap", Instance_FindById(PARENT_ID), {0, 0, 0, -1}),
+              "The instance does not have an associated physics representation");
+}
+
+TEST_F(PhysicsBuiltins, RemovingAFixtureAnswersForTheLastInstanceWithABody)
+{
+    EXPECT_EQ(Num("physics_remove_fixture", nullptr, {PARENT, 0}), -1.0) << "no instance has a body";
+    EXPECT_EQ(Num("physics_remove_fixture", nullptr, {EMPTY, 0}), -1.0);
+    EXPECT_EQ(Num("physics_remove_fixture", nullptr, {BALL_A, 0}), 1.0);
+    EXPECT_EQ(Num("physics_remove_fixture", nullptr, {BALL_A, 0}), 0.0) << "already gone";
+    EXPECT_EQ(Num("physics_remove_fixture", nullptr, {BALL, 0}), 1.0) << "ball B, visited last, still had it";
+}
+
+TEST_F(PhysicsBuiltins, BodyQueriesAndSettersAnswerForSelf)
+{
+    CInstance* ball = Instance_FindById(BALL_A);
+    EXPECT_EQ(Num("physics_set_friction", ball, {0, -3}), 0.0);
+    EXPECT_EQ(Num("physics_get_friction", ball, {0}), 0.0) << "a negative friction is 0";
+    Num("physics_set_density", ball, {0, 2});
+    EXPECT_EQ(Num("physics_get_density", ball, {0}), 2.0);
+    CInstance* plain = Instance_FindById(PARENT_ID);
+    EXPECT_EQ(ErrorOf("physics_get_friction", plain, {0}),
+              "The instance does not have an associated physics representation");
+    EXPECT_EQ(ErrorOf("physics_apply_torque", plain, {1}),
+              "The instance does not have an associated physics representation");
+    EXPECT_EQ(ErrorOf("physics_apply_force", plain, {0, 0, 1, 1}),
+              "The instance does not have an associated physics representation");
+    WithoutWorld([&] { EXPECT_EQ(ErrorOf("physics_apply_impulse", ball, {0, 0, 1, 1}), kNoWorld); });
+}
+
+TEST_F(PhysicsBuiltins, JointCreationChecksInstancesThenBodiesThenTheWorld)
+{
+    struct Case {
+        const char* name;
+        int32_t argc;
+        const char* bodyName;  // null: the plain message
+    };
+    const Case cases[] = {
+        {"physics_joint_distance_create", 7, "physics_joint_distance_create"},
+        {"physics_joint_rope_create", 8, "physics_rope_distance_create"},
+        {"physics_joint_revolute_create", 11, "physics_joint_revolute_create"},
+        {"physics_joint_prismatic_create", 13, "physics_joint_prismatic_create"},
+        {"physics_joint_pulley_create", 12, "physics_joint_pulley_create"},
+        {"physics_joint_wheel_create", 12, nullptr},
+        {"physics_joint_gear_create", 5, "physics_joint_gear_create"},
+        {"physics_joint_weld_create", 8, nullptr},
+        {"physics_joint_friction_create", 7, nullptr},
+    };
+    // Two revolute joints for the gear cases that get past the joint check.
+    const double j1 = Num("physics_joint_revolute_create", nullptr, {BALL_A, BALL_B, 250, 58, 0, 0, 0, 0, 0, 0, 0});
+    const double j2 = Num("physics_joint_revolute_create", nullptr, {BALL_B, BALL_A, 250, 58, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_GT(j2, j1);
+    const auto args = [&](const Case& c, double a, double b) {
+        std::vector<test_support::BuiltinArg> out(static_cast<size_t>(c.argc), test_support::BuiltinArg(0.0));
+        out[0] = a;
+        out[1] = b;
+        if (std::string(c.name) == "physics_joint_gear_create") {
+            out[2] = j1;
+            out[3] = j2;
+            out[4] = 1.0;
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = c.bodyName != nullptr ? std::string(c.bodyName) + ": " + kNoBody : kNoBody;
+        EXPECT_EQ(ErrorOf(c.name, nullptr, args(c, 123456, BALL_A)), "Unable to find instance: 123456");
+        EXPECT_EQ(ErrorOf(c.name, nullptr, args(c, BALL_A, 654321)), "Unable to find instance: 654321");
+        EXPECT_EQ(ErrorOf(c.name, nullptr, args(c, BALL_A, PARENT_ID)), body);
+        WithoutWorld([&] {
+            EXPECT_EQ(ErrorOf(c.name, nullptr, args(c, PARENT_ID, BALL_A)), kNoWorld);
+            EXPECT_EQ(ErrorOf(c.name, nullptr, args(c, BALL_A, BALL_B)), kNoWorld);
+        });
+    }
+}
+
+TEST_F(PhysicsBuiltins, AGearNamingADeletedJointRaisesTheJointError)
+{
+    const double j1 = Num("physics_joint_revolute_create", nullptr, {BALL_A, BALL_B, 250, 58, 0, 0, 0, 0, 0, 0, 0});
+    const double j2 =
+        Num("physics_joint_prismatic_create", nullptr, {BALL_B, BALL_A, 250, 58, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    Num("physics_joint_delete", nullptr, {j1});
+    EXPECT_EQ(ErrorOf("physics_joint_gear_create", nullptr, {BALL_A, BALL_B, j1, j2, 1}), "A joint does not exist");
+    EXPECT_EQ(ErrorOf("physics_joint_gear_create", nullptr, {PARENT_ID, BALL_B, j2, j1, 1}), "A joint does not exist")
+        << "before the bodies are asked for";
+    EXPECT_EQ(ErrorOf("physics_joint_get_value", nullptr, {j1, 0}), "A joint does not exist");
+    Num("physics_joint_delete", nullptr, {j1});  // unknown ids are ignored
+}
+
+TEST_F(PhysicsBuiltins, CreatingTheWorldTwiceKeepsItsBodies)
+{
+    CPhysicsWorld* world = g_RunRoom->m_pPhysicsWorld;
+    const int32_t bodies = world->Kit()->GetBodyCount();
+    ASSERT_EQ(bodies, 2);
+    Num("physics_world_create", nullptr, {0.05});
+    EXPECT_EQ(g_RunRoom->m_pPhysicsWorld, world);
+    EXPECT_EQ(world->Kit()->GetBodyCount(), bodies);
+    EXPECT_FLOAT_EQ(world->m_metresPerPixel, 0.05f);
+    // Every position is divided by the scale: none that is not above 0.
+    EXPECT_NE(ErrorOf("physics_world_create", nullptr, {0}), "");
+    EXPECT_NE(ErrorOf("physics_world_create", nullptr, {-1}), "");
+    EXPECT_FLOAT_EQ(world->m_metresPerPixel, 0.05f);
+    Num("physics_world_update_iterations", nullptr, {4});
+    EXPECT_EQ(world->m_iterations, 4);
+    WithoutWorld([&] { EXPECT_EQ(ErrorOf("physics_world_gravity", nullptr, {0, 1}), kNoWorld); });
+}
+
+TEST_F(PhysicsBuiltins, ParticleBuiltinsNameThemselvesWithoutAWorld)
+{
+    WithoutWorld([&] {
+        EXPECT_EQ(ErrorOf("physics_particle_count", nullptr, {}), "physics_particle_count() " + kNoWorld);
+        EXPECT_EQ(ErrorOf("physics_particle_draw", nullptr, {0, 0, 0, 0}), "physics_particles_draw() " + kNoWorld);
+        EXPECT_EQ(ErrorOf("physics_particle_get_data", nullptr, {0, 0}), "physics_particle_data() " + kNoWorld);
+        EXPECT_EQ(ErrorOf("physics_particle_set_density", nullptr, {1}), kNoWorld);
+        EXPECT_EQ(ErrorOf("physics_particle_group_get_ang_vel", nullptr, {0}), kNoWorld);
+        EXPECT_EQ(Call("physics_particle_group_end", nullptr, {}).first, -12345.0) << "thrown";
+    });
+}
+
+TEST_F(PhysicsBuiltins, GroupsAreMadeAndReadThroughTheBuiltins)
+{
+    Num("physics_particle_set_radius", nullptr, {2});
+    EXPECT_FLOAT_EQ(static_cast<float>(Num("physics_particle_get_radius", nullptr, {})), 2.0f);
+    Num("physics_particle_group_begin", nullptr, {0, 0, 100, 100, 30, 0, 0, 0, 0xFF, 1, 1, 0});
+    Num("physics_particle_group_box", nullptr, {10, 10, 0});
+    EXPECT_EQ(Num("physics_particle_group_end", nullptr, {}), 0.0);
+    EXPECT_EQ(Num("physics_particle_group_end", nullptr, {}), 1.0);
+    EXPECT_NEAR(Num("physics_particle_group_get_angle", nullptr, {1}), -30.0, 1e-4);
+    const double count = Num("physics_particle_group_count", nullptr, {0});
+    EXPECT_GT(count, 0.0);
+    EXPECT_EQ(Num("physics_particle_count", nullptr, {}), 2 * count);
+    Num("physics_particle_group_delete", nullptr, {0});
+    EXPECT_EQ(Num("physics_particle_group_count", nullptr, {0}), 0.0);
+    EXPECT_EQ(Num("physics_particle_group_end", nullptr, {}), 0.0);
+}
+
+TEST_F(PhysicsBuiltins, OneParticleExportTakesItsThreeArguments)
+{
+    int32_t id = -1;
+    ASSERT_TRUE(Builtin_Find("physics_particle_get_data_particle", &id));
+    const char* name = nullptr;
+    BuiltinRoutine routine = nullptr;
+    int32_t argc = 0;
+    Builtin_GetInfo(id, &name, &routine, &argc);
+    EXPECT_EQ(argc, 3);
+    // A call short of the third argument is refused, never read past.
+    RValue result{};
+    RValue args[2] = {};
+    RValue_InitReal(&args[0], 0);
+    RValue_InitReal(&args[1], 0);
+    Num("physics_particle_create", nullptr, {0, 10, 20, 0, 0, 0xFF, 1, 3});
+    const auto call = [&] { routine(result, nullptr, nullptr, 2, args); };
+    std::string error;
+    try {
+        call();
+    } catch (OVQWLException& exception) {
+        error = OVQWLException_GetMessage(exception);
+        RValue_Release(&exception.value);
+    }
+    EXPECT_NE(error.find("3 arguments"), std::string::npos) << error;
+
+    const double buffer = Num("buffer_create", nullptr, {16, 1, 1});
+    EXPECT_EQ(Num("physics_particle_get_data_particle", nullptr, {0, buffer, 0x10}), -1.0);
+    EXPECT_EQ(Num("buffer_read", nullptr, {buffer, 6}), 3.0) << "the category, read back from the start";
+    const double freed = Num("buffer_create", nullptr, {16, 1, 1});
+    Num("buffer_delete", nullptr, {freed});
+    EXPECT_EQ(ErrorOf("physics_particle_get_data_particle", nullptr, {0, freed, 0x10}).rfind("Illegal Buffer Index", 0),
+              0u);
+}
+
+TEST_F(PhysicsBuiltins, ARegionPolygonOfFewerThanThreePointsIsRefusedBeforeTheKit)
+{
+    Num("physics_particle_create", nullptr, {0, 15, 5, 0, 0, 0xFF, 1, 0});
+    const double list = Num("ds_list_create", nullptr, {});
+    for (const double v : {0.0, 0.0, 20.0, 0.0, 20.0}) Num("ds_list_add", nullptr, {list, v});
+    const std::string error = ErrorOf("physics_particle_delete_region_poly", nullptr, {list});
+    EXPECT_NE(error.find("at least 3 points"), std::string::npos) << error;
+    EXPECT_EQ(ErrorOf("physics_particle_delete_region_poly", nullptr, {list + 5}),
+              "Data structure with index does not exist.");
+    Num("ds_list_add", nullptr, {list, 20.0});  // (0,0) (20,0) (20,20)
+    Num("physics_particle_delete_region_poly", nullptr, {list});
+    Run_Update();
+    EXPECT_EQ(Num("physics_particle_count", nullptr, {}), 0.0);
+}
+
+}  // namespace physics_builtins_test
