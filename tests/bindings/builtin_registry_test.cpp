@@ -62,8 +62,8 @@ uint64_t TableChecksum()
 
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
-    EXPECT_EQ(Builtin_Count(), 2213);
-    EXPECT_EQ(TableChecksum(), 0x9d880c50dea289b4ull);
+    EXPECT_EQ(Builtin_Count(), 2489);
+    EXPECT_EQ(TableChecksum(), 0x872dad1cb02087f2ull);
 
     struct Pinned {
         int32_t index;
@@ -77,22 +77,22 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {123, "rectangle_in_triangle", 10},
         {323, "display_get_frequency", 0},
         {526, "draw_surface", 3},
-        {735, "layer_sprite_xscale", 2},
-        {835, "file_bin_open", 2},
-        {887, "ini_section_delete", 1},
-        {889, "http_get", 1},
-        {1081, "show_message", 1},
-        {1369, "ds_grid_create", 2},
-        {1408, "ds_grid_sort", 3},
-        {1410, "audio_play_sound", -1},
-        {1442, "audio_channel_num", 1},
-        {1533, "buffer_create", 3},
-        {1567, "buffer_copy_from_vertex_buffer", 5},
-        {1745, "xboxseriesxs_get_high_frame_rate", -1},
-        {1945, "switch_controller_support_set_explain_text", -1},
-        {2158, "@@CopyStatic@@", 1},
-        {2159, "win8_livetile_tile_notification", 4},
-        {2212, "uwp_device_touchscreen_available", 0},
+        {787, "layer_sprite_xscale", 2},
+        {887, "file_bin_open", 2},
+        {939, "ini_section_delete", 1},
+        {941, "http_get", 1},
+        {1138, "show_message", 1},
+        {1504, "ds_grid_create", 2},
+        {1543, "ds_grid_sort", 3},
+        {1545, "audio_play_sound", -1},
+        {1577, "audio_channel_num", 1},
+        {1787, "buffer_create", 3},
+        {1826, "buffer_copy_from_vertex_buffer", 5},
+        {2021, "xboxseriesxs_get_high_frame_rate", -1},
+        {2221, "switch_controller_support_set_explain_text", -1},
+        {2434, "@@CopyStatic@@", 1},
+        {2435, "win8_livetile_tile_notification", 4},
+        {2488, "uwp_device_touchscreen_available", 0},
     };
     for (const Pinned& row : pinned) {
         ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;
