@@ -12,7 +12,7 @@ void Run_SetCurrentRoom(CRoom* room);
 bool Run_RoomEntered();
 
 // What room switching reaches of particles, views, layer effects and the
-// on-screen virtual keys; room_switch_pending.cpp stands in for all but the views.
+// on-screen virtual keys.
 void Room_ResetEffectParticles();
 void Room_StartParticles(CRoom* room);
 void Room_EndParticles(CRoom* room);
