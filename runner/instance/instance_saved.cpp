@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "runner/core/hash_map.h"
 #include "runner/core/value/value.h"
@@ -11,22 +10,6 @@
 #include "runner/instance/instance_bbox.h"
 
 namespace {
-
-// Buffer data type 8: the bits of a little-endian f32.
-void WriteF32(ValueStream* buffer, float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    buffer->WriteU32(bits);
-}
-
-float ReadF32(ValueStream* buffer)
-{
-    const uint32_t bits = buffer->ReadU32();
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 // The instance's cell of a variable id: its fixed slot when it has slots,
 // else the map's cell (none when missing).
@@ -47,17 +30,17 @@ void Instance_SaveState(CInstance* instance, ValueStream* buffer)
     buffer->WriteS32(instance->i_spriteindex);
     for (const float value : {instance->i_imageindex, instance->i_imagespeed, instance->i_imagescalex,
                               instance->i_imagescaley, instance->i_imageangle, instance->i_imagealpha})
-        WriteF32(buffer, value);
+        buffer->WriteF32(value);
     buffer->WriteU32(instance->i_imageblend);
     buffer->WriteS32(instance->i_maskindex);
-    WriteF32(buffer, instance->i_depth);
+    buffer->WriteF32(instance->i_depth);
     for (const float value :
          {instance->i_x, instance->i_y, instance->i_xstart, instance->i_ystart, instance->i_xprevious,
           instance->i_yprevious, instance->i_direction, instance->i_speed, instance->i_friction, instance->i_gravitydir,
           instance->i_gravity, instance->i_hspeed, instance->i_vspeed})
-        WriteF32(buffer, value);
+        buffer->WriteF32(value);
     // Left, right, top, bottom.
-    for (const int32_t side : {0, 2, 1, 3}) WriteF32(buffer, instance->i_bbox[side]);
+    for (const int32_t side : {0, 2, 1, 3}) buffer->WriteF32(instance->i_bbox[side]);
     buffer->WriteS32((instance->m_Instflags & INSTANCE_PERSISTENT) != 0 ? 1 : 0);
     for (const int32_t alarm : instance->timer) buffer->WriteS32(alarm);
     const InstancePathRecord* path = instance->pPath;
@@ -66,13 +49,13 @@ void Instance_SaveState(CInstance* instance, ValueStream* buffer)
         buffer->WriteS32(path->i_pathindex);
         for (const float value : {path->i_pathposition, path->i_pathpositionprevious, path->i_pathspeed,
                                   path->i_pathscale, path->i_pathorientation})
-            WriteF32(buffer, value);
+            buffer->WriteF32(value);
         buffer->WriteS32(path->i_pathend);
-        WriteF32(buffer, path->i_pathxstart);
-        WriteF32(buffer, path->i_pathystart);
+        buffer->WriteF32(path->i_pathxstart);
+        buffer->WriteF32(path->i_pathystart);
         buffer->WriteS32(path->i_timelineindex);
         for (const float value : {path->i_timelineprevposition, path->i_timelineposition, path->i_timelinespeed})
-            WriteF32(buffer, value);
+            buffer->WriteF32(value);
     }
     buffer->WriteS32(instance->m_layerId);
     const VariableMap* variables = instance->m_pVariables;
@@ -100,16 +83,16 @@ void Instance_LoadState(CInstance* instance, ValueStream* buffer, bool joinLists
     instance->i_spriteindex = buffer->ReadS32();
     for (float* field : {&instance->i_imageindex, &instance->i_imagespeed, &instance->i_imagescalex,
                          &instance->i_imagescaley, &instance->i_imageangle, &instance->i_imagealpha})
-        *field = ReadF32(buffer);
+        *field = buffer->ReadF32();
     instance->i_imageblend = buffer->ReadU32();
     instance->i_maskindex = buffer->ReadS32();
-    instance->i_depth = ReadF32(buffer);
+    instance->i_depth = buffer->ReadF32();
     for (float* field : {&instance->i_x, &instance->i_y, &instance->i_xstart, &instance->i_ystart,
                          &instance->i_xprevious, &instance->i_yprevious, &instance->i_direction, &instance->i_speed,
                          &instance->i_friction, &instance->i_gravitydir, &instance->i_gravity, &instance->i_hspeed,
                          &instance->i_vspeed})
-        *field = ReadF32(buffer);
-    for (const int32_t side : {0, 2, 1, 3}) instance->i_bbox[side] = ReadF32(buffer);
+        *field = buffer->ReadF32();
+    for (const int32_t side : {0, 2, 1, 3}) instance->i_bbox[side] = buffer->ReadF32();
     if (buffer->ReadS32() != 0)
         instance->m_Instflags |= INSTANCE_PERSISTENT;
     else
@@ -118,18 +101,18 @@ void Instance_LoadState(CInstance* instance, ValueStream* buffer, bool joinLists
     if (buffer->ReadS32() != 0) {
         InstancePathRecord* path = instance->Path();
         path->i_pathindex = buffer->ReadS32();
-        path->i_pathposition = std::clamp(ReadF32(buffer), 0.0f, 1.0f);
-        path->i_pathpositionprevious = std::clamp(ReadF32(buffer), 0.0f, 1.0f);
-        path->i_pathspeed = ReadF32(buffer);
-        path->i_pathscale = ReadF32(buffer);
-        path->i_pathorientation = ReadF32(buffer);
+        path->i_pathposition = std::clamp(buffer->ReadF32(), 0.0f, 1.0f);
+        path->i_pathpositionprevious = std::clamp(buffer->ReadF32(), 0.0f, 1.0f);
+        path->i_pathspeed = buffer->ReadF32();
+        path->i_pathscale = buffer->ReadF32();
+        path->i_pathorientation = buffer->ReadF32();
         path->i_pathend = buffer->ReadS32();
-        path->i_pathxstart = ReadF32(buffer);
-        path->i_pathystart = ReadF32(buffer);
+        path->i_pathxstart = buffer->ReadF32();
+        path->i_pathystart = buffer->ReadF32();
         path->i_timelineindex = buffer->ReadS32();
-        path->i_timelineprevposition = ReadF32(buffer);
-        path->i_timelineposition = ReadF32(buffer);
-        path->i_timelinespeed = ReadF32(buffer);
+        path->i_timelineprevposition = buffer->ReadF32();
+        path->i_timelineposition = buffer->ReadF32();
+        path->i_timelinespeed = buffer->ReadF32();
     }
     instance->m_layerId = buffer->ReadS32();
     const int32_t count = buffer->ReadS32();

@@ -1,7 +1,6 @@
 #include "runner/room/room_saved.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "runner/core/console.h"
@@ -21,21 +20,6 @@ namespace {
 // An absent text travels as the one-byte text 0x04.
 constexpr const char* kAbsentText = "\x04";
 
-void WriteF32(ValueStream* buffer, float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    buffer->WriteU32(bits);
-}
-
-float ReadF32(ValueStream* buffer)
-{
-    const uint32_t bits = buffer->ReadU32();
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 void WriteBool(ValueStream* buffer, bool value) { buffer->WriteS32(value ? 1 : 0); }
 bool ReadBool(ValueStream* buffer) { return buffer->ReadS32() != 0; }
 
@@ -44,16 +28,16 @@ void WriteBackground(ValueStream* buffer, const RoomBackground& background)
     WriteBool(buffer, background.visible);
     WriteBool(buffer, background.foreground);
     buffer->WriteS32(background.backgroundIndex);
-    WriteF32(buffer, background.x);
-    WriteF32(buffer, background.y);
+    buffer->WriteF32(background.x);
+    buffer->WriteF32(background.y);
     WriteBool(buffer, background.tileHorizontally);
     WriteBool(buffer, background.tileVertically);
-    WriteF32(buffer, background.horizontalSpeed);
-    WriteF32(buffer, background.verticalSpeed);
-    WriteF32(buffer, background.xScale);
-    WriteF32(buffer, background.yScale);
+    buffer->WriteF32(background.horizontalSpeed);
+    buffer->WriteF32(background.verticalSpeed);
+    buffer->WriteF32(background.xScale);
+    buffer->WriteF32(background.yScale);
     buffer->WriteS32(static_cast<int32_t>(background.blend));
-    WriteF32(buffer, background.alpha);
+    buffer->WriteF32(background.alpha);
 }
 
 void ReadBackground(ValueStream* buffer, RoomBackground* background)
@@ -61,16 +45,16 @@ void ReadBackground(ValueStream* buffer, RoomBackground* background)
     background->visible = ReadBool(buffer);
     background->foreground = ReadBool(buffer);
     background->backgroundIndex = buffer->ReadS32();
-    background->x = ReadF32(buffer);
-    background->y = ReadF32(buffer);
+    background->x = buffer->ReadF32();
+    background->y = buffer->ReadF32();
     background->tileHorizontally = ReadBool(buffer);
     background->tileVertically = ReadBool(buffer);
-    background->horizontalSpeed = ReadF32(buffer);
-    background->verticalSpeed = ReadF32(buffer);
-    background->xScale = ReadF32(buffer);
-    background->yScale = ReadF32(buffer);
+    background->horizontalSpeed = buffer->ReadF32();
+    background->verticalSpeed = buffer->ReadF32();
+    background->xScale = buffer->ReadF32();
+    background->yScale = buffer->ReadF32();
     background->blend = static_cast<uint32_t>(buffer->ReadS32());
-    background->alpha = ReadF32(buffer);
+    background->alpha = buffer->ReadF32();
 }
 
 void WriteView(ValueStream* buffer, const RoomView& view)
@@ -80,7 +64,7 @@ void WriteView(ValueStream* buffer, const RoomView& view)
     for (const float value : {view.viewX, view.viewY, view.viewWidth, view.viewHeight})
         buffer->WriteS32(static_cast<int32_t>(value));
     for (const int32_t value : {view.portX, view.portY, view.portWidth, view.portHeight}) buffer->WriteS32(value);
-    WriteF32(buffer, view.angle);
+    buffer->WriteF32(view.angle);
     for (const int32_t value :
          {view.borderX, view.borderY, view.speedX, view.speedY, view.followObject, view.surfaceId, view.cameraId})
         buffer->WriteS32(value);
@@ -93,7 +77,7 @@ void ReadView(ValueStream* buffer, RoomView* view)
         *field = static_cast<float>(buffer->ReadS32());
     for (int32_t* field : {&view->portX, &view->portY, &view->portWidth, &view->portHeight})
         *field = buffer->ReadS32();
-    view->angle = ReadF32(buffer);
+    view->angle = buffer->ReadF32();
     for (int32_t* field : {&view->borderX, &view->borderY, &view->speedX, &view->speedY, &view->followObject,
                            &view->surfaceId, &view->cameraId})
         *field = buffer->ReadS32();
@@ -101,32 +85,32 @@ void ReadView(ValueStream* buffer, RoomView* view)
 
 void WriteTile(ValueStream* buffer, const RoomTile& tile)
 {
-    WriteF32(buffer, tile.x);
-    WriteF32(buffer, tile.y);
+    buffer->WriteF32(tile.x);
+    buffer->WriteF32(tile.y);
     for (const int32_t value : {tile.backgroundIndex, tile.sourceLeft, tile.sourceTop, tile.width, tile.height})
         buffer->WriteS32(value);
-    WriteF32(buffer, tile.depth);
+    buffer->WriteF32(tile.depth);
     buffer->WriteS32(tile.id);
-    WriteF32(buffer, tile.xScale);
-    WriteF32(buffer, tile.yScale);
+    buffer->WriteF32(tile.xScale);
+    buffer->WriteF32(tile.yScale);
     buffer->WriteS32(static_cast<int32_t>(tile.blend));
-    WriteF32(buffer, tile.alpha);
+    buffer->WriteF32(tile.alpha);
     WriteBool(buffer, tile.visible);
 }
 
 RoomTile ReadTile(ValueStream* buffer)
 {
     RoomTile tile;
-    tile.x = ReadF32(buffer);
-    tile.y = ReadF32(buffer);
+    tile.x = buffer->ReadF32();
+    tile.y = buffer->ReadF32();
     for (int32_t* field : {&tile.backgroundIndex, &tile.sourceLeft, &tile.sourceTop, &tile.width, &tile.height})
         *field = buffer->ReadS32();
-    tile.depth = ReadF32(buffer);
+    tile.depth = buffer->ReadF32();
     tile.id = buffer->ReadS32();
-    tile.xScale = ReadF32(buffer);
-    tile.yScale = ReadF32(buffer);
+    tile.xScale = buffer->ReadF32();
+    tile.yScale = buffer->ReadF32();
     tile.blend = static_cast<uint32_t>(buffer->ReadS32());
-    tile.alpha = ReadF32(buffer);
+    tile.alpha = buffer->ReadF32();
     tile.visible = ReadBool(buffer);
     return tile;
 }

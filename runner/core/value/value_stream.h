@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,22 @@ public:
     // The text at the position, valid until the next read or write.
     virtual const char* ReadString() = 0;
     virtual uint64_t ReadU64() = 0;
+
+    // Data type 8: a little-endian f32, carried as the bits of a u32.
+    void WriteF32(float value)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        WriteU32(bits);
+    }
+    float ReadF32()
+    {
+        const uint32_t bits = ReadU32();
+        float value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
     // What is left to read, so that a reader can refuse a count the stream cannot hold.
     virtual size_t BytesLeft() const = 0;
 };

@@ -1,6 +1,5 @@
 // Cameras in saved games: one record a camera, and the camera table.
 #include <cstdint>
-#include <cstring>
 
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
@@ -9,21 +8,6 @@
 #include "runner/room/camera/camera_manager.h"
 
 namespace {
-
-void CameraSaved_WriteF32(ValueStream* buffer, float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    buffer->WriteU32(bits);
-}
-
-float CameraSaved_ReadF32(ValueStream* buffer)
-{
-    const uint32_t bits = buffer->ReadU32();
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 // A script as saved: its index; -1 for a method or no script.
 int32_t CameraSaved_ScriptIndex(const RValue* value)
@@ -46,10 +30,10 @@ void CCamera::WriteState(ValueStream* buffer) const
     buffer->WriteS32(m_id);
     for (const float* matrix :
          {m_projection, m_view, m_viewProjection, m_invProjection, m_invView, m_invViewProjection})
-        for (int32_t i = 0; i < 16; ++i) CameraSaved_WriteF32(buffer, matrix[i]);
+        for (int32_t i = 0; i < 16; ++i) buffer->WriteF32(matrix[i]);
     for (const float value :
          {m_viewX, m_viewY, m_viewWidth, m_viewHeight, m_speedX, m_speedY, m_borderX, m_borderY, m_angle})
-        CameraSaved_WriteF32(buffer, value);
+        buffer->WriteF32(value);
     buffer->WriteS32(m_target);
     for (const RValue* script : {&m_beginScript, &m_endScript, &m_updateScript})
         buffer->WriteS32(CameraSaved_ScriptIndex(script));
@@ -61,10 +45,10 @@ void CCamera::ReadState(ValueStream* buffer)
 {
     m_id = buffer->ReadS32();
     for (float* matrix : {m_projection, m_view, m_viewProjection, m_invProjection, m_invView, m_invViewProjection})
-        for (int32_t i = 0; i < 16; ++i) matrix[i] = CameraSaved_ReadF32(buffer);
+        for (int32_t i = 0; i < 16; ++i) matrix[i] = buffer->ReadF32();
     for (float* field :
          {&m_viewX, &m_viewY, &m_viewWidth, &m_viewHeight, &m_speedX, &m_speedY, &m_borderX, &m_borderY, &m_angle})
-        *field = CameraSaved_ReadF32(buffer);
+        *field = buffer->ReadF32();
     m_target = buffer->ReadS32();
     for (RValue* script : {&m_beginScript, &m_endScript, &m_updateScript}) CameraSaved_ReadScript(buffer, script);
     m_is2D = buffer->ReadS32() != 0;

@@ -17,22 +17,6 @@
 
 namespace {
 
-// Buffer data type 8 is a little-endian f32: the bits of a u32.
-void LayerSaved_WriteF32(ValueStream* buffer, float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    buffer->WriteU32(bits);
-}
-
-float LayerSaved_ReadF32(ValueStream* buffer)
-{
-    const uint32_t bits = buffer->ReadU32();
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 bool LayerSaved_ReadBool(ValueStream* buffer) { return buffer->ReadS32() != 0; }
 
 // A script value as saved: its index, or -1 for a method.
@@ -136,13 +120,13 @@ private:
         data->sprite_index = m_buffer->ReadS32();
         data->htiled = LayerSaved_ReadBool(m_buffer);
         data->vtiled = LayerSaved_ReadBool(m_buffer);
-        data->xscale = LayerSaved_ReadF32(m_buffer);
-        data->yscale = LayerSaved_ReadF32(m_buffer);
+        data->xscale = m_buffer->ReadF32();
+        data->yscale = m_buffer->ReadF32();
         data->stretch = LayerSaved_ReadBool(m_buffer);
         data->blendColour = static_cast<uint32_t>(m_buffer->ReadS32());
-        data->blendAlpha = LayerSaved_ReadF32(m_buffer);
-        data->image_index = LayerSaved_ReadF32(m_buffer);
-        data->image_speed = LayerSaved_ReadF32(m_buffer);
+        data->blendAlpha = m_buffer->ReadF32();
+        data->image_index = m_buffer->ReadF32();
+        data->image_speed = m_buffer->ReadF32();
         data->speed_type = m_buffer->ReadS32();
     }
 
@@ -151,11 +135,11 @@ private:
         auto* element = TakeElement<CLayerTilemapElement>(LAYER_ELEMENT_TILEMAP);
         element->tileset_index = m_buffer->ReadS32();
         element->name = LayerSaved_KeepName(m_buffer->ReadString());
-        element->x = LayerSaved_ReadF32(m_buffer);
-        element->y = LayerSaved_ReadF32(m_buffer);
+        element->x = m_buffer->ReadF32();
+        element->y = m_buffer->ReadF32();
         element->width = m_buffer->ReadS32();
         element->height = m_buffer->ReadS32();
-        element->frame = LayerSaved_ReadF32(m_buffer);
+        element->frame = m_buffer->ReadF32();
         if (element->width < 0 || element->height < 0) return false;
         const uint64_t cells = uint64_t{static_cast<uint32_t>(element->width)} * static_cast<uint32_t>(element->height);
         // The cells and the mask after them must be in the buffer.
@@ -170,15 +154,15 @@ private:
     {
         auto* element = TakeElement<CLayerSpriteElement>(LAYER_ELEMENT_SPRITE);
         element->sprite_index = m_buffer->ReadS32();
-        element->image_speed = LayerSaved_ReadF32(m_buffer);
+        element->image_speed = m_buffer->ReadF32();
         element->speed_type = m_buffer->ReadS32();
-        element->image_xscale = LayerSaved_ReadF32(m_buffer);
-        element->image_yscale = LayerSaved_ReadF32(m_buffer);
-        element->image_angle = LayerSaved_ReadF32(m_buffer);
+        element->image_xscale = m_buffer->ReadF32();
+        element->image_yscale = m_buffer->ReadF32();
+        element->image_angle = m_buffer->ReadF32();
         element->image_blend = static_cast<uint32_t>(m_buffer->ReadS32());
-        element->image_alpha = LayerSaved_ReadF32(m_buffer);
-        element->x = LayerSaved_ReadF32(m_buffer);
-        element->y = LayerSaved_ReadF32(m_buffer);
+        element->image_alpha = m_buffer->ReadF32();
+        element->x = m_buffer->ReadF32();
+        element->y = m_buffer->ReadF32();
     }
 
     void ReadTile()
@@ -186,15 +170,15 @@ private:
         auto* element = TakeElement<CLayerTileElement>(LAYER_ELEMENT_TILE);
         element->visible = LayerSaved_ReadBool(m_buffer);
         element->sprite_index = m_buffer->ReadS32();
-        element->x = LayerSaved_ReadF32(m_buffer);
-        element->y = LayerSaved_ReadF32(m_buffer);
+        element->x = m_buffer->ReadF32();
+        element->y = m_buffer->ReadF32();
         element->width = m_buffer->ReadS32();
         element->height = m_buffer->ReadS32();
-        element->image_xscale = LayerSaved_ReadF32(m_buffer);
-        element->image_yscale = LayerSaved_ReadF32(m_buffer);
-        element->image_angle = LayerSaved_ReadF32(m_buffer);
+        element->image_xscale = m_buffer->ReadF32();
+        element->image_yscale = m_buffer->ReadF32();
+        element->image_angle = m_buffer->ReadF32();
         element->image_blend = m_buffer->ReadU32();
-        element->image_alpha = LayerSaved_ReadF32(m_buffer);
+        element->image_alpha = m_buffer->ReadF32();
         element->xo = m_buffer->ReadS32();
         element->yo = m_buffer->ReadS32();
     }
@@ -231,10 +215,10 @@ void Layer_WriteToBuffer(const CLayer* layer, ValueStream* buffer)
     buffer->WriteS32(layer->id);
     buffer->WriteString(layer->name != nullptr ? layer->name : "");
     buffer->WriteS32(layer->depth);
-    LayerSaved_WriteF32(buffer, layer->xoffset);
-    LayerSaved_WriteF32(buffer, layer->yoffset);
-    LayerSaved_WriteF32(buffer, layer->hspeed);
-    LayerSaved_WriteF32(buffer, layer->vspeed);
+    buffer->WriteF32(layer->xoffset);
+    buffer->WriteF32(layer->yoffset);
+    buffer->WriteF32(layer->hspeed);
+    buffer->WriteF32(layer->vspeed);
     buffer->WriteS32(layer->visible ? 1 : 0);
     buffer->WriteS32(layer->dynamic ? 1 : 0);
     buffer->WriteS32(LayerSaved_ScriptIndex(&layer->beginScript));
@@ -250,25 +234,25 @@ void Layer_WriteToBuffer(const CLayer* layer, ValueStream* buffer)
         buffer->WriteS32(data->sprite_index);
         buffer->WriteS32(data->htiled ? 1 : 0);
         buffer->WriteS32(data->vtiled ? 1 : 0);
-        LayerSaved_WriteF32(buffer, data->xscale);
-        LayerSaved_WriteF32(buffer, data->yscale);
+        buffer->WriteF32(data->xscale);
+        buffer->WriteF32(data->yscale);
         buffer->WriteS32(data->stretch ? 1 : 0);
         buffer->WriteS32(static_cast<int32_t>(data->blendColour));
-        LayerSaved_WriteF32(buffer, data->blendAlpha);
-        LayerSaved_WriteF32(buffer, data->image_index);
-        LayerSaved_WriteF32(buffer, data->image_speed);
+        buffer->WriteF32(data->blendAlpha);
+        buffer->WriteF32(data->image_index);
+        buffer->WriteF32(data->image_speed);
         buffer->WriteS32(data->speed_type);
     });
     LayerSaved_WriteKind<CLayerTilemapElement>(layer, LAYER_ELEMENT_TILEMAP, buffer, [buffer](auto* element) {
         buffer->WriteS32(element->tileset_index);
         buffer->WriteString(element->name != nullptr ? element->name : "");
-        LayerSaved_WriteF32(buffer, element->x);
-        LayerSaved_WriteF32(buffer, element->y);
+        buffer->WriteF32(element->x);
+        buffer->WriteF32(element->y);
         const int32_t width = element->width > 0 ? element->width : 0;
         const int32_t height = element->height > 0 ? element->height : 0;
         buffer->WriteS32(width);
         buffer->WriteS32(height);
-        LayerSaved_WriteF32(buffer, element->frame);
+        buffer->WriteF32(element->frame);
         // A room asset keeps its cells packed; the record holds them unpacked.
         uint32_t* cells = Tilemap_LiveCells(element);
         const int64_t count = int64_t{width} * height;
@@ -278,28 +262,28 @@ void Layer_WriteToBuffer(const CLayer* layer, ValueStream* buffer)
     });
     LayerSaved_WriteKind<CLayerSpriteElement>(layer, LAYER_ELEMENT_SPRITE, buffer, [buffer](auto* element) {
         buffer->WriteS32(element->sprite_index);
-        LayerSaved_WriteF32(buffer, element->image_speed);
+        buffer->WriteF32(element->image_speed);
         buffer->WriteS32(element->speed_type);
-        LayerSaved_WriteF32(buffer, element->image_xscale);
-        LayerSaved_WriteF32(buffer, element->image_yscale);
-        LayerSaved_WriteF32(buffer, element->image_angle);
+        buffer->WriteF32(element->image_xscale);
+        buffer->WriteF32(element->image_yscale);
+        buffer->WriteF32(element->image_angle);
         buffer->WriteU32(element->image_blend);
-        LayerSaved_WriteF32(buffer, element->image_alpha);
-        LayerSaved_WriteF32(buffer, element->x);
-        LayerSaved_WriteF32(buffer, element->y);
+        buffer->WriteF32(element->image_alpha);
+        buffer->WriteF32(element->x);
+        buffer->WriteF32(element->y);
     });
     LayerSaved_WriteKind<CLayerTileElement>(layer, LAYER_ELEMENT_TILE, buffer, [buffer](auto* element) {
         buffer->WriteS32(element->visible ? 1 : 0);
         buffer->WriteS32(element->sprite_index);
-        LayerSaved_WriteF32(buffer, element->x);
-        LayerSaved_WriteF32(buffer, element->y);
+        buffer->WriteF32(element->x);
+        buffer->WriteF32(element->y);
         buffer->WriteS32(element->width);
         buffer->WriteS32(element->height);
-        LayerSaved_WriteF32(buffer, element->image_xscale);
-        LayerSaved_WriteF32(buffer, element->image_yscale);
-        LayerSaved_WriteF32(buffer, element->image_angle);
+        buffer->WriteF32(element->image_xscale);
+        buffer->WriteF32(element->image_yscale);
+        buffer->WriteF32(element->image_angle);
         buffer->WriteU32(element->image_blend);
-        LayerSaved_WriteF32(buffer, element->image_alpha);
+        buffer->WriteF32(element->image_alpha);
         buffer->WriteS32(element->xo);
         buffer->WriteS32(element->yo);
     });
@@ -312,10 +296,10 @@ CLayer* Layer_ReadFromBuffer(CRoom* room, ValueStream* buffer)
     layer->id = buffer->ReadS32();
     layer->name = LayerSaved_CopyText(buffer->ReadString());
     layer->depth = buffer->ReadS32();
-    layer->xoffset = LayerSaved_ReadF32(buffer);
-    layer->yoffset = LayerSaved_ReadF32(buffer);
-    layer->hspeed = LayerSaved_ReadF32(buffer);
-    layer->vspeed = LayerSaved_ReadF32(buffer);
+    layer->xoffset = buffer->ReadF32();
+    layer->yoffset = buffer->ReadF32();
+    layer->hspeed = buffer->ReadF32();
+    layer->vspeed = buffer->ReadF32();
     layer->visible = LayerSaved_ReadBool(buffer);
     layer->dynamic = LayerSaved_ReadBool(buffer);
     RValue value;
