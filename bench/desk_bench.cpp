@@ -33,6 +33,7 @@
 #include "platform/window/game_window.h"
 #include "runner/core/command_line.h"
 #include "runner/core/value/conversions.h"
+#include "runner/gamestate/game_state.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/record/draw_record.h"
@@ -43,7 +44,6 @@
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
-#include "runner/storage/load_save.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // the game.
 #include "runner/bindings/builtin_groups.h"
 #include "runner/draw/shape/motion_grid_draw.h"
+#include "runner/gamestate/game_state.h"
 #include "runner/instance/collision/collision_queries.h"
 #include "runner/instance/collision/place_builtins.h"
 #include "runner/instance/instance_builtins.h"
@@ -82,11 +83,10 @@ constexpr BuiltinRow kGameRows[] = {
     {"instance_activate_all", F_InstanceActivateAll, 0},
     {"instance_activate_object", F_InstanceActivateObject, 1},
     {"instance_activate_region", F_InstanceActivateRegion, 5},
-    // Open until the later work on saved games.
-    {"game_load", nullptr, 1},
-    {"game_save", nullptr, 1},
-    {"game_save_buffer", nullptr, 1},
-    {"game_load_buffer", nullptr, 1},
+    {"game_load", F_GameLoad, 1},
+    {"game_save", F_GameSave, 1},
+    {"game_save_buffer", F_GameSaveBuffer, 1},
+    {"game_load_buffer", F_GameLoadBuffer, 1},
     // Open until the storage subsystem's services start the new game.
     {"game_change", F_GameChange, 2},
     {"sleep", F_Sleep, 1},

@@ -5,6 +5,7 @@
 #include "runner/debug/debug_link.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/dialog/dialog.h"
+#include "runner/gamestate/game_state.h"
 #include "runner/draw/room/room_draw_frame.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/input/io_state.h"
@@ -18,7 +19,6 @@
 #include "runner/shell/room_switch.h"
 #include "runner/shell/tick.h"
 #include "runner/shell/window/window.h"
-#include "runner/storage/load_save.h"
 #include "runner/system/services_lifecycle.h"
 
 bool g_DrawingEnabled = true;

@@ -18,6 +18,7 @@
 #include "runner/events/events_reset.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/gamestate/game_state.h"
 #include "runner/gfx/gfx_reset.h"
 #include "runner/input/input_reset.h"
 #include "runner/instance/instance_reset.h"
@@ -45,6 +46,7 @@
 void Shell_Reset()
 {
     g_DrawingEnabled = true;
+    GameState_Reset();
     g_PauseWhenInactive = false;
     g_OwnPacing = true;
     g_TickCount = 0;

@@ -1,6 +1,6 @@
-// The save area's temporary folder and text files, its options, saved
-// games, and whole files read from the save area or the game's own folder
-// (the bundle), at once or as a job.
+// The save area's temporary folder and text files, its options, and whole
+// files read from the save area or the game's own folder (the bundle), at
+// once or as a job.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,6 @@ void LoadSave_DeleteTempFolder();
 void LoadSave_CloseTextFiles();
 // Reads the save-area options of options.ini (null when there is none).
 void LoadSave_ReadIniOptions(const IniFile* document);
-void GameState_ApplyPendingLoad();
-// Loads the saved game named by the pending load file.
-void GameState_LoadPending();
 
 // The whole file as a new[] block; false when it cannot be read.
 bool SaveArea_ReadWholeFile(const char* name, uint8_t** data, uint32_t* size);

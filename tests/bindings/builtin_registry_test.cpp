@@ -156,11 +156,11 @@ protected:
 TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
 {
     const char* const open[] = {
-        // Saved games, extensions, rollback, live wallpaper.
-        "game_save", "game_load_buffer", "external_call", "extension_get_option_value", "rollback_use_manual_start",
+        // Extensions, rollback, live wallpaper.
+        "external_call", "extension_get_option_value", "rollback_use_manual_start",
         "rollback_chat", "wallpaper_set_config", "wallpaper_set_subscriptions",
         // Rows of built groups: video playback.
-        "video_open", "video_get_volume"};
+        "video_open", "video_close", "video_get_volume"};
     for (const char* name : open) {
         OVCVarRow row{name, -1};
         EXPECT_FALSE(Builtin_Find(name, &row.id)) << name;

@@ -66,7 +66,7 @@ TEST_F(FunctionLists, GroupsRegisterInTheirOrderAndLeaveOpenRowsOut)
         EXPECT_LT(Index(inOrder[i - 1]), Index(inOrder[i])) << inOrder[i - 1] << " before " << inOrder[i];
 
     // Rows whose areas are not built are not in the table yet.
-    for (const char* open : {"dbg_view", "game_save", "video_open"})
+    for (const char* open : {"dbg_view", "wallpaper_set_config", "video_open"})
         EXPECT_EQ(Index(open), -1) << open;
     EXPECT_GE(Index("instance_create_layer"), 0);
 

@@ -1,0 +1,305 @@
+// Saved games: game_save and game_load through the built-in table, the load
+// that waits for the next frame start, and the checks that refuse a saved
+// state before it changes anything.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/buffers/buffer.h"
+#include "runner/buffers/buffer_table.h"
+#include "runner/core/console.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/run_flags.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/value.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/gamestate/game_state.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/instance_world.h"
+#include "runner/instance/object/object_def.h"
+#include "runner/instance/object/object_event_lists.h"
+#include "runner/room/compiled_code.h"
+#include "runner/room/room.h"
+#include "runner/room/room_table.h"
+#include "runner/room/variables/global_variables.h"
+#include "runner/script/builtin_table.h"
+#include "runner/shell/game_data_load.h"
+#include "runner/shell/room_switch.h"
+#include "runner/storage/load_save.h"
+#include "tests/storage/storage_fixture.h"
+#include "tests/support/capturing_console.h"
+#include "tests/support/writer_game.h"
+#include "tools/gamedata/game_description.h"
+
+namespace game_state_test {
+
+enum Object : int32_t { OBJ_A, OBJ_KEEP };
+enum Room : int32_t { RM_ONE, RM_TWO, RM_PHYSICS };
+
+gamedata::RoomInstanceDescription Placed(int32_t object, int32_t id)
+{
+    gamedata::RoomInstanceDescription placed;
+    placed.objectIndex = object;
+    placed.id = id;
+    return placed;
+}
+
+// Two rooms with instances, the first persistent, and an object whose
+// instances are persistent; a third room has a physics world.
+gamedata::GameDescription TwoRoomGame()
+{
+    gamedata::GameDescription game;
+    game.header.gameName = "Corvellan";
+    gamedata::ObjectDescription plain;
+    plain.name = "obj_a";
+    gamedata::ObjectDescription keep;
+    keep.name = "obj_keep";
+    keep.persistent = true;
+    game.objects = {plain, keep};
+    gamedata::RoomDescription one;
+    one.name = "rm_one";
+    one.caption = "First";
+    one.persistent = true;
+    one.instances = {Placed(OBJ_A, 100001), Placed(OBJ_KEEP, 100002)};
+    gamedata::RoomDescription two;
+    two.name = "rm_two";
+    two.instances = {Placed(OBJ_A, 100010), Placed(OBJ_A, 100011)};
+    gamedata::RoomDescription physics;
+    physics.name = "rm_physics";
+    physics.physicsWorld = true;
+    game.rooms = {one, two, physics};
+    game.header.roomOrder = {RM_ONE, RM_TWO, RM_PHYSICS};
+    game.header.lastInstanceId = 100100;
+    return game;
+}
+
+// The game running in rm_two, rm_one kept live beside it (it is persistent),
+// the persistent instance carried over; the debug console captured.
+class SavedGames : public test_support::StorageTest {
+protected:
+    void SetUp() override
+    {
+        StorageTest::SetUp();
+        ErrorSettings_SetHeadless(true);
+        ASSERT_TRUE(test_support::LoadWriterGame(TwoRoomGame()));
+        Object_BuildEventLists();
+        Instance_SetLastId(g_GameHeader.lastInstanceId);
+        g_NewRoomCode = -1;
+        g_GameRunning = true;
+        Run_StartGame();
+        Run_SwitchRoom(RM_TWO);
+        m_savedConsole = g_DebugConsole;
+        g_DebugConsole = &m_console;
+    }
+
+    void TearDown() override
+    {
+        g_DebugConsole = m_savedConsole;
+        GameState_Reset();
+        Buffer_FreeAll();
+        Run_EndGame();
+        Run_FreeInstanceTable();
+        Room_FreeAll();
+        Object_FreeAll();
+        GameData_Release();
+        Builtin_FreeTable();
+        StorageTest::TearDown();
+    }
+
+    static qwl::Value Call(const char* name, std::vector<test_support::BuiltinArg> arguments)
+    {
+        return test_support::CallBuiltin(name, nullptr, std::move(arguments));
+    }
+    static qwl::Value Text(const char* text)
+    {
+        qwl::Value value;
+        RValue_InitString(value.get(), text);
+        return value;
+    }
+    // What the caption variables' setters keep: a counted string record.
+    static void SetCaption(RefString** slot, const char* text)
+    {
+        RValue value;
+        RValue_InitString(&value, text);
+        ++value.str->m_refCount;
+        if (*slot != nullptr) (*slot)->Release();
+        *slot = value.str;
+        RValue_Release(&value);
+    }
+    static std::string Caption(const RefString* caption) { return caption != nullptr ? caption->Text() : ""; }
+    static std::vector<int32_t> ActiveIds(const CRoom* room)
+    {
+        std::vector<int32_t> ids;
+        for (CInstance* instance = room->m_Active.first; instance != nullptr; instance = instance->m_pNext)
+            ids.push_back(instance->i_id);
+        return ids;
+    }
+    static std::vector<uint8_t> Bytes(int32_t index)
+    {
+        IBuffer* buffer = Buffer_Get(index);
+        return std::vector<uint8_t>(buffer->Data(), buffer->Data() + buffer->UsedSize());
+    }
+
+    test_support::CapturingConsole m_console;
+    tagIConsole* m_savedConsole = nullptr;
+};
+
+TEST_F(SavedGames, ALoadRestoresTheGameAtTheNextFrameStartNotInTheCallingEvent)
+{
+    g_Score = 120;
+    g_Lives = 3;
+    g_Health = 55.5;
+    Call("game_save", {Text("slot1.sav")});
+    EXPECT_TRUE(LoadSave_SaveFileExists("slot1.sav"));
+    EXPECT_EQ(ActiveIds(g_RunRoom), (std::vector<int32_t>{100002, 100010, 100011}));
+
+    // The game moves on: other values, captions and room.
+    g_Score = 1;
+    g_Lives = 0;
+    g_Health = 9.0;
+    Run_SwitchRoom(RM_ONE);
+    ASSERT_EQ(g_CurrentRoomIndex, RM_ONE);
+
+    Call("game_load", {Text("slot1.sav")});
+    // Queued only: the calling event still sees the running game.
+    EXPECT_EQ(g_Score, 1);
+    EXPECT_EQ(g_CurrentRoomIndex, RM_ONE);
+    // A second load in the same frame is ignored; the first one applies.
+    Call("game_load", {Text("slot1.sav")});
+    EXPECT_NE(m_console.text.find("WARNING: Load game being ignored due to load game already queued\n"),
+              std::string::npos);
+
+    ASSERT_TRUE(GameState_ApplyPendingLoad());
+    EXPECT_EQ(g_Score, 120);
+    EXPECT_EQ(g_Lives, 3);
+    EXPECT_DOUBLE_EQ(g_Health, 55.5);
+    EXPECT_EQ(g_CurrentRoomIndex, RM_TWO);
+    ASSERT_NE(g_RunRoom, nullptr);
+    EXPECT_EQ(static_cast<CRoom*>(g_RunRoom), Room_GetLive(RM_TWO));
+    EXPECT_EQ(ActiveIds(g_RunRoom), (std::vector<int32_t>{100002, 100010, 100011}));
+    EXPECT_NE(Instance_FindById(100010), nullptr);
+    // The persistent room comes back too, its instances out of the id table.
+    ASSERT_NE(Room_GetLive(RM_ONE), nullptr);
+    EXPECT_EQ(ActiveIds(Room_GetLive(RM_ONE)), (std::vector<int32_t>{100001}));
+    EXPECT_EQ(Instance_FindById(100001), nullptr);
+    // Nothing is left queued.
+    EXPECT_FALSE(GameState_ApplyPendingLoad());
+}
+
+TEST_F(SavedGames, CaptionsTravelAndASavedStateSavesAgainToTheSameBytes)
+{
+    SetCaption(&g_CaptionScore, "Points");
+    SetCaption(&g_CaptionLives, "Ships");
+    const int32_t first = Buffer_Create(64, BUFFER_GROW, 1);
+    const int32_t second = Buffer_Create(64, BUFFER_GROW, 1);
+    ASSERT_TRUE(RValue_ToBool(Call("game_save_buffer", {static_cast<double>(first)}).get()));
+    SetCaption(&g_CaptionScore, "changed");
+    SetCaption(&g_CaptionLives, "changed");
+    ASSERT_TRUE(RValue_ToBool(Call("game_load_buffer", {static_cast<double>(first)}).get()));
+    ASSERT_TRUE(GameState_ApplyPendingLoad());
+    EXPECT_EQ(Caption(g_CaptionScore), "Points");
+    EXPECT_EQ(Caption(g_CaptionLives), "Ships");
+    // The caller's buffer stays the caller's.
+    ASSERT_NE(Buffer_Get(first), nullptr);
+    ASSERT_TRUE(RValue_ToBool(Call("game_save_buffer", {static_cast<double>(second)}).get()));
+    EXPECT_EQ(Bytes(first), Bytes(second));
+}
+
+TEST_F(SavedGames, LoadsThatCannotBeQueuedWarnAndChangeNothing)
+{
+    Call("game_load", {Text("missing.sav")});
+    EXPECT_NE(m_console.text.find("WARNING: Game load failed, missing.sav not found\n"), std::string::npos);
+    EXPECT_FALSE(RValue_ToBool(Call("game_load_buffer", {42}).get()));
+    EXPECT_NE(m_console.text.find("WARNING: No buffer available for 42\n"), std::string::npos);
+    EXPECT_FALSE(RValue_ToBool(Call("game_save_buffer", {42}).get()));
+    EXPECT_FALSE(GameState_ApplyPendingLoad());
+}
+
+TEST_F(SavedGames, ADeletedBufferIsLookedUpAtFrameStartAndLoadsNothing)
+{
+    const int32_t index = Buffer_Create(64, BUFFER_GROW, 1);
+    ASSERT_TRUE(RValue_ToBool(Call("game_save_buffer", {static_cast<double>(index)}).get()));
+    g_Score = 77;
+    ASSERT_TRUE(RValue_ToBool(Call("game_load_buffer", {static_cast<double>(index)}).get()));
+    Buffer_Free(index);
+    EXPECT_FALSE(GameState_ApplyPendingLoad());
+    EXPECT_EQ(g_Score, 77);
+    EXPECT_NE(m_console.text.find("WARNING: No buffer available for " + std::to_string(index)), std::string::npos);
+}
+
+// Each broken state is refused whole: the score, the globals and the rooms
+// of the running game stay as they were.
+TEST_F(SavedGames, ABrokenSavedStateLoadsNothing)
+{
+    const int32_t index = Buffer_Create(64, BUFFER_GROW, 1);
+    ASSERT_TRUE(RValue_ToBool(Call("game_save_buffer", {static_cast<double>(index)}).get()));
+    const std::vector<uint8_t> good = Bytes(index);
+    // The global record: version, game id, room, room code, transition, score.
+    constexpr size_t kVersion = 0;
+    constexpr size_t kRoom = 8;
+    const size_t globalsCount = [&] {
+        // After the 18 fields: 8 s32 before the first caption.
+        size_t at = 4 * 8;
+        for (int text = 0; text < 3; ++text) {
+            while (good[at] != 0) ++at;
+            at += 1 + (text == 0 ? 4 * 2 : text == 1 ? 8 + 4 : 4 * 3);
+        }
+        return at;
+    }();
+    // The keys' block closes the state: s32 852, the count, 44 bytes a key.
+    const size_t keys = [&] {
+        for (size_t count = 0; count <= 128 && 8 + 44 * count <= good.size(); ++count) {
+            const size_t at = good.size() - 8 - 44 * count;
+            int32_t words[2];
+            std::memcpy(words, good.data() + at, sizeof words);
+            if (words[0] == 852 && words[1] == static_cast<int32_t>(count)) return at;
+        }
+        return size_t{0};
+    }();
+    ASSERT_GT(keys, 0u);
+    struct Case {
+        const char* what;
+        size_t offset;
+        int32_t value;
+        bool truncate;
+    };
+    const Case cases[] = {{"version 851", kVersion, 851, false},
+                          {"a room past the saved rooms", kRoom, 7, false},
+                          {"another global count", globalsCount, 12345, false},
+                          {"cut inside the global record", 20, 0, true},
+                          {"keys version 851", keys, 851, false},
+                          {"129 keys", keys + 4, 129, false},
+                          {"cut inside the rooms", keys - 4, 0, true}};
+    CRoom* running = g_RunRoom;
+    for (const Case& broken : cases) {
+        std::vector<uint8_t> bytes = good;
+        if (broken.truncate)
+            bytes.resize(broken.offset);
+        else
+            std::memcpy(bytes.data() + broken.offset, &broken.value, 4);
+        const int32_t copy = Buffer_Create(static_cast<int32_t>(bytes.size()), BUFFER_GROW, 1);
+        Buffer_Get(copy)->WriteArray(BUFFER_U8, bytes.data(), static_cast<int32_t>(bytes.size()));
+        g_Score = 5;
+        ASSERT_TRUE(RValue_ToBool(Call("game_load_buffer", {static_cast<double>(copy)}).get())) << broken.what;
+        g_Score = 6;
+        EXPECT_FALSE(GameState_ApplyPendingLoad()) << broken.what;
+        EXPECT_EQ(g_Score, 6) << broken.what;
+        EXPECT_EQ(static_cast<CRoom*>(g_RunRoom), running) << broken.what;
+        EXPECT_EQ(ActiveIds(g_RunRoom), (std::vector<int32_t>{100002, 100010, 100011})) << broken.what;
+        Buffer_Free(copy);
+    }
+}
+
+TEST_F(SavedGames, ARoomWithAPhysicsWorldIsNotSaved)
+{
+    Run_SwitchRoom(RM_PHYSICS);
+    ASSERT_NE(g_RunRoom->m_pPhysicsWorld, nullptr);
+    EXPECT_FALSE(GameState_SaveFile("physics.sav"));
+    EXPECT_FALSE(LoadSave_SaveFileExists("physics.sav"));
+}
+
+}  // namespace game_state_test
