@@ -156,8 +156,8 @@ protected:
 TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
 {
     const char* const open[] = {
-        // Saved games, extensions, rollback, live wallpaper.
-        "game_save", "game_load_buffer", "external_call", "extension_get_option_value", "rollback_use_manual_start",
+        // Saved games, debug views, rollback, live wallpaper.
+        "game_save", "game_load_buffer", "dbg_view", "dbg_text", "rollback_use_manual_start",
         "rollback_chat", "wallpaper_set_config", "wallpaper_set_subscriptions",
         // Rows of built groups: video playback.
         "video_open", "video_get_volume"};
