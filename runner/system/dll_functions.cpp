@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "runner/collections/async_queue.h"
 #include "runner/collections/ds_entry_points.h"

@@ -15,7 +15,12 @@
 namespace dll_load {
 
 constexpr uint32_t kGameMachine = 0x8664;
+// The ELF machine of this build's own code.
+#if defined(__aarch64__)
+constexpr uint16_t kElfMachineX64 = 183;
+#else
 constexpr uint16_t kElfMachineX64 = 62;
+#endif
 
 // Modules come from the game's folder only, never from the save area (game
 // code writes there) nor through the system's search path: a name must be

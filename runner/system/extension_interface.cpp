@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "runner/buffers/buffer.h"
 #include "runner/buffers/buffer_table.h"

@@ -1,6 +1,7 @@
 #include "runner/system/extension_runtime.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "runner/core/error/error.h"

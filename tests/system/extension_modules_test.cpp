@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "runner/collections/async_queue.h"
 #include "runner/core/command_line.h"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <optional>
+#include <vector>
 
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/console.h"
@@ -15,6 +17,7 @@
 #include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/system/extension_chunk.h"
+#include "tools/gamedata/game_description.h"
 
 namespace extension_records_test {
 
@@ -194,6 +197,40 @@ TEST_F(ExtensionRecords, OffsetsOutsideTheFileLeaveNoPackages)
     counted.Word(1000);
     Extension_LoadChunk(counted.View());
     EXPECT_TRUE(g_ExtensionPackages.empty());
+}
+
+TEST_F(ExtensionRecords, AWrittenChunkReadsBack)
+{
+    gamedata::GameDescription game;
+    gamedata::ExtensionPackageDescription package;
+    package.tag = "t";
+    package.name = "written";
+    package.version = "3.1";
+    package.files = {{"native.so", "start", std::nullopt, 0, {{"fn", "fn_ext", 4, 12, 1, {1, 2}}}}};
+    package.options = {{"word", "aGVsbG8=", 2}};
+    game.extensions = {std::nullopt, package};
+    const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
+    const ChunkView chunk = FindChunk(bytes, "EXTN");
+    ASSERT_NE(chunk.file, nullptr);
+    Extension_LoadChunk(chunk);
+    ASSERT_EQ(g_ExtensionPackages.size(), 2u);
+    EXPECT_EQ(g_ExtensionPackages[0], nullptr);
+    const CExtensionPackage& read = *g_ExtensionPackages[1];
+    EXPECT_STREQ(read.version.CStr(), "3.1");
+    ASSERT_EQ(read.files.size(), 1u);
+    EXPECT_STREQ(read.files[0]->initName.CStr(), "start");
+    EXPECT_EQ(read.files[0]->finalName.CStr(), nullptr);
+    const CExtensionFunction* function = read.FindFunction("fn");
+    ASSERT_NE(function, nullptr);
+    EXPECT_STREQ(function->externalName.CStr(), "fn_ext");
+    EXPECT_EQ(function->id, 4);
+    EXPECT_EQ(function->returnType, 1);
+    EXPECT_EQ(function->argumentCount, 2);
+    EXPECT_EQ(function->ArgumentType(0), 1);
+    qwl::Value value;
+    Extension_GetOptionValue(1, "word", value.get());
+    ASSERT_EQ(RValue_Kind(value.get()), VALUE_STRING);
+    EXPECT_STREQ(value->str->m_pText, "hello");
 }
 
 }  // namespace extension_records_test
