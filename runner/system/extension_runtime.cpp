@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/instance/instance.h"
@@ -19,6 +20,10 @@ namespace extension_runtime {
 // Indexed by function id: the DLL function index, and -1 (none) or 0 (bound).
 std::vector<int32_t> s_dllIndex;
 std::vector<int32_t> s_binding;
+
+// The id tables hold one entry per id up to the largest: a corrupt id must not
+// make them huge.
+constexpr int32_t kLargestId = 1 << 20;
 
 bool Skipped(const CExtensionPackage& package) { return package.tag.Equals("OrvaGames"); }
 
@@ -94,6 +99,7 @@ bool RunFunctions(bool initialise)
 
 using extension_runtime::s_binding;
 using extension_runtime::s_dllIndex;
+using extension_runtime::kLargestId;
 
 bool Extension_IsScriptFile(const char* fileName)
 {
@@ -108,8 +114,15 @@ void Extension_Prepare()
     for (const auto& package : g_ExtensionPackages) {
         if (package == nullptr || extension_runtime::Skipped(*package)) continue;
         for (const auto& file : package->files)
-            for (const auto& function : file->functions)
+            for (const auto& function : file->functions) {
+                if (function->id > kLargestId) {
+                    g_DebugConsole->Output("Extension function %s has the id %d, beyond %d: not bound\n",
+                                           function->name.present ? function->name.text.c_str() : "", function->id,
+                                           kLargestId);
+                    continue;
+                }
                 if (function->id > largest) largest = function->id;
+            }
     }
     s_dllIndex.assign(static_cast<size_t>(largest) + 1, -1);
     s_binding.assign(static_cast<size_t>(largest) + 1, -1);

@@ -158,6 +158,16 @@ TEST_F(ExtensionBinding, ModuleFilesOfUntaggedPackagesAreBoundAndEntered)
     EXPECT_EQ(RValue_Kind(untouched.get()), VALUE_UNDEFINED);
 }
 
+TEST_F(ExtensionBinding, AHugeFunctionIdIsNotBound)
+{
+    Package package = Main();
+    package.files[0].functions.push_back({"huge", "add2", 0x7ffffff0, {2, 2}});
+    Prepare({package});
+    EXPECT_GE(Extension_BoundIndex(0), 0);
+    EXPECT_EQ(Extension_BoundIndex(0x7ffffff0), -1);
+    EXPECT_NE(m_debug.text.find("Extension function huge has the id 2147483632"), std::string::npos);
+}
+
 TEST_F(ExtensionBinding, InitialisationAndFinalisationRunTheirFunctions)
 {
     Prepare({Main(), Skipped()});
