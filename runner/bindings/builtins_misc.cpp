@@ -14,6 +14,7 @@
 #include "runner/lang/gc_functions.h"
 #include "runner/room/variables/variable_builtins.h"
 #include "runner/system/debug_event.h"
+#include "runner/system/extension_builtins.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ constexpr BuiltinRow kMiscRows[] = {
     {"event_perform_async", F_EventPerformAsync, 2},
     {"event_user", F_EventUser, 1},
     {"event_perform_object", F_EventPerformObject, 3},
-    {"external_define", nullptr, -1},
-    {"external_call", nullptr, -1},
-    {"external_free", nullptr, 1},
+    {"external_define", F_ExternalDefine, -1},
+    {"external_call", F_ExternalCall, -1},
+    {"external_free", F_ExternalFree, 1},
     {"window_handle", F_WindowHandle, 0},
     {"window_device", F_WindowDevice, 0},
     {"show_debug_message", F_ShowDebugMessage, -1},
@@ -124,12 +125,12 @@ constexpr BuiltinRow kMiscRows[] = {
     {"date_get_timezone", F_DateGetTimezone, 0},
     {"game_set_speed", F_GameSetSpeed, 2},
     {"game_get_speed", F_GameGetSpeed, 2},
-    {"extension_exists", nullptr, 1},
-    {"extension_get_version", nullptr, 1},
-    {"extension_get_options", nullptr, 1},
-    {"extension_get_option_count", nullptr, 1},
-    {"extension_get_option_names", nullptr, 1},
-    {"extension_get_option_value", nullptr, 2},
+    {"extension_exists", F_ExtensionExists, 1},
+    {"extension_get_version", F_ExtensionGetVersion, 1},
+    {"extension_get_options", F_ExtensionGetOptions, 1},
+    {"extension_get_option_count", F_ExtensionGetOptionCount, 1},
+    {"extension_get_option_names", F_ExtensionGetOptionNames, 1},
+    {"extension_get_option_value", F_ExtensionGetOptionValue, 2},
 };
 
 }  // namespace

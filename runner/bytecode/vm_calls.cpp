@@ -156,11 +156,18 @@ uint8_t* CallByIndex(int32_t index, int32_t n, uint8_t* sp, VMContext* context)
         --n;
         index = id;
     }
-    if (index >= CALLABLE_SCRIPT_BASE && index <= CALLABLE_EXTENSION_BASE) {
+    if (index >= CALLABLE_SCRIPT_BASE && index < CALLABLE_EXTENSION_BASE) {
         CScript* script = Script_Get(index - CALLABLE_SCRIPT_BASE);
         return VM_CallScript(script, n, sp, context, nullptr);
     }
-    // Extension packages are not reachable from bytecode in this runner.
+    if (index >= CALLABLE_EXTENSION_BASE && g_CallableLookupHooks.extensionCall != nullptr) {
+        RValue result;
+        RValue_InitUndefined(&result);
+        g_CallableLookupHooks.extensionCall(VM_AsInstance(context->self), VM_AsInstance(context->other),
+                                            index - CALLABLE_EXTENSION_BASE, n, ArgumentsAt(sp), &result);
+        if (n == 0) return VM_PushValue(sp, &result);
+        return ReplaceArguments(sp, n, &result);
+    }
     Error_Show("unable to find function with index %d", index);
     RValue undefined;
     RValue_InitUndefined(&undefined);

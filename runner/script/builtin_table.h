@@ -42,6 +42,10 @@ bool Builtin_IsOpen(const char* name);
 struct CallableLookupHooks {
     // The index of the extension function with that name, -1 for none.
     int32_t (*extensionFunction)(const char* name) = nullptr;
+    // Calls extension function id (callable id - 500000): 1 when it is bound
+    // and the result written, 0 when it left the result as it was.
+    int32_t (*extensionCall)(CInstance* self, CInstance* other, int32_t id, int32_t argc, RValue* args,
+                             RValue* result) = nullptr;
 };
 extern CallableLookupHooks g_CallableLookupHooks;
 

@@ -36,6 +36,8 @@
 #include "runner/sequence/sequence_chunk.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/game_options.h"
+#include "runner/system/extension_records.h"
+#include "runner/system/extension_runtime.h"
 #include "runner/system/highscore.h"
 #include "runner/system/language_table.h"
 
@@ -61,6 +63,14 @@ bool EMBI_LoadChunk(const ChunkView& chunk)
     return true;
 }
 
+// The extension packages are bound to their modules as soon as they are read.
+bool EXTN_LoadChunk(const ChunkView& chunk)
+{
+    Extension_LoadChunk(chunk);
+    Extension_Prepare();
+    return true;
+}
+
 // The second pass's table. A tag listed with no reader is accepted and skipped
 // (its reader arrives with the subsystem that owns it); a tag not listed at all
 // fails the load.
@@ -74,7 +84,7 @@ ChunkEntry s_table[] = {
     {ChunkTag("OPTN"), OPTN_LoadChunk},
     {ChunkTag("STRG"), nullptr},
     {ChunkTag("VARI"), nullptr},
-    {ChunkTag("EXTN"), nullptr},
+    {ChunkTag("EXTN"), EXTN_LoadChunk},
     {ChunkTag("DAFL"), nullptr},
     {ChunkTag("STAT"), nullptr},
     {ChunkTag("HELP"), nullptr},

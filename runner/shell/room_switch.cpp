@@ -43,6 +43,7 @@
 #include "runner/shell/frame.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/render_states.h"
+#include "runner/system/extension_runtime.h"
 #include "runner/window/window_cursor.h"
 
 namespace {
@@ -292,6 +293,7 @@ void Run_StartGame()
     Shell_RestoreRenderStates();
     g_OutputConsole->Output("Done RenderStateManager\n");
     g_OutputConsole->Output("Done ObjectLists\n");
+    Extension_Initialise();
     g_OutputConsole->Output("Done Extension_Initialize\n");
     if (!g_CarriedInstances.empty()) {
         g_OutputConsole->Output("Doing Persistent Instances\n");
@@ -330,6 +332,7 @@ void Run_EndGame()
 {
     // Game end and restart silence every voice at once.
     Audio_StopAll(true);
+    Extension_Finalise();
     Run_EndRoom(true);
     FX_ShutdownRooms();
     Room_FreeLive();

@@ -64,6 +64,7 @@
 #include "runner/storage/load_save.h"
 #include "runner/system/debug_event.h"
 #include "runner/system/extension_lookup.h"
+#include "runner/system/extension_runtime.h"
 #include "runner/system/file_picker.h"
 #include "runner/system/game_change.h"
 #include "runner/system/highscore.h"
@@ -171,6 +172,7 @@ bool Runner_InitOnce()
     // The pumping hooks are the message pump's to set, once there is a window.
     g_ErrorShellHooks.clearInput = IO_Clear;
     g_CallableLookupHooks.extensionFunction = Extension_FindFunction;
+    g_CallableLookupHooks.extensionCall = Extension_Call;
     Runner_InstallBytecodeHooks();
     // Sequence elements get their instances; the asynchronous events reach
     // the room's sequence instances too.

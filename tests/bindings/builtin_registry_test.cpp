@@ -156,9 +156,8 @@ protected:
 TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
 {
     const char* const open[] = {
-        // Extensions, rollback, live wallpaper.
-        "external_call", "extension_get_option_value", "rollback_use_manual_start",
-        "rollback_chat", "wallpaper_set_config", "wallpaper_set_subscriptions",
+        // Rollback, live wallpaper.
+        "rollback_use_manual_start", "rollback_chat", "wallpaper_set_config", "wallpaper_set_subscriptions",
         // Rows of built groups: video playback.
         "video_open", "video_close", "video_get_volume"};
     for (const char* name : open) {

@@ -81,7 +81,7 @@ TEST_F(FunctionLists, GroupsRegisterInTheirOrderAndLeaveOpenRowsOut)
 // undefined, whatever the result held.
 TEST_F(FunctionLists, AnUnbuiltBuiltinReportsThatItIsNotBuiltAndAnswersUndefined)
 {
-    for (const char* open : {"dbg_text", "dbg_view_delete", "external_free", "extension_exists", "dbg_section_delete"}) {
+    for (const char* open : {"dbg_text", "dbg_view_delete", "video_open", "dbg_view", "dbg_section_delete"}) {
         OVCVarRow row{open, -1};
         EXPECT_FALSE(Builtin_Find(open, &row.id)) << open;
         EXPECT_TRUE(Builtin_IsOpen(open)) << open;

@@ -16,6 +16,7 @@
 #include "tools/gamedata/shaders_writer.h"
 #include "tools/gamedata/sounds_writer.h"
 #include "tools/gamedata/sprites_writer.h"
+#include "tools/gamedata/extensions_writer.h"
 #include "tools/gamedata/tags_writer.h"
 #include "tools/gamedata/texture_pages_writer.h"
 
@@ -55,6 +56,7 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     if (!description.sequences.empty()) WriteSequences(writer, description.sequences);
     if (description.tags) WriteTags(writer, *description.tags);
     if (description.languages) WriteLanguages(writer, *description.languages);
+    if (!description.extensions.empty()) WriteExtensions(writer, description.extensions);
     if (!description.particleEmitters.empty()) WriteParticleEmitters(writer, description.particleEmitters);
     if (!description.particleSystems.empty()) WriteParticleSystems(writer, description.particleSystems);
     writer.AddStringChunk(description.strings);

@@ -557,6 +557,36 @@ struct LanguagesDescription {
     std::vector<LanguageDescription> languages;
 };
 
+// Extension packages (EXTN): files of native or script functions, and options
+// whose values are base64 texts (kind 0 boolean, 1 number, 2 string).
+struct ExtensionFunctionDescription {
+    std::optional<std::string> name;
+    std::optional<std::string> externalName;
+    int32_t id = 0;
+    int32_t callingKind = 12;
+    int32_t returnType = 2;  // 1 a text, 2 a number
+    std::vector<int32_t> argumentTypes;
+};
+struct ExtensionFileDescription {
+    std::optional<std::string> fileName;
+    std::optional<std::string> initName;
+    std::optional<std::string> finalName;
+    int32_t kind = 0;
+    std::vector<ExtensionFunctionDescription> functions;
+};
+struct ExtensionOptionDescription {
+    std::optional<std::string> name;
+    std::optional<std::string> base64Value;
+    int32_t kind = 0;
+};
+struct ExtensionPackageDescription {
+    std::optional<std::string> tag;
+    std::optional<std::string> name;
+    std::optional<std::string> version;
+    std::vector<ExtensionFileDescription> files;
+    std::vector<ExtensionOptionDescription> options;
+};
+
 // One particle-emitter record (PSEM): an emitter asset with its own particle
 // type. Colours are 0xAABBGGRR; the alpha byte gives the type's alphas.
 struct ParticleEmitterDescription {
@@ -665,6 +695,8 @@ struct GameDescription {
     // TAGS and LANG; no chunk when not given.
     std::optional<TagsDescription> tags;
     std::optional<LanguagesDescription> languages;
+    // Extension packages; an empty slot is a record offset of 0. No chunk when empty.
+    std::vector<std::optional<ExtensionPackageDescription>> extensions;
     // PSEM and PSYS; no chunk when empty.
     std::vector<ParticleEmitterDescription> particleEmitters;
     std::vector<ParticleSystemDescription> particleSystems;
