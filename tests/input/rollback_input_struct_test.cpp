@@ -11,6 +11,7 @@
 #include "runner/core/hash_map.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/struct_building.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
 #include "runner/input/io_state.h"

@@ -2,8 +2,10 @@
 // entry, and unpacking each player's bytes into values with edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/core/error/error.h"
