@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "runner/core/array/array_access.h"
 #include "runner/core/console.h"
@@ -302,6 +303,8 @@ bool RollbackInput_ReadValues(int32_t player, std::vector<RollbackInputValue>* v
 {
     values->clear();
     if (player < 0 || player >= s_riPlayers) return false;
+    // A definition changed after the buffers were sized has no bytes to read.
+    if (s_riCurrent.size() < static_cast<size_t>(player + 1) * static_cast<size_t>(s_riSize)) return false;
     const uint8_t* current = s_riCurrent.data() + static_cast<size_t>(player) * static_cast<size_t>(s_riSize);
     const uint8_t* previous = s_riPrevious.data() + static_cast<size_t>(player) * static_cast<size_t>(s_riSize);
     int32_t offset = 0;
