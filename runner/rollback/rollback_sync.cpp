@@ -7,13 +7,20 @@
 
 namespace {
 
-constexpr const char* kGameInputFile = "multiplayer/lib/game_input";
-constexpr const char* kSyncFile = "multiplayer/lib/sync";
+constexpr const char* kSyncGameInputFile = "multiplayer/lib/game_input";
+constexpr const char* kSyncSourceFile = "multiplayer/lib/sync";
 
-int32_t RingIndex(int32_t frame)
+int32_t SyncRingIndex(int32_t frame)
 {
     const int32_t index = frame % SYNC_SAVED_FRAMES;
     return index < 0 ? index + SYNC_SAVED_FRAMES : index;
+}
+
+// A 32-bit sum that wraps as the machine does: a block of large words can
+// carry the second sum past the signed range before it is folded.
+int32_t SyncWrapAdd(int32_t sum, int32_t add)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(sum) + static_cast<uint32_t>(add));
 }
 
 }  // namespace
@@ -21,11 +28,11 @@ int32_t RingIndex(int32_t frame)
 void GameInput_Init(GameInput* record, const uint8_t* bytes, int32_t size)
 {
     const int32_t new_size = size;
-    ROLLBACK_ASSERT(new_size, "new_size", kGameInputFile, 15);
+    ROLLBACK_ASSERT(new_size, "new_size", kSyncGameInputFile, 15);
     ROLLBACK_ASSERT(new_size <= GAMEINPUT_MAX_BYTES * GAMEINPUT_MAX_PLAYERS,
-                    "new_size <= GAMEINPUT_MAX_BYTES * GAMEINPUT_MAX_PLAYERS", kGameInputFile, 16);
+                    "new_size <= GAMEINPUT_MAX_BYTES * GAMEINPUT_MAX_PLAYERS", kSyncGameInputFile, 16);
     // A negative size is as broken as 0 or too many bytes.
-    ROLLBACK_ASSERT(new_size > 0, "new_size > 0", kGameInputFile, 15);
+    ROLLBACK_ASSERT(new_size > 0, "new_size > 0", kSyncGameInputFile, 15);
     record->frame = -1;
     record->secondFrame = -1;
     record->size = new_size;
@@ -50,15 +57,15 @@ uint32_t Sync_Checksum(const uint8_t* data, int32_t length)
         const int32_t block = words < 360 ? words : 360;
         words -= block;
         for (int32_t i = 0; i < block; i++, at += 2) {
-            sum1 += static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
-            sum2 += sum1;
+            sum1 = SyncWrapAdd(sum1, static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8))));
+            sum2 = SyncWrapAdd(sum2, sum1);
         }
         sum1 = (sum1 & 0xffff) + (sum1 >> 16);
         sum2 = (sum2 & 0xffff) + (sum2 >> 16);
     }
     if (length > 0 && (length & 1) != 0) {
-        sum1 += data[length - 1];
-        sum2 += sum1;
+        sum1 = SyncWrapAdd(sum1, data[length - 1]);
+        sum2 = SyncWrapAdd(sum2, sum1);
     }
     sum1 = (sum1 & 0xffff) + (sum1 >> 16);
     sum2 = (sum2 & 0xffff) + (sum2 >> 16);
@@ -106,7 +113,7 @@ void Sync::AdvanceFrame()
 
 void Sync::SaveFrame()
 {
-    SavedFrame* record = &m_frames[RingIndex(m_frameCount)];
+    SavedFrame* record = &m_frames[SyncRingIndex(m_frameCount)];
     FreeRecord(record);
     record->frame = m_frameCount;
     record->length = 0;
@@ -119,13 +126,13 @@ void Sync::SaveFrame()
 
 void Sync::LoadFrame(int32_t frame)
 {
-    SavedFrame* state = &m_frames[RingIndex(frame)];
-    ROLLBACK_ASSERT(state->frame == frame, "state->frame == frame", kSyncFile, 273);
+    SavedFrame* state = &m_frames[SyncRingIndex(frame)];
+    ROLLBACK_ASSERT(state->frame == frame, "state->frame == frame", kSyncSourceFile, 273);
     RollbackLog("=== Loading frame info %d (size: %d  checksum: %08x).\n", state->frame, state->length, state->checksum);
-    ROLLBACK_ASSERT(state->state && state->length, "state->state && state->state_size", kSyncFile, 277);
+    ROLLBACK_ASSERT(state->state && state->length, "state->state && state->state_size", kSyncSourceFile, 277);
     m_listener->LoadState(state->state, state->length, state->instances, state->instanceBytes);
     m_frameCount = frame;
     m_head = frame;
 }
 
-SavedFrame* Sync::LastSavedFrame() { return &m_frames[RingIndex(m_head)]; }
+SavedFrame* Sync::LastSavedFrame() { return &m_frames[SyncRingIndex(m_head)]; }
