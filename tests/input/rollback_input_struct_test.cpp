@@ -1,0 +1,134 @@
+// Rollback input definitions read from game structs, and the struct game
+// code gets back for a player.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "runner/core/array/array_access.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/hash_map.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/value.h"
+#include "runner/core/variable_names.h"
+#include "runner/input/io_state.h"
+#include "runner/input/io_window_handlers.h"
+#include "runner/input/rollback_input/rollback_input.h"
+#include "runner/script/builtin_table.h"
+#include "runner/shell/game_data_load.h"
+#include "tests/support/runner_fixture.h"
+#include "tests/support/writer_game.h"
+
+namespace {
+
+class RollbackInputStruct : public test_support::RunnerTest {
+protected:
+    void SetUp() override
+    {
+        ErrorSettings_SetHeadless(true);
+        Builtin_FreeTable();
+        ASSERT_TRUE(test_support::LoadWriterGame(gamedata::GameDescription{}));
+        m_throwing = g_ErrorsThrow;
+        g_ErrorsThrow = false;  // reported, not thrown
+        g_ErrorAbortRequested = false;
+        RollbackInput_Clear();
+        IO_Startup();
+        IO_Update();
+    }
+    void TearDown() override
+    {
+        g_ErrorsThrow = m_throwing;
+        RollbackInput_Clear();
+        IO_Finish();
+        Variable_FreeTables();
+        GameData_Release();
+        Builtin_FreeTable();
+    }
+    static OVObjectBase* NewStruct()
+    {
+        RValue value;
+        RValue_SetNewStruct(&value);
+        return value.obj;
+    }
+    static void SetArray(OVObjectBase* object, const char* name, std::initializer_list<double> items)
+    {
+        OVObjectBase_SetMemberReal(object, name, 0, 0);
+        RValue* member = OVObjectBase_FindMember(object, name);
+        Array_ReplaceWithNew(member, object);
+        int32_t i = 0;
+        for (double item : items) {
+            Array_GrowToInclude(member->arr, i);
+            RValue_InitReal(RefArray_Element(member->arr, i++), item);
+        }
+    }
+    // The last report; the next one is recorded again.
+    static std::string LastError()
+    {
+        g_ErrorAbortRequested = false;
+        return g_LastErrorText != nullptr ? g_LastErrorText->Text() : "";
+    }
+    static double Member(OVObjectBase* object, const char* name)
+    {
+        RValue* member = OVObjectBase_FindMember(object, name);
+        return member != nullptr ? RValue_ToReal(member) : -99;
+    }
+    bool m_throwing = false;
+};
+
+TEST_F(RollbackInputStruct, MembersAndArraysBecomeSortedEntries)
+{
+    OVObjectBase* definition = NewStruct();
+    SetArray(definition, "jump", {87, 32.9});
+    OVObjectBase_SetMemberReal(definition, "fire", 70, 0);
+    OVObjectBase_SetMemberString(definition, "bad", "x", 0);
+    RollbackInput_Define(definition);
+    EXPECT_NE(LastError().find("Input definition with label bad is not a real value or array of reals."),
+              std::string::npos);
+    ASSERT_EQ(RollbackInput_Entries().size(), 3u);
+    EXPECT_EQ(RollbackInput_Entries()[0].constant, 32);
+    EXPECT_EQ(RollbackInput_Entries()[0].label, "jump");
+    EXPECT_EQ(RollbackInput_Entries()[1].constant, 70);
+    EXPECT_EQ(RollbackInput_Entries()[2].constant, 87);
+    EXPECT_EQ(RollbackInput_GetSize(), 1);
+
+    RollbackInput_Define(NewStruct());
+    EXPECT_NE(LastError().find("Empty input definition."), std::string::npos);
+    EXPECT_EQ(RollbackInput_Entries().size(), 3u);  // unchanged
+}
+
+TEST_F(RollbackInputStruct, PlayerStructCarriesValuesAndMocksOverrideInSyncTests)
+{
+    OVObjectBase* definition = NewStruct();
+    OVObjectBase_SetMemberReal(definition, "left", 37, 0);
+    RollbackInput_Define(definition);
+    RollbackInput_SetPlayerCount(2);
+    RollbackInput_FrameInputs()[1] = 1;  // player 1 holds left
+    RollbackInput_NextFrame();
+
+    OVObjectBase* mock = NewStruct();
+    OVObjectBase_SetMemberReal(mock, "left", 65, 0);
+    RollbackInput_DefineMock(0, mock);
+    IO_KeyDownEvent('A', 0, false);
+    IO_Update();
+
+    RValue result;
+    RollbackInput_GetPlayerInput(&result, 1, true);
+    EXPECT_EQ(Member(result.obj, "left"), 1.0);
+    EXPECT_EQ(Member(result.obj, "left_pressed"), 1.0);
+    EXPECT_EQ(Member(result.obj, "left_released"), 0.0);
+    RollbackInput_GetPlayerInput(&result, 0, false);
+    EXPECT_EQ(Member(result.obj, "left"), 0.0);
+    RollbackInput_GetPlayerInput(&result, 0, true);  // the mock reads key A live
+    EXPECT_EQ(Member(result.obj, "left"), 1.0);
+    EXPECT_EQ(Member(result.obj, "left_pressed"), 1.0);
+
+    RollbackInput_GetPlayerInput(&result, 2, false);
+    EXPECT_NE(LastError().find("Input player_id 2 is out of range."), std::string::npos);
+    EXPECT_TRUE(result.obj->m_pVariables == nullptr || result.obj->m_pVariables->Count() == 0);
+    IO_KeyUpEvent('A', 0);
+}
+
+}  // namespace
