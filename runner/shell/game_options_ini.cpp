@@ -6,10 +6,10 @@
 #include "runner/core/timing.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/physics/physics_world.h"
-#include "runner/shell/external_call.h"
 #include "runner/shell/game_options.h"
 #include "runner/storage/ini_file.h"
 #include "runner/system/display_orientations.h"
+#include "runner/system/extension_runtime.h"
 
 extern bool g_AlternateSyncMethod;
 bool g_AlternateSyncMethod = false;
@@ -57,8 +57,8 @@ void Options_ReadPreGraphicsInit(const IniFile* document)
         const auto file = section.keys.find("PreGraphicsInitFile");
         if (file == section.keys.end()) continue;
         const auto argument = section.keys.find("PreGraphicsInitArg");
-        External_CallLibraryFunction(file->second.value.c_str(), "PreGraphicsInitialisation",
-                                     argument != section.keys.end() ? argument->second.value.c_str() : "");
+        Extension_PreGraphicsInit(file->second.value.c_str(), "PreGraphicsInitialisation",
+                                  argument != section.keys.end() ? argument->second.value.c_str() : "");
     }
     ReadWindowsSection(document);
 }

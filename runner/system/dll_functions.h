@@ -32,6 +32,10 @@ void* DLL_ResolveFunction(void* module, const char* path, const char* name, int3
 // Always writes the result: the real 0 unless the routine gave something else.
 void DLL_Call(CInstance* self, CInstance* other, int32_t index, int32_t argc, RValue* args, RValue* result);
 void DLL_Free(const char* path);
+// Loads the module afresh (not entered in the table) and calls `function`
+// with the text as its one argument: 0 when it ran, -1 when the module or the
+// routine was not found or external calls are off.
+int32_t DLL_RunPreGraphicsInit(const char* file, const char* function, const char* argument);
 const DLL_RFunction* DLL_GetFunction(int32_t index);
 // Shared objects cannot export names with '@' or a leading '?': a decorated
 // name "?name@@..." is looked up as "name", and any '@' becomes '_'

@@ -15,6 +15,9 @@ bool Extension_IsScriptFile(const char* fileName);
 void Extension_Prepare();
 bool Extension_Initialise();
 bool Extension_Finalise();
+// Runs `function` of the first module of the '|'-separated list that is in the
+// game's folder, before graphics start; logs the list when none is.
+void Extension_PreGraphicsInit(const char* files, const char* function, const char* argument);
 // 1 when the id is bound (the result written), 0 otherwise (result untouched).
 int32_t Extension_Call(CInstance* self, CInstance* other, int32_t id, int32_t argc, RValue* args, RValue* result);
 // The DLL function index the id is bound to, -1 when it is not.

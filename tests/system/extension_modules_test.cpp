@@ -306,4 +306,32 @@ TEST_F(ExtensionModules, ExternalDefineChecksItsArguments)
               "Error defining an external function.");
 }
 
+
+TEST_F(ExtensionModules, PreGraphicsStartRunsTheFirstModuleOfTheListInTheGameFolder)
+{
+    Place("extension_test_module.so", "pre.so");
+    Extension_PreGraphicsInit("|absent.so||pre.so|mod.so", "PreGraphicsInitialisation", "hello");
+    EXPECT_EQ(Probe<int (*)()>("pre.so", "probe_pregraphics_calls")(), 1);
+    EXPECT_STREQ(Probe<const char* (*)()>("pre.so", "probe_pregraphics_text")(), "hello");
+    EXPECT_EQ(Probe<int (*)()>("mod.so", "probe_pregraphics_calls")(), 0);
+
+    // Nothing of the list in the game's folder.
+    for (const char* list : {"", "absent.so", "a.so|b.so"}) {
+        m_debug.text.clear();
+        Extension_PreGraphicsInit(list, "PreGraphicsInitialisation", "");
+        EXPECT_EQ(m_debug.text, "Failed to initialized extension, tried files: " + std::string(list) + ".\n") << list;
+    }
+    // A name that steps out and back in is still refused.
+    Place("extension_test_module.so", "inner/up.so");
+    Extension_PreGraphicsInit("inner/../inner/up.so", "PreGraphicsInitialisation", "");
+    EXPECT_EQ(Probe<int (*)()>("inner/up.so", "probe_pregraphics_calls")(), 0);
+
+    // A module without the routine, or external calls switched off: -1, nothing runs.
+    EXPECT_EQ(DLL_RunPreGraphicsInit("pre.so", "no_such_routine", ""), -1);
+    g_RunnerOptions.externalCallsOff = true;
+    EXPECT_EQ(DLL_RunPreGraphicsInit("pre.so", "PreGraphicsInitialisation", "again"), -1);
+    g_RunnerOptions.externalCallsOff = false;
+    EXPECT_EQ(Probe<int (*)()>("pre.so", "probe_pregraphics_calls")(), 1);
+}
+
 }  // namespace extension_modules_test
