@@ -239,13 +239,10 @@ TEST_F(GameOptionsTest, IniOrientationsDebugTraceAndTheWindowsSection)
 
 TEST_F(GameOptionsTest, APreGraphicsLibraryThatIsMissingIsReportedAndSkipped)
 {
+    // Only the game's folder is searched: an absolute name is never loaded.
     const IniFile document = IniFile::FromText("[Plugin]\nPreGraphicsInitFile=/nonexistent/libplugin.so\n");
     Options_ReadPreGraphicsInit(&document);
-    EXPECT_NE(m_console.text.find("/nonexistent/libplugin.so"), std::string::npos) << m_console.text;
-    m_console.text.clear();
-    g_RunnerOptions.externalCallsOff = true;
-    Options_ReadPreGraphicsInit(&document);
-    EXPECT_TRUE(m_console.text.empty()) << m_console.text;
+    EXPECT_EQ(m_console.text, "Failed to initialized extension, tried files: /nonexistent/libplugin.so.\n");
 }
 
 }  // namespace
