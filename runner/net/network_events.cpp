@@ -8,6 +8,7 @@
 #include "runner/core/value/value.h"
 #include "runner/net/ov_server.h"
 #include "runner/net/ov_socket.h"
+#include "runner/net/rely.h"
 #include "runner/net/socket_table.h"
 
 namespace {
@@ -83,5 +84,6 @@ int32_t Network_SendUDP(int32_t socketId, const char* host, uint32_t port, int32
     // Never more than the buffer holds.
     if (size > bytes->Size()) size = bytes->Size();
     if (size < 0) size = 0;
+    if (framed && socket->m_reliable) return Rely_Send(socketId, host, port, bytes->Data(), size);
     return static_cast<int32_t>(socket->SendDatagram(host, port, bytes->Data(), size, framed));
 }

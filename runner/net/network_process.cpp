@@ -2,6 +2,7 @@
 #include "runner/net/network.h"
 #include "runner/net/ov_server.h"
 #include "runner/net/ov_socket.h"
+#include "runner/net/rely.h"
 #include "runner/net/socket_table.h"
 
 void Network_Update() { Network_ProcessAll(); }
@@ -32,4 +33,5 @@ void Network_ProcessAll()
         else
             socket->ReadDatagrams();
     }
+    Rely_Update();
 }

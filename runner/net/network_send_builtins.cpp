@@ -9,7 +9,6 @@
 #include "runner/net/network_events.h"
 #include "runner/net/ov_server.h"
 #include "runner/net/ov_socket.h"
-#include "runner/net/rely_pending.h"
 #include "runner/net/socket_table.h"
 #include "runner/net/websocket_pending.h"
 #include "runner/script/argument_getters.h"
@@ -142,9 +141,8 @@ void F_NetworkSetConfig(RValue& result, CInstance*, CInstance*, int32_t argc, RV
     case 0: g_NetworkConnectTimeoutMs = Arg_GetInt32(args, 1); break;
     case 1: g_NetworkAsyncConnect = Arg_GetReal(args, 1) > 0.5; break;
     case 2:
-        if (target(false, "unable to enable reliable UDP on a server it must be a socket") != nullptr) {
-            SetResult(result, Rely_NotBuilt("network_set_config"));
-        }
+        if (ovSocket* socket = target(false, "unable to enable reliable UDP on a server it must be a socket"))
+            socket->m_reliable = true;
         break;
     case 3:
         if (ovSocket* socket = target(false, "unable to disable reliable UDP on a server it must be a socket"))

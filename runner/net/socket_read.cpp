@@ -10,6 +10,7 @@
 #include "runner/net/network_events.h"
 #include "runner/net/ov_server.h"
 #include "runner/net/ov_socket.h"
+#include "runner/net/rely.h"
 #include "runner/net/socket_table.h"
 
 namespace {
@@ -73,9 +74,14 @@ void ovSocket::ReadDatagrams()
         m_port = port;
         const uint8_t* cursor = m_receive.data();
         const uint8_t* end = cursor + count;
+        if (m_reliable) {
+            int32_t delivered = 0;
+            cursor = Rely_Unpack(m_id, cursor, static_cast<int32_t>(count), m_address, m_port, &delivered);
+            end = cursor != nullptr ? cursor + delivered : nullptr;
+        }
         const uint8_t* payload = nullptr;
         int32_t size = 0;
-        if (UnpackPacket(&cursor, &end, &payload, &size)) PostData(size, payload);
+        if (cursor != nullptr && UnpackPacket(&cursor, &end, &payload, &size)) PostData(size, payload);
         pending = BytesAvailable();
     }
 }

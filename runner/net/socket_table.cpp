@@ -9,6 +9,7 @@
 #include "runner/core/timing.h"
 #include "runner/net/ov_server.h"
 #include "runner/net/ov_socket.h"
+#include "runner/net/rely.h"
 
 int32_t g_NetworkConnectTimeoutMs = 50000;
 bool g_NetworkAsyncConnect = false;
@@ -69,6 +70,7 @@ void FreeSocket(int32_t id)
     MutexLock lock(Socket_Mutex());
     SocketSlot& slot = g_Table[id];
     if (!slot.used) return;
+    Rely_ForgetSocket(id);
     ovSocket* socket = slot.socket;
     ovServer* server = slot.server;
     slot = SocketSlot{};
@@ -103,12 +105,14 @@ void FreeAllSockets()
 {
     MutexLock lock(Socket_Mutex());
     for (int32_t id = 0; id < kSocketTableSize; ++id) FreeSocket(id);
+    Rely_Reset();
 }
 
 void Network_ClearTable()
 {
     MutexLock lock(Socket_Mutex());
     for (SocketSlot& slot : g_Table) slot = SocketSlot{};
+    Rely_Reset();
 }
 
 void Network_ProcessServers()

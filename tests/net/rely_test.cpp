@@ -1,0 +1,190 @@
+// Reliable datagrams between two of our own UDP sockets on 127.0.0.1, with
+// a clock the test moves and a loss filter that drops chosen datagrams.
+#include <vector>
+
+#include "runner/core/checksums.h"
+#include "runner/net/net_bytes.h"
+#include "runner/net/rely.h"
+#include "tests/net/socket_test_support.h"
+
+namespace socket_test {
+
+namespace {
+
+// Which outgoing reliable datagrams the filter loses: the first `lose` data
+// datagrams (kind 1); it keeps a copy of the last one lost.
+int g_LoseData = 0;
+std::vector<uint8_t> g_LastLost;
+
+bool LoseChosen(const uint8_t* datagram, int32_t size)
+{
+    if (datagram[4] != RELY_KIND_RELIABLE || g_LoseData == 0) return true;
+    --g_LoseData;
+    g_LastLost.assign(datagram, datagram + size);
+    return false;
+}
+
+std::vector<uint8_t> Datagram(uint8_t kind, uint32_t sequence, const std::string& payload)
+{
+    std::vector<uint8_t> bytes(12, 0);
+    bytes[4] = kind;
+    Net_WriteU32(bytes.data() + 8, sequence);
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    Net_WriteU32(bytes.data(), CRC32_Buffer(bytes.data() + 4, static_cast<int64_t>(bytes.size()) - 4));
+    return bytes;
+}
+
+}  // namespace
+
+class Rely : public SocketTest {
+protected:
+    Rely()
+    {
+        g_NetworkClock = FakeClock;
+        g_RelyLossFilter = LoseChosen;
+        g_LoseData = 0;
+        sender = UdpSocket();
+        receiver = UdpSocket();
+        // Reading a datagram sets a socket's port to the sender's: keep the bound one.
+        receiverPort = SocketAt(receiver)->m_port;
+    }
+    ~Rely() override { g_RelyLossFilter = nullptr; }
+
+    int32_t UdpSocket()
+    {
+        const auto id = static_cast<int32_t>(Num("network_create_socket_ext", Args(1, 0)));
+        EXPECT_EQ(Num("network_set_config", Args(2, id)), 0.0);
+        EXPECT_TRUE(SocketAt(id)->m_reliable);
+        return id;
+    }
+    double SendReliable(const std::string& payload)
+    {
+        return Num("network_send_udp",
+                   Args(sender, Text("127.0.0.1"), receiverPort, BufferOf(payload), payload.size()));
+    }
+    size_t DataEventsAt(int32_t id) const
+    {
+        size_t count = 0;
+        for (const auto& event : EventsOfType(3)) count += event["id"] == std::to_string(id) ? 1 : 0;
+        return count;
+    }
+    // Steps a few times without moving the clock.
+    void Settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            Step();
+            poll(nullptr, 0, 1);
+        }
+    }
+
+    int32_t sender = -1;
+    int32_t receiver = -1;
+    uint32_t receiverPort = 0;
+};
+
+TEST_F(Rely, ALostDatagramArrivesOnceWithTheResendAndTheLateCopyIsDropped)
+{
+    g_LoseData = 1;
+    // The payload size, though the first send never arrives.
+    EXPECT_EQ(SendReliable("once only"), 9.0) << m_console.text;
+    Settle();
+    EXPECT_EQ(DataEventsAt(receiver), 0u);
+
+    g_FakeNow += kRelyResendIntervalUS - 100000;
+    Settle();
+    EXPECT_EQ(DataEventsAt(receiver), 0u) << "resent before 3 seconds";
+
+    g_FakeNow += 200000;
+    ASSERT_TRUE(StepUntil([&] { return DataEventsAt(receiver) == 1; })) << m_console.text;
+    EXPECT_EQ(EventsOfType(3)[0]["size"], "9");
+
+    // The copy the network held back arrives late, from the sender's own port.
+    ovSocket* from = SocketAt(sender);
+    ASSERT_GT(from->SendDatagram("127.0.0.1", receiverPort, g_LastLost.data(),
+                                 static_cast<int32_t>(g_LastLost.size()), false),
+              0);
+    ASSERT_TRUE(StepUntil([&] { return m_console.text.find("Already received packet") != std::string::npos; }, 300))
+        << m_console.text;
+    Settle();
+    EXPECT_EQ(DataEventsAt(receiver), 1u);
+
+    // The receiver's acknowledgement (within a second) empties the sender's queue.
+    g_FakeNow += kRelyAckIntervalUS + 1;
+    // Only the list itself stays queued, until the sender acknowledges it.
+    EXPECT_TRUE(StepUntil([&] { return Rely_PendingResends() == 1; })) << Rely_PendingResends();
+}
+
+TEST_F(Rely, AFullRingOfUnacknowledgedNumbersIsAcknowledgedAtOnce)
+{
+    // 253 waiting numbers wait for the timer; the 254th sends the list at once.
+    struct Case {
+        int count;
+        int pendingAfter;  // the sender's datagrams, and the receiver's list when sent
+    };
+    for (const Case& c : {Case{253, 253}, Case{254, 1}}) {
+        SCOPED_TRACE(c.count);
+        Rely_Reset();
+        const size_t before = DataEventsAt(receiver);
+        for (int i = 0; i < c.count; ++i) ASSERT_EQ(SendReliable("n" + std::to_string(i % 10)), 2.0);
+        ASSERT_TRUE(StepUntil([&] { return DataEventsAt(receiver) == before + static_cast<size_t>(c.count); }))
+            << DataEventsAt(receiver);
+        Settle();
+        EXPECT_EQ(Rely_PendingResends(), c.pendingAfter);
+    }
+}
+
+TEST_F(Rely, DamagedShortAndUnknownDatagramsAreDroppedWithTheirMessages)
+{
+    std::vector<uint8_t> flipped = Datagram(RELY_KIND_RELIABLE, 7, "payload");
+    flipped[14] ^= 0x10;
+    std::vector<uint8_t> unknown = Datagram(5, 8, "x");
+    std::vector<uint8_t> shortData = Datagram(RELY_KIND_RELIABLE, 9, "");
+    shortData.resize(11);
+    const std::vector<uint8_t> tiny = {1, 2, 3, 4, 0, 0, 0};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"bit flipped", flipped, "RELY: crc on incoming packet from 127.0.0.1:4000 does not match, discarding!\n"},
+        {"unknown kind", unknown, "RELY: malformed packet from 127.0.0.1:4000 (unknown type).  discarding!\n"},
+        {"sequenced kind under 12 bytes", shortData, "RELY: short packet (11 bytes) from 127.0.0.1:4000"},
+        {"under 8 bytes", tiny, "RELY: short packet (7 bytes) from 127.0.0.1:4000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_console.text.clear();
+        int32_t size = -1;
+        EXPECT_EQ(Rely_Unpack(receiver, c.bytes.data(), static_cast<int32_t>(c.bytes.size()), "127.0.0.1", 4000,
+                              &size),
+                  nullptr);
+        EXPECT_NE(m_console.text.find(c.message), std::string::npos) << m_console.text;
+    }
+
+    // Unsequenced data passes with its payload from offset 8.
+    const std::vector<uint8_t> plain = [] {
+        std::vector<uint8_t> bytes = {0, 0, 0, 0, RELY_KIND_UNRELIABLE, 0, 0, 0, 'h', 'i'};
+        Net_WriteU32(bytes.data(), CRC32_Buffer(bytes.data() + 4, 6));
+        return bytes;
+    }();
+    int32_t size = 0;
+    const uint8_t* payload = Rely_Unpack(receiver, plain.data(), 10, "127.0.0.1", 4000, &size);
+    ASSERT_NE(payload, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(payload), static_cast<size_t>(size)), "hi");
+}
+
+TEST_F(Rely, AFreedSocketTakesItsQueuedResendsWithIt)
+{
+    g_LoseData = 1;
+    ASSERT_EQ(SendReliable("gone"), 4.0);
+    EXPECT_EQ(Rely_PendingResends(), 1);
+    Call("network_destroy", Args(sender));
+    EXPECT_EQ(Rely_PendingResends(), 0);
+    // A server row cannot take reliable datagrams.
+    const int32_t server = static_cast<int32_t>(Num("network_create_server", Args(1, 0, 4)));
+    EXPECT_NE(ErrorOf("network_set_config", Args(2, server)).find("unable to enable reliable UDP on a server"),
+              std::string::npos);
+}
+
+}  // namespace socket_test
