@@ -11,6 +11,8 @@ packages=(
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri xvfb
   fonts-dejavu-core
   libbox2d-dev
+  libssl-dev
+  libenet-dev
 )
 
 missing=()

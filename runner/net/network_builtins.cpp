@@ -16,7 +16,6 @@
 #include "runner/net/ov_server.h"
 #include "runner/net/ov_socket.h"
 #include "runner/net/socket_table.h"
-#include "runner/net/websocket_pending.h"
 #include "runner/script/argument_getters.h"
 
 namespace network_builtins {
@@ -69,7 +68,6 @@ int32_t CreateSocket(uint32_t kind, bool bindNow, uint32_t port)
         Error_Show("Error: Bluetooth not yet implemented");
         return -1;
     }
-    if (kind == SOCKET_KIND_WS || kind == SOCKET_KIND_WSS) return WebSocket_NotBuilt("network_create_socket");
     if (kind > SOCKET_KIND_WSS) return -1;
     const int32_t id = Socket_AllocSlot();
     if (id < 0) {
@@ -120,7 +118,7 @@ int32_t ConnectWith(ovSocket* socket, const RValue* args, bool raw, bool async)
     const bool saved = g_NetworkAsyncConnect;
     if (async) g_NetworkAsyncConnect = true;
     int32_t result = 0;
-    if (raw && !async && socket->m_kind != SOCKET_KIND_WS && socket->m_kind != SOCKET_KIND_WSS)
+    if (raw && !async && !Socket_IsWebSocketKind(socket->m_kind))
         result = socket->Connect(host, port);
     else
         result = socket->ConnectWrap(host, port, !raw);

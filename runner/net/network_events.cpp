@@ -41,7 +41,7 @@ void Network_PostConnectEvent(int32_t serverId, int32_t socketId, uint32_t port,
     AsyncEvent_Post(DsMap_CreateFromPairArray(pairs, 6), kNetworkEventSubtype);
 }
 
-void Network_PostDataEvent(int32_t socketId, int32_t buffer, int32_t size)
+void Network_PostDataEvent(int32_t socketId, int32_t buffer, int32_t size, int32_t messageType)
 {
     const ovSocket* socket = Reporter(socketId);
     const DsMapPair pairs[] = {
@@ -52,6 +52,11 @@ void Network_PostDataEvent(int32_t socketId, int32_t buffer, int32_t size)
         {"port", EventNumber(socket != nullptr ? socket->m_port : 0), nullptr},
     };
     const int32_t map = DsMap_CreateFromPairArray(pairs, 5);
+    if (messageType != 0) {
+        RValue type;
+        RValue_InitReal(&type, EventNumber(messageType));
+        DsMap_AddValue(map, "message_type", &type);
+    }
     RValue reference;
     RValue_InitRefTyped(&reference, REFTYPE_BUFFER, buffer);
     DsMap_AddValue(map, "buffer", &reference);

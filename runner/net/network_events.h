@@ -16,8 +16,9 @@ enum NetworkEventType : int32_t {
 
 void Network_PostConnectEvent(int32_t serverId, int32_t socketId, uint32_t port, uint32_t otherPort, const char* ip,
                               bool connected);
-// The buffer (an index of the buffer table) is freed after the event.
-void Network_PostDataEvent(int32_t socketId, int32_t buffer, int32_t size);
+// The buffer (an index of the buffer table) is freed after the event. A
+// message type (1 binary, 2 text) goes with WebSocket data only.
+void Network_PostDataEvent(int32_t socketId, int32_t buffer, int32_t size, int32_t messageType = 0);
 void Network_PostConnectResult(int32_t socketId, bool succeeded);
 
 // Sends the first `size` bytes of a buffer (no more than it holds) as a

@@ -10,17 +10,13 @@
 #include "runner/net/ov_server.h"
 #include "runner/net/ov_socket.h"
 #include "runner/net/socket_table.h"
-#include "runner/net/websocket_pending.h"
 #include "runner/script/argument_getters.h"
 
 using namespace network_builtins;
 
 namespace {
 
-bool IsWebSocket(const ovSocket* socket)
-{
-    return socket->m_kind == SOCKET_KIND_WS || socket->m_kind == SOCKET_KIND_WSS;
-}
+bool IsWebSocket(const ovSocket* socket) { return Socket_IsWebSocketKind(socket->m_kind); }
 
 void SendUdp(RValue& result, RValue* args, const char* name, bool framed)
 {
@@ -48,7 +44,7 @@ void F_NetworkSendPacket(RValue& result, CInstance*, CInstance*, int32_t, RValue
         g_DebugConsole->Output(
             "WARNING: network_send_packet() called on RAW socket - you appear to be mixing raw/non-raw APIs.\n");
     if (IsWebSocket(socket)) {
-        SetResult(result, WebSocket_NotBuilt("network_send_packet"));
+        SetResult(result, static_cast<double>(socket->SendWebSocket(buffer->Data(), size, true, false)));
         return;
     }
     SetResult(result, static_cast<double>(socket->SendPacket(buffer->Data(), size)));
@@ -76,7 +72,7 @@ void F_NetworkSendRaw(RValue& result, CInstance*, CInstance*, int32_t argc, RVal
         g_DebugConsole->Output(
             "WARNING: network_send_raw() called on NON-RAW socket - you appear to be mixing raw/non-raw APIs.\n");
     if (IsWebSocket(socket)) {
-        SetResult(result, WebSocket_NotBuilt("network_send_raw"));
+        SetResult(result, static_cast<double>(socket->SendWebSocket(buffer->Data(), size, false, (options & 2) != 0)));
         return;
     }
     if ((options & 1) != 0)
@@ -152,8 +148,11 @@ void F_NetworkSetConfig(RValue& result, CInstance*, CInstance*, int32_t argc, RV
         if (ovSocket* socket = target(true, nullptr)) SetResult(result, socket->SetAvoidTimeWait());
         break;
     case 5:
-        if (target(false, "unable to set WS Protocol on a server it must be a socket") != nullptr)
-            SetResult(result, WebSocket_NotBuilt("network_set_config"));
+        if (ovSocket* socket = target(false, "unable to set WS Protocol on a server it must be a socket"))
+        {
+            const char* protocol = argc >= 3 ? Arg_GetString(args, 2) : nullptr;
+            socket->m_protocol = protocol != nullptr ? protocol : "";
+        }
         break;
     case 6:
         if (ovSocket* socket = target(true, nullptr)) socket->SetMulticast(true);
@@ -166,5 +165,4 @@ void F_NetworkSetConfig(RValue& result, CInstance*, CInstance*, int32_t argc, RV
         Error_Show("network_set_config : unknown parameter");
         break;
     }
-    (void)argc;
 }

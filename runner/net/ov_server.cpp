@@ -13,7 +13,6 @@
 #include "runner/net/net_bytes.h"
 #include "runner/net/ov_socket.h"
 #include "runner/net/socket_table.h"
-#include "runner/net/websocket_pending.h"
 
 namespace {
 
@@ -42,7 +41,6 @@ int32_t Network_CreateServer(uint32_t kind, uint32_t port, int32_t maxClients, b
         Error_Show("Error: WSS not yet implemented");
         return -1;
     }
-    if (kind == SOCKET_KIND_WS) return WebSocket_NotBuilt("network_create_server");
     const int32_t id = Socket_AllocSlot();
     if (id < 0) {
         Error_Show("Cannot allocate anymore sockets");
@@ -216,6 +214,11 @@ void ovServer::Accept()
     g_DebugConsole->Output("Client(%d) Connected: %s\n", row, connection->m_address);
     connection->m_port = m_listener->m_port;
     connection->m_id = row;
+    if (m_kind == SOCKET_KIND_WS) {
+        // The upgrade request comes first.
+        connection->m_state = SOCKET_STATE_AWAIT_UPGRADE;
+        return;
+    }
     if (m_raw) {
         connection->m_state = SOCKET_STATE_CONNECTED;
         Network_PostConnectEvent(m_id, row, connection->m_port, connection->m_otherPort, connection->m_address, true);
@@ -247,7 +250,7 @@ void ovServer::ProcessDatagrams()
     }
 }
 
-bool ovServer::HandleData(ovSocket* connection, const uint8_t* data, int32_t size)
+bool ovServer::HandleData(ovSocket* connection, const uint8_t* data, int32_t size, int32_t messageType)
 {
     if (!Socket_IsStreamKind(m_kind)) {
         const uint8_t* cursor = data;
@@ -257,6 +260,7 @@ bool ovServer::HandleData(ovSocket* connection, const uint8_t* data, int32_t siz
         if (connection->UnpackPacket(&cursor, &end, &payload, &payloadSize)) connection->PostData(payloadSize, payload);
         return true;
     }
+    if (connection->m_state == SOCKET_STATE_AWAIT_UPGRADE) return HandleWebSocketUpgrade(connection, data, size);
     if (connection->m_state == SOCKET_STATE_AWAIT_ANSWER) {
         const bool answered = size == static_cast<int32_t>(kHandshakeAnswerSize) &&
                               Net_ReadU32(data) == kHandshakeAnswerWord1 && Net_ReadU32(data + 4) == kHandshakeAnswerWord2 &&
@@ -271,12 +275,15 @@ bool ovServer::HandleData(ovSocket* connection, const uint8_t* data, int32_t siz
         Net_WriteU32(confirmation, kHandshakeConfirmWord1);
         Net_WriteU32(confirmation + 4, kHandshakeConfirmWord2);
         Net_WriteU32(confirmation + 8, kHandshakeConfirmSize);
-        connection->Send(confirmation, sizeof confirmation);
+        if (m_kind == SOCKET_KIND_WS)
+            connection->SendWebSocket(confirmation, sizeof confirmation, false, false);
+        else
+            connection->Send(confirmation, sizeof confirmation);
         connection->m_state = SOCKET_STATE_CONNECTED;
         Network_PostConnectEvent(m_id, connection->m_id, connection->m_port, connection->m_otherPort,
                                  connection->m_address, true);
         return true;
     }
-    if (connection->m_state == SOCKET_STATE_CONNECTED) connection->PostData(size, data);
+    if (connection->m_state == SOCKET_STATE_CONNECTED) connection->PostData(size, data, messageType);
     return true;
 }

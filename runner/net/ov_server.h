@@ -39,7 +39,10 @@ public:
     void SetId(int32_t id);
     void Process();
     // The per-connection state machine; false when the connection was freed.
-    bool HandleData(ovSocket* connection, const uint8_t* data, int32_t size);
+    // messageType as for ovSocket::PostData.
+    bool HandleData(ovSocket* connection, const uint8_t* data, int32_t size, int32_t messageType = 0);
+    // The upgrade request of a WebSocket server's connection (websocket_upgrade.cpp).
+    bool HandleWebSocketUpgrade(ovSocket* connection, const uint8_t* data, int32_t size);
     bool RemoveClient(ovSocket* connection);
 
     ovSocket* m_listener = nullptr;

@@ -9,12 +9,15 @@
 #include "platform/net/os_socket.h"
 #include "runner/core/console.h"
 #include "runner/net/socket_table.h"
+#include "runner/net/websocket_client.h"
 
 bool Socket_IsStreamKind(uint32_t kind)
 {
     return kind == SOCKET_KIND_TCP || kind == SOCKET_KIND_STREAM_OTHER || kind == SOCKET_KIND_WS ||
            kind == SOCKET_KIND_WSS;
 }
+
+bool Socket_IsWebSocketKind(uint32_t kind) { return kind == SOCKET_KIND_WS || kind == SOCKET_KIND_WSS; }
 
 bool Socket_IsDatagramKind(uint32_t kind)
 {

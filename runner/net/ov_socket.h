@@ -5,11 +5,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <sys/socket.h>
 
+#include "runner/net/websocket_frame.h"
+#include "runner/net/websocket_url.h"
+
 class ovServer;
+class WebSocketClient;
 
 enum SocketKind : uint32_t {
     SOCKET_KIND_TCP = 0,
@@ -46,6 +52,7 @@ constexpr int32_t kAcceptedReceiveBufferSize = 4096;
 
 bool Socket_IsStreamKind(uint32_t kind);
 bool Socket_IsDatagramKind(uint32_t kind);
+bool Socket_IsWebSocketKind(uint32_t kind);
 
 class ovSocket {
 public:
@@ -76,6 +83,9 @@ public:
 
     // Connecting (socket_connect.cpp) and the client's handshake (socket_handshake.cpp).
     int32_t ConnectWrap(const char* host, uint32_t port, bool handshake);
+    // WebSocket kinds: parses and keeps the address (false when it is none).
+    bool TakeWebSocketUrl(const char* text, uint32_t port);
+    void DropWebSocketClient();
     void ProcessConnect();
     int32_t ProcessHandshake();
 
@@ -87,7 +97,17 @@ public:
     bool ReadStream(ovServer* server, bool* gone = nullptr);
     void ReadDatagrams();
     int32_t ReadExact(uint8_t* buffer, int32_t count);
-    void PostData(int32_t size, const uint8_t* data);
+    // messageType: 1 binary, 2 text for WebSocket data; 0 for other sockets.
+    void PostData(int32_t size, const uint8_t* data, int32_t messageType = 0);
+
+    // WebSocket sends (socket_websocket.cpp): with `framed` the engine header
+    // goes in front; a server's connection sends one frame, a client socket
+    // hands the message to its client. The size, or -1.
+    int64_t SendWebSocket(const uint8_t* data, int32_t size, bool framed, bool text);
+    // Reading a server's WebSocket connection once it upgraded.
+    bool ReadWebSocketFrames(ovServer* server, int64_t filled, bool* gone);
+    // Reading a client socket's messages.
+    bool ReadWebSocketMessages();
 
     // Broadcast and multicast (socket_broadcast.cpp).
     int32_t SendBroadcast(uint32_t port, const uint8_t* data, int32_t size);
@@ -128,6 +148,15 @@ public:
     uint32_t m_sendTimeout = 120;
     ovServer* m_owner = nullptr;
     std::vector<uint32_t> m_joinedGroups;
+
+    // WebSocket kinds: the address connected to, the protocol named in the
+    // upgrade, the client of an outgoing connection, the frame reader of a
+    // server's connection and its upgrade request while it arrives.
+    WebSocketUrl m_url;
+    std::string m_protocol;
+    std::unique_ptr<WebSocketClient> m_client;
+    WebSocketReader m_frames;
+    std::string m_upgradeRequest;
 
 private:
     bool TakeCarry(const uint8_t** cursor, const uint8_t** end);

@@ -15,7 +15,7 @@
 
 bool (*g_RelyLossFilter)(const uint8_t* datagram, int32_t size) = nullptr;
 
-namespace {
+namespace rely {
 
 struct ResendEntry {
     uint32_t sequence;
@@ -109,7 +109,9 @@ void Acknowledged(uint32_t sequence)
     if (found != resends.end()) resends.erase(found);
 }
 
-}  // namespace
+}  // namespace rely
+
+using namespace rely;
 
 int32_t Rely_Send(int32_t socketId, const char* host, uint32_t port, const uint8_t* data, int32_t size)
 {

@@ -1,5 +1,6 @@
 // Connecting: blocking or not, with the engine's handshake when asked.
 #include <cstdio>
+#include <string>
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,7 +11,8 @@
 #include "runner/net/network_events.h"
 #include "runner/net/ov_socket.h"
 #include "runner/net/socket_table.h"
-#include "runner/net/websocket_pending.h"
+#include "runner/net/websocket_client.h"
+#include "runner/net/websocket_url.h"
 
 namespace {
 
@@ -94,21 +96,70 @@ int32_t ovSocket::PollConnect()
     return -1;
 }
 
+bool ovSocket::TakeWebSocketUrl(const char* text, uint32_t port)
+{
+    std::string error;
+    if (!WebSocketUrl_Parse(text, m_kind == SOCKET_KIND_WSS, &m_url, &error)) {
+        g_DebugConsole->Output("Unable to parse WebSocket URL '%s'\n", text);
+        return false;
+    }
+    if (m_kind == SOCKET_KIND_WSS && m_url.secure == 0) {
+        g_DebugConsole->Output("Socket type is eSocketType_wss, but URL (%s) is insecure - upgrading to wss://\n", text);
+        m_url.secure = 1;
+        if (m_url.port == 80) m_url.port = 443;
+    }
+    if (port != 0) m_url.port = port;
+    std::snprintf(m_address, sizeof m_address, "%s", m_url.host.c_str());
+    m_port = m_url.port;
+    return true;
+}
+
+void ovSocket::DropWebSocketClient()
+{
+    m_client.reset();
+    m_webSocketConnecting = false;
+}
+
 int32_t ovSocket::ConnectWrap(const char* host, uint32_t port, bool handshake)
 {
-    if (m_kind == SOCKET_KIND_WS || m_kind == SOCKET_KIND_WSS) return WebSocket_NotBuilt("network_connect");
+    const bool webSocket = Socket_IsWebSocketKind(m_kind);
+    if (webSocket && !TakeWebSocketUrl(host, port)) return -1;
     m_handshakeWanted = handshake;
     m_handshakeEnabled = handshake;
     m_connectStart = Network_NowUS();
-    int32_t result = Connect(host, port);
-    if (result != 0) {
-        g_DebugConsole->Output("Socket ConnectWrap failed error:%d\n", result > 0 ? -1 : result);
-        return result > 0 ? -1 : result;
+    int32_t result = 0;
+    if (webSocket) {
+        m_client = WebSocketClient_Create(m_id, m_url, m_protocol);
+        m_webSocketConnecting = true;
+    } else {
+        result = Connect(host, port);
+        if (result != 0) {
+            g_DebugConsole->Output("Socket ConnectWrap failed error:%d\n", result > 0 ? -1 : result);
+            return result > 0 ? -1 : result;
+        }
     }
     if (g_NetworkAsyncConnect) {
         g_DebugConsole->Output("ConnectWrap with g_network_async_connect setting handshake state to %d %d\n",
                                handshake ? 1 : 0, m_id);
         return 0;
+    }
+    if (webSocket) {
+        g_DebugConsole->Output("Socket(%d): Waiting for synchronous connection to %s to complete...\n", m_id,
+                               m_url.host.c_str());
+        // Bounded by the connect timeout on the network clock and, should
+        // that clock stand still, by as many 50 ms waits as fit into it.
+        const int64_t waits = static_cast<int64_t>(g_NetworkConnectTimeoutMs) / 50 + 1;
+        int32_t state = WS_CLIENT_CONNECTING;
+        for (int64_t i = 0; i < waits && Network_NowUS() - m_connectStart <= Network_ConnectLimitUS(); ++i) {
+            state = m_client->WaitForConnect(50);
+            if (state != WS_CLIENT_CONNECTING) break;
+            Network_ProcessServers();
+        }
+        m_webSocketConnecting = false;
+        if (state != WS_CLIENT_OPEN) {
+            DropWebSocketClient();
+            return -1;
+        }
     }
     if (handshake) {
         m_handshakeStep = 0;
@@ -116,9 +167,13 @@ int32_t ovSocket::ConnectWrap(const char* host, uint32_t port, bool handshake)
             result = ProcessHandshake();
             if (result != 1) break;
             Network_ProcessServers();
-            OsSocket_Wait(m_handle, false, 1);
+            if (webSocket)
+                m_client->WaitForConnect(1);
+            else
+                OsSocket_Wait(m_handle, false, 1);
         }
         if (result == 0) {
+            DropWebSocketClient();
             Close();
             return -1;
         }
@@ -152,12 +207,31 @@ void ovSocket::ProcessConnect()
                 Network_PostConnectResult(m_id, true);
         }
     }
+    if (m_webSocketConnecting && m_client != nullptr) {
+        const int32_t state = m_client->State();
+        if (state == WS_CLIENT_CONNECTING && now - m_connectStart > Network_ConnectLimitUS()) {
+            g_DebugConsole->Output("Socket(%d): WebSocket connection timed out (start=%lld, now=%lld)\n", m_id,
+                                   static_cast<long long>(m_connectStart), static_cast<long long>(now));
+            DropWebSocketClient();
+            Network_PostConnectResult(m_id, false);
+        } else if (state == WS_CLIENT_OPEN) {
+            m_webSocketConnecting = false;
+            if (m_handshakeWanted)
+                StartHandshake(this);
+            else
+                Network_PostConnectResult(m_id, true);
+        } else if (state == WS_CLIENT_FAILED) {
+            DropWebSocketClient();
+            Network_PostConnectResult(m_id, false);
+        }
+    }
     if (m_handshakeInProgress) {
         const int32_t step = ProcessHandshake();
         if (step == 2) {
             m_handshakeInProgress = false;
             Network_PostConnectResult(m_id, true);
         } else if (step == 0) {
+            DropWebSocketClient();
             Close();
             m_handshakeInProgress = false;
             Network_PostConnectResult(m_id, false);

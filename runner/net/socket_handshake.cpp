@@ -8,10 +8,6 @@
 #include "runner/net/ov_socket.h"
 #include "runner/net/socket_table.h"
 
-namespace {
-
-}  // namespace
-
 int32_t ovSocket::ProcessHandshake()
 {
     const int64_t now = Network_NowUS();
@@ -38,7 +34,10 @@ int32_t ovSocket::ProcessHandshake()
             Net_WriteU32(answer, kHandshakeAnswerWord1);
             Net_WriteU32(answer + 4, kHandshakeAnswerWord2);
             Net_WriteU32(answer + 8, kHandshakeAnswerSize);
-            Send(answer, sizeof answer);
+            if (Socket_IsWebSocketKind(m_kind))
+                SendWebSocket(answer, sizeof answer, false, false);
+            else
+                Send(answer, sizeof answer);
             g_DebugConsole->Output("Socket(%d): Handshake step 1 completed.\n", m_id);
             m_handshakeStart = now;
             m_handshakeStep = 3;

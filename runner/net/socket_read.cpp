@@ -12,6 +12,7 @@
 #include "runner/net/ov_socket.h"
 #include "runner/net/rely.h"
 #include "runner/net/socket_table.h"
+#include "runner/net/websocket_client.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ constexpr int32_t kDatagramGrowth = 32768;
 bool ovSocket::ReadStream(ovServer* server, bool* gone)
 {
     if (gone != nullptr) *gone = false;
+    if (m_client != nullptr && m_owner == nullptr) return ReadWebSocketMessages();
     if (m_receive.empty()) return false;
     int32_t pending = BytesAvailable();
     if (pending <= 0) return false;
@@ -39,6 +41,8 @@ bool ovSocket::ReadStream(ovServer* server, bool* gone)
         pending = BytesAvailable();
     }
     if (filled <= 0) return false;
+    if (m_kind == SOCKET_KIND_WS && server != nullptr && m_state != SOCKET_STATE_AWAIT_UPGRADE)
+        return ReadWebSocketFrames(server, filled, gone);
 
     const uint8_t* cursor = m_receive.data();
     const uint8_t* end = cursor + filled;
@@ -88,12 +92,22 @@ void ovSocket::ReadDatagrams()
 
 int32_t ovSocket::ReadExact(uint8_t* buffer, int32_t count)
 {
+    if (Socket_IsWebSocketKind(m_kind)) {
+        const uint8_t* message = nullptr;
+        int32_t size = 0;
+        bool text = false;
+        if (m_client == nullptr) return 0;
+        if (!m_client->Receive(&message, &size, &text)) return m_client->IsClosed() ? 0 : 1;
+        if (size != count) return 0;
+        std::memcpy(buffer, message, static_cast<size_t>(count));
+        return 2;
+    }
     if (m_handle < 0) return 0;
     if (BytesAvailable() < count) return 1;
     return Recv(buffer, count, 0) == count ? 2 : 0;
 }
 
-void ovSocket::PostData(int32_t size, const uint8_t* data)
+void ovSocket::PostData(int32_t size, const uint8_t* data, int32_t messageType)
 {
     if (data == nullptr) data = m_receive.data();
     if (g_RunnerOptions.networkDebug) {
@@ -105,5 +119,5 @@ void ovSocket::PostData(int32_t size, const uint8_t* data)
     if (bytes == nullptr) return;
     if (size > 0) std::memcpy(bytes->Data(), data, static_cast<size_t>(size));
     bytes->RaiseUsedSize(size);
-    Network_PostDataEvent(m_id, buffer, size);
+    Network_PostDataEvent(m_id, buffer, size, messageType);
 }

@@ -219,9 +219,6 @@ TEST_F(SocketConnect, ConnectBuiltinChecks)
     const int32_t buffer = BufferOf("x");
     EXPECT_EQ(ErrorOf("network_send_raw", Args(client, buffer, 1, 3)),
               "network_send_raw() - Invalid combined use of network_send_binary and network_send_text");
-    // What is built later says so and fails.
-    EXPECT_EQ(Num("network_create_socket", Args(6)), -1.0);
-    EXPECT_NE(m_console.text.find("WebSocket sockets are not built yet"), std::string::npos);
     qwl::Value resolved = Call("network_resolve", Args(Text("no-such-host.invalid")));
     EXPECT_EQ(test_support::ValueText(resolved.get()), "");
 }
