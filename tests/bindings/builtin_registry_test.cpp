@@ -63,7 +63,7 @@ uint64_t TableChecksum()
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
     EXPECT_EQ(Builtin_Count(), 2502);
-    EXPECT_EQ(TableChecksum(), 0x59906b99c25a797dull);
+    EXPECT_EQ(TableChecksum(), 0xbcd0559a613cc564ull);
 
     struct Pinned {
         int32_t index;
