@@ -63,6 +63,17 @@ bool OsSocket_Resolve(const char* host, sockaddr_in6* address, int* code)
         return false;
     }
     if (std::strcmp(host, "localhost") == 0) host = "127.0.0.1";
+    // A dotted IPv4 address needs no resolver (which opens sockets of its
+    // own to see which families are configured): datagram sends name their
+    // target on every call.
+    sockaddr_in four{};
+    if (inet_pton(AF_INET, host, &four.sin_addr) == 1) {
+        four.sin_family = AF_INET;
+        *address = sockaddr_in6{};
+        MapIPv4(four, address);
+        *code = 0;
+        return true;
+    }
     addrinfo hints{};
     hints.ai_flags = AI_ALL | AI_ADDRCONFIG;
     hints.ai_family = AF_UNSPEC;
