@@ -219,6 +219,14 @@ TEST_F(SocketConnect, ConnectBuiltinChecks)
     const int32_t buffer = BufferOf("x");
     EXPECT_EQ(ErrorOf("network_send_raw", Args(client, buffer, 1, 3)),
               "network_send_raw() - Invalid combined use of network_send_binary and network_send_text");
+    // Registered with the four arguments it reads.
+    int32_t row = -1;
+    ASSERT_TRUE(Builtin_Find("network_send_broadcast", &row));
+    const char* name = nullptr;
+    BuiltinRoutine routine = nullptr;
+    int32_t count = 0;
+    Builtin_GetInfo(row, &name, &routine, &count);
+    EXPECT_EQ(count, 4);
     qwl::Value resolved = Call("network_resolve", Args(Text("no-such-host.invalid")));
     EXPECT_EQ(test_support::ValueText(resolved.get()), "");
 }
