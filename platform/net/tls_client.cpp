@@ -2,12 +2,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <cerrno>
 #include <mutex>
 
 struct TlsClient {
@@ -43,6 +45,36 @@ std::string LastErrorText()
     return code != 0 ? text : "unknown TLS error";
 }
 
+// The socket BIO with sends that never raise SIGPIPE when the server has
+// gone: its own write, everything else the stock socket BIO's.
+int WriteWithoutSignal(BIO* bio, const char* data, int length)
+{
+    int handle = -1;
+    BIO_get_fd(bio, &handle);
+    errno = 0;
+    const auto sent = static_cast<int>(send(handle, data, static_cast<size_t>(length), MSG_NOSIGNAL));
+    BIO_clear_retry_flags(bio);
+    if (sent <= 0 && BIO_sock_should_retry(sent)) BIO_set_retry_write(bio);
+    return sent;
+}
+
+BIO_METHOD* SocketMethod()
+{
+    static BIO_METHOD* method = [] {
+        const BIO_METHOD* stock = BIO_s_socket();
+        BIO_METHOD* own = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
+                                       "socket without SIGPIPE");
+        BIO_meth_set_write(own, WriteWithoutSignal);
+        BIO_meth_set_read(own, BIO_meth_get_read(stock));
+        BIO_meth_set_puts(own, BIO_meth_get_puts(stock));
+        BIO_meth_set_ctrl(own, BIO_meth_get_ctrl(stock));
+        BIO_meth_set_create(own, BIO_meth_get_create(stock));
+        BIO_meth_set_destroy(own, BIO_meth_get_destroy(stock));
+        return own;
+    }();
+    return method;
+}
+
 bool IsNumericAddress(const char* host)
 {
     in6_addr six{};
@@ -64,7 +96,14 @@ TlsClient* TlsClient_Start(int handle, const char* host, std::string* error)
         *error = LastErrorText();
         return nullptr;
     }
-    SSL_set_fd(ssl, handle);
+    BIO* bio = BIO_new(SocketMethod());
+    if (bio == nullptr) {
+        *error = LastErrorText();
+        SSL_free(ssl);
+        return nullptr;
+    }
+    BIO_set_fd(bio, handle, BIO_NOCLOSE);
+    SSL_set_bio(ssl, bio, bio);
     SSL_set_connect_state(ssl);
     X509_VERIFY_PARAM* check = SSL_get0_param(ssl);
     bool named = false;
