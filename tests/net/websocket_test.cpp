@@ -184,6 +184,20 @@ TEST_F(WebSocketServer, RefusesBadUpgradeRequestsWithTheReason)
     EXPECT_TRUE(m_log.Seen().empty());
 }
 
+TEST_F(WebSocketServer, AFrameAnnouncingMoreThanTheLimitDropsTheConnection)
+{
+    const int32_t server = WsServer(true);
+    Peer peer = Join(server);
+    ASSERT_TRUE(peer.Send(Bytes(Request(kGoodHeaders))));
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(1); }));
+    // A 64-bit length of 2^44 bytes, masked: nothing is collected for it.
+    ASSERT_TRUE(peer.Send({0x82, 0xff, 0, 0, 0x10, 0, 0, 0, 0, 0, 1, 2, 3, 4, 'x'}));
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(2); }));
+    EXPECT_TRUE(ConsoleHas("is more than it can take"));
+    EXPECT_FALSE(HasEventOfType(3));
+    EXPECT_TRUE(peer.SeesClose());
+}
+
 TEST_F(WebSocketServer, OwnClientTalksToOwnServer)
 {
     const int32_t server = WsServer();
