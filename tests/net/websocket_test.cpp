@@ -215,6 +215,13 @@ TEST_F(WebSocketServer, OwnClientTalksToOwnServer)
         EXPECT_EQ(event["size"], event["id"] == std::to_string(row) ? "11" : "12");
         EXPECT_EQ(event["message_type"], "1");
     }
+
+    // Without waiting: the id at once, the handshake over the client in later steps.
+    const auto second = static_cast<int32_t>(Num("network_create_socket", Args(6)));
+    EXPECT_EQ(Num("network_connect_async", Args(second, Text(url.c_str()), 0)), second);
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(4) && HasEventOfType(1, 2); })) << m_console.text;
+    EXPECT_EQ(EventsOfType(4)[0]["succeeded"], "1");
+    EXPECT_EQ(EventsOfType(4)[0]["socket"], std::to_string(second));
 }
 
 TEST_F(WebSocketServer, RawAsyncClientSendsTextToARawServer)
