@@ -1,10 +1,13 @@
 #include "runner/debug/debugger_link.h"
 
+#include <malloc.h>
+
 #include <cstring>
 
 #include "platform/kernel/threads.h"
 #include "runner/bytecode/vm_breakpoints.h"
 #include "runner/core/console.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/mutex.h"
 #include "runner/debug/debug_link.h"
 #include "runner/debug/profiler.h"
@@ -125,4 +128,16 @@ void DebugLink_Reset()
     DebuggerThread_Stop();
     g_DebugLink = DebugLinkState{};
     g_DebugLinkHooks = DebugLinkHooks{};
+}
+
+void Debug_GetMemoryStats(uint64_t* used, uint64_t* pooled, uint64_t* peak)
+{
+    const struct mallinfo2 heap = mallinfo2();
+    int64_t managerUsed = 0, poolFree = 0, managerPeak = 0;
+    MemoryManager::GetTotals(&managerUsed, &poolFree, &managerPeak);
+    const uint64_t inUse = heap.uordblks + heap.hblkhd;
+    const uint64_t free = poolFree > 0 ? static_cast<uint64_t>(poolFree) : 0;
+    *used = inUse > free ? inUse - free : 0;
+    *pooled = free;
+    *peak = managerPeak > 0 ? static_cast<uint64_t>(managerPeak) : 0;
 }

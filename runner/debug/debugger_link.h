@@ -78,5 +78,9 @@ void DebuggerThread_Start();
 void DebuggerThread_Stop();
 bool DebuggerThread_Running();
 
+// used: heap bytes in use less the free bytes of the runner's pools; pooled:
+// those free bytes; peak: the memory manager's peak.
+void Debug_GetMemoryStats(uint64_t* used, uint64_t* pooled, uint64_t* peak);
+
 // Clears the link's state (tests and the machine's start-up).
 void DebugLink_Reset();

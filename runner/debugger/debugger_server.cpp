@@ -1,7 +1,5 @@
 #include "runner/debugger/debugger_server.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -14,16 +12,17 @@
 #include "runner/core/console.h"
 #include "runner/core/frame_timing.h"
 #include "runner/core/gc/gc.h"
-#include "runner/core/memory/memory_manager.h"
 #include "runner/core/mutex.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_registry.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
+#include "runner/core/variable_names.h"
 #include "runner/debug/debug_link.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/debug/profiler.h"
 #include "runner/debugger/debugger_bytes.h"
+#include "runner/debugger/debugger_records.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/input/io_state.h"
 #include "runner/instance/collision/instance_collision.h"
@@ -146,8 +145,6 @@ void SendOVDebug(ovSocket* socket, std::vector<uint8_t>* reply)
     SendPacket(socket, *reply);
 }
 
-void SendGameInfo(ovSocket* socket, std::vector<uint8_t>* reply);
-
 void OnPacket(ovSocket* connection, const uint8_t* data, int32_t size)
 {
     ProcessDebugPacket(connection, &s_reply, data, size);
@@ -162,10 +159,10 @@ void OnConnected(ovSocket* connection, bool connected)
         Debug_SetConnected(true);
         return;
     }
-    if (connection == s_socket) {
-        s_socket = nullptr;
-        s_socketId = -1;
-    }
+    // A connection the debugger replaced has been let go of already.
+    if (connection != s_socket) return;
+    s_socket = nullptr;
+    s_socketId = -1;
     Debug_SetConnected(false);
 }
 
@@ -273,6 +270,7 @@ void DebuggerLink_Close()
     }
     g_DebugLink.connected = false;
     g_DebugLink.waiting = false;
+    g_DebugVariableLimit = VARIABLE_ID_NAMED_BASE;
 }
 
 void ProcessDebugPacket(ovSocket* socket, std::vector<uint8_t>* reply, const uint8_t* packet, int32_t size)
@@ -298,7 +296,7 @@ void ProcessDebugPacket(ovSocket* socket, std::vector<uint8_t>* reply, const uin
     case 17:
     case 18:
     case 19: SendReply(command, socket, reply, in); break;
-    case 2: SendGameInfo(socket, reply); break;
+    case 2: Debug_SendGameInfo(socket, reply); break;
     case 3: Debug_SetWaiting(true); break;
     case 4: Debug_SetWaiting(false); break;
     case 6: Step(in.S32()); break;
@@ -379,18 +377,6 @@ void Debug_PickInstanceUnderMouse()
     }
 }
 
-void Debug_GetMemoryStats(uint64_t* used, uint64_t* pooled, uint64_t* peak)
-{
-    const struct mallinfo2 heap = mallinfo2();
-    int64_t managerUsed = 0, poolFree = 0, managerPeak = 0;
-    MemoryManager::GetTotals(&managerUsed, &poolFree, &managerPeak);
-    const uint64_t inUse = heap.uordblks + heap.hblkhd;
-    const uint64_t free = poolFree > 0 ? static_cast<uint64_t>(poolFree) : 0;
-    *used = inUse > free ? inUse - free : 0;
-    *pooled = free;
-    *peak = managerPeak > 0 ? static_cast<uint64_t>(managerPeak) : 0;
-}
-
 OVObjectBase* Debug_FindLiveObject(uint64_t address)
 {
     if (address == 0) return nullptr;
@@ -412,14 +398,3 @@ RefArray* Debug_FindLiveArray(uint64_t address)
     }
     return nullptr;
 }
-
-namespace {
-
-void SendGameInfo(ovSocket* socket, std::vector<uint8_t>* reply)
-{
-    (void)socket;
-    reply->clear();
-    g_DebugConsole->Output("ProcessDebugPacket: the game information is not sent\n");
-}
-
-}  // namespace

@@ -34,6 +34,10 @@ void ProcessDebugPacket(ovSocket* socket, std::vector<uint8_t>* reply, const uin
 // One command's (or one batch entry's) reply payload.
 void Debug_ReadCommand(uint32_t command, DebugWriter& out, DebugReader& in);
 
+// Command 2: the game's code buffers, objects and events, scripts, built-ins,
+// variable names and timelines; the variable names sent fix g_DebugVariableLimit.
+void Debug_SendGameInfo(ovSocket* socket, std::vector<uint8_t>* reply);
+
 // The connection the handshake marked as the debugger's is the only one kept:
 // an earlier one is freed.
 void DebuggerDestroyIPSocket();
@@ -42,9 +46,6 @@ void Debug_SetWaiting(bool waiting);
 // for a step, 0 when it released the game or the link closed.
 int32_t Debug_WaitForDebugger();
 void Debug_PickInstanceUnderMouse();
-// used: heap bytes in use less the free bytes of the runner's pools; pooled:
-// those free bytes; peak: the memory manager's peak.
-void Debug_GetMemoryStats(uint64_t* used, uint64_t* pooled, uint64_t* peak);
 
 // A packet's object or array address, accepted only when it names a live
 // object (or the array record of a live array owner); null otherwise.

@@ -18,6 +18,7 @@
 #include "runner/debug/debug_link.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/debug/profiler.h"
+#include "runner/debugger/debugger_records.h"
 #include "tests/debugger/debugger_test_support.h"
 #include "tests/net/socket_test_support.h"
 #include "tests/support/capturing_console.h"
@@ -308,6 +309,46 @@ TEST_F(Loopback, ADebuggerConnectsIsAnsweredAndIsServedWhileADialogBlocks)
     EXPECT_NE(m_console.text.find("Debugger connected\n"), std::string::npos);
     EXPECT_NE(m_console.text.find("Debugger disconnected\n"), std::string::npos);
     EXPECT_NE(m_console.text.find("Killing debug server\n"), std::string::npos);
+}
+
+}  // namespace debugger_test
+
+namespace debugger_test {
+
+TEST_F(Link, GameInformationSectionsFollowEachOtherAndFixTheVariableLimit)
+{
+    Variable_InitNameTables(4, 8);
+    Variable_RecordNamedVariable("score", VARIABLE_ID_NAMED_BASE);
+    Variable_RecordNamedVariable("lives", VARIABLE_ID_NAMED_BASE + 1);
+    const std::vector<uint8_t> bytes = Send(Request(2));
+    Reply in(bytes, 2);
+    auto skipNamed = [&](uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) in.U32(), in.Text();
+    };
+    EXPECT_EQ(in.U32(), 0x5645525Fu);
+    EXPECT_EQ(in.U32(), 18u);
+    EXPECT_EQ(in.U32(), 0u);
+    EXPECT_EQ(in.U32(), 0x434F4445u);
+    skipNamed(in.U32());
+    EXPECT_EQ(in.U32(), 0x4F424A5Fu);
+    EXPECT_EQ(in.U32(), 0u);  // no objects loaded
+    EXPECT_EQ(in.U32(), 0x53435254u);
+    skipNamed(in.U32());
+    EXPECT_EQ(in.U32(), 0x46554E43u);
+    for (uint32_t n = in.U32(); n > 0; --n) in.Text();
+    ASSERT_EQ(in.S32(), Variable_InstanceNameCount());
+    EXPECT_EQ(in.S32(), VARIABLE_ID_NAMED_BASE);
+    EXPECT_EQ(in.Text(), "score");
+    EXPECT_EQ(in.S32(), VARIABLE_ID_NAMED_BASE + 1);
+    EXPECT_EQ(in.Text(), "lives");
+    for (int32_t i = 2; i < Variable_InstanceNameCount(); ++i) in.S32(), in.Text();
+    EXPECT_EQ(g_DebugVariableLimit, VARIABLE_ID_NAMED_BASE + Variable_InstanceNameCount());
+    EXPECT_EQ(in.U32(), 0x43434F44u);
+    skipNamed(in.U32());
+    EXPECT_EQ(in.U32(), 0x544D4C4Eu);
+    EXPECT_EQ(in.U32(), 0u);
+    EXPECT_EQ(in.Left(), 0u);
+    Variable_FreeTables();
 }
 
 }  // namespace debugger_test
