@@ -19,6 +19,7 @@
 #include "runner/debug/debugger_link.h"
 #include "runner/debug/profiler.h"
 #include "runner/debugger/debugger_records.h"
+#include "tests/bytecode/vm_test_support.h"
 #include "tests/debugger/debugger_test_support.h"
 #include "tests/net/socket_test_support.h"
 #include "tests/support/capturing_console.h"
@@ -258,6 +259,17 @@ protected:
         pollfd entry{peer.Handle(), POLLIN, 0};
         return poll(&entry, 1, 0) > 0;
     }
+    // A debugger through the handshake, connected as the link sees it.
+    socket_test::Peer Connected()
+    {
+        socket_test::Peer peer = socket_test::Peer::ConnectTo(static_cast<uint16_t>(DebuggerLink_Port()));
+        EXPECT_TRUE(TickUntil([&] { return Readable(peer); }));
+        EXPECT_EQ(peer.Receive(18).size(), 18u);
+        EXPECT_TRUE(peer.Send(socket_test::Answer()));
+        EXPECT_TRUE(TickUntil([] { return Debug_IsConnected(); }));
+        EXPECT_EQ(peer.Receive(12).size(), 12u);
+        return peer;
+    }
 };
 
 TEST_F(Loopback, ADebuggerConnectsIsAnsweredAndIsServedWhileADialogBlocks)
@@ -309,6 +321,32 @@ TEST_F(Loopback, ADebuggerConnectsIsAnsweredAndIsServedWhileADialogBlocks)
     EXPECT_NE(m_console.text.find("Debugger connected\n"), std::string::npos);
     EXPECT_NE(m_console.text.find("Debugger disconnected\n"), std::string::npos);
     EXPECT_NE(m_console.text.find("Killing debug server\n"), std::string::npos);
+}
+
+TEST_F(Loopback, ABreakpointSetThroughTheLinkHoldsTheRunUntilTheDebuggerReleasesIt)
+{
+    ASSERT_TRUE(DebuggerLink_OpenForTests(0));
+    socket_test::Peer peer = Connected();
+    ASSERT_TRUE(Debug_IsConnected());
+    vm_test_support::TestUnit unit("push.d 1\npush.d 2\nadd.d.d\nconv.d.v\nret.v\n");
+    const auto at = reinterpret_cast<uint64_t>(unit.assembled.words.data()) + 24;
+    uint64_t notCode[2] = {7, 7};
+    // Two entries: one on the unit's code, one on memory that is no code buffer.
+    ASSERT_TRUE(peer.Send(Request(9).U32(0).U32(2).U64(at).U32(1).U32(0)
+                              .U64(reinterpret_cast<uint64_t>(&notCode[0])).U32(1).U32(0).Bytes()));
+    ASSERT_TRUE(TickUntil([] { return Breakpoint_UsedCount() > 0; }));
+    EXPECT_EQ(Breakpoint_UsedCount(), 1);
+    EXPECT_TRUE(g_BreakpointsReceived);
+    EXPECT_EQ(unit.assembled.words[6], 0xFFFF0000u);
+    EXPECT_EQ(notCode[0], 7u);
+
+    // The release waits in the socket until the stopped run reads it.
+    ASSERT_TRUE(peer.Send(Request(4).Bytes()));
+    RValue result = vm_test_support::Real(0);
+    unit.Run(&result);
+    EXPECT_EQ(result.real, 3.0);
+    EXPECT_EQ(Breakpoint_HitCount(), 1);
+    EXPECT_FALSE(g_DebugLink.waiting);
 }
 
 }  // namespace debugger_test
