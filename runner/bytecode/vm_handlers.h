@@ -1,7 +1,6 @@
 // The machine's handlers, by opcode slot, and the specialised forms that
 // preparing a unit picks for some instructions. Every slot always has a
-// handler; the breakpoint table waits for later work
-// (vm_breakpoints_pending.cpp).
+// handler; the breakpoint table is vm_breakpoints.h's.
 #pragma once
 
 #include <cstdint>

@@ -5,9 +5,20 @@
 
 #include "runner/collections/ds_entry_points.h"
 #include "runner/core/console.h"
+#include "runner/debug/debugger_link.h"
 #include "runner/dialog/dialog_text.h"
 
 namespace input_query {
+
+// While a modal dialog blocks the main thread a connected debugger is served
+// from its own thread.
+class DebuggerServedScope {
+public:
+    DebuggerServedScope() { DebuggerThread_Start(); }
+    ~DebuggerServedScope() { DebuggerThread_Stop(); }
+    DebuggerServedScope(const DebuggerServedScope&) = delete;
+    DebuggerServedScope& operator=(const DebuggerServedScope&) = delete;
+};
 
 // Oldest first; the front is the one on screen.
 std::deque<DIALOG_REQ_CONTEXT*> s_pending;
@@ -161,6 +172,7 @@ bool InputQuery_ShowModal(const char* caption, const char* prompt, const char* d
     request.caption = caption;
     request.prompt = prompt;
     request.text = shownDefault.c_str();
+    input_query::DebuggerServedScope served;
     DialogAnswer answer = Dialog_Form()->RunModal(request);
     if (!answer.confirmed) return false;
     *result = std::move(answer.text);
@@ -173,6 +185,7 @@ bool InputQuery_ShowQuestion(const char* caption, const char* prompt)
     request.kind = DIALOG_QUESTION;
     request.caption = caption;
     request.prompt = prompt;
+    input_query::DebuggerServedScope served;
     const bool yes = Dialog_Form()->RunModal(request).confirmed;
     g_DebugConsole->Output(yes ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n");
     return yes;
@@ -184,6 +197,7 @@ void InputQuery_ShowMessage(const char* caption, const char* text)
     request.kind = DIALOG_MESSAGE;
     request.caption = caption;
     request.prompt = text;
+    input_query::DebuggerServedScope served;
     Dialog_Form()->RunModal(request);
 }
 

@@ -58,6 +58,8 @@ int32_t Network_CreateServer(uint32_t kind, uint32_t port, int32_t maxClients, b
     return id;
 }
 
+DebugSocketHooks g_DebugSocketHooks;
+
 ovServer::ovServer(bool raw) : m_readBuffer(kServerReadBufferSize), m_raw(raw) {}
 
 ovServer::~ovServer()
@@ -169,12 +171,14 @@ void ovServer::Disconnected(ovSocket* connection)
     const uint32_t otherPort = connection->m_otherPort;
     char address[sizeof connection->m_address];
     std::memcpy(address, connection->m_address, sizeof address);
+    if (m_debugger && wasConnected && g_DebugSocketHooks.connected != nullptr)
+        g_DebugSocketHooks.connected(connection, false);
     RemoveClient(connection);
     connection->Close();
     connection->m_state = SOCKET_STATE_CLOSED;
     const int32_t row = FreeSocketObject(connection);
     if (row < 0) delete connection;
-    if (wasConnected) Network_PostConnectEvent(m_id, row, port, otherPort, address, false);
+    if (wasConnected && !m_debugger) Network_PostConnectEvent(m_id, row, port, otherPort, address, false);
 }
 
 void ovServer::Refuse(ovSocket* connection)
@@ -194,6 +198,7 @@ void ovServer::Accept()
     auto* connection = new ovSocket(handle, m_kind, true);
     connection->m_owner = this;
     connection->m_raw = m_raw;
+    connection->m_debugger = m_debugger;
     connection->m_peer = m_listener->m_peer;
     connection->m_peerLength = m_listener->m_peerLength;
     if (m_clientCount >= m_maxClients) {
@@ -280,8 +285,18 @@ bool ovServer::HandleData(ovSocket* connection, const uint8_t* data, int32_t siz
         else
             connection->Send(confirmation, sizeof confirmation);
         connection->m_state = SOCKET_STATE_CONNECTED;
+        if (m_debugger) {
+            if (g_DebugSocketHooks.connected != nullptr) g_DebugSocketHooks.connected(connection, true);
+            return true;
+        }
         Network_PostConnectEvent(m_id, connection->m_id, connection->m_port, connection->m_otherPort,
                                  connection->m_address, true);
+        return true;
+    }
+    if (connection->m_state == SOCKET_STATE_CONNECTED && m_debugger) {
+        const bool debugPacket = size >= static_cast<int32_t>(kPacketHeaderSize) && Net_ReadU32(data) == kDebugPacketMagic &&
+                                 Net_ReadU32(data + 4) == kDebugPacketHeaderSize;
+        if (debugPacket && g_DebugSocketHooks.packet != nullptr) g_DebugSocketHooks.packet(connection, data, size);
         return true;
     }
     if (connection->m_state == SOCKET_STATE_CONNECTED) connection->PostData(size, data, messageType);

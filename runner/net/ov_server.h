@@ -25,6 +25,16 @@ constexpr uint32_t kHandshakeConfirmWord2 = 0x0c0ffee5;
 constexpr uint32_t kHandshakeConfirmSize = 12;
 constexpr char kHandshakeRefusal[] = "QW:BYE";  // sent without its terminator: 6 bytes
 
+// What the debugger link, a layer above, does with a server that serves it
+// (m_debugger): its connections' packets go to `packet`, whole, and the end of
+// their handshake and their disconnection to `connected`; game code hears of
+// neither. Empty: such traffic is dropped.
+struct DebugSocketHooks {
+    void (*packet)(ovSocket* connection, const uint8_t* data, int32_t size) = nullptr;
+    void (*connected)(ovSocket* connection, bool connected) = nullptr;
+};
+extern DebugSocketHooks g_DebugSocketHooks;
+
 // A server id, or -1 (the reasons are raised or written to the debug console).
 int32_t Network_CreateServer(uint32_t kind, uint32_t port, int32_t maxClients, bool raw);
 
@@ -51,6 +61,7 @@ public:
     std::vector<uint8_t> m_readBuffer;
     int32_t m_id = -1;
     bool m_raw;
+    bool m_debugger = false;  // the debugger link's server
     uint32_t m_kind = 0;
     int32_t m_maxClients = kServerMaxClientsLimit;
     int32_t m_clientCount = 0;

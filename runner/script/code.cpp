@@ -79,6 +79,8 @@ CCode::~CCode()
     }
 }
 
+CCode* Code_FirstUnit() { return s_allCode; }
+
 bool Code_IsPresent() { return g_GameDataHasCodeChunk || g_pLinkRecord != nullptr; }
 
 int32_t Code_AddEntry(int32_t codeIndex, int32_t flag)

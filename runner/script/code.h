@@ -69,3 +69,5 @@ void* Code_Realloc(void* block, uint64_t size);
 extern bool g_GameCodeEnabled;
 // Whether game code is present for the loaders: a CODE chunk, or compiled code.
 bool Code_IsPresent();
+// The first of every live code unit, linked through m_pNext (newest first).
+CCode* Code_FirstUnit();

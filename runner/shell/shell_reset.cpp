@@ -12,6 +12,7 @@
 #include "runner/core/run_flags.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/debug/debug_reset.h"
+#include "runner/debugger/debugger_server.h"
 #include "runner/dialog/dialog_reset.h"
 #include "runner/display/release_mode.h"
 #include "runner/draw/draw_reset.h"
@@ -79,6 +80,8 @@ void Runner_ResetForTests()
     Shell_Reset();
     // Queued dialogs leave before the request list that holds them is dropped.
     Dialog_Reset();
+    // The debugger link lets go of its connections before the socket table does.
+    DebuggerLink_Close();
     // The HTTP threads end before the request list they fill is dropped.
     Net_Reset();
     System_Reset();

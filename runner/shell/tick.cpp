@@ -14,6 +14,7 @@
 #include "runner/core/timing.h"
 #include "runner/debug/debug_link.h"
 #include "runner/debug/debug_overlay.h"
+#include "runner/debug/debugger_link.h"
 #include "runner/debug/profiler.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
@@ -69,7 +70,8 @@ bool RunFrameLocked()
         ProfileBlockScope mark(PROFILE_BLOCK_SOUND_TICK);
         Audio_Update();
     }
-    if (g_DebuggerPaused) {
+    // Held by the debugger: only the link is serviced.
+    if (g_DebuggerPaused || g_DebugLink.waiting) {
         Profiler_EndFrame();
         TickDebugger();
         return true;

@@ -1,0 +1,294 @@
+// The debugger's records: values, structs along their prototypes, the
+// instance record's bytes, data-structure pages and the element setters.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/collections/ds_grid.h"
+#include "runner/collections/ds_list.h"
+#include "runner/collections/ds_queue.h"
+#include "runner/collections/ds_registry.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/core/value/value.h"
+#include "runner/debugger/debugger_bytes.h"
+#include "runner/debugger/debugger_records.h"
+#include "runner/instance/instance.h"
+#include "tests/debugger/debugger_test_support.h"
+
+namespace debugger_test {
+
+using Records = DebuggerTest;
+
+RValue Real(double d)
+{
+    RValue v;
+    RValue_InitReal(&v, d);
+    return v;
+}
+
+template <typename T>
+int32_t Store(DsSlotTable* table, T* structure)
+{
+    const int32_t id = DsSlotTable_Reserve(table);
+    table->slots[id] = structure;
+    return id;
+}
+
+int32_t ListOf(int32_t count)
+{
+    auto* list = new CDS_List;
+    for (int32_t i = 0; i < count; ++i) {
+        RValue v = Real(i);
+        list->Add(&v);
+    }
+    return Store(&g_DsLists, list);
+}
+
+int32_t GridOf(int32_t width, int32_t height)
+{
+    auto* grid = new CDS_Grid;
+    grid->SetSize(width, height);
+    for (int32_t x = 0; x < width; ++x) {
+        for (int32_t y = 0; y < height; ++y) {
+            RValue v = Real(x * 1000 + y);
+            grid->OpAt(0, DS_GRID_SET, x, y, &v);
+        }
+    }
+    return Store(&g_DsGrids, grid);
+}
+
+// The page of one structure: its header words and the reals it sends.
+struct Page {
+    uint32_t first = 0;
+    uint32_t second = 0;
+    uint32_t third = 0;
+    std::vector<double> values;
+};
+
+Page PageOf(uint32_t kind, int32_t id, int32_t start, bool grid)
+{
+    std::vector<uint8_t> bytes;
+    DebugWriter out(&bytes);
+    Debug_SendDsPages(out, kind, id, start);
+    DebugReader in(bytes.data(), bytes.data() + bytes.size());
+    Page page;
+    page.first = in.U32();
+    page.second = in.U32();
+    if (grid) page.third = in.U32();
+    while (in.Left() >= 12) {
+        EXPECT_EQ(in.U32(), static_cast<uint32_t>(VALUE_REAL));
+        page.values.push_back(in.F64());
+    }
+    EXPECT_EQ(in.Left(), 0u);
+    return page;
+}
+
+TEST_F(Records, ValueRecords)
+{
+    struct Case {
+        RValue value;
+        std::vector<uint8_t> bytes;
+    };
+    RValue text;
+    RValue_InitString(&text, "ab");
+    RValue i32;
+    i32.v64 = 0;
+    i32.v32 = -2;
+    i32.flags = 0;
+    i32.kind = VALUE_INT32;
+    RValue undefined;
+    RValue_InitUndefined(&undefined);
+    RValue i64;
+    i64.v64 = 0x0102030405060708;
+    i64.flags = 0;
+    i64.kind = VALUE_INT64;
+    const Case cases[] = {
+        {Real(1.0), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
+        {text, {1, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 0}},
+        {i32, {7, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}},
+        {undefined, {5, 0, 0, 0}},
+        {i64, {10, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes;
+        DebugWriter out(&bytes);
+        Debug_WriteValue(out, &c.value);
+        EXPECT_EQ(bytes, c.bytes) << RValue_KindName(&c.value);
+    }
+    RValue_Release(&text);
+}
+
+TEST_F(Records, AStructRecordAndMethodPrototypesContributingNothing)
+{
+    OVObjectBase* object = gc_test::NewStruct();
+    GC_AddRoot(object);
+    OVObjectBase_SetMemberReal(object, "hp", 12, 0);
+    // Alone, without the prototype plain structs share.
+    OVObjectBase* const shared = object->m_pPrototype;
+    object->m_pPrototype = nullptr;
+    std::vector<uint8_t> bytes;
+    DebugWriter out(&bytes);
+    Debug_WriteStruct(out, object, true);
+    const std::vector<uint8_t> golden = {1, 0, 0, 0, 3, 0, 0, 0, 'h', 'p', 0, 0, 0, 0, 0,
+                                         0, 0, 0, 0, 0, 0, 0x28, 0x40};
+    EXPECT_EQ(bytes, golden);
+
+    // A prototype of class "[[Method]]" adds nothing; another adds its members.
+    OVObjectBase* prototype = gc_test::NewStruct();
+    GC_AddRoot(prototype);
+    OVObjectBase_SetMemberReal(prototype, "speed", 3, 0);
+    prototype->m_pPrototype = nullptr;
+    object->m_pPrototype = prototype;
+    for (const auto& [className, count] : {std::pair{"[[Method]]", 1u}, std::pair{"Object", 2u}}) {
+        prototype->m_pClassName = className;
+        bytes.clear();
+        Debug_WriteStruct(out, object, true);
+        DebugReader in(bytes.data(), bytes.data() + bytes.size());
+        EXPECT_EQ(in.U32(), count) << className;
+    }
+    object->m_pPrototype = shared;
+    prototype->m_pPrototype = shared;
+    bytes.clear();
+    Debug_WriteStruct(out, object, false);
+    EXPECT_EQ(bytes, std::vector<uint8_t>(4, 0));
+    GC_RemoveRoot(prototype);
+    GC_RemoveRoot(object);
+}
+
+TEST_F(Records, InstanceRecordBytes)
+{
+    auto* instance = new CInstance(3.5f, -2.0f, 100123, 4, false);
+    instance->m_Instflags = INSTANCE_VISIBLE | INSTANCE_SOLID;
+    instance->i_spriteindex = -1;
+    instance->i_direction = 90.0f;
+    instance->i_friction = 0.0f;
+    instance->i_gravity = 0.0f;
+    instance->i_gravitydir = 270.0f;
+    instance->i_hspeed = 0.0f;
+    instance->i_vspeed = 0.0f;
+    instance->i_speed = 0.0f;
+    instance->i_xprevious = 1.0f;
+    instance->i_yprevious = 2.0f;
+    instance->i_imagealpha = 0.5f;
+    instance->i_imageangle = 0.0f;
+    instance->i_imageblend = 0xFFFFFF;
+    instance->i_imageindex = 0.0f;
+    instance->i_imagespeed = 1.0f;
+    instance->i_imagescalex = 1.0f;
+    instance->i_imagescaley = 1.0f;
+    for (int32_t i = 0; i < INSTANCE_ALARM_COUNT; ++i) instance->timer[i] = -1;
+    instance->timer[3] = 9;
+    instance->i_xstart = 3.5f;
+    instance->i_ystart = -2.0f;
+    instance->i_depth = -10.0f;
+    instance->i_maskindex = -1;
+    for (float& edge : instance->i_bbox) edge = 0.0f;
+    instance->m_layerId = 7;
+
+    std::vector<uint8_t> bytes;
+    DebugWriter out(&bytes);
+    Debug_WriteInstance(out, instance);
+
+    std::vector<uint8_t> golden;
+    DebugWriter expect(&golden);
+    expect.U32(100123), expect.U32(4), expect.F32(3.5f), expect.F32(-2.0f);
+    for (float v : {90.0f, 0.0f, 0.0f, 270.0f, 0.0f, 0.0f, 0.0f, 1.0f, 2.0f}) expect.F32(v);
+    expect.U32(0xFFFFFFFF), expect.F32(0.5f), expect.F32(0.0f), expect.U32(0xFFFFFF);
+    expect.F32(0.0f), expect.U32(0), expect.F32(1.0f), expect.F32(1.0f), expect.F32(1.0f);
+    for (int32_t i = 0; i < 12; ++i) expect.U32(i == 3 ? 9 : 0xFFFFFFFF);
+    expect.U32(0xFFFFFFFF);  // no path: index, positions, end action, scale 1, speed, orientation
+    for (float v : {0.0f, 0.0f}) expect.F32(v);
+    expect.U32(0), expect.F32(1.0f), expect.F32(0.0f), expect.F32(0.0f);
+    expect.F32(3.5f), expect.F32(-2.0f);
+    expect.U32(0), expect.F32(-10.0f), expect.U32(1), expect.S32(-1), expect.U32(1);
+    for (int32_t i = 0; i < 8; ++i) expect.F32(0.0f);  // box, then the sprite's size and origin
+    expect.U32(0), expect.U32(0);  // no physics body
+    for (int32_t i = 0; i < 8; ++i) expect.F32(0.0f);
+    expect.U32(0), expect.F32(0.0f), expect.F32(0.0f), expect.U32(0), expect.U32(0), expect.F32(0.0f), expect.F32(0.0f),
+        expect.U32(0);
+    expect.U32(0xFFFFFFFF), expect.U32(0), expect.F32(1.0f), expect.F32(-1.0f), expect.U32(0);  // no timeline
+    expect.F32(7.0f);
+    expect.U32(VALUE_UNDEFINED);  // no sequence instance
+    expect.U32(0);                // no variables
+    EXPECT_EQ(bytes, golden);
+
+    instance->PreFree();
+    OVObjectBase_Free(instance, false);
+}
+
+TEST_F(Records, PagesHoldFiftyAndSmallStructuresComeWholeOnlyFromStartMinusOne)
+{
+    const int32_t list = ListOf(120);
+    struct Case {
+        int32_t start;
+        uint32_t size;
+        double first;
+    } cases[] = {{-1, 0, 0}, {100, 20, 100}, {0, 50, 0}, {119, 1, 119}, {120, 0, 0}, {500, 0, 0}};
+    for (const Case& c : cases) {
+        const Page page = PageOf(DEBUG_DS_LIST, list, c.start, false);
+        EXPECT_EQ(page.first, 120u) << c.start;
+        EXPECT_EQ(page.second, c.size) << c.start;
+        ASSERT_EQ(page.values.size(), c.size) << c.start;
+        if (c.size > 0) {
+            EXPECT_EQ(page.values[0], c.first) << c.start;
+        }
+    }
+    const Page small = PageOf(DEBUG_DS_LIST, ListOf(50), -1, false);
+    EXPECT_EQ(small.second, 50u);
+    EXPECT_EQ(PageOf(DEBUG_DS_LIST, 999, 0, false).first, 0xFFFFFFFFu);
+}
+
+TEST_F(Records, GridPagesAreWholeUpTo400CellsOrOneColumn)
+{
+    const int32_t small = GridOf(10, 10);
+    const int32_t large = GridOf(30, 30);
+    const Page whole = PageOf(DEBUG_DS_GRID, small, -1, true);
+    EXPECT_EQ(whole.third, 10u);
+    EXPECT_EQ(whole.values.size(), 100u);
+    EXPECT_EQ(whole.values[99], 9009.0);
+    const Page none = PageOf(DEBUG_DS_GRID, large, -1, true);
+    EXPECT_EQ(none.first, 30u);
+    EXPECT_EQ(none.third, 0u);
+    EXPECT_TRUE(none.values.empty());
+    const Page column = PageOf(DEBUG_DS_GRID, large, 4, true);
+    EXPECT_EQ(column.third, 1u);
+    ASSERT_EQ(column.values.size(), 30u);
+    EXPECT_EQ(column.values[0], 4000.0);
+    EXPECT_EQ(column.values[29], 4029.0);
+    EXPECT_EQ(PageOf(DEBUG_DS_GRID, large, 30, true).third, 0u);
+}
+
+TEST_F(Records, SettersReplaceOneElementInsideTheStructureOnly)
+{
+    auto* queue = new CDS_Queue;
+    for (int32_t i = 0; i < 3; ++i) {
+        RValue v = Real(i);
+        queue->Enqueue(&v);
+    }
+    const int32_t q = Store(&g_DsQueues, queue);
+    const int32_t list = ListOf(4);
+    const int32_t grid = GridOf(2, 3);
+    RValue seven = Real(7);
+    struct Case {
+        uint32_t kind;
+        int32_t id;
+        int32_t index;
+        int32_t y;
+        bool set;
+    } cases[] = {
+        {DEBUG_DS_QUEUE, q, 3, 0, false}, {DEBUG_DS_QUEUE, q, 2, 0, true},   {DEBUG_DS_QUEUE, q, -1, 0, false},
+        {DEBUG_DS_LIST, list, 4, 0, false}, {DEBUG_DS_LIST, list, 0, 0, true}, {DEBUG_DS_GRID, grid, 1, 2, true},
+        {DEBUG_DS_GRID, grid, 2, 0, false}, {DEBUG_DS_GRID, grid, 0, 3, false}, {DEBUG_DS_MAP, 55, 0, 0, false},
+        {9, 0, 0, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Debug_SetDsValue(c.kind, c.id, c.index, c.y, &seven), c.set) << c.kind << " " << c.index;
+    EXPECT_EQ(queue->m_pItems[queue->m_head + 2].real, 7.0);
+    EXPECT_EQ(queue->m_pItems[queue->m_head + 1].real, 1.0);
+    EXPECT_EQ(DsList_Slot(list)->Get(0)->real, 7.0);
+    EXPECT_EQ(static_cast<CDS_Grid*>(g_DsGrids.Live(grid))->Cell(1, 2)->real, 7.0);
+}
+
+}  // namespace debugger_test
