@@ -5,6 +5,7 @@
 
 #include "runner/audio/audio.h"
 #include "runner/buffers/buffer_table.h"
+#include "runner/core/command_line.h"
 #include "runner/core/gc/nursery.h"
 #include "runner/core/job_manager.h"
 #include "runner/core/memory/memory_manager.h"
@@ -15,6 +16,7 @@
 #include "runner/debug/debug_link.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/debug/profiler.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_frame.h"
@@ -23,6 +25,7 @@
 #include "runner/instance/events/time_source.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
+#include "runner/shell/runner_main.h"
 #include "runner/window/window_shared_block.h"
 
 bool g_OwnPacing = true;
@@ -62,6 +65,16 @@ void TickDebugger()
     Debug_TickLink();
 }
 
+// The run reads this frame back once it is shown: the last frame of a run
+// with a frame limit, or the screenshot's.
+bool FrameReadAfterPresent()
+{
+    const uint64_t shown = g_TickCount + 1;
+    if (g_RunnerDrive.frameLimit != 0 && shown >= g_RunnerDrive.frameLimit) return true;
+    const RunnerOptions& options = g_RunnerOptions;
+    return options.screenshotFile != nullptr && shown >= static_cast<uint64_t>(options.screenshotFrames);
+}
+
 // The frame itself, with the main lock held. False when the game ended.
 bool RunFrameLocked()
 {
@@ -80,6 +93,7 @@ bool RunFrameLocked()
     GR_D3D_StartFrame();
     Run_Frame();
     VirtualKeys_Draw();
+    if (!FrameReadAfterPresent()) FrameCopy_AllowDropAtPresent();
     GR_D3D_EndFrame(g_NewRoomCode < 0 && g_DrawingEnabled);
     Profiler_EndStep();
     // The overlay's "Total" bar when the graphics frame ran (the present is
