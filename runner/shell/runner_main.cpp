@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/files/file_system.h"
-#include "platform/kernel/heap.h"
 #include "platform/kernel/process.h"
 #include "platform/window/game_window.h"
 #include "runner/core/command_line.h"
@@ -147,9 +146,6 @@ bool RunCycle()
 int32_t RunnerMain()
 {
     g_ExitCode = 0;
-    // Each frame's drawing memory, the graphics driver's included, is freed
-    // and asked for again: kept in the heap, it is not faulted in anew.
-    Heap_KeepFreedMemory();
     Runner_MoveAtFiles(".");
     bool started = true;
     do {

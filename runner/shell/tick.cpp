@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/kernel/heap.h"
 #include "runner/audio/audio.h"
 #include "runner/buffers/buffer_table.h"
 #include "runner/core/command_line.h"
@@ -222,5 +223,10 @@ int64_t Runner_Tick()
     lock->Unlock();
     if (!goesOn) return kDefaultFrameRate;
     ++g_TickCount;
+    // From the first frame on, each frame's drawing memory (the graphics
+    // driver's included) is freed and asked for again: kept in the heap, it
+    // is not faulted in anew every frame. The start-up's large blocks still
+    // come zeroed from the system, without a fill.
+    if (g_TickCount == 1) Heap_KeepFreedMemory();
     return static_cast<int64_t>(GameClock_GetFPS(&g_GameClock));
 }
