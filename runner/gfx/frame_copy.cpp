@@ -115,7 +115,7 @@ void FrameCopy_ForgetGameFunctions()
     s_gameNamesSurfaceUse = false;
 }
 
-void FrameCopy_AllowDropAtPresent() { s_dropAllowed = true; }
+void FrameCopy_AllowDropAtPresent(bool allowed) { s_dropAllowed = allowed; }
 
 void FrameCopy_GameFunctionsKnown() { s_gameFunctionsKnown = true; }
 

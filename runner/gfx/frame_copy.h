@@ -68,6 +68,7 @@ void FrameCopy_GameFunctionsKnown();
 // the screen or changes how a room clears, and the run allowed it for this
 // frame (FrameCopy_AllowDropAtPresent).
 void FrameCopy_BeforePresent();
-// The run reads nothing back after this frame's present (no screenshot or
-// captured last frame): its picture may go with the present.
-void FrameCopy_AllowDropAtPresent();
+// Whether the run reads nothing back after this frame's present (no
+// screenshot or captured last frame), so that its picture may go with the
+// present; the next present forgets it.
+void FrameCopy_AllowDropAtPresent(bool allowed);

@@ -94,7 +94,7 @@ bool RunFrameLocked()
     GR_D3D_StartFrame();
     Run_Frame();
     VirtualKeys_Draw();
-    if (!FrameReadAfterPresent()) FrameCopy_AllowDropAtPresent();
+    FrameCopy_AllowDropAtPresent(!FrameReadAfterPresent());
     GR_D3D_EndFrame(g_NewRoomCode < 0 && g_DrawingEnabled);
     Profiler_EndStep();
     // The overlay's "Total" bar when the graphics frame ran (the present is

@@ -242,7 +242,7 @@ TEST_F(WindowStandInTest, APictureLeftToThePresentIsNeverRead)
             surface = GR_Surface_Create(kWidth, kHeight, -1, 6);
             ASSERT_GE(surface, 0);
             DrawRoom(road == 1, 0xFF204060u);
-            FrameCopy_AllowDropAtPresent();
+            FrameCopy_AllowDropAtPresent(true);
             ASSERT_TRUE(GR_D3D_EndFrame(true));
             EXPECT_EQ(StandingIn(), road == 1 && kept) << what;
             if (name != nullptr) {
