@@ -3,6 +3,10 @@
 # runner on the demo game (`drive -game demo.win --frames 1`) and of LOVE 11.4
 # showing an empty window of the same size for one frame (bench/love_startup),
 # taking turns, and prints every run, then the medians and the runner's ratios.
+# Where the game is built (build/tests/drive-corvellan and build/data.win),
+# Corvellan's start to its first desk frame and exit runs in the same turns.
+# LOVE runs with its heap kept (MALLOC_TRIM_THRESHOLD_, MALLOC_MMAP_THRESHOLD_),
+# the runner with the C library's defaults.
 #
 #     bench/compare_startup.sh [BUILD_DIR] [ROUNDS]     (defaults: build, 9; at least 7)
 set -euo pipefail
@@ -11,6 +15,7 @@ build="${1:-$here/../build}"
 rounds="${2:-9}"
 if [ "$rounds" -lt 7 ]; then rounds=7; fi
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+unset MALLOC_TRIM_THRESHOLD_ MALLOC_MMAP_THRESHOLD_ GLIBC_TUNABLES
 
 if ! command -v love >/dev/null; then
     echo "compare_startup: LOVE is missing; installing the Debian package love" >&2
@@ -24,14 +29,17 @@ for file in "$build/tests/drive" "$build/tests/demo.win"; do
 done
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
-python3 - "$rounds" "$build/tests/drive" "$build/tests/demo.win" "$here/love_startup" <<'PY'
+python3 - "$rounds" "$build/tests/drive" "$build/tests/demo.win" "$here/love_startup" "$build" <<'PY'
 import os, statistics, subprocess, sys, time
 
-rounds, drive, demo, love_dir = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+rounds, drive, demo, love_dir, build = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]
 programs = {
     "runner": [drive, "-game", demo, "--frames", "1"],
-    "love": ["love", love_dir],
+    "love": ["env", "MALLOC_TRIM_THRESHOLD_=268435456", "MALLOC_MMAP_THRESHOLD_=33554432", "love", love_dir],
 }
+game = [os.path.join(build, "tests", "drive-corvellan"), "-game", os.path.join(build, "data.win"), "--frames", "1"]
+if os.path.exists(game[0]) and os.path.exists(game[2]):
+    programs["corvellan"] = game
 results = {name: [] for name in programs}
 
 
@@ -58,5 +66,8 @@ for name, (wall, peak) in medians.items():
     print(f"{name}: median wall {wall * 1000:.1f} ms, median peak {peak:.1f} MiB")
 (rw, rp), (lw, lp) = medians["runner"], medians["love"]
 print(f"runner / LOVE: wall {rw / lw:.2f} (target <= 1), peak memory {rp / lp:.2f} (target <= 1)")
+if "corvellan" in medians:
+    cw, cp = medians["corvellan"]
+    print(f"corvellan / LOVE: wall {cw / lw:.2f} (target <= 1.25), peak memory {cp / lp:.2f} (target <= 1.25)")
 PY
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -5,7 +5,8 @@
 -- 10 unmeasured ones.
 --
 --     SDL_VIDEODRIVER=offscreen love bench/love_sprites N [S]
---     prints: love N=<n> size=<s> fps=<frames per second>
+--     prints: love N=<n> size=<s> fps=<frames per second> all_ms=<process CPU
+--     milliseconds a frame, driver threads and all>
 
 local WIDTH, HEIGHT = 1024, 720
 local SIZE = 32
@@ -15,7 +16,7 @@ local count = 10000
 local image
 local xs, ys = {}, {}
 local frame = 0
-local start
+local start, cpuStart
 
 function love.load(arg)
     count = tonumber(arg[1]) or count
@@ -74,9 +75,12 @@ function love.run()
         frame = frame + 1
         if frame == WARM_UP then
             start = love.timer.getTime()
+            cpuStart = os.clock()
         elseif frame == WARM_UP + FRAMES then
             local seconds = love.timer.getTime() - start
-            io.write(string.format("love N=%d size=%d fps=%.1f\n", count, SIZE, FRAMES / seconds))
+            local cpu = os.clock() - cpuStart
+            io.write(string.format("love N=%d size=%d fps=%.1f all_ms=%.2f\n", count, SIZE, FRAMES / seconds,
+                                   cpu * 1000 / FRAMES))
             io.flush()
             return 0
         end

@@ -193,8 +193,15 @@ RenderResult GLRenderDevice::Present(int32_t interval)
         if (SDL_GL_SetSwapInterval(interval) != 0 && interval > 1) SDL_GL_SetSwapInterval(1);
         m_swapInterval = interval;
     }
+    // A present that does not keep the back buffer's picture takes it from
+    // the texture the back buffer stands in for, unless that texture is
+    // cleared whole before its next use.
+    const bool kept = m_info.keptBackBuffer;
+    if (!kept && !m_dropStandIn) EndStandIn();
+    m_dropStandIn = false;
     SDL_GL_SwapWindow(m_window);
     StandInAfterPresent();
+    if (!kept) LeaveStandIn(false);
     return RENDER_OK;
 }
 

@@ -79,6 +79,7 @@ public:
     bool StandInForTexture(TextureHandle texture) override;
     TextureHandle StandingInFor() const override { return TextureHandle{m_standIn}; }
     void EndStandIn() override;
+    void DropStandInAtPresent() override { m_dropStandIn = true; }
 
     TextureHandle CreateTexture(const TextureDesc& desc, RenderResult* result) override;
     void UpdateTexture(TextureHandle texture, int32_t mip, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -159,6 +160,9 @@ private:
     // After a present: at most two frames wait for the driver.
     void StandInAfterPresent();
     bool BackBufferFitsStandIn();
+    // Ends the standing in, copying the picture into the texture or not.
+    void LeaveStandIn(bool copy);
+    void RebindAfterStandIn(GLuint framebuffer);
     // gl_device_states.cpp
     void ApplyBlend(const BlendDesc& desc);
     void ApplyDepthStencil(const DepthStencilDesc& desc, uint8_t reference);
@@ -218,6 +222,7 @@ private:
     // the fences behind the frames presented meanwhile.
     uint32_t m_standIn = 0;
     bool m_throughStandIn = false;
+    bool m_dropStandIn = false;  // at the next present, where it loses the picture
     int8_t m_backBufferFits = -1;  // not asked yet
     GLsync m_presentFences[2] = {};
     int32_t m_presentFenceCount = 0;

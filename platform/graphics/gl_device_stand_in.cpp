@@ -3,9 +3,12 @@
 // copied onto the window in the same frame makes the driver finish the frame
 // before the copy, so its rasterising no longer overlaps the next frame's set-
 // up; drawn straight on the back buffer, the frame needs no copy at all. The
-// back buffer lights the same pixels as the texture (exactBackBuffer), has
-// its format, and keeps its picture over a present (keptBackBuffer), so the
-// texture's picture can live there until something needs the texture itself.
+// back buffer lights the same pixels as the texture (exactBackBuffer) and has
+// its format, so the texture's picture can live there until something needs
+// the texture itself. Where a present keeps the back buffer's picture
+// (keptBackBuffer) it lives there over presents too; elsewhere a present
+// copies it into the texture first, unless the caller has said the texture
+// is cleared whole before its next use (DropStandInAtPresent).
 #include "platform/graphics/gl_device.h"
 
 namespace {
@@ -67,7 +70,7 @@ bool GLRenderDevice::StandInForTexture(TextureHandle handle)
 {
     if (handle.id != 0 && handle.id == m_standIn) return true;
     const GLTexture* texture = m_textures.Get(handle.id);
-    if (!m_info.keptBackBuffer || !m_info.exactBackBuffer || texture == nullptr || texture->target != GL_TEXTURE_2D ||
+    if (!m_info.exactBackBuffer || texture == nullptr || texture->target != GL_TEXTURE_2D ||
         texture->desc.format != RenderFormat::RGBA8 || texture->desc.mipLevels != 1 ||
         texture->desc.width != m_swapWidth || texture->desc.height != m_swapHeight) {
         return false;
@@ -104,7 +107,9 @@ bool GLRenderDevice::StandInForTexture(TextureHandle handle)
     return true;
 }
 
-void GLRenderDevice::EndStandIn()
+void GLRenderDevice::EndStandIn() { LeaveStandIn(true); }
+
+void GLRenderDevice::LeaveStandIn(bool copy)
 {
     const uint32_t id = m_standIn;
     if (id == 0) return;
@@ -112,6 +117,10 @@ void GLRenderDevice::EndStandIn()
     const GLTexture* texture = m_textures.Get(id);
     if (texture == nullptr) return;
     const GLuint framebuffer = FramebufferFor(&id, 1, 0);
+    if (!copy) {
+        if (m_throughStandIn) RebindAfterStandIn(framebuffer);
+        return;
+    }
     const int32_t width = texture->desc.width;
     const int32_t height = texture->desc.height;
     const int32_t drawableHeight = BackBufferDrawableHeight();
@@ -130,8 +139,13 @@ void GLRenderDevice::EndStandIn()
         m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_boundFramebuffer);
         return;
     }
-    // Bound through the standing in: the texture itself is bound now, with
-    // the same viewport and scissor.
+    RebindAfterStandIn(framebuffer);
+}
+
+// Bound through the standing in: the texture itself is bound now, with the
+// same viewport and scissor.
+void GLRenderDevice::RebindAfterStandIn(GLuint framebuffer)
+{
     m_throughStandIn = false;
     m_onBackBuffer = false;
     m_boundFramebuffer = framebuffer;

@@ -309,20 +309,27 @@ public:
     // The back buffer standing in for a texture of its size, for a picture
     // that is only ever put on the window: the caller is about to overwrite
     // the texture whole, and from then on its picture lives in the back
-    // buffer. Binding the texture alone draws on the back buffer, and copying
+    // buffer, over presents too (see DropStandInAtPresent). Binding the texture alone draws on the back buffer, and copying
     // it onto the back buffer costs nothing. Any other use of the texture
     // (read back, sampled, copied, written, bound with other targets or a
     // depth target, drawn into by a program that reads pixel positions or
     // with depth or stencil tests on) and any drawing on the back buffer
     // itself first copy the picture into the texture and end the standing in,
     // so every read sees what drawing into the texture would have left. False,
-    // changing nothing, where the back buffer's picture does not last from
-    // one present to the next or the texture does not fit it.
+    // changing nothing, where the texture does not fit the back buffer.
     virtual bool StandInForTexture(TextureHandle texture) = 0;
     // The texture the back buffer stands in for; none when it stands in for none.
     virtual TextureHandle StandingInFor() const = 0;
     // Copies the picture into the texture now and ends the standing in.
     virtual void EndStandIn() = 0;
+    // The picture the back buffer holds for the texture it stands in for is
+    // not needed after the next present: the texture is cleared whole before
+    // anything else uses it. Where a present does not keep the back buffer's
+    // picture, the standing in then ends at the present without the copy
+    // into the texture, whose pixels are left undefined; otherwise such a
+    // present copies the picture into the texture first. Holds for the next
+    // present only.
+    virtual void DropStandInAtPresent() {}
 
     virtual TextureHandle CreateTexture(const TextureDesc& desc, RenderResult* result) = 0;
     // For a compressed texture the rectangle is whole blocks (or reaches the

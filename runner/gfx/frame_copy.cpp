@@ -14,6 +14,10 @@ Texture* s_source = nullptr;
 Texture* s_standInAllowed = nullptr;
 bool s_gameFunctionsKnown = false;
 bool s_gameNamesScreenSave = false;
+// Game code names a function that reads or draws on a surface or the screen,
+// or changes how a room or its views clear.
+bool s_gameNamesSurfaceUse = false;
+bool s_dropAllowed = false;
 // The texture the window stood in for this frame, and how many frames keep
 // to the texture after one that could not keep the picture on the window.
 Texture* s_stoodIn = nullptr;
@@ -96,23 +100,35 @@ void FrameCopy_AllowStandIn(Texture* surface) { s_standInAllowed = surface; }
 
 void FrameCopy_NoteGameFunction(const char* name)
 {
-    if (name != nullptr && (std::strcmp(name, "screen_save") == 0 || std::strcmp(name, "screen_save_part") == 0))
+    if (name == nullptr) return;
+    if (std::strcmp(name, "screen_save") == 0 || std::strcmp(name, "screen_save_part") == 0)
         s_gameNamesScreenSave = true;
+    static constexpr const char* kSurfaceUse[] = {"surface", "screen", "getpixel", "view_", "room_set_"};
+    for (const char* part : kSurfaceUse)
+        if (std::strstr(name, part) != nullptr) s_gameNamesSurfaceUse = true;
 }
 
 void FrameCopy_ForgetGameFunctions()
 {
     s_gameFunctionsKnown = false;
     s_gameNamesScreenSave = false;
+    s_gameNamesSurfaceUse = false;
 }
+
+void FrameCopy_AllowDropAtPresent(bool allowed) { s_dropAllowed = allowed; }
 
 void FrameCopy_GameFunctionsKnown() { s_gameFunctionsKnown = true; }
 
 void FrameCopy_BeforePresent()
 {
+    const bool dropAllowed = s_dropAllowed;
+    s_dropAllowed = false;
     if (s_standInRest > 0) --s_standInRest;
     if (s_stoodIn == nullptr || GR_D3D_Device == nullptr) return;
-    if (!FrameCopy_StandingIn(s_stoodIn)) s_standInRest = kStandInRestFrames;
+    if (!FrameCopy_StandingIn(s_stoodIn))
+        s_standInRest = kStandInRestFrames;
+    else if (dropAllowed && s_gameFunctionsKnown && !s_gameNamesSurfaceUse)
+        GR_D3D_Device->DropStandInAtPresent();
     s_stoodIn = nullptr;
 }
 
@@ -129,6 +145,7 @@ void FrameCopy_Reset()
     FrameCopy_ForgetGameFunctions();
     s_stoodIn = nullptr;
     s_standInRest = 0;
+    s_dropAllowed = false;
 }
 
 void FrameCopy_Settle()

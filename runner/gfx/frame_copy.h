@@ -61,4 +61,14 @@ void FrameCopy_NoteGameFunction(const char* name);
 void FrameCopy_GameFunctionsKnown();
 // Before the frame goes on the window: a frame whose surface had to leave
 // the window before the present makes the next frames keep to the texture.
+// Where the present loses the window's picture, the picture is copied into
+// the surface first unless nothing can read it before the next frame clears
+// the surface whole: the window stood in from a whole clear of this frame's
+// room drawing, game code names nothing that reads or draws on surfaces or
+// the screen or changes how a room clears, and the run allowed it for this
+// frame (FrameCopy_AllowDropAtPresent).
 void FrameCopy_BeforePresent();
+// Whether the run reads nothing back after this frame's present (no
+// screenshot or captured last frame), so that its picture may go with the
+// present; the next present forgets it.
+void FrameCopy_AllowDropAtPresent(bool allowed);

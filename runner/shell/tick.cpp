@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/kernel/heap.h"
 #include "runner/audio/audio.h"
 #include "runner/buffers/buffer_table.h"
+#include "runner/core/command_line.h"
 #include "runner/core/gc/nursery.h"
 #include "runner/core/job_manager.h"
 #include "runner/core/memory/memory_manager.h"
@@ -16,6 +18,7 @@
 #include "runner/debug/debug_overlay.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/debug/profiler.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_frame.h"
@@ -24,6 +27,7 @@
 #include "runner/instance/events/time_source.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
+#include "runner/shell/runner_main.h"
 #include "runner/window/window_shared_block.h"
 
 bool g_OwnPacing = true;
@@ -63,6 +67,16 @@ void TickDebugger()
     Debug_TickLink();
 }
 
+// The run reads this frame back once it is shown: the last frame of a run
+// with a frame limit, or the screenshot's.
+bool FrameReadAfterPresent()
+{
+    const uint64_t shown = g_TickCount + 1;
+    if (g_RunnerDrive.frameLimit != 0 && shown >= g_RunnerDrive.frameLimit) return true;
+    const RunnerOptions& options = g_RunnerOptions;
+    return options.screenshotFile != nullptr && shown >= static_cast<uint64_t>(options.screenshotFrames);
+}
+
 // The frame itself, with the main lock held. False when the game ended.
 bool RunFrameLocked()
 {
@@ -82,6 +96,7 @@ bool RunFrameLocked()
     GR_D3D_StartFrame();
     Run_Frame();
     VirtualKeys_Draw();
+    FrameCopy_AllowDropAtPresent(!FrameReadAfterPresent());
     GR_D3D_EndFrame(g_NewRoomCode < 0 && g_DrawingEnabled);
     Profiler_EndStep();
     // The overlay's "Total" bar when the graphics frame ran (the present is
@@ -210,5 +225,10 @@ int64_t Runner_Tick()
     lock->Unlock();
     if (!goesOn) return kDefaultFrameRate;
     ++g_TickCount;
+    // From the first frame on, each frame's drawing memory (the graphics
+    // driver's included) is freed and asked for again: kept in the heap, it
+    // is not faulted in anew every frame. The start-up's large blocks still
+    // come zeroed from the system, without a fill.
+    if (g_TickCount == 1) Heap_KeepFreedMemory();
     return static_cast<int64_t>(GameClock_GetFPS(&g_GameClock));
 }

@@ -221,6 +221,46 @@ TEST_F(WindowStandInTest, EveryReadSeesWhatTheTextureRoadLeaves)
     }
 }
 
+// Where the present loses the window's picture, the run lets it go only
+// when nothing reads it before the next frame's whole clear; a game that can
+// read a surface has it copied into the surface first.
+TEST_F(WindowStandInTest, APictureLeftToThePresentIsNeverRead)
+{
+    const bool kept = GR_D3D_Device->Info().keptBackBuffer;
+    for (const char* name : {static_cast<const char*>(nullptr), "surface_getpixel", "draw_getpixel"}) {
+        const std::string what = name != nullptr ? name : "no surface function";
+        Pixels seen[2];
+        for (int road = 0; road < 2; ++road) {
+            GR_Surface_FreeAll();
+            if (g_Frame.open == 0) {
+                ASSERT_TRUE(GR_D3D_StartFrame());
+            }
+            FrameTarget_Bind();
+            FrameCopy_ForgetGameFunctions();
+            if (name != nullptr) FrameCopy_NoteGameFunction(name);
+            FrameCopy_GameFunctionsKnown();
+            surface = GR_Surface_Create(kWidth, kHeight, -1, 6);
+            ASSERT_GE(surface, 0);
+            DrawRoom(road == 1, 0xFF204060u);
+            FrameCopy_AllowDropAtPresent(true);
+            ASSERT_TRUE(GR_D3D_EndFrame(true));
+            EXPECT_EQ(StandingIn(), road == 1 && kept) << what;
+            if (name != nullptr) {
+                seen[road] = ReadSurface(surface);
+                continue;
+            }
+            ASSERT_TRUE(GR_D3D_StartFrame());
+            DrawRoom(road == 1, 0xFF8040C0u);
+            GR_D3D_DrawFullscreenQuad();
+            seen[road] = ReadWindow();
+            const Pixels surfacePixels = ReadSurface(surface);
+            seen[road].insert(seen[road].end(), surfacePixels.begin(), surfacePixels.end());
+        }
+        EXPECT_FALSE(seen[0].empty()) << what;
+        EXPECT_EQ(seen[1], seen[0]) << what;
+    }
+}
+
 TEST_F(WindowStandInTest, GameCodeThatCanReadTheScreenKeepsTheTextureRoad)
 {
     surface = GR_Surface_Create(kWidth, kHeight, -1, 6);

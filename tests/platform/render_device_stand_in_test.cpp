@@ -1,13 +1,14 @@
 // The back buffer standing in for a texture: drawing through it, presenting
-// in between and a program that reads the pixel position must leave the
-// texture exactly what drawing into it would have.
+// in between (whether or not the present keeps the window's picture) and a
+// program that reads the pixel position must leave the texture exactly what
+// drawing into it would have.
 #include "tests/platform/render_device_test_support.h"
 
 namespace {
 
 TEST_F(GLDeviceTest, TheBackBufferStandsInForATextureUntilThePixelPositionIsRead)
 {
-    if (!device->Info().keptBackBuffer || !device->Info().exactBackBuffer)
+    if (!device->Info().exactBackBuffer)
         GTEST_SKIP() << "the back buffer cannot stand in for a texture here";
     const char* const attributes[] = {"in_Position"};
     ProgramSource source;
@@ -37,9 +38,10 @@ TEST_F(GLDeviceTest, TheBackBufferStandsInForATextureUntilThePixelPositionIsRead
         const float grey[4] = {0.25f, 0.5f, 0.75f, 1.0f};
         device->Clear(CLEAR_COLOUR, grey, 1.0f, 0);
         DrawColour(Topology::TriangleList, first);
-        // The picture outlives the present.
+        // The picture outlives the present: on the window where the present
+        // keeps it, else copied into the texture first.
         EXPECT_EQ(device->Present(0), RENDER_OK);
-        EXPECT_EQ(device->StandingInFor().id, standIn ? target.id : 0u);
+        EXPECT_EQ(device->StandingInFor().id, standIn && device->Info().keptBackBuffer ? target.id : 0u);
         DrawColour(Topology::TriangleList, second);
         DrawColour(Topology::TriangleList, lowerHalf);
         device->SetProgram(position);

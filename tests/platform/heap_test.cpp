@@ -1,0 +1,74 @@
+// The heap kept for reuse: memory freed and asked for again comes back
+// without faulting its pages in anew, and what the environment sets for the
+// C library stays as it is.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/kernel/heap.h"
+
+namespace heap_test {
+
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// A sanitizer's run-time has a heap of its own, which the settings do not reach.
+bool OwnHeap() { return dlsym(RTLD_DEFAULT, "__asan_init") == nullptr; }
+
+TEST(Heap, FreedFrameMemoryComesBackWithoutPageFaults)
+{
+    if (!OwnHeap()) GTEST_SKIP() << "a sanitizer's heap";
+    unsetenv("MALLOC_MMAP_THRESHOLD_");
+    unsetenv("MALLOC_TRIM_THRESHOLD_");
+    const HeapSettings set = Heap_KeepFreedMemory();
+#if defined(__GLIBC__)
+    EXPECT_GT(set.mapThreshold, size_t{8} << 20);
+    EXPECT_GT(set.trimThreshold, size_t{8} << 20);
+#else
+    GTEST_SKIP() << "not the GNU C library";
+#endif
+    // Eight MiB a frame, in blocks the size of a driver's scene chunks and
+    // in one block, freed between frames.
+    constexpr size_t kFrame = size_t{8} << 20;
+    long faults[3] = {};
+    for (long& frameFaults : faults) {
+        const long before = MinorFaults();
+        void* whole = std::malloc(kFrame);
+        ASSERT_NE(whole, nullptr);
+        std::memset(whole, 1, kFrame);
+        void* chunks[16];
+        for (void*& chunk : chunks) {
+            chunk = std::malloc(kFrame / 16);
+            ASSERT_NE(chunk, nullptr);
+            std::memset(chunk, 2, kFrame / 16);
+        }
+        for (void* chunk : chunks) std::free(chunk);
+        std::free(whole);
+        frameFaults = MinorFaults() - before;
+    }
+    // Sixteen MiB are four thousand pages: a later frame faults in a few at most.
+    EXPECT_LT(faults[1], 64) << "first frame " << faults[0];
+    EXPECT_LT(faults[2], 64) << "first frame " << faults[0];
+}
+
+TEST(Heap, WhatTheEnvironmentSetsIsLeft)
+{
+    setenv("MALLOC_TRIM_THRESHOLD_", "131072", 1);
+    HeapSettings set = Heap_KeepFreedMemory();
+    EXPECT_EQ(set.trimThreshold, 0u);
+    unsetenv("MALLOC_TRIM_THRESHOLD_");
+    setenv("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072", 1);
+    set = Heap_KeepFreedMemory();
+    EXPECT_EQ(set.mapThreshold, 0u);
+    unsetenv("GLIBC_TUNABLES");
+}
+
+}  // namespace heap_test
