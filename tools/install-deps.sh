@@ -11,6 +11,11 @@ packages=(
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri xvfb
   fonts-dejavu-core
   libbox2d-dev
+  libavformat-dev
+  libavcodec-dev
+  libswscale-dev
+  libswresample-dev
+  libavutil-dev
 )
 
 missing=()

@@ -19,7 +19,7 @@
 #include "runner/shell/room_switch.h"
 #include "runner/shell/tick.h"
 #include "runner/shell/window/window.h"
-#include "runner/system/services_lifecycle.h"
+#include "runner/video/video_player.h"
 
 bool g_DrawingEnabled = true;
 bool g_PauseWhenInactive = false;

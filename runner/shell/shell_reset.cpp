@@ -40,6 +40,7 @@
 #include "runner/shell/window/window.h"
 #include "runner/storage/storage_reset.h"
 #include "runner/system/system_reset.h"
+#include "runner/video/video_draw.h"
 #include "runner/window/message_pump.h"
 #include "runner/window/window_shared_block.h"
 
@@ -81,6 +82,7 @@ void Runner_ResetForTests()
     Dialog_Reset();
     // The HTTP threads end before the request list they fill is dropped.
     Net_Reset();
+    Video_Shutdown();
     System_Reset();
     Debug_Reset();
     Events_Reset();

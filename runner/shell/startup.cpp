@@ -69,7 +69,6 @@
 #include "runner/system/game_change.h"
 #include "runner/system/highscore.h"
 #include "runner/system/os_variables.h"
-#include "runner/system/services_lifecycle.h"
 #include "runner/window/message_pump.h"
 #include "runner/window/window_shared_block.h"
 
