@@ -41,6 +41,7 @@
 #include "runner/storage/storage_reset.h"
 #include "runner/system/system_reset.h"
 #include "runner/video/video_draw.h"
+#include "runner/wallpaper/wallpaper.h"
 #include "runner/window/message_pump.h"
 #include "runner/window/window_shared_block.h"
 
@@ -83,6 +84,7 @@ void Runner_ResetForTests()
     // The HTTP threads end before the request list they fill is dropped.
     Net_Reset();
     Video_Shutdown();
+    Wallpaper_Reset();
     System_Reset();
     Debug_Reset();
     Events_Reset();

@@ -56,6 +56,7 @@
 #include "runner/system/highscore.h"
 #include "runner/system/platform_stubs.h"
 #include "runner/video/video_draw.h"
+#include "runner/wallpaper/wallpaper.h"
 
 void Runner_FinishRun()
 {
@@ -72,6 +73,7 @@ void Runner_Shutdown()
     FreeAllSockets();
     // The video session's thread posts events: it ends before they are dropped.
     Video_Shutdown();
+    Wallpaper_Reset();
     // Running HTTP transfers stop; the results nobody will see are dropped
     // here, so none outlives the maps and buffers below or reaches the next
     // game of a game change.

@@ -156,10 +156,8 @@ protected:
 TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
 {
     const char* const open[] = {
-        // Rollback, live wallpaper.
-        "rollback_use_manual_start", "rollback_chat", "wallpaper_set_config", "wallpaper_set_subscriptions",
-        // Rows of built groups: video playback.
-        "video_open", "video_close", "video_get_volume"};
+        // Rollback.
+        "rollback_use_manual_start", "rollback_chat"};
     for (const char* name : open) {
         OVCVarRow row{name, -1};
         EXPECT_FALSE(Builtin_Find(name, &row.id)) << name;
