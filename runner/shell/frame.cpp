@@ -18,6 +18,7 @@
 #include "runner/shell/render_states.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/tick.h"
+#include "runner/shell/runner_globals.h"
 #include "runner/shell/window/window.h"
 #include "runner/video/video_player.h"
 
@@ -109,6 +110,7 @@ bool Run_CheckNewRoom()
         Run_EndGame();
         IO_ResetGamepads();
         Debug_ResetCodeBuffers();
+        Runner_ResetGlobals();
         Run_StartGame();
         return false;
     case -300:
