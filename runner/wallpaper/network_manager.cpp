@@ -78,6 +78,7 @@ void NetworkManager::Connect()
     if (handle != kOsSocketNone && OsSocket_Resolve(host.c_str(), &address, &resolveCode)) {
         OsSocket_SetV6Only(handle, false);
         OsSocket_SetNonBlocking(handle, true);
+        OsSocket_SetNoDelay(handle, true);  // small messages, each sent at once
         address.sin6_port = htons(static_cast<uint16_t>(port));
         result = OsSocket_Connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address);
         // The companion is on this machine: its answer comes at once, so a

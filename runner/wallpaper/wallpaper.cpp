@@ -86,7 +86,7 @@ void ApplyUpdate(OVObjectBase* holder, const RValue* value, int32_t event)
     const RValue* current = OVObjectBase_FindMember(holder, "value");
     if (current == nullptr || !IsObject(current)) return;
     OVObjectBase_SetMemberValue(holder, "value", value, 0);
-    PerformEventAll(EVENT_OTHER, event);
+    g_WallpaperPerformEvent(EVENT_OTHER, event);
 }
 
 // A copy of a setting's value: false for a kind the configuration cannot hold.
@@ -145,6 +145,8 @@ constexpr GlobalVariableRow kRows[] = {
 };
 
 }  // namespace
+
+void (*g_WallpaperPerformEvent)(int32_t type, int32_t subtype) = PerformEventAll;
 
 std::span<const GlobalVariableRow> Wallpaper_VariableRows() { return kRows; }
 
@@ -226,7 +228,7 @@ void F_WallpaperSetConfig(RValue&, CInstance*, CInstance*, int32_t argc, RValue*
     s_configHolder = NewHolder("config", &config);
     s_defaultConfigText = Stringify(&config);
     RValue_Release(&config);
-    PerformEventAll(EVENT_OTHER, kWallpaperConfigEvent);
+    g_WallpaperPerformEvent(EVENT_OTHER, kWallpaperConfigEvent);
     Wallpaper_SendDefinition();
     Wallpaper_SendConfig();
 }
@@ -324,5 +326,6 @@ void Wallpaper_Reset()
     s_defaultConfigText.clear();
     s_subscriptionsText.clear();
     s_mouseHookLogged = false;
+    g_WallpaperPerformEvent = PerformEventAll;
     NetworkManager::Release();
 }

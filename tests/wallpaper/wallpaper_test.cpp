@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <json-c/json.h>
@@ -19,6 +21,7 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/json/json_convert.h"
 #include "runner/wallpaper/network_manager.h"
 #include "runner/wallpaper/wallpaper.h"
@@ -30,6 +33,13 @@ namespace wallpaper_test {
 uint64_t s_now = 0;
 uint64_t FakeNow() { return s_now; }
 
+std::vector<int32_t> s_events;
+void RecordEvent(int32_t type, int32_t subtype)
+{
+    EXPECT_EQ(type, EVENT_OTHER);
+    s_events.push_back(subtype);
+}
+
 class WallpaperTest : public test_support::RunnerTest {
 protected:
     void SetUp() override
@@ -39,6 +49,8 @@ protected:
         g_RunnerOptions.wallpaper = true;
         g_VariableNamesFromInstanceTable = true;  // members go by their names, as in a loaded game
         s_now = 0;
+        s_events.clear();
+        g_WallpaperPerformEvent = RecordEvent;
         link = NetworkManager::Create();
         link->now = FakeNow;
     }
@@ -72,7 +84,13 @@ protected:
     {
         s_now += 10000000;
         link->Process();
-        if (peer < 0 && link->Connected()) peer = accept(listener, nullptr, nullptr);
+        if (peer < 0 && link->Connected()) {
+            peer = accept(listener, nullptr, nullptr);
+            const timeval limit{2, 0};  // a missing packet fails the test instead of hanging it
+            setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            const int on = 1;  // each message leaves at once
+            setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        }
     }
 
     // The companion's next packet.
@@ -132,12 +150,31 @@ protected:
         return error;
     }
 
-    // A member of wallpaper_config (a path of names), as text.
-    static std::string Config(std::vector<const char*> path)
+    static std::string SetSubscriptions(const char* names)
+    {
+        RValue argument = Json(names);
+        RValue result;
+        RValue_InitUndefined(&result);
+        std::string error;
+        g_ErrorsThrow = true;
+        try {
+            F_WallpaperSetSubscriptions(result, nullptr, nullptr, 1, &argument);
+        } catch (OVQWLException& exception) {
+            error = OVQWLException_GetMessage(exception);
+            RValue_Release(&exception.value);
+        }
+        g_ErrorsThrow = false;
+        RValue_Release(&argument);
+        return error;
+    }
+
+    // A member of wallpaper_config (row 0) or wallpaper_subscription_data
+    // (row 1) by a path of names, as text.
+    static std::string Config(std::vector<const char*> path, size_t row = 0)
     {
         RValue config;
         RValue_InitUndefined(&config);
-        if (!Wallpaper_VariableRows()[0].getter(nullptr, 0, &config)) return "<nothing set>";
+        if (!Wallpaper_VariableRows()[row].getter(nullptr, 0, &config)) return "<nothing set>";
         const RValue* at = &config;
         for (const char* name : path) {
             at = RValue_Kind(at) == VALUE_OBJECT ? OVObjectBase_FindMember(at->obj, name) : nullptr;
@@ -200,6 +237,7 @@ TEST_F(WallpaperTest, MessagesAreHandledInOrderAcrossReadsAndBadOnesAreIgnored)
     Step();
     EXPECT_EQ(Config({"speed"}), "4");
     EXPECT_EQ(Config({"sky", "colour"}), "red");
+    EXPECT_EQ(s_events, (std::vector<int32_t>{79, 79, 79})) << "wallpaper_set_config, then the two updates";
     EXPECT_NE(console.text.find("JSON parse error of packet.\n"), std::string::npos);
     EXPECT_NE(console.text.find("Unsupported structure of packet.\n"), std::string::npos);
 
@@ -220,11 +258,34 @@ TEST_F(WallpaperTest, MessagesAreHandledInOrderAcrossReadsAndBadOnesAreIgnored)
     const std::string sent = Receive();
     EXPECT_NE(sent.find("\"speed\":2"), std::string::npos) << sent;
     EXPECT_TRUE(link->Connected());
+
+    // Subscription data replaces wallpaper_subscription_data and runs 81.
+    EXPECT_EQ(SetSubscriptions(R"(["desktop_mouse", "media"])"), "");
+    const std::string subscriptions = Receive();
+    EXPECT_NE(subscriptions.find(R"("subscriber":"win_runner","subscriptions":["desktop_mouse","media"])"),
+              std::string::npos)
+        << subscriptions;
+    s_events.clear();
+    SendRaw(Packet(R"({"type": "subscription_data", "value": {"media": "song"}})"));
+    Step();
+    EXPECT_EQ(Config({"media"}, 1), "song");
+    EXPECT_EQ(s_events, std::vector<int32_t>{81});
+
+    // "connected" sends the definition, the configuration and the subscriptions again.
+    SendRaw(Packet(R"({"type": "connected"})"));
+    Step();
+    EXPECT_NE(Receive().find("config_definition"), std::string::npos);
+    EXPECT_NE(Receive().find("\"type\":\"config\""), std::string::npos);
+    EXPECT_NE(Receive().find("win_runner"), std::string::npos);
 }
 
 TEST_F(WallpaperTest, DefinitionErrorsKeepTheEarlierConfiguration)
 {
     EXPECT_EQ(Config({"speed"}), "<nothing set>");
+    EXPECT_EQ(Config({"media"}, 1), "<nothing set>");
+    EXPECT_EQ(SetSubscriptions(R"(["media", 3])"),
+              "Error in LiveWallpaper subscriptions definition. Array members should be strings.");
+    EXPECT_EQ(Config({"media"}, 1), "<nothing set>");
     EXPECT_EQ(SetConfig(kDefinition), "");
     EXPECT_EQ(Config({"speed"}), "2");
     EXPECT_EQ(Config({"sky", "stars"}), "1");
