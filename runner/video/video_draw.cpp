@@ -1,6 +1,7 @@
 #include "runner/video/video_draw.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include <netinet/in.h>
+
 #include "platform/net/os_socket.h"
 #include "runner/core/console.h"
 #include "runner/core/value/value.h"
