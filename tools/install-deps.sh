@@ -13,6 +13,11 @@ packages=(
   libbox2d-dev
   libssl-dev
   libenet-dev
+  libavformat-dev
+  libavcodec-dev
+  libswscale-dev
+  libswresample-dev
+  libavutil-dev
 )
 
 missing=()

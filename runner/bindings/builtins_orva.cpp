@@ -15,6 +15,7 @@
 #include "runner/system/os_info.h"
 #include "runner/system/os_url.h"
 #include "runner/system/orva_builtins.h"
+#include "runner/video/video_builtins.h"
 
 namespace {
 
@@ -91,20 +92,20 @@ constexpr BuiltinRow kOrvaRows[] = {
     {"zrc_record_input_playback", F_ZrcRecordInputPlayback, 1},
     {"zrc_save_input_playback", F_ZrcSaveInputPlayback, 1},
     {"zrc_input_playback", F_ZrcInputPlayback, 1},
-    {"video_open", nullptr, 1},
-    {"video_close", nullptr, 0},
-    {"video_draw", nullptr, 0},
-    {"video_set_volume", nullptr, 1},
-    {"video_pause", nullptr, 0},
-    {"video_resume", nullptr, 0},
-    {"video_enable_loop", nullptr, 1},
-    {"video_seek_to", nullptr, 1},
-    {"video_get_duration", nullptr, 0},
-    {"video_get_position", nullptr, 0},
-    {"video_get_status", nullptr, 0},
-    {"video_get_format", nullptr, 0},
-    {"video_is_looping", nullptr, 0},
-    {"video_get_volume", nullptr, 0},
+    {"video_open", F_VideoOpen, 1},
+    {"video_close", F_VideoClose, 0},
+    {"video_draw", F_VideoDraw, 0},
+    {"video_set_volume", F_VideoSetVolume, 1},
+    {"video_pause", F_VideoPause, 0},
+    {"video_resume", F_VideoResume, 0},
+    {"video_enable_loop", F_VideoEnableLoop, 1},
+    {"video_seek_to", F_VideoSeekTo, 1},
+    {"video_get_duration", F_VideoGetDuration, 0},
+    {"video_get_position", F_VideoGetPosition, 0},
+    {"video_get_status", F_VideoGetStatus, 0},
+    {"video_get_format", F_VideoGetFormat, 0},
+    {"video_is_looping", F_VideoIsLooping, 0},
+    {"video_get_volume", F_VideoGetVolume, 0},
     {"ps4_share_screenshot_enable", F_PlatformMinusOne, -1},
     {"ps4_share_video_enable", F_PlatformMinusOne, -1},
     {"ps4_touchpad_mouse_enable", F_PlatformMinusOne, -1},

@@ -1,12 +1,13 @@
 // The Orva group's last rows: the live-wallpaper configuration and
-// subscriptions. Open until live-wallpaper mode is built.
+// subscriptions.
 #include "runner/bindings/builtin_groups.h"
+#include "runner/wallpaper/wallpaper.h"
 
 namespace {
 
 constexpr BuiltinRow kWallpaperRows[] = {
-    {"wallpaper_set_config", nullptr, 1},
-    {"wallpaper_set_subscriptions", nullptr, 1},
+    {"wallpaper_set_config", F_WallpaperSetConfig, 1},
+    {"wallpaper_set_subscriptions", F_WallpaperSetSubscriptions, 1},
 };
 
 }  // namespace

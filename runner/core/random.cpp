@@ -38,6 +38,8 @@ uint32_t Random_Seed(uint32_t seed)
 
 uint32_t Random_GetSeed() { return g_generator.seed; }
 
+void Random_ResetToInitial() { g_generator = SeededState(0); }
+
 uint32_t Random_Next()
 {
     constexpr uint32_t kMask = 0xDA442D24u;

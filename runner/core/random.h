@@ -37,6 +37,10 @@ int64_t Random_Int64Below(int64_t n);
 // leaves the draw as it is.
 uint64_t Random_UInt64Below(uint64_t bound);
 
+// Back to the table a new process draws from (seed 0: x0 = 0), whatever
+// was seeded or drawn before; the seed lock is left as it is.
+void Random_ResetToInitial();
+
 void Random_GetState(RandomSnapshot* snapshot);
 // No reseeding; answers the restored seed.
 uint32_t Random_SetState(const RandomSnapshot* snapshot);

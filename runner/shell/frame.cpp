@@ -18,8 +18,9 @@
 #include "runner/shell/render_states.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/tick.h"
+#include "runner/shell/runner_globals.h"
 #include "runner/shell/window/window.h"
-#include "runner/system/services_lifecycle.h"
+#include "runner/video/video_player.h"
 
 bool g_DrawingEnabled = true;
 bool g_PauseWhenInactive = false;
@@ -109,6 +110,7 @@ bool Run_CheckNewRoom()
         Run_EndGame();
         IO_ResetGamepads();
         Debug_ResetCodeBuffers();
+        Runner_ResetGlobals();
         Run_StartGame();
         return false;
     case -300:

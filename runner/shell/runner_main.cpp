@@ -23,6 +23,7 @@
 #include "runner/shell/shutdown.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
+#include "runner/shell/runner_globals.h"
 #include "runner/shell/window/window.h"
 #include "runner/window/message_pump.h"
 
@@ -106,6 +107,7 @@ void MainLoop()
 bool RunCycle()
 {
     g_RunnerRestart = false;
+    Runner_ResetGlobals();
     FindDataWinBesideProgram();
     Runner_ParseCommandLine(Runner_GetCommandLine());
     if (g_RunnerOptions.crashDumps) Runner_InstallCrashHandlers();

@@ -41,6 +41,8 @@
 #include "runner/shell/window/window.h"
 #include "runner/storage/storage_reset.h"
 #include "runner/system/system_reset.h"
+#include "runner/video/video_draw.h"
+#include "runner/wallpaper/wallpaper.h"
 #include "runner/window/message_pump.h"
 #include "runner/window/window_shared_block.h"
 
@@ -84,6 +86,8 @@ void Runner_ResetForTests()
     DebuggerLink_Close();
     // The HTTP threads end before the request list they fill is dropped.
     Net_Reset();
+    Video_Shutdown();
+    Wallpaper_Reset();
     System_Reset();
     Debug_Reset();
     Events_Reset();

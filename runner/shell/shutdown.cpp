@@ -55,6 +55,8 @@
 #include "runner/storage/load_save.h"
 #include "runner/system/highscore.h"
 #include "runner/system/platform_stubs.h"
+#include "runner/video/video_draw.h"
+#include "runner/wallpaper/wallpaper.h"
 
 void Runner_FinishRun()
 {
@@ -69,6 +71,9 @@ void Runner_Shutdown()
     IO_ShutdownGestures();
     DeviceMouse_Free();
     FreeAllSockets();
+    // The video session's thread posts events: it ends before they are dropped.
+    Video_Shutdown();
+    Wallpaper_Reset();
     // Running HTTP transfers stop; the results nobody will see are dropped
     // here, so none outlives the maps and buffers below or reaches the next
     // game of a game change.

@@ -69,9 +69,10 @@
 #include "runner/system/game_change.h"
 #include "runner/system/highscore.h"
 #include "runner/system/os_variables.h"
-#include "runner/system/services_lifecycle.h"
 #include "runner/window/message_pump.h"
 #include "runner/window/window_shared_block.h"
+#include "runner/wallpaper/network_manager.h"
+#include "runner/wallpaper/wallpaper.h"
 
 int64_t g_GameStartTime = 0;
 namespace {
@@ -136,6 +137,7 @@ void Runner_HandOverVariableFamilies()
     g_GlobalVariableFamilies.input = Input_GlobalVariableRows();
     g_GlobalVariableFamilies.audio = Audio_GlobalVariableRows();
     g_GlobalVariableFamilies.os = OSVariable_Rows();
+    g_GlobalVariableFamilies.wallpaper = Wallpaper_VariableRows();
 }
 
 void Runner_InstallResourceCounts()
@@ -245,8 +247,11 @@ void Runner_StartUp()
     Debug_InitRemoteInterface();
     g_StartupConsole->Output("VM Init\n");
     DataWatch_Reset();
-    // Live-wallpaper mode runs as a normal window here: there is no companion to connect.
-    if (g_RunnerOptions.wallpaper) g_StartupConsole->Output("Wallpaper Network\n");
+    // Live-wallpaper mode runs in a normal window here, linked to its companion.
+    if (g_RunnerOptions.wallpaper) {
+        g_StartupConsole->Output("Wallpaper Network\n");
+        NetworkManager::Start();
+    }
     g_StartupConsole->Output("Create Load Form\n");
     g_StartupConsole->Output("Do The Work\n");
     std::srand(static_cast<unsigned>(Clock_GetWallSeconds()));

@@ -1,5 +1,6 @@
 // The update of one frame: the event phases in their fixed order, each
 // followed by the list update, ending early when a room change is pending.
+#include "runner/core/command_line.h"
 #include "runner/core/profile_marks.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
@@ -19,6 +20,7 @@
 #include "runner/room/room_effects.h"
 #include "runner/sequence/sequence.h"
 #include "runner/shell/frame.h"
+#include "runner/wallpaper/network_manager.h"
 
 namespace {
 
@@ -146,4 +148,5 @@ void Run_Update()
     }
     ProfileBlockScope mark(PROFILE_BLOCK_PARTICLES_UPDATE_ALL);
     Particles_UpdateAll();
+    if (g_RunnerOptions.wallpaper && NetworkManager::GetInstance() != nullptr) NetworkManager::GetInstance()->Process();
 }

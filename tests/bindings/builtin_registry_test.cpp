@@ -88,11 +88,11 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {1590, "audio_channel_num", 1},
         {1800, "buffer_create", 3},
         {1839, "buffer_copy_from_vertex_buffer", 5},
-        {2034, "xboxseriesxs_get_high_frame_rate", -1},
-        {2234, "switch_controller_support_set_explain_text", -1},
-        {2447, "@@CopyStatic@@", 1},
-        {2448, "win8_livetile_tile_notification", 4},
-        {2501, "uwp_device_touchscreen_available", 0},
+        {2048, "xboxseriesxs_get_high_frame_rate", -1},
+        {2248, "switch_controller_support_set_explain_text", -1},
+        {2461, "@@CopyStatic@@", 1},
+        {2462, "win8_livetile_tile_notification", 4},
+        {2515, "uwp_device_touchscreen_available", 0},
     };
     for (const Pinned& row : pinned) {
         ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;
@@ -156,10 +156,8 @@ protected:
 TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
 {
     const char* const open[] = {
-        // Rollback, live wallpaper.
-        "rollback_use_manual_start", "rollback_chat", "wallpaper_set_config", "wallpaper_set_subscriptions",
-        // Rows of built groups: video playback.
-        "video_open", "video_close", "video_get_volume"};
+        // Rollback.
+        "rollback_use_manual_start", "rollback_chat"};
     for (const char* name : open) {
         OVCVarRow row{name, -1};
         EXPECT_FALSE(Builtin_Find(name, &row.id)) << name;

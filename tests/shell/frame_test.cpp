@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "runner/core/random.h"
 #include "runner/core/run_flags.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/instance/instance_world.h"
@@ -10,6 +12,7 @@
 #include "runner/room/room_table.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/room_switch.h"
+#include "runner/shell/runner_globals.h"
 #include "runner/shell/tick.h"
 #include "tests/support/runner_fixture.h"
 
@@ -118,6 +121,34 @@ TEST_F(Frame, AnOverrideRunsInsteadOfTheFrame)
     Run_FrameDrawAndScroll();
     Run_FrameCollect();
     EXPECT_EQ(g_FrameCounter, 1);
+}
+
+// game_restart, like a new game after -exit, starts from the random table a
+// new process has (seed 0, x0 = 0), whatever was seeded or drawn before;
+// seeding gives another table.
+TEST_F(Frame, ARestartBeginsFromTheProcessesFirstRandomTable)
+{
+    RandomSnapshot first;
+    Random_GetState(&first);
+    EXPECT_EQ(first.words[0], 2531011u >> 16);
+    EXPECT_EQ(first.words[1], (first.words[0] * 214013u + 2531011u) >> 16);
+
+    Random_Seed(Random_SeedFromClock(123456789));
+    for (int32_t i = 0; i < 5; ++i) Random_Next();
+    RandomSnapshot seeded;
+    Random_GetState(&seeded);
+    EXPECT_NE(std::memcmp(&seeded, &first, sizeof first), 0);
+
+    g_NewRoomCode = -200;
+    Run_CheckNewRoom();
+    RandomSnapshot restarted;
+    Random_GetState(&restarted);
+    EXPECT_EQ(std::memcmp(&restarted, &first, sizeof first), 0);
+
+    Random_Next();
+    Runner_ResetGlobals();  // what each cycle of the -exit chain starts with
+    Random_GetState(&restarted);
+    EXPECT_EQ(std::memcmp(&restarted, &first, sizeof first), 0);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ void BuiltinVar_RegisterGlobalVariables()
                         GlobalVariables_TimeRows(), GlobalVariables_SystemRows(), g_GlobalVariableFamilies.audio})
         for (const GlobalVariableRow& row : family) BuiltinVar_Add(row.name, row.getter, row.setter);
     BuiltinVar_RegisterOSVariables();
-    for (auto family : {GlobalVariables_RollbackRows(), GlobalVariables_WallpaperRows()})
+    for (auto family : {GlobalVariables_RollbackRows(), g_GlobalVariableFamilies.wallpaper})
         for (const GlobalVariableRow& row : family) BuiltinVar_Add(row.name, row.getter, row.setter);
 }
 

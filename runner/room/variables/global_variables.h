@@ -27,6 +27,7 @@ struct GlobalVariableFamilies {
     std::span<const GlobalVariableRow> input;  // mouse_x ... keyboard_string
     std::span<const GlobalVariableRow> audio;  // audio_bus_main
     std::span<const GlobalVariableRow> os;     // os_type ... browser_height
+    std::span<const GlobalVariableRow> wallpaper;  // wallpaper_config, wallpaper_subscription_data
 };
 extern GlobalVariableFamilies g_GlobalVariableFamilies;
 

@@ -23,7 +23,6 @@ std::span<const GlobalVariableRow> GlobalVariables_TimeRows();       // fps ... 
 std::span<const GlobalVariableRow> GlobalVariables_SystemRows();     // application_surface, font_texture_page_size
 // The rows of subsystems that register their own once built.
 std::span<const GlobalVariableRow> GlobalVariables_RollbackRows();
-std::span<const GlobalVariableRow> GlobalVariables_WallpaperRows();
 
 namespace global_variables {
 

@@ -1,7 +1,6 @@
-// Replaced by the later work on rollback multiplayer and live-wallpaper
-// services, which register these built-in variables for themselves: until
-// then the rows take their ids and read as a game without a session or a
-// wallpaper would.
+// Replaced by the later work on rollback multiplayer, which registers these
+// built-in variables for itself: until then the rows take their ids and read
+// as a game without a session would.
 #include "runner/core/value/value.h"
 #include "runner/room/variables/global_variables_internal.h"
 #include "runner/room/variables/instance_variables_internal.h"
@@ -20,12 +19,6 @@ constexpr GlobalVariableRow kRollbackRows[] = {
     {"rollback_game_running", ReadsZero, nullptr},  {"rollback_api_server", ReadsUndefined, nullptr},
 };
 
-constexpr GlobalVariableRow kWallpaperRows[] = {
-    {"wallpaper_config", ReadsUndefined, nullptr},
-    {"wallpaper_subscription_data", ReadsUndefined, nullptr},
-};
-
 }  // namespace
 
 std::span<const GlobalVariableRow> GlobalVariables_RollbackRows() { return kRollbackRows; }
-std::span<const GlobalVariableRow> GlobalVariables_WallpaperRows() { return kWallpaperRows; }

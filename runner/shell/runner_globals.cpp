@@ -1,0 +1,5 @@
+#include "runner/shell/runner_globals.h"
+
+#include "runner/core/random.h"
+
+void Runner_ResetGlobals() { Random_ResetToInitial(); }

@@ -1,0 +1,215 @@
+#include "runner/video/video_player.h"
+
+#include <string>
+
+#include "runner/collections/async_queue.h"
+#include "runner/collections/ds_entry_points.h"
+#include "runner/core/console.h"
+#include "runner/storage/load_save.h"
+#include "runner/storage/save_path.h"
+#include "runner/video/video_yuy2.h"
+
+namespace {
+
+VideoPlayer* s_player = nullptr;
+
+void PostEvent(const char* type)
+{
+    AsyncEvent_Post(DsMap_CreateFromPairs(1, "type", 0.0, type), kVideoEventSubtype);
+}
+
+void Discard()
+{
+    g_DebugConsole->Output("Video player being freed\n");
+    // The session goes before the player it reports to.
+    s_player->session.reset();
+    delete s_player;
+    s_player = nullptr;
+}
+
+// This system's sessions have no volume service: nothing is applied.
+void ApplyVolume(VideoPlayer* player, double volume)
+{
+    player->requestedVolume = volume;
+}
+
+}  // namespace
+
+void VideoPlayer::OnSessionEvent(VideoSessionEvent event, int64_t value)
+{
+    switch (event) {
+    case VideoSessionEvent::Started:
+        state.exchange(VIDEO_PLAYING);
+        PostEvent("video_start");
+        break;
+    case VideoSessionEvent::Paused: state.exchange(VIDEO_PAUSED); break;
+    case VideoSessionEvent::Closed: state.exchange(VIDEO_SESSION_CLOSED); break;
+    case VideoSessionEvent::CapabilitiesChanged: capabilities = static_cast<uint32_t>(value); break;
+    case VideoSessionEvent::EndOfPresentation:
+        if (loop && session != nullptr)
+            session->Start(0);
+        else
+            state.exchange(VIDEO_CLOSE_REQUESTED);
+        break;
+    case VideoSessionEvent::Error:
+        lastStatus = value;
+        state.exchange(VIDEO_CLOSE_REQUESTED);
+        break;
+    }
+}
+
+void VideoPlayer::OnSample(const uint8_t* bytes, int64_t size, int32_t frameWidth, int32_t frameHeight,
+                           int32_t frameStride)
+{
+    std::lock_guard lock(frameMutex);
+    // A new frame size is a new media type: the player takes it.
+    if (frameWidth != width || frameHeight != height) {
+        width = frameWidth;
+        height = frameHeight;
+    }
+    stride = frameStride;
+    const size_t needed = static_cast<size_t>(height) * static_cast<size_t>(width) * 4;
+    if (frame.size() != needed) frame.assign(needed, 0);
+    Video_Yuy2ToRgba(bytes, size, stride, width, height, frame.data());
+}
+
+VideoPlayer* Video_Player() { return s_player; }
+
+void Video_Open(const char* file)
+{
+    if (file == nullptr) file = "";
+    std::string path = file;
+    char resolved[1024];
+    if (LoadSave_BundleFileExists(file) && LoadSave_ResolveBundlePath(resolved, sizeof resolved, file))
+        path = resolved;
+    if (s_player != nullptr && s_player->state != VIDEO_FINISHED) {
+        g_DebugConsole->Output("Please close video player before attempting to play a new one\n");
+        return;
+    }
+    if (s_player == nullptr) s_player = new VideoPlayer();
+    VideoPlayer* player = s_player;
+    player->appliedVolume = -1.0;
+    player->requestedVolume = 1.0;
+    {
+        std::lock_guard lock(player->frameMutex);
+        player->frame.clear();
+        player->frame.shrink_to_fit();
+    }
+    std::string error;
+    player->session = VideoSession::Open(path.c_str(), player, &error);
+    if (player->session == nullptr) {
+        g_DebugConsole->Output("Video: cannot open \"%s\": %s\n", path.c_str(), error.c_str());
+        Discard();
+        return;
+    }
+    player->durationUs = player->session->DurationUs();
+    player->width = player->session->Width();
+    player->height = player->session->Height();
+    player->stride = 2 * player->session->Width();
+    player->lastStatus = 0;
+    player->state.exchange(VIDEO_STARTING);
+    player->session->Start();
+}
+
+void Video_Close()
+{
+    if (s_player == nullptr) return;
+    int32_t state = s_player->state;
+    if ((state == VIDEO_PLAYING || state == VIDEO_PAUSED) &&
+        !s_player->state.compare_exchange_strong(state, VIDEO_CLOSE_REQUESTED)) {
+        // The session moved on meanwhile; a close request still wins over playing or paused.
+        if (state == VIDEO_PLAYING || state == VIDEO_PAUSED) s_player->state.exchange(VIDEO_CLOSE_REQUESTED);
+    }
+}
+
+void Video_Pause()
+{
+    if (s_player != nullptr && s_player->session != nullptr) s_player->session->Pause();
+}
+
+void Video_Resume()
+{
+    if (s_player != nullptr && s_player->session != nullptr) s_player->session->Start();
+}
+
+void Video_SeekTo(double milliseconds)
+{
+    if (s_player == nullptr || s_player->session == nullptr) return;
+    if ((s_player->capabilities & kVideoCanSeek) == 0) {
+        g_DebugConsole->Output("Error seeking video (No capability)\n");
+        return;
+    }
+    const int64_t positionUs = static_cast<int64_t>(milliseconds) * 1000;
+    if (positionUs < 0) {
+        g_DebugConsole->Output("Error seeking video 0x%x\n", 0x80070057u);  // an invalid argument
+        return;
+    }
+    s_player->session->Start(positionUs);
+}
+
+void Video_SetVolume(double volume)
+{
+    if (s_player == nullptr || volume == s_player->appliedVolume) return;
+    ApplyVolume(s_player, volume);
+}
+
+double Video_GetVolume() { return 1.0; }
+
+void Video_EnableLoop(bool loop)
+{
+    if (s_player != nullptr) s_player->loop = loop;
+}
+
+bool Video_IsLooping() { return s_player != nullptr && s_player->loop; }
+
+double Video_GetDurationMs()
+{
+    return s_player != nullptr ? static_cast<double>(s_player->durationUs / 1000) : 0.0;
+}
+
+double Video_GetPositionMs()
+{
+    if (s_player == nullptr || s_player->session == nullptr) return 0.0;
+    return static_cast<double>(s_player->session->ClockUs() / 1000);
+}
+
+int32_t Video_GetStatus()
+{
+    if (s_player == nullptr) return 0;
+    switch (s_player->state.load()) {
+    case VIDEO_STARTING: return 1;
+    case VIDEO_PLAYING: return 2;
+    case VIDEO_PAUSED: return 3;
+    default: return 0;
+    }
+}
+
+void Video_Update()
+{
+    VideoPlayer* player = s_player;
+    if (player == nullptr) return;
+    if (player->requestedVolume != player->appliedVolume) ApplyVolume(player, player->requestedVolume);
+    int32_t expected = VIDEO_CLOSE_REQUESTED;
+    if (player->session != nullptr && player->state.compare_exchange_strong(expected, VIDEO_CLOSING)) {
+        player->session->Close();
+        return;
+    }
+    expected = VIDEO_SESSION_CLOSED;
+    if (player->state.compare_exchange_strong(expected, VIDEO_FINISHED)) {
+        player->session.reset();
+        {
+            std::lock_guard lock(player->frameMutex);
+            player->frame.clear();
+            player->frame.shrink_to_fit();
+        }
+        PostEvent("video_end");
+    }
+}
+
+void Video_ReleasePlayer()
+{
+    if (s_player == nullptr) return;
+    s_player->session.reset();
+    delete s_player;
+    s_player = nullptr;
+}
