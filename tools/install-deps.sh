@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri xvfb
   fonts-dejavu-core
   libbox2d-dev
+  libimgui-dev
 )
 
 missing=()

@@ -7,4 +7,3 @@ void DataWatch_Reset() {}
 void Debug_TickLink() {}
 void Debug_ResetCodeBuffers() {}
 bool Debug_WaitingForDebugger() { return false; }
-void DebugOverlay_InvalidateDeviceObjects() {}
