@@ -52,8 +52,15 @@ bool Overlay_WantsKeyboard();
 bool Overlay_WantsMouse();
 void Overlay_AddInputCharacter(uint32_t character);
 bool Overlay_Initialised();
+// The interface's context and its font texture go; the next Overlay_Init
+// starts afresh. The runner keeps its overlay for the whole process; tests
+// that compare what it draws start each from nothing.
+void Overlay_DestroyContext();
+void Overlay_ReleaseFontTexture();
 // The library frame is over (rendered): the next frame start begins another.
 void Overlay_EndFrameBegun();
+// Texture binds since this frame started.
+uint32_t Overlay_FrameTextureBinds();
 
 // The renderer back end.
 void DebugOverlay_RenderDrawData(ImDrawData* data);

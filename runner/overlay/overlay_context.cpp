@@ -8,6 +8,7 @@
 #include "runner/debug/debug_overlay.h"
 #include "runner/gfx/debug2d/debug_2d.h"
 #include "runner/gfx/gr_frame.h"
+#include "runner/gfx/texture/texture.h"
 #include "runner/input/io_state.h"
 #include "runner/overlay/overlay.h"
 #include "runner/overlay/overlay_keys.h"
@@ -131,8 +132,22 @@ void Overlay_Init()
     OverlayWindows_Create();
 }
 
+uint32_t s_bindsAtFrameStart = 0;
+
+void Overlay_DestroyContext()
+{
+    if (!s_initialised) return;
+    Overlay_ReleaseFontTexture();
+    ImGui::DestroyContext();
+    s_initialised = false;
+    s_frameBegun = 0;
+    Console_SetLogHook(nullptr);
+}
+
 void Overlay_BeginFrame()
 {
+    // The FPS window shows this frame's texture binds.
+    s_bindsAtFrameStart = Graphics::GetTextureBindCount();
     if (!s_initialised || s_frameBegun != 0) return;
     ImGuiIO& io = ImGui::GetIO();
     MergeGlyphRequests();
@@ -143,6 +158,8 @@ void Overlay_BeginFrame()
 }
 
 void Overlay_EndFrameBegun() { s_frameBegun = 0; }
+
+uint32_t Overlay_FrameTextureBinds() { return Graphics::GetTextureBindCount() - s_bindsAtFrameStart; }
 
 bool Overlay_WantsKeyboard()
 {

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "runner/debug/debug_overlay.h"
-#include "runner/gfx/texture/texture.h"
 #include "runner/gfx/batcher/batcher.h"
+#include "runner/overlay/overlay.h"
 #include "runner/overlay/overlay_plot.h"
 #include "runner/overlay/overlay_windows.h"
 
@@ -116,7 +116,7 @@ void QWFPSWindow::DrawContent()
     const int32_t shownFps = std::isfinite(fps) && fps < 2.0e9f ? static_cast<int32_t>(fps) : 0;
     char title[256];
     std::snprintf(title, sizeof title, "FPS - tswaps=%d, vbatches=%d, %dfps###%s",
-                  static_cast<int32_t>(Graphics::GetTextureBindCount()), static_cast<int32_t>(g_BatcherStats.drawCalls),
+                  static_cast<int32_t>(Overlay_FrameTextureBinds()), static_cast<int32_t>(g_BatcherStats.drawCalls),
                   shownFps, name.c_str());
     const bool expanded = ImGui::Begin(title, &open);
     DrawStrip(title);

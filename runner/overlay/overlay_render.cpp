@@ -44,6 +44,12 @@ void Overlay_SetRenderer(const OverlayRenderer* renderer)
 
 Texture* Overlay_FontTexture() { return s_fontTexture; }
 
+void Overlay_ReleaseFontTexture()
+{
+    if (s_fontTexture != nullptr) s_renderer->freeTexture(s_fontTexture);
+    s_fontTexture = nullptr;
+}
+
 bool DebugOverlay_CreateFontsTexture()
 {
     ImGuiIO& io = ImGui::GetIO();
