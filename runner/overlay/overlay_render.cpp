@@ -12,6 +12,8 @@
 namespace {
 
 Texture* s_fontTexture = nullptr;
+// The texture goes back to the renderer that made it.
+void (*s_fontTextureFree)(Texture*) = nullptr;
 
 void RunnerSave() { DebugOverlay_SaveState(); }
 void RunnerRestore(int32_t width, int32_t height)
@@ -46,7 +48,7 @@ Texture* Overlay_FontTexture() { return s_fontTexture; }
 
 void Overlay_ReleaseFontTexture()
 {
-    if (s_fontTexture != nullptr) s_renderer->freeTexture(s_fontTexture);
+    if (s_fontTexture != nullptr) s_fontTextureFree(s_fontTexture);
     s_fontTexture = nullptr;
 }
 
@@ -58,8 +60,9 @@ bool DebugOverlay_CreateFontsTexture()
     int height = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     // A rebuilt atlas replaces the texture: the old one goes with it.
-    if (s_fontTexture != nullptr) s_renderer->freeTexture(s_fontTexture);
+    Overlay_ReleaseFontTexture();
     s_fontTexture = s_renderer->createTexture(pixels, width, height);
+    s_fontTextureFree = s_renderer->freeTexture;
     io.Fonts->SetTexID(static_cast<ImTextureID>(s_fontTexture));
     return true;
 }

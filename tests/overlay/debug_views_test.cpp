@@ -311,6 +311,7 @@ TEST_F(DebugViews, ASliderBoundToAGlobalFollowsTheMouse)
     frame();
     EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(g_pGlobalObject, "volume")), 10.0);
 
+    Overlay_DestroyContext();
     g_DebugOverlayHooks = DebugOverlayHooks{};
     Overlay_SetPlatform(nullptr);
     Overlay_SetRenderer(nullptr);

@@ -85,6 +85,7 @@ protected:
         // Ends whatever frame is open, so the next test starts one afresh.
         DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN);
         DebugOverlay_Draw();
+        Overlay_DestroyContext();
         g_DebugOverlayHooks = DebugOverlayHooks{};
         DebugOverlay_ResetSwitches();
         DebugOverlay_SetTimerClock(nullptr);
