@@ -3,6 +3,7 @@
 #include <cstring>
 #include <imgui.h>
 
+#include "runner/core/console.h"
 #include "runner/core/frame_timing.h"
 #include "runner/core/tconsole.h"
 #include "runner/debug/debug_overlay.h"
@@ -58,11 +59,45 @@ const ImWchar* GlyphRanges(ImFontAtlas& atlas, int32_t kind)
     }
 }
 
+uint32_t Big32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// Whether the data holds a TrueType or OpenType font whose tables all lie
+// inside it, with the tables the glyph rasteriser reads: it trusts the
+// file's offsets, so nothing else is handed to it.
+bool IsWholeFont(const uint8_t* data, uint32_t size)
+{
+    if (size < 12) return false;
+    const uint32_t version = Big32(data);
+    if (version != 0x00010000u && version != 0x74727565u && version != 0x4F54544Fu) return false;
+    const uint32_t tables = static_cast<uint32_t>(data[4]) << 8 | data[5];
+    if (12u + 16u * tables > size) return false;
+    int32_t needed = 0;
+    for (uint32_t i = 0; i < tables; ++i) {
+        const uint8_t* record = data + 12 + 16 * i;
+        const uint32_t offset = Big32(record + 8);
+        const uint32_t length = Big32(record + 12);
+        if (offset > size || length > size - offset) return false;
+        const uint32_t tag = Big32(record);
+        for (uint32_t wanted : {0x636D6170u, 0x68656164u, 0x68686561u, 0x686D7478u})  // cmap head hhea hmtx
+            if (tag == wanted) ++needed;
+    }
+    return needed == 4;
+}
+
 void MergeGlyphRequests()
 {
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     while (GlyphRequest* request = s_glyphRequests) {
         s_glyphRequests = request->next;
+        if (!IsWholeFont(request->data, request->size)) {
+            g_DebugConsole->Output("dbg_add_font_glyphs: the file is no font the overlay can read\n");
+            delete[] request->data;
+            delete request;
+            continue;
+        }
         if (atlas.Fonts.empty()) atlas.AddFontDefault();
         ImFontConfig config;
         config.MergeMode = true;

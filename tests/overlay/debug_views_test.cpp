@@ -318,3 +318,18 @@ TEST_F(DebugViews, ASliderBoundToAGlobalFollowsTheMouse)
 }
 
 }  // namespace debug_views_test
+
+namespace debug_views_test {
+
+TEST_F(DebugViews, TooFewArgumentsAreAnErrorAndMakeNothing)
+{
+    for (const char* name : {"dbg_view", "dbg_section", "dbg_checkbox", "dbg_slider", "dbg_slider_int", "dbg_watch",
+                             "dbg_colour", "dbg_add_font_glyphs"})
+        EXPECT_EQ(ErrorOf(name, {}), std::string(name) + "() - wrong number of arguments");
+    const qwl::Value r = Member("x", 0);
+    for (const char* name : {"dbg_button", "dbg_drop_down", "dbg_sprite", "dbg_text_input"})
+        EXPECT_EQ(ErrorOf(name, {r}), std::string(name) + "() - wrong number of arguments");
+    EXPECT_EQ(DebugView_First(), nullptr);
+}
+
+}  // namespace debug_views_test

@@ -3,6 +3,7 @@
 // the windows' first frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <imgui.h>
@@ -211,6 +212,50 @@ TEST_F(OverlayFrame, OpenFlagsGoBackIntoTheFlagsWordAfterTheFrame)
 
     EXPECT_EQ(OverlayTexture_GroupName(-1), std::string("<unknown>"));
     EXPECT_EQ(OverlayTexture_GroupName(1 << 20), std::string("<unknown>"));
+}
+
+}  // namespace overlay_frame_test
+
+namespace overlay_frame_test {
+
+std::vector<uint8_t> ReadFile(const char* path)
+{
+    std::vector<uint8_t> bytes;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return bytes;
+    std::fseek(file, 0, SEEK_END);
+    bytes.resize(static_cast<size_t>(std::ftell(file)));
+    std::fseek(file, 0, SEEK_SET);
+    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
+    std::fclose(file);
+    return bytes;
+}
+
+void Queue(const std::vector<uint8_t>& bytes, int32_t kind)
+{
+    auto* data = new uint8_t[bytes.size()];
+    std::copy(bytes.begin(), bytes.end(), data);
+    DebugOverlay_QueueFontGlyphs(data, static_cast<uint32_t>(bytes.size()), 13, kind);
+}
+
+// The atlas reads every merged file again at each rebuild: a second request
+// must find the first one's data still there, and data that is no font
+// (cut short, or not one at all) is refused before it reaches the rasteriser.
+TEST_F(OverlayFrame, GlyphRequestsKeepTheirDataAndRefuseWhatIsNoFont)
+{
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN);
+    const std::vector<uint8_t> font = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_GT(font.size(), 1000u);
+    Queue(font, 5);
+    Frame();
+    Queue(font, 0);
+    Frame();
+    EXPECT_TRUE(ImGui::GetIO().Fonts->Fonts[0]->FindGlyphNoFallback(0x03A9) != nullptr);  // Greek
+    Texture* before = Overlay_FontTexture();
+    Queue(std::vector<uint8_t>(font.begin(), font.begin() + 200), 5);
+    Queue(std::vector<uint8_t>(64, 0x41), 5);
+    Frame();
+    EXPECT_EQ(Overlay_FontTexture(), before);
 }
 
 }  // namespace overlay_frame_test
