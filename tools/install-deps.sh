@@ -18,6 +18,7 @@ packages=(
   libswscale-dev
   libswresample-dev
   libavutil-dev
+  libimgui-dev
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include "runner/gfx/shader/lights.h"
 #include "runner/gfx/surface/surface_builtins.h"
 #include "runner/input/window_mouse_builtins.h"
+#include "runner/overlay/debug_views.h"
 #include "runner/room/layer/layer_builtins.h"
 #include "runner/room/layer/layer_builtins_internal.h"
 #include "runner/room/tilemap/tilemap_builtins.h"
@@ -308,24 +309,24 @@ constexpr BuiltinRow kGraphicRows[] = {
     {"draw_set_swf_aa_level", F_DrawSetSwfAALevel, 1},
     {"draw_get_swf_aa_level", F_DrawGetSwfAALevel, 0},
     {"ref_create", F_RefCreate, -1},
-    // The debug overlay's panels: open until the debug overlay lands.
-    {"dbg_view", nullptr, -1},
-    {"dbg_section", nullptr, -1},
-    {"dbg_slider", nullptr, -1},
-    {"dbg_drop_down", nullptr, -1},
-    {"dbg_watch", nullptr, -1},
-    {"dbg_same_line", nullptr, 0},
-    {"dbg_button", nullptr, -1},
-    {"dbg_text_input", nullptr, -1},
-    {"dbg_checkbox", nullptr, -1},
-    {"dbg_colour", nullptr, -1},
-    {"dbg_color", nullptr, -1},
-    {"dbg_text", nullptr, 1},
-    {"dbg_sprite", nullptr, -1},
-    {"dbg_view_delete", nullptr, 1},
-    {"dbg_section_delete", nullptr, 1},
-    {"dbg_slider_int", nullptr, -1},
-    {"dbg_add_font_glyphs", nullptr, -1},
+    // The debug overlay's panels.
+    {"dbg_view", F_DbgView, -1},
+    {"dbg_section", F_DbgSection, -1},
+    {"dbg_slider", F_DbgSlider, -1},
+    {"dbg_drop_down", F_DbgDropDown, -1},
+    {"dbg_watch", F_DbgWatch, -1},
+    {"dbg_same_line", F_DbgSameLine, 0},
+    {"dbg_button", F_DbgButton, -1},
+    {"dbg_text_input", F_DbgTextInput, -1},
+    {"dbg_checkbox", F_DbgCheckbox, -1},
+    {"dbg_colour", F_DbgColour, -1},
+    {"dbg_color", F_DbgColour, -1},
+    {"dbg_text", F_DbgText, 1},
+    {"dbg_sprite", F_DbgSprite, -1},
+    {"dbg_view_delete", F_DbgViewDelete, 1},
+    {"dbg_section_delete", F_DbgSectionDelete, 1},
+    {"dbg_slider_int", F_DbgSliderInt, -1},
+    {"dbg_add_font_glyphs", F_DbgAddFontGlyphs, -1},
     {"is_mouse_over_debug_overlay", F_IsMouseOverDebugOverlay, -1},
     {"is_keyboard_used_debug_overlay", F_IsKeyboardUsedDebugOverlay, -1},
     {"matrix_get", F_MatrixGet, 1},

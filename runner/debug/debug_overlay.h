@@ -1,9 +1,11 @@
-// The debug overlay: windows drawn over the game (frame times, audio,
-// texture groups) that the command line, options.ini and texturegroup_set_mode
-// open, and which may hold the keyboard or the mouse while open. Its timing
-// bars are built (debug_overlay_timing.cpp); its windows are still to be
-// built, and until then debug_overlay_null.cpp draws nothing, only keeps the
-// flags word, and never holds the keyboard or the mouse.
+// The debug overlay: windows drawn over the game (frame times, the log and
+// its command line, audio, memory, textures, the game's own debug views)
+// that the command line, options.ini and the debug built-ins open, and which
+// may hold the keyboard or the mouse while open. This layer keeps the flags
+// word and the timing bars (debug_overlay_timing.cpp); the user interface
+// itself lives in runner/overlay, above the graphics and input layers, and
+// reaches the frame through g_DebugOverlayHooks. Until it is installed the
+// overlay draws nothing and never holds the keyboard or the mouse.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,31 @@ constexpr uint32_t OVERLAY_FLAG_LOG = 0x4u;
 constexpr uint32_t OVERLAY_FLAG_AUDIO = 0x10u;
 constexpr uint32_t OVERLAY_FLAG_TEXTURE_GROUPS = 0x80u;
 
+// Window bits of the flags word the overlay's other windows use.
+constexpr uint32_t OVERLAY_FLAG_SYNC_GROUPS = 0x20u;
+constexpr uint32_t OVERLAY_FLAG_DEBUG_VIEW = 0x100u;
+constexpr uint32_t OVERLAY_FLAG_MEMORY = 0x200u;
+constexpr uint32_t OVERLAY_FLAG_TEXTURES = 0x400u;
+
+// What the user interface above hands the frame (runner/overlay installs it).
+struct DebugOverlayHooks {
+    void (*init)() = nullptr;
+    // At the frame's start, before its "Total" bar opens.
+    void (*beginFrame)() = nullptr;
+    // At the overlay's drawing, after "Total" closed.
+    void (*draw)() = nullptr;
+    bool (*wantsKeyboard)() = nullptr;
+    bool (*wantsMouse)() = nullptr;
+    void (*addInputCharacter)(uint32_t character) = nullptr;
+};
+extern constinit DebugOverlayHooks g_DebugOverlayHooks;
+
 void DebugOverlay_Init();
+// Every character the window receives, before keyboard_string takes it.
+void DebugOverlay_AddInputCharacter(uint32_t character);
+// Called before the device goes and at shut-down: the overlay keeps nothing
+// that a lost device takes with it.
+void DebugOverlay_InvalidateDeviceObjects();
 // The graphics frame's start and the overlay's drawing, which comes before
 // the batch flush and the present: the "Total" timing bar runs between them
 // (debug_overlay_timing.cpp), so a blocking present is outside it. A frame
@@ -28,6 +54,9 @@ void DebugOverlay_Draw();
 // The last frame's "Total" bar in microseconds, once: -1 when no frame
 // was drawn since the last call.
 int64_t DebugOverlay_TakeTotalBarUS();
+// 1000000 over the last "Total" bar, in single precision (infinite for a bar
+// of no length): the FPS window's figure.
+float DebugOverlay_FpsReal();
 // Tests stand a clock of their own in for the timing bars'; null restores it.
 void DebugOverlay_SetTimerClock(int64_t (*clock)());
 
@@ -79,6 +108,10 @@ bool DebugOverlay_WantsMouse();
 uint32_t DebugOverlay_GetCollapsed();
 float DebugOverlay_GetScale();
 float DebugOverlay_GetOpacity();
+// The overlay's menu and windows change them too.
+void DebugOverlay_SetCollapsed(uint32_t collapsed);
+void DebugOverlay_SetScale(float scale);
+void DebugOverlay_SetOpacity(float opacity);
 // Back to closed, nothing collapsed, scale 1 and opaque.
 void DebugOverlay_ResetSwitches();
 

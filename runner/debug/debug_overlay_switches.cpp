@@ -25,6 +25,10 @@ uint32_t DebugOverlay_GetCollapsed() { return s_collapsed; }
 float DebugOverlay_GetScale() { return s_scale; }
 float DebugOverlay_GetOpacity() { return s_opacity; }
 
+void DebugOverlay_SetCollapsed(uint32_t collapsed) { s_collapsed = collapsed; }
+void DebugOverlay_SetScale(float scale) { s_scale = std::clamp(scale, 0.5f, 4.0f); }
+void DebugOverlay_SetOpacity(float opacity) { s_opacity = std::clamp(opacity, 0.0f, 1.0f); }
+
 void DebugOverlay_ResetSwitches()
 {
     DebugOverlay_SetFlags(0);

@@ -23,6 +23,7 @@ void DebugOverlay_BeginFrame()
     s_frameStarted = true;
     s_depth = 0;
     s_used = 0;
+    if (g_DebugOverlayHooks.beginFrame != nullptr) g_DebugOverlayHooks.beginFrame();
     DebugOverlay_BeginTimer(OVERLAY_TIMER_TOTAL, "Total");
 }
 
@@ -49,7 +50,14 @@ void DebugOverlay_Draw()
     if (s_depth > 0 && s_open[0] == &s_timers[0]) s_timers[0].end = Now();
     s_depth = 0;
     s_totalBar = static_cast<int64_t>(s_timers[0].end - s_timers[0].start);
+    if (g_DebugOverlayHooks.draw != nullptr) g_DebugOverlayHooks.draw();
     s_frameStarted = false;
+}
+
+float DebugOverlay_FpsReal()
+{
+    // Single precision: a bar of no length gives infinity.
+    return 1000000.0f / static_cast<float>(s_timers[0].end - s_timers[0].start);
 }
 
 int64_t DebugOverlay_TakeTotalBarUS()

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "runner/debug/debug_overlay.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/input/io_window_events.h"
 #include "runner/window/window_record.h"
@@ -84,6 +85,7 @@ void IO_CharEvent(uint32_t character)
         character = 0x10000 + ((high - 0xD800) << 10) + (character - 0xDC00);
     }
     high = 0;
+    DebugOverlay_AddInputCharacter(character);
     HandlerAddCharacter(character);
 }
 

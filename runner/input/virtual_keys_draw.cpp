@@ -1,47 +1,15 @@
 // Drawing the visible virtual keys once a frame, as white rectangles over the
-// part of the window the application surface fills, in a screen-space
-// bracket of their own: an orthographic projection over the window's pixels,
-// the previous matrices put back afterwards.
-#include "runner/gfx/batcher/batcher.h"
+// part of the window the application surface fills, in the 2-D debug mode
+// (window pixels; the previous matrices and states put back afterwards).
+#include "runner/gfx/debug2d/debug_2d.h"
 #include "runner/gfx/gr_frame.h"
-#include "runner/gfx/matrices.h"
-#include "runner/gfx/texture/texture.h"
 #include "runner/input/io_state.h"
 #include "runner/input/virtual_keys.h"
 #include "runner/room/room_draw.h"
 
 namespace {
 
-class ScreenSpaceBracket {
-public:
-    ScreenSpaceBracket(int32_t width, int32_t height)
-    {
-        Graphics::GetMatrix(MATRIX_WORLD, m_world);
-        Graphics::GetMatrix(MATRIX_VIEW, m_view);
-        Graphics::GetMatrix(MATRIX_PROJECTION, m_projection);
-        float world[16];
-        Matrix_Identity(world);
-        float view[16];
-        Matrix_Identity(view);
-        view[12] = -0.5f * static_cast<float>(width);
-        view[13] = -0.5f * static_cast<float>(height);
-        float projection[16];
-        Matrix_BuildOrtho(projection, static_cast<float>(width), -static_cast<float>(height), 0.0f, 1.0f);
-        Graphics::SetMatrices(world, view, projection);
-    }
-    ~ScreenSpaceBracket() { Graphics::SetMatrices(m_world, m_view, m_projection); }
-    ScreenSpaceBracket(const ScreenSpaceBracket&) = delete;
-    ScreenSpaceBracket& operator=(const ScreenSpaceBracket&) = delete;
-
-private:
-    float m_world[16];
-    float m_view[16];
-    float m_projection[16];
-};
-
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-
-VertexTextured Corner(float x, float y) { return {0.0f, 0.0f, kWhite, x, y, 0.5f}; }
+constexpr uint32_t kVirtualKeyColour = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -65,10 +33,7 @@ void VirtualKeys_Draw()
     const auto spanX = static_cast<float>(W - 2 * x0);
     const auto spanY = static_cast<float>(H - 2 * y0);
 
-    ScreenSpaceBracket bracket(W, H);
-    auto* v = static_cast<VertexTextured*>(Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, Graphics::GetWhiteTexture(),
-                                                                 VERTEX_FORMAT_TEXTURED, 6 * visible));
-    if (v == nullptr) return;
+    DebugOverlay_Begin2D();
     for (int32_t i = 0; i < count; ++i) {
         const VirtualKeyRecord& key = keys[i];
         if ((key.flags & VIRTUAL_KEY_IN_USE) == 0 || (key.flags & VIRTUAL_KEY_VISIBLE) == 0) continue;
@@ -76,11 +41,7 @@ void VirtualKeys_Draw()
         const float X2 = static_cast<float>(key.right) / guiW * spanX + static_cast<float>(x0);
         const float Y1 = static_cast<float>(key.top) / guiH * spanY + static_cast<float>(y0);
         const float Y2 = static_cast<float>(key.bottom) / guiH * spanY + static_cast<float>(y0);
-        *v++ = Corner(X1, Y1);
-        *v++ = Corner(X2, Y1);
-        *v++ = Corner(X2, Y2);
-        *v++ = Corner(X2, Y2);
-        *v++ = Corner(X1, Y2);
-        *v++ = Corner(X1, Y1);
+        DebugOverlay_DrawFilledRect(X1, Y1, X2 - X1, Y2 - Y1, kVirtualKeyColour);
     }
+    DebugOverlay_End2D();
 }

@@ -44,6 +44,7 @@
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object/object_event_lists_internal.h"
 #include "runner/net/http.h"
+#include "runner/overlay/overlay.h"
 #include "runner/particles/particle_draw.h"
 #include "runner/particles/particles.h"
 #include "runner/room/camera/camera_manager.h"
@@ -160,6 +161,7 @@ void Runner_InstallServiceHooks()
     g_HighscoreDrawHooks.textWidth = [](const char* text) { return GR_Text_StringWidth(text, -1); };
     g_FilePickerHooks.clearInput = IO_Clear;
     g_ParticleDrawHooks.drawSprite = Sprite_Draw;
+    Overlay_InstallHooks();
 }
 
 bool Runner_InitOnce()

@@ -156,8 +156,8 @@ protected:
 TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
 {
     const char* const open[] = {
-        // Rollback.
-        "rollback_use_manual_start", "rollback_chat"};
+        // Sequences.
+        "sequence_get_name", "sequence_track_get_name"};
     for (const char* name : open) {
         OVCVarRow row{name, -1};
         EXPECT_FALSE(Builtin_Find(name, &row.id)) << name;

@@ -66,7 +66,7 @@ TEST_F(FunctionLists, GroupsRegisterInTheirOrderAndLeaveOpenRowsOut)
         EXPECT_LT(Index(inOrder[i - 1]), Index(inOrder[i])) << inOrder[i - 1] << " before " << inOrder[i];
 
     // Rows whose areas are not built are not in the table yet.
-    for (const char* open : {"dbg_view"})
+    for (const char* open : {"sequence_get_name", "sequence_get_tracks"})
         EXPECT_EQ(Index(open), -1) << open;
     EXPECT_GE(Index("instance_create_layer"), 0);
 
@@ -81,7 +81,7 @@ TEST_F(FunctionLists, GroupsRegisterInTheirOrderAndLeaveOpenRowsOut)
 // undefined, whatever the result held.
 TEST_F(FunctionLists, AnUnbuiltBuiltinReportsThatItIsNotBuiltAndAnswersUndefined)
 {
-    for (const char* open : {"dbg_text", "dbg_view_delete", "dbg_view", "dbg_section_delete"}) {
+    for (const char* open : {"sequence_get_name", "sequence_track_get_name"}) {
         OVCVarRow row{open, -1};
         EXPECT_FALSE(Builtin_Find(open, &row.id)) << open;
         EXPECT_TRUE(Builtin_IsOpen(open)) << open;

@@ -1,0 +1,110 @@
+#include "runner/overlay/overlay_plot.h"
+
+#include <imgui.h>
+#include <string>
+
+namespace {
+
+struct LegendEntry {
+    std::string label;
+    uint32_t colour;
+};
+
+struct Plot {
+    ImVec2 min, max;
+    double xMin, xMax, yMin, yMax;
+    std::vector<LegendEntry> legend;
+} s_plot;
+
+// Ten colours that tell lines apart (0xAABBGGRR).
+constexpr uint32_t kColours[] = {0xFFB47734u, 0xFF0E7FFFu, 0xFF2CA02Cu, 0xFF2827D6u, 0xFFBD6794u,
+                                 0xFF4B568Cu, 0xFFC277E3u, 0xFF7F7F7Fu, 0xFF22BDBCu, 0xFFCFBE17u};
+
+ImVec2 ToScreen(double x, double y)
+{
+    const double xs = s_plot.xMax != s_plot.xMin ? (x - s_plot.xMin) / (s_plot.xMax - s_plot.xMin) : 0.0;
+    const double ys = s_plot.yMax != s_plot.yMin ? (y - s_plot.yMin) / (s_plot.yMax - s_plot.yMin) : 0.0;
+    return ImVec2(s_plot.min.x + static_cast<float>(xs) * (s_plot.max.x - s_plot.min.x),
+                  s_plot.max.y - static_cast<float>(ys) * (s_plot.max.y - s_plot.min.y));
+}
+
+}  // namespace
+
+uint32_t OverlayPlot_Colour(int32_t index)
+{
+    return kColours[static_cast<size_t>(index) % (sizeof kColours / sizeof kColours[0])];
+}
+
+bool OverlayPlot_Begin(const char* id, float width, float height, double xMin, double xMax, double yMin,
+                       double yMax, const OverlayPlotStyle& style)
+{
+    const ImVec2 available = ImGui::GetContentRegionAvail();
+    const ImVec2 size(width < 0 ? available.x : width, height < 0 ? available.y : height);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::PushID(id);
+    ImGui::Dummy(size);
+    ImGui::PopID();
+    if (!ImGui::IsItemVisible() || size.x <= 8.0f || size.y <= 8.0f) return false;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), style.frameBg);
+    s_plot.min = ImVec2(at.x + 4.0f, at.y + 4.0f);
+    s_plot.max = ImVec2(at.x + size.x - 4.0f, at.y + size.y - 4.0f);
+    draw->AddRectFilled(s_plot.min, s_plot.max, style.plotBg);
+    s_plot.xMin = xMin;
+    s_plot.xMax = xMax;
+    s_plot.yMin = yMin;
+    s_plot.yMax = yMax;
+    s_plot.legend.clear();
+    // Four grid lines each way.
+    for (int32_t i = 1; i < 4; ++i) {
+        const float fx = s_plot.min.x + (s_plot.max.x - s_plot.min.x) * static_cast<float>(i) / 4.0f;
+        const float fy = s_plot.min.y + (s_plot.max.y - s_plot.min.y) * static_cast<float>(i) / 4.0f;
+        draw->AddLine(ImVec2(fx, s_plot.min.y), ImVec2(fx, s_plot.max.y), 0x40FFFFFFu);
+        draw->AddLine(ImVec2(s_plot.min.x, fy), ImVec2(s_plot.max.x, fy), 0x40FFFFFFu);
+    }
+    draw->PushClipRect(s_plot.min, s_plot.max, true);
+    return true;
+}
+
+void OverlayPlot_Line(const char* label, const float* xy, int32_t count, int32_t offset, uint32_t colour)
+{
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    for (int32_t i = 1; i < count; ++i) {
+        const int32_t a = (offset + i - 1) % count;
+        const int32_t b = (offset + i) % count;
+        draw->AddLine(ToScreen(xy[2 * a], xy[2 * a + 1]), ToScreen(xy[2 * b], xy[2 * b + 1]), colour);
+    }
+    s_plot.legend.push_back({label, colour});
+}
+
+void OverlayPlot_LineGetter(const char* label, double (*getter)(void* data, int32_t index, double* x), void* data,
+                            int32_t count, uint32_t colour)
+{
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    ImVec2 previous;
+    for (int32_t i = 0; i < count; ++i) {
+        double x = 0.0;
+        const double y = getter(data, i, &x);
+        const ImVec2 point = ToScreen(x, y);
+        if (i > 0) draw->AddLine(previous, point, colour);
+        previous = point;
+    }
+    s_plot.legend.push_back({label, colour});
+}
+
+void OverlayPlot_End()
+{
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->PopClipRect();
+    // The legend: north-east, one row.
+    float x = s_plot.max.x - 4.0f;
+    const float y = s_plot.min.y + 4.0f;
+    for (auto entry = s_plot.legend.rbegin(); entry != s_plot.legend.rend(); ++entry) {
+        const float textWidth = ImGui::CalcTextSize(entry->label.c_str()).x;
+        x -= textWidth;
+        draw->AddText(ImVec2(x, y), 0xFFFFFFFFu, entry->label.c_str());
+        x -= 12.0f;
+        draw->AddRectFilled(ImVec2(x, y + 3.0f), ImVec2(x + 8.0f, y + 11.0f), entry->colour);
+        x -= 10.0f;
+    }
+}

@@ -1,0 +1,127 @@
+// The Log window's command line: splitting, history, completion and running commands.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <imgui.h>
+#include <string>
+#include <vector>
+
+#include "runner/bindings/builtin_registry.h"
+#include "runner/core/console.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/tconsole.h"
+#include "runner/core/value/value.h"
+#include "runner/overlay/overlay.h"
+#include "runner/overlay/overlay_console.h"
+#include "runner/script/builtin_table.h"
+#include "tests/support/runner_fixture.h"
+
+namespace overlay_console_test {
+
+std::vector<std::string> Split(const char* line)
+{
+    std::string text = line;
+    std::vector<std::string> words;
+    for (char* word : DebugOverlay_SplitCommandLine(text.data())) words.emplace_back(word);
+    return words;
+}
+
+TEST(OverlayConsole, SplitsAtSpacesOutsideQuotes)
+{
+    EXPECT_EQ(Split("  show_debug_message  \"a b\"  12 "), (std::vector<std::string>{"show_debug_message", "a b", "12"}));
+    EXPECT_EQ(Split("f x\"y z\" \"\""), (std::vector<std::string>{"f", "x\"y z\"", ""}));
+    EXPECT_TRUE(Split("    ").empty());
+}
+
+TEST(OverlayConsole, HistoryWalksFromTheNewestAndWraps)
+{
+    ConsoleHistory history;
+    EXPECT_EQ(history.Step(true), nullptr);
+    for (const char* line : {"one", "two", "three"}) history.Add(line);
+    std::vector<std::string> shown;
+    for (int i = 0; i < 4; ++i) shown.push_back(*history.Step(true));
+    EXPECT_EQ(shown, (std::vector<std::string>{"three", "two", "one", "three"}));
+    history.Reset();
+    EXPECT_EQ(*history.Step(false), "three");
+    EXPECT_EQ(*history.Step(false), "one");
+}
+
+TEST(OverlayConsole, CompletionWaitsForTwoCharactersAndANewLength)
+{
+    int32_t last = -1;
+    EXPECT_FALSE(DebugOverlay_CompletionWanted(1, &last));
+    EXPECT_TRUE(DebugOverlay_CompletionWanted(2, &last));
+    EXPECT_FALSE(DebugOverlay_CompletionWanted(2, &last));
+    EXPECT_TRUE(DebugOverlay_CompletionWanted(3, &last));
+
+    const char* names[] = {"draw_text", "text", "a_text_b", "texture", "textA", "textB"};
+    std::vector<const char*> sorted(std::begin(names), std::end(names));
+    std::sort(sorted.begin(), sorted.end(),
+              [](const char* a, const char* b) { return DebugOverlay_CompareCandidates("text", a, b) < 0; });
+    EXPECT_EQ(std::vector<std::string>(sorted.begin(), sorted.end()),
+              (std::vector<std::string>{"text", "textA", "textB", "texture", "a_text_b", "draw_text"}));
+}
+
+std::vector<std::string> g_kinds;
+
+void Echo(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    g_kinds.clear();
+    for (int32_t i = 0; i < argc; ++i) {
+        const RValue* arg = &args[i];
+        switch (RValue_Kind(arg)) {
+            case VALUE_OBJECT: g_kinds.push_back(arg->obj == g_pGlobalObject ? "global" : "object"); break;
+            case VALUE_REAL: g_kinds.push_back("real " + std::to_string(arg->real)); break;
+            case VALUE_BOOL: g_kinds.push_back(arg->v64 != 0 ? "true" : "false"); break;
+            case VALUE_STRING: g_kinds.push_back(std::string("string ") + RValue_GetStringOrEmpty(arg)); break;
+            default: g_kinds.push_back("other"); break;
+        }
+    }
+    RValue_InitReal(&result, 7);
+}
+
+std::string Log()
+{
+    std::lock_guard lock(Overlay_LogMutex());
+    return std::string(Overlay_LogText().begin(), Overlay_LogText().end());
+}
+
+class OverlayCommands : public test_support::RunnerTest {
+protected:
+    void SetUp() override
+    {
+        Builtin_FreeTable();
+        BuiltinRegistry_RegisterGroups();
+        Builtin_Register("test_echo", Echo, -1);
+        Overlay_ClearLog();
+        Console_SetLogHook(DebugOverlay_AppendLog);
+    }
+    void TearDown() override
+    {
+        Console_SetLogHook(nullptr);
+        Overlay_ClearLog();
+        Builtin_FreeTable();
+    }
+};
+
+TEST_F(OverlayCommands, ArgumentsBecomeValuesAndTheResultIsPrinted)
+{
+    ConsoleHistory history;
+    DebugOverlay_EnterLine(&history, "test_echo global 1e3 \"a b\" true false word");
+    EXPECT_EQ(g_kinds, (std::vector<std::string>{"global", "real 1000.000000", "string a b", "true", "false",
+                                                 "string word"}));
+    EXPECT_EQ(Log(), ">test_echo global 1e3 \"a b\" true false word\n7\n");
+    EXPECT_EQ(history.lines.size(), 1u);
+}
+
+TEST_F(OverlayCommands, UnknownNamesAndEmptyLines)
+{
+    ConsoleHistory history;
+    DebugOverlay_EnterLine(&history, "     ");
+    EXPECT_EQ(Log(), "");
+    EXPECT_TRUE(history.lines.empty());
+    DebugOverlay_EnterLine(&history, "help");
+    EXPECT_EQ(Log(), ">help\nERROR : unknown command \"help\"\n");
+}
+
+}  // namespace overlay_console_test

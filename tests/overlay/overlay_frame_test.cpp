@@ -1,0 +1,261 @@
+// The overlay's frame: input handed over at a scale, the renderer's batches
+// (through a renderer of the test's own), the font texture, fps_real and
+// the windows' first frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <vector>
+
+#include "runner/debug/debug_overlay.h"
+#include "runner/gfx/batcher/batcher.h"
+#include "runner/overlay/overlay.h"
+#include "runner/overlay/overlay_windows.h"
+
+namespace overlay_frame_test {
+
+struct Scissor {
+    int32_t x, y, width, height;
+};
+
+std::vector<VertexTextured> g_vertices;
+std::vector<Scissor> g_scissors;
+std::vector<Texture*> g_made;
+std::vector<Texture*> g_freed;
+int32_t g_flushes = 0;
+uintptr_t g_nextTexture = 0x1000;
+float g_mouseX = 0.0f;
+float g_mouseY = 0.0f;
+int64_t g_now = 1000;
+
+void Size(int32_t* width, int32_t* height)
+{
+    *width = 1280;
+    *height = 720;
+}
+void Mouse(float* x, float* y)
+{
+    *x = g_mouseX;
+    *y = g_mouseY;
+}
+bool NoKey(int32_t) { return false; }
+double Delta() { return 1.0 / 60.0; }
+
+void Save() {}
+void Setup(int32_t, int32_t) {}
+void Restore(int32_t, int32_t) {}
+void Flush() { ++g_flushes; }
+void SetScissor(int32_t x, int32_t y, int32_t width, int32_t height) { g_scissors.push_back({x, y, width, height}); }
+void* Alloc(Texture*, int32_t count)
+{
+    const size_t start = g_vertices.size();
+    g_vertices.resize(start + static_cast<size_t>(count));
+    return g_vertices.data() + start;
+}
+Texture* Make(const uint8_t*, int32_t, int32_t)
+{
+    g_made.push_back(reinterpret_cast<Texture*>(g_nextTexture += 0x100));
+    return g_made.back();
+}
+void Free(Texture* texture) { g_freed.push_back(texture); }
+int64_t Clock() { return g_now; }
+
+constexpr OverlayPlatform kPlatform = {Size, Mouse, NoKey, NoKey, Delta};
+constexpr OverlayRenderer kRenderer = {Save, Setup, Restore, Flush, SetScissor, Alloc, Make, Free};
+
+class OverlayFrame : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Overlay_SetPlatform(&kPlatform);
+        Overlay_SetRenderer(&kRenderer);
+        Overlay_InstallHooks();
+        DebugOverlay_ResetSwitches();
+        DebugOverlay_SetTimerClock(Clock);
+        Overlay_Init();
+        g_vertices.clear();
+        g_scissors.clear();
+        g_flushes = 0;
+        g_mouseX = g_mouseY = 0.0f;
+    }
+    void TearDown() override
+    {
+        // Ends whatever frame is open, so the next test starts one afresh.
+        DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN);
+        DebugOverlay_Draw();
+        Overlay_DestroyContext();
+        g_DebugOverlayHooks = DebugOverlayHooks{};
+        DebugOverlay_ResetSwitches();
+        DebugOverlay_SetTimerClock(nullptr);
+        Overlay_SetPlatform(nullptr);
+        Overlay_SetRenderer(nullptr);
+    }
+
+    static void Frame()
+    {
+        DebugOverlay_BeginFrame();
+        g_now += 1000;
+        DebugOverlay_Draw();
+    }
+};
+
+TEST_F(OverlayFrame, AtScaleTwoTheInterfaceLaysOutInHalfTheWindow)
+{
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN);
+    DebugOverlay_SetScale(2.0f);
+    g_mouseX = 100.0f;
+    g_mouseY = 50.0f;
+    DebugOverlay_BeginFrame();
+    const ImGuiIO& io = ImGui::GetIO();
+    EXPECT_EQ(io.DisplaySize.x, 640.0f);
+    EXPECT_EQ(io.DisplaySize.y, 360.0f);
+    EXPECT_EQ(io.MousePos.x, 50.0f);
+    EXPECT_EQ(io.MousePos.y, 25.0f);
+    DebugOverlay_Draw();
+    // The menu bar spans the window: the renderer scaled its vertices back.
+    ASSERT_FALSE(g_vertices.empty());
+    float right = 0.0f;
+    for (const VertexTextured& v : g_vertices) right = std::max(right, v.x);
+    EXPECT_GE(right, 1280.0f);
+    ASSERT_FALSE(g_scissors.empty());
+    EXPECT_EQ(g_scissors[0].width, 1280);
+    EXPECT_EQ(g_flushes, static_cast<int32_t>(g_scissors.size()));
+}
+
+TEST_F(OverlayFrame, DrawListsPastSixteenBitIndicesKeepTheirVertices)
+{
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN);
+    DebugOverlay_BeginFrame();
+    // 17000 quads: 68000 vertices, more than 16-bit indices reach.
+    constexpr int32_t kQuads = 17000;
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    for (int32_t i = 0; i < kQuads; ++i) {
+        const float x = static_cast<float>(i % 500);
+        const float y = static_cast<float>(i / 500);
+        draw->AddRectFilled(ImVec2(x, y), ImVec2(x + 1, y + 1), 0xFF000000u | static_cast<uint32_t>(i));
+    }
+    DebugOverlay_Draw();
+    std::vector<int32_t> seen(kQuads, 0);
+    for (const VertexTextured& v : g_vertices) {
+        const uint32_t i = v.colour & 0xFFFFFFu;
+        if ((v.colour >> 24) != 0xFF || i >= static_cast<uint32_t>(kQuads)) continue;
+        const float x = static_cast<float>(i % 500);
+        const float y = static_cast<float>(i / 500);
+        if ((v.x == x || v.x == x + 1) && (v.y == y || v.y == y + 1)) ++seen[i];
+    }
+    int32_t wrong = 0;
+    for (int32_t count : seen) wrong += count == 6 ? 0 : 1;
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(OverlayFrame, MergedGlyphsReplaceTheFontTextureAndFreeTheOldOne)
+{
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN);
+    Frame();
+    Texture* before = Overlay_FontTexture();
+    ASSERT_NE(before, nullptr);
+    std::FILE* file = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    auto* data = new uint8_t[static_cast<size_t>(size)];
+    ASSERT_EQ(std::fread(data, 1, static_cast<size_t>(size), file), static_cast<size_t>(size));
+    std::fclose(file);
+    g_freed.clear();
+    DebugOverlay_QueueFontGlyphs(data, static_cast<uint32_t>(size), 13, 5);
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN);
+    Frame();
+    EXPECT_NE(Overlay_FontTexture(), before);
+    ASSERT_EQ(g_freed.size(), 1u);
+    EXPECT_EQ(g_freed[0], before);
+    EXPECT_TRUE(ImGui::GetIO().Fonts->Fonts[0]->FindGlyphNoFallback(0x0416) != nullptr);  // Cyrillic
+}
+
+TEST_F(OverlayFrame, ATotalBarOfNoLengthGivesAnInfiniteRate)
+{
+    DebugOverlay_BeginFrame();
+    DebugOverlay_Draw();
+    EXPECT_TRUE(std::isinf(DebugOverlay_FpsReal()));
+    DebugOverlay_BeginFrame();
+    g_now += 20000;
+    DebugOverlay_Draw();
+    EXPECT_EQ(DebugOverlay_FpsReal(), 50.0f);
+}
+
+TEST_F(OverlayFrame, WindowsKeepTheirFirstFramesAndHistories)
+{
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN | OVERLAY_FLAG_FPS | OVERLAY_FLAG_MEMORY);
+    for (int32_t i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(ImGui::FindWindowByName("###FPS"), nullptr);
+    Frame();
+    EXPECT_NE(ImGui::FindWindowByName("###FPS"), nullptr);
+
+    for (int32_t i = 0; i < 1000; ++i) Frame();
+    EXPECT_EQ(OverlayMemory_SampleCount(OverlayWindows_Find(OVERLAY_FLAG_MEMORY)), 999);
+}
+
+TEST_F(OverlayFrame, OpenFlagsGoBackIntoTheFlagsWordAfterTheFrame)
+{
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN | OVERLAY_FLAG_LOG | OVERLAY_FLAG_FPS);
+    Frame();
+    EXPECT_EQ(DebugOverlay_GetFlags(), OVERLAY_FLAG_OPEN | OVERLAY_FLAG_LOG | OVERLAY_FLAG_FPS);
+    // A window closed during the frame (its close button, the menu) loses its bit only.
+    QWDebugWindowBase* log = OverlayWindows_Find(OVERLAY_FLAG_LOG);
+    log->ReadOpenFlag();
+    log->open = false;
+    log->WriteOpenFlag();
+    EXPECT_EQ(DebugOverlay_GetFlags(), OVERLAY_FLAG_OPEN | OVERLAY_FLAG_FPS);
+
+    EXPECT_EQ(OverlayTexture_GroupName(-1), std::string("<unknown>"));
+    EXPECT_EQ(OverlayTexture_GroupName(1 << 20), std::string("<unknown>"));
+}
+
+}  // namespace overlay_frame_test
+
+namespace overlay_frame_test {
+
+std::vector<uint8_t> ReadFile(const char* path)
+{
+    std::vector<uint8_t> bytes;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return bytes;
+    std::fseek(file, 0, SEEK_END);
+    bytes.resize(static_cast<size_t>(std::ftell(file)));
+    std::fseek(file, 0, SEEK_SET);
+    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
+    std::fclose(file);
+    return bytes;
+}
+
+void Queue(const std::vector<uint8_t>& bytes, int32_t kind)
+{
+    auto* data = new uint8_t[bytes.size()];
+    std::copy(bytes.begin(), bytes.end(), data);
+    DebugOverlay_QueueFontGlyphs(data, static_cast<uint32_t>(bytes.size()), 13, kind);
+}
+
+// The atlas reads every merged file again at each rebuild: a second request
+// must find the first one's data still there, and data that is no font
+// (cut short, or not one at all) is refused before it reaches the rasteriser.
+TEST_F(OverlayFrame, GlyphRequestsKeepTheirDataAndRefuseWhatIsNoFont)
+{
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN);
+    const std::vector<uint8_t> font = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_GT(font.size(), 1000u);
+    Queue(font, 5);
+    Frame();
+    Queue(font, 0);
+    Frame();
+    EXPECT_TRUE(ImGui::GetIO().Fonts->Fonts[0]->FindGlyphNoFallback(0x03A9) != nullptr);  // Greek
+    Texture* before = Overlay_FontTexture();
+    Queue(std::vector<uint8_t>(font.begin(), font.begin() + 200), 5);
+    Queue(std::vector<uint8_t>(64, 0x41), 5);
+    Frame();
+    EXPECT_EQ(Overlay_FontTexture(), before);
+}
+
+}  // namespace overlay_frame_test

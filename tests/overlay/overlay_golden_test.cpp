@@ -1,0 +1,122 @@
+// Golden images of the overlay drawn on the OpenGL device: the menu bar
+// with the FPS and Log windows, and a debug view with a slider and a
+// drop-down. The frame clock and the frame time are fixed.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <vector>
+
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/core/variable_names.h"
+#include "runner/debug/debug_overlay.h"
+#include "runner/debug/debug_refs.h"
+#include "runner/gfx/batcher/batcher.h"
+#include "runner/gfx/texture/texture_defaults.h"
+#include "runner/overlay/debug_views.h"
+#include "runner/overlay/overlay.h"
+#include "tests/gfx/gfx_test_support.h"
+#include "tests/gfx/golden_image.h"
+
+namespace overlay_golden_test {
+
+constexpr int32_t kWidth = 640;
+constexpr int32_t kHeight = 360;
+int64_t g_now = 0;
+int64_t Clock() { return g_now; }
+
+void Size(int32_t* width, int32_t* height)
+{
+    *width = kWidth;
+    *height = kHeight;
+}
+void Mouse(float* x, float* y) { *x = *y = -100.0f; }
+bool NoKey(int32_t) { return false; }
+double Delta() { return 1.0 / 60.0; }
+
+class OverlayGolden : public GraphicsTest {
+protected:
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        static constexpr OverlayPlatform kPlatform = {Size, Mouse, NoKey, NoKey, Delta};
+        Overlay_SetPlatform(&kPlatform);
+        Overlay_DestroyContext();
+        Overlay_InstallHooks();
+        DebugOverlay_ResetSwitches();
+        DebugOverlay_SetOpacity(1.0f);
+        DebugOverlay_SetTimerClock(Clock);
+        Overlay_ClearLog();
+        g_now = 0;
+        Start(RenderDeviceKind::OpenGL, kWidth, kHeight);
+    }
+    void TearDown() override
+    {
+        DebugView_DeleteAll();
+        DbgRef_FreeAll();
+        Overlay_DestroyContext();
+        g_DebugOverlayHooks = DebugOverlayHooks{};
+        Overlay_SetPlatform(nullptr);
+        DebugOverlay_SetTimerClock(nullptr);
+        DebugOverlay_ResetSwitches();
+        Overlay_ClearLog();
+        GraphicsTest::TearDown();
+    }
+
+    // Frames of 16 ms, each with an "Update" and a "Draw" bar.
+    static void Frames(int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            ASSERT_TRUE(GR_D3D_StartFrame());
+            Graphics::Clear(0xFF302010u, 1.0f, 0, 3);
+            g_now += 1000;
+            DebugOverlay_BeginTimer(OVERLAY_TIMER_UPDATE, "Update");
+            g_now += 4000;
+            DebugOverlay_EndTimer();
+            DebugOverlay_BeginTimer(OVERLAY_TIMER_DRAW, "Draw");
+            g_now += 6000;
+            DebugOverlay_EndTimer();
+            g_now += 5000;
+            GR_D3D_EndFrame(false);
+        }
+    }
+
+    static std::vector<uint32_t> ReadFrame()
+    {
+        std::vector<uint32_t> pixels(static_cast<size_t>(kWidth * kHeight), 0xDEADBEEFu);
+        EXPECT_EQ(GR_D3D_Device->ReadPixels(FrameTarget_Texture(), 0, 0, kWidth, kHeight, pixels.data(), 0), RENDER_OK);
+        return pixels;
+    }
+};
+
+TEST_F(OverlayGolden, MenuBarWithTheFpsAndLogWindows)
+{
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN | OVERLAY_FLAG_FPS | OVERLAY_FLAG_LOG);
+    DebugOverlay_AppendLog("first line\nsecond line\n");
+    Frames(8);
+    golden::Expect("overlay_fps_log", ReadFrame(), kWidth, kHeight);
+}
+
+TEST_F(OverlayGolden, DebugViewWithASliderAndADropDown)
+{
+    RValue holder;
+    RValue_InitUndefined(&holder);
+    RValue_SetNewStruct(&holder);
+    OVObjectBase_SetMemberReal(holder.obj, "speed", 4, 7);
+    OVObjectBase_SetMemberReal(holder.obj, "mode", 40, 7);
+    const int32_t speed =
+        DbgRef_CreateRoot("speed", holder.obj, Variable_InstanceIdByName(holder.obj, "speed"), DBGREF_NO_INDEX);
+    const int32_t mode =
+        DbgRef_CreateRoot("mode", holder.obj, Variable_InstanceIdByName(holder.obj, "mode"), DBGREF_NO_INDEX);
+    DebugView_AddView("Tuning", true, 20, 40, 360, 200);
+    DebugView_AddSection("Player", true);
+    DebugView_AddControl(new DBGSlider("speed", speed, 0, 10));
+    DebugView_AddControl(new DBGDropDown("mode", mode, "low:10,mid,high:40,top"));
+    Frames(3);
+    golden::Expect("overlay_debug_view", ReadFrame(), kWidth, kHeight);
+    DebugView_DeleteAll();
+    DbgRef_FreeAll();
+    RValue_Free(&holder);
+}
+
+}  // namespace overlay_golden_test
