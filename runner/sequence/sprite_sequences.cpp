@@ -1,0 +1,71 @@
+// Sprites whose frames are their own sequence: the sprite-frames keys a
+// sprite element steps through, its head wrapped by the sequence's playback
+// mode, and the sequence's messages queued as the element plays.
+#include <cstdint>
+#include <vector>
+
+#include "runner/assets/sprite.h"
+#include "runner/core/timing.h"
+#include "runner/room/layer.h"
+#include "runner/room/sprite_frames.h"
+#include "runner/sequence/sequence_events.h"
+#include "runner/sequence/sequence_objects.h"
+#include "runner/sequence/sequence_playback.h"
+#include "runner/sequence/sequence_track.h"
+
+namespace {
+
+// Reused from call to call: the keys a sprite element reads right away.
+std::vector<SpriteFrameKey> s_keys;
+
+CSequence* SpriteSequenceOf(const CSprite* sprite)
+{
+    return sprite != nullptr ? static_cast<CSequence*>(sprite->sequence) : nullptr;
+}
+
+bool Get(const CSprite* sprite, SpriteFrameSequence* out)
+{
+    const CSequence* sequence = SpriteSequenceOf(sprite);
+    if (sequence == nullptr) return false;
+    *out = SpriteFrameSequence{};
+    out->length = sequence->m_length;
+    CSequenceBaseTrack* first = sequence->m_pFirstTrack;
+    if (first == nullptr || first->m_type != TRACK_SPRITE_FRAMES) return true;
+    out->hasFramesTrack = true;
+    const auto* store = static_cast<const CKeyFrameStoreBase*>(first->GetKeyframeStore());
+    if (store == nullptr) return true;
+    s_keys.clear();
+    for (int32_t i = 0; i < store->m_count; ++i) {
+        const CKeyframeBase* key = store->m_pKeyframes[i];
+        s_keys.push_back(SpriteFrameKey{key->m_key, key->m_length, key->m_stretch != 0});
+    }
+    out->keys = s_keys.data();
+    out->keyCount = static_cast<int32_t>(s_keys.size());
+    return true;
+}
+
+void WrapHead(const CSprite* sprite, float* head, float* direction)
+{
+    const CSequence* sequence = SpriteSequenceOf(sprite);
+    if (sequence == nullptr) return;
+    bool finished = false;
+    bool wrapped = false;
+    Sequence_WrapHeadPosition(sequence, head, direction, &finished, &wrapped);
+}
+
+void QueueMessages(const CSprite* sprite, CLayerSpriteElement* element, float from, float to)
+{
+    CSequence* sequence = SpriteSequenceOf(sprite);
+    if (sequence == nullptr || element == nullptr) return;
+    Sequence_QueueSpriteMessages(sequence, element->id, GameClock_GetFPS(&g_GameClock), sprite->playbackSpeed,
+                                 element->headDirection, from, to);
+}
+
+}  // namespace
+
+void Sequence_InstallSpriteHooks()
+{
+    g_SpriteSequenceHooks.get = Get;
+    g_SpriteSequenceHooks.wrapHead = WrapHead;
+    g_SpriteSequenceHooks.queueMessages = QueueMessages;
+}
