@@ -12,7 +12,9 @@
 #include "runner/audio/audio_play.h"
 #include "runner/particles/particle_emitters.h"
 #include "runner/particles/particle_systems.h"
+#include "runner/room/layer/layer_element_hooks.h"
 #include "runner/sequence/sequence_playback.h"
+#include "runner/sequence_draw/sequence_draw.h"
 #include "runner/shell/startup.h"
 
 namespace {
@@ -40,6 +42,7 @@ void SequenceParticles_Step(int32_t system, const float world[16], bool wrapped)
 void Runner_InstallSequenceHooks()
 {
     Sequence_InstallLayerHooks();
+    g_LayerElementHooks.drawSequence = SequenceDraw_Element;
     g_SequenceServiceHooks.emitterCreate = Audio_EmitterCreate;
     g_SequenceServiceHooks.emitterExists = [](int32_t emitter) { return Audio_GetEmitter(emitter) != nullptr; };
     g_SequenceServiceHooks.emitterFree = [](int32_t emitter) { Audio_EmitterFree(emitter); };

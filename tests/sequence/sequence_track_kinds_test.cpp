@@ -203,6 +203,44 @@ TEST_F(TrackKinds, InstanceColoursWrapInTheBlendColour)
     EXPECT_FLOAT_EQ(driven[0]->i_imagealpha, 0.25f);
 }
 
+// An animated image speed moves an instance whose sprite's frames are its own
+// sequence through that sequence's keys, at the ratio of the two speeds
+// (60 against 30: twice the image time); an animated index wins.
+TEST_F(TrackKinds, ImageSpeedStepsASpritesOwnSequenceAtTheRatioOfTheSpeeds)
+{
+    CSequence* own = MakeSequence(8.0f, SEQUENCE_LOOP, 60.0f);
+    auto* frames = new CSequenceSpriteFramesTrack();
+    for (const auto& [at, frame] : {std::pair{0.0f, 3}, std::pair{4.0f, 7}})
+        AddKey<CSpriteFramesTrackKey>(frames, at, 4.0f, 1, [frame](CSpriteFramesTrackKey* key, int32_t) { key->m_imageIndex = frame; });
+    SetTracks(own, {frames});
+    auto* sprite = new CSprite();
+    sprite->frameCount = 8;
+    sprite->sequence = own;
+    const int32_t index = Sprite_Add(sprite);
+    std::vector<CInstance*> driven;
+    CSequenceInstanceTrack* track = InstanceTrack({{0.0f, 80.0f}}, &driven);
+    driven[0]->i_spriteindex = index;
+    TrackEvalValues& node = NodeFor(track);
+    node.setMask = uint64_t{1} << 17;
+    node.imageIndex = 5.0f;
+    float world[16];
+    Matrix_Identity(world);
+    const struct {
+        float imageTime;
+        bool indexAnimated;
+        float frame;
+    } cases[] = {{1.0f, false, 3.0f}, {3.0f, false, 7.0f}, {5.0f, false, 3.0f}, {3.0f, true, 5.0f}};
+    for (const auto& c : cases) {
+        node.imageTime = c.imageTime;
+        node.setMask = (uint64_t{1} << 17) | (c.indexAnimated ? uint64_t{1} << 18 : 0);
+        SequenceInstanceTrack_Evaluate(&m_played.element, m_sequence, m_played.instance, &node, world, track, 0.0f);
+        EXPECT_EQ(driven[0]->i_imageindex, c.frame) << c.imageTime;
+    }
+    // The sprite does not own the sequence of the table.
+    sprite->sequence = nullptr;
+    Sprite_FreeAll();
+}
+
 // Keys at 0 and 30, 30 long each, in a sequence 80 long: the key under the
 // head shows its instance and hides the other's; past both, both hide.
 TEST_F(TrackKinds, OnlyTheInstanceOfTheKeyUnderTheHeadIsShown)
