@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/collections/ds_entry_points.h"
+#include "runner/collections/ds_registry.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/method_call.h"
@@ -234,7 +234,7 @@ TEST_F(SequenceMessages, EachMessageIsDeliveredWithItsOwnMap)
     // One map per message, the same for every receiver of it, gone after.
     EXPECT_EQ(maps[0], maps[1]);
     EXPECT_EQ(Event_GetCurrentDataMap(), -1);
-    for (int32_t map : maps) EXPECT_EQ(Num("ds_map_exists", {static_cast<double>(map)}), 0) << map;
+    for (int32_t map : maps) EXPECT_FALSE(DS_IdExists(qwl::Value(static_cast<double>(map)).get(), DS_KIND_MAP)) << map;
 }
 
 // A looping head that wraps within a step crosses the key at 1 after the wrap.
