@@ -13,6 +13,9 @@
 #include "runner/draw/text/text.h"
 #include "runner/draw/text/text_state.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/object/object_def.h"
+#include "runner/room/room.h"
 #include "runner/draw/sprite/sprite_draw.h"
 #include "runner/draw/sprite/sprite_nineslice_internal.h"
 #include "runner/gfx/matrices.h"
@@ -20,6 +23,7 @@
 #include "runner/particles/particle_assets.h"
 #include "runner/particles/particle_systems.h"
 #include "runner/room/layer.h"
+#include "runner/sequence/sequence_evaluate.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_objects.h"
 #include "runner/sequence_draw/sequence_draw.h"
@@ -202,6 +206,64 @@ TEST_F(SequenceDraw, ANineSliceSpriteScaledByItsNodeKeepsItsBorders)
     EXPECT_EQ(PixelAt(frame, 20, 30), kBlue);
     EXPECT_EQ(PixelAt(frame, 54, 20), kBlack);
     golden::Expect("sequence_nine_slice", frame, kWidth, kHeight);
+}
+
+// A sequence nesting itself is drawn once, as it is evaluated once.
+TEST_F(SequenceDraw, ASequenceThatNestsItselfIsDrawnOnce)
+{
+    auto* nest = new CSequenceSequenceTrack();
+    const int32_t index = m_sequence->m_index;
+    AddKey<CSequenceTrackKey>(nest, 0.0f, 60.0f, 1, [index](CSequenceTrackKey* key, int32_t) { key->m_sequenceIndex = index; });
+    SetTracks(m_sequence, {nest, Graphic(Solid(8, kRed), 4, 4)});
+    Played played(m_sequence, 1.0f);
+    Draw(played);
+    const std::vector<uint32_t> frame = ReadFrame();
+    EXPECT_EQ(PixelAt(frame, 6, 6), kRed);
+    EXPECT_EQ(PixelAt(frame, 14, 14), kBlack);
+}
+
+// The instance an instance track drives draws with its own transform, set
+// by the sequence; one the sequence does not draw is left to the layer.
+TEST_F(SequenceDraw, DrivenInstancesDrawAtThePlaceTheSequenceGaveThem)
+{
+    gamedata::GameDescription game;
+    gamedata::ObjectDescription object;
+    object.name = "obj_driven";
+    game.objects = {object};
+    ASSERT_TRUE(test_support::LoadWriterGame(game));
+    auto room = std::make_unique<CRoom>();
+    g_RunRoom = room.get();
+    auto* track = new CSequenceInstanceTrack();
+    AddKey<CInstanceTrackKey>(track, 0.0f, 60.0f, 1, [](CInstanceTrackKey* key, int32_t) { key->m_objectIndex = 0; });
+    SetSubTracks(track, {RealTrack(14, {{0, {20, 10}}})});
+    SetTracks(m_sequence, {track});
+    Played played(m_sequence);
+    CInstance* live = room->CreateInstanceAtDepth(0, 0, 0, 0);
+    live->i_spriteindex = Solid(8, kGreen);
+    CKeyframeBase* keyframe = Store(track)->m_pKeyframes[0];
+    SequencePath_Push(m_sequence);
+    SequencePath_Push(track);
+    SequencePath_Push(keyframe);
+    SequencePath_Push(TrackKey_FirstChannelEntry(keyframe));
+    SequencePathKey key;
+    SequencePathKey_FromPath(&key);
+    played.instance->m_pInstanceMap->Insert(key, SequenceInstanceEntry{nullptr, 0, live->i_id, 0});
+    for (int32_t i = 0; i < 4; ++i) SequencePath_Pop();
+
+    Draw(played);
+    EXPECT_FLOAT_EQ(live->i_x, 20.0f);
+    std::vector<uint32_t> frame = ReadFrame();
+    EXPECT_EQ(PixelAt(frame, 22, 12), kGreen);
+    EXPECT_EQ(PixelAt(frame, 18, 12), kBlack);
+
+    live->m_Instflags &= ~INSTANCE_DRAWN_BY_SEQUENCE;
+    Graphics::Clear(kBlack, 1.0f, 0, 1);
+    Draw(played);
+    frame = ReadFrame();
+    EXPECT_EQ(PixelAt(frame, 22, 12), kBlack);
+    test_support::FreeRoomAndInstances(room);
+    Object_FreeAll();
+    GameData_Release();
 }
 
 // A particle track keeps the system it made while its key stays, and makes
