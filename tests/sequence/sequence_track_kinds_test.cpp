@@ -12,6 +12,7 @@
 
 #include "runner/assets/sprite.h"
 #include "runner/gfx/matrices.h"
+#include "runner/instance/motion/instance_motion.h"
 #include "runner/particles/particle_emitters.h"
 #include "runner/particles/particle_systems.h"
 #include "runner/particles/particle_types.h"
@@ -238,6 +239,42 @@ TEST_F(TrackKinds, ImageSpeedStepsASpritesOwnSequenceAtTheRatioOfTheSpeeds)
     }
     // The sprite does not own the sequence of the table.
     sprite->sequence = nullptr;
+    Sprite_FreeAll();
+}
+
+// An instance whose sprite's frames are its own sequence steps its head by
+// its image speed at the sequence's rate, its frame following the keys, the
+// head wrapping by the sequence's mode.
+TEST_F(TrackKinds, InstancesOfSequenceSpritesStepThroughTheSpritesSequence)
+{
+    Sequence_InstallLayerHooks();
+    SetGameSpeed(60.0);
+    CSequence* own = MakeSequence(8.0f, SEQUENCE_LOOP, 120.0f);  // 2 frames a step
+    auto* frames = new CSequenceSpriteFramesTrack();
+    for (const auto& [at, frame] : {std::pair{0.0f, 3}, std::pair{4.0f, 7}})
+        AddKey<CSpriteFramesTrackKey>(frames, at, 4.0f, 1, [frame](CSpriteFramesTrackKey* key, int32_t) { key->m_imageIndex = frame; });
+    SetTracks(own, {frames});
+    auto* sprite = new CSprite();
+    sprite->frameCount = 8;
+    sprite->sequence = own;
+    CInstance* live = Make(0, 0.0f);
+    live->i_spriteindex = Sprite_Add(sprite);
+    live->i_imageindex = 3.0f;
+    std::vector<float> heads;
+    std::vector<float> indexes;
+    for (int32_t step = 0; step < 5; ++step) {
+        Run_UpdateSpriteAnimation(live);
+        heads.push_back(live->m_sequenceHead);
+        indexes.push_back(live->i_imageindex);
+    }
+    EXPECT_EQ(heads, (std::vector<float>{2, 4, 6, 0, 2}));
+    EXPECT_EQ(indexes, (std::vector<float>{5, 7, 7.5f, 3, 5}));
+    // Half the image speed, half the step.
+    live->i_imagespeed = 0.5f;
+    Run_UpdateSpriteAnimation(live);
+    EXPECT_EQ(live->m_sequenceHead, 3.0f);
+    sprite->sequence = nullptr;
+    g_InstanceSequenceAnimation = nullptr;
     Sprite_FreeAll();
 }
 
