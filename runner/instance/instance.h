@@ -135,6 +135,10 @@ public:
     CCode* m_pPreCreationCode = nullptr;
     CObjectDef* m_pRelinkObject = nullptr;
     int32_t m_layerId = -1;
+    // Play position and direction in the sprite's own sequence, for a sprite
+    // whose frames are one.
+    float m_sequenceHead = 0.0f;
+    float m_sequenceDirection = 1.0f;
     int32_t i_maskindex = -1;
     int16_t m_nMouseOver = 2;
     bool m_preFreed = false;  // PreFree has taken it out of every list and table

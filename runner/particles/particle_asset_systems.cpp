@@ -9,19 +9,11 @@
 #include "runner/particles/particle_systems.h"
 #include "runner/room/layer.h"
 
-int32_t ParticleSystem_CreateFromAsset(int32_t asset, int32_t layerId, bool persistent,
-                                       CLayerParticleElement* element)
+namespace {
+
+// The asset's settings and emitters given to a new system.
+void FillFromAsset(int32_t system, int32_t asset, const CParticleSystemAsset* a)
 {
-    const CParticleSystemAsset* a = ParticleSystemAsset_Get(asset);
-    if (a == nullptr) return -1;
-    int32_t system = -1;
-    if (element != nullptr) {
-        system = ParticleSystem_Create(-1, persistent, element);
-    } else {
-        element = ParticleSystem_PlaceElement(layerId);
-        if (element == nullptr) return -1;
-        system = ParticleSystem_Create(layerId, persistent, element);
-    }
     CParticleSystem* s = ParticleSystem_Get(system);
     s->assetIndex = asset;
     s->oldToNew = a->drawOrder == 0;
@@ -62,6 +54,34 @@ int32_t ParticleSystem_CreateFromAsset(int32_t asset, int32_t layerId, bool pers
         else if (e->delayCountdown <= 0.0)
             ParticleEmitter_Burst(system, index, e->particleType, e->number);
     }
+}
+
+}  // namespace
+
+int32_t ParticleSystem_CreateFromAsset(int32_t asset, int32_t layerId, bool persistent,
+                                       CLayerParticleElement* element)
+{
+    const CParticleSystemAsset* a = ParticleSystemAsset_Get(asset);
+    if (a == nullptr) return -1;
+    int32_t system = -1;
+    if (element != nullptr) {
+        system = ParticleSystem_Create(-1, persistent, element);
+    } else {
+        element = ParticleSystem_PlaceElement(layerId);
+        if (element == nullptr) return -1;
+        system = ParticleSystem_Create(layerId, persistent, element);
+    }
+    FillFromAsset(system, asset, a);
+    return system;
+}
+
+int32_t ParticleSystem_CreateFromAssetUnplaced(int32_t asset, bool persistent)
+{
+    const CParticleSystemAsset* a = ParticleSystemAsset_Get(asset);
+    if (a == nullptr) return -1;
+    const int32_t system = ParticleSystem_Create(-1, persistent, nullptr);
+    if (system < 0) return -1;
+    FillFromAsset(system, asset, a);
     return system;
 }
 

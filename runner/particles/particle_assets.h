@@ -33,6 +33,9 @@ const CParticleSystemAsset* ParticleSystemAsset_Get(int32_t index);
 // ParticleSystem_CreateOnLayer places one; -1 when none is made.
 int32_t ParticleSystem_CreateFromAsset(int32_t asset, int32_t layerId, bool persistent,
                                        CLayerParticleElement* element);
+// A live system from asset A on no layer and in no room (a sequence's
+// particle track draws it itself); -1 when none is made.
+int32_t ParticleSystem_CreateFromAssetUnplaced(int32_t asset, bool persistent);
 // part_particles_burst: the asset's emitters emit once into the system at (x, y).
 void ParticleSystem_BurstAsset(int32_t system, float x, float y, int32_t asset);
 

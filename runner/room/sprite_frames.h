@@ -37,9 +37,16 @@ bool SpriteFrames_PlaceIndex(const SpriteFrameSequence& sequence, float index, f
 // x wrapped into [0, n) for n above 0: unchanged when already inside.
 float SpriteFrames_Wrap(float x, float n);
 
-// What sprite elements reach of sequences. Until sprites carry their own
-// sequence, sprite_sequence_pending.cpp stands in: no sprite has one.
-// False when the sprite has no sequence of its own.
+// What sprite elements reach of the sprites' own sequences, through hooks
+// the sequences (a higher layer) fill at start-up; unset, no sprite has one.
+struct SpriteSequenceHooks {
+    bool (*get)(const CSprite* sprite, SpriteFrameSequence* out) = nullptr;
+    void (*wrapHead)(const CSprite* sprite, float* head, float* direction) = nullptr;
+    void (*queueMessages)(const CSprite* sprite, CLayerSpriteElement* element, float from, float to) = nullptr;
+};
+extern SpriteSequenceHooks g_SpriteSequenceHooks;
+// False when the sprite has no sequence of its own. The keys stay valid
+// until the next call.
 bool SpriteSequence_Get(const CSprite* sprite, SpriteFrameSequence* out);
 // Wraps or clamps the head by the sequence's playback mode, which may turn the direction round.
 void SpriteSequence_WrapHead(const CSprite* sprite, float* head, float* direction);

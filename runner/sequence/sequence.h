@@ -1,8 +1,7 @@
 // Sequences as the rest of the runner sees them: their preparation at game
 // start and their tables; the room's sequences get its events before the
 // instances, advance once per step, and the sprite sequences' messages are
-// dispatched before motion. Playback is built later; until then
-// sequence_pending.cpp stands in for it.
+// dispatched after the step event.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +16,6 @@ void Sequence_FreeTables();
 void Sequence_PerformRoomEvent(CRoom* room, int32_t type, int32_t subtype);
 // Advances the room's sequences by a step.
 void Sequence_UpdateRoom(CRoom* room);
-// Dispatches the sprite sequences' messages and clears them.
+// Delivers the sprite sequences' messages; the shell clears them after.
 void Sequence_DispatchSpriteMessages();
+void Sequence_ClearSpriteMessages();

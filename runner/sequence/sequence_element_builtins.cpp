@@ -11,6 +11,7 @@
 #include "runner/room/layer/layer_element_builtins.h"
 #include "runner/script/argument_getters.h"
 #include "runner/sequence/sequence_chunk.h"
+#include "runner/sequence/sequence_events.h"
 #include "runner/sequence/sequence_objects.h"
 #include "runner/sequence/sequence_pending.h"
 

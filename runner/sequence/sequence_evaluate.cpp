@@ -215,7 +215,7 @@ void SequenceManager::EvaluateTrackList(CLayerSequenceElement* element, CSequenc
             SequenceInstanceTrack_Evaluate(element, sequence, instance, &values, matrix, track, head);
             break;
         case TRACK_TEXT: SequenceTextTrack_Evaluate(&values, track, head, length); break;
-        case TRACK_PARTICLE: SequenceParticleTrack_Evaluate(instance, &values, matrix, track, head); break;
+        case TRACK_PARTICLE: SequenceParticleTrack_Evaluate(sequence, instance, &values, matrix, track, head); break;
         default: break;
         }
 

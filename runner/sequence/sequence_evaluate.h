@@ -56,6 +56,20 @@ void SequenceInstanceTrack_Evaluate(CLayerSequenceElement* element, CSequence* s
                                     TrackEvalValues* node, const float world[16], CSequenceBaseTrack* track,
                                     float head);
 
+// A graphic track: the sprite of the key under the head (its origin added to
+// the node's unless game code set that), and the messages of the sprite's
+// own sequence queued. Before the matrix.
+void SequenceGraphicTrack_Evaluate(TrackEvalValues* node, CSequenceInstance* instance, CSequenceBaseTrack* track,
+                                   float fps, float headDirection, float previousHead, float head, float length);
+// A text track under a key switches the node's text effects on from the
+// effect parameters present.
+void SequenceTextTrack_Evaluate(TrackEvalValues* node, CSequenceBaseTrack* track, float head, float length);
+// A particle track under a key moves its system (made by the drawing) with
+// the world matrix, bursts its burst emitters again when the head wrapped
+// this step, and advances it a step.
+void SequenceParticleTrack_Evaluate(CSequence* sequence, CSequenceInstance* instance, TrackEvalValues* node,
+                                    const float world[16], CSequenceBaseTrack* track, float head);
+
 // A sequence track: the nested sequence of the key under the head adds its
 // origin to the node before the matrix (pass 0) and is evaluated as the
 // node's children after it (pass 1), unless it is already on the path.

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "runner/assets/sprite.h"
 #include "runner/core/gc/gc.h"
+#include "runner/core/timing.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/motion/instance_motion.h"
 #include "runner/room/layer.h"
 #include "runner/sequence/sequence_evaluate.h"
+#include "runner/sequence/sequence_events.h"
 #include "runner/sequence/sequence_objects.h"
 #include "runner/sequence/sequence_track.h"
 
@@ -44,7 +47,31 @@ Placement Decompose(const float m[16], float rotation)
 
 uint32_t BlendByte(float value) { return static_cast<uint32_t>(static_cast<int64_t>(value * 255.0f)) & 0xffu; }
 
-void Show(CInstance* live, const CLayerSequenceElement* element, const TrackEvalValues& node, const Placement& p)
+// A sprite whose frames are its own sequence shows the frame of that
+// sequence's sprite-frames key at the animated image time, taken at the
+// ratio of the two sequences' speeds.
+void AnimateSpriteSequence(CInstance* live, const CSequence* sequence, const TrackEvalValues& node)
+{
+    const CSprite* sprite = Sprite_Get(live->i_spriteindex);
+    const auto* own = sprite != nullptr ? static_cast<const CSequence*>(sprite->sequence) : nullptr;
+    // A sequence that does not play gives no ratio.
+    if (own == nullptr || sequence->m_playbackSpeed == 0.0f || node.imageTime < 0.0f) return;
+    const double speed = sequence->m_playbackSpeed;
+    const double rate = own->m_playbackSpeedType == 0
+                            ? own->m_playbackSpeed / speed
+                            : own->m_playbackSpeed * (GameClock_GetFPS(&g_GameClock) / speed);
+    const float t = Sequence_FoldByMode(own, static_cast<float>(node.imageTime * rate), nullptr);
+    CSequenceBaseTrack* frames = own->m_pFirstTrack;
+    if (frames == nullptr || frames->m_type != TRACK_SPRITE_FRAMES) return;
+    IKeyframeStore* store = frames->GetKeyframeStore();
+    if (store == nullptr) return;
+    const auto* key = static_cast<const CSpriteFramesTrackKey*>(
+        TrackKey_FirstChannelEntry(KeyframeStore_Key(store, KeyframeStore_FindKeyAt(store, t, own->m_length))));
+    live->i_imageindex = key != nullptr ? static_cast<float>(key->m_imageIndex) : -1.0f;
+}
+
+void Show(CInstance* live, const CLayerSequenceElement* element, const CSequence* sequence,
+          const TrackEvalValues& node, const Placement& p)
 {
     if ((live->m_Instflags & INSTANCE_VISIBLE) == 0) live->m_Instflags |= INSTANCE_VISIBLE;
     const uint64_t set = node.setMask;
@@ -69,7 +96,10 @@ void Show(CInstance* live, const CLayerSequenceElement* element, const TrackEval
         live->i_imagealpha = elementAlpha * node.colorMultiply[3];
         Instance_UpdateSimpleDrawFlag(live);
     }
-    if ((set & Bit(17)) != 0) live->i_imagespeed = node.imageSpeed;
+    if ((set & Bit(17)) != 0) {
+        live->i_imagespeed = node.imageSpeed;
+        if ((set & Bit(18)) == 0) AnimateSpriteSequence(live, sequence, node);
+    }
     if ((set & Bit(18)) != 0) live->i_imageindex = node.imageIndex;
 }
 
@@ -103,7 +133,7 @@ void SequenceInstanceTrack_Evaluate(CLayerSequenceElement* element, CSequence* s
                 }
                 if (k == active) {
                     node->instanceId = live->i_id;
-                    Show(live, element, *node, placement);
+                    Show(live, element, sequence, *node, placement);
                 } else if ((live->m_Instflags & INSTANCE_VISIBLE) != 0) {
                     live->m_Instflags &= ~INSTANCE_VISIBLE;
                 }

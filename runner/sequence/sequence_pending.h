@@ -19,22 +19,11 @@ class CSequence;
 class CSequenceBaseTrack;
 struct TrackEvalValues;
 
-// The event (type, subtype) of the sequence asset run for an instance of it.
-void Sequence_PerformEvent(CSequenceInstance* instance, int32_t type, int32_t subtype);
-// Posts the message keys a room update queued.
-void Sequence_DispatchSequenceMessages();
-
-// What the other track kinds do while a sequence plays: graphic tracks take
-// their sprite before the matrix; audio, text and particle tracks act after
-// it. Until built they leave the node as the parameters made it.
-void SequenceGraphicTrack_Evaluate(TrackEvalValues* node, CSequenceInstance* instance, CSequenceBaseTrack* track,
-                                   float fps, float headDirection, float previousHead, float head, float length);
+// What audio tracks do while a sequence plays, built later: until then they
+// leave the node as the parameters made it.
 void SequenceAudioTrack_Evaluate(CSequence* sequence, CSequenceInstance* instance, TrackEvalValues* node,
                                  const float world[16], CSequenceBaseTrack* track, float head, float previousHead,
                                  float headDirection);
-void SequenceTextTrack_Evaluate(TrackEvalValues* node, CSequenceBaseTrack* track, float head, float length);
-void SequenceParticleTrack_Evaluate(CSequenceInstance* instance, TrackEvalValues* node, const float world[16],
-                                    CSequenceBaseTrack* track, float head);
 // An audio-effect parameter track's values handed to its parent's bus or its
 // effect; skip: the override rule keeps the values as they are.
 void SequenceAudioEffectTrack_Apply(CSequenceBaseTrack* parent, CSequenceParameterTrack* track, float head,

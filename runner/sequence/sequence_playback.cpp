@@ -15,6 +15,7 @@
 #include "runner/instance/instance_commands.h"
 #include "runner/room/layer.h"
 #include "runner/sequence/sequence_evaluate.h"
+#include "runner/sequence/sequence_events.h"
 #include "runner/sequence/sequence_objects.h"
 #include "runner/sequence/sequence_track.h"
 
@@ -34,17 +35,6 @@ bool EmitterExists(int32_t emitter)
 void StopSound(int32_t voice)
 {
     if (g_SequenceServiceHooks.stopSound != nullptr) g_SequenceServiceHooks.stopSound(voice);
-}
-
-template <typename Entry>
-void PendingAppend(SequencePendingList<Entry>& list, const Entry& entry)
-{
-    if (list.count == list.capacity) {
-        const int32_t grown = list.capacity == 0 ? 1 : list.capacity * 2;
-        list.entries = static_cast<Entry*>(MM_ReAlloc(list.entries, sizeof(Entry) * static_cast<uint64_t>(grown)));
-        list.capacity = grown;
-    }
-    list.entries[list.count++] = entry;
 }
 
 template <typename Entry>
@@ -217,6 +207,7 @@ void SequencePending_Free()
 {
     PendingFree(g_SequenceMessages);
     PendingFree(g_SequenceMoments);
+    PendingFree(g_SequenceSpriteMessages);
 }
 
 CSequenceInstance* SequenceManager::CreateInstance() { return AddInstance(new CSequenceInstance()); }
@@ -388,10 +379,10 @@ void SequenceManager::UpdateInstance(CLayerSequenceElement* element, bool fromDr
 
     if (!fromDrawing && moving) {
         AppendCrossed(sequence->m_pMessageEventKeyframes, sequence, instance, fps, [element](CKeyframeBase* key) {
-            PendingAppend(g_SequenceMessages, SequenceMessageEntry{key, element->id});
+            SequencePending_Append(g_SequenceMessages, SequenceMessageEntry{key, element->id});
         });
         AppendCrossed(sequence->m_pMomentKeyframes, sequence, instance, fps, [instance](CKeyframeBase* key) {
-            PendingAppend(g_SequenceMoments, SequenceMomentEntry{key, instance});
+            SequencePending_Append(g_SequenceMoments, SequenceMomentEntry{key, instance});
         });
     }
     if (finished) FinishInstance(instance);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "runner/core/memory/memory_manager.h"
+
 class CKeyframeBase;
 class CSequence;
 class CSequenceBaseTrack;
@@ -24,6 +26,10 @@ struct SequenceServiceHooks {
     // Returns every emitter of the emitter's bus to the main bus.
     void (*clearEmitterBus)(int32_t emitter) = nullptr;
     void (*destroyParticleSystem)(int32_t system) = nullptr;
+    // A particle track's step: the system takes the world matrix; when the
+    // head wrapped, every enabled burst emitter whose delay, drawn anew, is
+    // over bursts again; then the system advances one update.
+    void (*stepParticleSystem)(int32_t system, const float world[16], bool wrapped) = nullptr;
     // The row of an audio effect's (or, with bus, an audio bus's) parameter
     // table: its default and whether it takes whole numbers; false outside it.
     bool (*effectParameterRow)(OVObjectBase* effect, bool bus, int32_t index, float* defaultValue,
@@ -34,6 +40,9 @@ extern SequenceServiceHooks g_SequenceServiceHooks;
 // Fills the layer elements' sequence hooks: sequence elements make and free
 // their instances, and the room's sequences get their room events.
 void Sequence_InstallLayerHooks();
+// Fills the sprite elements' hooks for sprites whose frames are a sequence
+// (called by Sequence_InstallLayerHooks).
+void Sequence_InstallSpriteHooks();
 
 // Applies the playback mode to a moved head: play once stops at an end (and
 // finishes when moving out past it), loop wraps, ping-pong folds back and
@@ -73,6 +82,18 @@ struct SequencePendingList {
     int32_t count = 0;
     int32_t capacity = 0;
 };
+// Appends, the capacity doubling from 1 when full: a steady number of
+// entries a frame allocates nothing once the list has grown.
+template <typename Entry>
+void SequencePending_Append(SequencePendingList<Entry>& list, const Entry& entry)
+{
+    if (list.count == list.capacity) {
+        const int32_t grown = list.capacity == 0 ? 1 : list.capacity * 2;
+        list.entries = static_cast<Entry*>(MM_ReAlloc(list.entries, sizeof(Entry) * static_cast<uint64_t>(grown)));
+        list.capacity = grown;
+    }
+    list.entries[list.count++] = entry;
+}
 extern SequencePendingList<SequenceMessageEntry> g_SequenceMessages;
 extern SequencePendingList<SequenceMomentEntry> g_SequenceMoments;
 void SequencePending_Free();

@@ -12,6 +12,7 @@
 #include "runner/room/room.h"
 #include "runner/sequence/sequence.h"
 #include "runner/sequence/sequence_evaluate.h"
+#include "runner/sequence/sequence_events.h"
 #include "runner/sequence/sequence_objects.h"
 #include "runner/sequence/sequence_pending.h"
 #include "runner/sequence/sequence_playback.h"
@@ -65,6 +66,7 @@ void Sequence_InstallLayerHooks()
     g_LayerElementHooks.createSequence = CreateForElement;
     g_LayerElementHooks.freeSequence = FreeForElement;
     g_LayerElementHooks.performRoomEvent = Sequence_PerformRoomEvent;
+    Sequence_InstallSpriteHooks();
 }
 
 void Sequence_UpdateRoom(CRoom* room)

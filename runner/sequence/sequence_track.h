@@ -212,10 +212,18 @@ using CSequenceClipMaskTrack = CPlainTrack<TRACK_CLIPMASK>;
 using CSequenceClipMask_MaskTrack = CPlainTrack<TRACK_CLIPMASK_MASK>;
 using CSequenceClipMask_SubjectTrack = CPlainTrack<TRACK_CLIPMASK_SUBJECT>;
 using CSequenceGroupTrack = CPlainTrack<TRACK_GROUP>;
-using CSequenceSpriteFramesTrack = CKeyedTrack<TRACK_SPRITE_FRAMES, CSpriteFramesTrackKey>;
 using CSequenceInstanceTrack = CKeyedTrack<TRACK_INSTANCE, CInstanceTrackKey>;
 using CSequenceTextTrack = CKeyedTrack<TRACK_TEXT, CTextTrackKey>;
 using CSequenceParticleTrack = CKeyedTrack<TRACK_PARTICLE, CParticleTrackKey>;
+
+// The frames of a sprite whose animation is a sequence.
+class CSequenceSpriteFramesTrack final : public CKeyedTrack<TRACK_SPRITE_FRAMES, CSpriteFramesTrackKey> {
+public:
+    // The image index at time t: from a key's frame towards the next key's
+    // across the gap, or across the key's length (1 when 0) after the last;
+    // the next key's frame before it is reached; -1 when no key is near.
+    float GetFrameAtTime(float t);
+};
 
 // The audio bus struct is made on first use by playback.
 class CSequenceAudioTrack final : public CKeyedTrack<TRACK_AUDIO, CAudioTrackKey> {

@@ -10,13 +10,39 @@
 #include "runner/audio/bus/audio_effect_params.h"
 #include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_play.h"
+#include "runner/particles/particle_emitters.h"
 #include "runner/particles/particle_systems.h"
+#include "runner/room/layer/layer_element_hooks.h"
 #include "runner/sequence/sequence_playback.h"
+#include "runner/sequence_draw/sequence_draw.h"
 #include "runner/shell/startup.h"
+
+namespace {
+
+// A particle track's system follows the world matrix; a wrapped head fires
+// the burst emitters again, each whose delay (drawn anew) is already over.
+void SequenceParticles_Step(int32_t system, const float world[16], bool wrapped)
+{
+    ParticleSystem_SetMatrix(system, world);
+    CParticleSystem* ps = ParticleSystem_Get(system);
+    if (wrapped && ps != nullptr) {
+        for (size_t i = 0; i < ps->emitters.size(); ++i) {
+            CParticleEmitter* emitter = ps->emitters[i];
+            if (emitter == nullptr) continue;
+            ParticleEmitter_RestartDelay(emitter);
+            if (emitter->created && emitter->enabled && emitter->mode == 1 && emitter->delayCountdown <= 0.0)
+                ParticleEmitter_Burst(system, static_cast<int32_t>(i), emitter->particleType, emitter->number);
+        }
+    }
+    ParticleSystem_Update(system);
+}
+
+}  // namespace
 
 void Runner_InstallSequenceHooks()
 {
     Sequence_InstallLayerHooks();
+    g_LayerElementHooks.drawSequence = SequenceDraw_Element;
     g_SequenceServiceHooks.emitterCreate = Audio_EmitterCreate;
     g_SequenceServiceHooks.emitterExists = [](int32_t emitter) { return Audio_GetEmitter(emitter) != nullptr; };
     g_SequenceServiceHooks.emitterFree = [](int32_t emitter) { Audio_EmitterFree(emitter); };
@@ -26,6 +52,7 @@ void Runner_InstallSequenceHooks()
         if (Audio_EmitterGetBusId(emitter, &bus)) Audio_BusClearEmitters(bus);
     };
     g_SequenceServiceHooks.destroyParticleSystem = ParticleSystem_Destroy;
+    g_SequenceServiceHooks.stepParticleSystem = SequenceParticles_Step;
     g_SequenceServiceHooks.effectParameterRow = [](OVObjectBase* effect, bool bus, int32_t index,
                                                    float* defaultValue, bool* integer) {
         const std::span<const AudioParamDescriptor> rows =

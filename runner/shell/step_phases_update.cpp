@@ -65,6 +65,7 @@ void Mouse()
 void Motion()
 {
     Sequence_DispatchSpriteMessages();
+    Sequence_ClearSpriteMessages();
     if (g_RunRoom->m_pPhysicsWorld != nullptr) {
         ProfileBlockScope mark(PROFILE_BLOCK_PHYSICS_WORLD_UPDATE);
         g_RunRoom->m_pPhysicsWorld->Update(static_cast<int32_t>(GameClock_GetFPS(&g_GameClock)), true);

@@ -234,7 +234,13 @@ void LayerDraw_Instance(CInstance* instance)
 {
     constexpr uint32_t kBySequence = INSTANCE_SEQUENCE_CONTROLLED | INSTANCE_DRAWN_BY_SEQUENCE;
     if (instance == nullptr || !LayerWalk_LiveAndVisible(instance)) return;
-    if ((instance->m_Instflags & kBySequence) == kBySequence || instance->m_pObject == nullptr) return;
+    if ((instance->m_Instflags & kBySequence) == kBySequence) return;
+    LayerDraw_InstanceItself(instance);
+}
+
+void LayerDraw_InstanceItself(CInstance* instance)
+{
+    if (instance->m_pObject == nullptr) return;
     if ((instance->m_pObject->m_eventBits & OBJECT_EVENT_DRAW) != 0) {
         CInstance* const outer = g_pDrawingInstance;
         g_pDrawingInstance = instance;

@@ -28,5 +28,8 @@ void Layer_DrawBackground(const float rect[4], CLayer* layer, CLayerBackgroundEl
 void LayerDraw_Element(const float rect[4], CLayer* layer, CLayerElementBase* element);
 // An instance element's instance: its Draw event, or else its sprite.
 void LayerDraw_Instance(CInstance* instance);
+// An instance drawn as the walk draws one (its Draw event, else its sprite),
+// whoever drives it: a sequence draws the instances it controls with this.
+void LayerDraw_InstanceItself(CInstance* instance);
 // Forgets the instances the last layer walk met (kept to fetch ahead in the next).
 void LayerDraw_ClearTrail();

@@ -86,6 +86,9 @@ bool Instance_ValidateSkeleton(CInstance* instance);
 // One step of the sprite animation by image_speed; Animation End when the
 // index wraps past either end.
 void Run_UpdateSpriteAnimation(CInstance* instance);
+// The step for a sprite whose frames are its own sequence: the sequences
+// fill it; unset, such a sprite animates by its frame count.
+extern void (*g_InstanceSequenceAnimation)(CInstance* instance, const CSprite* sprite);
 
 // Other fields.
 // The depth of an instance; the layer system's default depth for any other object.

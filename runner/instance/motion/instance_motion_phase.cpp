@@ -20,6 +20,8 @@ bool MayHaveEvent(const CInstance* instance, uint32_t eventBit)
 
 }  // namespace
 
+void (*g_InstanceSequenceAnimation)(CInstance* instance, const CSprite* sprite) = nullptr;
+
 void Instance_HandleMovement(CInstanceWorld* room)
 {
     // A physics world moves the instances of its room itself.
@@ -46,6 +48,10 @@ void Run_UpdateSpriteAnimation(CInstance* instance)
     if (sprite == nullptr) {
         // Without frames there is no end to reach.
         instance->i_imageindex += instance->i_imagespeed;
+        return;
+    }
+    if (sprite->sequence != nullptr && g_InstanceSequenceAnimation != nullptr) {
+        g_InstanceSequenceAnimation(instance, sprite);
         return;
     }
     if (sprite->playbackSpeedType == 1) {

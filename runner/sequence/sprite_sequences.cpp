@@ -1,0 +1,123 @@
+// Sprites whose frames are their own sequence: the sprite-frames keys a
+// sprite element steps through, its head wrapped by the sequence's playback
+// mode, and the sequence's messages queued as the element plays; instances
+// showing such a sprite step through it by their image speed.
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "runner/assets/sprite.h"
+#include "runner/core/timing.h"
+#include "runner/instance/events/event_dispatch.h"
+#include "runner/instance/events/event_types.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/motion/instance_motion.h"
+#include "runner/room/layer.h"
+#include "runner/room/sprite_frames.h"
+#include "runner/sequence/sequence_events.h"
+#include "runner/sequence/sequence_objects.h"
+#include "runner/sequence/sequence_playback.h"
+#include "runner/sequence/sequence_track.h"
+
+namespace {
+
+// Reused from call to call: the keys a sprite element reads right away.
+std::vector<SpriteFrameKey> s_keys;
+
+CSequence* SpriteSequenceOf(const CSprite* sprite)
+{
+    return sprite != nullptr ? static_cast<CSequence*>(sprite->sequence) : nullptr;
+}
+
+bool Get(const CSprite* sprite, SpriteFrameSequence* out)
+{
+    const CSequence* sequence = SpriteSequenceOf(sprite);
+    if (sequence == nullptr) return false;
+    *out = SpriteFrameSequence{};
+    out->length = sequence->m_length;
+    CSequenceBaseTrack* first = sequence->m_pFirstTrack;
+    if (first == nullptr || first->m_type != TRACK_SPRITE_FRAMES) return true;
+    out->hasFramesTrack = true;
+    const auto* store = static_cast<const CKeyFrameStoreBase*>(first->GetKeyframeStore());
+    if (store == nullptr) return true;
+    s_keys.clear();
+    for (int32_t i = 0; i < store->m_count; ++i) {
+        const CKeyframeBase* key = store->m_pKeyframes[i];
+        s_keys.push_back(SpriteFrameKey{key->m_key, key->m_length, key->m_stretch != 0});
+    }
+    out->keys = s_keys.data();
+    out->keyCount = static_cast<int32_t>(s_keys.size());
+    return true;
+}
+
+void WrapHead(const CSprite* sprite, float* head, float* direction)
+{
+    const CSequence* sequence = SpriteSequenceOf(sprite);
+    if (sequence == nullptr) return;
+    bool finished = false;
+    bool wrapped = false;
+    Sequence_WrapHeadPosition(sequence, head, direction, &finished, &wrapped);
+}
+
+void QueueMessages(const CSprite* sprite, CLayerSpriteElement* element, float from, float to)
+{
+    CSequence* sequence = SpriteSequenceOf(sprite);
+    if (sequence == nullptr || element == nullptr) return;
+    Sequence_QueueSpriteMessages(sequence, element->id, GameClock_GetFPS(&g_GameClock), sprite->playbackSpeed,
+                                 element->headDirection, from, to);
+}
+
+CSequenceSpriteFramesTrack* FramesTrack(const CSequence* sequence)
+{
+    CSequenceBaseTrack* first = sequence->m_pFirstTrack;
+    if (first == nullptr || first->m_type != TRACK_SPRITE_FRAMES || first->GetNumKeyframes() == 0) return nullptr;
+    return static_cast<CSequenceSpriteFramesTrack*>(first);
+}
+
+// The instance's head moved and wrapped by the sequence's playback mode; the
+// frame follows it, and a wrap or an end is the end of the animation.
+void SetSequenceHead(CInstance* instance, const CSequence* sequence, float head)
+{
+    float direction = instance->m_sequenceDirection;
+    bool finished = false;
+    bool wrapped = false;
+    Sequence_WrapHeadPosition(sequence, &head, &direction, &finished, &wrapped);
+    instance->m_sequenceHead = head;
+    instance->m_sequenceDirection = direction;
+    if (CSequenceSpriteFramesTrack* frames = FramesTrack(sequence)) instance->i_imageindex = frames->GetFrameAtTime(head);
+    if (finished || wrapped) Instance_PerformEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+}
+
+void AnimateInstance(CInstance* instance, const CSprite* sprite)
+{
+    const CSequence* sequence = SpriteSequenceOf(sprite);
+    if (sequence == nullptr) return;
+    // Game code moved the image index: the head goes where that frame shows.
+    CSequenceSpriteFramesTrack* frames = FramesTrack(sequence);
+    SpriteFrameSequence keys;
+    if (frames != nullptr &&
+        std::fabs(frames->GetFrameAtTime(instance->m_sequenceHead) - instance->i_imageindex) > 0.00001f &&
+        Get(sprite, &keys)) {
+        float index = instance->i_imageindex;
+        float head = instance->m_sequenceHead;
+        if (SpriteFrames_PlaceIndex(keys, instance->i_imageindex, &index, &head)) SetSequenceHead(instance, sequence, head);
+    }
+    float speed = sequence->m_playbackSpeed;
+    if (sequence->m_playbackSpeedType == 0) {
+        const double fps = GameClock_GetFPS(&g_GameClock);
+        if (fps <= 0.0) return;  // no frame rate to animate by
+        speed = static_cast<float>(speed / fps);
+    }
+    SetSequenceHead(instance, sequence,
+                    instance->i_imagespeed * instance->m_sequenceDirection * speed + instance->m_sequenceHead);
+}
+
+}  // namespace
+
+void Sequence_InstallSpriteHooks()
+{
+    g_InstanceSequenceAnimation = AnimateInstance;
+    g_SpriteSequenceHooks.get = Get;
+    g_SpriteSequenceHooks.wrapHead = WrapHead;
+    g_SpriteSequenceHooks.queueMessages = QueueMessages;
+}
