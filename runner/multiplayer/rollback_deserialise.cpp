@@ -450,7 +450,10 @@ bool RollbackState_LoadInstances(RollbackReader* in, const uint32_t* list, int32
                 continue;
             }
             CInstance* instance = found->second;
+            const bool wasPending = (instance->m_Instflags & INSTANCE_DESTRUCTION_PENDING) != 0;
             RollbackState_ReadInstance(&context, in, instance, false, true);
+            if (wasPending && (instance->m_Instflags & INSTANCE_DESTRUCTION_PENDING) == 0 && g_PendingDestroyCount > 0)
+                --g_PendingDestroyCount;
             // Revived from a rollback destroy: back onto its layer, when the room still has it.
             if ((instance->m_Instflags & INSTANCE_ON_LAYER) == 0 && instance->m_layerId != -1) {
                 CLayer* layer = Room_GetLayerById(g_RunRoom, instance->m_layerId);
