@@ -11,10 +11,10 @@
 #include "runner/multiplayer/rollback_bytes.h"
 #include "runner/multiplayer/rollback_deserialise.h"
 #include "runner/multiplayer/rollback_serialise.h"
+#include "runner/rollback/rollback_game.h"
 #include "runner/rollback/rollback_state.h"
 #include "runner/room/room.h"
 
-int64_t g_RollbackCurrentFrame = 0;
 void (*g_RollbackSwitchRoom)(int32_t room) = nullptr;
 
 namespace {
@@ -27,7 +27,7 @@ bool RollbackGame_SaveState(std::vector<uint8_t>* state, std::vector<uint32_t>* 
                             int32_t* instanceCount)
 {
     RollbackBytes out;
-    out.U64(static_cast<uint64_t>(g_RollbackCurrentFrame));
+    out.U64(static_cast<uint64_t>(g_RollbackGame.currentFrame));
     out.S32(g_CurrentRoomIndex);
     const size_t start = out.Size();
     if (!RollbackState_WriteInstances(&out, ids, instanceCount)) return false;
@@ -44,8 +44,8 @@ bool RollbackGame_SaveState(std::vector<uint8_t>* state, std::vector<uint32_t>* 
 bool RollbackGame_LoadState(const uint8_t* state, size_t length, const uint32_t* ids, int32_t idCount)
 {
     RollbackReader in(state, length);
-    g_RollbackCurrentFrame = static_cast<int64_t>(in.U64());
-    Run_SetCurrentFrame(g_RollbackCurrentFrame);
+    g_RollbackGame.currentFrame = static_cast<int64_t>(in.U64());
+    Run_SetCurrentFrame(g_RollbackGame.currentFrame);
     const int32_t room = in.S32();
     if (in.Failed()) return false;
     if (ids == nullptr) {

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-// The current frame of the session's game (the frame the next simulation makes).
-extern int64_t g_RollbackCurrentFrame;
 // Switches the running room when a state of another room is loaded without an
 // instance list; the shell installs it (null: no switch).
 extern void (*g_RollbackSwitchRoom)(int32_t room);

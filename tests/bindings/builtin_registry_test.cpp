@@ -156,8 +156,8 @@ protected:
 TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
 {
     const char* const open[] = {
-        // Rollback, live wallpaper.
-        "rollback_use_manual_start", "rollback_chat", "wallpaper_set_config", "wallpaper_set_subscriptions",
+        // Live wallpaper.
+        "wallpaper_set_config", "wallpaper_set_subscriptions",
         // Rows of built groups: video playback.
         "video_open", "video_close", "video_get_volume"};
     for (const char* name : open) {

@@ -102,7 +102,7 @@ TEST_F(RollbackDeserialise, InstancesMadeLaterGoThoseRollbackDestroyedReturnAndV
     CInstance* revived = Make();
     Set(revived, "friend", Object(vanished));
     const int32_t vanishedId = vanished->i_id;
-    g_RollbackCurrentFrame = 4;
+    g_RollbackGame.currentFrame = 4;
     const Saved saved = Save();
 
     CInstance* later = Make();

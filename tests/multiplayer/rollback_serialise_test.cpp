@@ -109,7 +109,7 @@ TEST_F(RollbackSerialise, OnlyLiveManagedInstancesAreListedAndReferencesToOthers
 {
     // No managed instance: frame, room, s32 0, no input bytes, the random state; the list is u32 0.
     Make(OBJ_PLAIN);
-    g_RollbackCurrentFrame = 7;
+    g_RollbackGame.currentFrame = 7;
     g_CurrentRoomIndex = 3;
     Random_Seed(1234);
     Saved empty = Save();

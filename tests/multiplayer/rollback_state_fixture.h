@@ -25,6 +25,7 @@
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
 #include "runner/multiplayer/rollback_game_state.h"
+#include "runner/rollback/rollback_game.h"
 #include "runner/rollback/rollback_state.h"
 #include "runner/room/room.h"
 #include "runner/script/link_record.h"
@@ -79,7 +80,7 @@ protected:
         test_support::FreeRoomAndInstances(m_room);
         g_RunRoom = nullptr;
         Run_SetCurrentFrame(-1);
-        g_RollbackCurrentFrame = 0;
+        g_RollbackGame.currentFrame = 0;
         Object_FreeAll();
         GameData_Release();
         g_pLinkRecord = nullptr;

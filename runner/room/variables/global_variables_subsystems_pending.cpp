@@ -1,7 +1,6 @@
-// Replaced by the later work on rollback multiplayer and live-wallpaper
-// services, which register these built-in variables for themselves: until
-// then the rows take their ids and read as a game without a session or a
-// wallpaper would.
+// Replaced by the later work on live-wallpaper services, which registers
+// these built-in variables for itself: until then the rows take their ids
+// and read as a game without a wallpaper would.
 #include "runner/core/value/value.h"
 #include "runner/room/variables/global_variables_internal.h"
 #include "runner/room/variables/instance_variables_internal.h"
@@ -10,15 +9,7 @@ using namespace instance_variables;
 
 namespace {
 
-bool ReadsZero(CInstance*, int32_t, RValue* out) { return Real(out, 0.0); }
-bool ReadsMinusOne(CInstance*, int32_t, RValue* out) { return Real(out, -1.0); }
 bool ReadsUndefined(CInstance*, int32_t, RValue* out) { return Undefined(out); }
-
-constexpr GlobalVariableRow kRollbackRows[] = {
-    {"rollback_current_frame", ReadsZero, nullptr}, {"rollback_confirmed_frame", ReadsMinusOne, nullptr},
-    {"rollback_event_id", ReadsMinusOne, nullptr},  {"rollback_event_param", ReadsUndefined, nullptr},
-    {"rollback_game_running", ReadsZero, nullptr},  {"rollback_api_server", ReadsUndefined, nullptr},
-};
 
 constexpr GlobalVariableRow kWallpaperRows[] = {
     {"wallpaper_config", ReadsUndefined, nullptr},
@@ -27,5 +18,4 @@ constexpr GlobalVariableRow kWallpaperRows[] = {
 
 }  // namespace
 
-std::span<const GlobalVariableRow> GlobalVariables_RollbackRows() { return kRollbackRows; }
 std::span<const GlobalVariableRow> GlobalVariables_WallpaperRows() { return kWallpaperRows; }
