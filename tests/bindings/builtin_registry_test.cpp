@@ -62,8 +62,8 @@ uint64_t TableChecksum()
 
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
-    EXPECT_EQ(Builtin_Count(), 2502);
-    EXPECT_EQ(TableChecksum(), 0x59906b99c25a797dull);
+    EXPECT_EQ(Builtin_Count(), 2522);
+    EXPECT_EQ(TableChecksum(), 0x1931aa8961d1056aull);
 
     struct Pinned {
         int32_t index;
