@@ -22,6 +22,7 @@
 #include "runner/core/value/value.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_device.h"
+#include "runner/input/io_window_events.h"
 #include "runner/input/rollback_input/rollback_input.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
@@ -56,9 +57,18 @@ inline bool g_lockedInStep = false;
 inline bool g_lockedInDraw = true;
 inline std::vector<uint32_t> g_stepRandoms;
 
+inline bool g_followInput = false;
+
 inline void Step(CInstance* self, CInstance*)
 {
     ++g_steps;
+    if (g_followInput) {
+        // Moves right while the player's "d" input is held.
+        qwl::Value input = test_support::CallBuiltin("rollback_get_input", self, {});
+        RValue* right = RValue_Kind(input.get()) == VALUE_OBJECT ? OVObjectBase_FindMember(input->obj, "d") : nullptr;
+        if (right != nullptr && RValue_Kind(right) != VALUE_UNDEFINED && right->real != 0) self->i_x += 1.0f;
+        return;
+    }
     g_lockedInStep = g_RandomSeedLocked;
     // A simulated value that depends on the simulation's random stream.
     self->i_x = static_cast<float>(Random_Next() % 1000);
@@ -115,6 +125,7 @@ protected:
         Run_StartGame();
         g_steps = g_draws = 0;
         g_drawRandom = false;
+        g_followInput = false;
         g_stepRandoms.clear();
         m_was = g_DebugConsole;
         g_DebugConsole = &m_console;
@@ -305,6 +316,24 @@ TEST_F(RollbackFrame, EventsWithoutATotalAndLaunchValuesByPrefix)
     EXPECT_NE(m_console.text.find("Synchronizing with player 3, progress: 0%\n"), std::string::npos);
     EXPECT_EQ(g_RollbackGame.eventId, 1001);
 
+    // A persistent managed instance holding a reference to an instance that is not here warns once per variable.
+    CInstance* keeper = g_RunRoom->CreateInstanceAtDepth(0, 0, 0, OBJ_PLAYER);
+    keeper->m_Instflags |= INSTANCE_PERSISTENT;
+    RValue elsewhere;
+    RValue_InitRefTyped(&elsewhere, REFTYPE_INSTANCE, 999999);
+    OVObjectBase_SetMemberValue(keeper, "target", &elsewhere, 0);
+    OVObjectBase_SetMemberValue(keeper, "again", &elsewhere, 0);
+    m_console.text.clear();
+    Rollback_CheckPersistentReferences();
+    for (const char* name : {"target", "again"}) {
+        const std::string line = std::string("Warning! Object referenced in variable '") + name +
+                                 "' does not exist in the current room.";
+        const size_t at = m_console.text.find(line);
+        EXPECT_NE(at, std::string::npos) << name;
+        EXPECT_EQ(m_console.text.find(line, at + 1), std::string::npos) << name;
+    }
+    keeper->m_Instflags &= ~INSTANCE_PERSISTENT;  // not carried into the next test's game
+
     // The key may go on before its '='; a bare key is passed over.
     const auto arguments = [](const char* line) {
         Runner_ClearArguments();
@@ -316,6 +345,32 @@ TEST_F(RollbackFrame, EventsWithoutATotalAndLaunchValuesByPrefix)
     arguments("game api_env");
     EXPECT_EQ(Rollback_GetLaunchValue("api_env"), "");
     Runner_ClearArguments();
+}
+
+TEST_F(RollbackFrame, ASyncTestGameRunsSixHundredFramesFollowingTheKeys)
+{
+    g_followInput = true;
+    Call("rollback_define_player", {OBJ_PLAYER});
+    Call("rollback_create_game", {2});
+    Frames(2);
+    ASSERT_TRUE(g_RollbackGame.running);
+    CInstance* local = Instance_FindById(g_RollbackGame.players.at(0));
+    ASSERT_NE(local, nullptr);
+    const float start = local->i_x;
+    Frames(98);
+    EXPECT_EQ(local->i_x, start);
+    IO_KeyDownEvent('D', 0, false);
+    Frames(200);
+    IO_KeyUpEvent('D', 0);
+    Frames(2);
+    const float moved = local->i_x - start;
+    EXPECT_GE(moved, 198.0f);
+    EXPECT_LE(moved, 202.0f);
+    Frames(298);
+    EXPECT_EQ(local->i_x - start, moved);
+    EXPECT_EQ(g_RollbackGame.currentFrame, 600);  // every frame simulated one
+    // Every replayed frame matched its first run.
+    EXPECT_EQ(m_console.text.find("Diff at byte position"), std::string::npos);
 }
 
 }  // namespace rollback_frame_test
