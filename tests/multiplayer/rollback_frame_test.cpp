@@ -17,6 +17,7 @@
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/object_base.h"
+#include "runner/core/object/struct_building.h"
 #include "runner/core/random.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/value/value.h"
