@@ -21,6 +21,7 @@
 #include "runner/core/random.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/value/value.h"
+#include "runner/core/variable_names.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/input/io_window_events.h"
@@ -38,6 +39,9 @@
 #include "runner/rollback/rollback_state.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
+#include "runner/room/variables/global_variables.h"
+#include "runner/room/variables/instance_variables.h"
+#include "runner/script/builtin_variables.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data_load.h"
@@ -208,6 +212,25 @@ TEST_F(RollbackFrame, ASyncTestRunsEachStepTwiceAndDrawsOnceOnItsOwnRandomStream
     EXPECT_TRUE(g_lockedInStep);
     EXPECT_FALSE(g_lockedInDraw);
     EXPECT_EQ(m_console.text.find("Diff at byte position"), std::string::npos) << m_console.text;
+    // The built-in variables read the session.
+    if (BuiltinVar_Find("rollback_current_frame") < 0) {
+        BuiltinVar_Clear();
+        BuiltinVar_RegisterInstanceVariables();
+        BuiltinVar_RegisterGlobalVariables();
+    }
+    const auto variable = [](const char* name) {
+        qwl::Value out;
+        EXPECT_TRUE(BuiltinVar_Get(nullptr, BuiltinVar_Find(name), ARRAY_INDEX_NO_INDEX, out.get())) << name;
+        return out;
+    };
+    EXPECT_EQ(RValue_Kind(variable("rollback_current_frame").get()), VALUE_INT64);
+    EXPECT_EQ(variable("rollback_current_frame")->v64, g_RollbackGame.currentFrame);
+    EXPECT_EQ(RValue_Kind(variable("rollback_game_running").get()), VALUE_BOOL);
+    EXPECT_NE(variable("rollback_game_running")->real, 0.0);
+    qwl::Value param = variable("rollback_event_param");
+    ASSERT_EQ(RValue_Kind(param.get()), VALUE_OBJECT);
+    EXPECT_EQ(OVObjectBase_FindMember(param->obj, "num_players")->real, 2.0);
+    EXPECT_STREQ(RValue_GetStringOrEmpty(variable("rollback_api_server").get()), "https://api.quillwork.games");
     // The player objects carry their player's variables.
     CInstance* second = Instance_FindById(g_RollbackGame.players.at(1));
     ASSERT_NE(second, nullptr);
