@@ -1,7 +1,10 @@
 #include "runner/multiplayer/rollback_builtins.h"
 
 #include <string>
+#include <vector>
 
+#include "runner/assets/sprite.h"
+#include "runner/assets/sprite_runtime.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
@@ -9,6 +12,7 @@
 #include "runner/core/object/struct_building.h"
 #include "runner/core/random.h"
 #include "runner/core/value/value.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/input/rollback_input/rollback_input.h"
 #include "runner/instance/collision/collision_tree.h"
 #include "runner/instance/instance.h"
@@ -85,6 +89,33 @@ void AddPlayers(RollbackSession* session, int32_t count, bool syncTest)
     }
 }
 
+// A new 64 by 64 sprite showing a filled circle in the drawing colour.
+int32_t NewAvatarSprite()
+{
+    constexpr int32_t kSize = 64;
+    const auto colour = static_cast<uint32_t>(GR_Draw_GetColour());  // 0xBBGGRR
+    std::vector<uint8_t> pixels(static_cast<size_t>(kSize) * kSize * 4, 0);
+    for (int32_t y = 0; y < kSize; ++y) {
+        for (int32_t x = 0; x < kSize; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 32.0f;
+            const float dy = static_cast<float>(y) + 0.5f - 32.0f;
+            if (dx * dx + dy * dy > 32.0f * 32.0f) continue;
+            uint8_t* pixel = &pixels[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
+            pixel[0] = static_cast<uint8_t>(colour);
+            pixel[1] = static_cast<uint8_t>(colour >> 8);
+            pixel[2] = static_cast<uint8_t>(colour >> 16);
+            pixel[3] = 255;
+        }
+    }
+    const int32_t index = Sprite_CreateEmpty();
+    CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr) return -1;
+    SpriteLoadSettings settings;
+    settings.preload = false;
+    sprite->LoadFromDecodedImage(pixels.data(), kSize, kSize, settings);
+    return index;
+}
+
 }  // namespace
 
 void Rollback_DefinePlayerRecord(int32_t player, bool guest)
@@ -95,6 +126,7 @@ void Rollback_DefinePlayerRecord(int32_t player, bool guest)
     record.status = "JOINED";
     record.guest = guest;
     record.userId.clear();
+    record.avatarSprite = NewAvatarSprite();
 }
 
 OVObjectBase* Rollback_GetInfo(int32_t player)

@@ -10,6 +10,7 @@
 
 #include "platform/graphics/render_device_null.h"
 #include "platform/window/game_window.h"
+#include "runner/assets/sprite.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
@@ -142,6 +143,7 @@ protected:
         Run_EndGame();
         Room_FreeAll();
         Object_FreeAll();
+        Sprite_FreeAll();  // the players' avatars
         GameData_Release();
         g_pLinkRecord = nullptr;
         GR_D3D_Shutdown();
@@ -298,6 +300,13 @@ TEST_F(RollbackFrame, BuiltinsBeforeAndAfterTheGameIsMade)
         EXPECT_STREQ(RValue_GetStringOrEmpty(OVObjectBase_FindMember(info->obj, "player_type")), type);
     }
     EXPECT_EQ(ErrorOf([] { CallRaising("rollback_get_info", {2}); }), "Info player_id 2 is out of range.");
+    // Each player's avatar is a 64 by 64 sprite of its own.
+    const CSprite* avatar = Sprite_Get(g_RollbackGame.definitions.at(0).avatarSprite);
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->width, 64);
+    EXPECT_EQ(avatar->height, 64);
+    EXPECT_NE(g_RollbackGame.definitions.at(1).avatarSprite, g_RollbackGame.definitions.at(0).avatarSprite);
+    EXPECT_TRUE(Rollback_GetListener()->PlayersReady());
     // Without a definition a sync-test player is named by number.
     g_RollbackGame.definitions.erase(1);
     CLayer* layer = Room_GetLayerByName(g_RunRoom, "Instances");
