@@ -2,11 +2,14 @@
 #include "runner/rollback/rollback_state.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
+#include "runner/shell/frame_rollback_session.h"
 
 namespace {
 
 FrameOverride s_override = nullptr;
 uint8_t s_overrideFlag = 0;
+// The rollback built-ins and the session listener reach the shell's rollback frame through these.
+[[maybe_unused]] const bool s_rollbackHooks = (RollbackFrame_InstallHooks(), true);
 
 }  // namespace
 

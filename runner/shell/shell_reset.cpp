@@ -22,6 +22,7 @@
 #include "runner/gamestate/game_state.h"
 #include "runner/gfx/gfx_reset.h"
 #include "runner/input/input_reset.h"
+#include "runner/input/rollback_input/rollback_input.h"
 #include "runner/instance/instance_reset.h"
 #include "runner/json/json_reset.h"
 #include "runner/net/net_reset.h"
@@ -101,6 +102,7 @@ void Runner_ResetForTests()
     Paths_Reset();
     Assets_Reset();
     Rollback_Reset();
+    RollbackInput_Clear();
     Physics_Reset();
     Gfx_Reset();
     Json_Reset();
