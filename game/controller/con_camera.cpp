@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/controller/controller.h"
-#include "game/isa/link_rows.h"
+#include "game/names/link_rows.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"

@@ -1,7 +1,7 @@
 #include "game/controller/device_editor.h"
 
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
 #include "game/panels/panel_support.h"
 #include "runner/script/builtin_variables.h"
 

@@ -4,9 +4,9 @@
 #include "game/controller/device_editor.h"
 #include "game/controller/output_device.h"
 #include "game/editor/editor_support.h"
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 
 namespace game {

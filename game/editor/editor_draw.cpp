@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/isa/link_rows.h"
-#include "game/isa/script_rows.h"
+#include "game/names/link_rows.h"
+#include "game/names/script_rows.h"
 #include "runner/draw/shape/shapes.h"
 #include "runner/draw/text/text_state.h"
 #include "runner/gfx/draw_state.h"

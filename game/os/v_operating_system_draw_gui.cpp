@@ -2,9 +2,9 @@
 // pane_open chooses with its title and close icon, then the page itself.
 #include <cmath>
 
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/os/file_browser.h"
 #include "game/os/os_panes.h"
 #include "game/panels/panel_support.h"

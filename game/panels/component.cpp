@@ -1,8 +1,8 @@
 // The panel base object `component`: the shared variables, the body with its
 // shadow, pins and outline, the move grip and the resize strips, and the
 // dragging on a 16-unit grid that every panel of the desk inherits.
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 
 namespace game {

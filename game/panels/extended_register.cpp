@@ -3,9 +3,9 @@
 // bytes, the names of the register's parts and the register editor's button.
 #include <string>
 
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "game/panels/panel_support.h"
 #include "runner/script/builtin_variables.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "game/isa/game_assets.h"
+#include "game/names/game_assets.h"
 #include "runner/room/compiled_code.h"
 
 namespace game::panel {

@@ -5,8 +5,8 @@
 // update_register_data, so `value` and `data` always agree.
 #include <string>
 
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/array/array_access.h"
 #include "runner/core/value/conversions.h"

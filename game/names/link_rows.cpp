@@ -1,8 +1,6 @@
-#include "game/isa/link_rows.h"
+#include "game/names/link_rows.h"
 
 #include <iterator>
-
-#include "game/isa/link_record.h"
 
 namespace game {
 

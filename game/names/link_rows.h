@@ -2,9 +2,19 @@
 // and one per built-in the game calls. The runner writes their ids at load.
 #pragma once
 
+#include <cstdint>
+
 #include "runner/script/link_record.h"
 
 namespace game {
+
+// The variable-name list (null-terminated), led by the game's own names.
+OVCVarRow** LinkRows_VariableNames();
+int32_t LinkRows_VariableNameCount();
+int32_t LinkRows_OwnNameCount();
+// The built-in reference list (null-terminated).
+OVCVarRow** LinkRows_BuiltinReferences();
+int32_t LinkRows_BuiltinReferenceCount();
 
 // The game's own names, then the runner's variables it uses and two names of its own.
 extern OVCVarRow row_struct_0;
