@@ -118,7 +118,7 @@ void qwl_Object_con_Draw_64(CInstance* self, CInstance* other)
 {
     qwl::ScriptFrame frame("qwl_Object_con_Draw_64");
     double mx = 0, my = 0;
-    GuiMouse(self, other, &mx, &my);
+    MouseGui(self, other, &mx, &my);
     const bool overTab = ConGui_TopBar(self, other, mx, my);
     ConGui_StatusTexts(self, other);
     ConGui_Buttons(self, other, mx, my, overTab);

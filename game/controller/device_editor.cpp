@@ -49,7 +49,7 @@ void OpenOrClose(CInstance* self, CInstance* other, bool respectCodePane)
         return;
     }
     double gx = 0, gy = 0;
-    GuiMouse(self, other, &gx, &gy);
+    MouseGui(self, other, &gx, &gy);
     if (!Contains(Place(), gx, gy)) SetOwnBool(self, row_editor_open, false);
 }
 

@@ -54,7 +54,7 @@ void qwl_Object_output_device_Draw_64(CInstance* self, CInstance* other)
     qwl::ScriptFrame frame("qwl_Object_output_device_Draw_64");
     if (!OwnTruth(self, row_editor_open)) return;
     double gx = 0, gy = 0;
-    GuiMouse(self, other, &gx, &gy);
+    MouseGui(self, other, &gx, &gy);
     const device_editor::Box box = device_editor::Place();
     const double l = box.left;
 

@@ -69,7 +69,7 @@ void qwl_Object_v_operating_system_Draw_64(CInstance* self, CInstance* other)
     if (std::fabs(paneOpen) <= g_MathEpsilon) return;
 
     OsPaneArea area{};
-    GuiMouse(self, other, &area.mouseX, &area.mouseY);
+    MouseGui(self, other, &area.mouseX, &area.mouseY);
     const Mouse mouse = ReadMouse(self, other);
     area.pressed = mouse.pressed;
     const double frameX = Number(qwl::Get(ObjectTarget(OBJ_BLOCKS_FRAME), row_frame_x));

@@ -16,7 +16,7 @@ namespace {
 bool InWorkspace(CInstance* self, CInstance* other)
 {
     double gx = 0, gy = 0;
-    GuiMouse(self, other, &gx, &gy);
+    MouseGui(self, other, &gx, &gy);
     bool workspace = gx < Number(qwl::Get(ObjectTarget(OBJ_BLOCKS_FRAME), row_frame_x)) - 64;
     if (workspace) workspace = gy < Number(qwl::Get(ObjectTarget(OBJ_PROGRAM_FRAME), row_frame_y)) - 32;
     const Value os = ObjectTarget(OBJ_V_OPERATING_SYSTEM);
