@@ -14,8 +14,8 @@
 #include <memory>
 #include <utility>
 
-#include "game/isa/link_record.h"
-#include "game/isa/routines.h"
+#include "game/link/script_table.h"
+#include "game/names/routines.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/value/conversions.h"
 #include "runner/script/builtin_table.h"

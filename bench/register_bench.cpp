@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/isa/link_record.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/link/script_table.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/struct_building.h"

@@ -1,6 +1,6 @@
 // Program entry: hands the command line and the game's compiled code to the
 // runner and ends with the runner's exit status.
-#include "game/isa/link_record.h"
+#include "game/link/script_table.h"
 #include "runner/core/command_line.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"

@@ -5,8 +5,8 @@
 // ends the animation. Every call then moves bios_step on by one.
 #include <cmath>
 
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/value/value_compare_ops.h"
 

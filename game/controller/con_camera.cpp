@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/controller/controller.h"
-#include "game/isa/link_rows.h"
+#include "game/names/link_rows.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
@@ -76,7 +76,7 @@ void DragAndZoom(CInstance* self, CInstance* other)
     }
 
     double guiX = 0, guiY = 0;
-    GuiMouse(self, other, &guiX, &guiY);
+    MouseGui(self, other, &guiX, &guiY);
     const double frameX = Number(qwl::Get(ObjectTarget(OBJ_BLOCKS_FRAME), row_frame_x));
     const bool overWorkspace = Less(guiX, frameX);
     ViewRect view{View(self, row_view_xview), View(self, row_view_yview), View(self, row_view_wview),
@@ -151,7 +151,7 @@ void Selection(CInstance* self, CInstance* other)
         ClearSelection();
         SelectUnderPoint(self, other, mouse.x, mouse.y);
         double guiX = 0, guiY = 0;
-        GuiMouse(self, other, &guiX, &guiY);
+        MouseGui(self, other, &guiX, &guiY);
         const double frameX = Number(qwl::Get(ObjectTarget(OBJ_BLOCKS_FRAME), row_frame_x));
         const double frameY = Number(qwl::Get(ObjectTarget(OBJ_PROGRAM_FRAME), row_frame_y));
         const bool hitNone = std::fabs(GlobalNumber(row_components_selected)) <= g_MathEpsilon;

@@ -2,11 +2,11 @@
 // map of the input devices, the sixteen panels, the view, camera, window and
 // GUI geometry, the immediate helper modes and the ASCII name table.
 #include "game/controller/controller.h"
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/palette.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/palette/palette.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
 #include "runner/room/compiled_code.h"

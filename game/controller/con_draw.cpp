@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "game/controller/controller.h"
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/value/conversions.h"
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "game/controller/top_bar.h"
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
@@ -118,7 +118,7 @@ void qwl_Object_con_Draw_64(CInstance* self, CInstance* other)
 {
     qwl::ScriptFrame frame("qwl_Object_con_Draw_64");
     double mx = 0, my = 0;
-    GuiMouse(self, other, &mx, &my);
+    MouseGui(self, other, &mx, &my);
     const bool overTab = ConGui_TopBar(self, other, mx, my);
     ConGui_StatusTexts(self, other);
     ConGui_Buttons(self, other, mx, my, overTab);

@@ -3,9 +3,9 @@
 // panels, in the order the panels are made. Each constructor runs with self
 // the new struct and gives it its fields in the record's order.
 #include "game/controller/controller.h"
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/room/compiled_code.h"
 
 namespace game {

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "game/controller/controller.h"
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "game/os/file_browser.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"

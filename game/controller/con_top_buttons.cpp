@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "game/controller/top_bar.h"
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/script_rows.h"
 #include "game/os/file_browser.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/value/conversions.h"

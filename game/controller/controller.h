@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/isa/game_assets.h"
+#include "game/names/game_assets.h"
 #include "runner/script/link_record.h"
 
 class CInstance;

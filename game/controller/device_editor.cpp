@@ -1,7 +1,7 @@
 #include "game/controller/device_editor.h"
 
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
 #include "game/panels/panel_support.h"
 #include "runner/script/builtin_variables.h"
 
@@ -49,7 +49,7 @@ void OpenOrClose(CInstance* self, CInstance* other, bool respectCodePane)
         return;
     }
     double gx = 0, gy = 0;
-    GuiMouse(self, other, &gx, &gy);
+    MouseGui(self, other, &gx, &gy);
     if (!Contains(Place(), gx, gy)) SetOwnBool(self, row_editor_open, false);
 }
 

@@ -2,9 +2,9 @@
 // with its caption turned along the long side, and in the GUI layer the
 // port editor listing each port with its device's name and live value.
 #include "game/controller/device_editor.h"
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 
 namespace game {

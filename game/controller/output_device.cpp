@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "game/controller/device_editor.h"
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/value/value_compare_ops.h"
 #include "runner/gfx/draw_colour.h"

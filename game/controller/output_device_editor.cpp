@@ -4,9 +4,9 @@
 #include "game/controller/device_editor.h"
 #include "game/controller/output_device.h"
 #include "game/editor/editor_support.h"
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 
 namespace game {
@@ -54,7 +54,7 @@ void qwl_Object_output_device_Draw_64(CInstance* self, CInstance* other)
     qwl::ScriptFrame frame("qwl_Object_output_device_Draw_64");
     if (!OwnTruth(self, row_editor_open)) return;
     double gx = 0, gy = 0;
-    GuiMouse(self, other, &gx, &gy);
+    MouseGui(self, other, &gx, &gy);
     const device_editor::Box box = device_editor::Place();
     const double l = box.left;
 

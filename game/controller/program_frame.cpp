@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "game/controller/system_pane.h"
-#include "game/isa/game_assets.h"
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "runner/core/value/conversions.h"
 #include "runner/draw/shape/shapes.h"
 #include "runner/draw/text/text_state.h"

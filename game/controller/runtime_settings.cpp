@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/value/value_compare_ops.h"
 
@@ -72,7 +72,7 @@ void qwl_Object_runtime_settings_Step_0(CInstance* self, CInstance* other)
     qwl::ScriptFrame frame("qwl_Object_runtime_settings_Step_0");
     if (!OwnTruth(self, row_sliding1)) return;
     double mx = 0, my = 0;
-    GuiMouse(self, other, &mx, &my);
+    MouseGui(self, other, &mx, &my);
     const double position = RuntimeSliderPosition(mx, BuiltinNumber(self, row_x));
     SetOwn(self, row_steps_per_frame_slider_pos, position);
     qwl::SetGlobal(row_stepsperframe, Value(StepsPerFrameAt(position)));
@@ -83,7 +83,7 @@ void qwl_Object_runtime_settings_Draw_64(CInstance* self, CInstance* other)
     qwl::ScriptFrame frame("qwl_Object_runtime_settings_Draw_64");
     if (std::fabs(GlobalNumber(row_rightpane) - 1) > g_MathEpsilon) return;
     double mx = 0, my = 0;
-    GuiMouse(self, other, &mx, &my);
+    MouseGui(self, other, &mx, &my);
     const double paneX = Number(qwl::Get(ObjectTarget(OBJ_BLOCKS_FRAME), row_frame_x));
     SetBuiltinNumber(self, row_x, paneX);
     const double w = kGuiWidth - paneX;

@@ -5,8 +5,8 @@
 
 #include "game/cpu/alu_model.h"
 #include "game/cpu/cpu_access.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/core/value/value_operators.h"
 
 namespace game {

@@ -2,8 +2,8 @@
 // flag model and writes ZF, OF, CF and SF into the EFLAGS map.
 #include "game/cpu/alu_model.h"
 #include "game/cpu/cpu_access.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_operators.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/isa/game_assets.h"
-#include "game/isa/game_strings.h"
+#include "game/names/game_assets.h"
+#include "game/names/game_strings.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/room/compiled_code.h"
 

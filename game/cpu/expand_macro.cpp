@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "game/cpu/cpu_access.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "runner/core/array/array_access.h"
 #include "runner/core/value/conversions.h"
 

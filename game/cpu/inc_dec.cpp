@@ -2,8 +2,8 @@
 // up or down by one through the arithmetic unit.
 #include "game/cpu/alu_model.h"
 #include "game/cpu/cpu_access.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 
 namespace game {
 

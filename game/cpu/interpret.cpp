@@ -6,9 +6,9 @@
 
 #include "game/cpu/alu_model.h"
 #include "game/cpu/cpu_access.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"

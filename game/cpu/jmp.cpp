@@ -3,8 +3,8 @@
 // A relative displacement counts from the displacement cell (A + 1).
 #include "game/cpu/cpu_access.h"
 #include "game/cpu/jump_operand.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
 

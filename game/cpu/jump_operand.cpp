@@ -2,7 +2,7 @@
 
 #include "game/cpu/alu_model.h"
 #include "game/cpu/cpu_access.h"
-#include "game/isa/link_rows.h"
+#include "game/names/link_rows.h"
 #include "runner/core/value/conversions.h"
 
 namespace game::cpu {

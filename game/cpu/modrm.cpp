@@ -4,9 +4,9 @@
 #include <string>
 
 #include "game/cpu/cpu_access.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "runner/core/value/conversions.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 // MOV: "8B /r" moves REG to R/M, "89 /r" R/M to REG, "B8" to "BF" the
 // immediate after the opcode block into EAX ... EDI.
 #include "game/cpu/cpu_access.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 
 namespace game {
 

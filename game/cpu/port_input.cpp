@@ -4,8 +4,8 @@
 #include <string>
 
 #include "game/cpu/cpu_access.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 
 namespace game {
 

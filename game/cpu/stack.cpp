@@ -3,8 +3,8 @@
 // immediate block on the four cells above ESP. Every operation checks the ESP
 // it would leave behind against the stack-and-heap section before it writes.
 #include "game/cpu/cpu_access.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/core/value/value_compare_ops.h"
 
 namespace game {

@@ -3,8 +3,8 @@
 // shows for it.
 #include "game/cpu/alu_model.h"
 #include "game/cpu/cpu_access.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/core/value/conversions.h"
 #include "runner/script/builtin_variables.h"
 

@@ -2,8 +2,8 @@
 
 #include "game/editor/block_editors.h"
 #include "game/editor/editor_draw.h"
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
 #include "runner/draw/text/text_state.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/builtin_variables.h"

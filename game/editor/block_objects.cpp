@@ -4,8 +4,8 @@
 // carries. A new immediate opens its editor on empty typed input; any other
 // block reads its opcode as a signed byte.
 #include "game/editor/editor_support.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/events/event_functions.h"
 #include "runner/script/builtin_variables.h"
 

@@ -3,8 +3,8 @@
 // after an opcode that takes one, and the 32-bit value the processor writes
 // to the stack. Each constructor runs with self the new struct.
 #include "game/editor/editor_support.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 
 namespace game {
 

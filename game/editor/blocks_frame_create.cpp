@@ -4,11 +4,11 @@
 // the group colours, the interaction state) and the instruction palette: one
 // palette block instance per template, in palette order, in the list
 // `blocks`.
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/palette.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/palette/palette.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "runner/room/compiled_code.h"
 
 namespace game {

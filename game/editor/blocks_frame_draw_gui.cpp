@@ -12,9 +12,9 @@
 #include "game/editor/code_pane.h"
 #include "game/editor/code_pane_sections.h"
 #include "game/editor/editor_draw.h"
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 
 namespace game {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "game/editor/editor_support.h"
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 
 namespace game {
 

@@ -4,9 +4,9 @@
 // ModR/M block on its own is refused. Answers 1 when it went through the
 // removal, 0 when it refused or met a runtime error, which it absorbs.
 #include "game/editor/editor_support.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/isa/link_rows.h"
-#include "game/isa/script_rows.h"
+#include "game/names/link_rows.h"
+#include "game/names/script_rows.h"
 #include "runner/draw/shape/shapes.h"
 #include "runner/draw/text/text_state.h"
 #include "runner/gfx/draw_state.h"
@@ -12,21 +12,18 @@ namespace game::editor {
 
 namespace {
 
-float F(double value) { return static_cast<float>(value); }
-
 uint32_t Colour(double colour)
 {
     return std::isfinite(colour) ? static_cast<uint32_t>(static_cast<int64_t>(colour) & 0xFFFFFF) : 0;
 }
 
+// A draw built-in on numbers, its result dropped.
 template <typename... Numbers>
 void Call(CInstance* self, CInstance* other, const OVCVarRow& row, Numbers... numbers)
 {
-    Value values[] = {Value(static_cast<double>(numbers))...};
-    RValue* pointers[sizeof...(Numbers)];
-    for (size_t i = 0; i < sizeof...(Numbers); ++i) pointers[i] = values[i].get();
     Value ignored;
-    Builtin_CallRow(self, other, ignored.get(), static_cast<int32_t>(sizeof...(Numbers)), &row, pointers);
+    [&](auto&&... values) { qwl::CallBuiltin(self, other, ignored.get(), row, values...); }(
+        Value(static_cast<double>(numbers))...);
 }
 
 }  // namespace

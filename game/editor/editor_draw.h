@@ -6,6 +6,9 @@
 
 namespace game::editor {
 
+// A coordinate or size as the draw routines take it.
+inline float F(double value) { return static_cast<float>(value); }
+
 void SetColour(double colour);
 void SetAlpha(double alpha);
 void SetHalign(int32_t alignment);

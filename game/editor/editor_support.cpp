@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/script_rows.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
 #include "runner/script/builtin_table.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/isa/game_strings.h"
+#include "game/names/game_strings.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
 #include "runner/room/compiled_code.h"

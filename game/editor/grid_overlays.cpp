@@ -5,8 +5,8 @@
 // selects it for inspection when nothing is carried.
 #include "game/editor/pane_draw.h"
 #include "game/editor/ram_grid.h"
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
 #include "runner/core/value/value_compare_ops.h"
 
 namespace game::pane {

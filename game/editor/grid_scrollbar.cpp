@@ -5,8 +5,8 @@
 
 #include "game/editor/code_pane_sections.h"
 #include "game/editor/pane_draw.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/script_rows.h"
+#include "game/names/link_rows.h"
+#include "game/names/script_rows.h"
 
 namespace game::pane {
 

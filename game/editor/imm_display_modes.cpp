@@ -9,8 +9,8 @@
 
 #include "game/editor/block_editors.h"
 #include "game/editor/editor_draw.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/script_rows.h"
+#include "game/names/link_rows.h"
+#include "game/names/script_rows.h"
 #include "runner/core/array/array_access.h"
 
 namespace game::editor {

@@ -10,10 +10,10 @@
 
 #include "game/editor/block_editors.h"
 #include "game/editor/editor_draw.h"
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "runner/script/builtin_variables.h"
 
 namespace game {

@@ -9,9 +9,9 @@
 
 #include "game/editor/code_pane_sections.h"
 #include "game/editor/pane_draw.h"
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/script_rows.h"
 
 namespace game::pane {
 
@@ -23,12 +23,9 @@ Value PaneText(int32_t index) { return editor::Text(STRINGS_BLOCKS_FRAME, index)
 template <typename... Args>
 Value Format(PaneFrame& f, int32_t format, Args... args)
 {
-    Value text = PaneText(format);
-    Value values[] = {Value(args)...};
-    RValue* pointers[sizeof...(Args) + 1] = {text.get()};
-    for (size_t i = 0; i < sizeof...(Args); ++i) pointers[i + 1] = values[i].get();
-    Value result;
-    Builtin_CallRow(f.self, f.other, result.get(), static_cast<int32_t>(sizeof...(Args) + 1), &ref_string, pointers);
+    Value text = PaneText(format), result;
+    [&](auto&&... values) { qwl::CallBuiltin(f.self, f.other, result.get(), ref_string, text, values...); }(
+        Value(args)...);
     return result;
 }
 

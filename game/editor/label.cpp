@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "game/editor/editor_draw.h"
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/events/event_functions.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/script_methods.h"

@@ -3,8 +3,8 @@
 // take color, location, text and number, in that order, and run with self
 // the new struct.
 #include "game/editor/editor_support.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 
 namespace game {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "game/editor/block_editors.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/events/event_functions.h"
 #include "runner/script/script_methods.h"
 

@@ -12,9 +12,9 @@
 #include "game/editor/block_editors.h"
 #include "game/editor/code_pane.h"
 #include "game/editor/editor_draw.h"
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/core/array/array_access.h"
 #include "runner/script/script_methods.h"
 

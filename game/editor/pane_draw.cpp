@@ -1,7 +1,7 @@
 #include "game/editor/pane_draw.h"
 
-#include "game/isa/link_rows.h"
-#include "game/isa/script_rows.h"
+#include "game/names/link_rows.h"
+#include "game/names/script_rows.h"
 #include "runner/draw/shape/shapes.h"
 #include "runner/draw/text/text_state.h"
 #include "runner/script/builtin_table.h"

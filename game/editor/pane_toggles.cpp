@@ -3,8 +3,8 @@
 // handled with the tools' at the end of the event.
 #include "game/editor/code_pane_sections.h"
 #include "game/editor/pane_draw.h"
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
 
 namespace game::pane {
 

@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "game/editor/pane_draw.h"
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/script_rows.h"
 #include "runner/script/builtin_variables.h"
 
 namespace game::pane {

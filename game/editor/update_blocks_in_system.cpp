@@ -3,9 +3,9 @@
 // queue; the cell at EIP becomes the control unit's block. The usual
 // highlight and wire pulses go with either.
 #include "game/editor/editor_support.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "runner/core/value/value_compare_ops.h"
 
 namespace game {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/script_rows.h"
 #include "game/panels/panel_support.h"
 
 namespace game {

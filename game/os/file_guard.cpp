@@ -1,6 +1,6 @@
 #include "game/os/file_guard.h"
 
-#include "game/isa/link_rows.h"
+#include "game/names/link_rows.h"
 #include "runner/core/value/conversions.h"
 #include "runner/room/compiled_code.h"
 #include "runner/storage/load_save.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/os/macro_file.h"
 #include "game/os/macro_support.h"
 #include "game/os/program_records.h"

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <string>
 
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "game/os/file_guard.h"
 #include "game/os/macro_file.h"
 #include "game/os/macro_support.h"

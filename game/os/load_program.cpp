@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "game/editor/editor_support.h"
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "game/os/file_guard.h"
 #include "game/os/program_file.h"
 #include "game/os/program_records.h"

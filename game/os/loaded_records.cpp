@@ -2,8 +2,8 @@
 // Each constructor runs with self the new struct and takes the fields in the
 // order the record lists them.
 #include "game/editor/editor_support.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/os/program_file.h"
 
 namespace game {

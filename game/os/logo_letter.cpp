@@ -3,9 +3,9 @@
 // the view, fades and is destroyed once past y 7000. The runner's motion
 // phase adds vspeed once more after every Step, so a letter moves twice its
 // speed per step.
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/value/conversions.h"
 

@@ -1,7 +1,7 @@
 #include "game/os/macro_support.h"
 
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/isa/game_strings.h"
+#include "game/names/game_strings.h"
 #include "runner/room/compiled_code.h"
 
 namespace game::macro {

@@ -2,11 +2,11 @@
 // title letters, reads the settings file, chooses the frame rate and asks the
 // game's web host for the latest version; its status line shows until the
 // answer arrives, and a newer version opens the update notice.
-#include "game/isa/game_assets.h"
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "game/os/preloader.h"
 #include "game/os/web_address.h"
 #include "game/panels/panel_support.h"

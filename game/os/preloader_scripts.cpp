@@ -1,8 +1,8 @@
 // The script file preloader_scripts: get_program_info reads the settings file
 // data.txt into the global map `programdata`.
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/os/file_guard.h"
 #include "game/panels/panel_support.h"
 

@@ -1,7 +1,7 @@
 #include "game/os/program_file.h"
 
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
 #include "runner/core/value/conversions.h"
 
 namespace game::program_file {

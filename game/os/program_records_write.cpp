@@ -1,7 +1,7 @@
 // Writing one record: the block's or label's variables put into the record's
 // format by the runtime's `string`, which gives each value its text form.
 #include "game/editor/editor_support.h"
-#include "game/isa/link_rows.h"
+#include "game/names/link_rows.h"
 #include "game/os/program_records.h"
 
 namespace game::program_records {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "game/editor/editor_support.h"
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/os/program_file.h"
 #include "game/os/program_records.h"
 

@@ -1,9 +1,9 @@
 // The OS pane's update notice (pane_open 4): the published and the game's own
 // version, and "Get it now!", which opens the game's homepage. The homepage
 // is the build's constant address; nothing of the update reply is opened.
-#include "game/isa/game_assets.h"
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
 #include "game/os/os_panes.h"
 #include "game/os/web_address.h"
 #include "game/panels/panel_support.h"

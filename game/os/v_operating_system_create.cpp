@@ -1,11 +1,11 @@
 // The operating system's Create event: the memory map of the 1400 RAM cells,
 // the OS pane's state, the stack registers' start value and the two macro
 // methods.
-#include "game/isa/game_assets.h"
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "game/os/file_guard.h"
 #include "runner/core/value/conversions.h"
 #include "runner/room/compiled_code.h"

@@ -2,9 +2,9 @@
 // pane_open chooses with its title and close icon, then the page itself.
 #include <cmath>
 
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/os/file_browser.h"
 #include "game/os/os_panes.h"
 #include "game/panels/panel_support.h"
@@ -69,7 +69,7 @@ void qwl_Object_v_operating_system_Draw_64(CInstance* self, CInstance* other)
     if (std::fabs(paneOpen) <= g_MathEpsilon) return;
 
     OsPaneArea area{};
-    GuiMouse(self, other, &area.mouseX, &area.mouseY);
+    MouseGui(self, other, &area.mouseX, &area.mouseY);
     const Mouse mouse = ReadMouse(self, other);
     area.pressed = mouse.pressed;
     const double frameX = Number(qwl::Get(ObjectTarget(OBJ_BLOCKS_FRAME), row_frame_x));

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "game/isa/game_strings.h"
-#include "game/isa/web_host.h"
+#include "game/names/game_strings.h"
+#include "game/names/web_host.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 // The arithmetic unit panel `arithmetic_unit`: a body with two input wings
 // and an output funnel, the operand slots the processor fills, and its own
 // drag and resize handling (limits 128 to 2048 wide and 1444 high).
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 
 namespace game {

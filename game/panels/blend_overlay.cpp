@@ -1,8 +1,8 @@
 // The blend overlay `GpuFriendlyDraw`: after the frame's ordinary drawing it
 // adds a faint glow over every highlighted panel, all highlights in one pass,
 // so the blend mode changes at most twice a frame however many there are.
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 // The panel base object `component`: the shared variables, the body with its
 // shadow, pins and outline, the move grip and the resize strips, and the
 // dragging on a 16-unit grid that every panel of the desk inherits.
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 
 namespace game {
@@ -16,7 +16,7 @@ namespace {
 bool InWorkspace(CInstance* self, CInstance* other)
 {
     double gx = 0, gy = 0;
-    GuiMouse(self, other, &gx, &gy);
+    MouseGui(self, other, &gx, &gy);
     bool workspace = gx < Number(qwl::Get(ObjectTarget(OBJ_BLOCKS_FRAME), row_frame_x)) - 64;
     if (workspace) workspace = gy < Number(qwl::Get(ObjectTarget(OBJ_PROGRAM_FRAME), row_frame_y)) - 32;
     const Value os = ObjectTarget(OBJ_V_OPERATING_SYSTEM);

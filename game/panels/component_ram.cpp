@@ -4,8 +4,8 @@
 // and wire pulses, and it moves and resizes like every panel.
 #include <cmath>
 
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 
 namespace game {

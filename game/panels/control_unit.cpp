@@ -1,8 +1,8 @@
 // The control unit panel `component_control_unit`: a chip in the colours of
 // the block at the instruction pointer (`data`), and its own drag and resize
 // handling within max_width and max_height.
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 
 namespace game {

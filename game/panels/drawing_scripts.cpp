@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/value/conversions.h"
 

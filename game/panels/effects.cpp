@@ -1,9 +1,9 @@
 // The step effects: a fading yellow frame over a panel (component_highlight)
 // and a fading yellow wire between two panels (pulse_wire), started by
 // highlight_component and pulse_from_to unless the effects level is too high.
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/value/conversions.h"
 

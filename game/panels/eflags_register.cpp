@@ -1,7 +1,7 @@
 // The flags register panel `EFlags_register`: the 17 flag names in green or
 // black from the flag map, a click on a name toggling that flag.
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 
 namespace game {

@@ -3,9 +3,9 @@
 // bytes, the names of the register's parts and the register editor's button.
 #include <string>
 
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "game/panels/panel_support.h"
 #include "runner/script/builtin_variables.h"
 
@@ -126,7 +126,7 @@ void qwl_Object_extended_register_Draw_0(CInstance* self, CInstance* other)
             BuiltinVar_Set(self, row_keyboard_string.id, ARRAY_INDEX_NO_INDEX, empty.get());
         } else {
             double gx = 0, gy = 0;
-            GuiMouse(self, other, &gx, &gy);
+            MouseGui(self, other, &gx, &gy);
             const double f = Number(qwl::Get(ObjectTarget(OBJ_BLOCKS_FRAME), row_frame_x));
             if (!InRectangle(gx, gy, f - 956, 886, f - 144, 2420)) SetOwnBool(self, row_editor_open, false);
         }

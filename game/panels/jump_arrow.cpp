@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "game/cpu/jump_operand.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/value/conversions.h"

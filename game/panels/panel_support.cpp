@@ -1,7 +1,8 @@
 #include "game/panels/panel_support.h"
 
-#include "game/isa/link_rows.h"
-#include "game/isa/script_rows.h"
+#include "game/editor/editor_draw.h"
+#include "game/names/link_rows.h"
+#include "game/names/script_rows.h"
 #include "runner/core/value/conversions.h"
 #include "runner/draw/shape/shapes.h"
 #include "runner/draw/text/text_state.h"
@@ -12,6 +13,8 @@
 #include "runner/script/calls.h"
 
 namespace game::panel {
+
+using editor::F;
 
 double Number(const RValue* value) { return RValue_AsReal(value); }
 bool Truth(const RValue* value) { return RValue_ToBool(value); }
@@ -68,18 +71,8 @@ Mouse ReadMouse(CInstance* self, CInstance* other)
     return mouse;
 }
 
-void GuiMouse(CInstance* self, CInstance* other, double* x, double* y)
-{
-    Value device(0.0), gx, gy;
-    qwl::CallBuiltin(self, other, gx.get(), ref_device_mouse_x_to_gui, device);
-    qwl::CallBuiltin(self, other, gy.get(), ref_device_mouse_y_to_gui, device);
-    *x = Number(gx);
-    *y = Number(gy);
-}
-
 namespace {
 
-float F(double v) { return static_cast<float>(v); }
 uint32_t C(double colour) { return static_cast<uint32_t>(static_cast<int64_t>(colour)) & 0xFFFFFFu; }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "game/isa/game_assets.h"
+#include "game/editor/editor_support.h"
+#include "game/names/game_assets.h"
 #include "runner/room/compiled_code.h"
 
 namespace game::panel {
@@ -54,8 +55,8 @@ struct Mouse {
     bool released = false;
 };
 Mouse ReadMouse(CInstance* self, CInstance* other);
-// device_mouse_x_to_gui(0), device_mouse_y_to_gui(0).
-void GuiMouse(CInstance* self, CInstance* other, double* x, double* y);
+// device_mouse_x_to_gui(0), device_mouse_y_to_gui(0): the editor's.
+using editor::MouseGui;
 
 // The draw state and shapes (outline false fills).
 void SetColour(double colour);

@@ -3,8 +3,8 @@
 // drawn as a chip with contact tabs over the base panel.
 #include <cstdint>
 
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 #include "runner/script/script_methods.h"
 

@@ -1,7 +1,7 @@
 // The plain register panel `register`: a value, a narrower panel and the
 // title box every register panel shows.
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 
 namespace game {

@@ -5,8 +5,8 @@
 // update_register_data, so `value` and `data` always agree.
 #include <string>
 
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/array/array_access.h"
 #include "runner/core/value/conversions.h"
@@ -168,7 +168,7 @@ void qwl_Object_extended_register_Draw_64(CInstance* self, CInstance* other)
     qwl::ScriptFrame frame("qwl_Object_extended_register_Draw_64");
     if (!OwnTruth(self, row_editor_open)) return;
     double mx = 0, my = 0;
-    GuiMouse(self, other, &mx, &my);
+    MouseGui(self, other, &mx, &my);
     const double fx = Number(qwl::Get(ObjectTarget(OBJ_BLOCKS_FRAME), row_frame_x));
     const double left = fx - 956, right = fx - 144;
     Value title("Register Editor: "),

@@ -9,6 +9,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/random.h"
+#include "runner/core/room_codes.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
 #include "runner/core/value/conversions.h"
@@ -36,7 +37,7 @@ void Core_Reset()
 {
     g_GameRunning = false;
     g_OptionInAWindow = false;
-    g_NewRoomCode = -1;
+    g_NewRoomCode = ROOM_CODE_NONE;
     g_ExitCode = 0;
     g_WindowCaption = "";
     g_FrameCounter = 0;

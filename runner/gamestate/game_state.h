@@ -30,7 +30,7 @@ bool GameState_LoadBuffer(int32_t index);
 // state is checked (version words, counts, room table) before anything of
 // the running game changes; false when nothing was applied.
 bool GameState_ApplyPendingLoad();
-// The file name the main loop's load code (-300) loads.
+// The file name the main loop's load code (ROOM_CODE_LOAD) loads.
 void GameState_SetPendingFileName(const char* name);
 // Loads the saved game named by the pending load file.
 void GameState_LoadPending();

@@ -5,6 +5,7 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
+#include "runner/core/room_codes.h"
 #include "runner/core/run_flags.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/gamedata/game_data.h"
@@ -16,12 +17,6 @@
 bool g_GameEndRunning = false;
 
 namespace {
-
-enum RoomCode : int32_t {
-    ROOM_CODE_END = -100,
-    ROOM_CODE_RESTART = -200,
-    ROOM_CODE_STOP = -400,
-};
 
 constexpr int32_t kDebugEventGameFlow = 2;
 

@@ -1,9 +1,9 @@
 // Room changes, restart and the end of the game, as the built-ins and the
 // room variable ask for them.
 //
-// Room changes only set the pending room code (g_NewRoomCode): -1 none,
-// -100 end the game, -200 restart it, -300 load a saved game, -400 stop at
-// once, 0 or more go to that room. The change happens after the frame.
+// Room changes only set the pending room code (g_NewRoomCode): one of the
+// RoomCode set (runner/core/room_codes.h), or 0 or more to go to that room.
+// The change happens after the frame.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "runner/shell/frame.h"
 
 #include "runner/core/gc/gc.h"
+#include "runner/core/room_codes.h"
 #include "runner/core/run_flags.h"
 #include "runner/debug/debug_link.h"
 #include "runner/debug/debug_overlay.h"
@@ -103,18 +104,18 @@ void Run_Frame()
 bool Run_CheckNewRoom()
 {
     switch (g_NewRoomCode) {
-    case -1: return false;
-    case -100:
-    case -400: g_GameRunning = false; return true;
-    case -200:
+    case ROOM_CODE_NONE: return false;
+    case ROOM_CODE_END:
+    case ROOM_CODE_STOP: g_GameRunning = false; return true;
+    case ROOM_CODE_RESTART:
         Run_EndGame();
         IO_ResetGamepads();
         Debug_ResetCodeBuffers();
         Runner_ResetGlobals();
         Run_StartGame();
         return false;
-    case -300:
-        g_NewRoomCode = -1;
+    case ROOM_CODE_LOAD:
+        g_NewRoomCode = ROOM_CODE_NONE;
         IO_Clear();
         GameState_LoadPending();
         return false;

@@ -14,8 +14,9 @@ extern bool g_PauseWhenInactive;
 
 // One frame.
 void Run_Frame();
-// Acts on the pending room code: -100 and -400 end the game (true), -200
-// restarts it, -300 loads the pending saved game, 0 and up switch rooms.
+// Acts on the pending room code: ROOM_CODE_END and ROOM_CODE_STOP end the game
+// (true), ROOM_CODE_RESTART restarts it, ROOM_CODE_LOAD loads the pending
+// saved game, 0 and up switch rooms.
 bool Run_CheckNewRoom();
 
 // Run_GetFrameDelta and Run_GetDeltaTime: runner/core/frame_timing.h.

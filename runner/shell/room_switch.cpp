@@ -12,6 +12,7 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error_context.h"
 #include "runner/core/gc/gc.h"
+#include "runner/core/room_codes.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
 #include "runner/debug/debugger_link.h"
@@ -182,7 +183,7 @@ void Run_SetCurrentRoom(CRoom* room) { g_RunRoom = room; }
 
 void Run_StartRoom(int32_t index, bool first)
 {
-    g_NewRoomCode = -1;
+    g_NewRoomCode = ROOM_CODE_NONE;
     if (first) IO_Clear();
     Room_ResetEffectParticles();
     g_CurrentRoomIndex = index;
@@ -224,7 +225,7 @@ void Run_EndRoom(bool gameEnding)
     UpdateAndRemoveDead(room, true);
     // The end events run fully even when one of them asks for another room.
     const int32_t savedCode = g_NewRoomCode;
-    g_NewRoomCode = -1;
+    g_NewRoomCode = ROOM_CODE_NONE;
     Room_BroadcastEffectMethod(room, "room_end");
     PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_END);
     UpdateAndRemoveDead(room, true);
@@ -301,8 +302,8 @@ void Run_StartGame()
         g_OutputConsole->Output("Done Persistent Instances\n");
     }
     int32_t room = g_NewRoomCode;
-    if (room == -1 || room == -200) room = Room_First();
-    if (g_NewRoomCode == -100 || g_NewRoomCode == -400) {
+    if (room == ROOM_CODE_NONE || room == ROOM_CODE_RESTART) room = Room_First();
+    if (g_NewRoomCode == ROOM_CODE_END || g_NewRoomCode == ROOM_CODE_STOP) {
         g_OutputConsole->Output("Game ended before loading first room\n");
         g_GameRunning = false;
         return;

@@ -21,6 +21,7 @@
 #include "runner/core/error/error_settings.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/job_manager.h"
+#include "runner/core/room_codes.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
 #include "runner/core/value/value.h"
@@ -114,7 +115,7 @@ void Runner_InitCaptionStrings()
     g_GameRunning = false;
     g_DebuggerPaused = false;
     g_RunnerQuitSeen = false;
-    g_NewRoomCode = -1;
+    g_NewRoomCode = ROOM_CODE_NONE;
     g_FrameCounter = 0;
     g_DrawingEnabled = true;
     g_TickCount = 0;

@@ -11,9 +11,9 @@
 
 #include "game/controller/controller.h"
 #include "game/controller/system_pane.h"
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
 #include "runner/input/io_state.h"

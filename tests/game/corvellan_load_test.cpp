@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "game/isa/game_assets.h"
-#include "game/isa/link_record.h"
-#include "game/isa/link_rows.h"
+#include "game/names/game_assets.h"
+#include "game/link/script_table.h"
+#include "game/names/link_rows.h"
 #include "runner/assets/sprite.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/object_base.h"

@@ -1,7 +1,7 @@
 // The game loaded again in one process, as an in-process restart loads it:
 // every row of the link record gets the id this load gives it, whatever an
 // earlier load left there.
-#include "game/isa/link_rows.h"
+#include "game/names/link_rows.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_variables.h"

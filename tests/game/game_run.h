@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "game/isa/link_record.h"
+#include "game/link/script_table.h"
 #include "platform/window/game_window.h"
 #include "runner/core/command_line.h"
 #include "runner/core/routines.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/isa/link_record.h"
+#include "game/link/script_table.h"
 #include "runner/assets/sprite.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/error/error_settings.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "game/isa/game_strings.h"
-#include "game/isa/web_host.h"
+#include "game/names/game_strings.h"
+#include "game/names/web_host.h"
 #include "runner/core/value/value.h"
 
 namespace game_strings_test {

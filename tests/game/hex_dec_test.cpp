@@ -2,8 +2,8 @@
 // memory order, hexadecimal text read back, and binary text.
 #include <cmath>
 
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/core/value/conversions.h"
 #include "tests/game/game_script_fixture.h"
 

@@ -3,9 +3,9 @@
 // with the colours of its group.
 #include <string>
 
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/palette.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/palette/palette.h"
 #include "runner/core/value/value_compare_ops.h"
 #include "runner/room/compiled_code.h"
 #include "tests/game/game_run.h"

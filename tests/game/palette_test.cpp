@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "game/isa/game_strings.h"
-#include "game/isa/link_record.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/palette.h"
+#include "game/names/game_strings.h"
+#include "game/link/script_table.h"
+#include "game/names/link_rows.h"
+#include "game/palette/palette.h"
 #include "tests/game/game_script_fixture.h"
 #include "tests/game/palette_golden.h"
 

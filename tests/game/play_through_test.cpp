@@ -13,9 +13,9 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/dialog/dialog.h"
 #include "runner/gfx/frame_image.h"
 #include "runner/input/io_state.h"

@@ -1,8 +1,8 @@
 // A register's 32 bits and its number kept in step, signed or not.
 #include <string>
 
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/core/array/array_access.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/value/conversions.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/isa/routines.h"
+#include "game/names/routines.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"

@@ -1,5 +1,5 @@
 // string_shorten as the panes use it: 42 units a character, "..." after a cut.
-#include "game/isa/routines.h"
+#include "game/names/routines.h"
 #include "tests/game/game_script_fixture.h"
 
 namespace string_shorten_test {

@@ -9,7 +9,7 @@
 #include "game/controller/controller.h"
 #include "game/controller/runtime_settings.h"
 #include "game/controller/top_bar.h"
-#include "game/isa/link_record.h"
+#include "game/link/script_table.h"
 #include "game/panels/panel_support.h"
 #include "runner/dialog/dialog.h"
 #include "runner/gfx/frame_image.h"

@@ -1,5 +1,5 @@
 // Corvellan in the driver.
-#include "game/isa/link_record.h"
+#include "game/link/script_table.h"
 #include "tools/drive/drive_game.h"
 #include "tools/gamedata/corvellan/corvellan_description.h"
 

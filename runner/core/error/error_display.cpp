@@ -3,15 +3,13 @@
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_dialog.h"
 #include "runner/core/error/error_settings.h"
+#include "runner/core/room_codes.h"
 #include "runner/core/run_flags.h"
 
 RefString* g_LastErrorText = nullptr;
 bool g_ErrorAbortRequested = false;
 
 namespace {
-
-// The room code that ends the game after an aborting error.
-constexpr int32_t ROOM_CODE_STOP = -400;
 
 void RecordLastErrorText(const char* text)
 {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "game/isa/game_assets.h"
-#include "game/isa/link_record.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_assets.h"
+#include "game/link/script_table.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/core/value/conversions.h"
 #include "runner/instance/instance.h"
 #include "runner/room/room.h"

@@ -6,9 +6,9 @@
 // their cells. Shared by the processor's tests and its benchmark.
 #pragma once
 
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/instance/instance.h"
 #include "runner/room/compiled_code.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "game/editor/editor_support.h"
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
-#include "game/isa/script_rows.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "runner/core/array/array_access.h"
 #include "runner/core/value/conversions.h"
 #include "runner/script/builtin_table.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/core/value/conversions.h"
 #include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"

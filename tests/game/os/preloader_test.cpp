@@ -11,9 +11,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/os/os_panes.h"
 #include "game/os/web_address.h"
 #include "runner/core/timing.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "game/os/preloader.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/command_line.h"

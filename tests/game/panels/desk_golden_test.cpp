@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/isa/link_record.h"
+#include "game/link/script_table.h"
 #include "runner/gfx/frame_image.h"
 #include "tests/game/panels/panel_run.h"
 #include "tests/gfx/golden_image.h"

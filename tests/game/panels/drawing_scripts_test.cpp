@@ -2,8 +2,8 @@
 // checked through the recorded primitives.
 #include <string>
 
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/draw/text/text_state.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/record/draw_record.h"

@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "game/isa/game_assets.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_assets.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/core/value/conversions.h"
 #include "runner/input/io_state.h"
 #include "runner/input/io_window_handlers.h"

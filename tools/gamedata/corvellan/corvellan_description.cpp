@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "game/isa/game_assets.h"
-#include "game/isa/link_record.h"
+#include "game/names/game_assets.h"
+#include "game/link/script_table.h"
 #include "runner/instance/events/event_types.h"
 #include "tools/gamedata/corvellan/corvellan_sounds.h"
 #include "tools/gamedata/corvellan/corvellan_sprites.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/isa/game_assets.h"
+#include "game/names/game_assets.h"
 
 namespace corvellan {
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runner/core/routines.h"
+#include "runner/script/link_record.h"
 
 namespace game {
 
@@ -54,6 +55,10 @@ enum ScriptRow : int32_t {
     SCRIPT_MACRO_BLOCK_RECORD = 250,
     SCRIPT_MACRO_MODRM_RECORD = 251,
 };
+
+// The script table the rows index (the link record's, game/link): attached
+// before any game code runs, so the code below the table reaches it by row.
+void ScriptRows_Attach(OVCScriptRow* rows);
 
 // The routine row `row` runs now.
 CompiledScriptRoutine ScriptRow_Routine(int32_t row);

@@ -1,4 +1,4 @@
-#include "game/isa/global_scripts.h"
+#include "game/link/global_scripts.h"
 
 #include "runner/room/compiled_code.h"
 #include "runner/script/script_methods.h"

@@ -1,8 +1,8 @@
 // The init routines of the global script files: each binds the functions of
 // its file, in declaration order, as methods of the global object.
-#include "game/isa/global_scripts.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/link/global_scripts.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 
 namespace game {
 

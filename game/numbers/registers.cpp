@@ -2,8 +2,8 @@
 // significant) and its number (value) kept in step.
 #include <cmath>
 
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
 #include "runner/core/value/conversions.h"
 #include "runner/room/compiled_code.h"
 

@@ -1,9 +1,11 @@
-#include "game/isa/link_record.h"
+#include "game/link/script_table.h"
 
 #include <iterator>
 
-#include "game/isa/link_rows.h"
-#include "game/isa/routines.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/names/routines.h"
+#include "game/names/script_rows.h"
 #include "runner/core/error/stack_trace.h"
 
 namespace game {
@@ -686,6 +688,9 @@ OVCScriptRow s_scripts[] = {
      &s_scriptIds[253]},
 };
 
+// The rows below the table reach it from the first moment on.
+[[maybe_unused]] const bool s_attached = (ScriptRows_Attach(s_scripts), true);
+
 }  // namespace
 
 OVCScriptRow* LinkRecord_Scripts() { return s_scripts; }
@@ -694,6 +699,7 @@ int32_t LinkRecord_ScriptCount() { return static_cast<int32_t>(std::size(s_scrip
 void LinkGameCode(OVCLinkRecord* record)
 {
     GameStrings_Build();
+    ScriptRows_Attach(s_scripts);
     record->image = nullptr;
     record->imageSize = 0;
     record->globalVarCount = LinkRows_OwnNameCount();

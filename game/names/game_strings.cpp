@@ -1,4 +1,4 @@
-#include "game/isa/game_strings.h"
+#include "game/names/game_strings.h"
 
 #include <cstdlib>
 

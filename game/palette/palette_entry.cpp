@@ -2,10 +2,10 @@
 // gives it the 14 fields of its template, in the record's order.
 #include <cstring>
 
-#include "game/isa/game_strings.h"
-#include "game/isa/link_rows.h"
-#include "game/isa/palette.h"
-#include "game/isa/routines.h"
+#include "game/names/game_strings.h"
+#include "game/names/link_rows.h"
+#include "game/palette/palette.h"
+#include "game/names/routines.h"
 #include "runner/room/compiled_code.h"
 
 namespace game {

@@ -1,7 +1,6 @@
 #include <cstring>
 
-#include "game/isa/link_record.h"
-#include "game/isa/script_rows.h"
+#include "game/link/script_table.h"
 
 namespace game {
 
@@ -12,12 +11,5 @@ int32_t LinkRecord_FindScript(const char* name)
         if (std::strcmp(scripts[i].name, name) == 0) return i;
     return -1;
 }
-
-CompiledScriptRoutine ScriptRow_Routine(int32_t row)
-{
-    return reinterpret_cast<CompiledScriptRoutine>(LinkRecord_Scripts()[row].routine);
-}
-
-double ScriptRow_Id(int32_t row) { return LinkRecord_Scripts()[row].idRow->id; }
 
 }  // namespace game

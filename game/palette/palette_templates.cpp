@@ -1,6 +1,6 @@
 // The 79 templates in palette order: the list position is the index, and
 // constructor number 10 + index builds the record.
-#include "game/isa/palette.h"
+#include "game/palette/palette.h"
 
 namespace game {
 
