@@ -18,6 +18,7 @@
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
 #include "runner/core/variable_names.h"
+#include "runner/display/window_routines.h"
 #include "runner/debug/debug_link.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/debug/profiler.h"
@@ -32,6 +33,7 @@
 #include "runner/net/ov_socket.h"
 #include "runner/net/socket_table.h"
 #include "runner/room/camera/view_regions.h"
+#include "runner/window/message_pump.h"
 
 namespace {
 
@@ -216,6 +218,8 @@ OVObjectBase* ScratchSelf()
 
 }  // namespace
 
+DebuggerWindowHooks g_DebuggerWindowHooks;
+
 bool DebuggerLink_OpenForTests(uint32_t port)
 {
     DebuggerLink_Close();
@@ -339,6 +343,8 @@ void Debug_SetWaiting(bool waiting)
     g_DebugLink.waiting = waiting;
     g_DebugLink.stepTarget = -1;
     g_VM.stepMode = -1;
+    if (!waiting && !Window_IsFullscreen() && g_DebuggerWindowHooks.bringToFront != nullptr)
+        g_DebuggerWindowHooks.bringToFront();
 }
 
 int32_t Debug_WaitForDebugger()
@@ -348,6 +354,8 @@ int32_t Debug_WaitForDebugger()
     while (s_server != nullptr && g_DebugLink.connected) {
         Debug_PickInstanceUnderMouse();
         g_DebugLink.tickTime = Timing_GetTimeUS();
+        if (g_DebuggerWindowHooks.processMessages != nullptr) g_DebuggerWindowHooks.processMessages();
+        if (g_RunnerQuitSeen) break;
         Service();
         if (g_DebugLink.stepTarget >= 0) return 1;
         if (!g_DebugLink.waiting) return 0;

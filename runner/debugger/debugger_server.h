@@ -20,6 +20,16 @@ constexpr uint32_t kDebuggerMagic = 0xBE11C0DEu;
 constexpr uint32_t kDebuggerHeaderWord = 44;
 constexpr int32_t kDebuggerBufferPage = 1024;
 
+// What the link asks of the game window, which the shell above owns: the
+// wait at a breakpoint pumps the window's messages, and a release brings the
+// window to the front. The shell fills these once; empty, the wait pumps
+// nothing and no window is raised.
+struct DebuggerWindowHooks {
+    void (*processMessages)() = nullptr;
+    void (*bringToFront)() = nullptr;
+};
+extern DebuggerWindowHooks g_DebuggerWindowHooks;
+
 // Opens the link's server on the port (0: one the system picks) and installs
 // the link's hooks; false when the port cannot be had. Tests only.
 bool DebuggerLink_OpenForTests(uint32_t port);
@@ -41,9 +51,12 @@ void Debug_SendGameInfo(ovSocket* socket, std::vector<uint8_t>* reply);
 // The connection the handshake marked as the debugger's is the only one kept:
 // an earlier one is freed.
 void DebuggerDestroyIPSocket();
+// Holds or releases the game; a release outside fullscreen brings the game
+// window to the front.
 void Debug_SetWaiting(bool waiting);
-// Holds the game while the debugger looks at it; 1 when the debugger asked
-// for a step, 0 when it released the game or the link closed.
+// Holds the game while the debugger looks at it, pumping the window's
+// messages; 1 when the debugger asked for a step, 0 when it released the
+// game, the link closed or the program was asked to quit.
 int32_t Debug_WaitForDebugger();
 void Debug_PickInstanceUnderMouse();
 

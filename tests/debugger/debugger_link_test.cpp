@@ -19,6 +19,8 @@
 #include "runner/debug/debugger_link.h"
 #include "runner/debug/profiler.h"
 #include "runner/debugger/debugger_records.h"
+#include "runner/window/message_pump.h"
+#include "runner/window/window_shared_block.h"
 #include "tests/bytecode/vm_test_support.h"
 #include "tests/debugger/debugger_test_support.h"
 #include "tests/net/socket_test_support.h"
@@ -238,6 +240,48 @@ TEST_F(Link, HoldReleaseAndRestartChangeTheGamesState)
     EXPECT_FALSE(g_BreakpointsDisarmed);
     EXPECT_FALSE(DebuggerLink_RestartPending());
     g_NewRoomCode = -1;
+}
+
+// A window whose third pass of messages brings the debugger's release, or
+// the program's quit.
+int s_pumps = 0;
+int s_raised = 0;
+bool s_quitOnPump = false;
+void PumpMessages()
+{
+    if (++s_pumps != 3) return;
+    if (s_quitOnPump)
+        g_RunnerQuitSeen = true;  // what the pump does when the process is asked to end
+    else
+        Debug_SetWaiting(false);
+}
+void Raise() { ++s_raised; }
+
+TEST_F(Link, TheWaitAtABreakPumpsTheWindowAndAReleaseOutsideFullscreenRaisesIt)
+{
+    ASSERT_TRUE(DebuggerLink_OpenForTests(0));
+    g_DebugLink.connected = true;
+    const DebuggerWindowHooks saved = g_DebuggerWindowHooks;
+    g_DebuggerWindowHooks = DebuggerWindowHooks{PumpMessages, Raise};
+    struct Case {
+        bool fullscreen, quit;
+        int raised;  // expected
+    };
+    const Case cases[] = {{false, false, 1}, {true, false, 0}, {false, true, 0}};
+    for (const Case& c : cases) {
+        s_pumps = 0;
+        s_raised = 0;
+        s_quitOnPump = c.quit;
+        SharedRunnerBlock_Get()->fullscreenWanted = c.fullscreen ? 1 : 0;
+        EXPECT_EQ(Debug_WaitForDebugger(), 0) << c.fullscreen << c.quit;
+        EXPECT_EQ(s_pumps, 3) << c.fullscreen << c.quit;
+        EXPECT_EQ(s_raised, c.raised) << c.fullscreen << c.quit;
+        EXPECT_FALSE(g_DebugLink.waiting);
+        Runner_ClearQuit();
+    }
+    SharedRunnerBlock_Get()->fullscreenWanted = 0;
+    g_DebuggerWindowHooks = saved;
+    g_DebugLink.connected = false;
 }
 
 // A plain debugger on the other end of a loopback connection.

@@ -5,6 +5,7 @@
 #include "platform/window/game_window.h"
 #include "runner/core/console.h"
 #include "runner/core/run_flags.h"
+#include "runner/debugger/debugger_server.h"
 #include "runner/display/window_routines.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_present.h"
@@ -148,6 +149,9 @@ void Window_InstallHooks()
     g_WindowHooks.cursorVisible = Options_CursorVisible;
     g_WindowHooks.lockMouse = IO_SetMouseLocked;
     g_WindowHooks.keepOnScreen = Window_KeepOnScreen;
+    // The debugger's wait at a breakpoint keeps the window answering.
+    g_DebuggerWindowHooks.processMessages = Runner_ProcessMessages;
+    g_DebuggerWindowHooks.bringToFront = Window_BringToFront;
 }
 
 void Wallpaper_HookMouse() { LogNoWallpaper(); }

@@ -34,7 +34,8 @@ void Runner_HandleThreadMessage(uint32_t message, uint64_t wParam, int64_t lPara
 // event with no movement, else 0.
 int64_t Window_Proc(const WindowEvent& event);
 // Fills g_WindowHooks with the handlers above, Window_SetSize and
-// Window_KeepOnScreen.
+// Window_KeepOnScreen, and the debugger link's window hooks with the message
+// pump and Window_BringToFront.
 void Window_InstallHooks();
 
 // Live wallpapers need the desktop's icon layer, which this system does not
