@@ -196,7 +196,8 @@ int64_t Runner_Tick()
     input.elapsed = s_tickTime - s_frameStart - (Profiler_IsOn() ? g_Profiler.LastOverheadUS() : 0);
     input.timingMethod = g_Present.timingMethod;
     input.ownPacing = g_OwnPacing;
-    input.debuggerPaused = g_DebuggerPaused;
+    // A debugger's status request may switch the display-synchronised pacing off.
+    input.debuggerPaused = g_DebuggerPaused || g_DebugLink.pacingOff;
     input.vsync = g_GraphicsDevice.vsync;
     input.refreshRate = GR_GetDisplayRefreshRate();
     input.presentInterval = g_Present.vblanksPerFrame;

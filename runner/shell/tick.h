@@ -36,7 +36,7 @@ struct PacingInput {
     int64_t elapsed;       // microseconds since the frame started
     int32_t timingMethod;  // TimingMethod
     bool ownPacing;
-    bool debuggerPaused;
+    bool debuggerPaused;  // held, or display-synchronised pacing switched off by the debugger
     bool vsync;
     float refreshRate;        // the display's, Hz
     int32_t presentInterval;  // the interval chosen before

@@ -1,12 +1,14 @@
 // What the tick hands the presentation each pass: the blanks per frame and
 // the game speed it chose, and the switch to sleeping that a parent process's
-// pacing flag asks for.
+// pacing flag asks for, and the debugger's switch that keeps the display out
+// of the pacing.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
+#include "runner/debug/debugger_link.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/shell/tick.h"
@@ -80,6 +82,27 @@ TEST_F(TickPresent, AParentsPacingFlagSwitchesToSleepingWithoutVsync)
     EXPECT_EQ(g_Present.vblanksPerFrame, 0);
     ASSERT_FALSE(s_waits.empty());
     EXPECT_EQ(s_waits.front(), 33333);
+}
+
+TEST_F(TickPresent, TheDebuggersPacingSwitchMakesTheRunnerSleepTheWholePeriod)
+{
+    // 30 on a 60 Hz display would be left to the present (2 blanks, no wait).
+    GameClock_SetFPS(&g_GameClock, 30);
+    g_Present.displayRate = 60.0f;
+    g_DebugLink.pacingOff = true;
+    Runner_Tick();
+    g_DebugLink.pacingOff = false;
+    EXPECT_EQ(g_Present.vblanksPerFrame, 0);
+    ASSERT_FALSE(s_waits.empty());
+    EXPECT_EQ(s_waits.front(), 33333);
+
+    // Switched back on, the present paces again.
+    s_waits.clear();
+    Tick_ResetFrameTiming();
+    Runner_Tick();
+    EXPECT_EQ(g_Present.vblanksPerFrame, 2);
+    ASSERT_FALSE(s_waits.empty());
+    EXPECT_EQ(s_waits.front(), 0);
 }
 
 }  // namespace
