@@ -206,14 +206,13 @@ void SetDataStructureValue(DebugWriter& out, DebugReader& in)
     out.U32(set ? 1 : 0);
 }
 
-// Pixels are not read back for the debugger: every entry answers "none".
 void Surfaces(DebugWriter& out, DebugReader& in)
 {
     for (uint32_t n = in.U32(); n > 0 && !in.Short(); --n) {
-        (void)in.U32();
-        (void)in.U32();
+        const auto id = static_cast<int32_t>(in.U32());
+        const bool isTexture = in.U32() != 0;
         if (in.Short()) break;
-        out.S32(-1);
+        Debug_WritePixels(out, id, isTexture);
     }
 }
 

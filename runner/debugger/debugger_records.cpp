@@ -201,19 +201,7 @@ void Debug_WriteInstance(DebugWriter& out, CInstance* instance)
     out.F32(sprite != nullptr ? static_cast<float>(sprite->xOrigin) * sx : 0.0f);
     out.F32(sprite != nullptr ? static_cast<float>(sprite->yOrigin) * sy : 0.0f);
 
-    // The physics body's fields: zeros in the body's shape (three flags, seven
-    // figures, a flag, a centre, two kind flags, inertia, mass, awake).
-    out.U32(0);
-    out.U32(0);
-    for (int32_t i = 0; i < 8; ++i) out.F32(0.0f);
-    out.U32(0);
-    out.F32(0.0f);
-    out.F32(0.0f);
-    out.U32(0);
-    out.U32(0);
-    out.F32(0.0f);
-    out.F32(0.0f);
-    out.U32(0);
+    Debug_WritePhysics(out, instance);
 
     const bool timeline = path != nullptr && path->i_timelineindex >= 0;
     out.U32(timeline ? static_cast<uint32_t>(path->i_timelineindex) : kDebugMissing);
@@ -323,11 +311,10 @@ void Debug_WriteBreakState(DebugWriter& out, int32_t flags, bool held)
     Debug_WriteDsCounts(out);
     Debug_WriteInstanceList(out, (flags & 0x1) != 0);
     if (!held) return;
-    // No draw-state record is kept for the debugger: the marker for none.
-    out.U32(0);
-    if ((flags & 0x4) != 0) {
-        out.U32(0);  // texture pages
-        out.U32(0);  // surfaces
-    }
+    if ((flags & 0x2) != 0)
+        Debug_WriteDrawState(out);
+    else
+        out.U32(0);
+    if ((flags & 0x4) != 0) Debug_WriteTextureState(out);
     out.String(g_DebugLink.errorText.c_str());
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class CInstance;
+class CPhysicsObject;
+class CPhysicsWorld;
 class DebugWriter;
 class OVObjectBase;
 struct RValue;
@@ -39,11 +41,32 @@ void Debug_WriteObjectVariables(DebugWriter& out, OVObjectBase* object, bool wit
 void Debug_WriteInstanceVariables(DebugWriter& out, CInstance* instance, bool withVariables);
 void Debug_WriteGlobals(DebugWriter& out, bool withGlobals);
 void Debug_WriteInstance(DebugWriter& out, CInstance* instance);
+// The instance record's physics fields from its body in room units: bullet,
+// fixed rotation, angular velocity (degrees), linear velocity, speed per
+// step, position, angle (degrees), active, centre of mass, dynamic,
+// kinematic, inertia about the origin, mass, awake. Zeros in that shape
+// without a body or a room world.
+void Debug_WritePhysics(DebugWriter& out, const CInstance* instance);
+// The same of a body in a world (null: the zeros).
+void Debug_WritePhysicsBody(DebugWriter& out, const CPhysicsObject* body, const CPhysicsWorld* world);
 void Debug_WriteInstanceList(DebugWriter& out, bool withInstances);
 void Debug_WriteDsCounts(DebugWriter& out);
 // Self or other in a frame: the instance id, or 0xFFFFFFFF and the struct's value.
 void Debug_WriteSelf(DebugWriter& out, OVObjectBase* object);
 void Debug_WriteCallStack(DebugWriter& out, bool withCalls);
+// The draw-state record: kDebugDrawStateTag, the first kDebugRenderStateWords
+// render states as held, then the draw colour (u32) and alpha (f32).
+constexpr uint32_t kDebugDrawStateTag = 38;
+constexpr int32_t kDebugRenderStateWords = 35;
+void Debug_WriteDrawState(DebugWriter& out);
+// The texture ids of the pages on the device (u32 count, then each), then the
+// surfaces (u32 count, then each as s32 id and s32 texture id), lowest first.
+void Debug_WriteTextureState(DebugWriter& out);
+// Sub-command 18's entry: s32 texture id, s32 surface id (-1 for a texture),
+// u32 width, u32 height, u32 byte count and the RGBA pixels; s32 -1 alone
+// when the pixels cannot be read (no such surface or page, a page not on the
+// device, or one not held at 4 bytes a pixel).
+void Debug_WritePixels(DebugWriter& out, int32_t id, bool isTexture);
 // Sub-command 11's record set: held, the running frame and everything else
 // the flags ask for; not held, the globals, counts and instance list only.
 void Debug_WriteBreakState(DebugWriter& out, int32_t flags, bool held);

@@ -14,7 +14,10 @@
 #include "runner/core/value/value.h"
 #include "runner/debugger/debugger_bytes.h"
 #include "runner/debugger/debugger_records.h"
+#include "runner/core/timing.h"
 #include "runner/instance/instance.h"
+#include "runner/physics/physics_body.h"
+#include "runner/physics/physics_world.h"
 #include "tests/debugger/debugger_test_support.h"
 
 namespace debugger_test {
@@ -213,6 +216,60 @@ TEST_F(Records, InstanceRecordBytes)
     expect.U32(VALUE_UNDEFINED);  // no sequence instance
     expect.U32(0);                // no variables
     EXPECT_EQ(bytes, golden);
+
+    instance->PreFree();
+    OVObjectBase_Free(instance, false);
+}
+
+TEST_F(Records, PhysicsFieldsComeFromTheBodyInRoomUnits)
+{
+    CPhysicsWorld world(0.1f, 30);
+    auto* instance = new CInstance(20.0f, 30.0f, 100124, 4, false);
+    CPhysicsFixture fixture;
+    fixture.SetBoxShape(0.8f, 0.8f);
+    fixture.density = 1.0f;
+    ASSERT_GE(world.BindFixture(&fixture, instance, 0.0f, 0.0f, false), 0);
+    ASSERT_NE(instance->m_pPhysicsObject, nullptr);
+    PhysicsObject_SetLinearVelocity(instance->m_pPhysicsObject, 1.0f, -2.0f);  // metres a second
+    PhysicsObject_SetAngularVelocityDegrees(instance->m_pPhysicsObject, 90.0f);
+    PhysicsObject_SetBullet(instance->m_pPhysicsObject, true);
+    GameClock_SetFPS(&g_GameClock, 30);
+
+    std::vector<uint8_t> bytes;
+    DebugWriter out(&bytes);
+    Debug_WritePhysicsBody(out, instance->m_pPhysicsObject, &world);
+    Debug_WritePhysicsBody(out, nullptr, &world);
+    GameClock_SetFPS(&g_GameClock, 0);
+    DebugReader in(bytes.data(), bytes.data() + bytes.size());
+    auto f32 = [&in] {
+        const uint32_t bits = in.U32();
+        float v;
+        std::memcpy(&v, &bits, 4);
+        return v;
+    };
+    EXPECT_EQ(in.U32(), 1u);  // bullet
+    EXPECT_EQ(in.U32(), 0u);  // fixed rotation
+    EXPECT_NEAR(f32(), 90.0f, 1e-3f);
+    EXPECT_NEAR(f32(), 10.0f, 1e-3f);   // pixels a second
+    EXPECT_NEAR(f32(), -20.0f, 1e-3f);
+    EXPECT_NEAR(f32(), 10.0f / 30.0f, 1e-4f);  // pixels a step
+    EXPECT_NEAR(f32(), -20.0f / 30.0f, 1e-4f);
+    EXPECT_NEAR(f32(), 20.0f, 1e-3f);
+    EXPECT_NEAR(f32(), 30.0f, 1e-3f);
+    EXPECT_NEAR(f32(), 0.0f, 1e-3f);
+    EXPECT_EQ(in.U32(), 1u);  // active
+    EXPECT_NEAR(f32(), 20.0f, 1e-3f);  // the box's centre is the body's
+    EXPECT_NEAR(f32(), 30.0f, 1e-3f);
+    EXPECT_EQ(in.U32(), 1u);  // dynamic
+    EXPECT_EQ(in.U32(), 0u);
+    const PhysicsBodyState state = PhysicsObject_GetState(instance->m_pPhysicsObject);
+    EXPECT_GT(f32(), 0.0f);
+    EXPECT_FLOAT_EQ(f32(), state.mass);
+    EXPECT_EQ(in.U32(), 1u);  // awake
+    // No body: the same shape of zeros.
+    std::vector<uint8_t> zeros(in.Left(), 0);
+    EXPECT_EQ(zeros.size(), 18u * 4u);
+    EXPECT_EQ(std::memcmp(in.At(), zeros.data(), zeros.size()), 0);
 
     instance->PreFree();
     OVObjectBase_Free(instance, false);

@@ -2,6 +2,7 @@
 // and resizing surfaces.
 #include "runner/gfx/surface/surfaces.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "runner/core/error/error.h"
@@ -41,6 +42,13 @@ SurfaceRecord* GR_Surface_GetRecord(int32_t id)
 bool GR_Surface_Exists(int32_t id) { return GR_Surface_GetRecord(id) != nullptr; }
 
 int32_t GR_Surface_Count() { return static_cast<int32_t>(s_surfaces.size()); }
+
+void GR_Surface_ListIds(std::vector<int32_t>* out)
+{
+    out->clear();
+    for (const auto& [id, record] : s_surfaces) out->push_back(id);
+    std::sort(out->begin(), out->end());
+}
 
 int32_t GR_Surface_GetWidth(int32_t id)
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct Texture;
 
@@ -29,6 +30,8 @@ extern int32_t g_ApplicationSurfaceHeight;
 bool GR_Surface_Exists(int32_t id);
 // The surfaces that exist, the application surface included.
 int32_t GR_Surface_Count();
+// Their ids, lowest first.
+void GR_Surface_ListIds(std::vector<int32_t>* out);
 // Lets buffer_get_surface and buffer_set_surface reach surfaces (start-up).
 void Surface_InstallBufferHooks();
 SurfaceRecord* GR_Surface_GetRecord(int32_t id);
