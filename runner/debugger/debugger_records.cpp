@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "runner/assets/sprite.h"
+#include "runner/bytecode/vm_buffer.h"
 #include "runner/bytecode/vm_context.h"
+#include "runner/bytecode/vm_frames.h"
 #include "runner/collections/ds_grid.h"
 #include "runner/collections/ds_list.h"
 #include "runner/collections/ds_map.h"
@@ -257,6 +259,56 @@ void Debug_WriteSelf(DebugWriter& out, OVObjectBase* object)
     RValue_Release(&value);
 }
 
+namespace {
+
+// Guards the walk against a damaged chain of frame records.
+constexpr int32_t kDebugMaxFrames = 4096;
+
+void WriteCall(DebugWriter& out, const uint8_t* bytecode, int32_t position, OVObjectBase* self, OVObjectBase* other,
+               const RValue* arguments, int32_t argumentCount, OVObjectBase* locals)
+{
+    out.U64(reinterpret_cast<uint64_t>(bytecode));
+    out.U32(static_cast<uint32_t>(position));
+    Debug_WriteSelf(out, self);
+    Debug_WriteSelf(out, other);
+    const int32_t n = arguments != nullptr ? argumentCount : 0;
+    out.U32(static_cast<uint32_t>(n));
+    for (int32_t i = 0; i < n; ++i) Debug_WriteValue(out, &arguments[i]);
+    Debug_WriteObjectVariables(out, locals, true);
+}
+
+// The calls inside one run, from its innermost: each frame record on the
+// run's stack holds its caller. Records are read only while they lie inside
+// the run's stack block and carry the guard; the bottom record of a run has
+// no caller.
+uint32_t WriteRunCalls(DebugWriter& out, const VMContext* run)
+{
+    const uint8_t* low = run->stackBlock;
+    const uint8_t* top = VM_StackTop(run);
+    const uint8_t* at = run->frameRecord;
+    uint32_t count = 0;
+    for (int32_t depth = 0; at != nullptr && depth < kDebugMaxFrames; ++depth) {
+        if (low == nullptr || at < low || at > top - VM_FRAME_RECORD_BYTES) break;
+        const VMFrameRecord record = VM_LoadFrame(at);
+        if (record.guard != VM_FRAME_GUARD || record.callerBuffer == nullptr) break;
+        const RValue* arguments = nullptr;
+        const int32_t argc = record.callerArgumentCount;
+        if (argc > 0 && record.callerArguments > 0 && record.callerArguments <= top - low) {
+            const uint8_t* first = top - record.callerArguments;
+            if (static_cast<int64_t>(argc) * static_cast<int64_t>(sizeof(RValue)) <= top - first)
+                arguments = reinterpret_cast<const RValue*>(first);
+        }
+        WriteCall(out, record.callerBuffer->m_pCode, record.callerPc, record.callerSelf, record.callerOther, arguments,
+                  argc, record.callerLocals);
+        ++count;
+        if (record.callerFrame < 0 || record.callerFrame > top - low) break;
+        at = top - record.callerFrame;
+    }
+    return count;
+}
+
+}  // namespace
+
 void Debug_WriteCallStack(DebugWriter& out, bool withCalls)
 {
     if (!withCalls) {
@@ -269,17 +321,14 @@ void Debug_WriteCallStack(DebugWriter& out, bool withCalls)
     for (int32_t i = 0; i < argc; ++i) Debug_WriteValue(out, &current->arguments[i]);
     const size_t countAt = out.Placeholder();
     uint32_t count = 0;
-    for (const VMContext* call = current != nullptr ? current->previous : nullptr; call != nullptr;
-         call = call->previous) {
-        out.U64(reinterpret_cast<uint64_t>(call->bytecode));
-        out.U32(static_cast<uint32_t>(call->instructionPc));
-        Debug_WriteSelf(out, call->self);
-        Debug_WriteSelf(out, call->other);
-        const int32_t n = call->arguments != nullptr ? call->argumentCount : 0;
-        out.U32(static_cast<uint32_t>(n));
-        for (int32_t i = 0; i < n; ++i) Debug_WriteValue(out, &call->arguments[i]);
-        Debug_WriteObjectVariables(out, call->locals, true);
-        ++count;
+    // The current call is the break record's; its callers follow, run by run.
+    for (const VMContext* run = current; run != nullptr; run = run->previous) {
+        if (run != current) {
+            WriteCall(out, run->bytecode, run->instructionPc, run->self, run->other, run->arguments,
+                      run->argumentCount, run->locals);
+            ++count;
+        }
+        count += WriteRunCalls(out, run);
     }
     out.Patch(countAt, count);
 }

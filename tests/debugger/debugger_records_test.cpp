@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "runner/bytecode/vm_buffer.h"
+#include "runner/bytecode/vm_context.h"
+#include "runner/bytecode/vm_frames.h"
 #include "runner/collections/ds_grid.h"
 #include "runner/collections/ds_list.h"
 #include "runner/collections/ds_queue.h"
@@ -273,6 +276,97 @@ TEST_F(Records, PhysicsFieldsComeFromTheBodyInRoomUnits)
 
     instance->PreFree();
     OVObjectBase_Free(instance, false);
+}
+
+// One run whose stack holds three frame records: the run's bottom one, the
+// unit's call of a script with one argument, and that script's call of the
+// running one.
+struct RunStack {
+    alignas(16) uint8_t block[1024] = {};
+    uint8_t unitCode[8] = {};
+    uint8_t scriptCode[8] = {};
+    VMBuffer unit{unitCode, 8};
+    VMBuffer script{scriptCode, 8};
+    VMContext context;
+    uint8_t* top = block + sizeof block;
+
+    RunStack()
+    {
+        context.stackBlock = block;
+        context.stackSize = sizeof block;
+        VMFrameRecord bottom{};
+        bottom.guard = VM_FRAME_GUARD;
+        VM_StoreFrame(top - 120, bottom);
+        RValue argument;
+        RValue_InitReal(&argument, 7.0);
+        std::memcpy(top - 240, &argument, sizeof argument);
+        VMFrameRecord fromUnit{};
+        fromUnit.guard = VM_FRAME_GUARD;
+        fromUnit.callerBuffer = &unit;
+        fromUnit.callerPc = 8;
+        fromUnit.callerFrame = 120;
+        fromUnit.callerArgumentCount = 1;
+        fromUnit.callerArguments = 240;
+        VM_StoreFrame(top - 400, fromUnit);
+        VMFrameRecord fromScript{};
+        fromScript.guard = VM_FRAME_GUARD;
+        fromScript.callerBuffer = &script;
+        fromScript.callerPc = 16;
+        fromScript.callerFrame = 400;
+        VM_StoreFrame(top - 600, fromScript);
+        context.frameRecord = top - 600;
+    }
+    // The calls the stack record answers: code address and position of each.
+    std::vector<std::pair<uint64_t, uint32_t>> Calls(std::vector<double>* arguments)
+    {
+        VMContext* saved = g_VM.current;
+        g_VM.current = &context;
+        std::vector<uint8_t> bytes;
+        DebugWriter out(&bytes);
+        Debug_WriteCallStack(out, true);
+        g_VM.current = saved;
+        DebugReader in(bytes.data(), bytes.data() + bytes.size());
+        EXPECT_EQ(in.U32(), 0u);  // the running call's arguments
+        std::vector<std::pair<uint64_t, uint32_t>> calls(in.U32());
+        for (auto& [code, position] : calls) {
+            code = in.U64();
+            position = in.U32();
+            for (int32_t side = 0; side < 2; ++side) {
+                EXPECT_EQ(in.U32(), kDebugMissing);  // no self or other
+                EXPECT_EQ(in.U32(), static_cast<uint32_t>(VALUE_UNDEFINED));
+            }
+            for (uint32_t n = in.U32(); n > 0; --n) {
+                EXPECT_EQ(in.U32(), static_cast<uint32_t>(VALUE_REAL));
+                arguments->push_back(in.F64());
+            }
+            EXPECT_EQ(in.U32(), 0u);  // no locals
+        }
+        EXPECT_EQ(in.Left(), 0u);
+        return calls;
+    }
+};
+
+TEST_F(Records, TheCallStackWalksTheFrameRecordsInsideARunAndStopsAtADamagedOne)
+{
+    RunStack run;
+    const auto unit = reinterpret_cast<uint64_t>(run.unitCode);
+    const auto script = reinterpret_cast<uint64_t>(run.scriptCode);
+    std::vector<double> arguments;
+    using Calls = std::vector<std::pair<uint64_t, uint32_t>>;
+    EXPECT_EQ(run.Calls(&arguments), (Calls{{script, 16}, {unit, 8}}));
+    EXPECT_EQ(arguments, std::vector<double>{7.0});
+
+    // A caller distance past the stack: the walk ends after that record.
+    VMFrameRecord record = VM_LoadFrame(run.top - 600);
+    record.callerFrame = 5000;
+    VM_StoreFrame(run.top - 600, record);
+    arguments.clear();
+    EXPECT_EQ(run.Calls(&arguments), (Calls{{script, 16}}));
+
+    // A record without its guard is no record.
+    record.guard = 0;
+    VM_StoreFrame(run.top - 600, record);
+    EXPECT_TRUE(run.Calls(&arguments).empty());
 }
 
 TEST_F(Records, PagesHoldFiftyAndSmallStructuresComeWholeOnlyFromStartMinusOne)
