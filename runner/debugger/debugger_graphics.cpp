@@ -1,6 +1,5 @@
 // The graphics records of the debugger's replies: the draw state, the loaded
 // texture pages and the surfaces, and a surface's or texture's pixels.
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>

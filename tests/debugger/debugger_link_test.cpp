@@ -19,6 +19,7 @@
 #include "runner/debug/debugger_link.h"
 #include "runner/debug/profiler.h"
 #include "runner/debugger/debugger_records.h"
+#include "runner/debugger/debugger_server.h"
 #include "runner/window/message_pump.h"
 #include "runner/window/window_shared_block.h"
 #include "tests/bytecode/vm_test_support.h"
