@@ -2,6 +2,7 @@
 // game's part of the menu bar.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <imgui.h>
 #include <string>
 

@@ -2,6 +2,7 @@
 // on the OpenGL device: each glyph of the table shows a letter of its own.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
