@@ -1,6 +1,7 @@
 // The runner's resource pack: images carried inside the program itself, the
-// particle shapes (entries 0 to 14 and 16) and the debug overlay's image
-// (entry 15).
+// particle shapes (entries 0 to 14 and 16) and the debug font's image
+// (entry 15, 256 x 128: white glyphs whose alpha is their coverage, laid out
+// as the glyph table in runner/gfx/debug2d/debug_font.cpp places them).
 //
 // Layout, little-endian: the entry count (u32), then per entry its size and
 // its offset from the pack's start (two u32s), then the entries' data, each

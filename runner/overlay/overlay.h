@@ -7,6 +7,7 @@
 // Everything but DebugOverlay_AppendLog runs on the main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -61,6 +62,12 @@ void Overlay_ReleaseFontTexture();
 void Overlay_EndFrameBegun();
 // Texture binds since this frame started.
 uint32_t Overlay_FrameTextureBinds();
+
+// The game's version (major, minor, revision, build), which the menu bar
+// shows beside the game's name once a game header is loaded.
+void Overlay_SetGameVersion(int32_t major, int32_t minor, int32_t revision, int32_t build);
+// The menu bar's game part, " - v1.2.3.4 Name"; empty before a header is read.
+void Overlay_GameTitle(char* out, size_t size);
 
 // The renderer back end.
 void DebugOverlay_RenderDrawData(ImDrawData* data);

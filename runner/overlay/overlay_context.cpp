@@ -173,6 +173,7 @@ void Overlay_DestroyContext()
 {
     if (!s_initialised) return;
     Overlay_ReleaseFontTexture();
+    DebugOverlay_ReleaseFontTexture();
     ImGui::DestroyContext();
     s_initialised = false;
     s_frameBegun = 0;

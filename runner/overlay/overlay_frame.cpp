@@ -1,9 +1,12 @@
 // The overlay's drawing at the frame's end: the windows, the menu bar, the
 // render, then the displays drawn outside the interface.
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <imgui.h>
 
 #include "runner/debug/debug_overlay.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/gfx/debug2d/debug_2d.h"
 #include "runner/overlay/debug_views.h"
 #include "runner/overlay/overlay.h"
@@ -13,6 +16,7 @@ namespace {
 
 // The runner's version as the menu bar shows it.
 constexpr int32_t kVersion[4] = {1, 0, 0, 0};
+int32_t s_gameVersion[4] = {};
 
 void ScaleMenu()
 {
@@ -60,10 +64,33 @@ void MenuBar()
     }
     ImGui::SameLine(ImGui::GetWindowWidth() - 400.0f);
     ImGui::Text("Quillwork v%d.%d.%d.%d", kVersion[0], kVersion[1], kVersion[2], kVersion[3]);
+    char game[320];
+    Overlay_GameTitle(game, sizeof game);
+    if (game[0] != '\0') {
+        ImGui::SameLine(0.0f, 0.0f);
+        ImGui::TextUnformatted(game);
+    }
     ImGui::EndMainMenuBar();
 }
 
 }  // namespace
+
+void Overlay_SetGameVersion(int32_t major, int32_t minor, int32_t revision, int32_t build)
+{
+    s_gameVersion[0] = major;
+    s_gameVersion[1] = minor;
+    s_gameVersion[2] = revision;
+    s_gameVersion[3] = build;
+}
+
+void Overlay_GameTitle(char* out, size_t size)
+{
+    if (size == 0) return;
+    out[0] = '\0';
+    if (g_GameHeader.headerOffset == 0) return;
+    std::snprintf(out, size, " - v%d.%d.%d.%d %s", s_gameVersion[0], s_gameVersion[1], s_gameVersion[2],
+                  s_gameVersion[3], g_GameHeader.name != nullptr ? g_GameHeader.name : "");
+}
 
 void Overlay_Draw()
 {

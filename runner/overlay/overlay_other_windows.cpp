@@ -116,9 +116,15 @@ struct QWTextureView final : QWDebugWindowBase {
     bool grid = true;
     bool drawAlpha = false;
     bool tooltipZoom = true;
+    TextureViewStates states;
     float dark[3] = {0.125f, 0.125f, 0.125f};
     float light[3] = {0.5f, 0.5f, 0.5f};
     int32_t zoom = 1;
+
+    // The page (or a part of it) over size at p, point-sampled, on a grid of
+    // cells of the given side when the grid is on, its alpha shown over white
+    // when that is on; the render states put back after.
+    void DrawPage(ImDrawList* draw, Texture* texture, ImVec2 p, ImVec2 size, int32_t cell, ImVec2 uv0, ImVec2 uv1);
 };
 
 uint32_t GridColour(const float rgb[3])
@@ -137,6 +143,29 @@ void Row(const char* name, const char* format, ...)
     ImGui::TextV(format, args);
     va_end(args);
     ImGui::NextColumn();
+}
+
+void QWTextureView::DrawPage(ImDrawList* draw, Texture* texture, ImVec2 p, ImVec2 size, int32_t cell, ImVec2 uv0,
+                             ImVec2 uv1)
+{
+    draw->AddCallback(TextureView_SaveSampler, &states);
+    draw->AddCallback(TextureView_SaveBlend, &states);
+    if (grid) {
+        const uint32_t colours[2] = {GridColour(light), GridColour(dark)};
+        const float side = static_cast<float>(cell);
+        for (float y = 0; y < size.y; y += side)
+            for (float x = 0; x < size.x; x += side)
+                draw->AddRectFilled(ImVec2(p.x + x, p.y + y),
+                                    ImVec2(p.x + std::min(x + side, size.x), p.y + std::min(y + side, size.y)),
+                                    colours[static_cast<int32_t>(x / side + y / side) & 1]);
+    }
+    if (drawAlpha) {
+        draw->AddRectFilled(p, ImVec2(p.x + size.x, p.y + size.y), 0xFFFFFFFFu);
+        draw->AddCallback(TextureView_AlphaBlend, &states);
+    }
+    if (texture != nullptr) draw->AddImage(static_cast<ImTextureID>(texture), p, ImVec2(p.x + size.x, p.y + size.y), uv0, uv1);
+    draw->AddCallback(TextureView_RestoreBlend, &states);
+    draw->AddCallback(TextureView_RestoreSampler, &states);
 }
 
 void QWTextureView::DrawContent()
@@ -176,16 +205,17 @@ void QWTextureView::DrawContent()
             while (w * 2 < W) w *= 2;
             const float h = page->width > 0 ? static_cast<float>(page->height) * static_cast<float>(w) / page->width : 0.0f;
             const ImVec2 p = ImGui::GetCursorScreenPos();
-            ImDrawList* draw = ImGui::GetWindowDrawList();
-            if (grid) {
-                const uint32_t colours[2] = {GridColour(light), GridColour(dark)};
-                for (int32_t y = 0; static_cast<float>(y) < h; y += 32)
-                    for (int32_t x = 0; x < w; x += 32)
-                        draw->AddRectFilled(ImVec2(p.x + x, p.y + y),
-                                            ImVec2(p.x + std::min(x + 32, w), p.y + std::min(static_cast<float>(y + 32), h)),
-                                            colours[((x + y) / 32) & 1]);
+            const float wf = static_cast<float>(w);
+            DrawPage(ImGui::GetWindowDrawList(), page->texture, p, ImVec2(wf, h), 32, ImVec2(0, 0), ImVec2(1, 1));
+            const ImVec2 mouse = ImGui::GetIO().MousePos;
+            if (tooltipZoom && mouse.x >= p.x && mouse.y >= p.y && mouse.x < p.x + wf && mouse.y < p.y + h) {
+                const TextureZoomRegion region = OverlayTexture_ZoomRegion(p.x, p.y, wf, h, mouse.x, mouse.y, zoom);
+                ImGui::BeginTooltip();
+                DrawPage(ImGui::GetWindowDrawList(), page->texture, ImGui::GetCursorScreenPos(),
+                         ImVec2(region.side, region.side), 16, ImVec2(region.u0, region.v0), ImVec2(region.u1, region.v1));
+                ImGui::Dummy(ImVec2(region.side, region.side));
+                ImGui::EndTooltip();
             }
-            if (page->texture != nullptr) draw->AddImage(static_cast<ImTextureID>(page->texture), p, ImVec2(p.x + w, p.y + h));
             ImGui::Dummy(ImVec2(static_cast<float>(w), h));
         }
     }

@@ -86,6 +86,8 @@ void DebugOverlay_RenderDrawData(ImDrawData* data)
                 if (command.UserCallback == ImDrawCallback_ResetRenderState) {
                     s_renderer->setupState(W, H);
                 } else {
+                    // What was drawn before the callback keeps the states it was drawn with.
+                    s_renderer->flush();
                     command.UserCallback(list, &command);
                 }
                 continue;

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+struct ImDrawList;
+struct ImDrawCmd;
+
 struct QWDebugWindowBase {
     QWDebugWindowBase(const char* name, uint32_t bit) : name(name), bit(bit) {}
     virtual ~QWDebugWindowBase() = default;
@@ -61,3 +64,27 @@ int32_t OverlayMemory_SampleCount(const QWDebugWindowBase* memory);
 // ("<unknown>" for an index outside the table).
 int32_t OverlayTexture_LastIndex();
 const char* OverlayTexture_GroupName(int32_t group);
+
+// The Texture window's draw-list callbacks, run by the renderer in draw
+// order; each command's user data is the window's TextureViewStates. Save
+// keeps the stage-0 magnification and minification filters and sets point
+// sampling (restore puts them back); SaveBlend keeps the four blend factors,
+// AlphaBlend scales what lies under the image by the texture's alpha, and
+// RestoreBlend puts them back.
+struct TextureViewStates {
+    uint32_t blend[4] = {};
+    uint32_t sampler[2] = {};
+};
+void TextureView_SaveSampler(const ImDrawList* list, const ImDrawCmd* command);
+void TextureView_RestoreSampler(const ImDrawList* list, const ImDrawCmd* command);
+void TextureView_SaveBlend(const ImDrawList* list, const ImDrawCmd* command);
+void TextureView_AlphaBlend(const ImDrawList* list, const ImDrawCmd* command);
+void TextureView_RestoreBlend(const ImDrawList* list, const ImDrawCmd* command);
+// The tooltip's zoomed region of an image of w x h at p, for the mouse at m:
+// a square of side 128 / 2^zoom centred on the mouse and kept inside the
+// image, as texture coordinates; and the tooltip's side, min(64 x 2^zoom, 256).
+struct TextureZoomRegion {
+    float u0, v0, u1, v1;
+    float side;
+};
+TextureZoomRegion OverlayTexture_ZoomRegion(float px, float py, float w, float h, float mx, float my, int32_t zoom);

@@ -11,6 +11,7 @@
 #include "runner/core/value/value.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/draw_state.h"
+#include "runner/overlay/overlay.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/window/window.h"
 #include "runner/storage/save_path.h"
@@ -201,6 +202,8 @@ bool OPTN_Load(const ChunkView& chunk)
         return true;
     }
     ReadOptionConstants(chunk, newFormat ? kNewFormatConstantsWord : kOldFormatConstantsWord);
+    Overlay_SetGameVersion(g_GameOptions.versionMajor, g_GameOptions.versionMinor, g_GameOptions.versionRevision,
+                           g_GameOptions.versionBuild);
     ApplyGameOptions();
     return true;
 }

@@ -1,14 +1,23 @@
 // Writes the runner's resource pack as a C++ source: the particle shape
-// images, the debug overlay's image and one PNG shape, packed as the runner
+// images, the debug font's image and one PNG shape, packed as the runner
 // reads them (see runner/gfx/runner_resources.h for the layout).
 //
-//   make_runner_resources <output.cpp>
+//   make_runner_resources <output.cpp> <font.ttf>
+//
+// The debug font's image is drawn from the TrueType face given, each glyph
+// centred in its cell of the runner's own glyph table.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <png.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <png.h>
 #include <vector>
+
+#include "runner/gfx/debug2d/debug_2d.h"
 
 namespace {
 
@@ -107,20 +116,103 @@ std::vector<Coverage> Shapes()
     };
 }
 
+constexpr int kFontImageWidth = 256;
+constexpr int kFontImageHeight = 128;
+constexpr int32_t kFirstGlyph = 33;  // space draws nothing
+constexpr int32_t kLastPrintable = 126;
+constexpr int32_t kLastGlyph = 136;
+// The face's size in pixels: its ascent and descent fill the 13-pixel cells.
+constexpr int kFontPixels = 11;
+
+// White pixels, alpha cleared, for the font image.
+std::vector<uint8_t> ClearPixels(int width, int height)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 255);
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0;
+    return pixels;
+}
+
+void SetAlpha(std::vector<uint8_t>* pixels, int x, int y, uint8_t alpha)
+{
+    if (x < 0 || y < 0 || x >= kFontImageWidth || y >= kFontImageHeight) return;
+    uint8_t& a = (*pixels)[(static_cast<size_t>(y) * kFontImageWidth + static_cast<size_t>(x)) * 4 + 3];
+    a = std::max(a, alpha);
+}
+
+// A hollow box inside the cell, for the codes with no printable character.
+void DrawBox(std::vector<uint8_t>* pixels, const DebugGlyph& cell, int baseline)
+{
+    const int left = cell.x + 2;
+    const int right = cell.x + cell.width - 3;
+    const int top = baseline - 8;
+    const int bottom = baseline - 1;
+    for (int x = left; x <= right; ++x) {
+        SetAlpha(pixels, x, top, 255);
+        SetAlpha(pixels, x, bottom, 255);
+    }
+    for (int y = top; y <= bottom; ++y) {
+        SetAlpha(pixels, left, y, 255);
+        SetAlpha(pixels, right, y, 255);
+    }
+}
+
+// The font image: each glyph's coverage as alpha, centred across its cell,
+// on a baseline at the same height in every cell, and kept inside the cell.
+bool FontPixels(const char* fontPath, std::vector<uint8_t>* pixels)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return false;
+    FT_Face face = nullptr;
+    bool ok = FT_New_Face(library, fontPath, 0, &face) == 0 && FT_Set_Pixel_Sizes(face, 0, kFontPixels) == 0;
+    if (!ok) std::fprintf(stderr, "make_runner_resources: cannot read the font %s\n", fontPath);
+    const int ascent = ok ? static_cast<int>((face->size->metrics.ascender + 63) >> 6) : 0;
+    *pixels = ClearPixels(kFontImageWidth, kFontImageHeight);
+    for (int32_t code = kFirstGlyph; ok && code <= kLastGlyph; ++code) {
+        const DebugGlyph* cell = DebugFont_Glyph(code);
+        if (cell == nullptr) continue;
+        const int baseline = cell->y + ascent;
+        if (code > kLastPrintable) {
+            DrawBox(pixels, *cell, baseline);
+            continue;
+        }
+        if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER) != 0) {
+            std::fprintf(stderr, "make_runner_resources: the font has no glyph for code %d\n", code);
+            ok = false;
+            break;
+        }
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        const int width = static_cast<int>(bitmap.width);
+        const int left = cell->x + (cell->width - width) / 2;
+        const int top = baseline - face->glyph->bitmap_top;
+        for (int row = 0; row < static_cast<int>(bitmap.rows); ++row) {
+            const int y = top + row;
+            if (y < cell->y || y >= cell->y + cell->height) continue;
+            for (int column = 0; column < width; ++column) {
+                const int x = left + column;
+                if (x < cell->x || x >= cell->x + cell->width) continue;
+                SetAlpha(pixels, x, y, bitmap.buffer[row * bitmap.pitch + column]);
+            }
+        }
+    }
+    if (face != nullptr) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_runner_resources <output.cpp>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_runner_resources <output.cpp> <font.ttf>\n");
         return 2;
     }
     std::vector<std::vector<uint8_t>> entries;
     for (const Coverage& shape : Shapes())
         entries.push_back(RawImage(kShapeSize, kShapeSize, ShapePixels(kShapeSize, kShapeSize, shape)));
-    // The overlay's image: a soft panel with a lighter top edge.
-    entries.push_back(
-        RawImage(256, 128, ShapePixels(256, 128, [](double, double y) { return 0.55 + 0.4 * std::fmax(0.0, -y); })));
+    std::vector<uint8_t> font;
+    if (!FontPixels(argv[2], &font)) return 1;
+    entries.push_back(RawImage(kFontImageWidth, kFontImageHeight, font));
     entries.push_back(PngImage(kShapeSize, kShapeSize, ShapePixels(kShapeSize, kShapeSize, [](double x, double y) {
                                    return std::pow(std::fmax(0.0, 1.0 - Radius(x, y)), 1.5);
                                })));

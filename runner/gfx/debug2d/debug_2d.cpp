@@ -47,6 +47,12 @@ void DebugOverlay_LoadFontTexture()
 
 Texture* DebugOverlay_FontTexture() { return s_debugFontTexture; }
 
+void DebugOverlay_ReleaseFontTexture()
+{
+    if (s_debugFontTexture != nullptr) Graphics::FreeTexture(s_debugFontTexture);
+    s_debugFontTexture = nullptr;
+}
+
 void DebugOverlay_SaveState()
 {
     g_RenderStateManager.PushStates();

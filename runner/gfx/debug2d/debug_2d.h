@@ -24,6 +24,9 @@ constexpr int32_t DEBUG_TEXT_LINE_HEIGHT = 15;
 // draws with the white texture.
 void DebugOverlay_LoadFontTexture();
 Texture* DebugOverlay_FontTexture();
+// Frees the font's texture (at the overlay's end, before the graphics layer
+// goes), so that a later start loads it afresh.
+void DebugOverlay_ReleaseFontTexture();
 
 void DebugOverlay_Begin2D();
 void DebugOverlay_End2D();

@@ -1,6 +1,8 @@
 // The debug font's glyph table: seven rows of glyphs laid side by side in the
 // 256 x 128 image, each glyph as wide as it advances.
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "runner/gfx/debug2d/debug_2d.h"
 
