@@ -2,6 +2,7 @@
 // frame by frame in the test's process.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -30,9 +31,11 @@
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
+#include "runner/instance/instance_world.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
 #include "runner/multiplayer/rollback_builtins.h"
+#include "runner/multiplayer/rollback_game_state.h"
 #include "runner/multiplayer/rollback_listener_runner.h"
 #include "runner/multiplayer/rollback_prefs.h"
 #include "runner/rollback/rollback_game.h"
@@ -123,8 +126,14 @@ protected:
         layer.name = "Instances";
         layer.id = 1;
         room.layers = {layer};
-        game.rooms = {room};
-        game.header.roomOrder = {0};
+        // A second room with a managed and a plain instance of its own.
+        gamedata::RoomDescription other = room;
+        other.name = "rm_other";
+        other.instances = {{0, 0, OBJ_PLAYER, 100010}, {0, 0, OBJ_PLAIN, 100011}};
+        other.layers[0].instanceIds = {100010, 100011};
+        game.rooms = {room, other};
+        game.header.roomOrder = {0, 1};
+        game.header.lastInstanceId = 100011;
         ASSERT_TRUE(test_support::LoadWriterGame(game));
         Object_BuildEventLists();
         g_GameRunning = true;
@@ -404,6 +413,25 @@ TEST_F(RollbackFrame, ASyncTestGameRunsSixHundredFramesFollowingTheKeys)
     EXPECT_EQ(g_RollbackGame.currentFrame, 600);  // every frame simulated one
     // Every replayed frame matched its first run.
     EXPECT_EQ(m_console.text.find("Diff at byte position"), std::string::npos);
+}
+
+TEST_F(RollbackFrame, AStateOfAnotherRoomLoadedWithoutAnInstanceListSwitchesToIt)
+{
+    std::vector<uint8_t> state;
+    std::vector<uint32_t> ids;
+    int32_t instanceBytes = 0, instanceCount = 0;
+    ASSERT_TRUE(RollbackGame_SaveState(&state, &ids, &instanceBytes, &instanceCount));
+    EXPECT_EQ(instanceCount, 0);
+    ASSERT_EQ(g_CurrentRoomIndex, 0);
+    // The same state as saved in the second room: its room word follows the u64 frame.
+    const int32_t otherRoom = 1;
+    std::memcpy(state.data() + sizeof(uint64_t), &otherRoom, sizeof otherRoom);
+    ASSERT_TRUE(RollbackGame_LoadState(state.data(), state.size(), nullptr, 0));
+    EXPECT_EQ(g_CurrentRoomIndex, 1);
+    // The state holds no managed instance, so the room's own managed one goes
+    // and its plain one stays.
+    EXPECT_EQ(Instance_FindById(100010), nullptr);
+    EXPECT_NE(Instance_FindById(100011), nullptr);
 }
 
 }  // namespace rollback_frame_test

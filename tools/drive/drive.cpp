@@ -1,6 +1,7 @@
 // The test driver: runs the runner on a game-data file for a number of frames
 // on a fixed clock, with one game's compiled code linked in (drive_game.h):
-// the demo game in `drive`, Corvellan in `drive-corvellan`.
+// the demo game in `drive`, Corvellan in `drive-corvellan`, a two-player
+// rollback sync test in `drive-rollback`.
 //
 //     drive -game FILE --frames N [--playback FILE] [--png OUT] [--headless]
 //     drive --write-<name> OUT      writes one of the game's data files
