@@ -34,7 +34,7 @@ Panel& LoadedPanel()
     static Panel panel = [] {
         ErrorSettings_SetHeadless(true);
         GameLink_Bind(game::LinkGameCode);
-        if (!GameData_LoadFile(CORVELLAN_GAME_DATA)) std::abort();
+        if (!Game_Load(CORVELLAN_GAME_DATA)) std::abort();
         Panel made;
         for (int32_t r = 0; r < REGISTERS; ++r) {
             RValue_SetNewStruct(made.records[r].get());

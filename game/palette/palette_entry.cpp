@@ -4,8 +4,8 @@
 
 #include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
-#include "game/palette/palette.h"
 #include "game/names/routines.h"
+#include "game/palette/palette.h"
 #include "runner/room/compiled_code.h"
 
 namespace game {

@@ -19,8 +19,8 @@
 #include "runner/script/script.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
-#include "tests/support/runner_fixture.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/runner_fixture.h"
 
 namespace game_test {
 
@@ -34,7 +34,7 @@ protected:
         m_routines.assign(rows, rows + game::LinkRecord_ScriptCount());
         Builtin_FreeTable();
         GameLink_Bind(game::LinkGameCode);
-        ASSERT_TRUE(GameData_LoadFile(build_paths::GameData().c_str()));
+        ASSERT_TRUE(Game_Load(build_paths::GameData().c_str()));
         RValue_SetNewStruct(m_self.get());
         s_messages.clear();
         DebugMessage_SetLinkHook(NoteMessage);

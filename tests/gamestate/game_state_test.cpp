@@ -32,6 +32,7 @@
 #include "runner/storage/load_save.h"
 #include "tests/storage/storage_fixture.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/release_game.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -104,8 +105,7 @@ protected:
         Run_EndGame();
         Run_FreeInstanceTable();
         Room_FreeAll();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         Builtin_FreeTable();
         StorageTest::TearDown();
     }

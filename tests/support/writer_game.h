@@ -30,8 +30,7 @@ inline bool LoadGameBytes(const std::vector<uint8_t>& bytes)
 {
     auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
     std::memcpy(data, bytes.data(), bytes.size());
-    const bool codeLoaded = Code_Load(data, static_cast<uint32_t>(bytes.size()));
-    return codeLoaded && LoadGameData();
+    return static_cast<bool>(Game_LoadBlock(data, static_cast<uint32_t>(bytes.size())));
 }
 
 inline bool LoadWriterGame(const gamedata::GameDescription& game)

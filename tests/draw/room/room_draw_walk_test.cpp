@@ -27,6 +27,7 @@
 #include "runner/script/script.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
@@ -112,8 +113,7 @@ protected:
         Room_FreeAll();
         Script_Free();
         Object_FreeEventLists();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         GameLink_Release();
     }
 

@@ -19,7 +19,7 @@
 #include "runner/gfx/texture/texture_defaults.h"
 #include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 

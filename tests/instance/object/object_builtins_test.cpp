@@ -25,6 +25,7 @@
 #include "runner/script/calls.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -78,8 +79,7 @@ protected:
     {
         test_support::FreeRoomAndInstances(m_room);
         Builtin_FreeTable();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     // Calls the built-in through the table, as compiled code does.
