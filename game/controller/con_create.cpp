@@ -7,9 +7,9 @@
 #include "game/names/routines.h"
 #include "game/names/script_rows.h"
 #include "game/palette/palette.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/script_methods.h"
 

@@ -9,7 +9,7 @@
 #include "game/names/routines.h"
 #include "game/names/script_rows.h"
 #include "game/palette/palette.h"
-#include "runner/room/compiled_code.h"
+#include "runner/compiled_code/compiled_code.h"
 
 namespace game {
 

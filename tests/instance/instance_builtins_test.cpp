@@ -7,6 +7,7 @@
 
 #include "runner/assets/sprite.h"
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
@@ -24,7 +25,6 @@
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
 #include "runner/room/variables/global_variables.h"

@@ -8,6 +8,7 @@
 
 #include "runner/assets/sprite.h"
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
@@ -29,7 +30,6 @@
 #include "runner/instance/object/object_event_lists.h"
 #include "runner/instance/step_phases.h"
 #include "runner/rollback/rollback_state.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/room/room_commands.h"
 #include "runner/script/builtin_table.h"

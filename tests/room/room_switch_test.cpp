@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_context.h"
 #include "runner/core/error/error_settings.h"
@@ -17,7 +18,6 @@
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
 #include "runner/room/variables/global_variables.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "runner/assets/sprite.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/game_data_load.h"

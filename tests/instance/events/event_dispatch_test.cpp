@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_context.h"
@@ -22,7 +23,6 @@
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_def.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"

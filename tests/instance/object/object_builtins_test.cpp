@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
@@ -19,7 +20,6 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_builtins.h"
 #include "runner/instance/object/object_def.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
