@@ -77,7 +77,7 @@ Bench& Machine()
         ErrorSettings_SetHeadless(true);
         CountEffects();
         GameLink_Bind(game::LinkGameCode);
-        if (!GameData_LoadFile(CORVELLAN_GAME_DATA)) std::abort();
+        if (!Game_Load(CORVELLAN_GAME_DATA)) std::abort();
         Builtin_Replace("audio_play_sound", SilentSound);
         Bench made;
         made.room = std::make_unique<CRoom>();

@@ -13,10 +13,10 @@
 #include "game/link/script_table.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/struct_building.h"
-#include "runner/room/compiled_code.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 
@@ -34,7 +34,7 @@ Panel& LoadedPanel()
     static Panel panel = [] {
         ErrorSettings_SetHeadless(true);
         GameLink_Bind(game::LinkGameCode);
-        if (!GameData_LoadFile(CORVELLAN_GAME_DATA)) std::abort();
+        if (!Game_Load(CORVELLAN_GAME_DATA)) std::abort();
         Panel made;
         for (int32_t r = 0; r < REGISTERS; ++r) {
             RValue_SetNewStruct(made.records[r].get());

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "bench/sprite_scene.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/command_line.h"
 #include "runner/core/error/stack_trace.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/instance/events/event_types.h"
-#include "runner/room/compiled_code.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"

@@ -10,10 +10,10 @@
 #include "game/names/routines.h"
 #include "game/names/script_rows.h"
 #include "game/os/file_browser.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
 #include "runner/input/input_builtins.h"
-#include "runner/room/compiled_code.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 // over the panel in the room and closes it anywhere outside both.
 #pragma once
 
-#include "runner/room/compiled_code.h"
+#include "runner/compiled_code/compiled_code.h"
 
 namespace game::device_editor {
 

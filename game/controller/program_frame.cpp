@@ -11,11 +11,11 @@
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "game/names/script_rows.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/value/conversions.h"
 #include "runner/draw/shape/shapes.h"
 #include "runner/draw/text/text_state.h"
 #include "runner/gfx/draw_state.h"
-#include "runner/room/compiled_code.h"
 
 namespace game {
 

@@ -8,8 +8,8 @@
 
 #include "game/names/game_assets.h"
 #include "game/names/game_strings.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error_exception.h"
-#include "runner/room/compiled_code.h"
 
 namespace game::cpu {
 

@@ -3,7 +3,7 @@
 // on the cell the processor runs next.
 #pragma once
 
-#include "runner/room/compiled_code.h"
+#include "runner/compiled_code/compiled_code.h"
 
 namespace game::cpu {
 

@@ -6,10 +6,10 @@
 // `blocks`.
 #include "game/names/game_assets.h"
 #include "game/names/link_rows.h"
-#include "game/palette/palette.h"
 #include "game/names/routines.h"
 #include "game/names/script_rows.h"
-#include "runner/room/compiled_code.h"
+#include "game/palette/palette.h"
+#include "runner/compiled_code/compiled_code.h"
 
 namespace game {
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "runner/room/compiled_code.h"
+#include "runner/compiled_code/compiled_code.h"
 
 namespace game::pane {
 

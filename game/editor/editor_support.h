@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "game/names/game_strings.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
-#include "runner/room/compiled_code.h"
 
 namespace game::editor {
 

@@ -1,6 +1,6 @@
 #include "game/link/global_scripts.h"
 
-#include "runner/room/compiled_code.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/script/script_methods.h"
 
 namespace game {

@@ -6,10 +6,10 @@
 #include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
 #include "runner/core/value/value_operators.h"
-#include "runner/room/compiled_code.h"
 
 namespace game {
 

@@ -4,8 +4,8 @@
 
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/value/conversions.h"
-#include "runner/room/compiled_code.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "game/os/file_guard.h"
 
 #include "game/names/link_rows.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/value/conversions.h"
-#include "runner/room/compiled_code.h"
 #include "runner/storage/load_save.h"
 
 namespace game::file_guard {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "game/names/game_strings.h"
-#include "runner/room/compiled_code.h"
+#include "runner/compiled_code/compiled_code.h"
 
 namespace game::macro {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runner/room/compiled_code.h"
+#include "runner/compiled_code/compiled_code.h"
 
 namespace game::program_file {
 

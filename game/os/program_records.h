@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/room/compiled_code.h"
+#include "runner/compiled_code/compiled_code.h"
 
 namespace game::program_records {
 

@@ -7,8 +7,8 @@
 #include "game/names/routines.h"
 #include "game/names/script_rows.h"
 #include "game/os/file_guard.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/value/conversions.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/script_methods.h"
 
 namespace game {

@@ -4,9 +4,9 @@
 
 #include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
-#include "game/palette/palette.h"
 #include "game/names/routines.h"
-#include "runner/room/compiled_code.h"
+#include "game/palette/palette.h"
+#include "runner/compiled_code/compiled_code.h"
 
 namespace game {
 

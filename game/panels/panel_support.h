@@ -9,7 +9,7 @@
 
 #include "game/editor/editor_support.h"
 #include "game/names/game_assets.h"
-#include "runner/room/compiled_code.h"
+#include "runner/compiled_code/compiled_code.h"
 
 namespace game::panel {
 

@@ -1,4 +1,4 @@
-// The value type of the compiled-code interface (runner/room/compiled_code.h):
+// The value type of the compiled-code interface (runner/compiled_code/compiled_code.h):
 // an RValue that releases what it holds when it goes out of scope.
 #pragma once
 

@@ -260,28 +260,74 @@ bool LoadGameData()
 
 namespace {
 
-bool ReadAndLoad(const char* path)
+GameLoadResult Outcome(GameLoadOutcome outcome)
 {
-    uint32_t size = 0;
-    char why[256];
-    uint8_t* data = GameData_ReadWholeFile(path, &size, why, sizeof why);
-    if (data == nullptr) {
-        g_OutputConsole->Output("FAILED to load File %s\n", path);
-        GameData_Fail("Unable to load game %s: %s", path, why);
-        return false;
-    }
-    g_StartupConsole->Output("Loaded File %s(%u)\n", path, size);
-    return Code_Load(data, size) && LoadGameData();
+    GameLoadResult result;
+    result.outcome = outcome;
+    return result;
+}
+
+GameLoadResult Reported(GameLoadResult result)
+{
+    if (!result) g_DebugConsole->Output("Failed to load the game\n");
+    return result;
 }
 
 }  // namespace
 
-bool GameData_LoadFile(const char* path)
+GameLoadResult GameLoad_ReadFile(const char* path)
 {
     GameData_ClearFailure();
-    const bool loaded = ReadAndLoad(path);
-    if (!loaded) g_DebugConsole->Output("Failed to load the game\n");
-    return loaded;
+    GameLoadResult result;
+    FileStatus status;
+    const bool missing = !File_Status(path, &status);
+    uint32_t size = 0;
+    uint8_t* data = GameData_ReadWholeFile(path, &size, result.why, sizeof result.why);
+    if (data == nullptr) {
+        g_OutputConsole->Output("FAILED to load File %s\n", path);
+        result.outcome = missing ? GameLoadOutcome::NoFile : GameLoadOutcome::Unreadable;
+        return result;
+    }
+    g_StartupConsole->Output("Loaded File %s(%u)\n", path, size);
+    return GameLoad_TakeBlock(data, size);
+}
+
+GameLoadResult GameLoad_TakeBlock(uint8_t* data, uint32_t size)
+{
+    g_GameData.data = data;
+    g_GameData.size = size;
+    return Outcome(GameLoadOutcome::Loaded);
+}
+
+GameLoadResult GameLoad_HeaderPass()
+{
+    return Outcome(Code_Load(g_GameData.data, g_GameData.size) ? GameLoadOutcome::Loaded : GameLoadOutcome::Refused);
+}
+
+GameLoadResult GameLoad_ChunkPass()
+{
+    return Outcome(LoadGameData() ? GameLoadOutcome::Loaded : GameLoadOutcome::Refused);
+}
+
+GameLoadResult Game_Load(const char* path)
+{
+    GameLoadResult read = GameLoad_ReadFile(path);
+    if (!read) {
+        GameData_Fail("Unable to load game %s: %s", path, read.why);
+        return Reported(read);
+    }
+    const GameLoadResult header = GameLoad_HeaderPass();
+    const GameLoadResult chunks = GameLoad_ChunkPass();
+    return Reported(header ? chunks : header);
+}
+
+GameLoadResult Game_LoadBlock(uint8_t* data, uint32_t size)
+{
+    GameData_ClearFailure();
+    GameLoad_TakeBlock(data, size);
+    const GameLoadResult header = GameLoad_HeaderPass();
+    const GameLoadResult chunks = GameLoad_ChunkPass();
+    return Reported(header ? chunks : header);
 }
 
 void GameData_Release()

@@ -71,10 +71,10 @@
 #include "runner/system/game_change.h"
 #include "runner/system/highscore.h"
 #include "runner/system/os_variables.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_shared_block.h"
 #include "runner/wallpaper/network_manager.h"
 #include "runner/wallpaper/wallpaper.h"
+#include "runner/window/message_pump.h"
+#include "runner/window/window_shared_block.h"
 
 int64_t g_GameStartTime = 0;
 namespace {
@@ -216,13 +216,13 @@ void Runner_StartUp()
         "***************************************\t \n",
         2024, 2, 0, 163);
     MemoryManager_InitStringMutex();
-    RunnerLoadGame();
+    RunnerLoadGame(g_GameFile);
     g_GameStartTime = Clock_GetWallSeconds();
 
     g_StartupConsole->Output("Get Resolution\n");
     // A file whose size word is wrong was reported by the pass; start-up
     // goes on and the chunk pass fails below.
-    Code_Load(g_GameData.data, g_GameData.size);
+    GameLoad_HeaderPass();
     PointCrashDumpsAtSaveArea();
 
     g_StartupConsole->Output("Create Window\n");
@@ -260,7 +260,7 @@ void Runner_StartUp()
     std::srand(static_cast<unsigned>(Clock_GetWallSeconds()));
     CRC32_InitTable();
 
-    const bool loaded = LoadGameData();
+    const bool loaded = static_cast<bool>(GameLoad_ChunkPass());
     GC_StartThread();
     // A run that cannot play its game ends with a failure status.
     if (!loaded) {

@@ -9,6 +9,7 @@
 #include "runner/core/routines.h"
 
 class IniFile;
+struct GameLoadResult;
 struct OVCLinkRecord;
 
 // Once per cycle of the restart loop, before the game file is read: clocks,
@@ -37,10 +38,11 @@ void Runner_InstallSequenceHooks();
 // ends the sequence early, with the running flag clear.
 void Runner_StartUp();
 
-// Finds and reads the game-data file (and options.ini beside it). A missing
-// or unreadable file ends the process with status 1. Always false, as it
-// always was; callers ignore it.
-bool RunnerLoadGame();
+// The load route's first step for the -game path (or the game data linked
+// into the program): finds the file, reads options.ini beside it, and reads
+// the file into memory. A missing or unreadable file ends the process with
+// status 1, so what returns has been read.
+GameLoadResult RunnerLoadGame(const char* gameFile);
 bool Runner_InitGraphics();
 // Audio, scripts, timelines, objects, rooms and sequences prepared; false
 // after a step failed (its message shown).

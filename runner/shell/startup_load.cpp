@@ -15,6 +15,7 @@
 #include "runner/input/io_state.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/script/link_record.h"
+#include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/startup.h"
@@ -104,23 +105,23 @@ void Runner_SetGameLink(GameLinkFunction link) { s_gameLink = link; }
 
 const IniFile* Runner_GetOptionsIni() { return s_optionsIni.get(); }
 
-bool RunnerLoadGame()
+GameLoadResult RunnerLoadGame(const char* gameFile)
 {
-    g_StartupConsole->Output("RunnerLoadGame: %s\n", g_GameFile != nullptr ? g_GameFile : "(null)");
+    g_StartupConsole->Output("RunnerLoadGame: %s\n", gameFile != nullptr ? gameFile : "(null)");
     GameLink_Bind(s_gameLink);
     const bool linkedData = g_pLinkRecord != nullptr && g_pLinkRecord->image != nullptr;
 
     std::string resolved;
     if (linkedData) {
         resolved = Runner_GetProgramPath();
-    } else if (g_GameFile == nullptr) {
+    } else if (gameFile == nullptr) {
         // No file picker here: a run without a game file has nothing to do.
         NoGame("No game file: give one with -game FILE, or put data.win beside the program");
-    } else if (PathExists(g_GameFile)) {
-        resolved = g_GameFile;
+    } else if (PathExists(gameFile)) {
+        resolved = gameFile;
         g_StartupConsole->Output("RunnerLoadGame() - %s\n", resolved.c_str());
     } else {
-        resolved = std::string(Runner_GetSaveAreaRoot()) + g_GameFile;
+        resolved = std::string(Runner_GetSaveAreaRoot()) + gameFile;
         g_StartupConsole->Output("not in bundle\n");
         g_StartupConsole->Output("RunnerLoadGame() - %s\n", resolved.c_str());
     }
@@ -134,27 +135,19 @@ bool RunnerLoadGame()
     g_StartupConsole->Output("Reading File %s\n", resolved.c_str());
     if (linkedData) {
         const uint32_t size = g_pLinkRecord->imageSize;
-        g_GameData.data = static_cast<uint8_t*>(MM_Alloc(static_cast<uint64_t>(size) + 1));
-        std::memcpy(g_GameData.data, g_pLinkRecord->image, size);
-        g_GameData.data[size] = 0;
-        g_GameData.size = size;
-        return false;
+        auto* data = static_cast<uint8_t*>(MM_Alloc(static_cast<uint64_t>(size) + 1));
+        std::memcpy(data, g_pLinkRecord->image, size);
+        data[size] = 0;
+        return GameLoad_TakeBlock(data, size);
     }
-    uint32_t size = 0;
-    char why[256];
-    const bool missing = !PathExists(resolved);
-    uint8_t* data = GameData_ReadWholeFile(resolved.c_str(), &size, why, sizeof why);
-    if (data == nullptr) {
-        g_OutputConsole->Output("FAILED to load File %s\n", resolved.c_str());
+    const GameLoadResult read = GameLoad_ReadFile(resolved.c_str());
+    if (!read) {
         char text[1024];
-        if (missing)
+        if (read.outcome == GameLoadOutcome::NoFile)
             std::snprintf(text, sizeof text, "Unable to find game!!: %s", resolved.c_str());
         else
-            std::snprintf(text, sizeof text, "Unable to load game %s: %s", resolved.c_str(), why);
+            std::snprintf(text, sizeof text, "Unable to load game %s: %s", resolved.c_str(), read.why);
         NoGame(text);
     }
-    g_StartupConsole->Output("Loaded File %s(%d)\n", resolved.c_str(), static_cast<int32_t>(size));
-    g_GameData.data = data;
-    g_GameData.size = size;
-    return false;
+    return read;
 }

@@ -9,7 +9,7 @@
 #include "runner/assets/sprite_masks.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/image/bitmap32.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 

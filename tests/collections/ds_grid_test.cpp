@@ -5,9 +5,9 @@
 
 #include "runner/collections/ds_grid.h"
 #include "runner/collections/ds_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/console.h"
 #include "runner/core/random.h"
-#include "runner/room/compiled_code.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 

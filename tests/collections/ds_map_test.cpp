@@ -8,10 +8,10 @@
 #include "runner/collections/ds_entry_points.h"
 #include "runner/collections/ds_map.h"
 #include "runner/collections/ds_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/array/indexed_access.h"
 #include "runner/core/checksums.h"
 #include "runner/core/error/error_exception.h"
-#include "runner/room/compiled_code.h"
 #include "tests/support/runner_fixture.h"
 
 // Shared helpers, defined in ds_support_test.cpp.

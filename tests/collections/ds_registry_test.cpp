@@ -12,9 +12,9 @@
 #include "runner/collections/ds_queue.h"
 #include "runner/collections/ds_registry.h"
 #include "runner/collections/ds_stack.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/gc/gc.h"
 #include "runner/events/async_events.h"
-#include "runner/room/compiled_code.h"
 #include "tests/core/gc/gc_test_world.h"
 
 // Shared helpers, defined in ds_support_test.cpp.

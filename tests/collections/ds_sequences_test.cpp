@@ -8,7 +8,7 @@
 #include "runner/collections/ds_queue.h"
 #include "runner/collections/ds_registry.h"
 #include "runner/collections/ds_stack.h"
-#include "runner/room/compiled_code.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "tests/support/runner_fixture.h"
 
 // Shared helpers, defined in ds_support_test.cpp.

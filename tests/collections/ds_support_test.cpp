@@ -13,9 +13,9 @@
 #include "runner/collections/ds_list.h"
 #include "runner/collections/ds_map.h"
 #include "runner/collections/ds_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "tests/core/gc/gc_test_world.h"
 

@@ -12,12 +12,12 @@
 #include "runner/collections/ds_queue.h"
 #include "runner/collections/ds_registry.h"
 #include "runner/collections/ds_stack.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/array/array_access.h"
 #include "runner/core/array/array_thing.h"
 #include "runner/core/console.h"
 #include "runner/core/object/plain_struct.h"
 #include "runner/core/object/struct_building.h"
-#include "runner/room/compiled_code.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 

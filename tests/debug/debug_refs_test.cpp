@@ -22,6 +22,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/script/link_record.h"
 #include "tests/support/builtin_calls.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -62,8 +63,7 @@ protected:
         test_support::FreeRoomAndInstances(m_room);
         Builtin_FreeTable();
         Object_FreeEventLists();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     qwl::Value Ref(std::vector<test_support::BuiltinArg> args) { return Call("ref_create", std::move(args)); }

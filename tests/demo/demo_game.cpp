@@ -2,10 +2,10 @@
 
 #include <iterator>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/stack_trace.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
-#include "runner/room/compiled_code.h"
 #include "tests/demo/demo_scene.h"
 
 namespace demo {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/object/struct_building.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_variables.h"
 
 namespace demo {

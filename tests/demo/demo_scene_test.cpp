@@ -12,8 +12,8 @@
 #include "runner/core/command_line.h"
 #include "runner/input/io_state_internal.h"
 #include "tests/demo/demo_game.h"
-#include "tests/gfx/golden_image.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/golden_image.h"
 
 namespace demo_scene_test {
 

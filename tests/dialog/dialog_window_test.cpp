@@ -15,8 +15,8 @@
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/render_targets.h"
 #include "runner/gfx/texture/texture_defaults.h"
-#include "tests/gfx/gfx_test_support.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/gfx_test_support.h"
+#include "tests/support/golden_image.h"
 
 namespace dialog_window_test {
 

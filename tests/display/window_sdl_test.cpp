@@ -8,7 +8,7 @@
 #include "runner/core/value/conversions.h"
 #include "runner/display/window_routines.h"
 #include "runner/script/builtin_table.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 #include "tests/support/writer_game.h"
 
 namespace window_sdl_test {

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/draw/text/text_state.h"
 #include "runner/gfx/draw_state.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "tests/support/runner_fixture.h"
 

@@ -18,7 +18,7 @@
 #include "runner/script/builtin_table.h"
 #include "tests/draw/draw_test_support.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/golden_image.h"
 
 namespace tilemap_draw_test {
 

@@ -15,8 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/gfx/golden_image.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/golden_image.h"
 
 namespace first_run_test {
 

@@ -24,7 +24,7 @@ TEST_F(GameScripts, RowsNamingBuiltinVariablesFollowTheLoadAfterAnUnload)
     BuiltinVar_RegisterInstanceVariables();
     BuiltinVar_RegisterGlobalVariables();
     GameLink_Bind(game::LinkGameCode);
-    ASSERT_TRUE(GameData_LoadFile(build_paths::GameData().c_str()));
+    ASSERT_TRUE(Game_Load(build_paths::GameData().c_str()));
 
     for (const OVCVarRow* row : {&game::row_depth, &game::row_view_xview, &game::row_x}) {
         const int32_t builtin = BuiltinVar_Find(row->name);

@@ -10,17 +10,17 @@
 #include "game/link/script_table.h"
 #include "runner/assets/sprite.h"
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/debug/debug_message.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room_table.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/script.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
-#include "tests/support/runner_fixture.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/runner_fixture.h"
 
 namespace game_test {
 
@@ -34,7 +34,7 @@ protected:
         m_routines.assign(rows, rows + game::LinkRecord_ScriptCount());
         Builtin_FreeTable();
         GameLink_Bind(game::LinkGameCode);
-        ASSERT_TRUE(GameData_LoadFile(build_paths::GameData().c_str()));
+        ASSERT_TRUE(Game_Load(build_paths::GameData().c_str()));
         RValue_SetNewStruct(m_self.get());
         s_messages.clear();
         DebugMessage_SetLinkHook(NoteMessage);

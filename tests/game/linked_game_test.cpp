@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/gc/gc.h"
@@ -18,7 +19,6 @@
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_def.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/code.h"

@@ -6,8 +6,8 @@
 #include "game/names/game_assets.h"
 #include "game/names/link_rows.h"
 #include "game/palette/palette.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/value/value_compare_ops.h"
-#include "runner/room/compiled_code.h"
 #include "tests/game/game_run.h"
 
 namespace palette_build_test {

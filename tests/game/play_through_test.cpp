@@ -23,9 +23,9 @@
 #include "runner/script/builtin_table.h"
 #include "tests/game/editor/editor_fixture.h"
 #include "tests/game/played_input.h"
-#include "tests/gfx/golden_image.h"
-#include "tests/support/runner_child.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/golden_image.h"
+#include "tests/support/runner_child.h"
 
 namespace play_through_test {
 

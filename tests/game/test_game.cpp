@@ -1,11 +1,11 @@
 #include "tests/game/test_game.h"
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/events/event_functions.h"
 #include "runner/instance/events/event_types.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/script_methods.h"
 
 namespace test_game {

@@ -16,7 +16,7 @@
 #include "runner/script/builtin_table.h"
 #include "tests/game/editor/editor_fixture.h"
 #include "tests/game/panels/panel_run.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/golden_image.h"
 
 namespace workspace_test {
 

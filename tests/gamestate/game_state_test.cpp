@@ -10,6 +10,7 @@
 
 #include "runner/buffers/buffer.h"
 #include "runner/buffers/buffer_table.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
@@ -22,7 +23,6 @@
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
 #include "runner/room/variables/global_variables.h"
@@ -32,6 +32,7 @@
 #include "runner/storage/load_save.h"
 #include "tests/storage/storage_fixture.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/release_game.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -104,8 +105,7 @@ protected:
         Run_EndGame();
         Run_FreeInstanceTable();
         Room_FreeAll();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         Builtin_FreeTable();
         StorageTest::TearDown();
     }

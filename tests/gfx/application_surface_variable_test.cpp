@@ -4,9 +4,9 @@
 #include <string>
 
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/value/conversions.h"
 #include "runner/gfx/surface/surfaces.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room_draw.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"

@@ -6,7 +6,7 @@
 #include "runner/gfx/gr_display.h"
 #include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_variables.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 
 namespace {
 

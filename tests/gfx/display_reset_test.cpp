@@ -4,7 +4,7 @@
 
 #include "platform/window/game_window.h"
 #include "runner/core/value/value.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 
 namespace {
 

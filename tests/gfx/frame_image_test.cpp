@@ -6,8 +6,8 @@
 #include "runner/gfx/frame_image.h"
 #include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_defaults.h"
-#include "tests/gfx/gfx_test_support.h"
 #include "tests/image/png_test_support.h"
+#include "tests/support/gfx_test_support.h"
 
 namespace {
 

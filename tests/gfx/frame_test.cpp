@@ -4,7 +4,7 @@
 
 #include "runner/core/value/value.h"
 #include "runner/gfx/matrices.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 
 namespace {
 

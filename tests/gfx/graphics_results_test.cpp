@@ -5,11 +5,11 @@
 #include <cstring>
 #include <limits>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/array/array_thing.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/graphics_results.h"
 #include "runner/gfx/surface/surface_pixel_values.h"
-#include "runner/room/compiled_code.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Presentation on the null device: the present interval, the fallback from
 // waiting for the display's blank to sleep-based timing, and a lost device.
 #include "runner/core/timing.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "runner/image/png_writer.h"
 #include "runner/shell/command_line_options.h"
 #include "runner/shell/splash.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 #include "tests/support/scratch_folder.h"
 
 namespace splash_draw_test {

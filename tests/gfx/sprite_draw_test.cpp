@@ -11,7 +11,7 @@
 #include "runner/gfx/matrices.h"
 #include "runner/image/bitmap32.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/golden_image.h"
 
 namespace sprite_draw_test {
 

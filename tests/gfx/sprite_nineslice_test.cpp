@@ -11,8 +11,8 @@
 #include "runner/draw/sprite/sprite_nineslice_internal.h"
 #include "runner/image/bitmap32.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
-#include "tests/gfx/golden_image.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/golden_image.h"
 
 namespace sprite_nineslice_test {
 

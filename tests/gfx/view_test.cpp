@@ -9,7 +9,7 @@
 #include "runner/core/value/value.h"
 #include "runner/gfx/matrices.h"
 #include "runner/room/room.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 
 namespace {
 

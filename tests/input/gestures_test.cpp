@@ -32,6 +32,7 @@
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/async_event_log.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -94,10 +95,7 @@ protected:
         const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
         auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
         std::memcpy(data, bytes.data(), bytes.size());
-        const bool first = Code_Load(data, static_cast<uint32_t>(bytes.size()));
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        ASSERT_TRUE(first && LoadGameData());
+        ASSERT_TRUE(Game_LoadBlock(data, static_cast<uint32_t>(bytes.size())));
         Object_BuildEventLists();
         m_room = std::make_unique<CRoom>();
         m_room->m_width = 640;
@@ -119,8 +117,7 @@ protected:
         Gesture_ClearAll();
         test_support::FreeRoomAndInstances(m_room);
         Object_FreeEventLists();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         Sprite_FreeAll();
     }
 

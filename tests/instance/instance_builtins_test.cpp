@@ -7,6 +7,7 @@
 
 #include "runner/assets/sprite.h"
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
@@ -24,7 +25,6 @@
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
 #include "runner/room/variables/global_variables.h"
@@ -35,6 +35,7 @@
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -116,8 +117,7 @@ protected:
         test_support::FreeRoomAndInstances(m_room);
         Builtin_FreeTable();
         Object_FreeEventLists();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         Sprite_FreeAll();
     }
 

@@ -8,6 +8,7 @@
 
 #include "runner/assets/sprite.h"
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
@@ -29,7 +30,6 @@
 #include "runner/instance/object/object_event_lists.h"
 #include "runner/instance/step_phases.h"
 #include "runner/rollback/rollback_state.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/room/room_commands.h"
 #include "runner/script/builtin_table.h"
@@ -37,6 +37,7 @@
 #include "runner/script/link_record.h"
 #include "runner/script/script_methods.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -151,10 +152,7 @@ protected:
         auto* data = static_cast<uint8_t*>(MM_Alloc(size));
         std::memcpy(data, bytes.data(), bytes.size());
         std::memcpy(data + bytes.size(), kGameEndCodes, sizeof(kGameEndCodes));
-        const bool first = Code_Load(data, static_cast<uint32_t>(bytes.size()));
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        ASSERT_TRUE(first && LoadGameData());
+        ASSERT_TRUE(Game_LoadBlock(data, static_cast<uint32_t>(bytes.size())));
         g_GameData.size = static_cast<uint32_t>(size);
         g_GameEndCodes = {static_cast<uint32_t>(std::size(kGameEndCodes)), static_cast<uint32_t>(bytes.size())};
         Object_BuildEventLists();
@@ -172,8 +170,7 @@ protected:
         test_support::FreeRoomAndInstances(m_room);
         Builtin_FreeTable();
         Object_FreeEventLists();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         Sprite_FreeAll();
     }
 

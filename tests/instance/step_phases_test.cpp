@@ -27,6 +27,7 @@
 #include "runner/script/link_record.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -177,8 +178,7 @@ protected:
     {
         test_support::FreeRoomAndInstances(m_room);
         Object_FreeEventLists();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         Sprite_FreeAll();
     }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/array/array_thing.h"
 #include "runner/core/array/indexed_access.h"
 #include "runner/core/error/error.h"
@@ -20,7 +21,6 @@
 #include "runner/core/object/struct_building.h"
 #include "runner/core/value/conversions.h"
 #include "runner/lang/array_builtins.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/script_methods.h"
 #include "tests/core/gc/gc_test_world.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/array/array_thing.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/lang/string_builtins.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "tests/core/object/object_runtime_test_support.h"
 

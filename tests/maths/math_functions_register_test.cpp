@@ -11,10 +11,10 @@
 
 #include "runner/bindings/builtin_groups.h"
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/maths/math_functions.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "tests/core/gc/gc_test_world.h"

@@ -30,6 +30,7 @@
 #include "runner/room/room.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -65,10 +66,7 @@ protected:
         const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
         auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
         std::memcpy(data, bytes.data(), bytes.size());
-        const bool first = Code_Load(data, static_cast<uint32_t>(bytes.size()));
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        ASSERT_TRUE(first && LoadGameData());
+        ASSERT_TRUE(Game_LoadBlock(data, static_cast<uint32_t>(bytes.size())));
         Object_BuildEventLists();
         m_room = std::make_unique<CRoom>();
         g_RunRoom = m_room.get();
@@ -81,8 +79,7 @@ protected:
         g_RunRoom = nullptr;
         Run_SetCurrentFrame(-1);
         g_RollbackGame.currentFrame = 0;
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         g_pLinkRecord = nullptr;
     }
 

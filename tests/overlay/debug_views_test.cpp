@@ -9,6 +9,7 @@
 
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/error/error_settings.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/debug/debug_overlay.h"
@@ -18,13 +19,13 @@
 #include "runner/instance/instance_commands.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
-#include "runner/core/gc/gc.h"
 #include "runner/overlay/debug_views.h"
 #include "runner/overlay/overlay.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/link_record.h"
 #include "tests/support/builtin_calls.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -67,8 +68,7 @@ protected:
         test_support::FreeRoomAndInstances(m_room);
         Builtin_FreeTable();
         Object_FreeEventLists();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         DebugOverlay_SetFlags(0);
     }
 

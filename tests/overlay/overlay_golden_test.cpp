@@ -15,8 +15,8 @@
 #include "runner/gfx/texture/texture_defaults.h"
 #include "runner/overlay/debug_views.h"
 #include "runner/overlay/overlay.h"
-#include "tests/gfx/gfx_test_support.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/gfx_test_support.h"
+#include "tests/support/golden_image.h"
 
 namespace overlay_golden_test {
 

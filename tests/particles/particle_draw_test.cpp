@@ -24,7 +24,7 @@
 #include "runner/particles/particle_types.h"
 #include "runner/room/layer.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/golden_image.h"
 
 namespace particle_draw_test {
 

@@ -24,6 +24,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/room_switch.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -92,8 +93,7 @@ protected:
         Run_FreeInstanceTable();
         Room_FreeAll();
         Object_FreeEventLists();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         Sprite_FreeAll();
     }
 

@@ -12,7 +12,7 @@
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/image/bitmap32.h"
 #include "runner/physics/physics_world.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 
 namespace physics_particle_draw_test {
 

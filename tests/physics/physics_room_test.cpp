@@ -19,6 +19,7 @@
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/room_switch.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -86,8 +87,7 @@ protected:
         Run_FreeInstanceTable();
         Room_FreeAll();
         Object_FreeEventLists();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         Sprite_FreeAll();
     }
 };

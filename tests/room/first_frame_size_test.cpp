@@ -14,7 +14,7 @@
 #include "runner/script/calls.h"
 #include "runner/script/compiled_value.h"
 #include "runner/script/link_record.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/runner_frame.h"
 #include "tools/gamedata/game_description.h"
 

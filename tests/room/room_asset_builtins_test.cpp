@@ -19,6 +19,7 @@
 #include "runner/room/room_table.h"
 #include "tests/support/builtin_calls.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
@@ -84,8 +85,7 @@ protected:
         g_DebugConsole = m_savedConsole;
         Room_FreeLive();
         Room_FreeAll();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     static const RValue* Member(const RValue& value, const char* key)

@@ -3,7 +3,7 @@
 // drawn as they are; a single-layer effect acts on its own layer alone.
 #include <gtest/gtest.h>
 
-#include "runner/room/compiled_code.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "tests/support/runner_frame.h"
 
 namespace room_effects_golden_test {

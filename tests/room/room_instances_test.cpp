@@ -18,6 +18,7 @@
 #include "runner/room/room.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tools/gamedata/game_description.h"
 
@@ -41,10 +42,7 @@ protected:
         const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
         auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
         std::memcpy(data, bytes.data(), bytes.size());
-        const bool first = Code_Load(data, static_cast<uint32_t>(bytes.size()));
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        ASSERT_TRUE(first && LoadGameData());
+        ASSERT_TRUE(Game_LoadBlock(data, static_cast<uint32_t>(bytes.size())));
         m_room = std::make_unique<CRoom>();
         g_RunRoom = m_room.get();
         g_DestroyedInstanceCount = 0;
@@ -56,8 +54,7 @@ protected:
         m_room.reset();
         Run_SetCurrentFrame(-1);
         Run_SetConfirmedFrame(-1);
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     CInstance* Create(int32_t object = OBJ_PLAIN) { return m_room->CreateInstanceAtDepth(0, 0, 0, object); }

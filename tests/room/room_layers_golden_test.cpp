@@ -7,9 +7,9 @@
 
 #include <iterator>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
-#include "runner/room/compiled_code.h"
 #include "tests/support/runner_frame.h"
 
 namespace room_layers_golden_test {

@@ -16,6 +16,7 @@
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/room_switch.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
@@ -136,8 +137,7 @@ protected:
         if (g_RunRoom != nullptr) Run_EndGame();
         Run_FreeInstanceTable();
         Room_FreeAll();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     // The bytes of the ROOM chunk's data.
@@ -278,8 +278,7 @@ TEST_F(RoomLayers, CorruptLayerDataFailsTheLoad)
         std::memcpy(&bytes[c.at], &c.value, 4);
         EXPECT_FALSE(test_support::LoadGameBytes(bytes)) << c.what;
         Room_FreeAll();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 }
 

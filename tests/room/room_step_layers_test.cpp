@@ -14,6 +14,7 @@
 #include "runner/room/room.h"
 #include "runner/room/sprite_frames.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
@@ -43,8 +44,7 @@ protected:
         GameClock_SetFPS(&g_GameClock, m_savedFps);
         test_support::FreeRoomAndInstances(m_room);
         Sprite_FreeAll();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     CLayerBackgroundData* AddBackground(int32_t sprite, float index, float speed, int32_t speedType)

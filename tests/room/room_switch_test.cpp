@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_context.h"
 #include "runner/core/error/error_settings.h"
@@ -17,7 +18,6 @@
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
 #include "runner/room/variables/global_variables.h"
@@ -29,6 +29,7 @@
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/room_switch.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tools/gamedata/game_description.h"
 
@@ -160,10 +161,7 @@ protected:
         auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
         std::memcpy(data, bytes.data(), bytes.size());
         const auto size = static_cast<uint32_t>(bytes.size());
-        const bool first = Code_Load(data, size);
-        g_GameData.data = data;
-        g_GameData.size = size;
-        ASSERT_TRUE(first && LoadGameData());
+        ASSERT_TRUE(Game_LoadBlock(data, size));
         Object_BuildEventLists();
         Instance_SetLastId(g_GameHeader.lastInstanceId);
         g_NewRoomCode = -1;
@@ -177,8 +175,7 @@ protected:
         Run_EndGame();
         Run_FreeInstanceTable();
         Room_FreeAll();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         GameLink_Release();
         Builtin_FreeTable();
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
@@ -13,7 +14,6 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_def.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/runner_fixture.h"

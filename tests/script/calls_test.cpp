@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/object/script_ref.h"
 #include "runner/core/object/struct_building.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "runner/script/code.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
@@ -19,7 +20,6 @@
 #include "runner/core/variable_names.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "runner/script/link_record.h"

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/array/indexed_access.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
@@ -28,7 +29,6 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/rollback/rollback_state.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/room/variables/variable_access.h"
 #include "runner/script/builtin_table.h"

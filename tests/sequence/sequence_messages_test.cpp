@@ -36,6 +36,7 @@
 #include "runner/shell/game_data_load.h"
 #include "tests/sequence/sequence_build_support.h"
 #include "tests/support/builtin_calls.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -130,8 +131,7 @@ protected:
         g_LayerElementHooks = LayerElementHooks{};
         test_support::FreeRoomAndInstances(m_room);
         Object_FreeEventLists();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     // The method member of the sequence runs the recording built-in.

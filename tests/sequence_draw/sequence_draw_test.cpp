@@ -10,26 +10,27 @@
 #include <vector>
 
 #include "runner/assets/sprite.h"
+#include "runner/draw/sprite/sprite_draw.h"
+#include "runner/draw/sprite/sprite_nineslice_internal.h"
 #include "runner/draw/text/text.h"
 #include "runner/draw/text/text_state.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/instance/instance.h"
-#include "runner/instance/object/object_def.h"
-#include "runner/room/room.h"
-#include "runner/draw/sprite/sprite_draw.h"
-#include "runner/draw/sprite/sprite_nineslice_internal.h"
 #include "runner/gfx/matrices.h"
 #include "runner/image/bitmap32.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/object/object_def.h"
 #include "runner/particles/particle_assets.h"
 #include "runner/particles/particle_systems.h"
 #include "runner/room/layer.h"
+#include "runner/room/room.h"
 #include "runner/sequence/sequence_evaluate.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_objects.h"
 #include "runner/sequence_draw/sequence_draw.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
-#include "tests/gfx/golden_image.h"
 #include "tests/sequence/sequence_build_support.h"
+#include "tests/support/golden_image.h"
+#include "tests/support/release_game.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
@@ -262,8 +263,7 @@ TEST_F(SequenceDraw, DrivenInstancesDrawAtThePlaceTheSequenceGaveThem)
     frame = ReadFrame();
     EXPECT_EQ(PixelAt(frame, 22, 12), kBlack);
     test_support::FreeRoomAndInstances(room);
-    Object_FreeAll();
-    GameData_Release();
+    test_support::ReleaseGame();
 }
 
 // A particle track keeps the system it made while its key stays, and makes

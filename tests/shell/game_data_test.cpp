@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,10 +40,7 @@ protected:
         auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size() + 1));
         if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
         const auto size = static_cast<uint32_t>(bytes.size());
-        const bool first = Code_Load(data, size);
-        g_GameData.data = data;  // released by GameData_Release whatever happened
-        g_GameData.size = size;
-        return first && LoadGameData();
+        return static_cast<bool>(Game_LoadBlock(data, size));
     }
 
     CapturingConsole m_console;
@@ -239,7 +238,7 @@ TEST_F(GameData, BrokenFilesFailWithAMessage)
 
 TEST_F(GameData, LoadFileReportsAMissingFileAndLoadsAGoodOne)
 {
-    EXPECT_FALSE(GameData_LoadFile("/nonexistent/data.win"));
+    EXPECT_FALSE(Game_Load("/nonexistent/data.win"));
     EXPECT_NE(m_console.text.find("Failed to load the game"), std::string::npos);
 
     const std::vector<uint8_t> bytes = GoodFile();
@@ -249,9 +248,51 @@ TEST_F(GameData, LoadFileReportsAMissingFileAndLoadsAGoodOne)
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
     m_console.text.clear();
-    EXPECT_TRUE(GameData_LoadFile(path.c_str())) << m_console.text;
+    EXPECT_TRUE(Game_Load(path.c_str())) << m_console.text;
     EXPECT_STREQ(GameData_GetString(1), "two");
     std::remove(path.c_str());
+}
+
+// The runner tells the player which of these happened: the outcome says it.
+TEST_F(GameData, TheLoadRouteSaysWhatHappened)
+{
+    const std::string folder = testing::TempDir() + "game_data_route_" + std::to_string(getpid());
+    const std::string good = folder + "/good.win";
+    const std::string broken = folder + "/broken.win";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const auto write = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    };
+    write(good, GoodFile());
+    write(broken, {'F', 'O', 'R', 'M', 0, 0, 0, 0});
+
+    struct Case {
+        std::string path;
+        GameLoadOutcome outcome;
+        const char* why;  // part of the reader's reason, or null
+    };
+    const Case cases[] = {
+        {folder + "/absent.win", GameLoadOutcome::NoFile, "No such file"},
+        {folder, GameLoadOutcome::Unreadable, "folder"},
+        {broken, GameLoadOutcome::Refused, nullptr},
+        {good, GameLoadOutcome::Loaded, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        GameData_Release();
+        const GameLoadResult result = Game_Load(c.path.c_str());
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(static_cast<bool>(result), c.outcome == GameLoadOutcome::Loaded);
+        if (c.why != nullptr) EXPECT_NE(std::strstr(result.why, c.why), nullptr) << result.why;
+    }
+    EXPECT_STREQ(GameData_GetString(1), "two");
+
+    std::remove(good.c_str());
+    std::remove(broken.c_str());
+    rmdir(folder.c_str());
 }
 
 TEST(GameDescriptionJson, ReadsTheExampleAndRefusesMistakes)

@@ -17,8 +17,8 @@
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_options.h"
-#include "runner/storage/ini_file.h"
 #include "runner/shell/window/window.h"
+#include "runner/storage/ini_file.h"
 #include "runner/system/display_orientations.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
@@ -49,10 +49,7 @@ protected:
         GameData_Release();
         auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
         std::memcpy(data, bytes.data(), bytes.size());
-        const bool first = Code_Load(data, static_cast<uint32_t>(bytes.size()));
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        return first && LoadGameData();
+        return static_cast<bool>(Game_LoadBlock(data, static_cast<uint32_t>(bytes.size())));
     }
 
     static bool Load(const gamedata::OptionsDescription& options, uint32_t formatVersion = 17)

@@ -22,6 +22,7 @@
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
@@ -117,8 +118,7 @@ protected:
     static void Release()
     {
         Room_FreeAll();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     // Both passes over a private copy, as start-up runs them.
@@ -131,10 +131,8 @@ protected:
         const auto size = static_cast<uint32_t>(bytes.size());
         bool loaded = false;
         try {
-            loaded = Code_Load(data, size);
-            g_GameData.data = data;  // released by GameData_Release whatever happened
-            g_GameData.size = size;
-            loaded = LoadGameData() && loaded;
+            // released by GameData_Release whatever happened
+            loaded = static_cast<bool>(Game_LoadBlock(data, size));
         } catch (const FatalExit&) {
             ADD_FAILURE() << "the load ended the process:\n" << m_console.text;
         }

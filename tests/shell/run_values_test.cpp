@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
 #include "runner/core/value/conversions.h"
@@ -12,7 +13,6 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/instance/instance_world.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_variables.h"

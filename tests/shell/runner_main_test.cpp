@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/command_line.h"
 #include "runner/core/error/stack_trace.h"
 #include "runner/core/gc/gc.h"
@@ -19,7 +20,6 @@
 #include "runner/core/object/struct_building.h"
 #include "runner/core/object/weak_ref.h"
 #include "runner/gamedata/save_area.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"

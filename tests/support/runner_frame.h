@@ -29,7 +29,7 @@
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/golden_image.h"
 #include "tools/gamedata/game_description.h"
 
 namespace test_support {

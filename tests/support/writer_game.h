@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "runner/assets/sprite.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/game_data_load.h"
@@ -30,8 +30,7 @@ inline bool LoadGameBytes(const std::vector<uint8_t>& bytes)
 {
     auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
     std::memcpy(data, bytes.data(), bytes.size());
-    const bool codeLoaded = Code_Load(data, static_cast<uint32_t>(bytes.size()));
-    return codeLoaded && LoadGameData();
+    return static_cast<bool>(Game_LoadBlock(data, static_cast<uint32_t>(bytes.size())));
 }
 
 inline bool LoadWriterGame(const gamedata::GameDescription& game)

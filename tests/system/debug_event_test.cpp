@@ -24,6 +24,7 @@
 #include "runner/shell/game_data_load.h"
 #include "tests/support/builtin_calls.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tools/gamedata/game_description.h"
 
@@ -43,10 +44,7 @@ protected:
         const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
         auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
         std::memcpy(data, bytes.data(), bytes.size());
-        const bool first = Code_Load(data, static_cast<uint32_t>(bytes.size()));
-        g_GameData.data = data;
-        g_GameData.size = static_cast<uint32_t>(bytes.size());
-        ASSERT_TRUE(first && LoadGameData());
+        ASSERT_TRUE(Game_LoadBlock(data, static_cast<uint32_t>(bytes.size())));
         m_room = std::make_unique<CRoom>();
         g_RunRoom = m_room.get();
         m_savedDebug = g_DebugConsole;
@@ -61,8 +59,7 @@ protected:
         g_OutputConsole = m_savedOutput;
         g_RunRoom = nullptr;
         m_room.reset();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         Builtin_FreeTable();
     }
 

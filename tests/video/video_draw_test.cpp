@@ -17,8 +17,8 @@
 #include "runner/gfx/surface/surfaces.h"
 #include "runner/video/video_draw.h"
 #include "runner/video/video_player.h"
-#include "tests/gfx/gfx_test_support.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/gfx_test_support.h"
+#include "tests/support/golden_image.h"
 #include "tests/video/video_clip.h"
 
 namespace video_draw_test {

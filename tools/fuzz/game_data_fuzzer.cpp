@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     auto* data = static_cast<uint8_t*>(MM_Alloc(size + 1));
     if (size != 0) std::memcpy(data, bytes, size);
     try {
-        if (Code_Load(data, static_cast<uint32_t>(size))) LoadGameData();
+        Game_LoadBlock(data, static_cast<uint32_t>(size));
     } catch (const FatalExit&) {
     }
     // The data block is the game data's whatever the passes made of it.

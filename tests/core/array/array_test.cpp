@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/array/array_access.h"
 #include "runner/core/array/array_thing.h"
 #include "runner/core/array/indexed_access.h"
@@ -18,7 +19,6 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/property_object.h"
 #include "runner/core/value/value_stream.h"
-#include "runner/room/compiled_code.h"
 #include "tests/support/runner_fixture.h"
 
 namespace array_record_test {

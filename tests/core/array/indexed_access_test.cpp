@@ -3,13 +3,13 @@
 
 #include <string>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/array/indexed_access.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/property_object.h"
 #include "runner/core/variable_names.h"
-#include "runner/room/compiled_code.h"
 
 namespace indexed_access_test {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/memory/memory_manager.h"
@@ -17,7 +18,6 @@
 #include "runner/core/variable_names.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/lang/internal_builtins.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 
 namespace object_runtime_test {

@@ -4,12 +4,12 @@
 #include <functional>
 #include <string>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/object/method_call.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/script_ref.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/code.h"
 #include "runner/script/script_methods.h"
 

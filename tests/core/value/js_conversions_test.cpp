@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/object/accessor.h"
@@ -17,7 +18,6 @@
 #include "runner/core/object/script_ref.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/value/js_conversions.h"
-#include "runner/room/compiled_code.h"
 
 namespace js_conversions_test {
 

@@ -80,10 +80,7 @@ protected:
         auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size() + 1));
         std::memcpy(data, bytes.data(), bytes.size());
         const auto size = static_cast<uint32_t>(bytes.size());
-        const bool first = Code_Load(data, size);
-        g_GameData.data = data;
-        g_GameData.size = size;
-        return first && LoadGameData();
+        return static_cast<bool>(Game_LoadBlock(data, size));
     }
 
     RValue R(double real)

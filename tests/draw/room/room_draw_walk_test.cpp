@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error_context.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/gc/gc.h"
@@ -18,7 +19,6 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer/layer_scripts.h"
 #include "runner/room/room.h"
@@ -27,6 +27,7 @@
 #include "runner/script/script.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
@@ -112,8 +113,7 @@ protected:
         Room_FreeAll();
         Script_Free();
         Object_FreeEventLists();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         GameLink_Release();
     }
 

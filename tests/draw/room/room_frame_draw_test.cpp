@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/value/conversions.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/calls.h"
 #include "tests/support/runner_fixture.h"

@@ -11,7 +11,7 @@
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/texture/texture_defaults.h"
 #include "tests/draw/draw_test_support.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 
 namespace draw_test {
 

@@ -1,7 +1,7 @@
 // Golden images of the shape built-ins at known coordinates, one image per
 // group: each case sets the draw colour and alpha, then makes one call.
 #include "tests/draw/shape/shape_test_support.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/golden_image.h"
 
 namespace shapes_golden_test {
 

@@ -19,8 +19,8 @@
 #include "runner/core/error/error_exception.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/object_base.h"
-#include "runner/core/value/conversions.h"
 #include "runner/core/timing.h"
+#include "runner/core/value/conversions.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/state/state_block.h"
@@ -32,9 +32,9 @@
 #include "runner/skeleton/skeleton_atlas.h"
 #include "runner/skeleton/skeleton_types.h"
 #include "tests/draw/shape/shape_test_support.h"
-#include "tests/gfx/golden_image.h"
 #include "tests/gfx/shader/shader_test_support.h"
 #include "tests/skeleton/skeleton_fixture.h"
+#include "tests/support/golden_image.h"
 
 namespace skeleton_draw_test {
 

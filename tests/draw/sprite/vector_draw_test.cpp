@@ -12,8 +12,8 @@
 #include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "tests/draw/shape/shape_test_support.h"
-#include "tests/gfx/golden_image.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/golden_image.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/vector_block_writer.h"
 

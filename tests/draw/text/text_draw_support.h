@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/draw/font/font.h"
@@ -17,9 +18,8 @@
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/texture/texture_defaults.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tests/draw/text/text_draw_support.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/golden_image.h"
 
 namespace text_draw_test {
 

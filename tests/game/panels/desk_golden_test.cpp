@@ -8,7 +8,7 @@
 #include "game/link/script_table.h"
 #include "runner/gfx/frame_image.h"
 #include "tests/game/panels/panel_run.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/golden_image.h"
 
 namespace desk_golden_test {
 

@@ -12,11 +12,11 @@
 #include "game/names/game_assets.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/value/conversions.h"
 #include "runner/input/io_state.h"
 #include "runner/input/io_window_handlers.h"
 #include "runner/room/camera/view_regions.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_variables.h"
 #include "tests/game/game_run.h"
 

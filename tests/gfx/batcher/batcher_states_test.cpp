@@ -4,7 +4,7 @@
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/texture/texture.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/golden_image.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "tests/gfx/batcher/batcher_test_support.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/golden_image.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/texture/texture_defaults.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 
 constexpr uint32_t kBatcherBlack = 0xFF000000u;
 constexpr uint32_t kBatcherRed = 0xFF0000FFu;

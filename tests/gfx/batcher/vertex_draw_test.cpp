@@ -9,7 +9,7 @@
 #include "runner/gfx/batcher/batcher.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
 #include "tests/gfx/batcher/vertex_test_support.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/golden_image.h"
 
 namespace vertex_draw_test {
 

@@ -16,8 +16,8 @@
 #include "runner/gfx/effects/fx_objects.h"
 #include "runner/gfx/effects/fx_surfaces.h"
 #include "runner/gfx/surface/surfaces.h"
-#include "tests/gfx/golden_image.h"
 #include "tests/gfx/shader/shader_test_support.h"
+#include "tests/support/golden_image.h"
 
 namespace fx_layer_draw_test {
 

@@ -6,7 +6,7 @@
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/state/state_block.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "runner/gfx/state/state_block.h"
 #include "runner/script/builtin_table.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
-#include "tests/gfx/golden_image.h"
 #include "tests/support/builtin_calls.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/runner_fixture.h"
 
 namespace lights_test {

@@ -5,8 +5,8 @@
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_pages.h"
-#include "tests/gfx/golden_image.h"
 #include "tests/gfx/shader/shader_test_support.h"
+#include "tests/support/golden_image.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "runner/gfx/state/state_block.h"
 #include "runner/gfx/state/state_maps.h"
 #include "runner/script/builtin_table.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 #include "tests/support/runner_fixture.h"
 
 struct GfxOutcome {

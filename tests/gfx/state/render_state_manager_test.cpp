@@ -6,7 +6,7 @@
 #include "runner/gfx/state/state_block.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/render_states.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 #include "tests/support/runner_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/script/builtin_table.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/golden_image.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/writer_game.h"
 
 namespace {

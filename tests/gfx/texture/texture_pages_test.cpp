@@ -15,7 +15,7 @@
 #include "runner/gfx/texture/texture_internal.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/shell/game_data_load.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 

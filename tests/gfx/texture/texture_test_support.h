@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runner/gfx/texture/texture.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 
 class TextureTest : public GraphicsTest {
 protected:

@@ -20,6 +20,7 @@
 #include "runner/physics/physics_world.h"
 #include "runner/room/room.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -432,8 +433,7 @@ protected:
         m_room.reset();
         for (CInstance* instance : instances) Collect(instance);
         Sprite_FreeAll();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     static gamedata::ObjectDescription Physical(const char* name, int32_t shape,

@@ -11,6 +11,7 @@
 #include "runner/collections/ds_entry_points.h"
 #include "runner/collections/ds_list.h"
 #include "runner/collections/ds_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/array/array_thing.h"
 #include "runner/core/array/indexed_access.h"
 #include "runner/core/error/error.h"
@@ -25,12 +26,12 @@
 #include "runner/instance/instance_commands.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -82,8 +83,7 @@ protected:
         DS_FreeAll();
         Builtin_FreeTable();
         Object_FreeEventLists();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         Sprite_FreeAll();
     }
 

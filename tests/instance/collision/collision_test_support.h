@@ -26,6 +26,7 @@
 #include "runner/room/room.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -134,8 +135,7 @@ protected:
         EXPECT_TRUE(g_CollisionUpdateList.Empty());
         EXPECT_TRUE(g_CollisionCandidateList.Empty());
         g_onEvent = nullptr;
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         Sprite_FreeAll();
     }
 

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/value/value.h"
 #include "runner/instance/collision/collision_tree.h"
 #include "runner/instance/collision/place_builtins.h"
 #include "runner/instance/instance.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "tests/instance/collision/collision_test_support.h"

@@ -8,6 +8,7 @@
 #include "runner/assets/background.h"
 #include "runner/assets/sprite.h"
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/collision/collision_tree.h"
@@ -15,12 +16,12 @@
 #include "runner/instance/instance_commands.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -85,8 +86,7 @@ protected:
         Background_Clear();
         Builtin_FreeTable();
         Object_FreeEventLists();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         Sprite_FreeAll();
     }
 

@@ -19,6 +19,7 @@
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -64,14 +65,12 @@ protected:
     void TearDown() override
     {
         Object_FreeEventLists();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     void Load(gamedata::GameDescription game)
     {
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
         ASSERT_TRUE(test_support::LoadWriterGame(game));
         m_console.text.clear();
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/array/array_access.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
@@ -13,7 +14,6 @@
 #include "runner/core/value/value.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/motion/instance_motion.h"
-#include "runner/room/compiled_code.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "tests/instance/collision/collision_test_support.h"

@@ -21,6 +21,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -445,8 +446,7 @@ protected:
         for (CInstance* instance : instances) Collect(instance);
         Motion::TearDown();
         Builtin_FreeTable();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     OVCLinkRecord m_record{};

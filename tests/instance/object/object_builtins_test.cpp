@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
@@ -19,12 +20,12 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_builtins.h"
 #include "runner/instance/object/object_def.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -78,8 +79,7 @@ protected:
     {
         test_support::FreeRoomAndInstances(m_room);
         Builtin_FreeTable();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     // Calls the built-in through the table, as compiled code does.

@@ -17,6 +17,7 @@
 #include "runner/script/code.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/game_description.h"
@@ -92,8 +93,7 @@ protected:
         // The container keeps a failed load's mark until the next file load:
         // end every test with a sound load so no later test inherits it.
         if (GameData_Failed()) Load({'F', 'O', 'R', 'M', 0, 0, 0, 0});
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     // Both passes of the container, through a file as the runner reads one.
@@ -108,7 +108,7 @@ protected:
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
         m_console.text.clear();
-        const bool loaded = GameData_LoadFile(path.c_str());
+        const bool loaded = static_cast<bool>(Game_Load(path.c_str()));
         std::remove(path.c_str());
         return loaded;
     }

@@ -22,6 +22,7 @@
 #include "runner/script/builtin_table.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/builtin_calls.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
@@ -46,8 +47,7 @@ protected:
     {
         test_support::FreeRoomAndInstances(m_room);
         Builtin_FreeTable();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     // No camera, and the table at its first size, which other tests' rooms

@@ -25,6 +25,7 @@
 #include "runner/shell/game_data_load.h"
 #include "tests/support/builtin_calls.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
@@ -73,8 +74,7 @@ protected:
         test_support::FreeRoomAndInstances(m_room);
         Room_FreeLive();
         Room_FreeAll();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     CRoom* Room() { return m_room.get(); }

@@ -13,6 +13,7 @@
 #include "runner/room/layer/layer_scripts.h"
 #include "runner/room/room.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
@@ -36,8 +37,7 @@ protected:
     void TearDown() override
     {
         test_support::FreeRoomAndInstances(m_room);
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     CRoom* Room() { return m_room.get(); }

@@ -17,6 +17,7 @@
 #include "runner/shell/game_data_load.h"
 #include "tests/room/layer/layer_builtins_support.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
@@ -42,8 +43,7 @@ protected:
         FreeLayerScriptInstance();
         test_support::FreeRoomAndInstances(m_room);
         m_other.reset();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     // A layer with one element of every saved kind, an instance and a legacy tile list.

@@ -11,6 +11,7 @@
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
 #include "runner/shell/game_data_load.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
@@ -45,8 +46,7 @@ protected:
         test_support::FreeRoomAndInstances(m_room);
         Room_FreeLive();
         Room_FreeAll();
-        Object_FreeAll();
-        GameData_Release();
+        test_support::ReleaseGame();
     }
 
     CRoom* Room() { return m_room.get(); }

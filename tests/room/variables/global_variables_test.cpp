@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
@@ -11,7 +12,6 @@
 #include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
 #include "runner/gfx/gr_view.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runner/assets/sprite.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/gc/gc.h"
@@ -24,7 +25,6 @@
 #include "runner/instance/motion/instance_motion.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/physics/physics_world.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/room/variables/instance_variables.h"
 #include "runner/room/variables/variable_access.h"

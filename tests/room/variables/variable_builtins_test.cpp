@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/gc/gc.h"
@@ -16,7 +17,6 @@
 #include "runner/core/value/conversions.h"
 #include "runner/core/variable_names.h"
 #include "runner/instance/instance.h"
-#include "runner/room/compiled_code.h"
 #include "runner/room/room.h"
 #include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_table.h"
