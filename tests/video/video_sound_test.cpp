@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -147,6 +148,27 @@ TEST_F(VideoSoundTest, TheClipEndsAfterItsSoundPausingPausesItAndTheQueueGoesWit
     Video_Close();
     ASSERT_TRUE(Pump([] { return State() == VIDEO_FINISHED; }));
     EXPECT_EQ(Video_AudioQueue(), -1);
+}
+
+TEST_F(VideoSoundTest, ALoopStartsItsSoundAfreshInANewQueue)
+{
+    Video_Open(Clip("e.mkv", 5).c_str());  // 200 ms
+    Video_EnableLoop(true);
+    const auto queuesMade = [this] {
+        const std::string text = quiet.Text();
+        int32_t count = 0;
+        for (size_t at = text.find("create queue"); at != std::string::npos; at = text.find("create queue", at + 1))
+            ++count;
+        return count;
+    };
+    ASSERT_TRUE(Pump([&] { return queuesMade() >= 3 && Source() != 0; }));
+    EXPECT_EQ(Audio_SoundTable(SoundTable::PlayQueue).size() -
+                  std::count(Audio_SoundTable(SoundTable::PlayQueue).begin(),
+                             Audio_SoundTable(SoundTable::PlayQueue).end(), nullptr),
+              1u)
+        << "each loop lets the sound before it go";
+    EXPECT_LT(Video_GetPositionMs(), 210.0);
+    EXPECT_EQ(Video_GetStatus(), 2);
 }
 
 }  // namespace video_sound_test
