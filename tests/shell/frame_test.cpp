@@ -162,23 +162,24 @@ TEST_F(Frame, EveryStartFindsTheTableOfInitialValues)
             EXPECT_EQ(value.read(), value.initial) << route << ": " << value.name;
     };
     expectInitial("process start");
-    const auto dirty = [] {
+    const auto reseed = [] {
         Random_Seed(Random_SeedFromClock(987654321));
         Random_Next();
-        // The lists only hold the pointer until they are applied.
-        alignas(CInstance) static unsigned char storage[sizeof(CInstance)];
-        auto* pending = reinterpret_cast<CInstance*>(storage);
-        g_ActivationChangeList.AppendUnique(pending);
-        g_RelinkList.AppendUnique(pending);
-        g_DepthChangeList.AppendUnique(pending);
     };
-    dirty();
+    reseed();
     EXPECT_NE(Runner_GlobalTable()[0].read(), Runner_GlobalTable()[0].initial) << "seeding changes the table";
     g_NewRoomCode = -200;
     Run_CheckNewRoom();
     expectInitial("game_restart");
 
-    dirty();
+    // A run that ends with changes still pending (the lists only hold the
+    // pointer until they are applied, which the next start must not do).
+    reseed();
+    alignas(CInstance) static unsigned char storage[sizeof(CInstance)];
+    auto* pending = reinterpret_cast<CInstance*>(storage);
+    g_ActivationChangeList.AppendUnique(pending);
+    g_RelinkList.AppendUnique(pending);
+    g_DepthChangeList.AppendUnique(pending);
     Runner_ResetGlobals();
     expectInitial("-exit chain");
 }
