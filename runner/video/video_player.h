@@ -11,10 +11,16 @@
 // pixels, under "VIDEOMutex"; video_draw copies it into the video surface.
 // "video_start" and "video_end" reach game code as asynchronous events of
 // subtype 70.
+//
+// A clip's sound plays through a play queue of the audio layer, fed by the
+// frame's step with what the session decoded; the step reports back how far
+// the queue has played, which the session's clock follows. The queue's gain
+// is the video's volume.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -50,6 +56,19 @@ public:
     std::atomic<int64_t> lastStatus{0};
     std::unique_ptr<VideoSession> session;
 
+    // The sound's play queue (-1 without one) and the epoch of the session's
+    // sound it plays. Each queued slice keeps its bytes here until the queue
+    // has played it (the audio layer plays them in place).
+    struct AudioSlice {
+        std::vector<uint8_t> bytes;
+        int64_t frames = 0;
+    };
+    int32_t audioQueue = -1;
+    uint32_t audioEpoch = 0;
+    bool audioPaused = false;
+    std::deque<AudioSlice> audioSlices;
+    int64_t audioPlayedFrames = 0;  // of the slices already played
+
     // "VIDEOMutex" guards these two.
     std::mutex frameMutex;
     std::vector<uint8_t> frame;  // height x width x 4 bytes once a frame arrived
@@ -80,6 +99,9 @@ int32_t Video_GetStatus();
 // The frame's step (the runner's frame): volume changes, close requests,
 // and the release of a closed session, after which "video_end" is posted.
 void Video_Update();
+
+// The sound's play queue, or -1.
+int32_t Video_AudioQueue();
 
 // Frees the player and its session (no event is posted).
 void Video_ReleasePlayer();

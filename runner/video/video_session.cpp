@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
+#include <libavutil/mathematics.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -26,12 +31,23 @@ struct VideoSessionMedia {
     int32_t width = 0;
     int32_t height = 0;
     int32_t stride = 0;
+    // The sound: its decoder, resampler and stream (-1 without sound).
+    AVCodecContext* audioCodec = nullptr;
+    SwrContext* resampler = nullptr;
+    AVFrame* audioFrame = nullptr;
+    int32_t audioStream = -1;
+    AVRational audioTimeBase{1, 1};
+    int64_t audioStartPts = 0;
+    std::vector<uint8_t> resampled;
 
     VideoSessionMedia() = default;
     VideoSessionMedia(const VideoSessionMedia&) = delete;
     VideoSessionMedia& operator=(const VideoSessionMedia&) = delete;
     ~VideoSessionMedia()
     {
+        swr_free(&resampler);
+        av_frame_free(&audioFrame);
+        avcodec_free_context(&audioCodec);
         sws_freeContext(scaler);
         av_frame_free(&frame);
         av_packet_free(&packet);
@@ -91,6 +107,50 @@ bool OpenMedia(VideoSessionMedia* media, const char* path, std::string* error)
     return true;
 }
 
+// The sample rates a play queue takes.
+constexpr int32_t kMinAudioRate = 8000;
+constexpr int32_t kMaxAudioRate = 48000;
+
+// The decoder and resampler of the file's first audio stream: its output
+// rate, or 0 when there is no sound that opens (the clip then plays silent).
+int32_t OpenAudio(VideoSessionMedia* media)
+{
+    const AVCodec* decoder = nullptr;
+    const int32_t index = av_find_best_stream(media->format, AVMEDIA_TYPE_AUDIO, -1, media->stream, &decoder, 0);
+    if (index < 0 || decoder == nullptr) return 0;
+    const AVStream* stream = media->format->streams[index];
+    media->audioCodec = avcodec_alloc_context3(decoder);
+    media->audioFrame = av_frame_alloc();
+    if (media->audioCodec == nullptr || media->audioFrame == nullptr ||
+        avcodec_parameters_to_context(media->audioCodec, stream->codecpar) < 0 ||
+        avcodec_open2(media->audioCodec, decoder, nullptr) < 0 || media->audioCodec->sample_rate < 1) {
+        avcodec_free_context(&media->audioCodec);
+        av_frame_free(&media->audioFrame);
+        return 0;
+    }
+    const int32_t rate = std::clamp(media->audioCodec->sample_rate, kMinAudioRate, kMaxAudioRate);
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    if (swr_alloc_set_opts2(&media->resampler, &stereo, AV_SAMPLE_FMT_S16, rate, &media->audioCodec->ch_layout,
+                            media->audioCodec->sample_fmt, media->audioCodec->sample_rate, 0, nullptr) < 0 ||
+        swr_init(media->resampler) < 0) {
+        swr_free(&media->resampler);
+        avcodec_free_context(&media->audioCodec);
+        av_frame_free(&media->audioFrame);
+        return 0;
+    }
+    media->audioStream = index;
+    media->audioTimeBase = stream->time_base;
+    media->audioStartPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    return rate;
+}
+
+// Bytes of one 16-bit stereo sample frame.
+constexpr int32_t kAudioFrameBytes = 4;
+// How far the decoded sound keeps ahead of the clock while a frame waits.
+constexpr int64_t kAudioLeadUs = 300000;
+// Video packets read ahead for the sound's sake, at most.
+constexpr size_t kMaxVideoPacketsAhead = 256;
+
 }  // namespace
 
 std::unique_ptr<VideoSession> VideoSession::Open(const char* path, VideoSessionSink* sink, std::string* error)
@@ -106,6 +166,7 @@ std::unique_ptr<VideoSession> VideoSession::Open(const char* path, VideoSessionS
         session->m_durationUs = media->format->duration;
     if (media->format->pb != nullptr && (media->format->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0)
         session->m_capabilities = kVideoCanSeek;
+    session->m_audioRate = OpenAudio(media.get());
     session->m_media = std::move(media);
     session->m_thread = std::thread([raw = session.get()] { raw->Run(); });
     return session;
@@ -119,6 +180,7 @@ VideoSession::~VideoSession()
         Post(Command::Close, -1);
         m_thread.join();
     }
+    for (AVPacket* packet : m_videoPackets) av_packet_free(&packet);
 }
 
 void VideoSession::Start(int64_t positionUs) { Post(Command::Start, positionUs); }
@@ -140,6 +202,22 @@ int64_t VideoSession::ClockUs() const
     return m_clockRunning ? m_clockBaseUs + (NowUs() - m_clockAnchorUs) : m_clockBaseUs;
 }
 
+uint32_t VideoSession::TakeAudio(std::vector<uint8_t>* out)
+{
+    std::lock_guard lock(m_mutex);
+    if (out != nullptr) out->insert(out->end(), m_audioPending.begin(), m_audioPending.end());
+    m_audioPending.clear();
+    return m_audioEpoch;
+}
+
+void VideoSession::SetAudioPosition(uint32_t epoch, int64_t playedUs)
+{
+    std::lock_guard lock(m_mutex);
+    if (epoch != m_audioEpoch || !m_clockRunning) return;
+    m_clockBaseUs = m_epochStartUs + playedUs;
+    m_clockAnchorUs = NowUs();
+}
+
 void VideoSession::Run()
 {
     m_sink->OnSessionEvent(VideoSessionEvent::CapabilitiesChanged, m_capabilities);
@@ -153,7 +231,9 @@ void VideoSession::Run()
                 m_wake.wait(lock, pending);
             } else if (m_frameReady) {
                 // The steady time at which the clock reaches the frame.
-                const int64_t due = m_clockAnchorUs + (m_framePtsUs - m_clockBaseUs);
+                int64_t due = m_clockAnchorUs + (m_framePtsUs - m_clockBaseUs);
+                // With sound, the clock moves by the queue's reports: look again soon.
+                if (HasAudio()) due = std::min(due, NowUs() + 10000);
                 m_wake.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::microseconds(due)),
                                   pending);
             }
@@ -180,7 +260,10 @@ void VideoSession::Run()
             m_frameReady = true;
             continue;
         }
-        if (m_framePtsUs > ClockUs()) continue;
+        if (m_framePtsUs > ClockUs()) {
+            ReadAhead();
+            continue;
+        }
         m_frameReady = false;
         if (!m_atEnd) {
             m_sink->OnSample(m_media->yuy2.data(), static_cast<int64_t>(m_media->stride) * m_media->height,
@@ -200,7 +283,12 @@ bool VideoSession::Handle(const Request& request)
         if (request.positionUs >= 0) Seek(request.positionUs);
         {
             std::lock_guard lock(m_mutex);
-            if (request.positionUs >= 0) m_clockBaseUs = request.positionUs;
+            if (request.positionUs >= 0) {
+                m_clockBaseUs = request.positionUs;
+                m_epochStartUs = request.positionUs;
+                m_audioPending.clear();
+                ++m_audioEpoch;
+            }
             m_clockAnchorUs = NowUs();
             m_clockRunning = true;
         }
@@ -241,6 +329,12 @@ void VideoSession::Seek(int64_t positionUs)
     const int64_t target = media.startPts + av_rescale_q(positionUs, AV_TIME_BASE_Q, media.timeBase);
     av_seek_frame(media.format, media.stream, target, AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(media.codec);
+    if (media.audioCodec != nullptr) avcodec_flush_buffers(media.audioCodec);
+    if (media.resampler != nullptr) swr_init(media.resampler);
+    for (AVPacket* packet : m_videoPackets) av_packet_free(&packet);
+    m_videoPackets.clear();
+    m_demuxEnd = false;
+    m_audioFedUs = positionUs;
     m_frameReady = false;
     m_atEnd = false;
     m_skipBeforeUs = positionUs;
@@ -269,15 +363,90 @@ VideoSession::Decoded VideoSession::DecodeNext()
             return Decoded::Frame;
         }
         if (result != AVERROR(EAGAIN)) return Decoded::Failed;
-        result = av_read_frame(media.format, media.packet);
-        if (result < 0) {
+        if (!m_videoPackets.empty()) {
+            AVPacket* ahead = m_videoPackets.front();
+            m_videoPackets.pop_front();
+            result = avcodec_send_packet(media.codec, ahead);
+            av_packet_free(&ahead);
+        } else if (!ReadPacket()) {
             // The end (or a read failure): drain what the decoder still holds.
             avcodec_send_packet(media.codec, nullptr);
             continue;
+        } else {
+            result = avcodec_send_packet(media.codec, media.packet);
+            av_packet_unref(media.packet);
         }
-        if (media.packet->stream_index == media.stream) result = avcodec_send_packet(media.codec, media.packet);
-        av_packet_unref(media.packet);
         if (result < 0 && result != AVERROR(EAGAIN)) return Decoded::Failed;
+    }
+}
+
+bool VideoSession::ReadPacket()
+{
+    VideoSessionMedia& media = *m_media;
+    while (!m_demuxEnd) {
+        if (av_read_frame(media.format, media.packet) < 0) {
+            m_demuxEnd = true;
+            break;
+        }
+        if (media.packet->stream_index == media.stream) return true;
+        if (media.packet->stream_index == media.audioStream) DecodeAudio();
+        av_packet_unref(media.packet);
+    }
+    // The sound decoder gives up what it still holds.
+    if (media.audioCodec != nullptr) {
+        av_packet_unref(media.packet);
+        DecodeAudio();
+    }
+    return false;
+}
+
+void VideoSession::ReadAhead()
+{
+    if (!HasAudio()) return;
+    VideoSessionMedia& media = *m_media;
+    while (!m_demuxEnd && m_videoPackets.size() < kMaxVideoPacketsAhead && m_audioFedUs - ClockUs() < kAudioLeadUs) {
+        if (!ReadPacket()) return;
+        AVPacket* ahead = av_packet_alloc();
+        if (ahead == nullptr) {
+            av_packet_unref(media.packet);
+            return;
+        }
+        av_packet_move_ref(ahead, media.packet);
+        m_videoPackets.push_back(ahead);
+    }
+}
+
+// Sends the packet in media.packet (an empty one drains the decoder) and
+// resamples every frame it gives; sound from before a seek's target is
+// passed over.
+void VideoSession::DecodeAudio()
+{
+    VideoSessionMedia& media = *m_media;
+    if (avcodec_send_packet(media.audioCodec, media.packet->data != nullptr ? media.packet : nullptr) < 0) return;
+    while (avcodec_receive_frame(media.audioCodec, media.audioFrame) == 0) {
+        AVFrame* frame = media.audioFrame;
+        const int64_t pts = frame->best_effort_timestamp;
+        const int64_t startUs = pts == AV_NOPTS_VALUE
+                                    ? m_audioFedUs
+                                    : av_rescale_q(pts - media.audioStartPts, media.audioTimeBase, AV_TIME_BASE_Q);
+        const int64_t endUs = startUs + static_cast<int64_t>(frame->nb_samples) * 1000000 / media.audioCodec->sample_rate;
+        if (m_skipBeforeUs >= 0 && endUs <= m_skipBeforeUs) {
+            av_frame_unref(frame);
+            continue;
+        }
+        const int32_t room = swr_get_out_samples(media.resampler, frame->nb_samples);
+        if (room > 0) media.resampled.resize(static_cast<size_t>(room) * kAudioFrameBytes);
+        uint8_t* out[1] = {media.resampled.data()};
+        const int32_t made =
+            room > 0 ? swr_convert(media.resampler, out, room, const_cast<const uint8_t**>(frame->extended_data),
+                                   frame->nb_samples)
+                     : 0;
+        av_frame_unref(frame);
+        m_audioFedUs = std::max(m_audioFedUs, endUs);
+        if (made <= 0) continue;
+        std::lock_guard lock(m_mutex);
+        m_audioPending.insert(m_audioPending.end(), media.resampled.begin(),
+                              media.resampled.begin() + static_cast<ptrdiff_t>(made) * kAudioFrameBytes);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "runner/core/random.h"
 #include "runner/core/run_flags.h"
 #include "runner/debug/debug_overlay.h"
+#include "runner/instance/instance.h"
 #include "runner/instance/instance_world.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
@@ -149,6 +150,38 @@ TEST_F(Frame, ARestartBeginsFromTheProcessesFirstRandomTable)
     Runner_ResetGlobals();  // what each cycle of the -exit chain starts with
     Random_GetState(&restarted);
     EXPECT_EQ(std::memcmp(&restarted, &first, sizeof first), 0);
+}
+
+// Both routes to a new start of the game in this process (game_restart, and
+// the next cycle of the -exit chain) find every value of the table of
+// initial state, read through its owner, whatever the run before changed.
+TEST_F(Frame, EveryStartFindsTheTableOfInitialValues)
+{
+    const auto expectInitial = [](const char* route) {
+        for (const RunnerGlobalValue& value : Runner_GlobalTable())
+            EXPECT_EQ(value.read(), value.initial) << route << ": " << value.name;
+    };
+    expectInitial("process start");
+    const auto reseed = [] {
+        Random_Seed(Random_SeedFromClock(987654321));
+        Random_Next();
+    };
+    reseed();
+    EXPECT_NE(Runner_GlobalTable()[0].read(), Runner_GlobalTable()[0].initial) << "seeding changes the table";
+    g_NewRoomCode = -200;
+    Run_CheckNewRoom();
+    expectInitial("game_restart");
+
+    // A run that ends with changes still pending (the lists only hold the
+    // pointer until they are applied, which the next start must not do).
+    reseed();
+    alignas(CInstance) static unsigned char storage[sizeof(CInstance)];
+    auto* pending = reinterpret_cast<CInstance*>(storage);
+    g_ActivationChangeList.AppendUnique(pending);
+    g_RelinkList.AppendUnique(pending);
+    g_DepthChangeList.AppendUnique(pending);
+    Runner_ResetGlobals();
+    expectInitial("-exit chain");
 }
 
 }  // namespace
