@@ -5,9 +5,12 @@
 
 #include "runner/collections/ds_registry.h"
 #include "runner/core/console.h"
+#include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/native_class.h"
 #include "runner/core/value/conversions.h"
+#include "runner/core/value/value.h"
+#include "runner/core/variable_names.h"
 #include "runner/instance/events/event_dispatch.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"

@@ -6,6 +6,7 @@
 #include "runner/core/object/native_class.h"
 #include "runner/core/string/string_helpers.h"
 #include "runner/core/value/conversions.h"
+#include "runner/core/value/value.h"
 #include "runner/sequence/sequence_keys.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_objects.h"
