@@ -163,8 +163,8 @@ void Room_ScrollBackgrounds(CRoom* room);
 
 // The room's physics world, made when the room asks for one, copied with a
 // live copy (settings and gravity, no bodies) and destroyed with it; and the
-// sequence list of a record of version 3 and later. Sequences are still to be
-// built: until then room_physics_sequences_null.cpp reads no list.
+// sequence list of a record of version 3 and later, which the sequences'
+// hook places (runner/room/room_sequence_list.cpp).
 void Room_CreatePhysicsWorld(CRoom* room);
 void Room_CopyPhysicsWorld(CRoom* destination, const CRoom* source);
 void Room_DestroyPhysicsWorld(CRoom* room);

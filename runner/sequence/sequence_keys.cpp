@@ -13,7 +13,7 @@ CTrackKeyBase::CTrackKeyBase()
     InitScriptProperties();
 }
 
-void CTrackKeyBase::InitScriptProperties() { SequenceObject_MakePlainStruct(this, "SequenceKeyframeData"); }
+void CTrackKeyBase::InitScriptProperties() { TrackKeyData_MakeNativeClass(this, TRACK_KEY_DATA_BASE); }
 
 bool CSequenceTrackKey::Mark4GC(uint32_t* liveBitmap, int32_t bitmapSize)
 {

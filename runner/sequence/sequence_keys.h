@@ -8,6 +8,35 @@
 
 class CAnimCurve;
 
+// The script-visible data classes of keys, one prototype each.
+enum TrackKeyDataClass : int32_t {
+    TRACK_KEY_DATA_BASE,
+    TRACK_KEY_DATA_GRAPHIC,
+    TRACK_KEY_DATA_INSTANCE,
+    TRACK_KEY_DATA_PARTICLE,
+    TRACK_KEY_DATA_SEQUENCE,
+    TRACK_KEY_DATA_SPRITE_FRAMES,
+    TRACK_KEY_DATA_BOOL,
+    TRACK_KEY_DATA_STRING,
+    TRACK_KEY_DATA_AUDIO,
+    TRACK_KEY_DATA_TEXT,
+    TRACK_KEY_DATA_MESSAGE_EVENT,
+    TRACK_KEY_DATA_REAL,
+    TRACK_KEY_DATA_COLOUR,
+    TRACK_KEY_DATA_AUDIO_EFFECT,
+    TRACK_KEY_DATA_CLASS_COUNT
+};
+class OVObjectBase;
+// Makes the key a struct of its data class (sequence_key_properties.cpp).
+void TrackKeyData_MakeNativeClass(OVObjectBase* key, TrackKeyDataClass dataClass);
+// Forgets the data classes' prototypes (a new run makes its own).
+void TrackKeyDataClasses_Reset();
+
+// A key class's constructor and InitScriptProperties, which give it its data class.
+#define SEQUENCE_KEY_DATA_CLASS(Class, dataClass) \
+    Class() { Class::InitScriptProperties(); } \
+    void InitScriptProperties() override { TrackKeyData_MakeNativeClass(this, dataClass); }
+
 class CTrackKeyBase : public CSequenceBaseClass {
 public:
     CTrackKeyBase();
@@ -19,32 +48,38 @@ public:
 
 class CGraphicTrackKey : public CTrackKeyBase {
 public:
+    SEQUENCE_KEY_DATA_CLASS(CGraphicTrackKey, TRACK_KEY_DATA_GRAPHIC)
     int32_t m_spriteIndex = -1;
 };
 
 class CInstanceTrackKey : public CTrackKeyBase {
 public:
+    SEQUENCE_KEY_DATA_CLASS(CInstanceTrackKey, TRACK_KEY_DATA_INSTANCE)
     int32_t m_objectIndex = -1;
 };
 
 class CParticleTrackKey : public CTrackKeyBase {
 public:
+    SEQUENCE_KEY_DATA_CLASS(CParticleTrackKey, TRACK_KEY_DATA_PARTICLE)
     int32_t m_particleSystemIndex = -1;
 };
 
 class CSequenceTrackKey : public CTrackKeyBase {
 public:
+    SEQUENCE_KEY_DATA_CLASS(CSequenceTrackKey, TRACK_KEY_DATA_SEQUENCE)
     bool Mark4GC(uint32_t* liveBitmap, int32_t bitmapSize) override;
     int32_t m_sequenceIndex = -1;
 };
 
 class CSpriteFramesTrackKey : public CTrackKeyBase {
 public:
+    SEQUENCE_KEY_DATA_CLASS(CSpriteFramesTrackKey, TRACK_KEY_DATA_SPRITE_FRAMES)
     int32_t m_imageIndex = 0;
 };
 
 class CBoolTrackKey : public CTrackKeyBase {
 public:
+    SEQUENCE_KEY_DATA_CLASS(CBoolTrackKey, TRACK_KEY_DATA_BOOL)
     uint8_t m_value = 0;
 };
 
@@ -52,6 +87,7 @@ public:
 // ones are freed.
 class CStringTrackKey : public CTrackKeyBase {
 public:
+    SEQUENCE_KEY_DATA_CLASS(CStringTrackKey, TRACK_KEY_DATA_STRING)
     ~CStringTrackKey() override;
     void SetValue(const char* text);
     char* m_value = nullptr;
@@ -59,6 +95,7 @@ public:
 
 class CAudioTrackKey : public CTrackKeyBase {
 public:
+    SEQUENCE_KEY_DATA_CLASS(CAudioTrackKey, TRACK_KEY_DATA_AUDIO)
     int32_t m_soundIndex = -1;
     int32_t m_emitterIndex = -1;
     int32_t m_playbackMode = 0;
@@ -66,6 +103,7 @@ public:
 
 class CTextTrackKey : public CTrackKeyBase {
 public:
+    SEQUENCE_KEY_DATA_CLASS(CTextTrackKey, TRACK_KEY_DATA_TEXT)
     ~CTextTrackKey() override;
     void SetText(const char* text);
     char* m_text = nullptr;
@@ -76,6 +114,7 @@ public:
 
 class CMessageEventKey : public CTrackKeyBase {
 public:
+    SEQUENCE_KEY_DATA_CLASS(CMessageEventKey, TRACK_KEY_DATA_MESSAGE_EVENT)
     ~CMessageEventKey() override;
     // Copies of the texts replace the key's messages.
     void SetMessages(const char* const* texts, int32_t count);
@@ -107,15 +146,18 @@ public:
 
 class CRealTrackKey : public CCurveKeyBase {
 public:
+    SEQUENCE_KEY_DATA_CLASS(CRealTrackKey, TRACK_KEY_DATA_REAL)
     float m_value = 0.0f;
 };
 
 class CColorTrackKey : public CCurveKeyBase {
 public:
+    SEQUENCE_KEY_DATA_CLASS(CColorTrackKey, TRACK_KEY_DATA_COLOUR)
     uint32_t m_colour = 0xFFFFFFFFu;  // 0xAABBGGRR
 };
 
 class CAudioEffectTrackKey : public CCurveKeyBase {
 public:
+    SEQUENCE_KEY_DATA_CLASS(CAudioEffectTrackKey, TRACK_KEY_DATA_AUDIO_EFFECT)
     float m_value = 0.0f;
 };

@@ -5,6 +5,7 @@
 #include "runner/core/string/string_helpers.h"
 #include "runner/instance/instance.h"
 #include "runner/sequence/sequence_pending.h"
+#include "runner/sequence/sequence_properties.h"
 #include "runner/sequence/sequence_track.h"
 
 namespace {
@@ -31,7 +32,7 @@ CSequence::CSequence()
 {
     m_pEventMap = new SequenceEventMap(8);
     m_objectKind = OBJECT_KIND_SEQUENCE;
-    SequenceObject_MakePlainStruct(this, "Sequence");
+    Sequence_MakeNativeClass(this);
     GCContextScope filling(this);
     for (const char* name : kSequenceEventMembers) OVObjectBase_SetMemberReal(this, name, -1.0, 0);
     m_pMessageEventKeyframes = new CKeyFrameStore<CMessageEventKey>();
@@ -70,7 +71,7 @@ CSequenceInstance::CSequenceInstance()
     m_pParticleSystemMap = new SequenceIdMap(8);
     m_pParticleSourceMap = new SequencePointerMap(8);
     m_objectKind = OBJECT_KIND_SEQUENCE_INSTANCE;
-    SequenceObject_MakePlainStruct(this, "SequenceInstance");
+    SequenceInstance_MakeNativeClass(this);
 }
 
 CSequenceInstance::~CSequenceInstance()

@@ -16,6 +16,7 @@
 #include "runner/sequence/sequence_objects.h"
 #include "runner/sequence/sequence_pending.h"
 #include "runner/sequence/sequence_playback.h"
+#include "runner/sequence/sequence_properties.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ void Sequence_InstallLayerHooks()
     g_LayerElementHooks.createSequence = CreateForElement;
     g_LayerElementHooks.freeSequence = FreeForElement;
     g_LayerElementHooks.performRoomEvent = Sequence_PerformRoomEvent;
+    g_LayerElementHooks.addRoomSequences = Sequence_AddRoomSequences;
     Sequence_InstallSpriteHooks();
 }
 

@@ -134,6 +134,13 @@ private:
 // Puts a track in front of a list whose ends the owner keeps.
 void SequenceTrackList_PushFront(CSequenceBaseTrack** first, CSequenceBaseTrack** last, CSequenceBaseTrack* track,
                                  OVObjectBase* owner);
+// The track is in the list that starts at first.
+bool SequenceTrackList_Contains(const CSequenceBaseTrack* first, const CSequenceBaseTrack* track);
+// Takes the track out of the list it is in (its neighbours joined, and the
+// ends kept by its parent track or by a sequence of the table moved), so that
+// it can join another list without leaving a loop behind
+// (sequence_track_list.cpp).
+void SequenceTrackList_Unlink(CSequenceBaseTrack* track);
 
 // A kind with a store of one key class.
 template <int32_t Type, typename Key, typename Base = CSequenceBaseTrack>

@@ -22,6 +22,8 @@ struct LayerElementHooks {
     void (*drawParticles)(CLayerParticleElement* element) = nullptr;
     void (*drawSequence)(const float rect[4], CLayer* layer, CLayerSequenceElement* element) = nullptr;
     void (*performRoomEvent)(CRoom* room, int32_t type, int32_t subtype) = nullptr;
+    // The room's sequence list: a count, then that many sequence indexes.
+    void (*addRoomSequences)(CRoom* room, const int32_t* list) = nullptr;
 };
 extern LayerElementHooks g_LayerElementHooks;
 
