@@ -19,7 +19,7 @@
 #include "runner/core/value/value.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
-#include "runner/room/compiled_code.h"
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/script/link_record.h"
 #include "tools/drive/drive_game.h"
 #include "tools/gamedata/game_description.h"

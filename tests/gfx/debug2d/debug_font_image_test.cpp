@@ -9,7 +9,7 @@
 #include "runner/gfx/debug2d/debug_2d.h"
 #include "runner/gfx/runner_resources.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
-#include "tests/gfx/golden_image.h"
+#include "tests/support/golden_image.h"
 
 namespace debug_font_image_test {
 
