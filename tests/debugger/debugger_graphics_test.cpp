@@ -15,7 +15,7 @@
 #include "runner/gfx/surface/surface_pixels.h"
 #include "runner/gfx/surface/surfaces.h"
 #include "tests/debugger/debugger_test_support.h"
-#include "tests/gfx/gfx_test_support.h"
+#include "tests/support/gfx_test_support.h"
 
 namespace debugger_test {
 
