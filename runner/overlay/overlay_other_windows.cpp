@@ -12,7 +12,7 @@
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/overlay/debug_views.h"
-#include "runner/overlay/overlay_audio_pending.h"
+#include "runner/overlay/overlay_audio.h"
 #include "runner/overlay/overlay_plot.h"
 #include "runner/overlay/overlay_windows.h"
 
@@ -96,7 +96,7 @@ void QWAudioWindow::DrawContent()
                     ImGui::Text("%d", value);
                 }
                 ImGui::TableNextColumn();
-                ImGui::Text("%-10s", voice.bufferName != nullptr ? voice.bufferName : "none");
+                ImGui::Text("%-10s", voice.bufferName.empty() ? "none" : voice.bufferName.c_str());
                 ImGui::TableNextColumn();
                 ImGui::Text("%08x", static_cast<uint32_t>(voice.position));
                 ImGui::PopStyleColor();

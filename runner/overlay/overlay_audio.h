@@ -1,10 +1,9 @@
 // What the Audio window reads of the audio layer: its mix buffers and its
-// voices. The audio layer does not hand them out yet; until it does
-// (overlay_audio_pending.cpp) there are no mix buffers and no voices, and
-// the window shows an empty table.
+// voices (the library's sources).
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct OverlayMixBuffer {
@@ -17,7 +16,7 @@ struct OverlayMixBuffer {
 struct OverlayVoice {
     int32_t source;
     int32_t buffer;  // -1: none
-    const char* bufferName;
+    std::string bufferName;  // empty: none
     int32_t processed;
     int32_t queued;
     int32_t gain;  // x 65535
