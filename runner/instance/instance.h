@@ -177,6 +177,10 @@ struct InstanceList {
     void AppendUnique(CInstance* instance);
     void Remove(const CInstance* instance);
     void Clear() { count = 0; }
+    // Empty, with room for exactly kInitialCapacity instances: the state each
+    // start of a game finds.
+    void ResetToInitial();
+    static constexpr int32_t kInitialCapacity = 32;
 };
 extern InstanceList g_ActivationChangeList;
 extern InstanceList g_RelinkList;

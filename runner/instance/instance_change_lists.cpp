@@ -9,10 +9,6 @@ InstanceList g_DepthChangeList;
 bool g_ActiveSnapshotChanged = false;
 bool g_DeactivatedSnapshotChanged = false;
 
-namespace {
-constexpr int32_t kFirstCapacity = 32;
-}  // namespace
-
 bool InstanceList::Contains(const CInstance* instance) const
 {
     for (int32_t i = 0; i < count; ++i)
@@ -20,11 +16,19 @@ bool InstanceList::Contains(const CInstance* instance) const
     return false;
 }
 
+void InstanceList::ResetToInitial()
+{
+    count = 0;
+    if (capacity == kInitialCapacity) return;
+    items = static_cast<CInstance**>(MM_ReAlloc(items, sizeof(CInstance*) * static_cast<uint64_t>(kInitialCapacity)));
+    capacity = kInitialCapacity;
+}
+
 void InstanceList::AppendUnique(CInstance* instance)
 {
     if (Contains(instance)) return;
     if (count == capacity) {
-        const int32_t grown = capacity == 0 ? kFirstCapacity : capacity * 2;
+        const int32_t grown = capacity == 0 ? kInitialCapacity : capacity * 2;
         items = static_cast<CInstance**>(MM_ReAlloc(items, sizeof(CInstance*) * static_cast<uint64_t>(grown)));
         capacity = grown;
     }

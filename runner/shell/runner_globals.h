@@ -8,14 +8,29 @@
 
 // Puts back what a run leaves changed and no run-end routine frees: the
 // random generator's table (seed 0, x0 = 0; a start never depends on the
-// clock) and the pending instance-change lists (emptied).
+// clock) and the pending instance-change lists (emptied, room for 32 each).
+// The first call also gives the collector's object registry its first 128
+// slots.
 void Runner_ResetGlobals();
 
-// One entry of the table of initial values: what every start finds, read
+// Which starts find a value at its initial state.
+enum RunnerGlobalScope : uint8_t {
+    // Every start: the process's first, each game of an -exit chain, game_restart.
+    RUNNER_GLOBAL_EVERY_START,
+    // The process's first start and each game of an -exit chain (a
+    // game_restart keeps the game's data, and with it the rooms' cameras).
+    RUNNER_GLOBAL_EACH_GAME,
+    // The process's first start only (objects that outlive a run keep their
+    // registry slots).
+    RUNNER_GLOBAL_PROCESS_START,
+};
+
+// One entry of the table of initial values: what a start finds, read
 // through the object's owner.
 struct RunnerGlobalValue {
     const char* name;
     int64_t initial;
     int64_t (*read)();
+    RunnerGlobalScope scope;
 };
 std::span<const RunnerGlobalValue> Runner_GlobalTable();

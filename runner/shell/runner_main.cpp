@@ -108,6 +108,7 @@ bool RunCycle()
 {
     g_RunnerRestart = false;
     Runner_ResetGlobals();
+    if (g_RunnerDrive.atStart != nullptr) g_RunnerDrive.atStart();
     FindDataWinBesideProgram();
     Runner_ParseCommandLine(Runner_GetCommandLine());
     if (g_RunnerOptions.crashDumps) Runner_InstallCrashHandlers();

@@ -25,12 +25,14 @@ extern bool g_RunnerProcessEndsAfterRun;
 void Runner_MoveAtFiles(const char* folder);
 
 // The test driver's hold on the main loop: after this many frames the loop
-// ends as if the window had been closed (0: no limit), and the callback, when
-// set, runs after the main loop and before shut-down. With `pixelsDiscarded`
+// ends as if the window had been closed (0: no limit); `atStart`, when set,
+// runs as each game of the process starts, before its file is read, and
+// `afterMainLoop` after the main loop and before shut-down. With `pixelsDiscarded`
 // the frames are drawn through every call but leave no pixel (for runs that
 // check what the game does, not what it shows).
 struct RunnerDriveSettings {
     uint64_t frameLimit = 0;
+    void (*atStart)() = nullptr;
     void (*afterMainLoop)() = nullptr;
     bool pixelsDiscarded = false;
 };

@@ -40,6 +40,7 @@
 #include "runner/net/net.h"
 #include "runner/particles/particles.h"
 #include "runner/paths/motion_grid.h"
+#include "runner/room/camera/room_cameras.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/script/script.h"
@@ -151,6 +152,9 @@ void Runner_FreeRunState()
     String_Free(g_GameFile);
     g_GameFile = nullptr;
     Runner_ForgetGameFolder();
+    // The ended game's cameras go with it: the next game of an -exit chain
+    // starts from a new camera table.
+    Room_ResetCameras();
     GC_FrameStep();
     OVObjectBase_DrainPools();
 }

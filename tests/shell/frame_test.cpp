@@ -153,13 +153,17 @@ TEST_F(Frame, ARestartBeginsFromTheProcessesFirstRandomTable)
 }
 
 // Both routes to a new start of the game in this process (game_restart, and
-// the next cycle of the -exit chain) find every value of the table of
-// initial state, read through its owner, whatever the run before changed.
+// the next cycle of the -exit chain) find every value the table keeps for
+// every start, read through its owner, whatever the run before changed (the
+// values of each new game are checked over a real -exit chain).
 TEST_F(Frame, EveryStartFindsTheTableOfInitialValues)
 {
     const auto expectInitial = [](const char* route) {
-        for (const RunnerGlobalValue& value : Runner_GlobalTable())
-            EXPECT_EQ(value.read(), value.initial) << route << ": " << value.name;
+        for (const RunnerGlobalValue& value : Runner_GlobalTable()) {
+            if (value.scope == RUNNER_GLOBAL_EVERY_START) {
+                EXPECT_EQ(value.read(), value.initial) << route << ": " << value.name;
+            }
+        }
     };
     expectInitial("process start");
     const auto reseed = [] {

@@ -286,7 +286,9 @@ TEST_F(GameData, TheLoadRouteSaysWhatHappened)
         const GameLoadResult result = Game_Load(c.path.c_str());
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(static_cast<bool>(result), c.outcome == GameLoadOutcome::Loaded);
-        if (c.why != nullptr) EXPECT_NE(std::strstr(result.why, c.why), nullptr) << result.why;
+        if (c.why != nullptr) {
+            EXPECT_NE(std::strstr(result.why, c.why), nullptr) << result.why;
+        }
     }
     EXPECT_STREQ(GameData_GetString(1), "two");
 

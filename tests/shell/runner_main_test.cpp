@@ -16,11 +16,15 @@
 #include "runner/core/command_line.h"
 #include "runner/core/error/stack_trace.h"
 #include "runner/core/gc/gc.h"
+#include "runner/core/object/object_registry.h"
 #include "runner/core/object/plain_struct.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/object/weak_ref.h"
+#include "runner/core/random.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/room/camera/camera_manager.h"
 #include "runner/script/builtin_table.h"
+#include "runner/shell/runner_globals.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
 #include "runner/system/highscore.h"
@@ -354,3 +358,91 @@ TEST(RunnerAtFiles, NamesWithAtSignsMoveIntoFolders)
 }
 
 }  // namespace
+
+// Two games of one -exit chain, the first disturbing what the table of
+// initial values lists (the random table, the camera table past its first
+// slots, the collector's registry): each start reports the values that are
+// not at their initial state.
+OVCVarRow s_disturbRef{"test_disturb", 0};
+OVCVarRow* s_disturbRefs[] = {&s_disturbRef, nullptr};
+
+RValue* qwl_GlobalScript_disturb(CInstance* self, CInstance* other, RValue* result, int32_t, RValue**)
+{
+    qwl::ScriptFrame frame("qwl_GlobalScript_disturb");
+    RValue_InitUndefined(result);
+    qwl::Value ignored;
+    qwl::CallBuiltin(self, other, ignored.get(), s_disturbRef);
+    return result;
+}
+
+OVCVarRow s_disturbScriptId{"qwl_GlobalScript_disturb", 100000};
+OVCScriptRow s_disturbScripts[] = {
+    {"qwl_GlobalScript_disturb", reinterpret_cast<void*>(qwl_GlobalScript_disturb), &s_disturbScriptId}};
+
+void LinkDisturbingGame(OVCLinkRecord* record)
+{
+    record->globalVarCount = 0;
+    record->instanceVarCount = 0;
+    record->scriptCount = 1;
+    record->varNames = s_noVariables;
+    record->builtinRefs = s_disturbRefs;
+    record->scripts = s_disturbScripts;
+    record->stackTraceHead = &g_StackTraceHead;
+}
+
+void F_TestDisturb(RValue&, CInstance*, CInstance*, int32_t, RValue*)
+{
+    Random_Seed(4242);
+    Random_Next();
+    for (int32_t i = 0; i < CCameraManager::kInitialSlots + 4; ++i) g_CameraManager.CreateCamera();
+    for (int32_t i = 0; i < 200; ++i) {
+        RValue made;
+        RValue_InitUndefined(&made);
+        RValue_SetNewStruct(&made);
+        Struct_InitObject(&made);
+        RValue_Release(&made);
+    }
+    std::printf("disturbed: %d camera slots, %d registry slots\n", g_CameraManager.Capacity(),
+                g_ObjectRegistry.capacity);
+}
+
+int s_starts = 0;
+void ReportGlobalsAtStart()
+{
+    ++s_starts;
+    // Each game's start-up registers the built-ins anew.
+    Builtin_Register("test_disturb", F_TestDisturb, 0);
+    for (const RunnerGlobalValue& value : Runner_GlobalTable()) {
+        if (value.scope == RUNNER_GLOBAL_PROCESS_START && s_starts > 1) continue;
+        const int64_t read = value.read();
+        if (read != value.initial)
+            std::printf("start %d: %s is %lld, not %lld\n", s_starts, value.name, static_cast<long long>(read),
+                        static_cast<long long>(value.initial));
+    }
+    std::printf("start %d checked\n", s_starts);
+}
+
+void PrepareDisturbingRun()
+{
+    Builtin_Register("test_disturb", F_TestDisturb, 0);
+    g_RunnerDrive.atStart = ReportGlobalsAtStart;
+}
+
+TEST(RunnerMain, EachGameOfAnExitChainStartsFromTheTableOfInitialValues)
+{
+    const std::string folder = MakeFolder("globals");
+    gamedata::GameDescription game = PlainGame("Disturbing");
+    game.codeEntries = {"qwl_GlobalScript_disturb"};
+    game.scripts = {gamedata::ScriptDescription{"qwl_GlobalScript_disturb", 0}};
+    game.globalInits = {0};
+    WriteFile(folder + "/first.win", gamedata::WriteGameData(game));
+    WriteFile(folder + "/second.win", gamedata::WriteGameData(game));
+
+    const ChildRun run = RunRunner(folder, "prog -headless -game first.win -exit second.win",
+                                   {LinkDisturbingGame, PrepareDisturbingRun, 60});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(InOrder(run.output, {"start 1 checked\n", "disturbed: 32 camera slots", "start 2 checked\n",
+                                     "disturbed: 32 camera slots"}))
+        << run.output;
+    EXPECT_EQ(run.output.find(" is "), std::string::npos) << run.output;
+}

@@ -25,17 +25,23 @@ bool InsideWindow(int32_t index)
     return g_GCWindowHigh > g_GCWindowLow && index >= g_GCWindowLow && index < g_GCWindowHigh;
 }
 
-void Grow(ObjectRegistry* registry, int32_t reserve)
+void GrowTo(ObjectRegistry* registry, int32_t capacity)
 {
     const int32_t oldCapacity = registry->capacity;
-    int32_t capacity = (oldCapacity + reserve) * 3 / 2;
-    if (capacity <= oldCapacity) capacity = oldCapacity + 16;
     registry->slots = static_cast<OVObjectBase**>(
         MM_ReAlloc(registry->slots, sizeof(OVObjectBase*) * static_cast<uint64_t>(capacity)));
     std::fill(registry->slots + oldCapacity, registry->slots + capacity, nullptr);
     registry->capacity = capacity;
     // Highest first, so that the lowest new index is on top of the stack.
     for (int32_t index = capacity - 1; index >= oldCapacity; --index) PushFreeIndex(registry, index);
+}
+
+void Grow(ObjectRegistry* registry, int32_t reserve)
+{
+    const int32_t oldCapacity = registry->capacity;
+    int32_t capacity = (oldCapacity + reserve) * 3 / 2;
+    if (capacity <= oldCapacity) capacity = oldCapacity + 16;
+    GrowTo(registry, capacity);
 }
 
 // The first empty slot of [from, to), or -1.
@@ -94,6 +100,11 @@ void ObjectRegistry_Remove(ObjectRegistry* registry, int32_t index)
     PushFreeIndex(registry, index);
     registry->searchHint = std::min(registry->searchHint, index);
     --registry->count;
+}
+
+void ObjectRegistry_Reserve(ObjectRegistry* registry, int32_t capacity)
+{
+    if (registry->capacity < capacity) GrowTo(registry, capacity);
 }
 
 void ObjectRegistry_ClearFreeIndices(ObjectRegistry* registry) { registry->freeIndexCount = 0; }

@@ -22,5 +22,8 @@ extern ObjectRegistry g_ObjectRegistry;
 int32_t ObjectRegistry_Add(ObjectRegistry* registry, OVObjectBase* object);
 // Clears the object's slot and makes its index free; the object keeps its index field.
 void ObjectRegistry_Remove(ObjectRegistry* registry, int32_t index);
+// Makes the table at least this many slots; each new slot's index goes on
+// the free stack, highest first, so the lowest is handed out first.
+void ObjectRegistry_Reserve(ObjectRegistry* registry, int32_t capacity);
 // Forgets the free-index stack (after compaction has rewritten the slots).
 void ObjectRegistry_ClearFreeIndices(ObjectRegistry* registry);

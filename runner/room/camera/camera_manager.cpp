@@ -219,6 +219,15 @@ void CCameraManager::Reset()
     m_fallback = nullptr;
     m_lastFound = -1;
     m_firstRunTimeSlot = 0;
+    m_cameras.assign(static_cast<size_t>(kInitialSlots), nullptr);
+    m_cameras.shrink_to_fit();
+}
+
+int32_t CCameraManager::Count() const
+{
+    int32_t count = 0;
+    for (const CCamera* camera : m_cameras) count += camera != nullptr ? 1 : 0;
+    return count;
 }
 
 void Room_CreateDefaultCamera() { g_DefaultCameraId = g_CameraManager.CreateCamera()->GetId(); }

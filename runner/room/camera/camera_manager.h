@@ -48,13 +48,17 @@ public:
     CInstance* ScriptRunner() const { return m_scriptRunner; }
     int32_t Capacity() const { return static_cast<int32_t>(m_cameras.size()); }
     CCamera* RoomViewCamera(int32_t slot) const { return m_roomViews[slot]; }
+    // Cameras in the table.
+    int32_t Count() const;
+    // The slots a new table has, and a reset table has again.
+    static constexpr int32_t kInitialSlots = 16;
 
 private:
     void Release(int32_t slot);
 
     CCamera* m_active = nullptr;
     CInstance* m_scriptRunner = nullptr;
-    std::vector<CCamera*> m_cameras = std::vector<CCamera*>(1, nullptr);
+    std::vector<CCamera*> m_cameras = std::vector<CCamera*>(kInitialSlots, nullptr);
     CCamera* m_roomViews[9] = {};
     int32_t m_firstRunTimeSlot = 0;
     int32_t m_lastFound = -1;

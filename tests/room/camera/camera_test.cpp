@@ -106,7 +106,7 @@ TEST_F(CameraFixture, ManagerSlotsLookupsAndDestruction)
     EXPECT_EQ(first->GetId(), 0);
     EXPECT_EQ(second->GetId(), 1);
     EXPECT_EQ(third->GetId(), 2);
-    EXPECT_EQ(g_CameraManager.Capacity(), 4);
+    EXPECT_EQ(g_CameraManager.Capacity(), CCameraManager::kInitialSlots);
     // Views without cameras leave empty room-view entries: -1 still finds nothing.
     g_CameraManager.RefreshRoomViews();
     EXPECT_EQ(g_CameraManager.GetCamera(-1), nullptr);
