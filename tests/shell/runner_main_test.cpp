@@ -407,13 +407,16 @@ void F_TestDisturb(RValue&, CInstance*, CInstance*, int32_t, RValue*)
 }
 
 int s_starts = 0;
+// The child is a fork of the test program: the process-start values hold only
+// when no earlier test of this program made collectable objects.
+bool s_freshProcess = false;
 void ReportGlobalsAtStart()
 {
     ++s_starts;
     // Each game's start-up registers the built-ins anew.
     Builtin_Register("test_disturb", F_TestDisturb, 0);
     for (const RunnerGlobalValue& value : Runner_GlobalTable()) {
-        if (value.scope == RUNNER_GLOBAL_PROCESS_START && s_starts > 1) continue;
+        if (value.scope == RUNNER_GLOBAL_PROCESS_START && (s_starts > 1 || !s_freshProcess)) continue;
         const int64_t read = value.read();
         if (read != value.initial)
             std::printf("start %d: %s is %lld, not %lld\n", s_starts, value.name, static_cast<long long>(read),
@@ -424,6 +427,7 @@ void ReportGlobalsAtStart()
 
 void PrepareDisturbingRun()
 {
+    s_freshProcess = g_ObjectRegistry.capacity == 0;
     Builtin_Register("test_disturb", F_TestDisturb, 0);
     g_RunnerDrive.atStart = ReportGlobalsAtStart;
 }
