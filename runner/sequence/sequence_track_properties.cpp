@@ -277,6 +277,8 @@ bool KeyframeFitsTrackStore(const CKeyFrameStoreBase* store, const CKeyframeBase
 }
 
 // The store takes the array's keyframes in array order (they are not sorted).
+// The store counts as changed: parameter tracks keep the points they built
+// from the keyframes until it does, and would go on showing dropped keys.
 void SetKeyframes(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     if (argc < 1) return;
@@ -310,6 +312,7 @@ void SetKeyframes(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* ar
         store->m_pKeyframes[i] = static_cast<CKeyframeBase*>(array->m_pItems[i].obj);
         GC_WriteBarrier(store, store->m_pKeyframes[i]);
     }
+    store->MarkDirty();
 }
 
 void GetInterpolation(RValue& result, CInstance* self, CInstance*, int32_t argc, RValue* args)

@@ -291,6 +291,19 @@ TEST_F(TrackProperties, KeyframeWritesAreCheckedWhole)
     EXPECT_TRUE(GetObjects(real, "keyframes").empty());
 }
 
+// A parameter track keeps the points it built until its keyframes change.
+TEST_F(TrackProperties, ReplacedKeyframesReachEvaluation)
+{
+    CSequenceRealTrack* track = sequence_build::RealTrack(0, {{0, {1, 0}}, {10, {2, 0}}}, 1);
+    track->m_interpolation = 0;
+    float value = 0.0f;
+    ASSERT_TRUE(track->Evaluate(0, 15, 60, &value));
+    EXPECT_EQ(value, 2.0f);
+    EXPECT_EQ(Set(track, "keyframes", Objects({sequence_build::Store(track)->m_pKeyframes[0]})), "");
+    ASSERT_TRUE(track->Evaluate(0, 15, 60, &value));
+    EXPECT_EQ(value, 1.0f);
+}
+
 TEST_F(TrackProperties, TracksWithoutKeysHaveNoKeyframes)
 {
     CSequenceBaseTrack* real = SequenceTrack_Create(TRACK_REAL);
