@@ -79,11 +79,17 @@ CSequenceBaseTrack* FirstSubTrackOfType(const CSequenceBaseTrack* track, int32_t
 }
 
 // Making a track a sub-track of itself or of one of its own sub-tracks would
-// send every walk down the tree round for ever.
+// send every walk down the tree round for ever. A chain of parents that
+// already runs in a circle counts as one the candidate is on.
 bool IsSelfOrAncestor(const CSequenceBaseTrack* candidate, const CSequenceBaseTrack* track)
 {
-    for (const CSequenceBaseTrack* at = track; at != nullptr; at = at->m_pParent)
+    const CSequenceBaseTrack* slow = track;
+    uint32_t steps = 0;
+    for (const CSequenceBaseTrack* at = track; at != nullptr; at = at->m_pParent) {
         if (at == candidate) return true;
+        if ((++steps & 1u) == 0) slow = slow->m_pParent;
+        if (steps > 1 && at->m_pParent == slow) return true;
+    }
     return false;
 }
 

@@ -232,6 +232,14 @@ TEST_F(TrackProperties, SubTrackWritesLeaveNoLoop)
     EXPECT_EQ(GetObjects(group, "tracks"), (Objs{b, inner}));
     EXPECT_EQ(a->m_pParent, inner);
     EXPECT_EQ(group->m_pLastSubTrack, inner);
+
+    // Parents that already run in a circle take nothing more.
+    CSequenceBaseTrack* loopA = SequenceTrack_Create(TRACK_GROUP);
+    CSequenceBaseTrack* loopB = SequenceTrack_Create(TRACK_GROUP);
+    loopA->m_pParent = loopB;
+    loopB->m_pParent = loopA;
+    EXPECT_EQ(Set(loopA, "tracks", Objects({top})), "");
+    EXPECT_TRUE(GetObjects(loopA, "tracks").empty());
 }
 
 TEST_F(TrackProperties, KeyframesOfALinkedTrackAreTheTargets)
