@@ -7,6 +7,7 @@
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_properties.h"
 #include "runner/sequence/sequence_track.h"
+#include "runner/sequence/sequence_track_properties.h"
 
 void Sequence_Reset()
 {
@@ -14,6 +15,7 @@ void Sequence_Reset()
     AnimCurveClasses_Reset();
     SequenceClasses_Reset();
     TrackKeyDataClasses_Reset();
+    SequenceTrackClasses_Reset();
     if (g_SequenceTrackMap != nullptr) g_SequenceTrackMap->Clear();
     g_NextTrackId = 0;
     g_SequenceChangeCounter = 1;

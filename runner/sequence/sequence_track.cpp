@@ -1,5 +1,7 @@
 #include "runner/sequence/sequence_track.h"
 
+#include <type_traits>
+
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/string/string_helpers.h"
@@ -31,8 +33,6 @@ CSequenceBaseTrack::~CSequenceBaseTrack()
         delete m_pTags;
     }
 }
-
-void CSequenceBaseTrack::InitScriptProperties() { SequenceObject_MakePlainStruct(this, "SequenceTrack"); }
 
 bool CSequenceBaseTrack::Mark4GC(uint32_t* liveBitmap, int32_t bitmapSize)
 {
@@ -168,6 +168,8 @@ template <int32_t Type, typename Key, typename Base>
 CKeyedTrack<Type, Key, Base>::CKeyedTrack()
 {
     this->m_type = Type;
+    // Parameter kinds take their own class now that the kind is known.
+    if constexpr (!std::is_same_v<Base, CSequenceBaseTrack>) this->InitScriptProperties();
     m_pStore = new CKeyFrameStore<Key>();
     GC_WriteBarrier(this, m_pStore);
 }

@@ -86,6 +86,8 @@ public:
     void ThreadFree(bool keepMap, GCDecRefList* releaseList) override;
     void PreFree() override;
 
+    // Makes the track a struct of its script class: "SequenceTrack" here,
+    // a class of their own for real, colour, audio-effect and clip-mask tracks.
     virtual void InitScriptProperties();
     // The track's own store and the place that holds it; null for kinds without keys.
     virtual IKeyframeStore** GetKeyframeStoreRef() { return nullptr; }
@@ -177,6 +179,8 @@ struct ParameterChannel {
 class CSequenceParameterTrack : public CSequenceBaseTrack {
 public:
     ~CSequenceParameterTrack() override;
+    // The class of the kind (real, colour or audio effect), once it is set.
+    void InitScriptProperties() override;
 
     // The channel's value at a frame in a sequence of that length; false
     // without an output or without points. Rebuilds the lists first when the
@@ -215,7 +219,12 @@ using CSequenceColorTrack = CKeyedTrack<TRACK_COLOUR, CColorTrackKey, CSequenceP
 using CSequenceBoolTrack = CKeyedTrack<TRACK_BOOL, CBoolTrackKey>;
 using CSequenceStringTrack = CKeyedTrack<TRACK_STRING, CStringTrackKey>;
 using CSequenceSequenceTrack = CKeyedTrack<TRACK_SEQUENCE, CSequenceTrackKey>;
-using CSequenceClipMaskTrack = CPlainTrack<TRACK_CLIPMASK>;
+// A clip mask: its mask and subject are sub-tracks of kinds 9 and 10.
+class CSequenceClipMaskTrack final : public CSequenceBaseTrack {
+public:
+    CSequenceClipMaskTrack();
+    void InitScriptProperties() override;
+};
 using CSequenceClipMask_MaskTrack = CPlainTrack<TRACK_CLIPMASK_MASK>;
 using CSequenceClipMask_SubjectTrack = CPlainTrack<TRACK_CLIPMASK_SUBJECT>;
 using CSequenceGroupTrack = CPlainTrack<TRACK_GROUP>;
