@@ -5,6 +5,7 @@
 #include "runner/sequence/animcurve_properties.h"
 #include "runner/sequence/sequence_keys.h"
 #include "runner/sequence/sequence_manager.h"
+#include "runner/sequence/sequence_node_properties.h"
 #include "runner/sequence/sequence_properties.h"
 #include "runner/sequence/sequence_track.h"
 
@@ -14,6 +15,7 @@ void Sequence_Reset()
     AnimCurveClasses_Reset();
     SequenceClasses_Reset();
     TrackKeyDataClasses_Reset();
+    TrackEvalNodeClass_Reset();
     if (g_SequenceTrackMap != nullptr) g_SequenceTrackMap->Clear();
     g_NextTrackId = 0;
     g_SequenceChangeCounter = 1;
