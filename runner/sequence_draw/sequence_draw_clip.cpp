@@ -117,6 +117,10 @@ void FrameRectangle(float width, float height)
 
 constexpr bool Has(uint64_t mask, int32_t parameter) { return (mask & (uint64_t{1} << parameter)) != 0; }
 
+// A frame size in whole pixels: none below 0, the largest below 2^31 at
+// most, and 0 for one that is no number (game code can set any value).
+int32_t FramePixels(float size) { return size > 0.0f ? static_cast<int32_t>(std::min(size, 2147483520.0f)) : 0; }
+
 }  // namespace
 
 int32_t SequenceDraw_ClipLevel() { return s_level; }
@@ -150,8 +154,8 @@ void SeqTrack_DrawText(CLayerSequenceElement* element, TrackEvalNode* node, CSeq
     const float frameWidth = Has(set, 20) ? values.frameSizeX : -1.0f;
     const float frameHeight = Has(set, 20) ? values.frameSizeY : -1.0f;
     TextLayoutRequest request;
-    request.frameWidth = static_cast<int32_t>(std::max(frameWidth, 0.0f));
-    request.frameHeight = static_cast<int32_t>(std::max(frameHeight, 0.0f));
+    request.frameWidth = FramePixels(frameWidth);
+    request.frameHeight = FramePixels(frameHeight);
     request.alignment = key->m_alignment;
     request.wrap = key->m_wrap != 0;
     request.characterSpacing = Has(set, 21) ? values.characterSpacing : 0.0f;
