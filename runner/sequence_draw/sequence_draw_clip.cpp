@@ -121,6 +121,10 @@ constexpr bool Has(uint64_t mask, int32_t parameter) { return (mask & (uint64_t{
 // most, and 0 for one that is no number (game code can set any value).
 int32_t FramePixels(float size) { return size > 0.0f ? static_cast<int32_t>(std::min(size, 2147483520.0f)) : 0; }
 
+// A spacing as the layout's whole-pixel widths can take it: 0 for one that
+// is no number, and at most 10000 pixels either way.
+float LayoutSpacing(float spacing) { return spacing == spacing ? std::clamp(spacing, -10000.0f, 10000.0f) : 0.0f; }
+
 }  // namespace
 
 int32_t SequenceDraw_ClipLevel() { return s_level; }
@@ -158,9 +162,9 @@ void SeqTrack_DrawText(CLayerSequenceElement* element, TrackEvalNode* node, CSeq
     request.frameHeight = FramePixels(frameHeight);
     request.alignment = key->m_alignment;
     request.wrap = key->m_wrap != 0;
-    request.characterSpacing = Has(set, 21) ? values.characterSpacing : 0.0f;
-    request.lineSpacing = Has(set, 22) ? values.lineSpacing : 0.0f;
-    request.paragraphSpacing = Has(set, 23) ? values.paragraphSpacing : 0.0f;
+    request.characterSpacing = Has(set, 21) ? LayoutSpacing(values.characterSpacing) : 0.0f;
+    request.lineSpacing = Has(set, 22) ? LayoutSpacing(values.lineSpacing) : 0.0f;
+    request.paragraphSpacing = Has(set, 23) ? LayoutSpacing(values.paragraphSpacing) : 0.0f;
 
     const int32_t font = GR_Text_GetFont();
     const auto colour = static_cast<uint32_t>(GR_Draw_GetColour());

@@ -426,9 +426,12 @@ TEST_F(SequenceDraw, ValuesGameCodeWritesToANodeAreDrawnUntilItIsEvaluatedAgain)
         EXPECT_EQ(PixelAt(frame, 6, 6), kBlack) << c.name;
     }
 
-    // A text frame no number or too wide for the pixels draws too.
+    // A text frame and spacings that are no numbers, or too wide for the
+    // pixels, draw too.
     SetNodeProperty(node->m_pNext, "frameSizeX", {nan});
     SetNodeProperty(node->m_pNext, "frameSizeY", {1e30});
+    SetNodeProperty(node->m_pNext, "characterSpacing", {nan});
+    SetNodeProperty(node->m_pNext, "lineSpacing", {1e30});
     Draw(played);
 
     // A new head evaluates the node again: the position track's value comes
