@@ -15,6 +15,7 @@
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
 #include "runner/sequence/sequence_manager.h"
+#include "runner/sequence/sequence_node_properties.h"
 #include "runner/sequence/sequence_objects.h"
 #include "runner/sequence/sequence_properties.h"
 #include "runner/sequence/sequence_property_support.h"
@@ -123,28 +124,7 @@ void InstSetVolume(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* a
 
 void InstGetActiveTracks(RValue& result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    TrackEvalNode* first = InstSelf(self)->m_pEvalRoot;
-    int32_t count = 0;
-    for (TrackEvalNode* node = first; node != nullptr; node = node->m_pNext) ++count;
-    const int64_t index = SequenceProperty_Index(argc, args, 0);
-    if (index == ARRAY_INDEX_NO_INDEX) {
-        OVObjectBase* small[16];
-        OVObjectBase** nodes = count <= 16 ? small : new OVObjectBase*[static_cast<size_t>(count)];
-        int32_t i = 0;
-        for (TrackEvalNode* node = first; node != nullptr; node = node->m_pNext) nodes[i++] = node;
-        Sequence_MakeObjectArray(&result, nodes, count);
-        if (nodes != small) delete[] nodes;
-        return;
-    }
-    const int32_t at = static_cast<int32_t>(index);
-    if (at < 0 || at >= count) {
-        Error_Show("trying to access index %d from an array with %d elements", at, count);
-        return;
-    }
-    TrackEvalNode* node = first;
-    for (int32_t i = 0; i < at; ++i) node = node->m_pNext;
-    RValue_Release(&result);
-    RValue_InitObject(&result, node);
+    TrackEvalNode_GetList(&result, InstSelf(self)->m_pEvalRoot, SequenceProperty_Index(argc, args, 0));
 }
 
 bool InstPlaysInstance(const CLayerElementBase* element, int32_t instanceIndex)

@@ -45,7 +45,16 @@ Placement Decompose(const float m[16], float rotation)
     return p;
 }
 
-uint32_t BlendByte(float value) { return static_cast<uint32_t>(static_cast<int64_t>(value * 255.0f)) & 0xffu; }
+// Times 255, truncated toward zero, the low 8 bits; game code can write any
+// colour to a node, and one that is no number gives 0.
+uint32_t BlendByte(float value)
+{
+    const float whole = std::trunc(value * 255.0f);
+    if (!std::isfinite(whole)) return 0;
+    float low = std::fmod(whole, 256.0f);
+    if (low < 0.0f) low += 256.0f;
+    return static_cast<uint32_t>(low);
+}
 
 // A sprite whose frames are its own sequence shows the frame of that
 // sequence's sprite-frames key at the animated image time, taken at the

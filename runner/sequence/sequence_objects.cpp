@@ -4,6 +4,7 @@
 #include "runner/core/object/struct_building.h"
 #include "runner/core/string/string_helpers.h"
 #include "runner/instance/instance.h"
+#include "runner/sequence/sequence_node_properties.h"
 #include "runner/sequence/sequence_pending.h"
 #include "runner/sequence/sequence_properties.h"
 #include "runner/sequence/sequence_track.h"
@@ -105,7 +106,7 @@ void CSequenceInstance::PreFree()
 TrackEvalNode::TrackEvalNode(CSequenceBaseTrack* track) : m_pTrack(track)
 {
     m_objectKind = OBJECT_KIND_TRACK_EVAL_NODE;
-    SequenceObject_MakePlainStruct(this, "SequenceEvalNode");
+    TrackEvalNode_MakeNativeClass(this);
     InitValues(&m_values);
     if (track != nullptr) GC_WriteBarrier(this, track);
 }

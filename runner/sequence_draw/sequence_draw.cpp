@@ -235,10 +235,12 @@ uint32_t SequenceDraw_Colour(const CLayerSequenceElement* element, const TrackEv
     for (int32_t i = 0; i < 3; ++i) {
         const float term = values.colorMultiply[i] + values.colorAdd[i];
         const float channel = static_cast<float>((blend >> (8 * i)) & 0xffu) * term;
-        colour |= static_cast<uint32_t>(std::clamp(channel, 0.0f, 255.0f)) << (8 * i);
+        // Game code may write any colour: a channel that is no number is 0.
+        colour |= (channel > 0.0f ? static_cast<uint32_t>(std::min(channel, 255.0f)) : 0u) << (8 * i);
     }
     const float elementAlpha = element != nullptr ? element->image_alpha : 1.0f;
-    *alpha = std::clamp(elementAlpha * (values.colorMultiply[3] + values.colorAdd[3]), 0.0f, 1.0f);
+    const float shown = elementAlpha * (values.colorMultiply[3] + values.colorAdd[3]);
+    *alpha = shown > 0.0f ? std::min(shown, 1.0f) : 0.0f;
     return colour;
 }
 

@@ -117,6 +117,14 @@ void FrameRectangle(float width, float height)
 
 constexpr bool Has(uint64_t mask, int32_t parameter) { return (mask & (uint64_t{1} << parameter)) != 0; }
 
+// A frame size in whole pixels: none below 0, the largest below 2^31 at
+// most, and 0 for one that is no number (game code can set any value).
+int32_t FramePixels(float size) { return size > 0.0f ? static_cast<int32_t>(std::min(size, 2147483520.0f)) : 0; }
+
+// A spacing as the layout's whole-pixel widths can take it: 0 for one that
+// is no number, and at most 10000 pixels either way.
+float LayoutSpacing(float spacing) { return spacing == spacing ? std::clamp(spacing, -10000.0f, 10000.0f) : 0.0f; }
+
 }  // namespace
 
 int32_t SequenceDraw_ClipLevel() { return s_level; }
@@ -150,13 +158,13 @@ void SeqTrack_DrawText(CLayerSequenceElement* element, TrackEvalNode* node, CSeq
     const float frameWidth = Has(set, 20) ? values.frameSizeX : -1.0f;
     const float frameHeight = Has(set, 20) ? values.frameSizeY : -1.0f;
     TextLayoutRequest request;
-    request.frameWidth = static_cast<int32_t>(std::max(frameWidth, 0.0f));
-    request.frameHeight = static_cast<int32_t>(std::max(frameHeight, 0.0f));
+    request.frameWidth = FramePixels(frameWidth);
+    request.frameHeight = FramePixels(frameHeight);
     request.alignment = key->m_alignment;
     request.wrap = key->m_wrap != 0;
-    request.characterSpacing = Has(set, 21) ? values.characterSpacing : 0.0f;
-    request.lineSpacing = Has(set, 22) ? values.lineSpacing : 0.0f;
-    request.paragraphSpacing = Has(set, 23) ? values.paragraphSpacing : 0.0f;
+    request.characterSpacing = Has(set, 21) ? LayoutSpacing(values.characterSpacing) : 0.0f;
+    request.lineSpacing = Has(set, 22) ? LayoutSpacing(values.lineSpacing) : 0.0f;
+    request.paragraphSpacing = Has(set, 23) ? LayoutSpacing(values.paragraphSpacing) : 0.0f;
 
     const int32_t font = GR_Text_GetFont();
     const auto colour = static_cast<uint32_t>(GR_Draw_GetColour());

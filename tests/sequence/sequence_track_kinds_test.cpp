@@ -5,9 +5,12 @@
 // graphic tracks taking their sprite's origin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "runner/assets/sprite.h"
@@ -202,6 +205,15 @@ TEST_F(TrackKinds, InstanceColoursWrapInTheBlendColour)
     SequenceInstanceTrack_Evaluate(&m_played.element, m_sequence, m_played.instance, &node, world, track, 0.0f);
     EXPECT_EQ(driven[0]->i_imageblend, 255u);
     EXPECT_FLOAT_EQ(driven[0]->i_imagealpha, 0.25f);
+
+    // Components game code wrote that are no numbers or beyond the integers.
+    m_played.element.image_blend = 0xffffff;
+    const float written[3] = {std::numeric_limits<float>::quiet_NaN(), 1e30f, -0.5f};
+    std::copy(std::begin(written), std::end(written), node.colorMultiply);
+    node.setMask = uint64_t{1} << 10;
+    SequenceInstanceTrack_Evaluate(&m_played.element, m_sequence, m_played.instance, &node, world, track, 0.0f);
+    // -0.5 x 255 truncates to -127, whose low 8 bits are 129.
+    EXPECT_EQ(driven[0]->i_imageblend, 129u << 16);
 }
 
 // An animated image speed moves an instance whose sprite's frames are its own

@@ -1,15 +1,23 @@
 // Sequence elements drawn on the OpenGL device: the sequence's origin placed
 // on the element, hidden and disabled tracks passed over with the nodes kept
 // in step, a subject inside nested clip masks, a nine-slice sprite scaled by
-// its node, particle tracks keeping or replacing their system, and texts
-// clipped to their frame only when they overflow it.
+// its node, particle tracks keeping or replacing their system, texts clipped
+// to their frame only when they overflow it, and the values game code
+// writes to a node drawn until the node is evaluated again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include "runner/assets/sprite.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/property_object.h"
+#include "runner/core/value/value.h"
+#include "runner/core/variable_names.h"
 #include "runner/draw/sprite/sprite_draw.h"
 #include "runner/draw/sprite/sprite_nineslice_internal.h"
 #include "runner/draw/text/text.h"
@@ -345,6 +353,95 @@ TEST_F(SequenceDraw, ATextIsClippedOnlyWhenItOverflowsItsFrameByMoreThanTwoPixel
     // The frame's rectangle runs to its height + 1 from y = 4.
     for (int32_t y = static_cast<int32_t>(4.0f + cut + 1.0f); y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth; ++x) EXPECT_EQ(PixelAt(clipped, x, y), kBlack) << x << "," << y;
+}
+
+// Writes a property of a node as game code does: a real, or an array of reals.
+void SetNodeProperty(OVObjectBase* node, const char* name, std::initializer_list<double> reals,
+                     int32_t index = ARRAY_INDEX_NO_INDEX)
+{
+    RValue value;
+    if (reals.size() == 1) {
+        RValue_InitReal(&value, *reals.begin());
+    } else {
+        RefArray* array = Array_Create();
+        array->m_length = static_cast<int32_t>(reals.size());
+        array->m_pItems = static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * reals.size()));
+        int32_t i = 0;
+        for (double real : reals) RValue_InitReal(&array->m_pItems[i++], real);
+        value.arr = array;
+        value.flags = 0;
+        value.kind = VALUE_ARRAY;
+    }
+    RValue* member = OVObjectBase_FindMember(node->m_pPrototype, name);
+    ASSERT_NE(member, nullptr) << name;
+    Property_Set(member->obj, node, index, &value);
+    RValue_Release(&value);
+}
+
+// A sprite's node written by game code draws at the written place, in the
+// written colour and frame until the node is evaluated again; a frame too
+// large for an integer wraps, and values that are no numbers draw as 0.
+TEST_F(SequenceDraw, ValuesGameCodeWritesToANodeAreDrawnUntilItIsEvaluatedAgain)
+{
+    auto* sprite = new CSprite();
+    sprite->width = sprite->height = 8;
+    sprite->frameCount = sprite->bitmapCount = 2;
+    sprite->bitmaps = new CBitmap32*[2];
+    for (int32_t frame = 0; frame < 2; ++frame) {
+        const std::vector<uint32_t> pixels(64, frame == 0 ? kWhite : kBlue);
+        sprite->bitmaps[frame] = new CBitmap32(8, 8, pixels.data());
+    }
+    sprite->CreateTextures(true);
+    sprite->BuildFrameEntries();
+    auto* text = new CSequenceTextTrack();
+    AddKey<CTextTrackKey>(text, 0.0f, 60.0f, 1, [](CTextTrackKey* key, int32_t) { key->SetText("Hi"); });
+    SetTracks(m_sequence, {Graphic(Sprite_Add(sprite), 4, 4), text});
+    Played played(m_sequence);
+    Draw(played);
+    TrackEvalNode* node = played.instance->m_pEvalRoot;
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(PixelAt(ReadFrame(), 6, 6), kWhite);
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::initializer_list<double> value;
+        int32_t index;
+        uint32_t shown;  // at (34, 6)
+    };
+    const Case cases[] = {
+        {"posx", {30}, ARRAY_INDEX_NO_INDEX, kWhite},
+        {"imageindex", {1}, ARRAY_INDEX_NO_INDEX, kBlue},
+        {"imageindex", {1e30}, ARRAY_INDEX_NO_INDEX, kWhite},
+        {"colormultiply", {1, 1, 1, 0}, ARRAY_INDEX_NO_INDEX, 0xFF00FFFFu},
+        {"imageindex", {nan}, ARRAY_INDEX_NO_INDEX, 0xFF00FFFFu},
+        {"coloradd", {nan}, 2, 0xFF0000FFu},
+    };
+    for (const Case& c : cases) {
+        SetNodeProperty(node, c.name, c.value, c.index);
+        Graphics::Clear(kBlack, 1.0f, 0, 3);
+        Draw(played);
+        const std::vector<uint32_t> frame = ReadFrame();
+        EXPECT_EQ(PixelAt(frame, 34, 6), c.shown) << c.name;
+        EXPECT_EQ(PixelAt(frame, 6, 6), kBlack) << c.name;
+    }
+
+    // A text frame and spacings that are no numbers, or too wide for the
+    // pixels, draw too.
+    SetNodeProperty(node->m_pNext, "frameSizeX", {nan});
+    SetNodeProperty(node->m_pNext, "frameSizeY", {1e30});
+    SetNodeProperty(node->m_pNext, "characterSpacing", {nan});
+    SetNodeProperty(node->m_pNext, "lineSpacing", {1e30});
+    Draw(played);
+
+    // A new head evaluates the node again: the position track's value comes
+    // back, and the colour no track gives stays as written.
+    played.instance->m_headPosition = 1.0f;
+    Graphics::Clear(kBlack, 1.0f, 0, 3);
+    Draw(played);
+    const std::vector<uint32_t> frame = ReadFrame();
+    EXPECT_EQ(PixelAt(frame, 6, 6), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(frame, 34, 6), kBlack);
 }
 
 }  // namespace sequence_draw_test

@@ -30,17 +30,21 @@ constexpr float kSpriteDrawDegToRad = 3.1415927f / 180.0f;
 constexpr const char* kSpriteDrawNineSliceError =
     "This function can't be used to draw sprites that have nine-slice drawing enabled";
 
-// Rule of the float forms of Draw: floored, then wrapped.
-int32_t SpriteDrawFloorFrame(float frame, int32_t count)
+// A whole frame number wrapped into the frames: one beyond the integers
+// wraps as its exact value does, and one that is no number shows frame 0
+// (game code can set any value).
+int32_t SpriteDrawWrapWhole(float whole, int32_t count)
 {
-    return Sprite_WrapFrame(static_cast<int32_t>(std::floor(frame)), count);
+    if (!std::isfinite(whole)) return 0;
+    if (!(std::fabs(whole) < 2147483648.0f)) whole = std::fmod(whole, static_cast<float>(count));
+    return Sprite_WrapFrame(static_cast<int32_t>(whole), count);
 }
 
+// Rule of the float forms of Draw: floored, then wrapped.
+int32_t SpriteDrawFloorFrame(float frame, int32_t count) { return SpriteDrawWrapWhole(std::floor(frame), count); }
+
 // Rule of the simple and instance forms: truncated, then wrapped.
-int32_t SpriteDrawTruncFrame(float frame, int32_t count)
-{
-    return Sprite_WrapFrame(static_cast<int32_t>(frame), count);
-}
+int32_t SpriteDrawTruncFrame(float frame, int32_t count) { return SpriteDrawWrapWhole(std::trunc(frame), count); }
 
 void SpriteDrawReport(const char* format, const CSprite& sprite)
 {
