@@ -148,6 +148,8 @@ TEST_F(KeyframeProperties, StoresShowTheirKeyframesAsTheirOwnMember)
     CKeyframeBase* a = AddKeyframe(store, 1.0f, {});
     CKeyframeBase* b = AddKeyframe(store, 2.0f, {});
     CKeyframeBase* c = AddKeyframe(other, 3.0f, {});
+    EXPECT_STREQ(store->m_pClassName, "SequenceKeyframeStore");
+    EXPECT_EQ(store->m_pPrototype, other->m_pPrototype);
     EXPECT_EQ(GetObjects(store, "keyframes"), (std::vector<OVObjectBase*>{a, b}));
     EXPECT_EQ(Get(store, "keyframes", 1).obj, b);
     std::string error;
