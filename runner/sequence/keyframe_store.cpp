@@ -6,13 +6,14 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/sequence/animcurve.h"
+#include "runner/sequence/sequence_keyframe_properties.h"
 
 KeyChannelMap* KeyChannelMap_Create() { return new KeyChannelMap(1); }
 
 CKeyframeBase::CKeyframeBase()
 {
     m_objectKind = OBJECT_KIND_KEYFRAME;
-    SequenceObject_MakePlainStruct(this, "SequenceKeyframe");
+    Keyframe_MakeNativeClass(this);
 }
 
 CKeyframeBase::~CKeyframeBase() { delete m_pChannels; }
@@ -79,6 +80,8 @@ IKeyframeStore::IKeyframeStore()
     m_objectKind = OBJECT_KIND_KEYFRAME_STORE;
     SequenceObject_MakePlainStruct(this, "SequenceKeyframeStore");
 }
+
+CKeyFrameStoreBase::CKeyFrameStoreBase() { KeyframeStore_AddScriptMember(this); }
 
 CKeyFrameStoreBase::~CKeyFrameStoreBase()
 {

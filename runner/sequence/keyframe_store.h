@@ -20,6 +20,9 @@ public:
     ~CKeyframeBase() override;
     bool Mark4GC(uint32_t* liveBitmap, int32_t bitmapSize) override;
     void UpdateDirtyNumber() override;
+    // Whether the key is of the class this keyframe holds: playback reads
+    // every key of a keyframe as that class.
+    virtual bool TakesKey(const CTrackKeyBase* key) const = 0;
 
     float m_key = 0.0f;     // position in frames ("frame")
     float m_length = 0.0f;  // frames
@@ -34,6 +37,7 @@ template <typename Key>
 class Keyframe final : public CKeyframeBase {
 public:
     void UpdateDirtyNumber() override;
+    bool TakesKey(const CTrackKeyBase* key) const override { return dynamic_cast<const Key*>(key) != nullptr; }
 };
 
 class IKeyframeStore : public CSequenceBaseClass {
@@ -50,6 +54,8 @@ public:
 
 class CKeyFrameStoreBase : public IKeyframeStore {
 public:
+    // Every store shows its keyframes to game code as its member "keyframes".
+    CKeyFrameStoreBase();
     ~CKeyFrameStoreBase() override;
     bool Mark4GC(uint32_t* liveBitmap, int32_t bitmapSize) override;
     void UpdateDirtyNumber() override;
@@ -57,6 +63,8 @@ public:
     bool GetKeyframeRanges(int32_t playbackMode, float frameTime, float length, float previousHead, float head,
                            float direction, int32_t first[2], int32_t last[2], uint8_t includeEdge,
                            uint8_t wrapped) override;
+    // Whether the keyframe holds keys of this store's class.
+    virtual bool TakesKeyframe(const CKeyframeBase* keyframe) const = 0;
 
     // Adds a keyframe, which takes the channel map as its own; false (the map
     // still the caller's) when a keyframe with exactly this key is stored.
@@ -79,6 +87,12 @@ private:
 
 template <typename Key>
 class CKeyFrameStore final : public CKeyFrameStoreBase {
+public:
+    bool TakesKeyframe(const CKeyframeBase* keyframe) const override
+    {
+        return dynamic_cast<const Keyframe<Key>*>(keyframe) != nullptr;
+    }
+
 protected:
     CKeyframeBase* MakeKeyframe() override { return new Keyframe<Key>(); }
 };

@@ -7,6 +7,8 @@
 #include "runner/core/string/string_helpers.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
+#include "runner/sequence/sequence_key_value_properties.h"
+#include "runner/sequence/sequence_keyframe_properties.h"
 #include "runner/sequence/sequence_keys.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_objects.h"
@@ -187,13 +189,18 @@ const NativePropertyRow kTextRows[] = {
     {"alignmentV", KeyGetAlignmentV, KeySetAlignmentV},
     {"alignmentH", KeyGetAlignmentH, KeySetAlignmentH},
     KEY_INT(CTextTrackKey, "fontIndex", m_fontIndex)};
-// The message texts, the curves and the colours are still to come.
-const NativePropertyRow kMessageEventRows[] = {KEY_CHANNEL};
+const NativePropertyRow kMessageEventRows[] = {KEY_CHANNEL, {"events", TrackKey_GetEvents, TrackKey_SetEvents}};
 const NativePropertyRow kRealRows[] = {KEY_CHANNEL,
-                                       {"value", KeyGetValue<CRealTrackKey>, KeySetValue<CRealTrackKey>}};
-const NativePropertyRow kColourRows[] = {KEY_CHANNEL};
+                                       {"value", KeyGetValue<CRealTrackKey>, KeySetValue<CRealTrackKey>},
+                                       {"curve", TrackKey_GetCurve, TrackKey_SetCurve}};
+const NativePropertyRow kColourRows[] = {KEY_CHANNEL,
+                                         {"color", TrackKey_GetColour, TrackKey_SetColour},
+                                         {"colour", TrackKey_GetColour, TrackKey_SetColour},
+                                         {"curve", TrackKey_GetCurve, TrackKey_SetCurve}};
 const NativePropertyRow kAudioEffectRows[] = {
-    KEY_CHANNEL, {"value", KeyGetValue<CAudioEffectTrackKey>, KeySetValue<CAudioEffectTrackKey>}};
+    KEY_CHANNEL,
+    {"value", KeyGetValue<CAudioEffectTrackKey>, KeySetValue<CAudioEffectTrackKey>},
+    {"curve", TrackKey_GetCurve, TrackKey_SetCurve}};
 
 #undef KEY_CHANNEL
 #undef KEY_INT
@@ -236,4 +243,5 @@ void TrackKeyData_MakeNativeClass(OVObjectBase* key, TrackKeyDataClass dataClass
 void TrackKeyDataClasses_Reset()
 {
     for (OVObjectBase*& prototype : s_keyPrototypes) prototype = nullptr;
+    KeyframeClass_Reset();
 }

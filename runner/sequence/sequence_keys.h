@@ -29,7 +29,8 @@ enum TrackKeyDataClass : int32_t {
 class OVObjectBase;
 // Makes the key a struct of its data class (sequence_key_properties.cpp).
 void TrackKeyData_MakeNativeClass(OVObjectBase* key, TrackKeyDataClass dataClass);
-// Forgets the data classes' prototypes (a new run makes its own).
+// Forgets the data classes' prototypes and the keyframe class's (a new run
+// makes its own).
 void TrackKeyDataClasses_Reset();
 
 // A key class's constructor and InitScriptProperties, which give it its data class.

@@ -8,8 +8,6 @@
 #include "runner/core/array/array_thing.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
-#include "runner/core/gc/gc.h"
-#include "runner/core/hashing.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/native_class.h"
 #include "runner/core/string/string_helpers.h"
@@ -17,6 +15,7 @@
 #include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
 #include "runner/sequence/keyframe_store.h"
+#include "runner/sequence/sequence_keyframe_properties.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_objects.h"
 #include "runner/sequence/sequence_property_support.h"
@@ -138,26 +137,7 @@ void SeqSetKeyframes(RValue&, CInstance* self, CInstance*, int32_t argc, RValue*
         Error_Show("Sequence data is corrupted");
         return;
     }
-    if (RValue_Kind(&args[0]) != VALUE_ARRAY || args[0].arr == nullptr) return;
-    const RefArray* array = args[0].arr;
-    const int32_t count = array->m_pItems != nullptr ? array->m_length : 0;
-    for (int32_t i = 0; i < count; ++i) {
-        if (SequenceProperty_ObjectOfKind<CKeyframeBase>(&array->m_pItems[i], OBJECT_KIND_KEYFRAME) == nullptr) {
-            Error_Show("Invalid value found in keyframe array passed to keyframes property");
-            return;
-        }
-    }
-    if (count > store->m_capacity) {
-        const int32_t capacity = static_cast<int32_t>(Support_NextPow2(static_cast<uint32_t>(count)));
-        store->m_pKeyframes = static_cast<CKeyframeBase**>(
-            MM_ReAlloc(store->m_pKeyframes, sizeof(CKeyframeBase*) * static_cast<uint64_t>(capacity)));
-        store->m_capacity = capacity;
-    }
-    store->m_count = count;
-    for (int32_t i = 0; i < count; ++i) {
-        store->m_pKeyframes[i] = static_cast<CKeyframeBase*>(array->m_pItems[i].obj);
-        GC_WriteBarrier(store, store->m_pKeyframes[i]);
-    }
+    KeyframeStore_ReplaceKeyframes(store, &args[0]);
 }
 
 void SeqGetTracks(RValue& result, CInstance* self, CInstance*, int32_t argc, RValue* args)

@@ -38,10 +38,10 @@ TEST_F(KeyData, EachKeyClassCarriesItsOwnMembers)
         {new CBoolTrackKey(), "SequenceBoolKeyframeData", {"channel", "value"}},
         {new CStringTrackKey(), "SequenceStringKeyframeData", {"channel", "value"}},
         {new CAudioTrackKey(), "SequenceAudioKeyframeData", {"channel", "soundIndex", "emitterIndex", "playbackMode"}},
-        {new CMessageEventKey(), "SequenceMessageEventKeyframeData", {"channel"}},
-        {new CRealTrackKey(), "SequenceRealKeyframeData", {"channel", "value"}},
-        {new CColorTrackKey(), "SequenceColourKeyframeData", {"channel"}},
-        {new CAudioEffectTrackKey(), "SequenceAudioEffectKeyframeData", {"channel", "value"}},
+        {new CMessageEventKey(), "SequenceMessageEventKeyframeData", {"channel", "events"}},
+        {new CRealTrackKey(), "SequenceRealKeyframeData", {"channel", "value", "curve"}},
+        {new CColorTrackKey(), "SequenceColourKeyframeData", {"channel", "color", "colour", "curve"}},
+        {new CAudioEffectTrackKey(), "SequenceAudioEffectKeyframeData", {"channel", "value", "curve"}},
     };
     std::vector<OVObjectBase*> prototypes;
     for (const Case& c : cases) {

@@ -70,11 +70,21 @@ protected:
         SequenceManager::FreeAll();
     }
 
+    // The member's property: the object's own one (a store's "keyframes"),
+    // else its class's.
+    static RValue* PropertyOf(OVObjectBase* object, const char* name)
+    {
+        RValue* member = OVObjectBase_HasVar(object, name) ? OVObjectBase_FindMember(object, name) : nullptr;
+        if (member == nullptr || RValue_Kind(member) != VALUE_OBJECT)
+            member = OVObjectBase_FindMember(object->m_pPrototype, name);
+        return member;
+    }
+
     // What a read gives, or the message it raised in *error.
     static RValue Get(OVObjectBase* object, const char* name, int32_t index = ARRAY_INDEX_NO_INDEX,
                       std::string* error = nullptr)
     {
-        RValue* member = OVObjectBase_FindMember(object->m_pPrototype, name);
+        RValue* member = PropertyOf(object, name);
         EXPECT_NE(member, nullptr) << name;
         RValue result;
         RValue_InitUndefined(&result);
@@ -106,7 +116,7 @@ protected:
     static std::string Set(OVObjectBase* object, const char* name, RValue value,
                            int32_t index = ARRAY_INDEX_NO_INDEX)
     {
-        RValue* member = OVObjectBase_FindMember(object->m_pPrototype, name);
+        RValue* member = PropertyOf(object, name);
         EXPECT_NE(member, nullptr) << name;
         std::string message;
         try {
