@@ -97,6 +97,14 @@ void SequenceManager::RemoveSequence(CSequence* sequence)
     Remove(s_sequences, s_sequenceCount, s_sequenceLength, sequence);
 }
 
+bool SequenceManager::ContainsSequence(const OVObjectBase* object)
+{
+    if (object == nullptr) return false;
+    for (int32_t i = 0; i < s_sequenceLength; ++i)
+        if (s_sequences[i] == object) return true;
+    return false;
+}
+
 void SequenceManager::RemoveInstance(CSequenceInstance* instance)
 {
     Remove(s_instances, s_instanceCount, s_instanceLength, instance);

@@ -25,6 +25,8 @@ public:
     static CSequence* CreateSequence();
     // Frees the object's slot (when it has one) and unroots it.
     static void RemoveSequence(CSequence* sequence);
+    // The object is in one of the sequence table's slots.
+    static bool ContainsSequence(const OVObjectBase* object);
     static void RemoveInstance(CSequenceInstance* instance);
     // Unroots every sequence and instance and empties both tables.
     static void FreeAll();

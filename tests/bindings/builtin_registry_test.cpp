@@ -10,6 +10,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "runner/bindings/builtin_groups.h"
 #include "runner/bindings/builtin_registry.h"
@@ -136,8 +137,8 @@ TEST_F(BuiltinRegistry, EachNameIsListedOnce)
 
 // Game code reaches an open row through a link row that found no built-in;
 // the call says the function is not built yet, never that it is unknown.
-// Names from each group that is still wholly open, and from the open rows
-// between built ones.
+// Every group's open rows are checked, and one of the test's own (every
+// group's rows are built now).
 class OpenBuiltins : public test_support::RunnerTest {
 protected:
     void SetUp() override
@@ -155,9 +156,12 @@ protected:
 
 TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
 {
-    const char* const open[] = {
-        // Sequences.
-        "sequence_get_name", "sequence_track_get_name"};
+    const BuiltinRow own[] = {{"unbuilt_example_get"}};
+    Builtin_RegisterRows(own);
+    std::vector<const char*> open{own[0].name};
+    for (auto group : kGroupsInOrder)
+        for (const BuiltinRow& row : group())
+            if (row.routine == nullptr) open.push_back(row.name);
     for (const char* name : open) {
         OVCVarRow row{name, -1};
         EXPECT_FALSE(Builtin_Find(name, &row.id)) << name;
