@@ -77,25 +77,41 @@ void ForEachKey(IKeyframeStore* store, Visit&& visit)
     }
 }
 
-void CollectFromTracks(CSequenceBaseTrack* track, std::vector<const CSequence*>* path, std::vector<int32_t>* objects)
+// The sequences on the path are being walked; those done were walked whole
+// and have nothing more to add.
+struct CollectWalk {
+    std::vector<const CSequence*> path;
+    std::vector<const CSequence*> done;
+    std::vector<int32_t>* objects;
+
+    bool Skips(const CSequence* sequence) const
+    {
+        return std::find(path.begin(), path.end(), sequence) != path.end() ||
+               std::find(done.begin(), done.end(), sequence) != done.end();
+    }
+};
+
+void CollectFromTracks(CSequenceBaseTrack* track, CollectWalk* walk)
 {
     for (; track != nullptr; track = track->m_pNext) {
         if (track->m_type == TRACK_INSTANCE) {
+            std::vector<int32_t>* objects = walk->objects;
             ForEachKey<CInstanceTrackKey>(track->GetKeyframeStore(), [objects](const CInstanceTrackKey* key) {
                 const int32_t object = key->m_objectIndex;
                 if (object != -1 && std::find(objects->begin(), objects->end(), object) == objects->end())
                     objects->push_back(object);
             });
         } else if (track->m_type == TRACK_SEQUENCE) {
-            ForEachKey<CSequenceTrackKey>(track->GetKeyframeStore(), [path, objects](const CSequenceTrackKey* key) {
+            ForEachKey<CSequenceTrackKey>(track->GetKeyframeStore(), [walk](const CSequenceTrackKey* key) {
                 CSequence* nested = SequenceManager::GetSequence(key->m_sequenceIndex);
-                if (nested == nullptr || std::find(path->begin(), path->end(), nested) != path->end()) return;
-                path->push_back(nested);
-                CollectFromTracks(nested->m_pFirstTrack, path, objects);
-                path->pop_back();
+                if (nested == nullptr || walk->Skips(nested)) return;
+                walk->path.push_back(nested);
+                CollectFromTracks(nested->m_pFirstTrack, walk);
+                walk->path.pop_back();
+                walk->done.push_back(nested);
             });
         }
-        CollectFromTracks(track->m_pFirstSubTrack, path, objects);
+        CollectFromTracks(track->m_pFirstSubTrack, walk);
     }
 }
 
@@ -106,8 +122,8 @@ void SetReal(RValue& result, double value) { RValue_InitReal(&result, value); }
 void Sequence_CollectObjects(CSequence* sequence, std::vector<int32_t>* objects)
 {
     if (sequence == nullptr) return;
-    std::vector<const CSequence*> path{sequence};
-    CollectFromTracks(sequence->m_pFirstTrack, &path, objects);
+    CollectWalk walk{{sequence}, {}, objects};
+    CollectFromTracks(sequence->m_pFirstTrack, &walk);
 }
 
 void F_SequenceCreate(RValue& result, CInstance*, CInstance*, int32_t, RValue*)

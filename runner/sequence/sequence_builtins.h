@@ -25,7 +25,7 @@ CAnimCurve* SequenceTrack_FindEmbeddedCurve(const CSequenceBaseTrack* track, int
 // Appends the object indexes the instance keys of the sequence name (its
 // nested sequences' and sub-tracks' included) that the list does not hold
 // yet, in order of discovery. A sequence already on the walk's path (one
-// nesting itself) is not entered again.
+// nesting itself) is not entered again, nor one already walked whole.
 void Sequence_CollectObjects(CSequence* sequence, std::vector<int32_t>* objects);
 
 void F_SequenceCreate(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

@@ -350,6 +350,17 @@ TEST_F(SequenceBuiltins, GetObjectsListsEachObjectOnceAndSurvivesSelfNesting)
 
     EXPECT_EQ(Refs("sequence_get_objects", {Obj(outer)}, REFTYPE_OBJECT), (std::vector<int32_t>{3, 1, 2, 4}));
     EXPECT_EQ(Refs("sequence_get_objects", {1.0 * inner->m_index}, REFTYPE_OBJECT), (std::vector<int32_t>{1, 2, 3, 4}));
+
+    // A chain of 40 sequences, each nesting the next twice: a sequence walked
+    // whole is not walked again (else 2^40 walks).
+    CSequence* next = Seq(Create());
+    SetTracks(next, {instances({9})});
+    for (int32_t i = 0; i < 40; ++i) {
+        CSequence* chain = Seq(Create());
+        SetTracks(chain, {nesting({next->m_index, next->m_index})});
+        next = chain;
+    }
+    EXPECT_EQ(Refs("sequence_get_objects", {Obj(next)}, REFTYPE_OBJECT), (std::vector<int32_t>{9}));
 }
 
 TEST_F(SequenceBuiltins, NewObjectsAreEmptyObjectsOfTheirKind)
