@@ -15,7 +15,6 @@
 #include "runner/core/value/value.h"
 #include "runner/script/argument_getters.h"
 #include "runner/sequence/keyframe_store.h"
-#include "runner/sequence/sequence_chunk.h"
 #include "runner/sequence/sequence_keys.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_objects.h"
@@ -52,7 +51,7 @@ CSequence* Sequence_ResolveArg(const RValue* args, int32_t index)
         return value->obj != nullptr && value->obj->m_objectKind == OBJECT_KIND_SEQUENCE
                    ? static_cast<CSequence*>(value->obj)
                    : nullptr;
-    case VALUE_STRING: return SequenceManager::GetSequence(Sequence_Find(RValue_GetStringOrEmpty(value)));
+    case VALUE_STRING: return SequenceManager::FindSequenceByName(RValue_GetStringOrEmpty(value));
     default:
         return SequenceManager::GetSequence(
             Arg_GetRefInRange(args, index, REFTYPE_SEQUENCE, SequenceManager::s_sequenceLength));
@@ -150,7 +149,7 @@ void F_SequenceDestroy(RValue& result, CInstance*, CInstance*, int32_t argc, RVa
         Error_Show("sequence_destroy() - can't delete a sequence created in the IDE");
         return;
     }
-    SequenceManager::RemoveSequence(sequence);
+    SequenceManager::DestroySequence(sequence);
 }
 
 void F_SequenceExists(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)

@@ -105,6 +105,17 @@ bool SequenceManager::ContainsSequence(const OVObjectBase* object)
     return false;
 }
 
+CSequence* SequenceManager::FindSequenceByName(const char* name)
+{
+    if (name == nullptr) return nullptr;
+    for (int32_t i = 0; i < s_sequenceLength; ++i) {
+        CSequence* sequence = s_sequences[i];
+        if (sequence != nullptr && sequence->m_pName != nullptr && std::strcmp(sequence->m_pName, name) == 0)
+            return sequence;
+    }
+    return nullptr;
+}
+
 void SequenceManager::RemoveInstance(CSequenceInstance* instance)
 {
     Remove(s_instances, s_instanceCount, s_instanceLength, instance);
