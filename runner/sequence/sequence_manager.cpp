@@ -97,6 +97,25 @@ void SequenceManager::RemoveSequence(CSequence* sequence)
     Remove(s_sequences, s_sequenceCount, s_sequenceLength, sequence);
 }
 
+bool SequenceManager::ContainsSequence(const OVObjectBase* object)
+{
+    if (object == nullptr) return false;
+    for (int32_t i = 0; i < s_sequenceLength; ++i)
+        if (s_sequences[i] == object) return true;
+    return false;
+}
+
+CSequence* SequenceManager::FindSequenceByName(const char* name)
+{
+    if (name == nullptr) return nullptr;
+    for (int32_t i = 0; i < s_sequenceLength; ++i) {
+        CSequence* sequence = s_sequences[i];
+        if (sequence != nullptr && sequence->m_pName != nullptr && std::strcmp(sequence->m_pName, name) == 0)
+            return sequence;
+    }
+    return nullptr;
+}
+
 void SequenceManager::RemoveInstance(CSequenceInstance* instance)
 {
     Remove(s_instances, s_instanceCount, s_instanceLength, instance);

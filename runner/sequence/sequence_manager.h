@@ -25,6 +25,13 @@ public:
     static CSequence* CreateSequence();
     // Frees the object's slot (when it has one) and unroots it.
     static void RemoveSequence(CSequence* sequence);
+    // sequence_destroy's removal: the collector frees the sequence once
+    // nothing refers to it.
+    static void DestroySequence(CSequence* sequence) { RemoveSequence(sequence); }
+    // The object is in one of the sequence table's slots.
+    static bool ContainsSequence(const OVObjectBase* object);
+    // The first sequence in slot order with exactly that name; null for none.
+    static CSequence* FindSequenceByName(const char* name);
     static void RemoveInstance(CSequenceInstance* instance);
     // Unroots every sequence and instance and empties both tables.
     static void FreeAll();

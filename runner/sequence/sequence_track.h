@@ -143,6 +143,11 @@ bool SequenceTrackList_Contains(const CSequenceBaseTrack* first, const CSequence
 // it can join another list without leaving a loop behind
 // (sequence_track_list.cpp).
 void SequenceTrackList_Unlink(CSequenceBaseTrack* track);
+// The first sub-track of the parent of that kind gives its place in the list
+// to the new track; without one, the new track joins in front as the
+// parent's. A new track in a list already leaves it first; one already in
+// the place stays (sequence_track_replace.cpp).
+void SequenceTrack_ReplaceSubTrack(CSequenceBaseTrack* parent, CSequenceBaseTrack* track, int32_t kind);
 
 // A kind with a store of one key class.
 template <int32_t Type, typename Key, typename Base = CSequenceBaseTrack>

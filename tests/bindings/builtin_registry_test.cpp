@@ -10,6 +10,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "runner/bindings/builtin_groups.h"
 #include "runner/bindings/builtin_registry.h"
@@ -62,8 +63,8 @@ uint64_t TableChecksum()
 
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
-    EXPECT_EQ(Builtin_Count(), 2555);
-    EXPECT_EQ(TableChecksum(), 0x852c8fd499a9cfe0ull);
+    EXPECT_EQ(Builtin_Count(), 2579);
+    EXPECT_EQ(TableChecksum(), 0x3ab7df50d610dcc5ull);
 
     struct Pinned {
         int32_t index;
@@ -81,18 +82,18 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {908, "file_bin_open", 2},
         {960, "ini_section_delete", 1},
         {962, "http_get", 1},
-        {1159, "show_message", 1},
-        {1534, "ds_grid_create", 2},
-        {1573, "ds_grid_sort", 3},
-        {1575, "audio_play_sound", -1},
-        {1607, "audio_channel_num", 1},
-        {1817, "buffer_create", 3},
-        {1856, "buffer_copy_from_vertex_buffer", 5},
-        {2065, "xboxseriesxs_get_high_frame_rate", -1},
-        {2265, "switch_controller_support_set_explain_text", -1},
-        {2478, "@@CopyStatic@@", 1},
-        {2479, "win8_livetile_tile_notification", 4},
-        {2532, "uwp_device_touchscreen_available", 0},
+        {1183, "show_message", 1},
+        {1558, "ds_grid_create", 2},
+        {1597, "ds_grid_sort", 3},
+        {1599, "audio_play_sound", -1},
+        {1631, "audio_channel_num", 1},
+        {1841, "buffer_create", 3},
+        {1880, "buffer_copy_from_vertex_buffer", 5},
+        {2089, "xboxseriesxs_get_high_frame_rate", -1},
+        {2289, "switch_controller_support_set_explain_text", -1},
+        {2502, "@@CopyStatic@@", 1},
+        {2503, "win8_livetile_tile_notification", 4},
+        {2556, "uwp_device_touchscreen_available", 0},
     };
     for (const Pinned& row : pinned) {
         ASSERT_NE(Builtin_Row(row.index), nullptr) << row.index;
@@ -136,8 +137,8 @@ TEST_F(BuiltinRegistry, EachNameIsListedOnce)
 
 // Game code reaches an open row through a link row that found no built-in;
 // the call says the function is not built yet, never that it is unknown.
-// Names from each group that is still wholly open, and from the open rows
-// between built ones.
+// Every group's open rows are checked, and one of the test's own (every
+// group's rows are built now).
 class OpenBuiltins : public test_support::RunnerTest {
 protected:
     void SetUp() override
@@ -155,9 +156,12 @@ protected:
 
 TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
 {
-    const char* const open[] = {
-        // Sequences.
-        "sequence_get_name", "sequence_track_get_name"};
+    const BuiltinRow own[] = {{"unbuilt_example_get"}};
+    Builtin_RegisterRows(own);
+    std::vector<const char*> open{own[0].name};
+    for (auto group : kGroupsInOrder)
+        for (const BuiltinRow& row : group())
+            if (row.routine == nullptr) open.push_back(row.name);
     for (const char* name : open) {
         OVCVarRow row{name, -1};
         EXPECT_FALSE(Builtin_Find(name, &row.id)) << name;

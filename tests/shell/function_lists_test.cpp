@@ -66,8 +66,9 @@ TEST_F(FunctionLists, GroupsRegisterInTheirOrderAndLeaveOpenRowsOut)
         EXPECT_LT(Index(inOrder[i - 1]), Index(inOrder[i])) << inOrder[i - 1] << " before " << inOrder[i];
 
     // Rows whose areas are not built are not in the table yet.
-    for (const char* open : {"sequence_get_name", "sequence_get_tracks"})
-        EXPECT_EQ(Index(open), -1) << open;
+    const BuiltinRow open[] = {{"unbuilt_example_get"}, {"unbuilt_example_set"}};
+    Builtin_RegisterRows(open);
+    for (const BuiltinRow& row : open) EXPECT_EQ(Index(row.name), -1) << row.name;
     EXPECT_GE(Index("instance_create_layer"), 0);
 
     EXPECT_EQ(DeclaredCount("script_execute"), -1);
@@ -81,7 +82,10 @@ TEST_F(FunctionLists, GroupsRegisterInTheirOrderAndLeaveOpenRowsOut)
 // undefined, whatever the result held.
 TEST_F(FunctionLists, AnUnbuiltBuiltinReportsThatItIsNotBuiltAndAnswersUndefined)
 {
-    for (const char* open : {"sequence_get_name", "sequence_track_get_name"}) {
+    // Every group's row is built now: an open row of the test's own stands in.
+    const BuiltinRow openRows[] = {{"unbuilt_example_get"}, {"unbuilt_example_set"}};
+    Builtin_RegisterRows(openRows);
+    for (const char* open : {"unbuilt_example_get", "unbuilt_example_set"}) {
         OVCVarRow row{open, -1};
         EXPECT_FALSE(Builtin_Find(open, &row.id)) << open;
         EXPECT_TRUE(Builtin_IsOpen(open)) << open;
