@@ -342,38 +342,6 @@ void SetInterpolation(RValue&, CInstance* self, CInstance*, int32_t argc, RValue
 // The first sub-track of the type gives way, in its place, to the new one;
 // without one the new track goes in front. The new track leaves the list it
 // was in first.
-void ReplaceSubTrackOfType(CSequenceBaseTrack* track, CSequenceBaseTrack* replacement, int32_t type)
-{
-    if (FirstSubTrackOfType(track, type) == replacement) return;
-    SequenceTrackList_Unlink(replacement);
-    replacement->m_pParent = track;
-    GC_WriteBarrier(replacement, track);
-    CSequenceBaseTrack* old = FirstSubTrackOfType(track, type);
-    if (old == nullptr) {
-        SequenceTrackList_PushFront(&track->m_pFirstSubTrack, &track->m_pLastSubTrack, replacement, track);
-        return;
-    }
-    replacement->m_pPrevious = old->m_pPrevious;
-    replacement->m_pNext = old->m_pNext;
-    if (old->m_pPrevious != nullptr) {
-        old->m_pPrevious->m_pNext = replacement;
-        GC_WriteBarrier(old->m_pPrevious, replacement);
-        GC_WriteBarrier(replacement, old->m_pPrevious);
-    } else {
-        track->m_pFirstSubTrack = replacement;
-    }
-    if (old->m_pNext != nullptr) {
-        old->m_pNext->m_pPrevious = replacement;
-        GC_WriteBarrier(old->m_pNext, replacement);
-        GC_WriteBarrier(replacement, old->m_pNext);
-    } else {
-        track->m_pLastSubTrack = replacement;
-    }
-    old->m_pPrevious = nullptr;
-    old->m_pNext = nullptr;
-    GC_WriteBarrier(track, replacement);
-}
-
 template <int32_t Type>
 void GetClipPart(RValue& result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
@@ -392,7 +360,7 @@ void SetClipPart(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* arg
                                                : "Attempting to set subject track to an invalid value");
         return;
     }
-    ReplaceSubTrackOfType(track, part, Type);
+    SequenceTrack_ReplaceSubTrack(track, part, Type);
 }
 
 #define TRACK_ROWS                                                                                               \

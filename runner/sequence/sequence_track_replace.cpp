@@ -11,8 +11,9 @@ void SequenceTrack_ReplaceSubTrack(CSequenceBaseTrack* parent, CSequenceBaseTrac
     if (old == track) return;
     // Linked into two places at once, a track would join the lists into a loop.
     SequenceTrackList_Unlink(track);
+    track->m_pParent = parent;
+    GC_WriteBarrier(track, parent);
     if (old != nullptr) {
-        // The parent field stays as it was.
         track->m_pPrevious = old->m_pPrevious;
         track->m_pNext = old->m_pNext;
         if (old->m_pPrevious != nullptr) {
@@ -33,7 +34,6 @@ void SequenceTrack_ReplaceSubTrack(CSequenceBaseTrack* parent, CSequenceBaseTrac
         old->m_pPrevious = nullptr;
         old->m_pNext = nullptr;
     } else {
-        track->m_pParent = parent;
         SequenceTrackList_PushFront(&parent->m_pFirstSubTrack, &parent->m_pLastSubTrack, track, parent);
     }
     GC_WriteBarrier(parent, track);

@@ -1,23 +1,19 @@
 // A sequence built the way game code builds one, from the sequence
-// built-ins' new objects filled in through their properties, plays and
-// draws: its graphic track shows the key under the head, placed by its
+// built-ins' new objects filled in through their property writes alone, plays
+// and draws: its graphic track shows the key under the head, placed by its
 // position track.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
-#include <utility>
 #include <vector>
 
 #include "runner/assets/sprite.h"
-#include "runner/core/gc/gc.h"
-#include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/property_object.h"
 #include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
 #include "runner/image/bitmap32.h"
-#include "runner/sequence/keyframe_store.h"
 #include "runner/sequence/sequence_builtins.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_objects.h"
@@ -82,29 +78,24 @@ protected:
         RValue_Release(&value);
     }
 
-    // A keyframe at a frame holding key data in channels 0, 1, ... and put
-    // last in the track's keyframes. The keyframe's frame, length and
-    // channels, the track's keyframes and sub-tracks and a parameter
-    // track's parameter are set on the objects themselves, as their own
-    // property setters would.
-    static void AddKeyframe(CSequenceBaseTrack* track, int32_t kind, float at, float length,
-                            std::initializer_list<OVObjectBase*> data)
+    static RValue Objects(std::initializer_list<OVObjectBase*> objects)
     {
-        auto* keyframe = static_cast<CKeyframeBase*>(Make(F_SequenceKeyframeNew, {static_cast<double>(kind)}));
-        keyframe->m_key = at;
-        keyframe->m_length = length;
+        RValue array;
+        RValue_InitUndefined(&array);
+        Sequence_MakeObjectArray(&array, objects.begin(), static_cast<int32_t>(objects.size()));
+        return array;
+    }
+
+    // A keyframe at a frame holding key data in channels 0, 1, ...
+    static OVObjectBase* Keyframe(int32_t kind, float at, float length, std::initializer_list<OVObjectBase*> data)
+    {
+        OVObjectBase* keyframe = Make(F_SequenceKeyframeNew, {static_cast<double>(kind)});
+        Write(keyframe, "frame", Real(at));
+        Write(keyframe, "length", Real(length));
         int32_t channel = 0;
-        for (OVObjectBase* key : data) {
-            Write(key, "channel", Real(channel));
-            keyframe->m_pChannels->Insert(channel++, static_cast<CTrackKeyBase*>(key));
-            GC_WriteBarrier(keyframe, key);
-        }
-        auto* store = static_cast<CKeyFrameStoreBase*>(track->GetKeyframeStore());
-        store->m_pKeyframes = static_cast<CKeyframeBase**>(
-            MM_ReAlloc(store->m_pKeyframes, sizeof(CKeyframeBase*) * static_cast<uint64_t>(store->m_count + 1)));
-        store->m_capacity = store->m_count + 1;
-        store->m_pKeyframes[store->m_count++] = keyframe;
-        GC_WriteBarrier(store, keyframe);
+        for (OVObjectBase* key : data) Write(key, "channel", Real(channel++));
+        Write(keyframe, "channels", Objects(data));
+        return keyframe;
     }
 };
 
@@ -118,25 +109,26 @@ TEST_F(SequenceBuiltByGameCode, PlaysAndDrawsTheKeyUnderTheHead)
     Write(sequence, "length", Real(60));
     Write(sequence, "playbackSpeed", Real(60));
 
-    auto* graphic = static_cast<CSequenceBaseTrack*>(Make(F_SequenceTrackNew, {TRACK_GRAPHIC}));
-    for (const auto& [sprite, at] : {std::pair{green, 0.0f}, std::pair{red, 30.0f}}) {
+    OVObjectBase* graphic = Make(F_SequenceTrackNew, {TRACK_GRAPHIC});
+    OVObjectBase* shown[2] = {};
+    for (int32_t i = 0; i < 2; ++i) {
         OVObjectBase* data = Make(F_SequenceKeyframedataNew, {TRACK_GRAPHIC});
-        Write(data, "spriteIndex", Real(sprite));
-        AddKeyframe(graphic, TRACK_GRAPHIC, at, 30.0f, {data});
+        Write(data, "spriteIndex", Real(i == 0 ? green : red));
+        shown[i] = Keyframe(TRACK_GRAPHIC, 30.0f * static_cast<float>(i), 30.0f, {data});
     }
-    auto* position = static_cast<CSequenceParameterTrack*>(Make(F_SequenceTrackNew, {TRACK_REAL}));
-    position->m_subType = 14;
+    Write(graphic, "keyframes", Objects({shown[0], shown[1]}));
+
+    OVObjectBase* position = Make(F_SequenceTrackNew, {TRACK_REAL});
+    RValue name;
+    RValue_InitString(&name, "position");
+    Write(position, "name", name);
     OVObjectBase* x = Make(F_SequenceKeyframedataNew, {TRACK_REAL});
     OVObjectBase* y = Make(F_SequenceKeyframedataNew, {TRACK_REAL});
     Write(x, "value", Real(20));
     Write(y, "value", Real(12));
-    AddKeyframe(position, TRACK_REAL, 0.0f, 60.0f, {x, y});
-    graphic->AddSubTrack(position);
-
-    RValue tracks;
-    RValue_InitUndefined(&tracks);
-    Sequence_MakeObjectArray(&tracks, reinterpret_cast<OVObjectBase* const*>(&graphic), 1);
-    Write(sequence, "tracks", tracks);
+    Write(position, "keyframes", Objects({Keyframe(TRACK_REAL, 0.0f, 60.0f, {x, y})}));
+    Write(graphic, "tracks", Objects({position}));
+    Write(sequence, "tracks", Objects({graphic}));
 
     Played played(sequence);
     for (int32_t step = 0; step < 35; ++step) played.Step();
