@@ -67,6 +67,7 @@ void Shell_Reset()
 
     g_Window = WindowState{};
     Window_InstallHooks();
+    Runner_InstallWindowHooks();
     Runner_InstallResourceCounts();
     Runner_InstallRequestHooks();
     Runner_InstallServiceHooks();

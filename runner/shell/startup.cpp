@@ -183,6 +183,7 @@ bool Runner_InitOnce()
     // the room's sequence instances too.
     Runner_InstallSequenceHooks();
     Window_InstallHooks();
+    Runner_InstallWindowHooks();
     Runner_InstallResourceCounts();
     Runner_InstallRequestHooks();
     Runner_InstallServiceHooks();

@@ -23,6 +23,10 @@ void Runner_HandOverVariableFamilies();
 // them above it (the fonts; the others as their pools land), and what
 // game_change releases (audio).
 void Runner_InstallResourceCounts();
+// What the window and the debugger's wait reach of the shell
+// (window_hooks.cpp): the game options' pointer and Alt+Enter settings, the
+// message pump and bringing the window to the front.
+void Runner_InstallWindowHooks();
 // What the request list needs of higher layers: the HTTP threads' reaping
 // and the freeing of buffers posted with an event.
 void Runner_InstallRequestHooks();
