@@ -39,13 +39,13 @@
 #include "runner/shell/splash.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
-#include "runner/shell/window/window.h"
 #include "runner/storage/storage_reset.h"
 #include "runner/system/system_reset.h"
 #include "runner/video/video_draw.h"
 #include "runner/wallpaper/wallpaper.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window/base/message_pump.h"
+#include "runner/window/base/window_shared_block.h"
+#include "runner/window/window.h"
 
 void Shell_Reset()
 {

@@ -62,7 +62,6 @@
 #include "runner/shell/runner_main.h"
 #include "runner/shell/splash.h"
 #include "runner/shell/tick.h"
-#include "runner/shell/window/window.h"
 #include "runner/storage/load_save.h"
 #include "runner/system/debug_event.h"
 #include "runner/system/extension_lookup.h"
@@ -73,8 +72,9 @@
 #include "runner/system/os_variables.h"
 #include "runner/wallpaper/network_manager.h"
 #include "runner/wallpaper/wallpaper.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window/base/message_pump.h"
+#include "runner/window/base/window_shared_block.h"
+#include "runner/window/window.h"
 
 int64_t g_GameStartTime = 0;
 namespace {

@@ -4,9 +4,9 @@
 #include "runner/debugger/debugger_server.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/startup.h"
-#include "runner/shell/window/window.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_record.h"
+#include "runner/window/base/message_pump.h"
+#include "runner/window/base/window_record.h"
+#include "runner/window/window.h"
 
 bool Options_CursorVisible() { return g_GameOptions.showCursor; }
 bool Options_AllowFullscreenSwitching() { return g_GameOptions.altEnterTogglesFullscreen; }

@@ -7,12 +7,12 @@
 #include "platform/window/window_events.h"
 #include "runner/core/console.h"
 #include "runner/dialog/dialog.h"
-#include "runner/display/window_routines.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/input/io_window_handlers.h"
-#include "runner/shell/window/window.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window/base/message_pump.h"
+#include "runner/window/base/window_shared_block.h"
+#include "runner/window/window.h"
+#include "runner/window/window_routines.h"
 
 namespace {
 

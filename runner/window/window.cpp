@@ -1,17 +1,17 @@
-#include "runner/shell/window/window.h"
+#include "runner/window/window.h"
 
 #include <cstdint>
 
 #include "platform/window/game_window.h"
 #include "runner/core/console.h"
 #include "runner/core/run_flags.h"
-#include "runner/display/window_routines.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/input/io_devices.h"
 #include "runner/input/io_state.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window/base/message_pump.h"
+#include "runner/window/base/window_shared_block.h"
+#include "runner/window/window_routines.h"
 
 namespace {
 
