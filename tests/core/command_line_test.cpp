@@ -16,7 +16,7 @@
 #include "runner/shell/command_line_options.h"
 #include "tests/support/runner_fixture.h"
 
-namespace {
+namespace command_line_test {
 
 std::vector<std::string> Tokens(const char* line)
 {
@@ -210,4 +210,4 @@ TEST(CommandLineNumbers, SignAndLeadingDigits)
     EXPECT_EQ(Runner_ParseDecimal("-99999999999"), INT32_MIN);
 }
 
-}  // namespace
+}  // namespace command_line_test
