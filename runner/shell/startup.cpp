@@ -206,7 +206,7 @@ bool Runner_InitOnce()
     return true;
 }
 
-void Runner_StartUp()
+void Runner_StartUp(const char* gameFile)
 {
     g_StartupConsole->Output("Create Error Form\n");
     ErrorForm_Init();
@@ -217,7 +217,7 @@ void Runner_StartUp()
         "***************************************\t \n",
         2024, 2, 0, 163);
     MemoryManager_InitStringMutex();
-    RunnerLoadGame(g_GameFile);
+    RunnerLoadGame(gameFile);
     g_GameStartTime = Clock_GetWallSeconds();
 
     g_StartupConsole->Output("Get Resolution\n");

@@ -37,10 +37,11 @@ void Runner_InstallServiceHooks();
 // their elements' instances, audio emitters and voices, particle systems.
 void Runner_InstallSequenceHooks();
 
-// The rest: error form, banner, the game file read, the header pass, window,
-// graphics, input, the chunk pass, preparation and the first room. A failure
-// ends the sequence early, with the running flag clear.
-void Runner_StartUp();
+// The rest: error form, banner, the game file read (the path given, as data.win
+// beside the program or -game named it; null for none), the header pass,
+// window, graphics, input, the chunk pass, preparation and the first room. A
+// failure ends the sequence early, with the running flag clear.
+void Runner_StartUp(const char* gameFile);
 
 // The load route's first step for the -game path (or the game data linked
 // into the program): finds the file, reads options.ini beside it, and reads

@@ -380,7 +380,9 @@ TEST_F(RollbackFrame, EventsWithoutATotalAndLaunchValuesByPrefix)
     const auto arguments = [](const char* line) {
         Runner_ClearArguments();
         const auto length = static_cast<int32_t>(std::strlen(line));
-        for (int32_t position = 0; position < length;) position = Runner_NextCommandLineToken(position, line);
+        std::vector<char> token(COMMAND_LINE_TOKEN_CAPACITY);
+        for (int32_t position = 0; position < length;)
+            position = Runner_NextCommandLineToken(position, line, token.data());
     };
     arguments("game api_env api_envx=example.test");
     EXPECT_EQ(Rollback_GetLaunchValue("api_env"), "example.test");
