@@ -1,6 +1,5 @@
 # Shows the layer check refusing an upward include: plants one in a copy of
-# the runner's sources, one in a subfolder placed below its own folder, and
-# one in a copy of the game's, expects the check to
+# the runner's sources, and one in a copy of the game's, expects the check to
 # fail naming each, removes the plant and expects the check to pass again.
 # Run as: cmake -DSOURCE=<project> -DWORK=<scratch folder> -DPYTHON=<python3> -P layer_check_plant.cmake
 
@@ -26,20 +25,6 @@ execute_process(COMMAND ${PYTHON} ${WORK}/tools/check_layers.py --root ${WORK}
 if(NOT clean_result EQUAL 0)
   message(FATAL_ERROR "the check failed without the plant:\n${clean_errors}")
 endif()
-
-# A subfolder placed apart is a layer of its own: the window's base may not
-# include the window above it, its own folder.
-set(planted ${WORK}/runner/window/base/layer_check_plant.h)
-file(WRITE ${planted} "#pragma once\n#include \"runner/window/window.h\"\n")
-execute_process(COMMAND ${PYTHON} ${WORK}/tools/check_layers.py --root ${WORK}
-                RESULT_VARIABLE planted_result ERROR_VARIABLE planted_errors)
-if(planted_result EQUAL 0)
-  message(FATAL_ERROR "the check passed a window/base header that includes the window above it")
-endif()
-if(NOT planted_errors MATCHES "window/base includes window[^/].*runner/window/base/layer_check_plant.h:2")
-  message(FATAL_ERROR "the check did not name the window's planted include:\n${planted_errors}")
-endif()
-file(REMOVE ${planted})
 
 # The game's tree: its ground floor may not include its top, the script table.
 set(planted ${WORK}/game/names/layer_check_plant.h)

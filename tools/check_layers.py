@@ -3,9 +3,7 @@
 
 <tree>/layers.txt (runner/layers.txt, game/layers.txt) lists the tree's folders
 lowest first; a folder may include headers of, and call routines of, only
-folders on earlier lines. A subfolder placed on a line of its own (as
-window/base) is a layer apart from its folder, which holds the rest. The check
-fails on:
+folders on earlier lines. The check fails on:
   - an include of a header in a higher folder, or in another folder of the same
     line (folders on one line know nothing of each other);
   - a folder of the tree that layers.txt does not place;
@@ -26,17 +24,7 @@ import sys
 
 
 def include_pattern(tree):
-    return re.compile(r'^\s*#\s*include\s+"' + re.escape(tree) + r'/((?:[A-Za-z0-9_]+/)+)', re.M)
-
-
-def owner_of(directory, ranks):
-    """The placed folder that holds a directory (a path relative to the tree,
-    ending in "/"): the longest placed folder it lies in, or None."""
-    best = None
-    for folder in ranks:
-        if directory.startswith(folder + "/") and (best is None or len(folder) > len(best)):
-            best = folder
-    return best
+    return re.compile(r'^\s*#\s*include\s+"' + re.escape(tree) + r'/([A-Za-z0-9_]+)/', re.M)
 
 
 def read_layers(path):
@@ -65,12 +53,12 @@ def check_includes(root, tree, ranks, problems):
     edges = collections.Counter()
     where = collections.defaultdict(list)
     folders = {entry for entry in os.listdir(top) if os.path.isdir(os.path.join(top, entry))}
-    for folder in sorted(folders - {placed.split("/")[0] for placed in ranks}):
+    for folder in sorted(folders - set(ranks)):
         problems.append(f"{tree}/{folder}: not placed in {tree}/layers.txt")
     for path in source_files(top):
         relative = os.path.relpath(path, top)
-        folder = owner_of(os.path.dirname(relative).replace(os.sep, "/") + "/", ranks)
-        if folder is None:
+        folder = relative.split(os.sep)[0]
+        if folder not in ranks:
             continue
         if os.path.basename(path).endswith("_services.h"):
             problems.append(f"{tree}/{relative}: a header of declarations of other subsystems' routines; "
@@ -78,8 +66,8 @@ def check_includes(root, tree, ranks, problems):
         with open(path, encoding="utf-8", errors="replace") as f:
             text = f.read()
         for match in include.finditer(text):
-            target = owner_of(match.group(1), ranks)
-            if target is None or target == folder:
+            target = match.group(1)
+            if target == folder or target not in ranks:
                 continue
             if ranks[target] >= ranks[folder]:
                 edges[(folder, target)] += 1
@@ -106,7 +94,7 @@ def check_archives(directory, tree, ranks, problems):
     owner = {}
     needs = {}
     for folder in ranks:
-        archive = os.path.join(directory, f"lib{tree}_{folder.replace('/', '_')}.a")
+        archive = os.path.join(directory, f"lib{tree}_{folder}.a")
         if not os.path.exists(archive):
             continue
         defined, undefined = defined_and_undefined(archive)
@@ -125,8 +113,7 @@ def check_archives(directory, tree, ranks, problems):
         names = subprocess.run(["c++filt"], input="\n".join(name for _, name, _ in found),
                                capture_output=True, text=True).stdout.splitlines()
         for (folder, name, target), readable in zip(found, names + [None] * len(found)):
-            problems.append(f"{tree}_{folder.replace('/', '_')} calls {readable or name}, "
-                            f"which {tree}_{target.replace('/', '_')} defines")
+            problems.append(f"{tree}_{folder} calls {readable or name}, which {tree}_{target} defines")
 
 
 def main():

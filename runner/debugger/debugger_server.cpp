@@ -32,8 +32,8 @@
 #include "runner/net/ov_socket.h"
 #include "runner/net/socket_table.h"
 #include "runner/room/camera/view_regions.h"
-#include "runner/window/base/message_pump.h"
 #include "runner/window/window_routines.h"
+#include "runner/window_base/message_pump.h"
 
 namespace {
 

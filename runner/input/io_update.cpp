@@ -10,7 +10,7 @@
 #include "runner/input/io_state_internal.h"
 #include "runner/input/io_window_events.h"
 #include "runner/input/virtual_keys.h"
-#include "runner/window/base/window_record.h"
+#include "runner/window_base/window_record.h"
 
 namespace {
 

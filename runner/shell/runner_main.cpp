@@ -25,8 +25,8 @@
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
 #include "runner/shell/runner_globals.h"
-#include "runner/window/base/message_pump.h"
 #include "runner/window/window.h"
+#include "runner/window_base/message_pump.h"
 
 bool g_RunnerRestart = false;
 bool g_RunnerProcessEndsAfterRun = false;

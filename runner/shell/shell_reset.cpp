@@ -43,9 +43,9 @@
 #include "runner/system/system_reset.h"
 #include "runner/video/video_draw.h"
 #include "runner/wallpaper/wallpaper.h"
-#include "runner/window/base/message_pump.h"
-#include "runner/window/base/window_shared_block.h"
 #include "runner/window/window.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_shared_block.h"
 
 void Shell_Reset()
 {

@@ -72,9 +72,9 @@
 #include "runner/system/os_variables.h"
 #include "runner/wallpaper/network_manager.h"
 #include "runner/wallpaper/wallpaper.h"
-#include "runner/window/base/message_pump.h"
-#include "runner/window/base/window_shared_block.h"
 #include "runner/window/window.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_shared_block.h"
 
 int64_t g_GameStartTime = 0;
 namespace {

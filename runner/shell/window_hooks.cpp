@@ -4,9 +4,9 @@
 #include "runner/debugger/debugger_server.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/startup.h"
-#include "runner/window/base/message_pump.h"
-#include "runner/window/base/window_record.h"
 #include "runner/window/window.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_record.h"
 
 bool Options_CursorVisible() { return g_GameOptions.showCursor; }
 bool Options_AllowFullscreenSwitching() { return g_GameOptions.altEnterTogglesFullscreen; }

@@ -9,9 +9,9 @@
 #include "runner/gfx/gr_present.h"
 #include "runner/input/io_devices.h"
 #include "runner/input/io_state.h"
-#include "runner/window/base/message_pump.h"
-#include "runner/window/base/window_shared_block.h"
 #include "runner/window/window_routines.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_shared_block.h"
 
 namespace {
 

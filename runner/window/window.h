@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "runner/window/base/window_record.h"
+#include "runner/window_base/window_record.h"
 
 // Makes the window (hidden) and installs the message pump. False, after
 // "Failed to create mainwindow", when no window could be made.

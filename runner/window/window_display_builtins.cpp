@@ -11,10 +11,10 @@
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/script/argument_getters.h"
-#include "runner/window/base/window_cursor.h"
-#include "runner/window/base/window_record.h"
-#include "runner/window/base/window_shared_block.h"
 #include "runner/window/window_routines.h"
+#include "runner/window_base/window_cursor.h"
+#include "runner/window_base/window_record.h"
+#include "runner/window_base/window_shared_block.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "runner/dialog/dialog.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/input/io_window_handlers.h"
-#include "runner/window/base/message_pump.h"
-#include "runner/window/base/window_shared_block.h"
 #include "runner/window/window.h"
 #include "runner/window/window_routines.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_shared_block.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display.h"
 #include "runner/gfx/gr_display_reset.h"
-#include "runner/window/base/window_record.h"
-#include "runner/window/base/window_shared_block.h"
+#include "runner/window_base/window_record.h"
+#include "runner/window_base/window_shared_block.h"
 
 namespace {
 

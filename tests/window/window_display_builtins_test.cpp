@@ -8,10 +8,10 @@
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/script/builtin_table.h"
-#include "runner/window/base/window_cursor.h"
-#include "runner/window/base/window_shared_block.h"
 #include "runner/window/window.h"
 #include "runner/window/window_routines.h"
+#include "runner/window_base/window_cursor.h"
+#include "runner/window_base/window_shared_block.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 

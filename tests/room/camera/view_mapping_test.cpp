@@ -9,9 +9,9 @@
 #include "runner/input/window_mouse_builtins.h"
 #include "runner/room/camera/view_regions.h"
 #include "runner/room/room_draw.h"
-#include "runner/window/base/window_shared_block.h"
 #include "runner/window/window.h"
 #include "runner/window/window_display_builtins.h"
+#include "runner/window_base/window_shared_block.h"
 #include "tests/room/camera/camera_test_support.h"
 
 namespace {
