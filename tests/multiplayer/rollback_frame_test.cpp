@@ -26,7 +26,7 @@
 #include "runner/core/variable_names.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/input/io_window_events.h"
+#include "runner/input/io_window_handlers.h"
 #include "runner/input/rollback_input/rollback_input.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
