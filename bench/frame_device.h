@@ -10,7 +10,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/matrices.h"
-#include "runner/shell/window/window.h"
+#include "runner/window/window.h"
 
 namespace bench_frame {
 

@@ -8,7 +8,7 @@
 
 #include "runner/input/io_state.h"
 #include "runner/input/io_window_handlers.h"
-#include "runner/shell/window/window.h"
+#include "runner/window/window.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 // text, surfaces, matrices, gpu state, lights, layers, tilemaps and tiles, skeletons and the debug overlay.
 #include "runner/bindings/builtin_groups.h"
 #include "runner/debug/debug_refs.h"
-#include "runner/display/window_display_builtins.h"
 #include "runner/draw/draw_builtins.h"
 #include "runner/draw/font/font_builtins.h"
 #include "runner/draw/skeleton/skeleton_builtins.h"
@@ -19,6 +18,7 @@
 #include "runner/room/layer/layer_builtins_internal.h"
 #include "runner/room/tilemap/tilemap_builtins.h"
 #include "runner/sequence/sequence_element_builtins.h"
+#include "runner/window/window_display_builtins.h"
 
 namespace {
 

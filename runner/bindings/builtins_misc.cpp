@@ -8,13 +8,13 @@
 #include "runner/clock/game_speed_builtins.h"
 #include "runner/debug/debug_message.h"
 #include "runner/debug/debug_overlay.h"
-#include "runner/display/window_builtins.h"
 #include "runner/events/event_functions.h"
 #include "runner/gfx/gif_builtins.h"
 #include "runner/lang/gc_functions.h"
 #include "runner/room/variables/variable_builtins.h"
 #include "runner/system/debug_event.h"
 #include "runner/system/extension_builtins.h"
+#include "runner/window/window_builtins.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "runner/display/app_surface_builtins.h"
 #include "runner/display/gui_size_builtins.h"
 #include "runner/display/release_mode.h"
-#include "runner/display/window_builtins.h"
 #include "runner/input/input_builtins.h"
 #include "runner/input/input_recorder.h"
 #include "runner/input/pause_event.h"
@@ -16,6 +15,7 @@
 #include "runner/system/os_url.h"
 #include "runner/system/orva_builtins.h"
 #include "runner/video/video_builtins.h"
+#include "runner/window/window_builtins.h"
 
 namespace {
 

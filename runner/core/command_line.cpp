@@ -8,7 +8,6 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/string/string_helpers.h"
 
-char g_CommandLineToken[COMMAND_LINE_TOKEN_CAPACITY];
 RunnerOptions g_RunnerOptions;
 char* g_GameFile = nullptr;
 
@@ -70,9 +69,9 @@ void Runner_SetCommandLineFromArguments(int argc, char** argv)
     Runner_SetCommandLine(line.c_str());
 }
 
-int32_t Runner_NextCommandLineToken(int32_t position, const char* line)
+int32_t Runner_NextCommandLineToken(int32_t position, const char* line, char* token)
 {
-    g_CommandLineToken[0] = '\0';
+    token[0] = '\0';
     if (line == nullptr || line[position] == '\0') return position;
     while (line[position] != '\0' && IsSeparator(static_cast<unsigned char>(line[position]))) ++position;
     if (line[position] == '\0') return position;
@@ -86,10 +85,10 @@ int32_t Runner_NextCommandLineToken(int32_t position, const char* line)
             continue;
         }
         if (!quoted && IsSeparator(static_cast<unsigned char>(byte))) break;
-        if (length < COMMAND_LINE_TOKEN_CAPACITY - 1) g_CommandLineToken[length++] = byte;
+        if (length < COMMAND_LINE_TOKEN_CAPACITY - 1) token[length++] = byte;
     }
-    g_CommandLineToken[length] = '\0';
-    AppendArgument(g_CommandLineToken);
+    token[length] = '\0';
+    AppendArgument(token);
     return position;
 }
 

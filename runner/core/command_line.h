@@ -7,11 +7,9 @@
 
 #include <cstdint>
 
-// Longest token kept; the bytes of a longer token beyond it are read and dropped.
+// Longest token kept, its terminating zero included; the bytes of a longer
+// token beyond it are read and dropped.
 constexpr int32_t COMMAND_LINE_TOKEN_CAPACITY = 4096;
-
-// The token the last Runner_NextCommandLineToken read, zero-terminated.
-extern char g_CommandLineToken[COMMAND_LINE_TOKEN_CAPACITY];
 
 // The whole command line of the current cycle (UTF-8); null before the entry
 // sets it. Runner_PrepareGameChange replaces it before an in-process restart.
@@ -22,13 +20,14 @@ void Runner_SetCommandLine(const char* line);
 // separator or is empty, so that the tokenizer gives them back unchanged.
 void Runner_SetCommandLineFromArguments(int argc, char** argv);
 
-// Reads the token starting at the position into g_CommandLineToken, appends a
-// copy to the argument table and returns the position after it. A null line,
-// or nothing but separators left, returns without a token (the buffer empty,
-// nothing appended). Separators are spaces and control characters, so UTF-8
+// Reads the token starting at the position into `token` (zero-terminated, at
+// most COMMAND_LINE_TOKEN_CAPACITY bytes), appends a copy to the argument
+// table and returns the position after it. A null line, or nothing but
+// separators left, returns without a token (the buffer empty, nothing
+// appended). Separators are spaces and control characters, so UTF-8
 // text passes through; a double quote switches quoting on and off and is not
 // copied.
-int32_t Runner_NextCommandLineToken(int32_t position, const char* line);
+int32_t Runner_NextCommandLineToken(int32_t position, const char* line, char* token);
 
 // The argument table: every token of the command line in order.
 int32_t Runner_ArgumentCount();
@@ -84,11 +83,13 @@ struct RunnerOptions {
     char* debugOutputFile = nullptr;
     char* profileDumpFile = nullptr;
     char* screenshotFile = nullptr;  // --screenshot: the PNG written, then the run ends
+    char* gameFile = nullptr;  // data.win beside the program, or -game: what start-up loads
 };
 extern RunnerOptions g_RunnerOptions;
 
-// The game-data file (UTF-8), null when none is known yet. Set by data.win
-// beside the program and by -game; read by start-up.
+// The game-data file loaded (UTF-8, the path the load resolved), null before
+// a load. Set by the load (RunnerLoadGame), which takes the path to load as
+// its argument; the save area, the save paths and reports read it.
 extern char* g_GameFile;
 void Runner_SetGameFile(const char* path);
 

@@ -18,7 +18,6 @@
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
 #include "runner/core/variable_names.h"
-#include "runner/display/window_routines.h"
 #include "runner/debug/debug_link.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/debug/profiler.h"
@@ -33,7 +32,8 @@
 #include "runner/net/ov_socket.h"
 #include "runner/net/socket_table.h"
 #include "runner/room/camera/view_regions.h"
-#include "runner/window/message_pump.h"
+#include "runner/window/window_routines.h"
+#include "runner/window_base/message_pump.h"
 
 namespace {
 

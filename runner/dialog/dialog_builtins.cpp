@@ -13,7 +13,7 @@
 #include "runner/dialog/dialog_text.h"
 #include "runner/dialog/input_query.h"
 #include "runner/input/io_state.h"
-#include "runner/input/io_window_events.h"
+#include "runner/input/io_window_handlers.h"
 #include "runner/script/argument_getters.h"
 
 namespace dialog_builtins {

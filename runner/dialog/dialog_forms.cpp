@@ -11,7 +11,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/system/display_presence.h"
-#include "runner/window/window_record.h"
+#include "runner/window_base/window_record.h"
 
 namespace dialog_forms {
 

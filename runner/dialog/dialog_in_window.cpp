@@ -18,8 +18,8 @@
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/render_targets.h"
 #include "runner/gfx/state/render_state_manager.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_record.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_record.h"
 
 DialogFrameObserver g_DialogFrameObserver = nullptr;
 

@@ -20,7 +20,7 @@
 #include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_defaults.h"
 #include "runner/gfx/texture/texture_pages.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window_base/window_shared_block.h"
 
 RenderDevice* GR_D3D_Device = nullptr;
 GraphicsDeviceState g_GraphicsDevice;

@@ -2,8 +2,8 @@
 
 #include "platform/window/game_window.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/window/window_record.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window_base/window_record.h"
+#include "runner/window_base/window_shared_block.h"
 
 int32_t GR_Display_GetWidth() { return g_GraphicsDevice.displayWidth; }
 int32_t GR_Display_GetHeight() { return g_GraphicsDevice.displayHeight; }

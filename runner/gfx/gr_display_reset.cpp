@@ -9,8 +9,8 @@
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/surface/surfaces.h"
 #include "runner/gfx/texture/texture_defaults.h"
-#include "runner/window/window_record.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window_base/window_record.h"
+#include "runner/window_base/window_shared_block.h"
 
 DisplayResetState g_DisplayReset;
 

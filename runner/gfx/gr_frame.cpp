@@ -11,7 +11,7 @@
 #include "runner/gfx/render_targets.h"
 #include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_decode_ahead.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window_base/window_shared_block.h"
 
 FrameState g_Frame;
 

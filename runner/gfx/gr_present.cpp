@@ -11,8 +11,8 @@
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/render_targets.h"
 #include "runner/gfx/texture/texture_defaults.h"
-#include "runner/window/window_record.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window_base/window_record.h"
+#include "runner/window_base/window_shared_block.h"
 
 PresentState g_Present;
 int64_t (*g_TrimObjectPoolsHook)(int64_t budgetUS) = nullptr;

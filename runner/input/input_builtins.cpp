@@ -7,8 +7,8 @@
 #include "runner/input/io_state.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_record.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_record.h"
 
 namespace {
 

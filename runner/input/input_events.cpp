@@ -10,7 +10,7 @@
 #include "runner/instance/events/event_dispatch.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/step_phases_internal.h"
-#include "runner/window/window_record.h"
+#include "runner/window_base/window_record.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "runner/core/string/utf8.h"
 #include "runner/input/input_reset.h"
 #include "runner/input/io_state_internal.h"
-#include "runner/input/io_window_events.h"
 #include "runner/input/io_window_handlers.h"
 
 InputState g_InputState = Input_FreshState();

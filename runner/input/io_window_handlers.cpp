@@ -7,8 +7,7 @@
 
 #include "runner/debug/debug_overlay.h"
 #include "runner/input/io_state_internal.h"
-#include "runner/input/io_window_events.h"
-#include "runner/window/window_record.h"
+#include "runner/window_base/window_record.h"
 
 namespace {
 

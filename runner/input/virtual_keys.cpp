@@ -9,7 +9,7 @@
 #include "runner/core/value/value.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/room/room_draw.h"
-#include "runner/window/window_record.h"
+#include "runner/window_base/window_record.h"
 
 namespace {
 

@@ -49,7 +49,7 @@ const OptionRow kOptions[] = {
      [](const char*, const char*) {
          // Only a game picked by hand can be debugged this way: once data.win
          // or -game has named the game, the switch does nothing.
-         if (g_GameFile != nullptr) return;
+         if (O().gameFile != nullptr) return;
          OpenOverlay(OVERLAY_FLAG_FPS);
          // The FPS window starts collapsed to its title bar.
          DebugOverlay_SetCollapsed(DebugOverlay_GetCollapsed() | OVERLAY_FLAG_OPEN | OVERLAY_FLAG_FPS);
@@ -71,7 +71,7 @@ const OptionRow kOptions[] = {
          String_Replace(&O().minidumpFolder, value);
          MiniDump_SetFolder(value);
      }},
-    {"-game", 1, [](const char* value, const char*) { Runner_SetGameFile(value); }},
+    {"-game", 1, [](const char* value, const char*) { String_Replace(&O().gameFile, value); }},
     {"-exit", 1, [](const char* value, const char*) { String_Replace(&O().exitFile, value); }},
     {"-dir", 1, [](const char* value, const char*) { String_Replace(&O().folder, value); }},
     {"-ovdebugpath", 1, [](const char* value, const char*) { String_Replace(&O().debugFilePath, value); }},
@@ -183,19 +183,19 @@ void Runner_ParseCommandLine(const char* line)
     if (line == nullptr || line[0] == '\0') return;
     Runner_ClearArguments();
 
+    // The option's name, then its values: the next tokens, which stay in the
+    // argument table too.
+    char name[COMMAND_LINE_TOKEN_CAPACITY];
+    char first[COMMAND_LINE_TOKEN_CAPACITY];
+    char second[COMMAND_LINE_TOKEN_CAPACITY];
     int32_t position = 0;
     do {
-        position = Runner_NextCommandLineToken(position, line);
-        const OptionRow* option = FindOption(g_CommandLineToken);
+        position = Runner_NextCommandLineToken(position, line, name);
+        const OptionRow* option = FindOption(name);
         if (option == nullptr) continue;
-        // Values are the next tokens; they stay in the argument table too.
-        char first[COMMAND_LINE_TOKEN_CAPACITY] = "";
-        if (option->valueCount > 0) {
-            position = Runner_NextCommandLineToken(position, line);
-            std::memcpy(first, g_CommandLineToken, sizeof first);
-        }
-        if (option->valueCount > 1) position = Runner_NextCommandLineToken(position, line);
-        option->apply(option->valueCount > 0 ? first : nullptr, option->valueCount > 1 ? g_CommandLineToken : nullptr);
+        if (option->valueCount > 0) position = Runner_NextCommandLineToken(position, line, first);
+        if (option->valueCount > 1) position = Runner_NextCommandLineToken(position, line, second);
+        option->apply(option->valueCount > 0 ? first : nullptr, option->valueCount > 1 ? second : nullptr);
     } while (line[position] != '\0');
 }
 
@@ -204,7 +204,7 @@ void Runner_ResetOptions()
     RunnerOptions& options = O();
     for (char** slot : {&options.minidumpFolder, &options.exitFile, &options.folder, &options.debugFilePath,
                         &options.recordFile, &options.playbackFile, &options.outputFile, &options.debugOutputFile,
-                        &options.profileDumpFile, &options.screenshotFile})
+                        &options.profileDumpFile, &options.screenshotFile, &options.gameFile})
         String_Free(*slot);
     options = RunnerOptions{};
     DebugOverlay_SetFlags(0);

@@ -20,8 +20,8 @@
 #include "runner/shell/room_switch.h"
 #include "runner/shell/tick.h"
 #include "runner/shell/runner_globals.h"
-#include "runner/shell/window/window.h"
 #include "runner/video/video_player.h"
+#include "runner/window/window.h"
 
 bool g_DrawingEnabled = true;
 bool g_PauseWhenInactive = false;

@@ -13,8 +13,8 @@
 #include "runner/gfx/draw_state.h"
 #include "runner/overlay/overlay.h"
 #include "runner/shell/frame.h"
-#include "runner/shell/window/window.h"
 #include "runner/storage/save_path.h"
+#include "runner/window/window.h"
 
 GameOptions g_GameOptions;
 

@@ -45,7 +45,7 @@
 #include "runner/shell/game_options.h"
 #include "runner/shell/render_states.h"
 #include "runner/system/extension_runtime.h"
-#include "runner/window/window_cursor.h"
+#include "runner/window_base/window_cursor.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/scheduler_resolution.h"
+#include "runner/core/string/string_helpers.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/gfx/frame_image.h"
 #include "runner/gfx/gr_device.h"
@@ -24,8 +25,8 @@
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
 #include "runner/shell/runner_globals.h"
-#include "runner/shell/window/window.h"
-#include "runner/window/message_pump.h"
+#include "runner/window/window.h"
+#include "runner/window_base/message_pump.h"
 
 bool g_RunnerRestart = false;
 bool g_RunnerProcessEndsAfterRun = false;
@@ -53,17 +54,18 @@ void FindDataWinBesideProgram()
     const std::string candidate = program.substr(0, slash + 1) + "data.win";
     // Asked, not opened: opening a named pipe would wait for a writer. The
     // game-data reader refuses anything that is not a regular file.
-    if (File_IsReadable(candidate.c_str())) Runner_SetGameFile(candidate.c_str());
+    if (File_IsReadable(candidate.c_str())) String_Replace(&g_RunnerOptions.gameFile, candidate.c_str());
 }
 
 // Relative names resolve against the working folder.
 void MakeGameFileFull()
 {
-    if (g_GameFile == nullptr || g_GameFile[0] == '/') return;
+    char*& file = g_RunnerOptions.gameFile;
+    if (file == nullptr || file[0] == '/') return;
     const std::string folder = Process_WorkingFolder();
     if (folder.empty()) return;
-    const std::string full = folder + "/" + g_GameFile;
-    Runner_SetGameFile(full.c_str());
+    const std::string full = folder + "/" + file;
+    String_Replace(&file, full.c_str());
 }
 
 // Headless runs need no display: without one SDL gets its offscreen video
@@ -122,7 +124,7 @@ bool RunCycle()
     Guarded([&initialised] { initialised = Runner_InitOnce(); });
     if (!initialised) return false;
     Runner_SetSchedulerResolution(kSchedulerMinimumPeriod);
-    Guarded([] { Runner_StartUp(); });
+    Guarded([] { Runner_StartUp(g_RunnerOptions.gameFile); });
     if (g_WindowHandle != nullptr) GameWindow_FocusInput(g_WindowHandle);
     Runner_ArmFrameTimer();
 

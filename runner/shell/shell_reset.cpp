@@ -39,13 +39,13 @@
 #include "runner/shell/splash.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
-#include "runner/shell/window/window.h"
 #include "runner/storage/storage_reset.h"
 #include "runner/system/system_reset.h"
 #include "runner/video/video_draw.h"
 #include "runner/wallpaper/wallpaper.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window/window.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_shared_block.h"
 
 void Shell_Reset()
 {
@@ -67,6 +67,7 @@ void Shell_Reset()
 
     g_Window = WindowState{};
     Window_InstallHooks();
+    Runner_InstallWindowHooks();
     Runner_InstallResourceCounts();
     Runner_InstallRequestHooks();
     Runner_InstallServiceHooks();

@@ -50,7 +50,6 @@
 #include "runner/shell/room_switch.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/startup.h"
-#include "runner/shell/window/window.h"
 #include "runner/storage/file_builtins.h"
 #include "runner/storage/folders.h"
 #include "runner/storage/load_save.h"
@@ -58,6 +57,7 @@
 #include "runner/system/platform_stubs.h"
 #include "runner/video/video_draw.h"
 #include "runner/wallpaper/wallpaper.h"
+#include "runner/window/window.h"
 
 void Runner_FinishRun()
 {

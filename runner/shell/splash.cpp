@@ -13,7 +13,7 @@
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/texture/texture.h"
-#include "runner/window/message_pump.h"
+#include "runner/window_base/message_pump.h"
 
 int32_t g_SplashFramePauseMs = 500;
 

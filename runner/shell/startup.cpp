@@ -62,7 +62,6 @@
 #include "runner/shell/runner_main.h"
 #include "runner/shell/splash.h"
 #include "runner/shell/tick.h"
-#include "runner/shell/window/window.h"
 #include "runner/storage/load_save.h"
 #include "runner/system/debug_event.h"
 #include "runner/system/extension_lookup.h"
@@ -73,8 +72,9 @@
 #include "runner/system/os_variables.h"
 #include "runner/wallpaper/network_manager.h"
 #include "runner/wallpaper/wallpaper.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window/window.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_shared_block.h"
 
 int64_t g_GameStartTime = 0;
 namespace {
@@ -183,6 +183,7 @@ bool Runner_InitOnce()
     // the room's sequence instances too.
     Runner_InstallSequenceHooks();
     Window_InstallHooks();
+    Runner_InstallWindowHooks();
     Runner_InstallResourceCounts();
     Runner_InstallRequestHooks();
     Runner_InstallServiceHooks();
@@ -205,7 +206,7 @@ bool Runner_InitOnce()
     return true;
 }
 
-void Runner_StartUp()
+void Runner_StartUp(const char* gameFile)
 {
     g_StartupConsole->Output("Create Error Form\n");
     ErrorForm_Init();
@@ -216,7 +217,7 @@ void Runner_StartUp()
         "***************************************\t \n",
         2024, 2, 0, 163);
     MemoryManager_InitStringMutex();
-    RunnerLoadGame(g_GameFile);
+    RunnerLoadGame(gameFile);
     g_GameStartTime = Clock_GetWallSeconds();
 
     g_StartupConsole->Output("Get Resolution\n");

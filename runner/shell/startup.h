@@ -23,6 +23,10 @@ void Runner_HandOverVariableFamilies();
 // them above it (the fonts; the others as their pools land), and what
 // game_change releases (audio).
 void Runner_InstallResourceCounts();
+// What the window and the debugger's wait reach of the shell
+// (window_hooks.cpp): the game options' pointer and Alt+Enter settings, the
+// message pump and bringing the window to the front.
+void Runner_InstallWindowHooks();
 // What the request list needs of higher layers: the HTTP threads' reaping
 // and the freeing of buffers posted with an event.
 void Runner_InstallRequestHooks();
@@ -33,10 +37,11 @@ void Runner_InstallServiceHooks();
 // their elements' instances, audio emitters and voices, particle systems.
 void Runner_InstallSequenceHooks();
 
-// The rest: error form, banner, the game file read, the header pass, window,
-// graphics, input, the chunk pass, preparation and the first room. A failure
-// ends the sequence early, with the running flag clear.
-void Runner_StartUp();
+// The rest: error form, banner, the game file read (the path given, as data.win
+// beside the program or -game named it; null for none), the header pass,
+// window, graphics, input, the chunk pass, preparation and the first room. A
+// failure ends the sequence early, with the running flag clear.
+void Runner_StartUp(const char* gameFile);
 
 // The load route's first step for the -game path (or the game data linked
 // into the program): finds the file, reads options.ini beside it, and reads

@@ -26,9 +26,9 @@
 #include "runner/shell/startup.h"
 #include "runner/shell/startup_internal.h"
 #include "runner/shell/tick.h"
-#include "runner/shell/window/window.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window/window.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_shared_block.h"
 
 void Startup_ShowMessage(const char* text)
 {

@@ -28,7 +28,7 @@
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/shell/runner_main.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window_base/window_shared_block.h"
 
 bool g_OwnPacing = true;
 uint64_t g_TickCount = 0;

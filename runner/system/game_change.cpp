@@ -14,7 +14,7 @@
 #include "runner/script/argument_getters.h"
 #include "runner/storage/load_save.h"
 #include "runner/storage/path_text.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window_base/window_shared_block.h"
 
 GameChangeHooks g_GameChangeHooks;
 

@@ -12,7 +12,7 @@
 #include "runner/dialog/input_query.h"
 #include "runner/events/async_events.h"
 #include "runner/input/io_state.h"
-#include "runner/input/io_window_events.h"
+#include "runner/input/io_window_handlers.h"
 #include "runner/script/builtin_table.h"
 #include "tests/support/async_event_log.h"
 #include "tests/support/builtin_calls.h"

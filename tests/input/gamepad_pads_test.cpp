@@ -13,7 +13,7 @@
 #include "runner/input/io_devices.h"
 #include "runner/input/io_state.h"
 #include "runner/script/builtin_table.h"
-#include "runner/shell/window/window.h"
+#include "runner/window/window.h"
 #include "tests/support/async_event_log.h"
 #include "tests/support/builtin_calls.h"
 #include "tests/support/capturing_console.h"

@@ -29,7 +29,7 @@
 #include "runner/room/room.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"
-#include "runner/shell/window/window.h"
+#include "runner/window/window.h"
 #include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"

@@ -7,7 +7,7 @@
 
 #include "runner/input/io_state.h"
 #include "runner/input/io_window_handlers.h"
-#include "runner/shell/window/window.h"
+#include "runner/window/window.h"
 #include "tests/support/runner_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "runner/buffers/buffer.h"
 #include "runner/input/io_state.h"
 #include "runner/input/virtual_keys.h"
-#include "runner/window/window_record.h"
+#include "runner/window_base/window_record.h"
 #include "tests/support/builtin_calls.h"
 #include "tests/support/runner_fixture.h"
 

@@ -26,7 +26,7 @@
 #include "runner/core/variable_names.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_device.h"
-#include "runner/input/io_window_events.h"
+#include "runner/input/io_window_handlers.h"
 #include "runner/input/rollback_input/rollback_input.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
@@ -50,8 +50,8 @@
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/room_switch.h"
-#include "runner/shell/window/window.h"
-#include "runner/window/message_pump.h"
+#include "runner/window/window.h"
+#include "runner/window_base/message_pump.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
@@ -380,7 +380,9 @@ TEST_F(RollbackFrame, EventsWithoutATotalAndLaunchValuesByPrefix)
     const auto arguments = [](const char* line) {
         Runner_ClearArguments();
         const auto length = static_cast<int32_t>(std::strlen(line));
-        for (int32_t position = 0; position < length;) position = Runner_NextCommandLineToken(position, line);
+        std::vector<char> token(COMMAND_LINE_TOKEN_CAPACITY);
+        for (int32_t position = 0; position < length;)
+            position = Runner_NextCommandLineToken(position, line, token.data());
     };
     arguments("game api_env api_envx=example.test");
     EXPECT_EQ(Rollback_GetLaunchValue("api_env"), "example.test");

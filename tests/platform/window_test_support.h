@@ -17,9 +17,9 @@
 #include "runner/input/io_devices.h"
 #include "runner/input/io_state.h"
 #include "runner/input/io_window_handlers.h"
-#include "runner/shell/window/window.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window/window.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_shared_block.h"
 #include "tests/support/runner_fixture.h"
 
 class KeptConsole final : public tagIConsole {

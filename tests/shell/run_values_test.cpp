@@ -19,7 +19,7 @@
 #include "runner/shell/frame.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/startup.h"
-#include "runner/window/window_cursor.h"
+#include "runner/window_base/window_cursor.h"
 #include "tests/support/runner_fixture.h"
 
 namespace run_values_test {

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "runner/window/window_shared_block.h"
+#include "runner/window_base/window_shared_block.h"
 
 extern char** environ;
 

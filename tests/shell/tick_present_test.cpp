@@ -12,7 +12,7 @@
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/shell/tick.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window_base/window_shared_block.h"
 #include "tests/support/runner_fixture.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/gr_view.h"
-#include "runner/shell/window/window.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window/window.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_shared_block.h"
 #include "tests/support/runner_fixture.h"
 
 class LineConsole final : public tagIConsole {

@@ -6,7 +6,7 @@
 
 #include "platform/kernel/clock.h"
 #include "runner/system/game_change.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window_base/window_shared_block.h"
 
 namespace game_change_test {
 

@@ -20,7 +20,7 @@
 #include "runner/room/room.h"
 #include "runner/room/room_draw.h"
 #include "runner/room/room_draw_internal.h"
-#include "runner/window/window_record.h"
+#include "runner/window_base/window_record.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "runner/room/room_draw.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/script.h"
-#include "runner/window/window_record.h"
+#include "runner/window_base/window_record.h"
 
 CInstance* g_pDrawingInstance = nullptr;
 

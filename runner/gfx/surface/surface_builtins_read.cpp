@@ -18,7 +18,7 @@
 #include "runner/lang/array_builtins.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
-#include "runner/window/window_record.h"
+#include "runner/window_base/window_record.h"
 
 namespace {
 

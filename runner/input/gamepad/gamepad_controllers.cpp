@@ -9,7 +9,7 @@
 #include "runner/input/gamepad/gamepad_backends.h"
 #include "runner/input/gamepad/gamepad_device.h"
 #include "runner/input/gamepad/gamepad_slots.h"
-#include "runner/window/window_record.h"
+#include "runner/window_base/window_record.h"
 
 namespace {
 

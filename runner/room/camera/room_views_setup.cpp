@@ -5,8 +5,8 @@
 #include "runner/room/room.h"
 #include "runner/room/room_draw.h"
 #include "runner/room/room_draw_internal.h"
-#include "runner/window/window_record.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window_base/window_record.h"
+#include "runner/window_base/window_shared_block.h"
 
 // The window becomes the size the room asks for, as window_set_size makes
 // it (the swap chain follows through the display reset), and that size is

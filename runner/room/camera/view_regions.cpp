@@ -6,7 +6,7 @@
 #include "runner/room/camera/camera_manager.h"
 #include "runner/room/room.h"
 #include "runner/room/room_draw.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window_base/window_shared_block.h"
 
 ViewRegion g_ViewRegions[VIEW_REGION_COUNT];
 

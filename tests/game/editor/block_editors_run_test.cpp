@@ -7,7 +7,7 @@
 
 #include "runner/gfx/record/draw_record.h"
 #include "runner/input/io_state.h"
-#include "runner/input/io_window_events.h"
+#include "runner/input/io_window_handlers.h"
 #include "runner/script/builtin_variables.h"
 #include "tests/game/editor/editor_fixture.h"
 

@@ -13,8 +13,8 @@
 #include "platform/window/message_box.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/value/value.h"
-#include "runner/display/window_builtins.h"
 #include "runner/script/builtin_table.h"
+#include "runner/window/window_builtins.h"
 
 namespace {
 

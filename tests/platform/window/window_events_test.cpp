@@ -6,7 +6,7 @@
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_events.h"
 #include "runner/input/io_state.h"
-#include "runner/window/message_pump.h"
+#include "runner/window_base/message_pump.h"
 #include "tests/platform/window_test_support.h"
 
 namespace {

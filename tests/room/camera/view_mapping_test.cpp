@@ -3,15 +3,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "runner/display/window_display_builtins.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/input/io_state_internal.h"
 #include "runner/input/window_mouse_builtins.h"
 #include "runner/room/camera/view_regions.h"
 #include "runner/room/room_draw.h"
-#include "runner/shell/window/window.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window/window.h"
+#include "runner/window/window_display_builtins.h"
+#include "runner/window_base/window_shared_block.h"
 #include "tests/room/camera/camera_test_support.h"
 
 namespace {

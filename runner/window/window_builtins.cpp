@@ -1,4 +1,4 @@
-#include "runner/display/window_builtins.h"
+#include "runner/window/window_builtins.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "runner/core/value/value.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/script/builtin_table.h"
-#include "runner/window/window_record.h"
+#include "runner/window_base/window_record.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "platform/window/game_window.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/value/conversions.h"
-#include "runner/display/window_routines.h"
 #include "runner/script/builtin_table.h"
+#include "runner/window/window_routines.h"
 #include "tests/support/gfx_test_support.h"
 #include "tests/support/writer_game.h"
 

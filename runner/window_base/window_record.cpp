@@ -1,9 +1,9 @@
-#include "runner/window/window_record.h"
+#include "runner/window_base/window_record.h"
 
 #include "platform/window/game_window.h"
 #include "runner/gamedata/game_data.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_shared_block.h"
 
 GameWindow* g_WindowHandle = nullptr;
 WindowState g_Window;

@@ -1,19 +1,19 @@
 // The window routines game code reaches through the window and display
 // built-ins, and that the display-mode code shares: caption, colour (see
-// runner/window/window_record.h), fullscreen and border switching, size,
+// runner/window_base/window_record.h), fullscreen and border switching, size,
 // position and the monitors.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "runner/window/window_record.h"
+#include "runner/window_base/window_record.h"
 
 bool Window_IsFullscreen();
 bool Window_GetBorderless();
 void Window_SetBorderless(bool borderless);
 // The client area's size: Window_GetClientWidth and Window_GetClientHeight
-// in runner/window/window_record.h.
+// in runner/window_base/window_record.h.
 int32_t Window_GetClientX();
 int32_t Window_GetClientY();
 
@@ -21,7 +21,7 @@ int32_t Window_GetClientY();
 void Window_SetCaption(const char* text);
 const char* Window_GetCaption();
 
-// The cursor: runner/window/window_cursor.h.
+// The cursor: runner/window_base/window_cursor.h.
 
 void Window_SetFullscreen(bool fullscreen);
 void Window_SetShowBorder(bool show);

@@ -1,9 +1,9 @@
 // The pointer over the window: the script's cursor value, the shape it
 // shows, and the lock that hides it for relative motion.
-#include "runner/window/window_cursor.h"
+#include "runner/window_base/window_cursor.h"
 
 #include "platform/window/game_window.h"
-#include "runner/window/window_record.h"
+#include "runner/window_base/window_record.h"
 
 namespace {
 

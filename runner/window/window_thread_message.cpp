@@ -7,9 +7,9 @@
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/input/io_devices.h"
 #include "runner/input/io_window_handlers.h"
-#include "runner/shell/window/window.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window/window.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_shared_block.h"
 
 namespace {
 

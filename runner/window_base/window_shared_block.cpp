@@ -4,7 +4,7 @@
 // new process maps the same block: the window opens where the old one was,
 // and the old process learns from the presented-frames counter when the new
 // one has taken over.
-#include "runner/window/window_shared_block.h"
+#include "runner/window_base/window_shared_block.h"
 
 #include <cerrno>
 #include <cinttypes>

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "runner/window/window_record.h"
+#include "runner/window_base/window_record.h"
 
 // Makes the window (hidden) and installs the message pump. False, after
 // "Failed to create mainwindow", when no window could be made.
@@ -33,9 +33,9 @@ void Runner_HandleThreadMessage(uint32_t message, uint64_t wParam, int64_t lPara
 // The window's handlers. Returns what the window answers: 1 for a wheel
 // event with no movement, else 0.
 int64_t Window_Proc(const WindowEvent& event);
-// Fills g_WindowHooks with the handlers above, Window_SetSize and
-// Window_KeepOnScreen, and the debugger link's window hooks with the message
-// pump and Window_BringToFront.
+// Fills g_WindowHooks with the handlers above, Window_SetSize,
+// Window_KeepOnScreen and the input layer's pointer lock; what the hooks read
+// of the game's options the shell fills (Runner_InstallWindowHooks).
 void Window_InstallHooks();
 
 // Live wallpapers need the desktop's icon layer, which this system does not

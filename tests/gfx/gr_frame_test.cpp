@@ -6,7 +6,7 @@
 #include "runner/gfx/matrices.h"
 #include "tests/support/gfx_test_support.h"
 
-namespace {
+namespace gr_frame_test {
 
 struct Vertex {
     float x, y, z;
@@ -125,4 +125,4 @@ TEST_F(GraphicsTest, WithoutADeviceFramesDoNothingButSizesAreKept)
     EXPECT_EQ(g_View.width, 320.0f);
 }
 
-}  // namespace
+}  // namespace gr_frame_test

@@ -7,13 +7,12 @@
 #include "platform/window/window_events.h"
 #include "runner/core/console.h"
 #include "runner/dialog/dialog.h"
-#include "runner/display/window_routines.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/input/io_window_handlers.h"
-#include "runner/shell/game_options.h"
-#include "runner/shell/window/window.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window/window.h"
+#include "runner/window/window_routines.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_shared_block.h"
 
 namespace {
 
@@ -24,6 +23,11 @@ constexpr uint32_t kNoPointer = 0xFFFFFFFFu;
 int64_t PackPoint(int32_t x, int32_t y)
 {
     return static_cast<int64_t>(static_cast<uint16_t>(x)) | (static_cast<int64_t>(static_cast<uint16_t>(y)) << 16);
+}
+
+bool FullscreenSwitching()
+{
+    return g_WindowHooks.fullscreenSwitching == nullptr || g_WindowHooks.fullscreenSwitching();
 }
 
 void CloseWindow()
@@ -57,7 +61,7 @@ void KeyDown(const WindowEvent& event)
         return;
     }
     ForwardKey(event, true);
-    if (alt && event.key == VK_RETURN && !event.repeat && Options_AllowFullscreenSwitching())
+    if (alt && event.key == VK_RETURN && !event.repeat && FullscreenSwitching())
         Window_SetFullscreen(SharedRunnerBlock_Get()->fullscreenWanted == 0);
 }
 

@@ -1,4 +1,4 @@
-#include "runner/display/window_routines.h"
+#include "runner/window/window_routines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display.h"
 #include "runner/gfx/gr_display_reset.h"
-#include "runner/window/window_record.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window_base/window_record.h"
+#include "runner/window_base/window_shared_block.h"
 
 namespace {
 

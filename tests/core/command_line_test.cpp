@@ -16,16 +16,17 @@
 #include "runner/shell/command_line_options.h"
 #include "tests/support/runner_fixture.h"
 
-namespace {
+namespace command_line_test {
 
 std::vector<std::string> Tokens(const char* line)
 {
     Runner_ClearArguments();
     std::vector<std::string> tokens;
+    std::vector<char> token(COMMAND_LINE_TOKEN_CAPACITY);
     int32_t position = 0;
     do {
-        position = Runner_NextCommandLineToken(position, line);
-        if (Runner_ArgumentCount() > static_cast<int32_t>(tokens.size())) tokens.emplace_back(g_CommandLineToken);
+        position = Runner_NextCommandLineToken(position, line, token.data());
+        if (Runner_ArgumentCount() > static_cast<int32_t>(tokens.size())) tokens.emplace_back(token.data());
     } while (line[position] != '\0');
     return tokens;
 }
@@ -94,7 +95,9 @@ protected:
 TEST_F(CommandLineOptions, SecondGameWinsAndValuesStayInTheArgumentTable)
 {
     Runner_ParseCommandLine("prog -game first.win -game \"second game.win\" -unknown");
-    EXPECT_STREQ(g_GameFile, "second game.win");
+    EXPECT_STREQ(g_RunnerOptions.gameFile, "second game.win");
+    // The path waits for start-up to hand it to the load: nothing is loaded yet.
+    EXPECT_EQ(g_GameFile, nullptr);
     ASSERT_EQ(Runner_ArgumentCount(), 6);
     EXPECT_STREQ(Runner_Argument(0), "prog");
     EXPECT_STREQ(Runner_Argument(4), "second game.win");
@@ -170,7 +173,7 @@ TEST_F(CommandLineOptions, AnswersFileScriptsEveryDialog)
     std::fputs("ok 42\n", file);
     std::fclose(file);
     Runner_ParseCommandLine(("prog --answers \"" + path + "\" -game g.win").c_str());
-    EXPECT_STREQ(g_GameFile, "g.win");
+    EXPECT_STREQ(g_RunnerOptions.gameFile, "g.win");
     std::string answer;
     EXPECT_TRUE(InputQuery_ShowModal("Corvellan", "How many?", "", &answer));
     EXPECT_EQ(answer, "42");
@@ -210,4 +213,4 @@ TEST(CommandLineNumbers, SignAndLeadingDigits)
     EXPECT_EQ(Runner_ParseDecimal("-99999999999"), INT32_MIN);
 }
 
-}  // namespace
+}  // namespace command_line_test

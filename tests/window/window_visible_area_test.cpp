@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/game_window.h"
-#include "runner/display/window_routines.h"
-#include "runner/window/window_record.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window/window_routines.h"
+#include "runner/window_base/window_record.h"
+#include "runner/window_base/window_shared_block.h"
 #include "tests/support/runner_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "runner/core/timing.h"
 #include "tests/support/capturing_console.h"
 
-namespace {
+namespace job_manager_test {
 
 using JobTestConsole = test_support::CapturingConsole;
 
@@ -203,4 +203,4 @@ TEST(JobManager, TheFirstJobGivenToAWorkerStartsThatWorker)
     EXPECT_EQ(done.load(), 2);
 }
 
-}  // namespace
+}  // namespace job_manager_test

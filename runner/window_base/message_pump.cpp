@@ -1,4 +1,4 @@
-#include "runner/window/message_pump.h"
+#include "runner/window_base/message_pump.h"
 
 #include "platform/kernel/threads.h"
 #include "platform/window/game_window.h"
@@ -7,7 +7,7 @@
 #include "runner/core/profile_marks.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
-#include "runner/window/window_record.h"
+#include "runner/window_base/window_record.h"
 
 bool g_RunnerQuitSeen = false;
 

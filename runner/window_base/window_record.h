@@ -2,7 +2,8 @@
 // to, the touch pointers, the colour rooms clear it to, and the queries and
 // restyling that need nothing above the window. What the window must ask of
 // higher layers (its event handlers, a size change through the display
-// reset) goes through g_WindowHooks, which the shell fills at start-up.
+// reset, the game's options) goes through g_WindowHooks, which the window's
+// handlers (Window_InstallHooks) and the shell (Runner_InstallWindowHooks) fill.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +70,8 @@ struct WindowHooks {
     void (*setSize)(int32_t width, int32_t height) = nullptr;
     // Whether the game's options show the pointer at all (unset: they do).
     bool (*cursorVisible)() = nullptr;
+    // Whether the game's options let Alt+Enter switch fullscreen (unset: they do).
+    bool (*fullscreenSwitching)() = nullptr;
     // Locks or frees the pointer for the input layer's relative motion.
     void (*lockMouse)(bool locked) = nullptr;
     // A window that overlaps no monitor moved into the nearest (Window_KeepOnScreen).

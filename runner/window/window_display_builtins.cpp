@@ -1,4 +1,4 @@
-#include "runner/display/window_display_builtins.h"
+#include "runner/window/window_display_builtins.h"
 
 #include <cstring>
 #include <vector>
@@ -6,15 +6,15 @@
 #include "platform/window/game_window.h"
 #include "runner/core/timing.h"
 #include "runner/core/value/value.h"
-#include "runner/display/window_routines.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_display.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/script/argument_getters.h"
-#include "runner/window/window_cursor.h"
-#include "runner/window/window_record.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window/window_routines.h"
+#include "runner/window_base/window_cursor.h"
+#include "runner/window_base/window_record.h"
+#include "runner/window_base/window_shared_block.h"
 
 namespace {
 

@@ -1,19 +1,17 @@
-#include "runner/shell/window/window.h"
+#include "runner/window/window.h"
 
 #include <cstdint>
 
 #include "platform/window/game_window.h"
 #include "runner/core/console.h"
 #include "runner/core/run_flags.h"
-#include "runner/debugger/debugger_server.h"
-#include "runner/display/window_routines.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/input/io_devices.h"
 #include "runner/input/io_state.h"
-#include "runner/shell/game_options.h"
-#include "runner/window/message_pump.h"
-#include "runner/window/window_shared_block.h"
+#include "runner/window/window_routines.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_shared_block.h"
 
 namespace {
 
@@ -116,7 +114,8 @@ bool Window_Create(int32_t width, int32_t height)
     g_Window.sizing = false;
     g_Present.showOnNextPresent = true;
 
-    const bool cursor = (flags & WINDOW_FLAG_SHOW_CURSOR) != 0 && Options_CursorVisible();
+    const bool cursor = (flags & WINDOW_FLAG_SHOW_CURSOR) != 0 &&
+                        (g_WindowHooks.cursorVisible == nullptr || g_WindowHooks.cursorVisible());
     Desktop_ShowCursor(cursor);
     g_Window.scriptCursor = cursor ? 0 : -1;
     Window_InstallHooks();
@@ -146,12 +145,8 @@ void Window_InstallHooks()
 {
     g_WindowHooks.proc = Window_Proc;
     g_WindowHooks.setSize = Window_SetSize;
-    g_WindowHooks.cursorVisible = Options_CursorVisible;
     g_WindowHooks.lockMouse = IO_SetMouseLocked;
     g_WindowHooks.keepOnScreen = Window_KeepOnScreen;
-    // The debugger's wait at a breakpoint keeps the window answering.
-    g_DebuggerWindowHooks.processMessages = Runner_ProcessMessages;
-    g_DebuggerWindowHooks.bringToFront = Window_BringToFront;
 }
 
 void Wallpaper_HookMouse() { LogNoWallpaper(); }
