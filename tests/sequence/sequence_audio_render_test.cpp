@@ -46,15 +46,21 @@ using namespace sequence_build;
 constexpr int32_t kRate = 48000;
 constexpr int32_t kLead = 64;
 
-// 1 s of a 1 kHz cosine at a quarter of full scale, mono 16-bit at the
-// device rate; its first frame is already loud, which marks the onset.
+// The tone's amplitude (of full scale) at a frame of the sound: it rises
+// from 0.0625 to 0.25 over the second, so the level of a period of the
+// render tells where in the sound the voice played.
+double Envelope(double frame) { return 0.0625 + 0.1875 * frame / kRate; }
+
+// 1 s of a 1 kHz cosine under that envelope, mono 16-bit at the device rate;
+// its first frame is already loud, which marks the onset.
 std::vector<uint8_t> Tone()
 {
     const uint32_t frames = kRate;
     std::vector<uint8_t> wav = audio_test_support::MakeWav(1, 1, kRate, 16, frames * 2);
     uint8_t* data = wav.data() + wav.size() - frames * 2;
     for (uint32_t f = 0; f < frames; ++f) {
-        const auto sample = static_cast<int16_t>(8192.0 * std::cos(2.0 * M_PI * 1000.0 * f / kRate));
+        const auto sample =
+            static_cast<int16_t>(32767.0 * Envelope(f) * std::cos(2.0 * M_PI * 1000.0 * f / kRate));
         std::memcpy(data + 2 * f, &sample, 2);
     }
     return wav;
@@ -112,9 +118,9 @@ protected:
     }
 
     // The left channel of the render from just before the first sound, the
-    // scenario's periods long; empty when a step ran late for its period
-    // (the machine was busy), so that the caller renders again.
-    std::vector<int16_t> Render(const Scenario& scenario)
+    // scenario's window long; *late is set when a step ran late for its
+    // period (the machine was busy), so that the caller renders again.
+    std::vector<int16_t> Render(const Scenario& scenario, bool* late)
     {
         Runner_ResetForTests();
         SetGameSpeed(60.0);
@@ -149,7 +155,7 @@ protected:
         // ended more than 5 ms after the block (the thread may have waited
         // for the processor while the device mixed).
         using Clock = std::chrono::steady_clock;
-        bool late = false;
+        *late = false;
         uint64_t seen = device->blocksRendered.load();
         Clock::time_point mixed = Clock::now();
         // Two blocks mixed between steps count as late as well.
@@ -158,24 +164,24 @@ protected:
             while (device->blocksRendered.load() == seen && Clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             const uint64_t now = device->blocksRendered.load();
-            if (now != seen + 1) late = true;
+            if (now != seen + 1) *late = true;
             seen = now;
             mixed = Clock::now();
         };
         waitBlock();
         waitBlock();
-        late = false;
+        *late = false;
         for (int32_t period = 0; period < scenario.steps + 4; ++period) {
             waitBlock();
             if (period < scenario.steps) scenario.step(period);
             Audio_Update();
             if (device->blocksRendered.load() != seen || Clock::now() - mixed > std::chrono::milliseconds(5))
-                late = true;
+                *late = true;
         }
         Audio_Shutdown();
         g_SequenceServiceHooks = SequenceServiceHooks{};
         g_SequenceAudioHooks = SequenceAudioHooks{};
-        if (late) return {};
+        if (*late) return {};
 
         const std::vector<int16_t> stream = ReadRaw(out);
         size_t onset = 0;
@@ -194,8 +200,9 @@ protected:
     std::vector<int16_t> RenderInTime(const Scenario& scenario)
     {
         for (int32_t attempt = 0; attempt < 5; ++attempt) {
-            std::vector<int16_t> left = Render(scenario);
-            if (!left.empty() || ::testing::Test::HasFailure()) return left;
+            bool late = false;
+            std::vector<int16_t> left = Render(scenario, &late);
+            if (!late) return left;
         }
         ADD_FAILURE() << scenario.name << ": every render ran late";
         return {};
@@ -242,6 +249,28 @@ CSequenceAudioTrack* AudioSequence(CSequence** made, float length, int32_t mode 
 
 size_t Period(int32_t n) { return static_cast<size_t>(n) * 1024; }
 
+// The level of the window's period n.
+double Level(const std::vector<int16_t>& window, int32_t n)
+{
+    return Rms(window, kLead + Period(n), kLead + Period(n + 1));
+}
+
+// The level a period has against another when they play the tone from
+// those frames on.
+double LevelRatio(double frame, double otherFrame)
+{
+    const auto level = [](double from) {
+        double energy = 0.0;
+        for (int32_t f = 0; f < 1024; ++f) {
+            const double at = from + f;
+            const double sample = Envelope(at) * std::cos(2.0 * M_PI * 1000.0 * at / kRate);
+            energy += sample * sample;
+        }
+        return std::sqrt(energy / 1024.0);
+    };
+    return level(frame) / level(otherFrame);
+}
+
 // The frames from the window's start to the last loud sample.
 size_t SoundingFrames(const std::vector<int16_t>& window)
 {
@@ -267,9 +296,13 @@ TEST_F(SequenceAudioRender, TheKeyPlaysFromTheHeadsOffsetUntilTheHeadLeavesIt)
     const std::vector<int16_t> window = RenderInTime(scenario);
     ASSERT_FALSE(window.empty());
     ExpectGolden(window, "key");
+    // The first period plays from half a frame (at 60 frames a second) into
+    // the sound, and the sound plays on: the tenth period is 10 periods on.
+    EXPECT_NEAR(Level(window, 10) / Level(window, 0), LevelRatio(400.0 + Period(10), 400.0), 0.01);
     // 30 periods of sound, the stopped voice fading out over the next, then
     // silence.
-    EXPECT_GT(Rms(window, kLead, kLead + Period(30)), 4000.0);
+    EXPECT_GT(Level(window, 0), 1000.0);
+    EXPECT_GT(Level(window, 29), 2500.0);
     EXPECT_GE(SoundingFrames(window), kLead + Period(30));
     EXPECT_LT(SoundingFrames(window), kLead + Period(31));
     EXPECT_LT(Rms(window, kLead + Period(31)), 1.0);
@@ -301,6 +334,11 @@ TEST_F(SequenceAudioRender, JumpsReversalsAndStandstillsRestartTheVoice)
     const std::vector<int16_t> jumped = RenderInTime(jump);
     ASSERT_FALSE(jumped.empty());
     ExpectGolden(jumped, "jump");
+    // Each step sets what the next period plays. From 1.5 frames into the
+    // sound at the first step, on to the fifth; the sixth plays from 2 frames
+    // in (its own period, where the old voice fades, is left out).
+    EXPECT_NEAR(Level(jumped, 4) / Level(jumped, 0), LevelRatio(1200.0 + Period(4), 1200.0), 0.01);
+    EXPECT_NEAR(Level(jumped, 6) / Level(jumped, 0), LevelRatio(1600.0 + Period(1), 1200.0), 0.01);
 
     const Scenario bounce{"pingpong", 14, 14,
                           [&] {
@@ -311,6 +349,11 @@ TEST_F(SequenceAudioRender, JumpsReversalsAndStandstillsRestartTheVoice)
     const std::vector<int16_t> bounced = RenderInTime(bounce);
     ASSERT_FALSE(bounced.empty());
     ExpectGolden(bounced, "pingpong");
+    // 24.5 frames into the sound at 34.5; the fold at the seventh step plays
+    // the sound from its start, then on while the head runs back.
+    EXPECT_NEAR(Level(bounced, 5) / Level(bounced, 0), LevelRatio(19600.0 + Period(5), 19600.0), 0.01);
+    EXPECT_NEAR(Level(bounced, 7) / Level(bounced, 0), LevelRatio(Period(1), 19600.0), 0.01);
+    EXPECT_NEAR(Level(bounced, 9) / Level(bounced, 0), LevelRatio(Period(3), 19600.0), 0.01);
 
     const Scenario still{"standstill", 8, 8,
                          [&] {
@@ -322,6 +365,8 @@ TEST_F(SequenceAudioRender, JumpsReversalsAndStandstillsRestartTheVoice)
     const std::vector<int16_t> stood = RenderInTime(still);
     ASSERT_FALSE(stood.empty());
     ExpectGolden(stood, "standstill");
+    // Every step starts the sound again 0.5 s in (the half frame, undivided).
+    EXPECT_NEAR(Level(stood, 6) / Level(stood, 2), 1.0, 0.01);
 }
 
 // The sequence's volume 0.5 and the instance's 0.5 play the key at a
@@ -417,7 +462,7 @@ TEST_F(SequenceAudioRender, ANinthEffectTrackStaysOutOfTheBus)
     const std::vector<int16_t> window = RenderInTime(nine);
     ASSERT_FALSE(window.empty());
     ExpectGolden(window, "nine");
-    EXPECT_GT(Rms(window, kLead + Period(1), kLead + Period(6)), 1000.0);
+    EXPECT_NEAR(Level(window, 2) / Level(window, 0), LevelRatio(400.0 + Period(2), 400.0), 0.01);
     // The push error at the first step (before the key), then the assign
     // error at every step of the key.
     EXPECT_EQ(raised, (std::vector<bool>{true, false, true, true, true, true, true, true}));

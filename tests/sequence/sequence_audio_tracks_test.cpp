@@ -4,6 +4,7 @@
 // sub-tracks on the track's bus; pause, resume and release.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -414,6 +415,7 @@ TEST_F(AudioTracks, PauseResumeAndRelease)
     rec.stops.clear();
     SequenceInstance_ReleaseAudio(played.instance);
     EXPECT_EQ(rec.stops.size(), 2u);
+    std::sort(rec.freed.begin(), rec.freed.end());  // in the map's slot order
     EXPECT_EQ(rec.freed, (std::vector<int32_t>{0, 1}));
     played.instance->m_pAudioMap->ForEach([](const SequencePathKey&, const SequenceAudioEntry& entry) {
         EXPECT_EQ(entry.voice, -1);
