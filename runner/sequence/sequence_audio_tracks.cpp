@@ -99,6 +99,16 @@ struct AudioStep {
     double x, y;
 };
 
+// The head direction truncated to a whole number; one beyond the range of
+// int32 (or no number) game code set gives the nearest end (or 0).
+int32_t WholeDirection(float direction)
+{
+    if (!(direction == direction)) return 0;
+    if (direction >= 2147483520.0f) return INT32_MAX;
+    if (direction <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(direction);
+}
+
 // Where in the sound the head stands: from the key's start playing forwards,
 // from one frame before its stored end playing backwards; in seconds when
 // the rate is positive.
@@ -119,7 +129,7 @@ void StepCurrent(const AudioStep& step, SequenceAudioEntry& entry, const CKeyfra
                               (step.head - step.previousHead) * static_cast<float>(entry.direction) <= 0.0f))
         StopVoice(entry, bus);
     if (entry.voice == -1) {
-        entry.direction = static_cast<int32_t>(step.direction);
+        entry.direction = WholeDirection(step.direction);
         if (bus != nullptr && Hooks().emitterSetBus != nullptr) Hooks().emitterSetBus(entry.emitter, bus);
         if (Hooks().playOnEmitter != nullptr)
             entry.voice = Hooks().playOnEmitter(data->m_soundIndex, data->m_playbackMode == 0, entry.emitter);
