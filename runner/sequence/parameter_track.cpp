@@ -10,7 +10,7 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/sequence/animcurve.h"
 #include "runner/sequence/keyframe_store.h"
-#include "runner/sequence/sequence_pending.h"
+#include "runner/sequence/sequence_audio_tracks.h"
 #include "runner/sequence/sequence_track.h"
 
 namespace {

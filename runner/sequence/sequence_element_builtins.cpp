@@ -13,7 +13,6 @@
 #include "runner/sequence/sequence_chunk.h"
 #include "runner/sequence/sequence_events.h"
 #include "runner/sequence/sequence_objects.h"
-#include "runner/sequence/sequence_pending.h"
 
 namespace {
 

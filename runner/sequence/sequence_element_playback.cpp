@@ -7,6 +7,7 @@
 #include "runner/room/layer/layer_element_builtins.h"
 #include "runner/room/room.h"
 #include "runner/script/argument_getters.h"
+#include "runner/sequence/sequence_audio_tracks.h"
 #include "runner/sequence/sequence_element_builtins.h"
 #include "runner/sequence/sequence_objects.h"
 #include "runner/sequence/sequence_playback.h"
@@ -125,14 +126,12 @@ BUILTIN(F_LayerSequenceIsFinished)
     if (t.instance != nullptr) RValue_AssignReal(&result, t.instance->m_finished != 0 ? 1.0 : 0.0);
 }
 
-// A paused instance lets go of the instances it drives; the next evaluation
-// after it plays on takes them again.
+// A paused instance pauses its voices and lets go of the instances it
+// drives; the next evaluation after it plays on takes them again.
 BUILTIN(F_LayerSequencePause)
 {
     const Target t = Find(result, argc, args, 1);
-    if (t.instance == nullptr || t.instance->m_paused != 0) return;
-    t.instance->m_paused = 1;
-    SequenceInstance_DetachInstances(t.instance);
+    SequenceInstance_PauseAudio(t.instance);
 }
 
 // Resumes, and restarts a finished instance from the end it plays away from.
@@ -141,7 +140,7 @@ BUILTIN(F_LayerSequencePlay)
     const Target t = Find(result, argc, args, 1);
     CSequenceInstance* instance = t.instance;
     if (instance == nullptr) return;
-    instance->m_paused = 0;
+    SequenceInstance_ResumeAudio(instance);
     if (instance->m_finished == 0) return;
     if (instance->m_headDirection < 0.0f) {
         if (const CSequence* sequence = SequenceManager::GetSequence(instance->m_sequenceIndex)) {

@@ -9,10 +9,10 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/frame_timing.h"
 #include "runner/gfx/matrices.h"
+#include "runner/sequence/sequence_audio_tracks.h"
 #include "runner/sequence/sequence_evaluate.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_objects.h"
-#include "runner/sequence/sequence_pending.h"
 #include "runner/sequence/sequence_track.h"
 
 namespace {

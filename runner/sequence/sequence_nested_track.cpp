@@ -11,7 +11,6 @@
 #include "runner/sequence/sequence_evaluate.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_objects.h"
-#include "runner/sequence/sequence_pending.h"
 #include "runner/sequence/sequence_track.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "runner/core/object/struct_building.h"
 #include "runner/core/string/string_helpers.h"
 #include "runner/instance/instance.h"
+#include "runner/sequence/sequence_audio_tracks.h"
 #include "runner/sequence/sequence_node_properties.h"
-#include "runner/sequence/sequence_pending.h"
 #include "runner/sequence/sequence_properties.h"
 #include "runner/sequence/sequence_track.h"
 

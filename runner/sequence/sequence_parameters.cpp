@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "runner/gfx/matrices.h"
+#include "runner/sequence/sequence_audio_tracks.h"
 #include "runner/sequence/sequence_evaluate.h"
 #include "runner/sequence/sequence_objects.h"
-#include "runner/sequence/sequence_pending.h"
 #include "runner/sequence/sequence_track.h"
 
 namespace {

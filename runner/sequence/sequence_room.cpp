@@ -14,7 +14,6 @@
 #include "runner/sequence/sequence_evaluate.h"
 #include "runner/sequence/sequence_events.h"
 #include "runner/sequence/sequence_objects.h"
-#include "runner/sequence/sequence_pending.h"
 #include "runner/sequence/sequence_playback.h"
 #include "runner/sequence/sequence_properties.h"
 

@@ -10,11 +10,13 @@
 #include "runner/audio/bus/audio_effect_params.h"
 #include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_play.h"
+#include "runner/core/command_line.h"
 #include "runner/particles/particle_emitters.h"
 #include "runner/particles/particle_systems.h"
 #include "runner/room/layer/layer_element_hooks.h"
 #include "runner/sequence/sequence_playback.h"
 #include "runner/sequence_draw/sequence_draw.h"
+#include "runner/shell/sequence_audio_hooks.h"
 #include "runner/shell/startup.h"
 
 namespace {
@@ -43,7 +45,8 @@ void Runner_InstallSequenceHooks()
 {
     Sequence_InstallLayerHooks();
     g_LayerElementHooks.drawSequence = SequenceDraw_Element;
-    g_SequenceServiceHooks.emitterCreate = Audio_EmitterCreate;
+    // Without audio no emitter is made, so audio tracks play nothing.
+    g_SequenceServiceHooks.emitterCreate = [] { return g_RunnerOptions.audioDisabled ? -1 : Audio_EmitterCreate(); };
     g_SequenceServiceHooks.emitterExists = [](int32_t emitter) { return Audio_GetEmitter(emitter) != nullptr; };
     g_SequenceServiceHooks.emitterFree = [](int32_t emitter) { Audio_EmitterFree(emitter); };
     g_SequenceServiceHooks.stopSound = Audio_StopSound;
@@ -51,6 +54,7 @@ void Runner_InstallSequenceHooks()
         uint32_t bus = 0;
         if (Audio_EmitterGetBusId(emitter, &bus)) Audio_BusClearEmitters(bus);
     };
+    Runner_InstallSequenceAudioHooks();
     g_SequenceServiceHooks.destroyParticleSystem = ParticleSystem_Destroy;
     g_SequenceServiceHooks.stepParticleSystem = SequenceParticles_Step;
     g_SequenceServiceHooks.effectParameterRow = [](OVObjectBase* effect, bool bus, int32_t index,
