@@ -10,7 +10,6 @@
 #include "runner/core/object/struct_building.h"
 #include "runner/core/string/string_helpers.h"
 #include "runner/core/variable_names.h"
-#include "runner/gfx/frame_copy.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/link_record.h"
 #include "runner/script/variable_chunk.h"
@@ -54,7 +53,6 @@ void GameLink_Release()
 
 void GameLink_BeforeChunks()
 {
-    FrameCopy_ForgetGameFunctions();
     const OVCLinkRecord* record = g_pLinkRecord;
     if (record == nullptr && g_pGlobalObject == nullptr) {
         g_GlobalVariableCount = g_VariableChunkCounts.instanceCount;
@@ -104,17 +102,13 @@ void GameLink_AfterChunks()
             else
                 row->id = Variable_GlobalIdByName(row->name);
         }
-        for (OVCVarRow** rows = record->builtinRefs; rows != nullptr && *rows != nullptr; ++rows) {
+        for (OVCVarRow** rows = record->builtinRefs; rows != nullptr && *rows != nullptr; ++rows)
             Builtin_Find((*rows)->name, &(*rows)->id);
-            FrameCopy_NoteGameFunction((*rows)->name);
-        }
         for (int32_t i = 0; i < record->scriptCount; ++i) {
             OVCScriptRow& script = record->scripts[i];
             int32_t id = -1;
             if (script.idRow != nullptr && Builtin_Find(script.name, &id) && id > 0) script.idRow->id = id;
         }
     }
-    // The code chunk's functions and the linked code's are all known now.
-    FrameCopy_GameFunctionsKnown();
     GC_SetNewObjectGeneration(0);
 }
