@@ -1,5 +1,8 @@
 #include "runner/video/video_ffmpeg.h"
 
+#include <cstddef>
+#include <string>
+
 #include <libavcodec/version.h>
 #include <libavformat/version.h>
 #include <libavutil/macros.h>
