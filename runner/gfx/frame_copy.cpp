@@ -1,5 +1,6 @@
 #include "runner/gfx/frame_copy.h"
 
+#include <cstring>
 #include <utility>
 
 #include "runner/gfx/gr_device.h"
@@ -12,6 +13,12 @@ namespace {
 Texture* s_source = nullptr;
 Texture* s_standInAllowed = nullptr;
 bool s_dropAllowed = false;
+// Game code names a screen save, which reads the frame target while the room
+// is drawn; or a function that reads or draws on a surface or the screen, or
+// changes how a room or its views clear. Such a game keeps its pictures from
+// its first frame; the read paths below catch what the names miss.
+bool s_gameNamesScreenSave = false;
+bool s_gameNamesSurfaceUse = false;
 // The frame target's old picture went under the window's drawing of the
 // surface: nothing may read it or draw on it before its own whole clear.
 bool s_frameLost = false;
@@ -71,6 +78,12 @@ bool FrameCopy_Needed()
     return s_pictureNeeded;
 }
 
+// Whether the window may stand in for the surface, drawing over the frame
+// target's old picture.
+bool FrameCopy_FrameReadable() { return s_gameNamesScreenSave || FrameCopy_Needed(); }
+// Whether the surface's picture must survive the present.
+bool FrameCopy_SurfaceReadable() { return s_gameNamesSurfaceUse || FrameCopy_Needed(); }
+
 // A read or draw that finds the frame target's picture gone.
 void FrameCopy_FrameUse()
 {
@@ -96,7 +109,7 @@ bool FrameCopy_StandingIn(const Texture* texture)
 void FrameCopy_StandIn()
 {
     Texture* surface = s_standInAllowed;
-    if (surface == nullptr || FrameCopy_Needed() || s_standInRest > 0 ||
+    if (surface == nullptr || FrameCopy_FrameReadable() || s_standInRest > 0 ||
         Graphics::GetRenderTarget(0) != surface || GR_D3D_Device == nullptr)
         return;
     for (int32_t slot = 1; slot < RENDER_MAX_TARGETS; ++slot)
@@ -111,6 +124,22 @@ void FrameCopy_StandIn()
 
 void FrameCopy_AllowStandIn(Texture* surface) { s_standInAllowed = surface; }
 
+void FrameCopy_NoteGameFunction(const char* name)
+{
+    if (name == nullptr) return;
+    if (std::strcmp(name, "screen_save") == 0 || std::strcmp(name, "screen_save_part") == 0)
+        s_gameNamesScreenSave = true;
+    static constexpr const char* kSurfaceUse[] = {"surface", "screen", "getpixel", "view_", "room_set_"};
+    for (const char* part : kSurfaceUse)
+        if (std::strstr(name, part) != nullptr) s_gameNamesSurfaceUse = true;
+}
+
+void FrameCopy_ForgetGameFunctions()
+{
+    s_gameNamesScreenSave = false;
+    s_gameNamesSurfaceUse = false;
+}
+
 void FrameCopy_AllowDropAtPresent(bool allowed) { s_dropAllowed = allowed; }
 
 bool FrameCopy_PictureNeeded() { return FrameCopy_Needed(); }
@@ -123,7 +152,7 @@ void FrameCopy_BeforePresent()
     if (s_stoodIn == nullptr || GR_D3D_Device == nullptr) return;
     if (!FrameCopy_StandingIn(s_stoodIn))
         s_standInRest = kStandInRestFrames;
-    else if (dropAllowed && !FrameCopy_Needed())
+    else if (dropAllowed && !FrameCopy_SurfaceReadable())
         GR_D3D_Device->DropStandInAtPresent();
     s_stoodIn = nullptr;
 }
@@ -138,6 +167,7 @@ void FrameCopy_Reset()
 {
     s_source = nullptr;
     s_standInAllowed = nullptr;
+    FrameCopy_ForgetGameFunctions();
     s_stoodIn = nullptr;
     s_standInRest = 0;
     s_dropAllowed = false;
@@ -179,7 +209,7 @@ void FrameCopy_BeforeClear(bool colour)
             // the picture would cost the copy the window saves. Should
             // anything read the frame target before that clear, the run
             // keeps its pictures from then on.
-            if (s_source == s_standInAllowed && !FrameCopy_Needed() && s_standInRest == 0 &&
+            if (s_source == s_standInAllowed && !FrameCopy_FrameReadable() && s_standInRest == 0 &&
                 FrameCopy_StandingIn(s_source)) {
                 FrameCopy_Forget();
                 s_frameLost = true;

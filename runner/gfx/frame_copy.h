@@ -61,13 +61,20 @@ void FrameCopy_AllowStandIn(Texture* surface);
 // Whether something found a picture the window had let go: from then on
 // (until FrameCopy_Reset) the window keeps every picture.
 bool FrameCopy_PictureNeeded();
+// What game code names, noted as its functions are linked: a game naming a
+// screen save keeps the frame target's picture, and one naming a function
+// that reads or draws on surfaces or the screen, or changes how a room
+// clears, keeps the surface's at the present, from its first frame. (The
+// read paths catch a read the names miss, from its second use on.)
+void FrameCopy_ForgetGameFunctions();
+void FrameCopy_NoteGameFunction(const char* name);
 // Before the frame goes on the window: a frame whose surface had to leave
 // the window before the present makes the next frames keep to the texture.
 // Where the present loses the window's picture, the picture is copied into
 // the surface first unless nothing can read it before the next frame clears
 // the surface whole: the window stood in from a whole clear of this frame's
-// room drawing, nothing has yet found a let-go picture, and the run allowed
-// it for this frame (FrameCopy_AllowDropAtPresent).
+// room drawing, game code names nothing that reads the surface, nothing has
+// yet found a let-go picture, and the run allowed it for this frame (FrameCopy_AllowDropAtPresent).
 void FrameCopy_BeforePresent();
 // Whether the run reads nothing back after this frame's present (no
 // screenshot or captured last frame), so that its picture may go with the

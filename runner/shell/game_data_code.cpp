@@ -8,6 +8,7 @@
 #include "runner/core/error/error.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/game_data_readers.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/code.h"
 #include "runner/shell/game_data_load.h"
@@ -172,6 +173,7 @@ bool Code_LinkFunctions(const ChunkView& chunk)
         }
         int32_t id = -1;
         if (!Builtin_Find(name, &id)) MissingFunction(name);
+        FrameCopy_NoteGameFunction(name);
         if (!PatchChain(chunk, name, first, count, newFormat ? 0 : 4, id, newFormat, &budget)) return false;
     }
     return true;

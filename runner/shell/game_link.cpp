@@ -10,6 +10,7 @@
 #include "runner/core/object/struct_building.h"
 #include "runner/core/string/string_helpers.h"
 #include "runner/core/variable_names.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/link_record.h"
 #include "runner/script/variable_chunk.h"
@@ -53,6 +54,7 @@ void GameLink_Release()
 
 void GameLink_BeforeChunks()
 {
+    FrameCopy_ForgetGameFunctions();
     const OVCLinkRecord* record = g_pLinkRecord;
     if (record == nullptr && g_pGlobalObject == nullptr) {
         g_GlobalVariableCount = g_VariableChunkCounts.instanceCount;
@@ -102,8 +104,10 @@ void GameLink_AfterChunks()
             else
                 row->id = Variable_GlobalIdByName(row->name);
         }
-        for (OVCVarRow** rows = record->builtinRefs; rows != nullptr && *rows != nullptr; ++rows)
+        for (OVCVarRow** rows = record->builtinRefs; rows != nullptr && *rows != nullptr; ++rows) {
             Builtin_Find((*rows)->name, &(*rows)->id);
+            FrameCopy_NoteGameFunction((*rows)->name);
+        }
         for (int32_t i = 0; i < record->scriptCount; ++i) {
             OVCScriptRow& script = record->scripts[i];
             int32_t id = -1;

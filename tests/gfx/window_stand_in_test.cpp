@@ -323,4 +323,32 @@ TEST_F(WindowStandInTest, AScreenReadWhileTheRoomIsDrawnKeepsTheFramesPicture)
     EXPECT_EQ(seen[1], seen[0]);
 }
 
+// A game whose code names a surface read keeps the surface's picture at the
+// present from its first frame: the first read after the present already
+// sees what the texture road leaves.
+TEST_F(WindowStandInTest, AGameNamingASurfaceReadKeepsItsPictureFromTheFirstFrame)
+{
+    Pixels seen[2];
+    for (road = 0; road < 2; ++road) {
+        GR_Surface_FreeAll();
+        FrameCopy_Reset();
+        FrameCopy_NoteGameFunction("surface_getpixel");
+        if (g_Frame.open == 0) {
+            ASSERT_TRUE(GR_D3D_StartFrame());
+        }
+        FrameTarget_Bind();
+        surface = GR_Surface_Create(kWidth, kHeight, -1, 6);
+        ASSERT_GE(surface, 0);
+        DrawRoom(road == 1, 0xFF204060u);
+        FrameCopy_AllowDropAtPresent(true);
+        ASSERT_TRUE(GR_D3D_EndFrame(true));
+        ASSERT_TRUE(GR_D3D_StartFrame());
+        seen[road] = ReadSurface(surface);
+        EXPECT_FALSE(FrameCopy_PictureNeeded());
+    }
+    FrameCopy_ForgetGameFunctions();
+    EXPECT_FALSE(seen[0].empty());
+    EXPECT_EQ(seen[1], seen[0]);
+}
+
 }  // namespace window_stand_in_test
