@@ -198,6 +198,7 @@ RenderResult GLRenderDevice::Present(int32_t interval)
     // cleared whole before its next use.
     const bool kept = m_info.keptBackBuffer;
     if (!kept && !m_dropStandIn) EndStandIn();
+    if (!kept && m_dropStandIn && m_standIn != 0) m_dropped = m_standIn;
     m_dropStandIn = false;
     SDL_GL_SwapWindow(m_window);
     StandInAfterPresent();
@@ -209,6 +210,7 @@ void GLRenderDevice::CopyToBackBuffer(TextureHandle source)
 {
     // The picture is there already.
     if (source.id == m_standIn && source.id != 0) return;
+    DroppedBeforeUse(source.id, false);
     GLTexture* texture = m_textures.Get(source.id);
     if (texture == nullptr || texture->desc.samples > 1) return;
     EndStandIn();

@@ -80,6 +80,7 @@ public:
     TextureHandle StandingInFor() const override { return TextureHandle{m_standIn}; }
     void EndStandIn() override;
     void DropStandInAtPresent() override { m_dropStandIn = true; }
+    bool TakeDroppedPictureUse() override;
 
     TextureHandle CreateTexture(const TextureDesc& desc, RenderResult* result) override;
     void UpdateTexture(TextureHandle texture, int32_t mip, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -160,6 +161,11 @@ private:
     // After a present: at most two frames wait for the driver.
     void StandInAfterPresent();
     bool BackBufferFitsStandIn();
+    // Before the texture is used: reading a picture a present let go marks
+    // it used; overwriting it whole forgets it.
+    void DroppedBeforeUse(uint32_t id, bool whole);
+    // Before drawing or clearing into what is bound.
+    void DroppedBeforeWrite(bool clearColour);
     // Ends the standing in, copying the picture into the texture or not.
     void LeaveStandIn(bool copy);
     void RebindAfterStandIn(GLuint framebuffer);
@@ -223,6 +229,8 @@ private:
     uint32_t m_standIn = 0;
     bool m_throughStandIn = false;
     bool m_dropStandIn = false;  // at the next present, where it loses the picture
+    uint32_t m_dropped = 0;  // the texture whose picture a present let go
+    bool m_droppedUsed = false;  // something used it since last asked
     int8_t m_backBufferFits = -1;  // not asked yet
     GLsync m_presentFences[2] = {};
     int32_t m_presentFenceCount = 0;

@@ -8,7 +8,9 @@
 // the texture itself. Where a present keeps the back buffer's picture
 // (keptBackBuffer) it lives there over presents too; elsewhere a present
 // copies it into the texture first, unless the caller has said the texture
-// is cleared whole before its next use (DropStandInAtPresent).
+// is cleared whole before its next use (DropStandInAtPresent); a use of the
+// texture before that clear is noted for the caller
+// (TakeDroppedPictureUse).
 #include "platform/graphics/gl_device.h"
 
 namespace {
@@ -70,6 +72,8 @@ bool GLRenderDevice::StandInForTexture(TextureHandle handle)
 {
     if (handle.id != 0 && handle.id == m_standIn) return true;
     const GLTexture* texture = m_textures.Get(handle.id);
+    // The caller overwrites the texture whole either way.
+    DroppedBeforeUse(handle.id, true);
     if (!m_info.exactBackBuffer || texture == nullptr || texture->target != GL_TEXTURE_2D ||
         texture->desc.format != RenderFormat::RGBA8 || texture->desc.mipLevels != 1 ||
         texture->desc.width != m_swapWidth || texture->desc.height != m_swapHeight) {
@@ -155,8 +159,30 @@ void GLRenderDevice::RebindAfterStandIn(GLuint framebuffer)
     if (m_scissorNarrowed) SetScissor(m_scissor[0], m_scissor[1], m_scissor[2], m_scissor[3]);
 }
 
+void GLRenderDevice::DroppedBeforeUse(uint32_t id, bool whole)
+{
+    if (id == 0 || id != m_dropped) return;
+    m_dropped = 0;
+    if (!whole) m_droppedUsed = true;
+}
+
+void GLRenderDevice::DroppedBeforeWrite(bool clearColour)
+{
+    if (m_dropped == 0) return;
+    for (uint32_t id : m_boundColours)
+        if (id == m_dropped) DroppedBeforeUse(id, clearColour);
+}
+
+bool GLRenderDevice::TakeDroppedPictureUse()
+{
+    const bool used = m_droppedUsed;
+    m_droppedUsed = false;
+    return used;
+}
+
 void GLRenderDevice::StandInBeforeWrite(bool draw)
 {
+    if (draw) DroppedBeforeWrite(false);
     if (m_standIn == 0 || !m_onBackBuffer) return;
     if (!m_throughStandIn) {
         // Drawing on the back buffer itself would draw over the picture.

@@ -152,6 +152,8 @@ void GLRenderDevice::UpdateTexture(TextureHandle handle, int32_t mip, int32_t x,
     GLTexture* texture = m_textures.Get(handle.id);
     if (texture == nullptr || texture->desc.samples > 1 || mip < 0 || mip >= texture->desc.mipLevels) return;
     if (handle.id == m_standIn) EndStandIn();
+    DroppedBeforeUse(handle.id, mip == 0 && x == 0 && y == 0 && width == texture->desc.width &&
+                                    height == texture->desc.height);
     const int32_t bytes = RenderFormat_BytesPerPixel(texture->desc.format);
     const GLFormat format = ToGL(texture->desc.format);
     m_gl.glActiveTexture(GL_TEXTURE0 + RENDER_MAX_STAGES);
@@ -173,6 +175,7 @@ void GLRenderDevice::DestroyTexture(TextureHandle handle)
 {
     GLTexture* texture = m_textures.Get(handle.id);
     if (texture == nullptr) return;
+    if (handle.id == m_dropped) m_dropped = 0;
     if (handle.id == m_standIn) {
         // Its picture goes with it; drawing through it draws nowhere now.
         m_standIn = 0;
@@ -398,6 +401,7 @@ void GLRenderDevice::Clear(uint32_t flags, const float colour[4], float depth, u
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     if (mask == 0) return;
+    DroppedBeforeWrite((mask & GL_COLOR_BUFFER_BIT) != 0);
     StandInBeforeWrite(false);
     m_gl.glDisable(GL_SCISSOR_TEST);
     m_gl.glClear(mask);
@@ -427,6 +431,7 @@ RenderResult GLRenderDevice::ReadPixels(TextureHandle source, int32_t x, int32_t
         return RENDER_OK;
     }
     if (source.id == m_standIn) EndStandIn();
+    DroppedBeforeUse(source.id, false);
     GLTexture* texture = m_textures.Get(source.id);
     if (texture == nullptr || texture->desc.samples > 1) return RENDER_ERROR_INVALID_CALL;
     if (x < 0 || y < 0 || x + width > texture->desc.width || y + height > texture->desc.height)
@@ -460,6 +465,8 @@ void GLRenderDevice::ResolveTexture(TextureHandle destination, TextureHandle sou
         to->desc.height != from->desc.height)
         return;
     if (m_standIn != 0 && (destination.id == m_standIn || source.id == m_standIn)) EndStandIn();
+    DroppedBeforeUse(source.id, false);
+    DroppedBeforeUse(destination.id, true);
     const GLuint read = FramebufferFor(&source.id, 1, 0);
     const GLuint draw = FramebufferFor(&destination.id, 1, 0);
     m_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, read);

@@ -330,6 +330,10 @@ public:
     // present copies the picture into the texture first. Holds for the next
     // present only.
     virtual void DropStandInAtPresent() {}
+    // Whether anything used a picture a present let go since last asked:
+    // the texture was read, sampled, copied from, put on the window, drawn
+    // on or written in part before it was cleared or overwritten whole.
+    virtual bool TakeDroppedPictureUse() { return false; }
 
     virtual TextureHandle CreateTexture(const TextureDesc& desc, RenderResult* result) = 0;
     // For a compressed texture the rectangle is whole blocks (or reaches the

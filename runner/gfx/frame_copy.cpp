@@ -12,12 +12,19 @@ namespace {
 
 Texture* s_source = nullptr;
 Texture* s_standInAllowed = nullptr;
-bool s_gameFunctionsKnown = false;
-bool s_gameNamesScreenSave = false;
-// Game code names a function that reads or draws on a surface or the screen,
-// or changes how a room or its views clear.
-bool s_gameNamesSurfaceUse = false;
 bool s_dropAllowed = false;
+// Game code names a screen save, which reads the frame target while the room
+// is drawn; or a function that reads or draws on a surface or the screen, or
+// changes how a room or its views clear. Such a game keeps its pictures from
+// its first frame; the read paths below catch what the names miss.
+bool s_gameNamesScreenSave = false;
+bool s_gameNamesSurfaceUse = false;
+// The frame target's old picture went under the window's drawing of the
+// surface: nothing may read it or draw on it before its own whole clear.
+bool s_frameLost = false;
+// Something read or drew on a picture the window let go: from then on the
+// window keeps every picture something could still need.
+bool s_pictureNeeded = false;
 // The texture the window stood in for this frame, and how many frames keep
 // to the texture after one that could not keep the picture on the window.
 Texture* s_stoodIn = nullptr;
@@ -63,8 +70,27 @@ bool FrameCopy_Trade()
     return true;
 }
 
-// Game code can read the frame target while the room is drawn.
-bool FrameCopy_ScreenReadable() { return !s_gameFunctionsKnown || s_gameNamesScreenSave; }
+// Whether the run needs its pictures, taking in what the device saw used.
+bool FrameCopy_Needed()
+{
+    if (!s_pictureNeeded && GR_D3D_Device != nullptr && GR_D3D_Device->TakeDroppedPictureUse())
+        s_pictureNeeded = true;
+    return s_pictureNeeded;
+}
+
+// Whether the window may stand in for the surface, drawing over the frame
+// target's old picture.
+bool FrameCopy_FrameReadable() { return s_gameNamesScreenSave || FrameCopy_Needed(); }
+// Whether the surface's picture must survive the present.
+bool FrameCopy_SurfaceReadable() { return s_gameNamesSurfaceUse || FrameCopy_Needed(); }
+
+// A read or draw that finds the frame target's picture gone.
+void FrameCopy_FrameUse()
+{
+    if (!s_frameLost) return;
+    s_frameLost = false;
+    s_pictureNeeded = true;
+}
 
 TextureHandle FrameCopy_Handle(const Texture* texture)
 {
@@ -83,7 +109,7 @@ bool FrameCopy_StandingIn(const Texture* texture)
 void FrameCopy_StandIn()
 {
     Texture* surface = s_standInAllowed;
-    if (surface == nullptr || FrameCopy_ScreenReadable() || s_standInRest > 0 ||
+    if (surface == nullptr || FrameCopy_FrameReadable() || s_standInRest > 0 ||
         Graphics::GetRenderTarget(0) != surface || GR_D3D_Device == nullptr)
         return;
     for (int32_t slot = 1; slot < RENDER_MAX_TARGETS; ++slot)
@@ -110,14 +136,13 @@ void FrameCopy_NoteGameFunction(const char* name)
 
 void FrameCopy_ForgetGameFunctions()
 {
-    s_gameFunctionsKnown = false;
     s_gameNamesScreenSave = false;
     s_gameNamesSurfaceUse = false;
 }
 
 void FrameCopy_AllowDropAtPresent(bool allowed) { s_dropAllowed = allowed; }
 
-void FrameCopy_GameFunctionsKnown() { s_gameFunctionsKnown = true; }
+bool FrameCopy_PictureNeeded() { return FrameCopy_Needed(); }
 
 void FrameCopy_BeforePresent()
 {
@@ -127,7 +152,7 @@ void FrameCopy_BeforePresent()
     if (s_stoodIn == nullptr || GR_D3D_Device == nullptr) return;
     if (!FrameCopy_StandingIn(s_stoodIn))
         s_standInRest = kStandInRestFrames;
-    else if (dropAllowed && s_gameFunctionsKnown && !s_gameNamesSurfaceUse)
+    else if (dropAllowed && !FrameCopy_SurfaceReadable())
         GR_D3D_Device->DropStandInAtPresent();
     s_stoodIn = nullptr;
 }
@@ -146,6 +171,9 @@ void FrameCopy_Reset()
     s_stoodIn = nullptr;
     s_standInRest = 0;
     s_dropAllowed = false;
+    s_frameLost = false;
+    s_pictureNeeded = false;
+    if (GR_D3D_Device != nullptr) GR_D3D_Device->TakeDroppedPictureUse();
 }
 
 void FrameCopy_Settle()
@@ -162,25 +190,30 @@ void FrameCopy_Settle()
 
 void FrameCopy_BeforeDraw()
 {
+    if (s_frameLost && FrameCopy_Bound(Graphics::GetFrameTarget())) FrameCopy_FrameUse();
     if (s_source != nullptr && (FrameCopy_Bound(Graphics::GetFrameTarget()) || FrameCopy_Bound(s_source)))
         FrameCopy_Settle();
 }
 
 void FrameCopy_BeforeClear(bool colour)
 {
+    if (colour && s_frameLost && FrameCopy_Bound(Graphics::GetFrameTarget())) s_frameLost = false;
     if (s_source != nullptr) {
         const bool frame = FrameCopy_Bound(Graphics::GetFrameTarget());
         const bool source = FrameCopy_Bound(s_source);
         if (colour && frame && !source) {
             FrameCopy_Forget();
         } else if (colour && source && !frame) {
-            // On the window the old picture goes under the clear: nothing
-            // can read it before the frame target's own clear, and keeping
-            // it would cost the copy the window saves.
-            if (s_source == s_standInAllowed && !FrameCopy_ScreenReadable() && s_standInRest == 0 &&
-                FrameCopy_StandingIn(s_source))
+            // On the window the old picture goes under the clear: the room
+            // clears the frame target whole before it is shown, and keeping
+            // the picture would cost the copy the window saves. Should
+            // anything read the frame target before that clear, the run
+            // keeps its pictures from then on.
+            if (s_source == s_standInAllowed && !FrameCopy_FrameReadable() && s_standInRest == 0 &&
+                FrameCopy_StandingIn(s_source)) {
                 FrameCopy_Forget();
-            else if (!FrameCopy_Trade())
+                s_frameLost = true;
+            } else if (!FrameCopy_Trade())
                 FrameCopy_Settle();
         } else if (frame || source) {
             FrameCopy_Settle();
@@ -191,11 +224,13 @@ void FrameCopy_BeforeClear(bool colour)
 
 void FrameCopy_BeforeRead(const Texture* texture)
 {
+    if (texture == Graphics::GetFrameTarget()) FrameCopy_FrameUse();
     if (s_source != nullptr && texture == Graphics::GetFrameTarget()) FrameCopy_Settle();
 }
 
 void FrameCopy_BeforeWrite(const Texture* texture)
 {
+    if (texture == Graphics::GetFrameTarget()) FrameCopy_FrameUse();
     if (s_source != nullptr && (texture == s_source || texture == Graphics::GetFrameTarget())) FrameCopy_Settle();
 }
 
@@ -203,6 +238,7 @@ void FrameCopy_BeforeRelease(const Texture* texture)
 {
     if (texture == s_standInAllowed) s_standInAllowed = nullptr;
     if (texture == s_stoodIn) s_stoodIn = nullptr;
+    if (texture == Graphics::GetFrameTarget()) s_frameLost = false;
     if (s_source == nullptr) return;
     if (texture == s_source)
         FrameCopy_Settle();

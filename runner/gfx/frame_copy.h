@@ -14,10 +14,15 @@
 // clear has its picture drawn straight on the back buffer, which the put and
 // the present then find there (RenderDevice::StandInForTexture). Anything
 // that needs the surface as a texture makes the device copy the picture into
-// it first, so every read sees the same pixels. Only the frame target's own
-// old picture cannot come back once the window draws over it; so the window
-// stands in only where the frame target is cleared whole later in the frame
-// and game code cannot read it in between (it names no screen save).
+// it first, so every read sees the same pixels. Two pictures can be let go
+// for speed: the frame target's old picture, which the window draws over
+// when the room's drawing clears the surface (the room clears the frame
+// target whole later in the frame), and, where a present does not keep the
+// window's picture, the surface's picture at the present (the next frame's
+// room drawing clears it whole). The read paths themselves say whether that
+// holds: a read, copy or draw that finds a let-go picture marks that the
+// run needs its pictures (FrameCopy_PictureNeeded), and from then on the
+// window keeps both.
 #pragma once
 
 #include "platform/graphics/render_device.h"
@@ -53,20 +58,23 @@ TextureHandle FrameCopy_PresentTexture();
 // The surface the window may stand in for from its next whole clear until
 // revoked with null; each frame's room drawing allows it anew.
 void FrameCopy_AllowStandIn(Texture* surface);
-// What game code can read: it can read the frame target while the room is
-// drawn when it names a screen save, and, until all of its names are known,
-// it counts as able to (the window then never stands in).
+// Whether something found a picture the window had let go: from then on
+// (until FrameCopy_Reset) the window keeps every picture.
+bool FrameCopy_PictureNeeded();
+// What game code names, noted as its functions are linked: a game naming a
+// screen save keeps the frame target's picture, and one naming a function
+// that reads or draws on surfaces or the screen, or changes how a room
+// clears, keeps the surface's at the present, from its first frame. (The
+// read paths catch a read the names miss, from its second use on.)
 void FrameCopy_ForgetGameFunctions();
 void FrameCopy_NoteGameFunction(const char* name);
-void FrameCopy_GameFunctionsKnown();
 // Before the frame goes on the window: a frame whose surface had to leave
 // the window before the present makes the next frames keep to the texture.
 // Where the present loses the window's picture, the picture is copied into
 // the surface first unless nothing can read it before the next frame clears
 // the surface whole: the window stood in from a whole clear of this frame's
-// room drawing, game code names nothing that reads or draws on surfaces or
-// the screen or changes how a room clears, and the run allowed it for this
-// frame (FrameCopy_AllowDropAtPresent).
+// room drawing, game code names nothing that reads the surface, nothing has
+// yet found a let-go picture, and the run allowed it for this frame (FrameCopy_AllowDropAtPresent).
 void FrameCopy_BeforePresent();
 // Whether the run reads nothing back after this frame's present (no
 // screenshot or captured last frame), so that its picture may go with the

@@ -114,7 +114,5 @@ void GameLink_AfterChunks()
             if (script.idRow != nullptr && Builtin_Find(script.name, &id) && id > 0) script.idRow->id = id;
         }
     }
-    // The code chunk's functions and the linked code's are all known now.
-    FrameCopy_GameFunctionsKnown();
     GC_SetNewObjectGeneration(0);
 }

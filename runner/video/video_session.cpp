@@ -8,14 +8,16 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/error.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+
+#include "runner/video/video_ffmpeg.h"
 
 struct VideoSessionMedia {
     AVFormatContext* format = nullptr;
@@ -45,14 +47,14 @@ struct VideoSessionMedia {
     VideoSessionMedia& operator=(const VideoSessionMedia&) = delete;
     ~VideoSessionMedia()
     {
-        swr_free(&resampler);
-        av_frame_free(&audioFrame);
-        avcodec_free_context(&audioCodec);
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        Ffmpeg().swr_free(&resampler);
+        Ffmpeg().av_frame_free(&audioFrame);
+        Ffmpeg().avcodec_free_context(&audioCodec);
+        Ffmpeg().sws_freeContext(scaler);
+        Ffmpeg().av_frame_free(&frame);
+        Ffmpeg().av_packet_free(&packet);
+        Ffmpeg().avcodec_free_context(&codec);
+        Ffmpeg().avformat_close_input(&format);
     }
 };
 
@@ -60,15 +62,14 @@ namespace {
 
 int64_t NowUs()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 std::string ErrorText(int32_t code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    Ffmpeg().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -76,28 +77,28 @@ std::string ErrorText(int32_t code)
 // reason when there is none that opens.
 bool OpenMedia(VideoSessionMedia* media, const char* path, std::string* error)
 {
-    int32_t result = avformat_open_input(&media->format, path, nullptr, nullptr);
-    if (result >= 0) result = avformat_find_stream_info(media->format, nullptr);
+    int32_t result = Ffmpeg().avformat_open_input(&media->format, path, nullptr, nullptr);
+    if (result >= 0) result = Ffmpeg().avformat_find_stream_info(media->format, nullptr);
     if (result < 0) {
         *error = ErrorText(result);
         return false;
     }
     const AVCodec* decoder = nullptr;
-    media->stream = av_find_best_stream(media->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    media->stream = Ffmpeg().av_find_best_stream(media->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (media->stream < 0 || decoder == nullptr) {
         *error = "no video stream";
         return false;
     }
     const AVStream* stream = media->format->streams[media->stream];
-    media->codec = avcodec_alloc_context3(decoder);
-    media->packet = av_packet_alloc();
-    media->frame = av_frame_alloc();
+    media->codec = Ffmpeg().avcodec_alloc_context3(decoder);
+    media->packet = Ffmpeg().av_packet_alloc();
+    media->frame = Ffmpeg().av_frame_alloc();
     if (media->codec == nullptr || media->packet == nullptr || media->frame == nullptr) {
         *error = "out of memory";
         return false;
     }
-    result = avcodec_parameters_to_context(media->codec, stream->codecpar);
-    if (result >= 0) result = avcodec_open2(media->codec, decoder, nullptr);
+    result = Ffmpeg().avcodec_parameters_to_context(media->codec, stream->codecpar);
+    if (result >= 0) result = Ffmpeg().avcodec_open2(media->codec, decoder, nullptr);
     if (result < 0) {
         *error = ErrorText(result);
         return false;
@@ -116,26 +117,27 @@ constexpr int32_t kMaxAudioRate = 48000;
 int32_t OpenAudio(VideoSessionMedia* media)
 {
     const AVCodec* decoder = nullptr;
-    const int32_t index = av_find_best_stream(media->format, AVMEDIA_TYPE_AUDIO, -1, media->stream, &decoder, 0);
+    const int32_t index =
+        Ffmpeg().av_find_best_stream(media->format, AVMEDIA_TYPE_AUDIO, -1, media->stream, &decoder, 0);
     if (index < 0 || decoder == nullptr) return 0;
     const AVStream* stream = media->format->streams[index];
-    media->audioCodec = avcodec_alloc_context3(decoder);
-    media->audioFrame = av_frame_alloc();
+    media->audioCodec = Ffmpeg().avcodec_alloc_context3(decoder);
+    media->audioFrame = Ffmpeg().av_frame_alloc();
     if (media->audioCodec == nullptr || media->audioFrame == nullptr ||
-        avcodec_parameters_to_context(media->audioCodec, stream->codecpar) < 0 ||
-        avcodec_open2(media->audioCodec, decoder, nullptr) < 0 || media->audioCodec->sample_rate < 1) {
-        avcodec_free_context(&media->audioCodec);
-        av_frame_free(&media->audioFrame);
+        Ffmpeg().avcodec_parameters_to_context(media->audioCodec, stream->codecpar) < 0 ||
+        Ffmpeg().avcodec_open2(media->audioCodec, decoder, nullptr) < 0 || media->audioCodec->sample_rate < 1) {
+        Ffmpeg().avcodec_free_context(&media->audioCodec);
+        Ffmpeg().av_frame_free(&media->audioFrame);
         return 0;
     }
     const int32_t rate = std::clamp(media->audioCodec->sample_rate, kMinAudioRate, kMaxAudioRate);
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&media->resampler, &stereo, AV_SAMPLE_FMT_S16, rate, &media->audioCodec->ch_layout,
-                            media->audioCodec->sample_fmt, media->audioCodec->sample_rate, 0, nullptr) < 0 ||
-        swr_init(media->resampler) < 0) {
-        swr_free(&media->resampler);
-        avcodec_free_context(&media->audioCodec);
-        av_frame_free(&media->audioFrame);
+    if (Ffmpeg().swr_alloc_set_opts2(&media->resampler, &stereo, AV_SAMPLE_FMT_S16, rate, &media->audioCodec->ch_layout,
+                                     media->audioCodec->sample_fmt, media->audioCodec->sample_rate, 0, nullptr) < 0 ||
+        Ffmpeg().swr_init(media->resampler) < 0) {
+        Ffmpeg().swr_free(&media->resampler);
+        Ffmpeg().avcodec_free_context(&media->audioCodec);
+        Ffmpeg().av_frame_free(&media->audioFrame);
         return 0;
     }
     media->audioStream = index;
@@ -155,7 +157,8 @@ constexpr size_t kMaxVideoPacketsAhead = 256;
 
 std::unique_ptr<VideoSession> VideoSession::Open(const char* path, VideoSessionSink* sink, std::string* error)
 {
-    av_log_set_level(AV_LOG_QUIET);
+    if (Ffmpeg_Load(error) == nullptr) return nullptr;
+    Ffmpeg().av_log_set_level(AV_LOG_QUIET);
     auto media = std::make_unique<VideoSessionMedia>();
     if (path == nullptr || !OpenMedia(media.get(), path, error)) return nullptr;
     std::unique_ptr<VideoSession> session(new VideoSession(sink));
@@ -180,7 +183,7 @@ VideoSession::~VideoSession()
         Post(Command::Close, -1);
         m_thread.join();
     }
-    for (AVPacket* packet : m_videoPackets) av_packet_free(&packet);
+    for (AVPacket* packet : m_videoPackets) Ffmpeg().av_packet_free(&packet);
 }
 
 void VideoSession::Start(int64_t positionUs) { Post(Command::Start, positionUs); }
@@ -234,8 +237,7 @@ void VideoSession::Run()
                 int64_t due = m_clockAnchorUs + (m_framePtsUs - m_clockBaseUs);
                 // With sound, the clock moves by the queue's reports: look again soon.
                 if (HasAudio()) due = std::min(due, NowUs() + 10000);
-                m_wake.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::microseconds(due)),
-                                  pending);
+                m_wake.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::microseconds(due)), pending);
             }
             if (!m_requests.empty()) {
                 request = m_requests.front();
@@ -326,12 +328,12 @@ bool VideoSession::Handle(const Request& request)
 void VideoSession::Seek(int64_t positionUs)
 {
     VideoSessionMedia& media = *m_media;
-    const int64_t target = media.startPts + av_rescale_q(positionUs, AV_TIME_BASE_Q, media.timeBase);
-    av_seek_frame(media.format, media.stream, target, AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(media.codec);
-    if (media.audioCodec != nullptr) avcodec_flush_buffers(media.audioCodec);
-    if (media.resampler != nullptr) swr_init(media.resampler);
-    for (AVPacket* packet : m_videoPackets) av_packet_free(&packet);
+    const int64_t target = media.startPts + Ffmpeg().av_rescale_q(positionUs, AV_TIME_BASE_Q, media.timeBase);
+    Ffmpeg().av_seek_frame(media.format, media.stream, target, AVSEEK_FLAG_BACKWARD);
+    Ffmpeg().avcodec_flush_buffers(media.codec);
+    if (media.audioCodec != nullptr) Ffmpeg().avcodec_flush_buffers(media.audioCodec);
+    if (media.resampler != nullptr) Ffmpeg().swr_init(media.resampler);
+    for (AVPacket* packet : m_videoPackets) Ffmpeg().av_packet_free(&packet);
     m_videoPackets.clear();
     m_demuxEnd = false;
     m_audioFedUs = positionUs;
@@ -344,21 +346,22 @@ VideoSession::Decoded VideoSession::DecodeNext()
 {
     VideoSessionMedia& media = *m_media;
     for (;;) {
-        int32_t result = avcodec_receive_frame(media.codec, media.frame);
+        int32_t result = Ffmpeg().avcodec_receive_frame(media.codec, media.frame);
         if (result == AVERROR_EOF) return Decoded::End;
         if (result == 0) {
             const int64_t pts = media.frame->best_effort_timestamp;
-            const int64_t ptsUs =
-                pts == AV_NOPTS_VALUE ? m_framePtsUs : av_rescale_q(pts - media.startPts, media.timeBase, AV_TIME_BASE_Q);
+            const int64_t ptsUs = pts == AV_NOPTS_VALUE
+                                      ? m_framePtsUs
+                                      : Ffmpeg().av_rescale_q(pts - media.startPts, media.timeBase, AV_TIME_BASE_Q);
             // Frames before a seek's target are decoded and passed over.
             if (ptsUs < m_skipBeforeUs && !(m_durationUs > 0 && m_skipBeforeUs >= m_durationUs)) {
-                av_frame_unref(media.frame);
+                Ffmpeg().av_frame_unref(media.frame);
                 continue;
             }
             m_skipBeforeUs = -1;
             m_framePtsUs = ptsUs;
             const bool converted = Convert();
-            av_frame_unref(media.frame);
+            Ffmpeg().av_frame_unref(media.frame);
             if (!converted) return Decoded::Failed;
             return Decoded::Frame;
         }
@@ -366,15 +369,15 @@ VideoSession::Decoded VideoSession::DecodeNext()
         if (!m_videoPackets.empty()) {
             AVPacket* ahead = m_videoPackets.front();
             m_videoPackets.pop_front();
-            result = avcodec_send_packet(media.codec, ahead);
-            av_packet_free(&ahead);
+            result = Ffmpeg().avcodec_send_packet(media.codec, ahead);
+            Ffmpeg().av_packet_free(&ahead);
         } else if (!ReadPacket()) {
             // The end (or a read failure): drain what the decoder still holds.
-            avcodec_send_packet(media.codec, nullptr);
+            Ffmpeg().avcodec_send_packet(media.codec, nullptr);
             continue;
         } else {
-            result = avcodec_send_packet(media.codec, media.packet);
-            av_packet_unref(media.packet);
+            result = Ffmpeg().avcodec_send_packet(media.codec, media.packet);
+            Ffmpeg().av_packet_unref(media.packet);
         }
         if (result < 0 && result != AVERROR(EAGAIN)) return Decoded::Failed;
     }
@@ -384,17 +387,17 @@ bool VideoSession::ReadPacket()
 {
     VideoSessionMedia& media = *m_media;
     while (!m_demuxEnd) {
-        if (av_read_frame(media.format, media.packet) < 0) {
+        if (Ffmpeg().av_read_frame(media.format, media.packet) < 0) {
             m_demuxEnd = true;
             break;
         }
         if (media.packet->stream_index == media.stream) return true;
         if (media.packet->stream_index == media.audioStream) DecodeAudio();
-        av_packet_unref(media.packet);
+        Ffmpeg().av_packet_unref(media.packet);
     }
     // The sound decoder gives up what it still holds.
     if (media.audioCodec != nullptr) {
-        av_packet_unref(media.packet);
+        Ffmpeg().av_packet_unref(media.packet);
         DecodeAudio();
     }
     return false;
@@ -406,12 +409,12 @@ void VideoSession::ReadAhead()
     VideoSessionMedia& media = *m_media;
     while (!m_demuxEnd && m_videoPackets.size() < kMaxVideoPacketsAhead && m_audioFedUs - ClockUs() < kAudioLeadUs) {
         if (!ReadPacket()) return;
-        AVPacket* ahead = av_packet_alloc();
+        AVPacket* ahead = Ffmpeg().av_packet_alloc();
         if (ahead == nullptr) {
-            av_packet_unref(media.packet);
+            Ffmpeg().av_packet_unref(media.packet);
             return;
         }
-        av_packet_move_ref(ahead, media.packet);
+        Ffmpeg().av_packet_move_ref(ahead, media.packet);
         m_videoPackets.push_back(ahead);
     }
 }
@@ -422,26 +425,28 @@ void VideoSession::ReadAhead()
 void VideoSession::DecodeAudio()
 {
     VideoSessionMedia& media = *m_media;
-    if (avcodec_send_packet(media.audioCodec, media.packet->data != nullptr ? media.packet : nullptr) < 0) return;
-    while (avcodec_receive_frame(media.audioCodec, media.audioFrame) == 0) {
+    if (Ffmpeg().avcodec_send_packet(media.audioCodec, media.packet->data != nullptr ? media.packet : nullptr) < 0)
+        return;
+    while (Ffmpeg().avcodec_receive_frame(media.audioCodec, media.audioFrame) == 0) {
         AVFrame* frame = media.audioFrame;
         const int64_t pts = frame->best_effort_timestamp;
-        const int64_t startUs = pts == AV_NOPTS_VALUE
-                                    ? m_audioFedUs
-                                    : av_rescale_q(pts - media.audioStartPts, media.audioTimeBase, AV_TIME_BASE_Q);
-        const int64_t endUs = startUs + static_cast<int64_t>(frame->nb_samples) * 1000000 / media.audioCodec->sample_rate;
+        const int64_t startUs = pts == AV_NOPTS_VALUE ? m_audioFedUs
+                                                      : Ffmpeg().av_rescale_q(pts - media.audioStartPts,
+                                                                              media.audioTimeBase, AV_TIME_BASE_Q);
+        const int64_t endUs =
+            startUs + static_cast<int64_t>(frame->nb_samples) * 1000000 / media.audioCodec->sample_rate;
         if (m_skipBeforeUs >= 0 && endUs <= m_skipBeforeUs) {
-            av_frame_unref(frame);
+            Ffmpeg().av_frame_unref(frame);
             continue;
         }
-        const int32_t room = swr_get_out_samples(media.resampler, frame->nb_samples);
+        const int32_t room = Ffmpeg().swr_get_out_samples(media.resampler, frame->nb_samples);
         if (room > 0) media.resampled.resize(static_cast<size_t>(room) * kAudioFrameBytes);
         uint8_t* out[1] = {media.resampled.data()};
         const int32_t made =
-            room > 0 ? swr_convert(media.resampler, out, room, const_cast<const uint8_t**>(frame->extended_data),
-                                   frame->nb_samples)
+            room > 0 ? Ffmpeg().swr_convert(media.resampler, out, room,
+                                            const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples)
                      : 0;
-        av_frame_unref(frame);
+        Ffmpeg().av_frame_unref(frame);
         m_audioFedUs = std::max(m_audioFedUs, endUs);
         if (made <= 0) continue;
         std::lock_guard lock(m_mutex);
@@ -455,9 +460,9 @@ bool VideoSession::Convert()
     VideoSessionMedia& media = *m_media;
     const AVFrame* frame = media.frame;
     if (frame->width < 1 || frame->height < 1) return false;
-    media.scaler = sws_getCachedContext(media.scaler, frame->width, frame->height,
-                                        static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
-                                        AV_PIX_FMT_YUYV422, SWS_POINT, nullptr, nullptr, nullptr);
+    media.scaler = Ffmpeg().sws_getCachedContext(media.scaler, frame->width, frame->height,
+                                                 static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
+                                                 AV_PIX_FMT_YUYV422, SWS_POINT, nullptr, nullptr, nullptr);
     if (media.scaler == nullptr) return false;
     media.width = frame->width;
     media.height = frame->height;
@@ -466,5 +471,5 @@ bool VideoSession::Convert()
     media.yuy2.resize(static_cast<size_t>(media.stride) * media.height + 64);
     uint8_t* planes[4] = {media.yuy2.data(), nullptr, nullptr, nullptr};
     const int32_t strides[4] = {media.stride, 0, 0, 0};
-    return sws_scale(media.scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0;
+    return Ffmpeg().sws_scale(media.scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0;
 }

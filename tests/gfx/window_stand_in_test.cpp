@@ -32,12 +32,6 @@ using Pixels = std::vector<uint32_t>;
 
 class WindowStandInTest : public BatcherTest {
 protected:
-    void SetUp() override
-    {
-        BatcherTest::SetUp();
-        FrameCopy_GameFunctionsKnown();
-    }
-
     void TearDown() override
     {
         GR_Surface_FreeAll();
@@ -54,11 +48,13 @@ protected:
     // One frame's room drawing as DrawRoom does it: the surface cleared
     // whole and drawn into with blending (part alpha, edges off the pixel
     // grid), the frame target cleared whole, and the surface put on it.
-    void DrawRoom(bool standIn, uint32_t background)
+    // `during` runs while the surface is the target, after its clear.
+    void DrawRoom(bool standIn, uint32_t background, const std::function<void()>& during = {})
     {
         if (standIn) GR_Surface_AllowWindowStandIn(surface);
         GR_Surface_SetTarget(0, surface);
         Graphics::Clear(background, 1.0f, 0, 3);
+        if (during) during();
         BatcherStates_Set(RS_BLENDENABLE, 1);
         ColourQuad(3.5f, 2.25f, 40.5f, 30.75f, 0x80FF0000u);
         ColourQuad(20.0f, 10.0f, 63.0f, 44.0f, 0x4000FF80u);
@@ -91,6 +87,7 @@ protected:
     }
 
     int32_t surface = -1;
+    int road = 0;
 };
 
 TEST_F(WindowStandInTest, EveryReadSeesWhatTheTextureRoadLeaves)
@@ -204,7 +201,7 @@ TEST_F(WindowStandInTest, EveryReadSeesWhatTheTextureRoadLeaves)
     };
     for (const Case& c : cases) {
         Pixels seen[2];
-        for (int road = 0; road < 2; ++road) {
+        for (road = 0; road < 2; ++road) {
             GR_Surface_FreeAll();
             if (g_Frame.open == 0) {
                 ASSERT_TRUE(GR_D3D_StartFrame());
@@ -221,55 +218,137 @@ TEST_F(WindowStandInTest, EveryReadSeesWhatTheTextureRoadLeaves)
     }
 }
 
-// Where the present loses the window's picture, the run lets it go only
-// when nothing reads it before the next frame's whole clear; a game that can
-// read a surface has it copied into the surface first.
-TEST_F(WindowStandInTest, APictureLeftToThePresentIsNeverRead)
+// A picture the window lets go (the surface's at a present that loses the
+// window's picture) is let go only until something needs it: the first use
+// of it marks the run, and from then on the present keeps it, so each later
+// read sees what the texture road leaves. Where the present keeps the
+// window's picture nothing is let go and nothing is marked.
+TEST_F(WindowStandInTest, APictureLetGoIsKeptOnceSomethingUsesIt)
 {
     const bool kept = GR_D3D_Device->Info().keptBackBuffer;
-    for (const char* name : {static_cast<const char*>(nullptr), "surface_getpixel", "draw_getpixel"}) {
-        const std::string what = name != nullptr ? name : "no surface function";
+    struct Case {
+        const char* what;
+        bool uses;
+        std::function<Pixels()> next;
+    } cases[] = {
+        {"nothing but the next frame", false,
+         [this]() {
+             DrawRoom(road == 1, 0xFF8040C0u);
+             GR_D3D_DrawFullscreenQuad();
+             Pixels pixels = ReadWindow();
+             const Pixels surfacePixels = ReadSurface(surface);
+             pixels.insert(pixels.end(), surfacePixels.begin(), surfacePixels.end());
+             return pixels;
+         }},
+        {"the surface read back", true, [this]() { return ReadSurface(surface); }},
+        {"the screen read back", true,
+         []() {
+             const int32_t width = kWidth, height = kHeight;
+             std::unique_ptr<uint8_t[]> block(Graphics::GrabScreen(0, 0, &width, &height, nullptr));
+             return Words(block.get());
+         }},
+        {"the surface drawn as a texture", true,
+         [this]() {
+             FrameTarget_Bind();
+             Graphics::Clear(kBatcherWhite, 1.0f, 0, 3);
+             GR_Surface_DrawStretched(surface, 4.0f, 2.0f, 40.0f, 30.0f, 0xFFFFFF, 1.0f);
+             return ReadFrame();
+         }},
+        {"a frame drawn on the surface without clearing it", true,
+         [this]() {
+             GR_Surface_SetTarget(0, surface);
+             ColourQuad(8, 4, 24, 12, kBatcherRed);
+             Graphics::Flush();
+             GR_Surface_ResetTarget();
+             return ReadSurface(surface);
+         }},
+    };
+    for (const Case& c : cases) {
         Pixels seen[2];
-        for (int road = 0; road < 2; ++road) {
+        for (road = 0; road < 2; ++road) {
             GR_Surface_FreeAll();
+            FrameCopy_Reset();
             if (g_Frame.open == 0) {
                 ASSERT_TRUE(GR_D3D_StartFrame());
             }
             FrameTarget_Bind();
-            FrameCopy_ForgetGameFunctions();
-            if (name != nullptr) FrameCopy_NoteGameFunction(name);
-            FrameCopy_GameFunctionsKnown();
             surface = GR_Surface_Create(kWidth, kHeight, -1, 6);
             ASSERT_GE(surface, 0);
-            DrawRoom(road == 1, 0xFF204060u);
-            FrameCopy_AllowDropAtPresent(true);
-            ASSERT_TRUE(GR_D3D_EndFrame(true));
-            EXPECT_EQ(StandingIn(), road == 1 && kept) << what;
-            if (name != nullptr) {
-                seen[road] = ReadSurface(surface);
-                continue;
+            // Two frames: the first use may find the picture gone; the
+            // second frame's picture must then be kept.
+            for (int frame = 0; frame < 2; ++frame) {
+                DrawRoom(road == 1, 0xFF204060u + static_cast<uint32_t>(frame));
+                FrameCopy_AllowDropAtPresent(true);
+                ASSERT_TRUE(GR_D3D_EndFrame(true));
+                if (frame == 0) {
+                    EXPECT_EQ(StandingIn(), road == 1 && kept) << c.what;
+                }
+                ASSERT_TRUE(GR_D3D_StartFrame());
+                seen[road] = c.next();
             }
-            ASSERT_TRUE(GR_D3D_StartFrame());
-            DrawRoom(road == 1, 0xFF8040C0u);
-            GR_D3D_DrawFullscreenQuad();
-            seen[road] = ReadWindow();
-            const Pixels surfacePixels = ReadSurface(surface);
-            seen[road].insert(seen[road].end(), surfacePixels.begin(), surfacePixels.end());
+            EXPECT_EQ(FrameCopy_PictureNeeded(), road == 1 && !kept && c.uses) << c.what;
         }
-        EXPECT_FALSE(seen[0].empty()) << what;
-        EXPECT_EQ(seen[1], seen[0]) << what;
+        EXPECT_FALSE(seen[0].empty()) << c.what;
+        EXPECT_EQ(seen[1], seen[0]) << c.what;
     }
 }
 
-TEST_F(WindowStandInTest, GameCodeThatCanReadTheScreenKeepsTheTextureRoad)
+// While the room is drawn on the window, the frame target's old picture goes
+// under it; a read of the screen at that point marks the run, and from then
+// on the frame target keeps its picture until its own clear.
+TEST_F(WindowStandInTest, AScreenReadWhileTheRoomIsDrawnKeepsTheFramesPicture)
 {
-    surface = GR_Surface_Create(kWidth, kHeight, -1, 6);
-    FrameCopy_NoteGameFunction("screen_save_part");
-    DrawRoom(true, 0xFF204060u);
-    EXPECT_FALSE(StandingIn());
+    Pixels seen[2];
+    for (road = 0; road < 2; ++road) {
+        GR_Surface_FreeAll();
+        FrameCopy_Reset();
+        FrameTarget_Bind();
+        surface = GR_Surface_Create(kWidth, kHeight, -1, 6);
+        ASSERT_GE(surface, 0);
+        DrawRoom(road == 1, 0xFF204060u);
+        ASSERT_TRUE(GR_D3D_EndFrame(true));
+        for (int frame = 0; frame < 2; ++frame) {
+            ASSERT_TRUE(GR_D3D_StartFrame());
+            DrawRoom(road == 1, 0xFF8040C0u + static_cast<uint32_t>(frame), [&] {
+                const int32_t width = kWidth, height = kHeight;
+                std::unique_ptr<uint8_t[]> block(Graphics::GrabScreen(0, 0, &width, &height, nullptr));
+                seen[road] = Words(block.get());
+            });
+            ASSERT_TRUE(GR_D3D_EndFrame(true));
+        }
+        const bool kept = GR_D3D_Device->Info().keptBackBuffer;
+        EXPECT_EQ(FrameCopy_PictureNeeded(), road == 1 && kept);
+    }
+    EXPECT_FALSE(seen[0].empty());
+    EXPECT_EQ(seen[1], seen[0]);
+}
+
+// A game whose code names a surface read keeps the surface's picture at the
+// present from its first frame: the first read after the present already
+// sees what the texture road leaves.
+TEST_F(WindowStandInTest, AGameNamingASurfaceReadKeepsItsPictureFromTheFirstFrame)
+{
+    Pixels seen[2];
+    for (road = 0; road < 2; ++road) {
+        GR_Surface_FreeAll();
+        FrameCopy_Reset();
+        FrameCopy_NoteGameFunction("surface_getpixel");
+        if (g_Frame.open == 0) {
+            ASSERT_TRUE(GR_D3D_StartFrame());
+        }
+        FrameTarget_Bind();
+        surface = GR_Surface_Create(kWidth, kHeight, -1, 6);
+        ASSERT_GE(surface, 0);
+        DrawRoom(road == 1, 0xFF204060u);
+        FrameCopy_AllowDropAtPresent(true);
+        ASSERT_TRUE(GR_D3D_EndFrame(true));
+        ASSERT_TRUE(GR_D3D_StartFrame());
+        seen[road] = ReadSurface(surface);
+        EXPECT_FALSE(FrameCopy_PictureNeeded());
+    }
     FrameCopy_ForgetGameFunctions();
-    DrawRoom(true, 0xFF204060u);
-    EXPECT_FALSE(StandingIn()) << "names not known yet";
+    EXPECT_FALSE(seen[0].empty());
+    EXPECT_EQ(seen[1], seen[0]);
 }
 
 }  // namespace window_stand_in_test
