@@ -1,0 +1,10 @@
+// The showcase game in the driver: one room per area of the runner, the
+// area chosen by CORVELLAN_SHOWCASE_AREA (tests/showcase/showcase_game.h).
+#include "tests/showcase/showcase_game.h"
+#include "tools/drive/drive_game.h"
+
+const DriveGame kDriveGame = {
+    "drive-showcase",
+    showcase::LinkGameCode,
+    {{"--write-showcase", showcase::GameData}, {nullptr, nullptr}},
+};
