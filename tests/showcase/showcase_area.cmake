@@ -5,7 +5,9 @@
 # text and frame in OUT as NAME.actual.txt and NAME.actual.png.
 #
 #   cmake -DDRIVE=... -DGAME=... -DCOMPARE=png-compare -DAREA=physics -DNAME=physics
-#         -DFRAMES=182 -DOUT=folder -DGOLDEN_DIR=folder [-DTEXT=ON] [-DIMAGE=ON] -P showcase_area.cmake
+#         -DFRAMES=182 -DOUT=folder -DGOLDEN_DIR=folder [-DTEXT=ON] [-DIMAGE=ON]
+#         [-DFAIL_PATTERN=regex] -P showcase_area.cmake
+# A run whose output matches FAIL_PATTERN fails whatever its lines say.
 file(MAKE_DIRECTORY ${OUT})
 set(ENV{CORVELLAN_SHOWCASE_AREA} ${AREA})
 # Saved games start from an empty save area.
@@ -22,6 +24,9 @@ execute_process(COMMAND ${DRIVE} -game ${GAME} --frames ${FRAMES} ${png_argument
   OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${AREA}: the driver failed (${status}):\n${output}\n${errors}")
+endif()
+if(DEFINED FAIL_PATTERN AND "${output}${errors}" MATCHES "${FAIL_PATTERN}")
+  message(FATAL_ERROR "${AREA}: the run said \"${CMAKE_MATCH_0}\":\n${output}\n${errors}")
 endif()
 if(NOT output MATCHES "drive: ${FRAMES} frames")
   message(FATAL_ERROR "${AREA}: the run did not last ${FRAMES} frames:\n${output}\n${errors}")

@@ -169,6 +169,7 @@ gamedata::GameDescription Description()
     AddParticlesArea(builder);
     AddPhysicsArea(builder);
     AddSavesArea(builder);
+    AddRollbackArea(builder);
     return game;
 }
 

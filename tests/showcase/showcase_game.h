@@ -54,6 +54,7 @@ void AddBytecodeArea(ShowcaseBuilder& builder);
 void AddParticlesArea(ShowcaseBuilder& builder);
 void AddPhysicsArea(ShowcaseBuilder& builder);
 void AddSavesArea(ShowcaseBuilder& builder);
+void AddRollbackArea(ShowcaseBuilder& builder);
 
 // Helpers the areas share: show_debug_message(text) and a filled rectangle.
 void Say(CInstance* self, CInstance* other, const std::string& text);
