@@ -6,7 +6,9 @@
 #
 #   cmake -DDRIVE=... -DGAME=... -DCOMPARE=png-compare -DAREA=physics -DNAME=physics
 #         -DFRAMES=182 -DOUT=folder -DGOLDEN_DIR=folder [-DTEXT=ON] [-DIMAGE=ON]
-#         [-DFAIL_PATTERN=regex] -P showcase_area.cmake
+#         [-DFAIL_PATTERN=regex] [-DGOLDEN=name] [-DDRIVE_ARGUMENTS=a;b] -P showcase_area.cmake
+# GOLDEN names the golden files when they are not NAME's (two runs that draw
+# one frame); DRIVE_ARGUMENTS go to the driver as well.
 # A run whose output matches FAIL_PATTERN fails whatever its lines say.
 file(MAKE_DIRECTORY ${OUT})
 set(ENV{CORVELLAN_SHOWCASE_AREA} ${AREA})
@@ -20,7 +22,10 @@ set(png_arguments)
 if(IMAGE)
   set(png_arguments --png ${frame})
 endif()
-execute_process(COMMAND ${DRIVE} -game ${GAME} --frames ${FRAMES} ${png_arguments}
+if(NOT DEFINED GOLDEN)
+  set(GOLDEN ${NAME})
+endif()
+execute_process(COMMAND ${DRIVE} -game ${GAME} --frames ${FRAMES} ${png_arguments} ${DRIVE_ARGUMENTS}
   OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${AREA}: the driver failed (${status}):\n${output}\n${errors}")
@@ -42,7 +47,7 @@ if(TEXT)
   if(text MATCHES "showcase: no area")
     message(FATAL_ERROR "${text}")
   endif()
-  set(golden_text ${GOLDEN_DIR}/${NAME}.txt)
+  set(golden_text ${GOLDEN_DIR}/${GOLDEN}.txt)
   if(update)
     file(WRITE ${golden_text} "${text}")
   else()
@@ -58,7 +63,7 @@ if(TEXT)
 endif()
 
 if(IMAGE)
-  set(golden_image ${GOLDEN_DIR}/${NAME}.png)
+  set(golden_image ${GOLDEN_DIR}/${GOLDEN}.png)
   if(update)
     file(COPY_FILE ${frame} ${golden_image})
   else()

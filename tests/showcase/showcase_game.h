@@ -65,5 +65,9 @@ gamedata::SpriteDescription SolidSprite(const char* name, int32_t size, uint32_t
 void LinkGameCode(OVCLinkRecord* record);
 gamedata::GameDescription Description();
 std::vector<uint8_t> GameData();
+// The bytecode area's events as bytecode only, in a game of their own: a run
+// has either compiled code or bytecode.
+gamedata::GameDescription BytecodeDescription();
+std::vector<uint8_t> BytecodeGameData();
 
 }  // namespace showcase

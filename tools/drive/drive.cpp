@@ -3,12 +3,13 @@
 // the demo game in `drive`, Corvellan in `drive-corvellan`, a two-player
 // rollback sync test in `drive-rollback`.
 //
-//     drive -game FILE --frames N [--playback FILE] [--png OUT] [--headless]
+//     drive -game FILE --frames N [--playback FILE] [--png OUT] [--headless] [--bytecode]
 //     drive --write-<name> OUT      writes one of the game's data files
 //
 // The clock stands still while a frame runs and moves only when the runner
 // waits, by exactly the time it asks for, so every frame lasts one period
-// of the game speed whatever the machine does.
+// of the game speed whatever the machine does. With --bytecode no compiled
+// code is linked, and the file's bytecode runs.
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -52,7 +53,7 @@ void CaptureLastFrame()
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: %s -game FILE --frames N [--playback FILE] [--png OUT] [--headless]\n",
+    std::fprintf(stderr, "usage: %s -game FILE --frames N [--playback FILE] [--png OUT] [--headless] [--bytecode]\n",
                  kDriveGame.program);
     for (const DriveGameWriter& writer : kDriveGame.writers)
         if (writer.option != nullptr) std::fprintf(stderr, "       %s %s OUT\n", kDriveGame.program, writer.option);
@@ -126,6 +127,7 @@ int main(int argc, char** argv)
     const char* playback = nullptr;
     long frames = 1;
     bool headless = false;
+    bool bytecode = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         for (const DriveGameWriter& writer : kDriveGame.writers)
@@ -146,6 +148,8 @@ int main(int argc, char** argv)
             s_pngPath = s_pngTarget.c_str();
         } else if (std::strcmp(argv[i], "--headless") == 0) {
             headless = true;
+        } else if (std::strcmp(argv[i], "--bytecode") == 0) {
+            bytecode = true;
         } else {
             return Usage();
         }
@@ -162,7 +166,7 @@ int main(int argc, char** argv)
     if (playback != nullptr) line += " -playback " + Quoted(playback);
     if (headless) line += " -headless";
     Runner_SetCommandLine(line.c_str());
-    Runner_SetGameLink(kDriveGame.link);
+    if (!bytecode) Runner_SetGameLink(kDriveGame.link);
 
     static const TickClock kFixedClock{FixedNow, FixedWait};
     Tick_SetClock(&kFixedClock);

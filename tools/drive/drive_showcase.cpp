@@ -6,5 +6,5 @@
 const DriveGame kDriveGame = {
     "drive-showcase",
     showcase::LinkGameCode,
-    {{"--write-showcase", showcase::GameData}, {nullptr, nullptr}},
+    {{"--write-showcase", showcase::GameData}, {"--write-showcase-bytecode", showcase::BytecodeGameData}},
 };
