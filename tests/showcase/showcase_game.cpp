@@ -170,6 +170,7 @@ gamedata::GameDescription Description()
     AddPhysicsArea(builder);
     AddSavesArea(builder);
     AddRollbackArea(builder);
+    AddDebuggerArea(builder);
     return game;
 }
 
@@ -184,10 +185,10 @@ void LinkGameCode(OVCLinkRecord* record)
     builtins.list.clear();
     for (OVCVarRow& row : builtins.rows) builtins.list.push_back(&row);
     builtins.list.push_back(nullptr);
-    static OVCVarRow* s_varNames[] = {nullptr};
+    static OVCVarRow* s_varNames[] = {&row_level, nullptr};
     record->image = nullptr;
     record->imageSize = 0;
-    record->globalVarCount = 0;
+    record->globalVarCount = 1;
     record->instanceVarCount = 0;
     record->scriptCount = static_cast<int32_t>(Table().rows.size());
     record->varNames = s_varNames;

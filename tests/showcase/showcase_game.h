@@ -55,6 +55,11 @@ void AddParticlesArea(ShowcaseBuilder& builder);
 void AddPhysicsArea(ShowcaseBuilder& builder);
 void AddSavesArea(ShowcaseBuilder& builder);
 void AddRollbackArea(ShowcaseBuilder& builder);
+void AddDebuggerArea(ShowcaseBuilder& builder);
+// The debugger area's input: a -playback stream that presses on its slider.
+std::vector<uint8_t> DebuggerPlayback();
+// The game's globals.
+extern OVCVarRow row_level;
 
 // Helpers the areas share: show_debug_message(text) and a filled rectangle.
 void Say(CInstance* self, CInstance* other, const std::string& text);

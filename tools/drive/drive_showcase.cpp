@@ -6,5 +6,7 @@
 const DriveGame kDriveGame = {
     "drive-showcase",
     showcase::LinkGameCode,
-    {{"--write-showcase", showcase::GameData}, {"--write-showcase-bytecode", showcase::BytecodeGameData}},
+    {{"--write-showcase", showcase::GameData},
+     {"--write-showcase-bytecode", showcase::BytecodeGameData},
+     {"--write-showcase-debugger-input", showcase::DebuggerPlayback}},
 };
