@@ -171,6 +171,7 @@ gamedata::GameDescription Description()
     AddSavesArea(builder);
     AddRollbackArea(builder);
     AddDebuggerArea(builder);
+    AddNetworkArea(builder);
     return game;
 }
 

@@ -7,10 +7,13 @@
 // to the one description through a ShowcaseBuilder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/script/link_record.h"
 #include "tools/gamedata/game_description.h"
 
@@ -56,6 +59,7 @@ void AddPhysicsArea(ShowcaseBuilder& builder);
 void AddSavesArea(ShowcaseBuilder& builder);
 void AddRollbackArea(ShowcaseBuilder& builder);
 void AddDebuggerArea(ShowcaseBuilder& builder);
+void AddNetworkArea(ShowcaseBuilder& builder);
 // The debugger area's input: a -playback stream that presses on its slider.
 std::vector<uint8_t> DebuggerPlayback();
 // The game's globals.
@@ -64,6 +68,22 @@ extern OVCVarRow row_level;
 // Helpers the areas share: show_debug_message(text) and a filled rectangle.
 void Say(CInstance* self, CInstance* other, const std::string& text);
 void FillRect(CInstance* self, CInstance* other, double x1, double y1, double x2, double y2, uint32_t colour);
+inline qwl::Value AsValue(double number) { return qwl::Value(number); }
+inline qwl::Value AsValue(const char* text) { return qwl::Value(text); }
+inline qwl::Value AsValue(const qwl::Value& value) { return value; }
+
+// A built-in's result, called with numbers, texts and values as game code would.
+template <typename... Args>
+qwl::Value Call(CInstance* self, CInstance* other, const OVCVarRow& row, const Args&... given)
+{
+    qwl::Value result;
+    qwl::Value arguments[] = {AsValue(given)..., qwl::Value()};
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        qwl::CallBuiltin(self, other, result.get(), row, arguments[I]...);
+    }(std::index_sequence_for<Args...>{});
+    return result;
+}
+
 // A square sprite of one colour (0xAABBGGRR), its origin at its top left.
 gamedata::SpriteDescription SolidSprite(const char* name, int32_t size, uint32_t abgr);
 

@@ -2,9 +2,6 @@
 // the engine's effects made again every 20 steps, and a system on the room's
 // "Particles" layer whose type and emitter the code sets up, all from a
 // seeded random stream. Its frames 30 and 90 are golden images.
-#include <cstddef>
-#include <utility>
-
 #include "runner/compiled_code/compiled_code.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
@@ -35,21 +32,6 @@ OVCVarRow& ref_effect_create_above = ShowcaseBuiltin("effect_create_above");
 OVCVarRow& ref_effect_create_below = ShowcaseBuiltin("effect_create_below");
 
 int32_t s_steps = 0;
-
-qwl::Value AsValue(double number) { return qwl::Value(number); }
-qwl::Value AsValue(const qwl::Value& value) { return value; }
-
-// A built-in's result, called with numbers and values as the game code would.
-template <typename... Args>
-qwl::Value Call(CInstance* self, CInstance* other, const OVCVarRow& row, const Args&... given)
-{
-    qwl::Value result;
-    qwl::Value arguments[] = {AsValue(given)..., qwl::Value()};
-    [&]<size_t... I>(std::index_sequence<I...>) {
-        qwl::CallBuiltin(self, other, result.get(), row, arguments[I]...);
-    }(std::index_sequence_for<Args...>{});
-    return result;
-}
 
 // obj_part_control, Create:
 //   random_set_seed(kSeed)
