@@ -80,7 +80,26 @@ OVCVarRow& ShowcaseBuiltin(const char* name)
 
 int32_t ShowcaseBuilder::Code(const char* name, EventCode code)
 {
-    const std::string row = std::string("qwl_") + name;
+    return AddCode(std::string("qwl_") + name, reinterpret_cast<void*>(code));
+}
+
+void ShowcaseBuilder::Script(const char* name, ScriptCode code)
+{
+    const std::string row = std::string("qwl_Script_") + name;
+    const int32_t index = AddCode(row, reinterpret_cast<void*>(code));
+    m_game->scripts.push_back(gamedata::ScriptDescription{row, static_cast<uint32_t>(index)});
+}
+
+double ShowcaseScriptId(const char* name)
+{
+    const std::string row = std::string("qwl_Script_") + name;
+    for (const OVCScriptRow& script : Table().rows)
+        if (row == script.name) return script.idRow->id;
+    return -1;
+}
+
+int32_t ShowcaseBuilder::AddCode(const std::string& row, void* code)
+{
     std::vector<std::string>& entries = m_game->codeEntries;
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i] == row) return static_cast<int32_t>(i);
@@ -91,7 +110,7 @@ int32_t ShowcaseBuilder::Code(const char* name, EventCode code)
     if (!known) {
         table.names.push_back(row);
         OVCVarRow& id = table.ids.emplace_back(OVCVarRow{table.names.back().c_str(), 0});
-        table.rows.push_back({table.names.back().c_str(), reinterpret_cast<void*>(code), &id});
+        table.rows.push_back({table.names.back().c_str(), code, &id});
     }
     return static_cast<int32_t>(entries.size() - 1);
 }
@@ -172,6 +191,7 @@ gamedata::GameDescription Description()
     AddRollbackArea(builder);
     AddDebuggerArea(builder);
     AddNetworkArea(builder);
+    AddServicesArea(builder);
     return game;
 }
 

@@ -28,6 +28,7 @@ inline constexpr int32_t kShowcaseWidth = 1280;
 inline constexpr int32_t kShowcaseHeight = 720;
 
 using EventCode = void (*)(CInstance* self, CInstance* other);
+using ScriptCode = RValue* (*)(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args);
 
 // Collects the areas' objects, rooms, code and built-in references.
 class ShowcaseBuilder {
@@ -37,6 +38,8 @@ public:
     gamedata::GameDescription& Game() { return *m_game; }
     // The code index of compiled code: its row name is qwl_<name>.
     int32_t Code(const char* name, EventCode code);
+    // A script function: its code entry qwl_Script_<name> and its row in the script table.
+    void Script(const char* name, ScriptCode code);
     // The object index of a new object.
     int32_t AddObject(gamedata::ObjectDescription object);
     // The room index of a new room named rm_<area>, of the showcase's size.
@@ -45,12 +48,16 @@ public:
     int32_t NextInstanceId() { return ++m_game->header.lastInstanceId; }
 
 private:
+    int32_t AddCode(const std::string& row, void* code);
     gamedata::GameDescription* m_game;
 };
 
 // The built-in references of the showcase's compiled code; an area's file
 // lists its own with ShowcaseBuiltin.
 OVCVarRow& ShowcaseBuiltin(const char* name);
+
+// The callable id of a script function Script added (filled in by the link).
+double ShowcaseScriptId(const char* name);
 
 // The areas' parts of the description.
 void AddBytecodeArea(ShowcaseBuilder& builder);
@@ -60,6 +67,7 @@ void AddSavesArea(ShowcaseBuilder& builder);
 void AddRollbackArea(ShowcaseBuilder& builder);
 void AddDebuggerArea(ShowcaseBuilder& builder);
 void AddNetworkArea(ShowcaseBuilder& builder);
+void AddServicesArea(ShowcaseBuilder& builder);
 // The debugger area's input: a -playback stream that presses on its slider.
 std::vector<uint8_t> DebuggerPlayback();
 // The game's globals.
