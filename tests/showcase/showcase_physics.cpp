@@ -7,10 +7,11 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "runner/compiled_code/compiled_code.h"
-#include "runner/instance/events/event_types.h"
 #include "runner/core/value/conversions.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
 #include "tests/showcase/showcase_game.h"
 

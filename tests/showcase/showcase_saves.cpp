@@ -5,6 +5,7 @@
 // at frame 50.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "runner/compiled_code/compiled_code.h"
 #include "runner/instance/events/event_types.h"
