@@ -103,7 +103,9 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-std::vector<uint8_t> Frame(bool down, bool pressed, bool released)
+}  // namespace
+
+std::vector<uint8_t> InputStreamFrame(int32_t x, int32_t y, bool down, bool pressed, bool released)
 {
     PlaybackFrame frame;
     frame.Zeros(4 + 4 * IO_TEXT_CAPACITY + 4 + 4 + 3 * IO_KEY_COUNT);  // no keys
@@ -119,20 +121,18 @@ std::vector<uint8_t> Frame(bool down, bool pressed, bool released)
     }
     frame.Zeros(2 * IO_DEVICE_COUNT);  // no wheel
     for (int32_t i = 0; i < 2; ++i) {
-        frame.Int(kPressX);
-        frame.Int(kPressY);
+        frame.Int(x);
+        frame.Int(y);
     }
     return frame.Bytes();
 }
-
-}  // namespace
 
 std::vector<uint8_t> DebuggerPlayback()
 {
     std::vector<uint8_t> stream;
     for (int32_t f = 1; f <= kPlaybackFrames; ++f) {
         const bool down = f >= kPressFrame && f < kReleaseFrame;
-        const std::vector<uint8_t> frame = Frame(down, f == kPressFrame, f == kReleaseFrame);
+        const std::vector<uint8_t> frame = InputStreamFrame(kPressX, kPressY, down, f == kPressFrame, f == kReleaseFrame);
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
     return stream;

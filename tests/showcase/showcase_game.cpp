@@ -192,6 +192,7 @@ gamedata::GameDescription Description()
     AddDebuggerArea(builder);
     AddNetworkArea(builder);
     AddServicesArea(builder);
+    AddReplayArea(builder);
     return game;
 }
 
