@@ -43,6 +43,7 @@ endif()
 
 if(TEXT)
   string(REGEX MATCHALL "showcase: [^\n]*\n" lines "${output}")
+  # (A semicolon in a line would be lost in the list: the areas print none.)
   string(JOIN "" text ${lines})
   if(text MATCHES "showcase: no area")
     message(FATAL_ERROR "${text}")

@@ -66,7 +66,7 @@ void Replay_Step(CInstance* self, CInstance* other)
         while (same < s_recorded.size() && same < s_played.size() && s_recorded[same] == s_played[same]) ++same;
         char text[160];
         std::snprintf(text, sizeof text,
-                      "showcase: replay: %zu frames recorded, the first %zu played alike; recorded x %.0f .. %.0f",
+                      "showcase: replay: %zu frames recorded, the first %zu played alike, recorded x %.0f .. %.0f",
                       s_recorded.size(), same, s_recorded.front(), s_recorded.back());
         Say(self, other, text);
     }
