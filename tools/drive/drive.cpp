@@ -177,8 +177,9 @@ int main(int argc, char** argv)
 
     static const TickClock kFixedClock{FixedNow, FixedWait};
     Tick_SetClock(&kFixedClock);
-    // The overlay's timing bars read the same clock.
-    DebugOverlay_SetTimerClock(FixedNow);
+    // With -debug the overlay's timing bars read the same clock, so that what
+    // it shows does not hang on the machine.
+    if (debug) DebugOverlay_SetTimerClock(FixedNow);
     GR_SetTimingMethod(TIMING_SLEEP);
     g_RunnerDrive.frameLimit = static_cast<uint64_t>(frames);
     g_RunnerDrive.afterMainLoop = CaptureLastFrame;
