@@ -3,12 +3,14 @@
 // the demo game in `drive`, Corvellan in `drive-corvellan`, a two-player
 // rollback sync test in `drive-rollback`.
 //
-//     drive -game FILE --frames N [--playback FILE] [--png OUT] [--headless]
+//     drive -game FILE --frames N [--playback FILE] [--png OUT] [--headless] [--bytecode] [--debug]
 //     drive --write-<name> OUT      writes one of the game's data files
 //
 // The clock stands still while a frame runs and moves only when the runner
 // waits, by exactly the time it asks for, so every frame lasts one period
-// of the game speed whatever the machine does.
+// of the game speed whatever the machine does. With --bytecode no compiled
+// code is linked, and the file's bytecode runs; --debug starts the runner
+// with -debug.
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -21,6 +23,7 @@
 
 #include "platform/window/game_window.h"
 #include "runner/core/command_line.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/gfx/frame_image.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/shell/runner_main.h"
@@ -52,7 +55,8 @@ void CaptureLastFrame()
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: %s -game FILE --frames N [--playback FILE] [--png OUT] [--headless]\n",
+    std::fprintf(stderr,
+                 "usage: %s -game FILE --frames N [--playback FILE] [--png OUT] [--headless] [--bytecode] [--debug]\n",
                  kDriveGame.program);
     for (const DriveGameWriter& writer : kDriveGame.writers)
         if (writer.option != nullptr) std::fprintf(stderr, "       %s %s OUT\n", kDriveGame.program, writer.option);
@@ -126,6 +130,8 @@ int main(int argc, char** argv)
     const char* playback = nullptr;
     long frames = 1;
     bool headless = false;
+    bool bytecode = false;
+    bool debug = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         for (const DriveGameWriter& writer : kDriveGame.writers)
@@ -146,6 +152,10 @@ int main(int argc, char** argv)
             s_pngPath = s_pngTarget.c_str();
         } else if (std::strcmp(argv[i], "--headless") == 0) {
             headless = true;
+        } else if (std::strcmp(argv[i], "--bytecode") == 0) {
+            bytecode = true;
+        } else if (std::strcmp(argv[i], "--debug") == 0) {
+            debug = true;
         } else {
             return Usage();
         }
@@ -158,14 +168,18 @@ int main(int argc, char** argv)
     }
     // Room for a 1280 x 720 window and its caption on the offscreen display.
     Desktop_SetOffscreenDisplaySize(1920, 1080);
-    std::string line = Quoted(argv[0]) + " -game " + Quoted(game);
+    // -debug counts only before the game is named.
+    std::string line = Quoted(argv[0]) + (debug ? " -debug" : "") + " -game " + Quoted(game);
     if (playback != nullptr) line += " -playback " + Quoted(playback);
     if (headless) line += " -headless";
     Runner_SetCommandLine(line.c_str());
-    Runner_SetGameLink(kDriveGame.link);
+    if (!bytecode) Runner_SetGameLink(kDriveGame.link);
 
     static const TickClock kFixedClock{FixedNow, FixedWait};
     Tick_SetClock(&kFixedClock);
+    // With -debug the overlay's timing bars read the same clock, so that what
+    // it shows does not hang on the machine.
+    if (debug) DebugOverlay_SetTimerClock(FixedNow);
     GR_SetTimingMethod(TIMING_SLEEP);
     g_RunnerDrive.frameLimit = static_cast<uint64_t>(frames);
     g_RunnerDrive.afterMainLoop = CaptureLastFrame;

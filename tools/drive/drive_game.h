@@ -15,7 +15,7 @@ struct DriveGameWriter {
 struct DriveGame {
     const char* program;  // for the usage text
     GameLinkFunction link;
-    DriveGameWriter writers[2];
+    DriveGameWriter writers[3];
 };
 
 extern const DriveGame kDriveGame;
