@@ -44,12 +44,13 @@ void PendingFree(SequencePendingList<Entry>& list)
     list = SequencePendingList<Entry>{};
 }
 
-// Walks each filled channel of every key of a track's store with the key and
-// the channel data pushed on the path stack.
+// Walks each filled channel of every key of a track's store (with
+// `followLink`, of the store its links lead to, as the track plays it) with
+// the key and the channel data pushed on the path stack.
 template <typename Key, typename Visit>
-void ForEachChannel(CSequenceBaseTrack* track, Visit&& visit)
+void ForEachChannel(CSequenceBaseTrack* track, Visit&& visit, bool followLink = false)
 {
-    IKeyframeStore* store = track->GetKeyframeStore();
+    IKeyframeStore* store = followLink ? track->ResolveKeyframeStore() : track->GetKeyframeStore();
     if (store == nullptr) return;
     auto* keys = static_cast<CKeyFrameStoreBase*>(store);
     for (int32_t k = 0; k < keys->m_count; ++k) {
@@ -335,7 +336,8 @@ void SequenceInstance_PrepareAudioEmitters(CSequenceInstance* instance, CSequenc
     for (; track != nullptr; track = track->m_pNext) {
         SequencePath_Push(track);
         if (track->m_type == TRACK_AUDIO)
-            ForEachChannel<CAudioTrackKey>(track, [instance](CAudioTrackKey* data) { PrepareChannel(instance, data); });
+            ForEachChannel<CAudioTrackKey>(
+                track, [instance](CAudioTrackKey* data) { PrepareChannel(instance, data); }, true);
         else if (track->m_type == TRACK_SEQUENCE)
             ForEachNestedSequence(track, [instance](CSequence* nested) {
                 SequenceInstance_PrepareAudioEmitters(instance, nested->m_pFirstTrack);

@@ -174,6 +174,23 @@ TEST_F(AudioTracks, TheVoiceStartsAtTheHeadsOffsetAndStopsOnLeavingTheKey)
     EXPECT_EQ(rec.stops.size(), 1u);
 }
 
+// A track linked to another plays the target's keys on an emitter of its
+// own, made at the start as for its own keys.
+TEST_F(AudioTracks, ALinkedTrackPlaysItsTargetsKeys)
+{
+    sequence = MakeSequence(60.0f, SEQUENCE_PLAY_ONCE);
+    auto* target = new CSequenceAudioTrack();
+    AddKey<CAudioTrackKey>(target, 10.0f, 30.0f, 1, [](CAudioTrackKey* key, int32_t) { key->m_soundIndex = 9; });
+    auto* linked = new CSequenceAudioTrack();
+    linked->SetTag(new TagLink(target->m_id));
+    SetTracks(sequence, {linked});
+    Played played(sequence, 0.3f);
+    StepTo(played, 10.3f);
+    ASSERT_EQ(rec.plays.size(), 1u);
+    EXPECT_EQ(rec.plays[0].sound, 9);
+    EXPECT_EQ(rec.plays[0].emitter, 0);
+}
+
 // Restarts: the head set back (evaluated where it stands, as the drawing
 // pass does after layer_sequence_headpos), a reversal inside the key, a
 // ping-pong fold at the end, a head that stands still, and a direction
