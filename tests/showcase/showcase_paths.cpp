@@ -3,7 +3,8 @@
 // changes its colour at steps 40 and 80 and reports where the square stood;
 // and a sequence on the room's "Sequences" layer moves a tinted panel, an
 // instance it makes, a caption and a striped band seen only through a clip
-// mask. Its frames 60 and 120 are golden images, the moments' lines golden text.
+// mask. The room's frames 60 and 120 are golden images, the moments' lines
+// golden text.
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -26,7 +27,7 @@ using gamedata::SequenceTrackDescription;
 using Fields = std::vector<SequenceField>;
 
 constexpr double kPathSpeed = 4.0;
-constexpr double kPathRestart = 1.0;  // path_action_restart
+constexpr double kPathRestart = 1.0;       // path_action_restart
 constexpr float kSequenceLength = 180.0f;  // frames 60 and 120 fall a third and two thirds in
 constexpr uint32_t kNoCurve = static_cast<uint32_t>(-1);
 // The parameters a real or colour sub-track drives, by its sub type.
@@ -173,17 +174,15 @@ gamedata::SequenceDescription ShowcaseSequence(int32_t panel, int32_t mask, int3
     sequence.playbackSpeed = 60.0f;
     sequence.length = kSequenceLength;
     // A panel that crosses the top, going from white to orange.
-    SequenceTrackDescription tint = Track(
-        "GMColourTrack", "blend_multiply",
-        {Key(0.0f, 1.0f, {{0, Fields{0xFFFFFFFFu, 0u, kNoCurve}}}),
-         Key(kSequenceLength - 1.0f, 1.0f, {{0, Fields{0xFF2080FFu, 0u, kNoCurve}}})});
+    SequenceTrackDescription tint =
+        Track("GMColourTrack", "blend_multiply",
+              {Key(0.0f, 1.0f, {{0, Fields{0xFFFFFFFFu, 0u, kNoCurve}}}),
+               Key(kSequenceLength - 1.0f, 1.0f, {{0, Fields{0xFF2080FFu, 0u, kNoCurve}}})});
     tint.subType = kBlendMultiply;
-    SequenceTrackDescription panelTrack =
-        Graphic("panel", panel, {Position(0, 0, 400, 0), Scale(1, 1, 2, 1), tint});
+    SequenceTrackDescription panelTrack = Graphic("panel", panel, {Position(0, 0, 400, 0), Scale(1, 1, 2, 1), tint});
     // An instance of obj_seq_actor, made and moved by the sequence.
     SequenceTrackDescription actorTrack =
-        Track("GMInstanceTrack", "actor",
-              {Key(0.0f, kSequenceLength, {{0, Fields{static_cast<uint32_t>(actor)}}})},
+        Track("GMInstanceTrack", "actor", {Key(0.0f, kSequenceLength, {{0, Fields{static_cast<uint32_t>(actor)}}})},
               {Position(0, 120, 360, 200)});
     // A caption in the default font, twice its size.
     SequenceTrackDescription caption =
@@ -212,8 +211,8 @@ void AddPathsArea(ShowcaseBuilder& builder)
     path.kind = 1;  // smooth
     path.closed = true;
     path.precision = 4;
-    path.points = {{300, 140, 100}, {480, 220, 100}, {500, 420, 100}, {320, 560, 100}, {120, 440, 100},
-                   {110, 240, 100}};
+    path.points = {{300, 140, 100}, {480, 220, 100}, {500, 420, 100},
+                   {320, 560, 100}, {120, 440, 100}, {110, 240, 100}};
     s_path = static_cast<int32_t>(game.paths.size());
     game.paths.emplace_back(path);
 
