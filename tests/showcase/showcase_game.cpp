@@ -193,6 +193,7 @@ gamedata::GameDescription Description()
     AddNetworkArea(builder);
     AddServicesArea(builder);
     AddReplayArea(builder);
+    AddPathsArea(builder);
     return game;
 }
 

@@ -69,6 +69,7 @@ void AddDebuggerArea(ShowcaseBuilder& builder);
 void AddNetworkArea(ShowcaseBuilder& builder);
 void AddServicesArea(ShowcaseBuilder& builder);
 void AddReplayArea(ShowcaseBuilder& builder);
+void AddPathsArea(ShowcaseBuilder& builder);
 // One frame of the -playback input stream: the mouse (device 0) at x, y in
 // the window, its left button as given, no keys.
 std::vector<uint8_t> InputStreamFrame(int32_t x, int32_t y, bool down, bool pressed, bool released);
