@@ -203,8 +203,10 @@ DepthStencilHandle GLRenderDevice::CreateDepthStencil(int32_t width, int32_t hei
     GLDepthStencil target{0, width, height, samples};
     m_gl.glGenRenderbuffers(1, &target.renderbuffer);
     m_gl.glBindRenderbuffer(GL_RENDERBUFFER, target.renderbuffer);
+    Heap_BeginLargeBlock(static_cast<size_t>(width) * static_cast<size_t>(height) * 4 * static_cast<size_t>(samples));
     m_gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH24_STENCIL8, width,
                                           height);
+    Heap_EndLargeBlock();
     m_gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
     const RenderResult status = ResultOf(m_gl.glGetError());
     if (status != RENDER_OK) {

@@ -69,8 +69,7 @@ bool Heap_BeginLargeBlock(size_t bytes)
     }
     const auto begin = (reinterpret_cast<uintptr_t>(top) + kHugePage - 1) & ~(kHugePage - 1);
     const auto end = (reinterpret_cast<uintptr_t>(top) + room) & ~(kHugePage - 1);
-    const bool marked =
-        end > begin && madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) == 0;
+    const bool marked = end > begin && madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) == 0;
     std::free(top);
     return marked;
 #else

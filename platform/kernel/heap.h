@@ -26,7 +26,8 @@ HeapSettings Heap_KeepFreedMemory();
 // to be backed by huge pages where the system allows, so the fill faults in a
 // few dozen pages instead of tens of thousands. Heap_EndLargeBlock, called
 // after the library's request whatever Begin returned, puts back the setting
-// that routes the block there. Returns false for a block below some MiB or
+// that routes the block there; the heap keeps its freed top from then on, as
+// Heap_KeepFreedMemory has it keep it. Returns false for a block below some MiB or
 // where the C library, the system or a setting the environment makes for the
 // C library stands in the way; the block then comes as it would have.
 bool Heap_BeginLargeBlock(size_t bytes);
