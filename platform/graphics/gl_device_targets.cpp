@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/graphics/gl_device.h"
+#include "platform/kernel/heap.h"
 
 namespace {
 
@@ -114,8 +115,12 @@ TextureHandle GLRenderDevice::CreateTexture(const TextureDesc& desc, RenderResul
                 m_gl.glCompressedTexImage2D(GL_TEXTURE_2D, mip, static_cast<GLenum>(format.internal), width, height, 0,
                                             static_cast<GLsizei>(empty.size()), empty.data());
             } else {
+                // A software driver zero-fills the storage it makes: a large
+                // target's fill then faults in huge pages, not small ones.
+                Heap_BeginLargeBlock(static_cast<size_t>(RenderFormat_ImageSize(desc.format, width, height)));
                 m_gl.glTexImage2D(GL_TEXTURE_2D, mip, format.internal, width, height, 0, format.format, format.type,
                                   nullptr);
+                Heap_EndLargeBlock();
             }
             width = width > 1 ? width / 2 : 1;
             height = height > 1 ? height / 2 : 1;
@@ -198,8 +203,10 @@ DepthStencilHandle GLRenderDevice::CreateDepthStencil(int32_t width, int32_t hei
     GLDepthStencil target{0, width, height, samples};
     m_gl.glGenRenderbuffers(1, &target.renderbuffer);
     m_gl.glBindRenderbuffer(GL_RENDERBUFFER, target.renderbuffer);
+    Heap_BeginLargeBlock(static_cast<size_t>(width) * static_cast<size_t>(height) * 4 * static_cast<size_t>(samples));
     m_gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH24_STENCIL8, width,
                                           height);
+    Heap_EndLargeBlock();
     m_gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
     const RenderResult status = ResultOf(m_gl.glGetError());
     if (status != RENDER_OK) {

@@ -19,3 +19,16 @@ struct HeapSettings {
 // MALLOC_MMAP_THRESHOLD_, or GLIBC_TUNABLES naming it) is left as it is.
 // Returns what it set; zero where it left a setting or cannot set it.
 HeapSettings Heap_KeepFreedMemory();
+
+// Readies the heap for one large block that a library is about to ask for
+// and fill whole, such as a graphics driver's zero-filled storage for a big
+// texture: the block comes from the heap's top, whose memory is first marked
+// to be backed by huge pages where the system allows, so the fill faults in a
+// few dozen pages instead of tens of thousands. Heap_EndLargeBlock, called
+// after the library's request whatever Begin returned, puts back the setting
+// that routes the block there; the heap keeps its freed top from then on, as
+// Heap_KeepFreedMemory has it keep it. Returns false for a block below some MiB or
+// where the C library, the system or a setting the environment makes for the
+// C library stands in the way; the block then comes as it would have.
+bool Heap_BeginLargeBlock(size_t bytes);
+void Heap_EndLargeBlock();

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "platform/kernel/heap.h"
 
@@ -68,6 +70,59 @@ TEST(Heap, WhatTheEnvironmentSetsIsLeft)
     setenv("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072", 1);
     set = Heap_KeepFreedMemory();
     EXPECT_EQ(set.mapThreshold, 0u);
+    unsetenv("GLIBC_TUNABLES");
+}
+
+// Transparent huge pages given to memory marked for them.
+bool HugePagesOnRequest()
+{
+    std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(file, modes);
+    return modes.find("[never]") == std::string::npos && !modes.empty();
+}
+
+// A driver's zero-filled 64 MiB texture storage, asked for as one block.
+long FaultsOfFilledBlock(size_t bytes)
+{
+    const long before = MinorFaults();
+    void* block = std::malloc(bytes);
+    if (block == nullptr) return -1;
+    std::memset(block, 0, bytes);
+    const long faults = MinorFaults() - before;
+    std::free(block);
+    return faults;
+}
+
+TEST(Heap, LargeBlockFillFaultsInHugePages)
+{
+    if (!OwnHeap()) GTEST_SKIP() << "a sanitizer's heap";
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "not the GNU C library";
+#endif
+    if (!HugePagesOnRequest()) GTEST_SKIP() << "no transparent huge pages";
+    unsetenv("MALLOC_MMAP_MAX_");
+    unsetenv("MALLOC_TRIM_THRESHOLD_");
+    unsetenv("MALLOC_TOP_PAD_");
+    constexpr size_t kBlock = size_t{64} << 20;  // 16,384 small pages
+    ASSERT_TRUE(Heap_BeginLargeBlock(kBlock));
+    const long faults = FaultsOfFilledBlock(kBlock);
+    Heap_EndLargeBlock();
+    EXPECT_GE(faults, 0);
+    EXPECT_LT(faults, 4096);
+}
+
+TEST(Heap, LargeBlockLeftAloneWhereNotWorthItOrSetByTheEnvironment)
+{
+    EXPECT_FALSE(Heap_BeginLargeBlock(size_t{1} << 20));
+    Heap_EndLargeBlock();
+    setenv("MALLOC_MMAP_MAX_", "65536", 1);
+    EXPECT_FALSE(Heap_BeginLargeBlock(size_t{64} << 20));
+    Heap_EndLargeBlock();
+    unsetenv("MALLOC_MMAP_MAX_");
+    setenv("GLIBC_TUNABLES", "glibc.malloc.trim_threshold=131072", 1);
+    EXPECT_FALSE(Heap_BeginLargeBlock(size_t{64} << 20));
+    Heap_EndLargeBlock();
     unsetenv("GLIBC_TUNABLES");
 }
 
