@@ -135,7 +135,8 @@ bool GameWindow_HasInputFocus(const GameWindow* window)
     // window it shows is the one the player has, or pads would never be read
     // and a game that pauses when inactive would never run.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const bool noDesktop = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    const bool noDesktop =
+        driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     return noDesktop && (flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
 }
 

@@ -206,7 +206,8 @@ void Control_Create(CInstance* self, CInstance* other)
     frame.line = 1;
     int32_t port = kFirstPort;
     for (; port <= kLastPort && s_net.server < 0; ++port)
-        s_net.server = RValue_ToReal(Call(self, other, ref_network_create_server, kTcp, static_cast<double>(port), 4.0).get());
+        s_net.server =
+            RValue_ToReal(Call(self, other, ref_network_create_server, kTcp, static_cast<double>(port), 4.0).get());
     if (s_net.server < 0) {
         s_net.clientLog.push_back("found no free port");
         s_net.tcpOver = true;

@@ -4,20 +4,24 @@
 // numbers and with texts. The module is found beside the game, as the runner
 // asks. A clip made here plays to its end, and an SDL virtual game
 // controller, its left stick held right for a while, moves an instance.
+// In a room of its own, run in live-wallpaper mode, a fake companion on
+// 127.0.0.1 (showcase_companion.h) sets the wallpaper configuration.
 // The clip and the pad log as they go and print at kReportStep, so that
 // their lines come in one order however fast the clip decodes.
+#include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include <SDL.h>
-
 #include "runner/core/value/conversions.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/script/builtin_variables.h"
+#include "runner/wallpaper/network_manager.h"
+#include "runner/wallpaper/wallpaper.h"
+#include "tests/showcase/showcase_companion.h"
 #include "tests/showcase/showcase_game.h"
 #include "tests/video/video_clip.h"
 
@@ -44,6 +48,9 @@ OVCVarRow& ref_video_close = ShowcaseBuiltin("video_close");
 OVCVarRow& ref_gamepad_is_connected = ShowcaseBuiltin("gamepad_is_connected");
 OVCVarRow& ref_gamepad_axis_value = ShowcaseBuiltin("gamepad_axis_value");
 OVCVarRow& ref_ds_map_find_value = ShowcaseBuiltin("ds_map_find_value");
+OVCVarRow& ref_json_parse = ShowcaseBuiltin("json_parse");
+OVCVarRow& ref_wallpaper_set_config = ShowcaseBuiltin("wallpaper_set_config");
+OVCVarRow& ref_variable_struct_get = ShowcaseBuiltin("variable_struct_get");
 OVCVarRow& ref_call_later = ShowcaseBuiltin("call_later");
 OVCVarRow& ref_external_define = ShowcaseBuiltin("external_define");
 OVCVarRow& ref_external_call = ShowcaseBuiltin("external_call");
@@ -96,10 +103,12 @@ void Control_Create(CInstance* self, CInstance* other)
     const qwl::Value add = Call(self, other, ref_external_define, module, "add2", kCdecl, kReal, 2.0, kReal, kReal);
     const qwl::Value join = Call(self, other, ref_external_define, module, "join2", kCdecl, kText, 2.0, kText, kText);
     frame.line = 3;
-    Say(self, other, "showcase: services: add2(2.5, 4) = " + Number(Call(self, other, ref_external_call, add, 2.5, 4.0)));
+    Say(self, other,
+        "showcase: services: add2(2.5, 4) = " + Number(Call(self, other, ref_external_call, add, 2.5, 4.0)));
     const qwl::Value joined = Call(self, other, ref_external_call, join, "left", "right");
-    Say(self, other, std::string("showcase: services: join2(\"left\", \"right\") = \"") +
-                         RValue_GetStringOrEmpty(joined.get()) + "\"");
+    Say(self, other,
+        std::string("showcase: services: join2(\"left\", \"right\") = \"") + RValue_GetStringOrEmpty(joined.get()) +
+            "\"");
 }
 
 // obj_svc_control, Step: counts the steps.
@@ -116,8 +125,8 @@ void Video_Create(CInstance* self, CInstance* other)
     qwl::ScriptFrame frame("qwl_Object_obj_svc_video_Create_0");
     frame.line = 1;
     const char* folder = std::getenv("TMPDIR");
-    s_devices.clip = std::string(folder != nullptr ? folder : "/tmp") + "/showcase_clip_" + std::to_string(getpid()) +
-                     ".mkv";
+    s_devices.clip =
+        std::string(folder != nullptr ? folder : "/tmp") + "/showcase_clip_" + std::to_string(getpid()) + ".mkv";
     if (!video_clip::Write(s_devices.clip, 64, 32, kClipFrames, kClipRate)) {
         s_devices.clipLog.push_back("could not write the clip");
         return;
@@ -211,6 +220,59 @@ void Pad_Step(CInstance* self, CInstance* other)
     }
 }
 
+// The port the runner looks for its companion on.
+constexpr uint16_t kCompanionPort = 38183;
+constexpr int32_t kWallpaperReportStep = 38;
+int32_t s_wallpaperSteps = 0;
+
+// wallpaper_config.speed, as text.
+std::string Speed(CInstance* self, CInstance* other)
+{
+    qwl::Value config;
+    if (!Wallpaper_VariableRows()[0].getter(self, 0, config.get())) return "unset";
+    char text[32];
+    std::snprintf(text, sizeof text, "%g",
+                  RValue_ToReal(Call(self, other, ref_variable_struct_get, config, "speed").get()));
+    return text;
+}
+
+// obj_svc_wall, Create: the companion starts, the runner's next ping comes
+// at once (it tried at start-up, before anyone listened), and
+//   wallpaper_set_config(json_parse("[{name: speed, value: 2, label: Speed}]"))
+void Wall_Create(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_svc_wall_Create_0");
+    frame.line = 1;
+    if (!StartCompanion(kCompanionPort, R"({"type": "config_update", "value": {"speed": 7}})")) {
+        Say(self, other, "showcase: wallpaper: the companion could not listen");
+        return;
+    }
+    if (NetworkManager* link = NetworkManager::GetInstance()) link->lastPingUs = 0;
+    frame.line = 2;
+    const qwl::Value definition =
+        Call(self, other, ref_json_parse, R"([{"name": "speed", "value": 2, "label": "Speed"}])");
+    Call(self, other, ref_wallpaper_set_config, definition);
+    Say(self, other, "showcase: wallpaper: speed " + Speed(self, other) + " as defined");
+}
+
+// obj_svc_wall, Async Wallpaper Config: runs on wallpaper_set_config and on
+// each update from the companion.
+void Wall_Config(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_svc_wall_Other_79");
+    frame.line = 1;
+    Say(self, other, "showcase: wallpaper: configuration event, speed " + Speed(self, other));
+}
+
+// obj_svc_wall, Step: gives the companion real time; lets it go at the end.
+void Wall_Step(CInstance*, CInstance*)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_svc_wall_Step_0");
+    frame.line = 1;
+    usleep(5000);
+    if (++s_wallpaperSteps == kWallpaperReportStep) StopCompanion();
+}
+
 }  // namespace
 
 void AddServicesArea(ShowcaseBuilder& builder)
@@ -240,6 +302,15 @@ void AddServicesArea(ShowcaseBuilder& builder)
                       {0, 0, videoObject, builder.NextInstanceId()},
                       {0, 0, padObject, builder.NextInstanceId()}};
     builder.AddRoom("services", room);
+
+    gamedata::ObjectDescription wall;
+    wall.name = "obj_svc_wall";
+    wall.events = {{EVENT_CREATE, 0, builder.Code("Object_obj_svc_wall_Create_0", Wall_Create)},
+                   {EVENT_STEP, 0, builder.Code("Object_obj_svc_wall_Step_0", Wall_Step)},
+                   {EVENT_OTHER, 79, builder.Code("Object_obj_svc_wall_Other_79", Wall_Config)}};
+    gamedata::RoomDescription wallpaper;
+    wallpaper.instances = {{0, 0, builder.AddObject(wall), builder.NextInstanceId()}};
+    builder.AddRoom("wallpaper", wallpaper);
 }
 
 }  // namespace showcase

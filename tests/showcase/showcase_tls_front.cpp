@@ -1,6 +1,8 @@
 #include "tests/showcase/showcase_tls_front.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <memory>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -8,13 +10,10 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <memory>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/net/tls_client.h"
 
