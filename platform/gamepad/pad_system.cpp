@@ -41,6 +41,10 @@ bool GetButton(SDL_GameController* controller, SDL_GameControllerButton button)
 bool PadSystem_Start()
 {
     if (s_state == StartState::NotTried) {
+        // Whether pads are read while the window lacks the focus is the
+        // runner's choice; SDL's own check would also freeze every pad where
+        // no desktop ever hands the focus out.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
             for (uint32_t type : kIgnoredEvents) SDL_EventState(type, SDL_IGNORE);
             s_state = StartState::Running;

@@ -129,7 +129,15 @@ bool GameWindow_SetFullscreen(GameWindow* window, bool fullscreen)
 
 bool GameWindow_HasInputFocus(const GameWindow* window)
 {
-    return (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    const Uint32 flags = SDL_GetWindowFlags(window->sdl);
+    if ((flags & SDL_WINDOW_INPUT_FOCUS) != 0) return true;
+    // A video driver with no desktop never hands focus to any window; the
+    // window it shows is the one the player has, or pads would never be read
+    // and a game that pauses when inactive would never run.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool noDesktop =
+        driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    return noDesktop && (flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
 }
 
 void GameWindow_FocusInput(GameWindow* window) { SDL_SetWindowInputFocus(window->sdl); }

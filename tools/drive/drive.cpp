@@ -3,14 +3,14 @@
 // the demo game in `drive`, Corvellan in `drive-corvellan`, a two-player
 // rollback sync test in `drive-rollback`.
 //
-//     drive -game FILE --frames N [--playback FILE] [--png OUT] [--headless] [--bytecode] [--debug]
+//     drive -game FILE --frames N [--playback FILE] [--png OUT] [--headless] [--bytecode] [--debug] [--wallpaper]
 //     drive --write-<name> OUT      writes one of the game's data files
 //
 // The clock stands still while a frame runs and moves only when the runner
 // waits, by exactly the time it asks for, so every frame lasts one period
 // of the game speed whatever the machine does. With --bytecode no compiled
 // code is linked, and the file's bytecode runs; --debug starts the runner
-// with -debug.
+// with -debug, --wallpaper in live-wallpaper mode (-wallpaper).
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -56,7 +56,8 @@ void CaptureLastFrame()
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: %s -game FILE --frames N [--playback FILE] [--png OUT] [--headless] [--bytecode] [--debug]\n",
+                 "usage: %s -game FILE --frames N [--playback FILE] [--png OUT] [--headless] [--bytecode] [--debug] "
+                 "[--wallpaper]\n",
                  kDriveGame.program);
     for (const DriveGameWriter& writer : kDriveGame.writers)
         if (writer.option != nullptr) std::fprintf(stderr, "       %s %s OUT\n", kDriveGame.program, writer.option);
@@ -132,6 +133,7 @@ int main(int argc, char** argv)
     bool headless = false;
     bool bytecode = false;
     bool debug = false;
+    bool wallpaper = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         for (const DriveGameWriter& writer : kDriveGame.writers)
@@ -156,6 +158,8 @@ int main(int argc, char** argv)
             bytecode = true;
         } else if (std::strcmp(argv[i], "--debug") == 0) {
             debug = true;
+        } else if (std::strcmp(argv[i], "--wallpaper") == 0) {
+            wallpaper = true;
         } else {
             return Usage();
         }
@@ -172,6 +176,7 @@ int main(int argc, char** argv)
     std::string line = Quoted(argv[0]) + (debug ? " -debug" : "") + " -game " + Quoted(game);
     if (playback != nullptr) line += " -playback " + Quoted(playback);
     if (headless) line += " -headless";
+    if (wallpaper) line += " -wallpaper";
     Runner_SetCommandLine(line.c_str());
     if (!bytecode) Runner_SetGameLink(kDriveGame.link);
 

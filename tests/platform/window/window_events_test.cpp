@@ -1,12 +1,15 @@
 // Events pushed into SDL's queue reach the window's handlers, and through
 // them the input layer, as virtual-key codes and button numbers; each test
 // reads the input state after the step that follows.
+#include <cstring>
 #include <vector>
 
+#include "platform/gamepad/pad_system.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_events.h"
 #include "runner/input/io_state.h"
 #include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_record.h"
 #include "tests/platform/window_test_support.h"
 
 namespace {
@@ -267,6 +270,48 @@ TEST_F(GameWindowTest, OnlyTheEndOfAUserResizeRequestsTheDisplayReset)
     Runner_ProcessMessages();
     EXPECT_EQ(g_DisplayReset.countdown, 4);
     EXPECT_EQ(g_DisplayReset.requestedWidth, 400);
+}
+
+// With no desktop to hand focus out, the shown window has it: the gamepads
+// are read and a game that pauses while inactive runs. Hidden, it has not.
+TEST_F(GameWindowTest, AShownWindowWithoutADesktopHasTheFocus)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") != 0) GTEST_SKIP() << "needs the offscreen driver";
+    SDL_Window* window = SDL_GetWindowFromID(WindowId());
+    SDL_HideWindow(window);
+    EXPECT_FALSE(Window_HasFocus());
+    SDL_ShowWindow(window);
+    EXPECT_TRUE(Window_HasFocus());
+}
+
+// A pad moved while a window exists reads as moved, whoever has the focus.
+TEST_F(GameWindowTest, APadMovesWithAWindowOpen)
+{
+    ASSERT_TRUE(PadSystem_Start());
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Window Test Pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    PadHandle* pad = Pad_Open(index, true);
+    SDL_Joystick* joystick = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
+    PadSystem_Update();
+    PadControllerState state;
+    ASSERT_TRUE(Pad_ReadController(pad, &state));
+    EXPECT_EQ(state.leftX, 32767);
+    EXPECT_NE(state.buttons & PAD_BIT_A, 0);
+    Pad_Close(pad);
+    SDL_JoystickClose(joystick);
+    SDL_JoystickDetachVirtual(index);
+    PadSystem_Stop();
 }
 
 TEST(FrameTimer, AGameSpeedBelowOneCountsAsOne)
