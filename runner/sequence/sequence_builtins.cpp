@@ -18,6 +18,7 @@
 #include "runner/sequence/sequence_keys.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_objects.h"
+#include "runner/sequence/sequence_property_support.h"
 #include "runner/sequence/sequence_track.h"
 
 bool SequenceBuiltin_CountIs(int32_t argc, int32_t wanted, const char* message)
@@ -27,20 +28,6 @@ bool SequenceBuiltin_CountIs(int32_t argc, int32_t wanted, const char* message)
     // arguments it would read are not there.
     Error_Show("%s", message);
     return false;
-}
-
-RValue* SequenceBuiltin_NewArray(RValue& result, int32_t count)
-{
-    RefArray* array = Array_Create();
-    array->m_ownerTag = g_CurrentArrayOwner;
-    array->m_pItems =
-        static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * static_cast<uint64_t>(count > 0 ? count : 1)));
-    array->m_length = count;
-    RValue_Release(&result);
-    result.arr = array;
-    result.flags = 0;
-    result.kind = VALUE_ARRAY;
-    return array->m_pItems;
 }
 
 CSequence* Sequence_ResolveArg(const RValue* args, int32_t index)
@@ -263,7 +250,7 @@ void F_SequenceGetTracks(RValue& result, CInstance*, CInstance*, int32_t argc, R
     GetField(result, argc, args, "sequence_get_tracks() - wrong number of arguments", [&result](const CSequence& s) {
         int32_t count = 0;
         for (const CSequenceBaseTrack* track = s.m_pFirstTrack; track != nullptr; track = track->m_pNext) ++count;
-        RValue* items = SequenceBuiltin_NewArray(result, count);
+        RValue* items = SequenceProperty_NewArray(&result, count);
         for (const CSequenceBaseTrack* track = s.m_pFirstTrack; track != nullptr; track = track->m_pNext)
             RValue_InitReal(items++, track->m_id);
     });
@@ -277,6 +264,6 @@ void F_SequenceGetObjects(RValue& result, CInstance*, CInstance*, int32_t argc, 
     if (sequence == nullptr) return;
     std::vector<int32_t> objects;
     Sequence_CollectObjects(sequence, &objects);
-    RValue* items = SequenceBuiltin_NewArray(result, static_cast<int32_t>(objects.size()));
+    RValue* items = SequenceProperty_NewArray(&result, static_cast<int32_t>(objects.size()));
     for (const int32_t object : objects) RValue_InitRefTyped(items++, REFTYPE_OBJECT, object);
 }

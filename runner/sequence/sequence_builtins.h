@@ -60,4 +60,3 @@ void F_SequenceInstanceOverrideObject(RValue& result, CInstance* self, CInstance
 // Shared by the three files: the count check (the message when it fails),
 // and a new array of count cleared values as the result.
 bool SequenceBuiltin_CountIs(int32_t argc, int32_t wanted, const char* message);
-RValue* SequenceBuiltin_NewArray(RValue& result, int32_t count);

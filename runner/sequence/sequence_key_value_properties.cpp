@@ -25,21 +25,6 @@ void KvSetReal(RValue& result, double value)
     RValue_InitReal(&result, value);
 }
 
-// The result becomes a new array of count cleared values; its elements.
-RValue* KvNewArray(RValue& result, int32_t count)
-{
-    RefArray* array = Array_Create();
-    array->m_ownerTag = g_CurrentArrayOwner;
-    array->m_pItems =
-        static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * static_cast<uint64_t>(count > 0 ? count : 1)));
-    array->m_length = count;
-    RValue_Release(&result);
-    result.arr = array;
-    result.flags = 0;
-    result.kind = VALUE_ARRAY;
-    return array->m_pItems;
-}
-
 void KvDropCurve(CCurveKeyBase* key)
 {
     key->m_curveIndex = -1;
@@ -121,7 +106,7 @@ void TrackKey_GetColour(RValue& result, CInstance* self, CInstance*, int32_t arg
     };
     const int64_t index = SequenceProperty_Index(argc, args, 0);
     if (index == ARRAY_INDEX_NO_INDEX) {
-        RValue* items = KvNewArray(result, 4);
+        RValue* items = SequenceProperty_NewArray(&result, 4);
         for (int32_t i = 0; i < 4; ++i) RValue_InitReal(&items[i], channels[i]);
         return;
     }
@@ -160,7 +145,7 @@ void TrackKey_GetEvents(RValue& result, CInstance* self, CInstance*, int32_t arg
     const auto* key = reinterpret_cast<const CMessageEventKey*>(self);
     const int64_t index = SequenceProperty_Index(argc, args, 0);
     if (index == ARRAY_INDEX_NO_INDEX) {
-        RValue* items = KvNewArray(result, key->m_messageCount);
+        RValue* items = SequenceProperty_NewArray(&result, key->m_messageCount);
         for (int32_t i = 0; i < key->m_messageCount; ++i) RValue_InitString(&items[i], KvMessageText(key, i));
         return;
     }

@@ -101,25 +101,10 @@ void NodeSetReal(RValue& result, double value)
     RValue_InitReal(&result, value);
 }
 
-// The result becomes a new array of count cleared values; its elements.
-RValue* NodeNewArray(RValue* result, int32_t count)
-{
-    RefArray* array = Array_Create();
-    array->m_ownerTag = g_CurrentArrayOwner;
-    array->m_pItems =
-        static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * static_cast<uint64_t>(count > 0 ? count : 1)));
-    array->m_length = count;
-    RValue_Release(result);
-    result->arr = array;
-    result->flags = 0;
-    result->kind = VALUE_ARRAY;
-    return array->m_pItems;
-}
-
 template <typename T>
 void NodeSetReals(RValue& result, const T* values, int32_t count)
 {
-    RValue* items = NodeNewArray(&result, count);
+    RValue* items = SequenceProperty_NewArray(&result, count);
     for (int32_t i = 0; i < count; ++i) RValue_InitReal(&items[i], values[i]);
 }
 
@@ -552,7 +537,7 @@ void TrackEvalNode_GetList(RValue* result, TrackEvalNode* first, int64_t index)
     int32_t count = 0;
     for (const TrackEvalNode* node = first; node != nullptr; node = node->m_pNext) ++count;
     if (index == ARRAY_INDEX_NO_INDEX) {
-        RValue* items = NodeNewArray(result, count);
+        RValue* items = SequenceProperty_NewArray(result, count);
         int32_t i = 0;
         for (TrackEvalNode* node = first; node != nullptr; node = node->m_pNext) RValue_InitObject(&items[i++], node);
         return;

@@ -25,21 +25,6 @@ namespace {
 
 OVObjectBase* s_sequencePrototype = nullptr;
 
-// The result becomes a new array of count cleared values; its elements.
-RValue* SeqNewArray(RValue* result, int32_t count)
-{
-    RefArray* array = Array_Create();
-    array->m_ownerTag = g_CurrentArrayOwner;
-    array->m_pItems =
-        static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * static_cast<uint64_t>(count > 0 ? count : 1)));
-    array->m_length = count;
-    RValue_Release(result);
-    result->arr = array;
-    result->flags = 0;
-    result->kind = VALUE_ARRAY;
-    return array->m_pItems;
-}
-
 CSequence* SeqSelf(CInstance* self) { return reinterpret_cast<CSequence*>(self); }
 
 void SeqSetReal(RValue& result, double value)
@@ -146,7 +131,7 @@ void SeqGetTracks(RValue& result, CInstance* self, CInstance*, int32_t argc, RVa
     for (CSequenceBaseTrack* track = SeqSelf(self)->m_pFirstTrack; track != nullptr; track = track->m_pNext) ++count;
     const int64_t index = SequenceProperty_Index(argc, args, 0);
     if (index == ARRAY_INDEX_NO_INDEX) {
-        RValue* items = SeqNewArray(&result, count);
+        RValue* items = SequenceProperty_NewArray(&result, count);
         for (CSequenceBaseTrack* track = SeqSelf(self)->m_pFirstTrack; track != nullptr; track = track->m_pNext)
             RValue_InitObject(items++, track);
         return;
@@ -230,6 +215,6 @@ void SequenceClasses_Reset()
 
 void Sequence_MakeObjectArray(RValue* result, OVObjectBase* const* objects, int32_t count)
 {
-    RValue* items = SeqNewArray(result, count);
+    RValue* items = SequenceProperty_NewArray(result, count);
     for (int32_t i = 0; i < count; ++i) RValue_InitObject(&items[i], objects[i]);
 }

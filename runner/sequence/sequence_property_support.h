@@ -5,10 +5,27 @@
 
 #include <cstdint>
 
+#include "runner/core/array/array_thing.h"
 #include "runner/core/error/error.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
+
+// The result becomes a new array of count cleared values; its elements.
+inline RValue* SequenceProperty_NewArray(RValue* result, int32_t count)
+{
+    RefArray* array = Array_Create();
+    array->m_ownerTag = g_CurrentArrayOwner;
+    array->m_pItems =
+        static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * static_cast<uint64_t>(count > 0 ? count : 1)));
+    array->m_length = count;
+    RValue_Release(result);
+    result->arr = array;
+    result->flags = 0;
+    result->kind = VALUE_ARRAY;
+    return array->m_pItems;
+}
 
 // A getter's index is its first argument, a setter's its second.
 inline int64_t SequenceProperty_Index(int32_t argc, const RValue* args, int32_t at)

@@ -12,6 +12,7 @@
 #include "runner/sequence/sequence_builtins.h"
 #include "runner/sequence/sequence_evaluate.h"
 #include "runner/sequence/sequence_keys.h"
+#include "runner/sequence/sequence_property_support.h"
 #include "runner/sequence/sequence_track.h"
 
 CSequenceBaseTrack* SequenceTrack_ResolveArg(const RValue* args, int32_t index)
@@ -52,7 +53,7 @@ void IdArray(RValue& result, const CSequenceBaseTrack* first)
 {
     int32_t count = 0;
     for (const CSequenceBaseTrack* track = first; track != nullptr; track = track->m_pNext) ++count;
-    RValue* items = SequenceBuiltin_NewArray(result, count);
+    RValue* items = SequenceProperty_NewArray(&result, count);
     for (const CSequenceBaseTrack* track = first; track != nullptr; track = track->m_pNext)
         RValue_InitReal(items++, track->m_id);
 }
@@ -172,7 +173,7 @@ void F_SequenceTrackGetAnimcurves(RValue& result, CInstance*, CInstance*, int32_
     const CSequenceBaseTrack* track =
         TrackOf(result, -1.0, argc, args, 1, "sequence_track_get_animcurves() - wrong number of arguments");
     if (track == nullptr) return;
-    RValue* items = SequenceBuiltin_NewArray(result, track->m_ownedCurveCount);
+    RValue* items = SequenceProperty_NewArray(&result, track->m_ownedCurveCount);
     for (int32_t i = 0; i < track->m_ownedCurveCount; ++i) {
         const CAnimCurve* curve = track->m_pOwnedCurves[i];
         RValue_InitRefTyped(&items[i], REFTYPE_ANIMCURVE, curve != nullptr ? curve->m_index : -1);

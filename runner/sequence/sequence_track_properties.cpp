@@ -48,21 +48,6 @@ void TrackSetObject(RValue& result, OVObjectBase* object)
         RValue_InitReal(&result, -1.0);
 }
 
-// The result becomes a new array of count cleared values; its elements.
-RValue* TrackNewArray(RValue* result, int32_t count)
-{
-    RefArray* array = Array_Create();
-    array->m_ownerTag = g_CurrentArrayOwner;
-    array->m_pItems =
-        static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * static_cast<uint64_t>(count > 0 ? count : 1)));
-    array->m_length = count;
-    RValue_Release(result);
-    result->arr = array;
-    result->flags = 0;
-    result->kind = VALUE_ARRAY;
-    return array->m_pItems;
-}
-
 // True, after the message, when an array property's index is out of range.
 bool TrackIndexOutOfRange(int32_t at, int32_t count)
 {
@@ -144,7 +129,7 @@ void GetTracks(RValue& result, CInstance* self, CInstance*, int32_t argc, RValue
     for (CSequenceBaseTrack* sub = track->m_pFirstSubTrack; sub != nullptr; sub = sub->m_pNext) ++count;
     const int64_t index = SequenceProperty_Index(argc, args, 0);
     if (index == ARRAY_INDEX_NO_INDEX) {
-        RValue* items = TrackNewArray(&result, count);
+        RValue* items = SequenceProperty_NewArray(&result, count);
         for (CSequenceBaseTrack* sub = track->m_pFirstSubTrack; sub != nullptr; sub = sub->m_pNext)
             RValue_InitObject(items++, sub);
         return;
@@ -254,7 +239,7 @@ void GetKeyframes(RValue& result, CInstance* self, CInstance*, int32_t argc, RVa
     }
     const int64_t index = SequenceProperty_Index(argc, args, 0);
     if (index == ARRAY_INDEX_NO_INDEX) {
-        RValue* items = TrackNewArray(&result, store->m_count);
+        RValue* items = SequenceProperty_NewArray(&result, store->m_count);
         for (int32_t i = 0; i < store->m_count; ++i) RValue_InitObject(&items[i], store->m_pKeyframes[i]);
         return;
     }

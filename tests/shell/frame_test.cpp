@@ -165,6 +165,9 @@ TEST_F(Frame, EveryStartFindsTheTableOfInitialValues)
             }
         }
     };
+    // What the process's first start does before anything else (the
+    // fixture's test program has not run one).
+    Runner_ResetGlobals();
     expectInitial("process start");
     const auto reseed = [] {
         Random_Seed(Random_SeedFromClock(987654321));
