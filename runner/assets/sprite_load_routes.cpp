@@ -12,6 +12,7 @@
 #include "runner/assets/skeleton_sprite.h"
 #include "runner/assets/sprite.h"
 #include "runner/assets/sprite_runtime.h"
+#include "runner/assets/sprite_url_load.h"
 #include "runner/collections/async_queue.h"
 #include "runner/collections/ds_entry_points.h"
 #include "runner/core/console.h"
@@ -32,16 +33,15 @@ bool Sprite_StartDownload(const char* address, HttpDownloadCompletion completion
 
 namespace {
 
-constexpr int32_t kSpriteImageLoadedEvent = 60;
 constexpr int32_t kRouteFormatRgba8 = 6;
 
 // What a sprite_add download fills once it completes.
-struct SpriteLoadRecord {
+struct SpriteDownload {
     int32_t sprite;
     SpriteLoadSettings settings;
     char address[1024];
 };
-std::unordered_map<int64_t, SpriteLoadRecord> s_downloads;
+std::unordered_map<int64_t, SpriteDownload> s_downloads;
 int64_t s_nextDownload = 1;
 
 void SpriteLoadPost(const char* name, int32_t id, int32_t httpStatus, int32_t status)
@@ -89,7 +89,7 @@ void SpriteLoadDownloaded(uint8_t* data, uint32_t size, int32_t httpStatus, int6
     const std::unique_ptr<uint8_t[]> bytes(data);
     const auto found = s_downloads.find(user);
     if (found == s_downloads.end()) return;
-    const SpriteLoadRecord record = found->second;
+    const SpriteDownload record = found->second;
     s_downloads.erase(found);
     const bool arrived = data != nullptr && size > 0;
     SpriteLoadPost(record.address, record.sprite, httpStatus, arrived ? 0 : -1);
@@ -103,7 +103,7 @@ void SpriteLoadDownloaded(uint8_t* data, uint32_t size, int32_t httpStatus, int6
 
 bool SpriteLoadStartDownload(int32_t sprite, const char* address, const SpriteLoadSettings& settings)
 {
-    SpriteLoadRecord record{sprite, settings, {}};
+    SpriteDownload record{sprite, settings, {}};
     std::snprintf(record.address, sizeof record.address, "%s", address);
     const int64_t key = s_nextDownload++;
     s_downloads[key] = record;

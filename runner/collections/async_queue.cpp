@@ -159,6 +159,8 @@ int32_t AsyncRequest_NextId()
     return g_NextRequestId;
 }
 
+int32_t* AsyncRequest_NextIdCounter() { return &g_NextRequestId; }
+
 HTTP_REQ_CONTEXT* AsyncRequest_Head() { return g_RequestHead; }
 
 HTTP_REQ_CONTEXT* AsyncEvent_Post(int32_t map, int32_t subtype) { return Post(map, -1, subtype); }

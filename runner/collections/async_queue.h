@@ -87,6 +87,8 @@ void AsyncRequest_Remove(HTTP_REQ_CONTEXT* request);
 bool AsyncRequest_Unlink(HTTP_REQ_CONTEXT* request, HTTP_REQ_CONTEXT* previous = nullptr);
 // The id the next record will take.
 int32_t AsyncRequest_NextId();
+// The counter itself, for native extension modules that read it.
+int32_t* AsyncRequest_NextIdCounter();
 HTTP_REQ_CONTEXT* AsyncRequest_Head();
 // "HttpMutex": re-entrant, made on first use.
 Mutex& AsyncRequest_Mutex();

@@ -62,17 +62,13 @@ int32_t IO_GetMouseDeltaY();
 // Locks the mouse to the window's centre (reporting deltas) after a settling delay.
 void IO_SetMouseLocked(bool locked);
 
-class IniFile;
 struct PointerRecord;
-// Reads the input options of options.ini (null when there is none).
-void IO_ReadIniOptions(const IniFile* document);
 // The input layer's copy of the pointer records the window fills, taken
 // once per pass of the main loop before the tick.
 void IO_CopyPointerRecords(const PointerRecord* records, int32_t count);
 void IO_ShutdownGestures();
 void IO_ResetGamepads();
 void VirtualKeys_Draw();
-void DeviceMouse_Free();
 // The mouse of a device in room coordinates.
 int32_t Window_GetDeviceMouseX(int32_t device);
 int32_t Window_GetDeviceMouseY(int32_t device);

@@ -59,6 +59,20 @@
 #include "runner/wallpaper/wallpaper.h"
 #include "runner/window/window.h"
 
+namespace {
+
+// Leaving the audio output to the process's end spares the wait for its
+// thread. In the sanitized build the leak check at that end stops every
+// thread still alive, and its tracer has now and then crashed doing so under
+// load: there the device is closed and its thread joined.
+#if defined(CORVELLAN_SANITIZED)
+constexpr bool kLeaveAudioToProcessEnd = false;
+#else
+constexpr bool kLeaveAudioToProcessEnd = true;
+#endif
+
+}  // namespace
+
 void Runner_FinishRun()
 {
     IO_Finish();
@@ -70,7 +84,6 @@ void Runner_Shutdown()
     // Jobs may touch anything below; none runs once the workers are joined.
     JobManager_Shutdown();
     IO_ShutdownGestures();
-    DeviceMouse_Free();
     FreeAllSockets();
     // The video session's thread posts events: it ends before they are dropped.
     Video_Shutdown();
@@ -116,7 +129,7 @@ void Runner_Shutdown()
     Profiler_Free();
     DbgRef_FreeAll();
     // Without a game change to follow, the process ends with this run.
-    if (g_RunnerProcessEndsAfterRun && g_RunnerOptions.exitFile == nullptr)
+    if (kLeaveAudioToProcessEnd && g_RunnerProcessEndsAfterRun && g_RunnerOptions.exitFile == nullptr)
         Audio_ShutdownAtProcessEnd();
     else
         Audio_Shutdown();

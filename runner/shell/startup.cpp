@@ -64,6 +64,7 @@
 #include "runner/shell/tick.h"
 #include "runner/storage/load_save.h"
 #include "runner/system/debug_event.h"
+#include "runner/system/extension_interface.h"
 #include "runner/system/extension_lookup.h"
 #include "runner/system/extension_runtime.h"
 #include "runner/system/file_picker.h"
@@ -154,6 +155,10 @@ void Runner_InstallRequestHooks()
     g_AsyncRequestHooks.freeBuffer = Buffer_Free;
     // Image loads and sprites of an address download through HTTP.
     g_GfxHooks.httpDownload = HTTP_Download;
+    // Extension modules start requests of their own through their table.
+    g_ExtensionHttpHooks.get = HTTP_Get;
+    g_ExtensionHttpHooks.post = HTTP_Post;
+    g_ExtensionHttpHooks.request = HTTP_Request;
 }
 
 void Runner_InstallServiceHooks()

@@ -58,8 +58,8 @@ void ReadOptionsIni(const std::string& gameFile)
         }
     }
     const IniFile* document = s_optionsIni.get();
-    IO_ReadIniOptions(document);
-    LoadSave_ReadIniOptions(document);
+    // Of the options file only the runner's own options are read: input and
+    // the save area take none from it.
     Options_ReadIni(document);
 }
 

@@ -6,14 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 
-class IniFile;
-
 void LoadSave_CreateTempFolder();
 void LoadSave_DeleteTempFolder();
 // Closes the text files game code left open, saving the writable ones.
 void LoadSave_CloseTextFiles();
-// Reads the save-area options of options.ini (null when there is none).
-void LoadSave_ReadIniOptions(const IniFile* document);
 
 // The whole file as a new[] block; false when it cannot be read.
 bool SaveArea_ReadWholeFile(const char* name, uint8_t** data, uint32_t* size);

@@ -9,12 +9,14 @@
 #include <string>
 #include <utility>
 
+#include "runner/assets/sprite_url_load.h"
 #include "runner/buffers/buffer.h"
 #include "runner/buffers/buffer_table.h"
 #include "runner/collections/async_queue.h"
 #include "runner/collections/ds_entry_points.h"
 #include "runner/core/array/array_access.h"
 #include "runner/core/array/array_thing.h"
+#include "runner/core/array/indexed_access.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_dialog.h"
@@ -27,6 +29,7 @@
 #include "runner/core/value/conversions.h"
 #include "runner/core/variable_names.h"
 #include "runner/encoding/base64.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/gfx/graphics_results.h"
 #include "runner/script/argument_getters.h"
@@ -35,8 +38,9 @@
 #include "runner/script/script_lookup.h"
 #include "runner/storage/load_save.h"
 #include "runner/storage/save_path.h"
-#include "runner/system/extension_interface_pending.h"
 #include "runner/system/extension_records.h"
+
+ExtensionHttpHooks g_ExtensionHttpHooks;
 
 namespace extension_interface {
 
@@ -235,6 +239,34 @@ const char* SaveAreaRoot() { return Runner_GetSaveAreaRoot(); }
 bool SaveFileExists(const char* name) { return LoadSave_SaveFileExists(name); }
 bool BundleFileExists(const char* name) { return LoadSave_BundleFileExists(name); }
 bool BuiltinFind(const char* name, int32_t* id) { return Builtin_Find(name, id); }
+bool HeaderFlag() { return g_GameHeader.extensionFlag; }
+
+int32_t HttpUnavailable(const char* url)
+{
+    g_DebugConsole->Output("Extension HTTP request to \"%s\" not made: no HTTP service\n", url != nullptr ? url : "");
+    return -1;
+}
+
+int32_t HttpGet(const char* url, ExtensionHttpCompletion completion, ExtensionHttpCleanup cleanup, void* user)
+{
+    if (g_ExtensionHttpHooks.get == nullptr) return HttpUnavailable(url);
+    return g_ExtensionHttpHooks.get(url, completion, cleanup, user);
+}
+
+int32_t HttpPost(const char* url, const char* body, ExtensionHttpCompletion completion, ExtensionHttpCleanup cleanup,
+                 void* user)
+{
+    if (g_ExtensionHttpHooks.post == nullptr) return HttpUnavailable(url);
+    return g_ExtensionHttpHooks.post(url, body, completion, cleanup, user);
+}
+
+// The module's order puts the body's length last.
+int32_t HttpRequest(const char* url, const char* method, const char* headers, const uint8_t* body,
+                    ExtensionHttpCompletion completion, ExtensionHttpCleanup cleanup, void* user, int32_t bodyLength)
+{
+    if (g_ExtensionHttpHooks.request == nullptr) return HttpUnavailable(url);
+    return g_ExtensionHttpHooks.request(url, method, headers, body, bodyLength, completion, cleanup, user, false);
+}
 
 const char* Keep(std::string text)
 {
@@ -313,7 +345,7 @@ void ExtInterface_Fill(OVRunnerInterface* table)
 {
     using namespace extension_interface;
     void** slots = reinterpret_cast<void**>(table);
-    for (int slot = 0; slot < 100; ++slot) slots[slot] = ExtInterface_PendingSlot(slot);
+    for (int slot = 0; slot < 100; ++slot) slots[slot] = nullptr;
     OVRunnerInterface& t = *table;
     t.debugPrint = Address(&DebugPrint);
     t.mainPrint = Address(&MainPrint);
@@ -338,6 +370,8 @@ void ExtInterface_Fill(OVRunnerInterface* table)
     t.valueToInt64 = Address(&RValue_ToInt64);
     t.valueToInt32 = Address(&RValue_ToInt32);
     t.valueHash = Address(&RValue_ToHash32);
+    t.valueSetIndexed = Address(&Value_SetIndexed);
+    t.valueGetIndexed = Address(&Value_GetIndexed);
     t.valueAssign = Address(&Assign);
     t.valueKind = Address(&Kind);
     t.valueClear = Address(&Clear);
@@ -346,6 +380,12 @@ void ExtInterface_Fill(OVRunnerInterface* table)
     t.scriptFindId = Address(&Script_FindIdByName);
     t.reserved31 = nullptr;
     t.builtinFind = Address(&BuiltinFind);
+    t.httpGet = Address(&HttpGet);
+    t.httpPost = Address(&HttpPost);
+    t.httpRequest = Address(&HttpRequest);
+    t.spriteLoadCompletion = Address(&Sprite_OnURLImageLoaded);
+    t.spriteLoadCleanup = Address(&Sprite_FreeLoadRecord);
+    t.spriteLoadRecord = Address(&Sprite_ReserveForLoad);
     t.timeUS = Address(&Timing_GetTimeUS);
     t.timeWait = Address(&Timing_Wait);
     t.mutexCreate = Address(&MutexCreate);
@@ -362,6 +402,7 @@ void ExtInterface_Fill(OVRunnerInterface* table)
     t.bufferWriteIn = Address(&BufferWriteIn);
     t.bufferCreate = Address(&Buffer_Create);
     t.extensionWord = &s_extensionWord;
+    t.asyncRequestId = AsyncRequest_NextIdCounter();
     t.listCreate = Address(&DsList_Create);
     t.mapAddList = Address(&DsMap_AddList);
     t.listAddMap = Address(&DsList_AddMap);
@@ -379,6 +420,7 @@ void ExtInterface_Fill(OVRunnerInterface* table)
     t.grantFileWrite = Address(&GrantFileWrite);
     t.valueKindName = Address(&RValue_KindName);
     t.mapAddBool = Address(&DsMap_AddBoolChecked);
+    t.mapAddValue = Address(&DsMap_AddValue);
     t.mapDestroy = Address(&DsMap_DestroyIndex);
     t.structCreate = Address(&StructCreate);
     t.structSetBool = Address(&SetBool);
@@ -402,6 +444,7 @@ void ExtInterface_Fill(OVRunnerInterface* table)
     t.optionValue = Address(&ExtInterface_GetOptionValue);
     t.optionText = Address(&ExtInterface_GetOptionText);
     t.optionReal = Address(&ExtInterface_GetOptionReal);
+    t.headerFlag = Address(&HeaderFlag);
     t.arrayLength = Address(&ArrayLength);
     t.versionText = Address(&ExtInterface_GetVersionText);
 }

@@ -132,6 +132,23 @@ static_assert(offsetof(OVRunnerInterface, optionValue) == 752);
 static_assert(offsetof(OVRunnerInterface, optionReal) == 768);
 static_assert(offsetof(OVRunnerInterface, versionText) == 792);
 
+// The HTTP requests the table hands out belong to a subsystem this one cannot
+// call; filled at start-up. Each answers the request's id, or -1 when none
+// was made. While one is null its slot reports that and answers -1.
+struct HTTP_REQ_CONTEXT;
+using ExtensionHttpCompletion = int32_t (*)(HTTP_REQ_CONTEXT* request, void* userData, int32_t* map);
+using ExtensionHttpCleanup = void (*)(HTTP_REQ_CONTEXT* request);
+struct ExtensionHttpHooks {
+    int32_t (*get)(const char* url, ExtensionHttpCompletion completion, ExtensionHttpCleanup cleanup,
+                   void* userData) = nullptr;
+    int32_t (*post)(const char* url, const char* bodyText, ExtensionHttpCompletion completion,
+                    ExtensionHttpCleanup cleanup, void* userData) = nullptr;
+    int32_t (*request)(const char* url, const char* method, const char* headers, const uint8_t* body,
+                       int32_t bodyLength, ExtensionHttpCompletion completion, ExtensionHttpCleanup cleanup,
+                       void* userData, bool noCookies) = nullptr;
+};
+extern ExtensionHttpHooks g_ExtensionHttpHooks;
+
 // Fills every slot (the table lives on the caller's stack for one entry call).
 void ExtInterface_Fill(OVRunnerInterface* table);
 void ExtInterface_GetOptionValue(void* result, const char* extension, const char* option);

@@ -9,19 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/sprite.h"
+#include "runner/assets/sprite_url_load.h"
 #include "runner/buffers/buffer.h"
 #include "runner/buffers/buffer_table.h"
+#include "runner/collections/async_queue.h"
+#include "runner/collections/ds_entry_points.h"
+#include "runner/collections/ds_map.h"
+#include "runner/collections/ds_registry.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/object/plain_struct.h"
 #include "runner/core/object/struct_building.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/system/dll_functions.h"
+#include "runner/system/extension_interface.h"
 #include "runner/system/extension_records.h"
 #include "runner/system/extension_runtime.h"
 #include "runner/script/compiled_value.h"
+#include "tests/image/image_test_support.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/scratch_folder.h"
@@ -233,6 +242,138 @@ TEST_F(ExtensionBinding, TheInterfaceTableAsAModuleSeesIt)
 
     EXPECT_EQ(Slot<double (*)(const char*, const char*)>(96)("main", "on"), 1.0);
     EXPECT_EQ(Slot<double (*)(const char*, const char*)>(96)("main", "absent"), 0.0);
+}
+
+// What a stand-in HTTP service was last asked by the request slots.
+struct HttpCall {
+    std::string url, method, headers, body;
+    int32_t bodyLength = 0;
+    void* user = nullptr;
+    bool noCookies = true;
+};
+HttpCall s_httpCall;
+
+TEST_F(ExtensionBinding, RequestValueAndHeaderSlots)
+{
+    Prepare({Main()});
+    using Completion = ExtensionHttpCompletion;
+    using Cleanup = ExtensionHttpCleanup;
+    auto get = Slot<int32_t (*)(const char*, Completion, Cleanup, void*)>(33);
+    auto request =
+        Slot<int32_t (*)(const char*, const char*, const char*, const uint8_t*, Completion, Cleanup, void*, int32_t)>(35);
+
+    // Without the HTTP service the slots say so and make nothing.
+    const ExtensionHttpHooks saved = g_ExtensionHttpHooks;
+    g_ExtensionHttpHooks = {};
+    m_debug.text.clear();
+    EXPECT_EQ(get("http://127.0.0.1/x", nullptr, nullptr, nullptr), -1);
+    EXPECT_NE(m_debug.text.find("http://127.0.0.1/x"), std::string::npos);
+    // The module's argument order reaches the service's, cookies kept.
+    g_ExtensionHttpHooks.request = [](const char* url, const char* method, const char* headers, const uint8_t* body,
+                                      int32_t length, Completion, Cleanup, void* user, bool noCookies) {
+        s_httpCall = {url, method, headers, std::string(reinterpret_cast<const char*>(body), length), length, user,
+                      noCookies};
+        return 7;
+    };
+    int marker = 0;
+    EXPECT_EQ(request("http://127.0.0.1/y", "PUT", "A: b\r\n", reinterpret_cast<const uint8_t*>("body"), nullptr,
+                      nullptr, &marker, 4),
+              7);
+    EXPECT_EQ(s_httpCall.method, "PUT");
+    EXPECT_EQ(s_httpCall.headers, "A: b\r\n");
+    EXPECT_EQ(s_httpCall.body, "body");
+    EXPECT_EQ(s_httpCall.user, &marker);
+    EXPECT_FALSE(s_httpCall.noCookies);
+    g_ExtensionHttpHooks = saved;
+
+    // Slot 55 is the request id counter itself.
+    auto* counter = Slot<int32_t*>(55);
+    EXPECT_EQ(counter, AsyncRequest_NextIdCounter());
+
+    // Slot 73 adds a copy of the value under a text key; a key already there keeps its value.
+    auto addValue = Slot<void (*)(int32_t, const char*, const RValue*)>(73);
+    const int32_t map = DsMap_CreateFromPairs(1, "kept", 1.0, nullptr);
+    qwl::Value two(2.0);
+    addValue(map, "kept", two.get());
+    addValue(map, "new", two.get());
+    addValue(map, nullptr, two.get());
+    addValue(99999, "new", two.get());
+    RValue key;
+    RValue_InitString(&key, "kept");
+    EXPECT_EQ(DsMap_Slot(map)->Find(&key)->value.real, 1.0);
+    RValue_Release(&key);
+    RValue_InitString(&key, "new");
+    EXPECT_EQ(DsMap_Slot(map)->Find(&key)->value.real, 2.0);
+    RValue_Release(&key);
+    DsMap_DestroyIndex(map);
+
+    // Slot 97: bit 16 of the header's window flags.
+    auto headerFlag = Slot<bool (*)()>(97);
+    g_GameHeader.extensionFlag = true;
+    EXPECT_TRUE(headerFlag());
+    g_GameHeader.extensionFlag = false;
+    EXPECT_FALSE(headerFlag());
+
+    // Slots 23 and 24: an array item written and read back through the indexed access.
+    auto setIndexed = Slot<void (*)(RValue*, const RValue*, OVObjectBase*, int32_t)>(23);
+    auto getIndexed = Slot<bool (*)(RValue*, RValue*, OVObjectBase*, int32_t, bool, bool)>(24);
+    qwl::Value array;
+    qwl::Value three(3.0);
+    setIndexed(array.get(), three.get(), nullptr, 2);
+    qwl::Value read;
+    EXPECT_TRUE(getIndexed(read.get(), array.get(), nullptr, 2, false, false));
+    EXPECT_EQ(read->real, 3.0);
+}
+
+TEST_F(ExtensionBinding, SpriteLoadSlotsFillAReservedSprite)
+{
+    Prepare({Main()});
+    auto reserve = Slot<SpriteLoadRecord* (*)(int32_t*, int32_t, int32_t, int32_t, uint32_t)>(38);
+    auto completion = Slot<int32_t (*)(HTTP_REQ_CONTEXT*, void*, int32_t*)>(36);
+    auto cleanup = Slot<void (*)(HTTP_REQ_CONTEXT*)>(37);
+
+    int32_t sprite = -1;
+    SpriteLoadRecord* record = reserve(&sprite, 3, 4, 2, 0);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(Sprite_Get(sprite), nullptr);
+    EXPECT_EQ(std::string(Sprite_GetName(sprite)), "__newsprite" + std::to_string(sprite));
+    EXPECT_EQ(Sprite_Get(sprite)->frameCount, 0);
+    EXPECT_EQ(record->frames, 2);
+    EXPECT_EQ(record->xOrigin, 3);
+
+    // An 8 x 4 strip of two frames arrives.
+    std::vector<uint32_t> pixels(32, 0xFF0000FFu);
+    const std::vector<uint8_t> png = EncodePng(PNG_FORMAT_RGBA, 8, 4, pixels.data());
+    ASSERT_FALSE(png.empty());
+    auto* arrived = new HTTP_REQ_CONTEXT("http://127.0.0.1/strip.png", static_cast<int32_t>(png.size()), nullptr,
+                                          nullptr, record);
+    std::memcpy(arrived->buffer, png.data(), png.size());
+    arrived->dataLength = static_cast<int32_t>(png.size());
+    int32_t map = -1;
+    EXPECT_EQ(completion(arrived, record, &map), 60);
+    EXPECT_EQ(Sprite_Get(sprite)->frameCount, 2);
+    EXPECT_EQ(Sprite_Get(sprite)->width, 4);
+    EXPECT_EQ(Sprite_Get(sprite)->xOrigin, 3);
+    RValue key;
+    RValue_InitString(&key, "status");
+    EXPECT_EQ(DsMap_Slot(map)->Find(&key)->value.real, 0.0);
+    RValue_Release(&key);
+    DsMap_DestroyIndex(map);
+    cleanup(arrived);
+    EXPECT_EQ(arrived->userData, nullptr);
+    delete arrived;
+
+    // Nothing arrived: status -1 and the sprite stays empty.
+    int32_t second = -1;
+    SpriteLoadRecord* empty = reserve(&second, 0, 0, 1, 0);
+    HTTP_REQ_CONTEXT nothing("http://127.0.0.1/none.png", 0, nullptr, nullptr, empty);
+    EXPECT_EQ(completion(&nothing, empty, &map), 60);
+    RValue_InitString(&key, "status");
+    EXPECT_EQ(DsMap_Slot(map)->Find(&key)->value.real, -1.0);
+    RValue_Release(&key);
+    DsMap_DestroyIndex(map);
+    EXPECT_EQ(Sprite_Get(second)->frameCount, 0);
+    cleanup(&nothing);
 }
 
 TEST_F(ExtensionBinding, DebugPrintCutsTextsLongerThanItsBuffer)
