@@ -1,10 +1,13 @@
 // The bytecode area: a table object and three cells. Its Create event sets
-// each cell's width from its place (with over the three, real arithmetic)
-// and keeps a struct made from a literal with a method; its Step moves the
-// cells (with again), and its Draw draws them and four lines of text: a count
-// through built-ins, a sum across number kinds (int32, real, int64) joined to
-// strings, what the struct's method makes of the struct's own members, and a
-// value thrown and caught. The same events exist twice: as compiled code in
+// each cell's width from its place (with over the three, real arithmetic),
+// keeps a struct made from a literal with a method, and builds an array (a
+// literal of numbers and a string, an element written by index, a write past
+// the end that grows it, a sum in a loop up to its length); its Step moves
+// the cells (with again), and its Draw draws them and five lines of text: a
+// count through built-ins, a sum across number kinds (int32, real, int64)
+// joined to strings, what the struct's method makes of the struct's own
+// members, a value thrown and caught, and the array with its length and sum.
+// The same events exist twice: as compiled code in
 // the showcase's room rm_bytecode, and only as bytecode in a game of their
 // own (showcase_bytecode.win), since a game runs either compiled code or
 // bytecode. Both runs draw the one golden frame.
@@ -40,10 +43,15 @@ OVCVarRow& ref_string = ShowcaseBuiltin("string");
 OVCVarRow& ref_instance_number = ShowcaseBuiltin("instance_number");
 OVCVarRow& ref_draw_set_colour = ShowcaseBuiltin("draw_set_colour");
 OVCVarRow& ref_NewQWLObject = ShowcaseBuiltin("@@NewQWLObject@@");
+OVCVarRow& ref_NewQWLArray = ShowcaseBuiltin("@@NewQWLArray@@");
+OVCVarRow& ref_array_length = ShowcaseBuiltin("array_length");
+OVCVarRow& ref_string_length = ShowcaseBuiltin("string_length");
 OVCVarRow& row_box = ShowcaseVariable("box");
 OVCVarRow& row_label = ShowcaseVariable("label");
 OVCVarRow& row_side = ShowcaseVariable("side");
 OVCVarRow& row_area = ShowcaseVariable("area");
+OVCVarRow& row_list = ShowcaseVariable("list");
+OVCVarRow& row_total = ShowcaseVariable("total");
 
 int32_t s_cellObject = -1;
 
@@ -89,9 +97,29 @@ RValue* Box_Struct(CInstance* self, CInstance*, RValue* result, int32_t, RValue*
     return result;
 }
 
+// self.member[index], read.
+qwl::Value Element(CInstance* self, const OVCVarRow& row, const qwl::Value& index)
+{
+    qwl::Value array(*qwl::Member(self, row));
+    return qwl::Value(*RValue_ArrayElement(array.get(), RValue_ToInt32(index.get())));
+}
+
+// array_length(self.member)
+qwl::Value Length(CInstance* self, CInstance* other, const OVCVarRow& row)
+{
+    qwl::Value array(*qwl::Member(self, row)), length;
+    qwl::CallBuiltin(self, other, length.get(), ref_array_length, array);
+    return length;
+}
+
 // obj_bc_table, Create:
 //   with (obj_bc_cell) image_xscale = y / 60 + 0.5
 //   box = { label: "cell", side: 6, area: function() { ... } }
+//   list = [3, 4.5, "five"]
+//   list[2] = string_length(list[2])
+//   list[5] = 2
+//   total = 0
+//   for (var i = 0; i < array_length(list); i++) total += list[i]
 void Table_Create(CInstance* self, CInstance* other)
 {
     qwl::ScriptFrame frame("qwl_Object_obj_bc_table_Create_0");
@@ -100,6 +128,24 @@ void Table_Create(CInstance* self, CInstance* other)
     frame.line = 2;
     const qwl::Value constructor(ShowcaseScriptId("___struct___bc_box"));
     qwl::StoreMember(self, row_box, qwl::New(self, other, ref_NewQWLObject, *constructor.get()));
+    frame.line = 3;
+    {
+        qwl::Value list, three(int32_t{3}), half(4.5), five("five");
+        qwl::CallBuiltin(self, other, list.get(), ref_NewQWLArray, three, half, five);
+        qwl::StoreMember(self, row_list, list);
+    }
+    frame.line = 4;
+    qwl::Value word = Element(self, row_list, qwl::Value(int32_t{2})), letters;
+    qwl::CallBuiltin(self, other, letters.get(), ref_string_length, word);
+    qwl::StoreMemberElement(self, row_list, 2, letters);
+    frame.line = 5;
+    qwl::StoreMemberElement(self, row_list, 5, qwl::Value(int32_t{2}));
+    frame.line = 6;
+    double total = 0;
+    for (int32_t i = 0; i < RValue_ToInt32(Length(self, other, row_list).get()); ++i)
+        total += RValue_ToReal(Element(self, row_list, qwl::Value(i)).get());
+    frame.line = 7;
+    qwl::StoreMember(self, row_total, qwl::Value(total));
 }
 
 // obj_bc_table, Step: with (obj_bc_cell) x = x + 2
@@ -127,6 +173,7 @@ void Text(CInstance* self, CInstance* other, double x, double y, const char* lab
 //   draw_text(640, 160, "sum: " + string(7 + 2.5 + 5000000000))
 //   draw_text(640, 200, "struct: " + box.area())
 //   try { throw "thrown by " + box.label } catch (e) { draw_text(640, 240, "caught: " + e) }
+//   draw_text(640, 280, "array: " + string(list) + " length " + string(array_length(list)) + " sum " + string(total))
 void Table_Draw(CInstance* self, CInstance* other)
 {
     qwl::ScriptFrame frame("qwl_Object_obj_bc_table_Draw_0");
@@ -158,19 +205,32 @@ void Table_Draw(CInstance* self, CInstance* other)
         qwl::Value thrown(caught.Get());
         Text(self, other, 640, 240, "caught: ", thrown);
     }
+    frame.line = 6;
+    qwl::Value list(*qwl::Member(self, row_list)), listText, lengthText, totalText;
+    qwl::CallBuiltin(self, other, listText.get(), ref_string, list);
+    qwl::Value length = Length(self, other, row_list);
+    qwl::CallBuiltin(self, other, lengthText.get(), ref_string, length);
+    qwl::Value total(*qwl::Member(self, row_total));
+    qwl::CallBuiltin(self, other, totalText.get(), ref_string, total);
+    qwl::Value joined((std::string("array: ") + RValue_GetStringOrEmpty(listText.get()) + " length " +
+                       RValue_GetStringOrEmpty(lengthText.get()) + " sum " + RValue_GetStringOrEmpty(totalText.get()))
+                          .c_str());
+    qwl::Value left(640.0), top(280.0);
+    qwl::CallBuiltin(self, other, result.get(), ref_draw_text, left, top, joined);
 }
 
 // The bytecode game's built-in and built-in variable ids, as the run registers them.
 struct Ids {
     int32_t setColour = -1, rectangle = -1, text = -1, string = -1, instanceNumber = -1;
     int32_t newObject = -1, method = -1, self = -1, tryHook = -1, tryUnhook = -1, throwValue = -1, finishCatch = -1;
+    int32_t newArray = -1, arrayLength = -1, stringLength = -1;
     int32_t x = -1, y = -1, xscale = -1;
 };
 
 // The bytecode game's own variables, in the order its variable chunk names
 // them: the load gives them ids 100000 on, which the units use.
-enum Variable : int32_t { VAR_BOX, VAR_LABEL, VAR_SIDE, VAR_AREA, VAR_CAUGHT };
-const std::vector<std::string> kVariableNames = {"box", "label", "side", "area", "e"};
+enum Variable : int32_t { VAR_BOX, VAR_LABEL, VAR_SIDE, VAR_AREA, VAR_CAUGHT, VAR_LIST, VAR_TOTAL, VAR_INDEX };
+const std::vector<std::string> kVariableNames = {"box", "label", "side", "area", "e", "list", "total", "i"};
 int32_t VariableId(Variable variable) { return VARIABLE_ID_NAMED_BASE + variable; }
 
 // Its scripts, whose callable ids are 100000 on: the struct literal's
@@ -197,6 +257,9 @@ Ids FindIds()
     Builtin_Find("@@try_unhook@@", &ids.tryUnhook);
     Builtin_Find("@@throw@@", &ids.throwValue);
     Builtin_Find("@@finish_catch@@", &ids.finishCatch);
+    Builtin_Find("@@NewQWLArray@@", &ids.newArray);
+    Builtin_Find("array_length", &ids.arrayLength);
+    Builtin_Find("string_length", &ids.stringLength);
     Builtin_FreeTable();
     BuiltinVar_RegisterInstanceVariables();
     ids.x = BuiltinVar_Find("x");
@@ -224,6 +287,15 @@ std::string PushSelf(Variable variable) { return PushSelf(VariableId(variable));
 std::string PopSelf(Variable variable) { return PopSelf(VariableId(variable)); }
 // The member of the struct on top of the stack, which it replaces.
 std::string PushMember(Variable variable) { return "push.v " + Ref(VariableId(variable), -9); }
+// An element of self's array variable: the reference without the no-index
+// bit takes an int32 index from the top of the stack; a store takes its value
+// from below the index.
+std::string Element(Variable variable)
+{
+    return std::to_string(0x20000000u | static_cast<uint32_t>(VariableId(variable))) + " imm=-1\n";
+}
+std::string PushLocal(Variable variable) { return "push.v " + Ref(VariableId(variable), -7); }
+std::string PopLocal(Variable variable) { return "pop.v.v " + Ref(VariableId(variable), -7); }
 std::string Number(double value) { return "push.d " + std::to_string(value) + "\nconv.d.v\n"; }
 std::string PushText(const char* text) { return "push.s \"" + std::string(text) + "\"\nconv.s.v\n"; }
 std::string Call(int32_t builtin, int32_t count)
@@ -267,6 +339,32 @@ std::string TryCatch(int32_t start, const Ids& ids)
     return hook(catchAt) + body + "b " + Hex(catchAt + Bytes(caught)) + "\n" + caught;
 }
 
+// list = [3, 4.5, "five"]; list[2] = string_length(list[2]); list[5] = 2;
+// total = 0; for (var i = 0; i < array_length(list); i++) total += list[i]
+// starting at byte offset start. The literal's elements are pushed last
+// first; the loop's test branches past its end when it fails, and its end
+// branches back to the test.
+std::string BuildList(int32_t start, const Ids& ids)
+{
+    const std::string literal =
+        PushText("five") + Number(4.5) + "push.i 3\nconv.i.v\n" + Call(ids.newArray, 3) + PopSelf(VAR_LIST);
+    const std::string letters =
+        "push.i 2\npush.v " + Element(VAR_LIST) + Call(ids.stringLength, 1) + "push.i 2\npop.v.v " + Element(VAR_LIST);
+    const std::string grow = "push.i 2\nconv.i.v\npush.i 5\npop.v.v " + Element(VAR_LIST);
+    const std::string zero = "push.i 0\nconv.i.v\n" + PopSelf(VAR_TOTAL) + "push.i 0\nconv.i.v\n" + PopLocal(VAR_INDEX);
+    const std::string build = literal + letters + grow + zero;
+    const auto test = [&ids](int32_t end) {
+        return PushLocal(VAR_INDEX) + PushSelf(VAR_LIST) + Call(ids.arrayLength, 1) + "set.v.v mode=1\nbf " + Hex(end) +
+               "\n";
+    };
+    const std::string body = PushSelf(VAR_TOTAL) + PushLocal(VAR_INDEX) + "conv.v.i\npush.v " + Element(VAR_LIST) +
+                             "add.v.v\n" + PopSelf(VAR_TOTAL) + PushLocal(VAR_INDEX) + "push.i 1\nadd.i.v\n" +
+                             PopLocal(VAR_INDEX);
+    const int32_t testAt = start + Bytes(build);
+    const int32_t end = testAt + Bytes(test(0)) + Bytes(body) + Bytes("b 0x0\n");
+    return build + test(end) + body + "b " + Hex(testAt) + "\n";
+}
+
 gamedata::BytecodeUnit Unit(const std::string& name, const std::string& text, std::vector<std::string>* strings)
 {
     // The units share the game's one string table: each one's texts follow
@@ -285,9 +383,9 @@ std::vector<gamedata::BytecodeUnit> BytecodeUnits(int32_t cell, std::vector<std:
     // box = { label: "cell", side: 6, area: function() { ... } }: a new
     // struct from the literal's constructor.
     const std::string makeBox = Number(CALLABLE_SCRIPT_BASE + SCRIPT_BOX) + Call(ids.newObject, 1) + PopSelf(VAR_BOX);
-    const std::string create =
-        With(0, cell, PushSelf(ids.y) + "push.d 60\ndiv.d.v\npush.d 0.5\nadd.d.v\n" + PopSelf(ids.xscale)) + makeBox +
-        "exit.i\n";
+    const std::string cells =
+        With(0, cell, PushSelf(ids.y) + "push.d 60\ndiv.d.v\npush.d 0.5\nadd.d.v\n" + PopSelf(ids.xscale)) + makeBox;
+    const std::string create = cells + BuildList(Bytes(cells), ids) + "exit.i\n";
     const std::string step = With(0, cell, PushSelf(ids.x) + "push.d 2\nadd.d.v\n" + PopSelf(ids.x)) + "exit.i\n";
     // draw_rectangle's arguments pushed last first. (The assembler reads
     // "push.l" as a push of a local: the int64 comes from a conversion.)
@@ -309,7 +407,12 @@ std::vector<gamedata::BytecodeUnit> BytecodeUnits(int32_t cell, std::vector<std:
     const std::string head = Number(kCellColour) + CallDiscard(ids.setColour, 1);
     const std::string lines = head + With(Bytes(head), cell, rectangle) + Number(kTextColour) +
                               CallDiscard(ids.setColour, 1) + cellsText + sumText + structText;
-    const std::string draw = lines + TryCatch(Bytes(lines), ids) + "exit.i\n";
+    const std::string arrayText = PushText("array: ") + PushSelf(VAR_LIST) + Call(ids.string, 1) + "add.v.v\n" +
+                                  PushText(" length ") + "add.v.v\n" + PushSelf(VAR_LIST) + Call(ids.arrayLength, 1) +
+                                  Call(ids.string, 1) + "add.v.v\n" + PushText(" sum ") + "add.v.v\n" +
+                                  PushSelf(VAR_TOTAL) + Call(ids.string, 1) + "add.v.v\n" + Number(280) +
+                                  Number(640) + CallDiscard(ids.text, 3);
+    const std::string draw = lines + TryCatch(Bytes(lines), ids) + arrayText + "exit.i\n";
 
     // The literal's constructor runs with the new struct as self; method()
     // binds the area script to it.
