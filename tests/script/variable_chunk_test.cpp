@@ -170,6 +170,19 @@ TEST_F(VariableChunk, EachReferenceOfANameReceivesItsId)
     EXPECT_EQ(g_DefaultSlotCount, 2) << "a local count of 0 stands for 2";
 }
 
+TEST_F(VariableChunk, ADescriptionsVariablesTakeIdsInTheirOrder)
+{
+    // A game whose bytecode already holds its variables' ids lists their
+    // names without references; the load gives them those ids.
+    gamedata::GameDescription game;
+    game.variables = {"box", "label", "e"};
+    ASSERT_TRUE(Load(gamedata::WriteGameData(game))) << m_debug.text;
+    EXPECT_EQ(Variable_LookupInstanceId("box"), 100000);
+    EXPECT_EQ(Variable_LookupInstanceId("label"), 100001);
+    EXPECT_EQ(Variable_LookupInstanceId("e"), 100002);
+    EXPECT_EQ(g_VariableChunkCounts.instanceCount, 3);
+}
+
 TEST_F(VariableChunk, OlderFilesNameGlobalsAndChainBackwards)
 {
     gamedata::GameDataWriter writer;

@@ -39,6 +39,17 @@ BuiltinTable& Builtins()
     return table;
 }
 
+struct VariableTable {
+    std::deque<std::string> names;
+    std::deque<OVCVarRow> rows;
+    std::vector<OVCVarRow*> list;  // the globals first, null-terminated when linked
+};
+VariableTable& Variables()
+{
+    static VariableTable table;
+    return table;
+}
+
 OVCVarRow& ref_show_debug_message = ShowcaseBuiltin("show_debug_message");
 OVCVarRow& ref_room_goto = ShowcaseBuiltin("room_goto");
 OVCVarRow& ref_game_end = ShowcaseBuiltin("game_end");
@@ -78,16 +89,26 @@ OVCVarRow& ShowcaseBuiltin(const char* name)
     return table.rows.emplace_back(OVCVarRow{table.names.back().c_str(), 0});
 }
 
+OVCVarRow& ShowcaseVariable(const char* name)
+{
+    VariableTable& table = Variables();
+    for (size_t i = 0; i < table.names.size(); ++i)
+        if (table.names[i] == name) return table.rows[i];
+    table.names.emplace_back(name);
+    return table.rows.emplace_back(OVCVarRow{table.names.back().c_str(), 0});
+}
+
 int32_t ShowcaseBuilder::Code(const char* name, EventCode code)
 {
     return AddCode(std::string("qwl_") + name, reinterpret_cast<void*>(code));
 }
 
-void ShowcaseBuilder::Script(const char* name, ScriptCode code)
+void ShowcaseBuilder::Script(const char* name, ScriptCode code, bool constructor)
 {
     const std::string row = std::string("qwl_Script_") + name;
     const int32_t index = AddCode(row, reinterpret_cast<void*>(code));
-    m_game->scripts.push_back(gamedata::ScriptDescription{row, static_cast<uint32_t>(index)});
+    const uint32_t codeIndex = static_cast<uint32_t>(index) | (constructor ? gamedata::kScriptConstructorBit : 0u);
+    m_game->scripts.push_back(gamedata::ScriptDescription{row, codeIndex});
 }
 
 double ShowcaseScriptId(const char* name)
@@ -208,13 +229,16 @@ void LinkGameCode(OVCLinkRecord* record)
     builtins.list.clear();
     for (OVCVarRow& row : builtins.rows) builtins.list.push_back(&row);
     builtins.list.push_back(nullptr);
-    static OVCVarRow* s_varNames[] = {&row_level, nullptr};
+    VariableTable& variables = Variables();
+    variables.list = {&row_level};
+    for (OVCVarRow& row : variables.rows) variables.list.push_back(&row);
+    variables.list.push_back(nullptr);
     record->image = nullptr;
     record->imageSize = 0;
     record->globalVarCount = 1;
     record->instanceVarCount = 0;
     record->scriptCount = static_cast<int32_t>(Table().rows.size());
-    record->varNames = s_varNames;
+    record->varNames = variables.list.data();
     record->builtinRefs = builtins.list.data();
     record->scripts = Table().rows.data();
     record->stackTraceHead = &g_StackTraceHead;

@@ -38,8 +38,9 @@ public:
     gamedata::GameDescription& Game() { return *m_game; }
     // The code index of compiled code: its row name is qwl_<name>.
     int32_t Code(const char* name, EventCode code);
-    // A script function: its code entry qwl_Script_<name> and its row in the script table.
-    void Script(const char* name, ScriptCode code);
+    // A script function: its code entry qwl_Script_<name> and its row in the
+    // script table, marked as a struct's constructor when asked.
+    void Script(const char* name, ScriptCode code, bool constructor = false);
     // The object index of a new object.
     int32_t AddObject(gamedata::ObjectDescription object);
     // The room index of a new room named rm_<area>, of the showcase's size.
@@ -55,6 +56,10 @@ private:
 // The built-in references of the showcase's compiled code; an area's file
 // lists its own with ShowcaseBuiltin.
 OVCVarRow& ShowcaseBuiltin(const char* name);
+
+// The variables (instance and struct members) the showcase's compiled code
+// names; an area's file lists its own with ShowcaseVariable.
+OVCVarRow& ShowcaseVariable(const char* name);
 
 // The callable id of a script function Script added (filled in by the link).
 double ShowcaseScriptId(const char* name);

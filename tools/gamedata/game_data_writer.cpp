@@ -19,6 +19,7 @@
 #include "tools/gamedata/extensions_writer.h"
 #include "tools/gamedata/tags_writer.h"
 #include "tools/gamedata/texture_pages_writer.h"
+#include "tools/gamedata/variables_writer.h"
 
 namespace gamedata {
 
@@ -36,6 +37,12 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     else if (!description.codeEntries.empty())
         WriteCode(writer, description.codeEntries, description.header.formatVersion);
     if (!description.functions.empty()) WriteFunctions(writer, description.functions, description.header.formatVersion);
+    if (!description.variables.empty()) {
+        std::vector<VariableDescription> names;
+        for (const std::string& name : description.variables) names.push_back({name, {}});
+        const auto count = static_cast<uint32_t>(names.size());
+        WriteVariables(writer, names, description.header.formatVersion, {count, 0, 0});
+    }
     TexturePageSet pages(description.texturePageSize);
     AddDescribedImages(pages, description.images);
     const std::vector<std::optional<PlacedFont>> fonts = AddFontPages(pages, description.fonts);

@@ -656,6 +656,10 @@ struct GameDescription {
     // A game without compiled code: the CODE chunk holds these units in
     // bytecode form instead of codeEntries' names.
     std::vector<BytecodeUnit> bytecode;
+    // Names of the bytecode's own variables (the VARI chunk), without
+    // references: the units already hold their ids, which the load gives in
+    // this order (100000 + position). None: no chunk.
+    std::vector<std::string> variables;
     // Function names the code refers to (the FUNC chunk), without references.
     std::vector<std::string> functions;
     // The script table (SCPT) by index; an empty slot is a hole. No chunk when empty.
