@@ -194,6 +194,7 @@ gamedata::GameDescription Description()
     AddServicesArea(builder);
     AddReplayArea(builder);
     AddPathsArea(builder);
+    AddAudioArea(builder);
     return game;
 }
 
@@ -208,7 +209,7 @@ void LinkGameCode(OVCLinkRecord* record)
     builtins.list.clear();
     for (OVCVarRow& row : builtins.rows) builtins.list.push_back(&row);
     builtins.list.push_back(nullptr);
-    static OVCVarRow* s_varNames[] = {&row_level, nullptr};
+    static OVCVarRow* s_varNames[] = {&row_level, &row_effects, nullptr};
     record->image = nullptr;
     record->imageSize = 0;
     record->globalVarCount = 1;
