@@ -5,9 +5,12 @@
 //    stream channel, looping between its loop points until step 110;
 //  - a hum on an emitter that moves from the listener's left (x -400) to its
 //    right (x +400) over steps 120 to 240 under clamped inverse-distance
-//    falloff, through a bus with a reverb and an EQ;
+//    falloff, through a bus with a reverb and an EQ (the listener turned so
+//    that the room's x grows to its right: the left channel carries the hum
+//    first, the right one last);
 //  - a sequence whose audio track plays a chime of a second audio group,
-//    loaded from its group file at the start, from frame 250 to 290.
+//    loaded from its group file at the start, in a key from frame 250 to
+//    290 (the half-second chime ends first).
 // The "audio playback ended" (80) and "audio group loaded" (72) events are
 // printed as they come and counted at step 295.
 #include <cmath>
