@@ -37,6 +37,18 @@ uint32_t Audio_CheckALError(const char* label);
 // start (nothing until the stream channels exist).
 void Audio_PollStreams();
 
+// Pulled output, for a program that runs the runner on a clock of its own
+// (the test driver): set before the runner starts, the library opens no
+// output device and no stream thread. The program pulls the mix itself with
+// Audio_PullOutput, the streams are serviced by the tick, and the audio clock
+// reads `nowNanoseconds`, so that what is heard depends on that clock alone.
+void Audio_SetPulledOutput(int64_t (*nowNanoseconds)());
+// The pulled output's rate in frames per second; 0 while there is none.
+uint32_t Audio_PulledOutputRate();
+// The next `frames` frames of the mix, 16-bit stereo interleaved; false, and
+// nothing written, while there is no pulled output.
+bool Audio_PullOutput(int16_t* stereo, uint32_t frames);
+
 // One line of the debug overlay's source listing.
 struct AudioSourceEntry {
     uint32_t source = 0;

@@ -50,10 +50,17 @@ void MakeBuffers(AudioGroup* group, std::vector<SoundData*> sounds)
     group->loadDone.store(true);
 }
 
+bool s_inlineLoading = false;
+
 void StartLoader(AudioGroup* group)
 {
     JoinLoader(group);
     group->loadDone.store(false);
+    if (s_inlineLoading) {
+        MakeBuffers(group, group->sounds);
+        group->loaderStarted = true;
+        return;
+    }
     try {
         group->loader = std::thread(MakeBuffers, group, group->sounds);
     } catch (const std::system_error&) {
@@ -124,6 +131,8 @@ bool AudioGroupManager_IsUnloaded(int32_t id)
     const AudioGroup* group = AudioGroupManager_Find(id);
     return group != nullptr && group->state == AudioGroupState::Unloaded;
 }
+
+void AudioGroupManager_SetInlineLoading(bool inlineLoading) { s_inlineLoading = inlineLoading; }
 
 bool AudioGroupManager_CanLoad(int32_t id)
 {

@@ -3,6 +3,7 @@
 #include "runner/audio/audio_bus_struct.h"
 #include "runner/audio/audio_core.h"
 #include "runner/audio/audio_effect_struct.h"
+#include "runner/audio/audio_groups.h"
 #include "runner/audio/audio_listener.h"
 #include "runner/audio/bus/audio_effect.h"
 #include "runner/audio/lib/al.h"
@@ -17,6 +18,7 @@ void Audio_Reset()
     alGetError();
     VoiceEndTracker_Reset();
     Device_ResetState();
+    AudioGroupManager_SetInlineLoading(false);
     AL_SetTickTime(0);
     AudioEffect_ResetIds();
     AudioBusStructs_Reset();

@@ -1,11 +1,14 @@
 # Runs one area of the showcase through the driver and checks what it left:
-# its lines starting "showcase: " against NAME.txt, and its last frame
-# against NAME.png, both in GOLDEN_DIR. CORVELLAN_UPDATE_GOLDEN=1 in the
-# environment writes the golden files instead. Mismatches leave the run's
-# text and frame in OUT as NAME.actual.txt and NAME.actual.png.
+# its lines starting "showcase: " against NAME.txt, its last frame against
+# NAME.png, and the sound it made (pulled from the mixer on the fixed clock,
+# --audio-out) against the per-block RMS in NAME.rms.txt, all in
+# GOLDEN_DIR. CORVELLAN_UPDATE_GOLDEN=1 in the environment writes the golden
+# files instead. Mismatches leave the run's text, frame and sound in OUT as
+# NAME.actual.txt, NAME.actual.png and NAME.actual.wav.
 #
-#   cmake -DDRIVE=... -DGAME=... -DCOMPARE=png-compare -DAREA=physics -DNAME=physics
-#         -DFRAMES=182 -DOUT=folder -DGOLDEN_DIR=folder [-DTEXT=ON] [-DIMAGE=ON]
+#   cmake -DDRIVE=... -DGAME=... -DCOMPARE=png-compare -DAUDIO_COMPARE=audio-compare
+#         -DAREA=physics -DNAME=physics -DFRAMES=182 -DOUT=folder -DGOLDEN_DIR=folder
+#         [-DTEXT=ON] [-DIMAGE=ON] [-DAUDIO=ON]
 #         [-DFAIL_PATTERN=regex] [-DGOLDEN=name] [-DDRIVE_ARGUMENTS=a;b] -P showcase_area.cmake
 # GOLDEN names the golden files when they are not NAME's (two runs that draw
 # one frame); DRIVE_ARGUMENTS go to the driver as well.
@@ -18,14 +21,19 @@ if(DEFINED ENV{XDG_DATA_HOME})
 endif()
 set(frame ${OUT}/${NAME}.actual.png)
 file(REMOVE ${frame})
-set(png_arguments)
+set(output_arguments)
 if(IMAGE)
-  set(png_arguments --png ${frame})
+  set(output_arguments --png ${frame})
+endif()
+set(sound ${OUT}/${NAME}.actual.wav)
+file(REMOVE ${sound})
+if(AUDIO)
+  list(APPEND output_arguments --audio-out ${sound})
 endif()
 if(NOT DEFINED GOLDEN)
   set(GOLDEN ${NAME})
 endif()
-execute_process(COMMAND ${DRIVE} -game ${GAME} --frames ${FRAMES} ${png_arguments} ${DRIVE_ARGUMENTS}
+execute_process(COMMAND ${DRIVE} -game ${GAME} --frames ${FRAMES} ${output_arguments} ${DRIVE_ARGUMENTS}
   OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${AREA}: the driver failed (${status}):\n${output}\n${errors}")
@@ -73,5 +81,21 @@ if(IMAGE)
       message(FATAL_ERROR "${AREA}: the last frame differs from ${golden_image} (${frame}):\n${compared}")
     endif()
     file(REMOVE ${frame})
+  endif()
+endif()
+
+if(AUDIO)
+  set(golden_rms ${GOLDEN_DIR}/${GOLDEN}.rms.txt)
+  if(update)
+    execute_process(COMMAND ${AUDIO_COMPARE} --write ${sound} ${golden_rms} RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${AREA}: the golden ${golden_rms} was not written from ${sound}")
+    endif()
+  else()
+    execute_process(COMMAND ${AUDIO_COMPARE} ${sound} ${golden_rms} OUTPUT_VARIABLE compared RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${AREA}: the sound differs from ${golden_rms} (${sound}):\n${compared}")
+    endif()
+    file(REMOVE ${sound})
   endif()
 endif()

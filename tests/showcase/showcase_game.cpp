@@ -215,6 +215,7 @@ gamedata::GameDescription Description()
     AddServicesArea(builder);
     AddReplayArea(builder);
     AddPathsArea(builder);
+    AddAudioArea(builder);
     return game;
 }
 
@@ -230,7 +231,7 @@ void LinkGameCode(OVCLinkRecord* record)
     for (OVCVarRow& row : builtins.rows) builtins.list.push_back(&row);
     builtins.list.push_back(nullptr);
     VariableTable& variables = Variables();
-    variables.list = {&row_level};
+    variables.list = {&row_level, &row_effects};
     for (OVCVarRow& row : variables.rows) variables.list.push_back(&row);
     variables.list.push_back(nullptr);
     record->image = nullptr;

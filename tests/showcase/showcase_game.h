@@ -75,13 +75,18 @@ void AddNetworkArea(ShowcaseBuilder& builder);
 void AddServicesArea(ShowcaseBuilder& builder);
 void AddReplayArea(ShowcaseBuilder& builder);
 void AddPathsArea(ShowcaseBuilder& builder);
+void AddAudioArea(ShowcaseBuilder& builder);
 // One frame of the -playback input stream: the mouse (device 0) at x, y in
 // the window, its left button as given, no keys.
 std::vector<uint8_t> InputStreamFrame(int32_t x, int32_t y, bool down, bool pressed, bool released);
 // The debugger area's input: a -playback stream that presses on its slider.
 std::vector<uint8_t> DebuggerPlayback();
+// The audio area's second group: the file audiogroup1.dat beside the game.
+std::vector<uint8_t> AudioGroupFile();
 // The game's globals.
 extern OVCVarRow row_level;
+// The instance and struct variables the code names.
+extern OVCVarRow row_effects;
 
 // Helpers the areas share: show_debug_message(text) and a filled rectangle.
 void Say(CInstance* self, CInstance* other, const std::string& text);
@@ -96,9 +101,8 @@ qwl::Value Call(CInstance* self, CInstance* other, const OVCVarRow& row, const A
 {
     qwl::Value result;
     qwl::Value arguments[] = {AsValue(given)..., qwl::Value()};
-    [&]<size_t... I>(std::index_sequence<I...>) {
-        qwl::CallBuiltin(self, other, result.get(), row, arguments[I]...);
-    }(std::index_sequence_for<Args...>{});
+    [&]<size_t... I>(std::index_sequence<I...>) { qwl::CallBuiltin(self, other, result.get(), row, arguments[I]...); }
+    (std::index_sequence_for<Args...>{});
     return result;
 }
 

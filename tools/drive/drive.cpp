@@ -3,7 +3,8 @@
 // the demo game in `drive`, Corvellan in `drive-corvellan`, a two-player
 // rollback sync test in `drive-rollback`.
 //
-//     drive -game FILE --frames N [--playback FILE] [--png OUT] [--headless] [--bytecode] [--debug] [--wallpaper]
+//     drive -game FILE --frames N [--playback FILE] [--png OUT] [--audio-out WAV] [--headless] [--bytecode]
+//           [--debug] [--wallpaper]
 //     drive --write-<name> OUT      writes one of the game's data files
 //
 // The clock stands still while a frame runs and moves only when the runner
@@ -11,6 +12,11 @@
 // of the game speed whatever the machine does. With --bytecode no compiled
 // code is linked, and the file's bytecode runs; --debug starts the runner
 // with -debug, --wallpaper in live-wallpaper mode (-wallpaper).
+//
+// With --audio-out the runner opens no audio device: each time the clock
+// moves, the driver pulls from the runner's mixer exactly the frames that
+// time holds (the remainder carried to the next wait) and writes them to a
+// 16-bit stereo WAV file, so the sound of a run depends on its frames alone.
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -22,6 +28,7 @@
 #include <vector>
 
 #include "platform/window/game_window.h"
+#include "runner/audio/audio.h"
 #include "runner/core/command_line.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/gfx/frame_image.h"
@@ -30,14 +37,37 @@
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
 #include "tools/drive/drive_game.h"
+#include "tools/drive/wav_writer.h"
 
 namespace {
 
 int64_t s_time = 0;
 int64_t FixedNow() { return s_time; }
+int64_t FixedNowNanoseconds() { return s_time * 1000; }
+
+WavWriter* s_audioOut = nullptr;
+// Output frames the clock has reached so far, pulled or not.
+int64_t s_audioFrames = 0;
+std::vector<int16_t> s_audioBlock;
+
+// The frames from the last pull to the clock's time, mixed and written.
+void PullAudio()
+{
+    const uint32_t rate = Audio_PulledOutputRate();
+    if (rate == 0) return;
+    const int64_t reached = s_time * rate / 1000000;
+    const auto frames = static_cast<uint32_t>(reached - s_audioFrames);
+    s_audioFrames = reached;
+    if (frames == 0) return;
+    s_audioBlock.resize(static_cast<size_t>(frames) * 2);
+    if (Audio_PullOutput(s_audioBlock.data(), frames)) s_audioOut->Write(s_audioBlock.data(), frames, rate);
+}
+
 void FixedWait(int64_t microseconds)
 {
-    if (microseconds > 0) s_time += microseconds;
+    if (microseconds <= 0) return;
+    s_time += microseconds;
+    if (s_audioOut != nullptr) PullAudio();
 }
 
 std::string s_pngTarget;
@@ -56,8 +86,8 @@ void CaptureLastFrame()
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: %s -game FILE --frames N [--playback FILE] [--png OUT] [--headless] [--bytecode] [--debug] "
-                 "[--wallpaper]\n",
+                 "usage: %s -game FILE --frames N [--playback FILE] [--png OUT] [--audio-out WAV] [--headless] "
+                 "[--bytecode] [--debug] [--wallpaper]\n",
                  kDriveGame.program);
     for (const DriveGameWriter& writer : kDriveGame.writers)
         if (writer.option != nullptr) std::fprintf(stderr, "       %s %s OUT\n", kDriveGame.program, writer.option);
@@ -134,6 +164,7 @@ int main(int argc, char** argv)
     bool bytecode = false;
     bool debug = false;
     bool wallpaper = false;
+    const char* audioOut = nullptr;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         for (const DriveGameWriter& writer : kDriveGame.writers)
@@ -152,6 +183,8 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--png") == 0 && hasValue) {
             if (!ResolvePngTarget(argv[++i], &s_pngTarget)) return 2;
             s_pngPath = s_pngTarget.c_str();
+        } else if (std::strcmp(argv[i], "--audio-out") == 0 && hasValue) {
+            audioOut = argv[++i];
         } else if (std::strcmp(argv[i], "--headless") == 0) {
             headless = true;
         } else if (std::strcmp(argv[i], "--bytecode") == 0) {
@@ -185,6 +218,15 @@ int main(int argc, char** argv)
     // With -debug the overlay's timing bars read the same clock, so that what
     // it shows does not hang on the machine.
     if (debug) DebugOverlay_SetTimerClock(FixedNow);
+    WavWriter audio;
+    if (audioOut != nullptr) {
+        if (!audio.Open(audioOut)) {
+            std::fprintf(stderr, "drive: --audio-out %s: %s\n", audioOut, std::strerror(errno));
+            return 2;
+        }
+        s_audioOut = &audio;
+        Audio_SetPulledOutput(FixedNowNanoseconds);
+    }
     GR_SetTimingMethod(TIMING_SLEEP);
     g_RunnerDrive.frameLimit = static_cast<uint64_t>(frames);
     g_RunnerDrive.afterMainLoop = CaptureLastFrame;
@@ -192,6 +234,13 @@ int main(int argc, char** argv)
 
     const int32_t status = RunnerMain();
     std::printf("drive: %llu frames\n", static_cast<unsigned long long>(g_TickCount));
+    if (s_audioOut != nullptr) {
+        s_audioOut = nullptr;
+        if (!audio.Close()) {
+            std::fprintf(stderr, "drive: the sound was not written to %s\n", audioOut);
+            return 1;
+        }
+    }
     // An image asked for and not written fails the run, so no caller takes
     // an old or missing file for this run's frame.
     return status != 0 ? status : (s_pngFailed ? 1 : 0);

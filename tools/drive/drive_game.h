@@ -15,7 +15,7 @@ struct DriveGameWriter {
 struct DriveGame {
     const char* program;  // for the usage text
     GameLinkFunction link;
-    DriveGameWriter writers[3];
+    DriveGameWriter writers[4];
 };
 
 extern const DriveGame kDriveGame;

@@ -8,5 +8,6 @@ const DriveGame kDriveGame = {
     showcase::LinkGameCode,
     {{"--write-showcase", showcase::GameData},
      {"--write-showcase-bytecode", showcase::BytecodeGameData},
-     {"--write-showcase-debugger-input", showcase::DebuggerPlayback}},
+     {"--write-showcase-debugger-input", showcase::DebuggerPlayback},
+     {"--write-showcase-audiogroup1", showcase::AudioGroupFile}},
 };

@@ -3,6 +3,7 @@
 #include "tools/gamedata/chunk_builder.h"
 #include "tools/gamedata/code_writer.h"
 #include "tools/gamedata/effects_writer.h"
+#include "tools/gamedata/extensions_writer.h"
 #include "tools/gamedata/fonts_writer.h"
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/header_writer.h"
@@ -16,7 +17,6 @@
 #include "tools/gamedata/shaders_writer.h"
 #include "tools/gamedata/sounds_writer.h"
 #include "tools/gamedata/sprites_writer.h"
-#include "tools/gamedata/extensions_writer.h"
 #include "tools/gamedata/tags_writer.h"
 #include "tools/gamedata/texture_pages_writer.h"
 #include "tools/gamedata/variables_writer.h"
@@ -56,7 +56,7 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
         WriteFonts(writer, description.fonts, fonts, pages, description.header.formatVersion);
     if (!description.shaders.empty()) WriteShaders(writer, description.shaders);
     if (!description.effects.empty()) WriteEffects(writer, description.effects);
-    if (!description.sounds.empty()) WriteSounds(writer, description.sounds);
+    if (!description.sounds.empty()) WriteSounds(writer, description.sounds, description.audioGroups);
     if (!description.animCurves.empty()) WriteAnimCurves(writer, description.animCurves);
     if (!description.paths.empty()) WritePaths(writer, description.paths);
     if (!description.timelines.empty()) WriteTimelines(writer, description.timelines);

@@ -262,8 +262,11 @@ struct TextureImageDescription {
 
 // One entry of the effect chunk (FEDS): the effect's name and its JSON description.
 // A sound asset: its file name (the name is the text before the last dot),
-// kind (0: a WAV image in the data list), gain and audio group; the encoded
-// data goes to the data list of group 0 when the group is 0.
+// kind (0: a WAV image in the data list, 1 to 100: an Ogg Vorbis file
+// streamed from beside the game, 102: an Ogg Vorbis image in the data list
+// streamed as it plays, 103: one decoded on load), gain and audio group;
+// the encoded data goes to the data list of group 0 when the group is 0,
+// else to the group's own file (WriteAudioGroupFile).
 struct SoundDescription {
     std::string fileName;
     int32_t kind = 0;
@@ -681,8 +684,10 @@ struct GameDescription {
     std::vector<std::optional<ShaderDescription>> shaders;
     // Effect descriptions in order. No chunk when empty.
     std::vector<EffectDescription> effects;
-    // SOND, AUDO and AGRP (one group, the default) when not empty.
+    // SOND, AUDO and AGRP (the default group, then audioGroups) when not empty.
     std::vector<SoundDescription> sounds;
+    // The names of the audio groups 1, 2 and on.
+    std::vector<std::string> audioGroups;
     // Sprites by index; an empty slot is a hole. No chunk when empty.
     std::vector<std::optional<SpriteDescription>> sprites;
     std::vector<TexturePageDescription> texturePages;
@@ -716,6 +721,11 @@ std::vector<ExternalPageFile> ExternalPageFiles(const GameDescription& descripti
 
 // The file's bytes. Throws std::invalid_argument for a description that cannot be written.
 std::vector<uint8_t> WriteGameData(const GameDescription& description);
+
+// The file "audiogroup<group>.dat" the runner loads a group from: the
+// container with one AUDO chunk of the group's sounds, in the order of their
+// indexes within the group.
+std::vector<uint8_t> WriteAudioGroupFile(const GameDescription& description, uint32_t group);
 
 // Reads a JSON description; false with a message for anything it cannot use.
 bool ParseGameDescription(const std::string& json, GameDescription* description, std::string* error);

@@ -87,6 +87,11 @@ bool BringUp(ALCdevice* device, bool checked)
 ALCdevice* alcOpenDevice()
 {
     alGetError();
+    if (Device_Pulled()) {
+        ALCdevice* pulled = new ALCdevice_pulled;
+        BringUp(pulled, false);
+        return pulled;
+    }
     ALCdevice* device = new ALCdevice_sdl;
     if (BringUp(device, true)) return device;
     device->StopPlayback();
@@ -189,6 +194,7 @@ void Device_ResetState()
     s_deviceValid.store(1);
     s_firstDevice.store(1);
     s_clockNow.store(nullptr);
+    Device_SetPulled(false);
     s_lastMixTime.store(0);
     s_clockBase = 0;
     s_clockFraction = 0.0;

@@ -1,5 +1,5 @@
 // Output devices: the base every device shares, the null device that keeps
-// time alone, the SDL output device, and the clock that keeps the sources in
+// time alone, the SDL output device, the pulled device, and the clock that keeps the sources in
 // step with wall-clock time across a device change.
 #pragma once
 
@@ -72,6 +72,20 @@ private:
     static void Render(void* user, uint8_t* stream, int32_t bytes);
     PlatformAudioOutput* m_output = nullptr;
 };
+
+// Renders only when its owner pulls a block (Device_PullBlock), on the
+// owner's thread: no device thread, no wall clock. What it renders follows
+// whatever clock the owner pulls by.
+class ALCdevice_pulled final : public ALCdevice {};
+
+// While set, alcOpenDevice opens a pulled device instead of the output.
+void Device_SetPulled(bool pulled);
+bool Device_Pulled();
+// Mixes the next `frames` frames of the current context's pulled device
+// into `out` (16-bit, device->channelCount channels, interleaved) and
+// advances the sources by them; false, and nothing written, when the
+// current device is not a pulled one.
+bool Device_PullBlock(int16_t* out, uint32_t frames);
 
 // Tries the output device and falls back to a started null device; never
 // fails.
