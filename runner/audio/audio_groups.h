@@ -45,11 +45,11 @@ bool AudioGroupManager_IsUnloaded(int32_t id);
 // True when Load would take a block for the group: it exists, is unloaded
 // and has sounds.
 bool AudioGroupManager_CanLoad(int32_t id);
-// Takes the block and starts the loader; false (the block not taken) when
-// CanLoad is false.
 // With inline loading (the pulled output's) the buffers are made before Load
 // returns, so the group is loaded at the next tick whatever the machine.
 void AudioGroupManager_SetInlineLoading(bool inlineLoading);
+// Takes the block and starts the loader; false (the block not taken) when
+// CanLoad is false.
 bool AudioGroupManager_Load(int32_t id, uint8_t* data);
 // Starts unloading a loaded group (its voices fade out); false for group 0
 // and a group that is not loaded.

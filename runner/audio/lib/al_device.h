@@ -1,6 +1,6 @@
 // Output devices: the base every device shares, the null device that keeps
-// time alone, the SDL output device, the pulled device, and the clock that keeps the sources in
-// step with wall-clock time across a device change.
+// time alone, the SDL output device, the pulled device, and the clock that
+// keeps the sources in step with wall-clock time across a device change.
 #pragma once
 
 #include <atomic>
