@@ -40,6 +40,10 @@
 //     --sampler=mipmap         the sprite read through a sampler object with a
 //                              mipmap filter over its single level, as the
 //                              runner's samplers are
+//     --blend=alpha|premultiplied|off
+//                              the runner's blending (source alpha, one minus
+//                              source alpha), the colour taken as it is (one,
+//                              one minus source alpha), or none
 //     --scissor                the scissor test on, the scissor the whole frame
 //     --sprite=rgba|bgra       the pixel order the sprite's texture is given in
 //     --cpu                    also the CPU milliseconds a frame of this
@@ -140,6 +144,7 @@ struct GlbaseOptions {
     bool spriteBgra = false;
     bool scissor = false;
     bool mipmapSampler = false;
+    std::string blend = "alpha";
     bool cpu = false;
     std::string names;  // the options given, for the result line
 };
@@ -185,6 +190,8 @@ bool GlbaseParseOptions(int* argc, char** argv)
             g_options.spriteBgra = value == "bgra";
         else if (name == "sampler" && value == "mipmap")
             g_options.mipmapSampler = true;
+        else if (name == "blend" && (value == "alpha" || value == "premultiplied" || value == "off"))
+            g_options.blend = value;
         else if (name == "scissor" && value.empty())
             g_options.scissor = true;
         else if (name == "cpu" && value.empty())
@@ -475,8 +482,11 @@ bool GlbaseRun(int32_t count, bool throughTexture)
         glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindSampler(0, sampler);
     }
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (g_options.blend != "off") glEnable(GL_BLEND);
+    if (g_options.blend == "premultiplied")
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, sprite_scene::kWidth, sprite_scene::kHeight);
     if (g_options.scissor) {
         glEnable(GL_SCISSOR_TEST);

@@ -9,6 +9,8 @@
 #endif
 
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,50 @@ constexpr int kMapCount = 65536;
 constexpr size_t kHugePage = size_t{2} << 20;
 // Below this a driver's block is a handful of huge pages at most.
 constexpr size_t kLargeBlock = size_t{16} << 20;
+
+// Linux 5.14's advice to fault a range in for writing, without touching it.
+#if defined(__linux__) && !defined(MADV_POPULATE_WRITE)
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// The threads that fault a large block in, each a slice of it.
+constexpr unsigned kFaultThreads = 4;
+
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+// Faults the pages of [begin, end) in (zero pages, as new memory is), its
+// slices on several threads at once: the first touch of new memory is most
+// of what a large zero fill costs, and spread over free cores it takes a
+// fraction of the time the library's fill would take alone. Where the
+// system lacks the advice, each page is written instead.
+void FaultIn(uintptr_t begin, uintptr_t end)
+{
+    const auto one = [](uintptr_t from, uintptr_t to) {
+        if (from >= to) return;
+        if (madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0) return;
+        for (uintptr_t page = from; page < to; page += 4096) *reinterpret_cast<volatile char*>(page) = 0;
+    };
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned threads = cores < 2 ? 1 : cores < kFaultThreads ? cores : kFaultThreads;
+    if (threads == 1 || end - begin < threads * kHugePage) {
+        one(begin, end);
+        return;
+    }
+    // Slices meet on huge-page bounds, so no huge page is faulted twice.
+    std::vector<std::thread> helpers;
+    uintptr_t from = begin;
+    for (unsigned i = 1; i < threads; ++i) {
+        const uintptr_t to = (begin + (end - begin) / threads * i) & ~(kHugePage - 1);
+        try {
+            helpers.emplace_back(one, from, to);
+        } catch (...) {
+            one(from, to);
+        }
+        from = to;
+    }
+    one(from, end);
+    for (std::thread& helper : helpers) helper.join();
+}
+#endif
 
 bool SetInEnvironment(const char* variable, const char* tunable)
 {
@@ -70,6 +116,10 @@ bool Heap_BeginLargeBlock(size_t bytes)
     const auto begin = (reinterpret_cast<uintptr_t>(top) + kHugePage - 1) & ~(kHugePage - 1);
     const auto end = (reinterpret_cast<uintptr_t>(top) + room) & ~(kHugePage - 1);
     const bool marked = end > begin && madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) == 0;
+    // The block's pages, from the one it starts in, faulted in now, are there
+    // when the library fills it.
+    const uintptr_t blockEnd = (begin + bytes + kHugePage - 1) & ~(kHugePage - 1);
+    if (marked) FaultIn(reinterpret_cast<uintptr_t>(top) & ~uintptr_t{4095}, blockEnd < end ? blockEnd : end);
     std::free(top);
     return marked;
 #else

@@ -24,7 +24,9 @@ HeapSettings Heap_KeepFreedMemory();
 // and fill whole, such as a graphics driver's zero-filled storage for a big
 // texture: the block comes from the heap's top, whose memory is first marked
 // to be backed by huge pages where the system allows, so the fill faults in a
-// few dozen pages instead of tens of thousands. Heap_EndLargeBlock, called
+// few dozen pages instead of tens of thousands; the block's pages are
+// faulted in before Begin returns, on several threads at once, so that the
+// fill only writes memory that is already there. Heap_EndLargeBlock, called
 // after the library's request whatever Begin returned, puts back the setting
 // that routes the block there; the heap keeps its freed top from then on, as
 // Heap_KeepFreedMemory has it keep it. Returns false for a block below some MiB or

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/heap.h"
 
@@ -110,6 +114,46 @@ TEST(Heap, LargeBlockFillFaultsInHugePages)
     Heap_EndLargeBlock();
     EXPECT_GE(faults, 0);
     EXPECT_LT(faults, 4096);
+}
+
+// The share of the block's whole pages that are resident.
+double ResidentShare(const void* block, size_t bytes)
+{
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+    std::vector<unsigned char> resident((end - begin) / page);
+    if (mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0) return -1.0;
+    size_t count = 0;
+    for (const unsigned char flags : resident) count += flags & 1u;
+    return static_cast<double>(count) / static_cast<double>(resident.size());
+}
+
+// The block is faulted in before the library asks for it, so its fill
+// writes memory that is already there; memory the heap took anew without
+// the call is not.
+TEST(Heap, LargeBlockIsFaultedInBeforeItIsFilled)
+{
+    if (!OwnHeap()) GTEST_SKIP() << "a sanitizer's heap";
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "not the GNU C library";
+#endif
+    if (!HugePagesOnRequest()) GTEST_SKIP() << "no transparent huge pages";
+    unsetenv("MALLOC_MMAP_MAX_");
+    unsetenv("MALLOC_TRIM_THRESHOLD_");
+    unsetenv("MALLOC_TOP_PAD_");
+    constexpr size_t kBlock = size_t{96} << 20;  // more than the tests before leave at the top
+    ASSERT_TRUE(Heap_BeginLargeBlock(kBlock));
+    void* block = std::malloc(kBlock);
+    Heap_EndLargeBlock();
+    ASSERT_NE(block, nullptr);
+    const long before = MinorFaults();
+    const double share = ResidentShare(block, kBlock);
+    std::memset(block, 0, kBlock);
+    const long faults = MinorFaults() - before;
+    std::free(block);
+    EXPECT_GT(share, 0.95);
+    EXPECT_LT(faults, 64);
 }
 
 TEST(Heap, LargeBlockLeftAloneWhereNotWorthItOrSetByTheEnvironment)
