@@ -89,10 +89,11 @@ void PhysicsContactStack::Rebuild(int32_t size)
 void PhysicsContactStack::Index(int32_t i)
 {
     if ((m_indexUsed + 1) * 2 > m_indexSize) {
-        int32_t size = m_indexSize > 0 ? m_indexSize : 64;
-        while ((m_count + 1) * 2 > size) size *= 2;
-        // Rebuilding indexes every live record, this one among them.
-        Rebuild(size * 2);
+        // Sized by the live records alone (stale entries are dropped), a
+        // quarter full at most; rebuilding indexes this record too.
+        int32_t size = 64;
+        while ((m_count + 1) * 4 > size) size *= 2;
+        Rebuild(size);
         return;
     }
     const PhysicsContactRecord& record = m_records[i];
