@@ -4,7 +4,10 @@
 // difference is what the runner's world, fixtures and instances cost. Cases:
 //   raw/8x3 - 8 velocity and 3 position iterations,
 //   raw/8x8 - 8 and 8, the runner's world's setting (a game sets one count
-//             for both solver passes).
+//             for both solver passes);
+//   raw/8x8/listener - 8 and 8 with a contact listener that works out each
+//             solved contact's world manifold, as the runner's does for its
+//             Collision events: the kit's own cost of that listener.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
@@ -69,10 +72,24 @@ bool CheckStanding(benchmark::State& state, b2World* world)
     return true;
 }
 
+class ManifoldListener final : public b2ContactListener {
+public:
+    void PostSolve(b2Contact* contact, const b2ContactImpulse* /*impulse*/) override
+    {
+        b2WorldManifold manifold;
+        contact->GetWorldManifold(&manifold);
+        sum += manifold.normal.x + manifold.points[0].y;
+    }
+    float sum = 0.0f;
+};
+
 void BM_Raw(benchmark::State& state)
 {
     const auto positionIterations = static_cast<int32_t>(state.range(0));
+    const bool listen = state.range(1) != 0;
+    ManifoldListener listener;
     std::unique_ptr<b2World> world = MakePyramid();
+    if (listen) world->SetContactListener(&listener);
     const float dt = 1.0f / static_cast<float>(kStepsPerSecond);
     int32_t step = 0;
     for (auto _ : state) {
@@ -80,6 +97,7 @@ void BM_Raw(benchmark::State& state)
             state.PauseTiming();
             if (!CheckStanding(state, world.get())) break;
             world = MakePyramid();
+            if (listen) world->SetContactListener(&listener);
             step = 0;
             state.ResumeTiming();
         }
@@ -87,11 +105,13 @@ void BM_Raw(benchmark::State& state)
         world->ClearForces();
         ++step;
     }
+    benchmark::DoNotOptimize(listener.sum);
     state.counters["us_per_step"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Raw)->Name("raw/8x3")->Arg(kPositionIterations)->Iterations(3 * kStepsPerRun);
-BENCHMARK(BM_Raw)->Name("raw/8x8")->Arg(kVelocityIterations)->Iterations(3 * kStepsPerRun);
+BENCHMARK(BM_Raw)->Name("raw/8x3")->Args({kPositionIterations, 0})->Iterations(3 * kStepsPerRun);
+BENCHMARK(BM_Raw)->Name("raw/8x8")->Args({kVelocityIterations, 0})->Iterations(3 * kStepsPerRun);
+BENCHMARK(BM_Raw)->Name("raw/8x8/listener")->Args({kVelocityIterations, 1})->Iterations(3 * kStepsPerRun);
 
 }  // namespace
 

@@ -42,7 +42,12 @@ def google(program):
     for run in benchmark_json(out)["benchmarks"]:
         if run.get("error_occurred"):
             sys.exit(f"compare_physics: {program} {run['name']}: {run.get('error_message')}")
-        runs[run["name"].split("/iterations")[0]] = run["us_per_step"]
+        name = run["name"].split("/iterations")[0]
+        # raw/8x3/3/0 and raw/8x8/8/1 are raw/8x3 and raw/8x8/listener.
+        if name.startswith("raw/"):
+            parts = name.split("/")
+            name = parts[0] + "/" + parts[1] + ("/listener" if parts[-1] == "1" else "")
+        runs[name] = run["us_per_step"]
     return runs
 
 
@@ -64,7 +69,7 @@ medians = {name: statistics.median(runs) for name, runs in results.items()}
 for name, us in medians.items():
     print(f"{name}: median {us:.1f} us per step")
 for runner in ("world", "frame"):
-    for peer in ("raw/8x3/3", "raw/8x8/8", "love"):
+    for peer in (name for name in medians if name not in ("world", "frame")):
         print(f"{runner} / {peer}: {medians[runner] / medians[peer]:.2f}")
 PY
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
