@@ -13,6 +13,7 @@ packages=(
   libbox2d-dev
   libssl-dev
   libenet-dev
+  libopenal-dev
   libavformat-dev
   libavcodec-dev
   libswscale-dev

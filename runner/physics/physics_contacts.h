@@ -46,7 +46,21 @@ public:
     const PhysicsContactRecord& At(int32_t index) const { return m_records[index]; }
 
 private:
+    // The live record of the pair, or null.
+    PhysicsContactRecord* Find(const b2Fixture* a, const b2Fixture* b);
+    // Indexes record i under its pair, the table grown (and rebuilt from the
+    // live records) when half full.
+    void Index(int32_t i);
+    void Rebuild(int32_t size);
+
     std::unique_ptr<PhysicsContactRecord[]> m_records{new PhysicsContactRecord[10]};
     int32_t m_count = 0;
     int32_t m_capacity = 10;
+    // Open-addressed record numbers by fixture pair (-1 free), so that a
+    // frame's pushes find their pair's record without walking the stack. An
+    // entry is trusted only while its record is live and holds the pair; the
+    // table is emptied when a push finds the stack empty.
+    std::unique_ptr<int32_t[]> m_index;
+    int32_t m_indexSize = 0;  // a power of two
+    int32_t m_indexUsed = 0;
 };

@@ -117,6 +117,40 @@ TEST_F(PhysicsContacts, TheStackGrowsByTenAndKeepsEightManifoldsAPair)
     g_DebugConsole = saved;
 }
 
+// Many pairs, the lookup's table grown past its first size, records popped
+// and their places taken by other pairs, then a new frame: each push merges
+// with its own pair's live record and no other.
+TEST_F(PhysicsContacts, PushesFindTheirPairAmongManyAcrossPopsAndFrames)
+{
+    PhysicsContactStack stack;
+    const auto fixture = [](uintptr_t n) { return reinterpret_cast<b2Fixture*>(0x1000 + n * 0x40); };
+    PhysicsContactManifold manifold;
+    for (uintptr_t i = 0; i < 300; ++i) stack.Push(fixture(i), fixture(i + 1), manifold);
+    for (uintptr_t i = 0; i < 300; i += 3) stack.Push(fixture(i + 1), fixture(i), manifold);
+    ASSERT_EQ(stack.Count(), 300);
+    for (int32_t i = 0; i < 300; ++i) EXPECT_EQ(stack.At(i).manifoldCount, i % 3 == 0 ? 2 : 1) << i;
+
+    // The newest 100 popped; their places go to new pairs, and an old pair
+    // that was popped starts a record of its own.
+    for (int32_t i = 0; i < 100; ++i) stack.Pop();
+    for (uintptr_t i = 0; i < 50; ++i) stack.Push(fixture(1000 + i), fixture(2000 + i), manifold);
+    stack.Push(fixture(299), fixture(300), manifold);
+    stack.Push(fixture(0), fixture(1), manifold);
+    ASSERT_EQ(stack.Count(), 251);
+    EXPECT_EQ(stack.At(250).fixtureA, fixture(299));
+    EXPECT_EQ(stack.At(250).manifoldCount, 1);
+    EXPECT_EQ(stack.At(0).manifoldCount, 3);
+
+    // The next frame starts empty: its first pair is a record again.
+    while (stack.Pop() != nullptr) {
+    }
+    stack.Push(fixture(0), fixture(1), manifold);
+    stack.Push(fixture(1000), fixture(2000), manifold);
+    ASSERT_EQ(stack.Count(), 2);
+    EXPECT_EQ(stack.At(0).manifoldCount, 1);
+    EXPECT_EQ(stack.At(1).fixtureA, fixture(1000));
+}
+
 TEST_F(PhysicsContacts, ASensorIsRecordedWhenItsContactBegins)
 {
     pairs = {{1, 2}};
