@@ -42,8 +42,11 @@ void FaultIn(uintptr_t begin, uintptr_t end)
 {
     const auto one = [](uintptr_t from, uintptr_t to) {
         if (from >= to) return;
-        if (madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0) return;
-        for (uintptr_t page = from; page < to; page += 4096) *reinterpret_cast<volatile char*>(page) = 0;
+        // The advice wants a page-aligned start and writes nothing; the
+        // writes stay within the block, whose first page it may share.
+        const uintptr_t pageStart = from & ~uintptr_t{4095};
+        if (madvise(reinterpret_cast<void*>(pageStart), to - pageStart, MADV_POPULATE_WRITE) == 0) return;
+        for (uintptr_t at = from; at < to; at = (at & ~uintptr_t{4095}) + 4096) *reinterpret_cast<volatile char*>(at) = 0;
     };
     const unsigned cores = std::thread::hardware_concurrency();
     const unsigned threads = cores < 2 ? 1 : cores < kFaultThreads ? cores : kFaultThreads;
@@ -119,7 +122,7 @@ bool Heap_BeginLargeBlock(size_t bytes)
     // The block's pages, from the one it starts in, faulted in now, are there
     // when the library fills it.
     const uintptr_t blockEnd = (begin + bytes + kHugePage - 1) & ~(kHugePage - 1);
-    if (marked) FaultIn(reinterpret_cast<uintptr_t>(top) & ~uintptr_t{4095}, blockEnd < end ? blockEnd : end);
+    if (marked) FaultIn(reinterpret_cast<uintptr_t>(top), blockEnd < end ? blockEnd : end);
     std::free(top);
     return marked;
 #else
