@@ -10,18 +10,22 @@
 // batch flushed) and a one-pixel read-back, so the device's work on the
 // overlay counts too.
 //
-// Two cases: the overlay closed (the bare frame) and every window open; the
-// difference is what the overlay costs. Reported: ms a frame (wall time;
-// the main thread's CPU ms as cpu_ms) and the bytes the runner allocated
-// over the timed frames.
+// Cases: the overlay closed (the bare frame), every window open, and each
+// window alone with the menu bar; the difference from the bare frame is what
+// the overlay costs. Reported: ms a frame (wall time;
+// the main thread's CPU ms as cpu_ms), the most vertices a frame so far and the
+// draw calls of the last frame, and the bytes the runner allocated over the
+// timed frames.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "bench/frame_device.h"
+#include "platform/kernel/heap.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/variable_names.h"
@@ -38,8 +42,11 @@ namespace {
 
 constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
-constexpr uint32_t kEveryWindow = OVERLAY_FLAG_OPEN | OVERLAY_FLAG_FPS | OVERLAY_FLAG_LOG | OVERLAY_FLAG_AUDIO |
-                                  OVERLAY_FLAG_MEMORY | OVERLAY_FLAG_TEXTURES | OVERLAY_FLAG_DEBUG_VIEW;
+constexpr uint32_t kEveryWindow = OVERLAY_FLAG_FPS | OVERLAY_FLAG_LOG | OVERLAY_FLAG_AUDIO | OVERLAY_FLAG_MEMORY |
+                                  OVERLAY_FLAG_TEXTURES | OVERLAY_FLAG_DEBUG_VIEW;
+constexpr std::pair<uint32_t, const char*> kWindowNames[] = {
+    {OVERLAY_FLAG_FPS, "FPS"},       {OVERLAY_FLAG_LOG, "Log"},          {OVERLAY_FLAG_AUDIO, "Audio"},
+    {OVERLAY_FLAG_MEMORY, "Memory"}, {OVERLAY_FLAG_TEXTURES, "Texture"}, {OVERLAY_FLAG_DEBUG_VIEW, "DebugView"}};
 
 void Size(int32_t* width, int32_t* height)
 {
@@ -94,16 +101,19 @@ bool SetUpOverlay()
     static bool ok = false;
     if (started) return ok;
     started = true;
-    if (!bench_frame::Open(kWidth, kHeight)) return false;
+    // Freed memory stays in the heap, as the runner has it from its first frame.
+    Heap_KeepFreedMemory();
+    // The hooks first: the device's start initialises the overlay.
     static constexpr OverlayPlatform kPlatform = {Size, Mouse, NoKey, NoKey, Delta};
     Overlay_SetPlatform(&kPlatform);
     Overlay_InstallHooks();
+    if (!bench_frame::Open(kWidth, kHeight)) return false;
     DebugOverlay_ResetSwitches();
     DebugOverlay_SetOpacity(1.0f);
     // A page for the Texture window.
     std::vector<uint32_t> pixels(1024 * 1024);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
-    if (GR_Texture_Create(1024, 1024, 0, pixels.data(), static_cast<int32_t>(pixels.size() * 4)) < 0) return false;
+    if (GR_Texture_Create(1024, 1024, 6, pixels.data(), static_cast<int32_t>(pixels.size() * 4)) < 0) return false;
     // A full log: some 200 lines of 50 characters.
     for (int32_t i = 0; i < 400; ++i) {
         char line[96];
@@ -138,12 +148,14 @@ void BM_OverlayFrame(benchmark::State& state)
         state.SkipWithError("no OpenGL device");
         return;
     }
-    const bool open = state.range(0) != 0;
-    DebugOverlay_SetFlags(open ? kEveryWindow : 0u);
+    const auto windows = static_cast<uint32_t>(state.range(0));
+    const bool open = windows != 0;
+    const uint32_t flags = open ? OVERLAY_FLAG_OPEN | windows : 0u;
+    DebugOverlay_SetFlags(flags);
     // Windows lay out over their first frames, and histories fill.
     for (int32_t warm = 0; warm < 30; ++warm) Frame();
-    if (open && DebugOverlay_GetFlags() != kEveryWindow) {
-        state.SkipWithError("a window closed itself");
+    if (open && (!Overlay_Initialised() || DebugOverlay_GetFlags() != flags)) {
+        state.SkipWithError("the overlay is not up, or a window closed itself");
         return;
     }
     int64_t usedBefore = 0, free = 0, peak = 0;
@@ -158,10 +170,27 @@ void BM_OverlayFrame(benchmark::State& state)
     int64_t usedAfter = 0;
     MemoryManager::GetTotals(&usedAfter, &free, &peak);
     state.counters["cpu_ms"] = frames > 0 ? cpu * 1000.0 / static_cast<double>(frames) : 0.0;
+    state.counters["max_frame_vertices"] = static_cast<double>(g_BatcherStats.maxFrameVertices);
+    state.counters["draws"] = static_cast<double>(g_BatcherStats.lastFrameDrawCalls);
     state.counters["bytes_allocated"] = static_cast<double>(usedAfter - usedBefore);
-    state.SetLabel(open ? "every window open" : "overlay closed");
+    const char* label = "overlay closed";
+    if (windows == kEveryWindow) label = "every window open";
+    for (const auto& [bit, name] : kWindowNames)
+        if (windows == bit) label = name;
+    state.SetLabel(label);
 }
-BENCHMARK(BM_OverlayFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Closed, every window, and each window alone with the menu bar.
+BENCHMARK(BM_OverlayFrame)
+    ->Arg(0)
+    ->Arg(kEveryWindow)
+    ->Arg(OVERLAY_FLAG_FPS)
+    ->Arg(OVERLAY_FLAG_LOG)
+    ->Arg(OVERLAY_FLAG_AUDIO)
+    ->Arg(OVERLAY_FLAG_MEMORY)
+    ->Arg(OVERLAY_FLAG_TEXTURES)
+    ->Arg(OVERLAY_FLAG_DEBUG_VIEW)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace
 
