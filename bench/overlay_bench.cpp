@@ -89,8 +89,7 @@ void MakeDebugView(OVObjectBase* holder)
         DebugView_AddControl(new DBGColour(next("tint"), Member(holder, name, 0x40C0FF)));
         DebugView_AddControl(new DBGDropDown(next("mode"), Member(holder, name, 40), "low:10,mid,high:40,top"));
         DebugView_AddControl(new DBGWatch(next("score"), Member(holder, name, 123456)));
-        DebugView_AddControl(new DBGTextInput(next("gravity"), Member(holder, name, 0.25),
-                                              DBGTextInput::KIND_REAL));
+        DebugView_AddControl(new DBGTextInput(next("gravity"), Member(holder, name, 0.25), DBGTextInput::KIND_REAL));
         DebugView_AddControl(new DBGText("a line of text the game wrote", -1));
     }
 }

@@ -68,11 +68,11 @@ OVCVarRow ref_part_emitter_create{"part_emitter_create", 0};
 OVCVarRow ref_part_emitter_region{"part_emitter_region", 0};
 OVCVarRow ref_part_emitter_stream{"part_emitter_stream", 0};
 OVCVarRow* s_particlesVarNames[] = {nullptr};
-OVCVarRow* s_particlesBuiltinRefs[] = {
-    &ref_part_system_create,  &ref_part_system_update,  &ref_part_type_create,    &ref_part_type_shape,
-    &ref_part_type_sprite,    &ref_part_type_size,      &ref_part_type_life,      &ref_part_type_speed,
-    &ref_part_type_direction, &ref_part_type_colour2,   &ref_part_type_alpha2,    &ref_part_emitter_create,
-    &ref_part_emitter_region, &ref_part_emitter_stream, nullptr};
+OVCVarRow* s_particlesBuiltinRefs[] = {&ref_part_system_create,  &ref_part_system_update,  &ref_part_type_create,
+                                       &ref_part_type_shape,     &ref_part_type_sprite,    &ref_part_type_size,
+                                       &ref_part_type_life,      &ref_part_type_speed,     &ref_part_type_direction,
+                                       &ref_part_type_colour2,   &ref_part_type_alpha2,    &ref_part_emitter_create,
+                                       &ref_part_emitter_region, &ref_part_emitter_stream, nullptr};
 
 int64_t s_particlesTime = 0;
 int64_t ParticlesNow() { return s_particlesTime; }
@@ -96,9 +96,8 @@ qwl::Value Call(CInstance* self, const OVCVarRow& row, Args... numbers)
 {
     qwl::Value result;
     qwl::Value arguments[] = {Number(static_cast<double>(numbers))..., qwl::Value()};
-    [&]<size_t... I>(std::index_sequence<I...>) {
-        qwl::CallBuiltin(self, self, result.get(), row, arguments[I]...);
-    }(std::index_sequence_for<Args...>{});
+    [&]<size_t... I>(std::index_sequence<I...>) { qwl::CallBuiltin(self, self, result.get(), row, arguments[I]...); }
+    (std::index_sequence_for<Args...>{});
     return result;
 }
 
@@ -220,8 +219,8 @@ gamedata::GameDescription ParticlesGame()
 bool ParticlesRun(int32_t count)
 {
     s_count = count;
-    const std::string path = "/tmp/corvellan_particles_" + std::to_string(count) + "_" +
-                             std::to_string(getpid()) + ".win";
+    const std::string path =
+        "/tmp/corvellan_particles_" + std::to_string(count) + "_" + std::to_string(getpid()) + ".win";
     {
         const std::vector<uint8_t> bytes = gamedata::WriteGameData(ParticlesGame());
         std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -267,8 +266,8 @@ bool ParticlesRun(int32_t count)
     const double perFrame = 1000.0 / kFrames;
     std::printf("particles N=%d fps=%.1f alive=%d size=%dx%d drawcalls=%u peak_mb=%.1f main_ms=%.2f all_ms=%.2f\n",
                 count, kFrames / (s_end - s_start), s_alive, s_windowWidth, s_windowHeight, s_drawCalls,
-                sprite_scene::PeakMiB(),
-                (s_threadEnd - s_threadStart) * perFrame, (s_processEnd - s_processStart) * perFrame);
+                sprite_scene::PeakMiB(), (s_threadEnd - s_threadStart) * perFrame,
+                (s_processEnd - s_processStart) * perFrame);
     return true;
 }
 

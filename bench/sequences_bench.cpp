@@ -71,7 +71,8 @@ CSequence* MakeBusySequence()
     for (int32_t t = 0; t < kTracks; ++t) {
         const auto f = static_cast<float>(t);
         auto* graphic = new CSequenceGraphicTrack();
-        AddKey<CGraphicTrackKey>(graphic, 0.0f, kLength, 1, [](CGraphicTrackKey* key, int32_t) { key->m_spriteIndex = 0; });
+        AddKey<CGraphicTrackKey>(graphic, 0.0f, kLength, 1,
+                                 [](CGraphicTrackKey* key, int32_t) { key->m_spriteIndex = 0; });
         SetSubTracks(graphic,
                      {RealTrack(14, {{0, {f, 0}}, {40, {f + 30, 10}}, {80, {f + 10, 40}}, {120, {f, 0}}}),
                       RealTrack(15, {{0, {1, 1}}, {40, {1.5f, 0.5f}}, {80, {0.5f, 2}}, {120, {1, 1}}}),
@@ -115,9 +116,8 @@ Stage* SetUpStage()
     const double layer = Call("layer_create", {qwl::Value(0.0), qwl::Value("Stage")});
     for (int32_t e = 0; e < kElements; ++e) {
         const double x = 40.0 * (e % 32), y = 60.0 * (e / 32);
-        const double element =
-            Call("layer_sequence_create", {qwl::Value(layer), qwl::Value(x), qwl::Value(y),
-                                           qwl::Value(static_cast<double>(sequence->m_index))});
+        const double element = Call("layer_sequence_create", {qwl::Value(layer), qwl::Value(x), qwl::Value(y),
+                                                              qwl::Value(static_cast<double>(sequence->m_index))});
         if (element < 0) return nullptr;
         // Heads spread over the sequence, so the keys crossed differ.
         Call("layer_sequence_headpos", {qwl::Value(element), qwl::Value(static_cast<double>(e % 120))});
