@@ -53,11 +53,14 @@ void DrawAdvanceImage(CParticle* p, const CParticleType& type, const CSprite* sp
 void DrawDrawShapeQuad(Texture* texture, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                    float alpha)
 {
+    // A quad of four vertices, as sprites are drawn: a third fewer vertices
+    // than two separate triangles, and the device hands a batch with much to
+    // fill on in parts by the area given.
+    const float hw = 32.0f * xscale, hh = 32.0f * yscale;
     auto* v = static_cast<VertexTextured*>(
-        Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, texture, VERTEX_FORMAT_TEXTURED, 6));
+        Graphics::AllocQuads(texture, VERTEX_FORMAT_TEXTURED, 1, std::fabs(4.0f * hw * hh)));
     if (v == nullptr) return;
-    Particle_BuildQuad(v, std::trunc(x), std::trunc(y), 32.0f * xscale, 32.0f * yscale, angle,
-                       GR_GetQuadColours(colour, alpha), g_GR_Depth);
+    Particle_BuildQuad(v, std::trunc(x), std::trunc(y), hw, hh, angle, GR_GetQuadColours(colour, alpha), g_GR_Depth);
 }
 
 }  // namespace
@@ -81,7 +84,7 @@ uint32_t Particle_MultiplyColour(uint32_t a, uint32_t b)
     return out;
 }
 
-void Particle_BuildQuad(VertexTextured out[6], float cx, float cy, float hw, float hh, float angle,
+void Particle_BuildQuad(VertexTextured out[4], float cx, float cy, float hw, float hh, float angle,
                         const uint32_t colours[4], float z)
 {
     // Corners top-left, top-right, bottom-right, bottom-left.
@@ -89,17 +92,14 @@ void Particle_BuildQuad(VertexTextured out[6], float cx, float cy, float hw, flo
     const float dy[4] = {-hh, -hh, hh, hh};
     const float u[4] = {0, 1, 1, 0};
     const float v[4] = {0, 0, 1, 1};
-    VertexTextured corner[4];
     const bool turned = std::fabs(angle) >= 0.0001f;
     const float t = angle * kPartDegToRad;
     const float c = turned ? std::cos(t) : 1.0f, s = turned ? std::sin(t) : 0.0f;
     for (int32_t i = 0; i < 4; ++i) {
         const float x = turned ? cx + c * dx[i] + s * dy[i] : cx + dx[i];
         const float y = turned ? cy - s * dx[i] + c * dy[i] : cy + dy[i];
-        corner[i] = {u[i], v[i], colours[i], x, y, z};
+        out[i] = {u[i], v[i], colours[i], x, y, z};
     }
-    const int32_t order[6] = {0, 1, 2, 2, 3, 0};
-    for (int32_t i = 0; i < 6; ++i) out[i] = corner[order[i]];
 }
 
 void ParticleSystem_Draw(int32_t index, uint32_t tint, float alpha)

@@ -26,10 +26,11 @@ void ParticleSystem_Draw(int32_t index, uint32_t tint, float alpha);
 void ParticleEmitter_DrawParticles(int32_t system, int32_t emitter, int32_t first, int32_t last, int32_t step,
                                    uint32_t tint, float alpha);
 
-// The six vertices of a built-in shape's quad centred on (cx, cy) with half
-// extents (hw, hh), turned by angle degrees; corner colours top-left,
-// top-right, bottom-right, bottom-left.
-void Particle_BuildQuad(VertexTextured out[6], float cx, float cy, float hw, float hh, float angle,
+// The four corners of a built-in shape's quad centred on (cx, cy) with half
+// extents (hw, hh), turned by angle degrees, in order round it as the
+// batcher's quads take them (drawn as 0-1-2 and 2-3-0): top-left, top-right,
+// bottom-right, bottom-left, coloured in that order.
+void Particle_BuildQuad(VertexTextured out[4], float cx, float cy, float hw, float hh, float angle,
                         const uint32_t colours[4], float z);
 // The wiggle of a particle: 0.25 steps over 16 steps, folded, minus 1 (-1..1).
 float Particle_Wiggle(int32_t phase);

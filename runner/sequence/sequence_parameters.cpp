@@ -220,21 +220,29 @@ void SequenceTrack_ApplyParameterTracks(CSequenceBaseTrack* track, float head, f
 void SequenceTrack_BuildTransform(float matrix[16], float x, float y, float xScale, float yScale, float rotation,
                                   float xOrigin, float yOrigin)
 {
-    float local[16];
-    Matrix_Identity(local);
-    local[0] = xScale;
-    local[5] = yScale;
-    if (xOrigin != 0.0f || yOrigin != 0.0f) {
-        // T(-origin) x S: the scaled shift sits in the translation row.
-        local[12] = -xOrigin * xScale;
-        local[13] = -yOrigin * yScale;
-    }
+    // T(-origin) x S x R(rotation) x T(x, y), written out: the scaled shift
+    // sits in the translation row, turned with the rest. Each entry is the
+    // sum a full product makes of its nonzero terms, from 0 as it starts.
+    const float shiftX = xOrigin != 0.0f || yOrigin != 0.0f ? -xOrigin * xScale : 0.0f;
+    const float shiftY = xOrigin != 0.0f || yOrigin != 0.0f ? -yOrigin * yScale : 0.0f;
     float rotate[16];
     Matrix_BuildRotationZ(rotate, rotation);
-    Matrix_Multiply(local, local, rotate);
-    local[12] += x;
-    local[13] += y;
-    Matrix_Multiply(matrix, matrix, local);
+    const float c = rotate[0], s = rotate[4];
+    float local[16] = {};
+    local[0] = 0.0f + xScale * c;
+    local[1] = 0.0f + xScale * -s;
+    local[4] = 0.0f + yScale * s;
+    local[5] = 0.0f + yScale * c;
+    local[10] = 1.0f;
+    local[12] = (0.0f + shiftX * c) + shiftY * s + x;
+    local[13] = (0.0f + shiftX * -s) + shiftY * c + y;
+    local[15] = 1.0f;
+    // Most tracks start from the identity: the product would be local itself.
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (std::equal(matrix, matrix + 16, kIdentity))
+        std::copy(local, local + 16, matrix);
+    else
+        Matrix_Multiply(matrix, matrix, local);
 }
 
 bool SequenceParameterTrack_IntegrateChannel(CSequenceParameterTrack* track, int32_t channel, float from, float to,

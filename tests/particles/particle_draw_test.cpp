@@ -106,7 +106,7 @@ protected:
     int32_t m_system = -1;
 };
 
-TEST_F(ParticleDraw, ShapeQuadsReachTheBatcherAsSixVertices)
+TEST_F(ParticleDraw, ShapeQuadsReachTheBatcherAsFourCornersInOrder)
 {
     const struct {
         const char* what;
@@ -127,19 +127,18 @@ TEST_F(ParticleDraw, ShapeQuadsReachTheBatcherAsSixVertices)
         // The centre is truncated: (20.7, 10.2) draws about (20, 10).
         ParticleSystem_CreateParticlesColour(m_system, 20.7f, 10.2f, t, 0x0000FF, 1);
         ParticleSystem_Draw(m_system, 0xFFFFFF, 1.0f);
-        // The open batch ends with the quad: a request of no vertices points past it.
-        auto* end = static_cast<VertexTextured*>(Graphics::AllocVerts(
-            PRIMITIVE_TRIANGLE_LIST, Particle_GetShapeTexture(2), VERTEX_FORMAT_TEXTURED, 0));
-        const VertexTextured* v = end - 6;
+        // The open batch is a quad list ending with the quad (drawn as 0-1-2
+        // and 2-3-0): a request of no quads points past it.
+        auto* end = static_cast<VertexTextured*>(
+            Graphics::AllocQuads(Particle_GetShapeTexture(2), VERTEX_FORMAT_TEXTURED, 0, 0.0f));
+        const VertexTextured* v = end - 4;
         const uint32_t colour = GR_GetQuadColours(0x000080, 0.5f)[0];
-        const int32_t corner[6] = {0, 1, 2, 2, 3, 0};
         const float u[4] = {0, 1, 1, 0}, tv[4] = {0, 0, 1, 1};
-        for (int32_t i = 0; i < 6; ++i) {
-            const int32_t k = corner[i];
-            EXPECT_NEAR(v[i].x, c.corners[k][0], 1e-4) << c.what << " vertex " << i;
-            EXPECT_NEAR(v[i].y, c.corners[k][1], 1e-4) << c.what << " vertex " << i;
-            EXPECT_EQ(v[i].u, u[k]) << c.what;
-            EXPECT_EQ(v[i].v, tv[k]) << c.what;
+        for (int32_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(v[i].x, c.corners[i][0], 1e-4) << c.what << " vertex " << i;
+            EXPECT_NEAR(v[i].y, c.corners[i][1], 1e-4) << c.what << " vertex " << i;
+            EXPECT_EQ(v[i].u, u[i]) << c.what;
+            EXPECT_EQ(v[i].v, tv[i]) << c.what;
             EXPECT_EQ(v[i].z, 0.25f) << c.what;
             EXPECT_EQ(v[i].colour, colour) << c.what;
         }
@@ -209,12 +208,12 @@ TEST_F(ParticleDraw, ALifetimeZeroParticleStopsItsEmitterUntilTheNextUpdate)
     const uint32_t start = g_BatcherStats.frameVertices;
     ParticleSystem_Draw(m_system, 0xFFFFFF, 1.0f);
     Graphics::Flush();
-    EXPECT_EQ(g_BatcherStats.frameVertices - start, 6u);
+    EXPECT_EQ(g_BatcherStats.frameVertices - start, 4u);
     ParticleSystem_Update(m_system);
     const uint32_t after = g_BatcherStats.frameVertices;
     ParticleSystem_Draw(m_system, 0xFFFFFF, 1.0f);
     Graphics::Flush();
-    EXPECT_EQ(g_BatcherStats.frameVertices - after, 12u);
+    EXPECT_EQ(g_BatcherStats.frameVertices - after, 8u);
 }
 
 TEST_F(ParticleDraw, DrawOrderDecidesWhichParticleEndsOnTop)
