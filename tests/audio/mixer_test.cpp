@@ -380,3 +380,140 @@ TEST_F(Mixer, NothingIsWrittenWithoutTheBuses)
 }
 
 }  // namespace mixer_test
+
+namespace mixer_test {
+namespace {
+
+// 16-bit frames of a buffer as the reference walk below reads them.
+struct ReferenceBuffer {
+    std::vector<int16_t> samples;
+    uint32_t channels, loopStart, loopEnd;
+    uint64_t Length() const { return samples.size() / channels; }
+};
+
+// The resampler's output worked out one frame at a time: each frame mixes
+// its sample with the next one (the loop start at the loop end, the next
+// queued buffer's first at a buffer's end) and then moves by the step,
+// wrapping at the loop end and going on into the queue. Returns the frames
+// written.
+uint32_t ReferenceResample(const std::vector<ReferenceBuffer>& queue, bool looping, uint64_t offset, uint64_t fraction,
+                           uint64_t step, uint32_t frames, std::vector<float>& out)
+{
+    size_t at = 0;
+    const auto loops = [&](const ReferenceBuffer& b) { return looping && b.loopEnd > b.loopStart; };
+    const auto settle = [&] {
+        while (offset >= queue[at].Length()) {
+            if (at + 1 == queue.size()) return false;
+            offset -= queue[at].Length();
+            ++at;
+        }
+        return true;
+    };
+    if (!settle()) return 0;
+    const uint32_t channels = queue[0].channels;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const ReferenceBuffer& b = queue[at];
+        const ReferenceBuffer* nb = &b;
+        uint64_t next = offset + 1;
+        if (loops(b) && next == b.loopEnd) {
+            next = b.loopStart;
+        } else if (next >= b.Length()) {
+            if (at + 1 < queue.size() && queue[at + 1].Length() > 0) {
+                nb = &queue[at + 1];
+                next = 0;
+            } else {
+                next = offset;
+            }
+        }
+        const float f = static_cast<float>(fraction) / 16384.0f;
+        for (uint32_t c = 0; c < channels; ++c) {
+            out[i * channels + c] = (1.0f - f) * (b.samples[offset * channels + c] / 32768.0f) +
+                                    f * (nb->samples[next * channels + c] / 32768.0f);
+        }
+        fraction += step;
+        const uint64_t moved = offset + (fraction >> 14);
+        fraction &= 0x3FFF;
+        if (loops(b) && offset < b.loopEnd && moved >= b.loopEnd) {
+            offset = (moved - b.loopEnd) % (b.loopEnd - b.loopStart) + b.loopStart;
+        } else {
+            offset = moved;
+            if (!settle()) return i + 1;
+        }
+    }
+    return frames;
+}
+
+}  // namespace
+
+TEST_F(Mixer, ResamplingAcrossLoopPointsAndBufferEndsMatchesTheFrameByFrameWalk)
+{
+    struct Case {
+        const char* name;
+        uint32_t channels;
+        std::vector<uint32_t> lengths;  // one buffer, or a queue
+        uint32_t loopStart, loopEnd;
+        bool looping;
+        uint32_t offset, fraction;
+        float pitch;
+        uint32_t frames;
+    };
+    const Case cases[] = {
+        {"loop end inside the block", 1, {500}, 100, 300, true, 250, 5000, 0.9127f, 1600},
+        {"many wraps of a short loop", 1, {500}, 200, 207, true, 10, 0, 1.3441f, 1600},
+        {"loop end at the buffer's end", 2, {300}, 0, 300, true, 280, 16383, 0.7531f, 1600},
+        {"loop end past the buffer's end", 1, {300}, 100, 400, true, 0, 77, 1.1f, 1600},
+        {"playing on past the loop end", 1, {600}, 100, 200, true, 350, 123, 0.8f, 1600},
+        {"loop without length", 1, {400}, 100, 100, true, 0, 0, 1.2f, 1600},
+        {"buffer end stops the block", 1, {700}, 0, 0, false, 0, 9999, 1.0713f, 1600},
+        {"buffer end into the queue", 2, {333, 1, 250, 2000}, 0, 0, false, 320, 4000, 1.2917f, 1600},
+        {"queue with loop points", 1, {400, 900}, 50, 390, true, 0, 0, 0.95f, 1600},
+        {"steps of several frames", 1, {5000}, 1000, 1900, true, 990, 12000, 7.31f, 1600},
+        {"a step of zero", 1, {10}, 0, 0, false, 3, 100, 1e-9f, 64},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<ReferenceBuffer> reference;
+        std::vector<uint32_t> names;
+        uint32_t seed = 12345;
+        for (uint32_t length : test.lengths) {
+            ReferenceBuffer b{std::vector<int16_t>(static_cast<size_t>(length) * test.channels), test.channels,
+                              test.loopStart, test.loopEnd};
+            for (int16_t& s : b.samples) {
+                seed = seed * 1664525u + 1013904223u;
+                s = static_cast<int16_t>(seed >> 16);
+            }
+            std::vector<uint8_t> bytes(b.samples.size() * 2);
+            std::memcpy(bytes.data(), b.samples.data(), bytes.size());
+            m_data.push_back(std::move(bytes));
+            names.push_back(RawBuffer(test.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, m_data.back(), 44100));
+            BufferRecord(names.back())->loopStart = test.loopStart;
+            BufferRecord(names.back())->loopEnd = test.loopEnd;
+            reference.push_back(std::move(b));
+        }
+        uint32_t source = 0;
+        alGenSources(1, &source);
+        alSourceQueueBuffers(source, static_cast<int32_t>(names.size()), names.data());
+        alSourcei(source, AL_LOOPING, test.looping ? 1 : 0);
+        ALsource* record = Record(source);
+        record->pitch = test.pitch;
+        record->pitchFactor = 1.0f;
+        record->sampleOffset = test.offset;
+        record->fraction = test.fraction;
+        const ALbuffer* first = BufferRecord(names[0]);
+        const uint64_t step = Mixer_Step(record, first, m_device);
+        if (test.pitch > 0.001f) {
+            ASSERT_NE(step % 16384, 0u) << "the step should be fractional";
+        }
+
+        std::vector<float> expected(static_cast<size_t>(test.frames) * test.channels, -7.0f);
+        std::vector<float> got(expected.size(), -7.0f);
+        const uint32_t expectedFrames =
+            ReferenceResample(reference, test.looping, test.offset, test.fraction, step, test.frames, expected);
+        const uint32_t frames = Mixer_FindResampler(test.channels, 2)(got.data(), test.frames, first, record, m_device);
+        EXPECT_EQ(frames, expectedFrames);
+        for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "sample " << i;
+        alDeleteSources(1, &source);
+    }
+}
+
+}  // namespace mixer_test

@@ -41,7 +41,13 @@ void Mixer_ApplyGains(const ALCdevice* device, int32_t sourceChannels, const flo
                       int32_t frames)
 {
     for (int32_t c = 0; c < sourceChannels; ++c) {
-        for (int32_t o = 0; o < outputChannels; ++o) {
+        // Each output channel ramps on its own; the steady gains after the
+        // ramps go on in one pass over the frames (two at a time into
+        // stereo, which the compiler vectorises).
+        float steady[9];
+        int32_t from[9];
+        const int32_t outputs = std::min(outputChannels, 9);  // as many as a source's gains
+        for (int32_t o = 0; o < outputs; ++o) {
             const float k = StereoUpmixGain(sourceChannels, outputChannels, device->channelMap[o], c);
             float gain = k * oldGains[o];
             const float target = k * newGains[o];
@@ -57,9 +63,23 @@ void Mixer_ApplyGains(const ALCdevice* device, int32_t sourceChannels, const flo
             } else {
                 gain = target;
             }
-            if (std::fabs(gain) <= 0.001f) continue;
-            for (; frame < frames; ++frame)
-                destination[frame * outputChannels + o] += gain * scratch[frame * sourceChannels + c];
+            steady[o] = gain;
+            // A gain this small adds nothing worth the pass.
+            from[o] = std::fabs(gain) <= 0.001f ? frames : frame;
+        }
+        if (outputChannels == 2 && from[0] == from[1]) {
+            const float left = steady[0];
+            const float right = steady[1];
+            for (int32_t frame = from[0]; frame < frames; ++frame) {
+                const float sample = scratch[frame * sourceChannels + c];
+                destination[frame * 2] += left * sample;
+                destination[frame * 2 + 1] += right * sample;
+            }
+            continue;
+        }
+        for (int32_t o = 0; o < outputs; ++o) {
+            for (int32_t frame = from[o]; frame < frames; ++frame)
+                destination[frame * outputChannels + o] += steady[o] * scratch[frame * sourceChannels + c];
         }
     }
 }

@@ -81,6 +81,41 @@ bool Settle(const ALsource* source, Place& place)
     return true;
 }
 
+// How many frames, from the current one on, leave the position below
+// boundary - 1: each of them reads its frame and the next one of the same
+// buffer and moves without wrapping, so the resampler runs them with no
+// checks. `position` is below boundary - 1.
+uint32_t PlainFrames(uint64_t position, uint64_t fraction, uint64_t step, uint64_t boundary, uint32_t left)
+{
+    if (step == 0) return left;
+    // After k frames the position is below boundary - 1 while
+    // fraction + k x step < limit.
+    const uint64_t limit = (boundary - 1 - position) << kFractionBits;
+    const uint64_t frames = (limit - fraction - 1) / step;
+    return frames < left ? static_cast<uint32_t>(frames) : left;
+}
+
+// Interpolates `count` frames between two neighbours each, starting at
+// `position` and `fraction` of one buffer; the caller made sure that every
+// frame read lies inside it.
+template <typename Sample, uint32_t Channels>
+void ResamplePlain(float* destination, uint32_t count, const ALbuffer* buffer, uint64_t position, uint64_t fraction,
+                   uint64_t step)
+{
+    const uint32_t frameSize = buffer->frameSize;
+    const uint32_t channelSize = frameSize / Channels;
+    const auto* data = static_cast<const uint8_t*>(buffer->data);
+    for (uint32_t i = 0; i < count; ++i) {
+        const float f = static_cast<float>(fraction & kFractionMask) / 16384.0f;
+        const uint8_t* a = data + (position + (fraction >> kFractionBits)) * frameSize;
+        for (uint32_t c = 0; c < Channels; ++c) {
+            destination[i * Channels + c] =
+                (1.0f - f) * Sample::Read(a + c * channelSize) + f * Sample::Read(a + frameSize + c * channelSize);
+        }
+        fraction += step;
+    }
+}
+
 template <typename Sample, uint32_t Channels>
 uint32_t Resample(float* destination, uint32_t frames, const ALbuffer* buffer, const ALsource* source,
                   const ALCdevice* device)
@@ -89,8 +124,26 @@ uint32_t Resample(float* destination, uint32_t frames, const ALbuffer* buffer, c
     Place current{buffer, source->sampleOffset};
     uint64_t fraction = source->fraction & kFractionMask;
     if (!Settle(source, current)) return 0;
-    Place partner = Partner(source, current);
-    for (uint32_t i = 0; i < frames; ++i) {
+    uint32_t i = 0;
+    while (i < frames) {
+        // The first frame whose pair would not be this frame and the next:
+        // the loop end while it lies ahead, else the buffer's end.
+        const uint32_t loopEnd = current.buffer->loopEnd;
+        const bool beforeLoopEnd = Loops(source, current.buffer) && current.frame < loopEnd;
+        const uint64_t boundary = beforeLoopEnd && loopEnd < current.buffer->length ? loopEnd : current.buffer->length;
+        if (current.frame + 1 < boundary) {
+            const uint32_t plain = PlainFrames(current.frame, fraction, step, boundary, frames - i);
+            ResamplePlain<Sample, Channels>(destination + i * Channels, plain, current.buffer, current.frame,
+                                            fraction, step);
+            const uint64_t moved = fraction + plain * step;
+            current.frame += moved >> kFractionBits;
+            fraction = moved & kFractionMask;
+            i += plain;
+            if (i == frames) break;
+        }
+
+        // One frame at a time across the boundary.
+        const Place partner = Partner(source, current);
         const float f = static_cast<float>(fraction) / 16384.0f;
         const auto* a = static_cast<const uint8_t*>(current.buffer->data) + current.frame * current.buffer->frameSize;
         const auto* b = static_cast<const uint8_t*>(partner.buffer->data) + partner.frame * partner.buffer->frameSize;
@@ -98,17 +151,17 @@ uint32_t Resample(float* destination, uint32_t frames, const ALbuffer* buffer, c
             const uint32_t at = c * (current.buffer->frameSize / Channels);
             destination[i * Channels + c] = (1.0f - f) * Sample::Read(a + at) + f * Sample::Read(b + at);
         }
+        ++i;
         fraction += step;
         const uint64_t moved = current.frame + (fraction >> kFractionBits);
         fraction &= kFractionMask;
-        const uint32_t loopEnd = current.buffer->loopEnd;
-        if (Loops(source, current.buffer) && current.frame < loopEnd && moved >= loopEnd) {
-            current.frame = (moved - loopEnd) % (loopEnd - current.buffer->loopStart) + current.buffer->loopStart;
+        const uint32_t end = current.buffer->loopEnd;
+        if (Loops(source, current.buffer) && current.frame < end && moved >= end) {
+            current.frame = (moved - end) % (end - current.buffer->loopStart) + current.buffer->loopStart;
         } else {
             current.frame = moved;
-            if (!Settle(source, current)) return i + 1;
+            if (!Settle(source, current)) return i;
         }
-        partner = Partner(source, current);
     }
     return frames;
 }
