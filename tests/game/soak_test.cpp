@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <random>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,29 +17,23 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/memory/memory_poison.h"
 #include "runner/dialog/dialog.h"
-#include "runner/input/io_window_handlers.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "tests/game/game_run.h"
+#include "tools/drive/random_input.h"
 
 namespace soak_test {
 
 // The game sizes its window to half the run's 1920 x 1080 display.
 constexpr int32_t kWidth = 960;
 constexpr int32_t kHeight = 540;
-constexpr int32_t kControl = 17;
-// Letters, digits, the arrows, Enter, Escape, Backspace, Tab, Delete, Space,
-// Home, End, Page Up and Down and a few function keys.
-constexpr int32_t kKeys[] = {'A', 'C', 'D', 'E', 'H', 'I', 'M', 'N', 'O', 'R', 'S', 'V', 'X', 'Z',
-                             '0', '1', '5', '9', 37,  38,  39,  40,  13,  27,  8,   9,   46,  32,
-                             36,  35,  33,  34,  112, 113, 116, 122, 187, 189, 190, 191};
+// With Control held, half the presses are the shortcuts: save (which asks
+// for a name) twice as often as overclock.
+constexpr int32_t kShortcuts[] = {'O', 'S', 'S'};
 
-std::mt19937 s_random;
+std::optional<RandomInput> s_input;
 ScriptedDialogForm s_dialogs;
 int32_t s_frame = 0;
-int32_t s_heldButton = 0;
-int32_t s_heldKey = 0;
-bool s_controlHeld = false;
 uint64_t s_checkpointEvery = 0;
 uint64_t s_frames = 0;
 // The last frames take no new input, so what the last presses opened settles.
@@ -47,8 +41,6 @@ constexpr uint64_t kQuietFrames = 20;
 // Figures at every checkpoint, then at the end.
 std::vector<int64_t> s_large;
 std::vector<int64_t> s_used;
-
-int32_t Pick(int32_t below) { return static_cast<int32_t>(s_random() % static_cast<uint32_t>(below)); }
 
 void Collect()
 {
@@ -69,59 +61,18 @@ void Measure()
     s_used.push_back(used);
 }
 
-// One frame's input: what was held last frame is let go, then new presses.
-void FeedInput()
-{
-    const int32_t x = Pick(kWidth + 40) - 20;
-    const int32_t y = Pick(kHeight + 40) - 20;
-    IO_SetMousePosition(x, y);
-    if (s_heldButton != 0 && Pick(3) == 0) {
-        IO_MouseUpEvent(s_heldButton, x, y);
-        s_heldButton = 0;
-    } else if (s_heldButton == 0 && Pick(5) == 0) {
-        s_heldButton = Pick(6) == 0 ? 2 : 1;
-        IO_MouseDownEvent(s_heldButton, x, y);
-    }
-    if (Pick(12) == 0) {
-        bool handled = false;
-        if (Pick(2) == 0)
-            IO_MouseWheelUpEvent(0, x, y, &handled);
-        else
-            IO_MouseWheelDownEvent(0, x, y, &handled);
-    }
-    const uint32_t modifiers = s_controlHeld ? 4 : 0;
-    if (s_heldKey != 0) {
-        IO_KeyUpEvent(s_heldKey, modifiers);
-        s_heldKey = 0;
-    }
-    if (s_controlHeld && Pick(3) == 0) {
-        IO_KeyUpEvent(kControl, 4);
-        s_controlHeld = false;
-    } else if (!s_controlHeld && Pick(40) == 0) {
-        IO_KeyDownEvent(kControl, 4, false);
-        s_controlHeld = true;
-    }
-    if (Pick(6) == 0) {
-        // With Control, mostly the shortcuts: save (a name asked for) and overclock.
-        s_heldKey = s_controlHeld && Pick(2) == 0 ? (Pick(3) == 0 ? 'O' : 'S')
-                                                  : kKeys[Pick(static_cast<int32_t>(std::size(kKeys)))];
-        IO_KeyDownEvent(s_heldKey, s_controlHeld ? 4 : 0, false);
-        if (!s_controlHeld && s_heldKey >= '0' && s_heldKey <= 'Z') IO_CharEvent(static_cast<uint32_t>(s_heldKey));
-    }
-}
-
 void SoakedController(CInstance* self, CInstance* other)
 {
     ++s_frame;
     if (s_frame % s_checkpointEvery == 0) Measure();
-    if (static_cast<uint64_t>(s_frame) + kQuietFrames < s_frames) FeedInput();
+    if (static_cast<uint64_t>(s_frame) + kQuietFrames < s_frames) s_input->Feed();
     game::qwl_Object_con_Step_0(self, other);
 }
 
 void Setup(uint32_t seed, uint64_t frames, uint64_t checkpointEvery)
 {
     s_frames = frames;
-    s_random.seed(seed);
+    s_input.emplace(seed, kWidth, kHeight, RandomInput::kCommonKeys, kShortcuts);
     s_checkpointEvery = checkpointEvery;
     // Ctrl+S asks for a name: a few names, then cancelled as headless would.
     for (const char* name : {"soak one", "soak_two", "../soak three", ""})

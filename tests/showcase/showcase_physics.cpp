@@ -53,11 +53,13 @@ void Control_Create(CInstance* self, CInstance* other)
     if (RValue_ToReal(result.get()) < 0) Say(self, other, "showcase: physics: no joint");
 }
 
-// obj_phys_control, Step: counts the steps.
+// obj_phys_control, Step: counts the steps. The pairs seen in the steps
+// before are done with.
 void Control_Step(CInstance*, CInstance*)
 {
     qwl::ScriptFrame frame("qwl_Object_obj_phys_control_Step_0");
     frame.line = 1;
+    s_seen.clear();
     ++s_steps;
 }
 

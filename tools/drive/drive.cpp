@@ -4,7 +4,7 @@
 // rollback sync test in `drive-rollback`.
 //
 //     drive -game FILE --frames N [--playback FILE] [--png OUT] [--audio-out WAV] [--headless] [--bytecode]
-//           [--debug] [--wallpaper]
+//           [--debug] [--wallpaper] [--soak SEED --soak-rooms A,B,... --soak-visit N]
 //     drive --write-<name> OUT      writes one of the game's data files
 //
 // The clock stands still while a frame runs and moves only when the runner
@@ -17,6 +17,10 @@
 // moves, the driver pulls from the runner's mixer exactly the frames that
 // time holds (the remainder carried to the next wait) and writes them to a
 // 16-bit stereo WAV file, so the sound of a run depends on its frames alone.
+//
+// With --soak the driver feeds random input from the seed every frame and
+// walks the rooms named, N frames in each, checking that the heap and the
+// runner's counts stay flat (soak.h); a run that grows fails.
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -37,6 +41,7 @@
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
 #include "tools/drive/drive_game.h"
+#include "tools/drive/soak.h"
 #include "tools/drive/wav_writer.h"
 
 namespace {
@@ -65,6 +70,7 @@ void PullAudio()
 
 void FixedWait(int64_t microseconds)
 {
+    Soak_Frame();
     if (microseconds <= 0) return;
     s_time += microseconds;
     if (s_audioOut != nullptr) PullAudio();
@@ -74,8 +80,12 @@ std::string s_pngTarget;
 const char* s_pngPath = nullptr;
 bool s_pngFailed = false;
 
+bool s_soak = false;
+int s_soakStatus = 0;
+
 void CaptureLastFrame()
 {
+    if (s_soak) s_soakStatus = Soak_Finish();
     if (s_pngPath == nullptr) return;
     if (!GR_SaveFrameImage(s_pngPath)) {
         std::fprintf(stderr, "drive: no image written to %s\n", s_pngPath);
@@ -87,7 +97,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: %s -game FILE --frames N [--playback FILE] [--png OUT] [--audio-out WAV] [--headless] "
-                 "[--bytecode] [--debug] [--wallpaper]\n",
+                 "[--bytecode] [--debug] [--wallpaper] [--soak SEED --soak-rooms A,B,... --soak-visit N]\n",
                  kDriveGame.program);
     for (const DriveGameWriter& writer : kDriveGame.writers)
         if (writer.option != nullptr) std::fprintf(stderr, "       %s %s OUT\n", kDriveGame.program, writer.option);
@@ -165,6 +175,7 @@ int main(int argc, char** argv)
     bool debug = false;
     bool wallpaper = false;
     const char* audioOut = nullptr;
+    SoakSettings soak;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         for (const DriveGameWriter& writer : kDriveGame.writers)
@@ -185,6 +196,23 @@ int main(int argc, char** argv)
             s_pngPath = s_pngTarget.c_str();
         } else if (std::strcmp(argv[i], "--audio-out") == 0 && hasValue) {
             audioOut = argv[++i];
+        } else if (std::strcmp(argv[i], "--soak") == 0 && hasValue) {
+            long seed = 0;
+            if (!ParseFrameCount(argv[++i], &seed)) {
+                std::fprintf(stderr, "drive: --soak takes a seed from 1 to %d, not \"%s\"\n", INT32_MAX, argv[i]);
+                return 2;
+            }
+            soak.seed = static_cast<uint32_t>(seed);
+        } else if (std::strcmp(argv[i], "--soak-rooms") == 0 && hasValue) {
+            if (!Soak_ParseRooms(argv[++i], &soak.rooms)) return 2;
+        } else if (std::strcmp(argv[i], "--soak-visit") == 0 && hasValue) {
+            long visit = 0;
+            if (!ParseFrameCount(argv[++i], &visit)) {
+                std::fprintf(stderr, "drive: --soak-visit takes a frame count from 1 to %d, not \"%s\"\n", INT32_MAX,
+                             argv[i]);
+                return 2;
+            }
+            soak.visit = static_cast<int32_t>(visit);
         } else if (std::strcmp(argv[i], "--headless") == 0) {
             headless = true;
         } else if (std::strcmp(argv[i], "--bytecode") == 0) {
@@ -198,6 +226,11 @@ int main(int argc, char** argv)
         }
     }
     if (game == nullptr || frames < 1) return Usage();
+    s_soak = soak.seed != 0 || !soak.rooms.empty() || soak.visit != 0;
+    if (s_soak && (soak.seed == 0 || soak.rooms.empty() || soak.visit == 0)) {
+        std::fprintf(stderr, "drive: a soak takes --soak, --soak-rooms and --soak-visit together\n");
+        return 2;
+    }
 
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -231,6 +264,7 @@ int main(int argc, char** argv)
     g_RunnerDrive.frameLimit = static_cast<uint64_t>(frames);
     g_RunnerDrive.afterMainLoop = CaptureLastFrame;
     g_RunnerProcessEndsAfterRun = true;
+    if (s_soak) Soak_Start(soak);
 
     const int32_t status = RunnerMain();
     std::printf("drive: %llu frames\n", static_cast<unsigned long long>(g_TickCount));
@@ -243,5 +277,5 @@ int main(int argc, char** argv)
     }
     // An image asked for and not written fails the run, so no caller takes
     // an old or missing file for this run's frame.
-    return status != 0 ? status : (s_pngFailed ? 1 : 0);
+    return status != 0 ? status : (s_pngFailed || s_soakStatus != 0 ? 1 : 0);
 }
