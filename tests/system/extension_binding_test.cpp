@@ -374,6 +374,7 @@ TEST_F(ExtensionBinding, SpriteLoadSlotsFillAReservedSprite)
     DsMap_DestroyIndex(map);
     EXPECT_EQ(Sprite_Get(second)->frameCount, 0);
     cleanup(&nothing);
+    Sprite_FreeAll();
 }
 
 TEST_F(ExtensionBinding, DebugPrintCutsTextsLongerThanItsBuffer)
