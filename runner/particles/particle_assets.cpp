@@ -59,6 +59,16 @@ struct RecordReader {
         return value;
     }
     bool Bool(uint32_t offset) const { return U32(offset) != 0; }
+    // A float field the type holds as a whole number: truncated, with a NaN
+    // read as 0 and values past the int range held at its ends.
+    int32_t Whole(uint32_t offset) const
+    {
+        const float value = F32(offset);
+        if (!(value == value)) return 0;
+        if (value <= -2147483648.0f) return INT32_MIN;
+        if (value >= 2147483648.0f) return INT32_MAX;
+        return static_cast<int32_t>(value);
+    }
 };
 
 void ReadEmitterRecord(const RecordReader& r, const char* name)
@@ -67,7 +77,7 @@ void ReadEmitterRecord(const RecordReader& r, const char* name)
     CParticleType* t = ParticleType_Get(typeIndex);
     t->sprite = r.I32(72);
     t->shape = r.I32(76);
-    t->frame = static_cast<int32_t>(r.F32(80));
+    t->frame = r.Whole(80);
     t->animate = r.Bool(84);
     t->stretch = r.Bool(88);
     t->random = r.Bool(92);
@@ -77,8 +87,8 @@ void ReadEmitterRecord(const RecordReader& r, const char* name)
     t->alpha2 = static_cast<float>(t->colour[1] >> 24) / 255.0f;
     t->alpha3 = static_cast<float>(t->colour[2] >> 24) / 255.0f;
     t->additive = r.Bool(108);
-    t->life_min = static_cast<int32_t>(r.F32(112));
-    t->life_max = static_cast<int32_t>(r.F32(116));
+    t->life_min = r.Whole(112);
+    t->life_max = r.Whole(116);
     t->xscale = r.F32(120);
     t->yscale = r.F32(124);
     float* const floats[] = {&t->size_xmin,  &t->size_xmax,  &t->size_ymin,    &t->size_ymax,

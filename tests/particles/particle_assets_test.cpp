@@ -3,6 +3,7 @@
 // bursts built from them, the shape textures and their replacements.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -124,6 +125,33 @@ TEST_F(ParticleAssets, EmitterRecordsBecomeTypesAndTemplates)
     EXPECT_NE(m_console.text.find("names emitter 9"), std::string::npos);
 }
 
+// The frame and the lives are floats in the record and whole numbers in the
+// type: a value past the int range or a NaN must not be converted as is.
+TEST_F(ParticleAssets, WholeNumberFieldsPastTheIntRangeAreHeldAtItsEnds)
+{
+    struct Case {
+        float value;
+        int32_t expected;
+    };
+    const Case cases[] = {{6.33825e+29f, INT32_MAX}, {-1e30f, INT32_MIN}, {std::nanf(""), 0}, {-7.9f, -7}};
+    gamedata::GameDescription game;
+    for (const Case& c : cases) {
+        gamedata::ParticleEmitterDescription e = Emitter("em", 1);
+        e.frame = e.lifeMin = e.lifeMax = c.value;
+        game.particleEmitters.push_back(e);
+    }
+    ASSERT_TRUE(test_support::LoadWriterGame(game));
+    ASSERT_EQ(ParticleEmitterAsset_Count(), 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].value);
+        const CParticleType* t = ParticleType_Get(ParticleEmitterAsset_Get(i)->particleType);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->frame, cases[i].expected);
+        EXPECT_EQ(t->life_min, cases[i].expected);
+        EXPECT_EQ(t->life_max, cases[i].expected);
+    }
+}
+
 TEST_F(ParticleAssets, ASystemTakesItsEmittersInReverseOrder)
 {
     ASSERT_TRUE(test_support::LoadWriterGame(ParticleGame()));
@@ -170,8 +198,7 @@ TEST_F(ParticleAssets, BurstsUseTheSystemsEnabledEmittersAndSkipDisabledAssets)
     ParticleSystem_BurstAsset(99, 0, 0, 0);
     ParticleSystem_BurstAsset(system, 0, 0, 99);
     EXPECT_NE(m_console.text.find("part_particles_burst :: particle system does not exist!"), std::string::npos);
-    EXPECT_NE(m_console.text.find("part_particles_burst :: particle system asset does not exist!"),
-              std::string::npos);
+    EXPECT_NE(m_console.text.find("part_particles_burst :: particle system asset does not exist!"), std::string::npos);
 }
 
 TEST_F(ParticleAssets, AnEmbeddedImageNamedAfterAShapeReplacesIt)

@@ -45,7 +45,12 @@ void OVObjectBase_MakeNativeClass(OVObjectBase* object, OVObjectBase** prototype
     Object_SetDefaultHooks(object);
     object->m_pClassName = className;
     if (prototypeHolder == nullptr) return;
-    if (*prototypeHolder == nullptr) *prototypeHolder = MakePrototype(prototypeClassName, properties, propertyCount);
+    if (*prototypeHolder == nullptr) {
+        *prototypeHolder = MakePrototype(prototypeClassName, properties, propertyCount);
+        // The run's end frees every object: the holder is emptied with it, so
+        // that the next game (a game change) makes its own prototype.
+        GC_AddStaticRoot(prototypeHolder);
+    }
     object->m_pPrototype = *prototypeHolder;
     GC_WriteBarrier(object, object->m_pPrototype);
 }

@@ -14,7 +14,9 @@ struct NativePropertyRow {
     BuiltinRoutine setter;
 };
 
-// The holder keeps the class's prototype; it is made on the first call with an empty holder.
+// The holder keeps the class's prototype; it is made on the first call with an
+// empty holder. The holder must outlive the run (a static): the run's end
+// empties it, as it frees the prototype.
 void OVObjectBase_MakeNativeClass(OVObjectBase* object, OVObjectBase** prototypeHolder, const char* className,
                                   const char* prototypeClassName, const NativePropertyRow* properties,
                                   int32_t propertyCount);

@@ -3,6 +3,7 @@
 #include "runner/core/array/array_thing.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_dec_ref_list.h"
+#include "runner/core/gc/gc_internal.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/native_class.h"
 #include "runner/core/object/object_base.h"
@@ -226,7 +227,8 @@ void ReadNothing(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RVa
 TEST(CoreClasses, NativeClassesShareOnePrototype)
 {
     const NativePropertyRow rows[] = {{"native_width", ReadNothing, nullptr}};
-    OVObjectBase* holder = nullptr;
+    static OVObjectBase* holder = nullptr;
+    holder = nullptr;
     OVObjectBase* first = NewStruct();
     OVObjectBase* second = NewStruct();
     OVObjectBase_MakeNativeClass(first, &holder, "Thing", "ThingPrototype", rows, 1);
@@ -242,6 +244,17 @@ TEST(CoreClasses, NativeClassesShareOnePrototype)
     EXPECT_EQ(width->real, 5);
     OVObjectBase_Free(first, false);
     OVObjectBase_Free(second, false);
+
+    // The run's end frees the prototype with every object: the holder is
+    // emptied with the statics, and the next game's first object makes a new
+    // prototype instead of taking the freed one.
+    GC_ForgetStaticRoots();
+    EXPECT_EQ(holder, nullptr);
+    OVObjectBase* third = NewStruct();
+    OVObjectBase_MakeNativeClass(third, &holder, "Thing", "ThingPrototype", rows, 1);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(third->m_pPrototype, holder);
+    OVObjectBase_Free(third, false);
 }
 
 TEST(WriteBarrier, OlderObjectsReferringToYoungerOnesAreRemembered)
