@@ -184,7 +184,7 @@ VMTyped NumericPair(Op op, const VMTyped& l, const VMTyped& r, const OpTexts& te
 
 // Two doubles or two int32s with add, sub, mul or div (doubles only): the
 // loop's common case, done in place without decoding the operands.
-bool FastPair(Op op, uint32_t word, uint8_t** sp)
+inline bool FastPair(Op op, uint32_t word, uint8_t** sp)
 {
     const uint32_t types = VM_TypeByte(word);
     if (types == 0x00 && op != Op::Rem && op != Op::Mod) {
@@ -214,9 +214,10 @@ bool FastPair(Op op, uint32_t word, uint8_t** sp)
     return false;
 }
 
-uint8_t* TypedArith(Op op, const OpTexts& texts, uint32_t word, uint8_t* sp, VMContext* context)
+// The general form: callers have tried FastPair first, so that the common
+// case pays for none of the decoding's frame.
+[[gnu::noinline]] uint8_t* TypedArith(Op op, const OpTexts& texts, uint32_t word, uint8_t* sp, VMContext* context)
 {
-    if (FastPair(op, word, &sp)) return sp;
     VMTyped r;
     VMTyped l;
     VMTypedPairGuard guard{&l, &r};
@@ -363,14 +364,19 @@ VM_HANDLER(DoAdd)
                         "Could not convert left-hand-side of add operator to a number # 2",
                         "Could not convert right-hand-side of add operator to a number # 2"},
                        word, sp);
-    default: return TypedArith(Op::Add, kAdd, word, sp, context);
+    default:
+        if (FastPair(Op::Add, word, &sp)) return sp;
+        return TypedArith(Op::Add, kAdd, word, sp, context);
     }
 }
 
 VM_HANDLER(DoSub)
 {
     (void)operand;
-    if (VM_Mode(word) != 1) return TypedArith(Op::Sub, kSub, word, sp, context);
+    if (VM_Mode(word) != 1) {
+        if (FastPair(Op::Sub, word, &sp)) return sp;
+        return TypedArith(Op::Sub, kSub, word, sp, context);
+    }
     return Numeric(Op::Sub,
                    {"could not find variable before '-'", "could not find variable after '-'",
                     "Could not convert left-hand-side of subtraction operator to a number",
@@ -381,7 +387,10 @@ VM_HANDLER(DoSub)
 VM_HANDLER(DoMul)
 {
     (void)operand;
-    if (VM_Mode(word) != 1) return TypedArith(Op::Mul, kMul, word, sp, context);
+    if (VM_Mode(word) != 1) {
+        if (FastPair(Op::Mul, word, &sp)) return sp;
+        return TypedArith(Op::Mul, kMul, word, sp, context);
+    }
     return Numeric(Op::Mul,
                    {"could not find lhs variable on multiply", "could not find lhs variable on multiply",
                     "Could not convert left-hand-side of '*' operator to a number",
@@ -392,7 +401,10 @@ VM_HANDLER(DoMul)
 VM_HANDLER(DoDiv)
 {
     (void)operand;
-    if (VM_Mode(word) != 1) return TypedArith(Op::Div, kDiv, word, sp, context);
+    if (VM_Mode(word) != 1) {
+        if (FastPair(Op::Div, word, &sp)) return sp;
+        return TypedArith(Op::Div, kDiv, word, sp, context);
+    }
     return Numeric(Op::Div,
                    {"could not find lhs variable on div", "could not find lhs variable on div",
                     "Could not convert left-hand-side of '/' operator to a number",

@@ -67,6 +67,13 @@ VM_HANDLER(Push)
     }
 }
 
+VM_HANDLER(DoPushDouble)
+{
+    (void)word;
+    (void)context;
+    return VM_PushItem(sp, Operand<double>(operand));
+}
+
 VM_HANDLER(DoPushImmediate)
 {
     (void)operand;

@@ -140,7 +140,7 @@ inline int32_t VM_BranchTarget(uint32_t word, int32_t at) { return at + 4 * VM_B
 // The bytes of the operand a type brings after the word.
 inline int32_t VM_OperandSize(uint32_t type)
 {
-    constexpr int32_t sizes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+    static constexpr int32_t sizes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
     return sizes[type & 0xf];
 }
 

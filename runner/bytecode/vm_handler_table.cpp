@@ -13,6 +13,8 @@ VMHandler VM_PreparedHandler(uint32_t word, const uint8_t* operand)
     const uint32_t slot = VM_Slot(word);
     if (slot == VM_SLOT_POP && VM_TypeByte(word) == 0x55 && VM_HasOperand(word) && VM_Immediate(word) == -7)
         return DoPopLocal;
+    if (slot == VM_SLOT_PUSH && VM_Type1(word) == VM_TYPE_DOUBLE && VM_HasOperand(word) && operand != nullptr)
+        return DoPushDouble;
     if (slot == VM_SLOT_CONV && VM_Mode(word) == 0 && VM_TypeByte(word) == 0x52) return DoConvIntToVar;
     if (slot == VM_SLOT_CALL && VM_Type1(word) == VM_TYPE_INT32 && VM_HasOperand(word) && operand != nullptr) {
         int32_t index;

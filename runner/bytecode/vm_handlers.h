@@ -22,6 +22,8 @@ VM_HANDLER(DoPushLocal);
 VM_HANDLER(DoPushGlobal);
 VM_HANDLER(DoPushBuiltin);
 VM_HANDLER(DoPushImmediate);
+// push of a double constant (prepared for push with a double operand).
+VM_HANDLER(DoPushDouble);
 VM_HANDLER(Pop);
 VM_HANDLER(DoPopLocal);
 VM_HANDLER(DoDup);

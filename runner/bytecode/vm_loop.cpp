@@ -66,20 +66,23 @@ bool DebugStop(VMContext* context)
 
 // The exception a handler of this context took: the thrown value goes on the
 // stack where the handler's try began.
-bool ResumeAtHandler(VMContext* context, uint8_t** sp)
+// Returns the stack pointer to go on with, or null when the handler is not
+// this context's. (The loop's own stack pointer never has its address taken,
+// so that it stays in a register.)
+uint8_t* ResumeAtHandler(VMContext* context)
 {
     VMExceptionTarget& target = g_VM.exceptionTarget;
-    if (target.context != context) return false;
-    *sp = target.stackPosition - 16;
+    if (target.context != context) return nullptr;
+    uint8_t* sp = target.stackPosition - 16;
     RValue thrown;
     RValue_CopyConstruct(&thrown, JS_ThrownValue());
-    VM_PutValue(*sp, thrown);
+    VM_PutValue(sp, thrown);
     JS_SetExceptionPending(false);
     g_pCurrentArguments = target.arguments;
     g_CurrentArgumentCount = target.argumentCount;
     target = VMExceptionTarget{};
     context->nextIndex = IndexAt(context, context->pc);
-    return true;
+    return sp;
 }
 
 template <bool kDebug>
@@ -92,13 +95,14 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
             context->instructionPc = at;
             uint32_t word;
             std::memcpy(&word, context->bytecode + at, 4);
-            context->pc = at + 4;
             if constexpr (kDebug) {
+                context->pc = at + 4;
                 if (DebugStop(context)) word = VM_STEP_WORD;
             }
             g_VM.current = context;
-            if (VM_HasOperand(word)) context->pc += VM_OperandSize(VM_Type1(word));
-            if (context->pc > context->codeSize) {
+            const int32_t next = VM_HasOperand(word) ? at + 4 + VM_OperandSize(VM_Type1(word)) : at + 4;
+            context->pc = next;
+            if (next > context->codeSize) {
                 VM_Error(context, "Bytecode of %s ends inside an instruction at %d", context->name, at);
                 break;
             }
@@ -121,7 +125,11 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
                 if (!JS_ExceptionPending()) continue;
             }
             g_VM.current = context;
-            if (JS_ExceptionPending() && !ResumeAtHandler(context, &sp)) return sp;
+            if (JS_ExceptionPending()) {
+                uint8_t* resumed = ResumeAtHandler(context);
+                if (resumed == nullptr) return sp;
+                sp = resumed;
+            }
         }
         // A called unit that ran past its end returns a real 0 to its caller.
         if (context->callDepth <= 0 || context->failed || JS_ExceptionPending()) return sp;

@@ -12,7 +12,7 @@
 // The bytes an item of the type takes on the stack.
 inline int32_t VM_StackWidth(uint32_t type)
 {
-    constexpr int32_t widths[16] = {8, 4, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 4};
+    static constexpr int32_t widths[16] = {8, 4, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 4};
     return widths[type & 0xf];
 }
 

@@ -25,7 +25,6 @@ struct ExceptionState {
     // collector keeps what it refers to while the exception travels.
     OVObjectBase* holder = nullptr;
     bool inFlight = false;
-    bool pending = false;
 };
 ExceptionState s_exception;
 
@@ -93,10 +92,11 @@ std::string CallStackText()
 
 }  // namespace
 
+bool g_JSExceptionPending = false;
+
 const RValue* JS_ThrownValue() { return ThrownCell(); }
 bool JS_ExceptionInFlight() { return s_exception.inFlight; }
-bool JS_ExceptionPending() { return s_exception.pending; }
-void JS_SetExceptionPending(bool pending) { s_exception.pending = pending; }
+void JS_SetExceptionPending(bool pending) { g_JSExceptionPending = pending; }
 
 void JS_FinishCatch()
 {
@@ -121,10 +121,10 @@ void JS_SetThrownValue(const RValue* value)
 void JS_Throw()
 {
     if (VM_TakeException()) {
-        s_exception.pending = true;
+        g_JSExceptionPending = true;
         return;
     }
-    s_exception.pending = false;
+    g_JSExceptionPending = false;
     const RValue* thrown = ThrownCell();
     if (IsThrownExceptionStruct(thrown)) throw OVQWLException{*thrown};
     ReportWithoutHandler(thrown);

@@ -20,8 +20,11 @@ struct RValue;
 const RValue* JS_ThrownValue();
 // Set by a throw, cleared when a catch finishes.
 bool JS_ExceptionInFlight();
-// Set while a bytecode handler has taken an exception and its machine must resume there.
-bool JS_ExceptionPending();
+// Set while a bytecode handler has taken an exception and its machine must
+// resume there. The machine asks after every instruction, so the flag is read
+// inline.
+extern bool g_JSExceptionPending;
+inline bool JS_ExceptionPending() { return g_JSExceptionPending; }
 void JS_SetExceptionPending(bool pending);
 // What `@@finish_catch@@` does: clears in flight and the handler target.
 void JS_FinishCatch();
