@@ -12,6 +12,7 @@
 
 #include "platform/net/tls_client.h"
 #include "tests/net/socket_test_support.h"
+#include "tests/support/tls_relay.h"
 
 namespace socket_test {
 
@@ -107,33 +108,11 @@ private:
             const char* name = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
             serverName = name != nullptr ? name : "";
             handshook = true;
-            Relay(ssl, outside.Handle(), inside.Handle());
+            test_support::TlsRelay(ssl, outside.Handle(), inside.Handle(), 500, m_stop);
         }
         SSL_shutdown(ssl);
         SSL_free(ssl);
         ERR_clear_error();
-    }
-    void Relay(SSL* ssl, int outside, int inside)
-    {
-        char bytes[4096];
-        for (int idle = 0; idle < 500 && !m_stop;) {
-            pollfd entries[2] = {{outside, POLLIN, 0}, {inside, POLLIN, 0}};
-            if (SSL_pending(ssl) == 0 && poll(entries, 2, 10) <= 0) {
-                ++idle;
-                continue;
-            }
-            idle = 0;
-            if (SSL_pending(ssl) > 0 || (entries[0].revents & (POLLIN | POLLHUP)) != 0) {
-                const int got = SSL_read(ssl, bytes, sizeof bytes);
-                if (got <= 0) return;
-                if (send(inside, bytes, static_cast<size_t>(got), MSG_NOSIGNAL) != got) return;
-            }
-            if ((entries[1].revents & (POLLIN | POLLHUP)) != 0) {
-                const ssize_t got = recv(inside, bytes, sizeof bytes, 0);
-                if (got <= 0) return;
-                if (SSL_write(ssl, bytes, static_cast<int>(got)) != got) return;
-            }
-        }
     }
     uint16_t m_target;
     SSL_CTX* m_context = nullptr;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/net/tls_client.h"
+#include "tests/support/tls_relay.h"
 
 namespace showcase {
 
@@ -111,7 +112,7 @@ private:
             connect(inside, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
             SSL* ssl = SSL_new(m_context);
             SSL_set_fd(ssl, outside);
-            if (SSL_accept(ssl) == 1) Relay(ssl, outside, inside);
+            if (SSL_accept(ssl) == 1) test_support::TlsRelay(ssl, outside, inside, kIdlePolls, m_stop);
             SSL_shutdown(ssl);
             SSL_free(ssl);
         }
@@ -120,28 +121,6 @@ private:
         if (inside >= 0) close(inside);
     }
 
-    void Relay(SSL* ssl, int outside, int inside)
-    {
-        char bytes[4096];
-        for (int idle = 0; idle < kIdlePolls && !m_stop;) {
-            pollfd entries[2] = {{outside, POLLIN, 0}, {inside, POLLIN, 0}};
-            if (SSL_pending(ssl) == 0 && poll(entries, 2, 10) <= 0) {
-                ++idle;
-                continue;
-            }
-            idle = 0;
-            if (SSL_pending(ssl) > 0 || (entries[0].revents & (POLLIN | POLLHUP)) != 0) {
-                const int got = SSL_read(ssl, bytes, sizeof bytes);
-                if (got <= 0) return;
-                if (send(inside, bytes, static_cast<size_t>(got), MSG_NOSIGNAL) != got) return;
-            }
-            if ((entries[1].revents & (POLLIN | POLLHUP)) != 0) {
-                const ssize_t got = recv(inside, bytes, sizeof bytes, 0);
-                if (got <= 0) return;
-                if (SSL_write(ssl, bytes, static_cast<int>(got)) != got) return;
-            }
-        }
-    }
 
     uint16_t m_target;
     EVP_PKEY* m_key = nullptr;
