@@ -1,7 +1,7 @@
 # Runs the driver with --png and checks that a PNG file came out of it:
 # an old file is removed first, so a stale one cannot pass for a new one.
 file(REMOVE ${PNG})
-execute_process(COMMAND ${DRIVE} -game ${GAME} --frames 2 --png ${PNG} RESULT_VARIABLE status)
+execute_process(COMMAND ${LAUNCHER} ${DRIVE} -game ${GAME} --frames 2 --png ${PNG} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "drive ended with ${status}")
 endif()

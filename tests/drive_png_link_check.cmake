@@ -3,7 +3,7 @@
 file(REMOVE ${LINK} ${TARGET})
 file(WRITE ${TARGET} "an older file")
 file(CREATE_LINK ${TARGET} ${LINK} SYMBOLIC)
-execute_process(COMMAND ${DRIVE} -game ${GAME} --frames 2 --png ${LINK} RESULT_VARIABLE status)
+execute_process(COMMAND ${LAUNCHER} ${DRIVE} -game ${GAME} --frames 2 --png ${LINK} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "drive ended with ${status}")
 endif()

@@ -10,7 +10,7 @@ if(DEFINED FIFO)
     message(FATAL_ERROR "cannot make the named pipe ${FIFO}")
   endif()
 endif()
-execute_process(COMMAND ${DRIVE} ${arguments} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output
+execute_process(COMMAND ${LAUNCHER} ${DRIVE} ${arguments} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output
                 TIMEOUT 60)
 if(status EQUAL 0)
   message(FATAL_ERROR "drive ${ARGS} ended with 0:\n${output}")

@@ -1,8 +1,9 @@
 # Included by ctest for a test program run one suite a process: lists the
 # program's suites (again only once the program is newer than the list) and
 # adds one test entry for each, named PREFIX.Suite. Set by the includer:
-# CORVELLAN_PROGRAM, CORVELLAN_PREFIX, CORVELLAN_SUITES_FILE and
-# CORVELLAN_SUITE_ENVIRONMENT.
+# CORVELLAN_PROGRAM, CORVELLAN_PREFIX, CORVELLAN_SUITES_FILE,
+# CORVELLAN_SUITE_ENVIRONMENT and CORVELLAN_LAUNCHER (empty, or what starts
+# the program).
 if(NOT EXISTS "${CORVELLAN_PROGRAM}")
   add_test("${CORVELLAN_PREFIX}_NOT_BUILT" "${CORVELLAN_PREFIX}_NOT_BUILT")
   return()
@@ -18,6 +19,10 @@ if(NOT EXISTS "${CORVELLAN_SUITES_FILE}" OR NOT "${CORVELLAN_SUITES_FILE}" IS_NE
     # shows why.
     string(APPEND script "add_test([==[${CORVELLAN_PREFIX}_NOT_LISTED]==] [==[${CORVELLAN_PROGRAM}]==] --gtest_list_tests)\n")
   else()
+    set(launcher "")
+    if(CORVELLAN_LAUNCHER)
+      set(launcher "[==[${CORVELLAN_LAUNCHER}]==] ")
+    endif()
     string(REPLACE "\n" ";" lines "${listing}")
     foreach(line IN LISTS lines)
       # Suite lines start in the first column and end with a full stop,
@@ -25,7 +30,7 @@ if(NOT EXISTS "${CORVELLAN_SUITES_FILE}" OR NOT "${CORVELLAN_SUITES_FILE}" IS_NE
       if(line MATCHES "^([^ ]+)\\.(  #.*)?$")
         set(name "${CORVELLAN_PREFIX}.${CMAKE_MATCH_1}")
         string(APPEND script
-          "add_test([==[${name}]==] [==[${CORVELLAN_PROGRAM}]==] [==[--gtest_filter=${CMAKE_MATCH_1}.*]==])\n"
+          "add_test([==[${name}]==] ${launcher}[==[${CORVELLAN_PROGRAM}]==] [==[--gtest_filter=${CMAKE_MATCH_1}.*]==])\n"
           "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${CORVELLAN_SUITE_ENVIRONMENT}]==])\n")
       endif()
     endforeach()

@@ -33,7 +33,7 @@ endif()
 if(NOT DEFINED GOLDEN)
   set(GOLDEN ${NAME})
 endif()
-execute_process(COMMAND ${DRIVE} -game ${GAME} --frames ${FRAMES} ${output_arguments} ${DRIVE_ARGUMENTS}
+execute_process(COMMAND ${LAUNCHER} ${DRIVE} -game ${GAME} --frames ${FRAMES} ${output_arguments} ${DRIVE_ARGUMENTS}
   OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${AREA}: the driver failed (${status}):\n${output}\n${errors}")
