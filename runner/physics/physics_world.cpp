@@ -258,13 +258,20 @@ int32_t CPhysicsWorld::AssignCollisionCategory(int32_t objectIndex)
     return slot;
 }
 
+// Only a fixture whose words change is refiltered: a refilter queues the
+// fixture's proxy for the next step's pair search, and one for every fixture
+// at every new body would have that search go over the whole world once for
+// each body made since the last step (n squared queries after a room's start).
+// The words alone decide the filter, so an unchanged fixture keeps its pairs.
 void CPhysicsWorld::RefreshFilters()
 {
     for (b2Body* body = m_world->GetBodyList(); body != nullptr; body = body->GetNext()) {
         const CPhysicsObject* object = PhysicsKit_Object(body);
         if (object == nullptr || object->m_category < 0) continue;
         const PhysicsCategory& entry = m_categories[object->m_category];
+        const uintptr_t words = PhysicsKit_PackFilter(entry.bit, entry.mask);
         for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
+            if (fixture->GetUserData().pointer == words) continue;
             PhysicsKit_SetFilter(fixture, entry.bit, entry.mask);
             fixture->Refilter();
         }

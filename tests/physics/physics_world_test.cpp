@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/physics/physics_body.h"
+#include "runner/physics/physics_kit.h"
 #include "tests/physics/physics_test_world.h"
 
 namespace physics_world_test {
@@ -144,6 +145,43 @@ TEST_F(PhysicsWorld, AnObjectWithoutCollisionEventsFallsThroughEverything)
     for (int32_t frame = 0; frame < 120; ++frame) world->Update(60, false);
     EXPECT_GT(ghost->y, 300.0f);
     EXPECT_TRUE(events.empty());
+}
+
+// The world's own filter, counting the kit's questions.
+class CountingFilter final : public b2ContactFilter {
+public:
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override
+    {
+        ++calls;
+        return inner.ShouldCollide(a, b);
+    }
+    PhysicsKitFilter inner;
+    int32_t calls = 0;
+};
+
+TEST_F(PhysicsWorld, ANewBodyRefiltersOnlyTheFixturesWhoseCategoryWordsChanged)
+{
+    CPhysicsWorld* world = MakeWorld(0.1f, 60);
+    pairs = {{1, 1}, {1, 2}};
+    Box(world, 100.0f, 200.0f, 100.0f, 10.0f, 0.0f, 1);  // a floor
+    Box(world, 100.0f, 185.0f, 5.0f, 5.0f, 1.0f, 1);
+    for (int32_t frame = 0; frame < 10; ++frame) world->Update(60, false);
+    ASSERT_FALSE(events.empty()) << "the box rests on the floor";
+    CountingFilter filter;
+    world->Kit()->SetContactFilter(&filter);
+
+    // Same object far off: every word stays, so the resting pair is not asked again.
+    Box(world, 900.0f, 0.0f, 5.0f, 5.0f, 1.0f, 1);
+    world->Update(60, false);
+    EXPECT_EQ(filter.calls, 0);
+
+    // A new object that meets 1 grows 1's mask: the floor and the box are refiltered.
+    Box(world, 1900.0f, 0.0f, 5.0f, 5.0f, 1.0f, 2);
+    events.clear();
+    world->Update(60, false);
+    EXPECT_GE(filter.calls, 1);
+    EXPECT_FALSE(events.empty()) << "the pair still meets";
+    world->Kit()->SetContactFilter(nullptr);
 }
 
 TEST_F(PhysicsWorld, OnlyANonZeroGravityWakesSleepers)
