@@ -2,7 +2,8 @@
 # Times the physics pyramid (bench/pyramid_scene.h) in the runner
 # (build/bench/physics: the room's world, and the whole frame without
 # drawing), on the kit alone (build/bench/box2d_raw, 8 x 3 and 8 x 8 solver
-# iterations) and in LOVE's love.physics (bench/love_physics), taking turns,
+# iterations; 8 x 8 is like with like, as the runner's world passes its one
+# count to both passes) and in LOVE's love.physics (bench/love_physics), taking turns,
 # and prints every run, the medians and the runner's ratios.
 #
 #     bench/compare_physics.sh [BUILD_DIR] [ROUNDS]     (defaults: build, 3; at least 3)
