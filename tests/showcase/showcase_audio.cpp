@@ -12,7 +12,9 @@
 //    loaded from its group file at the start, in a key from frame 250 to
 //    290 (the half-second chime ends first).
 // The "audio playback ended" (80) and "audio group loaded" (72) events are
-// printed as they come and counted at step 295.
+// printed as they come and counted at step 295. Leaving the room stops the
+// area's sounds, frees its emitter, drops the bus and its effects for the
+// collector and unloads the second group, so that a run can come back.
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -65,6 +67,8 @@ OVCVarRow& ref_audio_effect_create = ShowcaseBuiltin("audio_effect_create");
 OVCVarRow& ref_audio_group_load = ShowcaseBuiltin("audio_group_load");
 OVCVarRow& ref_audio_get_name = ShowcaseBuiltin("audio_get_name");
 OVCVarRow& ref_ds_map_find_value = ShowcaseBuiltin("ds_map_find_value");
+OVCVarRow& ref_audio_emitter_free = ShowcaseBuiltin("audio_emitter_free");
+OVCVarRow& ref_audio_group_unload = ShowcaseBuiltin("audio_group_unload");
 
 struct Sounds {
     int32_t click = -1, stream = -1, hum = -1, chime = -1;
@@ -248,6 +252,26 @@ void Control_Step(CInstance* self, CInstance* other)
     }
 }
 
+// obj_audio_control, Room End:
+//   audio_stop_sound(stream); audio_stop_sound(hum); audio_emitter_free(emitter)
+//   bus = undefined   // the bus and its effects go to the collector
+//   audio_group_unload(audiogroup_chimes)
+bool Made(const qwl::Value& value) { return RValue_Kind(value.get()) != VALUE_UNDEFINED; }
+
+void Control_RoomEnd(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_audio_control_Other_5");
+    frame.line = 1;
+    if (Made(s_audio.stream)) Call(self, other, ref_audio_stop_sound, s_audio.stream);
+    if (Made(s_audio.hum)) Call(self, other, ref_audio_stop_sound, s_audio.hum);
+    frame.line = 2;
+    if (Made(s_audio.emitter)) Call(self, other, ref_audio_emitter_free, s_audio.emitter);
+    frame.line = 3;
+    for (qwl::Value* made : {&s_audio.stream, &s_audio.hum, &s_audio.emitter, &s_audio.bus}) *made = qwl::Value();
+    frame.line = 4;
+    Call(self, other, ref_audio_group_unload, 1.0);
+}
+
 double Field(CInstance* self, CInstance* other, const char* key)
 {
     qwl::Value map;
@@ -321,7 +345,9 @@ void AddAudioArea(ShowcaseBuilder& builder)
     control.events = {{EVENT_CREATE, 0, builder.Code("Object_obj_audio_control_Create_0", Control_Create)},
                       {EVENT_STEP, 0, builder.Code("Object_obj_audio_control_Step_0", Control_Step)},
                       {EVENT_OTHER, 80, builder.Code("Object_obj_audio_control_Other_80", Control_PlaybackEnded)},
-                      {EVENT_OTHER, 72, builder.Code("Object_obj_audio_control_Other_72", Control_GroupLoaded)}};
+                      {EVENT_OTHER, 72, builder.Code("Object_obj_audio_control_Other_72", Control_GroupLoaded)},
+                      {EVENT_OTHER, EVENT_OTHER_ROOM_END,
+                       builder.Code("Object_obj_audio_control_Other_5", Control_RoomEnd)}};
     const int32_t controlObject = builder.AddObject(control);
 
     const int32_t sequence = static_cast<int32_t>(game.sequences.size());

@@ -3,7 +3,9 @@
 // FPS window and the Log showing the area's debug lines, and a debug view
 // "Tuning" holds a slider bound to global.level. The run plays back an input
 // stream (DebuggerPlayback) in which the mouse presses on the slider, which
-// sets the global; the area prints the global before and after.
+// sets the global; the area prints the global before and after. Leaving the
+// room deletes the view and closes the overlay; the reference, which lives
+// as long as the run, is made on the first entry only.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -37,8 +39,11 @@ OVCVarRow& ref_show_debug_log = ShowcaseBuiltin("show_debug_log");
 OVCVarRow& ref_dbg_view = ShowcaseBuiltin("dbg_view");
 OVCVarRow& ref_dbg_slider = ShowcaseBuiltin("dbg_slider");
 OVCVarRow& ref_ref_create = ShowcaseBuiltin("ref_create");
+OVCVarRow& ref_dbg_view_delete = ShowcaseBuiltin("dbg_view_delete");
 
 int32_t s_steps = 0;
+qwl::Value s_view;
+qwl::Value s_levelRef;
 
 std::string Level()
 {
@@ -51,12 +56,14 @@ std::string Level()
 // obj_dbg_control, Create:
 //   global.level = 2
 //   show_debug_overlay(true); show_debug_log(true)
-//   dbg_view("Tuning", true, 40, 80, 480, 160)
-//   dbg_slider(ref_create(global, "level"), 0, 10, "level")
+//   view = dbg_view("Tuning", true, 40, 80, 480, 160)
+//   level_ref ??= ref_create(global, "level")
+//   dbg_slider(level_ref, 0, 10, "level")
 void Control_Create(CInstance* self, CInstance* other)
 {
     qwl::ScriptFrame frame("qwl_Object_obj_dbg_control_Create_0");
     frame.line = 1;
+    s_steps = 0;
     qwl::SetGlobal(row_level, qwl::Value(2.0));
     frame.line = 2;
     qwl::Value result, yes(true);
@@ -65,12 +72,14 @@ void Control_Create(CInstance* self, CInstance* other)
     frame.line = 3;
     qwl::Value name("Tuning"), x(static_cast<double>(kViewX)), y(static_cast<double>(kViewY)),
         width(static_cast<double>(kViewWidth)), height(static_cast<double>(kViewHeight));
-    qwl::CallBuiltin(self, other, result.get(), ref_dbg_view, name, yes, x, y, width, height);
+    qwl::CallBuiltin(self, other, s_view.get(), ref_dbg_view, name, yes, x, y, width, height);
     frame.line = 4;
-    qwl::Value global(-5.0), variable("level"), reference;
-    qwl::CallBuiltin(self, other, reference.get(), ref_ref_create, global, variable);
+    if (RValue_Kind(s_levelRef.get()) == VALUE_UNDEFINED) {
+        qwl::Value global(-5.0), variable("level");
+        qwl::CallBuiltin(self, other, s_levelRef.get(), ref_ref_create, global, variable);
+    }
     qwl::Value low(0.0), high(10.0), label("level");
-    qwl::CallBuiltin(self, other, result.get(), ref_dbg_slider, reference, low, high, label);
+    qwl::CallBuiltin(self, other, result.get(), ref_dbg_slider, s_levelRef, low, high, label);
     Say(self, other, "showcase: debugger: the view is made");
 }
 
@@ -82,6 +91,20 @@ void Control_Step(CInstance* self, CInstance* other)
     ++s_steps;
     for (int32_t report : kReportFrames)
         if (s_steps == report) Say(self, other, "showcase: debugger: step " + std::to_string(s_steps) + ", level " + Level());
+}
+
+// obj_dbg_control, Room End:
+//   dbg_view_delete(view); show_debug_log(false); show_debug_overlay(false)
+void Control_RoomEnd(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_dbg_control_Other_5");
+    frame.line = 1;
+    qwl::Value result, no(false);
+    qwl::CallBuiltin(self, other, result.get(), ref_dbg_view_delete, s_view);
+    s_view = qwl::Value();
+    frame.line = 2;
+    qwl::CallBuiltin(self, other, result.get(), ref_show_debug_log, no);
+    qwl::CallBuiltin(self, other, result.get(), ref_show_debug_overlay, no);
 }
 
 // One frame of the -playback stream: the whole input set, little-endian, in
@@ -143,7 +166,9 @@ void AddDebuggerArea(ShowcaseBuilder& builder)
     gamedata::ObjectDescription control;
     control.name = "obj_dbg_control";
     control.events = {{EVENT_CREATE, 0, builder.Code("Object_obj_dbg_control_Create_0", Control_Create)},
-                      {EVENT_STEP, 0, builder.Code("Object_obj_dbg_control_Step_0", Control_Step)}};
+                      {EVENT_STEP, 0, builder.Code("Object_obj_dbg_control_Step_0", Control_Step)},
+                      {EVENT_OTHER, EVENT_OTHER_ROOM_END,
+                       builder.Code("Object_obj_dbg_control_Other_5", Control_RoomEnd)}};
     const int32_t controlObject = builder.AddObject(control);
     gamedata::RoomDescription room;
     room.colour = 0x282020;

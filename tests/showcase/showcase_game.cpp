@@ -216,6 +216,8 @@ gamedata::GameDescription Description()
     AddReplayArea(builder);
     AddPathsArea(builder);
     AddAudioArea(builder);
+    // Last, so that the areas' objects, rooms and placed instances keep their indexes and ids.
+    AddParticlesKeptArea(builder);
     return game;
 }
 

@@ -76,6 +76,8 @@ void AddServicesArea(ShowcaseBuilder& builder);
 void AddReplayArea(ShowcaseBuilder& builder);
 void AddPathsArea(ShowcaseBuilder& builder);
 void AddAudioArea(ShowcaseBuilder& builder);
+// The particles area without its Room End: it keeps what it makes.
+void AddParticlesKeptArea(ShowcaseBuilder& builder);
 // One frame of the -playback input stream: the mouse (device 0) at x, y in
 // the window, its left button as given, no keys.
 std::vector<uint8_t> InputStreamFrame(int32_t x, int32_t y, bool down, bool pressed, bool released);

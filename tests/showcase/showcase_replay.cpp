@@ -39,6 +39,9 @@ void Replay_Create(CInstance* self, CInstance* other)
 {
     qwl::ScriptFrame frame("qwl_Object_obj_replay_Create_0");
     frame.line = 1;
+    s_steps = 0;
+    s_recorded.clear();
+    s_played.clear();
     Call(self, other, ref_zrc_record_input_playback, kMouseDevice0);
 }
 
@@ -72,6 +75,14 @@ void Replay_Step(CInstance* self, CInstance* other)
     }
 }
 
+// obj_replay, Room End: a recording still running is saved.
+void Replay_RoomEnd(CInstance* self, CInstance* other)
+{
+    qwl::ScriptFrame frame("qwl_Object_obj_replay_Other_5");
+    frame.line = 1;
+    if (s_steps < kRecordedFrames) Call(self, other, ref_zrc_save_input_playback, kRecording);
+}
+
 }  // namespace
 
 void AddReplayArea(ShowcaseBuilder& builder)
@@ -79,7 +90,8 @@ void AddReplayArea(ShowcaseBuilder& builder)
     gamedata::ObjectDescription replay;
     replay.name = "obj_replay";
     replay.events = {{EVENT_CREATE, 0, builder.Code("Object_obj_replay_Create_0", Replay_Create)},
-                     {EVENT_STEP, 0, builder.Code("Object_obj_replay_Step_0", Replay_Step)}};
+                     {EVENT_STEP, 0, builder.Code("Object_obj_replay_Step_0", Replay_Step)},
+                     {EVENT_OTHER, EVENT_OTHER_ROOM_END, builder.Code("Object_obj_replay_Other_5", Replay_RoomEnd)}};
     const int32_t replayObject = builder.AddObject(replay);
     gamedata::RoomDescription room;
     room.instances = {{0, 300, replayObject, builder.NextInstanceId()}};
