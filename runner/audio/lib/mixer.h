@@ -54,6 +54,14 @@ using MixerResample = uint32_t (*)(float* destination, uint32_t frames, const AL
                                    const ALCdevice* device);
 // Null for a format without one (more than 2 channels, 3 or more than 4 bytes).
 MixerResample Mixer_FindResampler(uint32_t channels, uint32_t bytes);
+// A mono resampler that adds each frame k times gains[c] + steps[c] x k
+// into channel c of interleaved stereo: the sums of the plain one followed
+// by Mixer_ApplyGains, in one pass. Returns the frames added.
+using MixerResampleIntoStereo = uint32_t (*)(float* destination, uint32_t frames, const ALbuffer* buffer,
+                                             const ALsource* source, const ALCdevice* device, const float gains[2],
+                                             const float steps[2]);
+// Null for a sample size without one (3 or more than 4 bytes).
+MixerResampleIntoStereo Mixer_FindMonoIntoStereo(uint32_t bytes);
 
 void Mixer_MixBlock(ALCdevice* device, void* out, uint32_t frames, bool rampGains);
 void Mixer_AdvanceSources(ALCdevice* device, uint32_t frames);
