@@ -519,7 +519,8 @@ TEST_F(Mixer, ResamplingAcrossLoopPointsAndBufferEndsMatchesTheFrameByFrameWalk)
         struct Gains {
             float starts[2], steps[2];
         };
-        for (const Gains& g : {Gains{{0.8f, 0.3f}, {0.0f, 0.0f}}, Gains{{0.7f, -0.2f}, {-0.0003f, 0.0004f}}}) {
+        for (const Gains& g : {Gains{{0.8f, 0.3f}, {0.0f, 0.0f}}, Gains{{0.0f, 0.6f}, {0.0f, 0.0f}},
+                               Gains{{0.7f, -0.2f}, {-0.0003f, 0.0004f}}}) {
             if (test.channels != 1) break;
             SCOPED_TRACE(g.steps[0] == 0.0f ? "steady gains" : "ramping gains");
             std::vector<float> bus(static_cast<size_t>(test.frames) * 2);

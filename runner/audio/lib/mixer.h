@@ -37,8 +37,18 @@ void Device_InitPanning(ALCdevice* device);
 // The panning row (0 ahead, 128 right, 256 behind, 384 left) of a direction.
 int32_t PanIndex(float front, float right);
 
+// The listener's right, up and ahead directions (unit length, or zero),
+// the same for every source of a block.
+struct ListenerAxes {
+    float right[3], up[3], ahead[3];
+};
+ListenerAxes Listener_Axes(const ALCcontext* context);
+
 void CalcSourceParams(const ALsource* source, const ALCcontext* context, const ALCdevice* device, float gain,
                       SourceMixParams* out, bool pan);
+// The same with the listener's axes worked out already.
+void CalcSourceParams(const ALsource* source, const ALCcontext* context, const ALCdevice* device, float gain,
+                      SourceMixParams* out, bool pan, const ListenerAxes& axes);
 float StereoUpmixGain(int32_t sourceChannels, int32_t outputChannels, int32_t speaker, int32_t channel);
 void Mixer_ApplyGains(const ALCdevice* device, int32_t sourceChannels, const float* scratch, int32_t outputChannels,
                       float* destination, const float* oldGains, const float* newGains, int32_t rampFrames,

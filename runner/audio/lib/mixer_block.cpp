@@ -120,8 +120,8 @@ int64_t StartDelay(const ALsource* source, const ALbuffer* buffer)
     return static_cast<int64_t>(seconds * buffer->frequency);
 }
 
-void MixSource(ALsource* source, ALCcontext* context, ALCdevice* device, AudioBusManager* manager,
-               int32_t outputChannels, uint32_t frames, bool rampGains)
+void MixSource(ALsource* source, ALCcontext* context, ALCdevice* device, const ListenerAxes& axes,
+               AudioBusManager* manager, int32_t outputChannels, uint32_t frames, bool rampGains)
 {
     if (source->bus == nullptr) source->bus = manager->MainBus();
     AudioBuffer& target = source->bus->Buffer();
@@ -145,15 +145,14 @@ void MixSource(ALsource* source, ALCcontext* context, ALCdevice* device, AudioBu
 
     const float gain = source->gain;
     const bool started = source->justStarted != 0;
+    SourceMixParams params;
+    CalcSourceParams(source, context, device, gain, &params, rampGains, axes);
     if (started) {
+        // No ramp towards the first gains.
         source->appliedGain = gain;
-        SourceMixParams first;
-        CalcSourceParams(source, context, device, gain, &first, rampGains);
-        std::copy(std::begin(first.gains), std::end(first.gains), source->channelGains);
+        std::copy(std::begin(params.gains), std::end(params.gains), source->channelGains);
         source->justStarted = 0;
     }
-    SourceMixParams params;
-    CalcSourceParams(source, context, device, gain, &params, rampGains);
 
     const uint32_t channels = AL_FormatChannels(buffer->format);
     const uint32_t bytes = AL_FormatBytes(buffer->format);
@@ -167,14 +166,21 @@ void MixSource(ALsource* source, ALCcontext* context, ALCdevice* device, AudioBu
     const float* oldGains = rampGains ? source->channelGains : params.gains;
     const int32_t rampFrames = started ? 0 : static_cast<int32_t>(count);
     // A mono source into stereo goes straight into the bus with its gains,
-    // as Mixer_ApplyGains would add it, unless a steady side is too quiet to
-    // add while the other is not; nothing is added when neither is heard.
+    // as Mixer_ApplyGains would add it; a steady side too quiet to add gets
+    // a gain of 0, which adds nothing to a bus sample but where a float
+    // sample is not finite, so float data with one such side takes the
+    // general path. Nothing is added when neither side is heard.
     const float* gains = params.gains;
-    const float steps[2] = {RampStep(oldGains[0], gains[0], rampFrames), RampStep(oldGains[1], gains[1], rampFrames)};
-    const float starts[2] = {steps[0] != 0.0f ? oldGains[0] : gains[0], steps[1] != 0.0f ? oldGains[1] : gains[1]};
-    const bool added[2] = {steps[0] != 0.0f || Heard(gains[0]), steps[1] != 0.0f || Heard(gains[1])};
-    if (channels == 1 && outputChannels == 2 && added[0] == added[1]) {
-        if (added[0]) Mixer_FindMonoIntoStereo(bytes)(destination, count, buffer, source, device, starts, steps);
+    float steps[2], starts[2];
+    bool added[2];
+    for (int c = 0; c < 2; ++c) {
+        steps[c] = RampStep(oldGains[c], gains[c], rampFrames);
+        added[c] = steps[c] != 0.0f || Heard(gains[c]);
+        starts[c] = steps[c] != 0.0f ? oldGains[c] : added[c] ? gains[c] : 0.0f;
+    }
+    if (channels == 1 && outputChannels == 2 && (added[0] == added[1] || bytes != 4)) {
+        if (added[0] || added[1])
+            Mixer_FindMonoIntoStereo(bytes)(destination, count, buffer, source, device, starts, steps);
     } else {
         float* scratch = manager->OutputBuffer().Data();
         const uint32_t produced = resample(scratch, count, buffer, source, device);
@@ -211,7 +217,9 @@ void Mixer_MixBlock(ALCdevice* device, void* out, uint32_t frames, bool rampGain
     const auto outputChannels = static_cast<int32_t>(AL_FormatChannels(device->format));
     const uint32_t bytes = AL_FormatBytes(device->format);
     manager->PrepareBuffers(static_cast<int32_t>(widest), outputChannels, static_cast<int32_t>(frames));
-    for (ALsource* source : audible) MixSource(source, context, device, manager, outputChannels, frames, rampGains);
+    const ListenerAxes axes = Listener_Axes(context);
+    for (ALsource* source : audible)
+        MixSource(source, context, device, axes, manager, outputChannels, frames, rampGains);
     contextLock.unlock();
 
     AudioBuffer& output = manager->OutputBuffer();

@@ -134,8 +134,8 @@ struct AddStereo {
         destination[frame * 2] += Left(frame) * value;
         destination[frame * 2 + 1] += Right(frame) * value;
     }
-    // Steady gains take the power of two exactly (they are heard, so not
-    // near the smallest floats), which leaves every product as it would be
+    // Steady gains take the power of two exactly (they are 0 or heard, so
+    // not near the smallest floats), which leaves every product as it would be
     // with the values scaled first; ramping ones may pass near zero, so the
     // values are scaled.
     void Put4(uint32_t frame, Floats4 values, float scale)
