@@ -512,6 +512,28 @@ TEST_F(Mixer, ResamplingAcrossLoopPointsAndBufferEndsMatchesTheFrameByFrameWalk)
         const uint32_t frames = Mixer_FindResampler(test.channels, 2)(got.data(), test.frames, first, record, m_device);
         EXPECT_EQ(frames, expectedFrames);
         for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "sample " << i;
+
+        // Mono straight into stereo, with steady gains and with ramping ones
+        // (one of them through zero): each frame adds its sample times the
+        // frame's gain to what the bus held, to the last bit.
+        struct Gains {
+            float starts[2], steps[2];
+        };
+        for (const Gains& g : {Gains{{0.8f, 0.3f}, {0.0f, 0.0f}}, Gains{{0.0f, 0.6f}, {0.0f, 0.0f}},
+                               Gains{{0.7f, -0.2f}, {-0.0003f, 0.0004f}}}) {
+            if (test.channels != 1) break;
+            SCOPED_TRACE(g.steps[0] == 0.0f ? "steady gains" : "ramping gains");
+            std::vector<float> bus(static_cast<size_t>(test.frames) * 2);
+            for (size_t i = 0; i < bus.size(); ++i) bus[i] = 0.01f * static_cast<float>(i % 97) - 0.5f;
+            std::vector<float> expectedBus = bus;
+            for (uint32_t i = 0; i < expectedFrames; ++i) {
+                for (int c = 0; c < 2; ++c)
+                    expectedBus[i * 2 + c] += (g.starts[c] + g.steps[c] * static_cast<float>(i)) * expected[i];
+            }
+            EXPECT_EQ(Mixer_FindMonoIntoStereo(2)(bus.data(), test.frames, first, record, m_device, g.starts, g.steps),
+                      expectedFrames);
+            for (size_t i = 0; i < bus.size(); ++i) ASSERT_EQ(bus[i], expectedBus[i]) << "sample " << i;
+        }
         alDeleteSources(1, &source);
     }
 }

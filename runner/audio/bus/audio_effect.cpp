@@ -1,5 +1,7 @@
 #include "runner/audio/bus/audio_effect.h"
 
+#include <algorithm>
+
 namespace {
 
 std::atomic<uint32_t> s_nextEffectId{0};
@@ -90,6 +92,14 @@ void GainEffect::Process(float* samples, int32_t channels, int32_t frames)
     const float target = m_gain.target.load(std::memory_order_relaxed);
     const float start = m_gain.current.load(std::memory_order_relaxed);
     const bool bypassed = Bypassed();
+    // Settled on its target: every frame's gain is the target itself, so the
+    // block is one multiplication (none at unity) with no smoothing walk.
+    if (start == target && ParamSmoother::kOneMinusA * target + ParamSmoother::kA * target == target) {
+        if (bypassed || target == 1.0f) return;
+        const size_t count = static_cast<size_t>(std::max(frames, 0)) * static_cast<size_t>(std::max(channels, 0));
+        for (size_t i = 0; i < count; ++i) samples[i] *= target;
+        return;
+    }
     float current = start;
     for (int32_t frame = 0; frame < frames; ++frame) {
         current = ParamSmoother::kOneMinusA * target + ParamSmoother::kA * current;

@@ -37,8 +37,18 @@ void Device_InitPanning(ALCdevice* device);
 // The panning row (0 ahead, 128 right, 256 behind, 384 left) of a direction.
 int32_t PanIndex(float front, float right);
 
+// The listener's right, up and ahead directions (unit length, or zero),
+// the same for every source of a block.
+struct ListenerAxes {
+    float right[3], up[3], ahead[3];
+};
+ListenerAxes Listener_Axes(const ALCcontext* context);
+
 void CalcSourceParams(const ALsource* source, const ALCcontext* context, const ALCdevice* device, float gain,
                       SourceMixParams* out, bool pan);
+// The same with the listener's axes worked out already.
+void CalcSourceParams(const ALsource* source, const ALCcontext* context, const ALCdevice* device, float gain,
+                      SourceMixParams* out, bool pan, const ListenerAxes& axes);
 float StereoUpmixGain(int32_t sourceChannels, int32_t outputChannels, int32_t speaker, int32_t channel);
 void Mixer_ApplyGains(const ALCdevice* device, int32_t sourceChannels, const float* scratch, int32_t outputChannels,
                       float* destination, const float* oldGains, const float* newGains, int32_t rampFrames,
@@ -54,6 +64,14 @@ using MixerResample = uint32_t (*)(float* destination, uint32_t frames, const AL
                                    const ALCdevice* device);
 // Null for a format without one (more than 2 channels, 3 or more than 4 bytes).
 MixerResample Mixer_FindResampler(uint32_t channels, uint32_t bytes);
+// A mono resampler that adds each frame k times gains[c] + steps[c] x k
+// into channel c of interleaved stereo: the sums of the plain one followed
+// by Mixer_ApplyGains, in one pass. Returns the frames added.
+using MixerResampleIntoStereo = uint32_t (*)(float* destination, uint32_t frames, const ALbuffer* buffer,
+                                             const ALsource* source, const ALCdevice* device, const float gains[2],
+                                             const float steps[2]);
+// Null for a sample size without one (3 or more than 4 bytes).
+MixerResampleIntoStereo Mixer_FindMonoIntoStereo(uint32_t bytes);
 
 void Mixer_MixBlock(ALCdevice* device, void* out, uint32_t frames, bool rampGains);
 void Mixer_AdvanceSources(ALCdevice* device, uint32_t frames);

@@ -36,6 +36,21 @@ float StereoUpmixGain(int32_t sourceChannels, int32_t outputChannels, int32_t sp
     }
 }
 
+namespace {
+
+// The step a gain takes each frame to reach its target over the ramp; 0 when
+// the change is too small to ramp.
+float RampStep(float gain, float target, int32_t rampFrames)
+{
+    const float step = rampFrames < 1 ? 0.0f : (target - gain) / static_cast<float>(rampFrames);
+    return std::fabs(step) > 1.1920929e-7f ? step : 0.0f;
+}
+
+// A gain this small adds nothing worth the pass.
+bool Heard(float gain) { return std::fabs(gain) > 0.001f; }
+
+}  // namespace
+
 void Mixer_ApplyGains(const ALCdevice* device, int32_t sourceChannels, const float* scratch, int32_t outputChannels,
                       float* destination, const float* oldGains, const float* newGains, int32_t rampFrames,
                       int32_t frames)
@@ -43,29 +58,27 @@ void Mixer_ApplyGains(const ALCdevice* device, int32_t sourceChannels, const flo
     for (int32_t c = 0; c < sourceChannels; ++c) {
         // Each output channel ramps on its own; the steady gains after the
         // ramps go on in one pass over the frames (two at a time into
-        // stereo, which the compiler vectorises).
+        // stereo).
         float steady[9];
         int32_t from[9];
         const int32_t outputs = std::min(outputChannels, 9);  // as many as a source's gains
         for (int32_t o = 0; o < outputs; ++o) {
             const float k = StereoUpmixGain(sourceChannels, outputChannels, device->channelMap[o], c);
-            float gain = k * oldGains[o];
+            const float start = k * oldGains[o];
             const float target = k * newGains[o];
-            const float step = rampFrames < 1 ? 0.0f : (target - gain) / static_cast<float>(rampFrames);
+            const float step = RampStep(start, target, rampFrames);
             int32_t frame = 0;
-            if (std::fabs(step) > 1.1920929e-7f) {
+            if (step != 0.0f) {
+                // Frame k's gain is start + step x k: no error piles up
+                // along the ramp.
                 const int32_t ramped = std::min(rampFrames, frames);
                 for (; frame < ramped; ++frame) {
+                    const float gain = start + step * static_cast<float>(frame);
                     destination[frame * outputChannels + o] += gain * scratch[frame * sourceChannels + c];
-                    gain += step;
                 }
-                if (ramped == rampFrames) gain = target;
-            } else {
-                gain = target;
             }
-            steady[o] = gain;
-            // A gain this small adds nothing worth the pass.
-            from[o] = std::fabs(gain) <= 0.001f ? frames : frame;
+            steady[o] = target;
+            from[o] = Heard(target) ? frame : frames;
         }
         if (outputChannels == 2 && from[0] == from[1]) {
             const float left = steady[0];
@@ -107,8 +120,8 @@ int64_t StartDelay(const ALsource* source, const ALbuffer* buffer)
     return static_cast<int64_t>(seconds * buffer->frequency);
 }
 
-void MixSource(ALsource* source, ALCcontext* context, ALCdevice* device, AudioBusManager* manager,
-               int32_t outputChannels, uint32_t frames, bool rampGains)
+void MixSource(ALsource* source, ALCcontext* context, ALCdevice* device, const ListenerAxes& axes,
+               AudioBusManager* manager, int32_t outputChannels, uint32_t frames, bool rampGains)
 {
     if (source->bus == nullptr) source->bus = manager->MainBus();
     AudioBuffer& target = source->bus->Buffer();
@@ -132,15 +145,14 @@ void MixSource(ALsource* source, ALCcontext* context, ALCdevice* device, AudioBu
 
     const float gain = source->gain;
     const bool started = source->justStarted != 0;
+    SourceMixParams params;
+    CalcSourceParams(source, context, device, gain, &params, rampGains, axes);
     if (started) {
+        // No ramp towards the first gains.
         source->appliedGain = gain;
-        SourceMixParams first;
-        CalcSourceParams(source, context, device, gain, &first, rampGains);
-        std::copy(std::begin(first.gains), std::end(first.gains), source->channelGains);
+        std::copy(std::begin(params.gains), std::end(params.gains), source->channelGains);
         source->justStarted = 0;
     }
-    SourceMixParams params;
-    CalcSourceParams(source, context, device, gain, &params, rampGains);
 
     const uint32_t channels = AL_FormatChannels(buffer->format);
     const uint32_t bytes = AL_FormatBytes(buffer->format);
@@ -151,12 +163,30 @@ void MixSource(ALsource* source, ALCcontext* context, ALCdevice* device, AudioBu
         return;
     }
     source->pitchFactor = params.pitchFactor;
-    float* scratch = manager->OutputBuffer().Data();
-    const uint32_t produced = resample(scratch, count, buffer, source, device);
     const float* oldGains = rampGains ? source->channelGains : params.gains;
-    Mixer_ApplyGains(device, static_cast<int32_t>(channels), scratch, outputChannels, destination, oldGains,
-                     params.gains, started ? 0 : static_cast<int32_t>(count),
-                     static_cast<int32_t>(std::min(count, produced)));
+    const int32_t rampFrames = started ? 0 : static_cast<int32_t>(count);
+    // A mono source into stereo goes straight into the bus with its gains,
+    // as Mixer_ApplyGains would add it; a steady side too quiet to add gets
+    // a gain of 0, which adds nothing to a bus sample but where a float
+    // sample is not finite, so float data with one such side takes the
+    // general path. Nothing is added when neither side is heard.
+    const float* gains = params.gains;
+    float steps[2], starts[2];
+    bool added[2];
+    for (int c = 0; c < 2; ++c) {
+        steps[c] = RampStep(oldGains[c], gains[c], rampFrames);
+        added[c] = steps[c] != 0.0f || Heard(gains[c]);
+        starts[c] = steps[c] != 0.0f ? oldGains[c] : added[c] ? gains[c] : 0.0f;
+    }
+    if (channels == 1 && outputChannels == 2 && (added[0] == added[1] || bytes != 4)) {
+        if (added[0] || added[1])
+            Mixer_FindMonoIntoStereo(bytes)(destination, count, buffer, source, device, starts, steps);
+    } else {
+        float* scratch = manager->OutputBuffer().Data();
+        const uint32_t produced = resample(scratch, count, buffer, source, device);
+        Mixer_ApplyGains(device, static_cast<int32_t>(channels), scratch, outputChannels, destination, oldGains,
+                         params.gains, rampFrames, static_cast<int32_t>(std::min(count, produced)));
+    }
     std::copy(std::begin(params.gains), std::end(params.gains), source->channelGains);
     source->appliedGain = gain;
 }
@@ -187,7 +217,9 @@ void Mixer_MixBlock(ALCdevice* device, void* out, uint32_t frames, bool rampGain
     const auto outputChannels = static_cast<int32_t>(AL_FormatChannels(device->format));
     const uint32_t bytes = AL_FormatBytes(device->format);
     manager->PrepareBuffers(static_cast<int32_t>(widest), outputChannels, static_cast<int32_t>(frames));
-    for (ALsource* source : audible) MixSource(source, context, device, manager, outputChannels, frames, rampGains);
+    const ListenerAxes axes = Listener_Axes(context);
+    for (ALsource* source : audible)
+        MixSource(source, context, device, axes, manager, outputChannels, frames, rampGains);
     contextLock.unlock();
 
     AudioBuffer& output = manager->OutputBuffer();

@@ -75,8 +75,22 @@ float Cone(const ALsource* s, Vec3 toListener, Vec3 direction)
 
 }  // namespace
 
+ListenerAxes Listener_Axes(const ALCcontext* l)
+{
+    const Vec3 n = Normalise(Make(l->listenerAt));
+    const Vec3 v = Normalise(Make(l->listenerUp));
+    const Vec3 u = Normalise(Cross(n, v));
+    return {{u.x, u.y, u.z}, {v.x, v.y, v.z}, {n.x, n.y, n.z}};
+}
+
 void CalcSourceParams(const ALsource* s, const ALCcontext* l, const ALCdevice* d, float gain, SourceMixParams* out,
                       bool pan)
+{
+    CalcSourceParams(s, l, d, gain, out, pan, Listener_Axes(l));
+}
+
+void CalcSourceParams(const ALsource* s, const ALCcontext* l, const ALCdevice* d, float gain, SourceMixParams* out,
+                      bool pan, const ListenerAxes& axes)
 {
     const float dopplerFactor = s->dopplerFactor * l->dopplerFactor;
     const float speedOfSound = l->speedOfSound * l->dopplerVelocity;
@@ -87,9 +101,9 @@ void CalcSourceParams(const ALsource* s, const ALCcontext* l, const ALCdevice* d
         velocity = Make(s->velocity);
         direction = Make(s->direction);
     } else {
-        const Vec3 n = Normalise(Make(l->listenerAt));
-        const Vec3 v = Normalise(Make(l->listenerUp));
-        const Vec3 u = Normalise(Cross(n, v));
+        const Vec3 n = Make(axes.ahead);
+        const Vec3 v = Make(axes.up);
+        const Vec3 u = Make(axes.right);
         auto toListenerSpace = [&](Vec3 w) { return Vec3{Dot(u, w), Dot(v, w), -Dot(n, w)}; };
         const Vec3 relative{s->position[0] - l->listenerPosition[0], s->position[1] - l->listenerPosition[1],
                             s->position[2] - l->listenerPosition[2]};
