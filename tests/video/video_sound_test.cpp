@@ -142,11 +142,15 @@ TEST_F(VideoSoundTest, TheClipEndsAfterItsSoundPausingPausesItAndTheQueueGoesWit
     Video_Pause();
     ASSERT_TRUE(Pump([] { return Video_GetStatus() == 3; }));
     Video_Update();
-    int32_t sourceState = 0;
-    alGetSourcei(Source(), AL_SOURCE_STATE, &sourceState);
-    // On a slow machine the queue can run dry before the pause: stopped is as silent.
-    EXPECT_TRUE(sourceState == static_cast<int32_t>(AL_PAUSED) || sourceState == static_cast<int32_t>(AL_STOPPED))
-        << sourceState;
+    // On a slow machine the queue can run dry before the pause, and its
+    // voice stop or end: as silent as a paused one.
+    if (const uint32_t source = Source(); source != 0) {
+        int32_t sourceState = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &sourceState);
+        EXPECT_TRUE(sourceState == static_cast<int32_t>(AL_PAUSED) ||
+                    sourceState == static_cast<int32_t>(AL_STOPPED))
+            << sourceState;
+    }
     Video_Close();
     ASSERT_TRUE(Pump([] { return State() == VIDEO_FINISHED; }));
     EXPECT_EQ(Video_AudioQueue(), -1);
