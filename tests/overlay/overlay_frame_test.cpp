@@ -151,6 +151,61 @@ TEST_F(OverlayFrame, DrawListsPastSixteenBitIndicesKeepTheirVertices)
     EXPECT_EQ(wrong, 0);
 }
 
+int32_t VerticesOfColour(uint32_t colour)
+{
+    return static_cast<int32_t>(
+        std::count_if(g_vertices.begin(), g_vertices.end(), [colour](const VertexTextured& v) { return v.colour == colour; }));
+}
+
+// A window under another: what the one on top covers with its opaque
+// background never reaches the renderer, whole windows or the triangles
+// inside the cover; anything it does not wholly cover, or covers with a
+// see-through background, still does.
+TEST_F(OverlayFrame, WhatAnOpaqueWindowOnTopCoversIsLeftOut)
+{
+    constexpr uint32_t kTopText = IM_COL32(1, 2, 3, 255);
+    constexpr uint32_t kBottomText = IM_COL32(4, 5, 6, 255);
+    constexpr uint32_t kUnderBg = IM_COL32(7, 8, 9, 255);
+    struct Case {
+        const char* name;
+        ImVec2 pos, size;
+        uint8_t alpha;
+        bool background, topText, bottomText;
+    };
+    const Case cases[] = {
+        {"the same rectangle", {100, 100}, {300, 300}, 255, false, false, false},
+        {"a larger one round it", {90, 90}, {320, 320}, 255, false, false, false},
+        {"the same rectangle see-through", {100, 100}, {300, 300}, 254, true, true, true},
+        {"the lower half", {100, 200}, {300, 200}, 255, true, true, false},
+        {"the right part", {250, 100}, {300, 300}, 255, true, true, true},
+    };
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DebugOverlay_BeginFrame();
+        g_vertices.clear();
+        ImGui::SetNextWindowPos(ImVec2(100, 100), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(ImVec2(300, 300), ImGuiCond_Always);
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, kUnderBg);
+        ImGui::Begin("Under");
+        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(kTopText), "top");
+        ImGui::SetCursorPos(ImVec2(8, 250));
+        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(kBottomText), "bottom");
+        ImGui::End();
+        ImGui::SetNextWindowPos(c.pos, ImGuiCond_Always);
+        ImGui::SetNextWindowSize(c.size, ImGuiCond_Always);
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(10, 11, 12, c.alpha));
+        ImGui::Begin("Over");
+        ImGui::End();
+        ImGui::PopStyleColor(2);
+        DebugOverlay_Draw();
+        EXPECT_EQ(VerticesOfColour(kUnderBg) > 0, c.background);
+        EXPECT_EQ(VerticesOfColour(kTopText) > 0, c.topText);
+        EXPECT_EQ(VerticesOfColour(kBottomText) > 0, c.bottomText);
+        EXPECT_GT(VerticesOfColour(IM_COL32(10, 11, 12, c.alpha)), 0);
+    }
+}
+
 TEST_F(OverlayFrame, MergedGlyphsReplaceTheFontTextureAndFreeTheOldOne)
 {
     DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN);
