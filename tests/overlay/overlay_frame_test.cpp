@@ -13,6 +13,7 @@
 #include "runner/debug/debug_overlay.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/overlay/overlay.h"
+#include "runner/overlay/overlay_plot.h"
 #include "runner/overlay/overlay_windows.h"
 
 namespace overlay_frame_test {
@@ -204,6 +205,78 @@ TEST_F(OverlayFrame, WhatAnOpaqueWindowOnTopCoversIsLeftOut)
         EXPECT_EQ(VerticesOfColour(kBottomText) > 0, c.bottomText);
         EXPECT_GT(VerticesOfColour(IM_COL32(10, 11, 12, c.alpha)), 0);
     }
+}
+
+// One frame of a window holding a 200 x 100 plot over x 0..1000 and y 0..1
+// with one line of the given points; the vertices of the line's colour.
+int32_t PlotLineVertices(const std::vector<float>& xy, float* top, float* left, float* right)
+{
+    constexpr uint32_t kLine = IM_COL32(200, 100, 50, 255);
+    DebugOverlay_BeginFrame();
+    g_vertices.clear();
+    ImGui::SetNextWindowPos(ImVec2(100, 100), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(400, 300), ImGuiCond_Always);
+    ImGui::Begin("Plot");
+    if (OverlayPlot_Begin("line", 200, 100, 0, 1000, 0, 1, OverlayPlotStyle{})) {
+        OverlayPlot_Line("line", xy.data(), static_cast<int32_t>(xy.size() / 2), 0, kLine);
+        OverlayPlot_End();
+    }
+    ImGui::End();
+    DebugOverlay_Draw();
+    *top = *left = INFINITY;
+    *right = -INFINITY;
+    for (const VertexTextured& v : g_vertices) {
+        if (v.colour != kLine) continue;
+        *top = std::min(*top, v.y);
+        *left = std::min(*left, v.x);
+        *right = std::max(*right, v.x);
+    }
+    return VerticesOfColour(kLine);
+}
+
+// A plot draws at most about a point for each pixel of its width, whatever
+// the points it is given; the line still reaches its peaks and both edges,
+// and a level run is one segment.
+TEST_F(OverlayFrame, PlotLinesDrawNoMorePointsThanThePlotHasPixels)
+{
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN);
+    float top = 0.0f, left = 0.0f, right = 0.0f;
+    // The vertices of one segment and of the legend's swatch.
+    const int32_t one = PlotLineVertices({0, 0.5f, 1000, 0.5f}, &top, &left, &right);
+    const int32_t two = PlotLineVertices({0, 0.5f, 500, 0.25f, 1000, 0.5f}, &top, &left, &right);
+    const int32_t segment = two - one;
+    ASSERT_GT(segment, 0);
+    const int32_t legend = one - segment;
+    // A level line at the top from edge to edge: how high and wide a line reaches.
+    float plotTop = 0.0f, plotLeft = 0.0f, plotRight = 0.0f;
+    PlotLineVertices({0, 1, 1000, 1}, &plotTop, &plotLeft, &plotRight);
+    const auto segments = [&](const std::vector<float>& xy) {
+        return (PlotLineVertices(xy, &top, &left, &right) - legend) / segment;
+    };
+
+    // 20,000 points from x -4999.5 to 15000.5, none on the edges: level but
+    // for one spike at 500.5.
+    std::vector<float> level;
+    for (int32_t i = 0; i < 20000; ++i) {
+        const float x = static_cast<float>(i) - 4999.5f;
+        level.push_back(x);
+        level.push_back(i == 5500 ? 1.0f : 0.0f);
+    }
+    EXPECT_LE(segments(level), 4);
+    EXPECT_NEAR(top, plotTop, 1.5f);
+    EXPECT_LE(left, plotLeft);
+    EXPECT_GE(right, plotRight);
+
+    // Noise of 10,000 points in range: a low and a high for each column.
+    std::vector<float> noise;
+    for (int32_t i = 0; i < 10000; ++i) {
+        noise.push_back(static_cast<float>(i) * 0.1f);
+        noise.push_back(static_cast<float>(i % 2));
+    }
+    const int32_t noisy = segments(noise);
+    EXPECT_GE(noisy, 96);
+    EXPECT_LE(noisy, 200);
+    EXPECT_NEAR(top, plotTop, 1.5f);
 }
 
 TEST_F(OverlayFrame, MergedGlyphsReplaceTheFontTextureAndFreeTheOldOne)
