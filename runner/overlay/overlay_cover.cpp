@@ -27,15 +27,17 @@ bool Contains(const OverlayPixels& outer, const OverlayPixels& inner)
     return inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2;
 }
 
-// A pixel is drawn when its centre lies inside a triangle. Pixels whose
-// centres lie inside [a, b] at all (the edges themselves included: the
-// rule at an edge is the rasteriser's) ...
-int32_t FirstTouched(float a) { return static_cast<int32_t>(std::ceil(a - 0.5f)); }
-int32_t LastTouched(float b) { return static_cast<int32_t>(std::floor(b - 0.5f)); }
-// ... and those whose centres lie strictly inside, which a rectangle over
+// A pixel is drawn when its centre lies inside a triangle. The device's
+// pixel mapping moves vertices by a small fraction of a pixel, so both
+// sides of each test keep a margin: the pixels whose centres lie near or
+// inside [a, b] at all ...
+constexpr float kMargin = 1.0f / 64.0f;
+int32_t FirstTouched(float a) { return static_cast<int32_t>(std::ceil(a - kMargin - 0.5f)); }
+int32_t LastTouched(float b) { return static_cast<int32_t>(std::floor(b + kMargin - 0.5f)); }
+// ... and those whose centres lie well inside, which a rectangle over
 // [a, b] surely covers.
-int32_t FirstCovered(float a) { return static_cast<int32_t>(std::floor(a - 0.5f)) + 1; }
-int32_t LastCovered(float b) { return static_cast<int32_t>(std::ceil(b - 0.5f)) - 1; }
+int32_t FirstCovered(float a) { return static_cast<int32_t>(std::floor(a + kMargin - 0.5f)) + 1; }
+int32_t LastCovered(float b) { return static_cast<int32_t>(std::ceil(b - kMargin - 0.5f)) - 1; }
 
 // The pixels a command may draw: its vertices' bounds inside its scissor.
 OverlayPixels Touched(const ImDrawList& list, const ImDrawCmd& command, ImVec2 origin, ImVec2 scale)
