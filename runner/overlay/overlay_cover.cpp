@@ -157,7 +157,8 @@ void OverlayCover_Find(const ImDrawData* data, OverlayPixels* covers, OverlayPix
         const ImDrawList& list = *data->CmdLists[n];
         covers[n] = Cover(list, font, white, origin, scale);
         touched[n] = kNoPixels;
-        for (const ImDrawCmd& command : list.CmdBuffer) touched[n] = Union(touched[n], OverlayCover_Touched(list, command, origin, scale));
+        for (const ImDrawCmd& command : list.CmdBuffer)
+            touched[n] = Union(touched[n], OverlayCover_Touched(list, command, origin, scale));
     }
 }
 

@@ -134,7 +134,8 @@ void DebugOverlay_RenderDrawData(ImDrawData* data)
     OverlayPixels above[kCoversAbove];
     for (int32_t n = 0; n < data->CmdListsCount; ++n) {
         const ImDrawList* list = data->CmdLists[n];
-        const int32_t covers = OverlayCover_Above(s_covers.Data, data->CmdListsCount, n, s_touched[n], above, kCoversAbove);
+        const int32_t covers =
+            OverlayCover_Above(s_covers.Data, data->CmdListsCount, n, s_touched[n], above, kCoversAbove);
         for (const ImDrawCmd& command : list->CmdBuffer) {
             if (command.UserCallback != nullptr) {
                 if (command.UserCallback == ImDrawCallback_ResetRenderState) {

@@ -154,8 +154,8 @@ TEST_F(OverlayFrame, DrawListsPastSixteenBitIndicesKeepTheirVertices)
 
 int32_t VerticesOfColour(uint32_t colour)
 {
-    return static_cast<int32_t>(
-        std::count_if(g_vertices.begin(), g_vertices.end(), [colour](const VertexTextured& v) { return v.colour == colour; }));
+    return static_cast<int32_t>(std::count_if(g_vertices.begin(), g_vertices.end(),
+                                              [colour](const VertexTextured& v) { return v.colour == colour; }));
 }
 
 // A window under another: what the one on top covers with its opaque
