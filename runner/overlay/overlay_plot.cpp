@@ -1,5 +1,6 @@
 #include "runner/overlay/overlay_plot.h"
 
+#include <cmath>
 #include <imgui.h>
 #include <string>
 
@@ -19,6 +20,90 @@ struct Plot {
 // Ten colours that tell lines apart (0xAABBGGRR).
 constexpr uint32_t kColours[] = {0xFFB47734u, 0xFF0E7FFFu, 0xFF2CA02Cu, 0xFF2827D6u, 0xFFBD6794u,
                                  0xFF4B568Cu, 0xFFC277E3u, 0xFF7F7F7Fu, 0xFF22BDBCu, 0xFFCFBE17u};
+
+// A line's points as the plot draws them. Those left of the x range are
+// left out but for the last, and those right of it but for the first, which
+// carry the line to the edges. Within each column two pixels wide only the
+// lowest and highest point are kept, in the order they came, so a history
+// of more points than the plot is wide costs no more than one as wide while
+// its peaks still show; and the middle points of a level run go, so a run
+// is one segment.
+struct LinePoints {
+    std::vector<ImVec2> kept;
+    bool pending = false;  // a column is open
+    float column = 0.0f;
+    ImVec2 low, high;
+    bool lowFirst = true;
+    bool before = false;  // a point left of the range waits
+    ImVec2 waiting;
+    bool done = false;  // past the right edge
+
+    void Start()
+    {
+        kept.clear();
+        pending = before = done = false;
+    }
+    void Keep(ImVec2 p)
+    {
+        const size_t n = kept.size();
+        if (n >= 2 && kept[n - 1].y == p.y && kept[n - 2].y == p.y) {
+            kept[n - 1] = p;
+            return;
+        }
+        kept.push_back(p);
+    }
+    void CloseColumn()
+    {
+        if (!pending) return;
+        pending = false;
+        if (low.x == high.x && low.y == high.y) {
+            Keep(low);
+            return;
+        }
+        Keep(lowFirst ? low : high);
+        Keep(lowFirst ? high : low);
+    }
+    void Add(ImVec2 p, float left, float right)
+    {
+        if (done || std::isnan(p.x) || std::isnan(p.y)) return;
+        if (p.x < left) {
+            before = true;
+            waiting = p;
+            return;
+        }
+        if (before) {
+            before = false;
+            Keep(waiting);
+        }
+        const float c = std::floor(p.x * 0.5f);
+        if (pending && c == column) {
+            // Screen y grows downwards: the lowest value is the largest y.
+            if (p.y > low.y) {
+                low = p;
+                lowFirst = false;
+            }
+            if (p.y < high.y) {
+                high = p;
+                lowFirst = true;
+            }
+        } else {
+            CloseColumn();
+            pending = true;
+            column = c;
+            low = high = p;
+            lowFirst = true;
+        }
+        if (p.x > right) {
+            CloseColumn();
+            done = true;
+        }
+    }
+    void Draw(ImDrawList* draw, uint32_t colour)
+    {
+        CloseColumn();
+        for (size_t i = 1; i < kept.size(); ++i) draw->AddLine(kept[i - 1], kept[i], colour);
+    }
+} s_line;
 
 ImVec2 ToScreen(double x, double y)
 {
@@ -49,7 +134,9 @@ bool OverlayPlot_Begin(const char* id, float width, float height, double xMin, d
     draw->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), style.frameBg);
     s_plot.min = ImVec2(at.x + 4.0f, at.y + 4.0f);
     s_plot.max = ImVec2(at.x + size.x - 4.0f, at.y + size.y - 4.0f);
-    draw->AddRectFilled(s_plot.min, s_plot.max, style.plotBg);
+    // An opaque frame of the plot's own colour already fills it.
+    if (style.plotBg != style.frameBg || (style.frameBg >> IM_COL32_A_SHIFT & 0xFFu) != 0xFFu)
+        draw->AddRectFilled(s_plot.min, s_plot.max, style.plotBg);
     s_plot.xMin = xMin;
     s_plot.xMax = xMax;
     s_plot.yMin = yMin;
@@ -68,27 +155,25 @@ bool OverlayPlot_Begin(const char* id, float width, float height, double xMin, d
 
 void OverlayPlot_Line(const char* label, const float* xy, int32_t count, int32_t offset, uint32_t colour)
 {
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    for (int32_t i = 1; i < count; ++i) {
-        const int32_t a = (offset + i - 1) % count;
-        const int32_t b = (offset + i) % count;
-        draw->AddLine(ToScreen(xy[2 * a], xy[2 * a + 1]), ToScreen(xy[2 * b], xy[2 * b + 1]), colour);
+    s_line.Start();
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t a = (offset + i) % count;
+        s_line.Add(ToScreen(xy[2 * a], xy[2 * a + 1]), s_plot.min.x, s_plot.max.x);
     }
+    s_line.Draw(ImGui::GetWindowDrawList(), colour);
     s_plot.legend.push_back({label, colour});
 }
 
 void OverlayPlot_LineGetter(const char* label, double (*getter)(void* data, int32_t index, double* x), void* data,
                             int32_t count, uint32_t colour)
 {
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    ImVec2 previous;
+    s_line.Start();
     for (int32_t i = 0; i < count; ++i) {
         double x = 0.0;
         const double y = getter(data, i, &x);
-        const ImVec2 point = ToScreen(x, y);
-        if (i > 0) draw->AddLine(previous, point, colour);
-        previous = point;
+        s_line.Add(ToScreen(x, y), s_plot.min.x, s_plot.max.x);
     }
+    s_line.Draw(ImGui::GetWindowDrawList(), colour);
     s_plot.legend.push_back({label, colour});
 }
 

@@ -13,6 +13,7 @@
 #include "runner/debug/debug_overlay.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/overlay/overlay.h"
+#include "runner/overlay/overlay_plot.h"
 #include "runner/overlay/overlay_windows.h"
 
 namespace overlay_frame_test {
@@ -149,6 +150,133 @@ TEST_F(OverlayFrame, DrawListsPastSixteenBitIndicesKeepTheirVertices)
     int32_t wrong = 0;
     for (int32_t count : seen) wrong += count == 6 ? 0 : 1;
     EXPECT_EQ(wrong, 0);
+}
+
+int32_t VerticesOfColour(uint32_t colour)
+{
+    return static_cast<int32_t>(std::count_if(g_vertices.begin(), g_vertices.end(),
+                                              [colour](const VertexTextured& v) { return v.colour == colour; }));
+}
+
+// A window under another: what the one on top covers with its opaque
+// background never reaches the renderer, whole windows or the triangles
+// inside the cover; anything it does not wholly cover, or covers with a
+// see-through background, still does.
+TEST_F(OverlayFrame, WhatAnOpaqueWindowOnTopCoversIsLeftOut)
+{
+    constexpr uint32_t kTopText = IM_COL32(1, 2, 3, 255);
+    constexpr uint32_t kBottomText = IM_COL32(4, 5, 6, 255);
+    constexpr uint32_t kUnderBg = IM_COL32(7, 8, 9, 255);
+    struct Case {
+        const char* name;
+        ImVec2 pos, size;
+        uint8_t alpha;
+        bool background, topText, bottomText;
+    };
+    const Case cases[] = {
+        {"the same rectangle", {100, 100}, {300, 300}, 255, false, false, false},
+        {"a larger one round it", {90, 90}, {320, 320}, 255, false, false, false},
+        {"the same rectangle see-through", {100, 100}, {300, 300}, 254, true, true, true},
+        {"the lower half", {100, 200}, {300, 200}, 255, true, true, false},
+        {"the right part", {250, 100}, {300, 300}, 255, true, true, true},
+    };
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DebugOverlay_BeginFrame();
+        g_vertices.clear();
+        ImGui::SetNextWindowPos(ImVec2(100, 100), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(ImVec2(300, 300), ImGuiCond_Always);
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, kUnderBg);
+        ImGui::Begin("Under");
+        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(kTopText), "top");
+        ImGui::SetCursorPos(ImVec2(8, 250));
+        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(kBottomText), "bottom");
+        ImGui::End();
+        ImGui::SetNextWindowPos(c.pos, ImGuiCond_Always);
+        ImGui::SetNextWindowSize(c.size, ImGuiCond_Always);
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(10, 11, 12, c.alpha));
+        ImGui::Begin("Over");
+        ImGui::End();
+        ImGui::PopStyleColor(2);
+        DebugOverlay_Draw();
+        EXPECT_EQ(VerticesOfColour(kUnderBg) > 0, c.background);
+        EXPECT_EQ(VerticesOfColour(kTopText) > 0, c.topText);
+        EXPECT_EQ(VerticesOfColour(kBottomText) > 0, c.bottomText);
+        EXPECT_GT(VerticesOfColour(IM_COL32(10, 11, 12, c.alpha)), 0);
+    }
+}
+
+// One frame of a window holding a 200 x 100 plot over x 0..1000 and y 0..1
+// with one line of the given points; the vertices of the line's colour.
+int32_t PlotLineVertices(const std::vector<float>& xy, float* top, float* left, float* right)
+{
+    constexpr uint32_t kLine = IM_COL32(200, 100, 50, 255);
+    DebugOverlay_BeginFrame();
+    g_vertices.clear();
+    ImGui::SetNextWindowPos(ImVec2(100, 100), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(400, 300), ImGuiCond_Always);
+    ImGui::Begin("Plot");
+    if (OverlayPlot_Begin("line", 200, 100, 0, 1000, 0, 1, OverlayPlotStyle{})) {
+        OverlayPlot_Line("line", xy.data(), static_cast<int32_t>(xy.size() / 2), 0, kLine);
+        OverlayPlot_End();
+    }
+    ImGui::End();
+    DebugOverlay_Draw();
+    *top = *left = INFINITY;
+    *right = -INFINITY;
+    for (const VertexTextured& v : g_vertices) {
+        if (v.colour != kLine) continue;
+        *top = std::min(*top, v.y);
+        *left = std::min(*left, v.x);
+        *right = std::max(*right, v.x);
+    }
+    return VerticesOfColour(kLine);
+}
+
+// A plot draws at most about a point for each pixel of its width, whatever
+// the points it is given; the line still reaches its peaks and both edges,
+// and a level run is one segment.
+TEST_F(OverlayFrame, PlotLinesDrawNoMorePointsThanThePlotHasPixels)
+{
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN);
+    float top = 0.0f, left = 0.0f, right = 0.0f;
+    // The vertices of one segment and of the legend's swatch.
+    const int32_t one = PlotLineVertices({0, 0.5f, 1000, 0.5f}, &top, &left, &right);
+    const int32_t two = PlotLineVertices({0, 0.5f, 500, 0.25f, 1000, 0.5f}, &top, &left, &right);
+    const int32_t segment = two - one;
+    ASSERT_GT(segment, 0);
+    const int32_t legend = one - segment;
+    // A level line at the top from edge to edge: how high and wide a line reaches.
+    float plotTop = 0.0f, plotLeft = 0.0f, plotRight = 0.0f;
+    PlotLineVertices({0, 1, 1000, 1}, &plotTop, &plotLeft, &plotRight);
+    const auto segments = [&](const std::vector<float>& xy) {
+        return (PlotLineVertices(xy, &top, &left, &right) - legend) / segment;
+    };
+
+    // 20,000 points from x -4999.5 to 15000.5, none on the edges: level but
+    // for one spike at 500.5.
+    std::vector<float> level;
+    for (int32_t i = 0; i < 20000; ++i) {
+        const float x = static_cast<float>(i) - 4999.5f;
+        level.push_back(x);
+        level.push_back(i == 5500 ? 1.0f : 0.0f);
+    }
+    EXPECT_LE(segments(level), 4);
+    EXPECT_NEAR(top, plotTop, 1.5f);
+    EXPECT_LE(left, plotLeft);
+    EXPECT_GE(right, plotRight);
+
+    // Noise of 10,000 points in range: a low and a high for each column.
+    std::vector<float> noise;
+    for (int32_t i = 0; i < 10000; ++i) {
+        noise.push_back(static_cast<float>(i) * 0.1f);
+        noise.push_back(static_cast<float>(i % 2));
+    }
+    const int32_t noisy = segments(noise);
+    EXPECT_GE(noisy, 96);
+    EXPECT_LE(noisy, 200);
+    EXPECT_NEAR(top, plotTop, 1.5f);
 }
 
 TEST_F(OverlayFrame, MergedGlyphsReplaceTheFontTextureAndFreeTheOldOne)
