@@ -4,6 +4,7 @@
 
 #include "runner/core/array/array_access.h"
 #include "runner/core/array/array_thing.h"
+#include "runner/core/console.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/value/value.h"
 
@@ -115,6 +116,16 @@ void ReadArrayElements(RValue* value, ValueStream* buffer)
     GC_WriteBarrier(GCContext_Top(), array->m_pOwner);
     const int32_t count = buffer->ReadS32();
     if (count <= 0) return;
+    // Every element is at least its kind word: a count the rest of the
+    // stream cannot hold is refused before anything is allocated for it.
+    // The stream is read to its end and once past it, so that the reader of
+    // the whole record sees it fail rather than read on from the wrong place.
+    if (static_cast<size_t>(count) > buffer->BytesLeft() / 4) {
+        g_DebugConsole->Output("Saved array holds a count of %d that does not fit\n", count);
+        while (buffer->BytesLeft() >= 8) buffer->ReadU64();
+        buffer->ReadU64();
+        return;
+    }
     Array_GrowToInclude(array, count - 1);
     GCContextScope context(array->m_pOwner);
     for (int32_t i = 0; i < count; ++i) RValue_ReadFromBuffer(&array->m_pItems[i], buffer);
