@@ -12,7 +12,6 @@
 // fixed), so that an input does the same each time it runs.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +21,8 @@
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/sound_assets.h"
 #include "runner/audio/sound_data.h"
+#include "runner/collections/async_queue.h"
+#include "runner/collections/ds_registry.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error_settings.h"
 #include "tools/fuzz/save_area_scratch.h"
@@ -91,7 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         ErrorSettings_SetHeadless(true);
         g_DebugConsole = &s_quiet;
         g_OutputConsole = &s_quiet;
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         static fuzz_support::SaveAreaScratch made("corvellan-fuzz-audio-group");
         return &made;
     }();
@@ -112,5 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     Audio_Shutdown();
     Audio_ResetTables();
     Audio_ForgetGroups();
+    // The events the ticks posted (group loaded, voices ended) and their
+    // maps, which a game's frame would have handed out and freed.
+    AsyncEvent_DropPosted();
+    DS_FreeAll();
     return 0;
 }
