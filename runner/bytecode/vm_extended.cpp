@@ -3,6 +3,7 @@
 // tokens, the statics markers, the nullish test and asset references.
 #include <cstring>
 
+#include "runner/bytecode/vm_context.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_value_forms.h"

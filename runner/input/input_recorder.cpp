@@ -53,8 +53,13 @@ double GetValue(IBuffer* buffer, int32_t dataType)
     return real;
 }
 
-int32_t GetInt(IBuffer* buffer) { return static_cast<int32_t>(GetValue(buffer, BUFFER_S32)); }
-uint32_t GetUnsigned(IBuffer* buffer) { return static_cast<uint32_t>(GetValue(buffer, BUFFER_U32)); }
+// Through the 64-bit truncation the argument getters use: a read past the
+// end gives the buffer's negative code, which no plain cast may take.
+int32_t GetInt(IBuffer* buffer) { return static_cast<int32_t>(Real_TruncateToInt64(GetValue(buffer, BUFFER_S32))); }
+uint32_t GetUnsigned(IBuffer* buffer)
+{
+    return static_cast<uint32_t>(Real_TruncateToInt64(GetValue(buffer, BUFFER_U32)));
+}
 uint8_t GetFlag(IBuffer* buffer) { return GetValue(buffer, BUFFER_S32) > 0.5 ? 1 : 0; }
 
 // The devices a frame record holds under the flags: all ten, device 0 or none.

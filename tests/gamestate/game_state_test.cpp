@@ -3,6 +3,7 @@
 // state before it changes anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,6 +12,9 @@
 #include "runner/buffers/buffer.h"
 #include "runner/buffers/buffer_table.h"
 #include "runner/compiled_code/compiled_code.h"
+#include "runner/core/array/array_access.h"
+#include "runner/core/object/object_cells.h"
+#include "runner/core/variable_names.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
@@ -292,6 +296,42 @@ TEST_F(SavedGames, ABrokenSavedStateLoadsNothing)
         EXPECT_EQ(ActiveIds(g_RunRoom), (std::vector<int32_t>{100002, 100010, 100011})) << broken.what;
         Buffer_Free(copy);
     }
+}
+
+// An array's element count is checked against what the saved state still
+// holds before anything is allocated for it: a count of 2^31 - 1 refuses
+// the load instead of asking for 32 GiB.
+TEST_F(SavedGames, AnArrayCountTheStateCannotHoldRefusesTheLoad)
+{
+    CInstance* instance = g_RunRoom->m_Active.first;
+    ASSERT_NE(instance, nullptr);
+    RValue* cell = VariableCell_GetOrCreate(instance, VARIABLE_ID_NAMED_BASE);
+    Array_ReplaceWithNew(cell, instance);
+    Array_GrowToInclude(cell->arr, 0);
+    RValue_InitReal(RefArray_Element(cell->arr, 0), 12345.5);
+    const int32_t index = Buffer_Create(64, BUFFER_GROW, 1);
+    ASSERT_TRUE(RValue_ToBool(Call("game_save_buffer", {static_cast<double>(index)}).get()));
+    std::vector<uint8_t> bytes = Bytes(index);
+    // The array's record: kind 2, count 1, then the real's kind and value.
+    std::vector<uint8_t> record(20, 0);
+    record[0] = VALUE_ARRAY;
+    record[4] = 1;
+    const double element = 12345.5;
+    std::memcpy(record.data() + 12, &element, sizeof element);
+    const auto found = std::search(bytes.begin(), bytes.end(), record.begin(), record.end());
+    ASSERT_NE(found, bytes.end());
+    const int32_t huge = INT32_MAX;
+    std::memcpy(&*found + 4, &huge, 4);
+    IBuffer* buffer = Buffer_Get(index);
+    buffer->Seek(0, 0);
+    buffer->WriteArray(BUFFER_U8, bytes.data(), static_cast<int32_t>(bytes.size()));
+
+    g_Score = 6;
+    ASSERT_TRUE(RValue_ToBool(Call("game_load_buffer", {static_cast<double>(index)}).get()));
+    EXPECT_FALSE(GameState_ApplyPendingLoad());
+    EXPECT_NE(m_console.text.find("Saved array holds a count of 2147483647 that does not fit\n"), std::string::npos);
+    EXPECT_EQ(g_Score, 6);
+    EXPECT_EQ(ActiveIds(g_RunRoom), (std::vector<int32_t>{100002, 100010, 100011}));
 }
 
 TEST_F(SavedGames, ARoomWithAPhysicsWorldIsNotSaved)

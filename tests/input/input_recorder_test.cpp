@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "runner/core/value/value.h"
+#include "runner/collections/async_queue.h"
 #include "runner/core/console.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/random.h"
@@ -184,6 +185,25 @@ TEST_F(InputRecorderTest, ARecordingThatDoesNotLoadIsNotPlayed)
         RValue_Release(&arg);
         EXPECT_FALSE(InputRecorder_Playing()) << name;
     }
+}
+
+// A recording cut short after its version word: every header read past the
+// end gives the buffer's negative code, which must convert without fault,
+// and playback ends at its first frame.
+TEST_F(InputRecorderTest, ARecordingCutAfterItsVersionLoadsAndEndsAtOnce)
+{
+    const int32_t payload = INPUT_RECORD_VERSION;
+    uLongf size = compressBound(sizeof payload);
+    std::vector<uint8_t> packed(size);
+    ASSERT_EQ(compress(packed.data(), &size, reinterpret_cast<const Bytef*>(&payload), sizeof payload), Z_OK);
+    ASSERT_TRUE(LoadSave_WriteSaveFile("short.rec", packed.data(), size));
+    ASSERT_TRUE(InputPlayback_Load("short.rec"));
+    EXPECT_EQ(TakeDebug(), "Found input playback of -3 frames \n");
+    InputPlayback_Start();
+    IO_Update();
+    EXPECT_FALSE(InputRecorder_Playing());
+    EXPECT_EQ(TakeDebug(), "Ending playback as we have reached the end of the buffer 4\n");
+    AsyncEvent_DropPosted();
 }
 
 }  // namespace input_recorder_test

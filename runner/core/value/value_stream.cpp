@@ -4,6 +4,7 @@
 
 #include "runner/core/array/array_access.h"
 #include "runner/core/array/array_thing.h"
+#include "runner/core/console.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/value/value.h"
 
@@ -108,23 +109,45 @@ void WriteValue(const RValue* value, ValueStream* buffer, const ArrayChain* writ
     }
 }
 
-void ReadArrayElements(RValue* value, ValueStream* buffer)
+// Deeper than any array a game writes, and shallow enough that reading it
+// stays far inside a thread's stack whatever the build.
+constexpr int32_t kMaxArrayDepth = 4096;
+
+// Reads the stream to its end and once past it, so that the reader of the
+// whole record sees it fail rather than read on from the wrong place.
+void DrainStream(ValueStream* buffer)
+{
+    while (buffer->BytesLeft() >= 8) buffer->ReadU64();
+    buffer->ReadU64();
+}
+
+void ReadValue(RValue* value, ValueStream* buffer, int32_t depth);
+
+void ReadArrayElements(RValue* value, ValueStream* buffer, int32_t depth)
 {
     RefArray* array = Array_Create();
     value->arr = array;
     GC_WriteBarrier(GCContext_Top(), array->m_pOwner);
     const int32_t count = buffer->ReadS32();
     if (count <= 0) return;
+    // Every element is at least its kind word: a count the rest of the
+    // stream cannot hold is refused before anything is allocated for it.
+    if (static_cast<size_t>(count) > buffer->BytesLeft() / 4) {
+        g_DebugConsole->Output("Saved array holds a count of %d that does not fit\n", count);
+        DrainStream(buffer);
+        return;
+    }
+    if (depth >= kMaxArrayDepth) {
+        g_DebugConsole->Output("Saved array nests deeper than %d levels\n", kMaxArrayDepth);
+        DrainStream(buffer);
+        return;
+    }
     Array_GrowToInclude(array, count - 1);
     GCContextScope context(array->m_pOwner);
-    for (int32_t i = 0; i < count; ++i) RValue_ReadFromBuffer(&array->m_pItems[i], buffer);
+    for (int32_t i = 0; i < count; ++i) ReadValue(&array->m_pItems[i], buffer, depth + 1);
 }
 
-}  // namespace
-
-void RValue_WriteToBuffer(const RValue* value, ValueStream* buffer) { WriteValue(value, buffer, nullptr); }
-
-void RValue_ReadFromBuffer(RValue* value, ValueStream* buffer)
+void ReadValue(RValue* value, ValueStream* buffer, int32_t depth)
 {
     value->v64 = 0;
     value->kind = static_cast<uint32_t>(buffer->ReadS32());
@@ -137,7 +160,7 @@ void RValue_ReadFromBuffer(RValue* value, ValueStream* buffer)
         value->kind = kind;
         break;
     }
-    case VALUE_ARRAY: ReadArrayElements(value, buffer); break;
+    case VALUE_ARRAY: ReadArrayElements(value, buffer, depth); break;
     case VALUE_PTR:
         // The pointee was not made by this run: nothing may delete it.
         value->flags &= ~VALUE_FLAG_OWNED;
@@ -149,5 +172,11 @@ void RValue_ReadFromBuffer(RValue* value, ValueStream* buffer)
     default: break;
     }
 }
+
+}  // namespace
+
+void RValue_WriteToBuffer(const RValue* value, ValueStream* buffer) { WriteValue(value, buffer, nullptr); }
+
+void RValue_ReadFromBuffer(RValue* value, ValueStream* buffer) { ReadValue(value, buffer, 0); }
 
 int32_t Buffer_ReadInt32Value(ValueStream* buffer) { return buffer->ReadS32(); }

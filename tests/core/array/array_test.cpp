@@ -19,6 +19,7 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/property_object.h"
 #include "runner/core/value/value_stream.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 
 namespace array_record_test {
@@ -443,6 +444,29 @@ TEST_F(ArrayAccess, AnArrayHoldingItselfIsWrittenEmptyWhereItRecurs)
     ASSERT_EQ(read->arr->m_length, 2);
     EXPECT_EQ(RValue_Kind(&read->arr->m_pItems[1]), VALUE_ARRAY);
     EXPECT_EQ(read->arr->m_pItems[1].arr->m_length, 0);
+}
+
+// A record nesting arrays 200,000 deep (eight bytes a level) is cut at a
+// depth no game writes, with a message, instead of running the reader out
+// of stack; the stream is read to its end.
+TEST_F(ArrayAccess, AnArrayNestedTooDeeplyIsCutWithAMessage)
+{
+    MemoryValueStream stream;
+    for (int level = 0; level < 200000; ++level) {
+        stream.WriteS32(VALUE_ARRAY);
+        stream.WriteS32(1);
+    }
+    stream.WriteS32(VALUE_REAL);
+    stream.WriteF64(1.0);
+    test_support::CapturingConsole console;
+    tagIConsole* saved = g_DebugConsole;
+    g_DebugConsole = &console;
+    qwl::Value read;
+    RValue_ReadFromBuffer(read.get(), &stream);
+    g_DebugConsole = saved;
+    EXPECT_EQ(console.text, "Saved array nests deeper than 4096 levels\n");
+    EXPECT_EQ(RValue_Kind(read.get()), VALUE_ARRAY);
+    EXPECT_EQ(stream.ReadPosition(), stream.Bytes().size());
 }
 
 }  // namespace array_record_test
