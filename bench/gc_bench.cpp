@@ -6,11 +6,10 @@
 // paced at 60 per second, so that it wakes between them as it would there.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 #include "runner/core/array/array_thing.h"
