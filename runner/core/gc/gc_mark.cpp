@@ -22,22 +22,14 @@ OVObjectBase* g_DebugWatchInstance = nullptr;
 
 namespace {
 
-// The clock is read only every this much work (objects marked and greyed).
+// The clock is read only every this many marked objects.
 constexpr int32_t kClockInterval = 32;
 // Minimum marking per step: this share of new objects, smoothed, so that
 // marking keeps pace with allocation however short the budget.
 constexpr float kNewObjectFactor = 3.0f;
 constexpr float kRateWeight = 0.02f;
-// The minimum gives way to the clock after this long, or after the budget
-// when that is longer. A burst of new objects (a room's load, a big array
-// filled) raises the smoothed minimum to tens of thousands of objects for
-// many frames after, and a step would mark them all at once. The collection
-// still ends: objects made while it marks lie outside its window, so the
-// objects it can grey are bounded and every step marks some of them.
-constexpr int64_t kLongestMinimumUS = 500;
 
 int64_t s_deadline = 0;
-int64_t s_minimumDeadline = 0;
 float s_allocationRate = 0.0f;
 int32_t s_previousRegistryCount = -1;
 
@@ -62,7 +54,6 @@ void StartClock()
 {
     g_GCStepStart = Timing_GetTimeUS();
     s_deadline = g_GCStepStart + GC_TargetFrameTime;
-    s_minimumDeadline = g_GCStepStart + std::max(GC_TargetFrameTime, kLongestMinimumUS);
 }
 
 void Start(int32_t g)
@@ -135,23 +126,15 @@ void AddStepTime(int32_t g) { g_GCGenerations[g].m_time += Timing_GetTimeUS() - 
 bool MarkGreyObjects(int32_t g, bool complete, int32_t minimum)
 {
     const int32_t bits = std::min(g_ObjectRegistry.capacity, g_GCMarkBitmapWords * 32);
-    // Marking an object greys what it holds, an array of structs thousands of
-    // them, each a read far away in memory: the clock is read by the objects
-    // marked and greyed together, so that a run of big arrays cannot overrun it.
-    const int32_t greyedBefore = g_GCGreyCount;
     int32_t processed = 0;
-    int32_t nextClock = kClockInterval;
     while (g_GCGreyCursor < g_GCGreyCount) {
         const GCGreyEntry entry = g_GCGreyList[g_GCGreyCursor++];
         if (entry.forced) g_GCForced = true;
         entry.object->Mark4GC(g_GCMarkBitmap, bits);
         entry.object->m_flags &= ~OBJECT_FLAG_GREY;
         ++processed;
-        if (complete) continue;
-        const int32_t work = processed + (g_GCGreyCount - greyedBefore);
-        if (work < nextClock) continue;
-        nextClock = work + kClockInterval;
-        if (Timing_GetTimeUS() >= (processed < minimum ? s_minimumDeadline : s_deadline)) {
+        if (complete || processed < minimum || processed % kClockInterval != 0) continue;
+        if (Timing_GetTimeUS() >= s_deadline) {
             AddStepTime(g);
             return false;
         }
