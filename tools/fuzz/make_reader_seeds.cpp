@@ -1,16 +1,15 @@
 // Writes seeds for the file readers' targets, each in its own folder under
 // the one given: audio_group, zrc, saved_game, zip and secure_map. Each seed
 // is made by the runner's own writers where it has one (the recorder, the
-// saved-game writer, the secure map writer), the zip library for archives,
-// and a group file laid out as the game-data writer lays the AUDO chunk. An
-// Ogg file given as the second argument goes into the group file's Ogg
-// entries (a WAV image stands in without one).
+// saved-game writer, the secure map writer, the game-data writer's group
+// files), the zip library for archives. An Ogg file given as the second
+// argument goes into the group file's Ogg entries (a WAV image stands in
+// without one).
 //
 //   reader_seeds <folder> [tone.ogg]
 #include <zip.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +32,7 @@
 #include "runner/system/os_info.h"
 #include "tools/fuzz/save_area_scratch.h"
 #include "tools/fuzz/saved_game_fixture.h"
+#include "tools/gamedata/game_description.h"
 
 namespace {
 
@@ -82,26 +82,15 @@ std::vector<uint8_t> Wav(uint32_t rate, uint32_t frames)
     return out;
 }
 
-// A group file: container header, "AUDO", its length, the entry offsets
-// (from the start of the file), then each entry's length and bytes.
+// A group file of these entries, as the game-data writer writes one.
 std::vector<uint8_t> GroupFile(const std::vector<std::vector<uint8_t>>& entries)
 {
-    std::vector<uint8_t> out(Bytes("FORM"));
-    Put32(out, 0);
-    for (char c : std::string("AUDO")) out.push_back(static_cast<uint8_t>(c));
-    Put32(out, 0);
-    Put32(out, static_cast<uint32_t>(entries.size()));
-    const size_t slots = out.size();
-    out.resize(out.size() + 4 * entries.size(), 0);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const auto at = static_cast<uint32_t>(out.size());
-        std::memcpy(out.data() + slots + 4 * i, &at, 4);
-        Put32(out, static_cast<uint32_t>(entries[i].size()));
-        out.insert(out.end(), entries[i].begin(), entries[i].end());
+    gamedata::GameDescription description;
+    for (const std::vector<uint8_t>& entry : entries) {
+        gamedata::SoundDescription& sound = description.sounds.emplace_back();
+        sound.data = entry;
     }
-    const auto length = static_cast<uint32_t>(out.size() - 16);
-    std::memcpy(out.data() + 12, &length, 4);
-    return out;
+    return gamedata::WriteAudioGroupFile(description, 0);
 }
 
 void AudioGroupSeeds(const fs::path& folder, const std::vector<uint8_t>& ogg)
