@@ -50,7 +50,16 @@ fi
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLAN_SANITIZE=ON -DCORVELLAN_UNITY=ON \
   -DCORVELLAN_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan -j "$jobs" --output-on-failure
+# What tools/sanitizer_rerun.sh had to do about LeakSanitizer's own crashes.
+export SANITIZER_RERUN_NOTES="$PWD/build-asan/sanitizer_rerun_notes.txt"
+rm -f "$SANITIZER_RERUN_NOTES"
+asan_status=0
+ctest --test-dir build-asan -j "$jobs" --output-on-failure || asan_status=$?
+if [ -s "$SANITIZER_RERUN_NOTES" ]; then
+  echo "Notes of the sanitizer build's test launcher:"
+  cat "$SANITIZER_RERUN_NOTES"
+fi
+[ "$asan_status" -eq 0 ] || exit "$asan_status"
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVELLAN_TSAN=ON -DCORVELLAN_UNITY=ON \
   -DCORVELLAN_BENCH=OFF >/dev/null
