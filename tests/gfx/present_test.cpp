@@ -64,9 +64,12 @@ TEST_F(GraphicsTest, AFrameIsWaitedForOnlyWhenItIsNotLateYet)
     };
     const Case cases[] = {
         {1000, 5000, true},  // a millisecond a frame, five gone
-        {1000, 900, false},  // not late yet: waits, and gives up on the display
+        // Not late yet: waits, and gives up on the display. The frames not
+        // yet late keep milliseconds in hand, so that a loaded machine's
+        // delay before the wait cannot make them late.
+        {100, 5000, false},
         {0, 1000001, true},  // a speed of 0 counts as one frame a second
-        {0, 999000, false},
+        {0, 990000, false},
     };
     for (const Case& c : cases) {
         g_Present.revertedToSleep = false;
