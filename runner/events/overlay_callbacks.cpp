@@ -7,6 +7,7 @@
 
 #include "runner/collections/async_queue.h"
 #include "runner/collections/ds_registry.h"
+#include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/object_base.h"

@@ -1,4 +1,5 @@
 // Particles made directly at a point of a system.
+#include <cstddef>
 #include <cstdint>
 
 #include "runner/core/console.h"

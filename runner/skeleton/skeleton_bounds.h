@@ -2,6 +2,7 @@
 // their combined box, for hit tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -170,7 +170,7 @@ TEST_F(BusRender, EmitterOnAReverbAndEqBusMatchesTheGoldenRender)
     }
 
     const std::string goldenPath =
-        (std::filesystem::path(__FILE__).parent_path() / "golden" / "bus_render_window.raw").string();
+        std::string(CORVELLAN_GOLDEN_DIR) + "/bus_render_window.raw";
     const std::vector<int16_t> golden = ReadRaw(goldenPath);
     ASSERT_EQ(golden.size(), window.size()) << goldenPath;
     std::vector<int16_t> difference(window.size());

@@ -221,8 +221,7 @@ protected:
             file.write(reinterpret_cast<const char*>(window.data()), static_cast<std::streamsize>(window.size() * 2));
         }
         const std::string goldenPath =
-            (std::filesystem::path(__FILE__).parent_path() / "golden" / (std::string("audio_") + name + ".raw"))
-                .string();
+            std::string(CORVELLAN_GOLDEN_DIR) + "/audio_" + name + ".raw";
         const std::vector<int16_t> golden = ReadRaw(goldenPath);
         ASSERT_EQ(golden.size(), window.size()) << goldenPath << " (the render: " << cut << ")";
         std::vector<int16_t> difference(window.size());

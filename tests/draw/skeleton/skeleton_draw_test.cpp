@@ -3,6 +3,7 @@
 // the skeleton's origin, the bounds' lines, and a golden image.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
