@@ -169,6 +169,7 @@ TEST_F(WebSocketPeers, TheServerEchoesAPeerClientAndAnswersItsClose)
     ASSERT_TRUE(peer.Started());
     std::string closed;
     ASSERT_TRUE(peer.WaitFor("client-closed", &closed, 30, [&] { StepAndEcho(); })) << peer.Log() << m_console.text;
+    RecordProperty("peer", closed);  // the figures, in the XML report
     for (int32_t size : kSizes)
         for (const char* kind : {"binary", "text"})
             EXPECT_NE(peer.Log().find("echo " + std::string(kind) + " " + std::to_string(size) + " ok"),
@@ -207,6 +208,7 @@ TEST_F(WebSocketPeers, TheClientEchoesThroughAPeerServerAndAnswersItsClose)
     SendRaw(client, {closeMe.begin(), closeMe.end()}, true);
     std::string closed;
     ASSERT_TRUE(peer.WaitFor("server-closed", &closed, 10, [&] { Step(); })) << peer.Log() << m_console.text;
+    RecordProperty("peer", closed);
     EXPECT_EQ(Field(closed, "code"), 1000) << closed;
     EXPECT_LT(Field(closed, "after"), 1.0) << closed;
 }
@@ -244,6 +246,7 @@ TEST_F(WebSocketPeers, AHundredClientsConnectingAtOnceAreAllServed)
     PeerProcess peer(Peer({"burst", Url(ServerPort(server)), "100", "5"}));
     std::string line;
     ASSERT_TRUE(peer.WaitFor("burst", &line, 30, [&] { StepAndEcho(); })) << peer.Log();
+    RecordProperty("peer", line);
     EXPECT_EQ(Field(line, "served"), 100) << line;
     const size_t in = line.find(" in ");
     ASSERT_NE(in, std::string::npos) << line;
