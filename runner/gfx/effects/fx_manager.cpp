@@ -19,6 +19,7 @@
 namespace {
 
 std::unordered_map<std::string, std::unique_ptr<FX_Info>> s_infos;
+OVObjectBase* s_scriptContext = nullptr;
 
 FX_Info* Insert(const char* name, std::unique_ptr<FX_Info> record)
 {
@@ -100,8 +101,20 @@ const FX_Info* FX_LookupInfo(const char* name)
 
 int32_t FX_InfoCount() { return static_cast<int32_t>(s_infos.size()); }
 
+void FX_SetScriptContext(OVObjectBase* context)
+{
+    if (context == s_scriptContext) return;
+    if (s_scriptContext != nullptr) GC_RemoveRoot(s_scriptContext);
+    s_scriptContext = context;
+    if (context != nullptr) GC_AddRoot(context);
+}
+
+OVObjectBase* FX_GetScriptContext() { return s_scriptContext; }
+
+// The collector's own reset lets go of its roots.
 void FX_Reset()
 {
+    s_scriptContext = nullptr;
     s_infos.clear();
     FX_ObjectsReset();
     FX_EffectsReset();
