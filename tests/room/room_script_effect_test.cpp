@@ -84,8 +84,8 @@ RValue* TintCleanup(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
 RValue* EffectTint(CInstance* self, CInstance* other, RValue* result, int32_t, RValue**)
 {
     RValue_InitUndefined(result);
-    const bool hidden = other != nullptr && reinterpret_cast<OVObjectBase*>(other)->m_objectKind ==
-                                                OBJECT_KIND_INSTANCE &&
+    const bool hidden = other != nullptr &&
+                        reinterpret_cast<OVObjectBase*>(other)->m_objectKind == OBJECT_KIND_INSTANCE &&
                         other->i_objectindex == g_InternalObjectIndex;
     std::printf("probe context %d\n", hidden ? 1 : 0);
     auto* object = reinterpret_cast<OVObjectBase*>(self);

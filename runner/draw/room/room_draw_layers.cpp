@@ -138,15 +138,14 @@ void LayerWalk_Open(const LayerWalk& walk, CLayer* layer, int32_t type, int32_t 
     }
     opening->shader = layer->shaderID != -1;
     if (opening->shader) Layer_SetShader(layer->shaderID);
-    opening->scripts = scripts == LayerScripts::Always ||
-                       (scripts == LayerScripts::OnceGiven && Layer_GetScriptInstance() != nullptr);
+    opening->scripts =
+        scripts == LayerScripts::Always || (scripts == LayerScripts::OnceGiven && Layer_GetScriptInstance() != nullptr);
     if (opening->scripts) Layer_RunScript(opening->layerId, &layer->beginScript, type, subtype);
 }
 
 // The closing hooks of what the opening started; a destroyed layer has no
 // end script left to run.
-void LayerWalk_Close(const LayerWalk& walk, CLayer* layer, const LayerOpening& opening, int32_t type,
-                     int32_t subtype)
+void LayerWalk_Close(const LayerWalk& walk, CLayer* layer, const LayerOpening& opening, int32_t type, int32_t subtype)
 {
     if (opening.scripts && walk.LayerLives()) Layer_RunScript(opening.layerId, &layer->endScript, type, subtype);
     if (opening.shader) Layer_ResetShader();

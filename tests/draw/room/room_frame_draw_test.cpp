@@ -401,10 +401,7 @@ TEST_F(TiledViewsFrame, GetpixelReadsThroughTheViewDrawing)
     for (const Case& c : cases) EXPECT_EQ(Probe(c.probe), c.expected) << c.probe;
 }
 
-TEST_F(TiledViewsFrame, ASpriteTiledTooSmallToCountIsRefusedAtOnce)
-{
-    EXPECT_EQ(Probe("tiny_tiles_returned"), 1.0);
-}
+TEST_F(TiledViewsFrame, ASpriteTiledTooSmallToCountIsRefusedAtOnce) { EXPECT_EQ(Probe("tiny_tiles_returned"), 1.0); }
 
 TEST_F(TiledViewsFrame, GetpixelReadsTheSurfaceTargetInItsOwnCoordinates)
 {

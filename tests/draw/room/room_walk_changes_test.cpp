@@ -27,13 +27,8 @@ OVCVarRow g_refLayerGetFx{"layer_get_fx", 0};
 OVCVarRow g_refLayerClearFx{"layer_clear_fx", 0};
 OVCVarRow g_refLayerSetFx{"layer_set_fx", 0};
 OVCVarRow g_refDrawSelf{"draw_self", 0};
-OVCVarRow* g_builtinRefs[] = {&g_refInstanceCreateDepth,
-                              &g_refLayerAddInstance,
-                              &g_refLayerGetFx,
-                              &g_refLayerClearFx,
-                              &g_refLayerSetFx,
-                              &g_refDrawSelf,
-                              nullptr};
+OVCVarRow* g_builtinRefs[] = {&g_refInstanceCreateDepth, &g_refLayerAddInstance, &g_refLayerGetFx, &g_refLayerClearFx,
+                              &g_refLayerSetFx,          &g_refDrawSelf,         nullptr};
 OVCVarRow g_varSavedFx{"saved_fx", 0};
 OVCVarRow* g_varNames[] = {&g_varSavedFx, nullptr};
 

@@ -247,7 +247,7 @@ TEST_F(SurfacePixels, ASaveCutShortTellsTheStageThatFailed)
         const char* line;
     } cases[] = {
         {0, "[write_png_file] Error during writing header\n"},
-        {33, "[write_png_file] Error during writing bytes"},  // the signature and the header fit
+        {33, "[write_png_file] Error during writing bytes"},         // the signature and the header fit
         {whole - 12, "[write_png_file] Error during end of write"},  // all but the closing chunk fits
     };
     for (const auto& c : cases) {
