@@ -101,17 +101,16 @@ const FX_Info* FX_LookupInfo(const char* name)
 
 int32_t FX_InfoCount() { return static_cast<int32_t>(s_infos.size()); }
 
+// Held through its static, a root of every collection (also one before the
+// permanent roots exist); the collector takes a dropped one.
 void FX_SetScriptContext(OVObjectBase* context)
 {
-    if (context == s_scriptContext) return;
-    if (s_scriptContext != nullptr) GC_RemoveRoot(s_scriptContext);
     s_scriptContext = context;
-    if (context != nullptr) GC_AddRoot(context);
+    if (context != nullptr) GC_AddStaticRoot(&s_scriptContext);
 }
 
 OVObjectBase* FX_GetScriptContext() { return s_scriptContext; }
 
-// The collector's own reset lets go of its roots.
 void FX_Reset()
 {
     s_scriptContext = nullptr;

@@ -23,10 +23,10 @@ FX_Info* FX_FindInfo(const char* name);
 const FX_Info* FX_LookupInfo(const char* name);
 int32_t FX_InfoCount();
 
-// The self under which script effects' constructors run: a hidden instance
+// The other under which script effects' constructors run: a hidden instance
 // the rooms make at game start (runner/room/room_effects.cpp). The manager
-// keeps it as a collector root until another replaces it or null drops it.
-// Without one, constructors run under the global object.
+// keeps it alive for the collector until another replaces it or null drops
+// it. Without one, constructors run under the global object.
 void FX_SetScriptContext(OVObjectBase* context);
 OVObjectBase* FX_GetScriptContext();
 
