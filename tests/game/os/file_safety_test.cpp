@@ -146,6 +146,12 @@ void Saves(std::FILE* out)
     Dialog_SetForm(&s_form);
     Program();
     Save("kept");
+    // A file the player made private stays private when saved again.
+    chmod((Area() + "myprograms/kept.cvlp").c_str(), 0600);
+    Save("kept");
+    struct stat info {};
+    stat((Area() + "myprograms/kept.cvlp").c_str(), &info);
+    Fact(out, "private_mode", std::to_string(info.st_mode & 0777));
     GenerateMacro("mac");
     const std::string program = FileText("myprograms/kept.cvlp");
     const std::string macro = FileText("mymacros/mac.cvlm");
@@ -179,24 +185,30 @@ void Saves(std::FILE* out)
     alarm(0);
 }
 
-// Left by a killed run before the game starts: two unfinished saves, and
-// files that are no save's temporaries. The settings file is far larger
-// than any: its first line must not be read.
+// Left by a killed run before the game starts: three unfinished saves (of
+// a program, a macro and the settings file), and the player's own files
+// and others no save makes. The settings file is far larger than any: its
+// first line must not be read.
+const char* const kUnfinished[] = {"myprograms/a.cvlp.~saving-Ab12Cd", "mymacros/m.cvlm.~saving-Zz99Yy",
+                                   "data.txt.~saving-q1W2e3"};
+const char* const kKept[] = {"myprograms/keep.cvlp",          "myprograms/notes.cvlp.backup",
+                             "mymacros/loop.cvlm.copy01",     "myprograms/b.cvlp.~saving-TooLong1",
+                             "myprograms/c.cvlp.~saving-a_b-cd", "mydata.txt.~saving-q1W2e3"};
+
 void Leftovers()
 {
     NoteEffects();
-    WriteFile("myprograms/a.cvlp.Ab12Cd", "half");
-    WriteFile("mymacros/m.cvlm.Zz99Yy", "half");
-    WriteFile("myprograms/keep.cvlp", "");
-    WriteFile("myprograms/b.cvlp.TooLong1", "");
+    for (const char* name : kUnfinished) WriteFile(name, "half");
+    for (const char* name : kKept) WriteFile(name, "mine");
     WriteFile("data.txt", "LaptopMode:true\r\n", 2u << 20);
 }
 
 void AtStart(std::FILE* out)
 {
     std::string left;
-    for (const char* folder : {"myprograms", "mymacros"})
-        for (const auto& entry : fs::directory_iterator(Area() + folder)) left += entry.path().filename().string() + " ";
+    for (const char* folder : {"", "myprograms/", "mymacros/"})
+        for (const auto& entry : fs::directory_iterator(Area() + folder))
+            left += folder + entry.path().filename().string() + " ";
     Fact(out, "left", left);
     Value map = qwl::Global(game::row_programdata), key("LaptopMode"), found;
     qwl::CallBuiltin(nullptr, nullptr, found.get(), game::ref_ds_map_find_value, map, key);
@@ -228,6 +240,7 @@ TEST(FileSafety, SavesThatDoNotReachTheDiskSaySoAndKeepTheOldFiles)
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.Fact("error"), "(none)") << run.output;
     EXPECT_EQ(run.Fact("first_saves"), "Macro Completed.");
+    EXPECT_EQ(run.Fact("private_mode"), std::to_string(0600));
     EXPECT_EQ(run.Fact("full_saves"),
               "This program could not be saved. | The macro could not be written to mymacros\\mac.cvlm.");
     EXPECT_EQ(run.Fact("full_files"), "program kept, macro kept");
@@ -241,9 +254,9 @@ TEST(FileSafety, TheStartClearsUnfinishedSavesAndRefusesAHugeSettingsFile)
 {
     const game_run::Run run = game_run::RunGame(1, Leftovers, AtStart);
     ASSERT_EQ(run.status, 0) << run.output;
-    std::string left = run.Fact("left");
-    for (const char* name : {"a.cvlp.Ab12Cd", "m.cvlm.Zz99Yy"}) EXPECT_EQ(left.find(name), std::string::npos) << left;
-    for (const char* name : {"keep.cvlp", "b.cvlp.TooLong1"}) EXPECT_NE(left.find(name), std::string::npos) << left;
+    const std::string left = " " + run.Fact("left");
+    for (const char* name : kUnfinished) EXPECT_EQ(left.find(std::string(" ") + name + " "), std::string::npos) << left;
+    for (const char* name : kKept) EXPECT_NE(left.find(std::string(" ") + name + " "), std::string::npos) << left;
     EXPECT_EQ(run.Fact("laptop"), "undefined");
     EXPECT_NE(run.output.find("Refused data.txt: 2097152 bytes"), std::string::npos) << run.output;
 }
