@@ -1,6 +1,6 @@
 // Program, macro and settings files that could lose the player's work or
 // hold the game, on the live room with the dialogs answered by a script:
-// files that hold no program, name a cell twice, hold more records than the
+// files that hold no program (and an empty one, which is a program), name a cell twice, hold more records than the
 // grid or are far too large; saves that do not reach the disk (writes past
 // a file-size limit fail as on a full disk); a macro file that is a named
 // pipe; and the unfinished saves of a killed run, cleared at the start.
@@ -98,7 +98,7 @@ void Loads(std::FILE* out)
     // name stay, and the file is never written over.
     qwl::Set(Con(), game::row_save_as_name, Value("good"));
     const std::string program = program_dump::Dump();
-    for (const char* file : {"empty.cvlp", "blank.cvlp", "wide.cvlp", "huge.cvlp"}) {
+    for (const char* file : {"blank.cvlp", "wide.cvlp", "huge.cvlp"}) {
         Load(file);
         const std::string name = SaveAsName();
         Save(name.c_str());  // what Ctrl+S does with that name
@@ -106,6 +106,11 @@ void Loads(std::FILE* out)
              std::string(program_dump::Dump() == program ? "kept " : "changed ") + name + " " +
                  std::to_string(FileText(std::string("myprograms/") + file).size()) + " " + Messages());
     }
+
+    // An empty file is what a save of an empty grid writes: it loads as
+    // that empty program.
+    Load("empty.cvlp");
+    Fact(out, "load_empty", program_dump::Dump() + " [" + SaveAsName() + "] " + Messages());
 
     // A cell named twice: the first record fills it, the later one is a
     // damaged record and leaves no block behind.
@@ -160,12 +165,20 @@ void Saves(std::FILE* out)
     // The disk takes no more: both saves say so and the old files stay whole.
     PlaceBlock(Palette(PAL_HLT), 20);
     std::fflush(nullptr);  // the run's own output files are past the limit too
+    std::string saves, savedAs;
     {
         FileSizeLimit limit(16);
         Save("kept");
         GenerateMacro("mac");
+        saves = Messages();
+        // Saved as a new name, which the quick save would then use unasked.
+        qwl::Set(Con(), game::row_save_as_name, Value(""));
+        s_form.answers = {{true, "other", ""}};
+        Script(game::SCRIPT_SAVE_PROGRAM_AS);
+        savedAs = "[" + SaveAsName() + "] " + Messages();
     }
-    Fact(out, "full_saves", Messages());
+    Fact(out, "full_saves", saves);
+    Fact(out, "full_save_as", savedAs);
     Fact(out, "full_files",
          std::string(FileText("myprograms/kept.cvlp") == program ? "program kept" : "program changed") +
              (FileText("mymacros/mac.cvlm") == macro ? ", macro kept" : ", macro changed"));
@@ -221,7 +234,7 @@ TEST(FileSafety, LoadsThatYieldNoProgramKeepTheProgramAndItsFile)
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.Fact("error"), "(none)") << run.output;
     const std::string none = "This file holds no program. Your current program is unchanged.";
-    EXPECT_EQ(run.Fact("load_empty.cvlp"), "kept good 0 " + none);
+    EXPECT_EQ(run.Fact("load_empty"), "labelnum 0 [empty] (none)");
     EXPECT_EQ(run.Fact("load_blank.cvlp"), "kept good 15 " + none);
     EXPECT_EQ(run.Fact("load_wide.cvlp").substr(0, 10), "kept good ");
     EXPECT_NE(run.Fact("load_wide.cvlp").find(none), std::string::npos);
@@ -243,6 +256,7 @@ TEST(FileSafety, SavesThatDoNotReachTheDiskSaySoAndKeepTheOldFiles)
     EXPECT_EQ(run.Fact("private_mode"), std::to_string(0600));
     EXPECT_EQ(run.Fact("full_saves"),
               "This program could not be saved. | The macro could not be written to mymacros\\mac.cvlm.");
+    EXPECT_EQ(run.Fact("full_save_as"), "[] This program could not be saved.");
     EXPECT_EQ(run.Fact("full_files"), "program kept, macro kept");
     EXPECT_EQ(run.Fact("full_left"), "kept.cvlp mac.cvlm ");
     EXPECT_EQ(run.Fact("import_pipe.cvlm"), "-1 There was an issue opening: mymacros/pipe.cvlm");
