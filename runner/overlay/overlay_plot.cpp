@@ -141,8 +141,8 @@ uint32_t OverlayPlot_Colour(int32_t index)
     return kColours[static_cast<size_t>(index) % (sizeof kColours / sizeof kColours[0])];
 }
 
-bool OverlayPlot_Begin(const char* id, float width, float height, double xMin, double xMax, double yMin,
-                       double yMax, const OverlayPlotStyle& style, const OverlayPlotAxes& axes)
+bool OverlayPlot_Begin(const char* id, float width, float height, double xMin, double xMax, double yMin, double yMax,
+                       const OverlayPlotStyle& style, const OverlayPlotAxes& axes)
 {
     const ImVec2 available = ImGui::GetContentRegionAvail();
     const ImVec2 size(width < 0 ? available.x : width, height < 0 ? available.y : height);

@@ -20,8 +20,8 @@ struct OverlayPlotAxes {
 };
 
 // False when the plot is clipped away; then no Line or End call follows.
-bool OverlayPlot_Begin(const char* id, float width, float height, double xMin, double xMax, double yMin,
-                       double yMax, const OverlayPlotStyle& style, const OverlayPlotAxes& axes = {});
+bool OverlayPlot_Begin(const char* id, float width, float height, double xMin, double xMax, double yMin, double yMax,
+                       const OverlayPlotStyle& style, const OverlayPlotAxes& axes = {});
 // count points of interleaved (x, y) pairs starting at offset and wrapping.
 void OverlayPlot_Line(const char* label, const float* xy, int32_t count, int32_t offset, uint32_t colour);
 // A line through a getter's points.

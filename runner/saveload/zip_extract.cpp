@@ -137,9 +137,8 @@ void UnzipStartWrites(void* data)
         int32_t id = -1;
         if (ZipPath_CrossesLink(job->folder.c_str(), file.path.c_str())) {
             g_DebugConsole->Output("UNZIP: Suspicious zip entry file will be ignored: %s\n", file.path.c_str());
-        } else if (const int32_t buffer = Buffer_CreateFromMemory(file.bytes.data(),
-                                                                   static_cast<int32_t>(file.bytes.size()), false,
-                                                                   BUFFER_FIXED, 1);
+        } else if (const int32_t buffer = Buffer_CreateFromMemory(
+                       file.bytes.data(), static_cast<int32_t>(file.bytes.size()), false, BUFFER_FIXED, 1);
                    buffer < 0) {
             g_DebugConsole->Output("Couldn't allocate buffer for file %s in zip %s\n", file.path.c_str(),
                                    job->archivePath.c_str());

@@ -115,7 +115,8 @@ std::string SavedFile(const char* name)
 std::string Visible(const std::string& text)
 {
     std::string shown;
-    for (const char c : text) shown += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    for (const char c : text)
+        shown += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
     return shown;
 }
 
@@ -168,12 +169,9 @@ TEST(PlayedRoundTrips, LabelsKeepTheirOrderThroughSavesAndOpens)
 // The player saves the empty grid of a new game, builds something, and
 // opens the saved file: the empty program comes back.
 const Press kEmptyProgram[] = {
-    {"Save", 4630, 60},
-    {"palette track at 0.86", kTrackX, Track(0.86)},
-    {"card HLT", kCardX, kCardY},
-    {"cell 20", kCellMiddle, kCellMiddle, 20},
-    {"Open", 5030, 60},
-    {"the first file", 600, 440},
+    {"Save", 4630, 60},           {"palette track at 0.86", kTrackX, Track(0.86)},
+    {"card HLT", kCardX, kCardY}, {"cell 20", kCellMiddle, kCellMiddle, 20},
+    {"Open", 5030, 60},           {"the first file", 600, 440},
 };
 std::string s_beforeOpen;
 

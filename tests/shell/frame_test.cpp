@@ -6,8 +6,8 @@
 
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/random.h"
-#include "runner/core/value/conversions.h"
 #include "runner/core/run_flags.h"
+#include "runner/core/value/conversions.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_world.h"

@@ -60,9 +60,9 @@ TEST_F(WholeFiles, ASaveKeepsTheFilesModeAndItsNewFileHasANameOfItsOwn)
     const struct {
         const char* name;
         bool temporary;
-    } names[] = {{"a.cvlp.~saving-Ab12Cd", true},  {"data.txt.~saving-000000", true}, {"a.cvlp.~saving-Ab12C", false},
+    } names[] = {{"a.cvlp.~saving-Ab12Cd", true},   {"data.txt.~saving-000000", true}, {"a.cvlp.~saving-Ab12C", false},
                  {"a.cvlp.~saving-Ab12Cde", false}, {"a.cvlp.~saving-Ab_2Cd", false},  {"notes.cvlp.backup", false},
-                 {".~saving-Ab12Cd", false},         {"x/a.~saving-Ab12Cd", false}};
+                 {".~saving-Ab12Cd", false},        {"x/a.~saving-Ab12Cd", false}};
     for (const auto& n : names) EXPECT_EQ(LoadSave_IsSaveTemporaryName(n.name), n.temporary) << n.name;
 }
 

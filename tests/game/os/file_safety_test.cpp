@@ -204,9 +204,12 @@ void Saves(std::FILE* out)
 // first line must not be read.
 const char* const kUnfinished[] = {"myprograms/a.cvlp.~saving-Ab12Cd", "mymacros/m.cvlm.~saving-Zz99Yy",
                                    "data.txt.~saving-q1W2e3"};
-const char* const kKept[] = {"myprograms/keep.cvlp",          "myprograms/notes.cvlp.backup",
-                             "mymacros/loop.cvlm.copy01",     "myprograms/b.cvlp.~saving-TooLong1",
-                             "myprograms/c.cvlp.~saving-a_b-cd", "mydata.txt.~saving-q1W2e3"};
+const char* const kKept[] = {"myprograms/keep.cvlp",
+                             "myprograms/notes.cvlp.backup",
+                             "mymacros/loop.cvlm.copy01",
+                             "myprograms/b.cvlp.~saving-TooLong1",
+                             "myprograms/c.cvlp.~saving-a_b-cd",
+                             "mydata.txt.~saving-q1W2e3"};
 
 void Leftovers()
 {
