@@ -254,33 +254,38 @@ TEST_F(SpriteRuntime, LoadRequestsReportTheirOutcome)
     EXPECT_EQ(sprite->bboxBottom, 9);
     AsyncEvent_DropPosted();
 
+    const std::string texture = WriteBytes("tex.astc", std::string("\x13\xAB\xA1\x5C", 4) + std::string(28, '\x04'));
+    // The made id is -2 here: a sprite made, whose id the map carries.
     struct Case {
         const char* name;
         std::string path;
-        bool deleteFirst;
+        bool deleteFirst, noJobs;
         double id, httpStatus, status;
+        const char* line;
     } cases[] = {
-        {"missing", m_folder.File("none.png"), false, -1, 0, -3},
-        {"bad bytes", junk, false, -1, 0, -4},
-        {"deleted before it was filled", strip, true, -2, 200, -2},
+        {"missing", m_folder.File("none.png"), false, false, -1, 0, -3, ""},
+        {"bytes no decoder takes", junk, false, false, -2, 200, -5, ""},
+        {"a compressed texture file", texture, false, false, -2, 200, -5, ""},
+        {"a decode that cannot start", strip, false, true, -2, 200, -5, "sprite_add_ext() - couldn't decompress PNG\n"},
+        {"deleted before it was filled", strip, true, false, -2, 200, -2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        m_debug.text.clear();
+        if (c.noJobs) g_pJobManager = nullptr;
         const int32_t made = RefOf(Call("sprite_add_ext", {c.path.c_str(), 1, 0, 0, 0}));
-        if (c.deleteFirst) {
-            ASSERT_GE(made, 0);
-            EXPECT_EQ(Num("sprite_delete", {made}), 1);
-        } else {
-            EXPECT_EQ(made, -1);
-        }
+        g_pJobManager = m_jobs;
+        EXPECT_EQ(made >= 0, c.id == -2);
+        if (c.deleteFirst) EXPECT_EQ(Num("sprite_delete", {made}), 1);
         StepLoads();
         test_support::g_SeenEvents.clear();
         AsyncEvent_ProcessRequests();
         ASSERT_EQ(log.Seen().size(), 1u);
         const test_support::SeenEvent& seen = log.Seen()[0];
-        EXPECT_EQ(std::stod(seen["id"]), c.id < -1 ? made : c.id);
+        EXPECT_EQ(std::stod(seen["id"]), c.id == -2 ? made : c.id);
         EXPECT_EQ(std::stod(seen["http_status"]), c.httpStatus);
         EXPECT_EQ(std::stod(seen["status"]), c.status);
+        EXPECT_EQ(m_debug.text, c.line);
     }
 }
 
@@ -293,13 +298,20 @@ TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
         if (request.target == "/web.png") return loopback::Ok(png);
         loopback::Response missing;
         missing.head = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n";
+        // An error page that happens to hold an image is still no image.
+        if (request.target == "/error.png") {
+            missing.head = "HTTP/1.1 404 Not Found\r\nContent-Length: " + std::to_string(png.size()) + "\r\n";
+            missing.body = png;
+        }
         return missing;
     });
     test_support::AsyncEventLog log;
     const int32_t id = RefOf(Call("sprite_add", {server.Url("/web.png").c_str(), 2, 0, 0, 0, 0}));
     const int32_t gone = RefOf(Call("sprite_add", {server.Url("/gone.png").c_str(), 1, 0, 0, 0, 0}));
+    const int32_t refused = RefOf(Call("sprite_add_ext", {server.Url("/error.png").c_str(), 1, 0, 0, 0}));
     ASSERT_GE(id, 0);
     ASSERT_GE(gone, 0);
+    ASSERT_GE(refused, 0);
     // A body still arriving when the walk passes may also show its progress
     // (event 62): only the loads' own events count here.
     const auto loads = [&] {
@@ -309,17 +321,19 @@ TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
         return seen;
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (loads().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    while (loads().size() < 3 && std::chrono::steady_clock::now() < deadline) {
         AsyncEvent_ProcessRequests();
+        StepLoads();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     HTTP_StopAll();
-    ASSERT_EQ(loads().size(), 2u);
+    ASSERT_EQ(loads().size(), 3u);
     for (const test_support::SeenEvent& event : loads()) {
         EXPECT_EQ(event.subtype, 60);
         const bool found = event["id"] == std::to_string(id);
         EXPECT_EQ(event["http_status"], found ? "200" : "404");
-        EXPECT_EQ(event["status"], found ? "0" : "-1");
+        // Nothing arrived for sprite_add; sprite_add_ext's page failed to load.
+        EXPECT_EQ(event["status"], found ? "0" : event["id"] == std::to_string(refused) ? "-4" : "-1");
     }
     EXPECT_EQ(Num("sprite_get_number", {id}), 2);
     EXPECT_EQ(Num("sprite_get_width", {id}), 20);
