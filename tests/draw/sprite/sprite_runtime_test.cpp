@@ -276,7 +276,9 @@ TEST_F(SpriteRuntime, LoadRequestsReportTheirOutcome)
         const int32_t made = RefOf(Call("sprite_add_ext", {c.path.c_str(), 1, 0, 0, 0}));
         g_pJobManager = m_jobs;
         EXPECT_EQ(made >= 0, c.id == -2);
-        if (c.deleteFirst) EXPECT_EQ(Num("sprite_delete", {made}), 1);
+        if (c.deleteFirst) {
+            EXPECT_EQ(Num("sprite_delete", {made}), 1);
+        }
         StepLoads();
         test_support::g_SeenEvents.clear();
         AsyncEvent_ProcessRequests();
