@@ -56,7 +56,7 @@ protected:
     }
 
     CSequence* m_sequence = nullptr;
-    int32_t m_sprite = -1;
+    double m_sprite = -1;
 };
 
 TEST_F(SpriteSequenceInfo, TheSpeedIsTheSequencesToReadAndToWrite)
@@ -99,11 +99,11 @@ TEST_F(SpriteSequenceInfo, TheInformationStructShowsTheSequencesMessagesAndFrame
     }
     // A sequence without message keys or tracks: the real 0 and undefined.
     CSequence* bare = MakeSequence(12.0f);
-    Sprite_Get(m_sprite)->sequence = bare;
+    Sprite_Get(static_cast<int32_t>(m_sprite))->sequence = bare;
     qwl::Value plain = Call("sprite_get_info", {m_sprite});
     EXPECT_EQ(RValue_Kind(OVObjectBase_FindMember(plain->obj, "messages")), VALUE_REAL);
     EXPECT_EQ(RValue_Kind(OVObjectBase_FindMember(plain->obj, "frame_info")), VALUE_UNDEFINED);
-    Sprite_Get(m_sprite)->sequence = m_sequence;
+    Sprite_Get(static_cast<int32_t>(m_sprite))->sequence = m_sequence;
 }
 
 }  // namespace sprite_sequence_info_test

@@ -202,8 +202,8 @@ TEST_F(SpriteRuntime, AStripIsCutIntoFramesAndBadFilesLeaveNoSlot)
     } cases[] = {
         {"missing", m_folder.File("none.png")},
         {"unknown bytes", WriteBytes("junk.png", "not an image at all")},
-        // A compressed texture file: header and blocks, no pixels to read.
-        {"compressed texture", WriteBytes("tex.astc", std::string("\x13\xAB\xA1\x5C", 4) + std::string(76, '\x04'))},
+        // A compressed texture file of 4 x 4 x 4 blocks: no 2-D texture has them.
+        {"compressed texture of a volume", WriteBytes("tex.astc", std::string("\x13\xAB\xA1\x5C", 4) + std::string(76, '\x04'))},
         {"strip narrower than its frames", WritePng("thin.png", 2, 2, Bands(2, 2, 1, {kRed}))},
     };
     for (const Case& c : cases) {
@@ -211,6 +211,52 @@ TEST_F(SpriteRuntime, AStripIsCutIntoFramesAndBadFilesLeaveNoSlot)
         EXPECT_EQ(RefOf(Call("sprite_add", {c.path.c_str(), 3, 0, 0, 0, 0})), -1) << c.name;
         EXPECT_EQ(Sprite_Count(), before) << c.name << ": the failed slot is given back";
     }
+}
+
+// An 8 x 4 compressed texture file of two 4 x 4 blocks, each one colour
+// throughout (a block of constant colour: its 16-bit channels).
+std::string AstcFile(uint16_t left[4], uint16_t right[4])
+{
+    std::string file("\x13\xAB\xA1\x5C\x04\x04\x01\x08\x00\x00\x04\x00\x00\x01\x00\x00", 16);
+    for (const uint16_t* colour : {left, right}) {
+        file += std::string("\xFC\xFD\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+        for (int32_t channel = 0; channel < 4; ++channel) {
+            file += static_cast<char>(colour[channel] & 0xFF);
+            file += static_cast<char>(colour[channel] >> 8);
+        }
+    }
+    return file;
+}
+
+TEST_F(SpriteRuntime, ACompressedTextureFileIsAOneFrameSpriteDrawnFromItsBlocks)
+{
+    uint16_t red[4] = {0xFFFF, 0, 0, 0xFFFF}, green[4] = {0, 0xFFFF, 0, 0xFFFF};
+    const std::string file = WriteBytes("blocks.astc", AstcFile(red, green));
+    const int32_t id = RefOf(Call("sprite_add", {file.c_str(), 3, 0, 0, 2, 1}));
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Num("sprite_get_number", {id}), 1) << "one frame whatever the count asked";
+    EXPECT_EQ(Num("sprite_get_width", {id}), 8);
+    EXPECT_EQ(Num("sprite_get_height", {id}), 4);
+    EXPECT_EQ(Num("sprite_get_xoffset", {id}), 2);
+    EXPECT_EQ(Num("sprite_get_bbox_right", {id}), 7);
+    EXPECT_EQ(Num("sprite_get_bbox_bottom", {id}), 3);
+    EXPECT_EQ(Sprite_Find(Sprite_GetName(id)), id);
+
+    // sprite_replace takes one too, in place of a strip.
+    const std::string strip = WritePng("strip.png", 8, 2, Bands(8, 2, 4, {kBlue}));
+    const int32_t replaced = RefOf(Call("sprite_add", {strip.c_str(), 2, 0, 0, 0, 0}));
+    EXPECT_EQ(Num("sprite_replace", {replaced, file.c_str(), 1, 0, 0, 0, 0}), 1);
+    EXPECT_EQ(Num("sprite_get_number", {replaced}), 1);
+    EXPECT_EQ(Num("sprite_get_height", {replaced}), 4);
+
+    if (!GR_D3D_Device->Info().astcFormats) GTEST_SKIP() << "the driver has no ASTC formats";
+    // About its origin (2, 1): the frame covers 10 to 17 across, 9 to 12 down.
+    Call("draw_sprite", {id, 0, 12, 10});
+    const std::vector<uint32_t> frame = ReadFrame();
+    EXPECT_EQ(PixelAt(frame, 10, 9), kRed);
+    EXPECT_EQ(PixelAt(frame, 17, 12), kGreen);
+    EXPECT_EQ(PixelAt(frame, 18, 11), 0xFF000000u) << "nothing past the frame";
+    EXPECT_EQ(PixelAt(frame, 12, 13), 0xFF000000u);
 }
 
 TEST_F(SpriteRuntime, LoadRequestsReportTheirOutcome)
