@@ -87,8 +87,9 @@ void ImageRequest_OnDownloaded(uint8_t* data, uint32_t size, int32_t httpStatus,
         return;
     }
     request->httpStatus = httpStatus;
-    // A server's error page is no image, whatever it holds.
-    if (data == nullptr || size == 0 || httpStatus != 200) {
+    // A server's error page is no image, whatever it holds; nor is anything
+    // for a sprite deleted while it was on its way.
+    if (data == nullptr || size == 0 || httpStatus != 200 || request->aborted != 0) {
         delete[] data;
         request->state.store(IMAGE_LOAD_NOT_READ);
         return;

@@ -344,6 +344,11 @@ TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
     const std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     loopback::Server server([&](const loopback::Request& request) {
         if (request.target == "/web.png") return loopback::Ok(png);
+        if (request.target == "/slow.png") {
+            loopback::Response held = loopback::Ok(png);
+            held.hold = "slow";
+            return held;
+        }
         loopback::Response missing;
         missing.head = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n";
         // An error page that happens to hold an image is still no image.
@@ -357,9 +362,14 @@ TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
     const int32_t id = RefOf(Call("sprite_add", {server.Url("/web.png").c_str(), 2, 0, 0, 0, 0}));
     const int32_t gone = RefOf(Call("sprite_add", {server.Url("/gone.png").c_str(), 1, 0, 0, 0, 0}));
     const int32_t refused = RefOf(Call("sprite_add_ext", {server.Url("/error.png").c_str(), 1, 0, 0, 0}));
+    // Deleted while its download is on the way: the image that arrives is no sprite's.
+    const int32_t deleted = RefOf(Call("sprite_add_ext", {server.Url("/slow.png").c_str(), 1, 0, 0, 0}));
     ASSERT_GE(id, 0);
     ASSERT_GE(gone, 0);
     ASSERT_GE(refused, 0);
+    ASSERT_GE(deleted, 0);
+    EXPECT_EQ(Num("sprite_delete", {deleted}), 1);
+    server.Release("slow");
     // A body still arriving when the walk passes may also show its progress
     // (event 62): only the loads' own events count here.
     const auto loads = [&] {
@@ -369,19 +379,27 @@ TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
         return seen;
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (loads().size() < 3 && std::chrono::steady_clock::now() < deadline) {
+    while (loads().size() < 4 && std::chrono::steady_clock::now() < deadline) {
         AsyncEvent_ProcessRequests();
         StepLoads();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     HTTP_StopAll();
-    ASSERT_EQ(loads().size(), 3u);
+    ASSERT_EQ(loads().size(), 4u);
     for (const test_support::SeenEvent& event : loads()) {
         EXPECT_EQ(event.subtype, 60);
-        const bool found = event["id"] == std::to_string(id);
-        EXPECT_EQ(event["http_status"], found ? "200" : "404");
-        // Nothing arrived for sprite_add; sprite_add_ext's page failed to load.
-        EXPECT_EQ(event["status"], found ? "0" : event["id"] == std::to_string(refused) ? "-4" : "-1");
+        const std::string who = event["id"];
+        // Nothing arrived for sprite_add; sprite_add_ext's image failed to load.
+        const struct {
+            int32_t id;
+            const char* httpStatus;
+            const char* status;
+        } expected[] = {{id, "200", "0"}, {gone, "404", "-1"}, {refused, "404", "-4"}, {deleted, "200", "-4"}};
+        for (const auto& row : expected) {
+            if (who != std::to_string(row.id)) continue;
+            EXPECT_EQ(event["http_status"], row.httpStatus) << who;
+            EXPECT_EQ(event["status"], row.status) << who;
+        }
     }
     EXPECT_EQ(Num("sprite_get_number", {id}), 2);
     EXPECT_EQ(Num("sprite_get_width", {id}), 20);
