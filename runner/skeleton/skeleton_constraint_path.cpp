@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "runner/skeleton/skeleton.h"
+#include "runner/skeleton/skeleton_constraints.h"
 #include "runner/skeleton/skeleton_data.h"
 
 namespace {
 
 constexpr int32_t kPiecesPerCurve = 16;
-constexpr float kPi = 3.14159265358979323846f;
 
 struct Curve {
     float x[4], y[4];  // the point, its handle out, the next point's handle in, the next point
@@ -125,12 +125,6 @@ void PathPoint(float distance, bool closed, bool constantSpeed, float* x, float*
     CurvePoint(s_path.curves[static_cast<size_t>(curve)], t, x, y, angle);
 }
 
-float WrapRadians(float angle)
-{
-    angle = std::fmod(angle + kPi, 2.0f * kPi);
-    return angle < 0.0f ? angle + kPi : angle - kPi;
-}
-
 }  // namespace
 
 void SkelPathConstraint_Apply(SkelSkeleton& skeleton, const SkelPathConstraintData& constraint)
@@ -168,11 +162,11 @@ void SkelPathConstraint_Apply(SkelSkeleton& skeleton, const SkelPathConstraintDa
         bone.worldY += (y - bone.worldY) * constraint.translateMix;
         if (constraint.rotateMix == 0.0f) continue;
         // Chains aim each bone at where the next one starts.
-        const float angle = constraint.rotateMode == SKEL_PATH_ROTATE_TANGENT ? tangent
-                                                                              : std::atan2(nextY - y, nextX - x);
+        const float angle =
+            constraint.rotateMode == SKEL_PATH_ROTATE_TANGENT ? tangent : std::atan2(nextY - y, nextX - x);
         const float mirrored = bone.a * bone.d - bone.b * bone.c < 0.0f ? -1.0f : 1.0f;
-        const float turn = WrapRadians(angle + constraint.offsetRotation * kSkelDegRad * mirrored -
-                                       std::atan2(bone.c, bone.a)) *
+        const float turn = SkelConstraint_WrapRadians(angle + constraint.offsetRotation * kSkelDegRad * mirrored -
+                                                      std::atan2(bone.c, bone.a)) *
                            constraint.rotateMix;
         const float cosine = std::cos(turn), sine = std::sin(turn);
         const float a = bone.a, b = bone.b, c = bone.c, d = bone.d;

@@ -11,17 +11,16 @@
 #include "runner/skeleton/skeleton_constraint_path.h"
 #include "runner/skeleton/skeleton_data.h"
 
-namespace {
-
-constexpr float kPi = 3.14159265358979323846f;
-
-float WrapRadians(float angle)
+float SkelConstraint_WrapRadians(float angle)
 {
+    constexpr float kPi = 3.14159265358979323846f;
     angle = std::fmod(angle + kPi, 2.0f * kPi);
     return angle < 0.0f ? angle + kPi : angle - kPi;
 }
 
-float WrapDegrees(float angle) { return WrapRadians(angle * kSkelDegRad) * kSkelRadDeg; }
+namespace {
+
+float WrapDegrees(float angle) { return SkelConstraint_WrapRadians(angle * kSkelDegRad) * kSkelRadDeg; }
 
 SkelBone& BoneOf(SkelSkeleton& skeleton, const SkelBoneData* data)
 {
@@ -82,13 +81,15 @@ void IkTwoBones(SkelSkeleton& skeleton, SkelBone& parent, SkelBone& child, float
         const float flip = skeleton.scaleX * (g_SkelYDown ? -skeleton.scaleY : skeleton.scaleY) < 0.0f ? -1.0f : 1.0f;
         const float bend = (ik.bendPositive ? 1.0f : -1.0f) * flip;
         const float elbow = std::atan2(dy, dx) - bend * std::acos(cosine);
-        const float turn = WrapRadians(elbow - std::atan2(upperY, upperX)) * kSkelRadDeg * ParentMirror(parent);
-        parent.UpdateWorldTransformWith(parent.x, parent.y, parent.rotation + WrapDegrees(turn) * ik.mix,
-                                        parent.scaleX, parent.scaleY, parent.shearX, parent.shearY);
+        const float turn =
+            SkelConstraint_WrapRadians(elbow - std::atan2(upperY, upperX)) * kSkelRadDeg * ParentMirror(parent);
+        parent.UpdateWorldTransformWith(parent.x, parent.y, parent.rotation + WrapDegrees(turn) * ik.mix, parent.scaleX,
+                                        parent.scaleY, parent.shearX, parent.shearY);
         child.UpdateWorldTransform();
     }
     const float aim = std::atan2(targetY - child.worldY, targetX - child.worldX);
-    const float turn = WrapRadians(aim - std::atan2(child.c, child.a)) * kSkelRadDeg * ParentMirror(child);
+    const float turn =
+        SkelConstraint_WrapRadians(aim - std::atan2(child.c, child.a)) * kSkelRadDeg * ParentMirror(child);
     child.UpdateWorldTransformWith(child.x, child.y, child.rotation + WrapDegrees(turn) * ik.mix, child.scaleX,
                                    child.scaleY, child.shearX, child.shearY);
 }
@@ -100,8 +101,8 @@ void ApplyIk(SkelSkeleton& skeleton, const SkelIkConstraintData& ik)
     if (ik.bones.size() == 1)
         IkOneBone(BoneOf(skeleton, ik.bones[0]), target.worldX, target.worldY, ik);
     else
-        IkTwoBones(skeleton, BoneOf(skeleton, ik.bones[0]), BoneOf(skeleton, ik.bones[1]), target.worldX,
-                   target.worldY, ik);
+        IkTwoBones(skeleton, BoneOf(skeleton, ik.bones[0]), BoneOf(skeleton, ik.bones[1]), target.worldX, target.worldY,
+                   ik);
 }
 
 // The world matrix's columns turned by `radians`.
@@ -129,7 +130,7 @@ void ApplyTransform(SkelSkeleton& skeleton, const SkelTransformConstraintData& c
         if (constraint.rotateMix != 0.0f) {
             const float turn = std::atan2(target.c, target.a) - std::atan2(bone.c, bone.a) +
                                constraint.offsetRotation * kSkelDegRad * mirrored;
-            TurnWorld(bone, WrapRadians(turn) * constraint.rotateMix);
+            TurnWorld(bone, SkelConstraint_WrapRadians(turn) * constraint.rotateMix);
         }
         if (constraint.translateMix != 0.0f) {
             bone.worldX += (placeX - bone.worldX) * constraint.translateMix;
@@ -153,7 +154,8 @@ void ApplyTransform(SkelSkeleton& skeleton, const SkelTransformConstraintData& c
         }
         if (constraint.shearMix != 0.0f) {
             const float axisX = std::atan2(bone.c, bone.a), axisY = std::atan2(bone.d, bone.b);
-            const float turn = WrapRadians(targetShear + constraint.offsetShearY * kSkelDegRad - (axisY - axisX));
+            const float turn =
+                SkelConstraint_WrapRadians(targetShear + constraint.offsetShearY * kSkelDegRad - (axisY - axisX));
             const float angle = axisY + turn * constraint.shearMix;
             const float length = std::sqrt(bone.b * bone.b + bone.d * bone.d);
             bone.b = std::cos(angle) * length;

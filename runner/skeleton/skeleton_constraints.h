@@ -8,3 +8,6 @@ struct SkelConstraintData;
 // Moves the world transforms of the constraint's bones; their descendants
 // are left for the caller to follow them.
 void SkelConstraint_Apply(SkelSkeleton& skeleton, const SkelConstraintData& constraint);
+
+// An angle in radians brought into [-pi, pi).
+float SkelConstraint_WrapRadians(float angle);

@@ -11,8 +11,8 @@
 namespace {
 
 // Name, order and bones, common to every kind; false after an error.
-bool ConstraintCommon(json_object* item, const char* list, SkelConstraintData& constraint,
-                      const SkelSkeletonData& data, SkelJsonContext& context)
+bool ConstraintCommon(json_object* item, const char* list, SkelConstraintData& constraint, const SkelSkeletonData& data,
+                      SkelJsonContext& context)
 {
     const char* name = SkelJson_String(item, "name");
     if (name == nullptr) return context.Fail(std::string("A constraint of \"") + list + "\" has no name");

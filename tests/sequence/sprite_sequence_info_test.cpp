@@ -38,8 +38,9 @@ protected:
         m_sequence = MakeSequence(12.0f, SEQUENCE_LOOP, 30.0f, 0);
         auto* frames = new CSequenceSpriteFramesTrack();
         for (const auto& [at, image] : {std::pair{0.0f, 0}, std::pair{4.0f, 2}, std::pair{8.0f, 1}})
-            AddKey<CSpriteFramesTrackKey>(frames, at, 4.0f, 1,
-                                          [image = image](CSpriteFramesTrackKey* key, int32_t) { key->m_imageIndex = image; });
+            AddKey<CSpriteFramesTrackKey>(frames, at, 4.0f, 1, [image = image](CSpriteFramesTrackKey* key, int32_t) {
+                key->m_imageIndex = image;
+            });
         SetTracks(m_sequence, {frames});
         const std::vector<const char*> two = {"step", "splash"};
         AddKey<CMessageEventKey>(m_sequence->m_pMessageEventKeyframes, 4.0f, 0.0f, 1,

@@ -77,9 +77,11 @@ gamedata::SkeletonSpriteDescription SkeletonArt()
     page.height = 32;
     page.pixels.assign(64 * 32, 0u);
     for (int32_t y = 0; y < 12; ++y)
-        for (int32_t x = 0; x < 24; ++x) page.pixels[static_cast<size_t>(y * 64 + x)] = y / 4 == 1 ? 0xFF104080u : 0xFF2090F0u;
+        for (int32_t x = 0; x < 24; ++x)
+            page.pixels[static_cast<size_t>(y * 64 + x)] = y / 4 == 1 ? 0xFF104080u : 0xFF2090F0u;
     for (int32_t y = 16; y < 22; ++y)
-        for (int32_t x = 0; x < 16; ++x) page.pixels[static_cast<size_t>(y * 64 + x)] = x >= 12 ? 0xFFFFFFFFu : 0xFFF0C080u;
+        for (int32_t x = 0; x < 16; ++x)
+            page.pixels[static_cast<size_t>(y * 64 + x)] = x >= 12 ? 0xFFFFFFFFu : 0xFFF0C080u;
     art.pages = {page};
     return art;
 }
@@ -143,8 +145,8 @@ void Drawer_Create(CInstance* self, CInstance* other)
         const RValue* member = OVObjectBase_FindMember(object, key);
         return member != nullptr ? std::to_string(static_cast<int64_t>(RValue_ToReal(member))) : std::string("none");
     };
-    std::string line = "showcase: skeleton: type " + number("type") + ", num_atlas " + number("num_atlas") +
-                       ", animations";
+    std::string line =
+        "showcase: skeleton: type " + number("type") + ", num_atlas " + number("num_atlas") + ", animations";
     const RValue* names = OVObjectBase_FindMember(object, "animation_names");
     for (int32_t i = 0; names != nullptr && RValue_Kind(names) == VALUE_ARRAY && i < names->arr->m_length; ++i)
         line += std::string(" ") + RValue_GetStringOrEmpty(&names->arr->m_pItems[i]);
@@ -201,10 +203,10 @@ void AddSkeletonArea(ShowcaseBuilder& builder)
                                   {{EVENT_CREATE, 0, builder.Code("Object_obj_skel_simple_Create_0", Simple_Create)}});
     const int32_t turned = object("obj_skel_turned", s_skeleton,
                                   {{EVENT_CREATE, 0, builder.Code("Object_obj_skel_turned_Create_0", Turned_Create)}});
-    const int32_t self = object("obj_skel_self", s_skeleton,
-                                {{EVENT_DRAW, 0, builder.Code("Object_obj_skel_self_Draw_0", Self_Draw)}});
-    const int32_t own = object("obj_skel_own", s_skeleton,
-                               {{EVENT_DRAW, 0, builder.Code("Object_obj_skel_own_Draw_0", Own_Draw)}});
+    const int32_t self =
+        object("obj_skel_self", s_skeleton, {{EVENT_DRAW, 0, builder.Code("Object_obj_skel_self_Draw_0", Self_Draw)}});
+    const int32_t own =
+        object("obj_skel_own", s_skeleton, {{EVENT_DRAW, 0, builder.Code("Object_obj_skel_own_Draw_0", Own_Draw)}});
     const int32_t drawer = object("obj_skel_drawer", -1,
                                   {{EVENT_CREATE, 0, builder.Code("Object_obj_skel_drawer_Create_0", Drawer_Create)},
                                    {EVENT_DRAW, 0, builder.Code("Object_obj_skel_drawer_Draw_0", Drawer_Draw)}});

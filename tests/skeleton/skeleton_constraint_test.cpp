@@ -178,7 +178,10 @@ TEST(SkeletonConstraints, APathConstraintLaysTheBonesAlongThePathByEachRotateMod
         {"tangent", "fixed", "15", "tangent", {{15, 0, 0, 1}, {25, 0, 0, 1}, {30, 5, 90, 1}}},
         {"a share of the length", "percent", "0.25", "tangent", {{15, 0, 0, 1}, {25, 0, 0, 1}, {30, 5, 90, 1}}},
         {"chain", "fixed", "15", "chain", {{15, 0, 0, 1}, {25, 0, 45, 1}, {30, 5, 90, 1}}},
-        {"chain scaled", "fixed", "15", "chainScale",
+        {"chain scaled",
+         "fixed",
+         "15",
+         "chainScale",
          {{15, 0, 0, 1}, {25, 0, 45, std::sqrt(50.0f) / 10.0f}, {30, 5, 90, 1}}},
         {"on past the end", "fixed", "45", "tangent", {{30, 15, 90, 1}, {30, 25, 90, 1}, {30, 35, 90, 1}}},
     };
@@ -239,7 +242,8 @@ TEST(SkeletonConstraints, ConstraintsThatDoNotHoldTogetherFailTheRead)
          "Local and relative transform constraints are not supported: t"},
         {R"("path": [ { "name": "p", "bones": ["a"], "target": "s", "rotateMode": "spin" } ])",
          "Unknown mode in path constraint p"},
-        {R"("path": [ { "name": "p", "bones": ["a"], "target": "nowhere" } ])", "Target slot not found for constraint p"},
+        {R"("path": [ { "name": "p", "bones": ["a"], "target": "nowhere" } ])",
+         "Target slot not found for constraint p"},
         {R"("ik": { "name": "k" })", "\"ik\" is not a list"},
     };
     for (const Case& c : cases) {

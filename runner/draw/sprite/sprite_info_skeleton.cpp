@@ -49,9 +49,14 @@ void SkeletonInfoBone(RValue* item, const SkelBoneData& bone)
     const struct {
         const char* key;
         float value;
-    } reals[] = {{"length", bone.length}, {"x", bone.x},           {"y", bone.y},
-                 {"rotation", bone.rotation}, {"scale_x", bone.scaleX}, {"scale_y", bone.scaleY},
-                 {"shear_x", bone.shearX}, {"shear_y", bone.shearY}};
+    } reals[] = {{"length", bone.length},
+                 {"x", bone.x},
+                 {"y", bone.y},
+                 {"rotation", bone.rotation},
+                 {"scale_x", bone.scaleX},
+                 {"scale_y", bone.scaleY},
+                 {"shear_x", bone.shearX},
+                 {"shear_y", bone.shearY}};
     for (const auto& real : reals) OVObjectBase_SetMemberReal(entry, real.key, real.value, 0);
     OVObjectBase_SetMemberInt(entry, "transform_mode", bone.transformMode, 0);
 }
@@ -96,9 +101,8 @@ void SpriteInfo_AddSkeleton(OVObjectBase* info, const CSkeletonSprite& skeleton)
     if (data == nullptr) return;
     SkeletonInfoNames(info, "animation_names", data->animations);
     SkeletonInfoNames(info, "skin_names", data->skins);
-    SkeletonInfoArray(info, "bones", static_cast<int32_t>(data->bones.size()), [&](RValue* item, int32_t i) {
-        SkeletonInfoBone(item, *data->bones[static_cast<size_t>(i)]);
-    });
+    SkeletonInfoArray(info, "bones", static_cast<int32_t>(data->bones.size()),
+                      [&](RValue* item, int32_t i) { SkeletonInfoBone(item, *data->bones[static_cast<size_t>(i)]); });
     SkeletonInfoArray(info, "slots", static_cast<int32_t>(data->slots.size()), [&](RValue* item, int32_t i) {
         SkeletonInfoSlot(item, *data->slots[static_cast<size_t>(i)], skeleton);
     });

@@ -130,8 +130,8 @@ TEST_F(SpriteDrawBuiltins, MissingSpritesAndRefusedKindsAreReported)
     EXPECT_EQ(CallFromSelf("draw_sprite", {10000, 0, 0, 0}).error, "Trying to draw non-existing sprite.");
     EXPECT_EQ(CallFromSelf("draw_sprite_ext", {10000, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1}).error,
               "Trying to draw non-existing sprite.");
-    EXPECT_NE(CallFromSelf("draw_sprite_general", {10000, 0, 0, 0, 8, 8, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1}).error.find(
-                  "invalid reference to (sprite)"),
+    EXPECT_NE(CallFromSelf("draw_sprite_general", {10000, 0, 0, 0, 8, 8, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1})
+                  .error.find("invalid reference to (sprite)"),
               std::string::npos)
         << "the reference getter's range error comes first";
 
