@@ -18,6 +18,7 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/core/object/script_ref.h"
+#include "runner/core/profile_marks.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/variable_names.h"
 #include "runner/lang/internal_builtins.h"
@@ -27,6 +28,7 @@
 #include "runner/script/script.h"
 #include "runner/script/script_lookup.h"
 #include "runner/script/variable_chunk.h"
+#include "runner/script/vm_switches.h"
 
 namespace {
 
@@ -88,6 +90,7 @@ uint8_t* CallBuiltin(int32_t index, int32_t n, uint8_t* sp, VMContext* context)
     RValue result;
     RValue_InitUndefined(&result);
     {
+        ProfileMarkScope mark(PROFILE_KIND_BUILTIN, static_cast<uint32_t>(index));
         CurrentBuiltinScope current(row);
         StackTraceFrame frame(row->name);
         frame.line = -1;
@@ -184,13 +187,11 @@ int32_t OperandIndex(const uint8_t* operand)
 
 // --- method values --------------------------------------------------------------------
 
-int32_t s_lengthId = -1;
-
 int32_t MethodLength(CScriptRef* method)
 {
-    if (s_lengthId < 0) s_lengthId = Variable_LookupInstanceId("length");
-    if (s_lengthId < 0) return 0;
-    const RValue* cell = OVObjectBase_FindOwnVar(method, s_lengthId);
+    const int32_t lengthId = Method_LengthVariableId();
+    if (lengthId < 0) return 0;
+    const RValue* cell = OVObjectBase_FindOwnVar(method, lengthId);
     if (cell == nullptr) return 0;
     const uint32_t kind = RValue_Kind(cell);
     if (kind != VALUE_REAL && kind != VALUE_INT32 && kind != VALUE_INT64) return 0;
@@ -236,11 +237,11 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
     CCode* code = script->GetCode();
     VMBuffer* buffer = code != nullptr ? VM_CodeBuffer(code) : nullptr;
     if (buffer == nullptr) {
-        if (locals != nullptr) OVObjectBase_Free(locals, false);
+        Locals_Free(locals);
         return CallScriptOtherwise(script, n, arguments, context);
     }
     const char* name = code->m_pName != nullptr ? code->m_pName : CScript_GetName(script);
-    if (g_VM.trace && g_DebugConsole != nullptr) g_DebugConsole->Output("script call = %s\n", name);
+    if (g_VMSwitches.trace && g_DebugConsole != nullptr) g_DebugConsole->Output("script call = %s\n", name);
 
     const int32_t declared = buffer->DeclaredArguments();
     const int64_t need = 16 * static_cast<int64_t>(declared > n ? declared : n) + VM_FRAME_RECORD_BYTES;
@@ -276,6 +277,8 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
     const bool constructor = CScript_GetCodeIndex(script) < 0 && context->self != nullptr &&
                              context->self != g_pGlobalObject;
     record.calleeConstructor = constructor ? 1 : 0;
+    // The frame's pop closes the marker only when its call opened one.
+    record.profiled = g_ProfilerActive ? 1 : 0;
     VM_StoreFrame(at, record);
     if (constructor) {
         OVObjectBase* statics = Code_GetStatics(code);
@@ -310,7 +313,7 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
     g_CurrentArrayOwner = reinterpret_cast<uint64_t>(context->self);
 
     if ((VM_UnitFlags(buffer) & VM_UNIT_NO_LOCALS) != 0) {
-        if (locals != nullptr) OVObjectBase_Free(locals, false);
+        Locals_Free(locals);
         context->locals = nullptr;
         context->localsBorrowed = 1;
     } else if (locals != nullptr) {
@@ -321,6 +324,8 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
         context->localsBorrowed = 0;
     }
     ++context->callDepth;
+    if (record.profiled != 0)
+        g_ProfileMarkHooks.push(PROFILE_KIND_SCRIPT, static_cast<uint32_t>(CScript_GetCodeIndex(script)));
     return at;
 }
 
@@ -363,7 +368,7 @@ VM_HANDLER(DoCall)
     if (RValue_Kind(&callee) != VALUE_OBJECT || callee.obj == nullptr || callee.obj->m_objectKind != OBJECT_KIND_METHOD) {
         if (RValue_Kind(&callee) == VALUE_UNSET)
             JS_ThrowReferenceError("Invalid callv target");
-        else if (!g_VM.badRefsIgnored)
+        else if (!g_VMSwitches.ignoreBadRefs)
             Error_Show("Invalid callv target #2");
         return sp + 16;
     }

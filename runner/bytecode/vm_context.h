@@ -61,6 +61,7 @@ struct VMExceptionTarget {
     uint8_t* stackPosition = nullptr;
     RValue* arguments = nullptr;
     int32_t argumentCount = 0;
+    int32_t gcContextDepth = -1;  // the collector's context depth when the try began; -1: unknown
 };
 
 // The machine-wide state; main thread only.
@@ -75,8 +76,6 @@ struct VMState {
     int32_t stepLine = -1;
     const char* stepSource = nullptr;
     bool breakRequested = false;
-    bool badRefsIgnored = false;
-    bool trace = false;
     bool codeDump = false;
     VMExceptionTarget exceptionTarget;
     // The texts of push.s and of push of a debugger string; null: the game

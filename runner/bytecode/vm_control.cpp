@@ -7,6 +7,7 @@
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_value_forms.h"
 #include "runner/core/error/error.h"
+#include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/gamedata/game_data.h"
 
 namespace {
@@ -84,6 +85,16 @@ VM_HANDLER(DoPushImmediate)
 VM_HANDLER(DoPopNull)
 {
     if (VM_OpcodeByte(word) == VM_OP_EXTENDED) return DoBreak(word, sp, operand, context);
+    if (VM_Type1(word) == VM_TYPE_VARIABLE) {
+        RValue value = VM_ValueAt(sp);
+        const bool set = RValue_Kind(&value) != VALUE_UNSET;
+        RValue_Release(&value);
+        RValue undefined;
+        RValue_InitUndefined(&undefined);
+        VM_PutValue(sp, undefined);
+        if (!set) JS_ThrowReferenceError("DoPopNull : Could not find variable");
+        return sp + 16;
+    }
     return VM_DropItem(sp, VM_Type1(word));
 }
 

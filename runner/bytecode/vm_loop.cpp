@@ -11,6 +11,7 @@
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/core/timing.h"
@@ -80,6 +81,10 @@ uint8_t* ResumeAtHandler(VMContext* context)
     JS_SetExceptionPending(false);
     g_pCurrentArguments = target.arguments;
     g_CurrentArgumentCount = target.argumentCount;
+    // Contexts that code between the try and the throw pushed and never
+    // popped (the throw skipped their pops) go with it.
+    const int32_t extra = GCContext_Depth() - target.gcContextDepth;
+    if (target.gcContextDepth >= 0 && extra > 0) GCContext_Pop(extra);
     target = VMExceptionTarget{};
     context->nextIndex = IndexAt(context, context->pc);
     return sp;
@@ -148,7 +153,7 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
 
 void FreeOwnedLocals(VMContext* context)
 {
-    if (context->locals != nullptr && context->localsBorrowed == 0) OVObjectBase_Free(context->locals, false);
+    if (context->localsBorrowed == 0) Locals_Free(context->locals);
     context->locals = nullptr;
 }
 

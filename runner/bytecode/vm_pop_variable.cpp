@@ -25,6 +25,7 @@
 #include "runner/script/builtin_variables.h"
 #include "runner/script/code.h"
 #include "runner/script/variable_globals.h"
+#include "runner/script/vm_switches.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ bool StoreContainer(RValue* container, RValue* key, const VMVariableRef& ref, RV
         RValue_Release(&name);
         return true;
     }
-    if (!g_VM.badRefsIgnored) {
+    if (!g_VMSwitches.ignoreBadRefs) {
         RValue keyText;
         JS_ToString(&keyText, key);
         Error_Show("Variable %s[%s](%d, %d) cannot be resolved.", RValue_KindName(container),
@@ -115,7 +116,7 @@ bool StoreInstanceValue(RValue* holder, const VMVariableRef& ref, RValue* value,
         return g_VMTargetHooks.setOnTarget != nullptr &&
                g_VMTargetHooks.setOnTarget(target, ref.id, ref.index, value);
     }
-    if (!g_VM.badRefsIgnored)
+    if (!g_VMSwitches.ignoreBadRefs)
         Error_Show("Variable %s.%s(%d, %d) cannot be resolved.", RValue_KindName(holder),
                    VM_VariableName(context, ref.id), ref.id, ref.index);
     return true;

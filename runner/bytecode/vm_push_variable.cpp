@@ -23,6 +23,7 @@
 #include "runner/script/code.h"
 #include "runner/script/variable_globals.h"
 #include "runner/script/variable_object.h"
+#include "runner/script/vm_switches.h"
 
 VMTargetHooks g_VMTargetHooks;
 
@@ -87,7 +88,7 @@ bool ReadContainer(RValue* container, RValue* key, VMVariableRef& ref, RValue* o
         ReadMember(container->obj, key, out);
         return true;
     case VALUE_UNDEFINED:
-        if (!g_VM.badRefsIgnored)
+        if (!g_VMSwitches.ignoreBadRefs)
             Error_Show("Variable %s.%s(%d, %d) cannot be resolved.", "undefined", VM_VariableName(context, ref.id),
                        ref.id, ref.index);
         RValue_InitUndefined(out);
@@ -117,7 +118,7 @@ bool ReadInstanceValue(RValue* holder, VMVariableRef& ref, RValue* out, VMContex
 {
     const uint32_t kind = RValue_Kind(holder);
     if (kind == VALUE_UNSET || kind == VALUE_UNDEFINED) {
-        if (g_VM.badRefsIgnored) {
+        if (g_VMSwitches.ignoreBadRefs) {
             RValue_InitUndefined(out);
             return true;
         }

@@ -20,6 +20,7 @@
 #include "runner/core/gc/gc_internal.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/mutex.h"
+#include "runner/core/object/method_call.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/thread.h"
 #include "runner/core/timing.h"
@@ -234,6 +235,7 @@ void GC_Shutdown()
     // variable tables.
     GC_ForgetStaticRoots();
     g_GCDisposeVariableId = -1;
+    Method_ForgetLengthVariableId();
 }
 
 void GC_Reset()
