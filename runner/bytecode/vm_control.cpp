@@ -128,9 +128,15 @@ VM_HANDLER(DoRet)
 {
     if (context->callDepth > 0) return VM_ReturnFromCall(word, sp, operand, context);
     context->pc = context->codeSize;
-    // The value on top is the result; a return without one gives undefined.
-    if (VM_Type1(word) == VM_TYPE_IMMEDIATE) return VM_PushUndefined(sp);
-    return sp;
+    // The item on top becomes the run's result, a whole value made by its
+    // type as the typed forms make one; a return without one gives undefined.
+    const uint32_t type = VM_Type1(word);
+    if (type == VM_TYPE_VARIABLE) return sp;
+    if (type > VM_TYPE_DEBUG_STRING && type != VM_TYPE_UNDEFINED) return VM_PushUndefined(sp);
+    RValue value;
+    RValue_InitUndefined(&value);
+    sp = VM_ReadOperand(&value, type, sp);
+    return VM_PushValue(sp, &value);
 }
 
 VM_HANDLER(DoExit)

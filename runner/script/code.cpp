@@ -72,6 +72,7 @@ CCode::CCode(int32_t codeIndex, int32_t kind) : m_kind(kind), m_codeIndex(codeIn
 
 CCode::~CCode()
 {
+    if (m_ownsBytecode && g_CodeRunHooks.freeBytecode != nullptr) g_CodeRunHooks.freeBytecode(this);
     for (CCode** link = &s_allCode; *link != nullptr; link = &(*link)->m_pNext) {
         if (*link != this) continue;
         *link = m_pNext;

@@ -78,9 +78,11 @@ bool ThreadSeesRequest()
 
 int64_t FramePeriodUS()
 {
-    auto fps = static_cast<int64_t>(GameClock_GetFPS(&g_GameClock));
-    if (fps < 2) fps = 1;
-    return 1000000 / fps;
+    // Compared as a double: a rate no integer holds (infinite, NaN, huge)
+    // must not reach the conversion.
+    const double rate = GameClock_GetFPS(&g_GameClock);
+    if (!(rate >= 2.0)) return 1000000;
+    return rate >= 1000000.0 ? 1 : 1000000 / static_cast<int64_t>(rate);
 }
 
 // Apart from creation failures, the thread lives from GC_StartThread to GC_Shutdown.
