@@ -71,6 +71,39 @@ uint8_t* PadArguments(uint8_t* at, int32_t n, int32_t extra)
     return start;
 }
 
+// The n values at `at` as routines outside the machine take them: items lie
+// on 4-byte boundaries, values need 8, so values that do not start on one
+// are handed over as an aligned copy, which goes back onto the stack after.
+class AlignedArguments {
+public:
+    AlignedArguments(uint8_t* at, int32_t n) : m_at(at), m_count(n)
+    {
+        if ((reinterpret_cast<uintptr_t>(at) & 7) == 0 || n <= 0) {
+            m_values = reinterpret_cast<RValue*>(at);
+            return;
+        }
+        m_values = n <= kInline ? m_inline : new RValue[static_cast<size_t>(n)];
+        std::memcpy(static_cast<void*>(m_values), at, 16 * static_cast<size_t>(n));
+    }
+    ~AlignedArguments()
+    {
+        if (m_values == reinterpret_cast<RValue*>(m_at)) return;
+        std::memcpy(m_at, static_cast<const void*>(m_values), 16 * static_cast<size_t>(m_count));
+        if (m_values != m_inline) delete[] m_values;
+    }
+    AlignedArguments(const AlignedArguments&) = delete;
+    AlignedArguments& operator=(const AlignedArguments&) = delete;
+
+    RValue* Get() { return m_values; }
+
+private:
+    static constexpr int32_t kInline = 8;
+    uint8_t* m_at;
+    int32_t m_count;
+    RValue m_inline[kInline];
+    RValue* m_values;
+};
+
 // A built-in row called with the n values at sp; the general and the prepared
 // call share it.
 uint8_t* CallBuiltin(int32_t index, int32_t n, uint8_t* sp, VMContext* context)
@@ -97,7 +130,8 @@ uint8_t* CallBuiltin(int32_t index, int32_t n, uint8_t* sp, VMContext* context)
         VMTryFrameScope tryFrame(context, sp + 16 * static_cast<int64_t>(n));
         GCContextScope collector(nullptr);
         try {
-            row->routine(result, VM_AsInstance(context->self), VM_AsInstance(context->other), n, ArgumentsAt(sp));
+            AlignedArguments arguments(sp, n);
+            row->routine(result, VM_AsInstance(context->self), VM_AsInstance(context->other), n, arguments.Get());
         } catch (...) {
             // The arguments are the machine's: they go however the call ends.
             ReleaseValues(sp, n);
@@ -129,7 +163,10 @@ uint8_t* CallScriptOtherwise(CScript* script, int32_t n, uint8_t* at, VMContext*
     if (index >= 0 && (script->m_pScriptRow != nullptr || script->GetCode() != nullptr)) {
         // Script_Execute releases the arguments it was given: they are copies.
         RValue* copies = n > 0 ? new RValue[static_cast<size_t>(n)] : nullptr;
-        for (int32_t i = 0; i < n; ++i) RValue_CopyConstruct(&copies[i], &ArgumentsAt(at)[i]);
+        for (int32_t i = 0; i < n; ++i) {
+            const RValue value = VM_ValueAt(at + 16 * static_cast<int64_t>(i));
+            RValue_CopyConstruct(&copies[i], &value);
+        }
         Script_Execute(index, VM_AsInstance(context->self), VM_AsInstance(context->other), n, &result, copies);
         for (int32_t i = 0; i < n; ++i) RValue_Release(&copies[i]);
         delete[] copies;
@@ -166,8 +203,11 @@ uint8_t* CallByIndex(int32_t index, int32_t n, uint8_t* sp, VMContext* context)
     if (index >= CALLABLE_EXTENSION_BASE && g_CallableLookupHooks.extensionCall != nullptr) {
         RValue result;
         RValue_InitUndefined(&result);
-        g_CallableLookupHooks.extensionCall(VM_AsInstance(context->self), VM_AsInstance(context->other),
-                                            index - CALLABLE_EXTENSION_BASE, n, ArgumentsAt(sp), &result);
+        {
+            AlignedArguments arguments(sp, n);
+            g_CallableLookupHooks.extensionCall(VM_AsInstance(context->self), VM_AsInstance(context->other),
+                                                index - CALLABLE_EXTENSION_BASE, n, arguments.Get(), &result);
+        }
         if (n == 0) return VM_PushValue(sp, &result);
         return ReplaceArguments(sp, n, &result);
     }
@@ -244,15 +284,22 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
     if (g_VMSwitches.trace && g_DebugConsole != nullptr) g_DebugConsole->Output("script call = %s\n", name);
 
     const int32_t declared = buffer->DeclaredArguments();
-    const int64_t need = 16 * static_cast<int64_t>(declared > n ? declared : n) + VM_FRAME_RECORD_BYTES;
-    while (arguments - context->stackBlock < need + VM_STACK_MARGIN) {
-        const uint8_t* before = arguments;
-        arguments = VM_EnsureStack(arguments - need, context) + need;
-        if (arguments == before) break;
-    }
+    // The padding, the frame record and a word to align the arguments.
+    const int64_t need = 16 * static_cast<int64_t>(declared > n ? declared : n) + VM_FRAME_RECORD_BYTES + 4;
+    uint8_t* reserved = VM_ReserveStack(arguments, need, context);
+    if (reserved == nullptr) return arguments;
+    arguments = reserved;
     if (n < declared) {
         arguments = PadArguments(arguments, n, declared - n);
         n = declared;
+    }
+    // Items lie on 4-byte boundaries; the frame's arguments, which the
+    // variable layer and compiled code take as values, start on an 8-byte one.
+    int32_t alignPad = 0;
+    if ((reinterpret_cast<uintptr_t>(arguments) & 7) != 0) {
+        std::memmove(arguments - 4, arguments, 16 * static_cast<size_t>(n));
+        arguments -= 4;
+        alignPad = 4;
     }
 
     uint8_t* at = arguments - VM_FRAME_RECORD_BYTES;
@@ -279,6 +326,7 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
     record.calleeConstructor = constructor ? 1 : 0;
     // The frame's pop closes the marker only when its call opened one.
     record.profiled = g_ProfilerActive ? 1 : 0;
+    record.alignPad = alignPad;
     VM_StoreFrame(at, record);
     if (constructor) {
         OVObjectBase* statics = Code_GetStatics(code);
@@ -310,6 +358,7 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
         context->pc = context->codeSize;
     }
     context->nextIndex = context->pc < context->codeSize ? context->instructionIndex[context->pc / 4] : 0;
+    VMBuffer_Reach(buffer, context->pc, 0);
     g_CurrentArrayOwner = reinterpret_cast<uint64_t>(context->self);
 
     if ((VM_UnitFlags(buffer) & VM_UNIT_NO_LOCALS) != 0) {
@@ -384,7 +433,11 @@ VM_HANDLER(DoCall)
             OVObjectBase* store = ElementStore_Of(bound);
             const int32_t count = store->m_slotCount;
             if (count > 0) {
-                args -= 16 * static_cast<int64_t>(count);
+                // The bound arguments go below the given ones: the stack grows first.
+                uint8_t* reserved = VM_ReserveStack(args, 16 * static_cast<int64_t>(count), context);
+                if (reserved == nullptr) return sp;
+                sp += reserved - args;
+                args = reserved - 16 * static_cast<int64_t>(count);
                 for (int32_t i = 0; i < count; ++i) {
                     RValue copy;
                     const RValue* element = store->m_pSlots != nullptr ? &store->m_pSlots[i] : nullptr;
@@ -430,7 +483,8 @@ VM_HANDLER(DoCall)
         RValue_InitUndefined(&result);
         {
             VMTryFrameScope tryFrame(context, args + 16 * static_cast<int64_t>(n));
-            Method_Invoke(self, context->other, &result, method, n, ArgumentsAt(args));
+            AlignedArguments arguments(args, n);
+            Method_Invoke(self, context->other, &result, method, n, arguments.Get());
         }
         g_VM.current = context;
         if (JS_ExceptionPending()) {
@@ -451,7 +505,12 @@ VM_HANDLER(DoCall)
     }
     const int32_t length = MethodLength(method);
     if (length > n) {
-        args = PadArguments(args, n, length - n);
+        uint8_t* reserved = VM_ReserveStack(args, 16 * static_cast<int64_t>(length - n), context);
+        if (reserved == nullptr) {
+            Locals_Free(locals);
+            return args;
+        }
+        args = PadArguments(reserved, n, length - n);
         n = length;
     }
     uint8_t* result = VM_CallScript(method->m_pScript, n, args, context, locals);

@@ -6,6 +6,7 @@
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_value_forms.h"
+#include "runner/bytecode/vm_verify.h"
 #include "runner/core/error/error.h"
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/gamedata/game_data.h"
@@ -168,7 +169,7 @@ VM_HANDLER(DoBreak)
     const int32_t at = context->pc;
     context->pc += VM_InstructionSize(original);
     g_VM.current = context;
-    sp = g_VMHandlers[VM_Slot(original)](original, sp, context->bytecode + at + 4, context);
+    sp = VM_CheckedHandler(original, sp, context->bytecode + at + 4, context);
     VM_PlantBreakpoints();
     return sp;
 }

@@ -232,6 +232,7 @@ void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* r
         return;
     }
     context.nextIndex = context.pc < context.codeSize ? context.instructionIndex[context.pc / 4] : 0;
+    VMBuffer_Reach(buffer, context.pc, 0);
 
     if (locals != nullptr) {
         context.locals = locals;

@@ -86,7 +86,7 @@ uint8_t* VM_PopFrame(uint8_t* sp, VMContext* context)
 
     // The frame's arguments go; the caller's come back.
     for (int32_t i = 0; i < context->argumentCount; ++i) RValue_Release(&context->arguments[i]);
-    uint8_t* above = at + VM_FRAME_RECORD_BYTES + 16 * static_cast<int64_t>(context->argumentCount);
+    uint8_t* above = at + VM_FRAME_RECORD_BYTES + 16 * static_cast<int64_t>(context->argumentCount) + record.alignPad;
 
     context->self = record.callerSelf;
     context->other = record.callerOther;

@@ -39,7 +39,8 @@ struct VMFrameRecord {
     OVObjectBase* savedPrototype;
     int32_t calleeConstructor;  // the callee is a constructor: savedPrototype goes back on its self
     int32_t profiled;           // the call opened a profiler marker, which the frame's pop closes
-    uint8_t spare[8];
+    int32_t alignPad;           // bytes the arguments were moved down to start on an 8-byte boundary
+    uint8_t spare[4];
 };
 static_assert(sizeof(VMFrameRecord) == VM_FRAME_RECORD_BYTES);
 static_assert(offsetof(VMFrameRecord, callerArgumentCount) == VM_FRAME_ARGC_AT);

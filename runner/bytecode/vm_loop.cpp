@@ -9,6 +9,7 @@
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_lines.h"
 #include "runner/bytecode/vm_stack_items.h"
+#include "runner/bytecode/vm_verify.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/gc/gc.h"
@@ -75,6 +76,11 @@ uint8_t* ResumeAtHandler(VMContext* context)
     VMExceptionTarget& target = g_VM.exceptionTarget;
     if (target.context != context) return nullptr;
     uint8_t* sp = target.stackPosition - 16;
+    if (sp < context->stackBlock || target.stackPosition > context->frameRecord) {
+        VM_Error(context, "Bytecode of %s resumes a try outside its frame", context->name);
+        target = VMExceptionTarget{};
+        return nullptr;
+    }
     RValue thrown;
     RValue_CopyConstruct(&thrown, JS_ThrownValue());
     VM_PutValue(sp, thrown);
@@ -87,6 +93,7 @@ uint8_t* ResumeAtHandler(VMContext* context)
     if (target.gcContextDepth >= 0 && extra > 0) GCContext_Pop(extra);
     target = VMExceptionTarget{};
     context->nextIndex = IndexAt(context, context->pc);
+    VMBuffer_Reach(context->buffer, context->pc, static_cast<int32_t>(context->frameRecord - sp));
     return sp;
 }
 
@@ -95,7 +102,11 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
 {
     for (;;) {
         while (context->pc < context->codeSize) {
-            if (sp - context->stackBlock < VM_STACK_MARGIN) sp = VM_EnsureStack(sp, context);
+            if (sp - context->stackBlock < VM_STACK_MARGIN) {
+                uint8_t* grown = VM_EnsureStack(sp, context);
+                if (grown == nullptr) break;
+                sp = grown;
+            }
             const int32_t at = context->pc;
             context->instructionPc = at;
             uint32_t word;
@@ -113,7 +124,8 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
             }
             VMHandler handler;
             if constexpr (kDebug) {
-                handler = g_VMHandlers[VM_Slot(word)];
+                // The debugger may have planted words the stack check never saw.
+                handler = VM_CheckedHandler;
                 ++context->nextIndex;
             } else {
                 handler = context->handlers[context->nextIndex++];

@@ -8,6 +8,7 @@
 #include "runner/bytecode/vm_target_hooks.h"
 #include "runner/bytecode/vm_value_forms.h"
 #include "runner/bytecode/vm_variables.h"
+#include "runner/bytecode/vm_verify.h"
 #include "runner/core/array/indexed_access.h"
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
@@ -248,6 +249,7 @@ VM_HANDLER(VM_PushVariable)
     GCContextScope collector(nullptr);
     VMVariableRef ref;
     sp = VM_DecodeVariable(word, VM_HasOperand(word) ? operand : nullptr, sp, true, &ref);
+    if ((ref.code == -9 || ref.code == -10) && !VM_StackHolds(context, sp, ref.code == -9 ? 16 : 32)) return sp;
     RValue result;
     RValue_InitUnset(&result);
     s_notFound = false;

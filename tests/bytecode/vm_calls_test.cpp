@@ -62,8 +62,13 @@ std::string Text(const RValue* value)
     }
 }
 
+bool s_aligned = false;
+
 void Probe(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    // Values start on 8-byte boundaries, the frame's arguments too.
+    s_aligned = (reinterpret_cast<uintptr_t>(args) & 7) == 0 &&
+                (reinterpret_cast<uintptr_t>(g_pCurrentArguments) & 7) == 0;
     s_seen.clear();
     for (int32_t i = 0; i < argc; ++i) s_seen.push_back(Text(&args[i]));
     RValue_AssignReal(&result, argc);
@@ -242,6 +247,32 @@ TEST_F(Calls, ABuiltinGivenFewerValuesThanItsRowDeclaresIsRefused)
                         "push.d 0\nconv.d.v\n" +
                         Call(distance, 5) + "ret.v\n");
     EXPECT_EQ(result.real, 5.0);
+}
+
+// A 4-byte item beneath a call's values leaves them off an 8-byte boundary:
+// a built-in gets them aligned, and so does a script's frame; a count larger
+// than the values the frame holds (a changed file) stops the run.
+TEST_F(Calls, ArgumentsReachBuiltinsAlignedAndCountedAgainstTheFrame)
+{
+    s_aligned = false;
+    RValue result = Run("push.i 1\npush.s \"x\"\nconv.s.v\n" + Call(m_probe, 1) + "ret.v\n");
+    EXPECT_EQ(result.real, 1.0);
+    EXPECT_TRUE(s_aligned);
+    EXPECT_EQ(s_seen, (std::vector<std::string>{"x"}));
+    s_aligned = false;
+    result = Run("push.i 1\npush.d 3\nconv.d.v\npush.d 2\nconv.d.v\npush.d 1\nconv.d.v\n" + Call(100003, 3) +
+                 "ret.v\n");
+    EXPECT_EQ(result.real, 3.0);
+    EXPECT_TRUE(s_aligned);
+    EXPECT_EQ(s_seen, (std::vector<std::string>{"1", "2", "3"}));
+
+    int32_t arrayLength = -1;
+    ASSERT_TRUE(Builtin_Find("array_length", &arrayLength));
+    const std::string message =
+        ThrownMessage([&] { Run("push.i 1\npush.d 1\nconv.d.v\n" + Call(arrayLength, 2) + "ret.v\n"); });
+    EXPECT_NE(message.find("Bytecode of gml_Script_test at 20 needs 32 bytes of a stack that holds 20"),
+              std::string::npos)
+        << message;
 }
 
 TEST_F(Calls, FortyDeepRecursionGrowsTheStackInSteps)

@@ -286,7 +286,7 @@ TEST_F(Execution, NativeStackOverflowEndsTheProcessWithItsReport)
         dup2(pipeEnds[1], STDERR_FILENO);
         g_RunnerOptions.headless = true;
         SlotScope recurse(VM_SLOT_DUP, Recurse);
-        TestUnit unit("dup.i\n", 0, "gml_Script_deep");
+        TestUnit unit("push.i 0\ndup.i\n", 0, "gml_Script_deep");
         s_recursive = &unit;
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
