@@ -189,13 +189,14 @@ VMStackEffect VM_StackEffect(uint32_t word, const uint8_t* operand, int32_t oper
     case VM_SLOT_PUSH_ENV: {
         // A -9 target brings a whole value, which the handler measures itself.
         VMStackEffect effect = (word & (1u << 23)) != 0 ? Reads(16, 16, 24) : Reads(4, 20, 24);
-        effect.branches = (word & VM_FLAG_BRANCH) != 0;
+        // The handler takes the offset bits as a branch whatever bit 29 says.
+        effect.branches = true;
         return effect;
     }
     case VM_SLOT_POP_ENV: {
         // The record's length is known at run time only; the handler measures it.
         VMStackEffect effect = Reads(0, kDepthCap, 0);
-        if ((word & VM_FLAG_BRANCH) != 0 && VM_TypeByte(word) != 0xF0) {
+        if (VM_TypeByte(word) != 0xF0) {
             effect.branches = true;
             effect.branchPops = 8;
         }
