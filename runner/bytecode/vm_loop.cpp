@@ -181,7 +181,9 @@ void VM_RunLoop(VMContext* context, RValue* result, bool debug)
     sp = debug ? Loop<true>(context, sp) : Loop<false>(context, sp);
     context->stackPointer = sp;
     g_CurrentArgumentCount = savedCount;
-    if (result != nullptr && sp < context->frameRecord && !context->failed && !JS_ExceptionPending()) {
+    // Fewer than a value's 16 bytes left on the stack give no result: the
+    // rest would be the frame record's.
+    if (result != nullptr && context->frameRecord - sp >= 16 && !context->failed && !JS_ExceptionPending()) {
         RValue_Release(result);
         std::memcpy(result, sp, sizeof(RValue));
         RValue undefined;

@@ -68,6 +68,17 @@ TEST_F(MachineStack, TheCheckProvesLoopsAndChecksWhatItCannotProve)
     EXPECT_EQ(unreached.buffer->m_pHandlers[1], VM_CheckedHandler);
 }
 
+// A unit that ends with less than a whole value on its stack hands back
+// nothing: the result keeps its value.
+TEST_F(MachineStack, LessThanAValueLeftAtTheEndIsNoResult)
+{
+    TestUnit unit("push.i 5\n");
+    RValue result = Real(-1);
+    unit.Run(&result);
+    EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
+    EXPECT_EQ(result.real, -1.0);
+}
+
 // A dup larger than the block grows the stack by as many steps as it needs.
 TEST_F(MachineStack, ALargeDupGrowsTheStackFirst)
 {
