@@ -78,6 +78,8 @@ int32_t ArithmeticResult(uint32_t slot, uint32_t word)
     if (VM_Mode(word) != 0 && slot != VM_SLOT_REM) return 0;
     const uint32_t t1 = VM_Type1(word);
     const uint32_t t2 = VM_Type2(word);
+    // An operand of a type no item has makes the handler give up without a report.
+    if (t1 > VM_TYPE_DEBUG_STRING || t2 > VM_TYPE_DEBUG_STRING) return 0;
     if (t1 == VM_TYPE_VARIABLE || t2 == VM_TYPE_VARIABLE) return slot == VM_SLOT_SHL || slot == VM_SLOT_SHR ? 0 : 16;
     if (!Plain(t1) || !Plain(t2) || slot == VM_SLOT_SHL || slot == VM_SLOT_SHR) return 0;
     return t1 == VM_TYPE_INT32 && t2 == VM_TYPE_INT32 ? 4 : 8;
@@ -88,7 +90,7 @@ VMStackEffect Extended(uint32_t word, int32_t operandBytes)
     switch (word & 0xffff) {
     case VM_EXT_CHKINDEX: return Reads(4, 0, 0);
     case VM_EXT_PUSHAF:
-    case VM_EXT_PUSHAC: return Reads(20, 20, 16);
+    case VM_EXT_PUSHAC: return Reads(20, 20, 0);  // a reported failure may leave the value off
     case VM_EXT_POPAF: return Reads(36, 36, 0);
     case VM_EXT_SETOWNER: return Reads(4, 4, 0);
     case VM_EXT_ISSTATICOK: return Reads(0, 0, 4);
@@ -164,7 +166,10 @@ VMStackEffect VM_StackEffect(uint32_t word, const uint8_t* operand, int32_t oper
     case VM_SLOT_NEG:
     case VM_SLOT_NOT:
         return Reads(Width(t1), Width(t1), VM_Mode(word) == 0 && Plain(t1) ? Width(t1) : 0);
-    case VM_SLOT_SET: return Reads(Width(t1) + Width(t2), Width(t1) + Width(t2), 4);
+    case VM_SLOT_SET: {
+        const bool typed = t1 <= VM_TYPE_DEBUG_STRING && t2 <= VM_TYPE_DEBUG_STRING;
+        return Reads(Width(t1) + Width(t2), Width(t1) + Width(t2), typed ? 4 : 0);
+    }
     case VM_SLOT_BRANCH: {
         VMStackEffect effect;
         effect.flows = false;

@@ -68,6 +68,21 @@ TEST_F(MachineStack, TheCheckProvesLoopsAndChecksWhatItCannotProve)
     EXPECT_EQ(unreached.buffer->m_pHandlers[1], VM_CheckedHandler);
 }
 
+// An operand type no item has (12) makes mul give up without a result: what
+// follows cannot count on one. (Found by the fuzz target: the check had taken
+// any pair with a whole value to leave a whole value.)
+TEST_F(MachineStack, AnArithmeticOperandOfNoTypeLeavesNoResultToCountOn)
+{
+    TestUnit unit("push.d 1\nconv.d.v\nmul.v.d\npopz.v\nret.e\n");
+    uint32_t& mul = unit.assembled.words[4];
+    mul = (mul & ~0x00F00000u) | 0x00C00000u;
+    RValue result = Real(0);
+    const std::string message = ThrownMessage([&] { unit.Run(&result); });
+    EXPECT_NE(message.find("Bytecode of gml_Script_test at 20 needs 16 bytes of a stack that holds 0"),
+              std::string::npos)
+        << message;
+}
+
 // A unit that ends with less than a whole value on its stack hands back
 // nothing: the result keeps its value.
 TEST_F(MachineStack, LessThanAValueLeftAtTheEndIsNoResult)
