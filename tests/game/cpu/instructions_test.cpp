@@ -98,6 +98,17 @@ TEST_F(Instructions, AMissingParameterAppendsOneLineAndEndsTheForm)
               "LogOpcode 2B /r at position40 could not find a parameter.\n"
               "Opcode 01 at position7 could not find a parameter.\n");
     EXPECT_EQ(Register(EAX), 9);
+    // ADD requests its wire pulse (from the 0 that stands for the source)
+    // before the test; SUB none, its pulse follows the test.
+    Block(7, "01", 3);
+    SetRegister(EIP, 7);
+    s_calls.clear();
+    Execute(game::qwl_Script_add);
+    EXPECT_EQ(s_calls, std::vector<std::string>{"p:?>eax"});
+    Block(7, "2B /r", 8);
+    s_calls.clear();
+    Execute(game::qwl_Script_sub);
+    EXPECT_TRUE(s_calls.empty());
 }
 
 TEST_F(Instructions, CmpSetsFlagsOnly)
