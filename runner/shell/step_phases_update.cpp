@@ -147,7 +147,9 @@ void Run_Update()
         }
         if (g_NewRoomCode != -1) return;
     }
-    ProfileBlockScope mark(PROFILE_BLOCK_PARTICLES_UPDATE_ALL);
-    Particles_UpdateAll();
+    {
+        ProfileBlockScope mark(PROFILE_BLOCK_PARTICLES_UPDATE_ALL);
+        Particles_UpdateAll();
+    }
     if (g_RunnerOptions.wallpaper && NetworkManager::GetInstance() != nullptr) NetworkManager::GetInstance()->Process();
 }
