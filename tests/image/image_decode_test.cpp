@@ -7,6 +7,8 @@
 #include <vector>
 #include <zlib.h>
 
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
 #include "runner/core/job_manager.h"
 #include "runner/gfx/texture/image_decode_kinds.h"
 #include "runner/image/image_decode.h"
@@ -371,6 +373,7 @@ TEST(ImageDecode, BrokenDataFailsCleanly)
         {"gif cut", Cut(gif, gif.size() / 2)},
         {"gif header only", Cut(gif, 8)},
         {"gif screen too large", hugeGif},
+        {"gif without its trailer", Cut(gif, gif.size() - 1)},
         {"jpeg cut in its header", Cut(jpeg, 30)},
         {"jpeg cut in its pixels", Cut(jpeg, jpeg.size() - 40)},
         {"jpeg too large", JpegWithSize(jpeg, 60000, 60000)},
@@ -415,6 +418,58 @@ TEST(ImageDecode, FioqCutShortKeepsWhatItsOpsWrote)
     EXPECT_EQ(PixelAt(pixels, width, 1, 0), 0u);
     Image_FreeQOI(pixels);
     delete[] exact;
+}
+
+// A JPEG of 12-bit samples, which this libjpeg cannot decode: a fatal
+// library error.
+std::vector<uint8_t> JpegOfTwelveBitSamples()
+{
+    std::vector<uint8_t> grey(8 * 8, 0x40);
+    std::vector<uint8_t> jpeg = EncodeJpeg(8, 8, 1, grey.data());
+    for (size_t i = 2; i + 4 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 4] = 12;
+            break;
+        }
+    }
+    return jpeg;
+}
+
+void RecordJpegJob(uint8_t* pixels, int32_t width, int32_t, uint64_t user)
+{
+    *reinterpret_cast<int32_t*>(user) = pixels == nullptr ? width : 1;
+    Image_FreeJPEG(pixels);
+}
+
+// A fatal libjpeg error is a runtime error with the library's text where
+// the pixels are asked for at once (a page put on the device, a sprite
+// added); a decode job only reports the failure to its completion.
+TEST(ImageDecode, JpegFatalErrorIsRaisedButAJobOnlyFails)
+{
+    const std::vector<uint8_t> jpeg = JpegOfTwelveBitSamples();
+    const bool savedThrow = g_ErrorsThrow;
+    g_ErrorsThrow = true;
+    std::string message;
+    Decoded image;
+    try {
+        Decode(jpeg, &image);
+    } catch (OVQWLException& exception) {
+        message = OVQWLException_GetMessage(exception);
+        RValue_Release(&exception.value);
+    }
+    EXPECT_EQ(message, "Unsupported JPEG data precision 12");
+    EXPECT_EQ(image.pixels, nullptr);
+
+    JobManager manager(0);
+    JobManager* saved = g_pJobManager;
+    g_pJobManager = &manager;
+    int32_t outcome = 0;
+    EXPECT_TRUE(Image_QueueDecodeJPEG(jpeg.data(), static_cast<uint32_t>(jpeg.size()), RecordJpegJob,
+                                      reinterpret_cast<uint64_t>(&outcome), -1, true));
+    EXPECT_NO_THROW(manager.RunMainThreadJobs(1'000'000));
+    g_pJobManager = saved;
+    g_ErrorsThrow = savedThrow;
+    EXPECT_EQ(outcome, -1);
 }
 
 struct JobResult {
