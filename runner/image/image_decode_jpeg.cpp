@@ -70,7 +70,11 @@ bool JpegDecode_Run(JpegDecodeState* state, const uint8_t* data, uint32_t size, 
 {
     if (setjmp(state->error.jump) != 0) return false;
     jpeg_mem_src(&state->info, data, size);
-    if (jpeg_read_header(&state->info, TRUE) != JPEG_HEADER_OK) return false;
+    // Tables given as a stream of their own ahead of the image are read,
+    // then the image's header after them.
+    int header = JPEG_HEADER_TABLES_ONLY;
+    while (header == JPEG_HEADER_TABLES_ONLY) header = jpeg_read_header(&state->info, FALSE);
+    if (header != JPEG_HEADER_OK) return false;
     if (!Image_SizeAllowed(state->info.image_width, state->info.image_height)) return false;
     if (!withPixels) {
         state->width = static_cast<int32_t>(state->info.image_width);

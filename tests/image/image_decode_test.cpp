@@ -2,9 +2,11 @@
 // (cut short, sizes that lie, sizes too large to hold) fails cleanly.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <jpeglib.h>
 #include <zlib.h>
 
 #include "runner/core/error/error.h"
@@ -295,6 +297,59 @@ TEST(ImageDecode, JpegGreyAndColour)
     EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 40, 3);
     EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 90, 3);
     EXPECT_EQ(p & 0xFF, 0xFFu);
+}
+
+// A grey JPEG written as two streams: its tables alone, then the image
+// without them.
+std::vector<uint8_t> JpegTablesThenImage(int width, int height, const uint8_t* samples)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    jpeg_write_tables(&info);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    std::free(buffer);
+    buffer = nullptr;
+    size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    jpeg_suppress_tables(&info, TRUE);
+    jpeg_start_compress(&info, FALSE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(samples + static_cast<size_t>(info.next_scanline) * width);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    out.insert(out.end(), buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+// Tables in a stream of their own, then the image that uses them: the
+// header is read again after the tables.
+TEST(ImageDecode, JpegTablesAheadOfTheImage)
+{
+    std::vector<uint8_t> grey(16 * 8, 0x60);
+    const std::vector<uint8_t> joined = JpegTablesThenImage(16, 8, grey.data());
+    Decoded image;
+    Decode(joined, &image);
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(image.width, 16);
+    EXPECT_EQ(image.height, 8);
+    EXPECT_EQ(image.At(9, 3), 0x606060FFu);
+    int32_t width = 0;
+    int32_t height = 0;
+    EXPECT_TRUE(Image_GetJPEGSize(joined.data(), static_cast<uint32_t>(joined.size()), &width, &height));
+    EXPECT_EQ(width, 16);
 }
 
 // Rewrites a PNG's IHDR size with a correct checksum, so only the decoder's
