@@ -24,7 +24,7 @@ int32_t GifBuiltins_AddSurface(int32_t id, int32_t surface, int32_t delay, int32
     if (!GifWriter_Exists(id) || !GR_Surface_Exists(surface)) return -1;
     const uint32_t format = GR_Surface_GetFormat(surface);
     if (format != 6) {
-        g_OutputConsole->Output("gif_add_surface - can't add surface with format %s, must be %s\n",
+        g_ErrorConsole->Output("gif_add_surface - can't add surface with format %s, must be %s\n",
                                 GR_Surface_FormatName(format), "surface_rgba8unorm");
         return -1;
     }

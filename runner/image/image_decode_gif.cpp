@@ -205,7 +205,7 @@ uint8_t* ReadGIF(const uint8_t* data, uint32_t size, int32_t* width, int32_t* he
         ok = ok && GifDecode_ReadToEnd(gif);
     }
     if (!ok || pixels == nullptr) {
-        g_OutputConsole->Output("ReadGIF :: a GIF error occured\n");
+        g_ErrorConsole->Output("ReadGIF :: a GIF error occured\n");
         MM_Free(pixels);
         pixels = nullptr;
     } else {

@@ -25,7 +25,7 @@ void JpegDecode_ErrorExit(j_common_ptr info)
 {
     auto* error = reinterpret_cast<JpegErrorManager*>(info->err);
     (*info->err->format_message)(info, error->message);
-    g_OutputConsole->Output("ReadJPEG :: %s\n", error->message);
+    g_ErrorConsole->Output("ReadJPEG :: %s\n", error->message);
     std::longjmp(error->jump, 1);
 }
 

@@ -15,6 +15,7 @@
 #include "runner/gfx/texture/image_decode_kinds.h"
 #include "runner/image/image_decode.h"
 #include "tests/image/image_test_support.h"
+#include "tests/support/capturing_console.h"
 #include "tools/gamedata/fioq_encoder.h"
 
 namespace {
@@ -456,6 +457,38 @@ TEST(ImageDecode, BrokenDataFailsCleanly)
     EXPECT_EQ(ReadJPEG(nullptr, 0, &width, &height, false), nullptr);
     EXPECT_FALSE(Image_GetPNGSize(png.data(), 12, &width, &height));
     EXPECT_EQ(width, -1);
+}
+
+// Decoders report their failures on the error console.
+TEST(ImageDecode, FailuresAreReportedOnTheErrorConsole)
+{
+    const std::vector<uint8_t> pixels = VariedPixels(8, 4);
+    const std::vector<uint8_t> png = EncodePng(PNG_FORMAT_RGBA, 8, 4, pixels.data());
+    const GifColorType colours[4] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
+    const std::vector<uint8_t> gif = EncodeGif(4, 3, GifFrame{0, 0, 4, 3, std::vector<uint8_t>(12, 1)}, colours);
+    std::vector<uint8_t> notPng = png;
+    notPng[5] = 0;
+    struct ReportCase {
+        const char* name;
+        std::vector<uint8_t> data;
+        const char* line;
+    };
+    const std::vector<ReportCase> cases = {
+        {"damaged signature", notPng, "Not a PNG\n"},
+        {"png cut", Cut(png, png.size() / 2), "ReadPNG :: a PNG error occured\n"},
+        {"gif cut", Cut(gif, gif.size() - 1), "ReadGIF :: a GIF error occured\n"},
+    };
+    tagIConsole* saved = g_ErrorConsole;
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::CapturingConsole errors;
+        g_ErrorConsole = &errors;
+        Decoded image;
+        Decode(c.data, &image);
+        g_ErrorConsole = saved;
+        EXPECT_EQ(image.pixels, nullptr);
+        EXPECT_EQ(errors.text, c.line);
+    }
 }
 
 // A "fioq" image whose ops stop early is not refused: what its ops wrote is
