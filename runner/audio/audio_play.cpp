@@ -18,6 +18,7 @@
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
+#include "runner/lang/ref_validity_hooks.h"
 #include "runner/storage/load_save.h"
 
 namespace {
@@ -250,3 +251,6 @@ void Audio_ResumeSound(int32_t id)
     for (AudioVoice* voice : Audio_Voices())
         if (voice->sound == id) Audio_ResumeVoice(voice);
 }
+
+// A sound reference is valid while its sound (or voice) exists.
+[[maybe_unused]] static const bool s_soundRefsHooked = (g_RefValidityHooks.assetExists[2] = Audio_Exists, true);
