@@ -155,7 +155,7 @@ int32_t Audio_EmitterStats(int32_t* highestIndex, int32_t* tableSize)
     int32_t active = 0;
     for (const AudioEmitter* emitter : s_emitters) active += emitter->active != 0 ? 1 : 0;
     if (highestIndex != nullptr) *highestIndex = static_cast<int32_t>(s_emitters.size()) - 1;
-    if (tableSize != nullptr) *tableSize = static_cast<int32_t>(s_emitters.capacity());
+    if (tableSize != nullptr) *tableSize = static_cast<int32_t>(s_emitters.size());
     return active;
 }
 
