@@ -15,7 +15,9 @@ void Audio_Init();
 // Once a tick before the frame: Audio_Tick, then the events of ended voices,
 // queue buffers, audio groups and recordings.
 void Audio_Update();
-// The library side of the tick: device change, ended sources, ramps, voices.
+// The library side of the tick, in order: device change, ended sources, the
+// tick's time, audio groups and the listener, the streams, ramps, voices,
+// emitters, play queues.
 void Audio_Tick();
 // Game end and game change: tears everything down (OVAL_Shutdown).
 void Audio_Shutdown();

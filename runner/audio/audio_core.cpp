@@ -108,8 +108,8 @@ void Audio_Tick()
     AudioGroupManager_Update();
     if (s_listener != nullptr) ListenerState_Apply(*s_listener);
     Audio_CheckALError("Audio_Tick Start");
+    COggAudio_Update();
     GainRamps_Update();
-    Audio_UpdateEmitters();
     const std::vector<uint32_t>& pool = Audio_SourcePool();
     for (AudioVoice* voice : Audio_Voices()) {
         if (voice == nullptr) continue;
@@ -123,8 +123,8 @@ void Audio_Tick()
             alSourcef(pool[static_cast<size_t>(voice->slot)], AL_GAIN, Voice_GetEffectiveGain(voice));
         }
     }
+    Audio_UpdateEmitters();
     Audio_CollectAllQueueBuffers();
-    COggAudio_Update();
     Audio_CheckALError("Audio_Tick End");
 }
 

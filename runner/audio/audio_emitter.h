@@ -43,8 +43,8 @@ void AudioEmitter_SetListenerMask(AudioEmitter* emitter, uint32_t mask);
 void AudioEmitter_SetBus(AudioEmitter* emitter, AudioMixBus* bus);
 void Emitter_AddVoice(AudioEmitter* emitter, AudioVoice* voice);
 void Emitter_RemoveVoice(AudioEmitter* emitter, AudioVoice* voice);
-// Once a tick: positions and velocities to the live voices' sources; ended
-// voices leave the lists.
+// Once a tick: positions and velocities to the sources of the voices that
+// still sound; the others are detached (inactive, off the list).
 void Audio_UpdateEmitters();
 // Active emitters; the highest index with a record (-1 for none) and the
 // table's size.

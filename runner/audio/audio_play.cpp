@@ -191,6 +191,12 @@ bool Audio_Exists(int32_t id)
     return sound != nullptr && Sounding(voice, sound);
 }
 
+bool Voice_IsSounding(const AudioVoice* voice)
+{
+    const SoundData* sound = Audio_GetSound(voice->sound);
+    return sound != nullptr && Sounding(voice, sound);
+}
+
 bool Audio_IsPlaying(int32_t id)
 {
     if (g_RunnerOptions.audioDisabled) return false;
