@@ -261,7 +261,11 @@ void SOggChannel_Start(SOggChannel& channel, OggHost* host)
     channel.consumed = 0;
     const auto source = static_cast<uint32_t>(channel.source);
     alSourcei(source, AL_BUFFER, 0);
+    if (const uint32_t error = alGetError(); error != AL_NO_ERROR)
+        OggHost_Report(host, "AL Error %x detaching buffer", error);
     alSourcei(source, AL_LOOPING, 0);
+    if (const uint32_t error = alGetError(); error != AL_NO_ERROR)
+        OggHost_Report(host, "AL Error %x set looping to false", error);
     if (channel.startOffsetMs > 0) {
         const int64_t totalMs = channel.decoder.TimeTotalMs();
         if (channel.startOffsetMs >= totalMs)
