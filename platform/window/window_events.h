@@ -19,6 +19,7 @@ enum class WindowEventKind : uint8_t {
     MouseUp,
     MouseWheel,
     DeviceChange,  // a game controller came or went
+    AudioDeviceChange,  // an audio output device came or went
     PointerDown,   // touch
     PointerMove,
     PointerUp,

@@ -20,6 +20,7 @@
 #include "runner/audio/sound_data.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
+#include "runner/gfx/debug2d/debug_2d.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ void Audio_Startup()
     if (Disabled()) return;
     Audio_Init();
     // The script-visible main bus comes with the bus and effect structs.
+    g_Debug2DDisplays.syncGroups = Audio_DrawSyncGroupDebug;
 }
 
 void Audio_Init()
@@ -133,6 +135,8 @@ void Audio_StopAll(bool immediate)
     if (Disabled()) return;
     for (AudioVoice* voice : Audio_Voices()) Audio_StopVoice(voice, immediate);
 }
+
+void Audio_OutputDeviceChanged() { DeviceChange_Signal(); }
 
 void Audio_PollStreams()
 {

@@ -176,13 +176,11 @@ void Audio_FreeEmitters()
     s_emitters.clear();
 }
 
-std::vector<int32_t> Audio_EmittersOnBus(const AudioMixBus* bus, const AudioMixBus* mainBus)
+void Audio_EmittersOnBus(const AudioMixBus* bus, const AudioMixBus* mainBus, std::vector<int32_t>* indexes)
 {
-    std::vector<int32_t> indexes;
     for (size_t i = 0; i < s_emitters.size(); ++i) {
         const AudioEmitter* emitter = s_emitters[i];
         const AudioMixBus* on = emitter->bus != nullptr ? emitter->bus : mainBus;
-        if (emitter->active != 0 && on == bus) indexes.push_back(static_cast<int32_t>(i));
+        if (emitter->active != 0 && on == bus) indexes->push_back(static_cast<int32_t>(i));
     }
-    return indexes;
 }

@@ -49,8 +49,8 @@ void Audio_UpdateEmitters();
 // Active emitters; the highest index with a record (-1 for none) and the
 // table's size.
 int32_t Audio_EmitterStats(int32_t* highestIndex, int32_t* tableSize);
-// Indexes of the active emitters that play into the bus (null: the main
-// bus, as an emitter without a bus of its own does), in table order.
-std::vector<int32_t> Audio_EmittersOnBus(const AudioMixBus* bus, const AudioMixBus* mainBus);
+// Appends the indexes of the active emitters that play into the bus (null:
+// the main bus, as an emitter without a bus of its own does), in table order.
+void Audio_EmittersOnBus(const AudioMixBus* bus, const AudioMixBus* mainBus, std::vector<int32_t>* indexes);
 // Deletes every record (audio shut-down).
 void Audio_FreeEmitters();

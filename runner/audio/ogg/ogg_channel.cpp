@@ -159,7 +159,6 @@ bool SOggChannel_Open(SOggChannel& channel, OggHost* host)
     return SOggChannel_OpenMemory(channel, host);
 }
 
-bool SOggChannel_IsActive(const SOggChannel& channel) { return channel.state >= 1 && channel.state <= 4; }
 
 void SOggChannel_SetLoopEnd(SOggChannel& channel, double seconds)
 {
