@@ -153,6 +153,8 @@ void Translate(Pass& pass, const SDL_Event& sdl)
                                                                   : WindowEventKind::MouseUp,
                                   sdl.button.windowID);
         event.button = ButtonOf(sdl.button.button);
+        event.clicks = sdl.button.clicks;
+        event.modifiers = ModifiersOf(static_cast<uint16_t>(SDL_GetModState()));
         event.x = sdl.button.x;
         event.y = sdl.button.y;
         pass.Hand(event);
