@@ -18,9 +18,9 @@ enum class WindowEventKind : uint8_t {
     MouseDown,
     MouseUp,
     MouseWheel,
-    DeviceChange,  // a game controller came or went
+    DeviceChange,       // a game controller came or went
     AudioDeviceChange,  // an audio output device came or went
-    PointerDown,   // touch
+    PointerDown,        // touch
     PointerMove,
     PointerUp,
 };

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "runner/audio/audio_bus_ops.h"
-#include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_bus_struct.h"
 #include "runner/audio/audio_effect_struct.h"
+#include "runner/audio/audio_emitter.h"
 #include "runner/core/array/array_thing.h"
 #include "runner/core/command_line.h"
 #include "runner/core/error/error.h"

@@ -508,4 +508,3 @@ int32_t Audio_SyncGroupDebugChannels()
     OggSyncGroup* group = SyncGroup(s_ogg.debugSyncGroup);
     return group != nullptr ? group->TrackCount() : 0;
 }
-

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "runner/audio/audio.h"
-#include "runner/audio/audio_play.h"
 #include "runner/audio/audio_groups.h"
+#include "runner/audio/audio_play.h"
 #include "runner/audio/lib/al.h"
 #include "runner/audio/lib/al_device.h"
 #include "runner/audio/ogg/ogg_channel_group.h"

@@ -7,16 +7,16 @@
 
 #include <vector>
 
+#include "runner/audio/audio.h"
+#include "runner/audio/audio_groups.h"
+#include "runner/audio/lib/al_device.h"
+#include "runner/audio/ogg/ogg_channel_group.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/runner_resources.h"
 #include "runner/gfx/texture/texture_defaults.h"
-#include "runner/audio/audio.h"
-#include "runner/audio/audio_groups.h"
-#include "runner/audio/lib/al_device.h"
-#include "runner/audio/ogg/ogg_channel_group.h"
 #include "runner/overlay/overlay.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/link_record.h"

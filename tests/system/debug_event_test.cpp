@@ -192,8 +192,8 @@ TEST_F(DebugEvent, ResourceCountsReachEveryPool)
         const char* member;
         double value;
     } expected[] = {
-        {"audioEmitterCount", 2}, {"audioEmitterMaxIndex", 2}, {"audioEmitterArrayAllocatedSize", 3},
-        {"mpGridCount", 2},       {"mpGridMaxIndex", 1},       {"partSystemCount", 1},
+        {"audioEmitterCount", 2},  {"audioEmitterMaxIndex", 2}, {"audioEmitterArrayAllocatedSize", 3},
+        {"mpGridCount", 2},        {"mpGridMaxIndex", 1},       {"partSystemCount", 1},
         {"partSystemMaxIndex", 0}, {"partTypeCount", 1},        {"partEmitterCount", 2},
         {"timelineCount", 2},  // the deleted timeline's slot stays, empty
     };

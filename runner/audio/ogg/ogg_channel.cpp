@@ -159,7 +159,6 @@ bool SOggChannel_Open(SOggChannel& channel, OggHost* host)
     return SOggChannel_OpenMemory(channel, host);
 }
 
-
 void SOggChannel_SetLoopEnd(SOggChannel& channel, double seconds)
 {
     if (channel.rate <= 0) return;
