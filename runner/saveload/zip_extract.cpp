@@ -41,8 +41,9 @@ bool ResolveArchive(const char* name, char* out, size_t capacity)
     return LoadSave_ResolveSavePath(out, capacity, name);
 }
 
-// The entries of an open archive worth writing: inside the folder, not
-// empty, read whole. Visit gets each one's full path and bytes.
+// The entries of an open archive worth writing: inside the folder, read
+// whole. Visit gets each one's full path and bytes; a folder entry's path
+// ends in '/' and comes with no bytes, as an empty file does.
 template <typename Visit>
 int64_t ExtractEntries(zip_t* archive, const std::string& folder, Visit visit)
 {
@@ -58,15 +59,14 @@ int64_t ExtractEntries(zip_t* archive, const std::string& folder, Visit visit)
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0) continue;
-        if ((stat.valid & ZIP_STAT_SIZE) != 0 && stat.size == 0) continue;
         std::vector<uint8_t> bytes;
-        if (!Zip_ReadEntry(archive, static_cast<zip_uint64_t>(i), &bytes)) {
+        const bool empty = (stat.valid & ZIP_STAT_SIZE) != 0 && stat.size == 0;
+        if (!empty && !Zip_ReadEntry(archive, static_cast<zip_uint64_t>(i), &bytes)) {
             g_DebugConsole->Output("UNZIP: entry %s cannot be read or is larger than %lld bytes\n", full.c_str(),
                                    static_cast<long long>(Zip_EntryLimit()));
             visit(full, nullptr);
             continue;
         }
-        if (bytes.empty()) continue;
         visit(full, &bytes);
     }
     return count;
@@ -123,6 +123,10 @@ void UnzipStartWrites(void* data)
         int32_t id = -1;
         if (ZipPath_CrossesLink(job->folder.c_str(), file.path.c_str())) {
             g_DebugConsole->Output("UNZIP: Suspicious zip entry file will be ignored: %s\n", file.path.c_str());
+        } else if (file.path.back() == '/') {
+            LoadSave_MakePathDirectories(file.path.c_str());
+            job->pendingWrites.fetch_sub(1);
+            continue;
         } else if (const int32_t buffer = Buffer_CreateFromMemory(file.bytes.data(),
                                                                    static_cast<int32_t>(file.bytes.size()), false,
                                                                    BUFFER_FIXED, 1);
@@ -298,7 +302,9 @@ int32_t Unzip_ToFolder(const char* archivePath, const char* folder)
             g_DebugConsole->Output("UNZIP: Suspicious zip entry file will be ignored: %s\n", path.c_str());
             return;
         }
-        if (!LoadSave_WriteSaveFile(path.c_str(), bytes->data(), bytes->size()))
+        if (path.back() == '/')
+            LoadSave_MakePathDirectories(path.c_str());
+        else if (!LoadSave_WriteSaveFile(path.c_str(), bytes->data(), bytes->size()))
             g_DebugConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
     });
     zip_discard(archive);

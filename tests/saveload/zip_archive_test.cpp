@@ -238,7 +238,8 @@ TEST_F(ZipArchives, FolderOnlyAndMissingArchives)
 {
     MakeArchive(Root() + "folders.zip", {}, {"one", "two/three"});
     EXPECT_EQ(Num("zip_unzip", {S("folders.zip"), S("f1")}), 2);
-    EXPECT_FALSE(InSave("f1"));
+    EXPECT_TRUE(fs::is_directory(Root() + "f1/one"));
+    EXPECT_TRUE(fs::is_directory(Root() + "f1/two/three"));
     const double folders = Num("zip_unzip_async", {S("folders.zip"), S("f2")});
     const double missing = Num("zip_unzip_async", {S("nowhere.zip"), S("f3")});
     EXPECT_EQ(Num("zip_unzip", {S("nowhere.zip"), S("f4")}), 0);
@@ -248,7 +249,7 @@ TEST_F(ZipArchives, FolderOnlyAndMissingArchives)
     for (const auto& seen : log.Seen()) statusById[seen["id"]] = seen["status"];
     EXPECT_EQ(statusById[std::to_string(static_cast<int>(folders))], "0");
     EXPECT_EQ(statusById[std::to_string(static_cast<int>(missing))], "-1");
-    EXPECT_FALSE(InSave("f2"));
+    EXPECT_TRUE(fs::is_directory(Root() + "f2/two/three"));
 }
 
 }  // namespace
