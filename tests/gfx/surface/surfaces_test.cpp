@@ -379,6 +379,9 @@ TEST_F(Surfaces, TiledRoutinesCountTheirTilesAndRequests)
     Graphics::Flush();
     EXPECT_EQ(g_BatcherStats.allocRequests - requests, 2u);
     EXPECT_EQ(g_BatcherStats.frameVertices - vertices, 18000u);
+    // At a scale of 0.0002 the view would take about 6.7e10 tiles: refused, nothing asked for.
+    EXPECT_FALSE(GR_TPE_DrawTiled(&entry, 0, 0, 0, 0, 0.0002f, 0.0002f, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
+    EXPECT_EQ(g_BatcherStats.allocRequests - requests, 2u);
     GR_Texture_Free(page);
 }
 
