@@ -36,6 +36,7 @@
 #include "runner/gfx/batcher/vertex_formats.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gfx_hooks.h"
+#include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/runner_resources.h"
@@ -65,6 +66,7 @@
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/runner_main.h"
+#include "runner/shell/shutdown.h"
 #include "runner/shell/splash.h"
 #include "runner/shell/tick.h"
 #include "runner/storage/load_save.h"
@@ -157,6 +159,9 @@ void Runner_InstallResourceCounts()
     g_ResourceCountHooks.particleEmitters = [] { return g_ParticleEmitterCount; };
     g_ResourceCountHooks.fonts = Font_CountLoaded;
     g_GameChangeHooks.releaseAudio = Audio_Shutdown;
+    g_GameChangeHooks.releaseGraphics = GR_D3D_ReleaseDevice;
+    g_GameChangeHooks.leaveExclusiveFullscreen = Runner_LeaveExclusiveFullscreen;
+    g_GameChangeHooks.endProcess = Runner_EndAfterGameChange;
 }
 
 void Runner_InstallRequestHooks()
@@ -280,7 +285,7 @@ void Runner_StartUp(const char* gameFile)
     GC_StartThread();
     // A run that cannot play its game ends with a failure status.
     if (!loaded) {
-        g_DebugConsole->Output("Failed to load the game\n");
+        g_ErrorConsole->Output("Failed to load the game\n");
         g_ExitCode = 1;
     } else {
         g_OutputConsole->Output("Variable_Global_Init()\n");

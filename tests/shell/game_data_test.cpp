@@ -29,6 +29,7 @@ protected:
     void SetUp() override
     {
         g_DebugConsole = &m_console;
+        g_ErrorConsole = &m_console;
         ErrorSettings_SetHeadless(true);
     }
     void TearDown() override { GameData_Release(); }
