@@ -47,10 +47,9 @@ inline constexpr double kWhite = 16777215;
 // triangle leaves out the edge facing its first corner).
 using editor::InRectangle;
 using editor::InTriangle;
-// Tests of the same kind made here: 32-bit floats, every edge included
-// (the triangle's long edge too, unlike the built-in).
+// The rectangle test made here, as the built-in does it: 32-bit floats,
+// every edge included.
 bool InRectangle(double px, double py, double x1, double y1, double x2, double y2);
-bool InTriangle(double px, double py, double x1, double y1, double x2, double y2, double x3, double y3);
 
 // The mouse of the step in room coordinates and the left button's edges.
 struct Mouse {
