@@ -46,6 +46,8 @@ void CRoom::Clear()
     m_pRecords.reset();
     m_caption.clear();
     m_hasCaption = false;
+    m_creationCodeName.clear();
+    m_hasCreationCodeName = false;
     m_width = 640;
     m_height = 480;
     m_speed = 30;
@@ -82,6 +84,8 @@ void CRoom::CopyFrom(const CRoom* source, bool clearFirst, bool makeInstances)
     m_persistent = source->m_persistent;
     m_colour = source->m_colour;
     m_showColour = source->m_showColour;
+    m_creationCodeName = source->m_creationCodeName;
+    m_hasCreationCodeName = source->m_hasCreationCodeName;
     m_pCreationCode = source->m_pCreationCode;
     m_physicsWorldEnabled = source->m_physicsWorldEnabled;
     m_gravityX = source->m_gravityX;

@@ -12,6 +12,7 @@
 #include "runner/core/run_flags.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/core/value/conversions.h"
+#include "runner/core/value/value_stream.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
@@ -20,6 +21,7 @@
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
 #include "runner/room/room.h"
+#include "runner/room/room_saved.h"
 #include "runner/room/room_table.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"
@@ -353,6 +355,24 @@ TEST_F(RoomSwitching, EachRoomShowsItsOwnCaptionAndBackgrounds)
     EXPECT_EQ(caption(), "The start");
     EXPECT_EQ(RValue_ToReal(get("background_x").get()), 0.0);
     BuiltinVar_Clear();
+}
+
+// A saved room names its creation code the way it was read: a room of a game
+// with code, and its live copy, by the empty text; a room made at run time
+// has no name, saved as the one-byte text 0x04.
+TEST_F(RoomSwitching, SavedRoomsCarryTheirCreationCodeName)
+{
+    const auto codeName = [](CRoom* room) {
+        MemoryValueStream saved;
+        EXPECT_TRUE(Room_SerializeState(room, &saved));
+        saved.ReadString();  // caption
+        for (int i = 0; i < 6; ++i) saved.ReadS32();  // size, speed, persistence, colour and its switch
+        return std::string(saved.ReadString());
+    };
+    Run_StartGame();
+    EXPECT_EQ(codeName(g_RunRoom), "");
+    EXPECT_EQ(codeName(Room_Get(RM_EMPTY)), "");
+    EXPECT_EQ(codeName(Room_Get(Room_Add())), "\x04");
 }
 
 TEST_F(RoomSwitching, AnErrorInARoomsCreationCodeNamesTheRoom)
