@@ -2,6 +2,7 @@
 // (with an instance for every placed record), or a new room of the table.
 #include <cmath>
 
+#include "runner/core/error/error_context.h"
 #include "runner/core/gc/gc.h"
 #include "runner/instance/collision/collision_tree.h"
 #include "runner/instance/collision/instance_collision.h"
@@ -156,6 +157,9 @@ void CRoom::MakeInstanceFromRecord(const RoomInstanceRecord& record)
     instance->i_imagealpha = static_cast<float>(record.colour >> 24) / 255.0f;
     instance->i_imageangle = record.angle;
     instance->m_Instflags |= INSTANCE_BBOX_DIRTY;
+    // Left set after the records are made: the instances' creation codes,
+    // which run outside any event, see the last placed record's object.
+    g_CurrentEvent.object = record.objectIndex;
     Instance_CreatePhysicsBody(instance, this);
     AddInstance(instance);
 }

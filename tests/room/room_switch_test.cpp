@@ -44,6 +44,7 @@ enum SwitchRoom : int32_t { RM_START, RM_KEEP, RM_EMPTY, RM_KILLER, RM_FAILING }
 
 std::vector<std::string> g_switchLog;
 int32_t g_gotoOnCreate = -1;  // a room the next Create asks for
+int32_t g_codeEventObject = -99;  // event_object as the last instance creation code saw it
 
 const char* const kTags[] = {"PreCreate", "Create",  "GameStart", "RoomStart", "RoomEnd",
                              "GameEnd",   "CleanUp", "precode",   "code",      "roomcode"};
@@ -54,6 +55,7 @@ void SwitchRecord(CInstance* self, CInstance*)
     // The room's creation code runs on a throwaway instance: the room names it.
     const int32_t who = Tag == 9 ? g_CurrentRoomIndex : self->i_id;
     g_switchLog.push_back(std::string(kTags[Tag]) + " " + std::to_string(who));
+    if (Tag == 8) g_codeEventObject = g_CurrentEvent.object;
     if (Tag == 1 && g_gotoOnCreate >= 0) {
         g_NewRoomCode = g_gotoOnCreate;
         g_gotoOnCreate = -1;
@@ -246,6 +248,16 @@ TEST_F(RoomSwitching, EventsOfRoomStartSwitchesAndGameEndRunInOrder)
                             "CleanUp 100010"}));
     EXPECT_EQ(g_RunRoom, nullptr);
     EXPECT_EQ(Room_GetLive(RM_KEEP), nullptr);
+}
+
+// Making the instances from the records leaves the event object at the last
+// made record's object; creation codes, which run outside any event, see it.
+TEST_F(RoomSwitching, CreationCodeSeesTheLastPlacedRecordsObjectAsEventObject)
+{
+    g_CurrentEvent.object = -1;
+    g_codeEventObject = -99;
+    Run_StartGame();
+    EXPECT_EQ(g_codeEventObject, OBJ_PERSISTENT);
 }
 
 TEST_F(RoomSwitching, AnInstanceDestroyedByAnEarlierCreateGetsNoEventsOrCodes)
