@@ -18,8 +18,9 @@ enum class WindowEventKind : uint8_t {
     MouseDown,
     MouseUp,
     MouseWheel,
-    DeviceChange,  // a game controller came or went
-    PointerDown,   // touch
+    DeviceChange,       // a game controller came or went
+    AudioDeviceChange,  // an audio output device came or went
+    PointerDown,        // touch
     PointerMove,
     PointerUp,
 };

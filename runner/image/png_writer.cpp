@@ -53,19 +53,19 @@ bool PngWriter_Encode(std::FILE* file, int32_t width, int32_t height, const uint
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, PngWriter_OnError, PngWriter_OnWarning);
     if (png == nullptr) {
-        g_OutputConsole->Output("[write_png_file] png_create_write_struct failed\n");
+        g_ErrorConsole->Output("[write_png_file] png_create_write_struct failed\n");
         return false;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        g_OutputConsole->Output("[write_png_file] png_create_info_struct failed\n");
+        g_ErrorConsole->Output("[write_png_file] png_create_info_struct failed\n");
         return false;
     }
     volatile PngWriterStage stage = PNG_STAGE_INIT_IO;
     if (setjmp(failure->jump) != 0) {
         png_destroy_write_struct(&png, &info);
-        g_OutputConsole->Output("%s", kPngStageFailures[stage]);
+        g_ErrorConsole->Output("%s", kPngStageFailures[stage]);
         return false;
     }
     png_set_write_fn(png, file, PngWriter_WriteToStream, PngWriter_FlushStream);
@@ -83,7 +83,7 @@ bool PngWriter_Encode(std::FILE* file, int32_t width, int32_t height, const uint
 
 bool PngWriter_Fail(const char* path, const char* reason)
 {
-    g_OutputConsole->Output("Cannot write image %s: %s\n", path, reason);
+    g_ErrorConsole->Output("Cannot write image %s: %s\n", path, reason);
     return false;
 }
 

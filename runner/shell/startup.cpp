@@ -6,6 +6,7 @@
 #include "platform/kernel/clock.h"
 #include "runner/assets/skeleton_sprite.h"
 #include "runner/audio/audio.h"
+#include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_variables.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/buffers/buffer_table.h"
@@ -48,7 +49,11 @@
 #include "runner/net/http.h"
 #include "runner/overlay/overlay.h"
 #include "runner/particles/particle_draw.h"
+#include "runner/particles/particle_emitters.h"
+#include "runner/particles/particle_systems.h"
+#include "runner/particles/particle_types.h"
 #include "runner/particles/particles.h"
+#include "runner/paths/motion_grid.h"
 #include "runner/room/camera/camera_manager.h"
 #include "runner/room/camera/view_regions.h"
 #include "runner/room/variables/global_variables.h"
@@ -147,6 +152,11 @@ void Runner_HandOverVariableFamilies()
 
 void Runner_InstallResourceCounts()
 {
+    g_ResourceCountHooks.motionGrids = MotionGrid_Count;
+    g_ResourceCountHooks.audioEmitters = Audio_EmitterStats;
+    g_ResourceCountHooks.particleSystems = ParticleSystem_CountUsed;
+    g_ResourceCountHooks.particleTypes = ParticleType_CountUsed;
+    g_ResourceCountHooks.particleEmitters = [] { return g_ParticleEmitterCount; };
     g_ResourceCountHooks.fonts = Font_CountLoaded;
     g_GameChangeHooks.releaseAudio = Audio_Shutdown;
     g_GameChangeHooks.releaseGraphics = GR_D3D_ReleaseDevice;

@@ -177,7 +177,7 @@ Texture* CreateTextureFromData(const void* data, uint32_t size, TextureInfo* inf
             texture->width = static_cast<uint32_t>(width);
             texture->height = static_cast<uint32_t>(height);
         } else {
-            g_OutputConsole->Output("an error occured");
+            g_ErrorConsole->Output("an error occured");
         }
     }
     texture->pendingData = bytes;

@@ -240,8 +240,8 @@ TEST_F(SurfacePixels, ASaveCutShortTellsTheStageThatFailed)
     std::filesystem::remove(path);
 
     test_support::CapturingConsole console;
-    tagIConsole* saved = g_OutputConsole;
-    g_OutputConsole = &console;
+    tagIConsole* saved = g_ErrorConsole;
+    g_ErrorConsole = &console;
     const struct {
         rlim_t limit;
         const char* line;
@@ -259,7 +259,7 @@ TEST_F(SurfacePixels, ASaveCutShortTellsTheStageThatFailed)
         EXPECT_EQ(console.text, c.line) << c.limit;
         EXPECT_TRUE(FolderEntries(folder.Path()).empty()) << c.limit;
     }
-    g_OutputConsole = saved;
+    g_ErrorConsole = saved;
 }
 
 TEST_F(SurfacePixels, GameEndFreesEveryPageAndSurface)
