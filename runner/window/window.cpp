@@ -124,6 +124,9 @@ bool Window_Create(int32_t width, int32_t height)
     block->windowWidth = block->clientWidth + static_cast<uint32_t>(left + right);
     block->windowHeight = block->clientHeight + static_cast<uint32_t>(top + bottom);
     g_WindowHandle = window;
+    // A window handed over keeps the limits the game it came from set.
+    if (block->minWidth > 0 || block->minHeight > 0 || block->maxWidth > 0 || block->maxHeight > 0)
+        Window_ApplySizeLimits();
     g_Window.ignoreNextSize = true;
     g_Window.captureCount = 0;
     g_Window.sizing = false;
