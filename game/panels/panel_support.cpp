@@ -284,9 +284,11 @@ void HandleStripsAndPresses(CInstance* self, CInstance* other, const Mouse& mous
     Rect(x + w, y, x + w - 32, y + h);
     Rect(x, y + h, x + w, y + h - 32);
     if (mouse.pressed) {
-        if (InRectangle(mouse.x, mouse.y, x + w - 32, y, x + w, y + h)) SetOwnBool(self, row_scaling_width, true);
-        if (InRectangle(mouse.x, mouse.y, x, y + h - 32, x + w, y + h)) SetOwnBool(self, row_scaling_height, true);
-        if (InTriangle(mouse.x, mouse.y, x, y, x + 64, y, x, y + 64)) TakeTheMove(self, other);
+        if (InRectangle(self, other, mouse.x, mouse.y, x + w - 32, y, x + w, y + h))
+            SetOwnBool(self, row_scaling_width, true);
+        if (InRectangle(self, other, mouse.x, mouse.y, x, y + h - 32, x + w, y + h))
+            SetOwnBool(self, row_scaling_height, true);
+        if (InTriangle(self, other, mouse.x, mouse.y, x, y, x + 64, y, x, y + 64)) TakeTheMove(self, other);
     }
     SetAlpha(1);
 }

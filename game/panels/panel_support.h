@@ -43,7 +43,12 @@ inline double Clamp(double v, double lo, double hi) { return std::fmin(hi, std::
 
 // The colour of a selected panel's outline and of the move line.
 inline constexpr double kWhite = 16777215;
-// point_in_rectangle and point_in_triangle: 32-bit floats, edges included.
+// point_in_rectangle and point_in_triangle, the runner's built-ins (the
+// triangle leaves out the edge facing its first corner).
+using editor::InRectangle;
+using editor::InTriangle;
+// Tests of the same kind made here: 32-bit floats, every edge included
+// (the triangle's long edge too, unlike the built-in).
 bool InRectangle(double px, double py, double x1, double y1, double x2, double y2);
 bool InTriangle(double px, double py, double x1, double y1, double x2, double y2, double x3, double y3);
 
