@@ -206,9 +206,12 @@ TEST_F(OggStreams, ASeekWhilePausedStaysPausedAtTheNewPosition)
     Audio_PauseSound(voice);
     EXPECT_EQ(SourceState(voice), static_cast<int32_t>(AL_PAUSED));
     Audio_SetTrackPosition(voice, 5.0f);
-    ASSERT_TRUE(TickUntil([&] { return std::fabs(Audio_GetTrackPosition(voice) - 5.0f) < 0.05f; }))
-        << Audio_GetTrackPosition(voice);
-    EXPECT_EQ(SourceState(voice), static_cast<int32_t>(AL_PAUSED));
+    // The worker stops the source, refills it from the new position and
+    // pauses it again; the position can read 5 s before the pause is back.
+    ASSERT_TRUE(TickUntil([&] {
+        return std::fabs(Audio_GetTrackPosition(voice) - 5.0f) < 0.05f &&
+               SourceState(voice) == static_cast<int32_t>(AL_PAUSED);
+    })) << Audio_GetTrackPosition(voice) << " " << SourceState(voice);
     EXPECT_TRUE(Audio_IsPlaying(voice));
     Audio_ResumeSound(voice);
     EXPECT_EQ(SourceState(voice), static_cast<int32_t>(AL_PLAYING));
