@@ -26,10 +26,12 @@ extern AppSurfaceState g_AppSurface;
 struct RoomDrawState {
     float extents[4] = {};  // x1, y1, x2, y2 of what the current view shows
     int32_t viewCurrent = 0;
-    // 1 except while views are drawn onto the application surface.
+    // 1 except while the views are drawn.
     float portScaleX = 1.0f;
     float portScaleY = 1.0f;
-    // The scale the latest view update computed, which the mouse mapping uses.
+    // The scale the latest view update computed: the frame target's size
+    // (the application surface's, else the window's) over the union of the
+    // visible ports. The views are drawn and the mouse is mapped with it.
     float viewsPortScaleX = 1.0f;
     float viewsPortScaleY = 1.0f;
     float guiInverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

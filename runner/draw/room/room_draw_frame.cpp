@@ -145,12 +145,12 @@ void RoomDraw_Views(const CRoom* room)
         return;
     }
     if (room->m_clearViewportBackground) RoomDraw_ClearToWindowColour();
+    // The ports' union fills the frame target, the application surface or
+    // the window alike, as the mouse mapping reads them back.
     const float savedX = g_RoomDraw.portScaleX;
     const float savedY = g_RoomDraw.portScaleY;
-    if (g_AppSurface.inUse) {
-        g_RoomDraw.portScaleX = g_RoomDraw.viewsPortScaleX;
-        g_RoomDraw.portScaleY = g_RoomDraw.viewsPortScaleY;
-    }
+    g_RoomDraw.portScaleX = g_RoomDraw.viewsPortScaleX;
+    g_RoomDraw.portScaleY = g_RoomDraw.viewsPortScaleY;
     RoomDraw_RunViews(room);
     g_RoomDraw.portScaleX = savedX;
     g_RoomDraw.portScaleY = savedY;

@@ -2,7 +2,8 @@
 // game code calls them: draw_self draws the instance's sprite exactly as the
 // room draws an instance without a Draw event; the tiled surface draws cover
 // the view being drawn; draw_getpixel reads the target being drawn into,
-// through the view that draws it or on a surface target.
+// through the view that draws it or on a surface target; ports that leave
+// part of the window bare are scaled to fill it, application surface or not.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -37,6 +38,7 @@ OVCVarRow g_refSurfaceFree{"surface_free", 0};
 OVCVarRow g_refDrawSurfaceTiled{"draw_surface_tiled", 0};
 OVCVarRow g_refDrawSurfaceTiledExt{"draw_surface_tiled_ext", 0};
 OVCVarRow g_refDrawSpriteTiledExt{"draw_sprite_tiled_ext", 0};
+OVCVarRow g_refApplicationSurfaceEnable{"application_surface_enable", 0};
 OVCVarRow* g_builtinRefs[] = {&g_refDrawSelf,
                               &g_refDrawSetColour,
                               &g_refDrawRectangle,
@@ -51,6 +53,7 @@ OVCVarRow* g_builtinRefs[] = {&g_refDrawSelf,
                               &g_refDrawSurfaceTiled,
                               &g_refDrawSurfaceTiledExt,
                               &g_refDrawSpriteTiledExt,
+                              &g_refApplicationSurfaceEnable,
                               nullptr};
 OVCVarRow* g_noVarRows[] = {nullptr};
 
@@ -128,9 +131,13 @@ void TilerDraw(CInstance* self, CInstance*)
     Report("scaled_outside", Call(self, g_refDrawGetPixel, {319, 245}) == 0xFF00FF ? 1 : 0);
 }
 
+// obj_no_surface, Create: the views are drawn straight into the window.
+void NoSurfaceCreate(CInstance* self, CInstance*) { Call(self, g_refApplicationSurfaceEnable, {0.0}); }
+
 OVCScriptRow g_rows[] = {
     {"qwl_Object_obj_self_Draw_0", reinterpret_cast<void*>(SelfDraw), nullptr},
     {"qwl_Object_obj_tiler_Draw_0", reinterpret_cast<void*>(TilerDraw), nullptr},
+    {"qwl_Object_obj_no_surface_Create_0", reinterpret_cast<void*>(NoSurfaceCreate), nullptr},
 };
 
 void LinkGame(OVCLinkRecord* record)
@@ -412,5 +419,60 @@ TEST_F(TiledViewsFrame, GetpixelReadsTheSurfaceTargetInItsOwnCoordinates)
     EXPECT_NEAR(static_cast<double>(ext >> 24), 127.5, 1.0);
     EXPECT_EQ(Probe("surface_off_edge"), 0);
 }
+
+// A 160 x 120 window showing one view whose port, (40, 30) 120 x 90, leaves
+// its top and left bare: the union of the ports is scaled by 4/3 to fill the
+// frame target, so the view lands at (53, 40) and fills the rest, with the
+// application surface or drawn straight into the window alike.
+void ExpectPortsScaledToTheTarget(bool surface)
+{
+    gamedata::GameDescription game = BaseGame(surface ? "port_scale_surface" : "port_scale_window");
+    game.header.windowWidth = 160;
+    game.header.windowHeight = 120;
+    gamedata::RoomDescription room;
+    room.name = "rm_port";
+    room.width = 160;
+    room.height = 120;
+    room.colour = 0x00FF00;
+    room.flags = 0x3;  // views on, the window cleared around them
+    gamedata::RoomViewDescription view;
+    view.visible = true;
+    view.viewWidth = 60;
+    view.viewHeight = 45;
+    view.portX = 40;
+    view.portY = 30;
+    view.portWidth = 120;
+    view.portHeight = 90;
+    room.views = {view};
+    if (!surface) {
+        gamedata::ObjectDescription object;
+        object.name = "obj_no_surface";
+        object.events = {{EVENT_CREATE, 0, 2}};
+        game.objects = {object};
+        room.instances = {{0, 0, 0, 100001}};
+        game.header.lastInstanceId = 100001;
+    }
+    game.rooms = {room};
+    const std::string png =
+        test_support::RunGameForFrame(gamedata::WriteGameData(game), LinkGame, surface ? "port_scale_surface" : "port_scale_window", 3);
+    std::vector<uint32_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(golden::ReadPng(png, &pixels, &width, &height)) << "no frame saved at " << png;
+    ASSERT_EQ(width, 160);
+    ASSERT_EQ(height, 120);
+    const auto at = [&](int32_t x, int32_t y) { return pixels[static_cast<size_t>(y * width + x)]; };
+    const uint32_t green = 0xFF00FF00u;
+    EXPECT_EQ(at(53, 40), green);
+    EXPECT_EQ(at(159, 119), green);
+    // Inside the port as the room lists it, outside it as drawn.
+    EXPECT_NE(at(45, 35), green);
+    EXPECT_NE(at(52, 60), green);
+    EXPECT_NE(at(80, 39), green);
+}
+
+TEST(PortScaleFrame, ThePortsFillTheApplicationSurface) { ExpectPortsScaledToTheTarget(true); }
+
+TEST(PortScaleFrame, ThePortsFillTheWindowWithoutTheApplicationSurface) { ExpectPortsScaledToTheTarget(false); }
 
 }  // namespace room_frame_draw_test
