@@ -98,4 +98,3 @@ void PlatformAudio_Leave(PlatformAudioOutput* output)
     delete output;
 }
 
-const char* PlatformAudio_DriverName() { return SDL_GetCurrentAudioDriver(); }

@@ -29,5 +29,3 @@ void PlatformAudio_Close(PlatformAudioOutput* output);
 // thread to wake from its wait on the device, up to a whole period. Only for
 // a process about to end, whose end takes the device and its thread.
 void PlatformAudio_Leave(PlatformAudioOutput* output);
-// The name of the driver SDL runs on, or null.
-const char* PlatformAudio_DriverName();

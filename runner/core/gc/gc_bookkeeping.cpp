@@ -94,8 +94,6 @@ void GC_MarkValue(const RValue* value, OVObjectBase* container)
     }
 }
 
-void GC_MarkValueNoContainer(const RValue* value) { GC_MarkValue(value, nullptr); }
-
 OVObjectBase* RefArray_OwnerObject(const RefArray* array) { return array->m_pOwner; }
 
 // --- generations -------------------------------------------------------------------
