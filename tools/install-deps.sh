@@ -20,6 +20,8 @@ packages=(
   libswresample-dev
   libavutil-dev
   libimgui-dev
+  # Independent peers of the interop tests: a WebSocket library, archive tools, certificates.
+  python3-websockets zip unzip openssl
 )
 
 missing=()

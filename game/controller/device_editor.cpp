@@ -34,7 +34,7 @@ void DrawFrame(CInstance* self, CInstance* other, const Box& box, const qwl::Val
     qwl::CallBuiltin(self, other, ignored.get(), ref_draw_text_ext, x, y, text, separation, wrap);
 }
 
-void OpenOrClose(CInstance* self, CInstance* other, bool respectCodePane)
+void OpenOrClose(CInstance* self, CInstance* other, bool respectCodePane, const Value& empty)
 {
     Value left(1.0), pressed;
     qwl::CallBuiltin(self, other, pressed.get(), ref_mouse_check_button_pressed, left);
@@ -44,8 +44,8 @@ void OpenOrClose(CInstance* self, CInstance* other, bool respectCodePane)
     const double x = BuiltinNumber(self, row_x), y = BuiltinNumber(self, row_y);
     if (InRectangle(mx, my, x, y, x + Own(self, row_width), y + Own(self, row_height))) {
         SetOwnBool(self, row_editor_open, true);
-        Value empty("");
-        BuiltinVar_Set(self, row_keyboard_string.id, ARRAY_INDEX_NO_INDEX, empty.get());
+        Value typed(empty);
+        BuiltinVar_Set(self, row_keyboard_string.id, ARRAY_INDEX_NO_INDEX, typed.get());
         return;
     }
     double gx = 0, gy = 0;

@@ -30,7 +30,8 @@ void DrawFrame(CInstance* self, CInstance* other, const Box& box, const qwl::Val
 // A left press over the panel in the room opens its editor and empties the
 // typed text; a press outside both the panel and the box closes it. With
 // `respectCodePane` a press while the pointer is over the code pane does
-// neither.
-void OpenOrClose(CInstance* self, CInstance* other, bool respectCodePane);
+// neither. `empty` is the caller's own empty text, which the typed text
+// becomes.
+void OpenOrClose(CInstance* self, CInstance* other, bool respectCodePane, const qwl::Value& empty);
 
 }  // namespace game::device_editor

@@ -59,7 +59,7 @@ void qwl_Object_input_devices_Step_0(CInstance* self, CInstance* other)
 {
     qwl::ScriptFrame frame("qwl_Object_input_devices_Step_0");
     Inherited(self, other);
-    device_editor::OpenOrClose(self, other, false);
+    device_editor::OpenOrClose(self, other, false, editor::Text(STRINGS_INPUT_DEVICES, str_input_devices::empty));
 }
 
 void qwl_Object_input_devices_Draw_0(CInstance* self, CInstance* other)

@@ -80,7 +80,8 @@ void Poll(CInstance* self, CInstance* other)
             continue;
         }
         Value opcode = qwl::Get(entry, row_opcode);
-        if (RValue_Kind(opcode.get()) != VALUE_STRING) opcode = Value("0");
+        if (RValue_Kind(opcode.get()) != VALUE_STRING)
+            opcode = editor::Text(STRINGS_OUTPUT_DEVICE, str_output_device::t0);
         Value blank = MonitorText(str_output_device::space), texts;
         qwl::CallBuiltin(self, other, texts.get(), ref_string_split, opcode, blank);
         const int32_t k = Length(texts.get()) > 0 ? Length(texts.get()) : 1;
@@ -111,7 +112,7 @@ double DisplayByte(CInstance* self, int32_t index)
     const RValue* byte = RValue_ArrayElement(const_cast<RValue*>(qwl::Member(self, row_data)), index);
     const uint32_t kind = byte != nullptr ? RValue_Kind(byte) : VALUE_UNDEFINED;
     if (kind != VALUE_REAL && kind != VALUE_INT32 && kind != VALUE_INT64 && kind != VALUE_BOOL)
-        qwl::Throw(Value("The monitor's display data has no number at an entry it draws."));
+        qwl::Throw(editor::Text(STRINGS_OUTPUT_DEVICE, str_output_device::No_display_number));
     return Number(byte);
 }
 
@@ -184,7 +185,7 @@ void qwl_Object_output_device_Step_0(CInstance* self, CInstance* other)
         if (std::fabs(std::fmod(Own(self, row_tick), kPollTicks)) <= g_MathEpsilon) CallPoll(self, other);
         if (std::fabs(Own(self, row_tick) - kTickWrap) <= g_MathEpsilon) SetOwn(self, row_tick, 0);
     }
-    device_editor::OpenOrClose(self, other, true);
+    device_editor::OpenOrClose(self, other, true, editor::Text(STRINGS_OUTPUT_DEVICE, str_output_device::empty));
 }
 
 void qwl_Object_output_device_Draw_0(CInstance* self, CInstance* other)

@@ -62,8 +62,9 @@ void Store(CInstance* self, CInstance* other, const Value& dest, const Value& re
 }
 
 // One form of ADD (operation 2) or SUB (3). A missing operand appends the
-// form's failure line and ends the form there: nothing is animated or
-// computed with the 0 that stands for it.
+// form's failure line and ends the form there: nothing is highlighted or
+// computed with the 0 that stands for it. The wire pulse requested before
+// the test is the form's own (a 0 names the arithmetic unit's panel).
 void RunForm(CInstance* self, CInstance* other, const ArithmeticForm& form, const Value& block, bool subtract)
 {
     const double operation = subtract ? ALU_SUBTRACT : ALU_ADD;
@@ -84,8 +85,11 @@ void RunForm(CInstance* self, CInstance* other, const ArithmeticForm& form, cons
     }
     if (form.form == Form::ModRmImmediate) {
         const Value dest = Resolve(self, other, qwl_Script_get_modrm_dest, block);
+        if (subtract)
+            Pulse(self, other, dest, Con(self, row_alu));
+        else
+            Pulse(self, other, Con(self, row_ecu), dest);
         if (IsZero(dest)) return AppendFailureLine(self, other, form, block);
-        Pulse(self, other, subtract ? dest : Con(self, row_ecu), subtract ? Con(self, row_alu) : dest);
         Highlight(self, other, dest);
         const Value immediate = BlockAt(Eip(self) + occupancy + 1);
         Store(self, other, dest, AluCalculate(self, other, dest, immediate, operation));
@@ -93,8 +97,10 @@ void RunForm(CInstance* self, CInstance* other, const ArithmeticForm& form, cons
     }
     const Value source = Resolve(self, other, qwl_Script_get_modrm_source, block);
     const Value dest = Resolve(self, other, qwl_Script_get_modrm_dest, block);
+    // ADD pulses before the test, SUB after it.
+    if (!subtract) Pulse(self, other, source, dest);
     if (IsZero(dest) || IsZero(source)) return AppendFailureLine(self, other, form, block);
-    Pulse(self, other, source, dest);
+    if (subtract) Pulse(self, other, source, dest);
     Highlight(self, other, dest);
     Highlight(self, other, source);
     Store(self, other, dest, AluCalculate(self, other, dest, source, operation));

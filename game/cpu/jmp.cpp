@@ -55,17 +55,16 @@ void Jump(CInstance* self, CInstance* other, const Value& block, const FlagSet& 
 {
     const Value key = Field(block, row_opcode);
     const Value eip = Con(self, row_eip), ram = Con(self, row_ram);
-    const double a = Eip(self);
-    // The cell run next when the jump is taken, read only then. EIP is left
-    // one before it: the step moves on by one after the instruction.
-    const auto landing = [&] { return Jump_Target(Jump_ReadOperand(self, other, key, BlockAt(a + 1)), a + 1); };
+    // The operand cell is read only when the jump is taken. EIP is left one
+    // before the cell run next: the step moves on by one after the instruction.
+    const auto displaced = [&] { return Eip(self) + Jump_TakenDisplacement(self, other, BlockAt(Eip(self) + 1)); };
     if (KeyIs(key, str_live_system::EB)) {
         Pulse(self, other, ram, eip);
-        SetEip(self, other, landing() - 1);
+        SetEip(self, other, displaced());
         return;
     }
     if (KeyIs(key, str_live_system::FF_4)) {
-        SetField(eip, row_value, Value(landing() - 1));
+        SetField(eip, row_value, Value(FieldNumber(BlockAt(Eip(self) + 1), row_value) - 1));
         Pulse(self, other, ram, eip);
         RefreshRegister(self, other, eip);
         return;
@@ -73,7 +72,7 @@ void Jump(CInstance* self, CInstance* other, const Value& block, const FlagSet& 
     for (const int32_t conditional : kConditionalKeys) {
         if (!KeyIs(key, conditional)) continue;
         if (!Condition(conditional, flags)) return;
-        SetField(eip, row_value, Value(landing() - 1));
+        SetField(eip, row_value, Value(displaced()));
         Pulse(self, other, ram, eip);
         RefreshRegister(self, other, eip);
         return;
@@ -83,7 +82,7 @@ void Jump(CInstance* self, CInstance* other, const Value& block, const FlagSet& 
         Highlight(self, other, ecx);
         Pulse(self, other, ecx, Con(self, row_alu));
         if (!IsZero(Field(ecx, row_value))) return;
-        SetField(eip, row_value, Value(landing() - 1));
+        SetField(eip, row_value, Value(displaced()));
         Pulse(self, other, ram, eip);
         RefreshRegister(self, other, eip);
     }
@@ -103,19 +102,14 @@ RValue* qwl_Script_jmp(CInstance* self, CInstance* other, RValue* result, int32_
     qwl::ScriptFrame frame("qwl_Script_jmp");
     RValue_InitUndefined(result);
     const Value block = Argument(argc, args, 0);
-    // The flags are read before the guard. A flags panel without its map
-    // (its Create not run yet) leaves them undefined, which reads as clear;
-    // such a read never ends the game.
+    // The flags are read before the guard: a flags map that cannot be read
+    // is an error of the step, not a jump that silently reads them clear.
     FlagSet flags;
-    Guarded(
-        [&] {
-            Value map = Field(Con(self, row_eflags), row_data);
-            flags.of = FindFlag(self, other, map, str_live_system::OF);
-            flags.cf = FindFlag(self, other, map, str_live_system::CF);
-            flags.zf = FindFlag(self, other, map, str_live_system::ZF);
-            flags.sf = FindFlag(self, other, map, str_live_system::SF);
-        },
-        [](const Value&) {});
+    Value map = Field(Con(self, row_eflags), row_data);
+    flags.of = FindFlag(self, other, map, str_live_system::OF);
+    flags.cf = FindFlag(self, other, map, str_live_system::CF);
+    flags.zf = FindFlag(self, other, map, str_live_system::ZF);
+    flags.sf = FindFlag(self, other, map, str_live_system::SF);
     // A jump that fails passes over its operand cell: EIP + 1 here, + 1 in the step.
     Guarded([&] { Jump(self, other, block, flags); }, [&](const Value&) { SetEip(self, other, Eip(self) + 1); });
     return result;

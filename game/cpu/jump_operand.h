@@ -20,8 +20,15 @@ struct JumpOperand {
 // 200 ("C8") counts -56. A cell that holds no block raises a script error.
 JumpOperand Jump_ReadOperand(CInstance* self, CInstance* other, const qwl::Value& key, const qwl::Value& operand);
 
-// The signed 8-bit displacement alone, for LOOP and the relative jumps.
+// The signed 8-bit displacement alone, read without a side effect (what
+// the code pane's arrows show).
 double Jump_OperandDisplacement(CInstance* self, CInstance* other, const qwl::Value& operand);
+
+// The same displacement as the processor reads it when LOOP or a relative
+// jump is taken: the operand's first two opcode characters joined and read
+// by the game's hex_to_dec as a signed 8-bit number, which also writes the
+// number to the debug output. Agrees with Jump_OperandDisplacement.
+double Jump_TakenDisplacement(CInstance* self, CInstance* other, const qwl::Value& operand);
 
 // The address run next when the jump is taken, its operand standing at
 // operandAddress (a shown index works the same for a relative jump).

@@ -28,7 +28,7 @@ void Loop(CInstance* self, CInstance* other, const Value& block)
     qwl::CallBuiltin(self, other, zf.get(), ref_ds_map_find_value, map, key);
     if (RValue_ToBool(zf.get())) return;
     const Value eip = Con(self, row_eip);
-    SetField(eip, row_value, Value(a + Jump_OperandDisplacement(self, other, BlockAt(a + 1))));
+    SetField(eip, row_value, Value(a + Jump_TakenDisplacement(self, other, BlockAt(a + 1))));
     Pulse(self, other, Con(self, row_ram), eip);
     RefreshRegister(self, other, eip);
 }

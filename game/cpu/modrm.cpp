@@ -20,9 +20,10 @@ constexpr double kModeIndirect = 0;
 constexpr double kLastAddress = 1399;
 
 // The register whose value addresses memory for each R/M index of mode 0;
-// null for "Use SIB" (4) and "disp32" (5), which name no address.
+// null for "Use SIB", "disp32", "[ESI]" and "[EDI]", which name no address
+// in this machine.
 const OVCVarRow* const kIndirectRegister[8] = {&row_eax, &row_ecx, &row_edx, &row_ebx,
-                                               nullptr,  nullptr,  &row_esi, &row_edi};
+                                               nullptr,  nullptr,  nullptr,  nullptr};
 const char* const kIndirectOption[8] = {"[EAX]", "[ECX]", "[EDX]", "[EBX]", "Use SIB", "disp32", "[ESI]", "[EDI]"};
 
 // The cell after the opcode block, where its ModR/M block stands.

@@ -1,6 +1,7 @@
 // MOV: "8B /r" moves REG to R/M, "89 /r" R/M to REG, "B8" to "BF" the
 // immediate after the opcode block into EAX ... EDI.
 #include "game/cpu/cpu_access.h"
+#include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 
@@ -43,7 +44,7 @@ void MoveThroughModRm(CInstance* self, CInstance* other, const Value& block, boo
         [&](const Value& error) { Debug(self, other, error); });
     // Operands that name no register or block leave every register as it was.
     if (!resolved) {
-        Debug(self, other, Value("MOV: the ModR/M operands could not be resolved."));
+        Debug(self, other, LiveText(str_live_system::MOV_operands_unresolved));
     } else {
         Highlight(self, other, src);
         Pulse(self, other, src, dest);

@@ -68,11 +68,10 @@ void Push(CInstance* self, CInstance* other, const Value& block, RValue* result)
     const Value ram = Con(self, row_ram);
     if (KeyIs(key, str_live_system::FF_6)) {
         const Value source = ModRmSource(self, other, block);
-        const Value value = Field(source, row_value);
         Highlight(self, other, source);
         Highlight(self, other, ram);
         Pulse(self, other, source, ram);
-        PushValue(self, other, value);
+        PushValue(self, other, Field(source, row_value));
     } else if (KeyIs(key, str_live_system::t68)) {
         const Value cell = BlockAt(Eip(self) + FieldNumber(block, row_occupancy));
         const Value value = IsHolder(cell) ? Field(cell, row_value) : Value(0.0);

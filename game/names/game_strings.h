@@ -10,6 +10,7 @@ namespace game {
 
 enum GameStringUnit : int32_t {
     STRINGS_BLOCK_SCRIPTS,
+    STRINGS_DRAWING,
     STRINGS_HEX_DEC,
     STRINGS_LIVE_SYSTEM,
     STRINGS_PRELOADER_SCRIPTS,
@@ -53,6 +54,11 @@ enum : int32_t {
     COUNT
 };
 }  // namespace str_block_scripts
+
+// The suffix of a shortened text, then the logo's characters, each once.
+namespace str_drawing {
+enum : int32_t { dots, C, o, r, v, e, l, a, n, space, x, t8, t6, COUNT };
+}  // namespace str_drawing
 
 namespace str_hex_Dec {
 enum : int32_t { t0123456789ABCDEF, space, t1, Error_Input_is_not_a, t0, x, empty, COUNT };
@@ -146,6 +152,7 @@ enum : int32_t {
     F7_5,
     star,
     equals_space,
+    MOV_operands_unresolved,
     COUNT
 };
 }  // namespace str_live_system
@@ -685,6 +692,8 @@ enum : int32_t {
     Clear_Disp_Buffer,
     Toggle_Power,
     empty,
+    t0,
+    No_display_number,
     COUNT
 };
 }  // namespace str_output_device

@@ -18,6 +18,9 @@ const char* const k_block_scripts[] = {
     "32-bit immediate",
     "",
 };
+const char* const k_drawing[] = {
+    "...", "C", "o", "r", "v", "e", "l", "a", "n", " ", "x", "8", "6",
+};
 const char* const k_hex_Dec[] = {
     "0123456789ABCDEF", " ", "1", "Error: Input is not a valid decimal number.", "0", "x", "",
 };
@@ -108,6 +111,7 @@ const char* const k_live_system[] = {
     "F7 /5",
     "*",
     "= ",
+    "MOV: the ModR/M operands could not be resolved.",
 };
 const char* const k_preloader_scripts[] = {
     "version",
@@ -605,6 +609,8 @@ const char* const k_output_device[] = {
     "Clear Disp. Buffer",
     "Toggle Power",
     "",
+    "0",
+    "The monitor's display data has no number at an entry it draws.",
 };
 const char* const k_program_frame[] = {
     "Log", "System", "STOP", "Execute", "Reset EIP", "Step", "BIOS", "Speed: ",
@@ -663,6 +669,7 @@ const char* const k_ascii_table[] = {
 
 const GameStringTexts kGameStringTexts[STRINGS_UNIT_COUNT] = {
     {"block_scripts", k_block_scripts, static_cast<int32_t>(std::size(k_block_scripts))},
+    {"drawing", k_drawing, static_cast<int32_t>(std::size(k_drawing))},
     {"hex_Dec", k_hex_Dec, static_cast<int32_t>(std::size(k_hex_Dec))},
     {"live_system", k_live_system, static_cast<int32_t>(std::size(k_live_system))},
     {"preloader_scripts", k_preloader_scripts, static_cast<int32_t>(std::size(k_preloader_scripts))},

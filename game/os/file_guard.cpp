@@ -17,17 +17,24 @@ void Log(CInstance* self, CInstance* other, const std::string& text)
     qwl::CallBuiltin(self, other, ignored.get(), ref_show_debug_message, shown);
 }
 
-void ClearIn(CInstance* self, CInstance* other, const std::string& folder, const std::string& extension)
+// The new files a save of "<folder><any name><ending>" (or, without
+// anyName, of "<folder><ending>" alone) makes, and only those: the search
+// finds the candidates, each then checked whole.
+void ClearIn(CInstance* self, CInstance* other, const std::string& folder, const std::string& ending, bool anyName)
 {
-    // Six characters after the extension: the file layer's temporary names.
-    Value mask((folder + "*" + extension + ".??????").c_str()), attributes(0.0), found, ignored;
+    const std::string marker = kSaveTemporaryMarker;
+    Value mask((folder + (anyName ? "*" : "") + ending + marker + "??????").c_str()), attributes(0.0), found, ignored;
     qwl::CallBuiltin(self, other, found.get(), ref_file_find_first, mask, attributes);
     for (;;) {
         const std::string name = RValue_Kind(found.get()) == VALUE_STRING ? RValue_GetStringOrEmpty(found.get()) : "";
         if (name.empty()) break;
-        Value path((folder + name).c_str());
-        qwl::CallBuiltin(self, other, ignored.get(), ref_file_delete, path);
-        Log(self, other, "Removed an unfinished save: " + folder + name);
+        const size_t saved = name.size() - marker.size() - 6;
+        if (LoadSave_IsSaveTemporaryName(name.c_str()) && saved >= ending.size() &&
+            (anyName || saved == ending.size()) && name.compare(saved - ending.size(), ending.size(), ending) == 0) {
+            Value path((folder + name).c_str());
+            qwl::CallBuiltin(self, other, ignored.get(), ref_file_delete, path);
+            Log(self, other, "Removed an unfinished save: " + folder + name);
+        }
         found = Value();
         qwl::CallBuiltin(self, other, found.get(), ref_file_find_next);
     }
@@ -46,8 +53,9 @@ bool TooLarge(CInstance* self, CInstance* other, const std::string& name, int64_
 
 void ClearStaleSaves(CInstance* self, CInstance* other)
 {
-    ClearIn(self, other, "myprograms/", ".cvlp");
-    ClearIn(self, other, "mymacros/", ".cvlm");
+    ClearIn(self, other, "myprograms/", ".cvlp", true);
+    ClearIn(self, other, "mymacros/", ".cvlm", true);
+    ClearIn(self, other, "", "data.txt", false);
 }
 
 }  // namespace game::file_guard

@@ -23,9 +23,9 @@ constexpr int64_t kSettingsFileLimit = 1 << 20;
 // than limit bytes; its size and the limit then go to the debug log.
 bool TooLarge(CInstance* self, CInstance* other, const std::string& name, int64_t limit);
 
-// Removes the save's temporary files "<name>.cvlp.XXXXXX" and
-// "<name>.cvlm.XXXXXX" left in the program and macro folders by a save that
-// was cut off before its file took the name.
+// Removes the new files that a save cut off before its file took the name
+// left beside a program, a macro or the settings file (the names only such
+// a save makes; a player's own "notes.cvlp.backup" stays).
 void ClearStaleSaves(CInstance* self, CInstance* other);
 
 }  // namespace game::file_guard

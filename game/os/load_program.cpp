@@ -1,13 +1,17 @@
 // load_program(file name): the program of "myprograms\<file name>" takes the
 // place of the one in the grid. The whole file is read and its records
 // checked first; a file that cannot be opened, is far larger than any
-// program or holds no block or label leaves the current program as it was
-// and says so. Then the grid, the labels, the control unit's
-// block and the prefetch queue are cleared and rebuilt from the usable
-// records; the damaged ones are left out with a line in the debug log each
-// and one message to the player with their count, as are blocks for a cell
-// an earlier record filled. Records beyond what the grid holds are counted
-// unread and reported. At the end the program's
+// program or holds lines of which none is a block or a label leaves the
+// current program as it was and says so. An empty file is what a save of
+// an empty grid writes, and loads as that empty program. Then the grid,
+// the labels, the control unit's block and the prefetch queue are cleared
+// and rebuilt from the usable records; the damaged ones are left out with a
+// line in the debug log each and one message to the player with their
+// count, as are blocks for a cell an earlier record filled. Records beyond
+// what the grid holds are counted unread and reported. The labels are made
+// last, from the file's last to its first, each numbered by its place in
+// the file: the runtime visits the instances of an object newest first, so
+// a save writes them back in the file's order. At the end the program's
 // name becomes the controller's save_as_name, so a quick save writes back
 // to the same file.
 #include <algorithm>
@@ -152,14 +156,11 @@ void BuildBlock(CInstance* self, CInstance* other, const records::BlockRecord& b
     qwl::Set(editor::Cell(block.cell), row_show_imm_editor, Value(false));
 }
 
-void BuildLabel(CInstance* self, CInstance* other, const records::LabelRecord& label)
+void BuildLabel(CInstance* self, CInstance* other, const records::LabelRecord& label, double number)
 {
-    const Value pane = editor::CodePane();
-    const Value number = qwl::Get(pane, row_labelnum);
-    Value fields[] = {TextValue(label.color), TextValue(label.text), TextValue(label.location), number};
+    Value fields[] = {TextValue(label.color), TextValue(label.text), TextValue(label.location), Value(number)};
     Value record = NewRecord(self, other, SCRIPT_LABEL_RECORD, fields, 4);
     Create(self, other, OBJ_LABEL, -50, record);
-    qwl::Set(pane, row_labelnum, Value(editor::Number(number) + 1));
 }
 
 void LogSkipped(CInstance* self, CInstance* other, const std::string& problem, const Value& line)
@@ -173,6 +174,7 @@ void LogSkipped(CInstance* self, CInstance* other, const std::string& problem, c
 int32_t Build(CInstance* self, CInstance* other, const std::vector<ReadLine>& lines)
 {
     int32_t skipped = 0;
+    std::vector<const ReadLine*> labels;
     for (const ReadLine& line : lines) {
         program_file::Log(self, other, line.text);
         try {
@@ -188,7 +190,7 @@ int32_t Build(CInstance* self, CInstance* other, const std::vector<ReadLine>& li
                 }
                 BuildBlock(self, other, line.record.block);
                 break;
-            case records::RecordKind::Label: BuildLabel(self, other, line.record.label); break;
+            case records::RecordKind::Label: labels.push_back(&line); break;
             case records::RecordKind::Malformed:
                 LogSkipped(self, other, line.record.problem, line.text);
                 ++skipped;
@@ -201,6 +203,18 @@ int32_t Build(CInstance* self, CInstance* other, const std::vector<ReadLine>& li
             ++skipped;
         }
     }
+    const Value pane = editor::CodePane();
+    const double first = editor::Number(qwl::Get(pane, row_labelnum));
+    for (size_t i = labels.size(); i-- > 0;) {
+        try {
+            BuildLabel(self, other, labels[i]->record.label, first + static_cast<double>(i));
+        } catch (OVQWLException& exception) {
+            qwl::Caught caught(exception);
+            LogSkipped(self, other, caught.Message(), labels[i]->text);
+            ++skipped;
+        }
+    }
+    qwl::Set(pane, row_labelnum, Value(first + static_cast<double>(labels.size())));
     return skipped;
 }
 
@@ -226,14 +240,15 @@ RValue* qwl_Script_load_program(CInstance* self, CInstance* other, RValue* resul
     Opened opened = Opened::NotOpened;
     if (named && records::NameAcceptable(name) && cells >= 1 && cells <= editor::kMemoryCells)
         opened = ReadFile(self, other, path, static_cast<int32_t>(cells), &lines, &excess);
-    // A file that is gone, too large or holds no block or label leaves the
-    // program, and the name a quick save writes to, as they were.
+    // A file that is gone, too large or has lines but no block or label
+    // among them leaves the program, and the name a quick save writes to,
+    // as they were.
     int32_t refusal = -1;
     if (opened == Opened::NotOpened)
         refusal = str_saving_loading::Could_not_open;
     else if (opened == Opened::TooLarge)
         refusal = str_saving_loading::Too_large;
-    else if (std::none_of(lines.begin(), lines.end(), Usable))
+    else if (!lines.empty() && std::none_of(lines.begin(), lines.end(), Usable))
         refusal = str_saving_loading::No_program;
     if (refusal >= 0) {
         program_file::Log(self, other, program_file::Joined(refusal, " " + fileName));

@@ -2,7 +2,7 @@
 // "myprograms\<name>.cvlp" at once; save_program_as() asks for a name (again
 // while the name cannot be a file name), asks before replacing a file and
 // then remembers the name in the controller's save_as_name for the quick
-// save. A cancelled query or a declined replacement writes nothing and
+// save. A cancelled query, a declined replacement or a save that failed
 // keeps the name the program had.
 //
 // Every record is made before the file is opened, so a runtime error on the
@@ -138,8 +138,10 @@ RValue* qwl_Script_save_program_as(CInstance* self, CInstance* other, RValue* re
         qwl::CallBuiltin(self, other, replace.get(), ref_show_question, question);
         if (!editor::Truth(replace)) return result;
     }
-    SaveProgram(self, other, name);
-    qwl::Set(editor::Controller(), row_save_as_name, Value(name.c_str()));
+    // A name whose file was not written is not remembered: the quick save
+    // would write to it unasked, and the top bar would name a file that may
+    // not exist.
+    if (SaveProgram(self, other, name)) qwl::Set(editor::Controller(), row_save_as_name, Value(name.c_str()));
     return result;
 }
 

@@ -1,6 +1,7 @@
 // The arithmetic unit panel `arithmetic_unit`: a body with two input wings
 // and an output funnel, the operand slots the processor fills, and its own
 // drag and resize handling (limits 128 to 2048 wide and 1444 high).
+#include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "game/panels/panel_support.h"
@@ -58,7 +59,8 @@ void qwl_Object_arithmetic_unit_Draw_0(CInstance* self, CInstance* other)
     for (const auto& s : strokes) LineWidth(s[0], s[1], s[2], s[3], 12);
 
     SetColour(GlobalNumber(row_intelDark4));
-    Rect(x + w / 2 - w / 4, y + 8, x + w / 2 + w / 4, y + StringHeight(self, other, Value("E")) + 8);
+    Rect(x + w / 2 - w / 4, y + 8, x + w / 2 + w / 4,
+         y + StringHeight(self, other, editor::Text(STRINGS_ARITHMETIC_UNIT, str_arithmetic_unit::E)) + 8);
     SetColour(GlobalNumber(row_intelLight));
     SetHalign(1);
     Text(self, other, x + w / 2, y + 5, Value(*qwl::Member(self, row_title)));

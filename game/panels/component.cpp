@@ -1,6 +1,7 @@
 // The panel base object `component`: the shared variables, the body with its
 // shadow, pins and outline, the move grip and the resize strips, and the
 // dragging on a 16-unit grid that every panel of the desk inherits.
+#include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "game/panels/panel_support.h"
@@ -35,7 +36,7 @@ void qwl_Object_component_PreCreate_0(CInstance* self, CInstance* other)
 {
     qwl::ScriptFrame frame("qwl_Object_component_PreCreate_0");
     Inherited(self, other);
-    qwl::StoreMember(self, row_title, Value(""));
+    qwl::StoreMember(self, row_title, editor::Text(STRINGS_COMPONENT, str_component::empty));
     SetOwn(self, row_max_width, 2048);
     SetOwn(self, row_max_height, 1444);
 }

@@ -4,6 +4,7 @@
 // and wire pulses, and it moves and resizes like every panel.
 #include <cmath>
 
+#include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "game/panels/panel_support.h"
@@ -87,7 +88,8 @@ void qwl_Object_component_ram_Draw_0(CInstance* self, CInstance* other)
     w = Own(self, row_width), h = Own(self, row_height);
     SetAlpha(1);
     SetColour(GlobalNumber(row_intelDark4));
-    Rect(x + w / 4 - w / 8, y + 8, x + w / 4 + w / 8, y + StringHeight(self, other, Value("E")) + 8);
+    Rect(x + w / 4 - w / 8, y + 8, x + w / 4 + w / 8,
+         y + StringHeight(self, other, editor::Text(STRINGS_COMPONENT_RAM, str_component_ram::E)) + 8);
     SetColour(GlobalNumber(row_intelLight));
     SetHalign(1);
     Text(self, other, x + w / 4, y + 5, Value(*qwl::Member(self, row_title)));

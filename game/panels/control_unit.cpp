@@ -1,6 +1,7 @@
 // The control unit panel `component_control_unit`: a chip in the colours of
 // the block at the instruction pointer (`data`), and its own drag and resize
 // handling within max_width and max_height.
+#include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "game/panels/panel_support.h"
@@ -51,7 +52,9 @@ void qwl_Object_component_control_unit_Draw_0(CInstance* self, CInstance* other)
     w = Own(self, row_width), h = Own(self, row_height);
 
     SetColour(GlobalNumber(row_intelDark4));
-    Rect(x + w / 4 - w / 8, y + 8, x + w / 4 + w / 8, y + StringHeight(self, other, Value("E")) + 8);
+    Rect(
+        x + w / 4 - w / 8, y + 8, x + w / 4 + w / 8,
+        y + StringHeight(self, other, editor::Text(STRINGS_COMPONENT_CONTROL_UNIT, str_component_control_unit::E)) + 8);
     SetColour(GlobalNumber(row_intelLight));
     SetHalign(1);
     Text(self, other, x + w / 4, y + 5, Value(*qwl::Member(self, row_title)));

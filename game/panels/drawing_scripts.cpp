@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "game/names/script_rows.h"
@@ -142,7 +143,7 @@ RValue* qwl_Script_string_shorten(CInstance* self, CInstance* other, RValue* res
             cut = true;
         }
     }
-    if (cut) shortened += "...";
+    if (cut) shortened += RValue_GetStringOrEmpty(&GameString(STRINGS_DRAWING, str_drawing::dots));
     RValue_InitString(result, shortened.c_str());
     return result;
 }
@@ -183,11 +184,15 @@ RValue* qwl_Script_summon_logo(CInstance* self, CInstance* other, RValue* result
 {
     qwl::ScriptFrame frame("qwl_Script_summon_logo");
     RValue_InitUndefined(result);
-    static const char* const kLetters[] = {"C", "o", "r", "v", "e", "l", "l", "a", "n", " ", " ", "x", "8", "6"};
+    // The title, two blanks and the processor, a letter instance each.
+    static constexpr int32_t kLetters[] = {str_drawing::C,  str_drawing::o,     str_drawing::r,     str_drawing::v,
+                                           str_drawing::e,  str_drawing::l,     str_drawing::l,     str_drawing::a,
+                                           str_drawing::n,  str_drawing::space, str_drawing::space, str_drawing::x,
+                                           str_drawing::t8, str_drawing::t6};
     double px = 1400, py = -100;
     Value constructor(ScriptRow_Id(SCRIPT_LOGO_LETTER_RECORD));
-    for (const char* letter : kLetters) {
-        Value character(letter);
+    for (const int32_t letter : kLetters) {
+        Value character = editor::Text(STRINGS_DRAWING, letter);
         Value record = qwl::New(self, other, ref_NewQWLObject, *constructor.get(), character);
         Value x(px), y(py), depth(-99999.0), object(static_cast<double>(OBJ_LOGOLETTER)), instance;
         qwl::CallBuiltin(self, other, instance.get(), ref_instance_create_depth, x, y, depth, object, record);

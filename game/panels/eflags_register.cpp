@@ -1,5 +1,6 @@
 // The flags register panel `EFlags_register`: the 17 flag names in green or
 // black from the flag map, a click on a name toggling that flag.
+#include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "game/panels/panel_support.h"
@@ -10,9 +11,8 @@ using namespace panel;
 
 namespace {
 
-constexpr const char* kFlagNames[] = {"CF",   "PF", "AF", "ZF", "SF", "TF",  "IF",  "DF", "OF",
-                                      "IOPL", "NT", "RF", "VM", "AC", "VIF", "VIP", "ID"};
-constexpr int32_t kFlagCount = 17;
+// The flag names are the panel's texts, bit 0 upward.
+constexpr int32_t kFlagCount = str_EFlags_register::COUNT;
 constexpr double kGreen = 65280;
 
 Value MapRead(CInstance* self, CInstance* other, Value& map, Value& key)
@@ -37,7 +37,7 @@ void qwl_Object_EFlags_register_Create_0(CInstance* self, CInstance* other)
     Value names[kFlagCount];
     RValue* pointers[kFlagCount];
     for (int32_t i = 0; i < kFlagCount; ++i) {
-        names[i] = Value(kFlagNames[i]);
+        names[i] = editor::Text(STRINGS_EFLAGS_REGISTER, i);
         pointers[i] = names[i].get();
     }
     Value array;

@@ -3,6 +3,7 @@
 // bytes, the names of the register's parts and the register editor's button.
 #include <string>
 
+#include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "game/names/script_rows.h"
@@ -37,6 +38,12 @@ Value Script(CInstance* self, CInstance* other, int32_t row, Value a, Value b = 
 
 std::string TextOf(const Value& value) { return RValue_GetStringOrEmpty(value.get()); }
 
+// The panel's own constant text.
+Value OwnText(int32_t text) { return editor::Text(STRINGS_EXTENDED_REGISTER, text); }
+
+// A part's name: the register's letter and the constant's text.
+Value Joined(const Value& letter, int32_t part) { return Value((TextOf(letter) + TextOf(OwnText(part))).c_str()); }
+
 }  // namespace
 
 void qwl_Object_extended_register_Create_0(CInstance* self, CInstance* other)
@@ -46,7 +53,7 @@ void qwl_Object_extended_register_Create_0(CInstance* self, CInstance* other)
     qwl::CallBuiltin(self, other, data.get(), ref_array_create, size);
     qwl::StoreMember(self, row_data, data);
     SetOwnBool(self, row_editor_open, false);
-    qwl::StoreMember(self, row_editor_string, Value(""));
+    qwl::StoreMember(self, row_editor_string, OwnText(str_extended_register::empty));
     SetOwnBool(self, row_signed, true);
     UpdateRegisterData(self, other, Own(self, row_value));
     qwl::StoreMember(self, row_non_main4_shortname, TitlePart(self, other, ref_string_copy, 2, 2, true));
@@ -89,19 +96,19 @@ void qwl_Object_extended_register_Draw_0(CInstance* self, CInstance* other)
     LineWidth(x + w / 16, y + 0.735 * h, x + w / 16 + (w / 32) * 19.2, y + 0.735 * h, 4);
     LineWidth(x + w / 16, y + 0.9 * h, x + w / 16 + (w / 32) * 9.36, y + 0.9 * h, 4);
     LineWidth(x + w / 16 + (w / 32) * 9.54, y + 0.9 * h, x + w / 16 + (w / 32) * 19.2, y + 0.9 * h, 4);
-    if (w > 350 && h > 350) Text(self, other, x + w / 16, y + 0.6 * h, Value("Data:"));
+    if (w > 350 && h > 350) Text(self, other, x + w / 16, y + 0.6 * h, OwnText(str_extended_register::Data));
 
     SetHalign(1);
     SetFont(FNT_REGISTER_PARTS);
     const double k = 18 * 1.2;
-    Value title(*qwl::Member(self, row_title)), suffix("X"), endsWithX;
+    Value title(*qwl::Member(self, row_title)), suffix = OwnText(str_extended_register::X), endsWithX;
     qwl::CallBuiltin(self, other, endsWithX.get(), ref_string_ends_with, title, suffix);
     if (Truth(endsWithX)) {
-        const std::string letter = TextOf(Value(*qwl::Member(self, row_letter)));
-        Text(self, other, x + w / 16 + w / 8, y + 0.9 * h, Value((letter + "H").c_str()));
-        Text(self, other, x + w / 16 + 0.45 * w, y + 0.9 * h, Value((letter + "L").c_str()));
+        const Value letter(*qwl::Member(self, row_letter));
+        Text(self, other, x + w / 16 + w / 8, y + 0.9 * h, Joined(letter, str_extended_register::H));
+        Text(self, other, x + w / 16 + 0.45 * w, y + 0.9 * h, Joined(letter, str_extended_register::L));
         SetHalign(0);
-        Text(self, other, x + (w / 32) * k, y + 0.84 * h, Value((letter + "X").c_str()));
+        Text(self, other, x + (w / 32) * k, y + 0.84 * h, Joined(letter, str_extended_register::X));
     } else {
         SetHalign(0);
         Text(self, other, x + (w / 32) * k, y + 0.84 * h, Value(*qwl::Member(self, row_non_main4_shortname)));
@@ -122,7 +129,7 @@ void qwl_Object_extended_register_Draw_0(CInstance* self, CInstance* other)
     if (mouse.pressed) {
         if (hovered && !overCode) {
             SetOwnBool(self, row_editor_open, true);
-            Value empty("");
+            Value empty = OwnText(str_extended_register::empty);
             BuiltinVar_Set(self, row_keyboard_string.id, ARRAY_INDEX_NO_INDEX, empty.get());
         } else {
             double gx = 0, gy = 0;

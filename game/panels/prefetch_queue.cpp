@@ -3,6 +3,7 @@
 // drawn as a chip with contact tabs over the base panel.
 #include <cstdint>
 
+#include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "game/panels/panel_support.h"
@@ -115,7 +116,8 @@ void qwl_Object_component_ISBQ_Draw_0(CInstance* self, CInstance* other)
 
     SetAlpha(1);
     SetColour(plain);
-    Rect(x + w / 4 - w / 8, y + 8, x + w / 4 + w / 8, y + StringHeight(self, other, Value("E")) + 8);
+    Rect(x + w / 4 - w / 8, y + 8, x + w / 4 + w / 8,
+         y + StringHeight(self, other, editor::Text(STRINGS_COMPONENT_ISBQ, str_component_ISBQ::E)) + 8);
     SetColour(GlobalNumber(row_intelLight));
     SetHalign(1);
     Text(self, other, x + w / 4, y + 5, Value(*qwl::Member(self, row_title)));

@@ -5,6 +5,7 @@
 // update_register_data, so `value` and `data` always agree.
 #include <string>
 
+#include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "game/panels/panel_support.h"
@@ -32,20 +33,23 @@ struct Box {
 struct Button {
     Box hover;
     Box face;
-    const char* label;
+    int32_t label;  // of the panel's texts
     double labelX, labelY;
 };
 
 enum ButtonIndex { BUTTON_RESET, BUTTON_INVERT, BUTTON_INC, BUTTON_DEC, BUTTON_TWOS, BUTTON_COUNT };
 
 constexpr Button kButtons[BUTTON_COUNT] = {
-    {{96, 1424, 486, 1524}, {86, 1424, 486, 1524}, " Reset", 88, 1430},
-    {{96, 1574, 486, 1674}, {86, 1574, 486, 1674}, " Invert", 88, 1580},
-    {{96, 1724, 266, 1824}, {86, 1724, 266, 1824}, " Inc", 88, 1730},
-    {{316, 1724, 486, 1824}, {306, 1724, 486, 1824}, " Dec", 314, 1730},
-    {{96, 1874, 486, 1974}, {86, 1874, 486, 1974}, " Two's Comp", 88, 1880},
+    {{96, 1424, 486, 1524}, {86, 1424, 486, 1524}, str_extended_register::Reset, 88, 1430},
+    {{96, 1574, 486, 1674}, {86, 1574, 486, 1674}, str_extended_register::Invert, 88, 1580},
+    {{96, 1724, 266, 1824}, {86, 1724, 266, 1824}, str_extended_register::Inc, 88, 1730},
+    {{316, 1724, 486, 1824}, {306, 1724, 486, 1824}, str_extended_register::Dec, 314, 1730},
+    {{96, 1874, 486, 1974}, {86, 1874, 486, 1974}, str_extended_register::Two_s_Comp, 88, 1880},
 };
 constexpr Box kSwitch = {530, 1424, 762, 1524};
+
+// The panel's own constant text.
+Value OwnText(int32_t text) { return editor::Text(STRINGS_EXTENDED_REGISTER, text); }
 
 Value Call(CInstance* self, CInstance* other, const OVCVarRow& builtin, Value a, Value b = Value(), Value c = Value(),
            int32_t argc = 1)
@@ -72,12 +76,12 @@ Value KeyboardString(CInstance* self)
 {
     Value text;
     BuiltinVar_Get(self, row_keyboard_string.id, ARRAY_INDEX_NO_INDEX, text.get());
-    return RValue_Kind(text.get()) == VALUE_STRING ? text : Value("");
+    return RValue_Kind(text.get()) == VALUE_STRING ? text : OwnText(str_extended_register::empty);
 }
 
 void ClearKeyboardString(CInstance* self)
 {
-    Value empty("");
+    Value empty = OwnText(str_extended_register::empty);
     BuiltinVar_Set(self, row_keyboard_string.id, ARRAY_INDEX_NO_INDEX, empty.get());
 }
 
@@ -171,8 +175,8 @@ void qwl_Object_extended_register_Draw_64(CInstance* self, CInstance* other)
     MouseGui(self, other, &mx, &my);
     const double fx = Number(qwl::Get(ObjectTarget(OBJ_BLOCKS_FRAME), row_frame_x));
     const double left = fx - 956, right = fx - 144;
-    Value title("Register Editor: "),
-        label = Call(self, other, ref_string, Value(*qwl::Member(self, row_component_label)));
+    Value title = OwnText(str_extended_register::Register_Editor),
+          label = Call(self, other, ref_string, Value(*qwl::Member(self, row_component_label)));
     RValue_AddAssign(title.get(), label.get());
     Window(self, other, left, right, title);
 
@@ -204,11 +208,12 @@ void qwl_Object_extended_register_Draw_64(CInstance* self, CInstance* other)
     RoundRectExt(left + 530 + k, 1424, left + 592 + k, 1524, 30, 30, false);
 
     SetColour(kWhite);
-    Text(self, other, left + 530, 1365, Value(isSigned ? "Signed" : "Unsigned"));
+    Text(self, other, left + 530, 1365,
+         OwnText(isSigned ? str_extended_register::Signed : str_extended_register::Unsigned));
     RoundRectExt(left + 530 + k, 1424, left + 592 + k, 1524, 30, 30, true);
     for (const Button& b : kButtons) {
         Rect(left + b.face.x1, b.face.y1, left + b.face.x2, b.face.y2, true);
-        Text(self, other, left + b.labelX, b.labelY, Value(b.label));
+        Text(self, other, left + b.labelX, b.labelY, OwnText(b.label));
     }
 
     Value leftButton(1.0), pressed;

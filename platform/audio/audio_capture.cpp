@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/audio/audio_output.h"
+
 struct PlatformAudioCapture {
     SDL_AudioDeviceID id = 0;
     PlatformCaptureSink sink = nullptr;
@@ -21,20 +23,20 @@ void CaptureCallback(void* user, Uint8* stream, int bytes)
 std::vector<std::string> PlatformCapture_List()
 {
     std::vector<std::string> names;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return names;
+    if (!PlatformAudio_StartSubsystem()) return names;
     const int count = SDL_GetNumAudioDevices(1);
     for (int i = 0; i < count; ++i) {
         const char* name = SDL_GetAudioDeviceName(i, 1);
         if (name != nullptr) names.emplace_back(name);
     }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    PlatformAudio_StopSubsystem();
     return names;
 }
 
 PlatformAudioCapture* PlatformCapture_Open(const char* name, int32_t frequency, int32_t frames,
                                            PlatformCaptureSink sink, void* user)
 {
-    if (sink == nullptr || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    if (sink == nullptr || !PlatformAudio_StartSubsystem()) return nullptr;
     auto* capture = new PlatformAudioCapture;
     capture->sink = sink;
     capture->user = user;
@@ -50,7 +52,7 @@ PlatformAudioCapture* PlatformCapture_Open(const char* name, int32_t frequency, 
     capture->id = SDL_OpenAudioDevice(name, 1, &want, &have, 0);
     if (capture->id == 0) {
         delete capture;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        PlatformAudio_StopSubsystem();
         return nullptr;
     }
     return capture;
@@ -66,5 +68,5 @@ void PlatformCapture_Close(PlatformAudioCapture* capture)
     if (capture == nullptr) return;
     SDL_CloseAudioDevice(capture->id);
     delete capture;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    PlatformAudio_StopSubsystem();
 }

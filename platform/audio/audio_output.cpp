@@ -38,7 +38,7 @@ PlatformAudioOutput* PlatformAudio_Open(const PlatformAudioSpec& wanted, Platfor
                                         PlatformAudioRender render, void* user, const char** error)
 {
     QuietenAlsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!PlatformAudio_StartSubsystem()) {
         if (error != nullptr) *error = SDL_GetError();
         return nullptr;
     }
@@ -56,7 +56,7 @@ PlatformAudioOutput* PlatformAudio_Open(const PlatformAudioSpec& wanted, Platfor
                                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (id == 0) {
         if (error != nullptr) *error = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        PlatformAudio_StopSubsystem();
         return nullptr;
     }
     if (obtained != nullptr) {
@@ -89,7 +89,7 @@ void PlatformAudio_Close(PlatformAudioOutput* output)
     if (output == nullptr) return;
     SDL_CloseAudioDevice(output->id);
     delete output;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    PlatformAudio_StopSubsystem();
 }
 
 void PlatformAudio_Leave(PlatformAudioOutput* output)
@@ -98,3 +98,14 @@ void PlatformAudio_Leave(PlatformAudioOutput* output)
     delete output;
 }
 
+bool PlatformAudio_StartSubsystem()
+{
+    const bool running = SDL_WasInit(SDL_INIT_AUDIO) != 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (!running) SDL_FlushEvent(SDL_AUDIODEVICEADDED);
+    return true;
+}
+
+void PlatformAudio_StopSubsystem() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+
+const char* PlatformAudio_DriverName() { return SDL_GetCurrentAudioDriver(); }

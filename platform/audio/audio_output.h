@@ -29,3 +29,10 @@ void PlatformAudio_Close(PlatformAudioOutput* output);
 // thread to wake from its wait on the device, up to a whole period. Only for
 // a process about to end, whose end takes the device and its thread.
 void PlatformAudio_Leave(PlatformAudioOutput* output);
+// SDL's audio, counted: each start that succeeds wants a stop. As it starts,
+// SDL announces every output and capture device it finds as added; those are
+// no change of device and are dropped from the event queue.
+bool PlatformAudio_StartSubsystem();
+void PlatformAudio_StopSubsystem();
+// The name of the driver SDL runs on, or null.
+const char* PlatformAudio_DriverName();

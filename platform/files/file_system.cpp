@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,12 +66,32 @@ int File_OpenForReading(const char* path) { return open(path, O_RDONLY | O_NONBL
 
 int File_Create(const char* path) { return open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }
 
-int File_CreateTemporary(char* pattern)
+int File_CreateTemporary(char* pattern, const char* replacing)
 {
-    const int descriptor = mkostemp(pattern, O_CLOEXEC);
-    // The file is made private; an ordinary file is readable by all.
-    if (descriptor >= 0) fchmod(descriptor, 0644);
-    return descriptor;
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const size_t length = std::strlen(pattern);
+    if (length < 6 || std::strcmp(pattern + length - 6, "XXXXXX") != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    // The file the new one will replace lends it its permissions.
+    struct stat old {};
+    const bool keepMode = replacing != nullptr && stat(replacing, &old) == 0 && S_ISREG(old.st_mode);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+        for (size_t i = 0; i < 6; ++i) pattern[length - 6 + i] = kLetters[random[i] % (sizeof kLetters - 1)];
+        // Made with the mode an ordinary new file has: 0644 less the umask.
+        const int descriptor = open(pattern, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (descriptor < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        if (keepMode) fchmod(descriptor, old.st_mode & 0777);
+        return descriptor;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 bool File_DescriptorStatus(int descriptor, FileStatus* status)

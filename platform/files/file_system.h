@@ -43,8 +43,11 @@ int File_OpenForReading(const char* path);
 // Opens to read and write, made if missing and emptied, readable by all.
 int File_Create(const char* path);
 // Makes and opens a new file whose name is the pattern with its last six
-// characters ("XXXXXX") replaced, written back into the pattern; readable by all.
-int File_CreateTemporary(char* pattern);
+// characters ("XXXXXX") replaced by letters and digits, written back into the
+// pattern. It takes the permissions of the file `replacing` names when there
+// is one (the new file is to take its place), else those of any new file
+// (0644 less the umask).
+int File_CreateTemporary(char* pattern, const char* replacing = nullptr);
 bool File_DescriptorStatus(int descriptor, FileStatus* status);
 // Reads up to size bytes, resuming after signal interruptions; the count
 // read (0 at the end) or -1.

@@ -99,6 +99,7 @@ GLRenderDevice::GLRenderDevice(SDL_Window* window, SDL_GLContext context, const 
     m_gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_info.maxTextureSize);
     m_gl.glGetIntegerv(GL_MAX_SAMPLES, &m_maxSamples);
     m_info.compressedFormats = HasExtension(m_gl, "GL_EXT_texture_compression_s3tc");
+    m_info.astcFormats = HasExtension(m_gl, "GL_KHR_texture_compression_astc_ldr");
     m_anisotropy = HasExtension(m_gl, "GL_EXT_texture_filter_anisotropic") ||
                    HasExtension(m_gl, "GL_ARB_texture_filter_anisotropic");
     if (m_gl.glClipControl != nullptr) {

@@ -31,6 +31,23 @@ GLFormat ToGL(RenderFormat format)
     case RenderFormat::BC1: return {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, GL_RGBA, GL_UNSIGNED_BYTE};
     case RenderFormat::BC2: return {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, GL_RGBA, GL_UNSIGNED_BYTE};
     case RenderFormat::BC3: return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, GL_RGBA, GL_UNSIGNED_BYTE};
+    case RenderFormat::ASTC_4x4:
+    case RenderFormat::ASTC_5x4:
+    case RenderFormat::ASTC_5x5:
+    case RenderFormat::ASTC_6x5:
+    case RenderFormat::ASTC_6x6:
+    case RenderFormat::ASTC_8x5:
+    case RenderFormat::ASTC_8x6:
+    case RenderFormat::ASTC_8x8:
+    case RenderFormat::ASTC_10x5:
+    case RenderFormat::ASTC_10x6:
+    case RenderFormat::ASTC_10x8:
+    case RenderFormat::ASTC_10x10:
+    case RenderFormat::ASTC_12x10:
+    case RenderFormat::ASTC_12x12:
+        // The KHR formats run from 0x93B0 in the order of the enumeration.
+        return {static_cast<GLint>(0x93B0 + (static_cast<int32_t>(format) - static_cast<int32_t>(RenderFormat::ASTC_4x4))),
+                GL_RGBA, GL_UNSIGNED_BYTE};
     }
     return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
 }
@@ -64,13 +81,49 @@ int32_t RenderFormat_BytesPerPixel(RenderFormat format)
     case RenderFormat::BC1: return 8;
     case RenderFormat::BC2: return 16;
     case RenderFormat::BC3: return 16;
+    default: break;
     }
-    return 4;
+    return RenderFormat_IsAstc(format) ? 16 : 4;
+}
+
+bool RenderFormat_IsAstc(RenderFormat format)
+{
+    return format >= RenderFormat::ASTC_4x4 && format <= RenderFormat::ASTC_12x12;
 }
 
 bool RenderFormat_IsCompressed(RenderFormat format)
 {
-    return format == RenderFormat::BC1 || format == RenderFormat::BC2 || format == RenderFormat::BC3;
+    return format == RenderFormat::BC1 || format == RenderFormat::BC2 || format == RenderFormat::BC3 ||
+           RenderFormat_IsAstc(format);
+}
+
+namespace {
+
+constexpr int32_t kAstcBlocks[][2] = {{4, 4},  {5, 4},  {5, 5},   {6, 5},   {6, 6},   {8, 5},   {8, 6},
+                                      {8, 8},  {10, 5}, {10, 6},  {10, 8},  {10, 10}, {12, 10}, {12, 12}};
+
+}  // namespace
+
+void RenderFormat_BlockSize(RenderFormat format, int32_t* width, int32_t* height)
+{
+    *width = *height = 1;
+    if (RenderFormat_IsAstc(format)) {
+        const auto index = static_cast<size_t>(static_cast<int32_t>(format) - static_cast<int32_t>(RenderFormat::ASTC_4x4));
+        *width = kAstcBlocks[index][0];
+        *height = kAstcBlocks[index][1];
+    } else if (RenderFormat_IsCompressed(format)) {
+        *width = *height = 4;
+    }
+}
+
+bool RenderFormat_FromAstcBlock(int32_t width, int32_t height, RenderFormat* out)
+{
+    for (size_t i = 0; i < sizeof kAstcBlocks / sizeof kAstcBlocks[0]; ++i) {
+        if (kAstcBlocks[i][0] != width || kAstcBlocks[i][1] != height) continue;
+        *out = static_cast<RenderFormat>(static_cast<int32_t>(RenderFormat::ASTC_4x4) + static_cast<int32_t>(i));
+        return true;
+    }
+    return false;
 }
 
 int64_t RenderFormat_ImageSize(RenderFormat format, int32_t width, int32_t height)
@@ -78,14 +131,17 @@ int64_t RenderFormat_ImageSize(RenderFormat format, int32_t width, int32_t heigh
     const int64_t bytes = RenderFormat_BytesPerPixel(format);
     if (width <= 0 || height <= 0) return 0;
     if (!RenderFormat_IsCompressed(format)) return bytes * width * height;
-    return bytes * ((width + 3) / 4) * ((height + 3) / 4);
+    int32_t blockWidth = 4, blockHeight = 4;
+    RenderFormat_BlockSize(format, &blockWidth, &blockHeight);
+    return bytes * ((width + blockWidth - 1) / blockWidth) * ((height + blockHeight - 1) / blockHeight);
 }
 
 TextureHandle GLRenderDevice::CreateTexture(const TextureDesc& desc, RenderResult* result)
 {
     if (desc.width <= 0 || desc.height <= 0 || desc.width > m_info.maxTextureSize ||
         desc.height > m_info.maxTextureSize || desc.format == RenderFormat::D24S8 || desc.mipLevels < 1 ||
-        (RenderFormat_IsCompressed(desc.format) && (!m_info.compressedFormats || desc.renderTarget)) ||
+        (RenderFormat_IsCompressed(desc.format) &&
+         (!(RenderFormat_IsAstc(desc.format) ? m_info.astcFormats : m_info.compressedFormats) || desc.renderTarget)) ||
         (desc.samples > 1 && (!desc.renderTarget || desc.mipLevels != 1 || desc.initialData != nullptr))) {
         SetResult(result, RENDER_ERROR_INVALID_ARG);
         return {};

@@ -94,10 +94,31 @@ enum class RenderFormat : uint8_t {
     BC1,  // 8 bytes a block
     BC2,  // 16 bytes a block
     BC3,  // 16 bytes a block
+    // ASTC (low dynamic range): 16 bytes a block of the size each name
+    // gives; only where RenderDeviceInfo::astcFormats says so.
+    ASTC_4x4,
+    ASTC_5x4,
+    ASTC_5x5,
+    ASTC_6x5,
+    ASTC_6x6,
+    ASTC_8x5,
+    ASTC_8x6,
+    ASTC_8x8,
+    ASTC_10x5,
+    ASTC_10x6,
+    ASTC_10x8,
+    ASTC_10x10,
+    ASTC_12x10,
+    ASTC_12x12,
 };
-// For the compressed formats: the bytes of a 4 x 4 block.
+// For the compressed formats: the bytes of a block.
 int32_t RenderFormat_BytesPerPixel(RenderFormat format);
 bool RenderFormat_IsCompressed(RenderFormat format);
+bool RenderFormat_IsAstc(RenderFormat format);
+// The pixels a block covers across and down (1 x 1 for the plain formats).
+void RenderFormat_BlockSize(RenderFormat format, int32_t* width, int32_t* height);
+// The ASTC format of blocks of that size; false for a size ASTC does not have.
+bool RenderFormat_FromAstcBlock(int32_t width, int32_t height, RenderFormat* out);
 // Bytes of a width x height image, whole blocks for the compressed formats.
 int64_t RenderFormat_ImageSize(RenderFormat format, int32_t width, int32_t height);
 
@@ -274,6 +295,7 @@ struct RenderDeviceInfo {
     int32_t maxTextureSize = 0;
     bool nativeClipDepth = false;    // 0..1 depth without a remap in the programs
     bool compressedFormats = false;  // BC1 to BC3 can be made
+    bool astcFormats = false;        // the ASTC formats can be made
     // Drawing on the back buffer lights exactly the pixels drawing the same
     // into a texture of its size lights.
     bool exactBackBuffer = false;

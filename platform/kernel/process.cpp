@@ -174,3 +174,15 @@ bool Process_ChildEnded(int child)
     const pid_t got = waitpid(static_cast<pid_t>(child), &status, WNOHANG);
     return got != 0;
 }
+
+void Process_SuspendChild(int child) { kill(static_cast<pid_t>(child), SIGSTOP); }
+
+void Process_ResumeChild(int child) { kill(static_cast<pid_t>(child), SIGCONT); }
+
+void Process_EndChild(int child)
+{
+    kill(static_cast<pid_t>(child), SIGKILL);
+    int status = 0;
+    while (waitpid(static_cast<pid_t>(child), &status, 0) < 0 && errno == EINTR) {
+    }
+}

@@ -65,3 +65,8 @@ int Process_Start(const char* program, char* const argv[], const char* folder);
 // Whether the child started by Process_Start has ended (it is then reaped);
 // a child that cannot be asked about counts as ended.
 bool Process_ChildEnded(int child);
+// Holds a started child where it is, and lets it go on.
+void Process_SuspendChild(int child);
+void Process_ResumeChild(int child);
+// Ends a started child at once and reaps it.
+void Process_EndChild(int child);

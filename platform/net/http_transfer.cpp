@@ -150,7 +150,9 @@ curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address)
     return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
-curl_slist* HeaderList(const char* text)
+// The request's header lines; `encodings` is set when one of them names the
+// content encodings the caller accepts.
+curl_slist* HeaderList(const char* text, bool* encodings)
 {
     curl_slist* list = nullptr;
     // Never wait for a "100 Continue" the server may not send.
@@ -162,6 +164,7 @@ curl_slist* HeaderList(const char* text)
         if (end == std::string_view::npos) end = rest.size();
         if (end > 0) {
             const std::string line(rest.substr(0, end));
+            if (StartsWithNoCase(line, "accept-encoding:")) *encodings = true;
             if (curl_slist* grown = g_Curl->slistAppend(list, line.c_str()); grown != nullptr) list = grown;
         }
         rest.remove_prefix(end);
@@ -227,7 +230,8 @@ HttpTransferOutcome HttpTransfer_Perform(const HttpTransfer& transfer, HttpTrans
     }
     TransferState state{&transfer, &sink, easy, {}};
     char errorText[CURL_ERROR_SIZE] = {};
-    curl_slist* headers = HeaderList(transfer.headerText);
+    bool encodings = false;
+    curl_slist* headers = HeaderList(transfer.headerText, &encodings);
 
     g_Curl->easySetopt(easy, CURLOPT_URL, transfer.url);
     g_Curl->easySetopt(easy, CURLOPT_ERRORBUFFER, errorText);
@@ -248,6 +252,10 @@ HttpTransferOutcome HttpTransfer_Perform(const HttpTransfer& transfer, HttpTrans
         g_Curl->easySetopt(easy, CURLOPT_COOKIEFILE, "");
     }
     g_Curl->easySetopt(easy, CURLOPT_HTTPHEADER, headers);
+    // A caller that asks for compressed bodies gets them decoded: the empty
+    // list lets the library decode every encoding it knows, while the
+    // caller's own line is the one sent.
+    if (encodings) g_Curl->easySetopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     SetMethodAndBody(easy, transfer);
     g_Curl->easySetopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
     g_Curl->easySetopt(easy, CURLOPT_HEADERDATA, &state);

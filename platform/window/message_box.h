@@ -17,6 +17,7 @@ struct MessageBoxRequest {
     const MessageBoxButton* buttons;  // left to right
     int32_t buttonCount;
     bool error;  // an error box, else an information box
+    bool warning = false;  // a warning box (with error false)
 };
 
 // Answers of Show besides a button id.

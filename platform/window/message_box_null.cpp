@@ -3,7 +3,7 @@
 int32_t NullMessageBoxForm::Show(const MessageBoxRequest& request)
 {
     Shown record{request.title != nullptr ? request.title : "", request.text != nullptr ? request.text : "", {}, {},
-                 request.error};
+                 request.error, request.warning};
     for (int32_t i = 0; i < request.buttonCount; ++i) {
         record.buttons.emplace_back(request.buttons[i].text);
         record.buttonIds.push_back(request.buttons[i].id);

@@ -16,6 +16,7 @@ public:
         std::vector<std::string> buttons;
         std::vector<int32_t> buttonIds;
         bool error;
+        bool warning;
     };
 
     int32_t Show(const MessageBoxRequest& request) override;

@@ -29,7 +29,9 @@ public:
         for (int32_t i = 0; i < request.buttonCount; ++i)
             buttons.push_back({0, request.buttons[i].id, request.buttons[i].text});
         SDL_MessageBoxData data{};
-        data.flags = (request.error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION) |
+        data.flags = (request.error     ? SDL_MESSAGEBOX_ERROR
+                      : request.warning ? SDL_MESSAGEBOX_WARNING
+                                        : SDL_MESSAGEBOX_INFORMATION) |
                      SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
         data.title = request.title != nullptr ? request.title : "";
         data.message = request.text != nullptr ? request.text : "";

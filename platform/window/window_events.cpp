@@ -153,6 +153,8 @@ void Translate(Pass& pass, const SDL_Event& sdl)
                                                                   : WindowEventKind::MouseUp,
                                   sdl.button.windowID);
         event.button = ButtonOf(sdl.button.button);
+        event.clicks = sdl.button.clicks;
+        event.modifiers = ModifiersOf(static_cast<uint16_t>(SDL_GetModState()));
         event.x = sdl.button.x;
         event.y = sdl.button.y;
         pass.Hand(event);
@@ -177,6 +179,12 @@ void Translate(Pass& pass, const SDL_Event& sdl)
         pass.Hand(event);
         break;
     }
+    // The runner opens the default output: whichever output came or went,
+    // the default may now be another.
+    case SDL_AUDIODEVICEADDED:
+    case SDL_AUDIODEVICEREMOVED:
+        if (sdl.adevice.iscapture == 0) pass.Hand(Blank(WindowEventKind::AudioDeviceChange, 0));
+        break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
     case SDL_CONTROLLERDEVICEADDED:

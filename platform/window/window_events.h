@@ -18,8 +18,9 @@ enum class WindowEventKind : uint8_t {
     MouseDown,
     MouseUp,
     MouseWheel,
-    DeviceChange,  // a game controller came or went
-    PointerDown,   // touch
+    DeviceChange,       // a game controller came or went
+    AudioDeviceChange,  // an audio output device came or went
+    PointerDown,        // touch
     PointerMove,
     PointerUp,
 };
@@ -35,11 +36,12 @@ struct WindowEvent {
     int32_t key;           // keys: virtual-key code
     bool extended;         // keys: right-hand Control or Alt, or the extended block
     bool repeat;           // key down: the key was already down
-    uint32_t modifiers;    // keys and wheel: WindowModifiers
+    uint32_t modifiers;    // keys, mouse buttons and wheel: WindowModifiers
     uint32_t character;    // a UTF-16 unit; characters beyond it come as two
     int32_t x, y;          // mouse and pointers: client point; sizes: the new client size
     int32_t screenX, screenY;  // wheel: desktop point
     int32_t button;        // 1 left, 2 right, 3 middle, 4 and 5 the side buttons
+    int32_t clicks;        // mouse buttons: 1, 2 for a double click, and so on
     uint32_t buttonsHeld;  // wheel: WindowButtonsHeld
     int32_t wheel;         // 120 per notch, positive away from the user
     int64_t pointerId;

@@ -3,10 +3,13 @@
 // images, and appending a frame.
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "runner/assets/sprite.h"
 #include "runner/assets/sprite_runtime.h"
 #include "runner/core/console.h"
+#include "runner/gfx/texture/texture_page_entry.h"
+#include "runner/gfx/texture/texture_pages.h"
 #include "runner/image/bitmap32.h"
 #include "runner/image/image_decode.h"
 #include "runner/image/tbitmap.h"
@@ -25,6 +28,61 @@ CBitmap32* SpriteLoadBitmap(const CBitmap32& image, bool removeBackground, bool 
     if (cleaned->IsValid()) return cleaned;
     delete cleaned;
     return nullptr;
+}
+
+// A compressed texture file makes a one-frame sprite of the size its header
+// gives; its blocks go to the texture as they are (the texture layer reads
+// them, not this loader), so the frame's box is the whole frame and it has
+// no mask: precise tests take every pixel as solid.
+bool SpriteLoadAstc(CSprite& sprite, const uint8_t* data, uint32_t size, const SpriteLoadSettings& settings)
+{
+    constexpr uint32_t kHeaderSize = 16;
+    if (size <= kHeaderSize) return false;
+    const auto read24 = [data](int32_t at) { return data[at] | data[at + 1] << 8 | data[at + 2] << 16; };
+    const int32_t width = read24(7), height = read24(10);
+    if (width < 1 || height < 1 || width > 32767 || height > 32767) return false;
+    auto* copy = new (std::nothrow) uint8_t[size];
+    if (copy == nullptr) return false;
+    std::memcpy(copy, data, size);
+    // The texture takes the copy as its own.
+    const int32_t texture = GR_Texture_CreateFromTXTR(copy, size, false);
+    const TexturePage* page = texture >= 0 ? GR_Texture_GetPage(texture) : nullptr;
+    if (page == nullptr || page->width != width || page->height != height) {
+        // A header whose block size no texture takes.
+        if (texture >= 0)
+            GR_Texture_Free(texture);
+        else
+            delete[] copy;
+        return false;
+    }
+    const char* keptName = sprite.name;
+    const int32_t keptIndex = sprite.index;
+    sprite.Clear();
+    sprite.name = keptName;
+    sprite.index = keptIndex;
+    sprite.frameCount = 1;
+    sprite.width = width;
+    sprite.height = height;
+    sprite.bboxMode = SPRITE_BBOX_AUTOMATIC;
+    sprite.preload = true;
+    sprite.transparent = settings.transparent;
+    sprite.smooth = settings.smooth;
+    sprite.collisionKind = settings.collisionKind;
+    sprite.xOrigin = settings.xOrigin;
+    sprite.yOrigin = settings.yOrigin;
+    sprite.textureCount = 1;
+    sprite.textures = new int32_t[1]{texture};
+    const auto w = static_cast<int16_t>(width), h = static_cast<int16_t>(height);
+    sprite.frameEntries = new TexturePageEntry* [1] {
+        new TexturePageEntry{0, 0, w, h, 0, 0, w, h, w, h, static_cast<int16_t>(texture & 0xFFFF)}
+    };
+    sprite.ownsFrameEntries = true;
+    sprite.ownedEntryCount = 1;
+    sprite.bboxLeft = sprite.bboxTop = 0.0f;
+    sprite.bboxRight = static_cast<float>(width - 1);
+    sprite.bboxBottom = static_cast<float>(height - 1);
+    sprite.ComputeCullRadius();
+    return true;
 }
 
 struct DecodedPixels {
@@ -70,9 +128,7 @@ bool CSprite::LoadFromImageData(const uint8_t* data, uint32_t size, const Sprite
     case SPRITE_IMAGE_PNG: decoded.pixels = Image_DecodePNG(data, size, &w, &h, false); break;
     case SPRITE_IMAGE_GIF: decoded.pixels = ReadGIF(data, size, &w, &h, false, false); break;
     case SPRITE_IMAGE_JPEG: decoded.pixels = ReadJPEG(data, size, &w, &h, false); break;
-    // A compressed texture file holds blocks, not pixels; with no device
-    // support for them it is not an image this loader takes.
-    case SPRITE_IMAGE_ASTC:
+    case SPRITE_IMAGE_ASTC: return SpriteLoadAstc(*this, data, size, settings);
     case SPRITE_IMAGE_QOI:
     case SPRITE_IMAGE_UNKNOWN: return false;
     }

@@ -268,13 +268,11 @@ int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t
             SpriteLoadPost(name, -1, 0, -3);
             return -1;
         }
-        // Contents no decoder takes fail now, before a slot is shown.
-        const SpriteImageKind kind =
-            Sprite_ReadFile(name, &data, &size) ? Sprite_ImageKind(data, size) : SPRITE_IMAGE_UNKNOWN;
-        if (kind == SPRITE_IMAGE_UNKNOWN || kind == SPRITE_IMAGE_ASTC || SpriteLoadIsVectorFile(name)) {
-            delete[] data;
-            SpriteLoadPost(name, -1, 0, -4);
-            return -1;
+        // Contents that do not decode are the request's to report (as a
+        // decoding failure, with the sprite's id), like a download's.
+        if (!Sprite_ReadFile(name, &data, &size)) {
+            data = nullptr;
+            size = 0;
         }
     }
     const int32_t id = Sprite_AppendSlot(true);

@@ -35,7 +35,7 @@ enum SpriteImageKind : int32_t {
     SPRITE_IMAGE_GIF = 2,
     SPRITE_IMAGE_JPEG = 3,
     SPRITE_IMAGE_QOI = 4,   // "fioq" or "2zoq"
-    SPRITE_IMAGE_ASTC = 5,  // compressed texture file: refused
+    SPRITE_IMAGE_ASTC = 5,  // compressed texture file: sprite_add and sprite_replace only
 };
 SpriteImageKind Sprite_ImageKind(const uint8_t* data, uint32_t size);
 // "http://" or "https://" (case as given).

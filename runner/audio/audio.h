@@ -15,7 +15,9 @@ void Audio_Init();
 // Once a tick before the frame: Audio_Tick, then the events of ended voices,
 // queue buffers, audio groups and recordings.
 void Audio_Update();
-// The library side of the tick: device change, ended sources, ramps, voices.
+// The library side of the tick, in order: device change, ended sources, the
+// tick's time, audio groups and the listener, the streams, ramps, voices,
+// emitters, play queues.
 void Audio_Tick();
 // Game end and game change: tears everything down (OVAL_Shutdown).
 void Audio_Shutdown();
@@ -33,9 +35,13 @@ void Audio_StopAll(bool immediate);
 void Audio_SetChannelCount(int32_t count);
 // Reads (and clears) the library's error; prints it with the label.
 uint32_t Audio_CheckALError(const char* label);
-// Runs the stream update on the main thread when its own thread could not
-// start (nothing until the stream channels exist).
+// After every update phase: runs the stream update on the main thread when
+// its own thread could not start (nothing until the stream channels exist).
 void Audio_PollStreams();
+// The platform reports that an output device came or went: the next tick
+// closes the output and opens the default one in its place; sources and
+// buffers stay.
+void Audio_OutputDeviceChanged();
 
 // Pulled output, for a program that runs the runner on a clock of its own
 // (the test driver): set before the runner starts, the library opens no

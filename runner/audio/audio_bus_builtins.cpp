@@ -5,6 +5,7 @@
 #include "runner/audio/audio_bus_ops.h"
 #include "runner/audio/audio_bus_struct.h"
 #include "runner/audio/audio_effect_struct.h"
+#include "runner/audio/audio_emitter.h"
 #include "runner/core/array/array_thing.h"
 #include "runner/core/command_line.h"
 #include "runner/core/error/error.h"
@@ -47,12 +48,11 @@ void F_AudioEmitterGetBus(RValue& result, CInstance*, CInstance*, int32_t, RValu
     ReturnObject(result, nullptr);
     if (g_RunnerOptions.audioDisabled) return;
     const int32_t index = Arg_GetInt32(args, 0);
-    uint32_t busId = 0;
-    if (!Audio_EmitterGetBusId(index, &busId)) {
+    if (Audio_GetEmitter(index) == nullptr) {
         Error_Show("Audio emitter with index %d does not exist!\n", index);
         return;
     }
-    ReturnObject(result, AudioBusStruct_Find(busId));
+    ReturnObject(result, Audio_EmitterGetBus(index));
 }
 
 void F_AudioEmitterBus(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -74,7 +74,10 @@ void F_AudioBusGetEmitters(RValue& result, CInstance*, CInstance*, int32_t, RVal
 {
     std::vector<int32_t> indexes;
     if (!g_RunnerOptions.audioDisabled) {
-        if (const AudioBusStruct* bus = BusArgument(args, 0)) indexes = Audio_BusEmitterIndexes(bus->busId);
+        if (const AudioBusStruct* bus = BusArgument(args, 0)) {
+            indexes.reserve(static_cast<size_t>(Audio_BusEmitterCount(bus->busId)));
+            Audio_BusListEmitters(bus->busId, &indexes);
+        }
     }
     RValue_Release(&result);
     result.arr = Array_Create();

@@ -70,12 +70,12 @@ int32_t Audio_BusEmitterCount(uint32_t busId)
     return bus != nullptr ? static_cast<int32_t>(bus->Emitters().size()) : 0;
 }
 
-std::vector<int32_t> Audio_BusEmitterIndexes(uint32_t busId)
+void Audio_BusListEmitters(uint32_t busId, std::vector<int32_t>* indexes)
 {
+    indexes->clear();
     AudioBusManager* manager = AudioBus_Manager();
     const AudioMixBus* bus = manager != nullptr ? manager->FindBus(busId) : nullptr;
-    if (bus == nullptr) return {};
-    return Audio_EmittersOnBus(bus, manager->MainBus());
+    if (bus != nullptr) Audio_EmittersOnBus(bus, manager->MainBus(), indexes);
 }
 
 void Audio_BusClearEmitters(uint32_t busId)

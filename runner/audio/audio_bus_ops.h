@@ -16,9 +16,10 @@ void Audio_BusSetEffect(uint32_t busId, int32_t slot, int32_t effectId);
 // Param 0 bypass (0 or 1), 1 the gain; false for a missing bus.
 bool Audio_BusGetParam(uint32_t busId, int32_t param, double* out);
 void Audio_BusSetParam(uint32_t busId, int32_t param, double value);
+// The emitters the bus lists; 0 for a missing bus.
 int32_t Audio_BusEmitterCount(uint32_t busId);
-// Indexes of the emitters on the bus; empty for a missing bus.
-std::vector<int32_t> Audio_BusEmitterIndexes(uint32_t busId);
+// Indexes of the emitters on the bus, in table order; none for a missing bus.
+void Audio_BusListEmitters(uint32_t busId, std::vector<int32_t>* indexes);
 // Nothing for the main bus or a missing one.
 void Audio_BusClearEmitters(uint32_t busId);
 

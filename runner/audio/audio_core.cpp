@@ -20,6 +20,7 @@
 #include "runner/audio/sound_data.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
+#include "runner/gfx/debug2d/debug_2d.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ void Audio_Startup()
     if (Disabled()) return;
     Audio_Init();
     // The script-visible main bus comes with the bus and effect structs.
+    g_Debug2DDisplays.syncGroups = Audio_DrawSyncGroupDebug;
 }
 
 void Audio_Init()
@@ -108,8 +110,8 @@ void Audio_Tick()
     AudioGroupManager_Update();
     if (s_listener != nullptr) ListenerState_Apply(*s_listener);
     Audio_CheckALError("Audio_Tick Start");
+    COggAudio_Update();
     GainRamps_Update();
-    Audio_UpdateEmitters();
     const std::vector<uint32_t>& pool = Audio_SourcePool();
     for (AudioVoice* voice : Audio_Voices()) {
         if (voice == nullptr) continue;
@@ -123,8 +125,8 @@ void Audio_Tick()
             alSourcef(pool[static_cast<size_t>(voice->slot)], AL_GAIN, Voice_GetEffectiveGain(voice));
         }
     }
+    Audio_UpdateEmitters();
     Audio_CollectAllQueueBuffers();
-    COggAudio_Update();
     Audio_CheckALError("Audio_Tick End");
 }
 
@@ -133,6 +135,8 @@ void Audio_StopAll(bool immediate)
     if (Disabled()) return;
     for (AudioVoice* voice : Audio_Voices()) Audio_StopVoice(voice, immediate);
 }
+
+void Audio_OutputDeviceChanged() { DeviceChange_Signal(); }
 
 void Audio_PollStreams()
 {

@@ -34,6 +34,10 @@ int32_t Audio_EmitterCreate()
         if (s_emitters[static_cast<size_t>(index)]->active == 0) break;
     if (index == static_cast<int32_t>(s_emitters.size())) s_emitters.push_back(new AudioEmitter);
     AudioEmitter* emitter = s_emitters[static_cast<size_t>(index)];
+    // Voices of the freed emitter may still be fading out: they leave it now,
+    // so that none points at the record once it is another emitter.
+    for (AudioVoice* voice : emitter->voices)
+        if (voice != nullptr && voice->emitter == emitter) voice->emitter = nullptr;
     AudioMixBus* bus = emitter->bus;
     *emitter = AudioEmitter{};
     emitter->bus = bus;
@@ -134,18 +138,25 @@ void Emitter_RemoveVoice(AudioEmitter* emitter, AudioVoice* voice)
 
 void Audio_UpdateEmitters()
 {
-    for (AudioEmitter* emitter : s_emitters) {
+    for (size_t index = 0; index < s_emitters.size(); ++index) {
+        AudioEmitter* emitter = s_emitters[index];
         if (emitter->active == 0) continue;
         for (AudioVoice*& voice : emitter->voices) {
             if (voice == nullptr) continue;
-            if (voice->active == 0) {
-                voice = nullptr;
+            if (voice->active != 0 && Voice_IsSounding(voice)) {
+                const uint32_t source = Voice_Source(voice);
+                alSource3f(source, AL_POSITION, emitter->x, emitter->y, emitter->z);
+                alSource3f(source, AL_VELOCITY, emitter->vx, emitter->vy, emitter->vz);
+                if (alGetError() != AL_NO_ERROR)
+                    g_DebugConsole->Output("Error updating audio emitter %d\n", static_cast<int32_t>(index));
                 continue;
             }
-            if (!EmitterVoiceLive(voice)) continue;
-            const uint32_t source = Voice_Source(voice);
-            alSource3f(source, AL_POSITION, emitter->x, emitter->y, emitter->z);
-            alSource3f(source, AL_VELOCITY, emitter->vx, emitter->vy, emitter->vz);
+            // The voice ended: it leaves the emitter, and its slot is free.
+            voice->active = 0;
+            voice->stopping = 0;
+            voice->stopped = 0;
+            voice->emitter = nullptr;
+            voice = nullptr;
         }
     }
 }
@@ -155,7 +166,7 @@ int32_t Audio_EmitterStats(int32_t* highestIndex, int32_t* tableSize)
     int32_t active = 0;
     for (const AudioEmitter* emitter : s_emitters) active += emitter->active != 0 ? 1 : 0;
     if (highestIndex != nullptr) *highestIndex = static_cast<int32_t>(s_emitters.size()) - 1;
-    if (tableSize != nullptr) *tableSize = static_cast<int32_t>(s_emitters.capacity());
+    if (tableSize != nullptr) *tableSize = static_cast<int32_t>(s_emitters.size());
     return active;
 }
 
@@ -165,13 +176,11 @@ void Audio_FreeEmitters()
     s_emitters.clear();
 }
 
-std::vector<int32_t> Audio_EmittersOnBus(const AudioMixBus* bus, const AudioMixBus* mainBus)
+void Audio_EmittersOnBus(const AudioMixBus* bus, const AudioMixBus* mainBus, std::vector<int32_t>* indexes)
 {
-    std::vector<int32_t> indexes;
     for (size_t i = 0; i < s_emitters.size(); ++i) {
         const AudioEmitter* emitter = s_emitters[i];
         const AudioMixBus* on = emitter->bus != nullptr ? emitter->bus : mainBus;
-        if (emitter->active != 0 && on == bus) indexes.push_back(static_cast<int32_t>(i));
+        if (emitter->active != 0 && on == bus) indexes->push_back(static_cast<int32_t>(i));
     }
-    return indexes;
 }

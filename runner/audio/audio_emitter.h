@@ -43,14 +43,14 @@ void AudioEmitter_SetListenerMask(AudioEmitter* emitter, uint32_t mask);
 void AudioEmitter_SetBus(AudioEmitter* emitter, AudioMixBus* bus);
 void Emitter_AddVoice(AudioEmitter* emitter, AudioVoice* voice);
 void Emitter_RemoveVoice(AudioEmitter* emitter, AudioVoice* voice);
-// Once a tick: positions and velocities to the live voices' sources; ended
-// voices leave the lists.
+// Once a tick: positions and velocities to the sources of the voices that
+// still sound; the others are detached (inactive, off the list).
 void Audio_UpdateEmitters();
 // Active emitters; the highest index with a record (-1 for none) and the
 // table's size.
 int32_t Audio_EmitterStats(int32_t* highestIndex, int32_t* tableSize);
-// Indexes of the active emitters that play into the bus (null: the main
-// bus, as an emitter without a bus of its own does), in table order.
-std::vector<int32_t> Audio_EmittersOnBus(const AudioMixBus* bus, const AudioMixBus* mainBus);
+// Appends the indexes of the active emitters that play into the bus (null:
+// the main bus, as an emitter without a bus of its own does), in table order.
+void Audio_EmittersOnBus(const AudioMixBus* bus, const AudioMixBus* mainBus, std::vector<int32_t>* indexes);
 // Deletes every record (audio shut-down).
 void Audio_FreeEmitters();

@@ -18,6 +18,7 @@
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
+#include "runner/lang/ref_validity_hooks.h"
 #include "runner/storage/load_save.h"
 
 namespace {
@@ -190,6 +191,12 @@ bool Audio_Exists(int32_t id)
     return sound != nullptr && Sounding(voice, sound);
 }
 
+bool Voice_IsSounding(const AudioVoice* voice)
+{
+    const SoundData* sound = Audio_GetSound(voice->sound);
+    return sound != nullptr && Sounding(voice, sound);
+}
+
 bool Audio_IsPlaying(int32_t id)
 {
     if (g_RunnerOptions.audioDisabled) return false;
@@ -250,3 +257,6 @@ void Audio_ResumeSound(int32_t id)
     for (AudioVoice* voice : Audio_Voices())
         if (voice->sound == id) Audio_ResumeVoice(voice);
 }
+
+// A sound reference is valid while its sound (or voice) exists.
+[[maybe_unused]] static const bool s_soundRefsHooked = (g_RefValidityHooks.assetExists[2] = Audio_Exists, true);

@@ -31,6 +31,9 @@ AudioVoice* Audio_GetFreeVoice(int32_t soundId, float priority);
 
 // A sound that exists, or a voice that plays (paused counts as playing).
 bool Audio_Exists(int32_t id);
+// The voice's sound exists and is streamed or compressed, or its source is
+// playing or paused.
+bool Voice_IsSounding(const AudioVoice* voice);
 bool Audio_IsPlaying(int32_t id);
 bool Audio_IsPaused(int32_t id);
 // A voice id acts on that voice, a sound id on every voice of the sound

@@ -19,6 +19,10 @@ int32_t s_nextVoiceId = kAudioVoiceBase + 1;
 std::vector<uint32_t> s_pool;
 int32_t s_channelCount = 128;
 
+// A record game code can still name: a destroyed stream waits only for its
+// channels to let go.
+bool Present(const SoundData* record) { return record != nullptr && record->destroyed == 0; }
+
 }  // namespace
 
 std::vector<SoundData*>& Audio_SoundTable(SoundTable table) { return s_tables[static_cast<int32_t>(table)]; }
@@ -66,6 +70,24 @@ const char* Sound_GetName(int32_t index)
 {
     if (index < 0 || static_cast<size_t>(index) >= s_names.size()) return nullptr;
     return s_names[static_cast<size_t>(index)].get();
+}
+
+int32_t Audio_CountSounds()
+{
+    int32_t count = 0;
+    for (const std::vector<SoundData*>& records : s_tables)
+        for (const SoundData* record : records) count += Present(record) ? 1 : 0;
+    return count;
+}
+
+void Audio_ListSoundIds(std::vector<int32_t>* ids)
+{
+    ids->clear();
+    for (int32_t table = 0; table < 4; ++table) {
+        const std::vector<SoundData*>& records = s_tables[table];
+        for (size_t i = 0; i < records.size(); ++i)
+            if (Present(records[i])) ids->push_back(table * kAudioBufferSoundBase + static_cast<int32_t>(i));
+    }
 }
 
 void Audio_FreeSoundTables()

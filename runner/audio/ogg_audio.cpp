@@ -108,7 +108,6 @@ void COggAudio_Setup(int32_t groupCount, int32_t sourceCount)
 }
 
 int32_t COggAudio_ChannelCount() { return s_ogg.channelCount; }
-int32_t COggAudio_GroupCount() { return s_ogg.groupCount; }
 
 int32_t COggAudio_GroupChannels(int32_t group)
 {
@@ -325,7 +324,7 @@ int32_t Audio_CreateStream(const char* fileName)
 
 int32_t Audio_DestroyStream(int32_t id)
 {
-    if (id < kAudioStreamBase || id >= kAudioVoiceBase) {
+    if (!Audio_IsStreamId(id)) {
         g_DebugConsole->Output("audio_destroy_stream : Invalid stream id: %d\n", id);
         return -1;
     }
@@ -508,29 +507,4 @@ int32_t Audio_SyncGroupDebugChannels()
 {
     OggSyncGroup* group = SyncGroup(s_ogg.debugSyncGroup);
     return group != nullptr ? group->TrackCount() : 0;
-}
-
-std::vector<std::string> Audio_SyncGroupDebugLines()
-{
-    std::vector<std::string> lines;
-    if (g_RunnerOptions.audioDisabled) return lines;
-    SyncGroupDebugInfo info;
-    char text[512];
-    if (Audio_SyncGroupDebugInfo(info) != 0) {
-        std::snprintf(text, sizeof text, "Audio Sync Count %d", info.groups);
-        lines.emplace_back(text);
-        return lines;
-    }
-    std::snprintf(text, sizeof text, "Audio Sync Count %d Debug %d, %d channels, %d fails", info.groups,
-                  info.debugIndex, info.channelCount, info.restarts);
-    lines.emplace_back(text);
-    std::snprintf(text, sizeof text, "%d buffers queued", info.queued);
-    lines.emplace_back(text);
-    for (const SyncGroupDebugChannel& channel : info.channels) {
-        std::snprintf(text, sizeof text, "Channel %d : %s : %lld bytes %d channels %d hz synclen %lld (%lld)",
-                      channel.index, channel.name.c_str(), static_cast<long long>(channel.length), channel.channels,
-                      channel.rate, static_cast<long long>(channel.syncLength), static_cast<long long>(info.handed));
-        lines.emplace_back(text);
-    }
-    return lines;
 }

@@ -18,7 +18,6 @@ struct SoundData;
 // any groups before are stopped and destroyed first.
 void COggAudio_Setup(int32_t groupCount, int32_t sourceCount);
 int32_t COggAudio_ChannelCount();
-int32_t COggAudio_GroupCount();
 // The channel index (or the track index in the sync group), -1 on failure.
 int32_t COggAudio_PlaySound(SoundData* sound, AudioVoice* voice, int32_t syncGroup);
 // Stops and destroys every channel group, then every sync group.
@@ -83,5 +82,8 @@ struct SyncGroupDebugInfo {
 // 0 with the record filled; 1 without a valid debug group.
 int32_t Audio_SyncGroupDebugInfo(SyncGroupDebugInfo& info);
 int32_t Audio_SyncGroupDebugChannels();
-// The debug view's text lines, top to bottom (drawn by the overlay).
-std::vector<std::string> Audio_SyncGroupDebugLines();
+// The sync-group view, drawn by the debug overlay at each frame's end while
+// its bit is set (audio_sync_group_debug): the group's header, a box per
+// channel with the play position in the current buffer, and a line per
+// channel in the colour of the group's state.
+void Audio_DrawSyncGroupDebug();

@@ -181,14 +181,6 @@ int32_t Audio_RegisterGroup(const char* name)
     return group->id;
 }
 
-int32_t Audio_GroupCount() { return AudioGroupManager_Count(); }
-
-const char* Audio_GroupName(int32_t group)
-{
-    const AudioGroup* record = AudioGroupManager_Find(group);
-    return record != nullptr ? record->name : nullptr;
-}
-
 void Audio_ForgetGroups()
 {
     Audio_ForgetGroupLoads();

@@ -38,8 +38,6 @@ void Audio_AttachData(int32_t group, uint32_t audioIndex, const uint8_t* entry);
 // A group named by AGRP, in order, with the sounds already listed for it;
 // -1 when the name cannot be kept.
 int32_t Audio_RegisterGroup(const char* name);
-int32_t Audio_GroupCount();
-const char* Audio_GroupName(int32_t group);
 // audio_group_load: reads "audiogroup%d.dat" beside the game and processes
 // it at once. False for group 0, a group that does not exist or is not
 // unloaded, and a file that cannot be read.

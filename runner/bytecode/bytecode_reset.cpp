@@ -1,6 +1,7 @@
 #include "runner/bytecode/bytecode_reset.h"
 
 #include "runner/bytecode/vm_breakpoints.h"
+#include "runner/bytecode/vm_code_units.h"
 #include "runner/bytecode/vm_context.h"
 
 void Bytecode_Reset()
@@ -10,4 +11,5 @@ void Bytecode_Reset()
     Breakpoint_Reset();
     g_BreakpointsDisarmed = false;
     g_BreakpointsReceived = false;
+    VM_FreeCodeUnits();
 }

@@ -1,9 +1,11 @@
 #include "runner/bytecode/vm_buffer.h"
 
 #include <cstring>
+#include <vector>
 
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_handlers.h"
+#include "runner/bytecode/vm_verify.h"
 #include "runner/core/hash_map.h"
 #include "runner/core/memory/memory_manager.h"
 
@@ -14,9 +16,13 @@ namespace {
 // bytecode leaves the other's tables alive, and a released bytecode pointer
 // never leads a later buffer to freed tables.
 struct PreparedTables {
-    VMHandler* handlers;
-    int32_t* index;
-    int32_t users;
+    VMHandler* handlers = nullptr;
+    int32_t* index = nullptr;
+    int32_t* depth = nullptr;
+    int32_t count = 0;
+    int32_t users = 0;
+    // {offset, depth} of every place the stack check starts from.
+    std::vector<int32_t> entries;
 };
 
 struct CodePointerTraits {
@@ -40,27 +46,42 @@ uint32_t WordAt(const uint8_t* code, int32_t at)
     return word;
 }
 
-PreparedTables* BuildTables(const VMBuffer* buffer)
-{
-    const int32_t size = buffer->m_size > 0 ? buffer->m_size & ~3 : 0;
-    int32_t count = 0;
-    for (int32_t at = 0; at < size; at += VM_InstructionSize(WordAt(buffer->m_pCode, at))) ++count;
+int32_t CodeSize(const VMBuffer* buffer) { return buffer->m_size > 0 ? buffer->m_size & ~3 : 0; }
 
-    auto* tables = static_cast<PreparedTables*>(MM_Alloc(sizeof(PreparedTables)));
-    tables->handlers = static_cast<VMHandler*>(MM_AllocClear(sizeof(VMHandler) * static_cast<size_t>(count + 1)));
-    tables->index = static_cast<int32_t*>(MM_Alloc(sizeof(int32_t) * static_cast<size_t>(size / 4 + 1)));
-    tables->users = 0;
-    for (int32_t i = 0; i <= size / 4; ++i) tables->index[i] = -1;
+// Each instruction's prepared handler, then the stack check's verdict on it.
+void ChooseHandlers(PreparedTables* tables, const VMBuffer* buffer)
+{
+    const int32_t size = CodeSize(buffer);
     int32_t number = 0;
     for (int32_t at = 0; at < size;) {
         const uint32_t word = WordAt(buffer->m_pCode, at);
-        tables->index[at / 4] = number;
         // An operand cut off by the end of the code is never read: the loop
         // stops at the size.
         const uint8_t* operand = at + VM_InstructionSize(word) <= size ? buffer->m_pCode + at + 4 : nullptr;
         tables->handlers[number++] = VM_PreparedHandler(word, operand);
         at += VM_InstructionSize(word);
     }
+    VM_VerifyStack(buffer->m_pCode, size, tables->index, tables->count, tables->entries.data(),
+                   static_cast<int32_t>(tables->entries.size() / 2), tables->handlers, tables->depth);
+}
+
+PreparedTables* BuildTables(const VMBuffer* buffer)
+{
+    const int32_t size = CodeSize(buffer);
+    int32_t count = 0;
+    for (int32_t at = 0; at < size; at += VM_InstructionSize(WordAt(buffer->m_pCode, at))) ++count;
+
+    auto* tables = new PreparedTables();
+    tables->count = count;
+    tables->handlers = static_cast<VMHandler*>(MM_AllocClear(sizeof(VMHandler) * static_cast<size_t>(count + 1)));
+    tables->index = static_cast<int32_t*>(MM_Alloc(sizeof(int32_t) * static_cast<size_t>(size / 4 + 1)));
+    tables->depth = static_cast<int32_t*>(MM_Alloc(sizeof(int32_t) * static_cast<size_t>(count + 1)));
+    for (int32_t i = 0; i <= size / 4; ++i) tables->index[i] = -1;
+    int32_t number = 0;
+    for (int32_t at = 0; at < size; at += VM_InstructionSize(WordAt(buffer->m_pCode, at)))
+        tables->index[at / 4] = number++;
+    tables->entries = {0, 0};
+    ChooseHandlers(tables, buffer);
     return tables;
 }
 
@@ -68,7 +89,8 @@ void FreeTables(PreparedTables* tables)
 {
     MM_Free(tables->handlers);
     MM_Free(tables->index);
-    MM_Free(tables);
+    MM_Free(tables->depth);
+    delete tables;
 }
 
 }  // namespace
@@ -87,6 +109,21 @@ void VMBuffer_Prepare(VMBuffer* buffer)
     ++tables->users;
     buffer->m_pHandlers = tables->handlers;
     buffer->m_pIndex = tables->index;
+    buffer->m_pDepth = tables->depth;
+}
+
+void VMBuffer_Reach(VMBuffer* buffer, int32_t offset, int32_t depth)
+{
+    if (buffer->m_pHandlers == nullptr || offset < 0 || offset >= CodeSize(buffer) || (offset & 3) != 0) return;
+    const int32_t i = buffer->m_pIndex[offset / 4];
+    if (i < 0) return;
+    const int32_t known = buffer->m_pDepth[i];
+    if (known != VM_UNREACHED_DEPTH && known <= depth) return;
+    PreparedTables** found = Prepared().Find(buffer->m_pCode);
+    if (found == nullptr) return;
+    (*found)->entries.push_back(offset);
+    (*found)->entries.push_back(depth < 0 ? 0 : depth);
+    ChooseHandlers(*found, buffer);
 }
 
 void VMBuffer_Release(VMBuffer* buffer)
@@ -95,6 +132,7 @@ void VMBuffer_Release(VMBuffer* buffer)
     PreparedTables** found = Prepared().Find(buffer->m_pCode);
     buffer->m_pHandlers = nullptr;
     buffer->m_pIndex = nullptr;
+    buffer->m_pDepth = nullptr;
     if (found == nullptr) return;
     PreparedTables* tables = *found;
     if (--tables->users > 0) return;

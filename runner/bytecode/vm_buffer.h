@@ -32,6 +32,7 @@ public:
     uint8_t* m_pCode = nullptr;        // not owned; breakpoints write into it
     VMHandler* m_pHandlers = nullptr;  // one per instruction, and a spare
     int32_t* m_pIndex = nullptr;       // per word: the instruction starting there, -1 for operand words
+    int32_t* m_pDepth = nullptr;       // per instruction: the least stack depth it meets (vm_verify.h)
 };
 
 // Gives the buffer its tables, taking those of a buffer prepared earlier for
@@ -40,5 +41,9 @@ void VMBuffer_Prepare(VMBuffer* buffer);
 // Frees the tables when this buffer made them, and forgets them in every
 // case; the map's entry for the bytecode goes with the buffer that made it.
 void VMBuffer_Release(VMBuffer* buffer);
+// The unit is entered (or an exception handler resumed) at the offset with
+// the stack holding `depth` bytes: when the stack check did not count on
+// that, it checks the unit again with this entry among the others.
+void VMBuffer_Reach(VMBuffer* buffer, int32_t offset, int32_t depth);
 // How many bytecode pointers have prepared tables (for tests).
 int32_t VMBuffer_PreparedCount();

@@ -18,6 +18,7 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/core/object/script_ref.h"
+#include "runner/core/profile_marks.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/variable_names.h"
 #include "runner/lang/internal_builtins.h"
@@ -27,6 +28,7 @@
 #include "runner/script/script.h"
 #include "runner/script/script_lookup.h"
 #include "runner/script/variable_chunk.h"
+#include "runner/script/vm_switches.h"
 
 namespace {
 
@@ -69,6 +71,39 @@ uint8_t* PadArguments(uint8_t* at, int32_t n, int32_t extra)
     return start;
 }
 
+// The n values at `at` as routines outside the machine take them: items lie
+// on 4-byte boundaries, values need 8, so values that do not start on one
+// are handed over as an aligned copy, which goes back onto the stack after.
+class AlignedArguments {
+public:
+    AlignedArguments(uint8_t* at, int32_t n) : m_at(at), m_count(n)
+    {
+        if ((reinterpret_cast<uintptr_t>(at) & 7) == 0 || n <= 0) {
+            m_values = reinterpret_cast<RValue*>(at);
+            return;
+        }
+        m_values = n <= kInline ? m_inline : new RValue[static_cast<size_t>(n)];
+        std::memcpy(static_cast<void*>(m_values), at, 16 * static_cast<size_t>(n));
+    }
+    ~AlignedArguments()
+    {
+        if (m_values == reinterpret_cast<RValue*>(m_at)) return;
+        std::memcpy(m_at, static_cast<const void*>(m_values), 16 * static_cast<size_t>(m_count));
+        if (m_values != m_inline) delete[] m_values;
+    }
+    AlignedArguments(const AlignedArguments&) = delete;
+    AlignedArguments& operator=(const AlignedArguments&) = delete;
+
+    RValue* Get() { return m_values; }
+
+private:
+    static constexpr int32_t kInline = 8;
+    uint8_t* m_at;
+    int32_t m_count;
+    RValue m_inline[kInline];
+    RValue* m_values;
+};
+
 // A built-in row called with the n values at sp; the general and the prepared
 // call share it.
 uint8_t* CallBuiltin(int32_t index, int32_t n, uint8_t* sp, VMContext* context)
@@ -88,13 +123,15 @@ uint8_t* CallBuiltin(int32_t index, int32_t n, uint8_t* sp, VMContext* context)
     RValue result;
     RValue_InitUndefined(&result);
     {
+        ProfileMarkScope mark(PROFILE_KIND_BUILTIN, static_cast<uint32_t>(index));
         CurrentBuiltinScope current(row);
         StackTraceFrame frame(row->name);
         frame.line = -1;
         VMTryFrameScope tryFrame(context, sp + 16 * static_cast<int64_t>(n));
         GCContextScope collector(nullptr);
         try {
-            row->routine(result, VM_AsInstance(context->self), VM_AsInstance(context->other), n, ArgumentsAt(sp));
+            AlignedArguments arguments(sp, n);
+            row->routine(result, VM_AsInstance(context->self), VM_AsInstance(context->other), n, arguments.Get());
         } catch (...) {
             // The arguments are the machine's: they go however the call ends.
             ReleaseValues(sp, n);
@@ -126,7 +163,10 @@ uint8_t* CallScriptOtherwise(CScript* script, int32_t n, uint8_t* at, VMContext*
     if (index >= 0 && (script->m_pScriptRow != nullptr || script->GetCode() != nullptr)) {
         // Script_Execute releases the arguments it was given: they are copies.
         RValue* copies = n > 0 ? new RValue[static_cast<size_t>(n)] : nullptr;
-        for (int32_t i = 0; i < n; ++i) RValue_CopyConstruct(&copies[i], &ArgumentsAt(at)[i]);
+        for (int32_t i = 0; i < n; ++i) {
+            const RValue value = VM_ValueAt(at + 16 * static_cast<int64_t>(i));
+            RValue_CopyConstruct(&copies[i], &value);
+        }
         Script_Execute(index, VM_AsInstance(context->self), VM_AsInstance(context->other), n, &result, copies);
         for (int32_t i = 0; i < n; ++i) RValue_Release(&copies[i]);
         delete[] copies;
@@ -163,8 +203,11 @@ uint8_t* CallByIndex(int32_t index, int32_t n, uint8_t* sp, VMContext* context)
     if (index >= CALLABLE_EXTENSION_BASE && g_CallableLookupHooks.extensionCall != nullptr) {
         RValue result;
         RValue_InitUndefined(&result);
-        g_CallableLookupHooks.extensionCall(VM_AsInstance(context->self), VM_AsInstance(context->other),
-                                            index - CALLABLE_EXTENSION_BASE, n, ArgumentsAt(sp), &result);
+        {
+            AlignedArguments arguments(sp, n);
+            g_CallableLookupHooks.extensionCall(VM_AsInstance(context->self), VM_AsInstance(context->other),
+                                                index - CALLABLE_EXTENSION_BASE, n, arguments.Get(), &result);
+        }
         if (n == 0) return VM_PushValue(sp, &result);
         return ReplaceArguments(sp, n, &result);
     }
@@ -184,13 +227,11 @@ int32_t OperandIndex(const uint8_t* operand)
 
 // --- method values --------------------------------------------------------------------
 
-int32_t s_lengthId = -1;
-
 int32_t MethodLength(CScriptRef* method)
 {
-    if (s_lengthId < 0) s_lengthId = Variable_LookupInstanceId("length");
-    if (s_lengthId < 0) return 0;
-    const RValue* cell = OVObjectBase_FindOwnVar(method, s_lengthId);
+    const int32_t lengthId = Method_LengthVariableId();
+    if (lengthId < 0) return 0;
+    const RValue* cell = OVObjectBase_FindOwnVar(method, lengthId);
     if (cell == nullptr) return 0;
     const uint32_t kind = RValue_Kind(cell);
     if (kind != VALUE_REAL && kind != VALUE_INT32 && kind != VALUE_INT64) return 0;
@@ -236,22 +277,29 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
     CCode* code = script->GetCode();
     VMBuffer* buffer = code != nullptr ? VM_CodeBuffer(code) : nullptr;
     if (buffer == nullptr) {
-        if (locals != nullptr) OVObjectBase_Free(locals, false);
+        Locals_Free(locals);
         return CallScriptOtherwise(script, n, arguments, context);
     }
     const char* name = code->m_pName != nullptr ? code->m_pName : CScript_GetName(script);
-    if (g_VM.trace && g_DebugConsole != nullptr) g_DebugConsole->Output("script call = %s\n", name);
+    if (g_VMSwitches.trace && g_DebugConsole != nullptr) g_DebugConsole->Output("script call = %s\n", name);
 
     const int32_t declared = buffer->DeclaredArguments();
-    const int64_t need = 16 * static_cast<int64_t>(declared > n ? declared : n) + VM_FRAME_RECORD_BYTES;
-    while (arguments - context->stackBlock < need + VM_STACK_MARGIN) {
-        const uint8_t* before = arguments;
-        arguments = VM_EnsureStack(arguments - need, context) + need;
-        if (arguments == before) break;
-    }
+    // The padding, the frame record and a word to align the arguments.
+    const int64_t need = 16 * static_cast<int64_t>(declared > n ? declared : n) + VM_FRAME_RECORD_BYTES + 4;
+    uint8_t* reserved = VM_ReserveStack(arguments, need, context);
+    if (reserved == nullptr) return arguments;
+    arguments = reserved;
     if (n < declared) {
         arguments = PadArguments(arguments, n, declared - n);
         n = declared;
+    }
+    // Items lie on 4-byte boundaries; the frame's arguments, which the
+    // variable layer and compiled code take as values, start on an 8-byte one.
+    int32_t alignPad = 0;
+    if ((reinterpret_cast<uintptr_t>(arguments) & 7) != 0) {
+        std::memmove(arguments - 4, arguments, 16 * static_cast<size_t>(n));
+        arguments -= 4;
+        alignPad = 4;
     }
 
     uint8_t* at = arguments - VM_FRAME_RECORD_BYTES;
@@ -276,6 +324,9 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
     const bool constructor = CScript_GetCodeIndex(script) < 0 && context->self != nullptr &&
                              context->self != g_pGlobalObject;
     record.calleeConstructor = constructor ? 1 : 0;
+    // The frame's pop closes the marker only when its call opened one.
+    record.profiled = g_ProfilerActive ? 1 : 0;
+    record.alignPad = alignPad;
     VM_StoreFrame(at, record);
     if (constructor) {
         OVObjectBase* statics = Code_GetStatics(code);
@@ -307,10 +358,11 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
         context->pc = context->codeSize;
     }
     context->nextIndex = context->pc < context->codeSize ? context->instructionIndex[context->pc / 4] : 0;
+    VMBuffer_Reach(buffer, context->pc, 0);
     g_CurrentArrayOwner = reinterpret_cast<uint64_t>(context->self);
 
     if ((VM_UnitFlags(buffer) & VM_UNIT_NO_LOCALS) != 0) {
-        if (locals != nullptr) OVObjectBase_Free(locals, false);
+        Locals_Free(locals);
         context->locals = nullptr;
         context->localsBorrowed = 1;
     } else if (locals != nullptr) {
@@ -321,6 +373,8 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
         context->localsBorrowed = 0;
     }
     ++context->callDepth;
+    if (record.profiled != 0)
+        g_ProfileMarkHooks.push(PROFILE_KIND_SCRIPT, static_cast<uint32_t>(CScript_GetCodeIndex(script)));
     return at;
 }
 
@@ -363,7 +417,7 @@ VM_HANDLER(DoCall)
     if (RValue_Kind(&callee) != VALUE_OBJECT || callee.obj == nullptr || callee.obj->m_objectKind != OBJECT_KIND_METHOD) {
         if (RValue_Kind(&callee) == VALUE_UNSET)
             JS_ThrowReferenceError("Invalid callv target");
-        else if (!g_VM.badRefsIgnored)
+        else if (!g_VMSwitches.ignoreBadRefs)
             Error_Show("Invalid callv target #2");
         return sp + 16;
     }
@@ -379,7 +433,11 @@ VM_HANDLER(DoCall)
             OVObjectBase* store = ElementStore_Of(bound);
             const int32_t count = store->m_slotCount;
             if (count > 0) {
-                args -= 16 * static_cast<int64_t>(count);
+                // The bound arguments go below the given ones: the stack grows first.
+                uint8_t* reserved = VM_ReserveStack(args, 16 * static_cast<int64_t>(count), context);
+                if (reserved == nullptr) return sp;
+                sp += reserved - args;
+                args = reserved - 16 * static_cast<int64_t>(count);
                 for (int32_t i = 0; i < count; ++i) {
                     RValue copy;
                     const RValue* element = store->m_pSlots != nullptr ? &store->m_pSlots[i] : nullptr;
@@ -425,7 +483,8 @@ VM_HANDLER(DoCall)
         RValue_InitUndefined(&result);
         {
             VMTryFrameScope tryFrame(context, args + 16 * static_cast<int64_t>(n));
-            Method_Invoke(self, context->other, &result, method, n, ArgumentsAt(args));
+            AlignedArguments arguments(args, n);
+            Method_Invoke(self, context->other, &result, method, n, arguments.Get());
         }
         g_VM.current = context;
         if (JS_ExceptionPending()) {
@@ -446,7 +505,12 @@ VM_HANDLER(DoCall)
     }
     const int32_t length = MethodLength(method);
     if (length > n) {
-        args = PadArguments(args, n, length - n);
+        uint8_t* reserved = VM_ReserveStack(args, 16 * static_cast<int64_t>(length - n), context);
+        if (reserved == nullptr) {
+            Locals_Free(locals);
+            return args;
+        }
+        args = PadArguments(reserved, n, length - n);
         n = length;
     }
     uint8_t* result = VM_CallScript(method->m_pScript, n, args, context, locals);

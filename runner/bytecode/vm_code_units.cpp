@@ -1,6 +1,5 @@
 #include "runner/bytecode/vm_code_units.h"
 
-#include <memory>
 #include <vector>
 
 #include "runner/bytecode/vm_buffer.h"
@@ -11,11 +10,9 @@
 namespace {
 
 struct CodeUnit {
-    std::unique_ptr<VMBuffer> buffer;
-    std::unique_ptr<VMBuffer> lines;
-    const char* name = nullptr;
-    int32_t entryOffset = 0;
+    VMCodeEntry entry;
     bool read = false;
+    bool valid = false;
 };
 
 struct CodeUnits {
@@ -24,20 +21,11 @@ struct CodeUnits {
     std::vector<CodeUnit> units;
 } s_units;
 
-void ReleaseBuffers()
-{
-    for (CodeUnit& unit : s_units.units) {
-        if (unit.buffer != nullptr) VMBuffer_Release(unit.buffer.get());
-        if (unit.lines != nullptr) VMBuffer_Release(unit.lines.get());
-    }
-    s_units.units.clear();
-}
-
 }  // namespace
 
 void VM_SetCodeChunk(const ChunkView& chunk)
 {
-    ReleaseBuffers();
+    s_units = CodeUnits{};
     s_units.chunk = chunk;
     s_units.present = true;
     uint32_t count = 0;
@@ -52,24 +40,26 @@ void VM_AttachBytecode(CCode* code)
     CodeUnit& unit = s_units.units[index];
     if (!unit.read) {
         unit.read = true;
-        VMCodeEntry entry;
-        if (VM_ReadCodeEntry(s_units.chunk, index, &entry)) {
-            unit.buffer = std::make_unique<VMBuffer>(entry.bytecode, entry.size, entry.localsCount, entry.argumentWord);
-            if (entry.linePairs != nullptr)
-                unit.lines = std::make_unique<VMBuffer>(entry.linePairs, entry.linePairBytes);
-            unit.name = entry.name;
-            unit.entryOffset = entry.entryOffset;
-        }
+        unit.valid = VM_ReadCodeEntry(s_units.chunk, index, &unit.entry);
     }
-    if (unit.buffer == nullptr) return;
-    code->m_pBytecode = unit.buffer.get();
-    code->m_pLineInfo = unit.lines.get();
-    code->m_entryOffset = unit.entryOffset;
-    if (code->m_pName == nullptr) code->m_pName = unit.name;
+    if (!unit.valid) return;
+    // Each unit has a buffer of its own over the file's bytes; units of one
+    // entry share the prepared tables through the bytes they point at.
+    const VMCodeEntry& entry = unit.entry;
+    code->m_pBytecode = new VMBuffer(entry.bytecode, entry.size, entry.localsCount, entry.argumentWord);
+    code->m_pLineInfo = entry.linePairs != nullptr ? new VMBuffer(entry.linePairs, entry.linePairBytes) : nullptr;
+    code->m_ownsBytecode = true;
+    code->m_entryOffset = entry.entryOffset;
+    if (code->m_pName == nullptr) code->m_pName = entry.name;
 }
 
-void VM_FreeCodeUnits()
+void VM_FreeBytecode(CCode* code)
 {
-    ReleaseBuffers();
-    s_units = CodeUnits{};
+    delete static_cast<VMBuffer*>(code->m_pBytecode);
+    delete static_cast<VMBuffer*>(code->m_pLineInfo);
+    code->m_pBytecode = nullptr;
+    code->m_pLineInfo = nullptr;
+    code->m_ownsBytecode = false;
 }
+
+void VM_FreeCodeUnits() { s_units = CodeUnits{}; }

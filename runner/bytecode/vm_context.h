@@ -53,6 +53,8 @@ constexpr int32_t VM_FRAME_PREVIOUS_AT = 12;
 constexpr int32_t VM_STACK_BLOCK_BYTES = 32768;
 constexpr int32_t VM_STACK_GROWTH = 16384;
 constexpr int32_t VM_STACK_MARGIN = 1024;
+// A run whose stack would pass this stops with an error.
+constexpr int32_t VM_STACK_LIMIT = 64 * 1024 * 1024;
 
 // A pending exception that a handler of some context took: that context
 // resumes with the thrown value pushed at the recorded stack position.
@@ -61,6 +63,7 @@ struct VMExceptionTarget {
     uint8_t* stackPosition = nullptr;
     RValue* arguments = nullptr;
     int32_t argumentCount = 0;
+    int32_t gcContextDepth = -1;  // the collector's context depth when the try began; -1: unknown
 };
 
 // The machine-wide state; main thread only.
@@ -75,8 +78,6 @@ struct VMState {
     int32_t stepLine = -1;
     const char* stepSource = nullptr;
     bool breakRequested = false;
-    bool badRefsIgnored = false;
-    bool trace = false;
     bool codeDump = false;
     VMExceptionTarget exceptionTarget;
     // The texts of push.s and of push of a debugger string; null: the game
@@ -104,6 +105,9 @@ extern VMDebugHooks g_VMDebugHooks;
 // sp; returns sp moved with the stack. Every pointer into the stack (frame
 // record, the context's arguments and the current arguments) moves too.
 uint8_t* VM_EnsureStack(uint8_t* sp, VMContext* context);
+// Makes room for `bytes` more below sp, in steps of VM_STACK_GROWTH; null
+// after the error that ends the run when the stack would pass VM_STACK_LIMIT.
+uint8_t* VM_ReserveStack(uint8_t* sp, int64_t bytes, VMContext* context);
 
 // The total depth over every context from the current one backwards.
 int32_t VM_TotalDepth();

@@ -6,7 +6,9 @@
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_value_forms.h"
+#include "runner/bytecode/vm_verify.h"
 #include "runner/core/error/error.h"
+#include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/gamedata/game_data.h"
 
 namespace {
@@ -84,6 +86,16 @@ VM_HANDLER(DoPushImmediate)
 VM_HANDLER(DoPopNull)
 {
     if (VM_OpcodeByte(word) == VM_OP_EXTENDED) return DoBreak(word, sp, operand, context);
+    if (VM_Type1(word) == VM_TYPE_VARIABLE) {
+        RValue value = VM_ValueAt(sp);
+        const bool set = RValue_Kind(&value) != VALUE_UNSET;
+        RValue_Release(&value);
+        RValue undefined;
+        RValue_InitUndefined(&undefined);
+        VM_PutValue(sp, undefined);
+        if (!set) JS_ThrowReferenceError("DoPopNull : Could not find variable");
+        return sp + 16;
+    }
     return VM_DropItem(sp, VM_Type1(word));
 }
 
@@ -117,9 +129,15 @@ VM_HANDLER(DoRet)
 {
     if (context->callDepth > 0) return VM_ReturnFromCall(word, sp, operand, context);
     context->pc = context->codeSize;
-    // The value on top is the result; a return without one gives undefined.
-    if (VM_Type1(word) == VM_TYPE_IMMEDIATE) return VM_PushUndefined(sp);
-    return sp;
+    // The item on top becomes the run's result, a whole value made by its
+    // type as the typed forms make one; a return without one gives undefined.
+    const uint32_t type = VM_Type1(word);
+    if (type == VM_TYPE_VARIABLE) return sp;
+    if (type > VM_TYPE_DEBUG_STRING && type != VM_TYPE_UNDEFINED) return VM_PushUndefined(sp);
+    RValue value;
+    RValue_InitUndefined(&value);
+    sp = VM_ReadOperand(&value, type, sp);
+    return VM_PushValue(sp, &value);
 }
 
 VM_HANDLER(DoExit)
@@ -151,7 +169,7 @@ VM_HANDLER(DoBreak)
     const int32_t at = context->pc;
     context->pc += VM_InstructionSize(original);
     g_VM.current = context;
-    sp = g_VMHandlers[VM_Slot(original)](original, sp, context->bytecode + at + 4, context);
+    sp = VM_CheckedHandler(original, sp, context->bytecode + at + 4, context);
     VM_PlantBreakpoints();
     return sp;
 }

@@ -14,6 +14,7 @@
 #include "runner/core/error/stack_trace.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/script_ref.h"
+#include "runner/core/profile_marks.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/code.h"
 #include "runner/script/script.h"
@@ -66,6 +67,7 @@ bool TakeException()
         g_VM.exceptionTarget.stackPosition = top - handler->stackPosition;
         g_VM.exceptionTarget.arguments = reinterpret_cast<RValue*>(top - handler->argsOffset);
         g_VM.exceptionTarget.argumentCount = handler->argc;
+        g_VM.exceptionTarget.gcContextDepth = handler->gcContextDepth;
         return true;
     }
     return false;
@@ -95,9 +97,10 @@ void RunMethod(OVObjectBase* self, OVObjectBase* other, RValue* result, CScriptR
         OVObjectBase* locals;
         ~LocalsGuard()
         {
-            if (locals != nullptr) OVObjectBase_Free(locals, false);
+            Locals_Free(locals);
         }
     } guard{locals};
+    ProfileMarkScope mark(PROFILE_KIND_SCRIPT, static_cast<uint32_t>(code->m_codeIndex));
     VM_ExecCode(code, self, other, result, locals, argc, args);
 }
 

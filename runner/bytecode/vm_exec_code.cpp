@@ -22,6 +22,7 @@
 #include "runner/script/code.h"
 #include "runner/script/script.h"
 #include "runner/script/variable_chunk.h"
+#include "runner/script/vm_switches.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ public:
         g_CurrentArgumentCount = m_savedCount;
         g_CurrentArrayOwner = m_savedOwner;
         VM_ReleaseStack(m_context);
-        if (m_context->locals != nullptr && m_context->localsBorrowed == 0) OVObjectBase_Free(m_context->locals, false);
+        if (m_context->localsBorrowed == 0) Locals_Free(m_context->locals);
         m_context->locals = nullptr;
     }
     RunScope(const RunScope&) = delete;
@@ -173,7 +174,7 @@ void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* r
     const char* name = code->m_pName != nullptr ? code->m_pName : "<unnamed>";
     VM_InstallErrorHooks();
     GuardNativeStack(name);
-    if (g_VM.trace && g_DebugConsole != nullptr) g_DebugConsole->Output("script = %s\n", name);
+    if (g_VMSwitches.trace && g_DebugConsole != nullptr) g_DebugConsole->Output("script = %s\n", name);
     if (g_VM.codeDump && g_DebugConsole != nullptr) VM_DisassembleUnit(name, buffer, g_DebugConsole);
     if (argc < 0 || args == nullptr) argc = 0;
 
@@ -231,6 +232,7 @@ void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* r
         return;
     }
     context.nextIndex = context.pc < context.codeSize ? context.instructionIndex[context.pc / 4] : 0;
+    VMBuffer_Reach(buffer, context.pc, 0);
 
     if (locals != nullptr) {
         context.locals = locals;

@@ -7,8 +7,10 @@
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_value_forms.h"
 #include "runner/core/error/error.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_runtime_bytecode.h"
+#include "runner/core/profile_marks.h"
 #include "runner/script/code.h"
 #include "runner/script/script.h"
 
@@ -40,6 +42,13 @@ OVObjectBase* Locals_Create(int32_t slotCount)
     return locals;
 }
 
+void Locals_Free(OVObjectBase* locals)
+{
+    if (locals == nullptr) return;
+    GC_ForgetObject(locals);
+    OVObjectBase_Free(locals, false);
+}
+
 void VM_FreeTryRecords(TryRecord* record)
 {
     while (record != nullptr) {
@@ -65,18 +74,19 @@ uint8_t* VM_PopFrame(uint8_t* sp, VMContext* context)
     uint8_t* at = context->frameRecord;
     if (!VM_CheckFrame(at, context)) return sp;
     const VMFrameRecord record = VM_LoadFrame(at);
+    if (record.profiled != 0) g_ProfileMarkHooks.pop();
     --context->callDepth;
     if (record.callerBuffer == nullptr) return at + VM_FRAME_RECORD_BYTES;
 
     // A constructor's self gets back the prototype it had before the call.
     if (record.calleeConstructor != 0 && context->self != nullptr)
         context->self->m_pPrototype = record.savedPrototype;
-    if (context->locals != nullptr && context->localsBorrowed == 0) OVObjectBase_Free(context->locals, false);
+    if (context->localsBorrowed == 0) Locals_Free(context->locals);
     VM_FreeTryRecords(record.tryRecord);
 
     // The frame's arguments go; the caller's come back.
     for (int32_t i = 0; i < context->argumentCount; ++i) RValue_Release(&context->arguments[i]);
-    uint8_t* above = at + VM_FRAME_RECORD_BYTES + 16 * static_cast<int64_t>(context->argumentCount);
+    uint8_t* above = at + VM_FRAME_RECORD_BYTES + 16 * static_cast<int64_t>(context->argumentCount) + record.alignPad;
 
     context->self = record.callerSelf;
     context->other = record.callerOther;

@@ -38,7 +38,9 @@ struct VMFrameRecord {
     OVObjectBase* callerLocals;
     OVObjectBase* savedPrototype;
     int32_t calleeConstructor;  // the callee is a constructor: savedPrototype goes back on its self
-    uint8_t spare[12];
+    int32_t profiled;           // the call opened a profiler marker, which the frame's pop closes
+    int32_t alignPad;           // bytes the arguments were moved down to start on an 8-byte boundary
+    uint8_t spare[4];
 };
 static_assert(sizeof(VMFrameRecord) == VM_FRAME_RECORD_BYTES);
 static_assert(offsetof(VMFrameRecord, callerArgumentCount) == VM_FRAME_ARGC_AT);
@@ -73,6 +75,10 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
 
 // A "Locals" object with the slot count; its enclosing-scope link is null.
 OVObjectBase* Locals_Create(int32_t slotCount);
+// Frees a locals object that a run or frame owns. The collector forgets it
+// first: a promoted, remembered locals object would otherwise stay in a
+// generation's remembered set once pooled and keep its next user alive.
+void Locals_Free(OVObjectBase* locals);
 
 // Whether any running bytecode frame has an active try record.
 bool VMFrames_InTryBlock();

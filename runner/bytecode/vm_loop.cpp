@@ -9,8 +9,10 @@
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_lines.h"
 #include "runner/bytecode/vm_stack_items.h"
+#include "runner/bytecode/vm_verify.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/core/timing.h"
@@ -74,14 +76,24 @@ uint8_t* ResumeAtHandler(VMContext* context)
     VMExceptionTarget& target = g_VM.exceptionTarget;
     if (target.context != context) return nullptr;
     uint8_t* sp = target.stackPosition - 16;
+    if (sp < context->stackBlock || target.stackPosition > context->frameRecord) {
+        VM_Error(context, "Bytecode of %s resumes a try outside its frame", context->name);
+        target = VMExceptionTarget{};
+        return nullptr;
+    }
     RValue thrown;
     RValue_CopyConstruct(&thrown, JS_ThrownValue());
     VM_PutValue(sp, thrown);
     JS_SetExceptionPending(false);
     g_pCurrentArguments = target.arguments;
     g_CurrentArgumentCount = target.argumentCount;
+    // Contexts that code between the try and the throw pushed and never
+    // popped (the throw skipped their pops) go with it.
+    const int32_t extra = GCContext_Depth() - target.gcContextDepth;
+    if (target.gcContextDepth >= 0 && extra > 0) GCContext_Pop(extra);
     target = VMExceptionTarget{};
     context->nextIndex = IndexAt(context, context->pc);
+    VMBuffer_Reach(context->buffer, context->pc, static_cast<int32_t>(context->frameRecord - sp));
     return sp;
 }
 
@@ -90,7 +102,11 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
 {
     for (;;) {
         while (context->pc < context->codeSize) {
-            if (sp - context->stackBlock < VM_STACK_MARGIN) sp = VM_EnsureStack(sp, context);
+            if (sp - context->stackBlock < VM_STACK_MARGIN) {
+                uint8_t* grown = VM_EnsureStack(sp, context);
+                if (grown == nullptr) break;
+                sp = grown;
+            }
             const int32_t at = context->pc;
             context->instructionPc = at;
             uint32_t word;
@@ -108,7 +124,8 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
             }
             VMHandler handler;
             if constexpr (kDebug) {
-                handler = g_VMHandlers[VM_Slot(word)];
+                // The debugger may have planted words the stack check never saw.
+                handler = VM_CheckedHandler;
                 ++context->nextIndex;
             } else {
                 handler = context->handlers[context->nextIndex++];
@@ -148,7 +165,7 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
 
 void FreeOwnedLocals(VMContext* context)
 {
-    if (context->locals != nullptr && context->localsBorrowed == 0) OVObjectBase_Free(context->locals, false);
+    if (context->localsBorrowed == 0) Locals_Free(context->locals);
     context->locals = nullptr;
 }
 
@@ -164,7 +181,9 @@ void VM_RunLoop(VMContext* context, RValue* result, bool debug)
     sp = debug ? Loop<true>(context, sp) : Loop<false>(context, sp);
     context->stackPointer = sp;
     g_CurrentArgumentCount = savedCount;
-    if (result != nullptr && sp < context->frameRecord && !context->failed && !JS_ExceptionPending()) {
+    // Fewer than a value's 16 bytes left on the stack give no result: the
+    // rest would be the frame record's.
+    if (result != nullptr && context->frameRecord - sp >= 16 && !context->failed && !JS_ExceptionPending()) {
         RValue_Release(result);
         std::memcpy(result, sp, sizeof(RValue));
         RValue undefined;

@@ -9,6 +9,7 @@
 #include "runner/bytecode/vm_target_hooks.h"
 #include "runner/bytecode/vm_value_forms.h"
 #include "runner/bytecode/vm_variables.h"
+#include "runner/bytecode/vm_verify.h"
 #include "runner/core/array/array_access.h"
 #include "runner/core/array/indexed_access.h"
 #include "runner/core/error/error.h"
@@ -25,6 +26,7 @@
 #include "runner/script/builtin_variables.h"
 #include "runner/script/code.h"
 #include "runner/script/variable_globals.h"
+#include "runner/script/vm_switches.h"
 
 namespace {
 
@@ -91,7 +93,7 @@ bool StoreContainer(RValue* container, RValue* key, const VMVariableRef& ref, RV
         RValue_Release(&name);
         return true;
     }
-    if (!g_VM.badRefsIgnored) {
+    if (!g_VMSwitches.ignoreBadRefs) {
         RValue keyText;
         JS_ToString(&keyText, key);
         Error_Show("Variable %s[%s](%d, %d) cannot be resolved.", RValue_KindName(container),
@@ -115,7 +117,7 @@ bool StoreInstanceValue(RValue* holder, const VMVariableRef& ref, RValue* value,
         return g_VMTargetHooks.setOnTarget != nullptr &&
                g_VMTargetHooks.setOnTarget(target, ref.id, ref.index, value);
     }
-    if (!g_VM.badRefsIgnored)
+    if (!g_VMSwitches.ignoreBadRefs)
         Error_Show("Variable %s.%s(%d, %d) cannot be resolved.", RValue_KindName(holder),
                    VM_VariableName(context, ref.id), ref.id, ref.index);
     return true;
@@ -253,8 +255,7 @@ bool ReadValue(uint32_t t1, uint32_t t2, uint8_t** sp, RValue* value, bool* remo
 
 uint8_t* Rotate(uint32_t word, uint8_t* sp)
 {
-    const int32_t width = VM_StackWidth(VM_Type2(word)) == 0 ? 0 : VM_StackWidth(VM_Type2(word));
-    const int32_t s = VM_Type2(word) == VM_TYPE_VARIABLE ? 16 : width;
+    const int32_t s = VM_StackWidth(VM_Type2(word));
     const int32_t d = 4 * static_cast<int8_t>(word & 0xff);
     const int32_t move = 4 * static_cast<int8_t>((word >> 8) & 0xff);
     if (s > 0 && d > 0) {
@@ -263,6 +264,9 @@ uint8_t* Rotate(uint32_t word, uint8_t* sp)
         std::memmove(sp, sp + s, static_cast<size_t>(d));
         std::memcpy(sp + d, saved, static_cast<size_t>(s));
     }
+    // Bytes the move uncovers are read as items: stale ones could name
+    // released records.
+    if (move < 0) std::memset(sp + move, 0, static_cast<size_t>(-move));
     return sp + move;
 }
 
@@ -291,11 +295,18 @@ VM_HANDLER(Pop)
             return sp;
         }
         sp = VM_DecodeVariable(word, reference, sp, false, &ref);
+        if (!VM_StackHolds(context, sp, holderBytes(ref.code))) {
+            RValue_Release(&value);
+            return sp;
+        }
         holders = sp;
         sp += holderBytes(ref.code);
         if (ref.lenient && t2 == VM_TYPE_VARIABLE) value.flags &= ~2u;
     } else {
         sp = VM_DecodeVariable(word, reference, sp, false, &ref);
+        // A -9 or -10 code from the stack moves the value below its holders.
+        const int32_t valueBytes = t2 == VM_TYPE_DELETE || t2 == VM_TYPE_UNDEFINED ? 0 : VM_StackWidth(t2);
+        if (holderBytes(ref.code) != 0 && !VM_StackHolds(context, sp, holderBytes(ref.code) + valueBytes)) return sp;
         holders = sp;
         sp += holderBytes(ref.code);
         if (!ReadValue(t1, t2, &sp, &value, &remove)) {
@@ -363,11 +374,9 @@ VM_HANDLER(DoDup)
     const int32_t count = static_cast<int32_t>(immediate & 0x7fff) + 1;
     const int32_t width = VM_StackWidth(type);
     const int64_t bytes = static_cast<int64_t>(count) * width;
-    if (sp - bytes - VM_STACK_MARGIN < context->stackBlock) {
-        const int64_t at = sp - context->stackBlock;
-        (void)at;
-        sp = VM_EnsureStack(sp - bytes, context) + bytes;
-    }
+    uint8_t* reserved = VM_ReserveStack(sp, bytes, context);
+    if (reserved == nullptr) return sp;
+    sp = reserved;
     uint8_t* copies = sp - bytes;
     std::memcpy(copies, sp, static_cast<size_t>(bytes));
     for (int32_t i = 0; i < count; ++i) {

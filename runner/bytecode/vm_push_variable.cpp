@@ -8,6 +8,7 @@
 #include "runner/bytecode/vm_target_hooks.h"
 #include "runner/bytecode/vm_value_forms.h"
 #include "runner/bytecode/vm_variables.h"
+#include "runner/bytecode/vm_verify.h"
 #include "runner/core/array/indexed_access.h"
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
@@ -23,6 +24,7 @@
 #include "runner/script/code.h"
 #include "runner/script/variable_globals.h"
 #include "runner/script/variable_object.h"
+#include "runner/script/vm_switches.h"
 
 VMTargetHooks g_VMTargetHooks;
 
@@ -87,7 +89,7 @@ bool ReadContainer(RValue* container, RValue* key, VMVariableRef& ref, RValue* o
         ReadMember(container->obj, key, out);
         return true;
     case VALUE_UNDEFINED:
-        if (!g_VM.badRefsIgnored)
+        if (!g_VMSwitches.ignoreBadRefs)
             Error_Show("Variable %s.%s(%d, %d) cannot be resolved.", "undefined", VM_VariableName(context, ref.id),
                        ref.id, ref.index);
         RValue_InitUndefined(out);
@@ -117,7 +119,7 @@ bool ReadInstanceValue(RValue* holder, VMVariableRef& ref, RValue* out, VMContex
 {
     const uint32_t kind = RValue_Kind(holder);
     if (kind == VALUE_UNSET || kind == VALUE_UNDEFINED) {
-        if (g_VM.badRefsIgnored) {
+        if (g_VMSwitches.ignoreBadRefs) {
             RValue_InitUndefined(out);
             return true;
         }
@@ -247,6 +249,7 @@ VM_HANDLER(VM_PushVariable)
     GCContextScope collector(nullptr);
     VMVariableRef ref;
     sp = VM_DecodeVariable(word, VM_HasOperand(word) ? operand : nullptr, sp, true, &ref);
+    if ((ref.code == -9 || ref.code == -10) && !VM_StackHolds(context, sp, ref.code == -9 ? 16 : 32)) return sp;
     RValue result;
     RValue_InitUnset(&result);
     s_notFound = false;

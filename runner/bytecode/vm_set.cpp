@@ -270,12 +270,11 @@ uint8_t* Equality(uint32_t mode, uint32_t word, uint8_t* sp)
     VMValuePair pair;
     sp = VM_PopValuePair(word, sp, &pair);
     const bool strict = mode == 14 || mode == 15;
+    // Both strict forms share one text naming both operators.
     const char* before =
-        strict ? (mode == 14 ? "could not find variable before '==='" : "could not find variable before '!=='")
-               : "could not find variable before comparison";
+        strict ? "could not find variable before '==='/'!=='" : "could not find variable before comparison";
     const char* after =
-        strict ? (mode == 14 ? "could not find variable after '==='" : "could not find variable after '!=='")
-               : "could not find variable after comparison";
+        strict ? "could not find variable after '==='/'!=='" : "could not find variable after comparison";
     if (!VM_RequireSet(&pair.left, before) || !VM_RequireSet(&pair.right, after)) return PushFlag(sp, false);
     bool equal = false;
     if (strict) {

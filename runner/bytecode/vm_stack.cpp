@@ -4,6 +4,7 @@
 
 #include "runner/bytecode/vm_context.h"
 #include "runner/bytecode/vm_exec.h"
+#include "runner/core/error/error.h"
 #include "runner/core/memory/bucket.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/script/script.h"
@@ -44,14 +45,24 @@ void VM_ReleaseStack(VMContext* context)
     context->stackBlock = nullptr;
 }
 
-uint8_t* VM_EnsureStack(uint8_t* sp, VMContext* context)
+uint8_t* VM_EnsureStack(uint8_t* sp, VMContext* context) { return VM_ReserveStack(sp, 0, context); }
+
+uint8_t* VM_ReserveStack(uint8_t* sp, int64_t bytes, VMContext* context)
 {
-    if (sp - context->stackBlock >= VM_STACK_MARGIN) return sp;
-    const int32_t size = context->stackSize + VM_STACK_GROWTH;
+    const int64_t missing = bytes + VM_STACK_MARGIN - (sp - context->stackBlock);
+    if (missing <= 0) return sp;
+    const int64_t steps = (missing + VM_STACK_GROWTH - 1) / VM_STACK_GROWTH;
+    if (context->stackSize + steps * VM_STACK_GROWTH > VM_STACK_LIMIT) {
+        VM_Error(context, "Bytecode stack of %s would grow past %d bytes at %d",
+                 context->name != nullptr ? context->name : "<unknown>", VM_STACK_LIMIT, context->instructionPc);
+        return nullptr;
+    }
+    const auto growth = static_cast<int32_t>(steps * VM_STACK_GROWTH);
+    const int32_t size = context->stackSize + growth;
     auto* grown = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<uint64_t>(size), __FILE__, __LINE__, true));
     uint8_t* old = context->stackBlock;
-    std::memcpy(grown + VM_STACK_GROWTH, old, static_cast<size_t>(context->stackSize));
-    const ptrdiff_t distance = (grown + VM_STACK_GROWTH) - old;
+    std::memcpy(grown + growth, old, static_cast<size_t>(context->stackSize));
+    const ptrdiff_t distance = (grown + growth) - old;
     const uint8_t* high = old + context->stackSize;
     sp += distance;
     Move(&context->frameRecord, old, high, distance);

@@ -6,6 +6,7 @@
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_target_hooks.h"
+#include "runner/bytecode/vm_verify.h"
 #include "runner/core/error/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/object_base.h"
@@ -130,6 +131,7 @@ VM_HANDLER(DoPushEnv)
     int32_t target = VM_Peek<int32_t>(sp);
     sp += 4;
     if (target == -9) {
+        if (!VM_StackHolds(context, sp, 16)) return sp;
         RValue value = VM_ValueAt(sp);
         sp += 16;
         const uint32_t kind = RValue_Kind(&value);
@@ -173,21 +175,28 @@ VM_HANDLER(DoPushEnv)
     return EnterGathered(word, sp, context, target);
 }
 
+// The record's words are measured against the frame as they are read.
 VM_HANDLER(DoPopEnv)
 {
     (void)operand;
+    if (!VM_StackHolds(context, sp, 8)) return sp;
     const bool arrayForm = VM_Peek<uint64_t>(sp) == kArrayForm;
+    if (arrayForm && !VM_StackHolds(context, sp, 40)) return sp;
     if (VM_TypeByte(word) == 0xF0) {
         if (arrayForm) {
             MM_Free(WordAt<void>(sp + 16));
             return Restore(sp + 24, context);
         }
-        while (WordAt<void>(sp) != nullptr) sp += 8;
+        while (WordAt<void>(sp) != nullptr) {
+            sp += 8;
+            if (!VM_StackHolds(context, sp, 8)) return sp;
+        }
+        if (!VM_StackHolds(context, sp, 24)) return sp;
         return Restore(sp + 8, context);
     }
     if (!arrayForm) {
         OVObjectBase* next = WordAt<OVObjectBase>(sp);
-        if (next == nullptr) return Restore(sp + 8, context);
+        if (next == nullptr) return VM_StackHolds(context, sp, 24) ? Restore(sp + 8, context) : sp;
         context->self = next;
         BranchBack(word, context);
         return sp + 8;

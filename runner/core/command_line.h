@@ -46,7 +46,6 @@ enum MonitorChoice : int32_t {
 // giving an option again frees the earlier copy.
 struct RunnerOptions {
     bool debug = false;
-    bool trace = false;
     bool vmTrace = false;           // stored, never read
     bool externalCallsOff = false;  // -ext
     bool audioDisabled = false;

@@ -11,6 +11,7 @@ namespace {
 // Constant-initialised, so that code running before main can write lines.
 constinit TConsole s_debugConsole(true);
 constinit TConsole s_outputConsole(false);
+constinit TConsole s_errorConsole(TConsole::Kind::Error);
 constinit DummyConsole s_startupConsole;
 
 char s_errStreamScratch[TErrStreamConsole::MAX_PIECE + 1];
@@ -18,6 +19,7 @@ char s_errStreamScratch[TErrStreamConsole::MAX_PIECE + 1];
 
 tagIConsole* g_DebugConsole = &s_debugConsole;
 tagIConsole* g_OutputConsole = &s_outputConsole;
+tagIConsole* g_ErrorConsole = &s_errorConsole;
 tagIConsole* g_StartupConsole = &s_startupConsole;
 
 void Console_RouteStartupToDebug(bool route)

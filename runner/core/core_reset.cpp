@@ -21,6 +21,7 @@ namespace {
 // hold the ones a fresh process writes to.
 tagIConsole* const s_freshDebugConsole = g_DebugConsole;
 tagIConsole* const s_freshOutputConsole = g_OutputConsole;
+tagIConsole* const s_freshErrorConsole = g_ErrorConsole;
 
 // The generator is constant-initialised, so this copy made at start-up is
 // the state a fresh process draws from.
@@ -57,6 +58,7 @@ void Core_Reset()
 
     g_DebugConsole = s_freshDebugConsole;
     g_OutputConsole = s_freshOutputConsole;
+    g_ErrorConsole = s_freshErrorConsole;
     Console_RouteStartupToDebug(false);
 
     g_VariableNamesFromInstanceTable = false;

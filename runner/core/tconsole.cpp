@@ -14,6 +14,7 @@ char* s_outputFile = nullptr;
 char* s_debugOutputFile = nullptr;
 std::atomic<bool> s_systemDebugOutput{false};
 std::atomic<ConsoleLogHook> s_logHook{nullptr};
+std::atomic<ConsoleLogHook> s_linkHook{nullptr};
 
 void ReplacePath(char** slot, const char* path)
 {
@@ -46,6 +47,8 @@ void Console_SetDebugOutputFile(const char* path)
 void Console_SetSystemDebugOutput(bool on) { s_systemDebugOutput.store(on, std::memory_order_relaxed); }
 
 void Console_SetLogHook(ConsoleLogHook hook) { s_logHook.store(hook, std::memory_order_release); }
+
+void Console_SetLinkHook(ConsoleLogHook hook) { s_linkHook.store(hook, std::memory_order_release); }
 
 size_t Console_TerminalText(const char* line, char* out, size_t capacity)
 {
@@ -90,14 +93,18 @@ void TConsole::Output(const char* format, ...)
     va_end(arguments);
 
     if (ConsoleLogHook hook = s_logHook.load(std::memory_order_acquire)) hook(line);
-    const char* logFile = m_debug ? s_debugOutputFile : s_outputFile;
+    const bool error = m_kind == Kind::Error;
+    if (error)
+        if (ConsoleLogHook hook = s_linkHook.load(std::memory_order_acquire)) hook(line);
+    const char* logFile = m_kind == Kind::Output ? s_outputFile : s_debugOutputFile;
     if (logFile != nullptr) AppendToFile(logFile, line);
     char text[kTerminalTextBytes];
     const size_t length = Console_TerminalText(line, text, sizeof text);
-    if (s_systemDebugOutput.load(std::memory_order_relaxed)) {
+    if (error || s_systemDebugOutput.load(std::memory_order_relaxed)) {
         std::fwrite(text, 1, length, stderr);
         std::fflush(stderr);
     }
+    if (error) return;
     std::fwrite(text, 1, length, stdout);
     std::fflush(stdout);
 }

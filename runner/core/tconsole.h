@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "runner/core/console.h"
 
@@ -10,13 +11,18 @@ class TConsole final : public tagIConsole {
 public:
     // Lines are cut to this many characters.
     static constexpr int LINE_CAPACITY = 4096;
+    // The error console writes to standard error and the debugger link, and
+    // appends to the debug output file; the debug console appends to that
+    // file too, the output console to the output file.
+    enum class Kind : uint8_t { Output, Debug, Error };
 
     // debug: this is the debug console, whose log file is the debug output file.
-    constexpr explicit TConsole(bool debug) : m_debug(debug) {}
+    constexpr explicit TConsole(bool debug) : m_kind(debug ? Kind::Debug : Kind::Output) {}
+    constexpr explicit TConsole(Kind kind) : m_kind(kind) {}
     void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
 
 private:
-    bool m_debug;
+    Kind m_kind;
 };
 
 // Receives every line of the process consoles once the debug overlay has set it.
@@ -33,6 +39,9 @@ void Console_SetDebugOutputFile(const char* path);
 // line also goes to standard error, which stands for the system debug output.
 void Console_SetSystemDebugOutput(bool on);
 void Console_SetLogHook(ConsoleLogHook hook);
+// Receives every line of the error console while a debugger link is open;
+// the link sets it when it opens and clears it when it closes.
+void Console_SetLinkHook(ConsoleLogHook hook);
 
 // The line as a terminal may be given it: each CR LF and LF CR pair reduced to
 // one LF, and every other control character (C0, DEL, and the C1 range

@@ -76,12 +76,24 @@ void Debug_AddEvent(const char* text, int32_t category)
         DebugEvent{static_cast<uint32_t>(category), std::string(from, strnlen(from, kDebugEventTextLimit))});
 }
 
+// Error-console lines may come from any thread.
+Mutex s_captureMutex{"DebugCaptureMutex"};
+
 void Debug_CaptureOutput(const char* text)
 {
     if (text == nullptr) return;
+    MutexLock lock(s_captureMutex);
     const size_t length = std::strlen(text);
     if (g_DebugLink.capture.size() + length >= static_cast<size_t>(kDebugCaptureLimit)) return;
     g_DebugLink.capture.append(text, length);
+}
+
+std::string Debug_CapturedOutput(bool clear)
+{
+    MutexLock lock(s_captureMutex);
+    std::string text = g_DebugLink.capture;
+    if (clear) g_DebugLink.capture.clear();
+    return text;
 }
 
 bool Debug_IsConnected() { return g_DebugLink.connected; }

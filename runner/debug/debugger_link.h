@@ -64,7 +64,10 @@ bool DebuggerLink_RestartPending();
 void Debug_AddEvent(const char* text, int32_t category);
 // Appends console text while the whole stays below kDebugCaptureLimit
 // characters; longer output is dropped.
+// The error console's lines reach it while the link is open. Thread-safe.
 void Debug_CaptureOutput(const char* text);
+// The captured text, emptied when asked.
+std::string Debug_CapturedOutput(bool clear);
 
 bool Debug_IsConnected();
 // Prints the change; a disconnect puts the tick's own pacing back and turns

@@ -42,8 +42,7 @@ void Status(DebugWriter& out, DebugReader& in)
     }
     g_DebugLink.events.clear();
     g_DebugLink.eventsOverflowed = false;
-    out.String(g_DebugLink.capture.c_str());
-    g_DebugLink.capture.clear();
+    out.String(Debug_CapturedOutput(true).c_str());
     g_DebugLink.pacingOff = (flags & 2) != 0;
     const bool profile = (flags & 1) != 0;
     if (profile && !g_Profiler.Initialised()) g_Profiler.Init(nullptr, 0);

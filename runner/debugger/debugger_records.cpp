@@ -356,7 +356,7 @@ void Debug_WriteBreakState(DebugWriter& out, int32_t flags, bool held)
         }
     }
     Debug_WriteGlobals(out, (flags & 0x8) != 0);
-    if (held) out.String(g_DebugLink.capture.c_str());
+    if (held) out.String(Debug_CapturedOutput(false).c_str());
     Debug_WriteDsCounts(out);
     Debug_WriteInstanceList(out, (flags & 0x1) != 0);
     if (!held) return;

@@ -10,6 +10,7 @@
 #include "runner/bytecode/vm_watch.h"
 #include "runner/core/array/array_thing.h"
 #include "runner/core/console.h"
+#include "runner/core/tconsole.h"
 #include "runner/core/frame_timing.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/mutex.h"
@@ -23,6 +24,7 @@
 #include "runner/debug/profiler.h"
 #include "runner/debugger/debugger_bytes.h"
 #include "runner/debugger/debugger_records.h"
+#include "runner/gamedata/debug_companion.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/input/io_state.h"
 #include "runner/instance/collision/instance_collision.h"
@@ -136,12 +138,16 @@ void Restart()
     if (g_DebugLink.waiting) Debug_SetWaiting(false);
 }
 
-// The game's debug-information block is not kept: the reply carries none.
+// The debug companion read beside the game file, whole; a word 0 without one.
 void SendOVDebug(ovSocket* socket, std::vector<uint8_t>* reply)
 {
     DebugWriter out(reply);
     BeginReply(reply, out, 21, false);
-    out.U32(0);
+    const DebugCompanion& companion = g_DebugCompanion;
+    if (companion.data != nullptr && companion.size > 0)
+        out.Raw(companion.data, companion.size);
+    else
+        out.U32(0);
     EndReply(out);
     g_DebugConsole->Output("Debug_SendOVDebug: packet size %d\n", static_cast<int32_t>(out.Size()));
     SendPacket(socket, *reply);
@@ -241,6 +247,7 @@ bool DebuggerLink_OpenForTests(uint32_t port)
     g_VMDebugHooks.tickLink = Debug_TickLink;
     g_VMDebugHooks.pause = PauseAtBreak;
     g_WatchScratchSelf = ScratchSelf;
+    Console_SetLinkHook(Debug_CaptureOutput);
     return true;
 }
 
@@ -262,6 +269,7 @@ void DebuggerLink_Close()
     }
     s_socket = nullptr;
     s_socketId = -1;
+    Console_SetLinkHook(nullptr);
     g_DebugLinkHooks = DebugLinkHooks{};
     g_DebugSocketHooks = DebugSocketHooks{};
     g_VMDebugHooks = VMDebugHooks{};

@@ -57,6 +57,7 @@ bool ModalEvent(const WindowEvent& event, void* user)
     case WindowEventKind::FocusGained:
     case WindowEventKind::FocusLost:
     case WindowEventKind::DeviceChange:
+    case WindowEventKind::AudioDeviceChange:
         if (g_WindowHooks.proc != nullptr && IsGameWindowEvent(event)) g_WindowHooks.proc(event);
         view->Centre(Window_GetClientWidth(), Window_GetClientHeight());
         return true;

@@ -1,13 +1,9 @@
 #include "runner/dialog/dialog_view.h"
 
-#include "platform/window/clipboard.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_events.h"
 #include "runner/dialog/dialog_text.h"
-#include "runner/draw/shape/shapes.h"
-#include "runner/draw/text/text.h"
-#include "runner/draw/text/text_state.h"
-#include "runner/gfx/draw_state.h"
+#include "runner/dialog/dialog_view_look.h"
 
 namespace dialog_view {
 
@@ -65,89 +61,6 @@ Resource ResourceOf(DialogKind kind)
 int32_t AcrossPixels(int32_t units) { return units * 3 / 2; }
 int32_t DownPixels(int32_t units) { return units * 13 / 8; }
 
-// Script colours (blue in the high byte).
-constexpr uint32_t kFace = 0xF0F0F0;
-constexpr uint32_t kFrame = 0x707070;
-constexpr uint32_t kCaptionBar = 0x99592B;
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kButton = 0xE1E1E1;
-constexpr uint32_t kButtonHeld = 0xF7E4CC;
-constexpr uint32_t kButtonEdge = 0xADADAD;
-constexpr uint32_t kAccent = 0xD77800;
-constexpr uint32_t kEditEdge = 0x7A7A7A;
-
-// Text in the built-in font, top-left aligned; the game's text and colour
-// state is put back afterwards.
-class BuiltInFontScope {
-public:
-    BuiltInFontScope()
-        : m_font(GR_Text_GetFont()),
-          m_halign(GR_Text_GetHalign()),
-          m_valign(GR_Text_GetValign()),
-          m_colour(g_DrawState.colour),
-          m_alpha(GR_Draw_GetAlpha())
-    {
-        GR_Text_SetFont(-1);
-        GR_Text_SetHalign(0);
-        GR_Text_SetValign(0);
-    }
-    ~BuiltInFontScope()
-    {
-        GR_Text_SetFont(m_font);
-        GR_Text_SetHalign(m_halign);
-        GR_Text_SetValign(m_valign);
-        GR_Draw_SetAlpha(m_alpha);
-        g_DrawState.colour = m_colour;
-    }
-    BuiltInFontScope(const BuiltInFontScope&) = delete;
-    BuiltInFontScope& operator=(const BuiltInFontScope&) = delete;
-
-private:
-    int32_t m_font, m_halign, m_valign;
-    uint32_t m_colour;
-    float m_alpha;
-};
-
-int32_t LineHeight() { return GR_Text_StringHeight("W", -1, -1); }
-int32_t WrappedHeight(const char* text, int32_t width) { return GR_Text_StringHeight(text, -1, width); }
-
-void Fill(const DialogRect& r, uint32_t colour)
-{
-    GR_Draw_SetColour(colour);
-    GR_Draw_Rectangle(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.x + r.width - 1),
-                      static_cast<float>(r.y + r.height - 1), false);
-}
-
-void Outline(const DialogRect& r, uint32_t colour)
-{
-    GR_Draw_SetColour(colour);
-    GR_Draw_Rectangle(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.x + r.width - 1),
-                      static_cast<float>(r.y + r.height - 1), true);
-}
-
-void Text(float x, float y, const std::string& text, uint32_t colour, int32_t wrapWidth = -1)
-{
-    GR_Draw_SetColour(colour);
-    GR_Text_Draw(x, y, text.c_str(), -1, wrapWidth);
-}
-
-size_t PreviousCharacter(const std::string& text, size_t at)
-{
-    if (at == 0) return 0;
-    do --at;
-    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
-    return at;
-}
-
-size_t NextCharacter(const std::string& text, size_t at)
-{
-    if (at >= text.size()) return text.size();
-    do ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
-    return at;
-}
-
 std::string Utf8(uint32_t code)
 {
     std::string out;
@@ -167,35 +80,6 @@ std::string Utf8(uint32_t code)
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
     return out;
-}
-
-bool IsEdit(const DialogView::Control& control)
-{
-    return control.kind == DIALOG_EDIT || control.kind == DIALOG_PASSWORD;
-}
-bool Focusable(const DialogView::Control& control) { return control.kind != DIALOG_STATIC; }
-
-// What an edit shows: stars for a password, and as much of the end as fits.
-std::string Shown(const DialogView::Control& edit, size_t* caret, int32_t width)
-{
-    std::string shown;
-    size_t shownCaret = 0;
-    if (edit.kind == DIALOG_PASSWORD) {
-        for (size_t at = 0; at < edit.text.size(); at = NextCharacter(edit.text, at)) {
-            if (at < edit.caret) ++shownCaret;
-            shown += '*';
-        }
-    } else {
-        shown = edit.text;
-        shownCaret = edit.caret;
-    }
-    while (!shown.empty() && GR_Text_StringWidth(shown.c_str(), -1) > width) {
-        const size_t cut = NextCharacter(shown, 0);
-        shown.erase(0, cut);
-        shownCaret = shownCaret > cut ? shownCaret - cut : 0;
-    }
-    *caret = shownCaret;
-    return shown;
 }
 
 }  // namespace dialog_view
@@ -218,9 +102,9 @@ void DialogView::Open(const DialogRequest& request)
                         {AcrossPixels(t.x), DownPixels(t.y), AcrossPixels(t.width), DownPixels(t.height)},
                         t.isDefault};
         if (t.id == resource.promptId) control.text = request.prompt != nullptr ? request.prompt : "";
-        if (t.id == DIALOG_ID_QUERY_EDIT || t.id == DIALOG_ID_USER_EDIT) control.text = Dialog_CutDefault(request.text);
-        if (t.id == DIALOG_ID_PASSWORD_EDIT) control.text = Dialog_CutDefault(request.password);
-        control.caret = control.text.size();
+        if (t.id == DIALOG_ID_QUERY_EDIT || t.id == DIALOG_ID_USER_EDIT)
+            control.field.SetText(Dialog_CutDefault(request.text));
+        if (t.id == DIALOG_ID_PASSWORD_EDIT) control.field.SetText(Dialog_CutDefault(request.password));
         m_controls.push_back(control);
     }
     if (resource.promptId != 0) {
@@ -237,10 +121,12 @@ void DialogView::Open(const DialogRequest& request)
         for (Control& control : m_controls)
             if (control.kind != DIALOG_STATIC) control.rect.y += growth;
     }
-    for (size_t i = 0; i < m_controls.size() && m_focus < 0; ++i)
-        if (IsEdit(m_controls[i])) m_focus = static_cast<int32_t>(i);
-    for (size_t i = 0; i < m_controls.size() && m_focus < 0; ++i)
-        if (m_controls[i].isDefault) m_focus = static_cast<int32_t>(i);
+    int32_t first = -1;
+    for (size_t i = 0; i < m_controls.size() && first < 0; ++i)
+        if (IsEdit(m_controls[i])) first = static_cast<int32_t>(i);
+    for (size_t i = 0; i < m_controls.size() && first < 0; ++i)
+        if (m_controls[i].isDefault) first = static_cast<int32_t>(i);
+    Focus(first);
 }
 
 void DialogView::Centre(int32_t areaWidth, int32_t areaHeight)
@@ -276,9 +162,9 @@ void DialogView::Press(int32_t id)
     case DIALOG_ID_OK:
     case DIALOG_ID_YES:
         m_answer.confirmed = true;
-        if (const Control* edit = Find(DIALOG_ID_QUERY_EDIT)) m_answer.text = edit->text;
-        if (const Control* edit = Find(DIALOG_ID_USER_EDIT)) m_answer.text = edit->text;
-        if (const Control* edit = Find(DIALOG_ID_PASSWORD_EDIT)) m_answer.password = edit->text;
+        if (const Control* edit = Find(DIALOG_ID_QUERY_EDIT)) m_answer.text = edit->field.Text();
+        if (const Control* edit = Find(DIALOG_ID_USER_EDIT)) m_answer.text = edit->field.Text();
+        if (const Control* edit = Find(DIALOG_ID_PASSWORD_EDIT)) m_answer.password = edit->field.Text();
         break;
     case DIALOG_ID_CANCEL:
     case DIALOG_ID_NO: break;
@@ -299,44 +185,19 @@ void DialogView::MoveFocus(int32_t step)
     int32_t at = m_focus < 0 ? 0 : m_focus;
     for (int32_t tries = 0; tries < count; ++tries) {
         at = (at + step + count) % count;
-        if (Focusable(m_controls[static_cast<size_t>(at)])) {
-            m_focus = at;
-            return;
-        }
+        if (Focusable(m_controls[static_cast<size_t>(at)])) return Focus(at);
     }
 }
 
-void DialogView::Insert(Control& edit, const std::string& utf8)
+void DialogView::Focus(int32_t index)
 {
-    std::string text;
-    // Line breaks and other control characters do not go into a one-line edit.
-    for (const char c : utf8)
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) text += c;
-    if (Dialog_Utf16Units(edit.text) + Dialog_Utf16Units(text) > DIALOG_EDIT_UNITS_MAX) return;
-    edit.text.insert(edit.caret, text);
-    edit.caret += text.size();
-}
-
-void DialogView::EditKey(Control& edit, int32_t key, uint32_t modifiers)
-{
-    switch (key) {
-    case VK_BACK:
-        if (edit.caret > 0) {
-            const size_t from = PreviousCharacter(edit.text, edit.caret);
-            edit.text.erase(from, edit.caret - from);
-            edit.caret = from;
-        }
-        break;
-    case VK_DELETE: edit.text.erase(edit.caret, NextCharacter(edit.text, edit.caret) - edit.caret); break;
-    case VK_LEFT: edit.caret = PreviousCharacter(edit.text, edit.caret); break;
-    case VK_RIGHT: edit.caret = NextCharacter(edit.text, edit.caret); break;
-    case VK_HOME: edit.caret = 0; break;
-    case VK_END: edit.caret = edit.text.size(); break;
-    case 'V':
-        if ((modifiers & MODIFIER_CONTROL) != 0) Insert(edit, Clipboard_GetText());
-        break;
-    default: break;
-    }
+    m_focus = index;
+    if (index < 0) return;
+    // An edit the keyboard brings the focus to has its whole text selected.
+    Control& control = m_controls[static_cast<size_t>(index)];
+    if (!IsEdit(control)) return;
+    control.field.SelectAll();
+    Reveal(control);
 }
 
 void DialogView::Character(uint32_t unit)
@@ -355,7 +216,8 @@ void DialogView::Character(uint32_t unit)
     }
     m_highSurrogate = 0;
     if (code < 0x20 || code == 0x7F) return;
-    Insert(control, Utf8(code));
+    control.field.Replace(Utf8(code), DIALOG_EDIT_UNITS_MAX);
+    Reveal(control);
 }
 
 bool DialogView::HandleEvent(const WindowEvent& event)
@@ -394,19 +256,29 @@ bool DialogView::HandleEvent(const WindowEvent& event)
         if (event.button != 1) return taken;
         if (event.kind == WindowEventKind::MouseDown) {
             if (hit >= 0) {
-                m_focus = hit;
                 Control& control = m_controls[static_cast<size_t>(hit)];
+                if (IsEdit(control)) {
+                    Pointer(event, hit);
+                    return true;
+                }
+                m_focus = hit;
                 if (control.kind == DIALOG_BUTTON) m_held = control.id;
-                if (IsEdit(control)) control.caret = control.text.size();
             }
         } else {
+            const bool dragging = m_dragged >= 0;
+            Pointer(event, hit);
             const int32_t held = m_held;
             m_held = 0;
             if (held != 0 && hit >= 0 && m_controls[static_cast<size_t>(hit)].id == held) Press(held);
+            return taken || dragging;
         }
         return taken;
     }
-    case WindowEventKind::MouseMove:
+    case WindowEventKind::MouseMove: {
+        const bool dragging = m_dragged >= 0;
+        Pointer(event, -1);
+        return Bounds().Contains(event.x, event.y) || m_held != 0 || dragging;
+    }
     case WindowEventKind::MouseWheel: return Bounds().Contains(event.x, event.y) || m_held != 0;
     default: return false;
     }
@@ -444,16 +316,7 @@ void DialogView::Draw() const
         case DIALOG_PASSWORD: {
             Fill(r, kWhite);
             Outline(r, focused ? kAccent : kEditEdge);
-            size_t caret = 0;
-            const std::string shown = Shown(control, &caret, r.width - 8);
-            const auto textY = static_cast<float>(r.y + (r.height - lineHeight) / 2);
-            Text(static_cast<float>(r.x + 4), textY, shown, kBlack);
-            if (focused) {
-                const std::string before = shown.substr(0, caret);
-                const float caretX = static_cast<float>(r.x + 4 + GR_Text_StringWidth(before.c_str(), -1));
-                GR_Draw_SetColour(kBlack);
-                GR_Draw_Rectangle(caretX, textY, caretX, textY + static_cast<float>(lineHeight) - 1.0f, false);
-            }
+            DrawEdit(control, r, focused, lineHeight);
             break;
         }
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/dialog/dialog.h"
+#include "runner/dialog/dialog_edit_field.h"
 
 struct WindowEvent;
 
@@ -42,14 +43,14 @@ public:
     struct Control {
         int32_t id;
         DialogControlKind kind;
-        std::string text;  // a button's or static's label; an edit's content
+        std::string text;  // a button's or static's label
         DialogRect rect;   // from the client area's corner
         bool isDefault = false;
-        size_t caret = 0;  // edits: a byte offset into text
+        DialogEditField field;  // edits: the text, its caret and selection
     };
 
     // Lays the dialog out (the built-in font measures the prompt) and puts
-    // the focus on the first edit, else the default button.
+    // the focus on the first edit, its text selected, else the default button.
     void Open(const DialogRequest& request);
     // Centres the dialog, caption bar included, in an area of that size.
     void Centre(int32_t areaWidth, int32_t areaHeight);
@@ -76,9 +77,15 @@ private:
     Control* FindMutable(int32_t id);
     void Press(int32_t id);
     void MoveFocus(int32_t step);
+    void Focus(int32_t index);
     void EditKey(Control& edit, int32_t key, uint32_t modifiers);
-    void Insert(Control& edit, const std::string& utf8);
     void Character(uint32_t unit);
+    void Pointer(const WindowEvent& event, int32_t hit);
+    // The offset of the edit's character boundary nearest to a window x.
+    size_t OffsetAt(const Control& edit, int32_t x) const;
+    // Scrolls the edit so that its caret shows; restarts the caret's blink.
+    void Reveal(Control& edit);
+    void DrawEdit(const Control& edit, const DialogRect& r, bool focused, int32_t lineHeight) const;
 
     DialogKind m_kind = DIALOG_MESSAGE;
     std::string m_caption;
@@ -89,6 +96,8 @@ private:
     int32_t m_top = 0;
     int32_t m_focus = -1;  // index into m_controls
     int32_t m_held = 0;    // the button the mouse went down on
+    int32_t m_dragged = -1;  // the edit a held mouse button selects in
+    uint64_t m_blinkStart = 0;  // the caret shows for the first half of each blink from here
     uint32_t m_highSurrogate = 0;
     bool m_finished = false;
     DialogAnswer m_answer;

@@ -78,20 +78,21 @@ void Deliver(HTTP_REQ_CONTEXT* request)
 
 void AsyncEvent_ProcessRequests()
 {
-    DebugOverlay_RunQueuedCallbacks();
+    // Finished transfer threads are reaped before any lock is taken.
     AsyncRequestHooks_UpdateThreads();
     // Both held while game code runs; both re-entrant, so that code may make
     // requests and use maps. The lock order is always this one.
     MutexLock requestLock(AsyncRequest_Mutex());
     DsLockScope dsLock;
-    // Records made while the walk runs (game code posting from its event)
-    // wait for the next step: ids only grow, so the id tells them apart.
-    const int32_t firstLater = AsyncRequest_NextId();
+    DebugOverlay_RunQueuedCallbacks();
+    // A record that game code posts from its event joins the list and, as
+    // the walk starts again from the head after each delivery, arrives in
+    // this same walk.
     HTTP_REQ_CONTEXT* previous = nullptr;
     HTTP_REQ_CONTEXT* current = AsyncRequest_Head();
     while (current != nullptr) {
         HTTP_REQ_CONTEXT* const next = current->next;
-        if (current->active == 0 || current->id >= firstLater) {
+        if (current->active == 0) {
             previous = current;
             current = next;
             continue;

@@ -105,11 +105,9 @@ void DebugOverlay_QueueCallback(const RValue* function, char* jsonText)
 void DebugOverlay_RunQueuedCallbacks()
 {
     if (s_queue.empty() || !s_running.empty()) return;
-    {
-        MutexLock requestLock(AsyncRequest_Mutex());
-        DsLockScope dsLock;
-        s_running.swap(s_queue);
-    }
+    MutexLock requestLock(AsyncRequest_Mutex());
+    DsLockScope dsLock;
+    s_running.swap(s_queue);
     RunningScope running;
     auto* global = reinterpret_cast<CInstance*>(g_pGlobalObject);
     for (QueuedCallback& entry : s_running) {

@@ -12,9 +12,9 @@ struct RValue;
 // handed over and released with free, is parsed into the one argument;
 // without one the argument is the real 0.
 void DebugOverlay_QueueCallback(const RValue* function, char* jsonText);
-// The drain at the start of the asynchronous pass: the queue is taken under
-// "HttpMutex" and "DsMutex" and run after both are let go, so a callback
-// may make requests and a thrown error leaves no lock taken.
+// The drain at the start of the asynchronous pass, which holds "HttpMutex"
+// and "DsMutex" while it runs the callbacks as it does while it runs the
+// events (both re-entrant: a callback may make requests and use maps).
 void DebugOverlay_RunQueuedCallbacks();
 int32_t DebugOverlay_QueuedCallbackCount();
 // Drops what is queued (the run's end, a reset).

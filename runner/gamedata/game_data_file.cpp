@@ -11,6 +11,7 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/string/string_helpers.h"
 #include "runner/core/variable_names.h"
+#include "runner/gamedata/debug_companion.h"
 #include "runner/gamedata/game_data.h"
 
 GameDataFile g_GameData;
@@ -131,4 +132,5 @@ void GameData_Forget()
     g_GameHeader = GameHeader{};
     g_VariableNamesFromInstanceTable = false;
     g_GameDataHasCodeChunk = false;
+    DebugCompanion_Forget();
 }

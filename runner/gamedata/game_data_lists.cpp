@@ -69,6 +69,6 @@ bool FEAT_Load(const ChunkView& chunk)
 
 bool NINE_Load(const ChunkView& /*chunk*/)
 {
-    g_DebugConsole->Output("Nine-slice resource type not handled yet\n");
+    g_ErrorConsole->Output("Nine-slice resource type not handled yet\n");
     return true;
 }

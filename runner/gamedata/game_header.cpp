@@ -1,4 +1,5 @@
 // The header chunk (GEN8): names, ids, window settings, room order, game speed.
+#include <cmath>
 #include <cstring>
 
 #include "runner/core/console.h"
@@ -169,6 +170,10 @@ bool GEN8_Load(const ChunkView& chunk)
         uint32_t speedBits = 0;
         if (!HeaderWord(chunk, 43 + static_cast<uint32_t>(header.roomOrderCount), &speedBits)) return false;
         std::memcpy(&header.gameSpeed, &speedBits, sizeof speedBits);
+        if (!std::isfinite(header.gameSpeed) || header.gameSpeed <= 0.0f) {
+            GameData_Fail("The header's game speed %g is not a positive number", static_cast<double>(header.gameSpeed));
+            return false;
+        }
         header.hasGameSpeed = true;
         GameClock_SetFPS(&g_GameClock, header.gameSpeed);
     }

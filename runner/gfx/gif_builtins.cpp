@@ -1,7 +1,6 @@
 // gif_open, gif_add_surface, gif_save and gif_save_buffer.
 #include "runner/gfx/gif_builtins.h"
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "runner/image/gif_writer.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
+#include "runner/storage/load_save.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ int32_t GifBuiltins_AddSurface(int32_t id, int32_t surface, int32_t delay, int32
     if (!GifWriter_Exists(id) || !GR_Surface_Exists(surface)) return -1;
     const uint32_t format = GR_Surface_GetFormat(surface);
     if (format != 6) {
-        g_OutputConsole->Output("gif_add_surface - can't add surface with format %s, must be %s\n",
+        g_ErrorConsole->Output("gif_add_surface - can't add surface with format %s, must be %s\n",
                                 GR_Surface_FormatName(format), "surface_rgba8unorm");
         return -1;
     }
@@ -67,18 +67,6 @@ void F_GifAddSurface(RValue& result, CInstance*, CInstance*, int32_t argc, RValu
     RValue_InitReal(&result, GifBuiltins_AddSurface(id, surface, delay, xOffset, yOffset, quantise));
 }
 
-namespace {
-
-bool GifBuiltins_WriteFile(const char* path, const std::vector<uint8_t>& bytes)
-{
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
-}  // namespace
-
 void F_GifSave(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RValue_InitReal(&result, -1.0);
@@ -86,7 +74,8 @@ void F_GifSave(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
     const char* path = Arg_GetString(args, 1);
     std::vector<uint8_t> bytes;
     if (!GifWriter_Finish(id, &bytes)) return;
-    RValue_AssignReal(&result, GifBuiltins_WriteFile(path, bytes) ? 0.0 : -1.0);
+    // Saved as buffer_save saves: the name is one in the save area.
+    RValue_AssignReal(&result, path != nullptr && LoadSave_WriteSaveFile(path, bytes.data(), bytes.size()) ? 0.0 : -1.0);
 }
 
 void F_GifSaveBuffer(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)

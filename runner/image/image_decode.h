@@ -37,7 +37,11 @@ bool Image_GetJPEGSize(const uint8_t* data, uint32_t size, int32_t* width, int32
 uint8_t* Image_DecodePNG(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height, bool applyScale);
 uint8_t* Image_DecodeQOI(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height, bool flag);
 uint8_t* ReadGIF(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height, bool flag, bool bleed);
+// A fatal libjpeg error fails the decode and is then raised as a runtime
+// error with the library's text; the decode jobs, which run where nothing
+// can be raised, read through the second form, which only fails.
 uint8_t* ReadJPEG(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height, bool flag);
+uint8_t* ReadJPEGWithoutRaising(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height);
 
 void Image_FreePNG(uint8_t* pixels);
 void Image_FreeQOI(uint8_t* pixels);

@@ -59,6 +59,38 @@ bool GifDecode_FindFirstImage(GifFileType* gif, int* transparent)
     }
 }
 
+// The records after the first image, each image's data decoded, up to the
+// trailer: a GIF damaged anywhere is refused as a whole, not only when the
+// damage lies in its first image. False when the data ends first or is
+// damaged.
+bool GifDecode_ReadToEnd(GifFileType* gif)
+{
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR) return false;
+        if (record == TERMINATE_RECORD_TYPE) return true;
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+            while (block != nullptr)
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) == GIF_ERROR) return false;
+        const GifImageDesc& frame = gif->Image;
+        if (frame.Width <= 0 || frame.Height <= 0 || frame.Width > kImageMaxSide || frame.Height > kImageMaxSide)
+            return false;
+        auto* line = static_cast<GifPixelType*>(
+            MemoryManager::TryAlloc(static_cast<uint64_t>(frame.Width), __FILE__, __LINE__, false));
+        if (line == nullptr) return false;
+        bool ok = true;
+        for (int i = 0; i < frame.Height && ok; ++i) ok = DGifGetLine(gif, line, frame.Width) != GIF_ERROR;
+        MM_Free(line);
+        if (!ok) return false;
+    }
+}
+
 // Rows of an interlaced image arrive in four passes.
 int GifDecode_RowOfLine(int line, int height, bool interlaced)
 {
@@ -170,9 +202,10 @@ uint8_t* ReadGIF(const uint8_t* data, uint32_t size, int32_t* width, int32_t* he
         const ColorMapObject* map = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
         ok = GifDecode_Raster(gif, map, transparent, pixels);
         if (ok && bleed && map != nullptr) GifDecode_Bleed(pixels, gif->SWidth, gif->SHeight, gif->Image);
+        ok = ok && GifDecode_ReadToEnd(gif);
     }
     if (!ok || pixels == nullptr) {
-        g_OutputConsole->Output("ReadGIF :: a GIF error occured\n");
+        g_ErrorConsole->Output("ReadGIF :: a GIF error occured\n");
         MM_Free(pixels);
         pixels = nullptr;
     } else {

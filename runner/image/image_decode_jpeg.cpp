@@ -1,6 +1,7 @@
 // JPEG through libjpeg (the version 62 interface) from memory. A fatal
-// library error jumps back here and fails the decode: decodes run on job
-// workers, where a runtime error cannot be raised.
+// library error jumps back here, fails the decode and, once everything the
+// decode made is freed, is raised as a runtime error with the library's
+// text. Decode jobs only fail: a worker has no script to raise it in.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <jpeglib.h>
 
 #include "runner/core/console.h"
+#include "runner/core/error/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/image/image_decode.h"
 
@@ -16,14 +18,15 @@ namespace {
 struct JpegErrorManager {
     jpeg_error_mgr base;
     jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];  // the fatal error's text, empty without one
 };
 
 void JpegDecode_ErrorExit(j_common_ptr info)
 {
-    char text[JMSG_LENGTH_MAX];
-    (*info->err->format_message)(info, text);
-    g_OutputConsole->Output("ReadJPEG :: %s\n", text);
-    std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
+    auto* error = reinterpret_cast<JpegErrorManager*>(info->err);
+    (*info->err->format_message)(info, error->message);
+    g_ErrorConsole->Output("ReadJPEG :: %s\n", error->message);
+    std::longjmp(error->jump, 1);
 }
 
 // Data that ends before the image does fails the decode at once: libjpeg
@@ -38,7 +41,7 @@ void JpegDecode_EmitMessage(j_common_ptr info, int level)
 
 struct JpegDecodeState {
     jpeg_decompress_struct info;
-    JpegErrorManager error;
+    JpegErrorManager error{};
     uint8_t* pixels = nullptr;
     uint8_t* row = nullptr;
     int32_t width = -1;
@@ -67,7 +70,11 @@ bool JpegDecode_Run(JpegDecodeState* state, const uint8_t* data, uint32_t size, 
 {
     if (setjmp(state->error.jump) != 0) return false;
     jpeg_mem_src(&state->info, data, size);
-    if (jpeg_read_header(&state->info, TRUE) != JPEG_HEADER_OK) return false;
+    // Tables given as a stream of their own ahead of the image are read,
+    // then the image's header after them.
+    int header = JPEG_HEADER_TABLES_ONLY;
+    while (header == JPEG_HEADER_TABLES_ONLY) header = jpeg_read_header(&state->info, FALSE);
+    if (header != JPEG_HEADER_OK) return false;
     if (!Image_SizeAllowed(state->info.image_width, state->info.image_height)) return false;
     if (!withPixels) {
         state->width = static_cast<int32_t>(state->info.image_width);
@@ -126,6 +133,16 @@ bool Image_GetJPEGSize(const uint8_t* data, uint32_t size, int32_t* width, int32
 }
 
 uint8_t* ReadJPEG(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height, bool /*flag*/)
+{
+    JpegDecodeState state;
+    JpegDecode_Read(&state, data, size, true);
+    *width = state.width;
+    *height = state.height;
+    if (state.error.message[0] != '\0') Error_ShowText(state.error.message);
+    return state.pixels;
+}
+
+uint8_t* ReadJPEGWithoutRaising(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height)
 {
     JpegDecodeState state;
     JpegDecode_Read(&state, data, size, true);

@@ -95,7 +95,7 @@ bool PngDecode_Run(PngDecodeState* state, bool withPixels)
 bool PngDecode_Read(PngDecodeState* state, const uint8_t* data, uint32_t size, bool withPixels)
 {
     if (data == nullptr || size < kPngSignatureSize || png_sig_cmp(data, 0, kPngSignatureSize) != 0) {
-        g_OutputConsole->Output("Not a PNG\n");
+        g_ErrorConsole->Output("Not a PNG\n");
         return false;
     }
     state->reader = PngMemoryReader{data, size, kPngSignatureSize};
@@ -103,7 +103,7 @@ bool PngDecode_Read(PngDecodeState* state, const uint8_t* data, uint32_t size, b
     if (state->png != nullptr) state->info = png_create_info_struct(state->png);
     const bool ok = state->info != nullptr && PngDecode_Run(state, withPixels);
     if (!ok) {
-        g_OutputConsole->Output("ReadPNG :: a PNG error occured\n");
+        g_ErrorConsole->Output("ReadPNG :: a PNG error occured\n");
         MM_Free(state->pixels);
         state->pixels = nullptr;
     }

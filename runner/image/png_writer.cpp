@@ -13,47 +13,69 @@
 
 namespace {
 
-// libpng reports failures by calling back and never returning; the message
-// is kept here and the jump lands in PngWriter_Encode.
-struct PngWriterFailure {
-    std::jmp_buf jump;
-    char message[256];
+// The stages of an encode, each with the line a failure in it prints.
+enum PngWriterStage { PNG_STAGE_INIT_IO, PNG_STAGE_HEADER, PNG_STAGE_BYTES, PNG_STAGE_END };
+constexpr const char* kPngStageFailures[] = {
+    "[write_png_file] Error during init_io\n",
+    "[write_png_file] Error during writing header\n",
+    "[write_png_file] Error during writing bytes",
+    "[write_png_file] Error during end of write",
 };
 
-[[noreturn]] void PngWriter_OnError(png_structp png, png_const_charp message)
+// libpng reports failures by calling back and never returning; the jump
+// lands in PngWriter_Encode.
+struct PngWriterFailure {
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void PngWriter_OnError(png_structp png, png_const_charp)
 {
-    auto* failure = static_cast<PngWriterFailure*>(png_get_error_ptr(png));
-    std::snprintf(failure->message, sizeof failure->message, "%s", message != nullptr ? message : "PNG error");
-    std::longjmp(failure->jump, 1);
+    std::longjmp(static_cast<PngWriterFailure*>(png_get_error_ptr(png))->jump, 1);
 }
 
 void PngWriter_OnWarning(png_structp, png_const_charp) {}
 
+// The stream is unbuffered, so a write that fails (a full disk) fails here,
+// in the stage that made it.
+void PngWriter_WriteToStream(png_structp png, png_bytep data, png_size_t length)
+{
+    if (std::fwrite(data, 1, length, static_cast<std::FILE*>(png_get_io_ptr(png))) != length)
+        png_error(png, "write failed");
+}
+
+void PngWriter_FlushStream(png_structp) {}
+
 // Holds no object with a destructor, so the long jump out of libpng skips
-// nothing that needs cleaning up.
+// nothing that needs cleaning up. The stage is volatile: it changes between
+// the setjmp and the jump back.
 bool PngWriter_Encode(std::FILE* file, int32_t width, int32_t height, const uint8_t* rows, int32_t pitch,
                       PngWriterFailure* failure)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, PngWriter_OnError, PngWriter_OnWarning);
     if (png == nullptr) {
-        std::snprintf(failure->message, sizeof failure->message, "out of memory");
+        g_ErrorConsole->Output("[write_png_file] png_create_write_struct failed\n");
         return false;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        std::snprintf(failure->message, sizeof failure->message, "out of memory");
+        g_ErrorConsole->Output("[write_png_file] png_create_info_struct failed\n");
         return false;
     }
+    volatile PngWriterStage stage = PNG_STAGE_INIT_IO;
     if (setjmp(failure->jump) != 0) {
         png_destroy_write_struct(&png, &info);
+        g_ErrorConsole->Output("%s", kPngStageFailures[stage]);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, file, PngWriter_WriteToStream, PngWriter_FlushStream);
+    stage = PNG_STAGE_HEADER;
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    stage = PNG_STAGE_BYTES;
     for (int32_t row = 0; row < height; ++row) png_write_row(png, rows + static_cast<ptrdiff_t>(row) * pitch);
+    stage = PNG_STAGE_END;
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -61,7 +83,7 @@ bool PngWriter_Encode(std::FILE* file, int32_t width, int32_t height, const uint
 
 bool PngWriter_Fail(const char* path, const char* reason)
 {
-    g_OutputConsole->Output("Cannot write image %s: %s\n", path, reason);
+    g_ErrorConsole->Output("Cannot write image %s: %s\n", path, reason);
     return false;
 }
 
@@ -85,24 +107,18 @@ bool Image_WritePng(const char* path, int32_t width, int32_t height, const uint8
         return PngWriter_Fail(path, std::strerror(error));
     }
 
+    // Unbuffered: libpng hands over chunks in a few large pieces, and a write
+    // that fails must fail in the stage that made it.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     PngWriterFailure failure{};
-    bool written = PngWriter_Encode(file, width, height, rgbaRows, pitch, &failure);
-    // A full disk may only show when the buffered tail is flushed.
-    if (std::fflush(file) != 0 || std::ferror(file) != 0) {
-        if (written) std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(errno));
-        written = false;
-    }
-    if (std::fclose(file) != 0 && written) {
-        std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(errno));
-        written = false;
-    }
-    if (written && std::rename(temporary.c_str(), path) != 0) {
-        std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(errno));
-        written = false;
-    }
-    if (!written) {
+    const bool encoded = PngWriter_Encode(file, width, height, rgbaRows, pitch, &failure);
+    const char* reason = nullptr;
+    if (std::fclose(file) != 0 && encoded) reason = std::strerror(errno);
+    if (encoded && reason == nullptr && std::rename(temporary.c_str(), path) != 0) reason = std::strerror(errno);
+    if (!encoded || reason != nullptr) {
         File_Remove(temporary.c_str());
-        return PngWriter_Fail(path, failure.message);
+        // A failed stage has told its own line.
+        return encoded ? PngWriter_Fail(path, reason) : false;
     }
     return true;
 }

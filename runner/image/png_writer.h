@@ -7,6 +7,8 @@
 #include <cstdint>
 
 // `rgbaRows` holds `height` rows of `width` RGBA pixels, top row first,
-// `pitch` bytes apart. False, with a console line naming the file and the
-// reason, when the size is unusable or the file cannot be written.
+// `pitch` bytes apart. False when the size is unusable or the file cannot be
+// written: libpng's stage that failed prints its own line ("[write_png_file]
+// Error during writing header", ...), any other failure a line naming the
+// file and the reason.
 bool Image_WritePng(const char* path, int32_t width, int32_t height, const uint8_t* rgbaRows, int32_t pitch);

@@ -75,10 +75,8 @@ void Instance_LoadState(CInstance* instance, ValueStream* buffer, bool joinLists
     instance->i_id = buffer->ReadS32();
     const uint32_t flags = buffer->ReadU32();
     instance->m_Instflags = (flags & ~INSTANCE_ON_LAYER) | (instance->m_Instflags & INSTANCE_ON_LAYER);
+    // Binding applies the object's visible and solid settings over the saved flags.
     Instance_SetObjectIndex(instance, buffer->ReadS32(), joinLists && (flags & INSTANCE_DEACTIVATED) == 0);
-    // Binding took the object's visible and solid settings: the saved ones win.
-    constexpr uint32_t kKept = INSTANCE_VISIBLE | INSTANCE_SOLID;
-    instance->m_Instflags = (instance->m_Instflags & ~kKept) | (flags & kKept);
     instance->i_lastImageNumber = -1.0f;
     instance->i_spriteindex = buffer->ReadS32();
     for (float* field : {&instance->i_imageindex, &instance->i_imagespeed, &instance->i_imagescalex,

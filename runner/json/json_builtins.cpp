@@ -2,6 +2,7 @@
 
 #include <json-c/json.h>
 #include <memory>
+#include <string>
 
 #include "runner/collections/ds_registry.h"
 #include "runner/core/error/error.h"
@@ -56,7 +57,8 @@ void F_JsonParse(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* a
     const char* text = TextOf(&args[0]);
     if (text == nullptr) return;
     json_tokener_error error = json_tokener_success;
-    const JsonTree tree(json_tokener_parse_verbose(text, &error));
+    std::string widened;
+    const JsonTree tree(json_tokener_parse_verbose(JSON_WidenIntegers(text, &widened), &error));
     if (error != json_tokener_success) {
         JSON_SetLastErrorText(json_tokener_error_desc(error));
         Error_Show("JSON parse error : %s", json_tokener_error_desc(error));
@@ -87,7 +89,8 @@ void F_JsonDecode(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* 
         RValue_InitRefTyped(&result, REFTYPE_DS_MAP, -1);
         return;
     }
-    JsonTree tree(json_tokener_parse(text));
+    std::string widened;
+    JsonTree tree(json_tokener_parse(JSON_WidenIntegers(text, &widened)));
     if (tree == nullptr || !json_object_is_type(tree.get(), json_type_object)) {
         // What is not a JSON object goes whole under "default".
         JsonTree wrapper(json_object_new_object());

@@ -1,9 +1,9 @@
 #include "runner/json/json_ds.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <json-c/json.h>
+#include <string>
 
 #include "runner/collections/ds_entry_points.h"
 #include "runner/collections/ds_list.h"
@@ -113,11 +113,8 @@ void JSON_ToDsValue(RValue* result, json_object* object)
     switch (json_object_get_type(object)) {
     case json_type_boolean: RValue_InitReal(result, json_object_get_boolean(object) != 0 ? 1.0 : 0.0); break;
     case json_type_double: RValue_InitReal(result, json_object_get_double(object)); break;
-    case json_type_int: {
-        const int64_t integer = std::clamp<int64_t>(json_object_get_int64(object), INT32_MIN, INT32_MAX);
-        RValue_InitReal(result, static_cast<double>(integer));
-        break;
-    }
+    // Every integer up to 2^53 is exact as a real; larger ones become the nearest real.
+    case json_type_int: RValue_InitReal(result, static_cast<double>(json_object_get_int64(object))); break;
     case json_type_string:
         JSON_StringToRValue(result, json_object_get_string(object), json_object_get_string_len(object), false);
         break;
@@ -138,7 +135,8 @@ std::string DsMap_ToJsonText(int32_t map)
 
 int32_t DsMap_FromJsonText(const char* text, int32_t map)
 {
-    json_object* parsed = json_tokener_parse(text);
+    std::string widened;
+    json_object* parsed = json_tokener_parse(JSON_WidenIntegers(text, &widened));
     if (parsed == nullptr || !json_object_is_type(parsed, json_type_object)) {
         json_object_put(parsed);
         return -1;

@@ -3,9 +3,7 @@
 // owner fills its entry when its table is linked (a static initialiser in the
 // file that holds the table); an entry left empty answers as an empty table
 // does: no asset, no data structure, no surface, a count of 0, no instance
-// id handed out yet. Kinds whose tables are still null forms (sounds, paths,
-// sequences, particles, buffers, vertex buffers, time sources, debug
-// references) are left empty until their tables are built.
+// id handed out yet.
 #pragma once
 
 #include <cstdint>

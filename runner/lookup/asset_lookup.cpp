@@ -5,6 +5,8 @@
 
 #include "runner/assets/background.h"
 #include "runner/assets/sprite.h"
+#include "runner/audio/audio_play.h"
+#include "runner/audio/sound_assets.h"
 #include "runner/audio/sound_table.h"
 #include "runner/core/value/value.h"
 #include "runner/draw/font/font_table.h"
@@ -14,6 +16,7 @@
 #include "runner/instance/events/timeline.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/json/json_hooks.h"
+#include "runner/particles/particle_assets.h"
 #include "runner/particles/particle_tables.h"
 #include "runner/paths/path.h"
 #include "runner/room/room_table.h"
@@ -34,13 +37,12 @@ int32_t ScanNames(const char* name, int32_t count, const char* (*getName)(int32_
     return -1;
 }
 
-// Tables that keep no count yet (sounds and particle-system assets) hold no
-// assets: a lookup of them finds nothing.
 int32_t FindInKind(const char* name, int32_t kind)
 {
     switch (kind) {
     case 0: return Object_FindByName(name);
     case 1: return Sprite_Find(name);
+    case 2: return Audio_FindSoundByName(name);
     case 3: return Room_Find(name);
     case 5: return Path_Find(name);
     case 6: return ScanNames(name, Script_Count(), Script_SlotName);
@@ -50,6 +52,7 @@ int32_t FindInKind(const char* name, int32_t kind)
     case 10: return Shader_Find(name);
     case 11: return ScanNames(name, Sequence_TableLength(), Sequence_GetName);
     case 12: return AnimCurve_Find(name);
+    case 13: return ScanNames(name, ParticleSystemAsset_Count(), ParticleSystem_GetName);
     default: return -1;
     }
 }
@@ -63,6 +66,7 @@ bool Exists(int32_t index, int32_t kind)
     switch (kind) {
     case 0: return Object_Exists(index);
     case 1: return Sprite_Exists(index);
+    case 2: return Audio_Exists(index);
     case 3: return Room_Exists(index);
     case 4:
     case 9: return Background_Exists(index);
@@ -73,6 +77,7 @@ bool Exists(int32_t index, int32_t kind)
     case 10: return Shader_Exists(index);
     case 11: return Sequence_Exists(index);
     case 12: return AnimCurve_Exists(index);
+    case 13: return ParticleSystemAsset_Exists(index);
     default: return false;
     }
 }
@@ -82,6 +87,7 @@ int32_t CountOf(int32_t kind)
     switch (kind) {
     case 0: return g_ObjectCount;
     case 1: return Sprite_Count();
+    case 2: return Audio_CountSounds();
     case 3: return Room_Count();
     case 4:
     case 9: return Background_Count();
@@ -92,6 +98,7 @@ int32_t CountOf(int32_t kind)
     case 10: return Shader_Count();
     case 11: return Sequence_TableLength();
     case 12: return AnimCurve_TableLength();
+    case 13: return ParticleSystemAsset_Count();
     default: return 0;
     }
 }
@@ -154,6 +161,9 @@ void Asset_ListIndexes(int32_t kind, std::vector<int32_t>* indexes)
         Sprite_CollectIds([](int32_t id, void* list) { static_cast<std::vector<int32_t>*>(list)->push_back(id); },
                           indexes);
         return;
+    // Sound ids run on past the sound assets, through the ranges of buffer
+    // sounds, play queues and streams.
+    case 2: Audio_ListSoundIds(indexes); return;
     case 3: Room_GetIds(indexes); return;
     case 4:
     case 9: Background_GetIds(indexes); return;

@@ -172,9 +172,11 @@ bool ReadReference(RollbackReadContext* context, RollbackReader* in, CInstance* 
         return false;
     }
     case ROLLBACK_REF_AGAIN: {
-        const auto found = context->refs.find(in->S32());
+        const int32_t number = in->S32();
+        const auto found = context->refs.find(number);
         if (found == context->refs.end()) {
             RValue_InitUndefined(out);
+            Error_Show("RefID %d has no object (malformed input?).", number);
             return true;
         }
         const uint32_t kindWord = out->kind;

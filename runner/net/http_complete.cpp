@@ -17,6 +17,13 @@ constexpr int32_t kHttpEvent = 62;
 
 double Real(int32_t value) { return static_cast<double>(value); }
 
+// A transfer the library ended in an error (cut short, timed out, refused)
+// failed, whatever arrived before the error.
+bool Failed(const HTTP_REQ_CONTEXT* request)
+{
+    return !static_cast<const HTTP_REQ_CONTEXT_WIN32*>(request)->errorText.empty();
+}
+
 bool WriteWholeFile(const char* path, std::span<const uint8_t> bytes)
 {
     LoadSave_MakePathDirectories(path);
@@ -38,7 +45,7 @@ int32_t HTTP_OnTextComplete(HTTP_REQ_CONTEXT* request, void*, int32_t* map)
         {"result", 0.0, text.c_str()},
         {"http_status", Real(request->status), nullptr},
         {"response_headers", Real(request->headerMap), nullptr},
-        {"status", bytes.empty() ? -1.0 : 0.0, nullptr},
+        {"status", bytes.empty() || Failed(request) ? -1.0 : 0.0, nullptr},
     };
     *map = DsMap_CreateFromPairArray(pairs, 6);
     return kHttpEvent;
@@ -47,9 +54,10 @@ int32_t HTTP_OnTextComplete(HTTP_REQ_CONTEXT* request, void*, int32_t* map)
 int32_t HTTP_OnFileComplete(HTTP_REQ_CONTEXT* request, void* userData, int32_t* map)
 {
     const auto* path = static_cast<const char*>(userData);
-    // Without a response there is nothing to write: the file is left as it was.
+    // Without a whole response there is nothing to write: the file is left as it was.
     const bool responded = static_cast<HTTP_REQ_CONTEXT_WIN32*>(request)->responded;
-    const bool written = path != nullptr && responded && WriteWholeFile(path, HTTP_ReceivedBytes(request));
+    const bool written =
+        path != nullptr && responded && !Failed(request) && WriteWholeFile(path, HTTP_ReceivedBytes(request));
     const DsMapPair pairs[] = {
         {"id", Real(request->id), nullptr},
         {"url", 0.0, request->name},
@@ -95,7 +103,7 @@ int32_t HTTP_OnBufferComplete(HTTP_REQ_CONTEXT* request, void* userData, int32_t
         {"response_headers", Real(request->headerMap), nullptr},
         {"contentLength", Real(received), nullptr},
         {"sizeDownloaded", Real(received), nullptr},
-        {"status", copied ? 0.0 : -1.0, nullptr},
+        {"status", copied && !Failed(request) ? 0.0 : -1.0, nullptr},
     };
     *map = DsMap_CreateFromPairArray(pairs, 8);
     return kHttpEvent;

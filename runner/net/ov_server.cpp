@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "platform/net/os_socket.h"
 #include "runner/core/console.h"
@@ -92,7 +93,9 @@ int32_t ovServer::Start(uint32_t kind, uint32_t port, int32_t maxClients)
         return bound;
     }
     if (Socket_IsStreamKind(kind)) {
-        if (const int32_t listened = m_listener->Listen(5); listened != 0) {
+        // The system's whole queue: a burst of clients connecting at once
+        // waits there for the next step rather than being turned away.
+        if (const int32_t listened = m_listener->Listen(SOMAXCONN); listened != 0) {
             g_DebugConsole->Output("cannot listen on selected port");
             delete m_listener;
             m_listener = nullptr;
@@ -153,7 +156,8 @@ void ovServer::ProcessStream()
         if ((m_pollSet[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
         ovSocket* entry = m_work[i];
         if (entry == m_listener) {
-            Accept();
+            // Every connection that waits is taken in this step.
+            while (Accept()) {}
             continue;
         }
         bool gone = false;
@@ -190,10 +194,10 @@ void ovServer::Refuse(ovSocket* connection)
     delete connection;
 }
 
-void ovServer::Accept()
+bool ovServer::Accept()
 {
     const int handle = m_listener->Accept();
-    if (handle == kOsSocketNone) return;
+    if (handle == kOsSocketNone) return false;
     OsSocket_SetNonBlocking(handle, true);
     auto* connection = new ovSocket(handle, m_kind, true);
     connection->m_owner = this;
@@ -203,12 +207,12 @@ void ovServer::Accept()
     connection->m_peerLength = m_listener->m_peerLength;
     if (m_clientCount >= m_maxClients) {
         Refuse(connection);
-        return;
+        return true;
     }
     const int32_t row = Socket_AllocSlot();
     if (row < 0) {
         Refuse(connection);
-        return;
+        return true;
     }
     SocketSlot* slot = Socket_Slot(row);
     slot->serverClient = true;
@@ -222,18 +226,19 @@ void ovServer::Accept()
     if (m_kind == SOCKET_KIND_WS) {
         // The upgrade request comes first.
         connection->m_state = SOCKET_STATE_AWAIT_UPGRADE;
-        return;
+        return true;
     }
     if (m_raw) {
         connection->m_state = SOCKET_STATE_CONNECTED;
         Network_PostConnectEvent(m_id, row, connection->m_port, connection->m_otherPort, connection->m_address, true);
-        return;
+        return true;
     }
     connection->m_state = SOCKET_STATE_AWAIT_ANSWER;
     if (connection->Send(kHandshakeGreeting, kHandshakeGreetingSize) != kHandshakeGreetingSize) {
         RemoveClient(connection);
         g_DebugConsole->Output("send error");
     }
+    return true;
 }
 
 void ovServer::ProcessDatagrams()

@@ -69,7 +69,8 @@ public:
 private:
     void ProcessStream();
     void ProcessDatagrams();
-    void Accept();
+    // Takes one waiting connection; false when none waits.
+    bool Accept();
     void Refuse(ovSocket* connection);
     void Disconnected(ovSocket* connection);
     void AddClient(ovSocket* connection);

@@ -88,7 +88,8 @@ int ovSocket::Accept()
     socklen_t length = 0;
     const int connection = OsSocket_Accept(m_handle, &m_peer, &length);
     m_peerLength = length;
-    if (connection == kOsSocketNone) Socket_PrintLastError();
+    // Would-block only says that no connection is waiting.
+    if (connection == kOsSocketNone && OsSocket_LastError() != OS_SOCKET_EWOULDBLOCK) Socket_PrintLastError();
     return connection;
 }
 

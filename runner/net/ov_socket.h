@@ -108,6 +108,8 @@ public:
     bool ReadWebSocketFrames(ovServer* server, int64_t filled, bool* gone);
     // Reading a client socket's messages.
     bool ReadWebSocketMessages();
+    // A close frame from a server's connection (no status code when negative).
+    void SendWebSocketClose(int32_t statusCode);
 
     // Broadcast and multicast (socket_broadcast.cpp).
     int32_t SendBroadcast(uint32_t port, const uint8_t* data, int32_t size);

@@ -27,6 +27,9 @@ bool g_WatchOpened = false;
 
 void DeleteSocket(ovSocket* socket)
 {
+    // A WebSocket server's connection past its upgrade tells the peer why it goes.
+    const bool upgraded = socket->m_state != SOCKET_STATE_AWAIT_UPGRADE && socket->m_state != SOCKET_STATE_CLOSED;
+    if (socket->m_kind == SOCKET_KIND_WS && socket->m_owner != nullptr && upgraded) socket->SendWebSocketClose(1000);
     socket->Close();
     socket->m_state = SOCKET_STATE_CLOSED;
     delete socket;

@@ -2,7 +2,9 @@
 // connection, through the client on an outgoing socket) and reading them,
 // each message carrying engine packets unless the socket is raw.
 #include <cstring>
+#include <vector>
 
+#include "platform/net/os_socket.h"
 #include "runner/core/console.h"
 #include "runner/net/net_bytes.h"
 #include "runner/net/ov_server.h"
@@ -22,6 +24,9 @@ public:
 
     bool Message(const uint8_t* data, int64_t size, bool text) override
     {
+        // A raw connection's message is one payload as it came, an empty one too.
+        if (m_connection->m_raw && m_connection->m_state == SOCKET_STATE_CONNECTED)
+            return m_server->HandleData(m_connection, data, static_cast<int32_t>(size), MessageType(text));
         const uint8_t* cursor = data;
         const uint8_t* end = data + size;
         const uint8_t* payload = nullptr;
@@ -36,7 +41,9 @@ public:
         WebSocket_AppendFrame(&m_pong, WS_OPCODE_PONG, data, size, nullptr);
         m_connection->Send(m_pong.data(), static_cast<int64_t>(m_pong.size()));
     }
-    void Close(int32_t) override {}
+    // The peer is closing: answered at once (with its status code, as it came);
+    // the reader then drops the connection.
+    void Close(int32_t statusCode) override { m_connection->SendWebSocketClose(statusCode); }
 
 private:
     ovSocket* m_connection;
@@ -80,9 +87,18 @@ bool ovSocket::ReadWebSocketFrames(ovServer* server, int64_t filled, bool* gone)
         if (gone != nullptr) *gone = true;
         return true;
     }
-    // A message too large to hold ends the connection.
-    if (result == WS_READ_TOO_BIG) m_dropConnection = true;
+    // A close frame (answered) or a message too large to hold ends the connection.
+    if (result == WS_READ_CLOSED || result == WS_READ_TOO_BIG) m_dropConnection = true;
     return true;
+}
+
+void ovSocket::SendWebSocketClose(int32_t statusCode)
+{
+    if (m_handle == kOsSocketNone) return;
+    const uint8_t code[2] = {static_cast<uint8_t>(statusCode >> 8), static_cast<uint8_t>(statusCode & 0xff)};
+    std::vector<uint8_t> frame;
+    WebSocket_AppendFrame(&frame, WS_OPCODE_CLOSE, code, statusCode < 0 ? 0 : 2, nullptr);
+    Send(frame.data(), static_cast<int64_t>(frame.size()));
 }
 
 bool ovSocket::ReadWebSocketMessages()
@@ -93,6 +109,10 @@ bool ovSocket::ReadWebSocketMessages()
     bool text = false;
     while (m_client != nullptr && m_client->Receive(&message, &size, &text)) {
         any = true;
+        if (m_raw) {
+            PostData(size, message, MessageType(text));
+            continue;
+        }
         const uint8_t* cursor = message;
         const uint8_t* end = message + size;
         const uint8_t* payload = nullptr;

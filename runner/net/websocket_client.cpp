@@ -56,7 +56,15 @@ public:
     {
         Start();
     }
-    ~StreamWebSocketClient() override { Shut(); }
+    ~StreamWebSocketClient() override
+    {
+        // Going away while open: the server hears why before the connection ends.
+        if (m_phase == PHASE_OPEN && !m_closed) {
+            AppendClose(1000);
+            Flush();
+        }
+        Shut();
+    }
 
     int32_t State() override
     {
@@ -342,11 +350,21 @@ private:
         Flush();
     }
 
+    // The connection is over (closed by the server, cut, or given up): what is
+    // left to send goes if it can, then this side of it is closed too.
     void Lost()
     {
         if (m_closed) return;
         m_closed = true;
         g_DebugConsole->Output("Socket(%d) - Lost connection to %s\n", m_id, m_url.host.c_str());
+        Flush();
+        Shut();
+    }
+
+    void AppendClose(int32_t statusCode)
+    {
+        const uint8_t code[2] = {static_cast<uint8_t>(statusCode >> 8), static_cast<uint8_t>(statusCode & 0xff)};
+        AppendMasked(WS_OPCODE_CLOSE, code, statusCode < 0 ? 0 : 2);
     }
 
     void AppendMasked(uint8_t opcode, const uint8_t* data, int64_t size)
@@ -367,9 +385,7 @@ private:
     void Ping(const uint8_t* data, int64_t size) override { AppendMasked(WS_OPCODE_PONG, data, size); }
     void Close(int32_t statusCode) override
     {
-        uint8_t code[2] = {static_cast<uint8_t>(1000 >> 8), static_cast<uint8_t>(1000 & 0xff)};
-        AppendMasked(WS_OPCODE_CLOSE, code, statusCode < 0 ? 0 : 2);
-        Flush();
+        AppendClose(statusCode < 0 ? -1 : 1000);
         Lost();
     }
 

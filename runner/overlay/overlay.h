@@ -25,7 +25,12 @@ struct OverlayPlatform {
     bool (*keyDown)(int32_t code);
     bool (*buttonDown)(int32_t button);
     double (*deltaSeconds)();
+    // The heap's allocated and free bytes for the Memory window; none reads
+    // the allocator's own figures.
+    void (*heap)(int64_t* allocated, int64_t* available) = nullptr;
 };
+// The platform in use.
+const OverlayPlatform& Overlay_Platform();
 // Where the draw lists go: the batcher and the device, or a test's own.
 struct OverlayRenderer {
     // The render states and matrices kept; pixel space over the window; and

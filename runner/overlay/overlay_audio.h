@@ -16,7 +16,7 @@ struct OverlayMixBuffer {
 struct OverlayVoice {
     int32_t source;
     int32_t buffer;  // -1: none
-    std::string bufferName;  // empty: none
+    std::string bufferName;  // "none" without a buffer or a label
     int32_t processed;
     int32_t queued;
     int32_t gain;  // x 65535

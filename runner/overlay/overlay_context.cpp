@@ -142,6 +142,8 @@ void Overlay_SetPlatform(const OverlayPlatform* platform)
     s_platform = platform != nullptr ? platform : &kRunnerPlatform;
 }
 
+const OverlayPlatform& Overlay_Platform() { return *s_platform; }
+
 bool Overlay_Initialised() { return s_initialised; }
 
 void Overlay_Init()

@@ -8,6 +8,7 @@
 
 #include "runner/core/gc/gc.h"
 #include "runner/debug/debug_overlay.h"
+#include "runner/overlay/overlay.h"
 #include "runner/overlay/overlay_plot.h"
 #include "runner/overlay/overlay_windows.h"
 
@@ -56,9 +57,13 @@ struct QWMemoryView final : QWDebugWindowBase {
 
 void QWMemoryView::Sample()
 {
-    const struct mallinfo2 info = mallinfo2();
-    allocated = static_cast<int64_t>(info.uordblks + info.hblkhd);
-    available = static_cast<int64_t>(info.fordblks);
+    if (const OverlayPlatform& platform = Overlay_Platform(); platform.heap != nullptr) {
+        platform.heap(&allocated, &available);
+    } else {
+        const struct mallinfo2 info = mallinfo2();
+        allocated = static_cast<int64_t>(info.uordblks + info.hblkhd);
+        available = static_cast<int64_t>(info.fordblks);
+    }
     Push(allocatedMB, static_cast<double>(allocated) / 1048576.0);
     Push(freeMB, static_cast<double>(available) / 1048576.0);
     GCStats stats{};
@@ -92,7 +97,8 @@ void QWMemoryView::DrawContent()
             ImGui::Columns(1);
             const double top = std::max(*std::max_element(allocatedMB.begin(), allocatedMB.end()),
                                         *std::max_element(freeMB.begin(), freeMB.end()));
-            if (OverlayPlot_Begin("Memory Graph", -1, 200, start, start + 1000, 0.0, top * 1.1 + 1e-9, style)) {
+            if (OverlayPlot_Begin("Memory Graph", -1, 200, start, start + 1000, 0.0, top * 1.1 + 1e-9, style,
+                                  {"frames", "MB"})) {
                 Series a{allocatedMB.data(), false, start};
                 Series f{freeMB.data(), false, start};
                 OverlayPlot_LineGetter("alloc", SeriesPoint, &a, static_cast<int32_t>(allocatedMB.size()),
@@ -136,7 +142,8 @@ void QWMemoryView::DrawContent()
             }
             ImGui::Columns(1);
             const int32_t top = std::max(*std::max_element(touched.begin(), touched.end()), 1);
-            if (OverlayPlot_Begin("GC graph", -1, 200, start, start + 1000, 0.0, top * 1.1, style)) {
+            if (OverlayPlot_Begin("GC graph", -1, 200, start, start + 1000, 0.0, top * 1.1, style,
+                                  {"frames", "num objects"})) {
                 Series t{touched.data(), true, start};
                 Series c{collected.data(), true, start};
                 OverlayPlot_LineGetter("touched", SeriesPoint, &t, static_cast<int32_t>(touched.size()),

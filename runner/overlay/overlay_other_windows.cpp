@@ -96,7 +96,7 @@ void QWAudioWindow::DrawContent()
                     ImGui::Text("%d", value);
                 }
                 ImGui::TableNextColumn();
-                ImGui::Text("%-10s", voice.bufferName.empty() ? "none" : voice.bufferName.c_str());
+                ImGui::Text("%-10s", voice.bufferName.c_str());
                 ImGui::TableNextColumn();
                 ImGui::Text("%08x", static_cast<uint32_t>(voice.position));
                 ImGui::PopStyleColor();

@@ -113,6 +113,27 @@ ImVec2 ToScreen(double x, double y)
                   s_plot.max.y - static_cast<float>(ys) * (s_plot.max.y - s_plot.min.y));
 }
 
+constexpr uint32_t kLabelColour = 0xFFFFFFFFu;
+
+// The text turned a quarter to the left, centred on (x, y): its glyphs are
+// drawn level where they cannot be clipped away, then their corners turned
+// about the middle of the text and moved there. Whole pixels keep the
+// glyphs sharp.
+void AddUpwardText(ImDrawList* draw, ImVec2 level, float x, float y, const char* text)
+{
+    const ImVec2 size = ImGui::CalcTextSize(text);
+    const float middleX = std::floor(level.x + size.x * 0.5f);
+    const float middleY = std::floor(level.y + size.y * 0.5f);
+    const int32_t first = draw->VtxBuffer.Size;
+    draw->AddText(level, kLabelColour, text);
+    for (int32_t i = first; i < draw->VtxBuffer.Size; ++i) {
+        ImVec2& p = draw->VtxBuffer[i].pos;
+        const float dx = p.x - middleX;
+        const float dy = p.y - middleY;
+        p = ImVec2(std::floor(x) + dy, std::floor(y) - dx);
+    }
+}
+
 }  // namespace
 
 uint32_t OverlayPlot_Colour(int32_t index)
@@ -120,8 +141,8 @@ uint32_t OverlayPlot_Colour(int32_t index)
     return kColours[static_cast<size_t>(index) % (sizeof kColours / sizeof kColours[0])];
 }
 
-bool OverlayPlot_Begin(const char* id, float width, float height, double xMin, double xMax, double yMin,
-                       double yMax, const OverlayPlotStyle& style)
+bool OverlayPlot_Begin(const char* id, float width, float height, double xMin, double xMax, double yMin, double yMax,
+                       const OverlayPlotStyle& style, const OverlayPlotAxes& axes)
 {
     const ImVec2 available = ImGui::GetContentRegionAvail();
     const ImVec2 size(width < 0 ? available.x : width, height < 0 ? available.y : height);
@@ -132,8 +153,18 @@ bool OverlayPlot_Begin(const char* id, float width, float height, double xMin, d
     if (!ImGui::IsItemVisible() || size.x <= 8.0f || size.y <= 8.0f) return false;
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), style.frameBg);
-    s_plot.min = ImVec2(at.x + 4.0f, at.y + 4.0f);
-    s_plot.max = ImVec2(at.x + size.x - 4.0f, at.y + size.y - 4.0f);
+    // A label takes a line of text and a gap beside the plot.
+    const float line = ImGui::GetTextLineHeight();
+    s_plot.min = ImVec2(at.x + 4.0f + (axes.y != nullptr ? line + 2.0f : 0.0f), at.y + 4.0f);
+    s_plot.max = ImVec2(at.x + size.x - 4.0f, at.y + size.y - 4.0f - (axes.x != nullptr ? line + 2.0f : 0.0f));
+    if (s_plot.max.x - s_plot.min.x <= 8.0f || s_plot.max.y - s_plot.min.y <= 8.0f) return false;
+    if (axes.x != nullptr) {
+        const float textWidth = ImGui::CalcTextSize(axes.x).x;
+        draw->AddText(ImVec2(std::floor((s_plot.min.x + s_plot.max.x - textWidth) * 0.5f), s_plot.max.y + 2.0f),
+                      kLabelColour, axes.x);
+    }
+    if (axes.y != nullptr)
+        AddUpwardText(draw, s_plot.min, at.x + 4.0f + line * 0.5f, (s_plot.min.y + s_plot.max.y) * 0.5f, axes.y);
     // An opaque frame of the plot's own colour already fills it.
     if (style.plotBg != style.frameBg || (style.frameBg >> IM_COL32_A_SHIFT & 0xFFu) != 0xFFu)
         draw->AddRectFilled(s_plot.min, s_plot.max, style.plotBg);

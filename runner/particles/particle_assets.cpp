@@ -7,6 +7,7 @@
 
 #include "runner/core/console.h"
 #include "runner/gamedata/chunk_view.h"
+#include "runner/lang/ref_validity_hooks.h"
 #include "runner/particles/particle_types.h"
 
 namespace {
@@ -241,3 +242,6 @@ const CParticleSystemAsset* ParticleSystemAsset_Get(int32_t index)
     if (index < 0 || index >= ParticleSystemAsset_Count()) return nullptr;
     return s_systemAssets[static_cast<size_t>(index)];
 }
+
+[[maybe_unused]] static const bool s_particleSystemRefsHooked =
+    (g_RefValidityHooks.assetExists[13] = ParticleSystemAsset_Exists, true);

@@ -14,10 +14,11 @@ float UniformRange(float lo, float hi)
     return lo;
 }
 
+// Truncated and clamped to 0..255 (clamped first, so that no value is out of an int's range).
 uint32_t ClampByte(float value)
 {
-    const auto truncated = static_cast<int32_t>(value);
-    return static_cast<uint32_t>(truncated < 0 ? 0 : (truncated > 255 ? 255 : truncated));
+    if (!(value > 0.0f)) return 0;
+    return value >= 255.0f ? 255u : static_cast<uint32_t>(value);
 }
 
 // Hue, saturation and value in 0..255 to 0x00BBGGRR.
@@ -46,24 +47,27 @@ uint32_t HsvToRgb(uint32_t h, uint32_t s, uint32_t v)
     return ClampByte(r * 255.0f + 0.5f) | ClampByte(g * 255.0f + 0.5f) << 8 | ClampByte(b * 255.0f + 0.5f) << 16;
 }
 
-uint32_t RangeByte(uint32_t lo, uint32_t hi)
+float RangeValue(uint32_t lo, uint32_t hi)
 {
-    return ClampByte(UniformRange(static_cast<float>(static_cast<int32_t>(lo)), static_cast<float>(static_cast<int32_t>(hi))));
+    return UniformRange(static_cast<float>(static_cast<int32_t>(lo)), static_cast<float>(static_cast<int32_t>(hi)));
 }
+
+// The low byte of the truncated value: red, green and blue outside 0..255 wrap.
+uint32_t LowByte(float value) { return static_cast<uint32_t>(static_cast<int64_t>(value)) & 0xFFu; }
 
 uint32_t BirthColour(const CParticleType& type)
 {
     switch (type.colourMode) {
     case 3: {
-        const uint32_t r = RangeByte(type.colour[0], type.colour[1]);
-        const uint32_t g = RangeByte(type.colour[2], type.colour[3]);
-        const uint32_t b = RangeByte(type.colour[4], type.colour[5]);
+        const uint32_t r = LowByte(RangeValue(type.colour[0], type.colour[1]));
+        const uint32_t g = LowByte(RangeValue(type.colour[2], type.colour[3]));
+        const uint32_t b = LowByte(RangeValue(type.colour[4], type.colour[5]));
         return r | g << 8 | b << 16;
     }
     case 4: {
-        const uint32_t h = RangeByte(type.colour[0], type.colour[1]);
-        const uint32_t s = RangeByte(type.colour[2], type.colour[3]);
-        const uint32_t v = RangeByte(type.colour[4], type.colour[5]);
+        const uint32_t h = ClampByte(RangeValue(type.colour[0], type.colour[1]));
+        const uint32_t s = ClampByte(RangeValue(type.colour[2], type.colour[3]));
+        const uint32_t v = ClampByte(RangeValue(type.colour[4], type.colour[5]));
         return HsvToRgb(h, s, v);
     }
     case 5: return Particle_BlendColour(type.colour[0], type.colour[1], static_cast<float>(Random_Real(1.0)));

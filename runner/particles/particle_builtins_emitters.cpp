@@ -87,13 +87,15 @@ EMITTER_BUILTIN(F_PartEmitterRegion)
 EMITTER_BUILTIN(F_PartEmitterBurst)
 {
     WITH_EMITTER;
-    ParticleEmitter_Burst(ps, e, PartArg_TypeUnchecked(args, 2), PartWholeNumber(args, 3));
+    const int32_t type = PartArg_Type(args, 2);
+    if (type >= 0) ParticleEmitter_Burst(ps, e, type, PartWholeNumber(args, 3));
 }
 
 EMITTER_BUILTIN(F_PartEmitterStream)
 {
     WITH_EMITTER;
-    ParticleEmitter_SetStream(ps, e, PartArg_TypeUnchecked(args, 2), PartWholeNumber(args, 3));
+    const int32_t type = PartArg_Type(args, 2);
+    if (type >= 0) ParticleEmitter_SetStream(ps, e, type, PartWholeNumber(args, 3));
 }
 
 EMITTER_BUILTIN(F_PartEmitterDelay)

@@ -155,15 +155,21 @@ SYSTEM_BUILTIN(F_PartSystemGetInfo)
 SYSTEM_BUILTIN(F_PartParticlesCreate)
 {
     WITH_SYSTEM;
-    ParticleSystem_CreateParticles(ps, Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), PartArg_TypeUnchecked(args, 3),
-                                   Arg_GetInt32(args, 4));
+    const float x = Arg_GetFloat(args, 1);
+    const float y = Arg_GetFloat(args, 2);
+    const int32_t type = PartArg_Type(args, 3);
+    if (type < 0) return;
+    ParticleSystem_CreateParticles(ps, x, y, type, Arg_GetInt32(args, 4));
 }
 
 SYSTEM_BUILTIN(F_PartParticlesCreateColour)
 {
     WITH_SYSTEM;
-    ParticleSystem_CreateParticlesColour(ps, Arg_GetFloat(args, 1), Arg_GetFloat(args, 2),
-                                         PartArg_TypeUnchecked(args, 3), static_cast<uint32_t>(Arg_GetInt32(args, 4)),
+    const float x = Arg_GetFloat(args, 1);
+    const float y = Arg_GetFloat(args, 2);
+    const int32_t type = PartArg_Type(args, 3);
+    if (type < 0) return;
+    ParticleSystem_CreateParticlesColour(ps, x, y, type, static_cast<uint32_t>(Arg_GetInt32(args, 4)),
                                          Arg_GetInt32(args, 5));
 }
 

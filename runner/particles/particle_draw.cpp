@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "runner/assets/skeleton_sprite.h"
 #include "runner/assets/sprite.h"
 #include "runner/core/timing.h"
 #include "runner/gfx/draw_state.h"
@@ -19,6 +20,7 @@
 #include "runner/particles/particle_types.h"
 #include "runner/room/layer.h"
 #include "runner/room/room_draw.h"
+#include "runner/skeleton/skeleton_data.h"
 
 ParticleDrawHooks g_ParticleDrawHooks;
 
@@ -27,13 +29,14 @@ namespace {
 constexpr int32_t kPartBlendStates[4] = {RS_SRCBLEND, RS_DESTBLEND, RS_SRCBLENDALPHA, RS_DESTBLENDALPHA};
 constexpr float kPartDegToRad = 0.017453292f;
 
-// The frames an animated stretched particle runs through over its life.
+// The frames an animated stretched particle runs through over its life: a
+// skeleton sprite's count is endless, so its first animation's duration.
 float DrawSpriteImageSpan(const CSprite* sprite)
 {
-    // Skeleton sprites count their frames as "endless"; their animation's
-    // length is not known here, so they run through one image.
-    if (sprite->kind == SPRITE_KIND_SKELETON) return 1.0f;
-    return static_cast<float>(sprite->frameCount);
+    if (sprite->kind != SPRITE_KIND_SKELETON) return static_cast<float>(sprite->frameCount);
+    const SkelSkeletonData* data = sprite->skeleton != nullptr ? sprite->skeleton->data : nullptr;
+    if (data == nullptr || data->animations.empty()) return 0.0f;
+    return data->animations.front()->duration;
 }
 
 void DrawAdvanceImage(CParticle* p, const CParticleType& type, const CSprite* sprite)
@@ -194,9 +197,15 @@ void Particle_DrawLayerElement(CLayerParticleElement* element)
 {
     const CParticleSystem* s = ParticleSystem_Get(element->systemIndex);
     if (s == nullptr || !s->automaticDraw) return;
-    float matrix[16];
-    Matrix_Build(matrix, element->x, element->y, 0.0f, 0.0f, 0.0f, element->angle, element->xscale, element->yscale,
-                 1.0f);
+    // T(-sx, -sy) S(xscale, yscale) R(system angle + element angle) T(sx + x, sy + y) in row vectors: the
+    // particles scale and turn about the system's position, which the element then moves.
+    const float turn = (s->angle + element->angle) * kPartDegToRad;
+    const float c = std::cos(turn), sn = std::sin(turn);
+    const float xs = element->xscale, ys = element->yscale;
+    const float sx = s->xorigin, sy = s->yorigin;
+    const float tx = sx + element->x - sx * xs * c - sy * ys * sn;
+    const float ty = sy + element->y + sx * xs * sn - sy * ys * c;
+    const float matrix[16] = {xs * c, -xs * sn, 0, 0, ys * sn, ys * c, 0, 0, 0, 0, 1, 0, tx, ty, 0, 1};
     ParticleSystem_SetMatrix(element->systemIndex, matrix);
     float saved[16];
     Graphics::GetMatrix(MATRIX_WORLD, saved);

@@ -204,7 +204,9 @@ void ParticleEmitter_Emit(int32_t system, int32_t emitter, float x, float y, flo
     auto count = static_cast<int32_t>(number);
     const float fraction = number - static_cast<float>(count);
     if (fraction > 0.0f && Random_Real(1.0) <= fraction) ++count;
-    if (count <= 0 || !ParticleType_Exists(type)) return;
+    // A type that names nothing still takes its placements from the
+    // generator: the draws of a seeded game stay where they were.
+    if (count <= 0) return;
     const size_t needed = static_cast<size_t>(e->count) + static_cast<size_t>(count);
     if (e->particles.size() <= needed) e->particles.resize(needed + 100);
     float ox = x, oy = y, ax = width, ay = 0.0f, bx = 0.0f, by = height;

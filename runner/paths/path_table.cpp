@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runner/core/error/error.h"
+#include "runner/lang/ref_validity_hooks.h"
 #include "runner/paths/path.h"
 #include "runner/paths/path_table.h"
 
@@ -107,3 +108,6 @@ void Path_Init() { PathTable_Release(); }
 void Path_Free() { PathTable_Release(); }
 
 void PathTable_Release() { std::vector<PathSlot>().swap(s_slots); }
+
+[[maybe_unused]] static const bool s_pathRefsHooked = (
+    g_RefValidityHooks.assetExists[5] = [](int32_t index) { return Path_Get(index) != nullptr; }, true);

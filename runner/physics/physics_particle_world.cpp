@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "runner/core/error/error.h"
 #include "runner/physics/physics_kit.h"
 #include "runner/physics/physics_particles.h"
 #include "runner/physics/physics_world.h"
@@ -77,10 +76,6 @@ void CPhysicsWorld::AddParticleGroupPoint(float x, float y)
 int32_t CPhysicsWorld::EndParticleGroup()
 {
     PhysicsParticleState& state = *m_particles;
-    if (state.shape == nullptr) {
-        Error_Show("A particle group needs a shape: none was given since the world was made");
-        return -1;
-    }
     if (state.pointPolygon) {
         // The kit sets a polygon up from its own vertex list each time.
         auto* polygon = static_cast<b2PolygonShape*>(state.shape.get());
@@ -92,9 +87,9 @@ int32_t CPhysicsWorld::EndParticleGroup()
         b2PolygonShape made;
         made.Set(copy, polygon->m_count);
         made.m_radius = polygon->m_radius;
-        return state.system.CreateGroup(state.pending, made);
+        return state.system.CreateGroup(state.pending, &made);
     }
-    return state.system.CreateGroup(state.pending, *state.shape);
+    return state.system.CreateGroup(state.pending, state.shape.get());
 }
 
 void CPhysicsWorld::JoinParticleGroups(int32_t to, int32_t from) { m_particles->system.JoinGroups(to, from); }

@@ -105,13 +105,13 @@ int32_t PhysicsParticleSystem::Create(uint32_t flags, b2Vec2 position, b2Vec2 ve
     return Count() - 1;
 }
 
-int32_t PhysicsParticleSystem::CreateGroup(const PhysicsParticleGroupDef& def, const b2Shape& shape)
+int32_t PhysicsParticleSystem::CreateGroup(const PhysicsParticleGroupDef& def, const b2Shape* shape)
 {
     const b2Transform xf(def.position, b2Rot(def.angle));
     const float stride = Stride();
     b2AABB box;
-    shape.ComputeAABB(&box, xf, 0);
-    const bool fill = stride > 0.0f;
+    if (shape != nullptr) shape->ComputeAABB(&box, xf, 0);
+    const bool fill = shape != nullptr && stride > 0.0f;
     const int64_t x0 = fill ? CellOf(box.lowerBound.x, stride) : 0,
                   x1 = fill ? CellOf(box.upperBound.x, stride) + 1 : -1;
     const int64_t y0 = fill ? CellOf(box.lowerBound.y, stride) : 0,
@@ -141,7 +141,7 @@ int32_t PhysicsParticleSystem::CreateGroup(const PhysicsParticleGroupDef& def, c
         for (int64_t iy = y0; iy <= y1 && !full; ++iy) {
             for (int64_t ix = x0; ix <= x1 && !full; ++ix) {
                 const b2Vec2 p(static_cast<float>(ix) * stride, static_cast<float>(iy) * stride);
-                if (!shape.TestPoint(xf, p)) continue;
+                if (!shape->TestPoint(xf, p)) continue;
                 const b2Vec2 r = p - def.position;
                 const b2Vec2 v = def.linearVelocity + b2Cross(def.angularVelocity, r);
                 full = Create(def.flags, p, v, def.colour, def.category, slot) < 0;

@@ -59,8 +59,8 @@ public:
     int32_t Create(uint32_t flags, b2Vec2 position, b2Vec2 velocity, uint32_t colour, int32_t category,
                    int32_t slot = -1);
     // Fills the shape (placed by the definition) with a lattice; the slot
-    // the new group takes.
-    int32_t CreateGroup(const PhysicsParticleGroupDef& def, const b2Shape& shape);
+    // the new group takes. Without a shape the group is made empty.
+    int32_t CreateGroup(const PhysicsParticleGroupDef& def, const b2Shape* shape);
     // Moves b's particles behind a's; b's slot becomes free.
     void JoinGroups(int32_t a, int32_t b);
     // Marks the group's particles for removal; the slot becomes free at once.

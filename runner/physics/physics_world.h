@@ -220,8 +220,9 @@ public:
     // An empty polygon that AddParticleGroupPoint fills (8 points at most).
     void SetParticleGroupPolygon();
     void AddParticleGroupPoint(float x, float y);
-    // The slot of the new group; -1 after a reported error (no shape, or a
-    // polygon the kit would refuse). The pending definition stays.
+    // The slot of the new group (an empty one while no shape was given);
+    // -1 after a reported error (a polygon the kit would refuse). The
+    // pending definition stays.
     int32_t EndParticleGroup();
     void JoinParticleGroups(int32_t to, int32_t from);
     void DeleteParticleGroup(int32_t slot);

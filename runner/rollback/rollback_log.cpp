@@ -11,8 +11,12 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/window/message_box.h"
+#include "runner/core/command_line.h"
+
 namespace {
 
+constexpr const char* kAssertCaption = "GGPO Assertion Failed";
 std::once_flag s_enabledOnce;
 bool s_enabled = false;
 bool s_firstEnabledDone = false;
@@ -75,7 +79,13 @@ void RollbackLog(const char* format, ...)
 
 void RollbackAssertBox(const char* text)
 {
-    fprintf(stderr, "GGPO Assertion Failed: %s\n", text);
+    if (!g_RunnerOptions.headless) {
+        const MessageBoxButton ok{0, "OK"};
+        MessageBoxRequest request{kAssertCaption, text, &ok, 1, false};
+        request.warning = true;
+        if (MessageBox_Form()->Show(request) != MESSAGE_BOX_UNAVAILABLE) return;
+    }
+    fprintf(stderr, "%s: %s\n", kAssertCaption, text);
     fflush(stderr);
 }
 

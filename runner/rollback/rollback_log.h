@@ -20,7 +20,9 @@ void RollbackLog_FormatPrefix(uint32_t elapsedMs, char* out, size_t capacity);
 
 uint32_t RollbackProcessId();
 
-// Shows an assertion's text to the user (standard error here).
+// Shows an assertion's text in a warning message box captioned "GGPO
+// Assertion Failed"; headless, or with no screen for a box, as a line on
+// standard error.
 void RollbackAssertBox(const char* text);
 
 // A failed library invariant: logged, shown, and the process ends with a

@@ -13,6 +13,8 @@
 #include "runner/gfx/effects/fx_manager.h"
 #include "runner/gfx/effects/fx_objects.h"
 #include "runner/gfx/effects/fx_surfaces.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/object/object_def.h"
 #include "runner/room/camera/camera.h"
 #include "runner/room/camera/camera_manager.h"
 #include "runner/room/layer.h"
@@ -76,6 +78,8 @@ void FX_InitForRooms()
 {
     if (s_initialised) return;
     s_initialised = true;
+    // Script effects' constructors run under a hidden instance of their own.
+    FX_SetScriptContext(new CInstance(0.0f, 0.0f, 0, g_InternalObjectIndex, false));
     for (int32_t i = 0; i < Room_Count(); ++i) {
         CRoom* room = Room_Get(i);
         if (room == nullptr) continue;
@@ -129,6 +133,8 @@ void FX_ShutdownRooms()
         }
         room->ClearEffectLayerIds();
     }
+    FX_SetScriptContext(nullptr);
+    FX_FreeTempSurfaces();
     s_initialised = false;
 }
 

@@ -56,7 +56,9 @@ void SurfaceView_Restore(const SurfaceCameraState& state)
         return;
     }
     Camera_SetupForRect(state.x, state.y, state.width, state.height, state.angle, active);
-    if (saved != nullptr) {
+    // A camera destroyed since the push still left its matrices in the
+    // entry; without a camera at the push there are none.
+    if (state.cameraId != -1) {
         active->SetViewMatrix(state.view);
         active->SetProjMatrix(state.projection);
         active->Apply();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CSprite;
 struct CLayerSpriteElement;
@@ -37,12 +39,34 @@ bool SpriteFrames_PlaceIndex(const SpriteFrameSequence& sequence, float index, f
 // x wrapped into [0, n) for n above 0: unchanged when already inside.
 float SpriteFrames_Wrap(float x, float n);
 
-// What sprite elements reach of the sprites' own sequences, through hooks
+// What sprite_get_info shows of a sprite's own sequence.
+struct SpriteSequenceInfo {
+    float speed = 0.0f;
+    int32_t speedType = 0;
+    struct Message {
+        float frame;
+        std::string text;
+    };
+    bool hasMessageStore = false;  // the sequence keeps message-event keys
+    std::vector<Message> messages;
+    struct Frame {
+        float frame;
+        float duration;
+        int32_t imageIndex;
+    };
+    bool hasTrack = false;  // the sequence has a first track
+    std::vector<Frame> frames;
+};
+
+// What sprite elements and the sprite built-ins reach of the sprites' own sequences, through hooks
 // the sequences (a higher layer) fill at start-up; unset, no sprite has one.
 struct SpriteSequenceHooks {
     bool (*get)(const CSprite* sprite, SpriteFrameSequence* out) = nullptr;
     void (*wrapHead)(const CSprite* sprite, float* head, float* direction) = nullptr;
     void (*queueMessages)(const CSprite* sprite, CLayerSpriteElement* element, float from, float to) = nullptr;
+    bool (*getSpeed)(const CSprite* sprite, float* speed, int32_t* type) = nullptr;
+    void (*setSpeed)(const CSprite* sprite, float speed, int32_t type) = nullptr;
+    bool (*describe)(const CSprite* sprite, SpriteSequenceInfo* out) = nullptr;
 };
 extern SpriteSequenceHooks g_SpriteSequenceHooks;
 // False when the sprite has no sequence of its own. The keys stay valid
@@ -52,3 +76,10 @@ bool SpriteSequence_Get(const CSprite* sprite, SpriteFrameSequence* out);
 void SpriteSequence_WrapHead(const CSprite* sprite, float* head, float* direction);
 // Queues for the element the sequence's messages between the two positions.
 void SpriteSequence_QueueMessages(const CSprite* sprite, CLayerSpriteElement* element, float from, float to);
+// The sequence's playback speed and its type; false, leaving both alone,
+// when the sprite has no sequence.
+bool SpriteSequence_GetSpeed(const CSprite* sprite, float* speed, int32_t* type);
+// Gives the sequence the speed and type; nothing without a sequence.
+void SpriteSequence_SetSpeed(const CSprite* sprite, float speed, int32_t type);
+// False when the sprite has no sequence.
+bool SpriteSequence_Describe(const CSprite* sprite, SpriteSequenceInfo* out);

@@ -18,3 +18,18 @@ void SpriteSequence_QueueMessages(const CSprite* sprite, CLayerSpriteElement* el
 {
     if (g_SpriteSequenceHooks.queueMessages != nullptr) g_SpriteSequenceHooks.queueMessages(sprite, element, from, to);
 }
+
+bool SpriteSequence_GetSpeed(const CSprite* sprite, float* speed, int32_t* type)
+{
+    return g_SpriteSequenceHooks.getSpeed != nullptr && g_SpriteSequenceHooks.getSpeed(sprite, speed, type);
+}
+
+void SpriteSequence_SetSpeed(const CSprite* sprite, float speed, int32_t type)
+{
+    if (g_SpriteSequenceHooks.setSpeed != nullptr) g_SpriteSequenceHooks.setSpeed(sprite, speed, type);
+}
+
+bool SpriteSequence_Describe(const CSprite* sprite, SpriteSequenceInfo* out)
+{
+    return g_SpriteSequenceHooks.describe != nullptr && g_SpriteSequenceHooks.describe(sprite, out);
+}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,8 +42,9 @@ bool ResolveArchive(const char* name, char* out, size_t capacity)
     return LoadSave_ResolveSavePath(out, capacity, name);
 }
 
-// The entries of an open archive worth writing: inside the folder, not
-// empty, read whole. Visit gets each one's full path and bytes.
+// The entries of an open archive worth writing: inside the folder, read
+// whole. Visit gets each one's full path and bytes; a folder entry's path
+// ends in '/' and comes with no bytes, as an empty file does.
 template <typename Visit>
 int64_t ExtractEntries(zip_t* archive, const std::string& folder, Visit visit)
 {
@@ -58,15 +60,14 @@ int64_t ExtractEntries(zip_t* archive, const std::string& folder, Visit visit)
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0) continue;
-        if ((stat.valid & ZIP_STAT_SIZE) != 0 && stat.size == 0) continue;
         std::vector<uint8_t> bytes;
-        if (!Zip_ReadEntry(archive, static_cast<zip_uint64_t>(i), &bytes)) {
+        const bool empty = (stat.valid & ZIP_STAT_SIZE) != 0 && stat.size == 0;
+        if (!empty && !Zip_ReadEntry(archive, static_cast<zip_uint64_t>(i), &bytes)) {
             g_DebugConsole->Output("UNZIP: entry %s cannot be read or is larger than %lld bytes\n", full.c_str(),
                                    static_cast<long long>(Zip_EntryLimit()));
             visit(full, nullptr);
             continue;
         }
-        if (bytes.empty()) continue;
         visit(full, &bytes);
     }
     return count;
@@ -102,8 +103,21 @@ int32_t UnzipWriteDone(HTTP_REQ_CONTEXT* base, void*, int32_t* map)
     AsyncSaveLoadEntry* entry = request->entries;
     auto* job = entry != nullptr ? static_cast<ZipAsyncJob*>(entry->userData) : nullptr;
     if (job == nullptr) return -1;
+    // The file's buffer lived while its write was pending; it goes now.
+    const bool kept = Buffer_Get(entry->buffer) != nullptr;
+    if (kept) {
+        AsyncSaveLoad_ReleaseBuffer(entry->buffer);
+        Buffer_Free(entry->buffer);
+    }
     if (request->fileStatus < 1) {
         g_DebugConsole->Output("Couldn't write file: %s\n", entry->fileName.c_str());
+        if (!kept)
+            g_DebugConsole->Output("Couldn't write file: %s - buffer %d no longer exists\n", entry->fileName.c_str(),
+                                   entry->buffer);
+        job->status = -1;
+    } else if (!kept) {
+        g_DebugConsole->Output("File %s written, but buffer %d no longer exists\n", entry->fileName.c_str(),
+                               entry->buffer);
         job->status = -1;
     }
     if (job->pendingWrites.fetch_sub(1) != 1) return -1;
@@ -123,13 +137,24 @@ void UnzipStartWrites(void* data)
         int32_t id = -1;
         if (ZipPath_CrossesLink(job->folder.c_str(), file.path.c_str())) {
             g_DebugConsole->Output("UNZIP: Suspicious zip entry file will be ignored: %s\n", file.path.c_str());
-        } else if (const int32_t buffer = Buffer_CreateFromMemory(file.bytes.data(),
-                                                                   static_cast<int32_t>(file.bytes.size()), false,
-                                                                   BUFFER_FIXED, 1);
-                   buffer >= 0) {
-            // The save takes a copy of the bytes at once.
+        } else if (file.path.back() == '/') {
+            LoadSave_MakePathDirectories(file.path.c_str());
+            job->pendingWrites.fetch_sub(1);
+            continue;
+        } else if (const int32_t buffer = Buffer_CreateFromMemory(
+                       file.bytes.data(), static_cast<int32_t>(file.bytes.size()), false, BUFFER_FIXED, 1);
+                   buffer < 0) {
+            g_DebugConsole->Output("Couldn't allocate buffer for file %s in zip %s\n", file.path.c_str(),
+                                   job->archivePath.c_str());
+        } else {
+            // The buffer, over the job's bytes, is kept (one async user)
+            // until its write is done.
+            ++Buffer_Get(buffer)->asyncUsers;
             id = AsyncSave_Add(buffer, file.path.c_str(), 0, -1, UnzipWriteDone, job, job->platformContext, false, "");
-            Buffer_Free(buffer);
+            if (id < 0) {
+                AsyncSaveLoad_ReleaseBuffer(buffer);
+                Buffer_Free(buffer);
+            }
         }
         if (id < 0) {
             job->status = -1;
@@ -137,7 +162,6 @@ void UnzipStartWrites(void* data)
         } else {
             ++queued;
         }
-        std::vector<uint8_t>().swap(file.bytes);
     }
     if (queued == 0) {
         AsyncEvent_Post(Zip_EventMap(job->id, job->status), ASYNC_SAVE_LOAD_EVENT);
@@ -263,13 +287,22 @@ bool Zip_ReadEntry(zip_t* archive, uint64_t index, std::vector<uint8_t>* bytes)
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (file == nullptr) return false;
     bytes->clear();
+    // The declared size is what the reads ask for; it decides nothing else.
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const int64_t declared = zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0
+                                 ? static_cast<int64_t>(std::min<zip_uint64_t>(stat.size, INT64_MAX))
+                                 : -1;
     const int64_t limit = Zip_EntryLimit();
     bool ok = true;
     for (;;) {
         const size_t at = bytes->size();
-        bytes->resize(at + kReadPiece);
-        const zip_int64_t read = zip_fread(file, bytes->data() + at, kReadPiece);
+        const int64_t left = declared - static_cast<int64_t>(at);
+        const int64_t asked = left > 0 ? std::min(left, kReadPiece) : kReadPiece;
+        bytes->resize(at + static_cast<size_t>(asked));
+        const zip_int64_t read = zip_fread(file, bytes->data() + at, static_cast<zip_uint64_t>(asked));
         bytes->resize(at + static_cast<size_t>(std::max<zip_int64_t>(read, 0)));
+        if (left > 0 && read >= 0 && read < asked) std::puts("read underflow detected");
         if (read <= 0) {
             ok = read == 0;
             break;
@@ -298,7 +331,9 @@ int32_t Unzip_ToFolder(const char* archivePath, const char* folder)
             g_DebugConsole->Output("UNZIP: Suspicious zip entry file will be ignored: %s\n", path.c_str());
             return;
         }
-        if (!LoadSave_WriteSaveFile(path.c_str(), bytes->data(), bytes->size()))
+        if (path.back() == '/')
+            LoadSave_MakePathDirectories(path.c_str());
+        else if (!LoadSave_WriteSaveFile(path.c_str(), bytes->data(), bytes->size()))
             g_DebugConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
     });
     zip_discard(archive);

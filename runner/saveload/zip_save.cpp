@@ -33,7 +33,7 @@ void ReleaseEntryBuffers(OVZipFile* zip)
 // and collectable again.
 void EndSave(OVZipFile* zip)
 {
-    if (zip->archiveBuffer >= 0) AsyncSaveLoad_ReleaseBuffer(zip->archiveBuffer);
+    if (Buffer_Get(zip->archiveBuffer) != nullptr) AsyncSaveLoad_ReleaseBuffer(zip->archiveBuffer);
     zip->saving = false;
     GC_RemoveRoot(zip);
 }
@@ -87,6 +87,9 @@ bool BuildArchive(OVZipFile* zip)
             continue;
         }
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
+        // "Made by" no system in particular, and no attributes: the
+        // records carry zeros there.
+        zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_DOS, 0);
     }
     bool ok = zip_close(archive) == 0;
     if (!ok) {
@@ -105,9 +108,16 @@ int32_t ZipWriteDone(HTTP_REQ_CONTEXT* base, void*, int32_t* map)
     AsyncSaveLoadEntry* entry = request->entries;
     auto* zip = entry != nullptr ? static_cast<OVZipFile*>(entry->userData) : nullptr;
     if (zip == nullptr) return -1;
-    const bool failed = request->fileStatus < 1;
-    if (failed) {
+    const bool kept = Buffer_Get(zip->archiveBuffer) != nullptr;
+    if (request->fileStatus < 1) {
         g_DebugConsole->Output("Couldn't write file: %s\n", entry->fileName.c_str());
+        if (!kept)
+            g_DebugConsole->Output("Couldn't write file: %s - buffer %d no longer exists\n", entry->fileName.c_str(),
+                                   zip->archiveBuffer);
+        zip->saveStatus = -1;
+    } else if (!kept) {
+        g_DebugConsole->Output("File %s written, but buffer %d no longer exists\n", entry->fileName.c_str(),
+                               zip->archiveBuffer);
         zip->saveStatus = -1;
     }
     *map = Zip_EventMap(zip->id, zip->saveStatus);
@@ -146,7 +156,10 @@ void ZipBuild(void* data)
     auto* zip = static_cast<OVZipFile*>(data);
     bool built = false;
     if (Buffer_BeginWork()) {
-        built = BuildArchive(zip);
+        if (Buffer_Get(zip->archiveBuffer) == nullptr)
+            g_DebugConsole->Output("Couldn't save buffers for zip: %s\n", zip->outputPath.c_str());
+        else
+            built = BuildArchive(zip);
         Buffer_EndWork();
     }
     if (!built) zip->saveStatus = -1;

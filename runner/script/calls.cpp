@@ -57,11 +57,11 @@ RValue* CallRow(const BuiltinFunction* row, int32_t index, CInstance* self, CIns
     return result;
 }
 
-// The script a method runs, for the profiler; null for other methods.
+// The script a compiled method runs, for the profiler; null for other
+// methods (the bytecode machine marks the units it runs).
 const CScript* MethodScript(const CScriptRef* method)
 {
-    if (method->m_pScript != nullptr) return method->m_pScript;
-    if (method->m_pCompiledRoutine == nullptr) return nullptr;
+    if (method->m_pScript != nullptr || method->m_pCompiledRoutine == nullptr) return nullptr;
     return Script_FindByFunction(method->m_pCompiledRoutine);
 }
 

@@ -9,6 +9,7 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_prototypes.h"
 #include "runner/core/object/struct_building.h"
+#include "runner/core/profile_marks.h"
 #include "runner/core/value/value.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/script/link_record.h"
@@ -71,6 +72,7 @@ CCode::CCode(int32_t codeIndex, int32_t kind) : m_kind(kind), m_codeIndex(codeIn
 
 CCode::~CCode()
 {
+    if (m_ownsBytecode && g_CodeRunHooks.freeBytecode != nullptr) g_CodeRunHooks.freeBytecode(this);
     for (CCode** link = &s_allCode; *link != nullptr; link = &(*link)->m_pNext) {
         if (*link != this) continue;
         *link = m_pNext;
@@ -129,6 +131,7 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
         }
     } else if (code->m_pBytecode != nullptr && g_CodeRunHooks.runBytecode != nullptr) {
         // A unit without a compiled routine runs its bytecode.
+        ProfileMarkScope mark(PROFILE_KIND_SCRIPT, static_cast<uint32_t>(code->m_codeIndex));
         g_CodeRunHooks.runBytecode(code, self, other, result);
     }
     return true;

@@ -24,6 +24,7 @@ public:
     const OVCScriptRow* m_pScriptRow = nullptr;
     bool m_isScript = false;      // called with the script shape, else the event shape
     void* m_pBytecode = nullptr;  // the VMBuffer of a bytecode unit
+    bool m_ownsBytecode = false;  // the buffer and line table go with the unit
     int32_t m_entryOffset = 0;    // where the unit starts in bytecode it shares with others
     void* m_pLineInfo = nullptr;
     OVObjectBase* m_pStatics = nullptr;
@@ -45,8 +46,10 @@ void Code_FreeAll();
 // no compiled routine; the start-up fills the hook. Empty, such units run nothing.
 struct CodeRunHooks {
     void (*runBytecode)(CCode* code, CInstance* self, CInstance* other, RValue* result) = nullptr;
-    // Gives a unit made without compiled code its bytecode, when the game has some.
+    // Gives a unit made without compiled code its bytecode, when the game has
+    // some; the unit's deletion hands what it was given back.
     void (*attachBytecode)(CCode* code) = nullptr;
+    void (*freeBytecode)(CCode* code) = nullptr;
 };
 extern CodeRunHooks g_CodeRunHooks;
 

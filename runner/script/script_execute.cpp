@@ -77,8 +77,9 @@ bool Script_Execute(int32_t indexOrId, CInstance* self, CInstance* other, int32_
     if (argc < 0 || arguments == nullptr) argc = 0;
 
     CurrentArgumentsScope saved;
-    ProfileMarkScope mark(PROFILE_KIND_SCRIPT, static_cast<uint32_t>(script->m_codeIndex));
     if (const OVCScriptRow* row = script->m_pScriptRow; row != nullptr && row->routine != nullptr) {
+        // Bytecode is marked where its unit runs.
+        ProfileMarkScope mark(PROFILE_KIND_SCRIPT, static_cast<uint32_t>(script->m_codeIndex));
         ArgumentPointers pointers(argc, arguments);
         reinterpret_cast<CompiledScriptRoutine>(row->routine)(self, other, result, argc, pointers.get());
     } else if (script->GetCode() != nullptr && script->GetCode()->m_pBytecode != nullptr) {

@@ -6,6 +6,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/string/string_helpers.h"
+#include "runner/lang/ref_validity_hooks.h"
 #include "runner/sequence/animcurve_properties.h"
 
 AnimCurveTable g_AnimCurveTable;
@@ -220,3 +221,6 @@ void AnimCurve_FreeAll()
     MM_Free(g_AnimCurveTable.curves);
     g_AnimCurveTable = AnimCurveTable{};
 }
+
+[[maybe_unused]] static const bool s_animCurveRefsHooked =
+    (g_RefValidityHooks.assetExists[12] = AnimCurve_Exists, true);

@@ -1,5 +1,6 @@
 #include "runner/sequence/sequence_tables.h"
 
+#include "runner/lang/ref_validity_hooks.h"
 #include "runner/sequence/animcurve.h"
 #include "runner/sequence/sequence.h"
 #include "runner/sequence/sequence_chunk.h"
@@ -27,3 +28,5 @@ bool Sequence_Exists(int32_t index) { return SequenceManager::GetSequence(index)
 void Sequence_FreeTables() { Sequence_Shutdown(); }
 
 bool Sequence_Prepare() { return Sequence_ResolveEventNames(); }
+
+[[maybe_unused]] static const bool s_sequenceRefsHooked = (g_RefValidityHooks.assetExists[11] = Sequence_Exists, true);

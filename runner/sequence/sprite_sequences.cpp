@@ -14,7 +14,9 @@
 #include "runner/instance/motion/instance_motion.h"
 #include "runner/room/layer.h"
 #include "runner/room/sprite_frames.h"
+#include "runner/sequence/sequence_evaluate.h"
 #include "runner/sequence/sequence_events.h"
+#include "runner/sequence/sequence_keys.h"
 #include "runner/sequence/sequence_objects.h"
 #include "runner/sequence/sequence_playback.h"
 #include "runner/sequence/sequence_track.h"
@@ -112,6 +114,53 @@ void AnimateInstance(CInstance* instance, const CSprite* sprite)
                     instance->i_imagespeed * instance->m_sequenceDirection * speed + instance->m_sequenceHead);
 }
 
+bool GetSpeed(const CSprite* sprite, float* speed, int32_t* type)
+{
+    const CSequence* sequence = SpriteSequenceOf(sprite);
+    if (sequence == nullptr) return false;
+    *speed = sequence->m_playbackSpeed;
+    *type = sequence->m_playbackSpeedType;
+    return true;
+}
+
+void SetSpeed(const CSprite* sprite, float speed, int32_t type)
+{
+    CSequence* sequence = SpriteSequenceOf(sprite);
+    if (sequence == nullptr) return;
+    sequence->m_playbackSpeed = speed;
+    sequence->m_playbackSpeedType = type;
+}
+
+bool Describe(const CSprite* sprite, SpriteSequenceInfo* out)
+{
+    CSequence* sequence = SpriteSequenceOf(sprite);
+    if (sequence == nullptr) return false;
+    *out = SpriteSequenceInfo{};
+    out->speed = sequence->m_playbackSpeed;
+    out->speedType = sequence->m_playbackSpeedType;
+    if (CKeyFrameStore<CMessageEventKey>* store = sequence->m_pMessageEventKeyframes) {
+        out->hasMessageStore = true;
+        for (int32_t i = 0; i < store->m_count; ++i) {
+            CKeyframeBase* key = store->m_pKeyframes[i];
+            const auto* messages = dynamic_cast<const CMessageEventKey*>(TrackKey_FirstChannelEntry(key));
+            if (messages == nullptr) continue;
+            for (int32_t m = 0; m < messages->m_messageCount; ++m)
+                out->messages.push_back({key->m_key, messages->m_messages[m] != nullptr ? messages->m_messages[m] : ""});
+        }
+    }
+    if (CSequenceBaseTrack* first = sequence->m_pFirstTrack) {
+        out->hasTrack = true;
+        IKeyframeStore* store = first->GetKeyframeStore();
+        for (int32_t i = 0; store != nullptr && i < store->GetKeyframeCount(); ++i) {
+            CKeyframeBase* key = KeyframeStore_Key(store, i);
+            if (key == nullptr) continue;
+            const auto* frame = dynamic_cast<const CSpriteFramesTrackKey*>(TrackKey_FirstChannelEntry(key));
+            out->frames.push_back({key->m_key, key->m_length, frame != nullptr ? frame->m_imageIndex : 0});
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void Sequence_InstallSpriteHooks()
@@ -120,4 +169,7 @@ void Sequence_InstallSpriteHooks()
     g_SpriteSequenceHooks.get = Get;
     g_SpriteSequenceHooks.wrapHead = WrapHead;
     g_SpriteSequenceHooks.queueMessages = QueueMessages;
+    g_SpriteSequenceHooks.getSpeed = GetSpeed;
+    g_SpriteSequenceHooks.setSpeed = SetSpeed;
+    g_SpriteSequenceHooks.describe = Describe;
 }

@@ -49,6 +49,7 @@ void Runner_InstallBytecodeHooks()
 {
     g_CodeRunHooks.runBytecode = VM_RunCodeUnit;
     g_CodeRunHooks.attachBytecode = VM_AttachBytecode;
+    g_CodeRunHooks.freeBytecode = VM_FreeBytecode;
     VM_InstallErrorHooks();
     g_VMTargetHooks.getOnTarget = GetOnTarget;
     g_VMTargetHooks.setOnTarget = Variable_SetOnTarget;

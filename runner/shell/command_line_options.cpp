@@ -16,6 +16,7 @@
 #include "runner/dialog/dialog.h"
 #include "runner/physics/physics_world.h"
 #include "runner/script/code.h"
+#include "runner/script/vm_switches.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ const OptionRow kOptions[] = {
          Physics_SetAssertHandler();
          O().debug = true;
      }},
-    {"-trace", 0, [](const char*, const char*) { O().trace = true; }},
+    {"-trace", 0, [](const char*, const char*) { g_VMSwitches.trace = true; }},
     {"-vmtrace", 0, [](const char*, const char*) { O().vmTrace = true; }},
     {"-ext", 0, [](const char*, const char*) { O().externalCallsOff = true; }},
     {"-noerrors", 0, [](const char*, const char*) { ErrorSettings_SetDialogEnabled(false); }},

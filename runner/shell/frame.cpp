@@ -111,7 +111,7 @@ bool Run_CheckNewRoom()
         Run_EndGame();
         IO_ResetGamepads();
         Debug_ResetCodeBuffers();
-        Runner_ResetGlobals();
+        Runner_ResetForRestart();
         Run_StartGame();
         return false;
     case ROOM_CODE_LOAD:

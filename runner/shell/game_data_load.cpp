@@ -227,7 +227,7 @@ bool GameData_LoadChunks(uint8_t* data, uint32_t size)
                                      static_cast<double>(static_cast<float>(chunk.length) * (1.0f / 1048576.0f)));
             const ChunkEntry* entry = FindEntry(chunk.tag);
             if (entry == nullptr) {
-                g_DebugConsole->Output("unknown Chunk %s:%d\n", name.text, static_cast<int32_t>(chunk.tag));
+                g_ErrorConsole->Output("unknown Chunk %s:%d\n", name.text, static_cast<int32_t>(chunk.tag));
                 result = false;
                 return true;
             }
@@ -264,7 +264,7 @@ GameLoadResult Outcome(GameLoadOutcome outcome)
 
 GameLoadResult Reported(GameLoadResult result)
 {
-    if (!result) g_DebugConsole->Output("Failed to load the game\n");
+    if (!result) g_ErrorConsole->Output("Failed to load the game\n");
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "runner/core/timing.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/physics/physics_world.h"
+#include "runner/script/vm_switches.h"
 #include "runner/shell/game_options.h"
 #include "runner/storage/ini_file.h"
 #include "runner/system/display_orientations.h"
@@ -80,5 +81,5 @@ void Options_ReadIni(const IniFile* document)
         }
     }
     if (const char* value = document->ReadKey("DEFAULT", "Trace"))
-        g_RunnerOptions.trace = Runner_ParseDecimal(value) != 0;
+        g_VMSwitches.trace = Runner_ParseDecimal(value) != 0;
 }

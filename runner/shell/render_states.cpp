@@ -16,4 +16,13 @@ void Shell_RestoreRenderStates()
     g_RenderStateManager.PushStates();
 }
 
+void Shell_ResetRenderStates()
+{
+    RenderStateManager& manager = g_RenderStateManager;
+    if (manager.StackDepth() == 0) return;
+    while (manager.StackDepth() > 1) manager.PopStates(false);
+    manager.PopStates(false);
+    manager.PushStates();
+}
+
 void Shell_ApplyAllRenderStates() { g_RenderStateManager.ApplyAll(); }

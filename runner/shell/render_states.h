@@ -8,3 +8,6 @@
 void Shell_SaveRenderStates();
 void Shell_RestoreRenderStates();
 void Shell_ApplyAllRenderStates();
+// At game end: what the game pushed is dropped and the saved set is in force
+// again. Nothing changes when nothing was saved.
+void Shell_ResetRenderStates();

@@ -12,9 +12,11 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error_context.h"
 #include "runner/core/gc/gc.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/room_codes.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
+#include "runner/debug/debug_link.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/draw/text/text_state.h"
 #include "runner/gamedata/game_data.h"
@@ -29,6 +31,7 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object/object_def.h"
+#include "runner/instance/object/object_event_lists.h"
 #include "runner/instance/object/object_table.h"
 #include "runner/instance/step_phases.h"
 #include "runner/room/camera/room_cameras.h"
@@ -53,6 +56,8 @@ constexpr int32_t kDefaultCursor = 0;
 constexpr int32_t kHiddenCursor = -1;
 
 bool s_roomEntered = false;
+// The start stopped before its first room to wait for a debugger.
+bool s_startHeldForDebugger = false;
 
 // After each group of room events: the pending lists applied and the dead
 // removed, all of them when forced.
@@ -175,6 +180,39 @@ void ForgetCarried()
     g_CarriedLayerNames.clear();
 }
 
+// The first room of the game, or the room a pending code names; a game
+// ended before it starts enters none.
+void EnterFirstRoom()
+{
+    int32_t room = g_NewRoomCode;
+    if (room == ROOM_CODE_NONE || room == ROOM_CODE_RESTART) room = Room_First();
+    if (g_NewRoomCode == ROOM_CODE_END || g_NewRoomCode == ROOM_CODE_STOP) {
+        g_ErrorConsole->Output("Game ended before loading first room\n");
+        g_GameRunning = false;
+        return;
+    }
+    if (room < 0) {
+        // A game with no rooms at all has nothing to play and ends quietly.
+        // One whose rooms its room order does not reach cannot run: a header
+        // of another format version reads the order from other words, so the
+        // version is part of the reason.
+        if (Room_CountLive() > 0) {
+            g_DebugConsole->Output("The game has %d rooms but no first room to start: its room order (read as "
+                                   "data format version %u) is empty\n",
+                                   Room_CountLive(), static_cast<unsigned>(g_GameHeader.formatVersion));
+            g_ExitCode = 1;
+        } else {
+            g_ErrorConsole->Output("Game ended before loading first room\n");
+        }
+        g_GameRunning = false;
+        return;
+    }
+    g_OutputConsole->Output("About to startroom\n");
+    Run_StartRoom(room, true);
+    if (g_NewRoomCode >= 0) Run_SwitchRoom(g_NewRoomCode);
+    MemoryManager::ReportStats(-1, "Current Memory Stats");
+}
+
 }  // namespace
 
 bool Run_RoomEntered() { return s_roomEntered; }
@@ -293,53 +331,51 @@ void Run_StartGame()
     g_OutputConsole->Output("Done g_EffectsManager.Init()\n");
     Shell_RestoreRenderStates();
     g_OutputConsole->Output("Done RenderStateManager\n");
+    // Built afresh at every start: a restart lists each object once.
+    Object_BuildEventLists();
     g_OutputConsole->Output("Done ObjectLists\n");
-    Extension_Initialise();
+    // An extension that could not start leaves the game without a room.
+    if (!Extension_Initialise()) return;
     g_OutputConsole->Output("Done Extension_Initialize\n");
     if (!g_CarriedInstances.empty()) {
         g_OutputConsole->Output("Doing Persistent Instances\n");
         ForgetCarried();
         g_OutputConsole->Output("Done Persistent Instances\n");
     }
-    int32_t room = g_NewRoomCode;
-    if (room == ROOM_CODE_NONE || room == ROOM_CODE_RESTART) room = Room_First();
-    if (g_NewRoomCode == ROOM_CODE_END || g_NewRoomCode == ROOM_CODE_STOP) {
-        g_OutputConsole->Output("Game ended before loading first room\n");
-        g_GameRunning = false;
+    // A debugger asked to be waited for: the tick enters the first room once
+    // the debugger lets the game go.
+    s_startHeldForDebugger = Debug_WaitingForDebugger();
+    if (s_startHeldForDebugger) {
+        MemoryManager::ReportStats(-1, "Current Memory Stats");
         return;
     }
-    if (room < 0) {
-        // A game with no rooms at all has nothing to play and ends quietly.
-        // One whose rooms its room order does not reach cannot run: a header
-        // of another format version reads the order from other words, so the
-        // version is part of the reason.
-        if (Room_CountLive() > 0) {
-            g_DebugConsole->Output("The game has %d rooms but no first room to start: its room order (read as "
-                                   "data format version %u) is empty\n",
-                                   Room_CountLive(), static_cast<unsigned>(g_GameHeader.formatVersion));
-            g_ExitCode = 1;
-        } else {
-            g_OutputConsole->Output("Game ended before loading first room\n");
-        }
-        g_GameRunning = false;
-        return;
-    }
-    g_OutputConsole->Output("About to startroom\n");
-    Run_StartRoom(room, true);
-    if (g_NewRoomCode >= 0) Run_SwitchRoom(g_NewRoomCode);
+    EnterFirstRoom();
+}
+
+bool Run_ResumeHeldStart()
+{
+    if (!s_startHeldForDebugger || Debug_WaitingForDebugger()) return false;
+    s_startHeldForDebugger = false;
+    EnterFirstRoom();
+    return true;
 }
 
 void Run_EndGame()
 {
-    // Game end and restart silence every voice at once.
-    Audio_StopAll(true);
-    Extension_Finalise();
+    s_startHeldForDebugger = false;
     Run_EndRoom(true);
-    FX_ShutdownRooms();
     Room_FreeLive();
     Run_SetCurrentRoom(nullptr);
-    CollisionTree_Reset();
+    // Game End and Clean Up have run: an extension they called is finalised
+    // only now. One that fails to finalise leaves the rest as it is.
+    if (!Extension_Finalise()) return;
+    Window_SetCursor(kDefaultCursor);
+    // What the end events started stops with the game.
+    Audio_StopAll(true);
     GR_Text_ResetState();
+    Shell_ResetRenderStates();
+    CollisionTree_Reset();
+    FX_ShutdownRooms();
     GC_Collect(4);
 }
 

@@ -23,7 +23,12 @@ void Room_EndVirtualKeys(CRoom* room);
 // Game speed, counters and drawing defaults for a new game.
 void Game_Prepare();
 bool Room_Prepare();
+// Stops before the first room when the extensions cannot start, and while a
+// debugger is to be waited for.
 void Run_StartGame();
+// A start held for a debugger enters its first room once the debugger no
+// longer holds the game; true when it did.
+bool Run_ResumeHeldStart();
 void Run_SwitchRoom(int32_t room);
 void Run_EndGame();
 // Carried instances still listed at shut-down.

@@ -68,14 +68,14 @@ template <int32_t... Index>
 constexpr std::array<RunnerGlobalValue, sizeof...(Index)> RandomWords(std::integer_sequence<int32_t, Index...>)
 {
     return {RunnerGlobalValue{"random table word", InitialRandomWord(Index), &RandomWord<Index>,
-                              RUNNER_GLOBAL_EVERY_START}...};
+                              RUNNER_GLOBAL_EACH_GAME}...};
 }
 
 constexpr auto kRandomWords = RandomWords(std::make_integer_sequence<int32_t, 16>());
 
 constexpr RunnerGlobalValue kOthers[] = {
-    {"random table position", 0, &RandomPosition, RUNNER_GLOBAL_EVERY_START},
-    {"random seed", 0, &RandomSeed, RUNNER_GLOBAL_EVERY_START},
+    {"random table position", 0, &RandomPosition, RUNNER_GLOBAL_EACH_GAME},
+    {"random seed", 0, &RandomSeed, RUNNER_GLOBAL_EACH_GAME},
     {"pending activation-change count", 0, &PendingActivationCount, RUNNER_GLOBAL_EVERY_START},
     {"pending object-change count", 0, &PendingObjectCount, RUNNER_GLOBAL_EVERY_START},
     {"pending depth-change count", 0, &PendingDepthCount, RUNNER_GLOBAL_EVERY_START},
@@ -109,12 +109,17 @@ constexpr auto kTable = [] {
 
 }  // namespace
 
-void Runner_ResetGlobals()
+void Runner_ResetForRestart()
 {
-    Random_ResetToInitial();
     g_ActivationChangeList.ResetToInitial();
     g_RelinkList.ResetToInitial();
     g_DepthChangeList.ResetToInitial();
+}
+
+void Runner_ResetGlobals()
+{
+    Random_ResetToInitial();
+    Runner_ResetForRestart();
     ObjectRegistry_Reserve(&g_ObjectRegistry, kFirstRegistrySlots);
 }
 

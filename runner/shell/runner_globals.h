@@ -1,15 +1,20 @@
 // The runner's process-wide state that outlives a run: each start of a game
 // in this process (the first, one after -exit chains to the next game, and
-// game_restart) begins from the state a new process has.
+// game_restart) begins from the state a new process has, but for what a
+// restart keeps.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
-// Puts back what a run leaves changed and no run-end routine frees: the
-// random generator's table (seed 0, x0 = 0; a start never depends on the
-// clock) and the pending instance-change lists (emptied, room for 32 each).
-// The first call also gives the collector's object registry its first 128
+// What a game_restart puts back: the pending instance-change lists
+// (emptied, room for 32 each). The random generator goes on as it was: a
+// game seeded before the restart draws on from its seed.
+void Runner_ResetForRestart();
+// What each new game in this process finds (its first, and each game of an
+// -exit chain): as for a restart, and the random generator's table as a new
+// process has it (seed 0, x0 = 0; a start never depends on the clock). The
+// first call also gives the collector's object registry its first 128
 // slots.
 void Runner_ResetGlobals();
 
@@ -18,7 +23,8 @@ enum RunnerGlobalScope : uint8_t {
     // Every start: the process's first, each game of an -exit chain, game_restart.
     RUNNER_GLOBAL_EVERY_START,
     // The process's first start and each game of an -exit chain (a
-    // game_restart keeps the game's data, and with it the rooms' cameras).
+    // game_restart keeps the game's data, and with it the rooms' cameras,
+    // and the random generator's state).
     RUNNER_GLOBAL_EACH_GAME,
     // The process's first start only (objects that outlive a run keep their
     // registry slots).

@@ -57,17 +57,6 @@ void FindDataWinBesideProgram()
     if (File_IsReadable(candidate.c_str())) String_Replace(&g_RunnerOptions.gameFile, candidate.c_str());
 }
 
-// Relative names resolve against the working folder.
-void MakeGameFileFull()
-{
-    char*& file = g_RunnerOptions.gameFile;
-    if (file == nullptr || file[0] == '/') return;
-    const std::string folder = Process_WorkingFolder();
-    if (folder.empty()) return;
-    const std::string full = folder + "/" + file;
-    String_Replace(&file, full.c_str());
-}
-
 // Headless runs need no display: without one SDL gets its offscreen video
 // driver and a silent audio device, unless the environment chose others.
 void ChooseDriversWithoutDisplay()
@@ -117,7 +106,6 @@ bool RunCycle()
     if (g_RunnerOptions.headless) ChooseDriversWithoutDisplay();
     if (g_RunnerOptions.wallpaper)
         g_DebugConsole->Output("Live wallpaper mode is not supported; running in a window\n");
-    MakeGameFileFull();
     GR_D3D_SetPixelsDiscarded(g_RunnerDrive.pixelsDiscarded);
 
     bool initialised = false;

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/kernel/process.h"
+#include "platform/window/game_window.h"
+
 #include "runner/assets/background.h"
 #include "runner/assets/sprite.h"
 #include "runner/audio/audio.h"
@@ -28,6 +31,7 @@
 #include "runner/gfx/batcher/vertex_formats.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gr_device.h"
+#include "runner/gfx/gr_display.h"
 #include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/input/io_state.h"
@@ -58,6 +62,8 @@
 #include "runner/video/video_draw.h"
 #include "runner/wallpaper/wallpaper.h"
 #include "runner/window/window.h"
+#include "runner/window_base/window_record.h"
+#include "runner/window_base/window_shared_block.h"
 
 namespace {
 
@@ -170,4 +176,35 @@ void Runner_FreeRunState()
     Room_ResetCameras();
     GC_FrameStep();
     OVObjectBase_DrainPools();
+}
+
+void Runner_LeaveExclusiveFullscreen()
+{
+    SharedRunnerBlock* block = SharedRunnerBlock_Get();
+    GameWindow* window = g_WindowHandle;
+    block->fullscreenWanted = 0;
+    block->fullscreenActive = 0;
+    if (window == nullptr) return;
+    GameWindow_SetFullscreen(window, false);
+    Window_ApplyFullscreenStyle();
+    int32_t width = 0, height = 0;
+    GR_Display_GetMonitorSize(&width, &height);
+    GameWindow_SetPosition(window, 0, 0);
+    if (width > 0 && height > 0) GameWindow_SetClientSize(window, width, height);
+    SharedRunnerBlock_RecordWindow();
+}
+
+void Runner_EndAfterGameChange(int status)
+{
+    // No game end: the game goes on in the new process. The recording,
+    // the high scores, open files and the temporary folder are not left
+    // half done.
+    Runner_FinishRun();
+    JobManager_Shutdown();
+    Highscore_Save();
+    LoadSave_CloseTextFiles();
+    FileBin_CloseAll();
+    LoadSave_DeleteTempFolder();
+    std::fflush(nullptr);
+    Process_ExitNow(status);
 }

@@ -11,3 +11,10 @@ void Runner_Shutdown();
 // the restart flag is set and the -exit file forgotten.
 void Runner_PrepareGameChange();
 void Runner_FreeRunState();
+
+// game_change's part in the shell: the window out of exclusive fullscreen
+// into a borderless one that covers the monitor, and the end of this process
+// once the new game has taken over (or failed to): what the process's end
+// would lose is finished first.
+void Runner_LeaveExclusiveFullscreen();
+[[noreturn]] void Runner_EndAfterGameChange(int status);

@@ -6,6 +6,7 @@
 #include "platform/kernel/clock.h"
 #include "runner/assets/skeleton_sprite.h"
 #include "runner/audio/audio.h"
+#include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_variables.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/buffers/buffer_table.h"
@@ -35,6 +36,7 @@
 #include "runner/gfx/batcher/vertex_formats.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gfx_hooks.h"
+#include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/gfx/runner_resources.h"
@@ -47,7 +49,11 @@
 #include "runner/net/http.h"
 #include "runner/overlay/overlay.h"
 #include "runner/particles/particle_draw.h"
+#include "runner/particles/particle_emitters.h"
+#include "runner/particles/particle_systems.h"
+#include "runner/particles/particle_types.h"
 #include "runner/particles/particles.h"
+#include "runner/paths/motion_grid.h"
 #include "runner/room/camera/camera_manager.h"
 #include "runner/room/camera/view_regions.h"
 #include "runner/room/variables/global_variables.h"
@@ -60,6 +66,7 @@
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/runner_main.h"
+#include "runner/shell/shutdown.h"
 #include "runner/shell/splash.h"
 #include "runner/shell/tick.h"
 #include "runner/storage/load_save.h"
@@ -145,8 +152,16 @@ void Runner_HandOverVariableFamilies()
 
 void Runner_InstallResourceCounts()
 {
+    g_ResourceCountHooks.motionGrids = MotionGrid_Count;
+    g_ResourceCountHooks.audioEmitters = Audio_EmitterStats;
+    g_ResourceCountHooks.particleSystems = ParticleSystem_CountUsed;
+    g_ResourceCountHooks.particleTypes = ParticleType_CountUsed;
+    g_ResourceCountHooks.particleEmitters = [] { return g_ParticleEmitterCount; };
     g_ResourceCountHooks.fonts = Font_CountLoaded;
     g_GameChangeHooks.releaseAudio = Audio_Shutdown;
+    g_GameChangeHooks.releaseGraphics = GR_D3D_ReleaseDevice;
+    g_GameChangeHooks.leaveExclusiveFullscreen = Runner_LeaveExclusiveFullscreen;
+    g_GameChangeHooks.endProcess = Runner_EndAfterGameChange;
 }
 
 void Runner_InstallRequestHooks()
@@ -270,7 +285,7 @@ void Runner_StartUp(const char* gameFile)
     GC_StartThread();
     // A run that cannot play its game ends with a failure status.
     if (!loaded) {
-        g_DebugConsole->Output("Failed to load the game\n");
+        g_ErrorConsole->Output("Failed to load the game\n");
         g_ExitCode = 1;
     } else {
         g_OutputConsole->Output("Variable_Global_Init()\n");

@@ -20,8 +20,8 @@ bool Runner_InitOnce();
 // audio, os); before any registration of the global rows.
 void Runner_HandOverVariableFamilies();
 // Fills the resource counts debug_event reports from the subsystems that keep
-// them above it (the fonts; the others as their pools land), and what
-// game_change releases (audio).
+// them beside or above it (motion grids, audio emitters, particle systems,
+// types and emitters, fonts), and what game_change releases (audio).
 void Runner_InstallResourceCounts();
 // What the window and the debugger's wait reach of the shell
 // (window_hooks.cpp): the game options' pointer and Alt+Enter settings, the

@@ -5,11 +5,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/files/file_system.h"
+#include "platform/kernel/process.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/string/string_helpers.h"
+#include "runner/gamedata/debug_companion.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/input/io_state.h"
@@ -22,6 +26,7 @@
 #include "runner/shell/startup_internal.h"
 #include "runner/storage/ini_file.h"
 #include "runner/storage/load_save.h"
+#include "runner/system/file_picker.h"
 
 namespace {
 
@@ -63,9 +68,9 @@ void ReadOptionsIni(const std::string& gameFile)
     Options_ReadIni(document);
 }
 
-// The debug companion ("<game>.ovdebug") is listed chunk by chunk; the
-// debugger that would use it does not exist here.
-void ListDebugCompanion(const std::string& gameFile)
+// The debug companion ("<game>.ovdebug") beside the game file, kept for
+// the debugger when it is there.
+void ReadDebugCompanion(const std::string& gameFile)
 {
     const size_t slash = gameFile.find_last_of("/\\");
     const size_t dot = gameFile.rfind('.');
@@ -75,21 +80,7 @@ void ListDebugCompanion(const std::string& gameFile)
     uint32_t size = 0;
     char why[256];
     uint8_t* data = GameData_ReadWholeFile(path.c_str(), &size, why, sizeof why);
-    if (data == nullptr) return;
-    uint32_t declared = 0;
-    if (size >= 8) std::memcpy(&declared, data + 4, 4);
-    if (size >= 8 && declared == size - 8) {
-        for (uint32_t position = 8; size - position >= 8;) {
-            char tag[5] = {};
-            uint32_t length = 0;
-            std::memcpy(tag, data + position, 4);
-            std::memcpy(&length, data + position + 4, 4);
-            g_StartupConsole->Output("Process Chunk: %s   %d\n", tag, static_cast<int32_t>(length));
-            if (length > size - position - 8) break;
-            position += 8 + length;
-        }
-    }
-    MM_Free(data);
+    if (data != nullptr) DebugCompanion_Take(data, size);
 }
 
 [[noreturn]] void NoGame(const char* text)
@@ -97,6 +88,44 @@ void ListDebugCompanion(const std::string& gameFile)
     Startup_ShowMessage(text);
     std::fflush(stdout);
     std::exit(1);
+}
+
+// A game file of the bundle: a full path stands for itself, a relative one
+// is looked for beside the program, then in the working folder.
+bool FindInBundle(const char* name, std::string* found)
+{
+    std::vector<std::string> candidates;
+    if (name[0] == '/') {
+        candidates.emplace_back(name);
+    } else {
+        const std::string program = Runner_GetProgramPath();
+        const size_t slash = program.rfind('/');
+        if (slash != std::string::npos) candidates.push_back(program.substr(0, slash + 1) + name);
+        const std::string working = Process_WorkingFolder();
+        if (!working.empty()) candidates.push_back(working + "/" + name);
+    }
+    for (const std::string& candidate : candidates) {
+        if (!PathExists(candidate)) continue;
+        *found = candidate;
+        return true;
+    }
+    return false;
+}
+
+// No game file given: one is asked for, unless nobody is there to ask.
+std::string AskForGameFile()
+{
+    if (g_RunnerOptions.headless)
+        NoGame("No game file: give one with -game FILE, or put data.win beside the program");
+    char* chosen = File_ShowOpenDialog();
+    if (chosen == nullptr) {
+        g_ErrorConsole->Output("No game file was chosen\n");
+        std::fflush(nullptr);
+        std::exit(1);
+    }
+    std::string path = chosen;
+    String_Free(chosen);
+    return path;
 }
 
 }  // namespace
@@ -115,13 +144,13 @@ GameLoadResult RunnerLoadGame(const char* gameFile)
     if (linkedData) {
         resolved = Runner_GetProgramPath();
     } else if (gameFile == nullptr) {
-        // No file picker here: a run without a game file has nothing to do.
-        NoGame("No game file: give one with -game FILE, or put data.win beside the program");
-    } else if (PathExists(gameFile)) {
-        resolved = gameFile;
+        resolved = AskForGameFile();
+        g_StartupConsole->Output("RunnerLoadGame() - %s\n", resolved.c_str());
+    } else if (FindInBundle(gameFile, &resolved)) {
         g_StartupConsole->Output("RunnerLoadGame() - %s\n", resolved.c_str());
     } else {
-        resolved = std::string(Runner_GetSaveAreaRoot()) + gameFile;
+        // A full path that is not there stays as it was given, for the report.
+        resolved = gameFile[0] == '/' ? std::string(gameFile) : std::string(Runner_GetSaveAreaRoot()) + gameFile;
         g_StartupConsole->Output("not in bundle\n");
         g_StartupConsole->Output("RunnerLoadGame() - %s\n", resolved.c_str());
     }
@@ -130,7 +159,7 @@ GameLoadResult RunnerLoadGame(const char* gameFile)
     Runner_ForgetGameFolder();
 
     ReadOptionsIni(resolved);
-    ListDebugCompanion(resolved);
+    ReadDebugCompanion(resolved);
 
     g_StartupConsole->Output("Reading File %s\n", resolved.c_str());
     if (linkedData) {

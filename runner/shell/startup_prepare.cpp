@@ -16,7 +16,6 @@
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/instance/events/timeline.h"
 #include "runner/instance/instance.h"
-#include "runner/instance/object/object_event_lists.h"
 #include "runner/script/script.h"
 #include "runner/sequence/sequence.h"
 #include "runner/shell/frame.h"
@@ -66,7 +65,6 @@ bool PrepareGame()
         return false;
     }
     g_OutputConsole->Output("Object_Prepare() \n");
-    Object_BuildEventLists();
     // New instances take ids after those the rooms' records use.
     Instance_SetLastId(g_GameHeader.lastInstanceId);
     g_OutputConsole->Output("Room_Prepare() \n");

@@ -1,5 +1,7 @@
 // The update of one frame: the event phases in their fixed order, each
-// followed by the list update, ending early when a room change is pending.
+// followed by the streams' service (when they have no thread of their own)
+// and the list update, ending early when a room change is pending.
+#include "runner/audio/audio.h"
 #include "runner/core/command_line.h"
 #include "runner/core/profile_marks.h"
 #include "runner/core/run_flags.h"
@@ -141,13 +143,16 @@ void Run_Update()
     Room_UpdateLayers(room);
     for (void (*phase)() : kPhases) {
         phase();
+        Audio_PollStreams();
         {
             ProfileBlockScope mark(PROFILE_BLOCK_UPDATE_ACTIVE_LISTS);
             UpdateActiveLists();
         }
         if (g_NewRoomCode != -1) return;
     }
-    ProfileBlockScope mark(PROFILE_BLOCK_PARTICLES_UPDATE_ALL);
-    Particles_UpdateAll();
+    {
+        ProfileBlockScope mark(PROFILE_BLOCK_PARTICLES_UPDATE_ALL);
+        Particles_UpdateAll();
+    }
     if (g_RunnerOptions.wallpaper && NetworkManager::GetInstance() != nullptr) NetworkManager::GetInstance()->Process();
 }

@@ -27,6 +27,7 @@
 #include "runner/instance/events/time_source.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
+#include "runner/shell/room_switch.h"
 #include "runner/shell/runner_main.h"
 #include "runner/window_base/window_shared_block.h"
 
@@ -88,6 +89,11 @@ bool RunFrameLocked()
     if (g_DebuggerPaused || g_DebugLink.waiting) {
         Profiler_EndFrame();
         TickDebugger();
+        // Waited for at start: once it lets the game go, the game starts.
+        if (g_DebuggerPaused && !Debug_WaitingForDebugger()) {
+            g_DebuggerPaused = false;
+            Run_ResumeHeldStart();
+        }
         return true;
     }
     GR_D3D_TickDisplayReset();

@@ -4,17 +4,20 @@
 
 #include <cmath>
 
+#include "runner/skeleton/skeleton_constraints.h"
+
 namespace {
 
 // The local transform as a matrix: rotation and shear per axis, then scale.
-void BoneLocalMatrix(const SkelBone& bone, float* la, float* lb, float* lc, float* ld)
+void BoneLocalMatrix(float rotation, float scaleX, float scaleY, float shearX, float shearY, float* la, float* lb,
+                     float* lc, float* ld)
 {
-    const float rx = (bone.rotation + bone.shearX) * kSkelDegRad;
-    const float ry = (bone.rotation + 90.0f + bone.shearY) * kSkelDegRad;
-    *la = std::cos(rx) * bone.scaleX;
-    *lb = std::cos(ry) * bone.scaleY;
-    *lc = std::sin(rx) * bone.scaleX;
-    *ld = std::sin(ry) * bone.scaleY;
+    const float rx = (rotation + shearX) * kSkelDegRad;
+    const float ry = (rotation + 90.0f + shearY) * kSkelDegRad;
+    *la = std::cos(rx) * scaleX;
+    *lb = std::cos(ry) * scaleY;
+    *lc = std::sin(rx) * scaleX;
+    *ld = std::sin(ry) * scaleY;
 }
 
 }  // namespace
@@ -36,37 +39,27 @@ void SkelBone::SetToSetupPose()
     shearY = data.shearY;
 }
 
-void SkelBone::UpdateWorldTransform()
+void SkelBone::ParentBasis(float* ma, float* mb, float* mc, float* md) const
 {
-    appliedRotation = rotation;
-    float la, lb, lc, ld;
-    BoneLocalMatrix(*this, &la, &lb, &lc, &ld);
     // The skeleton's own scale, with y turned over when y points down.
     const float sx = skeleton.scaleX;
     const float sy = g_SkelYDown ? -skeleton.scaleY : skeleton.scaleY;
     if (parent == nullptr) {
-        a = la * sx;
-        b = lb * sx;
-        c = lc * sy;
-        d = ld * sy;
-        worldX = x * sx + skeleton.x;
-        worldY = y * sy + skeleton.y;
+        *ma = sx, *mb = 0.0f, *mc = 0.0f, *md = sy;
         return;
     }
     const float pa = parent->a, pb = parent->b, pc = parent->c, pd = parent->d;
-    worldX = pa * x + pb * y + parent->worldX;
-    worldY = pc * x + pd * y + parent->worldY;
-    float ma = pa, mb = pb, mc = pc, md = pd;  // what the bone takes from its parent
+    *ma = pa, *mb = pb, *mc = pc, *md = pd;
     switch (data.transformMode) {
     case SKEL_TRANSFORM_NORMAL: break;
     case SKEL_TRANSFORM_ONLY_TRANSLATION:
-        ma = sx, mb = 0.0f, mc = 0.0f, md = sy;
+        *ma = sx, *mb = 0.0f, *mc = 0.0f, *md = sy;
         break;
     case SKEL_TRANSFORM_NO_ROTATION_OR_REFLECTION: {
         // The parent's scale along each of its axes, without its turn.
-        ma = std::sqrt(pa * pa + pc * pc) * (sx < 0.0f ? -1.0f : 1.0f);
-        md = std::sqrt(pb * pb + pd * pd) * (sy < 0.0f ? -1.0f : 1.0f);
-        mb = mc = 0.0f;
+        *ma = std::sqrt(pa * pa + pc * pc) * (sx < 0.0f ? -1.0f : 1.0f);
+        *md = std::sqrt(pb * pb + pd * pd) * (sy < 0.0f ? -1.0f : 1.0f);
+        *mb = *mc = 0.0f;
         break;
     }
     case SKEL_TRANSFORM_NO_SCALE:
@@ -74,19 +67,40 @@ void SkelBone::UpdateWorldTransform()
         // The parent's axes made unit length: its turn (and, unless refused,
         // its reflection) without its scale.
         const float lenX = std::sqrt(pa * pa + pc * pc), lenY = std::sqrt(pb * pb + pd * pd);
-        ma = lenX > 1e-6f ? pa / lenX : 1.0f;
-        mc = lenX > 1e-6f ? pc / lenX : 0.0f;
-        mb = lenY > 1e-6f ? pb / lenY : 0.0f;
-        md = lenY > 1e-6f ? pd / lenY : 1.0f;
+        *ma = lenX > 1e-6f ? pa / lenX : 1.0f;
+        *mc = lenX > 1e-6f ? pc / lenX : 0.0f;
+        *mb = lenY > 1e-6f ? pb / lenY : 0.0f;
+        *md = lenY > 1e-6f ? pd / lenY : 1.0f;
         if (data.transformMode == SKEL_TRANSFORM_NO_SCALE_OR_REFLECTION) {
             // Keep the x axis and turn the y axis so the axes are not
             // mirrored; the skeleton's own flip (y down included) stays.
-            if (ma * md - mb * mc < 0.0f) mb = -mc, md = ma;
-            if (sx * sy < 0.0f) mb = -mb, md = -md;
+            if (*ma * *md - *mb * *mc < 0.0f) *mb = -*mc, *md = *ma;
+            if (sx * sy < 0.0f) *mb = -*mb, *md = -*md;
         }
         break;
     }
     }
+}
+
+void SkelBone::UpdateWorldTransform() { UpdateWorldTransformWith(x, y, rotation, scaleX, scaleY, shearX, shearY); }
+
+void SkelBone::UpdateWorldTransformWith(float ax, float ay, float arotation, float ascaleX, float ascaleY,
+                                        float ashearX, float ashearY)
+{
+    appliedRotation = arotation;
+    float la, lb, lc, ld;
+    BoneLocalMatrix(arotation, ascaleX, ascaleY, ashearX, ashearY, &la, &lb, &lc, &ld);
+    if (parent == nullptr) {
+        const float sx = skeleton.scaleX;
+        const float sy = g_SkelYDown ? -skeleton.scaleY : skeleton.scaleY;
+        worldX = ax * sx + skeleton.x;
+        worldY = ay * sy + skeleton.y;
+    } else {
+        worldX = parent->a * ax + parent->b * ay + parent->worldX;
+        worldY = parent->c * ax + parent->d * ay + parent->worldY;
+    }
+    float ma, mb, mc, md;  // what the bone takes from its parent
+    ParentBasis(&ma, &mb, &mc, &md);
     a = ma * la + mb * lc;
     b = ma * lb + mb * ld;
     c = mc * la + md * lc;
@@ -152,6 +166,20 @@ SkelSkeleton::SkelSkeleton(const SkelSkeletonData& data) : data(data)
 void SkelSkeleton::UpdateWorldTransform()
 {
     for (auto& bone : bones) bone->UpdateWorldTransform();
+    for (const auto& constraint : data.constraints) {
+        SkelConstraint_Apply(*this, *constraint);
+        // The bones below the ones it moved follow them.
+        m_moved.assign(bones.size(), 0);
+        for (const SkelBoneData* bone : constraint->bones) m_moved[static_cast<size_t>(bone->index)] = 1;
+        for (size_t i = 0; i < bones.size(); ++i) {
+            SkelBone& bone = *bones[i];
+            if (m_moved[i] != 0 || bone.parent == nullptr ||
+                m_moved[static_cast<size_t>(bone.parent->data.index)] == 0)
+                continue;
+            bone.UpdateWorldTransform();
+            m_moved[i] = 1;
+        }
+    }
 }
 
 void SkelSkeleton::SetToSetupPose()

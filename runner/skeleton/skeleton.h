@@ -18,6 +18,12 @@ public:
     void SetToSetupPose();
     // The world transform from the local one and the parent's.
     void UpdateWorldTransform();
+    // The same from the values given in place of the local ones.
+    void UpdateWorldTransformWith(float ax, float ay, float arotation, float ascaleX, float ascaleY, float ashearX,
+                                  float ashearY);
+    // The matrix the bone's local transform is put under: the parent's world
+    // matrix as the bone's transform mode takes it (the skeleton's scale for the root).
+    void ParentBasis(float* ma, float* mb, float* mc, float* md) const;
     void WorldToLocal(float worldX, float worldY, float* localX, float* localY) const;
     void LocalToWorld(float localX, float localY, float* worldX, float* worldY) const;
     float WorldRotationX() const;  // degrees
@@ -59,6 +65,7 @@ public:
     SkelSkeleton(const SkelSkeleton&) = delete;
     SkelSkeleton& operator=(const SkelSkeleton&) = delete;
 
+    // Every bone's world transform, then the constraints in their order.
     void UpdateWorldTransform();
     void SetToSetupPose();
     void SetBonesToSetupPose();
@@ -91,4 +98,5 @@ public:
 
 private:
     SkelSkin* m_skin = nullptr;
+    std::vector<uint8_t> m_moved;  // reused by every world transform
 };

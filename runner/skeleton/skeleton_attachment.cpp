@@ -156,6 +156,7 @@ std::shared_ptr<SkelAttachment> SkelAtlasAttachmentLoader::Create(SkelAttachment
     }
     case SKEL_ATTACHMENT_BOUNDING_BOX: return std::make_shared<SkelBoundingBoxAttachment>(name);
     case SKEL_ATTACHMENT_CLIPPING: return std::make_shared<SkelClippingAttachment>(name);
+    case SKEL_ATTACHMENT_PATH: return std::make_shared<SkelPathAttachment>(name);
     }
     *error = "Unknown attachment kind for " + name;
     return nullptr;

@@ -80,6 +80,16 @@ public:
     int32_t endSlot = -1;  // clipping ends after this slot; -1: at the end of the draw
 };
 
+// A chain of cubic curves: per point, the handle before it, the point and the
+// handle after it (3 vertices a point); an open path does not use the first
+// and the last handle.
+class SkelPathAttachment : public SkelVertexAttachment {
+public:
+    explicit SkelPathAttachment(std::string name) : SkelVertexAttachment(SKEL_ATTACHMENT_PATH, std::move(name)) {}
+    bool closed = false;
+    bool constantSpeed = true;  // positions by distance along the path, else by curve parameter
+};
+
 class SkelMeshAttachment : public SkelVertexAttachment {
 public:
     explicit SkelMeshAttachment(std::string name) : SkelVertexAttachment(SKEL_ATTACHMENT_MESH, std::move(name)) {}

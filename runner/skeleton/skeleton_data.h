@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runner/skeleton/skeleton_attachment.h"
+#include "runner/skeleton/skeleton_constraint_data.h"
 #include "runner/skeleton/skeleton_types.h"
 
 class SkelTimeline;
@@ -112,4 +113,5 @@ public:
     SkelSkin* defaultSkin = nullptr;  // the skin named "default", when there is one
     std::vector<std::unique_ptr<SkelEventData>> events;
     std::vector<std::unique_ptr<SkelAnimation>> animations;
+    std::vector<std::unique_ptr<SkelConstraintData>> constraints;  // in the order they are applied
 };

@@ -151,6 +151,8 @@ std::shared_ptr<SkelAttachment> JsonReadAttachment(json_object* item, const std:
         kind = SKEL_ATTACHMENT_BOUNDING_BOX;
     else if (kindName == "clipping")
         kind = SKEL_ATTACHMENT_CLIPPING;
+    else if (kindName == "path")
+        kind = SKEL_ATTACHMENT_PATH;
     else
         return context.Fail("Unknown attachment type: " + kindName), nullptr;
     const char* path = SkelJson_String(item, "path");
@@ -192,6 +194,16 @@ std::shared_ptr<SkelAttachment> JsonReadAttachment(json_object* item, const std:
             mesh.triangles.push_back(static_cast<uint16_t>(index));
         }
         mesh.UpdateUVs();
+        break;
+    }
+    case SKEL_ATTACHMENT_PATH: {
+        auto& path = static_cast<SkelPathAttachment&>(*made);
+        const int32_t count = SkelJson_Int(item, "vertexCount", -1);
+        if (count < 6 || count > 4096 || count % 3 != 0)
+            return context.Fail("A path needs 3 vertices a point and two points or more: " + name), nullptr;
+        if (!JsonReadVertices(item, count, data, path, context)) return nullptr;
+        path.closed = SkelJson_Bool(item, "closed", false);
+        path.constantSpeed = SkelJson_Bool(item, "constantSpeed", true);
         break;
     }
     case SKEL_ATTACHMENT_BOUNDING_BOX:
@@ -291,6 +303,7 @@ SkelSkeletonData* SkelJsonReader::ReadSkeletonData(const char* text, int32_t len
     }
     const bool read = JsonReadBones(SkelJson_Member(root, "bones"), *data, context) &&
                       JsonReadSlots(SkelJson_Member(root, "slots"), *data, context) &&
+                      SkelJson_ReadConstraints(root, *data, context) &&
                       JsonReadSkins(SkelJson_Member(root, "skins"), *data, m_loader, context) &&
                       JsonReadEvents(SkelJson_Member(root, "events"), *data, context) &&
                       SkelJson_ReadAnimations(SkelJson_Member(root, "animations"), *data, context);

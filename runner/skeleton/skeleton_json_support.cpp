@@ -25,6 +25,13 @@ int32_t SkelJson_Int(json_object* object, const char* key, int32_t fallback)
     return json_object_get_int(member);
 }
 
+bool SkelJson_Bool(json_object* object, const char* key, bool fallback)
+{
+    json_object* member = SkelJson_Member(object, key);
+    return member != nullptr && json_object_is_type(member, json_type_boolean) ? json_object_get_boolean(member) != 0
+                                                                              : fallback;
+}
+
 const char* SkelJson_String(json_object* object, const char* key)
 {
     json_object* member = SkelJson_Member(object, key);

@@ -40,6 +40,7 @@ enum SkelAttachmentKind : int32_t {
     SKEL_ATTACHMENT_REGION = 0,
     SKEL_ATTACHMENT_BOUNDING_BOX = 1,
     SKEL_ATTACHMENT_MESH = 2,
+    SKEL_ATTACHMENT_PATH = 4,  // a path for path constraints; never drawn
     SKEL_ATTACHMENT_CLIPPING = 6,
 };
 

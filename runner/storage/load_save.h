@@ -41,9 +41,15 @@ bool LoadSave_FileReadable(const char* path);
 int64_t LoadSave_ReadableFileSize(const char* name);
 // Writes the bytes to the save-area file of the name, making the folders it
 // needs. The bytes go to a new file beside it that then takes the name, so
-// a failed write leaves the old file whole. False when the name is refused
-// or the file cannot be written.
+// a failed write leaves the old file whole; the file keeps the permissions
+// the old one had. False when the name is refused or the file cannot be
+// written.
 bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size);
+// The new file of a save is named after the file: its name, this marker and
+// six letters or digits. A save cut off before the rename leaves it behind.
+inline constexpr const char* kSaveTemporaryMarker = ".~saving-";
+// True when the name (without folder) is one a save's new file can have.
+bool LoadSave_IsSaveTemporaryName(const char* name);
 bool LoadSave_DeleteSaveFile(const char* name);
 // Makes the folder part of the full path (up to its last '/') and every
 // missing folder above it; a path without a folder part does nothing.

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -151,8 +152,8 @@ bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size)
     char path[kWholeFilePathCapacity];
     if (!LoadSave_ResolveSavePath(path, sizeof path, name)) return false;
     LoadSave_MakePathDirectories(path);
-    std::string temporary = std::string(path) + ".XXXXXX";
-    const int descriptor = File_CreateTemporary(temporary.data());
+    std::string temporary = std::string(path) + kSaveTemporaryMarker + "XXXXXX";
+    const int descriptor = File_CreateTemporary(temporary.data(), path);
     if (descriptor < 0) return false;
     // The bytes reach the disk before the new file takes the name, and the
     // name change reaches it after: a power cut leaves the old file or the
@@ -165,6 +166,18 @@ bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size)
     }
     File_Remove(temporary.c_str());
     return false;
+}
+
+bool LoadSave_IsSaveTemporaryName(const char* name)
+{
+    if (name == nullptr) return false;
+    const size_t length = std::strlen(name);
+    const size_t marker = std::strlen(kSaveTemporaryMarker);
+    if (length <= marker + 6 || std::strchr(name, '/') != nullptr) return false;
+    if (std::strncmp(name + length - 6 - marker, kSaveTemporaryMarker, marker) != 0) return false;
+    for (size_t i = length - 6; i < length; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
 }
 
 int64_t LoadSave_ReadableFileSize(const char* name)

@@ -119,7 +119,7 @@ void ResourceCounts(const Command& command)
         {"pathCount", "Paths: %d\n", Path_CountExisting()},
         {"fontCount", "Fonts: %d\n", CountOrNone(hooks.fonts)},
         {"roomCount", "Rooms: %d\n", Room_CountLive()},
-        {"timelineCount", "Timelines: %d\n", TimeLine_Count()},
+        {"timelineCount", "Timelines: %d\n", TimeLine_CountLive()},
     };
     for (const auto& single : singles) {
         SetCount(command, single.member, single.count);

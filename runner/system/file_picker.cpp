@@ -170,6 +170,13 @@ const char* Dialog_GetOpenFileName(const char* filter, const char* defaultName, 
     return Pick(false, filter, defaultName, directory, title);
 }
 
+char* File_ShowOpenDialog()
+{
+    // zenity's open picker only takes a file that exists.
+    const char* chosen = Pick(false, "All Files (*.*)|*.*", nullptr, "", nullptr);
+    return chosen != nullptr ? String_Duplicate(chosen) : nullptr;
+}
+
 const char* Dialog_GetSaveFileName(const char* filter, const char* defaultName, const char* directory,
                                    const char* title)
 {

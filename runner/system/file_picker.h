@@ -20,6 +20,12 @@ const char* Dialog_GetOpenFileName(const char* filter, const char* defaultName, 
 const char* Dialog_GetSaveFileName(const char* filter, const char* defaultName, const char* directory,
                                    const char* title);
 
+// The picker the runner shows when it has no game-data file: every file,
+// no starting folder, an existing file only. The chosen path (UTF-8, as the
+// picker gives it) in a new text the caller frees with String_Free; null
+// when cancelled or when no picker can be shown.
+char* File_ShowOpenDialog();
+
 // Tests see the picker's program and arguments in place of a started
 // process: the override writes what the picker would print and answers
 // whether a file was chosen. Null restores starting the program.

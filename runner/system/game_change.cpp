@@ -8,15 +8,17 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/process.h"
 #include "runner/buffers/buffer_table.h"
+#include "runner/collections/ds_registry.h"
 #include "runner/core/console.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/value/value.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/script/argument_getters.h"
-#include "runner/storage/load_save.h"
 #include "runner/storage/path_text.h"
 #include "runner/window_base/window_shared_block.h"
 
 GameChangeHooks g_GameChangeHooks;
+int32_t g_GameChangeWaitMilliseconds = 30000;
 
 namespace {
 
@@ -47,12 +49,13 @@ std::vector<std::string> SplitParameters(const char* text)
 
 }  // namespace
 
-bool GameChange_Launch(const char* program, const char* parameters, const char* folder, int32_t timeoutMilliseconds)
+GameChangeChild GameChange_Start(const char* program, const char* parameters, const char* folder)
 {
+    GameChangeChild started;
     const bool self = program == nullptr || program[0] == '\0';
     const std::string path = self ? std::string("/proc/self/exe") : std::string(program);
     const std::string name = self ? std::string(Runner_GetProgramPath()) : path;
-    if (name.empty()) return false;
+    if (name.empty()) return started;
     const std::string working = Path_Normalise(Process_WorkingFolder() + "/" + (folder != nullptr ? folder : ""), "/");
     g_DebugConsole->Output("Setting workingdir to %s\n", working.c_str());
 
@@ -63,41 +66,69 @@ bool GameChange_Launch(const char* program, const char* parameters, const char* 
     argv.push_back(nullptr);
 
     SharedRunnerBlock* block = SharedRunnerBlock_Get();
+    SharedRunnerBlock_RecordWindow();
     SharedRunnerBlock_PublishHandle();
-    const uint32_t framesBefore = block->presentedFrames;
+    started.framesBefore = block->presentedFrames;
     const int child = Process_Start(path.c_str(), argv.data(), working.c_str());
     if (child < 0) {
         g_DebugConsole->Output("CreateProcess() failed with error code: 0x%x\n", static_cast<unsigned>(errno));
         SharedRunnerBlock_ClearHandle();
-        return false;
+        return started;
     }
+    // Held until the block is ready for it: it reads the fullscreen flags.
+    Process_SuspendChild(child);
+    SharedRunnerBlock_ClearHandle();
+    started.process = child;
     block->childThreadId = static_cast<uint32_t>(child);
-    if (block->fullscreenActive != 0 && block->borderlessFullscreen == 0)
+    if (block->fullscreenWanted != 0 && block->borderlessFullscreen == 0) {
         g_DebugConsole->Output(
             "WARNING: game_change() called while in full-screen mode! This will not transition cleanly due to mode "
             "switching. Use of windowed/borderless full-screen is suggested instead.\n");
+        if (g_GameChangeHooks.leaveExclusiveFullscreen != nullptr) g_GameChangeHooks.leaveExclusiveFullscreen();
+        block->fullscreenWanted = 1;
+    }
+    Process_ResumeChild(child);
+    return started;
+}
 
+bool GameChange_AwaitTakeOver(const GameChangeChild& child, int32_t timeoutMilliseconds)
+{
     // The child writes the counter from another process: read it afresh each time.
-    const volatile uint32_t* counter = &block->presentedFrames;
+    const volatile uint32_t* counter = &SharedRunnerBlock_Get()->presentedFrames;
     const uint64_t start = Clock_GetTickCountMs();
-    bool tookOver = false;
     for (;;) {
-        if (*counter != framesBefore) {
-            tookOver = true;
-            break;
-        }
-        if (Process_ChildEnded(child)) {
-            g_DebugConsole->Output("game_change(): the new game ended before it started\n");
-            break;
+        if (*counter != child.framesBefore) return true;
+        if (Process_ChildEnded(child.process)) {
+            g_ErrorConsole->Output("game_change(): the new game ended before it showed a frame\n");
+            return false;
         }
         if (static_cast<int64_t>(Clock_GetTickCountMs() - start) >= timeoutMilliseconds) {
-            g_DebugConsole->Output("game_change(): the new game did not start within %d ms\n", timeoutMilliseconds);
-            break;
+            Process_EndChild(child.process);
+            g_ErrorConsole->Output("game_change(): the new game showed no frame within %d ms and was ended\n",
+                                   timeoutMilliseconds);
+            return false;
         }
         Clock_SleepUS(1000);
     }
-    SharedRunnerBlock_ClearHandle();
-    return tookOver;
+}
+
+void GameChange_Launch(const char* program, const char* parameters, const char* folder)
+{
+    const GameChangeChild child = GameChange_Start(program, parameters, folder);
+    if (child.process < 0) return;
+    // From here this game cannot go on: what it holds goes, so that the new
+    // game has the devices to itself.
+    if (g_GameChangeHooks.releaseAudio != nullptr) g_GameChangeHooks.releaseAudio();
+    if (g_GameChangeHooks.releaseGraphics != nullptr) g_GameChangeHooks.releaseGraphics();
+    Buffer_FreeAll();
+    GC_Shutdown();
+    DS_FreeAll();
+    GC_FrameStep();
+    GC_Reset();
+    const int status = GameChange_AwaitTakeOver(child, g_GameChangeWaitMilliseconds) ? 0 : 1;
+    if (g_GameChangeHooks.endProcess != nullptr) g_GameChangeHooks.endProcess(status);
+    std::fflush(nullptr);
+    Process_ExitNow(status);
 }
 
 void F_GameChange(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
@@ -105,13 +136,5 @@ void F_GameChange(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int
     result.kind = VALUE_UNDEFINED;
     const char* folder = Arg_GetString(args, 0);
     const char* parameters = Arg_GetString(args, 1);
-    if (!GameChange_Launch("", parameters, folder, kGameChangeWaitMilliseconds)) return;
-    // The new game runs on its own now. What the system does not take back
-    // at exit goes first: the buffers (their workers finish) and the
-    // temporary folder, and audio (its device thread stops).
-    if (g_GameChangeHooks.releaseAudio != nullptr) g_GameChangeHooks.releaseAudio();
-    Buffer_FreeAll();
-    LoadSave_DeleteTempFolder();
-    std::fflush(nullptr);
-    Process_ExitNow(0);
+    GameChange_Launch("", parameters, folder);
 }

@@ -1,6 +1,8 @@
 // game_change: starts another game in a new process of this program, hands
-// it the window through the shared runner block, and ends this one once the
-// new one shows its first frame.
+// it the window through the shared runner block, releases this game's
+// devices and memory, and ends this process once the new game shows its
+// first frames. Never are two games left running: a new game that does not
+// take over in time is ended, and this one with it.
 #pragma once
 
 #include <cstdint>
@@ -8,24 +10,43 @@
 class CInstance;
 struct RValue;
 
-// What game_change releases before this process ends, in subsystems this
-// one cannot call; filled at start-up. A null entry is skipped.
+// What game_change needs of subsystems above this one; the start-up fills
+// them. A null entry is skipped (endProcess: the process exits at once).
 struct GameChangeHooks {
+    // The window out of exclusive fullscreen into a borderless window that
+    // covers the monitor, so that the new game starts fullscreen.
+    void (*leaveExclusiveFullscreen)() = nullptr;
     void (*releaseAudio)() = nullptr;
+    void (*releaseGraphics)() = nullptr;
+    // Finishes what must not be lost when the process ends (recordings, the
+    // temporary folder) and ends it with the status.
+    void (*endProcess)(int status) = nullptr;
 };
 extern GameChangeHooks g_GameChangeHooks;
 
-// How long game_change waits for the new game's first frame.
-constexpr int32_t kGameChangeWaitMilliseconds = 30000;
+// How long game_change waits for the new game's first frames; tests shorten it.
+extern int32_t g_GameChangeWaitMilliseconds;
 
-// Starts `program` (empty or null: this program) with the parameters, split
-// into arguments as a command line is (no shell sees them), working in the
-// working folder joined with `folder`, then waits until the child moves the
-// block's frame counter. True when it did; false when the start failed, the
-// child ended first or the wait timed out (each reported on the debug
-// console): this game then goes on.
-bool GameChange_Launch(const char* program, const char* parameters, const char* folder, int32_t timeoutMilliseconds);
+// The new game, started and running: its process id and the block's
+// presented-frames counter before it started. process -1: it could not be
+// started (reported on the debug console), and this game goes on.
+struct GameChangeChild {
+    int process = -1;
+    uint32_t framesBefore = 0;
+};
+// Records the window in the block, starts `program` (empty or null: this
+// program) with the parameters, split into arguments as a command line is
+// (no shell sees them), working in the working folder joined with `folder`,
+// and lets it run once the block is ready for it.
+GameChangeChild GameChange_Start(const char* program, const char* parameters, const char* folder);
+// Waits until the child moves the block's presented-frames counter: true.
+// A child that ends first, or has not moved it within the timeout (then it
+// is ended), gives false, reported on the error console.
+bool GameChange_AwaitTakeOver(const GameChangeChild& child, int32_t timeoutMilliseconds);
 
-// game_change(working folder, parameters): ends this process when the new
-// game has taken over.
+// The whole change: start, release, wait, end. Returns only when the new
+// game could not be started.
+void GameChange_Launch(const char* program, const char* parameters, const char* folder);
+
+// game_change(working folder, parameters).
 void F_GameChange(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runner/collections/ds_grid.h"
+#include "runner/core/error/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/value/value.h"
 #include "runner/script/argument_getters.h"
@@ -16,6 +17,11 @@ int32_t Support_LoadCSV(const char* name)
     uint8_t* text = LoadSave_LoadSaveFile(name, &size);
     if (text == nullptr) text = LoadSave_LoadBundleFile(name, &size);
     if (text == nullptr) return -1;
+    // An empty file, or one that starts with a zero byte, holds no table.
+    if (size <= 0 || text[0] == 0) {
+        MM_Free(text);
+        return -1;
+    }
     const CsvTable table = Support_ParseCSV(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
     MM_Free(text);
 
@@ -33,11 +39,11 @@ int32_t Support_LoadCSV(const char* name)
 
 void F_LoadCsv(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = Support_LoadCSV(Arg_GetString(args, 0));
     RValue_Release(&result);
-    if (index < 0) {
-        RValue_InitReal(&result, -1.0);
+    RValue_InitReal(&result, -1.0);
+    if (RValue_Kind(&args[0]) != VALUE_STRING) {
+        Error_Show("load_csv - parameter should be a filename");
         return;
     }
-    RValue_InitRefTyped(&result, REFTYPE_DS_GRID, index);
+    result.real = Support_LoadCSV(Arg_GetString(args, 0));
 }

@@ -62,9 +62,12 @@ bool Window_Create(int32_t width, int32_t height)
 
     block->clientWidth = block->windowWidth = static_cast<uint32_t>(width);
     block->clientHeight = block->windowHeight = static_cast<uint32_t>(height);
-    block->windowedStyle = (flags & WINDOW_FLAG_SIZEABLE) != 0 ? WINDOW_STYLE_SIZEABLE : WINDOW_STYLE_FIXED;
-    block->fullscreenStyle = WINDOW_STYLE_FULLSCREEN;
-    block->currentStyle = (flags & WINDOW_FLAG_BORDERLESS) != 0 ? block->fullscreenStyle : block->windowedStyle;
+    // A window handed over keeps the styles the game it came from had.
+    if (!SharedRunnerBlock_IsInherited() || block->windowedStyle == 0) {
+        block->windowedStyle = (flags & WINDOW_FLAG_SIZEABLE) != 0 ? WINDOW_STYLE_SIZEABLE : WINDOW_STYLE_FIXED;
+        block->fullscreenStyle = WINDOW_STYLE_FULLSCREEN;
+        block->currentStyle = (flags & WINDOW_FLAG_BORDERLESS) != 0 ? block->fullscreenStyle : block->windowedStyle;
+    }
     if (StartsFullscreen()) {
         block->savedWindowedWidth = width;
         block->savedWindowedHeight = height;
@@ -88,6 +91,14 @@ bool Window_Create(int32_t width, int32_t height)
     if (SharedRunnerBlock_IsInherited()) {
         spec.x = block->x;
         spec.y = block->y;
+        // Where the window the game came from stood, at the size it had.
+        SharedWindowPlacement placement{};
+        if (SharedRunnerBlock_GetPlacement(&placement)) {
+            spec.x = placement.left;
+            spec.y = placement.top;
+            spec.width = placement.right - placement.left;
+            spec.height = placement.bottom - placement.top;
+        }
     } else {
         spec.x = screen.left + (screenWidth - spec.width) / 2;
         spec.y = screen.top + (screenHeight - spec.height) / 2;

@@ -93,6 +93,8 @@ void F_WindowSetCaption(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
     Window_SetCaption(Arg_GetString(args, 0));
 }
 
+void GR_Window_SetCaptionFast(const char* text) { Window_SetCaption(text); }
+
 void F_WindowGetCaption(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 {
     RValue_InitString(&result, Window_GetCaption());

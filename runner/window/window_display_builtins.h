@@ -5,6 +5,9 @@
 
 #include "runner/core/routines.h"
 
+// The caption set by compiled code directly, as window_set_caption does.
+void GR_Window_SetCaptionFast(const char* text);
+
 // Built-in handlers; the registry's tables in runner/bindings name them.
 void F_DisplayGetWidth(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_DisplayGetHeight(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

@@ -5,6 +5,7 @@
 #include "platform/window/game_window.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_events.h"
+#include "runner/audio/audio.h"
 #include "runner/core/console.h"
 #include "runner/dialog/dialog.h"
 #include "runner/gfx/gr_display_reset.h"
@@ -191,6 +192,7 @@ int64_t Window_Proc(const WindowEvent& event)
     case WindowEventKind::MouseUp: MouseButton(event, false); break;
     case WindowEventKind::MouseWheel: return Wheel(event);
     case WindowEventKind::DeviceChange: Runner_HandleThreadMessage(THREAD_MESSAGE_DEVICECHANGE, 0, 0); break;
+    case WindowEventKind::AudioDeviceChange: Audio_OutputDeviceChanged(); break;
     case WindowEventKind::PointerDown:
     case WindowEventKind::PointerMove:
     case WindowEventKind::PointerUp: Pointer(event); break;

@@ -16,11 +16,15 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/shared_memory.h"
+#include "platform/window/game_window.h"
 #include "runner/core/console.h"
+#include "runner/window_base/window_record.h"
 
 namespace {
 
 constexpr const char* kSharedBlockVariable = "QUILLWORK_RUNNER_BLOCK_HANDLE";
+// The style bit of a shown window.
+constexpr uint32_t kWindowStyleVisible = 0x10000000u;
 
 constexpr SharedRunnerBlock kSharedBlockDefaults = {640, 480, 640, 480, 0, 0, -1, -1, 0, 0, 0,  0, -1, -1,
                                                     -1,  -1,  1,   0,   0, 0, {}, 0,  0, 0, {}, 0, {}};
@@ -146,3 +150,35 @@ SharedRunnerBlock* SharedRunnerBlock_Get() { return s_block; }
 bool SharedRunnerBlock_IsInherited() { return !s_firstRun; }
 bool SharedRunnerBlock_IsShared() { return s_blockPresent; }
 void SharedRunnerBlock_Reset() { *s_block = kSharedBlockDefaults; }
+
+void SharedRunnerBlock_RecordWindow()
+{
+    if (g_WindowHandle == nullptr) return;
+    SharedRunnerBlock* block = s_block;
+    int32_t width = 0, height = 0, x = 0, y = 0;
+    GameWindow_GetClientSize(g_WindowHandle, &width, &height);
+    GameWindow_GetPosition(g_WindowHandle, &x, &y);
+    block->windowWidth = static_cast<uint32_t>(width);
+    block->windowHeight = static_cast<uint32_t>(height);
+    block->x = x;
+    block->y = y;
+    // The window is made hidden and shown by its first present.
+    block->recreateStyle = block->currentStyle & ~kWindowStyleVisible;
+    SharedWindowPlacement placement{};
+    placement.length = kSharedPlacementLength;
+    placement.showCommand = 1;
+    placement.minimisedX = placement.minimisedY = -1;
+    placement.maximisedX = placement.maximisedY = -1;
+    placement.left = x;
+    placement.top = y;
+    placement.right = x + width;
+    placement.bottom = y + height;
+    std::memcpy(block->placement, &placement, sizeof placement);
+}
+
+bool SharedRunnerBlock_GetPlacement(SharedWindowPlacement* placement)
+{
+    std::memcpy(placement, s_block->placement, sizeof *placement);
+    return placement->length == kSharedPlacementLength && placement->right > placement->left &&
+           placement->bottom > placement->top;
+}

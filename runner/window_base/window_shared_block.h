@@ -51,6 +51,28 @@ void SharedRunnerBlock_ClearHandle();
 // not moved within the timeout (a child that died must not hang the parent).
 bool SharedRunnerBlock_WaitForChild(uint32_t presentedBefore, int32_t timeoutMilliseconds);
 
+// The window's placement as the block carries it at offset 92: the record's
+// length (44), flags, show command (1 normal), the minimised and maximised
+// positions, and the normal client rectangle on the screen.
+struct SharedWindowPlacement {
+    uint32_t length;
+    uint32_t flags;
+    uint32_t showCommand;
+    int32_t minimisedX, minimisedY;
+    int32_t maximisedX, maximisedY;
+    int32_t left, top, right, bottom;
+};
+static_assert(sizeof(SharedWindowPlacement) == 44, "the placement fills the block's last 44 bytes");
+constexpr uint32_t kSharedPlacementLength = 44;
+
+// Before relaunching: the window as it is now (its client size and screen
+// position, the saved windowed size, the styles and the placement) into the
+// block, where the new process makes its window from. Without a window
+// nothing changes.
+void SharedRunnerBlock_RecordWindow();
+// The placement the block holds; false when none was recorded.
+bool SharedRunnerBlock_GetPlacement(SharedWindowPlacement* placement);
+
 // The block in use; never null.
 SharedRunnerBlock* SharedRunnerBlock_Get();
 // True when the block came from a parent process rather than this one.

@@ -69,6 +69,8 @@ TEST_F(AlLibrary, RejectedCallsSetTheErrorAndKeepTheObject)
         {"min gain 1.5", [](uint32_t src, uint32_t, const int16_t*) { alSourcef(src, AL_MIN_GAIN, 1.5f); },
          AL_INVALID_VALUE},
         {"distance model 9", [](uint32_t, uint32_t, const int16_t*) { alDistanceModel(0xD009); }, AL_INVALID_VALUE},
+        {"exponent distance faded",
+         [](uint32_t, uint32_t, const int16_t*) { alDistanceModel(AL_EXPONENT_DISTANCE_FADED); }, AL_NO_ERROR},
         {"negative listener gain", [](uint32_t, uint32_t, const int16_t*) { alListenerf(AL_GAIN, -1.0f); },
          AL_INVALID_VALUE},
         {"buffer bits of nothing",

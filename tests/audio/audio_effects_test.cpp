@@ -281,6 +281,21 @@ TEST(AudioEffects, BypassedFilterAndEqKeepTheirStateButPassTheInput)
     EXPECT_EQ(samples, Signal(10, 2, One));
 }
 
+// The bands see the first eight channels of each frame of a wider block,
+// interleaved as eight; the channels past them pass unchanged.
+TEST(AudioEffects, EqBandsSeeAtMostEightChannels)
+{
+    auto eq = Make<EQEffect>(AUDIO_EFFECT_EQ);
+    std::shared_ptr<AudioEffect> half = Make(AUDIO_EFFECT_GAIN, {{1, 0.5}});
+    eq->SetBand(0, half);
+    std::vector<float> samples = Signal(3, 10, One);
+    Apply(*eq, samples, 10);
+    for (int32_t frame = 0; frame < 3; ++frame)
+        for (int32_t channel = 0; channel < 10; ++channel)
+            EXPECT_EQ(samples[static_cast<size_t>(frame * 10 + channel)], channel < 8 ? 0.5f : 1.0f)
+                << frame << " " << channel;
+}
+
 // Steady-state level in dB of a sine through the effect.
 double SineGainDb(AudioEffect& effect, double freq)
 {

@@ -2,7 +2,9 @@
 // that follow their emitter, the falloff model, and the listener built-ins.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runner/audio/audio.h"
@@ -65,7 +67,7 @@ double MapNumber(int32_t map, const char* key)
     return entry != nullptr ? entry->value.real : -99.0;
 }
 
-// Sound 0: ten seconds of 16-bit mono at 8000 Hz.
+// Sound 0: ten seconds of 16-bit mono at 8000 Hz; sound 1: 20 ms.
 class AudioEmitters : public audio_started::AudioStarted {
 protected:
     void SetUp() override
@@ -73,8 +75,9 @@ protected:
         AudioStarted::SetUp();
         ErrorSettings_SetHeadless(true);
         g_ErrorsThrow = true;
-        m_image = audio_started::MakeSoundImage({{"hum.wav", 0, 1.0f, 0, 0}},
-                                                {audio_test_support::MakeWav(1, 1, 8000, 16, 160000)});
+        m_image = audio_started::MakeSoundImage(
+            {{"hum.wav", 0, 1.0f, 0, 0}, {"tick.wav", 0, 1.0f, 0, 1}},
+            {audio_test_support::MakeWav(1, 1, 8000, 16, 160000), audio_test_support::MakeWav(1, 1, 8000, 16, 320)});
         Audio_LoadSOND(m_image.sond);
         Audio_LoadAUDO(m_image.audo);
         Audio_CreateGroupBuffers(0);
@@ -144,6 +147,47 @@ TEST_F(AudioEmitters, VoicesTakeTheEmittersValuesAndFollowItsPosition)
     Audio_Tick();
     EXPECT_EQ(record->active, 0);
     EXPECT_EQ(record->emitter, nullptr);
+}
+
+// The tick detaches a voice whose source has stopped from its emitter; a
+// freed emitter's index, reused while its voice still fades out, keeps none
+// of the old voices.
+TEST_F(AudioEmitters, EndedVoicesLeaveTheirEmitterAndAReusedIndexStartsBare)
+{
+    const double first = Call(F_AudioEmitterCreate, {}).value;
+    const int32_t ended = static_cast<int32_t>(Call(F_AudioPlaySoundOn, {first, 1, 0, 0}).value);
+    ASSERT_GT(ended, 0);
+    AudioVoice* endedRecord = Audio_FindVoice(ended);
+    ASSERT_NE(endedRecord, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Audio_IsPlaying(ended) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(Audio_IsPlaying(ended));
+    Audio_Update();
+    EXPECT_EQ(endedRecord->active, 0);
+    EXPECT_EQ(endedRecord->emitter, nullptr);
+    EXPECT_EQ(Audio_GetEmitter(0)->voices, std::vector<AudioVoice*>{nullptr});
+
+    const double second = Call(F_AudioEmitterCreate, {}).value;
+    const int32_t fading = static_cast<int32_t>(Call(F_AudioPlaySoundOn, {second, 0, 1, 0}).value);
+    AudioVoice* fadingRecord = Audio_FindVoice(fading);
+    ASSERT_NE(fadingRecord, nullptr);
+    Call(F_AudioEmitterFree, {second});
+    EXPECT_EQ(Call(F_AudioEmitterCreate, {}).value, second);
+    EXPECT_EQ(fadingRecord->emitter, nullptr);
+    EXPECT_TRUE(Audio_GetEmitter(1)->voices.empty());
+    Audio_Update();
+    Audio_Update();
+    EXPECT_EQ(fadingRecord->active, 0);
+    EXPECT_TRUE(Audio_GetEmitter(1)->voices.empty());
+
+    // A library error left while the sources follow their emitter is reported.
+    const int32_t follows = static_cast<int32_t>(Call(F_AudioPlaySoundOn, {second, 0, 1, 0}).value);
+    ASSERT_GT(follows, 0);
+    Captured console;
+    AL_SetError(AL_INVALID_VALUE);
+    Audio_UpdateEmitters();
+    EXPECT_EQ(console.Text(), "Error updating audio emitter 1\n");
 }
 
 TEST_F(AudioEmitters, TheFalloffModelReachesPositionalPlays)

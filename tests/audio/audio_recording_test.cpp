@@ -36,7 +36,7 @@ TEST(CaptureRing, OneByteStaysFreeAndReadsTakeWhatIsThere)
     CaptureRing ring(8);
     const uint8_t bytes[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     EXPECT_EQ(ring.Write(bytes, 10), 7);
-    EXPECT_EQ(ring.Free(), 0);
+    EXPECT_EQ(ring.Write(bytes, 1), 0);  // full: the last byte stays free
     uint8_t out[20] = {};
     EXPECT_EQ(ring.Read(out, 20), 7);
     EXPECT_EQ(std::vector<uint8_t>(out, out + 7), std::vector<uint8_t>(bytes, bytes + 7));

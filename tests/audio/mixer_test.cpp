@@ -146,7 +146,7 @@ TEST_F(Mixer, PanningRowsAndIndexes)
     ALsource source;
     source.position[0] = 10.0f;
     SourceMixParams params;
-    CalcSourceParams(&source, m_context, &surround, 1.0f, &params, true);
+    CalcSourceParams(&source, m_context, &surround, 1.0f, &params, true, Listener_Axes(m_context));
     EXPECT_NEAR(params.gains[3], 0.1f, 1e-6f);
     EXPECT_EQ(params.gains[6], 0.0f);
 }
@@ -157,7 +157,7 @@ TEST_F(Mixer, DopplerTowardsAStillListener)
     source.position[2] = -10.0f;  // ahead of the listener, which looks down -z
     source.velocity[2] = m_context->speedOfSound / 10.0f;
     SourceMixParams params;
-    CalcSourceParams(&source, m_context, m_device, 1.0f, &params, true);
+    CalcSourceParams(&source, m_context, m_device, 1.0f, &params, true, Listener_Axes(m_context));
     EXPECT_NEAR(params.pitchFactor, 10.0f / 9.0f, 1e-5f);
 }
 

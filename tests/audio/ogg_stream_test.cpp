@@ -127,6 +127,35 @@ TEST_F(OggStreams, ALoopingChannelWrapsAtItsLoopEndAndRecordsTheJump)
     EXPECT_EQ(channel.position, 132300);
 }
 
+// A channel started on a source that still plays cannot take its buffer
+// off: the start reports the library's error to its group.
+TEST_F(OggStreams, AStartOnASourceThatStillPlaysReportsTheDetachError)
+{
+    Load({{1, 22050, 11025}});
+    uint32_t source = 0;
+    alGenSources(1, &source);
+    uint32_t buffer = 0;
+    alGenBuffers(1, &buffer);
+    const std::vector<int16_t> silence(22050, 0);
+    alBufferData(buffer, AL_FORMAT_MONO16, silence.data(), static_cast<int32_t>(silence.size() * 2), 22050);
+    alSourcei(source, AL_BUFFER, static_cast<int32_t>(buffer));
+    alSourcePlay(source);
+    ASSERT_EQ(alGetError(), AL_NO_ERROR);
+
+    SOggChannel channel;
+    ASSERT_TRUE(SOggChannel_Init(channel, source));
+    channel.sound = Audio_GetSound(0);
+    OggHost host;
+    ASSERT_TRUE(SOggChannel_OpenMemory(channel, &host));
+    SOggChannel_Start(channel, &host);
+    EXPECT_EQ(std::string(host.errorText).rfind("AL Error a003 detaching buffer", 0), 0u) << host.errorText;
+    EXPECT_EQ(std::string(host.errorText).find("set looping"), std::string::npos) << host.errorText;
+    SOggChannel_Stop(channel, &host);
+    alGetError();
+    alDeleteSources(1, &source);
+    alDeleteBuffers(1, &buffer);
+}
+
 TEST_F(OggStreams, LoopPointsClampToTheStream)
 {
     SOggChannel channel;
@@ -177,9 +206,12 @@ TEST_F(OggStreams, ASeekWhilePausedStaysPausedAtTheNewPosition)
     Audio_PauseSound(voice);
     EXPECT_EQ(SourceState(voice), static_cast<int32_t>(AL_PAUSED));
     Audio_SetTrackPosition(voice, 5.0f);
-    ASSERT_TRUE(TickUntil([&] { return std::fabs(Audio_GetTrackPosition(voice) - 5.0f) < 0.05f; }))
-        << Audio_GetTrackPosition(voice);
-    EXPECT_EQ(SourceState(voice), static_cast<int32_t>(AL_PAUSED));
+    // The worker stops the source, refills it from the new position and
+    // pauses it again; the position can read 5 s before the pause is back.
+    ASSERT_TRUE(TickUntil([&] {
+        return std::fabs(Audio_GetTrackPosition(voice) - 5.0f) < 0.05f &&
+               SourceState(voice) == static_cast<int32_t>(AL_PAUSED);
+    })) << Audio_GetTrackPosition(voice) << " " << SourceState(voice);
     EXPECT_TRUE(Audio_IsPlaying(voice));
     Audio_ResumeSound(voice);
     EXPECT_EQ(SourceState(voice), static_cast<int32_t>(AL_PLAYING));

@@ -7,10 +7,14 @@
 
 #include "runner/audio/audio.h"
 #include "runner/audio/audio_groups.h"
+#include "runner/audio/audio_play.h"
 #include "runner/audio/lib/al.h"
 #include "runner/audio/lib/al_device.h"
 #include "runner/audio/ogg/ogg_channel_group.h"
+#include "runner/audio/sound_assets.h"
 #include "runner/core/console.h"
+#include "runner/overlay/overlay_audio.h"
+#include "tests/audio/audio_started.h"
 #include "tests/support/runner_fixture.h"
 
 namespace pulled_output_test {
@@ -82,6 +86,31 @@ TEST_F(PulledOutput, NothingIsWrittenWithoutAPulledDevice)
     int16_t block[4] = {7, 7, 7, 7};
     EXPECT_FALSE(Audio_PullOutput(block, 2));
     for (int16_t sample : block) EXPECT_EQ(sample, 7);
+}
+
+// The overlay's Audio window lists the library's sources as the audio core
+// sees them: the sound a source plays, and how far into its buffer it is.
+TEST_F(PulledOutput, TheAudioWindowListsEachSourceWithItsSoundAndPosition)
+{
+    const audio_started::SoundImage image = audio_started::MakeSoundImage(
+        {{"hum.wav", 0, 1.0f, 0, 0}}, {audio_test_support::MakeWav(1, 1, 8000, 16, 16000)});
+    Audio_LoadSOND(image.sond);
+    Audio_LoadAUDO(image.audo);
+    Audio_CreateGroupBuffers(0);
+    SoundPlayParams params;
+    params.sound = 0;
+    ASSERT_GT(Audio_PlaySound(params), 0);
+    std::vector<int16_t> block(2 * 4800, 0);
+    ASSERT_TRUE(Audio_PullOutput(block.data(), 4800));  // a tenth of a second: 800 of the 8000 frames
+
+    std::vector<OverlayVoice> playing;
+    for (const OverlayVoice& voice : OverlayAudio_Voices())
+        if (voice.state == 1) playing.push_back(voice);
+    ASSERT_EQ(playing.size(), 1u);
+    EXPECT_EQ(playing[0].bufferName, "hum.wav");
+    EXPECT_NEAR(playing[0].position, 800, 2);
+    EXPECT_FLOAT_EQ(playing[0].fraction, static_cast<float>(playing[0].position) / 8000.0f);
+    EXPECT_EQ(OverlayAudio_Voices().size(), 128u);
 }
 
 }  // namespace pulled_output_test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/audio/audio_core.h"
+#include "runner/audio/audio_groups.h"
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/sound_assets.h"
 #include "runner/audio/sound_data.h"
@@ -84,8 +85,8 @@ TEST_F(SoundAssets, DataEntriesBecomeBuffersAtStartUp)
     EXPECT_FLOAT_EQ(Audio_GetSoundLength(0), 0.25f);
     EXPECT_LE(Audio_GetSound(1)->buffer, 0);
     EXPECT_NE(console.Text().find("Error: Failed to create AL buffer from file image\n"), std::string::npos);
-    ASSERT_EQ(Audio_GroupCount(), 2);
-    EXPECT_STREQ(Audio_GroupName(1), "music");
+    ASSERT_EQ(AudioGroupManager_Count(), 2);
+    EXPECT_STREQ(AudioGroupManager_Name(1), "music");
 }
 
 // Every count and offset is checked against the file: a record the file
@@ -139,7 +140,7 @@ TEST_F(SoundAssets, NothingLoadsWithoutAudio)
     EXPECT_FALSE(Audio_LoadAGRP(image.agrp));
     g_RunnerOptions.audioDisabled = false;
     EXPECT_TRUE(Audio_SoundTable(SoundTable::Sound).empty());
-    EXPECT_EQ(Audio_GroupCount(), 0);
+    EXPECT_EQ(AudioGroupManager_Count(), 0);
 }
 
 // The game-data writer's sound chunks read back as the sounds they describe.
@@ -165,8 +166,8 @@ TEST_F(SoundAssets, WrittenSoundChunksReadBack)
     EXPECT_EQ(Audio_GetSound(1)->group, 1);
     EXPECT_FLOAT_EQ(Audio_GetSoundLength(0), 401.0f / 8000.0f);
     EXPECT_FLOAT_EQ(Audio_GetSoundLength(2), 0.05f);
-    ASSERT_EQ(Audio_GroupCount(), 1);
-    EXPECT_STREQ(Audio_GroupName(0), "audiogroup_default");
+    ASSERT_EQ(AudioGroupManager_Count(), 1);
+    EXPECT_STREQ(AudioGroupManager_Name(0), "audiogroup_default");
 }
 
 }  // namespace sound_assets_test

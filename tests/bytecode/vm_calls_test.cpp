@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "runner/core/array/arguments.h"
 #include "runner/core/array/array_access.h"
 #include "runner/core/error/error.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/object/method_call.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_runtime_exceptions.h"
@@ -20,14 +22,19 @@
 #include "runner/core/object/struct_building.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/js_conversions.h"
+#include "runner/core/variable_names.h"
+#include "runner/debug/profiler.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/builtin_variables.h"
+#include "runner/script/code.h"
 #include "runner/script/script.h"
 #include "runner/shell/bytecode_hooks.h"
+#include "runner/shell/command_line_options.h"
 #include "tests/bytecode/vm_test_support.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
@@ -55,8 +62,13 @@ std::string Text(const RValue* value)
     }
 }
 
+bool s_aligned = false;
+
 void Probe(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    // Values start on 8-byte boundaries, the frame's arguments too.
+    s_aligned = (reinterpret_cast<uintptr_t>(args) & 7) == 0 &&
+                (reinterpret_cast<uintptr_t>(g_pCurrentArguments) & 7) == 0;
     s_seen.clear();
     for (int32_t i = 0; i < argc; ++i) s_seen.push_back(Text(&args[i]));
     RValue_AssignReal(&result, argc);
@@ -81,6 +93,18 @@ void StackProbe(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 }
 
 void ThrowValue(RValue&, CInstance*, CInstance*, int32_t, RValue* args) { JS_ThrowValue(&args[0]); }
+// Throws with a collector context of its own still pushed.
+void LeakAndThrow(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    GCContext_Push(nullptr);
+    JS_ThrowValue(&args[0]);
+}
+std::vector<int32_t> s_depths;
+void ContextDepth(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    s_depths.push_back(GCContext_Depth());
+    RValue_AssignReal(&result, GCContext_Depth());
+}
 void ThrowError(RValue&, CInstance*, CInstance*, int32_t, RValue*) { Error_Show("failed on purpose"); }
 void BreakGuard(RValue&, CInstance*, CInstance*, int32_t, RValue*)
 {
@@ -109,7 +133,16 @@ std::vector<uint32_t> Words(const std::string& text)
 
 class Calls : public test_support::RunnerTest {
 protected:
-    void SetUp() override
+    void SetUp() override { LoadGame({}); }
+    void TearDown() override
+    {
+        Script_Free();
+        GameData_Release();
+        Builtin_FreeTable();
+    }
+
+    // The test game, its VARI chunk naming the variables (ids from 100000 in order).
+    void LoadGame(const std::vector<std::string>& variables)
     {
         Runner_InstallBytecodeHooks();
         if (BuiltinVar_Find("argument_relative") < 0) {
@@ -128,12 +161,16 @@ protected:
         m_throwValue = first + 2;
         m_throwError = first + 3;
         m_breakGuard = first + 4;
+        m_leakThrow = first + 5;
+        m_contextDepth = first + 6;
 
         const std::string a0 = "push.v " + Ref(m_argument0) + " imm=-15\n";
         gamedata::GameDescription game;
+        game.variables = variables;
         game.scripts = {gamedata::ScriptDescription{"twice", 0}, gamedata::ScriptDescription{"deep", 1},
                         gamedata::ScriptDescription{"past_end", 2}, gamedata::ScriptDescription{"three", 3},
-                        gamedata::ScriptDescription{"broken", 4}, gamedata::ScriptDescription{"own", 5}};
+                        gamedata::ScriptDescription{"broken", 4}, gamedata::ScriptDescription{"own", 5},
+                        gamedata::ScriptDescription{"thrower", 6}};
         game.bytecode = {
             {"gml_Script_twice", Words(a0 + a0 + "add.v.v\nret.v\n"), 2, 1, {}},
             // deep(n): n = 0 ? the stack's size : deep(n - 1); 60 declared arguments each.
@@ -148,6 +185,7 @@ protected:
              2, 0, {}},
             {"gml_Script_broken", Words("call.i " + std::to_string(m_breakGuard) + " imm=0\nret.v\n"), 0, 0, {}},
             {"gml_Script_own", Words("push.v " + Ref(3) + " imm=-1\nret.v\n"), 2, 0, {}},
+            {"gml_Script_thrower", Words(a0 + "call.i " + std::to_string(m_throwValue) + " imm=1\nret.v\n"), 0, 1, {}},
         };
         ASSERT_TRUE(test_support::LoadWriterGame(game));
         ASSERT_EQ(Register("vm_test_probe", Probe), m_probe);
@@ -155,13 +193,9 @@ protected:
         ASSERT_EQ(Register("vm_test_throw", ThrowValue), m_throwValue);
         ASSERT_EQ(Register("vm_test_error", ThrowError), m_throwError);
         ASSERT_EQ(Register("vm_test_break_guard", BreakGuard), m_breakGuard);
+        ASSERT_EQ(Register("vm_test_leak_throw", LeakAndThrow), m_leakThrow);
+        ASSERT_EQ(Register("vm_test_context_depth", ContextDepth), m_contextDepth);
         ASSERT_TRUE(Script_Prepare());
-    }
-    void TearDown() override
-    {
-        Script_Free();
-        GameData_Release();
-        Builtin_FreeTable();
     }
 
     // Runs the unit and answers its result.
@@ -183,6 +217,8 @@ protected:
     int32_t m_throwValue = -1;
     int32_t m_throwError = -1;
     int32_t m_breakGuard = -1;
+    int32_t m_leakThrow = -1;
+    int32_t m_contextDepth = -1;
 };
 
 TEST_F(Calls, BuiltinsAndScriptsReplaceTheirArgumentsByTheResult)
@@ -211,6 +247,32 @@ TEST_F(Calls, ABuiltinGivenFewerValuesThanItsRowDeclaresIsRefused)
                         "push.d 0\nconv.d.v\n" +
                         Call(distance, 5) + "ret.v\n");
     EXPECT_EQ(result.real, 5.0);
+}
+
+// A 4-byte item beneath a call's values leaves them off an 8-byte boundary:
+// a built-in gets them aligned, and so does a script's frame; a count larger
+// than the values the frame holds (a changed file) stops the run.
+TEST_F(Calls, ArgumentsReachBuiltinsAlignedAndCountedAgainstTheFrame)
+{
+    s_aligned = false;
+    RValue result = Run("push.i 1\npush.s \"x\"\nconv.s.v\n" + Call(m_probe, 1) + "ret.v\n");
+    EXPECT_EQ(result.real, 1.0);
+    EXPECT_TRUE(s_aligned);
+    EXPECT_EQ(s_seen, (std::vector<std::string>{"x"}));
+    s_aligned = false;
+    result = Run("push.i 1\npush.d 3\nconv.d.v\npush.d 2\nconv.d.v\npush.d 1\nconv.d.v\n" + Call(100003, 3) +
+                 "ret.v\n");
+    EXPECT_EQ(result.real, 3.0);
+    EXPECT_TRUE(s_aligned);
+    EXPECT_EQ(s_seen, (std::vector<std::string>{"1", "2", "3"}));
+
+    int32_t arrayLength = -1;
+    ASSERT_TRUE(Builtin_Find("array_length", &arrayLength));
+    const std::string message =
+        ThrownMessage([&] { Run("push.i 1\npush.d 1\nconv.d.v\n" + Call(arrayLength, 2) + "ret.v\n"); });
+    EXPECT_NE(message.find("Bytecode of gml_Script_test at 20 needs 32 bytes of a stack that holds 20"),
+              std::string::npos)
+        << message;
 }
 
 TEST_F(Calls, FortyDeepRecursionGrowsTheStackInSteps)
@@ -252,6 +314,23 @@ TEST_F(Calls, AThrowInsideABytecodeTryResumesAtTheRecordedStackPosition)
     }
 }
 
+TEST_F(Calls, ACatchPutsTheCollectorsContextDepthBack)
+{
+    int32_t tryHook = -1;
+    ASSERT_TRUE(Builtin_Find("@@try_hook@@", &tryHook));
+    // The handler at 4 reads the depth; so does the try before the throw.
+    const std::string text = "b 0x14\npopz.v\n" + Call(m_contextDepth, 0) + "ret.v\n" +
+                             "push.i -1\nconv.i.v\npush.i 4\nconv.i.v\n" + Call(tryHook, 2) + "popz.v\n" +
+                             Call(m_contextDepth, 0) + "popz.v\npush.s \"boom\"\nconv.s.v\n" +
+                             Call(m_leakThrow, 1) + "ret.v\n";
+    s_depths.clear();
+    Run(text);
+    ASSERT_EQ(s_depths.size(), 2u);
+    EXPECT_EQ(s_depths[1], s_depths[0]);
+    EXPECT_FALSE(JS_ExceptionPending());
+    JS_FinishCatch();
+}
+
 TEST_F(Calls, MethodValuesTakeBoundArgumentsAndTheirLength)
 {
     RValue method;
@@ -290,6 +369,96 @@ TEST_F(Calls, MethodValuesTakeBoundArgumentsAndTheirLength)
     RValue_Release(&args[1]);
     RValue_Release(&holder);
     RValue_Release(&method);
+}
+
+// The id of "length" is kept for a game only: the next game of the process
+// gives the name an id of its own, and its methods still pad to their length.
+TEST_F(Calls, AMethodsLengthIsFoundInTheNextGameToo)
+{
+    const auto seenThroughLengthThree = [&] {
+        RValue method;
+        Method_NewUnbound(&method, 100003, nullptr, nullptr);
+        RValue_AssignReal(OVObjectBase_GetOrCreateMember(method.obj, "length"), 3);
+        RValue args[1];
+        RValue_CopyConstruct(&args[0], &method);
+        TestUnit call("push.d 7\nconv.d.v\npush.d 0\nconv.d.v\npush.v " + Ref(m_argument0) +
+                      " imm=-15\ncallv.v imm=1\nret.v\n");
+        RValue result = Real(0);
+        s_seen.clear();
+        call.Run(&result, 1, args);
+        RValue_Release(&args[0]);
+        RValue_Release(&method);
+        return s_seen;
+    };
+    const std::vector<std::string> padded{"7", "undefined", "undefined"};
+    EXPECT_EQ(seenThroughLengthThree(), padded);
+    const int32_t first = Variable_LookupInstanceId("length");
+
+    TearDown();
+    test_support::UnloadGame();
+    LoadGame({"vm_test_first", "length"});
+    ASSERT_EQ(Variable_LookupInstanceId("length"), 100001);
+    ASSERT_NE(first, 100001);
+    EXPECT_EQ(seenThroughLengthThree(), padded);
+}
+
+// -trace, and debug_event's two words, turn one switch on and off.
+TEST_F(Calls, TheTraceSwitchNamesEachRunAndCall)
+{
+    test_support::CapturingConsole console;
+    tagIConsole* saved = g_DebugConsole;
+    g_DebugConsole = &console;
+    int32_t debugEvent = -1;
+    ASSERT_TRUE(Builtin_Find("debug_event", &debugEvent));
+    const auto word = [&](const char* text) {
+        return std::string("push.s \"") + text + "\"\nconv.s.v\n" + Call(debugEvent, 1) + "popz.v\n";
+    };
+    const std::string twice = "push.d 1\nconv.d.v\n" + Call(100000, 1);
+
+    Runner_ParseCommandLine("prog -trace");
+    Run(twice + "popz.v\n" + word("VMTraceOff") + twice + "ret.v\n");
+    EXPECT_EQ(console.text, "script = gml_Script_test\nscript call = gml_Script_twice\n");
+    console.text.clear();
+    Run(twice + "popz.v\n" + word("VMTraceOn") + twice + "ret.v\n");
+    EXPECT_EQ(console.text, "script call = gml_Script_twice\n");
+    g_DebugConsole = saved;
+}
+
+// A unit's run, the built-ins and scripts it calls nest in the profile, and
+// a throw through a script closes every marker it opened.
+TEST_F(Calls, TheProfileShowsBuiltinsAndScriptsOfABytecodeUnit)
+{
+    g_Profiler.Init(nullptr, 0);
+    g_Profiler.SetEnabled(true);
+    Profiler_BeginFrame();
+    Profiler_BeginStep();
+    TestUnit calls("push.d 21\nconv.d.v\n" + Call(100000, 1) + Call(m_probe, 1) + "ret.v\n");
+    calls.code->m_codeIndex = 77;
+    RValue result = Real(0);
+    Code_Execute(nullptr, nullptr, calls.code.get(), &result, 0);
+    EXPECT_EQ(result.real, 1.0);
+    TestUnit throws("push.s \"boom\"\nconv.s.v\n" + Call(100006, 1) + "ret.v\n");
+    throws.code->m_codeIndex = 78;
+    const std::string message = ThrownMessage([&] { Code_Execute(nullptr, nullptr, throws.code.get(), &result, 0); });
+    EXPECT_NE(message.find("boom"), std::string::npos) << message;
+    { ProfileBlockScope after(PROFILE_BLOCK_DRAW_ROOM); }
+    Profiler_EndStep();
+    Profiler_EndFrame();
+
+    const auto nodes = g_Profiler.Nodes();
+    const std::function<std::string(int32_t)> tree = [&](int32_t node) {
+        std::string text;
+        for (int32_t child = nodes[node].firstChild; child >= 0; child = nodes[child].nextSibling) {
+            text += std::to_string(nodes[child].key >> 28) + ":" + std::to_string(nodes[child].key & 0x0FFFFFFF);
+            const std::string inner = tree(child);
+            text += (inner.empty() ? "" : "[" + inner + "]") + " ";
+        }
+        return text;
+    };
+    const std::string probe = std::to_string(m_probe);
+    const std::string thrower = std::to_string(m_throwValue);
+    EXPECT_EQ(tree(0), "6:21[1:77[1:0 0:" + probe + " ] 1:78[1:6[0:" + thrower + " ] ] 6:12 ] ");
+    g_Profiler.Free();
 }
 
 TEST_F(Calls, AScriptMethodWithoutASelfReportsItsSelfRead)

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "runner/bytecode/vm_code_entry.h"
+#include "runner/bytecode/vm_code_units.h"
 #include "runner/bytecode/vm_lines.h"
 #include "runner/gamedata/chunk_view.h"
+#include "runner/script/code.h"
+#include "runner/shell/bytecode_hooks.h"
 #include "tests/bytecode/vm_test_support.h"
 #include "tests/support/chunk_file.h"
 #include "tests/support/runner_fixture.h"
@@ -60,6 +63,35 @@ TEST_F(CodeEntries, WrittenUnitsReadBackWithTheirCountsAndLines)
     ASSERT_TRUE(VM_ReadCodeEntry(chunk, 1, &entry));
     EXPECT_EQ(entry.linePairs, nullptr);
     EXPECT_FALSE(VM_ReadCodeEntry(chunk, 2, &entry));
+}
+
+// Each unit made from an entry has a buffer of its own, which its deletion
+// frees with the tables the buffer prepared.
+TEST_F(CodeEntries, AUnitsDeletionFreesItsBuffer)
+{
+    AssembledUnit unit;
+    std::string error;
+    ASSERT_TRUE(VM_Assemble("push.d 1\nconv.d.v\nret.v\n", &unit, &error)) << error;
+    gamedata::GameDataWriter writer;
+    writer.AddStringChunk();
+    gamedata::WriteBytecode(writer, {{"gml_Script_one", unit.words, 0, 0, {{0, 0}}}});
+    std::vector<uint8_t> file = writer.Finish();
+    VM_SetCodeChunk(FindChunk(file, "CODE"));
+    Runner_InstallBytecodeHooks();
+    const int32_t prepared = VMBuffer_PreparedCount();
+    {
+        CCode first(0);
+        CCode second(0);
+        ASSERT_NE(first.m_pBytecode, nullptr);
+        EXPECT_NE(first.m_pBytecode, second.m_pBytecode);
+        EXPECT_NE(first.m_pLineInfo, nullptr);
+        RValue result = Real(0);
+        Code_Execute(nullptr, nullptr, &first, &result, 0);
+        EXPECT_EQ(result.real, 1.0);
+        EXPECT_EQ(VMBuffer_PreparedCount(), prepared + 1);
+    }
+    EXPECT_EQ(VMBuffer_PreparedCount(), prepared);
+    VM_FreeCodeUnits();
 }
 
 TEST_F(CodeEntries, AnEntryPointingOutsideTheFileIsRefused)

@@ -107,6 +107,30 @@ ret.v
     for (int32_t word = 0; word < 4; ++word) EXPECT_EQ(unit.buffer->m_pIndex[word], word);
 }
 
+// The typed item on top becomes a whole value of its own, whatever its width.
+TEST_F(Execution, ATypedReturnAtTheRunsOwnLevelMakesAWholeValue)
+{
+    const struct {
+        const char* code;
+        uint32_t kind;
+        double real;
+    } cases[] = {
+        {"push.i 5\nret.i\n", VALUE_REAL, 5.0},
+        {"push.d 2.5\nret.d\n", VALUE_REAL, 2.5},
+        {"push.s \"back\"\nret.s\n", VALUE_STRING, 0.0},
+        {"push.i 5\nret.e\n", VALUE_UNDEFINED, 0.0},
+    };
+    for (const auto& c : cases) {
+        TestUnit unit(c.code);
+        RValue result = Real(-1.0);
+        unit.Run(&result);
+        ASSERT_EQ(RValue_Kind(&result), c.kind) << c.code;
+        if (c.kind == VALUE_REAL) EXPECT_EQ(result.real, c.real) << c.code;
+        if (c.kind == VALUE_STRING) EXPECT_STREQ(RValue_GetStringOrEmpty(&result), "back");
+        RValue_Release(&result);
+    }
+}
+
 TEST_F(Execution, ABranchOfMinusOneLeadsToTheWordBeforeIt)
 {
     EXPECT_EQ(VM_BranchTarget(0xB67FFFFFu, 16), 12);
@@ -262,7 +286,7 @@ TEST_F(Execution, NativeStackOverflowEndsTheProcessWithItsReport)
         dup2(pipeEnds[1], STDERR_FILENO);
         g_RunnerOptions.headless = true;
         SlotScope recurse(VM_SLOT_DUP, Recurse);
-        TestUnit unit("dup.i\n", 0, "gml_Script_deep");
+        TestUnit unit("push.i 0\ndup.i\n", 0, "gml_Script_deep");
         s_recursive = &unit;
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);

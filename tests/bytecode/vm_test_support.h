@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/bytecode/vm_buffer.h"
+#include "runner/bytecode/vm_code_units.h"
 #include "runner/bytecode/vm_context.h"
 #include "runner/bytecode/vm_exec.h"
 #include "runner/core/error/error.h"
@@ -38,6 +39,8 @@ struct TestUnit {
         buffer = std::make_unique<VMBuffer>(reinterpret_cast<uint8_t*>(assembled.words.data()),
                                             static_cast<int32_t>(assembled.words.size() * 4), 0, declaredArguments);
         code = std::make_unique<CCode>(0);
+        // A loaded bytecode game gives every new unit its entry's buffer: the test's own replaces it.
+        if (code->m_ownsBytecode) VM_FreeBytecode(code.get());
         code->m_pName = name;
         code->m_pBytecode = buffer.get();
         g_strings = &assembled.strings;

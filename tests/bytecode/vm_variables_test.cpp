@@ -39,6 +39,9 @@ void Probe(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
     RValue_AssignReal(&result, argc);
 }
 
+// A built-in that hands back a value that was never set.
+void Unset(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitUnset(&result); }
+
 class Variables : public test_support::RunnerTest {
 protected:
     Variables()
@@ -52,6 +55,10 @@ protected:
             Builtin_Register("vm_test_probe", Probe, -1);
             Builtin_Find("vm_test_probe", &m_probe);
         }
+        if (!Builtin_Find("vm_test_unset", &m_unset)) {
+            Builtin_Register("vm_test_unset", Unset, 0);
+            Builtin_Find("vm_test_unset", &m_unset);
+        }
     }
     // A reference word: no index, the instance code in the immediate.
     static std::string Ref(int32_t id) { return std::to_string(0xA0000000u | static_cast<uint32_t>(id)); }
@@ -62,6 +69,7 @@ protected:
     }
 
     int32_t m_probe = -1;
+    int32_t m_unset = -1;
 };
 
 TEST_F(Variables, APushThroughNooneFindsNoInstance)
@@ -201,6 +209,30 @@ TEST_F(Variables, ScopeChainsThatEndEarlyAreFatal)
     TestUnit unit("push.v " + Ref(0x0203) + " imm=-13\nret.v\n");
     RValue result = Real(0);
     EXPECT_EQ(ThrownMessage([&] { unit.Run(&result); }), "Unable to find any instance for argument scope '3 / 2'");
+}
+
+
+// A value that was never set raises a reference error where the machine
+// discards or compares it; the strict forms share one text for both operators.
+TEST_F(Variables, NotSetValuesRaiseReferenceErrors)
+{
+    const std::string unset = "call.i " + std::to_string(m_unset) + " imm=0\n";
+    const std::string one = "push.d 1\nconv.d.v\n";
+    const struct {
+        std::string code;
+        const char* message;
+    } cases[] = {
+        {unset + "popz.v\n", "DoPopNull : Could not find variable"},
+        {unset + one + "set.v.v mode=14\npopz.b\n", "could not find variable before '==='/'!=='"},
+        {one + unset + "set.v.v mode=15\npopz.b\n", "could not find variable after '==='/'!=='"},
+    };
+    for (const auto& c : cases) {
+        TestUnit unit(c.code + "exit.i\n");
+        RValue result = Real(0);
+        EXPECT_NE(ThrownMessage([&] { unit.Run(&result); }).find(std::string("\"") + c.message + "\""),
+                  std::string::npos)
+            << c.code;
+    }
 }
 
 }  // namespace vm_variables_test

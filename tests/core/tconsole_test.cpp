@@ -38,6 +38,7 @@ protected:
         Console_SetDebugOutputFile(nullptr);
         Console_SetSystemDebugOutput(false);
         Console_SetLogHook(nullptr);
+        Console_SetLinkHook(nullptr);
         unlink(outputFile.c_str());
         unlink(debugFile.c_str());
         rmdir(m_folder.c_str());
@@ -178,6 +179,33 @@ TEST_F(ConsoleTest, ControlCharactersReachTheTerminalEscaped)
     std::string expected;
     for (size_t i = 0; i < escapes.size(); ++i) expected += "\\x1B";
     EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+}
+
+std::string s_linked;
+
+// The error console: standard error (never standard output, and once with
+// -outputdebugstring), the debug output file, and the debugger link while
+// one is open; the other consoles never reach the link.
+TEST_F(ConsoleTest, TheErrorConsoleWritesToStandardErrorTheDebugFileAndTheLink)
+{
+    s_linked.clear();
+    Console_SetDebugOutputFile(debugFile.c_str());
+    Console_SetOutputFile(outputFile.c_str());
+    Console_SetSystemDebugOutput(true);
+    TConsole error(TConsole::Kind::Error);
+    TConsole output(false);
+    for (bool linked : {false, true}) {
+        Console_SetLinkHook(linked ? +[](const char* line) { s_linked += line; } : nullptr);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        error.Output("lost %d\r\n", linked ? 2 : 1);
+        output.Output("kept\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "kept\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), linked ? "lost 2\nkept\n" : "lost 1\nkept\n");
+    }
+    EXPECT_EQ(s_linked, "lost 2\r\n");
+    EXPECT_EQ(ReadFile(debugFile), "lost 1\r\nlost 2\r\n");
+    EXPECT_EQ(ReadFile(outputFile), "kept\nkept\n");
 }
 
 }  // namespace tconsole_test

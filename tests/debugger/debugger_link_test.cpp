@@ -4,6 +4,7 @@
 // stands in while a modal dialog blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "runner/bytecode/vm_breakpoints.h"
 #include "runner/bytecode/vm_context.h"
 #include "runner/core/console.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/debug/debug_link.h"
@@ -20,6 +22,7 @@
 #include "runner/debug/profiler.h"
 #include "runner/debugger/debugger_records.h"
 #include "runner/debugger/debugger_server.h"
+#include "runner/gamedata/debug_companion.h"
 #include "runner/window_base/message_pump.h"
 #include "runner/window_base/window_shared_block.h"
 #include "tests/bytecode/vm_test_support.h"
@@ -203,6 +206,36 @@ TEST_F(Link, EventsAreKeptWhileTheServerExistsAndDropPastTheLimit)
     Reply in(bytes, 1);
     EXPECT_EQ(ReadStatus(in).events.size(), static_cast<size_t>(kDebugEventLimit));
     EXPECT_TRUE(g_DebugLink.events.empty());
+}
+
+// While a link is open the error console's lines reach the debugger in the
+// status reply; command 21 sends the debug companion read beside the game.
+TEST_F(Link, TheErrorConsoleAndTheDebugCompanionReachTheDebugger)
+{
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(DebuggerLink_OpenForTests(0));
+    g_ErrorConsole->Output("Failed to load the game\n");
+    DebuggerLink_Close();
+    g_ErrorConsole->Output("not while closed\n");
+    testing::internal::GetCapturedStderr();
+    std::vector<uint8_t> bytes = Send(Request(1).U32(0).S32(0));
+    Reply status(bytes, 1);
+    EXPECT_EQ(ReadStatus(status).capture, "Failed to load the game\n");
+
+    auto block = [](const std::vector<uint8_t>& reply) {
+        EXPECT_GE(reply.size(), 8u);
+        uint32_t size = 0;
+        if (reply.size() >= 8) std::memcpy(&size, reply.data() + 4, 4);
+        EXPECT_EQ(size, reply.size());
+        return std::vector<uint8_t>(reply.begin() + std::min<size_t>(8, reply.size()), reply.end());
+    };
+    EXPECT_EQ(block(Send(Request(21))), std::vector<uint8_t>(4, 0));
+    const std::vector<uint8_t> companion = {'F', 'O', 'R', 'M', 8, 0, 0, 0, 'I', 'N', 'S', 'T', 0, 0, 0, 0};
+    auto* copy = static_cast<uint8_t*>(MM_Alloc(companion.size() + 1));
+    std::memcpy(copy, companion.data(), companion.size());
+    DebugCompanion_Take(copy, static_cast<uint32_t>(companion.size()));
+    EXPECT_EQ(block(Send(Request(21))), companion);
+    DebugCompanion_Forget();
 }
 
 TEST_F(Link, UnknownCommandsAreReportedAndAnsweredWithNothing)

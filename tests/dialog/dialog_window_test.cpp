@@ -113,6 +113,29 @@ TEST_F(DialogWindow, TheModalQueryDrawsOverTheGameAndTakesTypedText)
     golden::Expect("dialog_query", s_firstFrame, kWidth, kHeight);
 }
 
+TEST_F(DialogWindow, APartOfTheTextSelectedIsDrawnWhiteOnTheSelectionColour)
+{
+    s_firstFrame.clear();
+    s_frames = 0;
+    g_DialogFrameObserver = [](DialogView& view) {
+        if (s_frames++ == 0) {
+            view.HandleEvent(Key(VK_HOME));
+            for (int i = 0; i < 3; ++i) view.HandleEvent(Key(VK_RIGHT, MODIFIER_SHIFT));
+            return;
+        }
+        s_firstFrame = ReadFrame();
+        view.HandleEvent(Key(VK_ESCAPE));
+    };
+    DialogRequest request;
+    request.kind = DIALOG_TEXT_QUERY;
+    request.caption = "Corvellan";
+    request.prompt = "Name of the program:";
+    request.text = "fibonacci";
+    EXPECT_FALSE(Dialog_InWindowForm()->RunModal(request).confirmed);
+    ASSERT_EQ(s_firstFrame.size(), static_cast<size_t>(kWidth * kHeight));
+    golden::Expect("dialog_query_part_selected", s_firstFrame, kWidth, kHeight);
+}
+
 TEST_F(DialogWindow, AnAsynchronousDialogIsDrawnEachFrameAndTakesItsEvents)
 {
     static DialogAnswer s_answer;
@@ -183,6 +206,7 @@ TEST_F(DialogWindow, TheLoginFormTabsBetweenItsEditsAndAnswersByClick)
     view.Open(request);
     view.Centre(kWidth, kHeight);
     EXPECT_EQ(view.FocusedId(), DIALOG_ID_USER_EDIT);
+    view.HandleEvent(Key(VK_END));
     Type(view, "a");
     view.HandleEvent(Key(VK_TAB));
     EXPECT_EQ(view.FocusedId(), DIALOG_ID_PASSWORD_EDIT);

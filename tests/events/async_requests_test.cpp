@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/buffers/buffer_table.h"
 #include "runner/collections/async_queue.h"
 #include "runner/collections/ds_entry_points.h"
@@ -13,6 +14,7 @@
 #include "runner/events/async_events.h"
 #include "tests/support/async_event_log.h"
 #include "tests/support/runner_fixture.h"
+#include "tests/support/writer_game.h"
 
 namespace async_requests_test {
 
@@ -43,6 +45,38 @@ TEST_F(AsyncRequests, PostedEventsArriveInOrderWithTheirMapsWhichAreDestroyedAft
     EXPECT_EQ(g_AsyncEventCurrentMap, -1);
     EXPECT_EQ(DsMap_Get(a), nullptr);
     EXPECT_EQ(DsMap_Get(b), nullptr);
+    EXPECT_EQ(AsyncRequest_Head(), nullptr);
+}
+
+// Game code that posts an event from its asynchronous event: the walk starts
+// again from the head after each delivery, so the new event arrives in the
+// same step, behind the ones already waiting.
+void (*g_logHook)(CRoom*, int32_t, int32_t) = nullptr;
+void PostFromTheFirstEvent(CRoom* room, int32_t type, int32_t subtype)
+{
+    g_logHook(room, type, subtype);
+    if (test_support::g_SeenEvents.size() != 1) return;
+    qwl::Value map;
+    RValue_InitRefTyped(map.get(), REFTYPE_DS_MAP, DsMap_CreateFromPairs(1, "tag", 0.0, "posted"));
+    test_support::CallBuiltin("event_perform_async", nullptr, {75.0, map});
+}
+
+TEST_F(AsyncRequests, AnEventPostedFromAnAsynchronousEventArrivesInTheSameStep)
+{
+    int32_t id = -1;
+    if (!Builtin_Find("event_perform_async", &id)) BuiltinRegistry_RegisterGroups();
+    g_logHook = g_LayerElementHooks.performRoomEvent;
+    g_LayerElementHooks.performRoomEvent = PostFromTheFirstEvent;
+    AsyncEvent_Post(Map("first"), 62);
+    AsyncEvent_Post(Map("second"), 63);
+    AsyncEvent_ProcessRequests();
+    g_LayerElementHooks.performRoomEvent = g_logHook;
+
+    ASSERT_EQ(m_log.Seen().size(), 3u);
+    EXPECT_EQ(m_log.Seen()[0]["tag"], "first");
+    EXPECT_EQ(m_log.Seen()[1]["tag"], "second");
+    EXPECT_EQ(m_log.Seen()[2]["tag"], "posted");
+    EXPECT_EQ(m_log.Seen()[2].subtype, 75);
     EXPECT_EQ(AsyncRequest_Head(), nullptr);
 }
 

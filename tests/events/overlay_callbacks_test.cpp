@@ -1,5 +1,5 @@
 // Debug-overlay button callbacks: queued while the overlay draws, run in the
-// next asynchronous pass in click order with one argument, outside the locks
+// next asynchronous pass in click order with one argument, under the locks
 // the pass takes.
 #include <gtest/gtest.h>
 
@@ -44,18 +44,20 @@ RValue* Second(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** ar
     return result;
 }
 
-// Another thread takes both locks of the asynchronous pass while the
-// callback runs; it can only when the pass has let them go.
-RValue* TakesTheLocks(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
+// Another thread asks for both locks of the asynchronous pass while the
+// callback runs: like every event of the pass, the callback runs under
+// them, so the other thread gets them only once the pass has let them go.
+std::thread g_other;
+std::future<void> g_otherDone;
+RValue* AsksForTheLocks(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
 {
     std::packaged_task<void()> task([] {
         MutexLock requests(AsyncRequest_Mutex());
         DsLockScope maps;
     });
-    std::future<void> done = task.get_future();
-    std::thread other(std::move(task));
-    g_locksFree = done.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
-    other.detach();  // on failure it finishes once the pass lets go
+    g_otherDone = task.get_future();
+    g_other = std::thread(std::move(task));
+    g_locksFree = g_otherDone.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready;
     return result;
 }
 
@@ -97,12 +99,15 @@ TEST_F(OverlayCallbacks, JsonTextBecomesTheArgument)
     EXPECT_EQ(g_calls, (std::vector<std::string>{"first argc=1 kind=" + std::to_string(VALUE_REAL) + " value=12.500000"}));
 }
 
-TEST_F(OverlayCallbacks, CallbacksRunOutsideTheLocksOfThePass)
+TEST_F(OverlayCallbacks, CallbacksRunUnderTheLocksOfThePass)
 {
-    g_locksFree = false;
-    Queue(TakesTheLocks);
+    g_locksFree = true;
+    Queue(AsksForTheLocks);
     AsyncEvent_ProcessRequests();
-    EXPECT_TRUE(g_locksFree);
+    EXPECT_FALSE(g_locksFree);
+    ASSERT_TRUE(g_other.joinable());
+    EXPECT_EQ(g_otherDone.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    g_other.join();
 }
 
 }  // namespace overlay_callbacks_test

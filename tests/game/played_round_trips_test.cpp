@@ -1,13 +1,14 @@
 // Round trips as a player plays them, pressing on the desk on the fixed
 // clock with the dialogs answered by the scripted form: a program built on
 // the grid, saved under a typed name, cleared with "New" and opened again
-// from the file browser; and a macro made of cells 400..403 in the
-// Macro-Maker, imported from My Macros, placed from the palette and
-// expanded by a Step.
+// from the file browser; two labels saved and opened twice; the empty grid
+// saved and opened; and a macro made of cells 400..403 in the Macro-Maker,
+// imported from My Macros, placed from the palette and expanded by a Step.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "runner/dialog/dialog.h"
 #include "tests/game/os/program_dump.h"
@@ -101,6 +102,100 @@ TEST(PlayedRoundTrips, SaveNewAndOpenGiveTheSameGrid)
     const char* update = std::getenv("CORVELLAN_UPDATE_GOLDEN");
     if (update != nullptr && update[0] == '1') std::ofstream(golden, std::ios::binary) << written;
     EXPECT_EQ(written, test_support::ReadFile(golden));
+}
+
+// --- labels and the empty program ---------------------------------------------
+
+std::string SavedFile(const char* name)
+{
+    return test_support::ReadFile(std::string(std::getenv("XDG_DATA_HOME")) + "/Corvellan/myprograms/" + name);
+}
+
+// Line ends made visible, so that a file fits on one fact line.
+std::string Visible(const std::string& text)
+{
+    std::string shown;
+    for (const char c : text)
+        shown += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    return shown;
+}
+
+// Two labels saved, opened and saved again (the quick save, to the same
+// file), twice: the file keeps its labels in one order. A label read from a
+// file keeps the line end of its location, so from the first load on each
+// LABEL line is followed by an empty one.
+const Press kLabelsTwice[] = {
+    {"tool label", kToolX, 2652},
+    {"cell 10", kCellMiddle, kCellMiddle, 10},
+    {"the label's Edit", 50, -50, 10},
+    {"tool label", kToolX, 2652},
+    {"cell 20", kCellMiddle, kCellMiddle, 20},
+    {"the label's Edit", 50, -50, 20},
+    {"Save", 4630, 60},
+    {"Open", 5030, 60},
+    {"the first file", 600, 440},
+    {"Save", 4630, 60},
+    {"Open", 5030, 60},
+    {"the first file", 600, 440},
+    {"Save", 4630, 60},
+    {"palette track at 0.86", kTrackX, Track(0.86)},
+};
+std::vector<std::string> s_labelSaves;
+
+TEST(PlayedRoundTrips, LabelsKeepTheirOrderThroughSavesAndOpens)
+{
+    const game_run::Run run = game_run::RunGame(
+        played_input::FramesFor(std::size(kLabelsTwice)),
+        [] {
+            Answer({{true, "first"}, {true, "second"}, {true, "labels"}});
+            played_input::Start(kLabelsTwice, [](int32_t press) {
+                // Before each press that follows a save.
+                if (press == 7 || press == 10 || press == 13) s_labelSaves.push_back(SavedFile("labels.cvlp"));
+            });
+        },
+        [](std::FILE* out) {
+            for (size_t i = 0; i < s_labelSaves.size(); ++i)
+                std::fprintf(out, "save%zu %s\n", i + 1, Visible(s_labelSaves[i]).c_str());
+            std::fprintf(out, "labels %s\n", program_dump::Dump().c_str());
+        });
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The runtime's order: the newer label first.
+    EXPECT_EQ(run.Fact("save1"), "LABEL::255::second::20\\r\\nLABEL::255::first::10\\r\\n");
+    EXPECT_EQ(run.Fact("save2"), "LABEL::255::second::20\\r\\n\\r\\nLABEL::255::first::10\\r\\n\\r\\n");
+    EXPECT_EQ(run.Fact("save3"), run.Fact("save2"));
+    EXPECT_EQ(run.Fact("labels"), "L:first@10 L:second@20 labelnum 2");
+}
+
+// The player saves the empty grid of a new game, builds something, and
+// opens the saved file: the empty program comes back.
+const Press kEmptyProgram[] = {
+    {"Save", 4630, 60},           {"palette track at 0.86", kTrackX, Track(0.86)},
+    {"card HLT", kCardX, kCardY}, {"cell 20", kCellMiddle, kCellMiddle, 20},
+    {"Open", 5030, 60},           {"the first file", 600, 440},
+};
+std::string s_beforeOpen;
+
+TEST(PlayedRoundTrips, TheEmptyProgramSavedOpensAgain)
+{
+    const game_run::Run run = game_run::RunGame(
+        played_input::FramesFor(std::size(kEmptyProgram)),
+        [] {
+            Answer({{true, "nothing"}});
+            played_input::Start(kEmptyProgram, [](int32_t press) {
+                if (press == 4) s_beforeOpen = program_dump::Dump() + " [" + SavedFile("nothing.cvlp") + "]";
+            });
+        },
+        [](std::FILE* out) {
+            std::fprintf(out, "before %s\n", s_beforeOpen.c_str());
+            std::fprintf(out, "after %s\n", program_dump::Dump().c_str());
+            std::fprintf(out, "name %s\n", Read(game::editor::Controller(), game::row_save_as_name).c_str());
+            std::fprintf(out, "shown %s\n", Shown().c_str());
+        });
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.Fact("before"), "20:HLT,F4,20,-12,1,-- labelnum 0 []");
+    EXPECT_EQ(run.Fact("after"), "labelnum 0");
+    EXPECT_EQ(run.Fact("name"), "nothing");
+    EXPECT_EQ(run.Fact("shown"), "Enter a name for your program:");
 }
 
 // --- the macro ------------------------------------------------------------------

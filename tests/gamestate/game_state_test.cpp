@@ -213,6 +213,20 @@ TEST_F(SavedGames, CaptionsTravelAndASavedStateSavesAgainToTheSameBytes)
     EXPECT_EQ(Bytes(first), Bytes(second));
 }
 
+TEST_F(SavedGames, ALoadedInstanceTakesItsObjectsVisibleAndSolidSettings)
+{
+    CInstance* saved = Instance_FindById(100010);
+    ASSERT_NE(saved, nullptr);
+    saved->m_Instflags = (saved->m_Instflags & ~INSTANCE_VISIBLE) | INSTANCE_SOLID;
+    Call("game_save", {Text("flags.sav")});
+    Call("game_load", {Text("flags.sav")});
+    ASSERT_TRUE(GameState_ApplyPendingLoad());
+    const CInstance* loaded = Instance_FindById(100010);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded->m_Instflags & INSTANCE_VISIBLE, 0u);
+    EXPECT_EQ(loaded->m_Instflags & INSTANCE_SOLID, 0u);
+}
+
 TEST_F(SavedGames, LoadsThatCannotBeQueuedWarnAndChangeNothing)
 {
     Call("game_load", {Text("missing.sav")});

@@ -2,6 +2,7 @@
 // frames taken from surfaces on the OpenGL device, saved and read back
 // through giflib.
 #include <cstdlib>
+#include <filesystem>
 #include <gif_lib.h>
 #include <memory>
 #include <string>
@@ -12,14 +13,19 @@
 #include "runner/buffers/buffer_table.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
+#include "runner/core/string/string_helpers.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/gamedata/save_area.h"
 #include "runner/gfx/gif_builtins.h"
 #include "runner/gfx/surface/surface_builtins.h"
 #include "runner/gfx/surface/surfaces.h"
 #include "runner/image/gif_quantiser.h"
 #include "runner/image/gif_writer.h"
+#include "runner/image/image_decode.h"
 #include "runner/script/builtin_table.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
 #include "tests/image/png_test_support.h"
+#include "tests/support/scratch_folder.h"
 
 namespace gif_writer_test {
 
@@ -70,6 +76,40 @@ TEST(GifQuantiser, LearnsTheColoursOfAFewColourFrame)
         }
     }
 }
+
+// A save area of its own in a scratch folder, for the game "GifTest".
+class ScratchSaveArea {
+public:
+    ScratchSaveArea() : m_folder("gif-save-area")
+    {
+        const char* data = std::getenv("XDG_DATA_HOME");
+        m_hadData = data != nullptr;
+        if (m_hadData) m_savedData = data;
+        setenv("XDG_DATA_HOME", (m_folder.Path() / "data").c_str(), 1);
+        String_Free(g_GameHeader.gameName);
+        g_GameHeader.gameName = String_Duplicate("GifTest");
+        Runner_ForgetSaveAreaRoot();
+    }
+    ~ScratchSaveArea()
+    {
+        if (m_hadData)
+            setenv("XDG_DATA_HOME", m_savedData.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        String_Free(g_GameHeader.gameName);
+        g_GameHeader.gameName = nullptr;
+        Runner_ForgetSaveAreaRoot();
+    }
+    ScratchSaveArea(const ScratchSaveArea&) = delete;
+    ScratchSaveArea& operator=(const ScratchSaveArea&) = delete;
+
+    std::string File(const char* name) const { return (m_folder.Path() / "data" / "GifTest" / name).string(); }
+
+private:
+    ScratchFolder m_folder;
+    bool m_hadData = false;
+    std::string m_savedData;
+};
 
 class GifRecording : public BatcherTest {
 protected:
@@ -167,8 +207,10 @@ struct GifFile {
 TEST_F(GifRecording, FramesFromSurfacesAreSavedAndReadBack)
 {
     const int32_t surface = Painted();
-    ScratchFolder folder("gif-writer");
-    const std::string path = folder.File("clip.gif");
+    // A name as games give it: the file lands in the save area.
+    const ScratchSaveArea saveArea;
+    const std::string name = "clips/clip.gif";
+    const std::string path = saveArea.File("clips/clip.gif");
 
     const double id = Call("gif_open", {Num(32), Num(24), Num(0x00FF00)});  // background: green
     ASSERT_EQ(id, 0.0);
@@ -178,8 +220,9 @@ TEST_F(GifRecording, FramesFromSurfacesAreSavedAndReadBack)
     EXPECT_EQ(Call("gif_add_surface", {Num(id), Num(surface), Num(7)}), 0.0);
     // The quantiser asked for by mode, moved 4 left: the uncovered columns enter as clear black.
     EXPECT_EQ(Call("gif_add_surface", {Num(id), Num(surface), Num(9), Num(-4), Num(0), Num(1)}), 0.0);
-    EXPECT_EQ(Call("gif_save", {Num(id), Text(path)}), 0.0);
-    EXPECT_EQ(Call("gif_save", {Num(id), Text(path)}), -1.0) << "a saved GIF's slot is closed";
+    EXPECT_EQ(Call("gif_save", {Num(id), Text(name)}), 0.0);
+    EXPECT_EQ(Call("gif_save", {Num(id), Text(name)}), -1.0) << "a saved GIF's slot is closed";
+    EXPECT_FALSE(std::filesystem::exists(name)) << "nothing is written beside the program";
 
     const GifFile gif(path);
     ASSERT_NE(gif.file, nullptr);
@@ -242,6 +285,35 @@ TEST_F(GifRecording, MisuseGivesMinusOne)
     EXPECT_EQ(Call("gif_save_buffer", {Num(small)}), -1.0);
     EXPECT_EQ(Call("gif_open", {Num(4), Num(4)}), 0.0);
     Buffer_Free(static_cast<int32_t>(saved));
+}
+
+// A recorded GIF read back as an image shows the surface's colours: its
+// frames carry their own colour maps, which the decoder takes before the
+// fixed global one the indices do not refer to.
+TEST_F(GifRecording, ARecordedGifReadsBackInItsOwnColours)
+{
+    const int32_t surface = Painted();
+    const double id = Call("gif_open", {Num(32), Num(24)});
+    ASSERT_EQ(Call("gif_add_surface", {Num(id), Num(surface), Num(1)}), 0.0);
+    ASSERT_EQ(Call("gif_add_surface", {Num(id), Num(surface), Num(1), Num(8), Num(0), Num(0)}), 0.0);
+    const auto index = static_cast<int32_t>(Call("gif_save_buffer", {Num(id)}));
+    IBuffer* buffer = Buffer_Get(index);
+    ASSERT_NE(buffer, nullptr);
+    int32_t width = 0;
+    int32_t height = 0;
+    uint8_t* pixels =
+        ReadGIF(buffer->Data(), static_cast<uint32_t>(buffer->Position()), &width, &height, false, false);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 24);
+    const uint8_t* red = pixels + (3 * 32 + 3) * 4;
+    const uint8_t* white = pixels + (20 * 32 + 30) * 4;
+    EXPECT_GE(red[0], 250);
+    EXPECT_LE(red[1] + red[2], 8);
+    EXPECT_EQ(red[3], 255);
+    EXPECT_GE(white[0] + white[1] + white[2], 750);
+    Image_FreeGIF(pixels);
+    Buffer_Free(index);
 }
 
 // The GIF lands in a grow buffer of at least 16 KiB from its start, the

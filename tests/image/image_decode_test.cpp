@@ -2,14 +2,19 @@
 // (cut short, sizes that lie, sizes too large to hold) fails cleanly.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <jpeglib.h>
 #include <zlib.h>
 
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
 #include "runner/core/job_manager.h"
 #include "runner/gfx/texture/image_decode_kinds.h"
 #include "runner/image/image_decode.h"
+#include "tests/support/capturing_console.h"
 #include "tools/gamedata/fioq_encoder.h"
 #include "tools/gamedata/image_fixtures.h"
 
@@ -295,6 +300,59 @@ TEST(ImageDecode, JpegGreyAndColour)
     EXPECT_EQ(p & 0xFF, 0xFFu);
 }
 
+// A grey JPEG written as two streams: its tables alone, then the image
+// without them.
+std::vector<uint8_t> JpegTablesThenImage(int width, int height, const uint8_t* samples)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    jpeg_write_tables(&info);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    std::free(buffer);
+    buffer = nullptr;
+    size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    jpeg_suppress_tables(&info, TRUE);
+    jpeg_start_compress(&info, FALSE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(samples + static_cast<size_t>(info.next_scanline) * width);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    out.insert(out.end(), buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+// Tables in a stream of their own, then the image that uses them: the
+// header is read again after the tables.
+TEST(ImageDecode, JpegTablesAheadOfTheImage)
+{
+    std::vector<uint8_t> grey(16 * 8, 0x60);
+    const std::vector<uint8_t> joined = JpegTablesThenImage(16, 8, grey.data());
+    Decoded image;
+    Decode(joined, &image);
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(image.width, 16);
+    EXPECT_EQ(image.height, 8);
+    EXPECT_EQ(image.At(9, 3), 0x606060FFu);
+    int32_t width = 0;
+    int32_t height = 0;
+    EXPECT_TRUE(Image_GetJPEGSize(joined.data(), static_cast<uint32_t>(joined.size()), &width, &height));
+    EXPECT_EQ(width, 16);
+}
+
 // Rewrites a PNG's IHDR size with a correct checksum, so only the decoder's
 // own checks can refuse it.
 std::vector<uint8_t> PngWithSize(std::vector<uint8_t> png, uint32_t width, uint32_t height)
@@ -371,6 +429,7 @@ TEST(ImageDecode, BrokenDataFailsCleanly)
         {"gif cut", Cut(gif, gif.size() / 2)},
         {"gif header only", Cut(gif, 8)},
         {"gif screen too large", hugeGif},
+        {"gif without its trailer", Cut(gif, gif.size() - 1)},
         {"jpeg cut in its header", Cut(jpeg, 30)},
         {"jpeg cut in its pixels", Cut(jpeg, jpeg.size() - 40)},
         {"jpeg too large", JpegWithSize(jpeg, 60000, 60000)},
@@ -400,6 +459,38 @@ TEST(ImageDecode, BrokenDataFailsCleanly)
     EXPECT_EQ(width, -1);
 }
 
+// Decoders report their failures on the error console.
+TEST(ImageDecode, FailuresAreReportedOnTheErrorConsole)
+{
+    const std::vector<uint8_t> pixels = VariedPixels(8, 4);
+    const std::vector<uint8_t> png = EncodePng(PNG_FORMAT_RGBA, 8, 4, pixels.data());
+    const GifColorType colours[4] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
+    const std::vector<uint8_t> gif = EncodeGif(4, 3, GifFrame{0, 0, 4, 3, std::vector<uint8_t>(12, 1)}, colours);
+    std::vector<uint8_t> notPng = png;
+    notPng[5] = 0;
+    struct ReportCase {
+        const char* name;
+        std::vector<uint8_t> data;
+        const char* line;
+    };
+    const std::vector<ReportCase> cases = {
+        {"damaged signature", notPng, "Not a PNG\n"},
+        {"png cut", Cut(png, png.size() / 2), "ReadPNG :: a PNG error occured\n"},
+        {"gif cut", Cut(gif, gif.size() - 1), "ReadGIF :: a GIF error occured\n"},
+    };
+    tagIConsole* saved = g_ErrorConsole;
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::CapturingConsole errors;
+        g_ErrorConsole = &errors;
+        Decoded image;
+        Decode(c.data, &image);
+        g_ErrorConsole = saved;
+        EXPECT_EQ(image.pixels, nullptr);
+        EXPECT_EQ(errors.text, c.line);
+    }
+}
+
 // A "fioq" image whose ops stop early is not refused: what its ops wrote is
 // kept and the rest stays transparent, and nothing past the data is read.
 TEST(ImageDecode, FioqCutShortKeepsWhatItsOpsWrote)
@@ -415,6 +506,58 @@ TEST(ImageDecode, FioqCutShortKeepsWhatItsOpsWrote)
     EXPECT_EQ(PixelAt(pixels, width, 1, 0), 0u);
     Image_FreeQOI(pixels);
     delete[] exact;
+}
+
+// A JPEG of 12-bit samples, which this libjpeg cannot decode: a fatal
+// library error.
+std::vector<uint8_t> JpegOfTwelveBitSamples()
+{
+    std::vector<uint8_t> grey(8 * 8, 0x40);
+    std::vector<uint8_t> jpeg = EncodeJpeg(8, 8, 1, grey.data());
+    for (size_t i = 2; i + 4 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 4] = 12;
+            break;
+        }
+    }
+    return jpeg;
+}
+
+void RecordJpegJob(uint8_t* pixels, int32_t width, int32_t, uint64_t user)
+{
+    *reinterpret_cast<int32_t*>(user) = pixels == nullptr ? width : 1;
+    Image_FreeJPEG(pixels);
+}
+
+// A fatal libjpeg error is a runtime error with the library's text where
+// the pixels are asked for at once (a page put on the device, a sprite
+// added); a decode job only reports the failure to its completion.
+TEST(ImageDecode, JpegFatalErrorIsRaisedButAJobOnlyFails)
+{
+    const std::vector<uint8_t> jpeg = JpegOfTwelveBitSamples();
+    const bool savedThrow = g_ErrorsThrow;
+    g_ErrorsThrow = true;
+    std::string message;
+    Decoded image;
+    try {
+        Decode(jpeg, &image);
+    } catch (OVQWLException& exception) {
+        message = OVQWLException_GetMessage(exception);
+        RValue_Release(&exception.value);
+    }
+    EXPECT_EQ(message, "Unsupported JPEG data precision 12");
+    EXPECT_EQ(image.pixels, nullptr);
+
+    JobManager manager(0);
+    JobManager* saved = g_pJobManager;
+    g_pJobManager = &manager;
+    int32_t outcome = 0;
+    EXPECT_TRUE(Image_QueueDecodeJPEG(jpeg.data(), static_cast<uint32_t>(jpeg.size()), RecordJpegJob,
+                                      reinterpret_cast<uint64_t>(&outcome), -1, true));
+    EXPECT_NO_THROW(manager.RunMainThreadJobs(1'000'000));
+    g_pJobManager = saved;
+    g_ErrorsThrow = savedThrow;
+    EXPECT_EQ(outcome, -1);
 }
 
 struct JobResult {

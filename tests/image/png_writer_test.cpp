@@ -16,7 +16,7 @@ namespace {
 
 class PngWriterTest : public test_support::RunnerTest {
 protected:
-    void SetUp() override { g_OutputConsole = &console; }
+    void SetUp() override { g_ErrorConsole = &console; }
 
     TErrStreamConsole console;
     ScratchFolder folder{"png-writer-test"};

@@ -138,7 +138,7 @@ TEST_F(InstanceSaved, WithoutAPathOrVariablesTheRecordSaysSo)
     EXPECT_EQ(Loaded(saved)->pPath, nullptr);
 }
 
-TEST_F(InstanceSaved, SavedVisibleAndSolidFlagsOutliveTheObjectsDefaultsAndTheLayerFlagStays)
+TEST_F(InstanceSaved, TheObjectsVisibleAndSolidSettingsWinOverTheSavedFlagsAndTheLayerFlagStays)
 {
     CInstance* hidden = Make(SHOWN);
     hidden->m_Instflags &= ~INSTANCE_VISIBLE;
@@ -153,8 +153,8 @@ TEST_F(InstanceSaved, SavedVisibleAndSolidFlagsOutliveTheObjectsDefaultsAndTheLa
         copy->m_Instflags |= instance == shown ? INSTANCE_ON_LAYER : 0u;
         MemoryValueStream reader = Reread(saved);
         Instance_LoadState(copy, &reader, false);
-        const uint32_t kept = INSTANCE_VISIBLE | INSTANCE_SOLID;
-        EXPECT_EQ(copy->m_Instflags & kept, instance->m_Instflags & kept);
+        const uint32_t settings = INSTANCE_VISIBLE | INSTANCE_SOLID;
+        EXPECT_EQ(copy->m_Instflags & settings, instance == hidden ? INSTANCE_VISIBLE : INSTANCE_SOLID);
         // The layer flag is the reading instance's own.
         EXPECT_EQ((copy->m_Instflags & INSTANCE_ON_LAYER) != 0, instance == shown);
     }

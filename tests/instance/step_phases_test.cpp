@@ -94,7 +94,7 @@ void Http(CInstance* self, CInstance*)
     g_mapsSeen.push_back(g_AsyncEventCurrentMap);
     // Asks for a room change: the rest still get the event.
     g_NewRoomCode = 4;
-    // Posted now, dispatched at the next step.
+    // Posted now, dispatched later in the same walk.
     if (g_mapsSeen.size() == 1) AsyncEvent_Post(9, kHttp);
 }
 void Never(CInstance* self, CInstance*) { Log("never", self); }
@@ -472,15 +472,10 @@ TEST_F(StepPhases, AsynchronousEventsReachEveryListenerWithTheirMapEvenAfterARoo
     AsyncEvent_Post(7, kHttp);
     for (int32_t subtype : kNeverDispatched) AsyncEvent_Post(8, subtype);
     AsyncEvent_ProcessRequests();
-    EXPECT_EQ(g_log, (std::vector<std::string>{"0 http 4@1", "0 http 4@2"}));
-    EXPECT_EQ(g_mapsSeen, (std::vector<int32_t>{7, 7}));
-    EXPECT_EQ(g_AsyncEventCurrentMap, -1);
-
-    // What the first event posted comes at the next step.
-    g_log.clear();
-    AsyncEvent_ProcessRequests();
-    EXPECT_EQ(g_log, (std::vector<std::string>{"0 http 4@1", "0 http 4@2"}));
+    // What the first event posted comes in the same step, after it.
+    EXPECT_EQ(g_log, (std::vector<std::string>{"0 http 4@1", "0 http 4@2", "0 http 4@1", "0 http 4@2"}));
     EXPECT_EQ(g_mapsSeen, (std::vector<int32_t>{7, 7, 9, 9}));
+    EXPECT_EQ(g_AsyncEventCurrentMap, -1);
     g_log.clear();
     AsyncEvent_ProcessRequests();
     EXPECT_TRUE(g_log.empty());

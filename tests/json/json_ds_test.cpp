@@ -67,11 +67,10 @@ TEST_F(JsonDs, DecodeWrapsWhatIsNotAnObjectUnderDefault)
     EXPECT_EQ(items->Get(0)->real, 1.0);
     EXPECT_EQ(items->Get(1)->real, 2.0);
 
-    // Values become reals: integers clamped to 32 bits, booleans 1 and 0;
-    // nested objects become marked maps.
+    // Values become reals, booleans 1 and 0; nested objects become marked maps.
     Value object = Call(F_JsonDecode, Value("{\"n\": 3000000000, \"t\": true, \"m\": {\"x\": null}}"));
     const int32_t map = RValue_RefIndex(object.get());
-    EXPECT_EQ(Find(map, "n")->real, 2147483647.0);
+    EXPECT_EQ(Find(map, "n")->real, 3000000000.0);
     EXPECT_EQ(RValue_Kind(Find(map, "t")), VALUE_REAL);
     EXPECT_EQ(Find(map, "t")->real, 1.0);
     const RValue* nested = Find(map, "m");
@@ -82,6 +81,44 @@ TEST_F(JsonDs, DecodeWrapsWhatIsNotAnObjectUnderDefault)
     // A number makes no map.
     Value none = Call(F_JsonDecode, Value(4.0));
     EXPECT_EQ(RValue_RefIndex(none.get()), -1);
+}
+
+// Integers keep their value: exact up to 2^53, the nearest real beyond, also
+// past the 64-bit range; digits in strings and reals are left as they are.
+TEST_F(JsonDs, DecodedIntegersKeepTheirValue)
+{
+    const struct {
+        const char* json;
+        double real;
+    } cases[] = {
+        {"3000000000", 3000000000.0},
+        {"-3000000000", -3000000000.0},
+        {"1700000000000", 1700000000000.0},
+        {"9007199254740993", 9007199254740992.0},
+        {"-9223372036854775808", -9223372036854775808.0},
+        {"9223372036854775807", 9223372036854775807.0},
+        {"12345678901234567890", 12345678901234567890.0},
+        {"-99999999999999999999", -99999999999999999999.0},
+        {"123456789012345678901234567890", 123456789012345678901234567890.0},
+        {"12345678901234567890.5", 12345678901234567890.5},
+        {"1.5e20", 1.5e20},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("{\"n\": ") + c.json + "}";
+        Value decoded = Call(F_JsonDecode, Value(text.c_str()));
+        const RValue* value = Find(RValue_RefIndex(decoded.get()), "n");
+        ASSERT_NE(value, nullptr) << c.json;
+        EXPECT_EQ(RValue_Kind(value), VALUE_REAL) << c.json;
+        EXPECT_EQ(value->real, c.real) << c.json;
+    }
+    // An escaped quote does not end a string; json-c also reads single-quoted ones.
+    Value strings = Call(F_JsonDecode, Value("{\"a\\\" 12345678901234567890\": \"-12345678901234567890\", "
+                                             "'b': '99999999999999999999'}"));
+    const int32_t map = RValue_RefIndex(strings.get());
+    ASSERT_NE(Find(map, "a\" 12345678901234567890"), nullptr);
+    EXPECT_STREQ(RValue_GetStringOrEmpty(Find(map, "a\" 12345678901234567890")), "-12345678901234567890");
+    ASSERT_NE(Find(map, "b"), nullptr);
+    EXPECT_STREQ(RValue_GetStringOrEmpty(Find(map, "b")), "99999999999999999999");
 }
 
 TEST_F(JsonDs, EncodeFollowsNestedMarksAndStopsAtCycles)

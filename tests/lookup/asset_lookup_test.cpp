@@ -7,13 +7,23 @@
 
 #include "runner/assets/background.h"
 #include "runner/assets/sprite.h"
+#include "runner/audio/ogg_audio.h"
+#include "runner/bindings/builtin_registry.h"
+#include "runner/core/error/error_settings.h"
 #include "runner/core/value/conversions.h"
 #include "runner/json/json_builtins.h"
 #include "runner/lookup/asset_builtins.h"
 #include "runner/lookup/asset_lookup.h"
+#include "runner/script/builtin_table.h"
 #include "runner/script/compiled_value.h"
+#include "runner/script/link_record.h"
+#include "tests/audio/audio_test_support.h"
 #include "tests/core/gc/gc_test_world.h"
+#include "tests/support/builtin_calls.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
+#include "tests/support/writer_game.h"
+#include "tools/gamedata/game_description.h"
 
 namespace asset_lookup_test {
 
@@ -119,6 +129,115 @@ TEST_F(AssetLookup, JsonNamesAssetReferences)
         ASSERT_EQ(RValue_Kind(found.get()), VALUE_REF) << ground;
         EXPECT_EQ(RValue_RefIndex(found.get()), m_ground) << ground;
     }
+}
+
+// Sounds and particle-system assets of a loaded game, found by the
+// built-ins game code calls: snd_twin shares its name with a sprite (found
+// first) and snd_shore with a tile set (found after the sounds).
+class GameAssetLookup : public test_support::RunnerTest, protected test_support::BuiltinCalls {
+protected:
+    void SetUp() override
+    {
+        ErrorSettings_SetHeadless(true);
+        m_record.varNames = m_noRows;
+        m_record.builtinRefs = m_noRows;
+        g_pLinkRecord = &m_record;
+        gamedata::GameDescription game;
+        const std::vector<uint8_t> click = audio_test_support::MakeWav(1, 1, 8000, 16, 800);
+        for (const char* file : {"snd_click.wav", "snd_twin.wav", "snd_shore.wav"}) {
+            gamedata::SoundDescription sound;
+            sound.fileName = file;
+            sound.data = click;
+            game.sounds.push_back(sound);
+        }
+        gamedata::SpriteDescription twin;
+        twin.name = "snd_twin";
+        twin.width = twin.height = 1;
+        twin.frames.resize(1);
+        twin.frames[0].pixels = {0xFFFFFFFFu};
+        game.sprites = {twin};
+        gamedata::BackgroundDescription shore;
+        shore.name = "snd_shore";
+        shore.width = shore.height = shore.tileWidth = shore.tileHeight = shore.tileColumns = 1;
+        shore.pixels = {0xFFFFFFFFu};
+        game.backgrounds = {shore};
+        gamedata::ParticleEmitterDescription emitter;
+        emitter.name = "pe_spark";
+        game.particleEmitters = {emitter};
+        gamedata::ParticleSystemDescription spark;
+        spark.name = "ps_spark";
+        spark.emitters = {0};
+        game.particleSystems = {spark};
+        gamedata::TagsDescription tags;
+        tags.tags = {"loud"};
+        tags.assets = {{2, 2, {"loud"}}, {13, 0, {"loud"}}};
+        game.tags = tags;
+        ASSERT_TRUE(test_support::LoadWriterGame(game));
+        Builtin_FreeTable();
+        BuiltinRegistry_RegisterGroups();
+    }
+    void TearDown() override
+    {
+        Builtin_FreeTable();
+        test_support::ReleaseGame();
+    }
+
+    // The (kind, index) pairs of an array of asset references.
+    std::vector<std::pair<int32_t, int32_t>> RefsOf(const char* name, std::vector<test_support::BuiltinArg> args)
+    {
+        Value array = Call(name, std::move(args));
+        std::vector<std::pair<int32_t, int32_t>> refs;
+        if (RValue_Kind(array.get()) != VALUE_ARRAY) return refs;
+        for (int32_t i = 0; i < array->arr->m_length; ++i) {
+            const RValue* ref = &array->arr->m_pItems[i];
+            refs.emplace_back(static_cast<int32_t>(RValue_RefType(ref) & 0xFFu), RValue_RefIndex(ref));
+        }
+        return refs;
+    }
+
+    OVCLinkRecord m_record{};
+    OVCVarRow* m_noRows[1] = {nullptr};
+};
+
+TEST_F(GameAssetLookup, SoundsAndParticleSystemsAreFoundCountedAndListed)
+{
+    const struct {
+        const char* name;
+        int32_t kind;
+        int32_t index;
+    } cases[] = {
+        {"snd_click", 2, 0},  {"snd_twin", 1, 0},  // sprites come before sounds
+        {"snd_shore", 2, 2},                       // sounds come before tile sets
+        {"ps_spark", 13, 0},                       // particle systems come last
+        {"pe_spark", -1, -1},
+    };
+    for (const auto& c : cases) {
+        Value ref = Call("asset_get_index", {Value(c.name)});
+        EXPECT_EQ(Num("asset_get_type", {Value(c.name)}), c.kind) << c.name;
+        if (c.index < 0) {
+            EXPECT_EQ(RValue_ToReal(ref.get()), -1.0) << c.name;
+            continue;
+        }
+        ASSERT_EQ(RValue_Kind(ref.get()), VALUE_REF) << c.name;
+        EXPECT_EQ(RValue_RefType(ref.get()), ASSET_REF_MARKER | static_cast<uint32_t>(c.kind)) << c.name;
+        EXPECT_EQ(RValue_RefIndex(ref.get()), c.index) << c.name;
+    }
+
+    // Streams take ids of their own range, listed after the sound assets.
+    ASSERT_EQ(Audio_CreateStreamRecord("music.ogg"), 300000);
+    using Refs = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(RefsOf("asset_get_ids", {2}), (Refs{{2, 0}, {2, 1}, {2, 2}, {2, 300000}}));
+    EXPECT_EQ(RefsOf("asset_get_ids", {13}), (Refs{{13, 0}}));
+
+    // Tags and JSON names reach both kinds through the same lookups.
+    EXPECT_EQ(Num("asset_has_tags", {Value("snd_shore"), Value("loud")}), 1.0);
+    EXPECT_EQ(Num("asset_has_tags", {Value("ps_spark"), Value("loud")}), 1.0);
+    EXPECT_EQ(RefsOf("tag_get_asset_ids", {Value("loud"), 2}), (Refs{{2, 2}}));
+    Value text = Call("json_stringify", {Call("asset_get_index", {Value("snd_click")})});
+    EXPECT_STREQ(RValue_GetStringOrEmpty(text.get()), "\"@ref sound(snd_click)\"");
+    Value back = Call("json_parse", {Value("\"@ref sound(snd_shore)\"")});
+    ASSERT_EQ(RValue_Kind(back.get()), VALUE_REF);
+    EXPECT_EQ(RValue_RefIndex(back.get()), 2);
 }
 
 }  // namespace asset_lookup_test

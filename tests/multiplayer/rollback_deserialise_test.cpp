@@ -186,6 +186,46 @@ TEST_F(RollbackDeserialise, ContentsOfAnObjectKindThatCannotBeMadeAreSkipped)
     EXPECT_EQ(Get(value.obj, "after")->real, 2.0);
 }
 
+TEST_F(RollbackDeserialise, AReferenceToAnObjectNeverReadIsReported)
+{
+    // A struct whose variable refers again to RefID 7, which nothing recorded.
+    RollbackBytes bytes;
+    bytes.U32(VALUE_OBJECT);
+    bytes.S32(0);
+    bytes.S32(OBJECT_KIND_STRUCT);
+    bytes.U8(ROLLBACK_REF_FIRST);
+    bytes.S32(0);
+    bytes.S32(2);
+    bytes.Text("again");
+    bytes.U32(VALUE_OBJECT);
+    bytes.S32(0);
+    bytes.S32(OBJECT_KIND_STRUCT);
+    bytes.U8(ROLLBACK_REF_AGAIN);
+    bytes.S32(7);
+    bytes.Text("after");
+    bytes.U32(VALUE_REAL);
+    bytes.F64(2.0);
+
+    EXPECT_EQ(ErrorOf([&] {
+                  RollbackReader in(bytes.Bytes().data(), bytes.Size());
+                  RollbackReadContext context({});
+                  RValue value;
+                  RollbackState_ReadValue(&context, &in, nullptr, nullptr, &value);
+              }),
+              "RefID 7 has no object (malformed input?).");
+
+    // With errors suppressed the read goes on; the reference stays empty.
+    ErrorSuppressScope suppressed;
+    RollbackReader in(bytes.Bytes().data(), bytes.Size());
+    RollbackReadContext context({});
+    RValue value;
+    ASSERT_TRUE(RollbackState_ReadValue(&context, &in, nullptr, nullptr, &value));
+    EXPECT_TRUE(g_ErrorPending);
+    EXPECT_EQ(in.Left(), 0u);
+    EXPECT_EQ(RValue_Kind(Get(value.obj, "again")), VALUE_UNDEFINED);
+    EXPECT_EQ(Get(value.obj, "after")->real, 2.0);
+}
+
 TEST_F(RollbackDeserialise, TruncatedOrOutOfRangeInputIsRefused)
 {
     CInstance* a = Make();

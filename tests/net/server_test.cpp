@@ -1,5 +1,6 @@
 // Servers: limits, the connect handshake as a plain peer sees it, refusal
-// beyond the maximum, raw servers, and the client's handshake timeout.
+// beyond the maximum, raw servers, bursts of connections, and the client's
+// handshake timeout.
 #include <sys/resource.h>
 
 #include "tests/net/socket_test_support.h"
@@ -93,6 +94,36 @@ TEST_F(Servers, ARawServerAnnouncesAtAcceptAndSendsNoGreeting)
     char byte = 0;
     EXPECT_EQ(recv(peer.Handle(), &byte, 1, MSG_DONTWAIT), -1);
     EXPECT_EQ(errno, EAGAIN);
+}
+
+// Clients connecting all at once wait in the system's queue, and the next
+// step takes every one of them.
+TEST_F(Servers, OneStepTakesEveryConnectionThatWaits)
+{
+    const int32_t server = Server(true, 100);
+    std::vector<Peer> peers;
+    std::vector<pollfd> connecting;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(ServerPort(server));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 40; ++i) {
+        const int handle = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        peers.emplace_back(handle);
+        connecting.push_back(pollfd{handle, POLLOUT, 0});
+    }
+    // Every connection is made before the server's next step (two seconds at most).
+    size_t made = 0;
+    for (int waited = 0; waited < 200 && made < connecting.size(); ++waited) {
+        poll(connecting.data(), connecting.size(), 10);
+        made = static_cast<size_t>(std::count_if(connecting.begin(), connecting.end(),
+                                                 [](const pollfd& entry) { return entry.revents == POLLOUT; }));
+    }
+    ASSERT_EQ(made, connecting.size());
+    Step();
+    EXPECT_EQ(EventsOfType(1).size(), 40u);
+    EXPECT_EQ(Socket_Slot(server)->server->m_clientCount, 40);
 }
 
 TEST_F(Servers, AGreetingThatNeverComesTimesOut)

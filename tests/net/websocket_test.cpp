@@ -198,6 +198,29 @@ TEST_F(WebSocketServer, AFrameAnnouncingMoreThanTheLimitDropsTheConnection)
     EXPECT_TRUE(peer.SeesClose());
 }
 
+// On a raw server an empty message is a message; a close frame is answered
+// with one, and the connection ends at once.
+TEST_F(WebSocketServer, ARawConnectionPassesEmptyMessagesAndAnswersAClose)
+{
+    const int32_t server = WsServer(true);
+    Peer peer = Join(server);
+    ASSERT_TRUE(peer.Send(Bytes(Request(kGoodHeaders))));
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(1); }));
+    const std::string response = peer.Receive(129);
+    ASSERT_TRUE(response.ends_with("\r\n\r\n")) << response;
+
+    ASSERT_TRUE(peer.Send(ClientFrame(WS_OPCODE_TEXT, {})));
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(3); })) << m_console.text;
+    EXPECT_EQ(EventsOfType(3)[0]["size"], "0");
+    EXPECT_EQ(EventsOfType(3)[0]["message_type"], "2");
+
+    ASSERT_TRUE(peer.Send(ClientFrame(WS_OPCODE_CLOSE, {0x03, 0xe8})));
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(2); }));
+    EXPECT_EQ(peer.Receive(4), ServerFrame(WS_OPCODE_CLOSE, "\x03\xe8"));
+    EXPECT_TRUE(peer.SeesClose());
+    EXPECT_TRUE(ConsoleHas("Connection closed, error code 1000.\n"));
+}
+
 TEST_F(WebSocketServer, OwnClientTalksToOwnServer)
 {
     const int32_t server = WsServer();

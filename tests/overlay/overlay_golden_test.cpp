@@ -1,11 +1,13 @@
 // Golden images of the overlay drawn on the OpenGL device: the menu bar
-// with the FPS and Log windows, and a debug view with a slider and a
-// drop-down. The frame clock and the frame time are fixed.
+// with the FPS and Log windows, a debug view with a slider and a
+// drop-down, and the Memory window's labelled graphs. The frame clock, the
+// frame time and the heap's figures are fixed.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
 #include <vector>
 
+#include "runner/core/gc/gc.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/variable_names.h"
@@ -24,11 +26,19 @@ constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 360;
 int64_t g_now = 0;
 int64_t Clock() { return g_now; }
+int32_t g_height = kHeight;
 
 void Size(int32_t* width, int32_t* height)
 {
     *width = kWidth;
-    *height = kHeight;
+    *height = g_height;
+}
+// The heap grows by a megabyte a frame from 8 MB; 2 MB stay free.
+int64_t g_heapFrame = 0;
+void Heap(int64_t* allocated, int64_t* available)
+{
+    *allocated = (8 + g_heapFrame++) << 20;
+    *available = int64_t{2} << 20;
 }
 void Mouse(float* x, float* y) { *x = *y = -100.0f; }
 bool NoKey(int32_t) { return false; }
@@ -39,7 +49,7 @@ protected:
     void SetUp() override
     {
         GraphicsTest::SetUp();
-        static constexpr OverlayPlatform kPlatform = {Size, Mouse, NoKey, NoKey, Delta};
+        static constexpr OverlayPlatform kPlatform = {Size, Mouse, NoKey, NoKey, Delta, Heap};
         Overlay_SetPlatform(&kPlatform);
         Overlay_DestroyContext();
         Overlay_InstallHooks();
@@ -48,7 +58,9 @@ protected:
         DebugOverlay_SetTimerClock(Clock);
         Overlay_ClearLog();
         g_now = 0;
-        Start(RenderDeviceKind::OpenGL, kWidth, kHeight);
+        g_heapFrame = 0;
+        g_height = Height();
+        Start(RenderDeviceKind::OpenGL, kWidth, g_height);
     }
     void TearDown() override
     {
@@ -83,10 +95,18 @@ protected:
 
     static std::vector<uint32_t> ReadFrame()
     {
-        std::vector<uint32_t> pixels(static_cast<size_t>(kWidth * kHeight), 0xDEADBEEFu);
-        EXPECT_EQ(GR_D3D_Device->ReadPixels(FrameTarget_Texture(), 0, 0, kWidth, kHeight, pixels.data(), 0), RENDER_OK);
+        std::vector<uint32_t> pixels(static_cast<size_t>(kWidth * g_height), 0xDEADBEEFu);
+        EXPECT_EQ(GR_D3D_Device->ReadPixels(FrameTarget_Texture(), 0, 0, kWidth, g_height, pixels.data(), 0),
+                  RENDER_OK);
         return pixels;
     }
+    virtual int32_t Height() const { return kHeight; }
+};
+
+// Tall enough for both of the Memory window's graphs.
+class OverlayGoldenTall : public OverlayGolden {
+protected:
+    int32_t Height() const override { return 720; }
 };
 
 TEST_F(OverlayGolden, MenuBarWithTheFpsAndLogWindows)
@@ -117,6 +137,19 @@ TEST_F(OverlayGolden, DebugViewWithASliderAndADropDown)
     DebugView_DeleteAll();
     DbgRef_FreeAll();
     RValue_Free(&holder);
+}
+
+// Both graphs name their axes: frames across, megabytes and objects up.
+TEST_F(OverlayGoldenTall, MemoryWindowWithLabelledGraphs)
+{
+    g_GCStatsValid = false;
+    g_GCAutomatic = true;
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN | OVERLAY_FLAG_MEMORY);
+    Frames(1);
+    ImGui::SetWindowPos("Memory", ImVec2(20, -22));
+    ImGui::SetWindowSize("Memory", ImVec2(600, 744));
+    Frames(100);
+    golden::Expect("overlay_memory", ReadFrame(), kWidth, g_height);
 }
 
 }  // namespace overlay_golden_test

@@ -123,7 +123,7 @@ TEST_F(ParticleBuiltins, StreamNumbersAreTruncatedBeforeTheNumberRules)
     }
 }
 
-TEST_F(ParticleBuiltins, DirectCreationCountsAndComplains)
+TEST_F(ParticleBuiltins, DirectCreationCountsAndChecksItsType)
 {
     const qwl::Value type = Call("part_type_create", {});
     const qwl::Value ps = Call("part_system_create", {});
@@ -132,10 +132,46 @@ TEST_F(ParticleBuiltins, DirectCreationCountsAndComplains)
     Call("part_particles_create", {ps, 5, 5, type, 3});
     Call("part_particles_create_colour", {ps, 5, 5, type, 0xFF, 2});
     EXPECT_EQ(Num("part_particles_count", {ps}), 5);
-    TakeConsole();
-    Call("part_particles_create", {ps, 5, 5, 9, 3});
-    EXPECT_EQ(TakeConsole(), "part_particles_create :: particle type does not exist!\n");
+    // The type argument of direct creation, bursts and streams is a checked reference.
+    const qwl::Value e = Call("part_emitter_create", {ps});
+    const struct {
+        const char* name;
+        std::vector<BuiltinArg> args;
+        const char* message;
+    } cases[] = {
+        {"part_particles_create", {ps, 5, 5, 9, 3},
+         "part_particles_create argument 4 invalid reference to (particle type) - requested 9 max is 1"},
+        {"part_particles_create_colour", {ps, 5, 5, 9, 0xFF, 3},
+         "part_particles_create_colour argument 4 invalid reference to (particle type) - requested 9 max is 1"},
+        {"part_emitter_burst", {ps, e, 9, 3},
+         "part_emitter_burst argument 3 invalid reference to (particle type) - requested 9 max is 1"},
+        {"part_emitter_stream", {ps, e, -1, 3},
+         "part_emitter_stream argument 3 invalid reference to (particle type) - requested -1 max is 1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.name, c.args), c.message) << c.name;
     EXPECT_EQ(Num("part_particles_count", {ps}), 5);
+}
+
+TEST_F(ParticleBuiltins, RgbComponentsOutsideAByteWrapWhileHsvOnesAreClamped)
+{
+    const qwl::Value ps = Call("part_system_create", {});
+    const struct {
+        const char* setter;
+        int32_t values[6];
+        uint32_t colour;
+    } cases[] = {
+        {"part_type_colour_rgb", {300, 300, 0, 0, -1, -1}, 44u | 255u << 16},  // 300 keeps its low byte, -1 is 255
+        {"part_type_colour_hsv", {0, 0, 0, 0, 300, 300}, 0xFFFFFFu},          // value 300 is held at 255
+    };
+    for (const auto& c : cases) {
+        const qwl::Value type = Call("part_type_create", {});
+        std::vector<BuiltinArg> args{type};
+        for (const int32_t v : c.values) args.emplace_back(v);
+        Call(c.setter, args);
+        Call("part_particles_clear", {ps});
+        Call("part_particles_create", {ps, 5, 5, type, 1});
+        EXPECT_EQ(ParticleSystem_Get(ps.get()->v32)->emitters[0]->particles[0].colour, c.colour) << c.setter;
+    }
 }
 
 TEST_F(ParticleBuiltins, InfoOfASystemWithoutAnAsset)
@@ -147,7 +183,9 @@ TEST_F(ParticleBuiltins, InfoOfASystemWithoutAnAsset)
     const qwl::Value kept = Call("part_emitter_create", {ps});
     Call("part_emitter_stream", {ps, kept, type, 1});
     const qwl::Value orphan = Call("part_emitter_create", {ps});
-    Call("part_emitter_stream", {ps, orphan, 99, 1});  // a type slot that names nothing
+    const qwl::Value gone = Call("part_type_create", {});
+    Call("part_emitter_stream", {ps, orphan, gone, 1});
+    Call("part_type_destroy", {gone});  // the emitter's type slot now names nothing
     const qwl::Value info = Call("particle_get_info", {ps});
     ASSERT_EQ(RValue_Kind(info.get()), VALUE_OBJECT);
     const RValue* name = Member(info, "name");
@@ -161,7 +199,7 @@ TEST_F(ParticleBuiltins, InfoOfASystemWithoutAnAsset)
     OVObjectBase* first = OVObjectBase_FindMember(emitters->arr->m_pItems[0].obj, "parttype")->obj;
     EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(first, "life_max")), 9);
     OVObjectBase* second = OVObjectBase_FindMember(emitters->arr->m_pItems[1].obj, "parttype")->obj;
-    EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(second, "ind")), 99);
+    EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(second, "ind")), gone.get()->v32);
     EXPECT_FALSE(OVObjectBase_HasVar(second, "life_max"));
     EXPECT_TRUE(OVObjectBase_HasVar(first, "additive"));
     // part_system_get_info gives the same struct.

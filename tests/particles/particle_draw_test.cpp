@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "runner/assets/skeleton_sprite.h"
 #include "runner/assets/sprite.h"
 #include "runner/core/random.h"
 #include "runner/draw/sprite/sprite_draw.h"
@@ -23,6 +25,7 @@
 #include "runner/particles/particle_systems.h"
 #include "runner/particles/particle_types.h"
 #include "runner/room/layer.h"
+#include "runner/skeleton/skeleton_data.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
 #include "tests/support/golden_image.h"
 
@@ -30,12 +33,14 @@ namespace particle_draw_test {
 
 struct SpriteCall {
     float image, x, y, worldX;
+    float screenX, screenY;  // (x, y) through the world matrix
 };
 std::vector<SpriteCall> g_spriteCalls;
 
 void RecordSprite(const CSprite*, float image, float x, float y, float, float, float, uint32_t, float)
 {
-    g_spriteCalls.push_back({image, x, y, Graphics::WorldMatrix()[12]});
+    const float* m = Graphics::WorldMatrix();
+    g_spriteCalls.push_back({image, x, y, m[12], x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13]});
 }
 
 class ParticleDraw : public BatcherTest {
@@ -250,6 +255,15 @@ TEST_F(ParticleDraw, EachDrawAdvancesAnAnimatedSpriteByOneImage)
     ParticleEmitter_Get(m_system, 0)->particles[0].age = 50;
     ParticleSystem_Draw(m_system, 0xFFFFFF, 1.0f);
     EXPECT_EQ(g_spriteCalls.back().image, 2.0f);  // 50 * 4 / 100
+    // A skeleton sprite's images are endless: its first animation's duration is spread instead.
+    CSprite* sprite = Sprite_Get(ParticleType_Get(t)->sprite);
+    sprite->kind = SPRITE_KIND_SKELETON;
+    sprite->skeleton = new CSkeletonSprite();
+    sprite->skeleton->data = new SkelSkeletonData();
+    sprite->skeleton->data->animations.push_back(std::make_unique<SkelAnimation>());
+    sprite->skeleton->data->animations[0]->duration = 2.5f;
+    ParticleSystem_Draw(m_system, 0xFFFFFF, 1.0f);
+    EXPECT_EQ(g_spriteCalls.back().image, 1.25f);  // 50 * 2.5 / 100
 }
 
 TEST_F(ParticleDraw, GlobalSpaceDrawsWithIdentityAndLocalSpaceFollowsWorldAndOrigin)
@@ -290,6 +304,23 @@ TEST_F(ParticleDraw, ALayerElementDrawsItsSystemInItsPlacementWhenDrawnAutomatic
     ASSERT_EQ(g_spriteCalls.size(), 1u);
     EXPECT_EQ(g_spriteCalls[0].worldX, 7.0f);
     EXPECT_EQ(Graphics::WorldMatrix()[12], 0.0f);
+
+    // The system's angle adds to the element's, and the particles scale and
+    // turn about the system's position before the element moves them: the
+    // particle 10, 10 from the origin (5, 3) becomes 20, 10 at x scale 2,
+    // then 10, -20 a quarter turn anticlockwise on screen.
+    ParticleSystem_SetAutoDraw(m_system, true);
+    ParticleSystem_SetPosition(m_system, 5, 3);
+    ParticleSystem_SetAngle(m_system, 60);
+    element.angle = 30.0f;
+    element.xscale = 2.0f;
+    Particle_DrawLayerElement(&element);
+    ASSERT_EQ(g_spriteCalls.size(), 2u);
+    EXPECT_NEAR(g_spriteCalls[1].screenX, 5.0f + 7.0f + 10.0f, 1e-4f);
+    EXPECT_NEAR(g_spriteCalls[1].screenY, 3.0f - 20.0f, 1e-4f);
+    const float* stored = ParticleSystem_Get(m_system)->matrix;
+    EXPECT_NEAR(stored[1], -2.0f, 1e-6f);
+    EXPECT_NEAR(stored[4], 1.0f, 1e-6f);
 }
 
 }  // namespace particle_draw_test

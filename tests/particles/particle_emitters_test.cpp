@@ -57,6 +57,20 @@ TEST_F(ParticleEmitters, NumberRulesGiveTheirCounts)
     }
 }
 
+// A stream whose type was destroyed makes no particle but still draws two
+// placements a particle, so a seeded game's later numbers stay the same.
+TEST_F(ParticleEmitters, AnEmissionOfAMissingTypeStillDrawsItsPlacements)
+{
+    ParticleType_Destroy(m_type);
+    Random_Seed(5);
+    ParticleEmitter_Emit(m_system, m_emitter, 0, 0, 100, 100, 0, 0, m_type, 3.0f);
+    const double after = Random_Real(1.0);
+    EXPECT_EQ(Emitter()->count, 0);
+    Random_Seed(5);
+    for (int32_t i = 0; i < 6; ++i) Random_Real(1.0);
+    EXPECT_EQ(after, Random_Real(1.0));
+}
+
 TEST_F(ParticleEmitters, PlacementsStayInsideTheirShapes)
 {
     const float x = 40, y = 10, w = 100, h = 50;

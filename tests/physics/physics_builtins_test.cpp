@@ -268,10 +268,9 @@ TEST_F(PhysicsBuiltins, CreatingTheWorldTwiceKeepsItsBodies)
     EXPECT_EQ(g_RunRoom->m_pPhysicsWorld, world);
     EXPECT_EQ(world->Kit()->GetBodyCount(), bodies);
     EXPECT_FLOAT_EQ(world->m_metresPerPixel, 0.05f);
-    // Every position is divided by the scale: none that is not above 0.
-    EXPECT_NE(ErrorOf("physics_world_create", nullptr, {0}), "");
-    EXPECT_NE(ErrorOf("physics_world_create", nullptr, {-1}), "");
-    EXPECT_FLOAT_EQ(world->m_metresPerPixel, 0.05f);
+    // Any scale is taken as it comes.
+    EXPECT_EQ(ErrorOf("physics_world_create", nullptr, {-1}), "");
+    EXPECT_FLOAT_EQ(world->m_metresPerPixel, -1.0f);
     Num("physics_world_update_iterations", nullptr, {4});
     EXPECT_EQ(world->m_iterations, 4);
     WithoutWorld([&] { EXPECT_EQ(ErrorOf("physics_world_gravity", nullptr, {0, 1}), kNoWorld); });
@@ -306,6 +305,16 @@ TEST_F(PhysicsBuiltins, GroupsAreMadeAndReadThroughTheBuiltins)
     EXPECT_EQ(Num("physics_particle_group_end", nullptr, {}), 0.0);
 }
 
+TEST_F(PhysicsBuiltins, AGroupEndedWithoutAShapeIsAnEmptyGroup)
+{
+    Num("physics_particle_group_begin", nullptr, {0, 0, 100, 100, 0, 0, 0, 0, 0xFF, 1, 1, 0});
+    EXPECT_EQ(Num("physics_particle_group_end", nullptr, {}), 0.0);
+    EXPECT_EQ(Num("physics_particle_group_count", nullptr, {0}), 0.0);
+    EXPECT_EQ(Num("physics_particle_group_get_x", nullptr, {0}), 100.0);
+    EXPECT_EQ(Num("physics_particle_group_end", nullptr, {}), 1.0);
+    EXPECT_EQ(Num("physics_particle_count", nullptr, {}), 0.0);
+}
+
 TEST_F(PhysicsBuiltins, OneParticleExportTakesItsThreeArguments)
 {
     int32_t id = -1;
@@ -329,7 +338,7 @@ TEST_F(PhysicsBuiltins, OneParticleExportTakesItsThreeArguments)
         error = OVQWLException_GetMessage(exception);
         RValue_Release(&exception.value);
     }
-    EXPECT_NE(error.find("3 arguments"), std::string::npos) << error;
+    EXPECT_EQ(error, "physics_particle_get_data_particle() - wrong number of arguments");
 
     const double buffer = Num("buffer_create", nullptr, {16, 1, 1});
     EXPECT_EQ(Num("physics_particle_get_data_particle", nullptr, {0, buffer, 0x10}), -1.0);
@@ -340,13 +349,14 @@ TEST_F(PhysicsBuiltins, OneParticleExportTakesItsThreeArguments)
               0u);
 }
 
-TEST_F(PhysicsBuiltins, ARegionPolygonOfFewerThanThreePointsIsRefusedBeforeTheKit)
+TEST_F(PhysicsBuiltins, ARegionPolygonOfFewerThanThreePointsFailsTheKitsCheck)
 {
     Num("physics_particle_create", nullptr, {0, 15, 5, 0, 0, 0xFF, 1, 0});
     const double list = Num("ds_list_create", nullptr, {});
+    // Five values make two points.
     for (const double v : {0.0, 0.0, 20.0, 0.0, 20.0}) Num("ds_list_add", nullptr, {list, v});
-    const std::string error = ErrorOf("physics_particle_delete_region_poly", nullptr, {list});
-    EXPECT_NE(error.find("at least 3 points"), std::string::npos) << error;
+    EXPECT_EQ(ErrorOf("physics_particle_delete_region_poly", nullptr, {list}),
+              "3 <= count && count <= b2_maxPolygonVertices ");
     EXPECT_EQ(ErrorOf("physics_particle_delete_region_poly", nullptr, {list + 5}),
               "Data structure with index does not exist.");
     Num("ds_list_add", nullptr, {list, 20.0});  // (0,0) (20,0) (20,20)

@@ -95,11 +95,10 @@ TEST_F(PhysicsParticles, GroupShapesFillTheirLattice)
     for (const auto& [x, y] : Positions(world, circle)) EXPECT_LE(std::hypot(x - 100, y - 100), 6.01f);
 }
 
-TEST_F(PhysicsParticles, AGroupWithoutShapeOrWithTooFewPointsIsRefused)
+TEST_F(PhysicsParticles, AGroupWithTooFewPointsOrTooLargeALatticeIsRefused)
 {
     CPhysicsWorld* world = World();
     Begin(world, 0, 0);
-    EXPECT_NE(ErrorOf([&] { world->EndParticleGroup(); }), "");
     world->SetParticleGroupPolygon();
     world->AddParticleGroupPoint(0, 0);
     world->AddParticleGroupPoint(10, 0);

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/window/message_box.h"
+#include "runner/core/command_line.h"
 #include "runner/rollback/rollback_log.h"
 #include "runner/rollback/rollback_sync.h"
 
@@ -99,6 +101,43 @@ TEST(RollbackLogDeathTest, FailedAssertionEndsWithAnErrorCode)
                 "Assertion: new_size @ multiplayer/lib/game_input:15 \\(pid:[0-9]+\\)");
     EXPECT_EXIT(GameInput_Init(&record, nullptr, 31), testing::ExitedWithCode(EXIT_FAILURE),
                 "new_size <= GAMEINPUT_MAX_BYTES \\* GAMEINPUT_MAX_PLAYERS @ multiplayer/lib/game_input:16");
+}
+
+// A box form that tells the death test's parent, through standard error,
+// what it was asked to show.
+class TellingBox final : public MessageBoxForm {
+public:
+    int32_t Show(const MessageBoxRequest& request) override
+    {
+        std::fprintf(stderr, "box [%s] warning=%d buttons=%d: %s\n", request.title, request.warning ? 1 : 0,
+                     request.buttonCount, request.text);
+        return 0;
+    }
+    bool SetClipboardText(const char*) override { return true; }
+};
+
+TEST(RollbackLogDeathTest, TheAssertionIsShownInAMessageBoxAndStillFails)
+{
+    const auto failWithBox = [] {
+        static TellingBox box;
+        MessageBox_SetForm(&box);
+        g_RunnerOptions.headless = false;
+        GameInput record;
+        GameInput_Init(&record, nullptr, 0);
+    };
+    EXPECT_EXIT(failWithBox(), testing::ExitedWithCode(EXIT_FAILURE),
+                "^box \\[GGPO Assertion Failed\\] warning=1 buttons=1: Assertion: new_size @ "
+                "multiplayer/lib/game_input:15 \\(pid:[0-9]+\\)\n$");
+    // Headless, the line goes to standard error and no box is asked for.
+    const auto failHeadless = [] {
+        static TellingBox box;
+        MessageBox_SetForm(&box);
+        g_RunnerOptions.headless = true;
+        GameInput record;
+        GameInput_Init(&record, nullptr, 0);
+    };
+    EXPECT_EXIT(failHeadless(), testing::ExitedWithCode(EXIT_FAILURE),
+                "^GGPO Assertion Failed: Assertion: new_size @ multiplayer/lib/game_input:15 \\(pid:[0-9]+\\)\n$");
 }
 
 TEST(RollbackLog, BreakWithoutADebuggerIsLoggedAndReturns)

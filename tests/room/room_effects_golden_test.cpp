@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/compiled_code/compiled_code.h"
+#include "tests/support/filter_shaders.h"
 #include "tests/support/runner_frame.h"
 
 namespace room_effects_golden_test {
@@ -18,31 +19,6 @@ void LinkEffectsGame(OVCLinkRecord* record)
     record->scripts = nullptr;
     record->stackTraceHead = &g_StackTraceHead;
 }
-
-constexpr const char* kVertex =
-    "#version 330 core\n"
-    "uniform mat4 qw_Matrices[5];\n"
-    "in vec3 in_Position;\n"
-    "in vec4 in_Color;\n"
-    "in vec2 in_TexCoord;\n"
-    "out vec2 v_TexCoord;\n"
-    "void main()\n"
-    "{\n"
-    "    gl_Position = qw_Matrices[4] * vec4(in_Position, 1.0);\n"
-    "    v_TexCoord = in_TexCoord;\n"
-    "}\n";
-
-// Colours turned round within their alpha, so premultiplied pixels stay so.
-constexpr const char* kInvertPixel =
-    "#version 330 core\n"
-    "uniform sampler2D qw_BaseTexture;\n"
-    "in vec2 v_TexCoord;\n"
-    "out vec4 out_Colour;\n"
-    "void main()\n"
-    "{\n"
-    "    vec4 c = texture(qw_BaseTexture, v_TexCoord);\n"
-    "    out_Colour = vec4(c.a - c.rgb, c.a);\n"
-    "}\n";
 
 // A 16 x 16 sprite of one colour.
 gamedata::SpriteDescription Block(const char* name, uint32_t colour)
@@ -78,12 +54,7 @@ gamedata::GameDescription EffectsGame()
     game.header.windowWidth = 96;
     game.header.windowHeight = 48;
     game.header.gameSpeed = 60.0f;
-    gamedata::ShaderDescription shader;
-    shader.name = "fx_invert_shader";
-    shader.vertex = kVertex;
-    shader.pixel = kInvertPixel;
-    shader.attributes = {"in_Position", "in_Color", "in_TexCoord"};
-    game.shaders = {shader};
+    game.shaders = {test_support::InvertFilterShader("fx_invert")};
     game.sprites = {Block("spr_green", 0xFF00C000u), Block("spr_blue", 0xFFC00000u)};
 
     gamedata::RoomDescription room;

@@ -10,6 +10,7 @@
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/run_flags.h"
+#include "runner/debug/debugger_link.h"
 #include "runner/core/value/conversions.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/events/event_types.h"
@@ -29,6 +30,7 @@
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/game_link.h"
 #include "runner/shell/room_switch.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tools/gamedata/game_description.h"
@@ -157,7 +159,7 @@ protected:
         ErrorSettings_SetHeadless(true);
         Builtin_FreeTable();
         GameLink_Bind(SwitchLink);
-        const std::vector<uint8_t> bytes = gamedata::WriteGameData(SwitchGame());
+        const std::vector<uint8_t> bytes = gamedata::WriteGameData(Game());
         auto* data = static_cast<uint8_t*>(MM_Alloc(bytes.size()));
         std::memcpy(data, bytes.data(), bytes.size());
         const auto size = static_cast<uint32_t>(bytes.size());
@@ -179,6 +181,8 @@ protected:
         GameLink_Release();
         Builtin_FreeTable();
     }
+
+    virtual gamedata::GameDescription Game() { return SwitchGame(); }
 
     // The log since the last call.
     static std::vector<std::string> Log()
@@ -362,6 +366,61 @@ TEST_F(RoomSwitching, AnErrorInARoomsCreationCodeNamesTheRoom)
     g_ErrorsThrow = throwing;
     const std::string report = g_LastErrorText != nullptr ? g_LastErrorText->Text() : "";
     EXPECT_EQ(report.rfind("FATAL ERROR in Room Creation Code for room rm_failing\n", 0), 0u) << report;
+}
+
+// A debugger to be waited for holds the start before its first room; the
+// room is entered once the debugger lets the game go.
+TEST_F(RoomSwitching, AStartWaitingForADebuggerEntersNoRoomUntilReleased)
+{
+    g_DebugLinkHooks.serviceServer = [] {};
+    g_DebugLink.waitAtStart = true;
+    Run_StartGame();
+    EXPECT_EQ(g_RunRoom, nullptr);
+    EXPECT_TRUE(Log().empty());
+    EXPECT_FALSE(Run_ResumeHeldStart());
+
+    g_DebugLink.waitAtStart = false;
+    EXPECT_TRUE(Run_ResumeHeldStart());
+    EXPECT_EQ(g_CurrentRoomIndex, RM_START);
+    EXPECT_EQ(Log().back(), "RoomStart 100004");
+    EXPECT_FALSE(Run_ResumeHeldStart());
+    DebugLink_Reset();
+}
+
+// The switching game with an extension whose initialisation cannot be found.
+class RoomSwitchingWithoutExtension : public RoomSwitching {
+protected:
+    gamedata::GameDescription Game() override
+    {
+        gamedata::GameDescription game = SwitchGame();
+        gamedata::ExtensionPackageDescription package;
+        package.name = "missing";
+        gamedata::ExtensionFileDescription file;
+        file.fileName = "missing.qwl";
+        file.initName = "nowhere";
+        file.finalName = "";
+        package.files = {file};
+        game.extensions = {package};
+        return game;
+    }
+};
+
+TEST_F(RoomSwitchingWithoutExtension, AnExtensionThatCannotStartLeavesTheGameWithoutARoom)
+{
+    test_support::CapturingConsole output;
+    tagIConsole* saved = g_OutputConsole;
+    g_OutputConsole = &output;
+    const bool throwing = g_ErrorsThrow;
+    g_ErrorsThrow = false;
+    Run_StartGame();
+    g_ErrorsThrow = throwing;
+    g_OutputConsole = saved;
+    EXPECT_EQ(g_RunRoom, nullptr);
+    EXPECT_TRUE(Log().empty());
+    EXPECT_NE(output.text.find("Done ObjectLists\n"), std::string::npos);
+    EXPECT_EQ(output.text.find("Done Extension_Initialize"), std::string::npos) << output.text;
+    const std::string report = g_LastErrorText != nullptr ? g_LastErrorText->Text() : "";
+    EXPECT_NE(report.find("Could not locate initialization function nowhere"), std::string::npos) << report;
 }
 
 }  // namespace

@@ -2,15 +2,21 @@
 // background, and the entries extraction refuses.
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <zlib.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "runner/buffers/buffer_table.h"
 #include "runner/core/job_manager.h"
 #include "runner/saveload/zip_archive.h"
 #include "tests/saveload/saveload_support.h"
@@ -61,6 +67,7 @@ protected:
         ASSERT_EQ(zip_close(archive), 0);
     }
     static std::string Quote(const std::string& path) { return "'" + path + "'"; }
+    static OVZipFile* ZipOf(qwl::Value zip) { return static_cast<OVZipFile*>(zip->obj); }
 
     std::unique_ptr<JobManager> m_jobs;
     JobManager* m_savedJobs = nullptr;
@@ -95,6 +102,132 @@ TEST_F(ZipArchives, ASaveReadsBackInOtherToolsAndInBothExtractions)
     EXPECT_EQ(log.Seen()[1]["id"], std::to_string(static_cast<int>(later)));
     EXPECT_EQ(log.Seen()[1]["status"], "0");
     EXPECT_EQ(SaveText("later/deep/c.txt"), std::string(5000, 'c'));
+}
+
+// Little-endian fields of an archive's bytes.
+struct Fields {
+    const std::string& bytes;
+    uint32_t U16(size_t at) const { return Byte(at) | Byte(at + 1) << 8; }
+    uint32_t U32(size_t at) const { return U16(at) | U16(at + 2) << 16; }
+    uint32_t Byte(size_t at) const { return at < bytes.size() ? static_cast<uint8_t>(bytes[at]) : 0xFFFF; }
+};
+
+std::string Inflated(const std::string& raw, size_t size)
+{
+    std::string out(size, '\0');
+    z_stream stream{};
+    inflateInit2(&stream, -15);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    stream.avail_in = static_cast<uInt>(raw.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int status = inflate(&stream, Z_FINISH);
+    inflateEnd(&stream);
+    return status == Z_STREAM_END ? out : "<not a raw deflate stream>";
+}
+
+TEST_F(ZipArchives, TheRecordsOfASavedArchiveHoldTheirFields)
+{
+    const std::string contents[] = {"bee bee bee bee", std::string(5000, 'c')};
+    const std::string names[] = {"b.txt", "deep/c.txt"};
+    PutSave("src/b.txt", contents[0]);
+    PutSave("src/c.txt", contents[1]);
+    const qwl::Value zip = NewZip();
+    Add(zip, names[0], "src/b.txt");
+    Add(zip, names[1], "src/c.txt");
+    ASSERT_GE(Num("zip_save", {zip, S("fields.zip")}), 0);
+    StepUntil(1);
+    ASSERT_EQ(log.Seen().size(), 1u);
+    const std::string bytes = SaveText("fields.zip");
+    const Fields f{bytes};
+
+    // Today's date as the records write it: the entries were made now.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const uint32_t today = (local.tm_year + 1900 - 1980) * 512 + (local.tm_mon + 1) * 32 + local.tm_mday;
+
+    size_t at = 0;
+    std::vector<size_t> offsets;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        offsets.push_back(at);
+        ASSERT_EQ(bytes.compare(at, 4, "PK\x03\x04"), 0);
+        EXPECT_EQ(f.U16(at + 4), 20u) << "version needed";
+        // The library marks deflate's level 9 in the flags (bit 1).
+        EXPECT_EQ(f.U16(at + 6), 2u) << "flags";
+        EXPECT_EQ(f.U16(at + 8), 8u) << "deflated";
+        EXPECT_LE(today - f.U16(at + 12), 1u) << "date, today (or yesterday at midnight)";
+        EXPECT_EQ(f.U32(at + 14), crc32(0, reinterpret_cast<const Bytef*>(contents[i].data()), contents[i].size()));
+        const uint32_t packed = f.U32(at + 18);
+        EXPECT_EQ(f.U32(at + 22), contents[i].size());
+        EXPECT_EQ(f.U16(at + 26), names[i].size());
+        EXPECT_EQ(f.U16(at + 28), 0u) << "no extra field";
+        EXPECT_EQ(bytes.substr(at + 30, names[i].size()), names[i]);
+        at += 30 + names[i].size();
+        EXPECT_EQ(Inflated(bytes.substr(at, packed), contents[i].size()), contents[i]);
+        at += packed;
+    }
+    const size_t directory = at;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        const size_t local_at = offsets[static_cast<size_t>(i)];
+        ASSERT_EQ(bytes.compare(at, 4, "PK\x01\x02"), 0);
+        EXPECT_EQ(f.Byte(at + 5), 0u) << "made by no system in particular";
+        // Version needed up to the name length: as in the local header.
+        EXPECT_EQ(bytes.substr(at + 6, 24), bytes.substr(local_at + 4, 24));
+        EXPECT_EQ(f.U16(at + 30), 0u) << "extra";
+        EXPECT_EQ(f.U16(at + 32), 0u) << "comment";
+        EXPECT_EQ(f.U16(at + 34), 0u) << "disk";
+        EXPECT_EQ(f.U16(at + 36), 0u) << "internal attributes";
+        EXPECT_EQ(f.U32(at + 38), 0u) << "external attributes";
+        EXPECT_EQ(f.U32(at + 42), local_at);
+        EXPECT_EQ(bytes.substr(at + 46, names[i].size()), names[i]) << "in the order added";
+        at += 46 + names[i].size();
+    }
+    ASSERT_EQ(bytes.compare(at, 4, "PK\x05\x06"), 0);
+    EXPECT_EQ(f.U32(at + 4), 0u) << "disks";
+    EXPECT_EQ(f.U16(at + 8), 2u);
+    EXPECT_EQ(f.U16(at + 10), 2u);
+    EXPECT_EQ(f.U32(at + 12), at - directory);
+    EXPECT_EQ(f.U32(at + 16), directory);
+    EXPECT_EQ(f.U16(at + 20), 0u) << "comment";
+    EXPECT_EQ(bytes.size(), at + 22);
+}
+
+// The buffers a save works on are the runner's; should one go while the
+// save runs, the save ends with status -1 and says why.
+TEST_F(ZipArchives, ASaveWhoseArchiveBufferWentEndsInFailure)
+{
+    PutSave("a.txt", "alpha");
+    const qwl::Value early = NewZip();
+    Add(early, "a.txt", "a.txt");
+    ASSERT_GE(Num("zip_save", {early, S("early.zip")}), 0);
+    Buffer_Free(ZipOf(early)->archiveBuffer);
+    StepUntil(1);
+    ASSERT_EQ(log.Seen().size(), 1u);
+    EXPECT_EQ(log.Seen()[0]["status"], "-1");
+    EXPECT_NE(m_debug.text.find("Couldn't save buffers for zip: early.zip\n"), std::string::npos) << m_debug.text;
+    EXPECT_FALSE(InSave("early.zip"));
+
+    // Gone after the archive was built, before its write was done.
+    const qwl::Value late = NewZip();
+    Add(late, "a.txt", "a.txt");
+    ASSERT_GE(Num("zip_save", {late, S("late.zip")}), 0);
+    const int32_t archive = ZipOf(late)->archiveBuffer;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Buffer_Get(archive)->UsedSize() == 0 && std::chrono::steady_clock::now() < end) {
+        AsyncEvent_ProcessRequests();
+        m_jobs->RunMainThreadJobs(1'000'000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Buffer_Free(archive);
+    StepUntil(2);
+    ASSERT_EQ(log.Seen().size(), 2u);
+    EXPECT_EQ(log.Seen()[1]["status"], "-1");
+    EXPECT_NE(m_debug.text.find("File late.zip written, but buffer " + std::to_string(archive) + " no longer exists"),
+              std::string::npos)
+        << m_debug.text;
 }
 
 TEST_F(ZipArchives, SavesWithoutEntriesOrWithAMissingFileEndAsTold)
@@ -234,11 +367,53 @@ TEST_F(ZipArchives, EntriesAboveTheLimitAreSkippedWithoutTrustingTheirSize)
     EXPECT_EQ(SaveText("b2/small.txt"), "small");
 }
 
+// A stored entry whose header promises more bytes than it holds.
+TEST_F(ZipArchives, AnEntryShorterThanItsSizeIsAReadUnderflow)
+{
+    const std::string data = "hello", name = "a.txt";
+    const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), data.size());
+    std::string bytes;
+    const auto put = [&bytes](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    const auto header = [&](bool central) {
+        bytes += central ? "PK\x01\x02" : "PK\x03\x04";
+        if (central) put(20, 2);
+        for (uint32_t value : {20u, 0u, 0u, 0u, 0u}) put(value, 2);
+        put(crc, 4);
+        put(5, 4);   // stored bytes
+        put(10, 4);  // the size it claims
+        put(static_cast<uint32_t>(name.size()), 2);
+        put(0, 2);
+        if (central)
+            for (int size : {2, 2, 2, 4, 4}) put(0, size);
+        bytes += name;
+    };
+    header(false);
+    bytes += data;
+    const size_t directory = bytes.size();
+    header(true);
+    const size_t directorySize = bytes.size() - directory;
+    bytes += "PK\x05\x06";
+    for (uint32_t value : {0u, 0u, 1u, 1u}) put(value, 2);
+    put(static_cast<uint32_t>(directorySize), 4);
+    put(static_cast<uint32_t>(directory), 4);
+    put(0, 2);
+    PutSave("short.zip", bytes);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Num("zip_unzip", {S("short.zip"), S("s")}), 1);
+    std::fflush(stdout);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("read underflow detected\n"), std::string::npos);
+    EXPECT_FALSE(InSave("s/a.txt"));
+}
+
 TEST_F(ZipArchives, FolderOnlyAndMissingArchives)
 {
     MakeArchive(Root() + "folders.zip", {}, {"one", "two/three"});
     EXPECT_EQ(Num("zip_unzip", {S("folders.zip"), S("f1")}), 2);
-    EXPECT_FALSE(InSave("f1"));
+    EXPECT_TRUE(fs::is_directory(Root() + "f1/one"));
+    EXPECT_TRUE(fs::is_directory(Root() + "f1/two/three"));
     const double folders = Num("zip_unzip_async", {S("folders.zip"), S("f2")});
     const double missing = Num("zip_unzip_async", {S("nowhere.zip"), S("f3")});
     EXPECT_EQ(Num("zip_unzip", {S("nowhere.zip"), S("f4")}), 0);
@@ -248,7 +423,7 @@ TEST_F(ZipArchives, FolderOnlyAndMissingArchives)
     for (const auto& seen : log.Seen()) statusById[seen["id"]] = seen["status"];
     EXPECT_EQ(statusById[std::to_string(static_cast<int>(folders))], "0");
     EXPECT_EQ(statusById[std::to_string(static_cast<int>(missing))], "-1");
-    EXPECT_FALSE(InSave("f2"));
+    EXPECT_TRUE(fs::is_directory(Root() + "f2/two/three"));
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/random.h"
 #include "runner/core/run_flags.h"
+#include "runner/core/value/conversions.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_world.h"
@@ -16,6 +18,7 @@
 #include "runner/shell/runner_globals.h"
 #include "runner/shell/tick.h"
 #include "tests/support/runner_fixture.h"
+#include "tests/support/writer_game.h"
 
 namespace {
 
@@ -124,32 +127,39 @@ TEST_F(Frame, AnOverrideRunsInsteadOfTheFrame)
     EXPECT_EQ(g_FrameCounter, 1);
 }
 
-// game_restart, like a new game after -exit, starts from the random table a
-// new process has (seed 0, x0 = 0), whatever was seeded or drawn before;
-// seeding gives another table.
-TEST_F(Frame, ARestartBeginsFromTheProcessesFirstRandomTable)
+// A game that seeds the generator, draws, restarts and draws again goes on
+// with its seed's sequence: a restart leaves the generator as it is. Only a
+// new game (each cycle of the -exit chain) starts from the random table a
+// new process has (seed 0, x0 = 0).
+TEST_F(Frame, ARestartLeavesTheRandomGeneratorAsItIs)
 {
-    RandomSnapshot first;
-    Random_GetState(&first);
-    EXPECT_EQ(first.words[0], 2531011u >> 16);
-    EXPECT_EQ(first.words[1], (first.words[0] * 214013u + 2531011u) >> 16);
+    int32_t id = -1;
+    if (!Builtin_Find("game_restart", &id)) BuiltinRegistry_RegisterGroups();
+    using test_support::CallBuiltin;
+    const auto draw = [] { return RValue_ToReal(CallBuiltin("irandom", nullptr, {1000000.0}).get()); };
+    // The seed's sequence, as an unbroken run draws it.
+    CallBuiltin("random_set_seed", nullptr, {77.0});
+    std::vector<double> unbroken;
+    for (int32_t i = 0; i < 4; ++i) unbroken.push_back(draw());
 
-    Random_Seed(Random_SeedFromClock(123456789));
-    for (int32_t i = 0; i < 5; ++i) Random_Next();
-    RandomSnapshot seeded;
-    Random_GetState(&seeded);
-    EXPECT_NE(std::memcmp(&seeded, &first, sizeof first), 0);
-
-    g_NewRoomCode = -200;
+    CallBuiltin("random_set_seed", nullptr, {77.0});
+    std::vector<double> drawn = {draw(), draw()};
+    CallBuiltin("game_restart", nullptr, {});
+    ASSERT_EQ(g_NewRoomCode, -200);
     Run_CheckNewRoom();
-    RandomSnapshot restarted;
-    Random_GetState(&restarted);
-    EXPECT_EQ(std::memcmp(&restarted, &first, sizeof first), 0);
+    EXPECT_EQ(RValue_ToReal(CallBuiltin("random_get_seed", nullptr, {}).get()), 77.0);
+    drawn.push_back(draw());
+    drawn.push_back(draw());
+    EXPECT_EQ(drawn, unbroken);
 
-    Random_Next();
-    Runner_ResetGlobals();  // what each cycle of the -exit chain starts with
-    Random_GetState(&restarted);
-    EXPECT_EQ(std::memcmp(&restarted, &first, sizeof first), 0);
+    // A new game starts from the first table.
+    Runner_ResetGlobals();
+    RandomSnapshot reset;
+    Random_GetState(&reset);
+    EXPECT_EQ(reset.seed, 0u);
+    EXPECT_EQ(reset.index, 0u);
+    EXPECT_EQ(reset.words[0], 2531011u >> 16);
+    EXPECT_EQ(reset.words[1], (reset.words[0] * 214013u + 2531011u) >> 16);
 }
 
 // Both routes to a new start of the game in this process (game_restart, and
@@ -158,9 +168,11 @@ TEST_F(Frame, ARestartBeginsFromTheProcessesFirstRandomTable)
 // values of each new game are checked over a real -exit chain).
 TEST_F(Frame, EveryStartFindsTheTableOfInitialValues)
 {
-    const auto expectInitial = [](const char* route) {
+    // A new game also finds the random table; a restart keeps it.
+    const auto expectInitial = [](const char* route, bool newGame) {
         for (const RunnerGlobalValue& value : Runner_GlobalTable()) {
-            if (value.scope == RUNNER_GLOBAL_EVERY_START) {
+            const bool random = std::strncmp(value.name, "random ", 7) == 0;
+            if (value.scope == RUNNER_GLOBAL_EVERY_START || (newGame && random)) {
                 EXPECT_EQ(value.read(), value.initial) << route << ": " << value.name;
             }
         }
@@ -168,7 +180,7 @@ TEST_F(Frame, EveryStartFindsTheTableOfInitialValues)
     // What the process's first start does before anything else (the
     // fixture's test program has not run one).
     Runner_ResetGlobals();
-    expectInitial("process start");
+    expectInitial("process start", true);
     const auto reseed = [] {
         Random_Seed(Random_SeedFromClock(987654321));
         Random_Next();
@@ -177,7 +189,7 @@ TEST_F(Frame, EveryStartFindsTheTableOfInitialValues)
     EXPECT_NE(Runner_GlobalTable()[0].read(), Runner_GlobalTable()[0].initial) << "seeding changes the table";
     g_NewRoomCode = -200;
     Run_CheckNewRoom();
-    expectInitial("game_restart");
+    expectInitial("game_restart", false);
 
     // A run that ends with changes still pending (the lists only hold the
     // pointer until they are applied, which the next start must not do).
@@ -188,7 +200,7 @@ TEST_F(Frame, EveryStartFindsTheTableOfInitialValues)
     g_RelinkList.AppendUnique(pending);
     g_DepthChangeList.AppendUnique(pending);
     Runner_ResetGlobals();
-    expectInitial("-exit chain");
+    expectInitial("-exit chain", true);
 }
 
 }  // namespace

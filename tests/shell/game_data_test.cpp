@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@ protected:
     void SetUp() override
     {
         g_DebugConsole = &m_console;
+        g_ErrorConsole = &m_console;
         ErrorSettings_SetHeadless(true);
     }
     void TearDown() override { GameData_Release(); }
@@ -225,6 +227,13 @@ TEST_F(GameData, BrokenFilesFailWithAMessage)
             [gen8](std::vector<uint8_t>& bytes) { SetWord(bytes, gen8 + 8 + 32 * 4, 0x40000000); });
     mutated("unknown tag", "unknown Chunk",
             [glob](std::vector<uint8_t>& bytes) { std::memcpy(bytes.data() + glob, "WHAT", 4); });
+    // The game speed paces the frame clock and the collector's thread.
+    for (const float speed : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), -30.0f,
+                              0.0f}) {
+        gamedata::GameDescription description = Described(17);
+        description.header.gameSpeed = speed;
+        cases.push_back({"game speed", gamedata::WriteGameData(description), "is not a positive number"});
+    }
     cases.push_back({"empty file", {}, "too short"});
     cases.push_back({"only the container", {'F', 'O', 'R', 'M'}, "too short"});
 

@@ -13,6 +13,7 @@
 #include "runner/core/value/value.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/script/vm_switches.h"
 #include "runner/shell/command_line_options.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/game_data_load.h"
@@ -215,7 +216,7 @@ TEST_F(GameOptionsTest, IniOrientationsDebugTraceAndTheWindowsSection)
     EXPECT_FALSE(orientations.landscapeFlipped);  // "yes" has no digits
     EXPECT_TRUE(orientations.portraitFlipped);    // missing: left as it was
     EXPECT_EQ(DebugOverlay_GetFlags(), 0x40000002u);
-    EXPECT_TRUE(g_RunnerOptions.trace);
+    EXPECT_TRUE(g_VMSwitches.trace);
     EXPECT_EQ(g_SleepMargin.load(), 0);
     EXPECT_EQ(g_RunnerOptions.vertexBufferMethod, 2);
 

@@ -97,7 +97,7 @@ TEST(RunnerMain, HeadlessRunsTheStartUpStepsInOrderAndExitsZero)
     const std::string debug = ReadFile(folder + "/debug.txt");
     EXPECT_TRUE(InOrder(
         debug, {"Create Error Form\n", "Orva Games Runner v2024.2(0)[r163]",
-                "RunnerLoadGame: " + folder + "/game.win\n", "INIFile " + folder + "/options.ini Exists, loading....\n",
+                "RunnerLoadGame: game.win\n", "RunnerLoadGame() - " + folder + "/game.win\n", "INIFile " + folder + "/options.ini Exists, loading....\n",
                 "Loaded File " + folder + "/game.win(", "Get Resolution\n", "Create Window\n", "Init Graphics\n",
                 "IO Init\n", "Process Messages\n", "Splash!\n", "Start Frame\n", "Part Create Textures\n",
                 "Debug Init Remote Interface\n", "VM Init\n", "Create Load Form\n", "Do The Work\n"}));
@@ -147,8 +147,8 @@ TEST(RunnerMain, ExitRunsTheNextGameInTheSameProcessOnce)
 
     const ChildRun logged =
         RunRunner(folder, "prog -headless -debugoutput d.txt -game first.win -exit \"second game.win\"");
-    EXPECT_TRUE(InOrder(ReadFile(folder + "/d.txt"), {"RunnerLoadGame: " + folder + "/first.win",
-                                                      "RunnerLoadGame: " + folder + "/second game.win"}));
+    EXPECT_TRUE(InOrder(ReadFile(folder + "/d.txt"), {"RunnerLoadGame() - " + folder + "/first.win",
+                                                      "RunnerLoadGame() - " + folder + "/second game.win"}));
 }
 
 // A game whose global script calls a built-in that crashes.

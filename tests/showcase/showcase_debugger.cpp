@@ -27,8 +27,9 @@ namespace {
 
 // Where the view and its slider stand, and the frames the button is held.
 // The view covers the top of the Log, whose first lines name the folder the
-// run started in.
-constexpr int32_t kViewX = 40, kViewY = 80, kViewWidth = 600, kViewHeight = 180;
+// run started in and, last, the time the game start took to list the
+// objects' events ("CreateColPairs took ...").
+constexpr int32_t kViewX = 40, kViewY = 80, kViewWidth = 600, kViewHeight = 194;
 constexpr int32_t kPressX = 490, kPressY = 140;
 constexpr int32_t kPressFrame = 20, kReleaseFrame = 26;
 constexpr int32_t kReportFrames[] = {10, 40};

@@ -218,6 +218,7 @@ gamedata::GameDescription Description()
     AddAudioArea(builder);
     // Last, so that the areas' objects, rooms and placed instances keep their indexes and ids.
     AddParticlesKeptArea(builder);
+    AddSkeletonArea(builder);
     return game;
 }
 

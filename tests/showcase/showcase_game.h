@@ -76,6 +76,7 @@ void AddServicesArea(ShowcaseBuilder& builder);
 void AddReplayArea(ShowcaseBuilder& builder);
 void AddPathsArea(ShowcaseBuilder& builder);
 void AddAudioArea(ShowcaseBuilder& builder);
+void AddSkeletonArea(ShowcaseBuilder& builder);
 // The particles area without its Room End: it keeps what it makes.
 void AddParticlesKeptArea(ShowcaseBuilder& builder);
 // One frame of the -playback input stream: the mouse (device 0) at x, y in

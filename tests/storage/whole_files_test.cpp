@@ -43,6 +43,29 @@ TEST_F(WholeFiles, ASaveLandsUnderTheDataFolderAndReadsBack)
     EXPECT_FALSE(LoadSave_WriteSaveFile("/etc/corvellan-refused", "x", 1));
 }
 
+// A save keeps the permissions the player gave the file; its new file, which
+// takes the old one's place, is named so that nothing else is: the file's
+// name, a marker and six letters or digits.
+TEST_F(WholeFiles, ASaveKeepsTheFilesModeAndItsNewFileHasANameOfItsOwn)
+{
+    const std::string file = Base() + "/data/Corvellan/private.txt";
+    ASSERT_TRUE(LoadSave_WriteSaveFile("private.txt", "a", 1));
+    chmod(file.c_str(), 0600);
+    ASSERT_TRUE(LoadSave_WriteSaveFile("private.txt", "b", 1));
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(test_support::ReadFile(file), "b");
+
+    const struct {
+        const char* name;
+        bool temporary;
+    } names[] = {{"a.cvlp.~saving-Ab12Cd", true},   {"data.txt.~saving-000000", true}, {"a.cvlp.~saving-Ab12C", false},
+                 {"a.cvlp.~saving-Ab12Cde", false}, {"a.cvlp.~saving-Ab_2Cd", false},  {"notes.cvlp.backup", false},
+                 {".~saving-Ab12Cd", false},        {"x/a.~saving-Ab12Cd", false}};
+    for (const auto& n : names) EXPECT_EQ(LoadSave_IsSaveTemporaryName(n.name), n.temporary) << n.name;
+}
+
 TEST_F(WholeFiles, EmptyFilesLoadAndMissingOnesDoNot)
 {
     ASSERT_TRUE(LoadSave_WriteSaveFile("empty.bin", nullptr, 0));

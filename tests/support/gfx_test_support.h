@@ -57,7 +57,11 @@ protected:
 
     NullRenderDevice* Null() { return static_cast<NullRenderDevice*>(GR_D3D_Device); }
 
-    void SetUp() override { g_OutputConsole = &console; }
+    void SetUp() override
+    {
+        g_OutputConsole = &console;
+        g_ErrorConsole = &console;
+    }
 
     void TearDown() override
     {

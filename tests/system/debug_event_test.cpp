@@ -174,6 +174,37 @@ TEST_F(DebugEvent, ResourceCountsReportTheLivePools)
     EXPECT_NE(text.find("Timelines: 0\nInstances: 1\n"), std::string::npos) << text;
 }
 
+// Every pool the subsystems beside this one keep, made and freed by game code.
+TEST_F(DebugEvent, ResourceCountsReachEveryPool)
+{
+    for (int32_t i = 0; i < 3; ++i) Call("audio_emitter_create", {});
+    Call("audio_emitter_free", {1});
+    for (int32_t i = 0; i < 2; ++i) Call("mp_grid_create", {0, 0, 4, 4, 16, 16});
+    const double system = Num("part_system_create", {});
+    Call("part_system_destroy", {Num("part_system_create", {})});
+    Call("part_type_create", {});
+    for (int32_t i = 0; i < 2; ++i) Call("part_emitter_create", {system});
+    for (int32_t i = 0; i < 3; ++i) Call("timeline_add", {});
+    Call("timeline_delete", {1});
+
+    qwl::Value counts = Call("debug_event", {qwl::Value("ResourceCounts"), 1.0});
+    const struct {
+        const char* member;
+        double value;
+    } expected[] = {
+        {"audioEmitterCount", 2},  {"audioEmitterMaxIndex", 2}, {"audioEmitterArrayAllocatedSize", 3},
+        {"mpGridCount", 2},        {"mpGridMaxIndex", 1},       {"partSystemCount", 1},
+        {"partSystemMaxIndex", 0}, {"partTypeCount", 1},        {"partEmitterCount", 2},
+        {"timelineCount", 2},  // the deleted timeline's slot stays, empty
+    };
+    for (const auto& e : expected) EXPECT_EQ(Member(counts, e.member), e.value) << e.member;
+
+    Call("debug_event", {qwl::Value("ResourceCounts")});
+    EXPECT_NE(m_debug.text.find("Audio Emitters : 2 (Max Index 2 Allocated Size 3)\n"), std::string::npos)
+        << m_debug.text;
+    EXPECT_NE(m_debug.text.find("Timelines: 2\n"), std::string::npos) << m_debug.text;
+}
+
 TEST_F(DebugEvent, InstancesAreListedAndMemoryMeasured)
 {
     m_room->CreateInstanceAtDepth(0, 0, 0, 0);

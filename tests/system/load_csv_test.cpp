@@ -1,23 +1,23 @@
-// load_csv: a file of the save area or beside the game read into a grid of
-// strings.
+// load_csv, called as game code calls it: a file of the save area or beside
+// the game read into a grid of strings, whose index is the result.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "runner/collections/ds_grid.h"
 #include "runner/core/value/value.h"
-#include "runner/system/load_csv.h"
-#include "tests/storage/storage_fixture.h"
+#include "tests/storage/file_builtins_support.h"
 
 namespace load_csv_test {
 
-class LoadCsv : public test_support::StorageTest {
+class LoadCsv : public test_support::FileBuiltinTest {
 protected:
-    static void Write(const std::string& path, const std::string& text)
+    // The grid the built-in made for the file; -1 when it made none.
+    int32_t Load(const char* name)
     {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        const qwl::Value result = Call("load_csv", {S(name)});
+        EXPECT_EQ(RValue_Kind(result.get()), VALUE_REAL) << "the index is a real";
+        return static_cast<int32_t>(RValue_ToReal(result.get()));
     }
     static std::string Cell(int32_t grid, int32_t x, int32_t y)
     {
@@ -30,9 +30,10 @@ protected:
 
 TEST_F(LoadCsv, FieldsBecomeStringCellsOfAGridAsWideAsTheFirstLine)
 {
-    Write(Base() + "/data/Corvellan/table.csv", "a,\"b,\"\"q\"\"\r\nx\"\r\n\r\n12,c,extra\r\nlast");
-    const int32_t grid = Support_LoadCSV("table.csv");
+    PutSave("table.csv", "a,\"b,\"\"q\"\"\r\nx\"\r\n\r\n12,c,extra\r\nlast");
+    const int32_t grid = Load("table.csv");
     ASSERT_GE(grid, 0);
+    ASSERT_NE(DsGrid_Slot(grid), nullptr);
     ASSERT_EQ(DsGrid_Slot(grid)->Width(), 2);
     ASSERT_EQ(DsGrid_Slot(grid)->Height(), 3);
     EXPECT_EQ(Cell(grid, 0, 0), "a");
@@ -44,30 +45,36 @@ TEST_F(LoadCsv, FieldsBecomeStringCellsOfAGridAsWideAsTheFirstLine)
     DsGrid_DestroyAt(grid);
 }
 
-TEST_F(LoadCsv, TheSaveAreaComesBeforeTheGamesFolderAndAMissingFileMakesNoGrid)
+TEST_F(LoadCsv, TheSaveAreaComesBeforeTheGamesFolder)
 {
-    Write(Base() + "/game/both.csv", "game");
-    Write(Base() + "/data/Corvellan/both.csv", "saved");
-    Write(Base() + "/game/only.csv", "bundled");
-    const int32_t both = Support_LoadCSV("both.csv");
-    const int32_t only = Support_LoadCSV("only.csv");
+    PutGame("both.csv", "game");
+    PutSave("both.csv", "saved");
+    PutGame("only.csv", "bundled");
+    const int32_t both = Load("both.csv");
+    const int32_t only = Load("only.csv");
     ASSERT_GE(both, 0);
     ASSERT_GE(only, 0);
     EXPECT_EQ(Cell(both, 0, 0), "saved");
     EXPECT_EQ(Cell(only, 0, 0), "bundled");
     DsGrid_DestroyAt(both);
     DsGrid_DestroyAt(only);
+}
 
-    EXPECT_EQ(Support_LoadCSV("none.csv"), -1);
-    EXPECT_EQ(DsGrid_Slot(both), nullptr) << "the freed slot stays free";
-    RValue result;
-    RValue_InitUndefined(&result);
-    RValue name;
-    RValue_InitString(&name, "none.csv");
-    F_LoadCsv(result, nullptr, nullptr, 1, &name);
-    EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
-    EXPECT_EQ(result.real, -1.0);
-    RValue_Release(&name);
+TEST_F(LoadCsv, AFileWithNoTableMakesNoGrid)
+{
+    PutSave("empty.csv", "");
+    PutSave("zero.csv", std::string("\0a,b\r\n", 6));
+    EXPECT_EQ(Load("zero.csv"), -1) << "a first byte of 0";
+    EXPECT_EQ(Load("empty.csv"), -1);
+    EXPECT_EQ(Load("none.csv"), -1);
+    EXPECT_EQ(DsGrid_Slot(0), nullptr) << "no grid was made on the way";
+}
+
+TEST_F(LoadCsv, ANameThatIsNoStringIsAnError)
+{
+    std::string error;
+    Call("load_csv", {3.0}, &error);
+    EXPECT_EQ(error, "load_csv - parameter should be a filename");
 }
 
 }  // namespace load_csv_test

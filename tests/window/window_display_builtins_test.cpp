@@ -9,6 +9,7 @@
 #include "runner/gfx/gr_present.h"
 #include "runner/script/builtin_table.h"
 #include "runner/window/window.h"
+#include "runner/window/window_display_builtins.h"
 #include "runner/window/window_routines.h"
 #include "runner/window_base/window_cursor.h"
 #include "runner/window_base/window_shared_block.h"
@@ -42,6 +43,8 @@ TEST_F(WindowDisplayBuiltins, SettersAndGettersRoundTrip)
 {
     CallBuiltin("window_set_caption", nullptr, {qwl::Value("Corvellan")});
     EXPECT_STREQ(RValue_GetStringOrEmpty(CallBuiltin("window_get_caption", nullptr, {}).get()), "Corvellan");
+    GR_Window_SetCaptionFast("Corvellan, fast");  // the compiled game's direct entry
+    EXPECT_STREQ(RValue_GetStringOrEmpty(CallBuiltin("window_get_caption", nullptr, {}).get()), "Corvellan, fast");
     CallBuiltin("window_set_colour", nullptr, {0xFF402010});  // the top byte is not part of a colour
     EXPECT_EQ(Real(CallBuiltin("window_get_color", nullptr, {})), 0x402010);
 

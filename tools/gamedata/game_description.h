@@ -393,6 +393,19 @@ struct SequenceDescription {
     std::vector<SequenceKeyframeDescription> moments;  // channel fields: n, then one string
 };
 
+// A skeleton sprite's texts (skeleton_formats.md) and the images of its
+// atlas pages, in the atlas's page order (0xAABBGGRR words, rows from the top).
+struct SkeletonSpriteDescription {
+    std::string json;
+    std::string atlas;
+    struct Page {
+        int32_t width = 0;
+        int32_t height = 0;
+        std::vector<uint32_t> pixels;
+    };
+    std::vector<Page> pages;
+};
+
 // A sprite whose frames are images packed onto the texture pages: PNG files,
 // or pixels given in code (0xAABBGGRR words, rows from the top), all of the
 // frame size. Precise sprites get one mask a frame from the frames' alpha
@@ -481,6 +494,8 @@ struct SpriteDescription {
     std::optional<SequenceDescription> sequence;
     // A vector sprite: no frames; its size and box come from the art.
     std::optional<VectorArtDescription> vector;
+    // A skeleton sprite: no frames; its atlas pages are packed as page entries.
+    std::optional<SkeletonSpriteDescription> skeleton;
 };
 
 // A background or tileset (BGND): its image from a PNG file or from pixels

@@ -5,6 +5,7 @@
 
 #include "tools/gamedata/game_description.h"
 #include "tools/gamedata/sequences_writer.h"
+#include "tools/gamedata/skeleton_block_writer.h"
 #include "tools/gamedata/vector_block_writer.h"
 
 namespace gamedata {
@@ -41,6 +42,32 @@ void WriteVectorSprite(ChunkBuilder& chunk, const SpriteDescription& sprite)
     WriteVectorSpriteBody(chunk, art);
 }
 
+// A skeleton sprite's record: its atlas pages' entries, then its skeleton block.
+void WriteSkeletonSprite(ChunkBuilder& chunk, const SpriteDescription& sprite, const PlacedSprite& pages,
+                         const TexturePageSet& set)
+{
+    const SkeletonSpriteDescription& skeleton = *sprite.skeleton;
+    chunk.StringRef(sprite.name);
+    for (const int32_t word : {sprite.width, sprite.height, 0, sprite.width - 1, sprite.height - 1, 0, 1, 0, 1,
+                               sprite.bboxMode, sprite.collisionKind, sprite.xOrigin, sprite.yOrigin})
+        chunk.I32(word);
+    chunk.U32(0xFFFFFFFFu);  // the versioned layout
+    chunk.U32(1);
+    chunk.U32(2);  // a skeleton sprite
+    chunk.F32(sprite.playbackSpeed);
+    chunk.I32(sprite.playbackSpeedType);
+    chunk.U32(static_cast<uint32_t>(pages.entries.size()));
+    for (const int32_t entry : pages.entries) chunk.LabelRef(set.EntryLabel(entry));
+    SkeletonBlockDescription block;
+    block.json = skeleton.json;
+    block.atlas = skeleton.atlas;
+    for (const SkeletonSpriteDescription::Page& page : skeleton.pages)
+        block.pages.push_back({static_cast<uint32_t>(page.width), static_cast<uint32_t>(page.height), 0});
+    const std::vector<uint8_t> bytes = WriteSkeletonBlock(block);
+    chunk.Bytes(bytes.data(), bytes.size());
+    chunk.Pad((4 - chunk.Size() % 4) % 4);
+}
+
 }  // namespace
 
 std::vector<PlacedSprite> AddSpriteFrames(TexturePageSet& pages,
@@ -51,6 +78,15 @@ std::vector<PlacedSprite> AddSpriteFrames(TexturePageSet& pages,
         if (!sprites[i]) continue;
         const SpriteDescription& sprite = *sprites[i];
         if (sprite.vector) continue;  // no bitmap frames
+        if (sprite.skeleton) {
+            for (const SkeletonSpriteDescription::Page& page : sprite.skeleton->pages) {
+                const std::vector<uint8_t> rgba = SpritesWriter_Rgba(page.pixels);
+                if (rgba.size() != static_cast<size_t>(page.width) * static_cast<size_t>(page.height) * 4)
+                    throw std::invalid_argument("an atlas page of sprite " + sprite.name + " is not its size");
+                placed[i].entries.push_back(pages.AddImage(rgba, page.width, page.height));
+            }
+            continue;
+        }
         if (sprite.frames.empty()) throw std::invalid_argument("sprite " + sprite.name + " has no frames");
         PlacedSprite& out = placed[i];
         for (const SpriteFrameDescription& frame : sprite.frames) {
@@ -90,6 +126,11 @@ void WriteSprites(GameDataWriter& writer, const std::vector<std::optional<Sprite
         if (sprite.vector) {
             chunk.PatchLabelRef(slots + 4 * static_cast<uint32_t>(i), chunk.Here());
             WriteVectorSprite(chunk, sprite);
+            continue;
+        }
+        if (sprite.skeleton) {
+            chunk.PatchLabelRef(slots + 4 * static_cast<uint32_t>(i), chunk.Here());
+            WriteSkeletonSprite(chunk, sprite, placed[i], pages);
             continue;
         }
         const PlacedSprite& frames = placed[i];

@@ -23,18 +23,36 @@ void EQEffect::SetBand(int32_t band, std::shared_ptr<AudioEffect> effect)
 
 void EQEffect::Process(float* samples, int32_t channels, int32_t frames)
 {
-    const int32_t used = channels < 8 ? channels : 8;
-    if (used <= 0 || frames <= 0) return;
+    if (channels <= 0 || frames <= 0) return;
+    const int32_t used = channels < kMaxChannels ? channels : kMaxChannels;
     const bool bypassed = Bypassed();
-    const size_t count = static_cast<size_t>(channels) * static_cast<size_t>(frames);
-    // The bands run on the block with the channel count clipped to 8; a
-    // bypassed EQ puts the whole block back afterwards.
+    const size_t count = static_cast<size_t>(used) * static_cast<size_t>(frames);
+    // The bands run on at most eight channels: of a wider block, the first
+    // eight of each frame are gathered into a block of their own, whose
+    // interleaving the bands then read right, and put back afterwards.
+    float* block = samples;
+    if (used < channels) {
+        m_narrow.Resize(used, frames);
+        block = m_narrow.Data();
+        for (int32_t frame = 0; frame < frames; ++frame)
+            std::memcpy(block + static_cast<size_t>(frame) * used, samples + static_cast<size_t>(frame) * channels,
+                        static_cast<size_t>(used) * sizeof(float));
+    }
+    // A bypassed EQ still runs its bands, so their states move on, and then
+    // puts its input back.
     if (bypassed) {
-        m_dry.Resize(channels, frames);
-        std::memcpy(m_dry.Data(), samples, count * sizeof(float));
+        m_dry.Resize(used, frames);
+        std::memcpy(m_dry.Data(), block, count * sizeof(float));
     }
     for (const std::weak_ptr<AudioEffect>& weak : m_bands) {
-        if (std::shared_ptr<AudioEffect> band = weak.lock()) band->Process(samples, channels, frames);
+        if (std::shared_ptr<AudioEffect> band = weak.lock()) band->Process(block, used, frames);
     }
-    if (bypassed) std::memcpy(samples, m_dry.Data(), count * sizeof(float));
+    if (bypassed) {
+        std::memcpy(block, m_dry.Data(), count * sizeof(float));
+        return;
+    }
+    if (block == samples) return;
+    for (int32_t frame = 0; frame < frames; ++frame)
+        std::memcpy(samples + static_cast<size_t>(frame) * channels, block + static_cast<size_t>(frame) * used,
+                    static_cast<size_t>(used) * sizeof(float));
 }

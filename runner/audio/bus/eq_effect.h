@@ -11,6 +11,8 @@
 class EQEffect final : public AudioEffect {
 public:
     static constexpr int32_t kBands = 8;
+    // Channels the bands see of each frame; the others pass as they are.
+    static constexpr int32_t kMaxChannels = 8;
 
     // From {bypass}.
     explicit EQEffect(const double* values);
@@ -25,4 +27,5 @@ public:
 private:
     std::weak_ptr<AudioEffect> m_bands[kBands];
     AudioBuffer m_dry;
+    AudioBuffer m_narrow;
 };

@@ -61,7 +61,11 @@ constexpr uint32_t AL_SOURCE_DOPPLER_FACTOR = 0xC000;
 constexpr uint32_t AL_SOURCE_DISTANCE_MODEL = 0xD000;
 constexpr uint32_t AL_INVERSE_DISTANCE = 0xD001;
 constexpr uint32_t AL_INVERSE_DISTANCE_CLAMPED = 0xD002;
-constexpr uint32_t AL_EXPONENT_DISTANCE_CLAMPED = 0xD008;
+constexpr uint32_t AL_EXPONENT_DISTANCE_CLAMPED = 0xD006;
+// The library's own models: inverse and exponent distance faded out
+// towards the maximum distance.
+constexpr uint32_t AL_INVERSE_DISTANCE_FADED = 0xD007;
+constexpr uint32_t AL_EXPONENT_DISTANCE_FADED = 0xD008;
 constexpr uint32_t AL_SOURCE_NON_SPATIAL = 0xE000;
 
 // Sample formats.

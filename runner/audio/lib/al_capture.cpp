@@ -54,12 +54,6 @@ int32_t CaptureRing::Filled()
     return (m_write - m_read + m_size) % m_size;
 }
 
-int32_t CaptureRing::Free()
-{
-    const std::lock_guard lock(m_mutex);
-    return (m_read - m_write - 1 + m_size) % m_size;
-}
-
 ALCdevice_capture::ALCdevice_capture()
 {
     frequency = kCaptureRate;

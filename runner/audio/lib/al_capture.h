@@ -27,7 +27,6 @@ public:
     // Copies min(filled, count) bytes; the bytes copied.
     int32_t Read(uint8_t* out, int32_t count);
     int32_t Filled();
-    int32_t Free();
 
 private:
     std::mutex m_mutex;

@@ -57,7 +57,7 @@ void alDistanceModel(uint32_t model)
 {
     ALCcontext* context = g_alCurrentContext.load();
     if (context == nullptr) return;
-    if (model != 0 && (model < AL_INVERSE_DISTANCE || model > AL_EXPONENT_DISTANCE_CLAMPED)) {
+    if (model != 0 && (model < AL_INVERSE_DISTANCE || model > AL_EXPONENT_DISTANCE_FADED)) {
         AL_SetError(AL_INVALID_VALUE);
         return;
     }

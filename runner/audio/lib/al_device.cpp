@@ -29,7 +29,7 @@ int64_t SteadyNow()
 
 }  // namespace
 
-ALCdevice::ALCdevice() : format(AL_FORMAT_STEREO16), catchUp(s_firstDevice.load() == 0 ? 1 : 0) {}
+ALCdevice::ALCdevice() : format(AL_FORMAT_STEREO16), catchUp(DeviceChange_IsFirstDevice() == 0 ? 1 : 0) {}
 
 void ALCdevice::SetChannelMap()
 {

@@ -44,9 +44,7 @@ struct ListenerAxes {
 };
 ListenerAxes Listener_Axes(const ALCcontext* context);
 
-void CalcSourceParams(const ALsource* source, const ALCcontext* context, const ALCdevice* device, float gain,
-                      SourceMixParams* out, bool pan);
-// The same with the listener's axes worked out already.
+// The listener's axes are worked out once a block, for all its sources.
 void CalcSourceParams(const ALsource* source, const ALCcontext* context, const ALCdevice* device, float gain,
                       SourceMixParams* out, bool pan, const ListenerAxes& axes);
 float StereoUpmixGain(int32_t sourceChannels, int32_t outputChannels, int32_t speaker, int32_t channel);

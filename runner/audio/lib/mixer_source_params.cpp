@@ -84,12 +84,6 @@ ListenerAxes Listener_Axes(const ALCcontext* l)
 }
 
 void CalcSourceParams(const ALsource* s, const ALCcontext* l, const ALCdevice* d, float gain, SourceMixParams* out,
-                      bool pan)
-{
-    CalcSourceParams(s, l, d, gain, out, pan, Listener_Axes(l));
-}
-
-void CalcSourceParams(const ALsource* s, const ALCcontext* l, const ALCdevice* d, float gain, SourceMixParams* out,
                       bool pan, const ListenerAxes& axes)
 {
     const float dopplerFactor = s->dopplerFactor * l->dopplerFactor;

@@ -159,8 +159,6 @@ bool SOggChannel_Open(SOggChannel& channel, OggHost* host)
     return SOggChannel_OpenMemory(channel, host);
 }
 
-bool SOggChannel_IsActive(const SOggChannel& channel) { return channel.state >= 1 && channel.state <= 4; }
-
 void SOggChannel_SetLoopEnd(SOggChannel& channel, double seconds)
 {
     if (channel.rate <= 0) return;
@@ -261,7 +259,11 @@ void SOggChannel_Start(SOggChannel& channel, OggHost* host)
     channel.consumed = 0;
     const auto source = static_cast<uint32_t>(channel.source);
     alSourcei(source, AL_BUFFER, 0);
+    if (const uint32_t error = alGetError(); error != AL_NO_ERROR)
+        OggHost_Report(host, "AL Error %x detaching buffer", error);
     alSourcei(source, AL_LOOPING, 0);
+    if (const uint32_t error = alGetError(); error != AL_NO_ERROR)
+        OggHost_Report(host, "AL Error %x set looping to false", error);
     if (channel.startOffsetMs > 0) {
         const int64_t totalMs = channel.decoder.TimeTotalMs();
         if (channel.startOffsetMs >= totalMs)

@@ -114,7 +114,6 @@ bool SOggChannel_Init(SOggChannel& channel, int64_t source);
 bool SOggChannel_Open(SOggChannel& channel, OggHost* host);
 bool SOggChannel_OpenFile(SOggChannel& channel, const char* path, OggHost* host);
 bool SOggChannel_OpenMemory(SOggChannel& channel, OggHost* host);
-bool SOggChannel_IsActive(const SOggChannel& channel);
 // Loop points in seconds and the loop flag; the caller holds the host's lock.
 void SOggChannel_SetLoopStart(SOggChannel& channel, double seconds);
 void SOggChannel_SetLoopEnd(SOggChannel& channel, double seconds);

@@ -195,7 +195,7 @@ OggSyncGroup::TrackPositionInputs OggSyncGroup::PositionInputs()
     inputs.rate = m_rate;
     inputs.handed = m_handed;
     inputs.format = m_format;
-    for (int32_t i = 0; i < m_count; ++i) inputs.length = std::max(inputs.length, Track(i).total);
+    inputs.length = Length();
     return inputs;
 }
 

@@ -20,6 +20,7 @@
 #include "runner/core/gc/gc_internal.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/mutex.h"
+#include "runner/core/object/method_call.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/thread.h"
 #include "runner/core/timing.h"
@@ -77,9 +78,11 @@ bool ThreadSeesRequest()
 
 int64_t FramePeriodUS()
 {
-    auto fps = static_cast<int64_t>(GameClock_GetFPS(&g_GameClock));
-    if (fps < 2) fps = 1;
-    return 1000000 / fps;
+    // Compared as a double: a rate no integer holds (infinite, NaN, huge)
+    // must not reach the conversion.
+    const double rate = GameClock_GetFPS(&g_GameClock);
+    if (!(rate >= 2.0)) return 1000000;
+    return rate >= 1000000.0 ? 1 : 1000000 / static_cast<int64_t>(rate);
 }
 
 // Apart from creation failures, the thread lives from GC_StartThread to GC_Shutdown.
@@ -234,6 +237,7 @@ void GC_Shutdown()
     // variable tables.
     GC_ForgetStaticRoots();
     g_GCDisposeVariableId = -1;
+    Method_ForgetLengthVariableId();
 }
 
 void GC_Reset()

@@ -68,6 +68,18 @@ int32_t Method_CallValueEx(OVObjectBase* self, OVObjectBase* other, RValue* resu
     return Method_Invoke(self, other, result, static_cast<CScriptRef*>(value->obj), argc, args);
 }
 
+namespace {
+int32_t s_lengthVariableId = -1;
+}  // namespace
+
+int32_t Method_LengthVariableId()
+{
+    if (s_lengthVariableId < 0) s_lengthVariableId = Variable_LookupInstanceId("length");
+    return s_lengthVariableId;
+}
+
+void Method_ForgetLengthVariableId() { s_lengthVariableId = -1; }
+
 bool OVObjectBase_IsMethod(const OVObjectBase* object) { return Object_IsMethod(object); }
 
 bool Object_FindMethodMember(OVObjectBase* object, const char* name, RValue* out)

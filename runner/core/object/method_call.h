@@ -23,6 +23,12 @@ int32_t Method_CallValue(OVObjectBase* self, RValue* result, const RValue* value
 int32_t Method_CallValueEx(OVObjectBase* self, OVObjectBase* other, RValue* result, const RValue* value, int32_t argc,
                            RValue* args);
 
+// The variable id of a method's "length" member, looked up once a game (-1
+// while the name tables have none). The collector's shutdown forgets it: the
+// next game brings name tables of its own.
+int32_t Method_LengthVariableId();
+void Method_ForgetLengthVariableId();
+
 // True for method objects (object kind 3).
 bool OVObjectBase_IsMethod(const OVObjectBase* object);
 

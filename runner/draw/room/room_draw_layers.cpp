@@ -5,7 +5,9 @@
 #include "runner/draw/room/room_draw_layers.h"
 
 #include "runner/core/error/error_context.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/object/method_call.h"
+#include "runner/core/value/held_value.h"
 #include "runner/draw/room/room_draw_frame.h"
 #include "runner/draw/sprite/sprite_draw_builtins.h"
 #include "runner/gfx/batcher/batcher.h"
@@ -22,6 +24,7 @@
 #include "runner/room/layer.h"
 #include "runner/room/layer/layer_element_hooks.h"
 #include "runner/room/layer/layer_scripts.h"
+#include "runner/room/layer/layer_walk.h"
 #include "runner/room/room.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/argument_getters.h"
@@ -94,26 +97,59 @@ void LayerWalk_SetDepth(const CLayer* layer)
         Draw_SetDepth(static_cast<float>(layer->depth));
 }
 
-// The layer's opening hooks: its effect, shader and begin script. The
-// scripts of the event passes run only once some layer was given a script
-// (the layer-script instance exists); the pre-draw pass and the layer walk
-// always run them.
-bool LayerWalk_Open(CLayer* layer, int32_t type, int32_t subtype, bool alwaysScripts)
+// Whether a layer's begin and end scripts run: always (the pre-draw pass and
+// the layer walk), once some layer was given a script (the layer-script
+// instance exists; the event passes), or never (a pass's one instance).
+enum class LayerScripts { Always, OnceGiven, Never };
+
+// What a layer's opening hooks started, for its closing to end whatever game
+// code did to the layer in between: the shader, the scripts, and the effect
+// that had "layer_begin" (held, and kept from the collector, until its
+// "layer_end"; a layer_set_fx or layer_clear_fx in between changes neither).
+struct LayerOpening {
+    int32_t layerId = -1;
+    bool shader = false;
+    bool scripts = false;
+    bool effect = false;
+    RValue effectValue;
+
+    LayerOpening() { RValue_InitUndefined(&effectValue); }
+    ~LayerOpening()
+    {
+        if (effect) GCContext_Pop(1);
+        RValue_Release(&effectValue);
+    }
+    LayerOpening(const LayerOpening&) = delete;
+    LayerOpening& operator=(const LayerOpening&) = delete;
+};
+
+// The layer's opening hooks: its effect, shader and begin script. Each may
+// run game code that destroys the layer; what follows then is skipped.
+void LayerWalk_Open(const LayerWalk& walk, CLayer* layer, int32_t type, int32_t subtype, LayerScripts scripts,
+                    LayerOpening* opening)
 {
-    if (LayerWalk_HasEffect(layer)) Layer_CallEffectMethod(layer, "layer_begin", type, subtype);
-    const bool shader = layer->shaderID != -1;
-    if (shader) Layer_SetShader(layer->shaderID);
-    if (alwaysScripts || Layer_GetScriptInstance() != nullptr)
-        Layer_RunScript(layer->id, &layer->beginScript, type, subtype);
-    return shader;
+    opening->layerId = layer->id;
+    if (LayerWalk_HasEffect(layer)) {
+        opening->effect = true;
+        RValue_CopyConstruct(&opening->effectValue, &layer->effect);
+        GCContext_Push(opening->effectValue.obj);
+        Layer_CallEffectMethod(opening->layerId, &opening->effectValue, "layer_begin", type, subtype);
+        if (!walk.LayerLives()) return;
+    }
+    opening->shader = layer->shaderID != -1;
+    if (opening->shader) Layer_SetShader(layer->shaderID);
+    opening->scripts =
+        scripts == LayerScripts::Always || (scripts == LayerScripts::OnceGiven && Layer_GetScriptInstance() != nullptr);
+    if (opening->scripts) Layer_RunScript(opening->layerId, &layer->beginScript, type, subtype);
 }
 
-void LayerWalk_Close(CLayer* layer, int32_t type, int32_t subtype, bool shader, bool alwaysScripts)
+// The closing hooks of what the opening started; a destroyed layer has no
+// end script left to run.
+void LayerWalk_Close(const LayerWalk& walk, CLayer* layer, const LayerOpening& opening, int32_t type, int32_t subtype)
 {
-    if (alwaysScripts || Layer_GetScriptInstance() != nullptr)
-        Layer_RunScript(layer->id, &layer->endScript, type, subtype);
-    if (shader) Layer_ResetShader();
-    if (LayerWalk_HasEffect(layer)) Layer_CallEffectMethod(layer, "layer_end", type, subtype);
+    if (opening.scripts && walk.LayerLives()) Layer_RunScript(opening.layerId, &layer->endScript, type, subtype);
+    if (opening.shader) Layer_ResetShader();
+    if (opening.effect) Layer_CallEffectMethod(opening.layerId, &opening.effectValue, "layer_end", type, subtype);
 }
 
 // The event for the layer's active instances, from the head of its element
@@ -121,9 +157,9 @@ void LayerWalk_Close(CLayer* layer, int32_t type, int32_t subtype, bool shader, 
 // so the walk stops at the first element that is no instance or whose
 // instance is deactivated. With a clear asked for, the window is cleared
 // before the first instance that runs the event, once a pass.
-void LayerWalk_Instances(CLayer* layer, int32_t type, int32_t subtype, bool* clear, bool* cleared)
+void LayerWalk_Instances(LayerWalk& walk, int32_t type, int32_t subtype, bool* clear, bool* cleared)
 {
-    for (CLayerElementBase* element = layer->firstElement; element != nullptr; element = element->next) {
+    for (CLayerElementBase* element = walk.FirstElement(); element != nullptr; element = walk.NextElement()) {
         if (element->type != LAYER_ELEMENT_INSTANCE) return;
         CInstance* instance = static_cast<CLayerInstanceElement*>(element)->instance;
         if (instance == nullptr) continue;
@@ -181,17 +217,16 @@ CInstance* LayerWalk_SoleInstance(int32_t type, int32_t subtype, bool* nobody)
 // The short road of a pass with one instance to run: only its layer's hooks.
 void LayerWalk_Sole(CRoom* room, CInstance* sole, int32_t type, int32_t subtype)
 {
-    CLayer* layer = Room_GetLayerById(room, sole->m_layerId);
+    LayerWalk walk(Room_GetLayerById(room, sole->m_layerId));
+    CLayer* layer = walk.NextLayer();
     if (layer == nullptr || !layer->visible) return;
-    if (LayerWalk_HasEffect(layer)) Layer_CallEffectMethod(layer, "layer_begin", type, subtype);
-    const bool shader = layer->shaderID != -1;
-    if (shader) Layer_SetShader(layer->shaderID);
-    if (LayerWalk_LiveAndVisible(sole) && LayerWalk_HasEvent(sole, type, subtype)) {
+    LayerOpening opening;
+    LayerWalk_Open(walk, layer, type, subtype, LayerScripts::Never, &opening);
+    if (walk.LayerLives() && LayerWalk_LiveAndVisible(sole) && LayerWalk_HasEvent(sole, type, subtype)) {
         LayerWalk_SetDepth(layer);
         PerformEvent(sole, sole, sole->i_objectindex, type, subtype);
     }
-    if (shader) Layer_ResetShader();
-    if (LayerWalk_HasEffect(layer)) Layer_CallEffectMethod(layer, "layer_end", type, subtype);
+    LayerWalk_Close(walk, layer, opening, type, subtype);
 }
 
 bool LayerWalk_Pass(const float rect[4], int32_t type, int32_t subtype, bool preDraw, bool clear)
@@ -215,15 +250,20 @@ bool LayerWalk_Pass(const float rect[4], int32_t type, int32_t subtype, bool pre
     // asked again after any layer script or effect ran.
     bool anyObject = LayerWalk_AnyObjectHasEvent(type, subtype);
     bool hooksRan = false;
-    for (CLayer* layer = room->m_Layers.last; layer != nullptr; layer = layer->prev) {
+    const LayerScripts scripts = preDraw ? LayerScripts::Always : LayerScripts::OnceGiven;
+    LayerWalk walk(room->m_Layers.last);
+    while (CLayer* layer = walk.NextLayer()) {
         if (!layer->visible) continue;
-        const bool shader = LayerWalk_Open(layer, type, subtype, preDraw);
-        hooksRan = hooksRan || LayerWalk_HasHooks(layer);
-        if (hooksRan) anyObject = LayerWalk_AnyObjectHasEvent(type, subtype);
-        hooksRan = LayerWalk_HasHooks(layer);
-        if (!preDraw) LayerWalk_SetDepth(layer);
-        if (anyObject) LayerWalk_Instances(layer, type, subtype, clearFlag, &cleared);
-        LayerWalk_Close(layer, type, subtype, shader, preDraw);
+        const bool hooks = LayerWalk_HasHooks(layer);
+        LayerOpening opening;
+        LayerWalk_Open(walk, layer, type, subtype, scripts, &opening);
+        if (hooksRan || hooks) anyObject = LayerWalk_AnyObjectHasEvent(type, subtype);
+        hooksRan = hooks;
+        if (walk.LayerLives()) {
+            if (!preDraw) LayerWalk_SetDepth(layer);
+            if (anyObject) LayerWalk_Instances(walk, type, subtype, clearFlag, &cleared);
+        }
+        LayerWalk_Close(walk, layer, opening, type, subtype);
     }
     return cleared;
 }
@@ -251,9 +291,12 @@ void LayerDraw_InstanceItself(CInstance* instance)
     Instance_DrawSprite(instance);
 }
 
-void Layer_RunScript(int32_t layerId, const RValue* script, int32_t type, int32_t subtype)
+void Layer_RunScript(int32_t layerId, const RValue* value, int32_t type, int32_t subtype)
 {
-    if (!LayerWalk_HasScript(script)) return;
+    if (!LayerWalk_HasScript(value)) return;
+    // A copy: the script may destroy the layer that holds the value.
+    HeldValue held(value);
+    const RValue* script = held.get();
     LayerHookScope scope(layerId, type, subtype);
     RValue result;
     RValue_InitUndefined(&result);
@@ -273,16 +316,16 @@ void Layer_RunScript(int32_t layerId, const RValue* script, int32_t type, int32_
 }
 
 // The methods are the effect's host's (a filter host, or a script effect's struct).
-void Layer_CallEffectMethod(CLayer* layer, const char* method, int32_t type, int32_t subtype)
+void Layer_CallEffectMethod(int32_t layerId, const RValue* effect, const char* method, int32_t type, int32_t subtype)
 {
-    OVObjectBase* host = FX_GetHostObject(&layer->effect);
+    OVObjectBase* host = FX_GetHostObject(effect);
     if (host == nullptr) return;
     RValue function;
     RValue_InitUndefined(&function);
     if (!Object_FindMethodMember(host, method, &function)) return;
-    LayerHookScope scope(layer->id, type, subtype);
+    LayerHookScope scope(layerId, type, subtype);
     RValue argument;
-    RValue_InitReal(&argument, layer->id);
+    RValue_InitReal(&argument, layerId);
     RValue result;
     RValue_InitUndefined(&result);
     Method_CallValue(host, &result, &function, 1, &argument);
@@ -322,11 +365,13 @@ void Room_DrawLayers(const float rect[4])
     CRoom* room = g_RunRoom;
     if (room == nullptr) return;
     s_drawTrail.Begin();
-    for (CLayer* layer = room->m_Layers.last; layer != nullptr; layer = layer->prev) {
+    LayerWalk walk(room->m_Layers.last);
+    while (CLayer* layer = walk.NextLayer()) {
         if (!layer->visible) continue;
         LayerWalk_SetDepth(layer);
-        const bool shader = LayerWalk_Open(layer, kLayerWalkDrawEvent, 0, true);
-        for (CLayerElementBase* element = layer->firstElement; element != nullptr; element = element->next) {
+        LayerOpening opening;
+        LayerWalk_Open(walk, layer, kLayerWalkDrawEvent, 0, LayerScripts::Always, &opening);
+        for (CLayerElementBase* element = walk.FirstElement(); element != nullptr; element = walk.NextElement()) {
             if (element->type != LAYER_ELEMENT_INSTANCE) {
                 LayerDraw_Element(rect, layer, element);
                 continue;
@@ -337,7 +382,7 @@ void Room_DrawLayers(const float rect[4])
             if ((instance->m_Instflags & INSTANCE_DEACTIVATED) != 0) break;
             LayerDraw_Instance(instance);
         }
-        LayerWalk_Close(layer, kLayerWalkDrawEvent, 0, shader, true);
+        LayerWalk_Close(walk, layer, opening, kLayerWalkDrawEvent, 0);
     }
     s_drawTrail.End();
     Graphics::Flush();

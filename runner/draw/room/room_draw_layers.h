@@ -18,8 +18,8 @@ extern CInstance* g_pDrawingInstance;
 // method runs with the cameras' script runner as self, a script index with
 // the layer-script instance (made when missing); -1 runs nothing.
 void Layer_RunScript(int32_t layerId, const RValue* script, int32_t type, int32_t subtype);
-// "layer_begin" or "layer_end" of the layer's effect, with the layer id.
-void Layer_CallEffectMethod(CLayer* layer, const char* method, int32_t type, int32_t subtype);
+// "layer_begin" or "layer_end" of an effect, with the id of the layer it belongs to.
+void Layer_CallEffectMethod(int32_t layerId, const RValue* effect, const char* method, int32_t type, int32_t subtype);
 // shader_set for an id other than -1; an id that names no shader is skipped.
 void Layer_SetShader(int32_t shader);
 void Layer_ResetShader();

@@ -8,9 +8,11 @@
 class CInstance;
 class CSprite;
 
-// Draws the instance's skeleton sprite with the instance's frame, place,
-// scale, angle, blend and alpha, the instance's record advancing.
-void Sprite_DrawSkeletonForInstance(const CSprite* sprite, CInstance* instance);
+// Draws the instance's skeleton sprite with the instance's frame (its pending
+// wrapped frames taken and cleared), place, scale, angle, blend and alpha,
+// the instance's record advancing; the simple form draws unscaled, unturned
+// and white.
+void Sprite_DrawSkeletonForInstance(const CSprite* sprite, CInstance* instance, bool simple);
 // skeleton_find_slot: the slots of the instance's skeleton (of the sprite)
 // under the point, into the list.
 void Sprite_FindSkeletonSlots(const CSprite* sprite, CInstance* instance, float px, float py, int32_t list);

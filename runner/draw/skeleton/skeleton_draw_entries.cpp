@@ -240,13 +240,18 @@ void Sprite_FindSkeletonSlots(const CSprite* sprite, CInstance* instance, float 
                                   list);
 }
 
-void Sprite_DrawSkeletonForInstance(const CSprite* sprite, CInstance* instance)
+void Sprite_DrawSkeletonForInstance(const CSprite* sprite, CInstance* instance, bool simple)
 {
     if (sprite == nullptr || sprite->skeleton == nullptr || !sprite->skeleton->IsValid()) return;
-    CInstance* outer = CurrentSkeletonInstance;
+    // The frames the animation wrapped past since the last draw are taken
+    // once, so that the skeleton's own time keeps running across the wrap.
+    const float frame = Instance_GetImageIndex(instance) + instance->i_framesWrapped;
+    instance->i_framesWrapped = 0.0f;
     CurrentSkeletonInstance = instance;
-    sprite->skeleton->Draw(instance->i_imageindex, instance->i_x, instance->i_y, instance->i_imagescalex,
-                           instance->i_imagescaley, instance->i_imageangle, instance->i_imageblend,
-                           instance->i_imagealpha, sprite);
-    CurrentSkeletonInstance = outer;
+    if (simple)
+        sprite->skeleton->Draw(frame, instance->i_x, instance->i_y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, 1.0f, sprite);
+    else
+        sprite->skeleton->Draw(frame, instance->i_x, instance->i_y, instance->i_imagescalex, instance->i_imagescaley,
+                               instance->i_imageangle, instance->i_imageblend, instance->i_imagealpha, sprite);
+    CurrentSkeletonInstance = nullptr;
 }

@@ -16,6 +16,7 @@
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/instance/instance.h"
 #include "runner/room/room.h"
+#include "runner/room/sprite_frames.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 
@@ -175,26 +176,38 @@ void F_SpriteSetSpeed(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
     }
     sprite->playbackSpeed = Arg_GetFloat(args, 1);
     sprite->playbackSpeedType = Arg_GetInt32(args, 2);
+    // Sprite elements and instances step a sprite with a sequence by the sequence's speed.
+    SpriteSequence_SetSpeed(sprite, sprite->playbackSpeed, sprite->playbackSpeedType);
 }
 
 void F_SpriteGetSpeedType(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RValue_AssignReal(&result, -1.0);
     const int32_t id = Arg_GetRefInRange(args, 0, REFTYPE_SPRITE, Sprite_Count(), nullptr, true);
-    if (const CSprite* sprite = Sprite_Get(id))
-        RValue_AssignReal(&result, sprite->playbackSpeedType);
-    else
+    const CSprite* sprite = Sprite_Get(id);
+    if (sprite == nullptr) {
         g_DebugConsole->Output("Sprite id %d not found\n", id);
+        return;
+    }
+    float speed = sprite->playbackSpeed;
+    int32_t type = sprite->playbackSpeedType;
+    SpriteSequence_GetSpeed(sprite, &speed, &type);
+    RValue_AssignReal(&result, type);
 }
 
 void F_SpriteGetSpeed(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RValue_AssignReal(&result, -1.0);
     const int32_t id = Arg_GetRefInRange(args, 0, REFTYPE_SPRITE, Sprite_Count(), nullptr, true);
-    if (const CSprite* sprite = Sprite_Get(id))
-        RValue_AssignReal(&result, sprite->playbackSpeed);
-    else
+    const CSprite* sprite = Sprite_Get(id);
+    if (sprite == nullptr) {
         g_DebugConsole->Output("Sprite id %d not found\n", id);
+        return;
+    }
+    float speed = sprite->playbackSpeed;
+    int32_t type = sprite->playbackSpeedType;
+    SpriteSequence_GetSpeed(sprite, &speed, &type);
+    RValue_AssignReal(&result, speed);
 }
 
 void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)

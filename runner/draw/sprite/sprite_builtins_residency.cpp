@@ -1,6 +1,7 @@
 // The sprite built-ins over nine-slice settings and over the residency of a
 // sprite's textures (flush and prefetch, one sprite or an array of them).
 #include "runner/assets/nineslice_data.h"
+#include "runner/assets/skeleton_sprite.h"
 #include "runner/assets/sprite.h"
 #include "runner/core/array/array_thing.h"
 #include "runner/core/console.h"
@@ -47,6 +48,26 @@ int32_t SpriteResidency(const CSprite& sprite, bool prefetch)
     return group;
 }
 
+// The atlas pages of a skeleton sprite, flushed or prefetched.
+void SkeletonResidency(const char* name, int32_t id, const CSkeletonSprite& skeleton, bool prefetch)
+{
+    for (int32_t i = 0; i < skeleton.GetPageCount(); ++i) {
+        const int32_t texture = skeleton.GetPageTexture(i);
+        if (texture == -1) {
+            g_DebugConsole->Output("%s: spine sprite atlas texture not valid (sprite id %d)\n", name, id);
+            continue;
+        }
+        const TexturePage* page = prefetch ? GR_Texture_Get(texture) : GR_Texture_GetRecordIfUsed(texture);
+        if (page == nullptr || page->loadError != 0 || page->borrowed != 0 || page->texture == nullptr) continue;
+        if (!prefetch) {
+            Graphics::FlushTexture(page->texture);
+            continue;
+        }
+        Graphics::PrefetchTexture(page->texture);
+        TextureGroup_UpdateStatus(page->group);
+    }
+}
+
 // One sprite handled; false when the kind ends the work (after its line).
 bool SpriteResidencyOne(const char* name, int32_t id, const CSprite* sprite, bool prefetch)
 {
@@ -59,8 +80,11 @@ bool SpriteResidencyOne(const char* name, int32_t id, const CSprite* sprite, boo
         return false;
     }
     if (sprite->kind == SPRITE_KIND_SKELETON) {
-        // Skeletal sprites are not built: none has skeleton data yet.
-        g_DebugConsole->Output("%s: spine sprite does not have skeleton (sprite id %d)\n", name, id);
+        // The pages are handled, yet a skeleton sprite ends the work without a result.
+        if (sprite->skeleton == nullptr)
+            g_DebugConsole->Output("%s: spine sprite does not have skeleton (sprite id %d)\n", name, id);
+        else
+            SkeletonResidency(name, id, *sprite->skeleton, prefetch);
         return false;
     }
     const int32_t group = SpriteResidency(*sprite, prefetch);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "runner/assets/skeleton_sprite.h"
 #include "runner/assets/sprite.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
@@ -49,6 +50,15 @@ int32_t SpriteDrawTruncFrame(float frame, int32_t count) { return SpriteDrawWrap
 void SpriteDrawReport(const char* format, const CSprite& sprite)
 {
     g_DebugConsole->Output(format, sprite.name != nullptr ? sprite.name : "");
+}
+
+// A skeleton sprite's frame drawn with the current skeleton instance's state
+// (none: a pose of its own); a sprite whose skeleton did not load draws nothing.
+void SpriteDrawSkeleton(const CSprite& sprite, float frame, float x, float y, float xscale, float yscale, float angle,
+                        uint32_t colour, float alpha)
+{
+    if (sprite.skeleton == nullptr || !sprite.skeleton->IsValid()) return;
+    sprite.skeleton->Draw(frame, x, y, xscale, yscale, angle, colour, alpha, &sprite);
 }
 
 // The frame through the entry when the sprite has entries, else its page.
@@ -120,7 +130,10 @@ void Sprite_Draw(const CSprite* sprite, float frame, float x, float y, float xsc
                           xscale, yscale, angle, colour, alpha);
         return;
     }
-    if (sprite->kind != SPRITE_KIND_BITMAP) return;  // skeleton frames are drawn by their own routine
+    if (sprite->kind == SPRITE_KIND_SKELETON) {
+        SpriteDrawSkeleton(*sprite, frame, x, y, xscale, yscale, angle, colour, alpha);
+        return;
+    }
     if (sprite->NineSliceOn()) {
         Sprite_DrawNineSlice(sprite, x, y, static_cast<float>(sprite->width) * xscale,
                              static_cast<float>(sprite->height) * yscale, angle, colour, alpha, index, true);
@@ -133,13 +146,13 @@ void Sprite_Draw(const CSprite* sprite, float frame, float x, float y, float xsc
 
 void Sprite_DrawForInstance(const CSprite* sprite, CInstance* instance)
 {
+    if (sprite->frameCount <= 0) return;
     if (sprite->kind == SPRITE_KIND_SKELETON) {
-        Sprite_DrawSkeletonForInstance(sprite, instance);
+        Sprite_DrawSkeletonForInstance(sprite, instance, false);
         return;
     }
-    if (sprite->frameCount <= 0) return;
     const int32_t index = SpriteDrawTruncFrame(instance->i_imageindex, sprite->frameCount);
-    if (!g_GR_NoCulling && sprite->kind != SPRITE_KIND_SKELETON) {
+    if (!g_GR_NoCulling) {
         const float radius = static_cast<float>(sprite->cullRadius) *
                              std::max(std::fabs(instance->i_imagescalex), std::fabs(instance->i_imagescaley));
         if (!Sprite_IsVisible(instance->i_x, instance->i_y, g_GR_Depth, radius)) return;
@@ -178,7 +191,10 @@ void Sprite_DrawSimple(const CSprite* sprite, float frame, float x, float y)
                           1.0f, 1.0f, 0.0f, 0xFFFFFFu, 1.0f);
         return;
     }
-    if (sprite->kind != SPRITE_KIND_BITMAP) return;
+    if (sprite->kind == SPRITE_KIND_SKELETON) {
+        SpriteDrawSkeleton(*sprite, frame, x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, 1.0f);
+        return;
+    }
     if (sprite->NineSliceOn()) {
         Sprite_DrawNineSlice(sprite, x, y, static_cast<float>(sprite->width), static_cast<float>(sprite->height), 0.0f,
                              0xFFFFFFFFu, 1.0f, static_cast<int32_t>(frame), true);
@@ -199,6 +215,10 @@ void Sprite_DrawForInstanceSimple(const CSprite* sprite, CInstance* instance)
         !Sprite_IsVisible(instance->i_x, instance->i_y, g_GR_Depth, static_cast<float>(sprite->cullRadius)))
         return;
     if (sprite->frameCount <= 0) return;
+    if (sprite->kind == SPRITE_KIND_SKELETON) {
+        Sprite_DrawSkeletonForInstance(sprite, instance, true);
+        return;
+    }
     const int32_t index = SpriteDrawTruncFrame(instance->i_imageindex, sprite->frameCount);
     if (sprite->kind == SPRITE_KIND_VECTOR) {
         Sprite_DrawVector(*sprite, index, static_cast<float>(sprite->xOrigin), static_cast<float>(sprite->yOrigin),

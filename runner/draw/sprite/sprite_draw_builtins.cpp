@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "runner/assets/skeleton_instance.h"
 #include "runner/assets/sprite.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
@@ -34,9 +35,11 @@ bool SpriteDrawArgs(int32_t argc, int32_t expected)
 const char* SpriteDrawBuiltinName() { return g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "draw_sprite"; }
 
 // The sprite of an index given as a plain number; null after the error.
-const CSprite* SpriteDrawByIndex(const RValue* args)
+const CSprite* SpriteDrawByIndex(const RValue* args, int32_t* index = nullptr)
 {
-    const CSprite* sprite = Sprite_Get(Arg_GetInt32(args, 0));
+    const int32_t read = Arg_GetInt32(args, 0);
+    if (index != nullptr) *index = read;
+    const CSprite* sprite = Sprite_Get(read);
     if (sprite == nullptr) Error_Show("Trying to draw non-existing sprite.");
     return sprite;
 }
@@ -63,16 +66,35 @@ const CSprite* SpriteDrawByRef(const RValue* args, bool refuseVector)
 // A float frame within the epsilon of -1 is the instance's image_index, unrounded.
 float SpriteDrawFloatFrame(float frame, const CInstance* self)
 {
-    if (std::fabs(static_cast<double>(frame) + 1.0) < g_MathEpsilon && self != nullptr) return self->i_imageindex;
+    if (std::fabs(static_cast<double>(frame) + 1.0) < g_MathEpsilon && Instance_IsInstance(self))
+        return self->i_imageindex;
     return frame;
 }
 
 // An integer frame of exactly -1 is the instance's image_index, floored.
 int32_t SpriteDrawIntFrame(int32_t frame, const CInstance* self)
 {
-    if (frame == -1 && self != nullptr) return static_cast<int32_t>(std::floor(self->i_imageindex));
+    if (frame == -1 && Instance_IsInstance(self)) return static_cast<int32_t>(std::floor(self->i_imageindex));
     return frame;
 }
+
+// For the transformed draw: while it runs, the calling instance is the one
+// whose skeleton state a skeleton sprite poses with, when the sprite drawn is
+// its own; otherwise no instance is.
+class SpriteDrawSkeletonOwner {
+public:
+    SpriteDrawSkeletonOwner(CInstance* self, int32_t spriteIndex) : m_outer(CurrentSkeletonInstance)
+    {
+        const bool own = Instance_IsInstance(self) && self->i_spriteindex == spriteIndex;
+        CurrentSkeletonInstance = own ? self : nullptr;
+    }
+    ~SpriteDrawSkeletonOwner() { CurrentSkeletonInstance = m_outer; }
+    SpriteDrawSkeletonOwner(const SpriteDrawSkeletonOwner&) = delete;
+    SpriteDrawSkeletonOwner& operator=(const SpriteDrawSkeletonOwner&) = delete;
+
+private:
+    CInstance* m_outer;
+};
 
 uint32_t SpriteDrawColour(const RValue* args, int32_t index)
 {
@@ -93,13 +115,16 @@ void F_DrawSprite(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* ar
 void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     if (!SpriteDrawArgs(argc, 9)) return;
-    const CSprite* sprite = SpriteDrawByIndex(args);
+    int32_t index = -1;
+    const CSprite* sprite = SpriteDrawByIndex(args, &index);
     if (sprite == nullptr) return;
     const float alpha = Arg_GetFloat(args, 8);
     const uint32_t colour = SpriteDrawColour(args, 7);
     const float angle = Arg_GetFloat(args, 6), yscale = Arg_GetFloat(args, 5), xscale = Arg_GetFloat(args, 4);
     const float y = Arg_GetFloat(args, 3), x = Arg_GetFloat(args, 2);
-    Sprite_Draw(sprite, SpriteDrawFloatFrame(Arg_GetFloat(args, 1), self), x, y, xscale, yscale, angle, colour, alpha);
+    const float frame = SpriteDrawFloatFrame(Arg_GetFloat(args, 1), self);
+    const SpriteDrawSkeletonOwner owner(self, index);
+    Sprite_Draw(sprite, frame, x, y, xscale, yscale, angle, colour, alpha);
 }
 
 void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
@@ -213,7 +238,7 @@ void GR_Draw_Sprite(CInstance* self, int32_t spriteIndex, float frame, float x, 
         g_DebugConsole->Output("Unable to render sprite %d\n", spriteIndex);
         return;
     }
-    if (frame < 0.0f && self != nullptr) frame = std::trunc(self->i_imageindex);
+    if (frame < 0.0f && Instance_IsInstance(self)) frame = std::trunc(self->i_imageindex);
     Sprite_DrawSimple(sprite, frame, x, y);
 }
 
@@ -225,7 +250,8 @@ void GR_Draw_SpriteExt(CInstance* self, int32_t spriteIndex, float frame, float 
         g_DebugConsole->Output("Unable to render sprite %d\n", spriteIndex);
         return;
     }
-    if (frame < 0.0f && self != nullptr) frame = std::trunc(self->i_imageindex);
+    if (frame < 0.0f && Instance_IsInstance(self)) frame = std::trunc(self->i_imageindex);
+    const SpriteDrawSkeletonOwner owner(self, spriteIndex);
     Sprite_Draw(sprite, frame, x, y, xscale, yscale, angle, static_cast<uint32_t>(colour) & 0xFFFFFFu, alpha);
 }
 
@@ -245,9 +271,14 @@ void Instance_DrawSelf(CInstance* instance)
     if (sprite == nullptr) return;
     const float frame = Instance_GetImageIndex(instance) + instance->i_framesWrapped;
     instance->i_framesWrapped = 0.0f;
+    // The instance being drawn is also the one whose skeleton state a
+    // skeleton sprite poses with.
     CInstance* const outer = g_pDrawingInstance;
+    CInstance* const outerSkeleton = CurrentSkeletonInstance;
     g_pDrawingInstance = instance;
+    CurrentSkeletonInstance = instance;
     Sprite_Draw(sprite, frame, instance->i_x, instance->i_y, instance->i_imagescalex, instance->i_imagescaley,
                 instance->i_imageangle, instance->i_imageblend, instance->i_imagealpha);
     g_pDrawingInstance = outer;
+    CurrentSkeletonInstance = outerSkeleton;
 }

@@ -15,6 +15,10 @@
 
 namespace {
 
+// The most tiles one tiled entry draw puts out: a 1024 x 1024 grid, a
+// screen of tiles a few pixels wide.
+constexpr double kTiledEntryMaxTiles = 1024.0 * 1024.0;
+
 // The first tile position at or before the region's start, stepping by the
 // integer tile size from the rounded anchor.
 int32_t TiledPage_FirstStep(float anchor, int32_t step, float regionStart)
@@ -83,19 +87,24 @@ bool GR_TPE_DrawTiled(const TexturePageEntry* entry, float xOrigin, float yOrigi
     if (!(pitchX > 0.0f) || !(pitchY > 0.0f)) return false;
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     TexturedQuad_ViewExtents(&left, &top, &right, &bottom);
-    int32_t columns = 1;
-    int32_t rows = 1;
+    double columnCount = 1.0;
+    double rowCount = 1.0;
     float startX = x;
     float startY = y;
     if (tileAcross) {
-        columns = static_cast<int32_t>((right - left + pitchX - 1.0f) / pitchX + 2.0f);
+        columnCount = std::trunc((right - left + pitchX - 1.0f) / pitchX + 2.0f);
         startX = std::fmod(x - left, pitchX) + left - pitchX;
     }
     if (tileDown) {
-        rows = static_cast<int32_t>((bottom - top + pitchY - 1.0f) / pitchY + 2.0f);
+        rowCount = std::trunc((bottom - top + pitchY - 1.0f) / pitchY + 2.0f);
         startY = std::fmod(y - top, pitchY) + top - pitchY;
     }
-    if (columns <= 0 || rows <= 0) return true;
+    if (!(columnCount > 0.0) || !(rowCount > 0.0)) return true;
+    // Tiles scaled down to almost nothing would cover the view in trillions;
+    // such a draw is refused like a page's tiles of less than a pixel.
+    if (columnCount * rowCount > kTiledEntryMaxTiles) return false;
+    const auto columns = static_cast<int32_t>(columnCount);
+    const auto rows = static_cast<int32_t>(rowCount);
     const uint32_t* quad = GR_GetQuadColours(colour, alpha);
     const uint32_t colours[4] = {quad[0], quad[1], quad[2], quad[3]};
     const float u0 = entry->x * page->texelWidth;

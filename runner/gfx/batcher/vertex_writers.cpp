@@ -134,7 +134,8 @@ VertexValues VertexColourValues(RValue* args)
 {
     const uint32_t colour = static_cast<uint32_t>(Arg_GetInt64(args, 1)) & 0xFFFFFFu;
     const double alpha = Arg_GetReal(args, 2) * 255.0;
-    const uint32_t a = alpha > 255.0 ? 255u : alpha < 0.0 ? 0u : static_cast<uint32_t>(alpha);
+    // NaN counts as 0.
+    const uint32_t a = alpha > 255.0 ? 255u : alpha > 0.0 ? static_cast<uint32_t>(alpha) : 0u;
     return VertexWord(colour | a << 24);
 }
 

@@ -82,16 +82,18 @@ void SetValues(OVObjectBase* host, const char* name, int32_t type, int32_t count
     RValue_Release(&member);
 }
 
-// A script-driven host: the script called as a constructor.
+// A script-driven host: `new` of the script, which must be a constructor,
+// with the manager's script context as other.
 OVObjectBase* MakeScriptHost(const FX_Info* info)
 {
     const int32_t script = g_FxHooks.scriptFind != nullptr ? g_FxHooks.scriptFind(info->shaderOrScript.c_str()) : -1;
     if (script < 0) return nullptr;
     HeldValue constructor;
-    Method_NewUnbound(constructor.get(), script, nullptr, nullptr);
-    if (RValue_Kind(constructor.get()) != VALUE_OBJECT || constructor.get()->obj == nullptr) return nullptr;
+    RValue_InitReal(constructor.get(), script);
+    OVObjectBase* context = FX_GetScriptContext() != nullptr ? FX_GetScriptContext() : g_pGlobalObject;
     HeldValue made;
-    F_JSNew(*made.get(), nullptr, reinterpret_cast<CInstance*>(g_pGlobalObject), 1, constructor.get());
+    F_JSNewQWLObject(*made.get(), reinterpret_cast<CInstance*>(context), reinterpret_cast<CInstance*>(context), 1,
+                     constructor.get());
     if (RValue_Kind(made.get()) != VALUE_OBJECT || made.get()->obj == nullptr) return nullptr;
     return made.get()->obj;
 }

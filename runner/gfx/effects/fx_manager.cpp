@@ -19,6 +19,7 @@
 namespace {
 
 std::unordered_map<std::string, std::unique_ptr<FX_Info>> s_infos;
+OVObjectBase* s_scriptContext = nullptr;
 
 FX_Info* Insert(const char* name, std::unique_ptr<FX_Info> record)
 {
@@ -100,8 +101,19 @@ const FX_Info* FX_LookupInfo(const char* name)
 
 int32_t FX_InfoCount() { return static_cast<int32_t>(s_infos.size()); }
 
+// Held through its static, a root of every collection (also one before the
+// permanent roots exist); the collector takes a dropped one.
+void FX_SetScriptContext(OVObjectBase* context)
+{
+    s_scriptContext = context;
+    if (context != nullptr) GC_AddStaticRoot(&s_scriptContext);
+}
+
+OVObjectBase* FX_GetScriptContext() { return s_scriptContext; }
+
 void FX_Reset()
 {
+    s_scriptContext = nullptr;
     s_infos.clear();
     FX_ObjectsReset();
     FX_EffectsReset();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class OVObjectBase;
 struct ChunkView;
 struct FX_Info;
 
@@ -22,5 +23,12 @@ FX_Info* FX_FindInfo(const char* name);
 const FX_Info* FX_LookupInfo(const char* name);
 int32_t FX_InfoCount();
 
-// Forgets every description; effect ids count from 1 again.
+// The other under which script effects' constructors run: a hidden instance
+// the rooms make at game start (runner/room/room_effects.cpp). The manager
+// keeps it alive for the collector until another replaces it or null drops
+// it. Without one, constructors run under the global object.
+void FX_SetScriptContext(OVObjectBase* context);
+OVObjectBase* FX_GetScriptContext();
+
+// Forgets every description and the script context; effect ids count from 1 again.
 void FX_Reset();

@@ -75,6 +75,13 @@ int32_t FX_FrameCounter() { return s_frame; }
 
 int32_t FX_TempSurfaceCount() { return static_cast<int32_t>(s_pool.size()); }
 
+void FX_FreeTempSurfaces()
+{
+    for (const TempSurface& entry : s_pool)
+        if (GR_Surface_Exists(entry.surface)) GR_Surface_Free(entry.surface, false);
+    s_pool.clear();
+}
+
 void FX_TempSurfacesReset()
 {
     s_pool.clear();

@@ -19,6 +19,8 @@ void FX_AgeTempSurfaces();
 int32_t FX_FrameCounter();
 // The pool's entries, for tests: in use and idle.
 int32_t FX_TempSurfaceCount();
+// At game end: every pooled surface is freed and the pool emptied.
+void FX_FreeTempSurfaces();
 // Forgets every pooled surface (the surfaces' own reset frees them) and
 // starts the frame counter again.
 void FX_TempSurfacesReset();

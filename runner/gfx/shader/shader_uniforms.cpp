@@ -124,8 +124,13 @@ const VertexLayout* ShaderProgram_GetInputLayout(ShaderProgram* program, int32_t
         if (found) entry.layout.elements[entry.layout.count++] = {static_cast<uint32_t>(i), type, offset};
     }
     // A vertex input the format does not feed reads the device's constant
-    // default, so any layout with an element can draw.
+    // default, so any layout with an element can draw. A format that feeds
+    // none of the inputs draws nothing, and says so once: the failed format
+    // is remembered like a made one.
     entry.made = entry.layout.count > 0;
+    if (!entry.made && !program->inputs.empty())
+        g_OutputConsole->Output(
+            "Could not generate input layout (is there a mismatch between your shader and vertex format?)\n");
     layouts.push_back(entry);
     program->lastLayout = static_cast<int32_t>(layouts.size()) - 1;
     return entry.made ? &layouts.back().layout : nullptr;

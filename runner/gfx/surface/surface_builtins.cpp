@@ -2,10 +2,13 @@
 // directing drawing into them.
 #include "runner/gfx/surface/surface_builtins.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "runner/core/error/error.h"
 #include "runner/core/value/value.h"
+#include "runner/debug/debugger_link.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/gfx/surface/surfaces.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
@@ -13,6 +16,22 @@
 bool g_ApplicationSurfaceResizePending = false;
 int32_t g_ApplicationSurfaceNewWidth = 0;
 int32_t g_ApplicationSurfaceNewHeight = 0;
+
+namespace {
+
+constexpr int32_t kDebugEventGraphics = 4;
+
+// A line for the debugger's event view, in a game built for debugging.
+template <typename... Values>
+void SurfaceDebugEvent(const char* format, Values... values)
+{
+    if (g_GameHeader.debugByte != 0) return;
+    char text[96];
+    std::snprintf(text, sizeof text, format, values...);
+    Debug_AddEvent(text, kDebugEventGraphics);
+}
+
+}  // namespace
 
 int32_t SurfaceBuiltin_Surface(const RValue* args, int32_t index)
 {
@@ -48,8 +67,10 @@ void F_SurfaceCreate(RValue& result, CInstance*, CInstance*, int32_t argc, RValu
         Error_Show("Platform doesn't support surface created with format %d\n", static_cast<int32_t>(format));
         return;
     }
+    const int32_t surface = GR_Surface_Create(width, height, -1, format);
     RValue_Release(&result);
-    RValue_InitRefTyped(&result, REFTYPE_SURFACE, GR_Surface_Create(width, height, -1, format));
+    RValue_InitRefTyped(&result, REFTYPE_SURFACE, surface);
+    SurfaceDebugEvent("Create %ix%i surface (id %i)", width, height, surface);
 }
 
 void F_SurfaceCreateExt(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
@@ -69,6 +90,7 @@ void F_SurfaceFree(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
         return;
     }
     GR_Surface_Free(surface, false);
+    SurfaceDebugEvent("Free surface (id %i)", surface);
 }
 
 void F_SurfaceExists(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -98,7 +120,9 @@ void F_SurfaceResize(RValue& result, CInstance*, CInstance*, int32_t, RValue* ar
         Error_Show("Surface does not exist");
         return;
     }
-    if (GR_Surface_Resize(surface, width, height)) RValue_AssignReal(&result, 1.0);
+    if (!GR_Surface_Resize(surface, width, height)) return;
+    RValue_AssignReal(&result, 1.0);
+    SurfaceDebugEvent("Resize surface to %ix%i (id %i)", width, height, surface);
 }
 
 void F_SurfaceFormatIsSupported(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)

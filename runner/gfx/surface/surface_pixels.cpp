@@ -89,7 +89,7 @@ IBitmap* GR_Surface_Screenshot_Part(int32_t id, int32_t x, int32_t y, int32_t wi
     if (record == nullptr || GR_Texture_GetDeviceTexture(record->texture) == nullptr) return nullptr;
     const uint32_t format = GR_Surface_GetFormat(id);
     if (format != 6) {
-        g_OutputConsole->Output("GR_Surface_Screenshot_Part - can't add surface with format %s, must be %s\n",
+        g_ErrorConsole->Output("GR_Surface_Screenshot_Part - can't add surface with format %s, must be %s\n",
                                 GR_Surface_FormatName(format), "surface_rgba8unorm");
         return nullptr;
     }

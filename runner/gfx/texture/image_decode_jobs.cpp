@@ -26,7 +26,7 @@ void ImageDecodeJob_Run(void* argument)
     case ImageJobKind::Png: pixels = Image_DecodePNG(job->data, job->size, &width, &height, job->applyScale); break;
     case ImageJobKind::Qoi: pixels = Image_DecodeQOI(job->data, job->size, &width, &height, false); break;
     case ImageJobKind::Gif: pixels = ReadGIF(job->data, job->size, &width, &height, false, true); break;
-    case ImageJobKind::Jpeg: pixels = ReadJPEG(job->data, job->size, &width, &height, false); break;
+    case ImageJobKind::Jpeg: pixels = ReadJPEGWithoutRaising(job->data, job->size, &width, &height); break;
     }
     job->completion(pixels, pixels != nullptr ? width : -1, pixels != nullptr ? height : -1, job->user);
     delete job;

@@ -13,6 +13,11 @@ bool ImageData_GetSize(uint32_t kind, const uint8_t* data, uint32_t size, int32_
     case kImageKind2zoq: return Image_GetQOISize(data, size, width, height);
     case kImageKindGif: return Image_GetGIFSize(data, size, width, height);
     case kImageKindJpeg: return Image_GetJPEGSize(data, size, width, height);
+    case kImageKindAstc: {
+        uint32_t format = 0;
+        if (AstcData_Read(data, size, width, height, &format)) return true;
+        break;
+    }
     default: break;
     }
     *width = -1;

@@ -8,6 +8,7 @@
 
 #include "runner/collections/async_queue.h"
 #include "runner/collections/ds_entry_points.h"
+#include "runner/core/console.h"
 #include "runner/core/job_manager.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/texture/texture_load_manager.h"
@@ -61,6 +62,18 @@ void ImageRequest_OnAddressDecoded(uint8_t* pixels, int32_t width, int32_t heigh
     request->state.store(pixels != nullptr ? IMAGE_LOAD_BUILD : IMAGE_LOAD_BUILD_FAILED);
 }
 
+// The name of the image kind the first bytes show, as the decode failure
+// line gives it; null for data no decoder takes.
+const char* ImageRequest_KindName(const uint8_t* data, uint32_t size)
+{
+    if (size < 4) return nullptr;
+    if (std::memcmp(data, "\x89PNG", 4) == 0) return "PNG";
+    if (std::memcmp(data, "fioq", 4) == 0 || std::memcmp(data, "2zoq", 4) == 0) return "QIOF";
+    if (std::memcmp(data, "GIF8", 4) == 0) return "GIF";
+    if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return "JPEG";
+    return nullptr;
+}
+
 void ImageRequest_OnDownloaded(uint8_t* data, uint32_t size, int32_t httpStatus, int64_t requestId)
 {
     if (g_pTextureLoadManager == nullptr) {
@@ -74,15 +87,24 @@ void ImageRequest_OnDownloaded(uint8_t* data, uint32_t size, int32_t httpStatus,
         return;
     }
     request->httpStatus = httpStatus;
-    if (data == nullptr || size == 0) {
+    // A server's error page is no image, whatever it holds; nor is anything
+    // for a sprite deleted while it was on its way.
+    if (data == nullptr || size == 0 || httpStatus != 200 || request->aborted != 0) {
         delete[] data;
         request->state.store(IMAGE_LOAD_NOT_READ);
         return;
     }
     request->downloaded = data;
     request->downloadedSize = size;
-    if (!Image_QueueDecode(data, size, ImageRequest_OnAddressDecoded, static_cast<uint64_t>(request->id), -1, true))
+    const char* kind = ImageRequest_KindName(data, size);
+    if (kind == nullptr) {
         request->state.store(IMAGE_LOAD_NOT_QUEUED);
+        return;
+    }
+    if (!Image_QueueDecode(data, size, ImageRequest_OnAddressDecoded, static_cast<uint64_t>(request->id), -1, true)) {
+        g_DebugConsole->Output("sprite_add_ext() - couldn't decompress %s\n", kind);
+        request->state.store(IMAGE_LOAD_NOT_QUEUED);
+    }
 }
 
 }  // namespace

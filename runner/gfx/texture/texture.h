@@ -77,7 +77,9 @@ struct TextureInfo {
 };
 
 // Surface formats: 1 to 5 block-compressed, 6 RGBA8, 9 R16 float, 10 R32
-// float, 11 RGBA4, 12 R8, 13 RG8, 14 RGBA16 float, 15 RGBA32 float.
+// float, 11 RGBA4, 12 R8, 13 RG8, 14 RGBA16 float, 15 RGBA32 float; the
+// texture layer's own 100 to 113 for the ASTC block sizes, in the order of
+// RenderFormat (made only from ASTC files).
 // Bytes per pixel of CPU copies and uploads (1 for the compressed formats
 // and unknown codes).
 int32_t SurfaceFormat_BytesPerPixel(uint32_t format);

@@ -54,12 +54,12 @@ void BindTexture(int32_t stage, Texture* texture, bool force)
         if (s_stageTextures[stage] == texture) return;
         if (GetRenderTargetDepth() > 0 && texture != nullptr) {
             if (texture == GetDepthTarget()) {
-                g_OutputConsole->Output("Trying to set texture that is also bound as depth buffer - bailing...\n");
+                g_ErrorConsole->Output("Trying to set texture that is also bound as depth buffer - bailing...\n");
                 return;
             }
             for (int32_t slot = 0; slot < RENDER_MAX_TARGETS; ++slot) {
                 if (texture == GetRenderTarget(slot)) {
-                    g_OutputConsole->Output("Trying to set texture that is also bound as surface - bailing...\n");
+                    g_ErrorConsole->Output("Trying to set texture that is also bound as surface - bailing...\n");
                     return;
                 }
             }

@@ -48,7 +48,8 @@ uint32_t ImageData_Kind(const void* data, uint32_t size)
     case kImageKindPng:
     case kImageKindFioq:
     case kImageKind2zoq:
-    case kImageKindGif: return word;
+    case kImageKindGif:
+    case kImageKindAstc: return word;
     default: break;
     }
     return (word & 0x00FFFFFFu) == kImageKindJpeg ? kImageKindJpeg : 0;
@@ -69,6 +70,19 @@ void Textures_Unlink(Texture* texture)
             return;
         }
     }
+}
+
+bool AstcData_Read(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height, uint32_t* format)
+{
+    if (data == nullptr || size < kAstcHeaderSize || ImageData_Kind(data, size) != kImageKindAstc) return false;
+    const auto read24 = [data](int32_t at) { return data[at] | data[at + 1] << 8 | data[at + 2] << 16; };
+    RenderFormat blocks = RenderFormat::RGBA8;
+    if (data[6] != 1 || read24(13) != 1 || !RenderFormat_FromAstcBlock(data[4], data[5], &blocks)) return false;
+    *width = read24(7);
+    *height = read24(10);
+    *format = kSurfaceFormatAstcFirst +
+              static_cast<uint32_t>(static_cast<int32_t>(blocks) - static_cast<int32_t>(RenderFormat::ASTC_4x4));
+    return *width > 0 && *height > 0;
 }
 
 namespace Graphics {
@@ -136,7 +150,18 @@ Texture* CreateTextureFromData(const void* data, uint32_t size, TextureInfo* inf
     if (kind == 0) return nullptr;
     const auto* bytes = static_cast<const uint8_t*>(data);
     auto* texture = new Texture;
-    if (kind == kImageKindRaw) {
+    int32_t astcWidth = 0, astcHeight = 0;
+    if (kind == kImageKindAstc) {
+        // The blocks go to the device as they are, with no scale applied;
+        // an unreadable header leaves a 0 x 0 texture.
+        uint32_t format = 0;
+        if (AstcData_Read(bytes, size, &astcWidth, &astcHeight, &format)) {
+            texture->width = static_cast<uint32_t>(astcWidth);
+            texture->height = static_cast<uint32_t>(astcHeight);
+            texture->format = format;
+        }
+        texture->flags |= TEXTURE_UNSCALED;
+    } else if (kind == kImageKindRaw) {
         // A header cut short reads as a 0 x 0 image.
         const bool whole = size >= kRawHeaderSize;
         texture->width = whole ? TextureCreate_ReadWord(bytes + 4) : 0;
@@ -152,7 +177,7 @@ Texture* CreateTextureFromData(const void* data, uint32_t size, TextureInfo* inf
             texture->width = static_cast<uint32_t>(width);
             texture->height = static_cast<uint32_t>(height);
         } else {
-            g_OutputConsole->Output("an error occured");
+            g_ErrorConsole->Output("an error occured");
         }
     }
     texture->pendingData = bytes;

@@ -1,4 +1,5 @@
 #include "runner/gfx/texture/texture.h"
+#include "runner/gfx/texture/texture_internal.h"
 
 int32_t SurfaceFormat_BytesPerPixel(uint32_t format)
 {
@@ -31,6 +32,12 @@ bool SurfaceFormat_ToRender(uint32_t format, RenderFormat* out)
     case 13: *out = RenderFormat::RG8; return true;
     case 14: *out = RenderFormat::RGBA16F; return true;
     case 15: *out = RenderFormat::RGBA32F; return true;
-    default: return false;
+    default: break;
     }
+    if (format >= kSurfaceFormatAstcFirst && format <= kSurfaceFormatAstcFirst + 13) {
+        *out = static_cast<RenderFormat>(static_cast<int32_t>(RenderFormat::ASTC_4x4) +
+                                         static_cast<int32_t>(format - kSurfaceFormatAstcFirst));
+        return true;
+    }
+    return false;
 }

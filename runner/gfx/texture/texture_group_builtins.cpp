@@ -120,7 +120,7 @@ void F_TextureGroupLoad(RValue& result, CInstance*, CInstance*, int32_t argc, RV
     int32_t index = -1;
     const char* name = nullptr;
     if (texture_group_builtins::NamedGroup(argc, args, &index, &name) == nullptr) {
-        if (name != nullptr) g_DebugConsole->Output("texturegroup_load(): Texture group \"%s\" not found\n", name);
+        if (name != nullptr) g_ErrorConsole->Output("texturegroup_load(): Texture group \"%s\" not found\n", name);
         return;
     }
     const bool prefetch = argc > 1 ? Arg_GetBool(args, 1) : true;
@@ -135,7 +135,7 @@ void F_TextureGroupUnload(RValue& result, CInstance*, CInstance*, int32_t argc, 
     int32_t index = -1;
     const char* name = nullptr;
     if (texture_group_builtins::NamedGroup(argc, args, &index, &name) == nullptr) {
-        if (name != nullptr) g_DebugConsole->Output("texturegroup_load(): Texture group %s not found\n", name);
+        if (name != nullptr) g_ErrorConsole->Output("texturegroup_load(): Texture group %s not found\n", name);
         return;
     }
     if (g_pTextureLoadManager != nullptr && g_pTextureLoadManager->UnloadGroup(index)) RValue_AssignReal(&result, 0.0);
@@ -147,12 +147,12 @@ void F_TextureGroupGetStatus(RValue& result, CInstance*, CInstance*, int32_t arg
     int32_t index = -1;
     const char* name = nullptr;
     if (texture_group_builtins::NamedGroup(argc, args, &index, &name) == nullptr) {
-        if (name != nullptr) g_DebugConsole->Output("texturegroup_load(): Texture group %s not found\n", name);
+        if (name != nullptr) g_ErrorConsole->Output("texturegroup_load(): Texture group %s not found\n", name);
         return;
     }
     const int32_t status = TextureGroup_GetStatus(index);
     if (status == TEXTURE_GROUP_UNKNOWN)
-        g_DebugConsole->Output("texturegroup_load(): Texture group %s status can't be determined\n", name);
+        g_ErrorConsole->Output("texturegroup_load(): Texture group %s status can't be determined\n", name);
     RValue_AssignReal(&result, status);
 }
 
@@ -176,7 +176,7 @@ void F_TextureGroupSetMode(RValue& result, CInstance*, CInstance*, int32_t argc,
         if (GfxHooks_SpriteExists(sprite)) {
             manager->fallbackSprite = sprite;
         } else {
-            g_DebugConsole->Output("texturegroup_mode: Specified sprite %d does not exist, switching back to default\n",
+            g_ErrorConsole->Output("texturegroup_mode: Specified sprite %d does not exist, switching back to default\n",
                                    sprite);
             manager->fallbackSprite = -1;
         }

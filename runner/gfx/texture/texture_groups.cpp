@@ -9,6 +9,7 @@
 #include "platform/kernel/locale_text.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/gfx/debug2d/debug_2d.h"
 #include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/gfx/texture/texture_pages.h"
@@ -49,6 +50,11 @@ bool TextureGroupChunk_List(const ChunkView& chunk, uint32_t fileOffset, int32_t
 }
 
 }  // namespace
+
+// The overlay draws the groups' display (texture_group_info.cpp) while its
+// texture-group bit is set.
+[[maybe_unused]] static const bool s_groupInfoHooked =
+    (g_Debug2DDisplays.textureGroups = TextureLoadManager::ShowGroupInfo, true);
 
 void TextureGroups_Forget()
 {

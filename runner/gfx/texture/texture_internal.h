@@ -12,7 +12,15 @@ constexpr uint32_t kImageKindFioq = 0x716F6966u;  // "fioq"
 constexpr uint32_t kImageKind2zoq = 0x716F7A32u;  // "2zoq"
 constexpr uint32_t kImageKindGif = 0x38464947u;   // "GIF8"
 constexpr uint32_t kImageKindJpeg = 0x00FFD8FFu;  // low 24 bits only
+constexpr uint32_t kImageKindAstc = 0x5CA1AB13u;  // compressed blocks, not decoded here
 constexpr uint32_t kRawHeaderSize = 16;
+constexpr uint32_t kAstcHeaderSize = 16;
+constexpr uint32_t kSurfaceFormatAstcFirst = 100;  // the 4 x 4 blocks'
+
+// An ASTC file's header: its image size, and the surface format of its block
+// size; false for a header cut short, a size of 0 or a block size (3-D
+// ones included) that has no format.
+bool AstcData_Read(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height, uint32_t* format);
 
 // The kind of encoded data by its first bytes; 0 for none known.
 uint32_t ImageData_Kind(const void* data, uint32_t size);

@@ -129,6 +129,11 @@ public:
     void OnPageFileLoaded(uint8_t* data, uint32_t size, int32_t requestId);
     void OnPageDecoded(uint8_t* pixels, int32_t width, int32_t height, int32_t requestId);
 
+    // The overlay's texture-group display: each group's name and status
+    // ("Unknown" for all without a manager); groups named "__OV__..." are
+    // the runner's own and left out.
+    static void ShowGroupInfo();
+
     Mutex& Lock() { return m_mutex; }
     int32_t PageRequestCount() const { return m_pages.count; }
     int32_t GroupRequestCount() const { return m_groups.count; }

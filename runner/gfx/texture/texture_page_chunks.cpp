@@ -48,7 +48,7 @@ bool TexturePageChunks_RewriteEntries()
         TexturePageEntry* entry = s_tpagEntries[i];
         const int32_t index = entry->texture;
         if (index < 0 || index >= count) {
-            g_OutputConsole->Output("what!!!!\n");
+            g_ErrorConsole->Output("what!!!!\n");
             GameData_Fail("Texture-page entry %zu names texture page %d, but TXTR holds pages 0 to %d", i, index,
                           count - 1);
             // A stale record number could name an unrelated page: no page at all is safer.

@@ -72,7 +72,7 @@ void Flush(RValue& result, RValue* args)
         for (int32_t i = 0; i < group->pageCount; ++i) FlushPage(group->pages[i]);
         break;
     }
-    case Target::MissingGroup: g_DebugConsole->Output("texture_flush(): Texture group %s not found\n", name); break;
+    case Target::MissingGroup: g_ErrorConsole->Output("texture_flush(): Texture group %s not found\n", name); break;
     }
 }
 
@@ -90,7 +90,7 @@ void IsReady(RValue& result, RValue* args)
         RValue_AssignReal(&result, ready ? 1.0 : 0.0);
         break;
     }
-    case Target::MissingGroup: g_DebugConsole->Output("texture_is_ready(): Texture group %s not found\n", name); break;
+    case Target::MissingGroup: g_ErrorConsole->Output("texture_is_ready(): Texture group %s not found\n", name); break;
     }
 }
 
@@ -107,7 +107,7 @@ void Prefetch(RValue& result, RValue* args)
         TextureGroup_UpdateStatus(index);
         break;
     }
-    case Target::MissingGroup: g_DebugConsole->Output("texture_prefetch(): Texture group %s not found\n", name); break;
+    case Target::MissingGroup: g_ErrorConsole->Output("texture_prefetch(): Texture group %s not found\n", name); break;
     }
 }
 

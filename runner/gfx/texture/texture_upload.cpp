@@ -47,7 +47,17 @@ UploadSource TextureUpload_FindSource(const Texture* texture, const uint8_t* pix
         const uint32_t kind = ImageData_Kind(texture->pendingData, texture->pendingSize);
         source.width = static_cast<int32_t>(texture->width);
         source.height = static_cast<int32_t>(texture->height);
-        if (kind == kImageKindRaw) {
+        if (kind == kImageKindAstc) {
+            // Whole blocks only: data cut short is not put on the device.
+            RenderFormat format = RenderFormat::RGBA8;
+            if (SurfaceFormat_ToRender(texture->format, &format) && RenderFormat_IsAstc(format) &&
+                static_cast<int64_t>(texture->pendingSize) >=
+                    kAstcHeaderSize + RenderFormat_ImageSize(format, source.width, source.height))
+                source.pixels = texture->pendingData + kAstcHeaderSize;
+            else
+                g_OutputConsole->Output("Texture page %d: its compressed image (%u bytes) is cut short\n",
+                                        texture->page, texture->pendingSize);
+        } else if (kind == kImageKindRaw) {
             // The header's size is only believed when the data holds it.
             const int64_t needed =
                 static_cast<int64_t>(kRawHeaderSize) +

@@ -9,6 +9,7 @@
 #include "runner/core/string/string_helpers.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/instance/object/object_def.h"
+#include "runner/lang/ref_validity_hooks.h"
 #include "runner/script/code.h"
 
 namespace {
@@ -265,3 +266,6 @@ int32_t TimeLine_GetMomentTime(const CTimeLine* timeline, int32_t moment)
 {
     return timeline != nullptr ? timeline->GetMomentTime(moment) : 0;
 }
+
+[[maybe_unused]] static const bool s_timelineRefsHooked = (
+    g_RefValidityHooks.assetExists[8] = [](int32_t index) { return TimeLine_Get(index) != nullptr; }, true);

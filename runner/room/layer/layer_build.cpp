@@ -9,6 +9,7 @@
 #include "runner/instance/instance.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer/layer_runtime.h"
+#include "runner/room/layer/layer_walk.h"
 #include "runner/room/room.h"
 
 namespace {
@@ -78,6 +79,7 @@ void Room_AppendLayer(CRoom* room, CLayer* layer)
 
 void Room_UnlinkLayer(CRoom* room, CLayer* layer)
 {
+    LayerWalk::LayerLeaving(layer);
     RoomLayers& layers = room->m_Layers;
     (layer->prev != nullptr ? layer->prev->next : layers.first) = layer->next;
     (layer->next != nullptr ? layer->next->prev : layers.last) = layer->prev;
@@ -123,6 +125,7 @@ void Room_AttachElement(CRoom* room, CLayer* layer, CLayerElementBase* element, 
 
 void Layer_UnlinkElement(CLayer* layer, CLayerElementBase* element)
 {
+    LayerWalk::ElementLeaving(element);
     (element->prev != nullptr ? element->prev->next : layer->firstElement) = element->next;
     (element->next != nullptr ? element->next->prev : layer->lastElement) = element->prev;
     element->next = nullptr;

@@ -2,6 +2,7 @@
 // dynamic layer it meets at its new depth.
 #include "runner/instance/instance.h"
 #include "runner/room/layer.h"
+#include "runner/room/layer/layer_walk.h"
 #include "runner/room/room.h"
 
 namespace {
@@ -72,6 +73,7 @@ void LayerDepth_Merge(CRoom* room, CLayer* from, CLayer* into)
 
 void LayerDepth_MoveAfter(CRoom* room, CLayer* layer, CLayer* after)
 {
+    LayerWalk::LayerLeaving(layer);
     RoomLayers& layers = room->m_Layers;
     (layer->prev != nullptr ? layer->prev->next : layers.first) = layer->next;
     (layer->next != nullptr ? layer->next->prev : layers.last) = layer->prev;

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "runner/core/gc/gc.h"
+#include "runner/core/memory/memory_poison.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/collision/collision_queries_tilemap.h"
 #include "runner/instance/instance.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer/layer_scripts.h"
+#include "runner/room/layer/layer_walk.h"
 #include "runner/room/room_record.h"
 
 int32_t g_LayerIdCounter = 0;
@@ -33,12 +35,16 @@ public:
         if (m_free.empty()) Refill();
         Record* record = m_free.back();
         m_free.pop_back();
+        memory_poison::Unpoison(record, sizeof(Record));
         return record;
     }
+    // A returned record is poisoned in the sanitized build, so that a walk
+    // still holding it is caught.
     void Return(Record* record)
     {
         record->~Record();
         new (record) Record();
+        memory_poison::Poison(record, sizeof(Record));
         // Never allocates: the stack was reserved for every record made.
         m_free.push_back(record);
     }
@@ -129,6 +135,7 @@ void LayerPool_ReturnLayer(CLayer* layer)
     RValue_Free(&layer->endScript);
     RValue_Free(&layer->effect);
     Layer_GCProxy_Detach(layer->proxy);
+    LayerWalk::LayerFreed(layer);
     LayerPools_Get().layers.Return(layer);
 }
 

@@ -74,12 +74,8 @@ void F_PhysicsParticleDeleteRegionPoly(RValue&, CInstance*, CInstance*, int32_t,
         Error_Show("Data structure with index does not exist.");
         return;
     }
+    // Fewer than 3 points fail the kit's polygon check.
     const int32_t points = list->Size() / 2;
-    // The kit takes no polygon of fewer than 3 points: refused here instead.
-    if (points < 3) {
-        Error_Show("physics_particle_delete_region_poly() needs at least 3 points, the list gives %d", points);
-        return;
-    }
     const int32_t used = points < 8 ? points : 8;
     float xy[16];
     for (int32_t i = 0; i < 2 * used; ++i) xy[i] = static_cast<float>(RValue_AsReal(list->Get(i)));
@@ -135,8 +131,9 @@ void F_PhysicsParticleGetData(RValue& result, CInstance*, CInstance*, int32_t, R
 void F_PhysicsParticleGetDataParticle(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     RValue_InitReal(&result, -1.0);
+    // Through script_execute a call may come short of the three arguments read.
     if (argc < 3) {
-        Error_Show("physics_particle_get_data_particle() takes 3 arguments (index, buffer, flags), got %d", argc);
+        Error_Show("physics_particle_get_data_particle() - wrong number of arguments");
         return;
     }
     CPhysicsWorld* world = WorldOrReport("physics_particle_get_data_particle");

@@ -133,12 +133,6 @@ void F_PhysicsWorldCreate(RValue&, CInstance*, CInstance*, int32_t, RValue* args
         return;
     }
     const float scale = Float(args, 0);
-    // Every pixel position is divided by the scale.
-    if (!(scale > 0.0f) || !std::isfinite(scale)) {
-        Error_Show("physics_world_create: the scale must be a positive number of metres per pixel, not %g",
-                   static_cast<double>(scale));
-        return;
-    }
     const auto speed = static_cast<int32_t>(GameClock_GetFPS(&g_GameClock));
     if (room->m_pPhysicsWorld == nullptr) {
         room->m_pPhysicsWorld = new CPhysicsWorld(scale, speed);

@@ -36,6 +36,7 @@ OVCVarRow g_refSurfaceResetTarget{"surface_reset_target", 0};
 OVCVarRow g_refSurfaceFree{"surface_free", 0};
 OVCVarRow g_refDrawSurfaceTiled{"draw_surface_tiled", 0};
 OVCVarRow g_refDrawSurfaceTiledExt{"draw_surface_tiled_ext", 0};
+OVCVarRow g_refDrawSpriteTiledExt{"draw_sprite_tiled_ext", 0};
 OVCVarRow* g_builtinRefs[] = {&g_refDrawSelf,
                               &g_refDrawSetColour,
                               &g_refDrawRectangle,
@@ -49,6 +50,7 @@ OVCVarRow* g_builtinRefs[] = {&g_refDrawSelf,
                               &g_refSurfaceFree,
                               &g_refDrawSurfaceTiled,
                               &g_refDrawSurfaceTiledExt,
+                              &g_refDrawSpriteTiledExt,
                               nullptr};
 OVCVarRow* g_noVarRows[] = {nullptr};
 
@@ -102,6 +104,10 @@ void TilerDraw(CInstance* self, CInstance*)
         Report("scrolled_red", Call(self, g_refDrawGetPixel, {40, 33}));
         Report("scrolled_white", Call(self, g_refDrawGetPixel, {50, 28}));
         Report("far_away", Call(self, g_refDrawGetPixel, {1e20, -1e20}));
+        // spr_dot (1 x 1) tiled at 0.0002 would take some 1e12 tiles to cover
+        // the view: the draw is refused at once.
+        Call(self, g_refDrawSpriteTiledExt, {0, 0, 5, 7, 0.0002, 0.0002, 0xFFFFFF, 1.0});
+        Report("tiny_tiles_returned", 1);
         // A surface target is read in its own coordinates, whatever view draws the room.
         const double target = Call(self, g_refSurfaceCreate, {8, 8});
         Call(self, g_refSurfaceSetTarget, {target});
@@ -298,6 +304,13 @@ TEST(DrawSelfFrame, DrawsVectorSpritesAsTheRoomDoes) { ExpectDrawSelfFrame("draw
 gamedata::GameDescription TiledViewsGame()
 {
     gamedata::GameDescription game = BaseGame("tiled_views");
+    gamedata::SpriteDescription dot;
+    dot.name = "spr_dot";
+    dot.width = dot.height = 1;
+    gamedata::SpriteFrameDescription frame;
+    frame.pixels = {0xFFFFFFFFu};
+    dot.frames = {frame};
+    game.sprites = {dot};
     gamedata::ObjectDescription tiler;
     tiler.name = "obj_tiler";
     tiler.events = {{EVENT_DRAW, 0, 1}};
@@ -387,6 +400,8 @@ TEST_F(TiledViewsFrame, GetpixelReadsThroughTheViewDrawing)
     };
     for (const Case& c : cases) EXPECT_EQ(Probe(c.probe), c.expected) << c.probe;
 }
+
+TEST_F(TiledViewsFrame, ASpriteTiledTooSmallToCountIsRefusedAtOnce) { EXPECT_EQ(Probe("tiny_tiles_returned"), 1.0); }
 
 TEST_F(TiledViewsFrame, GetpixelReadsTheSurfaceTargetInItsOwnCoordinates)
 {

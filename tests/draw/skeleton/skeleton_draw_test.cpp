@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/timing.h"
 #include "runner/core/value/conversions.h"
+#include "runner/draw/sprite/sprite_draw_builtins.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/state/state_block.h"
@@ -34,6 +36,7 @@
 #include "runner/skeleton/skeleton_types.h"
 #include "tests/draw/shape/shape_test_support.h"
 #include "tests/gfx/shader/shader_test_support.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/golden_image.h"
 #include "tools/gamedata/skeleton_fixture.h"
 
@@ -309,6 +312,202 @@ TEST_F(SkeletonDrawTest, DrawSkeletonFromItsOwnInstanceAdvancesThatInstancesStat
     CInstance* other = Make(0, 0);
     CallOn(other, "draw_skeleton", {m_sprite, "spin", "", 12, 50, 40, 1, 1, 0, 0xFFFFFF, 1});
     EXPECT_FLOAT_EQ(record->lastFrame, 6.0f) << "another instance's draw leaves it alone";
+}
+
+TEST_F(SkeletonDrawTest, EverySpriteDrawRoadDrawsTheSkeletonPosingTheOwnersStateOnlyWhereItShould)
+{
+    CInstance* hero = Make(50, 40);
+    CInstance* stranger = Make(0, 0);
+    Instance_SetSpriteIndex(stranger, -1);
+    CSkeletonInstance* record = Instance_GetSkeleton(hero);
+    CallOn(hero, "skeleton_animation_set", {"spin"});
+    const std::vector<Arg> ext = {m_sprite, 6, 50, 40, 1, 1, 0, 0xFFFFFF, 1};
+    struct Road {
+        const char* name;
+        std::function<void()> draw;
+        bool simple;        // the instance's simple-draw flag
+        bool posesTheHero;  // the hero's record takes the frame drawn
+    };
+    const Road roads[] = {
+        {"draw_sprite", [&] { CallOn(hero, "draw_sprite", {m_sprite, 6, 50, 40}); }, true, false},
+        {"draw_sprite_ext of its own sprite", [&] { CallOn(hero, "draw_sprite_ext", ext); }, true, true},
+        {"draw_sprite_ext from another", [&] { CallOn(stranger, "draw_sprite_ext", ext); }, true, false},
+        {"draw_self", [&] { CallOn(hero, "draw_self"); }, true, true},
+        {"default drawing", [&] { Instance_DrawSprite(hero); }, false, true},
+        {"default drawing, simple", [&] { Instance_DrawSprite(hero); }, true, true},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        hero->i_imageindex = 6.0f;
+        hero->i_imagealpha = road.simple ? 1.0f : 0.5f;
+        Instance_UpdateSimpleDrawFlag(hero);
+        record->lastFrame = 0.0f;
+        Graphics::Flush();
+        road.draw();
+        EXPECT_EQ(g_Batcher.count, 12u) << "two regions";
+        EXPECT_FLOAT_EQ(record->lastFrame, road.posesTheHero ? 6.0f : 0.0f);
+        EXPECT_EQ(CurrentSkeletonInstance, nullptr) << "no instance is left current";
+    }
+    const auto* vertices = reinterpret_cast<const VertexTextured*>(g_Batcher.staging);
+    EXPECT_EQ(vertices[0].colour, 0xFFFFFFFFu) << "the simple form draws opaque white";
+
+    // The frames the animation wrapped past are taken by the next draw only:
+    // from frame 6 to 2 + 60 the animation runs on 56 frames, not back 4.
+    const float before = record->state->GetCurrent(0)->trackTime;
+    hero->i_imageindex = 2.0f;
+    hero->i_framesWrapped = 60.0f;
+    hero->i_imagealpha = 0.5f;
+    Instance_UpdateSimpleDrawFlag(hero);
+    Instance_DrawSprite(hero);
+    EXPECT_NEAR(record->state->GetCurrent(0)->trackTime, before + 56.0f / 60.0f, 1e-4f);
+    EXPECT_EQ(hero->i_framesWrapped, 0.0f);
+    Instance_DrawSprite(hero);
+    EXPECT_NEAR(record->state->GetCurrent(0)->trackTime, before + 56.0f / 60.0f, 1e-4f) << "taken once";
+}
+
+// The shared fixture's skeleton as a sprite whose one page has no texture.
+int32_t FixtureSpriteWithoutTextures()
+{
+    const SkelPageHooks saved = g_SkelPageHooks;
+    g_SkelPageHooks = SkelPageHooks{};
+    auto* skeleton = new CSkeletonSprite();
+    EXPECT_TRUE(skeleton->ParseLoaded(skeleton_fixture::kAtlas, sizeof skeleton_fixture::kAtlas - 1,
+                                      skeleton_fixture::kJson, sizeof skeleton_fixture::kJson - 1, "", nullptr));
+    g_SkelPageHooks = saved;
+    auto* sprite = new CSprite();
+    sprite->AdoptSkeleton(skeleton);
+    return Sprite_Add(sprite);
+}
+
+TEST_F(SkeletonDrawTest, TheInformationStructDescribesTheAtlasAnimationsSkinsBonesAndSlots)
+{
+    const int32_t hero = FixtureSpriteWithoutTextures();
+    Outcome info = Call("sprite_get_info", {hero});
+    ASSERT_EQ(RValue_Kind(info.value.get()), VALUE_OBJECT);
+    OVObjectBase* object = info.value->obj;
+    const auto member = [](OVObjectBase* from, const char* key) { return OVObjectBase_FindMember(from, key); };
+    const auto real = [&](OVObjectBase* from, const char* key) {
+        const RValue* value = member(from, key);
+        EXPECT_NE(value, nullptr) << key;
+        return value != nullptr ? RValue_ToReal(value) : -999.0;
+    };
+    const auto text = [&](const RValue* value) {
+        return value != nullptr && RValue_Kind(value) == VALUE_STRING ? std::string(value->str->m_pText) : "?";
+    };
+    const auto texts = [&](const char* key) {
+        std::vector<std::string> list;
+        const RValue* array = member(object, key);
+        if (array == nullptr || RValue_Kind(array) != VALUE_ARRAY) return list;
+        for (int32_t i = 0; i < array->arr->m_length; ++i) list.push_back(text(&array->arr->m_pItems[i]));
+        return list;
+    };
+    EXPECT_EQ(real(object, "type"), 2);
+    EXPECT_EQ(real(object, "num_subimages"), 2147483647.0);
+    EXPECT_FALSE(OVObjectBase_HasVar(object, "frames"));
+    EXPECT_EQ(real(object, "num_atlas"), 1);
+    const RValue* textures = member(object, "atlas_textures");
+    ASSERT_EQ(RValue_Kind(textures), VALUE_ARRAY);
+    ASSERT_EQ(textures->arr->m_length, 1);
+    EXPECT_EQ(RValue_ToReal(&textures->arr->m_pItems[0]), -1) << "a page without a texture";
+    EXPECT_EQ(RValue_Kind(member(object, "premultiplied")), VALUE_BOOL);
+    EXPECT_EQ(texts("animation_names"), (std::vector<std::string>{"swing", "raise", "wave"}));
+    EXPECT_EQ(texts("skin_names"), (std::vector<std::string>{"default", "red"}));
+
+    const RValue* bones = member(object, "bones");
+    ASSERT_EQ(RValue_Kind(bones), VALUE_ARRAY);
+    ASSERT_EQ(bones->arr->m_length, 2);
+    OVObjectBase* root = bones->arr->m_pItems[0].obj;
+    OVObjectBase* arm = bones->arr->m_pItems[1].obj;
+    EXPECT_EQ(RValue_Kind(member(root, "parent")), VALUE_UNDEFINED);
+    EXPECT_EQ(text(member(arm, "parent")), "root");
+    EXPECT_EQ(text(member(arm, "name")), "arm");
+    const struct {
+        const char* key;
+        double value;
+    } armValues[] = {{"index", 1}, {"length", 10}, {"x", 5}, {"y", 0}, {"rotation", 90}, {"scale_x", 1},
+                     {"scale_y", 1}, {"shear_x", 0}, {"shear_y", 0}, {"transform_mode", 0}};
+    for (const auto& row : armValues) EXPECT_EQ(real(arm, row.key), row.value) << row.key;
+    EXPECT_EQ(real(root, "x"), 10);
+
+    const RValue* slots = member(object, "slots");
+    ASSERT_EQ(RValue_Kind(slots), VALUE_ARRAY);
+    ASSERT_EQ(slots->arr->m_length, 3);
+    OVObjectBase* box = slots->arr->m_pItems[0].obj;
+    OVObjectBase* hand = slots->arr->m_pItems[2].obj;
+    EXPECT_EQ(text(member(hand, "bone")), "arm");
+    EXPECT_EQ(text(member(hand, "attachment")), "hand");
+    EXPECT_EQ(real(hand, "index"), 2);
+    EXPECT_EQ(real(hand, "red"), 1);
+    EXPECT_NEAR(real(hand, "green"), 128.0 / 255.0, 1e-6);
+    EXPECT_EQ(real(hand, "blend_mode"), 1);
+    EXPECT_NEAR(real(hand, "dark_blue"), 0x30 / 255.0, 1e-6);
+    EXPECT_FALSE(OVObjectBase_HasVar(box, "dark_red")) << "no dark colour";
+    EXPECT_TRUE(OVObjectBase_HasVar(hand, "dark_red"));
+    const RValue* handNames = member(hand, "attachments");
+    ASSERT_EQ(RValue_Kind(handNames), VALUE_ARRAY);
+    ASSERT_EQ(handNames->arr->m_length, 2);
+    EXPECT_EQ(text(&handNames->arr->m_pItems[0]), "blade");
+    EXPECT_EQ(text(&handNames->arr->m_pItems[1]), "hand");
+    for (const char* key : {"nineslice", "frame_info", "messages"}) {
+        ASSERT_NE(member(object, key), nullptr) << key;
+        EXPECT_EQ(RValue_Kind(member(object, key)), VALUE_UNDEFINED) << key;
+    }
+
+    // A skeleton sprite whose skeleton did not load gets no skeleton members.
+    auto* bare = new CSprite();
+    bare->kind = SPRITE_KIND_SKELETON;
+    bare->frameCount = 0x7fffffff;
+    Outcome none = Call("sprite_get_info", {Sprite_Add(bare)});
+    for (const char* key : {"num_atlas", "animation_names", "frames"})
+        EXPECT_FALSE(OVObjectBase_HasVar(none.value->obj, key)) << key;
+}
+
+TEST_F(SkeletonDrawTest, FlushingAndPrefetchingTouchTheAtlasPagesAndEndWithoutAResult)
+{
+    const int32_t untextured = FixtureSpriteWithoutTextures();
+    auto* bare = new CSprite();
+    bare->kind = SPRITE_KIND_SKELETON;
+    bare->frameCount = 0x7fffffff;
+    const int32_t noSkeleton = Sprite_Add(bare);
+    test_support::CapturingConsole debug;
+    tagIConsole* saved = g_DebugConsole;
+    g_DebugConsole = &debug;
+    struct Case {
+        const char* name;
+        int32_t sprite;
+        const char* line;  // after "<name>: ", with the id
+    };
+    const Case cases[] = {
+        {"sprite_flush", m_sprite, ""},
+        {"sprite_prefetch", m_sprite, ""},
+        {"sprite_flush", untextured, "spine sprite atlas texture not valid"},
+        {"sprite_prefetch", untextured, "spine sprite atlas texture not valid"},
+        {"sprite_prefetch", noSkeleton, "spine sprite does not have skeleton"},
+    };
+    for (const Case& c : cases) {
+        debug.text.clear();
+        EXPECT_EQ(Num(c.name, {c.sprite}), -1) << c.name;
+        const std::string expected = *c.line == '\0' ? std::string()
+                                                      : std::string(c.name) + ": " + c.line + " (sprite id " +
+                                                            std::to_string(c.sprite) + ")\n";
+        EXPECT_EQ(debug.text, expected) << c.name << " " << c.sprite;
+    }
+    // The first skeleton sprite of a list ends it.
+    RefArray* list = Array_Create();
+    list->m_pItems = static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * 2));
+    list->m_length = 2;
+    RValue_InitReal(&list->m_pItems[0], untextured);
+    RValue_InitReal(&list->m_pItems[1], 5000);
+    RValue array;
+    array.arr = list;
+    array.flags = 0;
+    array.kind = VALUE_ARRAY;
+    debug.text.clear();
+    EXPECT_EQ(Num("sprite_prefetch_multi", {qwl::Value(array)}), -1);
+    EXPECT_EQ(debug.text, "sprite_prefetch_multi: spine sprite atlas texture not valid (sprite id " +
+                              std::to_string(untextured) + ")\n")
+        << "the missing sprite after it is not reached";
+    g_DebugConsole = saved;
 }
 
 TEST_F(SkeletonDrawTest, SlotsUnderAPointAreListedTopmostFirst)

@@ -202,8 +202,8 @@ TEST_F(SpriteRuntime, AStripIsCutIntoFramesAndBadFilesLeaveNoSlot)
     } cases[] = {
         {"missing", m_folder.File("none.png")},
         {"unknown bytes", WriteBytes("junk.png", "not an image at all")},
-        // A compressed texture file: header and blocks, no pixels to read.
-        {"compressed texture", WriteBytes("tex.astc", std::string("\x13\xAB\xA1\x5C", 4) + std::string(76, '\x04'))},
+        // A compressed texture file of 4 x 4 x 4 blocks: no 2-D texture has them.
+        {"compressed texture of a volume", WriteBytes("tex.astc", std::string("\x13\xAB\xA1\x5C", 4) + std::string(76, '\x04'))},
         {"strip narrower than its frames", WritePng("thin.png", 2, 2, Bands(2, 2, 1, {kRed}))},
     };
     for (const Case& c : cases) {
@@ -211,6 +211,52 @@ TEST_F(SpriteRuntime, AStripIsCutIntoFramesAndBadFilesLeaveNoSlot)
         EXPECT_EQ(RefOf(Call("sprite_add", {c.path.c_str(), 3, 0, 0, 0, 0})), -1) << c.name;
         EXPECT_EQ(Sprite_Count(), before) << c.name << ": the failed slot is given back";
     }
+}
+
+// An 8 x 4 compressed texture file of two 4 x 4 blocks, each one colour
+// throughout (a block of constant colour: its 16-bit channels).
+std::string AstcFile(uint16_t left[4], uint16_t right[4])
+{
+    std::string file("\x13\xAB\xA1\x5C\x04\x04\x01\x08\x00\x00\x04\x00\x00\x01\x00\x00", 16);
+    for (const uint16_t* colour : {left, right}) {
+        file += std::string("\xFC\xFD\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+        for (int32_t channel = 0; channel < 4; ++channel) {
+            file += static_cast<char>(colour[channel] & 0xFF);
+            file += static_cast<char>(colour[channel] >> 8);
+        }
+    }
+    return file;
+}
+
+TEST_F(SpriteRuntime, ACompressedTextureFileIsAOneFrameSpriteDrawnFromItsBlocks)
+{
+    uint16_t red[4] = {0xFFFF, 0, 0, 0xFFFF}, green[4] = {0, 0xFFFF, 0, 0xFFFF};
+    const std::string file = WriteBytes("blocks.astc", AstcFile(red, green));
+    const int32_t id = RefOf(Call("sprite_add", {file.c_str(), 3, 0, 0, 2, 1}));
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Num("sprite_get_number", {id}), 1) << "one frame whatever the count asked";
+    EXPECT_EQ(Num("sprite_get_width", {id}), 8);
+    EXPECT_EQ(Num("sprite_get_height", {id}), 4);
+    EXPECT_EQ(Num("sprite_get_xoffset", {id}), 2);
+    EXPECT_EQ(Num("sprite_get_bbox_right", {id}), 7);
+    EXPECT_EQ(Num("sprite_get_bbox_bottom", {id}), 3);
+    EXPECT_EQ(Sprite_Find(Sprite_GetName(id)), id);
+
+    // sprite_replace takes one too, in place of a strip.
+    const std::string strip = WritePng("strip.png", 8, 2, Bands(8, 2, 4, {kBlue}));
+    const int32_t replaced = RefOf(Call("sprite_add", {strip.c_str(), 2, 0, 0, 0, 0}));
+    EXPECT_EQ(Num("sprite_replace", {replaced, file.c_str(), 1, 0, 0, 0, 0}), 1);
+    EXPECT_EQ(Num("sprite_get_number", {replaced}), 1);
+    EXPECT_EQ(Num("sprite_get_height", {replaced}), 4);
+
+    if (!GR_D3D_Device->Info().astcFormats) GTEST_SKIP() << "the driver has no ASTC formats";
+    // About its origin (2, 1): the frame covers 10 to 17 across, 9 to 12 down.
+    Call("draw_sprite", {id, 0, 12, 10});
+    const std::vector<uint32_t> frame = ReadFrame();
+    EXPECT_EQ(PixelAt(frame, 10, 9), kRed);
+    EXPECT_EQ(PixelAt(frame, 17, 12), kGreen);
+    EXPECT_EQ(PixelAt(frame, 18, 11), 0xFF000000u) << "nothing past the frame";
+    EXPECT_EQ(PixelAt(frame, 12, 13), 0xFF000000u);
 }
 
 TEST_F(SpriteRuntime, LoadRequestsReportTheirOutcome)
@@ -254,33 +300,40 @@ TEST_F(SpriteRuntime, LoadRequestsReportTheirOutcome)
     EXPECT_EQ(sprite->bboxBottom, 9);
     AsyncEvent_DropPosted();
 
+    const std::string texture = WriteBytes("tex.astc", std::string("\x13\xAB\xA1\x5C", 4) + std::string(28, '\x04'));
+    // The made id is -2 here: a sprite made, whose id the map carries.
     struct Case {
         const char* name;
         std::string path;
-        bool deleteFirst;
+        bool deleteFirst, noJobs;
         double id, httpStatus, status;
+        const char* line;
     } cases[] = {
-        {"missing", m_folder.File("none.png"), false, -1, 0, -3},
-        {"bad bytes", junk, false, -1, 0, -4},
-        {"deleted before it was filled", strip, true, -2, 200, -2},
+        {"missing", m_folder.File("none.png"), false, false, -1, 0, -3, ""},
+        {"bytes no decoder takes", junk, false, false, -2, 200, -5, ""},
+        {"a compressed texture file", texture, false, false, -2, 200, -5, ""},
+        {"a decode that cannot start", strip, false, true, -2, 200, -5, "sprite_add_ext() - couldn't decompress PNG\n"},
+        {"deleted before it was filled", strip, true, false, -2, 200, -2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        m_debug.text.clear();
+        if (c.noJobs) g_pJobManager = nullptr;
         const int32_t made = RefOf(Call("sprite_add_ext", {c.path.c_str(), 1, 0, 0, 0}));
+        g_pJobManager = m_jobs;
+        EXPECT_EQ(made >= 0, c.id == -2);
         if (c.deleteFirst) {
-            ASSERT_GE(made, 0);
             EXPECT_EQ(Num("sprite_delete", {made}), 1);
-        } else {
-            EXPECT_EQ(made, -1);
         }
         StepLoads();
         test_support::g_SeenEvents.clear();
         AsyncEvent_ProcessRequests();
         ASSERT_EQ(log.Seen().size(), 1u);
         const test_support::SeenEvent& seen = log.Seen()[0];
-        EXPECT_EQ(std::stod(seen["id"]), c.id < -1 ? made : c.id);
+        EXPECT_EQ(std::stod(seen["id"]), c.id == -2 ? made : c.id);
         EXPECT_EQ(std::stod(seen["http_status"]), c.httpStatus);
         EXPECT_EQ(std::stod(seen["status"]), c.status);
+        EXPECT_EQ(m_debug.text, c.line);
     }
 }
 
@@ -291,15 +344,32 @@ TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
     const std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     loopback::Server server([&](const loopback::Request& request) {
         if (request.target == "/web.png") return loopback::Ok(png);
+        if (request.target == "/slow.png") {
+            loopback::Response held = loopback::Ok(png);
+            held.hold = "slow";
+            return held;
+        }
         loopback::Response missing;
         missing.head = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n";
+        // An error page that happens to hold an image is still no image.
+        if (request.target == "/error.png") {
+            missing.head = "HTTP/1.1 404 Not Found\r\nContent-Length: " + std::to_string(png.size()) + "\r\n";
+            missing.body = png;
+        }
         return missing;
     });
     test_support::AsyncEventLog log;
     const int32_t id = RefOf(Call("sprite_add", {server.Url("/web.png").c_str(), 2, 0, 0, 0, 0}));
     const int32_t gone = RefOf(Call("sprite_add", {server.Url("/gone.png").c_str(), 1, 0, 0, 0, 0}));
+    const int32_t refused = RefOf(Call("sprite_add_ext", {server.Url("/error.png").c_str(), 1, 0, 0, 0}));
+    // Deleted while its download is on the way: the image that arrives is no sprite's.
+    const int32_t deleted = RefOf(Call("sprite_add_ext", {server.Url("/slow.png").c_str(), 1, 0, 0, 0}));
     ASSERT_GE(id, 0);
     ASSERT_GE(gone, 0);
+    ASSERT_GE(refused, 0);
+    ASSERT_GE(deleted, 0);
+    EXPECT_EQ(Num("sprite_delete", {deleted}), 1);
+    server.Release("slow");
     // A body still arriving when the walk passes may also show its progress
     // (event 62): only the loads' own events count here.
     const auto loads = [&] {
@@ -309,17 +379,27 @@ TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
         return seen;
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (loads().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    while (loads().size() < 4 && std::chrono::steady_clock::now() < deadline) {
         AsyncEvent_ProcessRequests();
+        StepLoads();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     HTTP_StopAll();
-    ASSERT_EQ(loads().size(), 2u);
+    ASSERT_EQ(loads().size(), 4u);
     for (const test_support::SeenEvent& event : loads()) {
         EXPECT_EQ(event.subtype, 60);
-        const bool found = event["id"] == std::to_string(id);
-        EXPECT_EQ(event["http_status"], found ? "200" : "404");
-        EXPECT_EQ(event["status"], found ? "0" : "-1");
+        const std::string who = event["id"];
+        // Nothing arrived for sprite_add; sprite_add_ext's image failed to load.
+        const struct {
+            int32_t id;
+            const char* httpStatus;
+            const char* status;
+        } expected[] = {{id, "200", "0"}, {gone, "404", "-1"}, {refused, "404", "-4"}, {deleted, "200", "-4"}};
+        for (const auto& row : expected) {
+            if (who != std::to_string(row.id)) continue;
+            EXPECT_EQ(event["http_status"], row.httpStatus) << who;
+            EXPECT_EQ(event["status"], row.status) << who;
+        }
     }
     EXPECT_EQ(Num("sprite_get_number", {id}), 2);
     EXPECT_EQ(Num("sprite_get_width", {id}), 20);

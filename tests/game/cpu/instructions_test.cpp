@@ -1,7 +1,10 @@
 // ADD, SUB, CMP, INC, DEC, the jumps, LOOP and IMUL, and the error guards of
 // the instruction scripts, on a machine built in the test process.
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "game/cpu/jump_operand.h"
 #include "tests/game/cpu/cpu_fixture.h"
 
 namespace instructions_test {
@@ -95,6 +98,17 @@ TEST_F(Instructions, AMissingParameterAppendsOneLineAndEndsTheForm)
               "LogOpcode 2B /r at position40 could not find a parameter.\n"
               "Opcode 01 at position7 could not find a parameter.\n");
     EXPECT_EQ(Register(EAX), 9);
+    // ADD requests its wire pulse (from the 0 that stands for the source)
+    // before the test; SUB none, its pulse follows the test.
+    Block(7, "01", 3);
+    SetRegister(EIP, 7);
+    s_calls.clear();
+    Execute(game::qwl_Script_add);
+    EXPECT_EQ(s_calls, std::vector<std::string>{"p:?>eax"});
+    Block(7, "2B /r", 8);
+    s_calls.clear();
+    Execute(game::qwl_Script_sub);
+    EXPECT_TRUE(s_calls.empty());
 }
 
 TEST_F(Instructions, CmpSetsFlagsOnly)
@@ -207,37 +221,39 @@ TEST_F(Instructions, ConditionalJumpsFollowTheFlags)
 
 TEST_F(Instructions, JumpDisplacementsAndTargets)
 {
-    const std::pair<const char*, double> cases[] = {
-        {"05", 15}, {"FE", 8}, {"80", -118}, {"7F", 137}, {"5", 15}, {"00 01 00 00", 10}, {"FF", 9},
+    // The displacement is read by hex_to_dec, which writes it to the debug
+    // output (unless the text holds no digits: then 0, silently); the code
+    // pane's arrows read the same number without a line.
+    const std::tuple<const char*, double, const char*> cases[] = {
+        {"05", 15, "5"},         {"FE", 8, "-2"},        {"80", -118, "-128"}, {"7F", 137, "127"},
+        {"5", 15, "5"},          {"00 01 00 00", 10, "0"}, {"FF", 9, "-1"},    {"fd", 7, "-3"},
+        {"G1", 10, nullptr},         {"F 1", 25, "15"},
     };
-    for (const auto& [operand, eip] : cases) {
+    for (const auto& [operand, eip, line] : cases) {
         Block(10, "EB", 2);
         Block(11, operand, 0);
         SetRegister(EIP, 10);
+        s_messages.clear();
         Execute(game::qwl_Script_jmp);
         EXPECT_EQ(Eip(), eip) << operand;
+        EXPECT_EQ(s_messages, line ? std::vector<std::string>{line} : std::vector<std::string>{}) << operand;
+        EXPECT_EQ(game::cpu::Jump_OperandDisplacement(m_con, m_con, Cell(11)), eip - 10) << operand;
     }
+    // A jump not taken reads no displacement.
+    SetFlag("ZF", false);
+    Block(10, "74", 2);
+    SetRegister(EIP, 10);
+    s_messages.clear();
+    Execute(game::qwl_Script_jmp);
+    EXPECT_EQ(Eip(), 10);
+    EXPECT_TRUE(s_messages.empty());
+
     // "FF /4" goes to the next block's value.
     Block(30, "FF /4", 2);
     Imm32(31, 200);
     SetRegister(EIP, 30);
     Step();
     EXPECT_EQ(Eip(), 200);
-
-    // Without a flags map every flag reads clear and the run goes on; "EB" still jumps.
-    Value map(*qwl::Member(m_eflags, game::row_data));
-    qwl::StoreMember(m_eflags, game::row_data, Value());
-    Block(60, "74", 2);
-    Block(61, "05", 0);
-    SetRegister(EIP, 60);
-    Step();
-    EXPECT_EQ(Eip(), 61);
-    EXPECT_TRUE(Running());
-    Block(60, "EB", 2);
-    SetRegister(EIP, 60);
-    Execute(game::qwl_Script_jmp);
-    EXPECT_EQ(Eip(), 65);
-    qwl::StoreMember(m_eflags, game::row_data, map);
 
     // A jump whose operand cannot be read passes over it: A + 2, silently.
     Block(50, "EB", 2);
@@ -246,6 +262,29 @@ TEST_F(Instructions, JumpDisplacementsAndTargets)
     Step();
     EXPECT_EQ(Eip(), 52);
     EXPECT_TRUE(Running());
+    EXPECT_TRUE(s_messages.empty());
+}
+
+// The flags are read outside the jump's guard: a flags map that cannot be
+// read stops the step with the error, for every jump, instead of a
+// conditional jump going on as if every flag were clear.
+TEST_F(Instructions, AnUnreadableFlagsMapIsNotReadAsClearFlags)
+{
+    qwl::StoreMember(m_eflags, game::row_data, Value());
+    for (const char* key : {"74", "75", "EB"}) {
+        Block(60, key, 2);
+        Block(61, "05", 0);
+        SetRegister(EIP, 60);
+        bool raised = false;
+        try {
+            Call(game::qwl_Script_interpret);
+        } catch (OVQWLException& e) {
+            qwl::Caught caught(e);
+            raised = true;
+        }
+        EXPECT_TRUE(raised) << key;
+        EXPECT_EQ(Eip(), 60) << key;
+    }
 }
 
 TEST_F(Instructions, LoopCountsEcxDown)
@@ -254,13 +293,17 @@ TEST_F(Instructions, LoopCountsEcxDown)
     Block(21, "FD", 0);
     SetRegister(EIP, 20);
     SetRegister(ECX, 3);
+    s_messages.clear();
     Execute(game::qwl_Script_loop);
     EXPECT_EQ(Register(ECX), 2);
     EXPECT_EQ(Eip(), 17);
+    EXPECT_TRUE(Said("-3"));
 
     SetRegister(EIP, 20);
     SetRegister(ECX, 1);
+    s_messages.clear();
     Execute(game::qwl_Script_loop);
+    EXPECT_FALSE(Said("-3"));
     EXPECT_EQ(Register(ECX), 0);
     EXPECT_EQ(Eip(), 20);
     EXPECT_EQ(Flags().substr(0, 1), "1");

@@ -180,12 +180,6 @@ TEST_F(Processor, ModRmResolvesRegistersAndMemory)
     SetRegister(EAX, 101);
     Call(game::qwl_Script_get_modrm_dest, opcode);
     EXPECT_EQ(s_placed, (std::vector<double>{450, 101}));
-
-    // [ESI] and [EDI] address memory like the others.
-    ModRm(11, 0, EAX, 7);
-    SetRegister(EDI, 600);
-    Call(game::qwl_Script_get_modrm_dest, opcode);
-    EXPECT_EQ(s_placed.back(), 600);
 }
 
 TEST_F(Processor, ModRmWithoutAModRmBlock)
@@ -215,12 +209,15 @@ TEST_F(Processor, ModRmWithoutAnAddressStopsWithALogLine)
     const Case cases[] = {
         {4, 0, "The ModR/M operand \"Use SIB\" is not supported. Stopped by Corvellan Virtual OS."},
         {5, 0, "The ModR/M operand \"disp32\" is not supported. Stopped by Corvellan Virtual OS."},
+        // [ESI] and [EDI] name no address, whatever the register holds.
+        {6, 500, "The ModR/M operand \"[ESI]\" is not supported. Stopped by Corvellan Virtual OS."},
+        {7, 500, "The ModR/M operand \"[EDI]\" is not supported. Stopped by Corvellan Virtual OS."},
         {0, 1400, "The ModR/M operand [EAX] = 1400 lies outside memory (0 to 1399). Stopped by Corvellan Virtual OS."},
         {0, -1, "The ModR/M operand [EAX] = -1 lies outside memory (0 to 1399). Stopped by Corvellan Virtual OS."},
     };
     for (const Case& c : cases) {
         ModRm(11, 0, EBX, c.option);
-        SetRegister(EAX, c.eax);
+        for (Reg reg : {EAX, ESI, EDI}) SetRegister(reg, c.eax);
         qwl::StoreMember(m_con, game::row_running, Value(true));
         EXPECT_THROW(Call(game::qwl_Script_get_modrm_dest, opcode), OVQWLException);
         EXPECT_EQ(Log(), c.log);

@@ -77,6 +77,53 @@ void Scenarios(std::FILE* out)
              Read(Register(game::row_eip), game::row_value));
 }
 
+// The palette entry whose opcode key is `key`.
+Value PaletteEntry(const char* key)
+{
+    for (double i = 0; i < 200; ++i) {
+        Value entry = Palette(i);
+        if (RValue_Kind(entry.get()) == VALUE_UNDEFINED) break;
+        if (Read(entry, game::row_opcode) == key) return entry;
+    }
+    return Value();
+}
+
+// A relative jump taken on the game's machine, then a conditional jump while
+// the flags map cannot be read: the step itself fails.
+void Jumps(std::FILE* out)
+{
+    Value con = ed::Controller();
+    PlaceBlock(PaletteEntry("EB"), 30);
+    Value displacement = PlaceBlock(Palette(PAL_IMM8), 31);
+    qwl::Set(displacement, game::row_opcode, Value("FE"));
+    qwl::Set(Register(game::row_eip), game::row_value, Value(30.0));
+    qwl::Set(con, game::row_running, Value(true));
+    std::printf("jump taken next\n");
+    Interpret(1);
+    std::printf("jump taken done\n");
+    std::fflush(stdout);
+    Fact(out, "taken", Read(Register(game::row_eip), game::row_value));
+
+    PlaceBlock(PaletteEntry("74"), 40);
+    qwl::Set(Register(game::row_eip), game::row_value, Value(40.0));
+    qwl::Set(qwl::Get(con, game::row_eflags), game::row_data, Value());
+    Interpret(1);
+    Fact(out, "unreadable", "went on at " + Read(Register(game::row_eip), game::row_value));
+}
+
+TEST(ProgramRun, AJumpReadsItsDisplacementAndTheFlagsAsTheGameDoes)
+{
+    const game_run::Run run = RunEditor(Jumps);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.Fact("taken"), "29");  // 30 + 1 - 2
+    // hex_to_dec's line, between the two markers.
+    const size_t next = run.output.find("jump taken next\n"), done = run.output.find("jump taken done\n");
+    ASSERT_NE(done, std::string::npos) << run.output;
+    EXPECT_NE(run.output.substr(next, done - next).find("\n-2\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.Fact("unreadable"), "(none)");
+    EXPECT_NE(run.Fact("error").find("ds_map_find_value"), std::string::npos) << run.Fact("error");
+}
+
 TEST(ProgramRun, PlacedProgramsRunOnTheGamesMachine)
 {
     const game_run::Run run = RunEditor(Scenarios);

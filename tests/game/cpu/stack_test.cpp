@@ -163,13 +163,16 @@ TEST_F(Stack, PushOfAnEmptyCellAndPopOfAnEmptyCell)
     EXPECT_TRUE(Running());
     EXPECT_FALSE(s_messages.empty());
 
-    // "FF /6" without a ModR/M block: the stack is left alone.
+    // "FF /6" without a ModR/M block: the stack is left alone; the source's
+    // value is read only after its animations, so those have run.
     SetRegister(ESP, 999);
     Block(10, "FF /6", 5);
     Block(11, "05", 3);
+    s_calls.clear();
     Execute(game::qwl_Script_push);
     EXPECT_EQ(Register(ESP), 999);
     EXPECT_EQ(Log(), "Log");
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"h:?", "h:ram", "p:?>ram"}));
 }
 
 TEST_F(Stack, CallAndReturn)

@@ -1,8 +1,11 @@
 // The game's string constants: shared, never copied, texts kept as written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "game/names/game_strings.h"
 #include "game/names/web_host.h"
@@ -75,6 +78,31 @@ TEST_F(GameStrings, AddressesOfTheWebHost)
     EXPECT_EQ(Text(GameString(STRINGS_OBJ_PRELOADER, str_obj_preloader::update_info_url)),
               "https://" + host + "/info.txt");
     EXPECT_EQ(WebHost_Enabled(), !host.empty());
+}
+
+// The table's size: every text of every unit, the game's own and the
+// messages of its file and machine checks; the empty ones among them.
+TEST_F(GameStrings, TheTablesTotals)
+{
+    int32_t texts = 0, empty = 0;
+    for (const GameStringTexts& unit : kGameStringTexts) {
+        texts += unit.count;
+        empty += static_cast<int32_t>(
+            std::count_if(unit.texts, unit.texts + unit.count, [](const char* text) { return text[0] == '\0'; }));
+    }
+    EXPECT_EQ(texts, 787);
+    EXPECT_EQ(empty, 16);
+    EXPECT_EQ(std::size(kGameStringTexts), 28u);
+}
+
+// The drawing scripts' unit: the suffix of a shortened text, then each
+// character of the logo once, in the order the logo spells them.
+TEST_F(GameStrings, TheDrawingUnitsFullList)
+{
+    const GameStringTexts& drawing = kGameStringTexts[STRINGS_DRAWING];
+    EXPECT_STREQ(drawing.unit, "drawing");
+    const std::vector<std::string> texts(drawing.texts, drawing.texts + drawing.count);
+    EXPECT_EQ(texts, (std::vector<std::string>{"...", "C", "o", "r", "v", "e", "l", "a", "n", " ", "x", "8", "6"}));
 }
 
 TEST_F(GameStrings, BuildingAgainChangesNothing)

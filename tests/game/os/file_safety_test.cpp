@@ -1,6 +1,6 @@
 // Program, macro and settings files that could lose the player's work or
 // hold the game, on the live room with the dialogs answered by a script:
-// files that hold no program, name a cell twice, hold more records than the
+// files that hold no program (and an empty one, which is a program), name a cell twice, hold more records than the
 // grid or are far too large; saves that do not reach the disk (writes past
 // a file-size limit fail as on a full disk); a macro file that is a named
 // pipe; and the unfinished saves of a killed run, cleared at the start.
@@ -98,7 +98,7 @@ void Loads(std::FILE* out)
     // name stay, and the file is never written over.
     qwl::Set(Con(), game::row_save_as_name, Value("good"));
     const std::string program = program_dump::Dump();
-    for (const char* file : {"empty.cvlp", "blank.cvlp", "wide.cvlp", "huge.cvlp"}) {
+    for (const char* file : {"blank.cvlp", "wide.cvlp", "huge.cvlp"}) {
         Load(file);
         const std::string name = SaveAsName();
         Save(name.c_str());  // what Ctrl+S does with that name
@@ -106,6 +106,11 @@ void Loads(std::FILE* out)
              std::string(program_dump::Dump() == program ? "kept " : "changed ") + name + " " +
                  std::to_string(FileText(std::string("myprograms/") + file).size()) + " " + Messages());
     }
+
+    // An empty file is what a save of an empty grid writes: it loads as
+    // that empty program.
+    Load("empty.cvlp");
+    Fact(out, "load_empty", program_dump::Dump() + " [" + SaveAsName() + "] " + Messages());
 
     // A cell named twice: the first record fills it, the later one is a
     // damaged record and leaves no block behind.
@@ -146,6 +151,12 @@ void Saves(std::FILE* out)
     Dialog_SetForm(&s_form);
     Program();
     Save("kept");
+    // A file the player made private stays private when saved again.
+    chmod((Area() + "myprograms/kept.cvlp").c_str(), 0600);
+    Save("kept");
+    struct stat info {};
+    stat((Area() + "myprograms/kept.cvlp").c_str(), &info);
+    Fact(out, "private_mode", std::to_string(info.st_mode & 0777));
     GenerateMacro("mac");
     const std::string program = FileText("myprograms/kept.cvlp");
     const std::string macro = FileText("mymacros/mac.cvlm");
@@ -154,12 +165,20 @@ void Saves(std::FILE* out)
     // The disk takes no more: both saves say so and the old files stay whole.
     PlaceBlock(Palette(PAL_HLT), 20);
     std::fflush(nullptr);  // the run's own output files are past the limit too
+    std::string saves, savedAs;
     {
         FileSizeLimit limit(16);
         Save("kept");
         GenerateMacro("mac");
+        saves = Messages();
+        // Saved as a new name, which the quick save would then use unasked.
+        qwl::Set(Con(), game::row_save_as_name, Value(""));
+        s_form.answers = {{true, "other", ""}};
+        Script(game::SCRIPT_SAVE_PROGRAM_AS);
+        savedAs = "[" + SaveAsName() + "] " + Messages();
     }
-    Fact(out, "full_saves", Messages());
+    Fact(out, "full_saves", saves);
+    Fact(out, "full_save_as", savedAs);
     Fact(out, "full_files",
          std::string(FileText("myprograms/kept.cvlp") == program ? "program kept" : "program changed") +
              (FileText("mymacros/mac.cvlm") == macro ? ", macro kept" : ", macro changed"));
@@ -179,24 +198,33 @@ void Saves(std::FILE* out)
     alarm(0);
 }
 
-// Left by a killed run before the game starts: two unfinished saves, and
-// files that are no save's temporaries. The settings file is far larger
-// than any: its first line must not be read.
+// Left by a killed run before the game starts: three unfinished saves (of
+// a program, a macro and the settings file), and the player's own files
+// and others no save makes. The settings file is far larger than any: its
+// first line must not be read.
+const char* const kUnfinished[] = {"myprograms/a.cvlp.~saving-Ab12Cd", "mymacros/m.cvlm.~saving-Zz99Yy",
+                                   "data.txt.~saving-q1W2e3"};
+const char* const kKept[] = {"myprograms/keep.cvlp",
+                             "myprograms/notes.cvlp.backup",
+                             "mymacros/loop.cvlm.copy01",
+                             "myprograms/b.cvlp.~saving-TooLong1",
+                             "myprograms/c.cvlp.~saving-a_b-cd",
+                             "mydata.txt.~saving-q1W2e3"};
+
 void Leftovers()
 {
     NoteEffects();
-    WriteFile("myprograms/a.cvlp.Ab12Cd", "half");
-    WriteFile("mymacros/m.cvlm.Zz99Yy", "half");
-    WriteFile("myprograms/keep.cvlp", "");
-    WriteFile("myprograms/b.cvlp.TooLong1", "");
+    for (const char* name : kUnfinished) WriteFile(name, "half");
+    for (const char* name : kKept) WriteFile(name, "mine");
     WriteFile("data.txt", "LaptopMode:true\r\n", 2u << 20);
 }
 
 void AtStart(std::FILE* out)
 {
     std::string left;
-    for (const char* folder : {"myprograms", "mymacros"})
-        for (const auto& entry : fs::directory_iterator(Area() + folder)) left += entry.path().filename().string() + " ";
+    for (const char* folder : {"", "myprograms/", "mymacros/"})
+        for (const auto& entry : fs::directory_iterator(Area() + folder))
+            left += folder + entry.path().filename().string() + " ";
     Fact(out, "left", left);
     Value map = qwl::Global(game::row_programdata), key("LaptopMode"), found;
     qwl::CallBuiltin(nullptr, nullptr, found.get(), game::ref_ds_map_find_value, map, key);
@@ -209,7 +237,7 @@ TEST(FileSafety, LoadsThatYieldNoProgramKeepTheProgramAndItsFile)
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.Fact("error"), "(none)") << run.output;
     const std::string none = "This file holds no program. Your current program is unchanged.";
-    EXPECT_EQ(run.Fact("load_empty.cvlp"), "kept good 0 " + none);
+    EXPECT_EQ(run.Fact("load_empty"), "labelnum 0 [empty] (none)");
     EXPECT_EQ(run.Fact("load_blank.cvlp"), "kept good 15 " + none);
     EXPECT_EQ(run.Fact("load_wide.cvlp").substr(0, 10), "kept good ");
     EXPECT_NE(run.Fact("load_wide.cvlp").find(none), std::string::npos);
@@ -228,8 +256,10 @@ TEST(FileSafety, SavesThatDoNotReachTheDiskSaySoAndKeepTheOldFiles)
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.Fact("error"), "(none)") << run.output;
     EXPECT_EQ(run.Fact("first_saves"), "Macro Completed.");
+    EXPECT_EQ(run.Fact("private_mode"), std::to_string(0600));
     EXPECT_EQ(run.Fact("full_saves"),
               "This program could not be saved. | The macro could not be written to mymacros\\mac.cvlm.");
+    EXPECT_EQ(run.Fact("full_save_as"), "[] This program could not be saved.");
     EXPECT_EQ(run.Fact("full_files"), "program kept, macro kept");
     EXPECT_EQ(run.Fact("full_left"), "kept.cvlp mac.cvlm ");
     EXPECT_EQ(run.Fact("import_pipe.cvlm"), "-1 There was an issue opening: mymacros/pipe.cvlm");
@@ -241,9 +271,9 @@ TEST(FileSafety, TheStartClearsUnfinishedSavesAndRefusesAHugeSettingsFile)
 {
     const game_run::Run run = game_run::RunGame(1, Leftovers, AtStart);
     ASSERT_EQ(run.status, 0) << run.output;
-    std::string left = run.Fact("left");
-    for (const char* name : {"a.cvlp.Ab12Cd", "m.cvlm.Zz99Yy"}) EXPECT_EQ(left.find(name), std::string::npos) << left;
-    for (const char* name : {"keep.cvlp", "b.cvlp.TooLong1"}) EXPECT_NE(left.find(name), std::string::npos) << left;
+    const std::string left = " " + run.Fact("left");
+    for (const char* name : kUnfinished) EXPECT_EQ(left.find(std::string(" ") + name + " "), std::string::npos) << left;
+    for (const char* name : kKept) EXPECT_NE(left.find(std::string(" ") + name + " "), std::string::npos) << left;
     EXPECT_EQ(run.Fact("laptop"), "undefined");
     EXPECT_NE(run.output.find("Refused data.txt: 2097152 bytes"), std::string::npos) << run.output;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "game/names/game_assets.h"
+#include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "runner/compiled_code/compiled_code.h"
@@ -143,16 +144,23 @@ TEST(LogoLetters, TheRoomStartMakesTheFourteenLetters)
     const game_run::Run run = RunLetters(2, [](int32_t frame) {
         if (frame != 1) return;
         std::string title;
+        int32_t shared = 0;
         for (const auto& [k, id] : Letters()) {
             Value letter = Letter(id);
-            title += RValue_GetStringOrEmpty(qwl::Get(letter, game::row_char).get());
+            Value character = qwl::Get(letter, game::row_char);
+            title += RValue_GetStringOrEmpty(character.get());
+            // Each letter holds its character's constant itself, not a copy.
+            for (int32_t i = game::str_drawing::C; i < game::str_drawing::COUNT; ++i)
+                if (character->str == game::GameString(game::STRINGS_DRAWING, i).str) ++shared;
             std::fprintf(game_run::s_facts, "letter_%d %s %s\n", k, Text(qwl::Get(letter, game::row_depth)).c_str(),
                          State(id).c_str());
         }
         std::fprintf(game_run::s_facts, "title [%s]\n", title.c_str());
+        std::fprintf(game_run::s_facts, "shared %d\n", shared);
     });
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.Fact("title"), "[Corvellan  x86]");
+    EXPECT_EQ(run.Fact("shared"), "14");
     // Before their first step: where summon_logo put them, as Create leaves
     // them (the view's top edge at 0).
     for (int32_t k = 0; k < 14; ++k) {

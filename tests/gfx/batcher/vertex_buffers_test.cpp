@@ -2,6 +2,7 @@
 // the copies between byte buffers and vertex buffers, and submit's checks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -88,13 +89,13 @@ TEST_F(VertexBufferTest, ColourAlphaIsClampedToAByte)
     const struct {
         double alpha;
         uint32_t stored;
-    } cases[] = {{2.0, 255}, {-1.0, 0}, {0.5, 127}, {1.0, 255}, {0.0, 0}};
+    } cases[] = {{2.0, 255}, {-1.0, 0}, {0.5, 127}, {1.0, 255}, {0.0, 0}, {std::nan(""), 0}};
     for (const auto& c : cases) Call("vertex_colour", {buffer, 0x123456, c.alpha});
     Call("vertex_argb", {buffer, 0x80ABCDEF});
     Call("vertex_end", {buffer});
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(WordAt(Record(buffer), static_cast<uint32_t>(4 * i)), cases[i].stored << 24 | 0x123456u) << i;
-    EXPECT_EQ(WordAt(Record(buffer), 20), 0x80ABCDEFu);
+    EXPECT_EQ(WordAt(Record(buffer), static_cast<uint32_t>(4 * std::size(cases))), 0x80ABCDEFu);
 }
 
 TEST_F(VertexBufferTest, GenericWritersFindTheirElementByTypeAlone)

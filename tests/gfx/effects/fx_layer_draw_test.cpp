@@ -16,6 +16,7 @@
 #include "runner/gfx/effects/fx_objects.h"
 #include "runner/gfx/effects/fx_surfaces.h"
 #include "runner/gfx/surface/surfaces.h"
+#include "runner/room/room_effects.h"
 #include "tests/gfx/shader/shader_test_support.h"
 #include "tests/support/golden_image.h"
 
@@ -235,6 +236,14 @@ TEST_F(FxLayerDraw, TemporarySurfacesAreReusedBySizeAndAgeOut)
     EXPECT_FALSE(GR_Surface_Exists(first));
     EXPECT_FALSE(GR_Surface_Exists(second));
     EXPECT_EQ(FX_TempSurfaceCount(), 1);  // the 16 x 16 one is still in use
+
+    // Game end frees every pooled surface, in use or idle, and empties the pool.
+    const int32_t idle = FX_AcquireTempSurface(8, 8);
+    FX_ReleaseTempSurface(idle);
+    FX_ShutdownRooms();
+    EXPECT_EQ(FX_TempSurfaceCount(), 0);
+    EXPECT_FALSE(GR_Surface_Exists(idle));
+    EXPECT_EQ(GR_Surface_Count(), 0);
 }
 
 TEST(FxModulation, FloatParametersRiseAsASawtooth)

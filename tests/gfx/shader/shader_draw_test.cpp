@@ -2,10 +2,14 @@
 // the built-ins, a shader that does not compile, and the choice of shader.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "runner/core/console.h"
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "tests/gfx/shader/shader_test_support.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/golden_image.h"
 
 namespace {
@@ -192,6 +196,32 @@ TEST_F(ShaderTest, ChoosingAShaderAppliesItOnceAndLayoutsFollowTheVertexFormat)
     EXPECT_EQ(layout->count, 3);
     EXPECT_EQ(ShaderProgram_GetInputLayout(CurrentProgram(), VERTEX_FORMAT_FULL)->count, 4);
     EXPECT_EQ(ShaderProgram_GetInputLayout(CurrentProgram(), VERTEX_FORMAT_CUSTOM_BIT | 3), nullptr);
+
+    // A buffer whose format feeds none of the shader's inputs (only a
+    // normal, which "mix" does not read) draws nothing; the mismatch is told
+    // once, as the format is not tried again.
+    test_support::CapturingConsole console;
+    tagIConsole* savedConsole = g_OutputConsole;
+    g_OutputConsole = &console;
+    Call("shader_set", {R(0)});
+    Call("vertex_format_begin");
+    Call("vertex_format_add_normal");
+    const RValue normalsOnly = Call("vertex_format_end").reference;
+    const RValue buffer = Call("vertex_create_buffer").reference;
+    Call("vertex_begin", {buffer, normalsOnly});
+    for (int32_t i = 0; i < 3; ++i) Call("vertex_normal", {buffer, R(0), R(0), R(1)});
+    Call("vertex_end", {buffer});
+    const uint32_t drawCalls = g_BatcherStats.drawCalls;
+    for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(Call("vertex_submit", {buffer, R(4), R(-1)}).error, "");
+    Graphics::Flush();
+    g_OutputConsole = savedConsole;
+    EXPECT_EQ(g_BatcherStats.drawCalls, drawCalls);
+    const std::string mismatch =
+        "Could not generate input layout (is there a mismatch between your shader and vertex format?)\n";
+    const size_t first = console.text.find(mismatch);
+    EXPECT_NE(first, std::string::npos) << console.text;
+    EXPECT_EQ(console.text.find(mismatch, first + 1), std::string::npos) << console.text;
+    Call("vertex_delete_buffer", {buffer});
 
     // A page bound to a stage, then -1 unbinding it.
     const int32_t page = DrawPage(kBatcherRed, kBatcherRed, kBatcherRed, kBatcherRed);

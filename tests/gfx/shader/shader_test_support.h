@@ -86,6 +86,7 @@ struct ShaderOutcome {
     double number = 0.0;
     std::string text;
     std::string error;  // the message of a thrown report, else empty
+    RValue reference{};  // a reference result as it came (references hold no count)
 };
 
 class ShaderTest : public BatcherTest {
@@ -155,6 +156,7 @@ protected:
         }
         if (RValue_Kind(&result) == VALUE_REAL) outcome.number = result.real;
         if (RValue_Kind(&result) == VALUE_STRING) outcome.text = result.str->Text();
+        if (RValue_Kind(&result) == VALUE_REF) outcome.reference = result;
         RValue_Release(&result);
         return outcome;
     }

@@ -2,6 +2,7 @@
 // surface over its edges, part of a surface as a bitmap, screen_save of the
 // letterboxed rectangle, and the pages and surfaces freed at game end.
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/buffers/buffer.h"
 #include "runner/buffers/buffer_hooks.h"
+#include "runner/core/console.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/surface/surface_builtins.h"
@@ -24,6 +26,8 @@
 #include "runner/storage/save_path.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
 #include "tests/image/png_test_support.h"
+#include "tests/support/capturing_console.h"
+#include "tests/support/file_size_limit.h"
 
 namespace surface_pixels_test {
 
@@ -46,6 +50,25 @@ protected:
         Graphics::Clear(colour, 1.0f, 0, 3);
         EXPECT_TRUE(GR_Surface_ResetTarget());
         return id;
+    }
+
+    // surface_save as game code calls it, with the folder as the save area.
+    static void SurfaceSave(int32_t surface, const ScratchFolder& folder, const std::string& path)
+    {
+        Builtin_FreeTable();
+        BuiltinRegistry_RegisterGroups();
+        PathList_Add(PathList::Write, folder.Path().c_str(), true);
+        RValue args[2];
+        RValue_InitReal(&args[0], surface);
+        RValue_InitString(&args[1], path.c_str());
+        RValue result;
+        RValue_InitUndefined(&result);
+        int32_t index = -1;
+        EXPECT_TRUE(Builtin_Find("surface_save", &index));
+        if (index >= 0) Builtin_Row(index)->routine(result, nullptr, nullptr, 2, args);
+        RValue_Release(&args[1]);
+        Builtin_FreeTable();
+        PathList_Reset();
     }
 
     static std::vector<uint32_t> Read(int32_t surface, int32_t width, int32_t height)
@@ -185,22 +208,9 @@ TEST_F(SurfacePixels, ReadsOverTheLeftEdgeAndSurfaceSavesKeepEveryPixel)
     }
     EXPECT_EQ(GR_Surface_ReadPixels(GR_Surface_GetTexture(surface), -6, 0, 6, 4), nullptr);
 
-    Builtin_FreeTable();
-    BuiltinRegistry_RegisterGroups();
     ScratchFolder folder("surface-save");
-    PathList_Add(PathList::Write, folder.Path().c_str(), true);
     const std::string path = folder.File("surface.png");
-    RValue args[2];
-    RValue_InitReal(&args[0], surface);
-    RValue_InitString(&args[1], path.c_str());
-    RValue result;
-    RValue_InitUndefined(&result);
-    int32_t index = -1;
-    ASSERT_TRUE(Builtin_Find("surface_save", &index));
-    Builtin_Row(index)->routine(result, nullptr, nullptr, 2, args);
-    RValue_Release(&args[1]);
-    Builtin_FreeTable();
-    PathList_Reset();
+    SurfaceSave(surface, folder, path);
 
     const PngPixels png = ReadPngFile(path);
     ASSERT_TRUE(png.ok);
@@ -216,6 +226,40 @@ TEST_F(SurfacePixels, ReadsOverTheLeftEdgeAndSurfaceSavesKeepEveryPixel)
             EXPECT_EQ(png.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y)),
                       asPng(pixels[static_cast<size_t>(y * 6 + x)]))
                 << x << ", " << y;
+}
+
+// A save the disk cuts short names the stage of the image that failed, and
+// leaves no file behind.
+TEST_F(SurfacePixels, ASaveCutShortTellsTheStageThatFailed)
+{
+    const int32_t surface = Filled(6, 4, kBatcherBlue);
+    ScratchFolder folder("surface-save-cut");
+    const std::string path = folder.File("surface.png");
+    SurfaceSave(surface, folder, path);
+    const auto whole = static_cast<rlim_t>(std::filesystem::file_size(path));
+    std::filesystem::remove(path);
+
+    test_support::CapturingConsole console;
+    tagIConsole* saved = g_ErrorConsole;
+    g_ErrorConsole = &console;
+    const struct {
+        rlim_t limit;
+        const char* line;
+    } cases[] = {
+        {0, "[write_png_file] Error during writing header\n"},
+        {33, "[write_png_file] Error during writing bytes"},         // the signature and the header fit
+        {whole - 12, "[write_png_file] Error during end of write"},  // all but the closing chunk fits
+    };
+    for (const auto& c : cases) {
+        console.text.clear();
+        {
+            FileSizeLimit limit(c.limit);
+            SurfaceSave(surface, folder, path);
+        }
+        EXPECT_EQ(console.text, c.line) << c.limit;
+        EXPECT_TRUE(FolderEntries(folder.Path()).empty()) << c.limit;
+    }
+    g_ErrorConsole = saved;
 }
 
 TEST_F(SurfacePixels, GameEndFreesEveryPageAndSurface)

@@ -8,6 +8,9 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
+#include "runner/debug/debugger_link.h"
+#include "runner/draw/graphics_fast_entries.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/gfx/batcher/textured_quads.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_frame.h"
@@ -138,6 +141,47 @@ TEST_F(Surfaces, NestedTargetsDrawWhereAskedAndRestoreTheOuterSetUp)
     EXPECT_EQ(PixelAt(frame, 12, 12), kBatcherBlack);
     // surface_getpixel drops alpha.
     EXPECT_EQ(Call("surface_getpixel", {Num(outer), Num(3), Num(3)}).real, 0x00FF00);
+}
+
+TEST_F(Surfaces, MakingFreeingAndResizingAreGraphicsEventsOfAGameBuiltForDebugging)
+{
+    const DebugLinkHooks saved = g_DebugLinkHooks;
+    g_DebugLinkHooks.serviceServer = [] {};  // a server exists to take the events
+    g_DebugLink.events.clear();
+    const auto events = [] {
+        std::vector<std::string> texts;
+        for (const DebugEvent& event : g_DebugLink.events) {
+            EXPECT_EQ(event.category, 4u) << event.text;
+            texts.push_back(event.text);
+        }
+        g_DebugLink.events.clear();
+        return texts;
+    };
+    const int32_t surface = Create(24, 10);
+    EXPECT_EQ(Call("surface_resize", {Num(surface), Num(30), Num(12)}).real, 1.0);
+    ASSERT_TRUE(Target(surface));
+    EXPECT_NE(Call("surface_resize", {Num(surface), Num(8), Num(8)}).error, "") << "a target is not resized";
+    Reset();
+    Call("surface_free", {Num(surface)});
+    Call("surface_free", {Num(-1)});
+    const std::string id = std::to_string(surface);
+    EXPECT_EQ(events(), (std::vector<std::string>{"Create 24x10 surface (id " + id + ")",
+                                                  "Resize surface to 30x12 (id " + id + ")",
+                                                  "Free surface (id " + id + ")"}));
+    g_GameHeader.debugByte = 1;  // a release build reports none
+    Call("surface_free", {Num(Create(4, 4))});
+    EXPECT_TRUE(events().empty());
+    g_GameHeader.debugByte = 0;
+    g_DebugLinkHooks = saved;
+}
+
+TEST_F(Surfaces, TheCompiledCodesDirectTargetEntryBindsSlotZero)
+{
+    const int32_t surface = Create(8, 8);
+    GR_Surface_SetTargetSingle(surface);
+    EXPECT_EQ(Call("surface_get_target").real, surface);
+    EXPECT_EQ(Call("surface_get_target_ext", {Num(0)}).real, surface);
+    Reset();
 }
 
 TEST_F(Surfaces, ApplicationSurfaceCarriesTheFrame)
@@ -379,6 +423,9 @@ TEST_F(Surfaces, TiledRoutinesCountTheirTilesAndRequests)
     Graphics::Flush();
     EXPECT_EQ(g_BatcherStats.allocRequests - requests, 2u);
     EXPECT_EQ(g_BatcherStats.frameVertices - vertices, 18000u);
+    // At a scale of 0.0002 the view would take about 6.7e10 tiles: refused, nothing asked for.
+    EXPECT_FALSE(GR_TPE_DrawTiled(&entry, 0, 0, 0, 0, 0.0002f, 0.0002f, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
+    EXPECT_EQ(g_BatcherStats.allocRequests - requests, 2u);
     GR_Texture_Free(page);
 }
 

@@ -81,7 +81,7 @@ protected:
         m_savedManager = g_pTextureLoadManager;
         g_pTextureLoadManager = new TextureLoadManager;
         g_pTextureLoadManager->Init();
-        g_DebugConsole = &m_errors;
+        g_ErrorConsole = &m_errors;
 
         const gamedata::GameDescription game = GroupsGame();
         for (const gamedata::ExternalPageFile& file : gamedata::ExternalPageFiles(game)) {

@@ -88,6 +88,7 @@ protected:
     void SetUp() override
     {
         g_OutputConsole = &console;
+        g_ErrorConsole = &console;
         TexturePages_Reset();
     }
     void TearDown() override

@@ -67,6 +67,7 @@ TEST(FileSystem, WrittenFilesReadBackAndAreListed)
 {
     ScratchFolder scratch("file-system-round-trip");
     std::string pattern = scratch.File("image.png.XXXXXX");
+    const mode_t savedMask = umask(022);
     const int temporary = File_CreateTemporary(pattern.data());
     ASSERT_GE(temporary, 0);
     EXPECT_EQ(pattern.find("XXXXXX"), std::string::npos);
@@ -74,6 +75,7 @@ TEST(FileSystem, WrittenFilesReadBackAndAreListed)
     ASSERT_EQ(stat(pattern.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u) << "an image written through a temporary file is an ordinary file";
     File_Close(temporary);
+    umask(savedMask);
 
     const std::string path = scratch.File("out.txt");
     const int descriptor = File_Create(path.c_str());
@@ -103,6 +105,37 @@ TEST(FileSystem, WrittenFilesReadBackAndAreListed)
     char full[FILE_PATH_MAX];
     ASSERT_TRUE(File_FullPath((scratch.Path() / "." / "").c_str(), full));
     EXPECT_EQ(std::string(full), std::filesystem::canonical(scratch.Path()).string());
+}
+
+// A file made to take another's place has the other's permissions; with
+// none to replace, those of any new file under the umask.
+TEST(FileSystem, AReplacementKeepsTheModeOfTheFileItReplaces)
+{
+    ScratchFolder scratch("file-system-replacement");
+    const auto modeOf = [](const std::string& path) {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777u;
+    };
+    const mode_t savedMask = umask(027);
+    const struct {
+        const char* name;
+        mode_t existing;  // 0: no file to replace
+        mode_t made;
+    } cases[] = {{"private", 0600, 0600}, {"readonly", 0444, 0444}, {"shared", 0664, 0664}, {"new", 0, 0640}};
+    for (const auto& c : cases) {
+        const std::string target = scratch.File(c.name);
+        if (c.existing != 0) {
+            File_Close(File_Create(target.c_str()));
+            chmod(target.c_str(), c.existing);
+        }
+        std::string pattern = target + ".XXXXXX";
+        const int descriptor = File_CreateTemporary(pattern.data(), target.c_str());
+        ASSERT_GE(descriptor, 0) << c.name;
+        EXPECT_TRUE(File_WriteAll(descriptor, "x", 1)) << c.name << ": still writable through its descriptor";
+        File_Close(descriptor);
+        EXPECT_EQ(modeOf(pattern), c.made) << c.name;
+    }
+    umask(savedMask);
 }
 
 TEST(Process, SharedMemoryLibrariesAndSignalNames)

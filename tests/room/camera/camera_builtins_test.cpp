@@ -1,6 +1,7 @@
 // The camera and view built-ins as game code calls them: defaults of the
 // two ways of making a camera, matrices after a move, missing cameras, view
 // numbers out of range, and the reports of misuse.
+#include "runner/gfx/gfx_hooks.h"
 #include "tests/room/camera/camera_test_support.h"
 
 namespace {
@@ -120,6 +121,32 @@ TEST_F(CameraBuiltins, CopyTransformsCopiesTheRectangleAndMatrices)
     EXPECT_EQ(Num("camera_get_view_height", {destination}), 240);
     EXPECT_EQ(Num("camera_get_view_speed_x", {destination}), 3);
     EXPECT_EQ(Reals("camera_get_view_mat", {destination}), Reals("camera_get_view_mat", {source}));
+}
+
+// The surface stack keeps the active camera with each pushed target. When
+// that camera is destroyed before the pop, the camera then active is set up
+// from the saved rectangle and given the matrices saved with the push.
+TEST_F(CameraBuiltins, APopAfterItsCameraWasDestroyedKeepsTheSavedMatrices)
+{
+    const double camera = Num("camera_create_view", {40, 30, 320, 240});
+    // A quarter turn about z, moved by (5, 6): nothing the rectangle builds.
+    const std::vector<double> turned = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 5, 6, 0, 1};
+    qwl::Value array = Call("camera_get_view_mat", {camera});
+    for (int i = 0; i < 16; ++i) RValue_AssignReal(&array->arr->m_pItems[i], turned[static_cast<size_t>(i)]);
+    Call("camera_set_view_mat", {camera, *array});
+    g_CameraManager.SetActiveCamera(static_cast<int32_t>(camera));
+    SurfaceCameraState entry;
+    GfxHooks_SurfaceViewSave(&entry);
+    GfxHooks_SurfaceViewSetupTarget(8, 8);
+    Num("camera_destroy", {camera});
+    entry.cameraId = -2;  // as the stack's entries are told of the destroyed camera
+    GfxHooks_SurfaceViewRestore(entry);
+    const double active = Num("camera_get_active", {});
+    ASSERT_GE(active, 0);
+    EXPECT_NE(active, camera);
+    EXPECT_EQ(Num("camera_get_view_x", {active}), 40);
+    EXPECT_EQ(Num("camera_get_view_height", {active}), 240);
+    EXPECT_EQ(Reals("camera_get_view_mat", {active}), turned);
 }
 
 TEST_F(CameraBuiltins, ViewsOfTheCurrentRoom)

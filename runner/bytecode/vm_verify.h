@@ -1,0 +1,49 @@
+// The stack check of a unit's bytecode. Preparing the unit walks its
+// instructions once, knowing what each reads, pops and pushes, and finds for
+// each the least depth (bytes between the stack pointer and the running
+// frame's record) it can meet on any path from the places the unit is
+// entered. An instruction whose reads fit that depth runs as it is; the
+// others, and those the walk never reached, run through VM_CheckedHandler,
+// which measures the stack first. Handlers whose effect hangs on run-time
+// values (instance codes from the stack, with-environment records) check
+// those parts themselves.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/bytecode/vm_buffer.h"
+#include "runner/bytecode/vm_handlers.h"
+
+struct VMStackEffect {
+    int32_t reads = 0;    // bytes above the stack pointer the handler touches before any run-time part
+    int32_t pops = 0;     // the most bytes it can take off
+    int32_t pushes = 0;   // the fewest bytes it puts on when it goes on
+    bool flows = true;    // the next instruction can follow
+    bool branches = false;        // the branch target can follow
+    int32_t branchPops = -1;      // pops on the branch edge when they differ (-1: as pops)
+    bool unknownAfter = false;    // nothing is known of the stack after it
+};
+
+// What the instruction does to the stack; an instruction that cannot run
+// (an operand it needs is missing, a negative count) reads more than any
+// stack holds.
+VMStackEffect VM_StackEffect(uint32_t word, const uint8_t* operand, int32_t operandBytes);
+
+// A depth larger than any stack block the machine makes.
+constexpr int32_t VM_UNREACHED_DEPTH = -1;
+
+// Fills depth[i] for each of the count instructions (VM_UNREACHED_DEPTH when
+// no entry reaches it) from the entries {offset, depth}, and picks each
+// instruction's handler: the prepared one when its reads are proven,
+// VM_CheckedHandler otherwise.
+void VM_VerifyStack(const uint8_t* code, int32_t size, const int32_t* index, int32_t count,
+                    const int32_t* entries, int32_t entryCount, VMHandler* handlers, int32_t* depth);
+
+// The handler of instructions the check could not prove: the stack must hold
+// what the instruction reads, else the run stops with an error naming the
+// unit and the offset; then the slot's handler runs.
+VM_HANDLER(VM_CheckedHandler);
+
+// Whether the frame's stack holds `bytes` above sp; when not, the run stops
+// with an error naming the unit, the offset and what was asked.
+bool VM_StackHolds(VMContext* context, const uint8_t* sp, int64_t bytes);

@@ -1,0 +1,185 @@
+// The draw_sprite built-ins' own rules, called as game code calls them from
+// an instance: which frame -1 means in each form, the missing sprite, the
+// kinds each form refuses, and tiled drawing outside any room.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <vector>
+
+#include "runner/assets/sprite.h"
+#include "runner/gfx/texture/texture_page_entry.h"
+#include "runner/gfx/texture/texture_pages.h"
+#include "runner/instance/instance.h"
+#include "runner/instance/motion/instance_motion.h"
+#include "runner/room/room.h"
+#include "runner/script/calls.h"
+#include "tests/draw/shape/shape_test_support.h"
+
+namespace sprite_draw_builtins_test {
+
+using draw_test::Arg;
+using draw_test::Outcome;
+
+class SpriteDrawBuiltins : public draw_test::ShapeTest {
+protected:
+    void SetUp() override
+    {
+        ShapeTest::SetUp();
+        // Four 16 x 16 frames side by side on one 64 x 16 page: a frame's
+        // left texture coordinate times 4 is its number.
+        std::vector<uint32_t> page(64 * 16, 0xFFFFFFFFu);
+        const int32_t texture = GR_Texture_Create(64, 16, 6, page.data(), 64 * 16 * 4);
+        auto* sprite = new CSprite();
+        sprite->width = sprite->height = 16;
+        sprite->frameCount = 4;
+        sprite->fromGameData = true;
+        sprite->frameEntries = new TexturePageEntry*[4];
+        for (int16_t i = 0; i < 4; ++i) {
+            m_entries.push_back(TexturePageEntry{static_cast<int16_t>(16 * i), 0, 16, 16, 0, 0, 16, 16, 16, 16,
+                                                 static_cast<int16_t>(texture)});
+            sprite->frameEntries[i] = &m_entries.back();
+        }
+        sprite->ComputeCullRadius();
+        m_bitmap = Sprite_Add(sprite);
+        auto* vector = new CSprite();
+        vector->kind = SPRITE_KIND_VECTOR;
+        vector->frameCount = 1;
+        m_vector = Sprite_Add(vector);
+        auto* skeleton = new CSprite();
+        skeleton->kind = SPRITE_KIND_SKELETON;
+        skeleton->frameCount = 0x7fffffff;
+        m_skeleton = Sprite_Add(skeleton);
+        m_self = new CInstance(0, 0, 400000, -1, false);
+        Instance_SetSpriteIndex(m_self, m_bitmap);
+    }
+    void TearDown() override
+    {
+        m_self->PreFree();
+        OVObjectBase_Free(m_self, false);
+        Sprite_FreeAll();
+        ShapeTest::TearDown();
+    }
+
+    // The built-in called from the instance, as compiled code calls it.
+    Outcome CallFromSelf(const char* name, std::vector<Arg> args)
+    {
+        int32_t id = -1;
+        EXPECT_TRUE(Builtin_Find(name, &id)) << name;
+        std::vector<RValue*> pointers;
+        for (Arg& argument : args) pointers.push_back(argument.value.get());
+        Outcome outcome;
+        try {
+            Builtin_Call(m_self, m_self, outcome.value.get(), static_cast<int32_t>(pointers.size()), id,
+                         pointers.data());
+        } catch (OVQWLException& exception) {
+            outcome.error = OVQWLException_GetMessage(exception);
+            RValue_Release(&exception.value);
+        }
+        return outcome;
+    }
+
+    // The frame the call drew (-1: nothing drawn).
+    int32_t FrameDrawn(const char* name, std::vector<Arg> args)
+    {
+        Graphics::Flush();
+        EXPECT_EQ(CallFromSelf(name, std::move(args)).error, "") << name;
+        if (g_Batcher.count == 0) return -1;
+        const auto* vertices = reinterpret_cast<const VertexTextured*>(g_Batcher.staging);
+        float u = 1.0f;
+        for (uint32_t i = 0; i < g_Batcher.count; ++i) u = std::min(u, vertices[i].u);
+        return static_cast<int32_t>(std::lround(u * 4.0f));
+    }
+
+    std::deque<TexturePageEntry> m_entries;
+    int32_t m_bitmap = -1, m_vector = -1, m_skeleton = -1;
+    CInstance* m_self = nullptr;
+};
+
+TEST_F(SpriteDrawBuiltins, FrameMinusOneIsTheInstancesImageIndexByEachFormsRule)
+{
+    m_self->i_imageindex = 2.6f;
+    struct Case {
+        const char* name;
+        std::vector<Arg> args;
+        int32_t frame;
+    };
+    const double s = m_bitmap;
+    const Case cases[] = {
+        // The float forms take image_index unrounded within the epsilon; the
+        // draw then truncates (draw_sprite) or floors (draw_sprite_ext) it.
+        {"draw_sprite", {s, -1, 20, 20}, 2},
+        {"draw_sprite", {s, -1.000001, 20, 20}, 2},
+        {"draw_sprite", {s, -1.1, 20, 20}, 3},  // truncated to -1: the last frame
+        {"draw_sprite_ext", {s, -1, 20, 20, 1, 1, 0, 0xFFFFFF, 1}, 2},
+        {"draw_sprite_ext", {s, -1.5, 20, 20, 1, 1, 0, 0xFFFFFF, 1}, 2},  // floored to -2
+        // The integer forms floor image_index for exactly -1.
+        {"draw_sprite_part", {s, -1, 0, 0, 8, 8, 20, 20}, 2},
+        {"draw_sprite_stretched", {s, -1, 20, 20, 30, 30}, 2},
+        {"draw_sprite_general", {s, -1, 0, 0, 8, 8, 20, 20, 1, 1, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1}, 2},
+        {"draw_sprite_part", {s, -2, 0, 0, 8, 8, 20, 20}, 2},
+        // draw_sprite_pos takes -1 as the last frame.
+        {"draw_sprite_pos", {s, -1, 10, 10, 30, 10, 30, 30, 10, 30, 1}, 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FrameDrawn(c.name, c.args), c.frame) << c.name << " case " << &c - cases;
+}
+
+TEST_F(SpriteDrawBuiltins, MissingSpritesAndRefusedKindsAreReported)
+{
+    EXPECT_EQ(CallFromSelf("draw_sprite", {10000, 0, 0, 0}).error, "Trying to draw non-existing sprite.");
+    EXPECT_EQ(CallFromSelf("draw_sprite_ext", {10000, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1}).error,
+              "Trying to draw non-existing sprite.");
+    EXPECT_NE(CallFromSelf("draw_sprite_general", {10000, 0, 0, 0, 8, 8, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1})
+                  .error.find("invalid reference to (sprite)"),
+              std::string::npos)
+        << "the reference getter's range error comes first";
+
+    struct Case {
+        const char* name;
+        std::vector<Arg> rest;  // after sprite and frame
+        bool refusesVector;
+    };
+    const Case cases[] = {
+        {"draw_sprite_general", {0, 0, 8, 8, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1}, true},
+        {"draw_sprite_part", {0, 0, 8, 8, 0, 0}, true},
+        {"draw_sprite_part_ext", {0, 0, 8, 8, 0, 0, 1, 1, 0, 1}, true},
+        {"draw_sprite_pos", {0, 0, 8, 0, 8, 8, 0, 8, 1}, true},
+        {"draw_sprite_stretched", {0, 0, 8, 8}, false},
+        {"draw_sprite_stretched_ext", {0, 0, 8, 8, 0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        for (const int32_t sprite : {m_vector, m_skeleton}) {
+            std::vector<Arg> args = {sprite, 0};
+            args.insert(args.end(), c.rest.begin(), c.rest.end());
+            const std::string error = CallFromSelf(c.name, args).error;
+            if (sprite == m_vector && !c.refusesVector) {
+                EXPECT_EQ(error, "") << c.name;
+                continue;
+            }
+            EXPECT_EQ(error, std::string(c.name) + (sprite == m_vector ? ": not supported for vector sprites"
+                                                                       : ": not supported for skeleton based sprites"));
+        }
+    }
+}
+
+TEST_F(SpriteDrawBuiltins, TiledDrawingNeedsARoomAndRefusesSkeletons)
+{
+    ASSERT_EQ(static_cast<CRoom*>(g_RunRoom), nullptr);
+    // Outside a room nothing is read: not even the missing sprite is reported.
+    EXPECT_EQ(FrameDrawn("draw_sprite_tiled", {10000, 0, 0, 0}), -1);
+    EXPECT_EQ(FrameDrawn("draw_sprite_tiled_ext", {m_bitmap, 0, 0, 0, 1, 1, 0xFFFFFF, 1}), -1);
+    CRoom room;
+    room.m_width = 64;
+    room.m_height = 48;
+    g_RunRoom = &room;
+    m_self->i_imageindex = 1.9f;
+    EXPECT_EQ(FrameDrawn("draw_sprite_tiled", {m_bitmap, -1, 0, 0}), 1);
+    EXPECT_EQ(CallFromSelf("draw_sprite_tiled", {m_skeleton, 0, 0, 0}).error,
+              "draw_sprite_tiled: not supported for skeleton based sprites");
+    EXPECT_EQ(CallFromSelf("draw_sprite_tiled_ext", {m_skeleton, 0, 0, 0, 1, 1, 0, 1}).error,
+              "draw_sprite_tiled_ext: not supported for skeleton based sprites");
+    g_RunRoom = nullptr;
+}
+
+}  // namespace sprite_draw_builtins_test
