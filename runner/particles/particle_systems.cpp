@@ -90,7 +90,7 @@ bool ParticleSystem_Exists(int32_t index) { return ParticleSystem_Get(index) != 
 int32_t ParticleSystem_Count() { return static_cast<int32_t>(s_systems.size()); }
 
 // References of this kind are valid below the table's slot count (is_ref_valid, handle_parse).
-[[maybe_unused]] static const bool s_particleSystemRefsHooked =
+[[maybe_unused]] static const bool s_particleSystemInstanceRefsHooked =
     (g_RefValidityHooks.count[REF_COUNT_PARTICLE_SYSTEM_INSTANCE] = ParticleSystem_Count, true);
 
 int32_t ParticleSystem_CountUsed(int32_t* last, int32_t* slots)
