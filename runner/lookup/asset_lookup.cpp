@@ -170,6 +170,7 @@ void Asset_ListIndexes(int32_t kind, std::vector<int32_t>* indexes)
     case 5: Path_CollectIds(indexes); return;
     case 7: Font_GetIndexes(indexes); return;
     case 8: TimeLine_GetIds(indexes); return;
+    case 10: Shader_ListIndices(indexes); return;
     case 11: Sequence_GetIds(indexes); return;
     default: break;
     }

@@ -34,7 +34,8 @@ gamedata::RoomDescription NamedRoom(const char* name)
     return room;
 }
 
-// Every kind here with a hole at index 1; the objects also with a nameless record.
+// Every kind here with a hole at index 1; the objects also with a nameless
+// record. The shader table closes its holes up: its ids run on without one.
 gamedata::GameDescription HoledGame()
 {
     gamedata::GameDescription game;
@@ -44,6 +45,7 @@ gamedata::GameDescription HoledGame()
                   gamedata::PathDescription{"pth_third", 0, true, 4, {}}};
     game.timelines = {gamedata::TimelineDescription{"tl_first", {}}, std::nullopt,
                       gamedata::TimelineDescription{"tl_third", {}}};
+    game.shaders = {gamedata::ShaderDescription{"sh_first"}, std::nullopt, gamedata::ShaderDescription{"sh_third"}};
     return game;
 }
 
@@ -82,6 +84,7 @@ TEST_F(AssetIds, EachKindListsItsLiveAssetsInOrder)
         {3, {0, 2}},  // rooms
         {5, {0, 2}},  // paths
         {8, {0, 2}},  // timelines
+        {10, {0, 1}}, // shaders
         {1, {}},      // no sprites
         {14, {}},     // no such kind
     };
@@ -93,7 +96,7 @@ TEST_F(AssetIds, NamesFindTheirAssetPastTheHole)
     const struct {
         const char* name;
         int32_t index;
-    } cases[] = {{"pth_third", 2}, {"tl_third", 2}, {"tl_first", 0}, {"rm_third", 2}, {"o_third", 2}, {"tl_second", -1}};
+    } cases[] = {{"pth_third", 2}, {"tl_third", 2}, {"tl_first", 0}, {"rm_third", 2}, {"o_third", 2}, {"sh_third", 1}, {"tl_second", -1}};
     for (const auto& c : cases) {
         qwl::Value found = test_support::CallBuiltin("asset_get_index", nullptr, {qwl::Value(c.name)});
         const double index = RValue_Kind(found.get()) == VALUE_REF ? RValue_RefIndex(found.get()) : found.get()->real;
