@@ -377,6 +377,7 @@ void Run_EndGame()
 
 void Game_Prepare()
 {
+    Object_PrintCount();
     GR_Draw_PrepareForGame();
     if (g_GameHeader.hasGameSpeed) GameClock_SetFPS(&g_GameClock, g_GameHeader.gameSpeed);
     g_Score = 0;
