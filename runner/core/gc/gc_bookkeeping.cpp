@@ -82,6 +82,8 @@ void GC_GreyObject(OVObjectBase* object, bool forced, OVObjectBase* /*container*
     g_GCGreyList[g_GCGreyCount++] = GCGreyEntry{object, forced};
 }
 
+void GC_MarkValueNoContainer(const RValue* value) { GC_MarkValue(value, nullptr); }
+
 void GC_MarkValue(const RValue* value, OVObjectBase* container)
 {
     switch (RValue_Kind(value)) {
