@@ -78,7 +78,8 @@ bool ConGui_TopBar(CInstance* self, CInstance* other, double mx, double my)
     LineWidth(0, kBarHeight, kBarRight, kBarHeight, 3);
     SetFont(FNT_TEXT);
 
-    const bool overTab = InRectangle(mx, my, 0, 146, 300, 236) || InTriangle(mx, my, 300, 146, 300, 236, 344, 191);
+    const bool overTab =
+        InRectangle(mx, my, 0, 146, 300, 236) || InTriangle(self, other, mx, my, 300, 146, 300, 236, 344, 191);
     SetColour(overTab ? GlobalNumber(row_intelDark2) : kBlack);
     Rect(0, 146, 300, 236);
     Triangle(300, 146, 300, 236, 344, 191);

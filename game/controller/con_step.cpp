@@ -84,28 +84,24 @@ void Shortcuts(CInstance* self, CInstance* other)
     if (KeyPressed(self, other, kKeyO)) qwl::StoreMember(self, row_overclock, Value(!Flag(self, row_overclock)));
 }
 
-// Runs the processor while the budget of this frame lasts: `stepsperframe`
-// instructions, then with overclock on until the processor stops.
+// Runs the processor: `stepsperframe` instructions, then with overclock on
+// until the processor stops, or until the overclock budget of this frame is
+// spent.
 void Run(CInstance* self, CInstance* other)
 {
     if (!Flag(self, row_running) || !IsMultiple(Number(self, row_tick), Number(self, row_interval))) return;
     const Value perFrame = qwl::Global(row_stepsperframe);
     const int64_t steps = StepsPerRunStep(RValue_AsReal(perFrame.get()));
-    const auto start = std::chrono::steady_clock::now();
-    int64_t made = 0;
-    const auto budgetLeft = [&] {
-        if (made >= kRunStepBudget) return false;
-        // The clock is read once every 1024 instructions.
-        if ((made & 1023) != 1023) return true;
-        const auto spent = std::chrono::steady_clock::now() - start;
-        return std::chrono::duration_cast<std::chrono::microseconds>(spent).count() < kRunTimeBudgetUs;
-    };
-    for (int64_t i = 0; i < steps && Flag(self, row_running) && budgetLeft(); ++i, ++made)
-        CallScript(self, other, SCRIPT_INTERPRET);
+    for (int64_t i = 0; i < steps && Flag(self, row_running); ++i) CallScript(self, other, SCRIPT_INTERPRET);
     if (!Flag(self, row_overclock)) return;
-    while (Flag(self, row_running) && budgetLeft()) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int64_t made = 0; Flag(self, row_running) && made < kRunStepBudget; ++made) {
+        // The clock is read once every 1024 instructions.
+        if ((made & 1023) == 1023) {
+            const auto spent = std::chrono::steady_clock::now() - start;
+            if (std::chrono::duration_cast<std::chrono::microseconds>(spent).count() >= kRunTimeBudgetUs) break;
+        }
         CallScript(self, other, SCRIPT_INTERPRET);
-        ++made;
     }
 }
 

@@ -24,9 +24,9 @@ struct PanelSpec {
 constexpr int32_t PANEL_COUNT = 16;
 extern const PanelSpec kPanels[PANEL_COUNT];
 
-// Instructions a frame may run at most, and the time it may spend on them,
-// before the rest of a long run waits for the next frame: a program that
-// never stops (a jump to itself with overclock on) cannot hold a frame.
+// Instructions the overclock loop of a frame may run at most, and the time it
+// may spend on them, before the rest of the run waits for the next run step:
+// a program that never stops (a jump to itself) cannot hold a frame.
 constexpr int64_t kRunStepBudget = 1000000;
 constexpr int64_t kRunTimeBudgetUs = 50000;
 

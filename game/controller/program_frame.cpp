@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/controller/system_pane.h"
+#include "game/editor/editor_support.h"
 #include "game/names/game_assets.h"
 #include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
@@ -31,17 +32,6 @@ double Round(double value) { return std::nearbyint(value); }
 bool InRectangle(double px, double py, double x1, double y1, double x2, double y2)
 {
     return px >= x1 && px <= x2 && py >= y1 && py <= y2;
-}
-
-bool InTriangle(double px, double py, double ax, double ay, double bx, double by, double cx, double cy)
-{
-    const auto side = [&](double x1, double y1, double x2, double y2) {
-        return (px - x2) * (y1 - y2) - (x1 - x2) * (py - y2);
-    };
-    const double d1 = side(ax, ay, bx, by), d2 = side(bx, by, cx, cy), d3 = side(cx, cy, ax, ay);
-    const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
-    const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
-    return !(negative && positive);
 }
 
 double GlobalNumber(const OVCVarRow& row)
@@ -193,8 +183,8 @@ void qwl_Object_program_frame_Draw_64(CInstance* self, CInstance* other)
 
     // The "System" tab: a rectangle and a triangle.
     GR_Text_SetFont(FNT_TEXT);
-    const bool tabHover =
-        InRectangle(mx, my, 0, fy + 28, 280, fy + 104) || InTriangle(mx, my, 280, fy + 28, 280, fy + 104, 310, fy + 66);
+    const bool tabHover = InRectangle(mx, my, 0, fy + 28, 280, fy + 104) ||
+                          editor::InTriangle(self, other, mx, my, 280, fy + 28, 280, fy + 104, 310, fy + 66);
     SetColour(tabHover ? colours.dark : 0);
     Rectangle(0, fy + 28, 280, fy + 104, false);
     Triangle(self, other, 280, fy + 28, 280, fy + 104, 310, fy + 66);

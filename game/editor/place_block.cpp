@@ -3,10 +3,12 @@
 // overlap go first, with those reaching into the address from up to nine
 // cells before it; an opcode that takes a ModR/M byte gets its ModR/M block
 // in the cell after it. Answers the new block, or -1 when the source is no
-// instance or the block (with its ModR/M byte) would reach past the last cell
-// of memory, which is refused with the "nothing" sound. A block record
-// struct (how an imported macro keeps its blocks) is a source as well.
-#include <cmath>
+// instance, the address lies outside memory, or the ModR/M byte would fall
+// past the last cell (it would stand outside the memory map, where nothing
+// shows, saves or removes it); the last two are refused with the "nothing"
+// sound. A block whose own cells run past the end is placed: only its head
+// cell is written. A block record struct (how an imported macro keeps its
+// blocks) is a source as well.
 
 #include "game/editor/editor_support.h"
 #include "game/names/game_assets.h"
@@ -28,11 +30,6 @@ void DestroyForced(CInstance* self, CInstance* other, double address)
     editor::CallRow(self, other, SCRIPT_DESTROY_BLOCK, args, 2);
 }
 
-// The last cell the block and its ModR/M byte would take.
-double LastCell(double address, double occupancy, bool createsModrm)
-{
-    return address + std::fmax(occupancy, 1) - 1 + (createsModrm ? 1 : 0);
-}
 
 Value NewRecord(CInstance* self, CInstance* other, int32_t row, Value* fields, int32_t count)
 {
@@ -79,7 +76,7 @@ Value Place(CInstance* self, CInstance* other, const Value& source, double addre
 {
     const double occupancy = editor::Number(qwl::Get(source, row_occupancy));
     const bool createsModrm = editor::Truth(qwl::Get(source, row_creates_modrm));
-    if (!editor::InMemory(address) || LastCell(address, occupancy, createsModrm) > editor::kMemoryCells - 1) {
+    if (!editor::InMemory(address) || (createsModrm && !editor::InMemory(address + occupancy))) {
         editor::PlaySound(self, other, editor::SOUND_NOTHING_REMOVED);
         return Value(-1.0);
     }

@@ -676,7 +676,6 @@ enum : int32_t {
     null,
     Checking_For_Updates,
     empty,
-    http_status,
     COUNT
 };
 }  // namespace str_obj_preloader

@@ -595,7 +595,6 @@ const char* const k_obj_preloader[] = {
     "null",
     "Checking For Updates",
     "",
-    "http_status",
 };
 const char* const k_output_device[] = {
     "Monitor, RGBA, 10x10px",

@@ -1,12 +1,13 @@
 // generate_macro(): the Macro-Maker's range of memory written as a macro
 // file: the name, the length (last - first), then one line per address,
 // "empty" or the BLOCK record of the block that starts there with its
-// position counted from the first address. An existing macro of the same
-// name is replaced without a question, and stays whole until the new file
-// is on the disk: every line is made before the file is opened, and the
-// file layer renames the new file over the old one only when it is closed. A name no file may carry, or a range
-// that is not inside memory in order, is refused with a message and writes
-// nothing.
+// position counted from the first address. A first address above the last
+// writes the two header lines alone, the length negative. An existing macro
+// of the same name is replaced without a question, and stays whole until the
+// new file is on the disk: every line is made before the file is opened, and
+// the file layer renames the new file over the old one only when it is
+// closed. A name that would lead out of the macro folder, or an address that
+// is not a cell of memory, is refused with a message and writes nothing.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -48,10 +49,9 @@ double Number(CInstance* self, const OVCVarRow& row)
 // Why the name and range cannot be written, or "".
 std::string Refusal(const std::string& name, double first, double last)
 {
-    if (!program_records::NameAcceptable(name)) return macro::TextOf(FileText(files::Name_refused));
+    if (!macro::NameAcceptable(name)) return macro::TextOf(FileText(files::Name_refused));
     if (!WholeAddress(first) || !WholeAddress(last))
         return "The addresses of a macro are whole numbers from 0 to 1399.";
-    if (first > last) return "The first address of a macro must not lie above its last address.";
     return "";
 }
 
@@ -69,9 +69,9 @@ std::vector<Value> AddressLines(CInstance* self, CInstance* other, double first,
         }
         const double position = RValue_AsReal(qwl::Get(cell, row_ram_position).get());
         const bool modrm = RValue_ToBool(qwl::Get(cell, row_is_modrm).get());
-        lines.push_back(program_records::BlockLine(
-            self, other, cell, Value(position - first),
-            modrm ? program_records::OpcodeDistance(static_cast<int32_t>(address)) : 0));
+        lines.push_back(
+            program_records::BlockLine(self, other, cell, Value(position - first),
+                                       modrm ? program_records::OpcodeDistance(static_cast<int32_t>(address)) : 0));
         macro::Debug(self, other, FileText(files::Block_written));
     }
     return lines;

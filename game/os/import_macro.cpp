@@ -162,8 +162,7 @@ void AppendToPalette(CInstance* self, CInstance* other, const Value& block)
 }  // namespace
 
 // update_macros(): macros_array := the names of the macro files, in the
-// order the file search finds them. Names no file of the game could have
-// been written under are left out.
+// order the file search finds them.
 RValue* qwl_Script_update_macros_at_qwl_Object_v_operating_system_Create_0(CInstance* self, CInstance* other,
                                                                            RValue* result, int32_t, RValue**)
 {
@@ -173,13 +172,10 @@ RValue* qwl_Script_update_macros_at_qwl_Object_v_operating_system_Create_0(CInst
     qwl::CallBuiltin(self, other, ignored.get(), ref_ds_list_clear, list);
     Value pattern = OsText(os::mymacros_cvlm), attributes(0.0), name;
     qwl::CallBuiltin(self, other, name.get(), ref_file_find_first, pattern, attributes);
-    const std::string extension = macro::TextOf(OsText(os::cvlm));
     for (std::string text = macro::TextOf(name); !text.empty(); text = macro::TextOf(name)) {
         Value ends, suffix = OsText(os::cvlm);
         qwl::CallBuiltin(self, other, ends.get(), ref_string_ends_with, name, suffix);
-        if (RValue_ToBool(ends.get()) &&
-            program_records::NameAcceptable(std::string_view(text).substr(0, text.size() - extension.size())))
-            qwl::CallBuiltin(self, other, ignored.get(), ref_ds_list_add, list, name);
+        if (RValue_ToBool(ends.get())) qwl::CallBuiltin(self, other, ignored.get(), ref_ds_list_add, list, name);
         name = Value();
         qwl::CallBuiltin(self, other, name.get(), ref_file_find_next);
     }
@@ -230,13 +226,12 @@ RValue* qwl_Script_import_macro_at_qwl_Object_v_operating_system_Create_0(CInsta
     const std::string extension = macro::TextOf(OsText(os::cvlm));
     const std::string opening = macro::TextOf(OsText(os::There_was_an_issue_opening)) + file;
 
-    const bool named =
-        file.size() > extension.size() && file.ends_with(extension) &&
-        program_records::NameAcceptable(std::string_view(file).substr(0, file.size() - extension.size()));
+    const bool named = file.ends_with(extension) &&
+                       macro::NameAcceptable(std::string_view(file).substr(0, file.size() - extension.size()));
     std::string text;
     if (named && file_guard::TooLarge(self, other, folder + file, file_guard::kMacroFileLimit)) {
-        macro::Message(self, other, "This macro file cannot be imported: " + folder + file +
-                                        " (it is far larger than any macro).");
+        macro::Message(self, other,
+                       "This macro file cannot be imported: " + folder + file + " (it is far larger than any macro).");
         RValue_InitReal(result, -1);
         return result;
     }

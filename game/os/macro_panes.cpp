@@ -12,7 +12,6 @@
 #include "game/os/macro_file.h"
 #include "game/os/macro_support.h"
 #include "game/os/os_panes.h"
-#include "game/os/program_records.h"
 #include "runner/core/value/conversions.h"
 #include "runner/draw/shape/shapes.h"
 #include "runner/gfx/draw_state.h"
@@ -28,7 +27,7 @@ namespace os = str_v_operating_system;
 constexpr double kWhite = 0xFFFFFF;
 constexpr double kGrey = 0x808080;
 constexpr int32_t kRowsPerPage = 16;
-constexpr const char* kBadAddressMessage = "An address is a whole number from 0 to 1399.";
+constexpr const char* kBadAddressMessage = "An address is a number: a whole number from 0 to 1399.";
 
 struct Area {
     double x1, y1, x2, y2;
@@ -72,16 +71,15 @@ std::string Ask(CInstance* self, CInstance* other, const Value& prompt, const Va
     return macro::TextOf(typed);
 }
 
-// A typed address: its leading number when that is a whole address of
-// memory; otherwise (a cancelled or empty entry too) 0, and the player is
-// told.
+// A typed address: the leading number of the entry; 0 for a cancelled or
+// empty entry, and 0 with a word to the player for one that holds no number.
+// generate_macro judges the range.
 double AskAddress(CInstance* self, CInstance* other, int32_t prompt)
 {
     const std::string typed = Ask(self, other, OsText(prompt), OsText(os::empty_2));
     double address = 0;
-    if (String_ToReal(typed.c_str(), &address) && std::isfinite(address) && address == std::floor(address) &&
-        address >= 0 && address < macro::kCells)
-        return address;
+    if (typed.empty()) return 0;
+    if (String_ToReal(typed.c_str(), &address)) return address;
     macro::Message(self, other, kBadAddressMessage);
     return 0;
 }
@@ -131,11 +129,12 @@ void OsPane_MacroMaker(CInstance* self, CInstance* other, const OsPaneArea& pane
 
     if (!pane.pressed) return;
     if (inside[NAME]) {
-        // A cancelled or empty answer keeps the name; one no file may carry is refused.
+        // A cancelled answer empties the name (the file ".cvlm"); one that
+        // would lead out of the macro folder is refused and the name kept.
         const std::string name = Ask(self, other, OsText(os::Enter_Macro_Name), OsText(os::mymacro));
-        if (program_records::NameAcceptable(name))
+        if (macro::NameAcceptable(name))
             qwl::StoreMember(self, row_macromaker_macroname, Value(name.c_str()));
-        else if (!name.empty())
+        else
             macro::Message(self, other, macro::TextOf(macro::FileText(str_saving_loading::Name_refused)));
     }
     if (inside[FIRST]) {

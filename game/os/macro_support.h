@@ -20,6 +20,10 @@ std::string TextOf(const Value& value);
 void Message(CInstance* self, CInstance* other, const std::string& text);
 void Debug(CInstance* self, CInstance* other, const Value& text);
 
+// Whether a macro may be named so: the empty name (the file ".cvlm") or a
+// name a program file may have.
+bool NameAcceptable(std::string_view name);
+
 // blocks_frame.blocks_array[address], 0 outside the array.
 Value GridCell(double address);
 // The runtime's `cell == 0`.

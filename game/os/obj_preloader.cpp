@@ -23,7 +23,6 @@ using namespace panel;
 constexpr double kNoRequest = -1;
 constexpr double kNoone = -4;
 constexpr double kUpdateNotice = 4;
-constexpr double kHttpOk = 200;
 
 Value Text(int32_t index) { return Value(GameString(STRINGS_OBJ_PRELOADER, index)); }
 
@@ -46,17 +45,18 @@ void RunScript(CInstance* self, CInstance* other, int32_t row)
     ScriptRow_Routine(row)(self, other, ignored.get(), 0, nullptr);
 }
 
-// json_parse under a guard: text that is not JSON gives undefined.
-Value ParseReply(CInstance* self, CInstance* other, const Value& text)
+// json_parse under a guard: text that is not JSON parses to nothing.
+bool ParseReply(CInstance* self, CInstance* other, const Value& text, Value* parsed)
 {
-    Value parsed, argument(text);
+    Value argument(text);
     try {
-        qwl::CallBuiltin(self, other, parsed.get(), ref_json_parse, argument);
+        qwl::CallBuiltin(self, other, parsed->get(), ref_json_parse, argument);
     } catch (OVQWLException& exception) {
         qwl::Caught caught(exception);
-        return Value();
+        *parsed = Value();
+        return false;
     }
-    return parsed;
+    return true;
 }
 
 // The reply's latest_version when it is an object with a numeric member of
@@ -118,9 +118,10 @@ void qwl_Object_obj_preloader_Create_0(CInstance* self, CInstance* other)
 }
 
 // Every finished request of the game arrives here; only the update check's
-// final answer counts. A progress event (status 1 while the body arrives) is
-// no answer yet, and only a whole reply with HTTP status 200 is read: what it
-// holds is trusted no further than a numeric latest_version.
+// answer counts. A progress event (status 1 while the body arrives) is no
+// answer yet: taken for one, it would end the check before the reply came.
+// A reply that does not parse, or holds no numeric latest_version, opens no
+// notice.
 void qwl_Object_obj_preloader_Other_62(CInstance* self, CInstance* other)
 {
     qwl::ScriptFrame frame("qwl_Object_obj_preloader_Other_62");
@@ -131,18 +132,15 @@ void qwl_Object_obj_preloader_Other_62(CInstance* self, CInstance* other)
     const Value status = Find(self, other, load, str_obj_preloader::status);
     if (IsNumber(status.get()) && Number(status) > 0) return;
 
-    const Value httpStatus = Find(self, other, load, str_obj_preloader::http_status);
     const Value reply = Find(self, other, load, str_obj_preloader::result);
-    const bool answered = IsNumber(status.get()) && Number(status) == 0 && IsNumber(httpStatus.get()) &&
-                          Number(httpStatus) == kHttpOk && RValue_Kind(reply.get()) == VALUE_STRING;
-    if (answered) {
+    if (IsNumber(status.get()) && Number(status) == 0 && RValue_Kind(reply.get()) == VALUE_STRING) {
         qwl::StoreMember(self, row_preloader_webdata_str, reply);
         Value shown(reply), ignored;
         qwl::CallBuiltin(self, other, ignored.get(), ref_show_debug_message, shown);
-        const Value parsed = ParseReply(self, other, reply);
+        Value parsed;
+        if (ParseReply(self, other, reply, &parsed)) qwl::StoreMember(self, row_preloader_webdata, parsed);
         int64_t published = 0;
         if (PublishedVersion(parsed, &published)) {
-            qwl::StoreMember(self, row_preloader_webdata, parsed);
             const Value own = Find(self, other, qwl::Global(row_programdata), str_obj_preloader::version);
             if (IsNumber(own.get()) && published > RValue_ToInt64(own.get()))
                 qwl::Set(qwl::Target(static_cast<double>(OBJ_V_OPERATING_SYSTEM)), row_pane_open, Value(kUpdateNotice));

@@ -29,7 +29,7 @@ void qwl_Object_arithmetic_unit_Draw_0(CInstance* self, CInstance* other)
     Rect(x - w / 12, y + 2 * (h / 3) - h / 8, x + w + w / 12, y + 2 * (h / 3) + h / 8);
     const Mouse mouse = ReadMouse(self, other);
     const bool selected = OwnTruth(self, row_selected);
-    const bool hover = InRectangle(mouse.x, mouse.y, x, y, x + w, y + h);
+    const bool hover = InRectangle(self, other, mouse.x, mouse.y, x, y, x + w, y + h);
     DropShadow(self, other, x, y, x + w, y + h);
     GoldPins(self, other);
 

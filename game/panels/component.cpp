@@ -25,7 +25,7 @@ bool InWorkspace(CInstance* self, CInstance* other)
         const double fx = Number(qwl::Get(os, row_filebrowser_x)), fy = Number(qwl::Get(os, row_filebrowser_y));
         const double fw = Number(qwl::Get(os, row_filebrowser_width));
         const double fh = Number(qwl::Get(os, row_filebrowser_height));
-        if (InRectangle(gx, gy, fx, fy, fx + fw, fy + fh)) workspace = false;
+        if (InRectangle(self, other, gx, gy, fx, fy, fx + fw, fy + fh)) workspace = false;
     }
     return workspace;
 }
@@ -70,7 +70,7 @@ void qwl_Object_component_Draw_0(CInstance* self, CInstance* other)
     const bool workspace = InWorkspace(self, other);
     const double x = BuiltinNumber(self, row_x), y = BuiltinNumber(self, row_y);
     const double w = Own(self, row_width), h = Own(self, row_height);
-    const bool hover = InRectangle(mouse.x, mouse.y, x, y, x + w, y + h) && workspace;
+    const bool hover = InRectangle(self, other, mouse.x, mouse.y, x, y, x + w, y + h) && workspace;
     const bool chosen = OwnTruth(self, row_selected) && workspace;
 
     DropShadow(self, other, x, y, x + w, y + h);

@@ -71,7 +71,7 @@ void qwl_Object_component_ram_Draw_0(CInstance* self, CInstance* other)
 
     const Mouse mouse = ReadMouse(self, other);
     const bool selected = OwnTruth(self, row_selected);
-    const bool hover = InRectangle(mouse.x, mouse.y, x, y, x + w, y + h);
+    const bool hover = InRectangle(self, other, mouse.x, mouse.y, x, y, x + w, y + h);
     DropShadow(self, other, x, y, x + w, y + h);
     GoldPins(self, other);
     SetColour(GlobalNumber(hover || selected ? row_intelDark2 : row_intelDark3));

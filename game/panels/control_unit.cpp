@@ -35,7 +35,7 @@ void qwl_Object_component_control_unit_Draw_0(CInstance* self, CInstance* other)
     const double x = BuiltinNumber(self, row_x), y = BuiltinNumber(self, row_y);
     double w = Own(self, row_width), h = Own(self, row_height);
     const bool selected = OwnTruth(self, row_selected);
-    const bool hover = InRectangle(mouse.x, mouse.y, x, y, x + w, y + h);
+    const bool hover = InRectangle(self, other, mouse.x, mouse.y, x, y, x + w, y + h);
     DropShadow(self, other, x, y, x + w, y + h);
     GoldPins(self, other);
     SetColour(GlobalNumber(hover || selected ? row_intelDark2 : row_intelDark3));

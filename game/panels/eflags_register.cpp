@@ -75,7 +75,7 @@ void qwl_Object_EFlags_register_Draw_0(CInstance* self, CInstance* other)
         SetColour(Truth(MapRead(self, other, map, name)) ? kGreen : 0);
         TextTransformed(self, other, left, top, name, w / 500, h / 500, 0);
         if (mouse.pressed && !overCode &&
-            InRectangle(mouse.x, mouse.y, left, top, left + StringWidth(self, other, name) * (w / 500),
+            InRectangle(self, other, mouse.x, mouse.y, left, top, left + StringWidth(self, other, name) * (w / 500),
                         top + StringHeight(self, other, name) * (h / 500))) {
             Value flipped(!Truth(MapRead(self, other, map, name))), ignored;
             qwl::CallBuiltin(self, other, ignored.get(), ref_ds_map_set, map, name, flipped);

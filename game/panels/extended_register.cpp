@@ -83,7 +83,8 @@ void qwl_Object_extended_register_Draw_0(CInstance* self, CInstance* other)
         const double cx = x + w / 16 + (w / 32) * (1.2 * (i % 16));
         const double cy = y + 0.75 * h + (h / 12) * (i / 16);
         Rect(cx, cy, cx + w / 32, cy + h / 16);
-        if (mouse.pressed && !overCode && InRectangle(mouse.x, mouse.y, cx, cy, cx + w / 32, cy + h / 16)) {
+        if (mouse.pressed && !overCode &&
+            InRectangle(self, other, mouse.x, mouse.y, cx, cy, cx + w / 32, cy + h / 16)) {
             const RValue* current = RValue_ArrayElement(const_cast<RValue*>(qwl::Member(self, row_data)), i);
             qwl::StoreMemberElement(self, row_data, i, Value(!(current != nullptr && Truth(current))));
             PlaySound(self, other, kClickSound, 0.8, Value(false), GlobalNumber(row_vol));
@@ -123,7 +124,8 @@ void qwl_Object_extended_register_Draw_0(CInstance* self, CInstance* other)
     TextTransformed(self, other, x + w / 16, y + (h / 5) * 2, bytes, 0.8 * (w / 400), 0.8 * (h / 400), 0);
 
     const double sx = w / 200, sy = h / 200, bx = x + w - w / 4, by = y + 0.3 * h;
-    const bool hovered = InRectangle(mouse.x, mouse.y, bx - 16 * sx, by - 16 * sy, bx + 16 * sx, by + 16 * sy);
+    const bool hovered =
+        InRectangle(self, other, mouse.x, mouse.y, bx - 16 * sx, by - 16 * sy, bx + 16 * sx, by + 16 * sy);
     SpriteExt(self, other, SPR_EDIT_BUTTON, 0, bx, by, sx, sy, 0,
               GlobalNumber(hovered ? row_intelLight : row_intelDark4), hovered ? 1 : 0.6);
     if (mouse.pressed) {
@@ -135,7 +137,8 @@ void qwl_Object_extended_register_Draw_0(CInstance* self, CInstance* other)
             double gx = 0, gy = 0;
             MouseGui(self, other, &gx, &gy);
             const double f = Number(qwl::Get(ObjectTarget(OBJ_BLOCKS_FRAME), row_frame_x));
-            if (!InRectangle(gx, gy, f - 956, 886, f - 144, 2420)) SetOwnBool(self, row_editor_open, false);
+            if (!InRectangle(self, other, gx, gy, f - 956, 886, f - 144, 2420))
+                SetOwnBool(self, row_editor_open, false);
         }
     }
     SetHalign(0);

@@ -47,17 +47,6 @@ bool InRectangle(double px, double py, double x1, double y1, double x2, double y
            fy <= static_cast<float>(y2);
 }
 
-bool InTriangle(double px, double py, double x1, double y1, double x2, double y2, double x3, double y3)
-{
-    const auto side = [&](double ax, double ay, double bx, double by) {
-        return static_cast<float>((px - bx) * (ay - by) - (ax - bx) * (py - by));
-    };
-    const float d1 = side(x1, y1, x2, y2), d2 = side(x2, y2, x3, y3), d3 = side(x3, y3, x1, y1);
-    const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
-    const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
-    return !(negative && positive);
-}
-
 Mouse ReadMouse(CInstance* self, CInstance* other)
 {
     Mouse mouse;
@@ -284,9 +273,11 @@ void HandleStripsAndPresses(CInstance* self, CInstance* other, const Mouse& mous
     Rect(x + w, y, x + w - 32, y + h);
     Rect(x, y + h, x + w, y + h - 32);
     if (mouse.pressed) {
-        if (InRectangle(mouse.x, mouse.y, x + w - 32, y, x + w, y + h)) SetOwnBool(self, row_scaling_width, true);
-        if (InRectangle(mouse.x, mouse.y, x, y + h - 32, x + w, y + h)) SetOwnBool(self, row_scaling_height, true);
-        if (InTriangle(mouse.x, mouse.y, x, y, x + 64, y, x, y + 64)) TakeTheMove(self, other);
+        if (InRectangle(self, other, mouse.x, mouse.y, x + w - 32, y, x + w, y + h))
+            SetOwnBool(self, row_scaling_width, true);
+        if (InRectangle(self, other, mouse.x, mouse.y, x, y + h - 32, x + w, y + h))
+            SetOwnBool(self, row_scaling_height, true);
+        if (InTriangle(self, other, mouse.x, mouse.y, x, y, x + 64, y, x, y + 64)) TakeTheMove(self, other);
     }
     SetAlpha(1);
 }

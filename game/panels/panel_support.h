@@ -43,9 +43,13 @@ inline double Clamp(double v, double lo, double hi) { return std::fmin(hi, std::
 
 // The colour of a selected panel's outline and of the move line.
 inline constexpr double kWhite = 16777215;
-// point_in_rectangle and point_in_triangle: 32-bit floats, edges included.
+// point_in_rectangle and point_in_triangle, the runner's built-ins (the
+// triangle leaves out the edge facing its first corner).
+using editor::InRectangle;
+using editor::InTriangle;
+// The rectangle test made here, as the built-in does it: 32-bit floats,
+// every edge included.
 bool InRectangle(double px, double py, double x1, double y1, double x2, double y2);
-bool InTriangle(double px, double py, double x1, double y1, double x2, double y2, double x3, double y3);
 
 // The mouse of the step in room coordinates and the left button's edges.
 struct Mouse {

@@ -195,11 +195,12 @@ void qwl_Object_extended_register_Draw_64(CInstance* self, CInstance* other)
     bool hovered[BUTTON_COUNT] = {};
     for (int32_t i = 0; i < BUTTON_COUNT; ++i) {
         const Button& b = kButtons[i];
-        hovered[i] = InRectangle(mx, my, left + b.hover.x1, b.hover.y1, left + b.hover.x2, b.hover.y2);
+        hovered[i] = InRectangle(self, other, mx, my, left + b.hover.x1, b.hover.y1, left + b.hover.x2, b.hover.y2);
         SetColour(hovered[i] ? dark : dark4);
         Rect(left + b.face.x1, b.face.y1, left + b.face.x2, b.face.y2);
     }
-    const bool onSwitch = InRectangle(mx, my, left + kSwitch.x1, kSwitch.y1, left + kSwitch.x2, kSwitch.y2);
+    const bool onSwitch =
+        InRectangle(self, other, mx, my, left + kSwitch.x1, kSwitch.y1, left + kSwitch.x2, kSwitch.y2);
     const bool isSigned = OwnTruth(self, row_signed);
     const double k = isSigned ? 170 : 0;
     SetColour(onSwitch ? dark : dark4);

@@ -1,5 +1,6 @@
 #include "platform/window/game_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -115,8 +116,17 @@ void GameWindow_SetResizable(GameWindow* window, bool resizable)
 void GameWindow_SetSizeLimits(GameWindow* window, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
                               int32_t maxHeight)
 {
-    SDL_SetWindowMinimumSize(window->sdl, minWidth > 0 ? minWidth : 0, minHeight > 0 ? minHeight : 0);
-    SDL_SetWindowMaximumSize(window->sdl, maxWidth > 0 ? maxWidth : 0, maxHeight > 0 ? maxHeight : 0);
+    // SDL takes only positive limits and refuses a minimum above the
+    // maximum it holds: "none" is 1 or a size no display has, and the
+    // maximum is lifted while the minimum changes.
+    constexpr int kNoMaximum = 1 << 24;
+    const int minW = minWidth > 0 ? minWidth : 1;
+    const int minH = minHeight > 0 ? minHeight : 1;
+    const int maxW = maxWidth > 0 ? std::max(maxWidth, minW) : kNoMaximum;
+    const int maxH = maxHeight > 0 ? std::max(maxHeight, minH) : kNoMaximum;
+    SDL_SetWindowMaximumSize(window->sdl, kNoMaximum, kNoMaximum);
+    SDL_SetWindowMinimumSize(window->sdl, minW, minH);
+    SDL_SetWindowMaximumSize(window->sdl, maxW, maxH);
 }
 
 void GameWindow_Minimise(GameWindow* window) { SDL_MinimizeWindow(window->sdl); }

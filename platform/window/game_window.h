@@ -40,7 +40,7 @@ void GameWindow_SetPosition(GameWindow* window, int32_t x, int32_t y);
 void GameWindow_GetBorders(const GameWindow* window, int32_t* top, int32_t* left, int32_t* bottom, int32_t* right);
 void GameWindow_SetBordered(GameWindow* window, bool bordered);
 void GameWindow_SetResizable(GameWindow* window, bool resizable);
-// Limits of the client size; 0 for none.
+// Limits of the client size; 0 or less for none.
 void GameWindow_SetSizeLimits(GameWindow* window, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
                               int32_t maxHeight);
 void GameWindow_Minimise(GameWindow* window);

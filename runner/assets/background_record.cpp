@@ -99,7 +99,7 @@ bool CBackground::LoadFromChunk(const ChunkView& chunk, uint32_t at)
 
 void CBackground::ReleaseTexture()
 {
-    if (texture >= 0) GR_Texture_Free(texture);
+    if (texture >= 0) GR_Texture_Release(texture);
     texture = -1;
 }
 

@@ -118,7 +118,7 @@ void Skeleton_DisposePageTexture(SkelAtlasPage* page)
 {
     if (!s_releaseTextures || page == nullptr || page->rendererObject == nullptr) return;
     auto* record = static_cast<SkeletonPageRecord*>(page->rendererObject);
-    if (record->texture != -1 && record->borrowed == 0) GR_Texture_Free(record->texture);
+    if (record->texture != -1 && record->borrowed == 0) GR_Texture_Release(record->texture);
     delete record;
     page->rendererObject = nullptr;
 }

@@ -50,7 +50,7 @@ bool SpriteLoadAstc(CSprite& sprite, const uint8_t* data, uint32_t size, const S
     if (page == nullptr || page->width != width || page->height != height) {
         // A header whose block size no texture takes.
         if (texture >= 0)
-            GR_Texture_Free(texture);
+            GR_Texture_Release(texture);
         else
             delete[] copy;
         return false;

@@ -85,7 +85,7 @@ void CSprite::FreeGeneratedMasks()
 void CSprite::ReleaseTextures()
 {
     for (int32_t i = 0; i < textureCount; ++i) {
-        if (textures[i] >= 0) GR_Texture_Free(textures[i]);
+        if (textures[i] >= 0) GR_Texture_Release(textures[i]);
         textures[i] = -1;
     }
 }

@@ -154,14 +154,14 @@ void VectorArt_FreeTextures(VectorArt* art)
 {
     for (VectorItem& item : art->items) {
         if (item.type == VECTOR_ITEM_BITMAP && item.bitmap.texture >= 0) {
-            GR_Texture_Free(item.bitmap.texture);
+            GR_Texture_Release(item.bitmap.texture);
             item.bitmap.texture = -1;
         }
         if (item.type != VECTOR_ITEM_SHAPE) continue;
         for (VectorSubshape& sub : item.shape.subshapes)
             for (VectorFillStyle& style : sub.fillStyles)
                 if (style.rampTexture >= 0) {
-                    GR_Texture_Free(style.rampTexture);
+                    GR_Texture_Release(style.rampTexture);
                     style.rampTexture = -1;
                 }
     }

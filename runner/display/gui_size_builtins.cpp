@@ -80,13 +80,13 @@ void F_DisplaySetGuiMaximise(RValue&, CInstance*, CInstance*, int32_t argc, RVal
     g_RoomDraw.guiWidth = -1;
     g_RoomDraw.guiHeight = -1;
     GuiSize_ResetMaximise();
-    // (-1, -1) asks for the window at scale 1 with no offsets, which is where the reset leaves it.
-    const bool plain = argc == 2 && Arg_GetReal(args, 0) == -1.0 && Arg_GetReal(args, 1) == -1.0;
-    if (!plain) {
-        if (argc > 0) g_RoomDraw.guiMaximiseScaleX = Arg_GetFloat(args, 0);
-        if (argc > 1) g_RoomDraw.guiMaximiseScaleY = Arg_GetFloat(args, 1);
-        if (argc > 2) g_RoomDraw.guiMaximiseOffsetX = Arg_GetFloat(args, 2);
-        if (argc > 3) g_RoomDraw.guiMaximiseOffsetY = Arg_GetFloat(args, 3);
-    }
+    // (-1, -1) asks for the window at scale 1 with no offsets, which is where
+    // the reset leaves it; the GUI view it was drawing with stays for the
+    // rest of the pass.
+    if (argc == 2 && Arg_GetReal(args, 0) == -1.0 && Arg_GetReal(args, 1) == -1.0) return;
+    if (argc > 0) g_RoomDraw.guiMaximiseScaleX = Arg_GetFloat(args, 0);
+    if (argc > 1) g_RoomDraw.guiMaximiseScaleY = Arg_GetFloat(args, 1);
+    if (argc > 2) g_RoomDraw.guiMaximiseOffsetX = Arg_GetFloat(args, 2);
+    if (argc > 3) g_RoomDraw.guiMaximiseOffsetY = Arg_GetFloat(args, 3);
     GuiSize_ApplyWhileDrawing();
 }

@@ -256,10 +256,13 @@ void EnterRooms(StagedRooms* staged, int32_t previousRoom, int32_t currentRoom)
         CRoom* room = staged->rooms[index];
         staged->rooms[index] = nullptr;
         Room_SetLive(static_cast<int32_t>(index), room);
-        // A kept room's active instances stay on their layers while it waits.
+        // A kept room's instances stay on their layers while it waits, the
+        // deactivated ones too: their elements stand at the end of each
+        // layer's list, ready for an activation to re-file them.
         if (room != nullptr)
-            for (CInstance* instance = room->m_Active.first; instance != nullptr; instance = instance->m_pNext)
-                Layer_AddInstance(room, instance);
+            for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactive})
+                for (CInstance* instance = list->first; instance != nullptr; instance = instance->m_pNext)
+                    Layer_AddInstance(room, instance);
     }
     CRoom* current = Room_GetLive(currentRoom);
     g_RunRoom = current;
@@ -269,6 +272,9 @@ void EnterRooms(StagedRooms* staged, int32_t previousRoom, int32_t currentRoom)
             Object_AddInstance(instance->m_pObject, instance);
         InstanceIdMap_Insert(instance);
     }
+    // Deactivated instances keep their ids, so an activation by id finds them.
+    for (CInstance* instance = current->m_Deactive.first; instance != nullptr; instance = instance->m_pNext)
+        InstanceIdMap_Insert(instance);
     Room_SetupViewsForRoom();
     for (CInstance* instance = current->m_Active.first; instance != nullptr; instance = instance->m_pNext)
         CollisionTree_AddInstance(instance);

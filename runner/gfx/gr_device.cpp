@@ -271,7 +271,7 @@ void GR_D3D_ReleaseDevice()
 
 void GR_D3D_Shutdown()
 {
-    GR_Texture_Free(s_whiteTexture);
+    GR_Texture_Release(s_whiteTexture);
     s_whiteTexture = -1;
     Surfaces_FreeAll();
     VertexBuffers_ReleaseFrozen();

@@ -28,8 +28,8 @@ public:
     // A new instance of the object with the next id, in the active list, the
     // id table and the collision index, placed on the layer for its depth.
     CInstance* CreateInstance(float x, float y, int32_t objectIndex);
-    // The same at a given depth; refused (null, after a report) for a managed
-    // object while the rollback session forbids making one.
+    // The same at a given depth; refused (null, after a report, its id used
+    // up) for a managed object while the rollback session forbids making one.
     CInstance* CreateInstanceAtDepth(float x, float y, float depth, int32_t objectIndex) override;
     // The same on a layer, at the layer's depth; null for a null layer.
     CInstance* CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t objectIndex) override;
@@ -54,8 +54,9 @@ public:
     // them), first destroying the destroy-pending instances whose frame is
     // past the confirmed one (with forced: past the current one).
     void RemoveDeadInstances(bool forced = false) override;
-    // Moves the instances of the activation-change list between the active
-    // and deactivated lists by their deactivated flag.
+    // When an activation changed: the deactivated list's members whose flag
+    // is clear move to the end of the active list, then the active list's
+    // members whose flag is set move to the end of the deactivated list.
     void UpdateActiveLists() override;
     // Layer_SyncInstanceDepth on this room (runner/room/layer/layer_remove.cpp).
     void SyncInstanceDepth(CInstance* instance) override;
@@ -106,6 +107,10 @@ public:
     bool m_clearViewportBackground = true;
     bool m_clearDisplayBuffer = false;
     RoomView m_Views[kRoomViewCount];
+    // The name the creation code runs under: empty for rooms read from a game
+    // with code and their copies, absent for rooms made at run time.
+    std::string m_creationCodeName;
+    bool m_hasCreationCodeName = false;
     // Shared by every copy of the room; null for none.
     CCode* m_pCreationCode = nullptr;
     bool m_physicsWorldEnabled = false;

@@ -2,6 +2,7 @@
 // (with an instance for every placed record), or a new room of the table.
 #include <cmath>
 
+#include "runner/core/error/error_context.h"
 #include "runner/core/gc/gc.h"
 #include "runner/instance/collision/collision_tree.h"
 #include "runner/instance/collision/instance_collision.h"
@@ -46,6 +47,8 @@ void CRoom::Clear()
     m_pRecords.reset();
     m_caption.clear();
     m_hasCaption = false;
+    m_creationCodeName.clear();
+    m_hasCreationCodeName = false;
     m_width = 640;
     m_height = 480;
     m_speed = 30;
@@ -82,6 +85,8 @@ void CRoom::CopyFrom(const CRoom* source, bool clearFirst, bool makeInstances)
     m_persistent = source->m_persistent;
     m_colour = source->m_colour;
     m_showColour = source->m_showColour;
+    m_creationCodeName = source->m_creationCodeName;
+    m_hasCreationCodeName = source->m_hasCreationCodeName;
     m_pCreationCode = source->m_pCreationCode;
     m_physicsWorldEnabled = source->m_physicsWorldEnabled;
     m_gravityX = source->m_gravityX;
@@ -152,6 +157,9 @@ void CRoom::MakeInstanceFromRecord(const RoomInstanceRecord& record)
     instance->i_imagealpha = static_cast<float>(record.colour >> 24) / 255.0f;
     instance->i_imageangle = record.angle;
     instance->m_Instflags |= INSTANCE_BBOX_DIRTY;
+    // Left set after the records are made: the instances' creation codes,
+    // which run outside any event, see the last placed record's object.
+    g_CurrentEvent.object = record.objectIndex;
     Instance_CreatePhysicsBody(instance, this);
     AddInstance(instance);
 }

@@ -158,8 +158,10 @@ bool RoomList_ManagedCreationRefused(int32_t objectIndex)
 
 CInstance* CRoom::CreateInstanceAtDepth(float x, float y, float depth, int32_t objectIndex)
 {
+    // A refused instance still uses up its id.
+    const int32_t id = Instance_NextId();
     if (RoomList_ManagedCreationRefused(objectIndex)) return nullptr;
-    auto* instance = new CInstance(x, y, Instance_NextId(), objectIndex, true);
+    auto* instance = new CInstance(x, y, id, objectIndex, true);
     instance->i_depth = depth;
     return EnterNewInstance(instance, nullptr);
 }
@@ -167,8 +169,9 @@ CInstance* CRoom::CreateInstanceAtDepth(float x, float y, float depth, int32_t o
 CInstance* CRoom::CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t objectIndex)
 {
     if (layer == nullptr) return nullptr;
+    const int32_t id = Instance_NextId();
     if (RoomList_ManagedCreationRefused(objectIndex)) return nullptr;
-    auto* instance = new CInstance(x, y, Instance_NextId(), objectIndex, true);
+    auto* instance = new CInstance(x, y, id, objectIndex, true);
     instance->i_depth = static_cast<float>(Layer_GetDepth(layer));
     return EnterNewInstance(instance, layer);
 }
@@ -228,26 +231,34 @@ void CRoom::RemoveDeadInstances(bool forced)
 
 void CRoom::UpdateActiveLists()
 {
-    for (int32_t i = 0; i < g_ActivationChangeList.count; ++i) {
-        CInstance* instance = g_ActivationChangeList.items[i];
-        const bool deactivated = (instance->m_Instflags & INSTANCE_DEACTIVATED) != 0;
-        const bool held = (instance->m_Instflags & INSTANCE_IN_DEACTIVATED_LIST) != 0;
-        if (deactivated == held) continue;  // switched back before this update
-        CObjectDef* object = Instance_ListedObject(instance);
-        if (deactivated) {
+    // The lists are compared with the flags only when some activation
+    // changed; the walk, not the order of the changes, decides where each
+    // instance lands: reactivated ones first, in deactivated-list order.
+    if (g_ActivationChangeList.count == 0) return;
+    for (CInstance* instance = m_Deactive.first; instance != nullptr;) {
+        CInstance* next = instance->m_pNext;
+        if ((instance->m_Instflags & INSTANCE_DEACTIVATED) == 0) {
+            m_Deactive.Remove(instance);
+            m_Active.Append(instance);
+            if (CObjectDef* object = Instance_ListedObject(instance)) Object_AddInstance(object, instance);
+            instance->m_Instflags &= ~INSTANCE_IN_DEACTIVATED_LIST;
+            Layer_RefileInstance(this, instance);
+        }
+        instance = next;
+    }
+    for (CInstance* instance = m_Active.first; instance != nullptr;) {
+        CInstance* next = instance->m_pNext;
+        if ((instance->m_Instflags & INSTANCE_DEACTIVATED) != 0) {
             // Deactivated instances are in no object's lists: loops over an
             // object's instances never meet them.
+            CObjectDef* object = Instance_ListedObject(instance);
             m_Active.Remove(instance);
             m_Deactive.Append(instance);
             if (object != nullptr) Object_RemoveInstance(object, instance);
             instance->m_Instflags |= INSTANCE_IN_DEACTIVATED_LIST;
-        } else {
-            m_Deactive.Remove(instance);
-            m_Active.Append(instance);
-            if (object != nullptr) Object_AddInstance(object, instance);
-            instance->m_Instflags &= ~INSTANCE_IN_DEACTIVATED_LIST;
+            Layer_RefileInstance(this, instance);
         }
-        Layer_RefileInstance(this, instance);
+        instance = next;
     }
     g_ActivationChangeList.Clear();
 }

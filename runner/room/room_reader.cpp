@@ -203,7 +203,10 @@ bool ReadRoom(const RoomReader& reader, uint32_t at, CRoom* room)
     room->m_colour = reader.U(at + 24);
     room->m_showColour = reader.U(at + 28) != 0;
     if (!reader.CodeIndex(reader.I(at + 32), "its creation code")) return false;
-    if (Code_IsPresent() && reader.I(at + 32) != -1) room->m_pCreationCode = CodeEntry(reader.I(at + 32));
+    if (Code_IsPresent()) {
+        room->m_hasCreationCodeName = true;
+        if (reader.I(at + 32) != -1) room->m_pCreationCode = CodeEntry(reader.I(at + 32));
+    }
     const uint32_t flags = reader.U(at + 36);
     room->m_enableViews = (flags & 1) != 0;
     room->m_clearViewportBackground = (flags & 2) != 0;

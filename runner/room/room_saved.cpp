@@ -13,7 +13,6 @@
 #include "runner/room/layer.h"
 #include "runner/room/layer/layer_saved.h"
 #include "runner/room/room.h"
-#include "runner/script/code.h"
 
 namespace {
 
@@ -170,8 +169,7 @@ bool Room_SerializeState(CRoom* room, ValueStream* buffer)
     WriteBool(buffer, room->m_persistent);
     buffer->WriteU32(room->m_colour);
     WriteBool(buffer, room->m_showColour);
-    const char* code = room->m_pCreationCode != nullptr ? room->m_pCreationCode->m_pName : nullptr;
-    buffer->WriteString(code != nullptr ? code : kAbsentText);
+    buffer->WriteString(room->m_hasCreationCodeName ? room->m_creationCodeName.c_str() : kAbsentText);
     for (const RoomBackground& background : room->m_Backgrounds) WriteBackground(buffer, background);
     WriteBool(buffer, room->m_enableViews);
     for (const RoomView& view : room->m_Views) WriteView(buffer, view);
@@ -195,8 +193,9 @@ void Room_DeserializeState(CRoom* room, ValueStream* buffer, bool isCurrent)
     room->m_persistent = ReadBool(buffer);
     room->m_colour = buffer->ReadU32();
     room->m_showColour = ReadBool(buffer);
-    // The creation code is the room asset's; its saved name is read past.
-    buffer->ReadString();
+    // The creation code itself is the room asset's; only its name travels.
+    room->m_creationCodeName = buffer->ReadString();
+    room->m_hasCreationCodeName = true;
     for (RoomBackground& background : room->m_Backgrounds) ReadBackground(buffer, &background);
     room->m_enableViews = ReadBool(buffer);
     for (RoomView& view : room->m_Views) ReadView(buffer, &view);

@@ -109,7 +109,8 @@ bool Room_Assign(int32_t destination, int32_t source)
     if (from == nullptr || !Room_Exists(destination)) return false;
     auto room = std::make_unique<CRoom>();
     room->CopyFrom(from, false, false);
-    room->m_name = from->m_name;
+    // The slot keeps its own name: only its contents are replaced.
+    room->m_name = s_rooms[static_cast<size_t>(destination)].room->m_name;
     s_rooms[static_cast<size_t>(destination)].room = std::move(room);
     return true;
 }

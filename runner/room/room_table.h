@@ -29,8 +29,9 @@ int32_t Room_Previous(int32_t index);
 
 int32_t Room_Add();
 int32_t Room_Duplicate(int32_t index);
-// Puts a copy of the source in the destination's slot; the copy has no live
-// instances of its own (a room of the table is never played).
+// Puts a copy of the source in the destination's slot, under the slot's own
+// name; the copy has no live instances of its own (a room of the table is
+// never played).
 bool Room_Assign(int32_t destination, int32_t source);
 
 void Room_Init();

@@ -60,8 +60,12 @@ bool Window_Create(int32_t width, int32_t height)
     if (width < 1) width = 1;
     if (height < 1) height = 1;
 
-    block->clientWidth = block->windowWidth = static_cast<uint32_t>(width);
-    block->clientHeight = block->windowHeight = static_cast<uint32_t>(height);
+    // A window handed over keeps the client size the first game's window was
+    // made with: it stays the largest back buffer the new game draws.
+    if (!SharedRunnerBlock_IsInherited()) {
+        block->clientWidth = block->windowWidth = static_cast<uint32_t>(width);
+        block->clientHeight = block->windowHeight = static_cast<uint32_t>(height);
+    }
     // A window handed over keeps the styles the game it came from had.
     if (!SharedRunnerBlock_IsInherited() || block->windowedStyle == 0) {
         block->windowedStyle = (flags & WINDOW_FLAG_SIZEABLE) != 0 ? WINDOW_STYLE_SIZEABLE : WINDOW_STYLE_FIXED;
@@ -120,6 +124,9 @@ bool Window_Create(int32_t width, int32_t height)
     block->windowWidth = block->clientWidth + static_cast<uint32_t>(left + right);
     block->windowHeight = block->clientHeight + static_cast<uint32_t>(top + bottom);
     g_WindowHandle = window;
+    // A window handed over keeps the limits the game it came from set.
+    if (block->minWidth > 0 || block->minHeight > 0 || block->maxWidth > 0 || block->maxHeight > 0)
+        Window_ApplySizeLimits();
     g_Window.ignoreNextSize = true;
     g_Window.captureCount = 0;
     g_Window.sizing = false;

@@ -119,18 +119,22 @@ void F_WindowEnableBorderless(RValue&, CInstance*, CInstance*, int32_t, RValue* 
 void F_WindowSetMinWidth(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
     SharedRunnerBlock_Get()->minWidth = Arg_GetInt32(args, 0);
+    Window_ApplySizeLimits();
 }
 void F_WindowSetMaxWidth(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
     SharedRunnerBlock_Get()->maxWidth = Arg_GetInt32(args, 0);
+    Window_ApplySizeLimits();
 }
 void F_WindowSetMinHeight(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
     SharedRunnerBlock_Get()->minHeight = Arg_GetInt32(args, 0);
+    Window_ApplySizeLimits();
 }
 void F_WindowSetMaxHeight(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
     SharedRunnerBlock_Get()->maxHeight = Arg_GetInt32(args, 0);
+    Window_ApplySizeLimits();
 }
 
 void F_WindowSetPosition(RValue&, CInstance*, CInstance*, int32_t, RValue* args)

@@ -116,6 +116,13 @@ void Window_SetSize(int32_t width, int32_t height)
     GR_Window_ApplyRequestedSize();
 }
 
+void Window_ApplySizeLimits()
+{
+    if (g_WindowHandle == nullptr) return;
+    const SharedRunnerBlock& block = Block();
+    GameWindow_SetSizeLimits(g_WindowHandle, block.minWidth, block.minHeight, block.maxWidth, block.maxHeight);
+}
+
 void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     Window_SetPosition(x, y);

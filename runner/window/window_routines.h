@@ -33,6 +33,9 @@ void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height);
 void Window_Centre();
 // Moves a window that overlaps no monitor into the nearest one.
 void Window_KeepOnScreen();
+// The shared block's minimum and maximum client sizes (0 or -1: none) made
+// the limits the player can size the window to.
+void Window_ApplySizeLimits();
 
 // One record of 8 values per monitor: the part of the rectangle on it (zeros
 // when they do not overlap), then the monitor's left, top, right, bottom.

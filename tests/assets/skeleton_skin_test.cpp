@@ -147,7 +147,7 @@ TEST_F(SkeletonSkinTest, ATrimmedSpriteFrameWarnsAndMapsOnlyItsStoredRectangle)
     EXPECT_FLOAT_EQ(made.color.b, 0.0f);
     EXPECT_FLOAT_EQ(made.color.a, 0.5f);
     EXPECT_EQ(m_record->custom[0]->record.texture, texture);
-    GR_Texture_Free(texture);
+    GR_Texture_Release(texture);
 }
 
 TEST_F(SkeletonSkinTest, TheBoundsTurnAboutTheSkeletonsOriginAndTheCollisionsTestThem)

@@ -320,7 +320,7 @@ TEST_F(SkeletonFiles, OnlyFreeingTheSkeletonGivesItsPageTexturesBack)
     const int32_t otherTexture = record->texture;
     SkelAtlas::Dispose(other);
     EXPECT_NE(GR_Texture_GetDeviceTexture(otherTexture), nullptr);
-    GR_Texture_Free(otherTexture);
+    GR_Texture_Release(otherTexture);
     delete record;
     skeleton.Free();
     EXPECT_EQ(GR_Texture_GetDeviceTexture(texture), nullptr);

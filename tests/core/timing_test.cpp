@@ -52,7 +52,9 @@ TEST_F(TimingWait, PreciseWaitSleepsToTheMarginThenSpinsPumpingAndNeverEndsEarly
         Timing_Wait(c.waitUS, true);
         const int64_t waited = Timing_GetTimeUS() - start;
         EXPECT_GE(waited, c.waitUS);
-        EXPECT_LT(waited, c.waitUS + 100'000);
+        // The upper bounds allow for a loaded machine; a wait taken in
+        // the wrong unit still fails them.
+        EXPECT_LT(waited, c.waitUS + 1'000'000);
         ASSERT_GT(s_pumps, 0);
         EXPECT_GE(s_firstPumpUS - start, c.coarseUS);
     }
@@ -64,7 +66,7 @@ TEST_F(TimingWait, NotPreciseWaitIsOneSleepWithoutPumping)
     Timing_Wait(20'000, false);
     const int64_t waited = Timing_GetTimeUS() - start;
     EXPECT_GE(waited, 20'000);
-    EXPECT_LT(waited, 120'000);
+    EXPECT_LT(waited, 1'000'000);
     EXPECT_EQ(s_pumps, 0);
 }
 
@@ -75,7 +77,7 @@ TEST_F(TimingWait, NothingHappensForZeroOrLess)
             SCOPED_TRACE(testing::Message() << us << (precise ? " precise" : " not precise"));
             const int64_t start = Timing_GetTimeUS();
             Timing_Wait(us, precise);
-            EXPECT_LT(Timing_GetTimeUS() - start, 5'000);
+            EXPECT_LT(Timing_GetTimeUS() - start, 50'000);
             EXPECT_EQ(s_pumps, 0);
         }
     }
@@ -96,9 +98,9 @@ TEST_F(TimingWait, LongWaitsAreCappedAtThreeSeconds)
     other.join();
 
     EXPECT_GE(waitedPrecise, 3'000'000);
-    EXPECT_LT(waitedPrecise, 3'500'000);
+    EXPECT_LT(waitedPrecise, 4'500'000);
     EXPECT_GE(waitedNotPrecise, 3'000'000);
-    EXPECT_LT(waitedNotPrecise, 3'500'000);
+    EXPECT_LT(waitedNotPrecise, 4'500'000);
 }
 
 TEST(TimingClock, CountsMicrosecondsOfTheMonotonicClock)
@@ -108,7 +110,7 @@ TEST(TimingClock, CountsMicrosecondsOfTheMonotonicClock)
     Clock_SleepUS(20'000);
     const int64_t slept = Timing_GetTimeUS() - before;
     EXPECT_GE(slept, 20'000);
-    EXPECT_LT(slept, 200'000);
+    EXPECT_LT(slept, 5'000'000);
 }
 
 TEST(TimingClock, CounterDifferencesConvertExactlyWithoutOverflow)

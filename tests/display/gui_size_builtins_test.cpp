@@ -139,6 +139,14 @@ TEST_F(GuiSize, AChangeDuringTheGuiPassRebuildsTheViewAtOnce)
     EXPECT_FLOAT_EQ(view[0], 2.0f);
     EXPECT_FLOAT_EQ(view[12], -960.0f + 100.0f);
     EXPECT_FLOAT_EQ(view[13], -540.0f + 50.0f);
+    // (-1, -1) only resets the settings: the pass goes on with the view it has.
+    CallBuiltin("display_set_gui_maximise", nullptr, {-1, -1});
+    Graphics::GetMatrix(MATRIX_VIEW, view);
+    EXPECT_FLOAT_EQ(view[0], 2.0f);
+    EXPECT_EQ(g_RoomDraw.guiMaximiseScaleX, 1.0f);
+    CallBuiltin("display_set_gui_maximise", nullptr, {-1, -2});
+    Graphics::GetMatrix(MATRIX_VIEW, view);
+    EXPECT_FLOAT_EQ(view[0], -1.0f);
     g_RoomDraw.drawingGui = false;
     Graphics::SetMatrix(MATRIX_VIEW, identity);
 }

@@ -2,6 +2,7 @@
 // which the controller runs the processor (with a counting stand-in for the
 // processor step), its shortcuts and input devices, and the System pane's
 // buttons, played through the game's input.
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -237,10 +238,14 @@ TEST(ControllerStart, TheRoomStartBuildsTheMachine)
 // instructions, and ends a single step as the real one does.
 int64_t s_calls = 0;
 int64_t s_haltAfter = -1;  // -1: never halts (a jump to itself)
+int64_t s_slowUs = 0;      // each instruction takes this long
 std::vector<std::string> s_ticks;
 RValue* CountingInterpret(CInstance* self, CInstance*, RValue* result, int32_t, RValue**)
 {
     ++s_calls;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::microseconds(s_slowUs)) {
+    }
     if (s_haltAfter >= 0 && s_calls >= s_haltAfter) qwl::StoreMember(self, game::row_running, Value(false));
     if (RValue_ToBool(qwl::Member(self, game::row_stop_after_step))) {
         qwl::StoreMember(self, game::row_running, Value(false));
@@ -288,6 +293,7 @@ struct PaceCase {
     int64_t haltAfter;
     uint64_t frames;
     const char* ticks;  // tick:instructions of every frame that ran any
+    int64_t slowUs;     // the time each instruction takes
 };
 
 TEST(ControllerPace, TheProcessorRunsAtThePaceOfIntervalStepsPerFrameAndOverclock)
@@ -302,12 +308,15 @@ TEST(ControllerPace, TheProcessorRunsAtThePaceOfIntervalStepsPerFrameAndOvercloc
         {"Step at interval 3", 3, 5, false, true, -1, 12, "3:1 "},
         // Overclock runs a program that halts to its end within one step.
         {"overclock to the halt", 1, 1, true, false, 1000, 4, "1:1000 "},
+        // Every one of the steps a frame asks for runs, however long they take.
+        {"9999 slow instructions", 1, 9999, false, false, -1, 1, "1:9999 ", 8},
     };
     for (const PaceCase& c : kCases) {
         const game_run::Run run = game_run::RunGame(
             c.frames,
             [&c] {
                 s_haltAfter = c.haltAfter;
+                s_slowUs = c.slowUs;
                 CountingSetup([&c](int32_t frame, CInstance* con) {
                     if (frame != 1) return;
                     // Near the slowest setting's run step, so the run stays short.

@@ -227,6 +227,27 @@ TEST_F(SavedGames, ALoadedInstanceTakesItsObjectsVisibleAndSolidSettings)
     EXPECT_EQ(loaded->m_Instflags & INSTANCE_SOLID, 0u);
 }
 
+// A deactivated instance comes back as it was left: on its layer and
+// known by its id, so activating it by id brings it back to the game.
+TEST_F(SavedGames, ADeactivatedInstanceIsLoadedOnItsLayerAndActivatedByItsId)
+{
+    Call("instance_deactivate_object", {100011.0});
+    g_RunRoom->UpdateActiveLists();
+    ASSERT_EQ(ActiveIds(g_RunRoom), (std::vector<int32_t>{100002, 100010}));
+    Call("game_save", {Text("asleep.sav")});
+    Call("game_load", {Text("asleep.sav")});
+    ASSERT_TRUE(GameState_ApplyPendingLoad());
+
+    const CInstance* loaded = g_RunRoom->m_Deactive.first;
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->i_id, 100011);
+    EXPECT_NE(loaded->m_Instflags & INSTANCE_ON_LAYER, 0u);
+    Call("instance_activate_object", {100011.0});
+    g_RunRoom->UpdateActiveLists();
+    EXPECT_EQ(ActiveIds(g_RunRoom), (std::vector<int32_t>{100002, 100010, 100011}));
+    EXPECT_NE(loaded->m_Instflags & INSTANCE_ON_LAYER, 0u);
+}
+
 TEST_F(SavedGames, LoadsThatCannotBeQueuedWarnAndChangeNothing)
 {
     Call("game_load", {Text("missing.sav")});

@@ -244,6 +244,17 @@ TEST_F(RoomAssetBuiltins, InstanceAddChangesTheAssetOnly)
     live.reset();
 }
 
+// The slot's contents are replaced; its name stays, so lookups by name still
+// find it where they did.
+TEST_F(RoomAssetBuiltins, AssignedRoomKeepsItsSlotsName)
+{
+    Call("room_assign", {1.0, 0.0});
+    EXPECT_EQ(Room_Get(1)->m_width, 800);
+    EXPECT_EQ(std::string(RValue_GetStringOrEmpty(Call("room_get_name", {1.0}).get())), "rm_other");
+    EXPECT_EQ(Room_Find("rm_other"), 1);
+    EXPECT_EQ(Room_Find("rm_info"), 0);
+}
+
 TEST_F(RoomAssetBuiltins, DuplicatedRoomKeepsItsCamerasAcrossRoomEnds)
 {
     const auto copy = static_cast<int32_t>(Num("room_duplicate", {0.0}));

@@ -13,6 +13,7 @@
 #include "runner/instance/collision/collision_tree.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
+#include "runner/instance/step_phases.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/rollback/rollback_state.h"
 #include "runner/room/room.h"
@@ -20,6 +21,7 @@
 #include "runner/shell/game_data_load.h"
 #include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -99,6 +101,35 @@ TEST_F(RoomInstances, TheListsFollowTheDeactivatedFlagAtTheUpdate)
     EXPECT_EQ(b->m_Instflags & INSTANCE_IN_DEACTIVATED_LIST, 0u);
 }
 
+// The update walks the deactivated list, then the active list: where an
+// instance lands follows those lists, not the order of the calls that
+// changed its flag.
+TEST_F(RoomInstances, TheUpdateMovesInstancesInListOrder)
+{
+    CInstance* a = Create();
+    CInstance* b = Create();
+    CInstance* c = Create();
+    CInstance* d = Create();
+    const auto call = [](const char* name, CInstance* instance) {
+        test_support::CallBuiltin(name, nullptr, {static_cast<double>(instance->i_id)});
+    };
+
+    call("instance_deactivate_object", d);
+    call("instance_deactivate_object", b);
+    UpdateActiveLists();
+    EXPECT_EQ(Members(m_room->m_Active), (InstanceSeq{a, c}));
+    EXPECT_EQ(Members(m_room->m_Deactive), (InstanceSeq{b, d}));
+
+    // Reactivated ones join the end first, in deactivated-list order; then
+    // the active list gives up its newly deactivated members.
+    call("instance_activate_object", d);
+    call("instance_deactivate_object", a);
+    call("instance_activate_object", b);
+    UpdateActiveLists();
+    EXPECT_EQ(Members(m_room->m_Active), (InstanceSeq{c, b, d}));
+    EXPECT_EQ(Members(m_room->m_Deactive), (InstanceSeq{a}));
+}
+
 TEST_F(RoomInstances, OnlyMoreThan250DeadInstancesRebuildTheCollisionIndex)
 {
     struct Case {
@@ -171,7 +202,10 @@ TEST_F(RoomInstances, CreationVariantsAndTheManagedGuard)
                            "start event. No error"),
               std::string::npos)
         << message;
-    EXPECT_EQ(Create(OBJ_PLAIN)->i_objectindex, OBJ_PLAIN);  // other objects are made as ever
+    // The refused instance used up an id: the next one skips it.
+    CInstance* next = Create(OBJ_PLAIN);
+    EXPECT_EQ(next->i_objectindex, OBJ_PLAIN);  // other objects are made as ever
+    EXPECT_EQ(next->i_id, managed->i_id + 2);
     EXPECT_EQ(m_room->m_Active.count, 3);
 }
 

@@ -12,6 +12,7 @@
 #include "runner/core/run_flags.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/core/value/conversions.h"
+#include "runner/core/value/value_stream.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
@@ -20,6 +21,7 @@
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
 #include "runner/room/room.h"
+#include "runner/room/room_saved.h"
 #include "runner/room/room_table.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"
@@ -42,6 +44,7 @@ enum SwitchRoom : int32_t { RM_START, RM_KEEP, RM_EMPTY, RM_KILLER, RM_FAILING }
 
 std::vector<std::string> g_switchLog;
 int32_t g_gotoOnCreate = -1;  // a room the next Create asks for
+int32_t g_codeEventObject = -99;  // event_object as the last instance creation code saw it
 
 const char* const kTags[] = {"PreCreate", "Create",  "GameStart", "RoomStart", "RoomEnd",
                              "GameEnd",   "CleanUp", "precode",   "code",      "roomcode"};
@@ -52,6 +55,7 @@ void SwitchRecord(CInstance* self, CInstance*)
     // The room's creation code runs on a throwaway instance: the room names it.
     const int32_t who = Tag == 9 ? g_CurrentRoomIndex : self->i_id;
     g_switchLog.push_back(std::string(kTags[Tag]) + " " + std::to_string(who));
+    if (Tag == 8) g_codeEventObject = g_CurrentEvent.object;
     if (Tag == 1 && g_gotoOnCreate >= 0) {
         g_NewRoomCode = g_gotoOnCreate;
         g_gotoOnCreate = -1;
@@ -246,6 +250,16 @@ TEST_F(RoomSwitching, EventsOfRoomStartSwitchesAndGameEndRunInOrder)
     EXPECT_EQ(Room_GetLive(RM_KEEP), nullptr);
 }
 
+// Making the instances from the records leaves the event object at the last
+// made record's object; creation codes, which run outside any event, see it.
+TEST_F(RoomSwitching, CreationCodeSeesTheLastPlacedRecordsObjectAsEventObject)
+{
+    g_CurrentEvent.object = -1;
+    g_codeEventObject = -99;
+    Run_StartGame();
+    EXPECT_EQ(g_codeEventObject, OBJ_PERSISTENT);
+}
+
 TEST_F(RoomSwitching, AnInstanceDestroyedByAnEarlierCreateGetsNoEventsOrCodes)
 {
     g_NewRoomCode = RM_KILLER;  // a pending room is the one the game starts in
@@ -353,6 +367,24 @@ TEST_F(RoomSwitching, EachRoomShowsItsOwnCaptionAndBackgrounds)
     EXPECT_EQ(caption(), "The start");
     EXPECT_EQ(RValue_ToReal(get("background_x").get()), 0.0);
     BuiltinVar_Clear();
+}
+
+// A saved room names its creation code the way it was read: a room of a game
+// with code, and its live copy, by the empty text; a room made at run time
+// has no name, saved as the one-byte text 0x04.
+TEST_F(RoomSwitching, SavedRoomsCarryTheirCreationCodeName)
+{
+    const auto codeName = [](CRoom* room) {
+        MemoryValueStream saved;
+        EXPECT_TRUE(Room_SerializeState(room, &saved));
+        saved.ReadString();  // caption
+        for (int i = 0; i < 6; ++i) saved.ReadS32();  // size, speed, persistence, colour and its switch
+        return std::string(saved.ReadString());
+    };
+    Run_StartGame();
+    EXPECT_EQ(codeName(g_RunRoom), "");
+    EXPECT_EQ(codeName(Room_Get(RM_EMPTY)), "");
+    EXPECT_EQ(codeName(Room_Get(Room_Add())), "\x04");
 }
 
 TEST_F(RoomSwitching, AnErrorInARoomsCreationCodeNamesTheRoom)

@@ -28,6 +28,7 @@
 #include "runner/system/display_presence.h"
 #include "runner/system/file_picker.h"
 #include "runner/window/window_routines.h"
+#include "runner/window_base/window_record.h"
 #include "runner/window_base/window_shared_block.h"
 #include "tests/audio/audio_test_support.h"
 #include "tests/support/runner_child.h"
@@ -155,11 +156,9 @@ void PrepareRestartRun() { g_RunnerDrive.frameLimit = 6; }
 TEST(GameCycle, GameEndRunsItsEventsBeforeTheExtensionsAndARestartStopsTheirSounds)
 {
     const std::string folder = MakeFolder("restart");
-    gamedata::GameDescription game =
-        OneObjectGame("Restarting", {{EVENT_CREATE, 0, 0},
-                                     {EVENT_STEP, 0, 1},
-                                     {EVENT_OTHER, EVENT_OTHER_GAME_END, 2},
-                                     {EVENT_CLEAN_UP, 0, 3}});
+    gamedata::GameDescription game = OneObjectGame(
+        "Restarting",
+        {{EVENT_CREATE, 0, 0}, {EVENT_STEP, 0, 1}, {EVENT_OTHER, EVENT_OTHER_GAME_END, 2}, {EVENT_CLEAN_UP, 0, 3}});
     for (const OVCScriptRow& row : s_restartScripts) game.codeEntries.push_back(row.name);
     game.scripts = {gamedata::ScriptDescription{"qwl_Script_ext_final", 4}};
     game.sounds = {{"snd_loop.wav", 0, 1.0f, 0, audio_test_support::MakeWav(1, 1, 8000, 16, 16000)}};
@@ -175,10 +174,10 @@ TEST(GameCycle, GameEndRunsItsEventsBeforeTheExtensionsAndARestartStopsTheirSoun
 
     const ChildRun run = RunRunner(folder, "prog -game restart.win", {LinkRestartGame, PrepareRestartRun, 60});
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(InOrder(run.output, {"start 1: sound playing 0\n", "game end played the sound\n", "clean up\n",
-                                     "extension finalised after game end\n", "start 2: sound playing 0\n",
-                                     "game end played the sound\n", "clean up\n",
-                                     "extension finalised after game end\n"}));
+    EXPECT_TRUE(
+        InOrder(run.output, {"start 1: sound playing 0\n", "game end played the sound\n", "clean up\n",
+                             "extension finalised after game end\n", "start 2: sound playing 0\n",
+                             "game end played the sound\n", "clean up\n", "extension finalised after game end\n"}));
     EXPECT_EQ(Count(run.output, "extension finalised before"), 0u) << run.output;
     // The event lists are built at every start, the restart's included.
     EXPECT_EQ(Count(run.output, "CreateColPairs took "), 2u) << run.output;
@@ -250,8 +249,7 @@ TEST(GameCycle, AGameFileNameIsLookedForBesideTheProgramThenInTheWorkingFolder)
 
     const ChildRun working = RunRunner(folder, "prog -headless -debugoutput d.txt -game " + name);
     EXPECT_EQ(working.status, 0) << working.output;
-    EXPECT_NE(ReadFile(folder + "/d.txt").find("RunnerLoadGame() - " + folder + "/" + name + "\n"),
-              std::string::npos);
+    EXPECT_NE(ReadFile(folder + "/d.txt").find("RunnerLoadGame() - " + folder + "/" + name + "\n"), std::string::npos);
 }
 
 // The real picker: zenity on a virtual X display, a file chosen by typing
@@ -349,13 +347,14 @@ TEST(GameCycle, TheDebugCompanionBesideTheGameIsKeptForTheRun)
     WriteFile(folder + "/game.win", gamedata::WriteGameData(OneObjectGame("Debugged", {})));
     WriteFile(folder + "/game.ovdebug", Companion());
 
-    const ChildRun run = RunRunner(folder, "prog -headless -debugoutput d.txt -game game.win", {nullptr, ReportCompanion});
+    const ChildRun run =
+        RunRunner(folder, "prog -headless -debugoutput d.txt -game game.win", {nullptr, ReportCompanion});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(InOrder(ReadFile(folder + "/d.txt"),
                         {"Process Chunk: DBGI   28\n", "Process Chunk: SCPT   4\n", "Process Chunk: INST   8\n"}));
-    EXPECT_TRUE(InOrder(run.output, {"debug string 0: second\n", "debug string 1: first\n",
-                                     "debug string 2: (none)\n", "debug string 3: (none)\n",
-                                     "debug string -1: (none)\n", "scripts at 52, 2 instances at 68\n"}));
+    EXPECT_TRUE(InOrder(
+        run.output, {"debug string 0: second\n", "debug string 1: first\n", "debug string 2: (none)\n",
+                     "debug string 3: (none)\n", "debug string -1: (none)\n", "scripts at 52, 2 instances at 68\n"}));
 }
 
 // --- game_change ---------------------------------------------------------------------------------
@@ -369,6 +368,9 @@ void ReportNewGame()
 {
     std::printf("new game: inherited %d, window at %d,%d\n", SharedRunnerBlock_IsInherited() ? 1 : 0,
                 Window_GetClientX(), Window_GetClientY());
+    const SharedRunnerBlock* block = SharedRunnerBlock_Get();
+    std::printf("new game: largest client %ux%u, target %dx%d\n", block->clientWidth, block->clientHeight,
+                Window_GetTargetWidth(), Window_GetTargetHeight());
 }
 
 TEST(GameChangeNewGame, RunsTheSecondGame)
@@ -449,7 +451,11 @@ TEST(GameCycle, GameChangeHandsTheWindowToTheNewGameAndEnds)
     gamedata::GameDescription first = OneObjectGame("First", {{EVENT_CREATE, 0, 0}, {EVENT_STEP, 0, 1}});
     for (const OVCScriptRow& row : s_changeScripts) first.codeEntries.push_back(row.name);
     WriteFile(s_changeFolder + "/first.win", gamedata::WriteGameData(first));
-    WriteFile(s_changeFolder + "/second.win", gamedata::WriteGameData(OneObjectGame("Second", {})));
+    // The new game asks for a smaller window than the first one was made with.
+    gamedata::GameDescription smaller = OneObjectGame("Second", {});
+    smaller.header.windowWidth = 400;
+    smaller.header.windowHeight = 300;
+    WriteFile(s_changeFolder + "/second.win", gamedata::WriteGameData(smaller));
 
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     const ChildRun run = RunRunner(s_changeFolder, "prog -game first.win", {LinkChangingGame, PrepareChangingRun, 60});
@@ -461,6 +467,9 @@ TEST(GameCycle, GameChangeHandsTheWindowToTheNewGameAndEnds)
     EXPECT_EQ(newGame, 0);
     const std::string second = ReadFile(s_changeFolder + "/new_game.txt");
     EXPECT_NE(second.find("new game: inherited 1, window at 37,41\n"), std::string::npos) << second;
+    // It keeps the largest client size the first game's window had (its
+    // 640 x 480 room), so its own 640 x 480 room is not cut to 400 x 300.
+    EXPECT_NE(second.find("new game: largest client 640x480, target 640x480\n"), std::string::npos) << second;
 }
 
 }  // namespace game_cycle_test

@@ -104,4 +104,36 @@ TEST_F(WindowOnSdl, APositionPlacesTheClientArea)
     EXPECT_EQ(y, 120);
 }
 
+// The limits a game sets hold for every later sizing of the window: by the
+// player, and by a size the game asks for.
+TEST_F(WindowOnSdl, SizeLimitsBoundTheWindow)
+{
+    CallBuiltin("window_set_min_width", nullptr, {300.0});
+    CallBuiltin("window_set_min_height", nullptr, {200.0});
+    CallBuiltin("window_set_max_width", nullptr, {1000.0});
+    CallBuiltin("window_set_max_height", nullptr, {-1.0});
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowMinimumSize(Sdl(), &width, &height);
+    EXPECT_EQ(width, 300);
+    EXPECT_EQ(height, 200);
+    SDL_GetWindowMaximumSize(Sdl(), &width, &height);
+    EXPECT_EQ(width, 1000);
+    EXPECT_GE(height, 1 << 24) << "-1 is no limit";
+
+    CallBuiltin("window_set_size", nullptr, {1200.0, 100.0});
+    Runner_ProcessMessages();
+    SDL_GetWindowSize(Sdl(), &width, &height);
+    EXPECT_EQ(width, 1000);
+    EXPECT_EQ(height, 200);
+
+    for (const char* name : {"window_set_min_width", "window_set_min_height", "window_set_max_width"})
+        CallBuiltin(name, nullptr, {0.0});
+    SDL_GetWindowMinimumSize(Sdl(), &width, &height);
+    EXPECT_EQ(width, 1) << "0 is no limit";
+    EXPECT_EQ(height, 1);
+    SDL_GetWindowMaximumSize(Sdl(), &width, &height);
+    EXPECT_GE(width, 1 << 24);
+}
+
 }  // namespace window_sdl_test

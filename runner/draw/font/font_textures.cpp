@@ -29,7 +29,7 @@ void FontTexture_Upload(int32_t page, int32_t x, int32_t y, int32_t width, int32
 
 void FontTexture_Release(int32_t page)
 {
-    if (page >= 0) GR_Texture_Free(page);
+    if (page >= 0) GR_Texture_Release(page);
 }
 
 bool FontTexture_GetSize(int32_t page, int32_t* width, int32_t* height)

@@ -60,13 +60,13 @@ struct GpuRenderSetter {
 
 constexpr GpuRenderSetter kGpuRenderSetters[] = {
     {"gpu_set_blendenable", RS_BLENDENABLE, GpuSetterKind::Flag,
-     "gpu_set_blendenable() - wrong number of parameters (takes a single true\\false parameter)"},
+     "gpu_set_blendenable() - wrong number of parameters (takes a single true\false parameter)"},
     {"gpu_set_ztestenable", RS_ZTESTENABLE, GpuSetterKind::Flag,
-     "gpu_set_ztestenable() - wrong number of parameters (takes a single true\\false parameter)"},
+     "gpu_set_ztestenable() - wrong number of parameters (takes a single true\false parameter)"},
     {"gpu_set_zwriteenable", RS_ZWRITEENABLE, GpuSetterKind::Flag,
-     "gpu_set_zwriteenable() - wrong number of parameters (takes a single true\\false parameter)"},
+     "gpu_set_zwriteenable() - wrong number of parameters (takes a single true\false parameter)"},
     {"gpu_set_alphatestenable", RS_ALPHATESTENABLE, GpuSetterKind::Flag,
-     "gpu_set_alphatestenable() - wrong number of parameters (takes a single true\\false parameter)"},
+     "gpu_set_alphatestenable() - wrong number of parameters (takes a single true\false parameter)"},
     {"gpu_set_alphatestref", RS_ALPHATESTREF, GpuSetterKind::Integer,
      "gpu_set_alphatestref() - wrong number of parameters (takes a single alpha value (0-255) parameter)"},
     {"gpu_set_zfunc", RS_ZFUNC, GpuSetterKind::Integer, "gpu_set_zfunc() - should be passed a single parameter"},

@@ -133,7 +133,7 @@ SurfaceRecord* GR_Surface_ReleaseTexture(int32_t id)
         }
     }
     SurfaceRecord* record = GR_Surface_GetRecord(id);
-    if (record != nullptr) GR_Texture_Free(record->texture);
+    if (record != nullptr) GR_Texture_Release(record->texture);
     return record;
 }
 
@@ -147,7 +147,7 @@ void GR_Surface_Free(int32_t id, bool force)
 
 void GR_Surface_FreeAll()
 {
-    for (auto& [id, record] : s_surfaces) GR_Texture_Free(record->texture);
+    for (auto& [id, record] : s_surfaces) GR_Texture_Release(record->texture);
     GR_Surface_ForgetAll();
 }
 

@@ -230,7 +230,7 @@ bool TextureLoadManager::UnloadGroup(int32_t index)
     CancelGroupLoads(index, true);
     Graphics::Flush();
     for (int32_t i = 0; i < group->pageCount; ++i)
-        if (GR_Texture_GetPage(group->pages[i]) != nullptr) GR_Texture_Free(group->pages[i]);
+        if (GR_Texture_GetPage(group->pages[i]) != nullptr) GR_Texture_Release(group->pages[i]);
     TextureGroup_UpdateStatus(index);
     return true;
 }

@@ -274,7 +274,7 @@ void TexturePages_ForgetGameData()
         if (page == nullptr) continue;
         // The page's encoded image lies in the game data about to go.
         page->txtrIndex = -1;
-        GR_Texture_Free(id);
+        GR_Texture_Release(id);
     }
     for (TexturePageEntry* entry : s_tpagEntries) TexturePageEntry_Unregister(entry);
     s_tpagEntries.clear();

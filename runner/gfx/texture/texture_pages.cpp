@@ -76,11 +76,13 @@ int32_t GR_Texture_AllocSlot()
     return g_TexturePageCount - 1;
 }
 
-void GR_Texture_Free(int32_t textureId)
+void GR_Texture_Release(int32_t textureId)
 {
     if (textureId < 0 || textureId >= g_TexturePageCount) return;
     TexturePage* page = s_pages[static_cast<size_t>(textureId)];
     TexturePages_FreeTexture(page);
+    // Its group is no longer whole on the device.
+    if (TextureGroup* group = TextureGroup_Get(page->group)) group->loaded = 0;
     // Pages of the game-data file stay in use and can be loaded again.
     if (page->txtrIndex == -1) page->inUse = 0;
 }

@@ -40,8 +40,9 @@ TexturePage* GR_Texture_GetPage(int32_t textureId);
 
 // Slots: the lowest free one is handed out before the table grows.
 int32_t GR_Texture_AllocSlot();
-// Frees the page's own device texture; a page made at run time frees its slot.
-void GR_Texture_Free(int32_t textureId);
+// Frees the page's own device texture and marks its group no longer loaded;
+// a page made at run time frees its slot.
+void GR_Texture_Release(int32_t textureId);
 void GR_Texture_FreeAll();
 // Game shut-down: every page and surface goes, so a game started again in
 // the same process begins with none.

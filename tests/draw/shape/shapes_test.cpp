@@ -279,7 +279,7 @@ TEST_F(ShapeTest, PrimitiveTexturesMustBeAPageMinusOneOrAnEntryHandle)
     TexturePageEntry_Unregister(&entry);
     EXPECT_EQ(Call("draw_primitive_begin_texture", {4, static_cast<double>(handle)}).error,
               "Illegal texture supplied.");
-    GR_Texture_Free(page);
+    GR_Texture_Release(page);
 }
 
 TEST_F(ShapeTest, PathsAndPixels)

@@ -373,7 +373,7 @@ TEST_F(VectorDrawTest, EntriesOfTheRecordTextureFillsAndAPagelessEntryEndsItsSub
     EXPECT_EQ(PixelAt(pixels, 31, 7), 0xFF000000u);
     EXPECT_EQ(PixelAt(pixels, 43, 7), 0xFF000000u);
     EXPECT_EQ(PixelAt(pixels, 55, 7), Drawn(kGreen));
-    GR_Texture_Free(page);
+    GR_Texture_Release(page);
 }
 
 TEST(VectorDrawTiles, ATileStartsLeftOfTheViewAndCoversIt)

@@ -121,15 +121,19 @@ void PlacingScenarios(std::FILE* out)
     ClearMemory();
     Events();
 
-    // The end of memory: a block whose cells (or ModR/M byte) would pass 1399 is refused.
+    // The end of memory: an instruction whose ModR/M byte would fall past 1399 is refused;
+    // a block whose own cells run past it is placed, and the array keeps its 1400 cells.
     qwl::Set(pane, game::row_block_held, Palette(PAL_MOV));
     Value refused = PlaceBlock(Palette(PAL_MOV), 1399);
     array = qwl::Get(pane, game::row_blocks_array);
     Fact(out, "end_modrm",
          Text(refused) + " " + std::to_string(RefArray_Length(array->arr)) + " " + Text(Cell(1399)) + " " + Events() +
              " " + Read(pane, game::row_block_held));
-    refused = PlaceBlock(Palette(PAL_IMM32), 1397);
-    Fact(out, "end_imm32", Text(refused) + " " + Events());
+    Value over = PlaceBlock(Palette(PAL_IMM32), 1398);
+    array = qwl::Get(pane, game::row_blocks_array);
+    Fact(out, "end_imm32",
+         Text(over) + " " + Read(Cell(1398), game::row_occupancy) + " " +
+             std::to_string(RefArray_Length(array->arr)) + " " + Events());
     Value fits = PlaceBlock(Palette(PAL_IMM32), 1396);
     Fact(out, "end_imm32_fits", Text(fits) + " " + Read(Cell(1396), game::row_occupancy));
     fits = PlaceBlock(Palette(PAL_MOV), 1398);
@@ -177,7 +181,7 @@ TEST(PlaceBlock, PalettePlacementModrmBytesOverlapsAndTheEndOfMemory)
         {"lookback_past_reach", "1"},
         {"lookback_at_0", "0 1"},
         {"end_modrm", "-1 1400 0 sound 0 instance"},
-        {"end_imm32", "-1 sound 0"},
+        {"end_imm32", "instance 4 1400 highlight,sound 2"},
         {"end_imm32_fits", "instance 4"},
         {"end_mov_fits", "instance /r"},
         {"outside", "-1 -1"},

@@ -156,7 +156,7 @@ void Scenarios(std::FILE* out)
                  Read(OsTarget(), game::row_macromaker_lastaddress) + " [" + Shown() + "]");
     }
 
-    // Ranges and names generate_macro refuses: a message, no file.
+    // Ranges and names generate_macro refuses (a message, no file), and two it writes.
     struct Range {
         const char* key;
         const char* name;
@@ -178,6 +178,7 @@ void Scenarios(std::FILE* out)
                  std::to_string(std::filesystem::exists(std::string(Runner_GetSaveAreaRoot()) + "mymacros/" +
                                                         range.name + ".cvlm")));
     }
+    Fact(out, "reversed_file", FileOf("mymacros/r3.cvlm"));
 
     // A cell holding something that is no block: the macro is not written, the game goes on.
     qwl::StoreMemberElement(Target_FirstLiveOfObject(game::OBJ_BLOCKS_FRAME), game::row_blocks_array, 405,
@@ -363,28 +364,32 @@ TEST(MacroFiles, MakeListImportAndExpand)
               "BLOCK::imm::8421504::4210752::00 00::A 16-bit (2-byte) immediate value.::2::0::2::16-bit immediate::"
               "0::2::0::0::0\r|empty\r|");
 
-    const std::string badAddress = "An address is a whole number from 0 to 1399.";
-    EXPECT_EQ(run.Fact("cancelled_first"), "loop 0 403 [Enter First Address;" + badAddress + "]");
+    // A cancelled entry empties its field; a number stands as typed, for
+    // generate_macro to judge; an entry without one gives 0 and a word.
+    const std::string badAddress = "An address is a number: a whole number from 0 to 1399.";
+    EXPECT_EQ(run.Fact("cancelled_first"), "loop 0 403 [Enter First Address]");
     EXPECT_EQ(run.Fact("wordy_last"), "loop 400 0 [Enter Last Address;" + badAddress + "]");
-    EXPECT_EQ(run.Fact("outside_first"), "loop 0 403 [Enter First Address;" + badAddress + "]");
+    EXPECT_EQ(run.Fact("outside_first"), "loop 1400 403 [Enter First Address]");
     EXPECT_EQ(run.Fact("bad_name").substr(0, 29), "loop 400 403 [mymacroEnter Ma");
     EXPECT_NE(run.Fact("bad_name").find("A name must hold 1 to 100 bytes"), std::string::npos);
-    EXPECT_EQ(run.Fact("cancelled_name"), "loop 400 403 [mymacroEnter Macro Name: ]");
+    EXPECT_EQ(run.Fact("cancelled_name"), " 400 403 [mymacroEnter Macro Name: ]");
 
     for (const char* key : {"below", "above", "fraction", "text"})
         EXPECT_EQ(run.Fact(std::string("refused_") + key),
                   "The addresses of a macro are whole numbers from 0 to 1399. 0")
             << key;
-    EXPECT_EQ(run.Fact("refused_reversed"), "The first address of a macro must not lie above its last address. 0");
     EXPECT_NE(run.Fact("refused_name").find("A name must hold 1 to 100 bytes"), std::string::npos);
-    EXPECT_NE(run.Fact("refused_empty_name").find("A name must hold 1 to 100 bytes"), std::string::npos);
+    // A first address above the last writes the header alone; the empty name writes ".cvlm".
+    EXPECT_EQ(run.Fact("refused_reversed"), "Macro Completed. 1");
+    EXPECT_EQ(run.Fact("reversed_file"), "r3\r|-1 \r|");
+    EXPECT_EQ(run.Fact("refused_empty_name"), "Macro Completed. 1");
 
     EXPECT_EQ(run.Fact("junk_cell"), "The macro could not be written to mymacros\\junk.cvlm.");
     // The ModR/M block at 11 alone: position 0, distance 1 down to the MOV at 10.
     EXPECT_EQ(run.Fact("modrm_file"),
               "modrm\r|0 \r|BLOCK::/r::4210752::14410678::{varying}::Specifies an addressing mode, a register or "
               "opcode extension, and a register or memory operand.::1::0::0::ModR/M::::1::0::0::1::1::0::0::3\r|");
-    EXPECT_EQ(run.Fact("listed"), "loop.cvlm modrm.cvlm ");
+    EXPECT_EQ(run.Fact("listed"), ".cvlm loop.cvlm modrm.cvlm r3.cvlm ");
 
     EXPECT_EQ(run.Fact("import_result"),
               "undefined 1 80 [Macro Imported! Find it at the bottom of the blocks section!] 0");

@@ -160,6 +160,12 @@ void ReportAnswer(std::FILE* out)
     std::fprintf(out, "pane_open %s\n", Text(qwl::Get(Os(), game::row_pane_open)).c_str());
     std::fprintf(out, "request %s\n", Text(qwl::Get(Preloader(), game::row_preloader_info_id)).c_str());
     std::fprintf(out, "reply_text %s\n", Text(qwl::Get(Preloader(), game::row_preloader_webdata_str)).c_str());
+    const Value parsed = qwl::Get(Preloader(), game::row_preloader_webdata);
+    const uint32_t kind = RValue_Kind(parsed.get());
+    std::fprintf(out, "parsed %s\n",
+                 kind == VALUE_OBJECT  ? "object"
+                 : kind == VALUE_ARRAY ? "array"
+                                       : Text(parsed).c_str());
     std::fprintf(out, "status_line %d %d %d\n", s_statusShown, s_statusMissing, s_statusStray);
     // One line per fact: the line break shows as "|".
     std::string notice = s_noticeText;
@@ -225,15 +231,17 @@ TEST(UpdateCheck, RepliesThatOpenNoNotice)
         const char* name;
         loopback::Reply reply;
         const char* replyText;
+        const char* parsed;  // what json_parse made of it; -4 when nothing
     } kCases[] = {
-        {"the same version", {200, R"({"latest_version": 3})"}, R"({"latest_version": 3})"},
-        {"a fraction above it", {200, R"({"latest_version": 3.9})"}, R"({"latest_version": 3.9})"},
-        {"not JSON", {200, "<html>moved</html>"}, "<html>moved</html>"},
-        {"HTTP 404", {404, R"({"latest_version": 4})"}, "null"},
-        {"no such member", {200, R"({"version": 4})"}, R"({"version": 4})"},
-        {"a member that is text", {200, R"({"latest_version": "4"})"}, R"({"latest_version": "4"})"},
-        {"not an object", {200, "[4]"}, "[4]"},
-        {"an empty reply", {200, ""}, "null"},
+        {"the same version", {200, R"({"latest_version": 3})"}, R"({"latest_version": 3})", "object"},
+        {"a fraction above it", {200, R"({"latest_version": 3.9})"}, R"({"latest_version": 3.9})", "object"},
+        {"not JSON", {200, "<html>moved</html>"}, "<html>moved</html>", "-4"},
+        // Any reply with a body is an answer, whatever its HTTP status.
+        {"HTTP 404", {404, "<html>not found</html>"}, "<html>not found</html>", "-4"},
+        {"no such member", {200, R"({"version": 4})"}, R"({"version": 4})", "object"},
+        {"a member that is text", {200, R"({"latest_version": "4"})"}, R"({"latest_version": "4"})", "object"},
+        {"not an object", {200, "[4]"}, "[4]", "array"},
+        {"an empty reply", {200, ""}, "null", "-4"},
     };
     for (const auto& c : kCases) {
         loopback::Server server(c.reply);
@@ -242,6 +250,7 @@ TEST(UpdateCheck, RepliesThatOpenNoNotice)
         EXPECT_EQ(run.Fact("pane_open"), "0") << c.name;
         EXPECT_EQ(run.Fact("request"), "-1") << c.name;
         EXPECT_EQ(run.Fact("reply_text"), c.replyText) << c.name;
+        EXPECT_EQ(run.Fact("parsed"), c.parsed) << c.name;
         EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << c.name << "\n" << run.output;
     }
     const game_run::Run refused = RunAgainst("http://127.0.0.1:" + std::to_string(loopback::ClosedPort()), 2);

@@ -196,4 +196,47 @@ TEST(RegisterPanels, DraggingSnapsTowardsZeroAndResizingStaysWithinTheLimits)
     EXPECT_EQ(run.Fact("taken"), "false true false / true false false");
 }
 
+// The move grip is the runner's point_in_triangle: a press on its long edge,
+// the one facing the panel's corner, starts no move; one unit inside does.
+TEST(RegisterPanels, APressOnTheGripsLongEdgeStartsNoMove)
+{
+    const game_run::Run run = RunPanels(32, [](int32_t frame, CInstance* con) {
+        Value ebx = Panel(game::row_ebx);
+        // EBX is put under the pointer's room point (whole units) so that the
+        // point lies on the grip's long edge, 32 + 32 = 64 from the corner, or
+        // one unit inside it; then the press.
+        const auto placeUnder = [&](double dx) {
+            Value mx, my;
+            BuiltinVar_Get(con, game::row_mouse_x.id, ARRAY_INDEX_NO_INDEX, mx.get());
+            BuiltinVar_Get(con, game::row_mouse_y.id, ARRAY_INDEX_NO_INDEX, my.get());
+            Value px(mx.get()->real - dx), py(my.get()->real - 32);
+            CInstance* panel = nullptr;
+            CInstance* outer = nullptr;
+            qwl::WithLoop with(panel, outer, *ebx.get());
+            if (with.Runs()) do {
+                    BuiltinVar_Set(panel, game::row_x.id, ARRAY_INDEX_NO_INDEX, px.get());
+                    BuiltinVar_Set(panel, game::row_y.id, ARRAY_INDEX_NO_INDEX, py.get());
+                } while (with.Next());
+            PressAt(832, 1232);
+        };
+        switch (frame) {
+        case 20: MoveTo(832, 1232); break;
+        case 21: placeUnder(32); break;
+        case 23:
+            Fact("on_edge", Read(ebx, game::row_moving));
+            ReleaseAt(832, 1232);
+            break;
+        case 25: placeUnder(31); break;
+        case 27:
+            Fact("inside", Read(ebx, game::row_moving));
+            ReleaseAt(832, 1232);
+            break;
+        default: break;
+        }
+    });
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.Fact("on_edge"), "false");
+    EXPECT_EQ(run.Fact("inside"), "true");
+}
+
 }  // namespace register_panels_test

@@ -130,7 +130,16 @@ TEST_F(GpuBuiltinsTest, BlendModesAndTheirArrayForms)
         {"gpu_set_blendmode", {}, "gpu_set_blendmode() - should be passed a single parameter"},
         {"gpu_set_blendenable",
          {R(1), R(1)},
-         "gpu_set_blendenable() - wrong number of parameters (takes a single true\\false parameter)"},
+         "gpu_set_blendenable() - wrong number of parameters (takes a single true\false parameter)"},
+        {"gpu_set_ztestenable",
+         {},
+         "gpu_set_ztestenable() - wrong number of parameters (takes a single true\false parameter)"},
+        {"gpu_set_zwriteenable",
+         {R(1), R(0)},
+         "gpu_set_zwriteenable() - wrong number of parameters (takes a single true\false parameter)"},
+        {"gpu_set_alphatestenable",
+         {},
+         "gpu_set_alphatestenable() - wrong number of parameters (takes a single true\false parameter)"},
         {"gpu_get_blendmode", {R(1)}, "gpu_get_blendmode() - shouldn't take any arguments"},
         {"gpu_get_colourwriteenable", {R(1)}, "gpu_get_colorwriteenable_r() - shouldn't take any arguments"},
         {"gpu_get_tex_mip_enable", {R(1)}, "gpu_get_texmipenable() - shouldn't take any parameters"},
@@ -142,6 +151,13 @@ TEST_F(GpuBuiltinsTest, BlendModesAndTheirArrayForms)
     RenderStateStackEntry before{};
     m.CaptureRequested(&before);
     for (const Refusal& r : refusals) EXPECT_EQ(ErrorOf(r.name, r.args), r.error) << r.name;
+    // The flag setters' message holds a form feed (0x0C) between "true" and "alse".
+    const std::string flagError = ErrorOf("gpu_set_ztestenable", {});
+    const size_t truePart = flagError.find("single true");
+    ASSERT_NE(truePart, std::string::npos) << flagError;
+    EXPECT_EQ(flagError[truePart + 11], '\x0C');
+    EXPECT_EQ(flagError.substr(truePart + 12, 14), "alse parameter");
+    EXPECT_EQ(flagError.find('\\'), std::string::npos);
     RenderStateStackEntry after{};
     m.CaptureRequested(&after);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "a refused call changes no state";

@@ -275,7 +275,7 @@ TEST_F(SurfacePixels, GameEndFreesEveryPageAndSurface)
     EXPECT_EQ(GR_Texture_GetPage(page), nullptr);
     EXPECT_FALSE(GR_Surface_Exists(surface));
     // Releasing what is gone is harmless, as the fonts do after this step.
-    GR_Texture_Free(page);
+    GR_Texture_Release(page);
     GR_Surface_Free(surface, true);
     // The table starts again from its first slot.
     EXPECT_EQ(GR_Texture_Create(2, 2, 6, pixels, sizeof pixels), 0);

@@ -389,7 +389,7 @@ TEST_F(Surfaces, TrimmedEntriesAndPartsLandWhereTheirOffsetsSay)
                  {11, 32, kBatcherBlack}, {12, 32, kBatcherWhite}, {14, 32, kBatcherWhite}, {15, 32, kBatcherBlack},
                  {51, 31, kBatcherBlack}};
     for (const Case& c : cases) EXPECT_EQ(PixelAt(frame, c.x, c.y), c.colour) << c.x << ", " << c.y;
-    GR_Texture_Free(page);
+    GR_Texture_Release(page);
 }
 
 TEST(TexturedQuadAlpha, TruncatedAndRoundedBytes)
@@ -426,7 +426,7 @@ TEST_F(Surfaces, TiledRoutinesCountTheirTilesAndRequests)
     // At a scale of 0.0002 the view would take about 6.7e10 tiles: refused, nothing asked for.
     EXPECT_FALSE(GR_TPE_DrawTiled(&entry, 0, 0, 0, 0, 0.0002f, 0.0002f, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
     EXPECT_EQ(g_BatcherStats.allocRequests - requests, 2u);
-    GR_Texture_Free(page);
+    GR_Texture_Release(page);
 }
 
 }  // namespace

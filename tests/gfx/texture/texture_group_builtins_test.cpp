@@ -380,7 +380,7 @@ TEST_F(TextureGroupBuiltins, DebugMessagesOfLoadsAndFlushes)
     EXPECT_EQ(Num("texture_flush", {double(loose)}), -1);
     EXPECT_EQ(console.text, "Texture unpacked - Group: None, Texture ID: " + looseId + ", Width: 2, Height 2\n" +
                                 "Texture flushed - Group: None, Texture ID: " + looseId + ", Width: 2, Height 2\n");
-    GR_Texture_Free(loose);
+    GR_Texture_Release(loose);
 }
 
 }  // namespace texture_group_builtins_test

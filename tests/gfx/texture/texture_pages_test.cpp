@@ -261,15 +261,15 @@ TEST_F(TexturePages, RunTimeSlotsAreReusedLowestFirstAndFilePagesStay)
     const int32_t b = GR_Texture_Create(2, 2, 6, white, 16);
     const int32_t c = GR_Texture_Create(1, 1, 6, white, 4);
     ASSERT_GE(a, 0);
-    GR_Texture_Free(b);
-    GR_Texture_Free(a);
+    GR_Texture_Release(b);
+    GR_Texture_Release(a);
     EXPECT_EQ(GR_Texture_GetPage(a), nullptr);
     EXPECT_EQ(GR_Texture_Create(1, 1, 6, white, 4), a);
     EXPECT_EQ(GR_Texture_Create(1, 1, 6, white, 4), b);
     EXPECT_EQ(GR_Texture_Create(1, 1, 6, white, 4), c + 1);
     // A page of the file loses its texture but keeps its slot.
     const int32_t filePage = TXTR_GetTextureId(0);
-    GR_Texture_Free(filePage);
+    GR_Texture_Release(filePage);
     ASSERT_NE(GR_Texture_GetPage(filePage), nullptr);
     EXPECT_EQ(GR_Texture_GetDeviceTexture(filePage), nullptr);
     // Bytes that are not width x height pixels of the format are an encoded image, whatever the format.

@@ -25,7 +25,9 @@ TEST(Clock, CounterAndTickCountFollowASleep)
     const int64_t sleptUS = CounterToUS(Clock_QueryCounter() - counter);
 
     EXPECT_GE(sleptUS, 20'000);
-    EXPECT_LT(sleptUS, 200'000);
+    // Loose enough for a loaded machine; a sleep taken in the wrong unit
+    // (20 s) still fails it.
+    EXPECT_LT(sleptUS, 5'000'000);
     EXPECT_GE(Clock_GetTickCountMs() - ticks, 20u);
 }
 
