@@ -6,6 +6,7 @@
 // per sprite.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -33,8 +33,11 @@ if(CORVELLAN_SANITIZE)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     add_compile_options(-O0 -UNDEBUG)
   endif()
+  # A section a function lets tools/check_reachability.py see, through the
+  # linker's garbage collection, which functions the shipped programs reach;
+  # unoptimised, none is inlined away.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
+                      -fno-sanitize-recover=undefined -ffunction-sections)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(CORVELLAN_SANITIZED=1)
   # A float converted to an integer type that cannot hold it: not part of

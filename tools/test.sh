@@ -9,13 +9,17 @@
 # unoptimised, which compiles fastest; only that program is built there.
 # The runner's libraries and the test programs are compiled as unity builds
 # (batches of 64 and 32 sources), which keeps a cold build short on small
-# machines; the sources a batch could hide a missing include from are then
-# compiled on their own (tools/check_includes.py).
+# machines; every header, and the sources a batch could hide a missing
+# include from, are then compiled on their own (tools/check_includes.py), so
+# the plain build (CORVELLAN_UNITY off) compiles too.
 #
 # The sanitizer stages compile the runner and the game a second time and run
 # the tests slowly; they run where the machine has four cores or more, so
 # that two cores still finish in about a quarter of an hour. --sanitize runs
-# them anyway, --no-sanitize never.
+# them anyway, --no-sanitize never. Their build, unoptimised with a section a
+# function, also shows which functions of the runner, the platform layer and
+# the game no shipped program reaches (tools/check_reachability.py, against
+# tools/reachability_kept.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,6 +54,9 @@ fi
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLAN_SANITIZE=ON -DCORVELLAN_UNITY=ON \
   -DCORVELLAN_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
+reachability_status=0
+python3 tools/check_reachability.py --root . --build build-asan --kept tools/reachability_kept.txt \
+  --jobs "$jobs" || reachability_status=$?
 # What tools/sanitizer_rerun.sh had to do about LeakSanitizer's own crashes.
 export SANITIZER_RERUN_NOTES="$PWD/build-asan/sanitizer_rerun_notes.txt"
 rm -f "$SANITIZER_RERUN_NOTES"
@@ -60,6 +67,7 @@ if [ -s "$SANITIZER_RERUN_NOTES" ]; then
   cat "$SANITIZER_RERUN_NOTES"
 fi
 [ "$asan_status" -eq 0 ] || exit "$asan_status"
+[ "$reachability_status" -eq 0 ] || exit "$reachability_status"
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVELLAN_TSAN=ON -DCORVELLAN_UNITY=ON \
   -DCORVELLAN_BENCH=OFF >/dev/null

@@ -26,7 +26,6 @@ bool Check(CInstance* self, CInstance* other, const OVCVarRow& row, double argum
 
 double Own(CInstance* self, const OVCVarRow& row) { return RValue_AsReal(qwl::Member(self, row)); }
 
-double GlobalNumber(const OVCVarRow& row) { return editor::Number(qwl::Global(row)); }
 bool GlobalTruth(const OVCVarRow& row) { return editor::Truth(qwl::Global(row)); }
 double Field(const Value& target, const OVCVarRow& row) { return editor::Number(qwl::Get(target, row)); }
 

@@ -16,7 +16,6 @@ using editor::Value;
 double Own(CInstance* self, const OVCVarRow& row);
 inline Value OwnValue(CInstance* self, const OVCVarRow& row) { return Value(*qwl::Member(self, row)); }
 inline void Put(CInstance* self, const OVCVarRow& row, const Value& value) { qwl::StoreMember(self, row, value); }
-double GlobalNumber(const OVCVarRow& row);
 bool GlobalTruth(const OVCVarRow& row);
 // target.row as a number.
 double Field(const Value& target, const OVCVarRow& row);

@@ -1,7 +1,5 @@
 #include "game/names/link_rows.h"
 
-#include <iterator>
-
 namespace game {
 
 // Variable rows start unbound (-1), built-in rows at index 0, until the runner
@@ -54,7 +52,5 @@ OVCVarRow* s_builtinRefs[] = {
 OVCVarRow** LinkRows_VariableNames() { return s_varNames; }
 OVCVarRow** LinkRows_BuiltinReferences() { return s_builtinRefs; }
 int32_t LinkRows_OwnNameCount() { return kOwnNameCount; }
-int32_t LinkRows_VariableNameCount() { return static_cast<int32_t>(std::size(s_varNames)) - 1; }
-int32_t LinkRows_BuiltinReferenceCount() { return static_cast<int32_t>(std::size(s_builtinRefs)) - 1; }
 
 }  // namespace game

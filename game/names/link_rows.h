@@ -11,11 +11,9 @@ namespace game {
 
 // The variable-name list (null-terminated), led by the game's own names.
 OVCVarRow** LinkRows_VariableNames();
-int32_t LinkRows_VariableNameCount();
 int32_t LinkRows_OwnNameCount();
 // The built-in reference list (null-terminated).
 OVCVarRow** LinkRows_BuiltinReferences();
-int32_t LinkRows_BuiltinReferenceCount();
 
 // Every row of link_rows.inc, by the name given there (row_<name>, ref_<name>).
 #define LINK_OWN_NAME(row, text) extern OVCVarRow row;

@@ -63,7 +63,6 @@ void PadSystem_Stop()
 
 bool PadSystem_Running() { return s_state == StartState::Running; }
 
-int32_t PadSystem_MappingCount() { return PadSystem_Running() ? SDL_GameControllerNumMappings() : 0; }
 
 bool PadSystem_MappingAt(int32_t index, std::string* row)
 {

@@ -16,7 +16,6 @@ void PadSystem_Stop();
 bool PadSystem_Running();
 
 // SDL's own mapping rows, in its order; false past the end.
-int32_t PadSystem_MappingCount();
 bool PadSystem_MappingAt(int32_t index, std::string* row);
 
 // Reads every open device's state; nothing while not running.

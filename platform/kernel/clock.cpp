@@ -45,12 +45,3 @@ int Clock_SleepUS(int64_t microseconds)
 }
 
 int64_t Clock_GetWallSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
-
-LocalTime Clock_ToLocalTime(int64_t wallSeconds)
-{
-    const auto seconds = static_cast<std::time_t>(wallSeconds);
-    std::tm fields{};
-    localtime_r(&seconds, &fields);
-    return {fields.tm_sec, fields.tm_min,  fields.tm_hour, fields.tm_mday,
-            fields.tm_mon, fields.tm_year, fields.tm_wday};
-}

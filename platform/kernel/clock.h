@@ -16,9 +16,3 @@ int Clock_SleepUS(int64_t microseconds);
 
 // Seconds since 1970-01-01 00:00 UTC on the wall clock, which may jump.
 int64_t Clock_GetWallSeconds();
-// A wall-clock time in the local time zone, counted as the C library counts:
-// month 0 to 11, year from 1900, weekday 0 on Sunday.
-struct LocalTime {
-    int32_t second, minute, hour, day, month, year, weekday;
-};
-LocalTime Clock_ToLocalTime(int64_t wallSeconds);

@@ -12,5 +12,4 @@ bool CriticalSection_Init(CriticalSection* section)
 
 void CriticalSection_Delete(CriticalSection* section) { pthread_mutex_destroy(&section->mutex); }
 void CriticalSection_Enter(CriticalSection* section) { pthread_mutex_lock(&section->mutex); }
-bool CriticalSection_TryEnter(CriticalSection* section) { return pthread_mutex_trylock(&section->mutex) == 0; }
 void CriticalSection_Leave(CriticalSection* section) { pthread_mutex_unlock(&section->mutex); }

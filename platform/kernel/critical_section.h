@@ -11,5 +11,4 @@ struct CriticalSection {
 bool CriticalSection_Init(CriticalSection* section);
 void CriticalSection_Delete(CriticalSection* section);
 void CriticalSection_Enter(CriticalSection* section);
-bool CriticalSection_TryEnter(CriticalSection* section);
 void CriticalSection_Leave(CriticalSection* section);

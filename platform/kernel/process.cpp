@@ -80,7 +80,6 @@ void Process_InstallCrashHandler(CrashSignalHandler handler)
     for (int signal : kCrashSignals) sigaction(signal, &action, nullptr);
 }
 
-void Process_RaiseSignal(int signal) { raise(signal); }
 
 void Process_BreakIntoDebugger() { raise(SIGTRAP); }
 

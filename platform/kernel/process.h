@@ -25,12 +25,10 @@ void Process_UnsetEnvironment(const char* name);
 // Called on a crash signal (a bad address, a bus error, an illegal
 // instruction, an arithmetic fault, an abort) with the signal's number and
 // the address at fault. It runs on a stack of its own, so a stack overflow
-// reaches it too, with the default action already back in place: returning
-// after Process_RaiseSignal(signal) ends the process as the signal would.
+// reaches it too, with the default action already back in place.
 using CrashSignalHandler = void (*)(int signal, void* address);
 // Installs the handler for all the crash signals, in place of any before it.
 void Process_InstallCrashHandler(CrashSignalHandler handler);
-void Process_RaiseSignal(int signal);
 // Stops in a debugger when one is attached; ends the process otherwise.
 void Process_BreakIntoDebugger();
 // The signal's short name ("SEGV"); null for a number the system does not know.

@@ -10,6 +10,7 @@
 #include "runner/core/error/error.h"
 #include "runner/core/job_manager.h"
 #include "runner/core/mutex.h"
+#include "runner/lang/ref_validity_hooks.h"
 
 namespace {
 
@@ -88,6 +89,10 @@ Mutex* Runner_MainLock()
 }
 
 int32_t Buffer_Count() { return s_capacity.load(std::memory_order_acquire); }
+
+// References of this kind are valid below the table's slot count (is_ref_valid, handle_parse).
+[[maybe_unused]] static const bool s_bufferRefsHooked =
+    (g_RefValidityHooks.count[REF_COUNT_BUFFER] = Buffer_Count, true);
 
 int32_t Buffer_AllocSlot()
 {

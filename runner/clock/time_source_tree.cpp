@@ -15,6 +15,8 @@
 namespace time_source_tree {
 
 uint32_t s_nextId = 0;
+// Counts the deletions, so that a walk knows when its copy may hold a
+// source that is gone.
 uint64_t s_deletions = 0;
 
 // The largest period a source keeps, in microseconds or steps.
@@ -94,7 +96,6 @@ void RemoveIfMarked(CTimeSource* parent, CTimeSource* child)
 using namespace time_source_tree;
 
 uint32_t& TimeSource_NextId() { return s_nextId; }
-uint64_t TimeSource_DeletionCount() { return s_deletions; }
 
 CTimeSource::~CTimeSource()
 {

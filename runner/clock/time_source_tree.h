@@ -148,6 +148,3 @@ void TimeSource_TickChildren(CTimeSource* source);
 void TimeSource_UpdateTree(CTimeSource* source);
 // The ids handed out next; the roots leave it at 3.
 uint32_t& TimeSource_NextId();
-// Counts the deletions, so that a walk knows when its copy may hold a
-// source that is gone.
-uint64_t TimeSource_DeletionCount();

@@ -83,14 +83,6 @@ size_t Console_TerminalText(const char* line, char* out, size_t capacity)
     return length;
 }
 
-void Console_WriteFoldedLine(const char* line)
-{
-    char text[kTerminalTextBytes];
-    const size_t length = Console_TerminalText(line, text, sizeof text);
-    std::fwrite(text, 1, length, stdout);
-    std::fflush(stdout);
-}
-
 void TConsole::Output(const char* format, ...)
 {
     if (format == nullptr) return;

@@ -52,6 +52,3 @@ void Console_SetLinkHook(ConsoleLogHook hook);
 size_t Console_TerminalText(const char* line, char* out, size_t capacity);
 // Room for the terminal text of any formatted line.
 inline constexpr size_t kTerminalTextBytes = 4 * TConsole::LINE_CAPACITY;
-
-// Writes the line's terminal text to standard output and flushes it.
-void Console_WriteFoldedLine(const char* line);

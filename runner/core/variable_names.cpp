@@ -205,11 +205,6 @@ int32_t Variable_InstanceNameCount() { return s_instanceNames.count; }
 const char* Variable_GlobalName(int32_t id) { return EntryOf(s_globalNames, id); }
 int32_t Variable_GlobalNameCount() { return s_globalNames.count; }
 
-const char* Variable_LocalName(int32_t position)
-{
-    return position >= 0 && position < s_localNames.count ? s_localNames.names[position] : nullptr;
-}
-
 int32_t Variable_LocalNameCount() { return s_localNames.count; }
 
 int32_t Variable_FindIdForDebugger(const char* name, int32_t scopeMask)

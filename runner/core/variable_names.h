@@ -72,8 +72,6 @@ const char* Variable_InstanceName(int32_t id);
 int32_t Variable_InstanceNameCount();
 const char* Variable_GlobalName(int32_t id);
 int32_t Variable_GlobalNameCount();
-// Null beyond the local-name table.
-const char* Variable_LocalName(int32_t position);
 int32_t Variable_LocalNameCount();
 
 // The built-in variable row of a name, -1 when none has it.

@@ -154,7 +154,6 @@ int32_t InflateIntoBuffer(uint8_t* data, int32_t size, int32_t* inflatedSize)
 
 }  // namespace
 
-bool InputRecorder_Recording() { return s_recorder.recording; }
 bool InputRecorder_Playing() { return s_recorder.playing; }
 int32_t InputRecorder_RecordBuffer() { return s_recorder.recordBuffer; }
 

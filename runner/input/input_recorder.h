@@ -23,7 +23,6 @@ void InputRecord_Save(const char* fileName);
 bool InputPlayback_Load(const char* fileName);
 void InputPlayback_Start();
 void InputPlayback_PlayFrame();
-bool InputRecorder_Recording();
 bool InputRecorder_Playing();
 // The record buffer's id (-1 for none).
 int32_t InputRecorder_RecordBuffer();

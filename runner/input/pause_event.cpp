@@ -28,8 +28,6 @@ void PauseEvent_Update()
     }
 }
 
-bool PauseEvent_IsPaused() { return s_paused; }
-
 int32_t PauseEvent_RegisteredCount() { return s_registrations; }
 
 void PauseEvent_Reset()

@@ -12,7 +12,6 @@ void PauseEvent_Register();
 // Once a frame from the input block: a registered pause becomes the paused
 // frame, and a paused frame without a new registration ends it.
 void PauseEvent_Update();
-bool PauseEvent_IsPaused();
 // How often a pause was registered since the last reset.
 int32_t PauseEvent_RegisteredCount();
 void PauseEvent_Reset();

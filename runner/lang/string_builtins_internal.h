@@ -64,7 +64,6 @@ public:
 
     void Append(const char* text, size_t length);
     void Append(const char* text);
-    void AppendByte(char byte);
     // Room for n more bytes; the caller writes there and then calls Advance(n).
     char* Reserve(size_t n);
     void Advance(size_t n) { m_length += n; }

@@ -52,12 +52,6 @@ void TextBuilder::Append(const char* text, size_t length)
 
 void TextBuilder::Append(const char* text) { Append(text, std::strlen(text)); }
 
-void TextBuilder::AppendByte(char byte)
-{
-    *Reserve(1) = byte;
-    ++m_length;
-}
-
 char* TextBuilder::Release()
 {
     m_base[m_length] = '\0';

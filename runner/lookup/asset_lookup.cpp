@@ -1,6 +1,7 @@
 #include "runner/lookup/asset_lookup.h"
 
 #include <cstring>
+#include <vector>
 
 #include "runner/assets/background.h"
 #include "runner/assets/sprite.h"
@@ -20,6 +21,8 @@
 #include "runner/paths/path.h"
 #include "runner/room/room_table.h"
 #include "runner/script/script.h"
+#include "runner/sequence/animcurve.h"
+#include "runner/sequence/sequence_chunk.h"
 #include "runner/sequence/sequence_tables.h"
 
 namespace {
@@ -34,9 +37,6 @@ int32_t ScanNames(const char* name, int32_t count, const char* (*getName)(int32_
     return -1;
 }
 
-const char* PathName(int32_t index) { return Path_Get(index) != nullptr ? Path_GetName(index) : nullptr; }
-const char* TimeLineName(int32_t index) { return TimeLine_Get(index) != nullptr ? TimeLine_GetName(index) : nullptr; }
-
 int32_t FindInKind(const char* name, int32_t kind)
 {
     switch (kind) {
@@ -44,14 +44,14 @@ int32_t FindInKind(const char* name, int32_t kind)
     case 1: return Sprite_Find(name);
     case 2: return Audio_FindSoundByName(name);
     case 3: return Room_Find(name);
-    case 5: return ScanNames(name, Path_Count(), PathName);
+    case 5: return Path_Find(name);
     case 6: return ScanNames(name, Script_Count(), Script_SlotName);
     case 7: return Font_Find(name);
-    case 8: return ScanNames(name, TimeLine_Count(), TimeLineName);
+    case 8: return TimeLine_Find(name);
     case 9: return Background_Find(name);
     case 10: return Shader_Find(name);
     case 11: return ScanNames(name, Sequence_TableLength(), Sequence_GetName);
-    case 12: return ScanNames(name, AnimCurve_TableLength(), AnimCurve_GetName);
+    case 12: return AnimCurve_Find(name);
     case 13: return ScanNames(name, ParticleSystemAsset_Count(), ParticleSystem_GetName);
     default: return -1;
     }
@@ -155,15 +155,27 @@ int32_t Asset_FindByName(const char* name, int32_t* kind)
 void Asset_ListIndexes(int32_t kind, std::vector<int32_t>* indexes)
 {
     indexes->clear();
-    if (kind < 0 || kind >= ASSET_KIND_COUNT) return;
-    const int32_t count = CountOf(kind);
+    switch (kind) {
+    case 0: Object_ListIndexes(indexes); return;
+    case 1:
+        Sprite_CollectIds([](int32_t id, void* list) { static_cast<std::vector<int32_t>*>(list)->push_back(id); },
+                          indexes);
+        return;
     // Sound ids run on past the sound assets, through the ranges of buffer
     // sounds, play queues and streams.
-    if (kind == 2) {
-        indexes->reserve(static_cast<size_t>(count));
-        Audio_ListSoundIds(indexes);
-        return;
+    case 2: Audio_ListSoundIds(indexes); return;
+    case 3: Room_GetIds(indexes); return;
+    case 4:
+    case 9: Background_GetIds(indexes); return;
+    case 5: Path_CollectIds(indexes); return;
+    case 7: Font_GetIndexes(indexes); return;
+    case 8: TimeLine_GetIds(indexes); return;
+    case 10: Shader_ListIndices(indexes); return;
+    case 11: Sequence_GetIds(indexes); return;
+    default: break;
     }
+    if (kind < 0 || kind >= ASSET_KIND_COUNT) return;
+    const int32_t count = CountOf(kind);
     for (int32_t i = 0; i < count; ++i)
         if (Exists(i, kind)) indexes->push_back(i);
 }

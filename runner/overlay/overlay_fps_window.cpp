@@ -128,8 +128,3 @@ void QWFPSWindow::DrawContent()
 }  // namespace
 
 QWDebugWindowBase* OverlayWindows_MakeFps() { return new QWFPSWindow(); }
-
-int32_t OverlayFps_FramesToSkip(const QWDebugWindowBase* fps)
-{
-    return static_cast<const QWFPSWindow*>(fps)->framesToSkip;
-}

@@ -58,7 +58,6 @@ QWDebugWindowBase* OverlayWindows_MakeTexture();
 QWDebugWindowBase* OverlayWindows_MakeDebugView();
 
 // What tests read of the windows' state.
-int32_t OverlayFps_FramesToSkip(const QWDebugWindowBase* fps);
 int32_t OverlayMemory_SampleCount(const QWDebugWindowBase* memory);
 // The Texture window's slider end (the last page) and a group's name
 // ("<unknown>" for an index outside the table).

@@ -46,4 +46,3 @@ Texture* Particle_GetShapeTexture(int32_t slot);
 // After the embedded images are read: each shape's replacement, if any.
 void Particle_FindShapeImages();
 const EmbeddedImage* Particle_GetShapeReplacement(int32_t shape);
-const char* Particle_ShapeName(int32_t shape);

@@ -67,8 +67,3 @@ const EmbeddedImage* Particle_GetShapeReplacement(int32_t shape)
 {
     return shape >= 0 && shape < kParticleShapeCount ? s_replacements[shape] : nullptr;
 }
-
-const char* Particle_ShapeName(int32_t shape)
-{
-    return shape >= 0 && shape < kParticleShapeCount ? kShapeNames[shape] : nullptr;
-}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runner/core/frame_timing.h"
+#include "runner/lang/ref_validity_hooks.h"
 #include "runner/particles/particle_assets.h"
 #include "runner/particles/particle_emitters.h"
 #include "runner/particles/particle_types.h"
@@ -87,6 +88,10 @@ CParticleSystem* ParticleSystem_Get(int32_t index)
 bool ParticleSystem_Exists(int32_t index) { return ParticleSystem_Get(index) != nullptr; }
 
 int32_t ParticleSystem_Count() { return static_cast<int32_t>(s_systems.size()); }
+
+// References of this kind are valid below the table's slot count (is_ref_valid, handle_parse).
+[[maybe_unused]] static const bool s_particleSystemInstanceRefsHooked =
+    (g_RefValidityHooks.count[REF_COUNT_PARTICLE_SYSTEM_INSTANCE] = ParticleSystem_Count, true);
 
 int32_t ParticleSystem_CountUsed(int32_t* last, int32_t* slots)
 {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runner/lang/ref_validity_hooks.h"
 #include "runner/particles/particle_effects.h"
 #include "runner/particles/particle_types.h"
 
@@ -54,6 +55,10 @@ void ParticleType_Reset(int32_t index)
 }
 
 int32_t ParticleType_Count() { return static_cast<int32_t>(s_types.size()); }
+
+// References of this kind are valid below the table's slot count (is_ref_valid, handle_parse).
+[[maybe_unused]] static const bool s_particleTypeRefsHooked =
+    (g_RefValidityHooks.count[REF_COUNT_PARTICLE_TYPE] = ParticleType_Count, true);
 
 void ParticleType_DestroyAll()
 {

@@ -172,12 +172,6 @@ void Room_SetLive(int32_t index, CRoom* room)
     s_live[static_cast<size_t>(index)].reset(room);
 }
 
-CRoom* Room_TakeLive(int32_t index)
-{
-    if (index < 0 || static_cast<size_t>(index) >= s_live.size()) return nullptr;
-    return s_live[static_cast<size_t>(index)].release();
-}
-
 void Room_FreeLive()
 {
     // Rooms are torn down one at a time, each while the others still exist.

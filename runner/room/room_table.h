@@ -46,7 +46,6 @@ void Room_FreeAll();
 // Live rooms by room index: the current room and the persistent rooms left.
 CRoom* Room_GetLive(int32_t index);
 void Room_SetLive(int32_t index, CRoom* room);  // frees the room the slot held
-CRoom* Room_TakeLive(int32_t index);            // empties the slot without freeing
 void Room_FreeLive();
 
 // Instances carried from the room being left to the next: room switching

@@ -260,8 +260,3 @@ CAnimCurveChannel* AnimCurveChannel_FromValue(const RValue* value)
 {
     return ObjectOfKind<CAnimCurveChannel>(value, OBJECT_KIND_ANIMCURVE_CHANNEL);
 }
-
-CCurvePoint* CurvePoint_FromValue(const RValue* value)
-{
-    return ObjectOfKind<CCurvePoint>(value, OBJECT_KIND_CURVE_POINT);
-}

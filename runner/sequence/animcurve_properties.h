@@ -17,4 +17,3 @@ void AnimCurveClasses_Reset();
 // The object a value holds when it is of that class, else null.
 CAnimCurve* AnimCurve_FromValue(const RValue* value);
 CAnimCurveChannel* AnimCurveChannel_FromValue(const RValue* value);
-CCurvePoint* CurvePoint_FromValue(const RValue* value);

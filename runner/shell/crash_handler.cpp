@@ -78,6 +78,9 @@ void Runner_RuntimeErrorHandler(int type, const char* file, int line, const char
 
 void Runner_InstallCrashHandlers()
 {
+    // backtrace loads its unwinder on first use; do that now, not in the handler.
+    void* warmUp[1];
+    Process_Backtrace(warmUp, 1);
     Process_InstallCrashHandler(Runner_UnhandledExceptionFilter);
     std::set_terminate(OnTerminate);
 }

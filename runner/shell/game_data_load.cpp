@@ -141,11 +141,6 @@ bool WalkChunks(const uint8_t* data, uint32_t size, Visit&& visit)
 
 }  // namespace
 
-void GameData_SetChunkReader(uint32_t tag, ChunkReader reader)
-{
-    if (ChunkEntry* entry = FindEntry(tag)) entry->reader = reader;
-}
-
 bool Code_Load(uint8_t* data, uint32_t size)
 {
     GameData_ClearFailure();

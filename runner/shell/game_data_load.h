@@ -10,7 +10,6 @@
 // Readers of other subsystems' chunks. They get a view of the chunk that can
 // check every offset against the file, and answer whether the chunk was sound.
 using ChunkReader = bool (*)(const ChunkView& chunk);
-void GameData_SetChunkReader(uint32_t tag, ChunkReader reader);
 
 // What a load came to. NoFile and Unreadable: nothing was read, and `why`
 // says what the reader found. Refused: a pass found the file unsound and

@@ -55,7 +55,6 @@ namespace {
 constexpr int32_t kDefaultCursor = 0;
 constexpr int32_t kHiddenCursor = -1;
 
-bool s_roomEntered = false;
 // The start stopped before its first room to wait for a debugger.
 bool s_startHeldForDebugger = false;
 
@@ -215,8 +214,6 @@ void EnterFirstRoom()
 
 }  // namespace
 
-bool Run_RoomEntered() { return s_roomEntered; }
-
 void Run_SetCurrentRoom(CRoom* room) { g_RunRoom = room; }
 
 void Run_StartRoom(int32_t index, bool first)
@@ -252,7 +249,6 @@ void Run_StartRoom(int32_t index, bool first)
     PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
     Room_BroadcastEffectMethod(room, "room_start");
     UpdateAndRemoveDead(room, false);
-    s_roomEntered = true;
 }
 
 void Run_EndRoom(bool gameEnding)
@@ -381,6 +377,7 @@ void Run_EndGame()
 
 void Game_Prepare()
 {
+    Object_PrintCount();
     GR_Draw_PrepareForGame();
     if (g_GameHeader.hasGameSpeed) GameClock_SetFPS(&g_GameClock, g_GameHeader.gameSpeed);
     g_Score = 0;

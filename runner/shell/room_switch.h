@@ -8,8 +8,6 @@ class CRoom;
 void Run_StartRoom(int32_t index, bool first);
 void Run_EndRoom(bool gameEnding);
 void Run_SetCurrentRoom(CRoom* room);
-// Set once a room has been entered.
-bool Run_RoomEntered();
 
 // What room switching reaches of particles, views, layer effects and the
 // on-screen virtual keys.

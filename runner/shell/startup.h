@@ -8,7 +8,6 @@
 
 #include "runner/core/routines.h"
 
-class IniFile;
 struct GameLoadResult;
 struct OVCLinkRecord;
 
@@ -59,8 +58,6 @@ void Run_Start();
 using GameLinkFunction = void (*)(OVCLinkRecord* record);
 void Runner_SetGameLink(GameLinkFunction link);
 
-// The options.ini document read last (kept across restarts), or null.
-const IniFile* Runner_GetOptionsIni();
 // Seconds since 1970 when the game file was read.
 extern int64_t g_GameStartTime;
 

@@ -132,8 +132,6 @@ std::string AskForGameFile()
 
 void Runner_SetGameLink(GameLinkFunction link) { s_gameLink = link; }
 
-const IniFile* Runner_GetOptionsIni() { return s_optionsIni.get(); }
-
 GameLoadResult RunnerLoadGame(const char* gameFile)
 {
     g_StartupConsole->Output("RunnerLoadGame: %s\n", gameFile != nullptr ? gameFile : "(null)");

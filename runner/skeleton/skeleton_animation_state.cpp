@@ -114,11 +114,6 @@ void SkelAnimationState::ClearTrack(int32_t track)
     Drain();
 }
 
-void SkelAnimationState::ClearTracks()
-{
-    for (int32_t i = 0; i < TrackCount(); ++i) ClearTrack(i);
-}
-
 SkelTrackEntry* SkelAnimationState::GetCurrent(int32_t track) const
 {
     return track >= 0 && static_cast<size_t>(track) < m_tracks.size() ? m_tracks[static_cast<size_t>(track)] : nullptr;

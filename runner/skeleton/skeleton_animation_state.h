@@ -79,7 +79,6 @@ public:
     // Mixes the track back to the setup pose over the time given.
     SkelTrackEntry* SetEmptyAnimation(int32_t track, float mixDuration);
     void ClearTrack(int32_t track);
-    void ClearTracks();
     SkelTrackEntry* GetCurrent(int32_t track) const;
     int32_t TrackCount() const { return static_cast<int32_t>(m_tracks.size()); }
 

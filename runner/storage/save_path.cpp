@@ -124,8 +124,6 @@ bool LoadSave_ResolveBundlePath(char* out, size_t capacity, const char* name)
 
 void LoadSave_SetUnrestrictedFileAccess(bool on) { s_unrestricted = on; }
 
-bool LoadSave_UnrestrictedFileAccess() { return s_unrestricted; }
-
 void PathList_Add(PathList list, const char* path, bool isDirectory)
 {
     if (path == nullptr || path[0] == '\0') return;

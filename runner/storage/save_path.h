@@ -25,7 +25,6 @@ std::string LoadSave_GameFolderPath();
 
 // The game's option that lets game code name any full path.
 void LoadSave_SetUnrestrictedFileAccess(bool on);
-bool LoadSave_UnrestrictedFileAccess();
 
 // Paths granted outside the save area (writes) or outside the game folder
 // (reads). A folder entry covers what lies inside it (whole parts, case

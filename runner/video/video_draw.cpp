@@ -57,9 +57,6 @@ void Result(RValue* result, int32_t status, int32_t surface)
 
 }  // namespace
 
-int32_t Video_DrawSurface() { return s_surface; }
-int32_t Video_DrawBuffer() { return s_buffer; }
-
 void Video_Draw(RValue* result)
 {
     VideoPlayer* player = Video_Player();

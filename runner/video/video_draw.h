@@ -10,9 +10,6 @@ struct RValue;
 // Fills result with the array [status, surface, -1]: status -1 without a
 // player (or a finished one), else 0; the surface -1 when there is no frame.
 void Video_Draw(RValue* result);
-// The surface and the buffer video_draw keeps (-1 when none).
-int32_t Video_DrawSurface();
-int32_t Video_DrawBuffer();
 
 // Frees the player and video_draw's surface and buffer (shut-down, restart).
 void Video_Shutdown();

@@ -150,9 +150,6 @@ void (*g_WallpaperPerformEvent)(int32_t type, int32_t subtype) = PerformEventAll
 
 std::span<const GlobalVariableRow> Wallpaper_VariableRows() { return kRows; }
 
-OVObjectBase* Wallpaper_ConfigHolder() { return s_configHolder; }
-OVObjectBase* Wallpaper_SubscriptionHolder() { return s_subscriptionHolder; }
-
 bool Wallpaper_BuildConfig(OVObjectBase* target, const RValue* definition)
 {
     RefArray* array = definition->arr;

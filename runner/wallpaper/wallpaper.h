@@ -38,9 +38,5 @@ void Wallpaper_SendConfig();
 void Wallpaper_SendDefinition();
 void Wallpaper_SendSubscriptions();
 
-// The holders (null while none exists), for the variables and the tests.
-OVObjectBase* Wallpaper_ConfigHolder();
-OVObjectBase* Wallpaper_SubscriptionHolder();
-
 // Drops the holders and texts (the tests' reset, a restart).
 void Wallpaper_Reset();

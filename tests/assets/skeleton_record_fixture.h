@@ -10,7 +10,7 @@
 #include "runner/assets/sprite.h"
 #include "runner/core/timing.h"
 #include "runner/skeleton/skeleton_types.h"
-#include "tests/skeleton/skeleton_fixture.h"
+#include "tools/gamedata/skeleton_fixture.h"
 
 namespace skeleton_record {
 

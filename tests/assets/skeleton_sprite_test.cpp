@@ -26,13 +26,13 @@
 #include "runner/image/png_writer.h"
 #include "runner/skeleton/skeleton_atlas.h"
 #include "runner/skeleton/skeleton_data.h"
-#include "tests/skeleton/skeleton_fixture.h"
 #include "tests/support/async_event_log.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/chunk_file.h"
 #include "tests/support/gfx_test_support.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/gamedata/skeleton_block_writer.h"
+#include "tools/gamedata/skeleton_fixture.h"
 
 namespace skeleton_sprite_test {
 

@@ -14,9 +14,9 @@
 #include "runner/core/job_manager.h"
 #include "runner/gfx/texture/image_decode_kinds.h"
 #include "runner/image/image_decode.h"
-#include "tests/image/image_test_support.h"
 #include "tests/support/capturing_console.h"
 #include "tools/gamedata/fioq_encoder.h"
+#include "tools/gamedata/image_fixtures.h"
 
 namespace {
 

@@ -829,6 +829,33 @@ TEST_F(TypeBuiltins, ReferencesAreValidWhenWhatTheyNameExists)
     }
 }
 
+// The kinds whose references are valid below their table's slot count: a
+// reference the game made comes back from its JSON text, one past the table
+// does not.
+TEST_F(TypeBuiltins, JsonTakesBackReferencesOfCountedKinds)
+{
+    const struct {
+        const char* kind;
+        qwl::Value made;
+    } cases[] = {
+        {"buffer", Call("buffer_create", {qwl::Value(16.0), qwl::Value(1.0), qwl::Value(1.0)})},
+        {"particle type", Call("part_type_create", {})},
+        {"particle system", Call("part_system_create", {})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_EQ(RValue_Kind(c.made.get()), VALUE_REF);
+        const qwl::Value text = Call("json_stringify", {c.made});
+        const std::string written = RValue_GetStringOrEmpty(text.get());
+        const qwl::Value parsed = Call("json_parse", {text});
+        ASSERT_EQ(RValue_Kind(parsed.get()), VALUE_REF) << written;
+        EXPECT_EQ(RValue_RefType(parsed.get()), RValue_RefType(c.made.get()));
+        EXPECT_EQ(RValue_RefIndex(parsed.get()), RValue_RefIndex(c.made.get()));
+        const std::string beyond = written.substr(0, written.rfind('(')) + "(999)\"";
+        EXPECT_EQ(RValue_Kind(Call("json_parse", {qwl::Value(beyond.c_str())}).get()), VALUE_UNDEFINED) << beyond;
+    }
+}
+
 // --- the cache and the collector -------------------------------------------------------
 
 // The cached methods stay alive whatever else takes one out of the roots: the

@@ -89,7 +89,13 @@ TEST(RunnerMain, TheRunsTemporaryFolderIsGoneAfterItEnds)
 TEST(RunnerMain, HeadlessRunsTheStartUpStepsInOrderAndExitsZero)
 {
     const std::string folder = MakeFolder("headless");
-    WriteFile(folder + "/game.win", gamedata::WriteGameData(PlainGame("HeadlessGame")));
+    gamedata::GameDescription game = PlainGame("HeadlessGame");
+    for (const char* name : {"o_first", "o_second"}) {
+        gamedata::ObjectDescription object;
+        object.name = name;
+        game.objects.push_back(object);
+    }
+    WriteFile(folder + "/game.win", gamedata::WriteGameData(game));
     std::ofstream(folder + "/options.ini") << "[Options]\nSleepMargin=3\n";
 
     const ChildRun run = RunRunner(folder, "prog -headless -game game.win -debugoutput debug.txt");
@@ -100,7 +106,8 @@ TEST(RunnerMain, HeadlessRunsTheStartUpStepsInOrderAndExitsZero)
                 "RunnerLoadGame: game.win\n", "RunnerLoadGame() - " + folder + "/game.win\n", "INIFile " + folder + "/options.ini Exists, loading....\n",
                 "Loaded File " + folder + "/game.win(", "Get Resolution\n", "Create Window\n", "Init Graphics\n",
                 "IO Init\n", "Process Messages\n", "Splash!\n", "Start Frame\n", "Part Create Textures\n",
-                "Debug Init Remote Interface\n", "VM Init\n", "Create Load Form\n", "Do The Work\n"}));
+                "Debug Init Remote Interface\n", "VM Init\n", "Create Load Form\n", "Do The Work\n",
+                "Preparing 3 objects:\n"}));  // the two and the internal object
     // The preparation lines reach standard output, not the debug file.
     EXPECT_TRUE(InOrder(run.output,
                         {"Do The Work\n", "Variable_Global_Init()\n", "PrepareGame()\n", "Audio_Init()\n",

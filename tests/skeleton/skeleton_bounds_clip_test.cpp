@@ -10,7 +10,7 @@
 #include "runner/skeleton/skeleton.h"
 #include "runner/skeleton/skeleton_bounds.h"
 #include "runner/skeleton/skeleton_clipper.h"
-#include "tests/skeleton/skeleton_fixture.h"
+#include "tools/gamedata/skeleton_fixture.h"
 
 namespace skeleton_bounds_clip_test {
 

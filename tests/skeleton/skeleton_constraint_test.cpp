@@ -9,7 +9,7 @@
 #include <string>
 
 #include "runner/skeleton/skeleton.h"
-#include "tests/skeleton/skeleton_fixture.h"
+#include "tools/gamedata/skeleton_fixture.h"
 
 namespace skeleton_constraint_test {
 

@@ -8,7 +8,7 @@
 #include "runner/skeleton/skeleton_atlas.h"
 #include "runner/skeleton/skeleton_data.h"
 #include "runner/skeleton/skeleton_json.h"
-#include "tests/skeleton/skeleton_fixture.h"
+#include "tools/gamedata/skeleton_fixture.h"
 
 namespace skeleton_read_test {
 

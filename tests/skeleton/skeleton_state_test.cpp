@@ -7,7 +7,7 @@
 
 #include "runner/skeleton/skeleton.h"
 #include "runner/skeleton/skeleton_animation_state.h"
-#include "tests/skeleton/skeleton_fixture.h"
+#include "tools/gamedata/skeleton_fixture.h"
 
 namespace skeleton_state_test {
 

@@ -25,16 +25,16 @@
 #include "runner/core/object/struct_building.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/script/compiled_value.h"
 #include "runner/system/dll_functions.h"
 #include "runner/system/extension_interface.h"
 #include "runner/system/extension_records.h"
 #include "runner/system/extension_runtime.h"
-#include "runner/script/compiled_value.h"
-#include "tests/image/image_test_support.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/system/extension_chunk.h"
+#include "tools/gamedata/image_fixtures.h"
 
 namespace extension_binding_test {
 

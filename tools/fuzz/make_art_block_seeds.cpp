@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/skeleton/skeleton_fixture.h"
 #include "tools/gamedata/game_description.h"
+#include "tools/gamedata/skeleton_fixture.h"
 #include "tools/gamedata/vector_block_writer.h"
 
 using namespace gamedata;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/image/image_test_support.h"
 #include "tools/gamedata/fioq_encoder.h"
+#include "tools/gamedata/image_fixtures.h"
 
 namespace {
 

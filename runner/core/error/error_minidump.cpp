@@ -64,14 +64,6 @@ bool WriteDump(int fd, const MiniDumpException* exception)
     return ok;
 }
 
-void CrashHandler(int signal, void* address)
-{
-    const MiniDumpException exception{signal, address};
-    CreateMiniDump(&exception);
-    // The handler was reset to the default action when it was entered.
-    Process_RaiseSignal(signal);
-}
-
 }  // namespace
 
 void MiniDump_SetFolder(const char* folder)
@@ -80,14 +72,6 @@ void MiniDump_SetFolder(const char* folder)
 }
 
 void MiniDump_SetFull(bool full) { s_full = full; }
-
-void MiniDump_InstallHandler()
-{
-    // backtrace loads its unwinder on first use; do that now, not in the handler.
-    void* warmUp[1];
-    Process_Backtrace(warmUp, 1);
-    Process_InstallCrashHandler(CrashHandler);
-}
 
 void MiniDump_NewUuid(char out[37])
 {

@@ -14,8 +14,6 @@ struct MiniDumpException {
 void MiniDump_SetFolder(const char* folder);
 // -fullminidump: the dump also lists the process status.
 void MiniDump_SetFull(bool full);
-// -minidump: installs the handler of SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT.
-void MiniDump_InstallHandler();
 
 // Writes a dump of the current process; exception may be null. Progress goes
 // to the debug console, the outcome to standard output.

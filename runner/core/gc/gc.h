@@ -91,7 +91,6 @@ void GC_SetNewObjectGeneration(int32_t generation);
 
 void GC_GreyObject(OVObjectBase* object, bool forced, OVObjectBase* container);
 void GC_MarkValue(const RValue* value, OVObjectBase* container);
-void GC_MarkValueNoContainer(const RValue* value);
 
 void GCGeneration_Remember(GCGeneration* generation, OVObjectBase* object);
 void GCGeneration_Forget(GCGeneration* generation, OVObjectBase* object);

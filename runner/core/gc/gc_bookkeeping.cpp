@@ -82,6 +82,8 @@ void GC_GreyObject(OVObjectBase* object, bool forced, OVObjectBase* /*container*
     g_GCGreyList[g_GCGreyCount++] = GCGreyEntry{object, forced};
 }
 
+void GC_MarkValueNoContainer(const RValue* value) { GC_MarkValue(value, nullptr); }
+
 void GC_MarkValue(const RValue* value, OVObjectBase* container)
 {
     switch (RValue_Kind(value)) {
@@ -93,8 +95,6 @@ void GC_MarkValue(const RValue* value, OVObjectBase* container)
     default: break;
     }
 }
-
-void GC_MarkValueNoContainer(const RValue* value) { GC_MarkValue(value, nullptr); }
 
 OVObjectBase* RefArray_OwnerObject(const RefArray* array) { return array->m_pOwner; }
 

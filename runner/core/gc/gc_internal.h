@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct GCDecRefList;
+struct RValue;
 
 class OVObjectBase;
 
@@ -47,6 +48,9 @@ int32_t GCThread_RequestCount();
 // Microseconds the thread was busy with its last hand-over; 0 after a
 // collection that freed nothing.
 int64_t GCThread_CollectionTime();
+
+// GC_MarkValue for a value no object holds.
+void GC_MarkValueNoContainer(const RValue* value);
 
 // Greys, as forced roots, the objects of the statics noted by GC_AddStaticRoot.
 void GC_GreyStaticRoots();

@@ -38,7 +38,6 @@ void Object_SetDefaultHooks(OVObjectBase* object);
 // The hook of each kind an object uses: its own, else the nearest prototype's; null when none.
 ObjectGetHook Object_NearestGetHook(const OVObjectBase* object);
 ObjectDefineHook Object_NearestDefineHook(const OVObjectBase* object);
-ObjectDeleteHook Object_NearestDeleteHook(const OVObjectBase* object);
 
 // --- lookups and writes ------------------------------------------------------------
 

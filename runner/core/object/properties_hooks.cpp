@@ -71,13 +71,6 @@ ObjectDefineHook Object_NearestDefineHook(const OVObjectBase* object)
     return nullptr;
 }
 
-ObjectDeleteHook Object_NearestDeleteHook(const OVObjectBase* object)
-{
-    for (; object != nullptr; object = object->m_pPrototype)
-        if (object->m_deleteHook != nullptr) return object->m_deleteHook;
-    return nullptr;
-}
-
 void Object_DefaultGetHook(OVObjectBase* object, RValue* out, const char* name)
 {
     RValue_InitUnset(out);

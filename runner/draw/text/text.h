@@ -4,6 +4,7 @@
 // character of the buffer was overwritten with 0. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -16,6 +16,7 @@
 #include "runner/gfx/shader/shader_texture_args.h"
 #include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_pages.h"
+#include "runner/lang/ref_validity_hooks.h"
 
 namespace {
 
@@ -121,6 +122,10 @@ bool VertexBuffers_HookSource(int32_t index, BufferVertexSource* source)
 }  // namespace
 
 int32_t VertexBuffer_Count() { return g_VertexBufferCount; }
+
+// References of this kind are valid below the table's slot count (is_ref_valid, handle_parse).
+[[maybe_unused]] static const bool s_vertexBufferRefsHooked =
+    (g_RefValidityHooks.count[REF_COUNT_VERTEX_BUFFER] = VertexBuffer_Count, true);
 
 VertexBufferRecord* VertexBuffer_Get(int32_t index)
 {

@@ -6,6 +6,7 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/shader/builtin_shaders.h"
+#include "runner/lang/ref_validity_hooks.h"
 
 namespace {
 
@@ -149,6 +150,10 @@ bool VertexFormat_Delete(uint32_t id)
 }
 
 int32_t VertexFormat_Count() { return s_registry.count; }
+
+// References of this kind are valid below the table's slot count (is_ref_valid, handle_parse).
+[[maybe_unused]] static const bool s_vertexFormatRefsHooked =
+    (g_RefValidityHooks.count[REF_COUNT_VERTEX_FORMAT] = VertexFormat_Count, true);
 
 void VertexFormat_FreeAll()
 {

@@ -99,7 +99,6 @@ const FX_Info* FX_LookupInfo(const char* name)
     return found != s_infos.end() ? found->second.get() : nullptr;
 }
 
-int32_t FX_InfoCount() { return static_cast<int32_t>(s_infos.size()); }
 
 // Held through its static, a root of every collection (also one before the
 // permanent roots exist); the collector takes a dropped one.

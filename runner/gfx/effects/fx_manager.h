@@ -21,7 +21,6 @@ bool FEDS_Load(const ChunkView& chunk);
 FX_Info* FX_FindInfo(const char* name);
 // The stored description, null when none is stored under the name.
 const FX_Info* FX_LookupInfo(const char* name);
-int32_t FX_InfoCount();
 
 // The other under which script effects' constructors run: a hidden instance
 // the rooms make at game start (runner/room/room_effects.cpp). The manager

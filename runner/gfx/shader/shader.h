@@ -76,9 +76,6 @@ extern ShaderRecord* g_CurrentShader;
 extern bool g_ShaderChanged;
 void Shader_SetPending(ShaderRecord* record);
 void Shader_Apply();
-// The stage the batch's texture goes to: the current shader's base-texture
-// sampler, 0 without a shader, -1 for a shader that samples none.
-int32_t Shader_BaseTextureStage();
 // The device sets it to 0 when it first exists.
 void Shader_SetBaseTextureStage(int32_t stage);
 

@@ -20,6 +20,8 @@ bool g_ShaderChanged = false;
 
 namespace {
 
+// The stage the batch's texture goes to: the current shader's base-texture
+// sampler, 0 without a shader, -1 for a shader that samples none.
 int32_t s_baseTextureStage = 0;
 // Clears draw with the built-in programs whatever shader is current.
 bool s_shaderSuspended = false;
@@ -104,8 +106,6 @@ void Shader_Apply()
     s_baseTextureStage = g_CurrentShader->baseTextureSlot;
     ShaderSelect_FillBuiltins();
 }
-
-int32_t Shader_BaseTextureStage() { return s_baseTextureStage; }
 
 bool Shader_SetUniformFloatValues(int32_t uniform, int32_t count, float a, float b, float c, float d)
 {

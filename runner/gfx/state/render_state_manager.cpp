@@ -27,10 +27,6 @@ bool SamplerInRange(int32_t stage, int32_t kind)
 }  // namespace
 
 uint32_t RenderState_Default(int32_t id) { return RenderStateInRange(id) ? kRenderDefaults[id] : 0; }
-uint32_t SamplerState_Default(int32_t kind)
-{
-    return kind >= 0 && kind < SAMPLER_STATE_KINDS ? kSamplerDefaults[kind] : 0;
-}
 bool RenderState_IsFloat(int32_t id) { return id == RS_FOGSTART || id == RS_FOGEND; }
 bool SamplerState_IsFloat(int32_t kind) { return kind == SS_MINMIP || kind == SS_MAXMIP || kind == SS_MIPBIAS; }
 uint32_t RenderState_FloatBits(float value) { return std::bit_cast<uint32_t>(value); }

@@ -80,9 +80,8 @@ private:
 
 extern RenderStateManager g_RenderStateManager;
 
-// The default of each render state and sampler kind.
+// The default of each render state.
 uint32_t RenderState_Default(int32_t id);
-uint32_t SamplerState_Default(int32_t kind);
 // Float-valued states hold float bits: fog start and end; lowest and highest
 // mip and the mip bias.
 bool RenderState_IsFloat(int32_t id);

@@ -25,9 +25,6 @@ bool AstcData_Read(const uint8_t* data, uint32_t size, int32_t* width, int32_t* 
 // The kind of encoded data by its first bytes; 0 for none known.
 uint32_t ImageData_Kind(const void* data, uint32_t size);
 
-// Raised whenever the device's objects are all let go, so resources made
-// for an earlier device are known to be stale.
-uint32_t Textures_DeviceGeneration();
 
 // Links a new texture at the head of the list of all textures.
 void Textures_Link(Texture* texture);

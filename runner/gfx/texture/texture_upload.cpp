@@ -20,6 +20,8 @@
 
 namespace {
 
+// Raised whenever the device's objects are all let go, so resources made for
+// an earlier device are known to be stale.
 uint32_t s_deviceGeneration = 1;
 
 // Where an upload's pixels come from, and how to let them go.
@@ -153,8 +155,6 @@ bool TextureUpload_WriteLevels(TextureHandle handle, const UploadSource& source,
 }
 
 }  // namespace
-
-uint32_t Textures_DeviceGeneration() { return s_deviceGeneration; }
 
 void Textures_ReleaseAllDeviceObjects()
 {

@@ -1,19 +1,10 @@
 #include "runner/room/layer/layer_element_builtins.h"
 
-#include "runner/core/error/error.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer/layer_remove.h"
 #include "runner/room/layer/layer_runtime.h"
 #include "runner/room/room.h"
 #include "runner/script/argument_getters.h"
-#include "runner/script/builtin_table.h"
-
-bool LayerBuiltin_CheckArgCount(int32_t argc, int32_t expected)
-{
-    if (argc == expected) return true;
-    Error_Show("%s() - wrong number of arguments", g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "");
-    return false;
-}
 
 CLayerElementBase* LayerBuiltin_FindElement(CRoom* room, const RValue* args, int32_t index, int32_t kind,
                                             bool needLayer)

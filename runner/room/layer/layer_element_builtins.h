@@ -12,9 +12,6 @@ class CRoom;
 class CLayer;
 struct CLayerElementBase;
 
-// False, after the runtime error "<name>() - wrong number of arguments" (the
-// running built-in's name), when argc is not expected.
-bool LayerBuiltin_CheckArgCount(int32_t argc, int32_t expected);
 // The element an argument names in the room when it is of the kind; null
 // when missing or of another kind (the lookup still refreshes the room's
 // last-hit element). With needLayer, an element on no layer counts as missing.

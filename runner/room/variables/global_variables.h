@@ -65,4 +65,3 @@ void GlobalVariables_ResetRunValues();
 // The working directory: the game file's folder, set once when the game file
 // is loaded (empty for a bare file name). Read with a trailing separator.
 void WorkingDirectory_SetFromGameFile(const char* gameFilePath);
-const char* WorkingDirectory_Get();

@@ -179,5 +179,3 @@ void WorkingDirectory_SetFromGameFile(const char* gameFilePath)
     g_DebugConsole->Output("####!!!!$$$$$$ pwd - %s\n", s_workingDirectory.c_str());
     g_DebugConsole->Output("%s\n", rule.c_str());
 }
-
-const char* WorkingDirectory_Get() { return s_workingDirectory.c_str(); }

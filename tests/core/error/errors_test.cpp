@@ -30,6 +30,7 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/script_ref.h"
 #include "runner/core/run_flags.h"
+#include "runner/shell/crash_handler.h"
 #include "tests/support/runner_fixture.h"
 
 namespace errors_test {
@@ -503,6 +504,7 @@ std::vector<std::string> DumpFiles(const std::string& folder)
     return names;
 }
 
+// The shell's handler (-minidump) writes the dump and ends the process.
 TEST(ErrorPathDeathTest, CrashSignalWritesADumpNamedByANewUuid)
 {
     char folderTemplate[] = "/tmp/corvellan_dump_XXXXXX";
@@ -512,10 +514,10 @@ TEST(ErrorPathDeathTest, CrashSignalWritesADumpNamedByANewUuid)
     EXPECT_EXIT(
         {
             MiniDump_SetFolder(folder.c_str());
-            MiniDump_InstallHandler();
+            Runner_InstallCrashHandlers();
             std::raise(SIGABRT);
         },
-        testing::KilledBySignal(SIGABRT), "");
+        testing::ExitedWithCode(1), "");
 
     const std::vector<std::string> names = DumpFiles(folder);
     ASSERT_EQ(names.size(), 1u);

@@ -36,9 +36,9 @@
 #include "runner/skeleton/skeleton_types.h"
 #include "tests/draw/shape/shape_test_support.h"
 #include "tests/gfx/shader/shader_test_support.h"
-#include "tests/skeleton/skeleton_fixture.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/golden_image.h"
+#include "tools/gamedata/skeleton_fixture.h"
 
 namespace skeleton_draw_test {
 

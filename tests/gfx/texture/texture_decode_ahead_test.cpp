@@ -9,7 +9,7 @@
 #include "runner/gfx/texture/texture_decode_ahead.h"
 #include "runner/image/image_decode.h"
 #include "tests/gfx/texture/texture_test_support.h"
-#include "tests/image/image_test_support.h"
+#include "tools/gamedata/image_fixtures.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "runner/core/error/error.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer/layer_element_builtins.h"
@@ -80,15 +79,6 @@ TEST_F(LayerElementConventions, AnElementMadeInAnotherRoomWaitsForItsStart)
     auto* here = LayerPool_TakeElement(LAYER_ELEMENT_SPRITE);
     LayerBuiltin_AddElement(m_room.get(), m_first, here);
     EXPECT_TRUE(here->runtimeData);
-}
-
-TEST_F(LayerElementConventions, AWrongArgumentCountIsAnError)
-{
-    ErrorSuppressScope suppress;
-    EXPECT_TRUE(LayerBuiltin_CheckArgCount(2, 2));
-    EXPECT_FALSE(suppress.Failed());
-    EXPECT_FALSE(LayerBuiltin_CheckArgCount(3, 2));
-    EXPECT_TRUE(suppress.Failed());
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// Small encoded images made in memory for the decoder tests, through the
-// same libraries the runner decodes with.
+// Small encoded images made in memory for the decoder tests and the fuzz
+// seeds, through the same libraries the runner decodes with.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gif_lib.h>
 #include <jpeglib.h>

@@ -1,9 +1,9 @@
-// A hand-made two-bone skeleton and its atlas, shared by the runtime's tests.
-// The root stands at (10, 20); "arm" is 5 along it, turned 90 degrees, and
-// holds the 4 x 2 region "hand" 10 along its own x. "swing" turns the arm
-// back by 90 degrees over one second and fires "hit" at 0.5 s; "raise"
-// holds it turned 90 degrees further. The root holds an L-shaped bounding
-// box and a triangle that clips.
+// A hand-made two-bone skeleton and its atlas, shared by the runtime's tests
+// and the fuzz seeds. The root stands at (10, 20); "arm" is 5 along it,
+// turned 90 degrees, and holds the 4 x 2 region "hand" 10 along its own x.
+// "swing" turns the arm back by 90 degrees over one second and fires "hit" at
+// 0.5 s; "raise" holds it turned 90 degrees further. The root holds an
+// L-shaped bounding box and a triangle that clips.
 #pragma once
 
 #include <memory>
