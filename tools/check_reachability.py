@@ -223,6 +223,15 @@ def source_files(archive, wanted):
     return places
 
 
+def build_is_unity(build):
+    """Whether the build compiles its sources in unity batches."""
+    try:
+        with open(os.path.join(build, 'CMakeCache.txt'), errors='replace') as f:
+            return any(re.match(r'CORVELLAN_UNITY:\w+=(ON|TRUE|1|YES)\s*$', line, re.I) for line in f)
+    except OSError:
+        return False
+
+
 def read_kept(path):
     """The kept list: {function: (line number, reason)}."""
     kept, problems = {}, []
@@ -328,11 +337,18 @@ def main():
                 print('  %s%s  (%s)' % ('' if demangled in kept else 'NOT KEPT: ', demangled, where))
         new += [(folder, r) for r in fresh]
     unreached_names = {d for rows in by_folder.values() for d, _ in rows}
+    # A unity batch keeps more than its sources would alone (what the globals
+    # of one source name stays with the whole batch's object), so a routine
+    # the list rightly holds can be kept there. Only a build of one object a
+    # source tells whether a listed routine is reached now.
+    unity = build_is_unity(build)
+    notes = []
     for name, (number, _) in sorted(kept.items(), key=lambda k: k[1][0]):
         if name in unreached_names:
             continue
         if name in functions:
-            problems.append('%s:%d: %s is reached now: take it off the list' % (options.kept, number, name))
+            line = '%s:%d: %s is reached now: take it off the list' % (options.kept, number, name)
+            (notes if unity else problems).append(line)
         else:
             problems.append('%s:%d: %s no longer exists (or is one the check leaves out): take it off the list'
                             % (options.kept, number, name))
@@ -340,6 +356,10 @@ def main():
         problems.append('%s: %s is reached by no shipped program: wire it where it runs, delete it, move a '
                         'test helper into tests/, or name it in %s with the reason' %
                         (os.path.normpath(os.path.join(folder, where)), demangled, options.kept or 'the kept list'))
+    if notes:
+        print('Reachability: %d listed functions are kept by this unity build; a build of one object a source '
+              'says whether they are reached now:' % len(notes))
+        print('\n'.join('  ' + note for note in notes))
     if problems:
         sys.stderr.write('\n'.join(problems) + '\n')
         print('Reachability: %d problems' % len(problems))
