@@ -213,6 +213,11 @@ int32_t GifWriter_AddFrame(int32_t id, const uint32_t* image, int32_t imageWidth
         for (size_t i = 0; i < count; ++i)
             if (covered[i] != 0)
                 raster[i] = Gif_FixedPaletteIndex(pixels[i] & 0xFFu, pixels[i] >> 8 & 0xFFu, pixels[i] >> 16 & 0xFFu);
+        // Every frame carries its colours: the library's writer drops, without
+        // freeing it, its copy of a frame's map when the next frame has none.
+        GifColorType palette[256];
+        Gif_FixedPalette(palette);
+        colours = GifMakeMapObject(256, palette);
     }
     SavedImage* frame = GifMakeSavedImage(writer->file, nullptr);
     if (frame == nullptr) {

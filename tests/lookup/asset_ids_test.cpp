@@ -13,7 +13,9 @@
 #include "runner/core/array/array_thing.h"
 #include "runner/core/value/value.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/gfx/shader/shader.h"
 #include "runner/room/room_table.h"
+#include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
@@ -52,10 +54,12 @@ gamedata::GameDescription HoledGame()
 class AssetIds : public test_support::RunnerTest {
 protected:
     void SetUp() override { ASSERT_TRUE(test_support::LoadWriterGame(HoledGame())); }
+    // The shaders' and objects' names point into the game data: they go first.
     void TearDown() override
     {
         Room_FreeAll();
-        GameData_Release();
+        Shader_FreeAll();
+        test_support::ReleaseGame();
     }
 
     // The indexes of the references asset_get_ids gives for the kind, each checked to carry it.
