@@ -18,7 +18,7 @@ preprocessor's output, a header's own includes followed; so a standard name
 includes brings it. Only the suspects are compiled on their own (syntax only)
 with the flags of their batch.
 
-Usage: check_includes.py --root SOURCE_DIR --build BUILD_DIR [--jobs N] [--list]
+Usage: check_includes.py --root SOURCE_DIR --build BUILD_DIR [--jobs N] [--list] [--no-headers]
 """
 import argparse
 import bisect
@@ -485,6 +485,8 @@ def main():
     parser.add_argument('--build', required=True)
     parser.add_argument('--jobs', type=int, default=os.cpu_count() or 1)
     parser.add_argument('--list', action='store_true', help='name the suspects and compile nothing')
+    parser.add_argument('--no-headers', action='store_true',
+                        help='compile only the suspect sources, not every header on its own')
     options = parser.parse_args()
     root = os.path.realpath(options.root)
     build = os.path.realpath(options.build)
@@ -509,7 +511,8 @@ def main():
         for source, reasons in suspects(sources, system, batch):
             work.append((commands[path], source, reasons))
 
-    headers = header_entries(root, project_headers(root, build), sources, entries, unity)
+    headers = [] if options.no_headers else header_entries(root, project_headers(root, build), sources, entries,
+                                                           unity)
     if options.list:
         for _, source, reasons in work:
             print('%s: %s' % (os.path.relpath(source, root), ' '.join(reasons[:8])))
@@ -541,10 +544,13 @@ def main():
                     sys.stderr.write('%s does not compile on its own: an include it needs comes from '
                                      'a neighbour in its unity batch\n' % os.path.relpath(source, root))
     unplaced = [h for h, e in headers if e is None]
-    print('Includes: compiled %d headers on their own, %d failed%s' %
-          (len(headers) - len(unplaced), failed[True],
-           '; %d headers no target compiles beside: %s' % (
-               len(unplaced), ' '.join(os.path.relpath(h, root) for h in unplaced)) if unplaced else ''))
+    if options.no_headers:
+        print('Includes: the headers were not compiled on their own (--no-headers)')
+    else:
+        print('Includes: compiled %d headers on their own, %d failed%s' %
+              (len(headers) - len(unplaced), failed[True],
+               '; %d headers no target compiles beside: %s' % (
+                   len(unplaced), ' '.join(os.path.relpath(h, root) for h in unplaced)) if unplaced else ''))
     print('Includes: compiled %d of the unity batches\' sources on their own, %d failed' % (len(work), failed[False]))
     return 1 if failed[True] or failed[False] else 0
 

@@ -11,7 +11,9 @@
 # (batches of 64 and 32 sources), which keeps a cold build short on small
 # machines; every header, and the sources a batch could hide a missing
 # include from, are then compiled on their own (tools/check_includes.py), so
-# the plain build (CORVELLAN_UNITY off) compiles too.
+# the plain build (CORVELLAN_UNITY off) compiles too. The headers alone cost
+# about as much as a quarter of the build, so on fewer than four cores they
+# go with the sanitizer stages and only the suspect sources are compiled.
 #
 # The sanitizer stages compile the runner and the game a second time and run
 # the tests slowly; they run where the machine has four cores or more, so
@@ -43,7 +45,9 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLAN_UNITY=ON >/dev/null
 cmake --build build -j "$jobs"
 # The batches hide a missing include; the build without them would fail.
-python3 tools/check_includes.py --root . --build build --jobs "$jobs"
+headers_alone=()
+[ "$sanitize" = yes ] || headers_alone=(--no-headers)
+python3 tools/check_includes.py --root . --build build --jobs "$jobs" "${headers_alone[@]}"
 ctest --test-dir build -j "$jobs" --output-on-failure
 
 if [ "$sanitize" = no ]; then
