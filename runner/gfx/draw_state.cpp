@@ -64,8 +64,9 @@ void GR_Draw_PrepareForGame() { g_DrawState.colour = g_DrawState.defaultColour; 
 
 void GR_Draw_ResetColourAndAlpha()
 {
+    // The default keeps its own top byte, as it did when the options set it.
     g_DrawState.alpha = 255;
-    g_DrawState.colour = Colour_MakeARGB(g_DrawState.defaultColour, 255);
+    g_DrawState.colour = g_DrawState.defaultColour;
 }
 
 void GR_Draw_SetCirclePrecision(int32_t sides)

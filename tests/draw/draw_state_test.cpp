@@ -174,6 +174,13 @@ TEST_F(DrawBuiltinsTest, GamePreparationAndGameEndResetColourAndAlpha)
     EXPECT_EQ(g_DrawState.colour, 0xFF00FF00u);
     EXPECT_EQ(g_DrawState.alpha, 255u);
     EXPECT_EQ(GR_Text_GetHalign(), 0);
+
+    // A default whose top byte is not opaque comes back whole at game end, as at start.
+    Draw_SetDefaultColour(0x8000FF00u);
+    GR_Draw_SetColour(0x0000FF);
+    GR_Text_ResetState();
+    EXPECT_EQ(g_DrawState.colour, 0x8000FF00u);
+    EXPECT_EQ(g_DrawState.alpha, 255u);
 }
 
 TEST_F(DrawBuiltinsTest, WrongArgumentKindsReportTheGettersMessages)
