@@ -67,9 +67,9 @@ void SurfaceRead_Pixel(RValue& result, RValue* args)
     uint8_t* pixel =
         GR_Surface_ReadPixels(GR_Surface_GetTexture(surface), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2), 1, 1);
     if (pixel == nullptr) return;
-    Surface_PixelToValue(&result, pixel, static_cast<int32_t>(format));
+    const int32_t read = Surface_PixelToValue(&result, pixel, static_cast<int32_t>(format));
     delete[] pixel;
-    if (RValue_Kind(&result) == VALUE_REAL && result.real == -1.0)
+    if (read == -1)
         Error_Show("F_SurfaceGetPixelExt trying to get pixel from surface with unsupported format %s",
                    GR_Surface_FormatName(format));
 }
