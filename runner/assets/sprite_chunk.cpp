@@ -260,8 +260,10 @@ bool CSprite::LoadFromChunk(const ChunkView& file, uint32_t recordOffset)
             return false;
         }
         hasSequence = true;
-        // The record starts after a word at the offset.
-        if (g_SpriteHooks.readSequence != nullptr) sequence = g_SpriteHooks.readSequence(file, sequenceOffset + 4);
+        // The record starts after a word at the offset; its origin becomes the
+        // sprite's (the culling radius above keeps the record's own).
+        if (g_SpriteHooks.readSequence != nullptr)
+            sequence = g_SpriteHooks.readSequence(file, sequenceOffset + 4, &xOrigin, &yOrigin);
     }
     if (nineSliceOffset != 0) {
         uint32_t words[10];
@@ -277,9 +279,8 @@ bool CSprite::LoadFromChunk(const ChunkView& file, uint32_t recordOffset)
         data->right = static_cast<int32_t>(words[2]);
         data->bottom = static_cast<int32_t>(words[3]);
         data->enabled = words[4] != 0;
-        int32_t modes[5];
-        for (int32_t i = 0; i < 5; ++i) modes[i] = static_cast<int32_t>(words[5 + i]);
-        NineSlice_SetTileModes(data->tilemode, modes);
+        // The file's modes are kept as they are: drawing takes an unknown one as "once".
+        for (int32_t i = 0; i < 5; ++i) data->tilemode[i] = static_cast<int32_t>(words[5 + i]);
         SetNineSlice(data);
     }
     return true;

@@ -63,8 +63,8 @@ void Sprite_FillEmptySlot(int32_t id);
 struct SpriteHooks {
     void (*instancesBBoxDirty)(int32_t sprite) = nullptr;
     // A new sequence read from the record at the file offset, kept alive
-    // until released; null when none could be made.
-    OVObjectBase* (*readSequence)(const ChunkView& file, uint32_t record) = nullptr;
+    // until released, with its origin; null when none could be made.
+    OVObjectBase* (*readSequence)(const ChunkView& file, uint32_t record, int32_t* xOrigin, int32_t* yOrigin) = nullptr;
     void (*releaseSequence)(OVObjectBase* sequence) = nullptr;
 };
 extern SpriteHooks g_SpriteHooks;

@@ -387,11 +387,13 @@ void ResolveSequence(CSequence* sequence)
 
 // The sequence a sprite record carries: not in the table, rooted while the
 // sprite holds it.
-OVObjectBase* ReadSpriteSequence(const ChunkView& file, uint32_t record)
+OVObjectBase* ReadSpriteSequence(const ChunkView& file, uint32_t record, int32_t* xOrigin, int32_t* yOrigin)
 {
     auto* sequence = new CSequence();
     GC_AddRoot(sequence);
     sequence->LoadFromChunk(file, record);
+    *xOrigin = static_cast<int32_t>(sequence->m_xOrigin);
+    *yOrigin = static_cast<int32_t>(sequence->m_yOrigin);
     return sequence;
 }
 

@@ -2,14 +2,17 @@
 // records whose offsets or counts do not fit the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "runner/assets/sprite.h"
 #include "runner/assets/vector_sprite.h"
+#include "runner/core/console.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/gfx/texture/texture_page_entry.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/chunk_file.h"
 #include "tests/support/runner_fixture.h"
 #include "tools/gamedata/game_description.h"
@@ -121,10 +124,15 @@ TEST_F(SpriteChunk, NineSliceBordersAreReadWithTheirSwitch)
     const uint32_t slot = file.Slots(1)[0];
     const uint32_t entry = file.Entry(1);
     const uint32_t slices = file.Here();
-    for (const uint32_t word : {6u, 5u, 4u, 3u, 1u, 0u, 0u, 0u, 0u, 0u}) file.Word(word);  // borders, on, modes
+    for (const uint32_t word : {6u, 5u, 4u, 3u, 1u, 1u, 2u, 0u, 4u, 7u}) file.Word(word);  // borders, on, modes
     file.Patch(slot, file.Header("spr_sliced"));
     for (const uint32_t word : {0xFFFFFFFFu, 3u, 0u, 0x41200000u, 1u, 0u, slices, 1u, entry, 0u}) file.Word(word);
-    ASSERT_TRUE(file.Load());
+    test_support::CapturingConsole console;
+    tagIConsole* const saved = g_DebugConsole;
+    g_DebugConsole = &console;
+    const bool loaded = file.Load();
+    g_DebugConsole = saved;
+    ASSERT_TRUE(loaded);
     const CSprite* sprite = Sprite_Get(0);
     ASSERT_NE(sprite->nineSlice, nullptr);
     EXPECT_TRUE(sprite->NineSliceOn());
@@ -132,6 +140,10 @@ TEST_F(SpriteChunk, NineSliceBordersAreReadWithTheirSwitch)
     EXPECT_EQ(sprite->nineSlice->top, 5);
     EXPECT_EQ(sprite->nineSlice->right, 4);
     EXPECT_EQ(sprite->nineSlice->bottom, 3);
+    // The modes are the file's, an unknown one included, without a line about it.
+    const int32_t modes[5] = {1, 2, 0, 4, 7};
+    EXPECT_TRUE(std::equal(modes, modes + 5, sprite->nineSlice->tilemode));
+    EXPECT_EQ(console.text.find("Invalid mode"), std::string::npos);
 }
 
 TEST_F(SpriteChunk, RecordsThatDoNotFitTheFileFailTheLoad)

@@ -470,9 +470,13 @@ TEST_F(SequenceChunk, AGameFileCarriesSequencesTimelinesAndSpriteSequences)
     sprite.width = 2;
     sprite.height = 2;
     sprite.frames = {{"", std::vector<uint32_t>(4, 0xFFFFFFFFu)}};
+    sprite.xOrigin = 1;
+    sprite.yOrigin = 1;
     SequenceDescription own;
     own.name = "spr_seq";
     own.length = 8.0f;
+    own.xOrigin = 5;
+    own.yOrigin = -3;
     own.tracks = {Track("GMSpriteFramesTrack", "frames", {Keyframe(0, {{0, F{0u}}})})};
     sprite.sequence = own;
     game.sprites = {sprite};
@@ -485,6 +489,9 @@ TEST_F(SequenceChunk, AGameFileCarriesSequencesTimelinesAndSpriteSequences)
     const CSprite* withSequence = Sprite_Get(0);
     ASSERT_NE(withSequence, nullptr);
     EXPECT_TRUE(withSequence->hasSequence);
+    // The sequence's origin is the sprite's.
+    EXPECT_EQ(withSequence->xOrigin, 5);
+    EXPECT_EQ(withSequence->yOrigin, -3);
     auto* spriteSequence = dynamic_cast<CSequence*>(withSequence->sequence);
     ASSERT_NE(spriteSequence, nullptr);
     EXPECT_STREQ(spriteSequence->m_pName, "spr_seq");
