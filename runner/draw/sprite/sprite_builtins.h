@@ -23,5 +23,7 @@ SpriteBuiltin F_SpriteExists, F_SpriteGetName, F_SpriteGetNumber, F_SpriteGetWid
 // The sprite an argument names; an id out of range or an empty slot reports
 // the reference error (naming the running built-in) and gives null.
 CSprite* SpriteBuiltins_Argument(const RValue* args, int32_t index);
+// The same, also giving the id read (for the handlers' own lines about it).
+CSprite* SpriteBuiltins_Argument(const RValue* args, int32_t index, int32_t* id);
 // Sets the result to a sprite reference of the id.
 void SpriteBuiltins_SetRef(RValue& result, int32_t id);

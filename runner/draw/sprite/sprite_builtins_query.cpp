@@ -52,14 +52,21 @@ void SpriteRealArray(RValue& result, const double* reals, int32_t count)
 
 }  // namespace
 
-CSprite* SpriteBuiltins_Argument(const RValue* args, int32_t index)
+CSprite* SpriteBuiltins_Argument(const RValue* args, int32_t index, int32_t* id)
 {
-    const int32_t id = Arg_GetRefInRange(args, index, REFTYPE_SPRITE, Sprite_Count(), nullptr, true);
-    CSprite* sprite = Sprite_Get(id);
+    *id = Arg_GetRefInRange(args, index, REFTYPE_SPRITE, Sprite_Count(), nullptr, true);
+    CSprite* sprite = Sprite_Get(*id);
     if (sprite == nullptr)
         Error_Show("%s argument %d invalid reference to (%s) - requested %d max is %d",
-                   Builtin_CurrentName(g_pCurrentBuiltin), index + 1, RefType_Name(REFTYPE_SPRITE), id, Sprite_Count());
+                   Builtin_CurrentName(g_pCurrentBuiltin), index + 1, RefType_Name(REFTYPE_SPRITE), *id,
+                   Sprite_Count());
     return sprite;
+}
+
+CSprite* SpriteBuiltins_Argument(const RValue* args, int32_t index)
+{
+    int32_t id = -1;
+    return SpriteBuiltins_Argument(args, index, &id);
 }
 
 void SpriteBuiltins_SetRef(RValue& result, int32_t id)
@@ -168,8 +175,8 @@ void F_SpriteSetBBox(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_SpriteSetSpeed(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = Arg_GetRefInRange(args, 0, REFTYPE_SPRITE, Sprite_Count(), nullptr, true);
-    CSprite* sprite = Sprite_Get(id);
+    int32_t id = -1;
+    CSprite* sprite = SpriteBuiltins_Argument(args, 0, &id);
     if (sprite == nullptr) {
         g_DebugConsole->Output("Sprite id %d not found\n", id);
         return;
@@ -183,8 +190,8 @@ void F_SpriteSetSpeed(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 void F_SpriteGetSpeedType(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RValue_AssignReal(&result, -1.0);
-    const int32_t id = Arg_GetRefInRange(args, 0, REFTYPE_SPRITE, Sprite_Count(), nullptr, true);
-    const CSprite* sprite = Sprite_Get(id);
+    int32_t id = -1;
+    const CSprite* sprite = SpriteBuiltins_Argument(args, 0, &id);
     if (sprite == nullptr) {
         g_DebugConsole->Output("Sprite id %d not found\n", id);
         return;
@@ -198,8 +205,8 @@ void F_SpriteGetSpeedType(RValue& result, CInstance*, CInstance*, int32_t, RValu
 void F_SpriteGetSpeed(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RValue_AssignReal(&result, -1.0);
-    const int32_t id = Arg_GetRefInRange(args, 0, REFTYPE_SPRITE, Sprite_Count(), nullptr, true);
-    const CSprite* sprite = Sprite_Get(id);
+    int32_t id = -1;
+    const CSprite* sprite = SpriteBuiltins_Argument(args, 0, &id);
     if (sprite == nullptr) {
         g_DebugConsole->Output("Sprite id %d not found\n", id);
         return;
@@ -212,7 +219,7 @@ void F_SpriteGetSpeed(RValue& result, CInstance*, CInstance*, int32_t, RValue* a
 
 void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
 {
-    const CSprite* sprite = Sprite_Get(Arg_GetRefInRange(args, 0, REFTYPE_SPRITE, Sprite_Count(), nullptr, true));
+    const CSprite* sprite = SpriteBuiltins_Argument(args, 0);
     auto frame = static_cast<int32_t>(std::trunc(Arg_GetFloat(args, 1)));
     if (frame < 0 && Instance_IsInstance(self))
         frame = static_cast<int32_t>(std::floor(reinterpret_cast<CInstance*>(self)->i_imageindex));
@@ -244,7 +251,7 @@ void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance*, int32_t, RValue
 
 void F_SpriteGetTexture(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CSprite* sprite = Sprite_Get(Arg_GetRefInRange(args, 0, REFTYPE_SPRITE, Sprite_Count(), nullptr, true));
+    CSprite* sprite = SpriteBuiltins_Argument(args, 0);
     if (sprite == nullptr) {
         Error_Show("Trying to get texture from non-existing sprite.");
         return;

@@ -96,8 +96,8 @@ void SpriteResidencyBuiltin(RValue& result, RValue* args, bool prefetch)
 {
     RValue_AssignReal(&result, -1.0);
     const char* name = prefetch ? "sprite_prefetch" : "sprite_flush";
-    const int32_t id = Arg_GetRefInRange(args, 0, REFTYPE_SPRITE, Sprite_Count(), nullptr, true);
-    const CSprite* sprite = Sprite_Get(id);
+    int32_t id = -1;
+    const CSprite* sprite = SpriteBuiltins_Argument(args, 0, &id);
     if (sprite == nullptr) {
         g_DebugConsole->Output("%s: Sprite id %d not found\n", name, id);
         return;
@@ -156,8 +156,8 @@ void F_SpriteGetNineSlice(RValue& result, CInstance*, CInstance*, int32_t argc, 
         Error_Show("Invalid number of arguments to sprite_get_nineslice() - should be 1 argument");
         return;
     }
-    const int32_t id = Arg_GetRefInRange(args, 0, REFTYPE_SPRITE, Sprite_Count(), nullptr, true);
-    CSprite* sprite = Sprite_Get(id);
+    int32_t id = -1;
+    CSprite* sprite = SpriteBuiltins_Argument(args, 0, &id);
     if (sprite == nullptr) {
         g_DebugConsole->Output("Sprite id %d not found\n", id);
         return;
@@ -173,8 +173,8 @@ void F_SpriteSetNineSlice(RValue& result, CInstance*, CInstance*, int32_t argc, 
         Error_Show("Invalid number of arguments passed to sprite_set_nineslice() - should be 2 arguments");
         return;
     }
-    const int32_t id = Arg_GetRefInRange(args, 0, REFTYPE_SPRITE, Sprite_Count(), nullptr, true);
-    CSprite* sprite = Sprite_Get(id);
+    int32_t id = -1;
+    CSprite* sprite = SpriteBuiltins_Argument(args, 0, &id);
     if (sprite == nullptr) {
         g_DebugConsole->Output("Sprite id %d not found\n", id);
         return;

@@ -555,9 +555,17 @@ TEST_F(SpriteRuntime, BoxSettingsQueriesAndTextureHandles)
     // A missing sprite: silent for sprite_exists, an error elsewhere.
     EXPECT_EQ(Num("sprite_exists", {-5}), 0);
     EXPECT_EQ(Num("sprite_get_width", {-5}), -1);
-    Outcome height = Call("sprite_get_height", {-5});
-    EXPECT_EQ(height.error, "sprite_get_height argument 1 invalid reference to (sprite) - requested -5 max is " +
-                                std::to_string(Sprite_Count()));
+    // Handlers that read a checked reference report it before their own lines.
+    const std::pair<const char*, std::vector<Arg>> checked[] = {
+        {"sprite_get_height", {-5}},      {"sprite_get_speed", {-5}},      {"sprite_get_speed_type", {-5}},
+        {"sprite_set_speed", {-5, 1, 0}}, {"sprite_get_nineslice", {-5}},  {"sprite_set_nineslice", {-5, -1}},
+        {"sprite_get_uvs", {-5, 0}},      {"sprite_get_texture", {-5, 0}}, {"sprite_flush", {-5}},
+        {"sprite_prefetch", {-5}},
+    };
+    for (const auto& [name, args] : checked)
+        EXPECT_EQ(ErrorOf(name, args), std::string(name) +
+                                           " argument 1 invalid reference to (sprite) - requested -5 max is " +
+                                           std::to_string(Sprite_Count()));
     EXPECT_STREQ(Sprite_GetName(-5), "<undefined>");
 
     // 32 x 32 at the top left of a 256 x 256 page.
