@@ -147,6 +147,7 @@ void Sprite_Draw(const CSprite* sprite, float frame, float x, float y, float xsc
 void Sprite_DrawForInstance(const CSprite* sprite, CInstance* instance)
 {
     if (sprite->frameCount <= 0) return;
+    ProfileBlockScope mark(PROFILE_BLOCK_SPRITE_DRAW);
     if (sprite->kind == SPRITE_KIND_SKELETON) {
         Sprite_DrawSkeletonForInstance(sprite, instance, false);
         return;
@@ -180,8 +181,9 @@ void Sprite_DrawForInstance(const CSprite* sprite, CInstance* instance)
 
 void Sprite_DrawSimple(const CSprite* sprite, float frame, float x, float y)
 {
-    if (sprite->frameCount <= 0 || (sprite->hasSequence && frame < 0.0f)) return;
+    // The marker counts calls that end up drawing nothing too.
     ProfileBlockScope mark(PROFILE_BLOCK_SPRITE_DRAW_SIMPLE);
+    if (sprite->frameCount <= 0 || (sprite->hasSequence && frame < 0.0f)) return;
     const int32_t index = SpriteDrawTruncFrame(frame, sprite->frameCount);
     if (!g_GR_NoCulling && sprite->kind != SPRITE_KIND_SKELETON &&
         !Sprite_IsVisible(x, y, g_GR_Depth, static_cast<float>(sprite->cullRadius)))
@@ -211,6 +213,7 @@ void Sprite_DrawSimple(const CSprite* sprite, float frame, float x, float y)
 
 void Sprite_DrawForInstanceSimple(const CSprite* sprite, CInstance* instance)
 {
+    ProfileBlockScope mark(PROFILE_BLOCK_SPRITE_DRAW_SIMPLE);
     if (!g_GR_NoCulling && sprite->kind != SPRITE_KIND_SKELETON &&
         !Sprite_IsVisible(instance->i_x, instance->i_y, g_GR_Depth, static_cast<float>(sprite->cullRadius)))
         return;

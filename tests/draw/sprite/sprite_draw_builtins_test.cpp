@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "runner/assets/sprite.h"
+#include "runner/core/profile_marks.h"
+#include "runner/draw/sprite/sprite_draw.h"
+#include "runner/draw/sprite/sprite_draw_builtins.h"
 #include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/instance/instance.h"
@@ -180,6 +184,62 @@ TEST_F(SpriteDrawBuiltins, TiledDrawingNeedsARoomAndRefusesSkeletons)
     EXPECT_EQ(CallFromSelf("draw_sprite_tiled_ext", {m_skeleton, 0, 0, 0, 1, 1, 0, 1}).error,
               "draw_sprite_tiled_ext: not supported for skeleton based sprites");
     g_RunRoom = nullptr;
+}
+
+// The profiler times every sprite draw under its block: the instance's
+// default drawing like draw_sprite_ext, its simple form like draw_sprite,
+// which opens its block even for a call that draws nothing.
+std::vector<uint32_t> s_marks;
+
+TEST_F(SpriteDrawBuiltins, EverySpriteDrawIsTimedUnderItsProfilerBlock)
+{
+    const ProfileMarkHooks saved = g_ProfileMarkHooks;
+    // Only the sprite blocks: built-in calls and batch flushes have markers of their own.
+    g_ProfileMarkHooks.push = [](uint32_t kind, uint32_t id) {
+        if (kind == PROFILE_KIND_BLOCK && (id == PROFILE_BLOCK_SPRITE_DRAW || id == PROFILE_BLOCK_SPRITE_DRAW_SIMPLE))
+            s_marks.push_back(kind << 28 | id);
+    };
+    g_ProfileMarkHooks.pop = [] {};
+    g_ProfilerActive = true;
+    const uint32_t full = PROFILE_KIND_BLOCK << 28 | PROFILE_BLOCK_SPRITE_DRAW;
+    const uint32_t simple = PROFILE_KIND_BLOCK << 28 | PROFILE_BLOCK_SPRITE_DRAW_SIMPLE;
+    struct Case {
+        const char* road;
+        std::function<void()> draw;
+        uint32_t mark;
+    } cases[] = {
+        {"default drawing", [&] { Instance_DrawSprite(m_self); }, full},
+        {"default drawing, simple",
+         [&] {
+             m_self->m_Instflags |= INSTANCE_SIMPLE_DRAWING;
+             Instance_DrawSprite(m_self);
+             m_self->m_Instflags &= ~INSTANCE_SIMPLE_DRAWING;
+         },
+         simple},
+        {"draw_sprite",
+         [&] {
+             CallFromSelf("draw_sprite", {m_bitmap, 0, 8, 8});
+         },
+         simple},
+        {"draw_sprite_ext",
+         [&] {
+             CallFromSelf("draw_sprite_ext", {m_bitmap, 0, 8, 8, 1, 1, 0, 0xFFFFFF, 1});
+         },
+         full},
+    };
+    for (const Case& c : cases) {
+        s_marks.clear();
+        c.draw();
+        EXPECT_EQ(s_marks, std::vector<uint32_t>{c.mark}) << c.road;
+    }
+    // A sprite with a sequence draws nothing for a negative frame; the simple form is still timed.
+    Sprite_Get(m_bitmap)->hasSequence = true;
+    s_marks.clear();
+    Sprite_DrawSimple(Sprite_Get(m_bitmap), -1.0f, 8, 8);
+    EXPECT_EQ(s_marks, std::vector<uint32_t>{simple});
+    Sprite_Get(m_bitmap)->hasSequence = false;
+    g_ProfilerActive = false;
+    g_ProfileMarkHooks = saved;
 }
 
 }  // namespace sprite_draw_builtins_test
