@@ -282,6 +282,7 @@ TEST_F(DebugViews, ASliderBoundToAGlobalFollowsTheMouse)
     Overlay_SetRenderer(&kRenderer);
     Overlay_InstallHooks();
     DebugOverlay_SetScale(1.0f);
+    Overlay_DestroyContext();  // a context of the test's own, without settings files
     Overlay_Init();
 
     RValue global;

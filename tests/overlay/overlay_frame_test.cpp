@@ -76,6 +76,7 @@ protected:
         Overlay_InstallHooks();
         DebugOverlay_ResetSwitches();
         DebugOverlay_SetTimerClock(Clock);
+        Overlay_DestroyContext();  // a context of the test's own, without settings files
         Overlay_Init();
         g_vertices.clear();
         g_scissors.clear();
