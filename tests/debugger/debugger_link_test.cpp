@@ -43,11 +43,19 @@ protected:
     {
         m_saved = g_DebugConsole;
         g_DebugConsole = &m_console;
+        m_savedOutput = g_OutputConsole;
+        g_OutputConsole = &m_output;
     }
-    ~Link() override { g_DebugConsole = m_saved; }
+    ~Link() override
+    {
+        g_DebugConsole = m_saved;
+        g_OutputConsole = m_savedOutput;
+    }
 
     test_support::CapturingConsole m_console;
+    test_support::CapturingConsole m_output;
     tagIConsole* m_saved = nullptr;
+    tagIConsole* m_savedOutput = nullptr;
 };
 
 // The status payload up to the profiler's export, whose first word it answers.
@@ -417,8 +425,10 @@ TEST_F(Loopback, ADebuggerConnectsIsAnsweredAndIsServedWhileADialogBlocks)
     peer.Close();
     ASSERT_TRUE(TickUntil([] { return !Debug_ServerExists(); }));
     EXPECT_FALSE(Debug_IsConnected());
-    EXPECT_NE(m_console.text.find("Debugger connected\n"), std::string::npos);
-    EXPECT_NE(m_console.text.find("Debugger disconnected\n"), std::string::npos);
+    // The connection's changes go to the main console, the link's own lines to the debug console.
+    EXPECT_NE(m_output.text.find("Debugger connected\n"), std::string::npos);
+    EXPECT_NE(m_output.text.find("Debugger disconnected\n"), std::string::npos);
+    EXPECT_EQ(m_console.text.find("Debugger connected\n"), std::string::npos);
     EXPECT_NE(m_console.text.find("Killing debug server\n"), std::string::npos);
 }
 
