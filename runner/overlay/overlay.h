@@ -26,7 +26,7 @@ struct OverlayPlatform {
     bool (*buttonDown)(int32_t button);
     double (*deltaSeconds)();
     // The heap's allocated and free bytes for the Memory window; none reads
-    // the allocator's own figures.
+    // the runner's memory figures (bytes in use, free bytes of its pools).
     void (*heap)(int64_t* allocated, int64_t* available) = nullptr;
 };
 // The platform in use.
