@@ -81,7 +81,7 @@ constexpr bool kLeaveAudioToProcessEnd = true;
 
 void Runner_FinishRun()
 {
-    IO_Finish();
+    IO_Shutdown();
     Profiler_FinalDump();
 }
 
