@@ -273,7 +273,8 @@ void Sequence_WrapHeadPosition(const CSequence* sequence, float* head, float* di
         if (*finished) *wrapped = true;
         return;
     case SEQUENCE_LOOP:
-        if (length > 0.0f && (*head < 0.0f || *head >= length)) {
+        // Without a length the head stays where it is, yet counts as wrapped.
+        if (*head < 0.0f || *head >= length) {
             *head = Sequence_WrapFloat(*head, length);
             *wrapped = true;
         }
