@@ -59,7 +59,9 @@ TEST_F(FileBuiltins, BinaryFiles)
     EXPECT_EQ(SaveText("many"), "q");
 }
 
-TEST_F(FileBuiltins, FindMergesTheSaveAreaAndTheGameFolder)
+// The save area's matches come first, then the game folder's not among
+// them; each location's in name order.
+TEST_F(FileBuiltins, FindListsTheSaveAreaThenTheGameFolder)
 {
     PutSave("myprograms/b.cvlp", "");
     PutSave("myprograms/a.cvlp", "");
@@ -74,7 +76,7 @@ TEST_F(FileBuiltins, FindMergesTheSaveAreaAndTheGameFolder)
 
     names = {Str("file_find_first", {S("myprograms\\*"), 0x10})};
     for (std::string name; !(name = Str("file_find_next", {})).empty();) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"a.cvlp", "b.cvlp", "c.cvlp", "folder.cvlp", "notes.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"a.cvlp", "b.cvlp", "folder.cvlp", "notes.txt", "c.cvlp"}));
 
     Call("file_find_close", {});
     EXPECT_EQ(Str("file_find_next", {}), "");
