@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kArchiveAttribute = 0x20;
 constexpr uint32_t kListedAttributes = 0x37;
 
 struct FindState {
@@ -40,7 +39,7 @@ uint32_t AttributesOf(const std::string& path, const char* name)
     if (!File_Status(path.c_str(), &status)) return 0;
     uint32_t bits = status.ownerWritable ? 0 : kFileAttributeReadOnly;
     if (name[0] == '.') bits |= kFileAttributeHidden;
-    bits |= status.kind == FileKind::Folder ? kFileAttributeDirectory : kArchiveAttribute;
+    bits |= status.kind == FileKind::Folder ? kFileAttributeDirectory : kFileAttributeArchive;
     return bits & kListedAttributes;
 }
 

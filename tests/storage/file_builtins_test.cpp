@@ -104,6 +104,9 @@ TEST_F(FileBuiltins, FilesAndFoldersByName)
     EXPECT_EQ(Num("directory_exists", {S("a/b")}), 1);
     EXPECT_EQ(Num("file_exists", {S("a/b")}), 0);  // a folder is not a file
     EXPECT_EQ(Num("file_attributes", {S("a/b"), 0xFF}), 0x10);
+    // A file reads as an archive, as a search for archives finds it.
+    EXPECT_EQ(Num("file_attributes", {S("shipped.txt"), 0xFF}), 0x20);
+    EXPECT_EQ(Str("file_find_first", {S("*.txt"), 0x20}), "shipped.txt");
     Call("directory_destroy", {S("a")});
     EXPECT_EQ(Num("directory_exists", {S("a")}), 0);
 }
