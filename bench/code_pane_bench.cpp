@@ -191,6 +191,6 @@ int main()
     if (row < 0) return 2;
     game::LinkRecord_Scripts()[row].routine = reinterpret_cast<void*>(TimedDraw);
     Runner_SetCommandLine("corvellan -game \"" CORVELLAN_GAME_DATA "\"");
-    Runner_SetGameLink(game::LinkGameCode);
+    Runner_SetGameLink(game::OVC_LinkGameCode);
     return RunnerMain();
 }

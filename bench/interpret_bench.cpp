@@ -76,7 +76,7 @@ Bench& Machine()
     static Bench bench = [] {
         ErrorSettings_SetHeadless(true);
         CountEffects();
-        GameLink_Bind(game::LinkGameCode);
+        GameLink_Bind(game::OVC_LinkGameCode);
         if (!Game_Load(CORVELLAN_GAME_DATA)) std::abort();
         Builtin_Replace("audio_play_sound", SilentSound);
         Bench made;

@@ -33,7 +33,7 @@ Panel& LoadedPanel()
 {
     static Panel panel = [] {
         ErrorSettings_SetHeadless(true);
-        GameLink_Bind(game::LinkGameCode);
+        GameLink_Bind(game::OVC_LinkGameCode);
         if (!Game_Load(CORVELLAN_GAME_DATA)) std::abort();
         Panel made;
         for (int32_t r = 0; r < REGISTERS; ++r) {

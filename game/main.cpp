@@ -8,7 +8,7 @@
 int main(int argc, char** argv)
 {
     Runner_SetCommandLineFromArguments(argc, argv);
-    Runner_SetGameLink(game::LinkGameCode);
+    Runner_SetGameLink(game::OVC_LinkGameCode);
     g_RunnerProcessEndsAfterRun = true;
     return RunnerMain();
 }

@@ -16,8 +16,9 @@
 # go with the sanitizer stages and only the suspect sources are compiled.
 #
 # The sanitizer stages compile the runner and the game a second time and run
-# the tests slowly; they run where the machine has four cores or more, so
-# that two cores still finish in about a quarter of an hour. --sanitize runs
+# the tests slowly; they run where the machine has four cores or more, as
+# does the benchmarks' compile, so that two cores still finish in about a
+# quarter of an hour. --sanitize runs
 # them anyway, --no-sanitize never. Their build, unoptimised with a section a
 # function, also shows which functions of the runner, the platform layer and
 # the game no shipped program reaches (tools/check_reachability.py, against
@@ -42,7 +43,11 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLAN_UNITY=ON >/dev/null
+# No test runs the benchmarks; where the sanitizer stages run, they are
+# compiled too, so that they keep building.
+bench=OFF
+[ "$sanitize" = no ] || bench=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLAN_UNITY=ON -DCORVELLAN_BENCH=$bench >/dev/null
 cmake --build build -j "$jobs"
 # The batches hide a missing include; the build without them would fail.
 headers_alone=()

@@ -696,12 +696,13 @@ OVCScriptRow s_scripts[] = {
 OVCScriptRow* LinkRecord_Scripts() { return s_scripts; }
 int32_t LinkRecord_ScriptCount() { return static_cast<int32_t>(std::size(s_scripts)); }
 
-void LinkGameCode(OVCLinkRecord* record)
+void OVC_LinkGameCode(OVCLinkRecord* record)
 {
     GameStrings_Build();
     ScriptRows_Attach(s_scripts);
+    // No image: the runner reads the game data from disk, and reads the size only with an image.
     record->image = nullptr;
-    record->imageSize = 0;
+    record->imageSize = 342170;
     record->globalVarCount = LinkRows_OwnNameCount();
     record->instanceVarCount = LinkRows_OwnNameCount();
     record->scriptCount = LinkRecord_ScriptCount();

@@ -11,7 +11,7 @@
 namespace game {
 
 // Fills the record; the runner calls it first when it loads the game.
-void LinkGameCode(OVCLinkRecord* record);
+void OVC_LinkGameCode(OVCLinkRecord* record);
 
 // The script table: row k runs code entry k of the game-data file.
 OVCScriptRow* LinkRecord_Scripts();

@@ -7,6 +7,7 @@
 
 #include "platform/window/clipboard.h"
 #include "platform/window/message_box.h"
+#include "platform/window/window_events.h"
 
 namespace {
 
@@ -38,7 +39,10 @@ public:
         data.numbuttons = static_cast<int>(buttons.size());
         data.buttons = buttons.data();
         int pressed = MESSAGE_BOX_CLOSED;
-        if (SDL_ShowMessageBox(&data, &pressed) != 0) return MESSAGE_BOX_UNAVAILABLE;
+        WindowEvents_OwnWindowOpened();
+        const int shown = SDL_ShowMessageBox(&data, &pressed);
+        WindowEvents_OwnWindowClosed();
+        if (shown != 0) return MESSAGE_BOX_UNAVAILABLE;
         return pressed;
     }
 

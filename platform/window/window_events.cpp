@@ -6,6 +6,12 @@
 
 namespace {
 
+// Our own windows open now, and whether one was open since the last pass
+// that drained the queue: the focus events of such a window arrive only
+// when the queue is next drained, after the box has closed.
+int32_t s_ownWindowsOpen = 0;
+bool s_ownWindowSincePass = false;
+
 uint32_t ModifiersOf(uint16_t mod)
 {
     uint32_t modifiers = 0;
@@ -112,7 +118,10 @@ void Translate(Pass& pass, const SDL_Event& sdl)
         case SDL_WINDOWEVENT_RESIZED: event.kind = WindowEventKind::Resized; break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: event.kind = WindowEventKind::SizeChanged; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: event.kind = WindowEventKind::FocusGained; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: event.kind = WindowEventKind::FocusLost; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            event.kind = WindowEventKind::FocusLost;
+            event.toOwnWindow = s_ownWindowSincePass;
+            break;
         default: return;
         }
         event.x = sdl.window.data1;
@@ -217,11 +226,23 @@ uint32_t Keyboard_GetModifiers()
     return SDL_WasInit(SDL_INIT_VIDEO) != 0 ? ModifiersOf(static_cast<uint16_t>(SDL_GetModState())) : 0;
 }
 
+void WindowEvents_OwnWindowOpened()
+{
+    ++s_ownWindowsOpen;
+    s_ownWindowSincePass = true;
+}
+
+void WindowEvents_OwnWindowClosed()
+{
+    if (s_ownWindowsOpen > 0) --s_ownWindowsOpen;
+}
+
 int32_t WindowEvents_Pump(WindowEventHandler handler, void* user)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return 0;
     Pass pass{handler, user};
     SDL_Event sdl;
     while (!pass.stopped && SDL_PollEvent(&sdl) != 0) Translate(pass, sdl);
+    if (!pass.stopped && s_ownWindowsOpen == 0) s_ownWindowSincePass = false;
     return pass.handed;
 }

@@ -45,6 +45,7 @@ struct WindowEvent {
     uint32_t buttonsHeld;  // wheel: WindowButtonsHeld
     int32_t wheel;         // 120 per notch, positive away from the user
     int64_t pointerId;
+    bool toOwnWindow;      // focus lost: a window of this process (a message box) took it
 };
 
 // The modifier keys held now: WindowModifiers.
@@ -52,6 +53,12 @@ uint32_t Keyboard_GetModifiers();
 
 // Returns false to stop the pass; the events not yet taken stay queued.
 using WindowEventHandler = bool (*)(const WindowEvent& event, void* user);
+
+// A window of this process other than the game's (a message box) opens and
+// closes around these calls: a focus loss that the first pass after it was
+// opened takes went to that window, not to another program.
+void WindowEvents_OwnWindowOpened();
+void WindowEvents_OwnWindowClosed();
 
 // Takes every queued event and hands each translated one to the handler.
 // Nothing happens while SDL's video is not running. The number handed over.

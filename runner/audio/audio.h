@@ -28,6 +28,9 @@ void OVAL_Shutdown();
 void Audio_ShutdownAtProcessEnd();
 // True while the library runs on an output device.
 bool Audio_DeviceUp();
+// Once, after the first room was entered: asynchronous event 75 telling game
+// code whether audio is "available" or "unavailable".
+void Audio_PostStatusEvent();
 // Stops every voice, at once or with the soft fade of two ticks.
 void Audio_StopAll(bool immediate);
 // audio_channel_num: the pool becomes max(count, 2) rounded as the stream

@@ -1,17 +1,14 @@
 #include "runner/audio/audio_buffer_builtins.h"
 
 #include "runner/audio/audio_buffer_sounds.h"
+#include "runner/audio/audio_builtins.h"
 #include "runner/audio/audio_recording.h"
 #include "runner/core/value/value.h"
 #include "runner/script/argument_getters.h"
 
 namespace {
 
-void ReturnInt(RValue& result, int32_t value)
-{
-    RValue_Release(&result);
-    RValue_InitInt(&result, value);
-}
+void ReturnInt(RValue& result, int32_t value) { AudioBuiltin_SetInt32(result, value); }
 
 void ReturnBool(RValue& result, bool value)
 {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "runner/audio/audio.h"
+#include "runner/audio/audio_builtins.h"
 #include "runner/audio/audio_control.h"
 #include "runner/audio/audio_play.h"
 #include "runner/audio/sound_assets.h"
@@ -74,7 +75,7 @@ void F_AudioSoundLength(RValue& result, CInstance*, CInstance*, int32_t, RValue*
 
 void F_AudioSoundGetAudioGroup(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RValue_AssignInt(&result, ControlAudioOff() ? -1 : Audio_GetSoundGroup(SoundOrVoice(args, 0)));
+    AudioBuiltin_SetInt32(result, ControlAudioOff() ? -1 : Audio_GetSoundGroup(SoundOrVoice(args, 0)));
 }
 
 void F_AudioSoundGain(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -151,11 +152,11 @@ void F_AudioSoundSetListenerMask(RValue& result, CInstance*, CInstance*, int32_t
 
 void F_AudioSoundGetListenerMask(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RValue_AssignInt(&result,
-                     ControlAudioOff() ? 0 : static_cast<int32_t>(Audio_GetListenerMask(SoundOrVoice(args, 0))));
+    AudioBuiltin_SetInt32(result,
+                          ControlAudioOff() ? 0 : static_cast<int32_t>(Audio_GetListenerMask(SoundOrVoice(args, 0))));
 }
 
-void F_AudioSystem(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RValue_AssignInt(&result, 1); }
+void F_AudioSystem(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { AudioBuiltin_SetInt32(result, 1); }
 
 void F_AudioSystemIsAvailable(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 {

@@ -1,5 +1,6 @@
 #include "runner/audio/audio_emitter_builtins.h"
 
+#include "runner/audio/audio_builtins.h"
 #include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_listener.h"
 #include "runner/collections/ds_entry_points.h"
@@ -43,7 +44,7 @@ void F_AudioFalloffSetModel(RValue& result, CInstance*, CInstance*, int32_t, RVa
 
 void F_AudioEmitterCreate(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    RValue_AssignInt(&result, EmitterAudioOff() ? -1 : Audio_EmitterCreate());
+    AudioBuiltin_SetInt32(result, EmitterAudioOff() ? -1 : Audio_EmitterCreate());
 }
 
 void F_AudioEmitterFree(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -93,7 +94,10 @@ void F_AudioEmitterGetPitch(RValue& r, CInstance*, CInstance*, int32_t, RValue* 
 }
 void F_AudioEmitterGetListenerMask(RValue& r, CInstance*, CInstance*, int32_t, RValue* a)
 {
-    EmitterQuery(r, a, 1.0, [](const AudioEmitter& e) { return static_cast<double>(e.listenerMask); });
+    AudioBuiltin_SetInt32(r, 1);
+    if (EmitterAudioOff()) return;
+    if (const AudioEmitter* emitter = EmitterArgument(a))
+        AudioBuiltin_SetInt32(r, static_cast<int32_t>(emitter->listenerMask));
 }
 
 void F_AudioEmitterPosition(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -196,7 +200,7 @@ void F_AudioListenerSetOrientation(RValue& result, CInstance*, CInstance*, int32
 
 void F_AudioListenerGetData(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RValue_AssignInt(&result, -1);
+    AudioBuiltin_SetInt32(result, -1);
     float data[12];
     if (EmitterAudioOff() || !Audio_ListenerGetData(Arg_GetInt32(args, 0), data)) return;
     const int32_t map = DsMap_CreateFromPairs(
@@ -204,7 +208,7 @@ void F_AudioListenerGetData(RValue& result, CInstance*, CInstance*, int32_t, RVa
         double{data[3]}, nullptr, "vy", double{data[4]}, nullptr, "vz", double{data[5]}, nullptr, "lookat_x",
         double{data[6]}, nullptr, "lookat_y", double{data[7]}, nullptr, "lookat_z", double{data[8]}, nullptr, "up_x",
         double{data[9]}, nullptr, "up_y", double{data[10]}, nullptr, "up_z", double{data[11]}, nullptr);
-    RValue_AssignInt(&result, map);
+    AudioBuiltin_SetInt32(result, map);
 }
 
 void F_AudioGetListenerCount(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
@@ -226,7 +230,7 @@ void F_AudioGetListenerInfo(RValue& result, CInstance*, CInstance*, int32_t, RVa
 
 void F_AudioGetListenerMask(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    RValue_AssignInt(&result, EmitterAudioOff() ? 0 : static_cast<int32_t>(Audio_GetDefaultListenerMask()));
+    AudioBuiltin_SetInt32(result, EmitterAudioOff() ? 0 : static_cast<int32_t>(Audio_GetDefaultListenerMask()));
 }
 
 void F_AudioSetListenerMask(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)

@@ -154,12 +154,13 @@ void F_AudioResumeSound(RValue& result, CInstance*, CInstance*, int32_t, RValue*
     if (!PlayAudioOff()) Audio_ResumeSound(Arg_GetInt32(args, 0));
 }
 
+// Both answer the reals 1 and 0, not booleans.
 void F_AudioIsPlaying(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RValue_InitBool(&result, !PlayAudioOff() && Audio_IsPlaying(Arg_GetInt32(args, 0)));
+    RValue_InitReal(&result, !PlayAudioOff() && Audio_IsPlaying(Arg_GetInt32(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_AudioIsPaused(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RValue_InitBool(&result, !PlayAudioOff() && Audio_IsPaused(Arg_GetInt32(args, 0)));
+    RValue_InitReal(&result, !PlayAudioOff() && Audio_IsPaused(Arg_GetInt32(args, 0)) ? 1.0 : 0.0);
 }

@@ -1,5 +1,6 @@
 #include "runner/audio/audio_stream_builtins.h"
 
+#include "runner/audio/audio_builtins.h"
 #include "runner/audio/ogg_audio.h"
 #include "runner/core/command_line.h"
 #include "runner/core/value/value.h"
@@ -15,7 +16,7 @@ void F_AudioCreateStream(RValue& result, CInstance*, CInstance*, int32_t, RValue
 
 void F_AudioDestroyStream(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RValue_AssignReal(&result, Audio_DestroyStream(Arg_GetInt32(args, 0)));
+    RValue_AssignReal(&result, g_RunnerOptions.audioDisabled ? -1.0 : Audio_DestroyStream(Arg_GetInt32(args, 0)));
 }
 
 namespace {
@@ -35,9 +36,9 @@ void SyncGroupReturnBool(RValue& result, bool value)
 
 void F_AudioCreateSyncGroup(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RValue_AssignReal(&result, -1.0);
+    AudioBuiltin_SetInt32(result, -1);
     if (SyncAudioOff()) return;
-    RValue_AssignInt(&result, OVAL_SyncGroupCreate(Arg_GetInt32(args, 0) >= 1));
+    AudioBuiltin_SetInt32(result, OVAL_SyncGroupCreate(Arg_GetInt32(args, 0) >= 1));
 }
 
 void F_AudioDestroySyncGroup(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -48,11 +49,11 @@ void F_AudioDestroySyncGroup(RValue& result, CInstance*, CInstance*, int32_t, RV
 
 void F_AudioPlayInSyncGroup(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RValue_AssignInt(&result, -1);
+    AudioBuiltin_SetInt32(result, -1);
     if (SyncAudioOff()) return;
     // The two further declared arguments are not read.
     const auto sound = static_cast<int32_t>(Arg_GetRef(args, 1, REFTYPE_SOUND, true));
-    RValue_AssignInt(&result, Audio_PlayInSyncGroup(SyncGroupArg(args), sound));
+    AudioBuiltin_SetInt32(result, Audio_PlayInSyncGroup(SyncGroupArg(args), sound));
 }
 
 void F_AudioStartSyncGroup(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)

@@ -25,14 +25,15 @@ int32_t SourceId(RValue* args, int32_t argc, bool quiet = false)
     return Arg_GetRefValidated(args, 0, REFTYPE_TIME_SOURCE, nullptr, true, quiet);
 }
 
-// The registered source of the first argument; the lookup message when none.
-CTimeSource* Lookup(RValue* args, int32_t argc)
+// The registered source of that id; the lookup message when none.
+CTimeSource* LookupId(int32_t id)
 {
-    const int32_t id = SourceId(args, argc);
     CTimeSource* source = TimeSource_Get(id);
     if (source == nullptr) TimeSource_ReportMissing(id);
     return source;
 }
+
+CTimeSource* Lookup(RValue* args, int32_t argc) { return LookupId(SourceId(args, argc)); }
 
 bool Configurable(const CTimeSource* source) { return source->m_type >= TS_TYPE_CONFIGURABLE; }
 bool StateChangeable(const CTimeSource* source)
@@ -40,17 +41,22 @@ bool StateChangeable(const CTimeSource* source)
     return source->m_type == TS_TYPE_STATEFUL || source->m_type == TS_TYPE_CONFIGURABLE;
 }
 
-// The source of the first argument when it passes `allowed`; otherwise
-// nothing, after the lookup message or the line `refused`.
-CTimeSource* Permitted(RValue* args, int32_t argc, bool (*allowed)(const CTimeSource*), const char* refused)
+// The source of that id when it passes `allowed`; otherwise nothing, after
+// the lookup message or the line `refused`.
+CTimeSource* PermittedId(int32_t id, bool (*allowed)(const CTimeSource*), const char* refused)
 {
-    CTimeSource* source = Lookup(args, argc);
+    CTimeSource* source = LookupId(id);
     if (source == nullptr) return nullptr;
     if (!allowed(source)) {
         Print(refused);
         return nullptr;
     }
     return source;
+}
+
+CTimeSource* Permitted(RValue* args, int32_t argc, bool (*allowed)(const CTimeSource*), const char* refused)
+{
+    return PermittedId(SourceId(args, argc), allowed, refused);
 }
 
 constexpr const char* kStateless = "Error: Cannot change the state of a stateless built-in time source\n";
@@ -64,15 +70,18 @@ void Answer(RValue& result, double value)
         RValue_InitReal(&result, value);
 }
 
-// Reads the arguments of create and reconfigure; false after the count error.
-bool ReadSettings(const char* name, int32_t argc, RValue* args, TimeSourceSettings* settings)
+// Reads the arguments of create and reconfigure in the order they stand:
+// the source, the period and the units are read (and a wrong kind
+// reported) before the count is judged. False after the count error.
+bool ReadSettings(const char* name, int32_t argc, RValue* args, int32_t* sourceId, TimeSourceSettings* settings)
 {
+    *sourceId = SourceId(args, argc);
+    if (argc > 1) settings->period = Arg_GetReal(args, 1);
+    if (argc > 2) settings->units = Arg_GetInt32(args, 2);
     if (argc < 4 || argc > 7) {
         Error_Show("%s: 4-7 arguments are required", name);
         return false;
     }
-    settings->period = Arg_GetReal(args, 1);
-    settings->units = Arg_GetInt32(args, 2);
     settings->callback = &args[3];
     settings->arguments = argc >= 5 ? &args[4] : nullptr;
     settings->repetitions = argc >= 6 ? Arg_GetInt64(args, 5) : 1;
@@ -96,11 +105,12 @@ using namespace time_source_builtins;
 void F_TimeSourceCreate(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     TimeSourceSettings settings;
-    if (!ReadSettings("time_source_create", argc, args, &settings)) {
+    int32_t parentId = -1;
+    if (!ReadSettings("time_source_create", argc, args, &parentId, &settings)) {
         RValue_InitReal(&result, -1.0);
         return;
     }
-    const int32_t id = TimeSource_Create(SourceId(args, argc), settings);
+    const int32_t id = TimeSource_Create(parentId, settings);
     RValue_InitRefTyped(&result, REFTYPE_TIME_SOURCE, id);
 }
 
@@ -164,8 +174,9 @@ void F_TimeSourceReconfigure(RValue& result, CInstance*, CInstance*, int32_t arg
 {
     RValue_InitUndefined(&result);
     TimeSourceSettings settings;
-    if (!ReadSettings("time_source_reconfigure", argc, args, &settings)) return;
-    CTimeSource* source = Permitted(args, argc, Configurable, "Error: Cannot reset a built-in time source\n");
+    int32_t id = -1;
+    if (!ReadSettings("time_source_reconfigure", argc, args, &id, &settings)) return;
+    CTimeSource* source = PermittedId(id, Configurable, "Error: Cannot reset a built-in time source\n");
     if (source == nullptr) return;
     static_cast<CConfigurableTimeSource*>(source)->Configure(settings);
 }
@@ -205,8 +216,10 @@ void F_TimeSourceGetState(RValue& result, CInstance*, CInstance*, int32_t argc, 
 
 void F_TimeSourceGetChildren(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    RValue_InitUndefined(&result);
     CTimeSource* source = Lookup(args, argc);
-    const int32_t count = source != nullptr ? static_cast<int32_t>(source->m_children.size()) : 0;
+    if (source == nullptr) return;
+    const auto count = static_cast<int32_t>(source->m_children.size());
     RValue create[2];
     RValue_InitReal(&create[0], count);
     RValue_InitReal(&create[1], 0.0);

@@ -102,8 +102,9 @@ bool CDS_Grid::ReadText(const char* text, bool legacy)
     if (mode < 0) return false;
     const int32_t width = stream.ReadInt32();
     const int32_t height = stream.ReadInt32();
-    if (!DsGrid_SizeFits(width, height) || !DsText_Holds(&stream, static_cast<int64_t>(width) * height, mode))
-        return false;
+    // A size below 1 (a grid resized so) holds no cells and is kept as it stands.
+    const int64_t cells = width > 0 && height > 0 ? static_cast<int64_t>(width) * height : 0;
+    if (cells > kDsGridMaxCells || !DsText_Holds(&stream, cells, mode)) return false;
     SetSize(width, height);
     if (m_cellCount == 0) return true;
     for (int32_t x = 0; x < width; ++x)

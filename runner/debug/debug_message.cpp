@@ -6,6 +6,8 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/value/value.h"
 #include "runner/core/value/value_text.h"
+#include "runner/debug/debugger_link.h"
+#include "runner/gamedata/game_data.h"
 
 namespace {
 
@@ -13,6 +15,7 @@ constexpr size_t PIECE_LENGTH = 1023;
 // Longer texts are split; the console cuts lines at 4095 characters.
 constexpr size_t SPLIT_ABOVE = 1024;
 constexpr int32_t INITIAL_TEXT_CAPACITY = 256;
+constexpr int32_t kDebugEventMessage = 1;
 
 DebugMessageLinkHook s_linkHook = nullptr;
 
@@ -48,6 +51,7 @@ void DebugMessage_Write(const RValue* value)
         text = built;
     }
     WriteText(text);
+    if (g_GameHeader.debugByte == 0) Debug_AddEvent(text, kDebugEventMessage);
     if (s_linkHook != nullptr) s_linkHook(text);
     MM_Free(built);
 }

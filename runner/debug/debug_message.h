@@ -8,11 +8,12 @@ struct RValue;
 
 // Writes a value as one line on g_OutputConsole: a string's text as it is,
 // any other value's text form. A text of more than 1024 characters goes out
-// in pieces of 1023 characters, the rest ending the line.
+// in pieces of 1023 characters, the rest ending the line. Unless the game
+// header's debug byte is set, the text is also queued as a debugger event.
 void DebugMessage_Write(const RValue* value);
 
-// Receives each debug message for the debugger link, which decides from the
-// game header's debug flag whether to queue it. Null: no link.
+// Receives each debug message as well (tests watch the messages with it).
+// Null: none.
 using DebugMessageLinkHook = void (*)(const char* text);
 void DebugMessage_SetLinkHook(DebugMessageLinkHook hook);
 

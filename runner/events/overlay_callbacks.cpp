@@ -91,6 +91,8 @@ void DebugOverlay_QueueCallback(const RValue* function, char* jsonText)
     RValue_CopyConstruct(&entry.function, function);
     RValue_InitReal(&entry.argument, 0.0);
     if (jsonText != nullptr) {
+        // A text that does not parse, or parses to null, leaves no value.
+        RValue_InitUndefined(&entry.argument);
         if (json_object* tree = JSON_ParseText(jsonText)) {
             JSON_ToRValue(&entry.argument, nullptr, tree);
             json_object_put(tree);

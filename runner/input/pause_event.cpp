@@ -1,5 +1,6 @@
 #include "runner/input/pause_event.h"
 
+#include "runner/core/platform_noop.h"
 #include "runner/core/string/string_helpers.h"
 #include "runner/core/value/value.h"
 
@@ -17,7 +18,7 @@ void PauseEvent_Register()
 
 void PauseEvent_Update()
 {
-    // The platform's pause hook has nothing to do here.
+    Runner_NoOp();  // the platform's pause hook
     if (s_pauseRequested) {
         Debug_Printf("Pause event has been registered for this frame\n");
         s_paused = true;

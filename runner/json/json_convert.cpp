@@ -27,6 +27,7 @@
 #include "runner/json/json_hooks.h"
 #include "runner/json/json_visit.h"
 #include "runner/lang/type_builtins.h"
+#include "runner/script/calls.h"
 
 constinit JsonAssetHooks g_JsonAssetHooks;
 
@@ -40,7 +41,8 @@ constexpr int32_t STATIC_MARKER_ID = 99999;
 constexpr uint32_t REF_GROUP_MASK = 0xff000000u;
 constexpr uint32_t REF_GROUP_ASSET = 0x01000000u;
 
-// Calls a replacer or reviver with (key, copy of value); out is initialised.
+// Calls a replacer or reviver (a method, a script reference or a function
+// number) with (key, copy of value); out is initialised.
 void CallHook(const RValue* hook, const char* key, const RValue* value, RValue* out)
 {
     RValue args[2];
@@ -54,7 +56,10 @@ void CallHook(const RValue* hook, const char* key, const RValue* value, RValue* 
             RValue_Release(&args[1]);
         }
     } release{args};
-    Method_CallValueEx(g_pGlobalObject, g_pGlobalObject, out, hook, 2, args);
+    RValue callee = *hook;
+    RValue* pointers[] = {&args[0], &args[1]};
+    auto* global = reinterpret_cast<CInstance*>(g_pGlobalObject);
+    Method_Call(global, global, out, 2, &callee, pointers);
 }
 
 // The structure index a marked value holds: a number or a reference.
@@ -235,8 +240,13 @@ JsonSettingsScope::~JsonSettingsScope() { s_settings = m_saved; }
 
 bool JSON_IsCallable(const RValue* value)
 {
-    return value != nullptr && RValue_Kind(value) == VALUE_OBJECT && value->obj != nullptr &&
-           OVObjectBase_IsMethod(value->obj);
+    if (value == nullptr) return false;
+    RValue answer;
+    RValue_InitReal(&answer, 0.0);
+    F_IsCallable(answer, nullptr, nullptr, 1, const_cast<RValue*>(value));
+    const bool callable = RValue_ToBool(&answer);
+    RValue_Release(&answer);
+    return callable;
 }
 
 json_object* JSON_FromRValue(const char* key, const RValue* value)

@@ -94,8 +94,8 @@ int32_t DsMap_FromJsonObject(json_object* object)
 
 int32_t DsList_FromJsonArray(json_object* array)
 {
-    const int32_t index = DsList_Create();
-    CDS_List* list = DsList_Slot(index);
+    DsLockScope lock;
+    auto* list = new CDS_List();
     const auto length = static_cast<int32_t>(json_object_array_length(array));
     for (int32_t i = 0; i < length; ++i) {
         json_object* element = json_object_array_get_idx(array, i);
@@ -105,6 +105,9 @@ int32_t DsList_FromJsonArray(json_object* array)
         list->Add(&value);
         RValue_Release(&value);
     }
+    // The slot is taken once filled, as for maps: nested structures number first.
+    const int32_t index = DsList_AllocSlot();
+    g_DsLists.slots[index] = list;
     return index;
 }
 

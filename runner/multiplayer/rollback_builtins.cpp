@@ -161,8 +161,7 @@ void F_RollbackUsePlayerPrefs(RValue&, CInstance*, CInstance*, int32_t argc, RVa
 {
     if (!BeforeCreate("rollback_use_player_prefs")) return;
     Game().usePrefs = true;
-    if (argc > 0 && !Rollback_EncodePrefs(&args[0], &Game().defaultPrefs))
-        Error_Show("rollback_use_player_prefs failed to set the preferences.");
+    if (argc > 0) Rollback_EncodePrefs(&args[0], &Game().defaultPrefs);
 }
 
 void F_RollbackSetPlayerPrefs(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -176,11 +175,7 @@ void F_RollbackSetPlayerPrefs(RValue&, CInstance*, CInstance*, int32_t argc, RVa
     RollbackPrefs record;
     RValue undefined;
     RValue_InitUndefined(&undefined);
-    // An encoding over the record's 800 bytes is refused rather than cut off.
-    if (!Rollback_EncodePrefs(argc > 0 ? &args[0] : &undefined, &record)) {
-        Error_Show("rollback_set_player_prefs failed to set the preferences.");
-        return;
-    }
+    if (!Rollback_EncodePrefs(argc > 0 ? &args[0] : &undefined, &record)) return;
     if ((game.sessionType != ROLLBACK_SESSION_NETWORK || game.connected) && game.session != nullptr) {
         if (RollbackSession_SendPlayerPrefs(game.session, record.bytes, record.size) != 0)
             Error_Show("rollback_set_player_prefs failed to set the preferences.");

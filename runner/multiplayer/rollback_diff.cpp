@@ -1,6 +1,7 @@
 #include "runner/multiplayer/rollback_diff.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "runner/core/variable_names.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_def.h"
+#include "runner/lang/type_builtins.h"
 #include "runner/multiplayer/rollback_bytes.h"
 #include "runner/multiplayer/rollback_deserialise.h"
 #include "runner/multiplayer/rollback_serialise.h"
@@ -71,6 +73,14 @@ void PrintIfDiff(const Where& at, const std::string& path, const char* a, const 
     g_DebugConsole->Output("Instance %d (%s) diff in %s: %s %s\n", at.i, at.object, path.c_str(), a, b);
 }
 
+// A payload read as a bool of another kind may lie outside the integers; it
+// truncates as the machine's conversion does, to the lowest integer.
+int32_t Truncated(double value)
+{
+    if (std::isnan(value) || value <= -2147483649.0 || value >= 2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
 int32_t Low32(const void* pointer) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 void ComparePoints(const Where& at, const std::string& path, const CCurvePoint* a, const CCurvePoint* b)
@@ -122,6 +132,18 @@ void CompareArrays(const Where& at, const std::string& path, const RefArray* a, 
                                    &b->m_pItems[k]);
 }
 
+// A method's self as method_get_self gives it: undefined when unbound, the
+// id of a bound instance, else the bound struct.
+RValue MethodSelf(const OVObjectBase* method)
+{
+    RValue argument;
+    RValue_InitObject(&argument, const_cast<OVObjectBase*>(method));
+    RValue self;
+    RValue_InitUndefined(&self);
+    F_MethodGetSelf(self, nullptr, nullptr, 1, &argument);
+    return self;
+}
+
 void CompareObjects(const Where& at, const std::string& path, const OVObjectBase* a, const OVObjectBase* b)
 {
     if (a == nullptr || b == nullptr) {
@@ -136,10 +158,14 @@ void CompareObjects(const Where& at, const std::string& path, const OVObjectBase
         return;
     }
     switch (a->m_objectKind) {
-    case OBJECT_KIND_METHOD:
-        RollbackDiff_CompareValues(at.context, at.i, at.object, path, &static_cast<const CScriptRef*>(a)->m_boundSelf,
-                                   &static_cast<const CScriptRef*>(b)->m_boundSelf);
+    case OBJECT_KIND_METHOD: {
+        RValue selfA = MethodSelf(a);
+        RValue selfB = MethodSelf(b);
+        RollbackDiff_CompareValues(at.context, at.i, at.object, path, &selfA, &selfB);
+        RValue_Release(&selfA);
+        RValue_Release(&selfB);
         break;
+    }
     case OBJECT_KIND_ANIMCURVE:
         CompareCurves(at, path, static_cast<const CAnimCurve*>(a), static_cast<const CAnimCurve*>(b));
         break;
@@ -270,12 +296,9 @@ void RollbackDiff_CompareValues(RollbackDiffContext* context, int32_t i, const c
                                 const std::string& path, const RValue* base, const RValue* rollback)
 {
     const Where at{context, i, objectName};
-    if (base->kind != rollback->kind) {
+    if (base->kind != rollback->kind)
         g_DebugConsole->Output("Instance %d (%s) diff in kind of rvalues of %s: %d %d\n", i, objectName, path.c_str(),
                                static_cast<int32_t>(base->kind), static_cast<int32_t>(rollback->kind));
-        // The payloads of different kinds cannot be compared.
-        return;
-    }
     const void* sharedA = SharedPart(base);
     const void* sharedB = SharedPart(rollback);
     if (sharedA != nullptr || sharedB != nullptr) {
@@ -293,9 +316,7 @@ void RollbackDiff_CompareValues(RollbackDiffContext* context, int32_t i, const c
     case VALUE_REAL:
         PrintIfDiff(at, path, static_cast<float>(base->real), static_cast<float>(rollback->real));
         break;
-    case VALUE_BOOL:
-        PrintIfDiff(at, path, static_cast<int32_t>(base->real), static_cast<int32_t>(rollback->real));
-        break;
+    case VALUE_BOOL: PrintIfDiff(at, path, Truncated(base->real), Truncated(rollback->real)); break;
     case VALUE_INT32: PrintIfDiff(at, path, base->v32, rollback->v32); break;
     case VALUE_PTR:
     case VALUE_INT64:
@@ -303,8 +324,14 @@ void RollbackDiff_CompareValues(RollbackDiffContext* context, int32_t i, const c
         PrintIfDiff(at, path, static_cast<uint64_t>(base->v64), static_cast<uint64_t>(rollback->v64));
         break;
     case VALUE_STRING: PrintIfDiff(at, path, RValue_GetStringOrEmpty(base), RValue_GetStringOrEmpty(rollback)); break;
-    case VALUE_ARRAY: CompareArrays(at, path, base->arr, rollback->arr); break;
-    case VALUE_OBJECT: CompareObjects(at, path, base->obj, rollback->obj); break;
+    // The other side's payload is read as the base kind's; a value of another
+    // kind holds no array or object, so it counts as the missing one.
+    case VALUE_ARRAY:
+        CompareArrays(at, path, base->arr, RValue_Kind(rollback) == VALUE_ARRAY ? rollback->arr : nullptr);
+        break;
+    case VALUE_OBJECT:
+        CompareObjects(at, path, base->obj, RValue_Kind(rollback) == VALUE_OBJECT ? rollback->obj : nullptr);
+        break;
     case VALUE_UNDEFINED:
     case VALUE_NULL: break;
     default: Error_Show("Type unknown\n"); break;

@@ -61,7 +61,7 @@ bool RollbackGame_LoadState(const uint8_t* state, size_t length, const uint32_t*
     return true;
 }
 
-void RollbackGame_PrintSummary(const uint8_t* state, size_t length)
+void Rollback_PrintStateSummary(const uint8_t* state, size_t length)
 {
     RollbackReader in(state, length);
     const auto frame = static_cast<int64_t>(in.U64());

@@ -18,4 +18,4 @@ bool RollbackGame_SaveState(std::vector<uint8_t>* state, std::vector<uint32_t>* 
 // ids: u32 N then N ids (idCount words), or null.
 bool RollbackGame_LoadState(const uint8_t* state, size_t length, const uint32_t* ids, int32_t idCount);
 // The readable summary of a state, for the session's state log.
-void RollbackGame_PrintSummary(const uint8_t* state, size_t length);
+void Rollback_PrintStateSummary(const uint8_t* state, size_t length);

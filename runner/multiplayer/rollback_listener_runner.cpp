@@ -75,8 +75,8 @@ public:
         int32_t count = 0;
         if (!RollbackGame_SaveState(&bytes, &ids, &sectionBytes, &count)) return false;
         if (g_RollbackGame.session != nullptr) {
-            g_RollbackGame.session->info.words[0] = sectionBytes;
-            g_RollbackGame.session->info.words[1] = count;
+            g_RollbackGame.session->info.words[ROLLBACK_INFO_STATE_BYTES] = sectionBytes;
+            g_RollbackGame.session->info.words[ROLLBACK_INFO_INSTANCES] = count;
         }
         *state = CopyBlock(bytes.data(), bytes.size());
         *length = static_cast<int32_t>(bytes.size());
@@ -101,7 +101,7 @@ public:
     bool LogState(const char*, const uint8_t* state, int32_t length) override
     {
         g_DebugConsole->Output("--------------------------\n");
-        RollbackGame_PrintSummary(state, static_cast<size_t>(length > 0 ? length : 0));
+        Rollback_PrintStateSummary(state, static_cast<size_t>(length > 0 ? length : 0));
         g_DebugConsole->Output("\n");
         for (int32_t i = 0; i < length; ++i) {
             g_DebugConsole->Output("%02x ", state[i]);

@@ -1,5 +1,6 @@
 #include "runner/multiplayer/rollback_prefs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,9 +16,7 @@ bool Rollback_EncodePrefs(const RValue* value, RollbackPrefs* record)
     RollbackWriteContext context(std::vector<CInstance*>{});
     RollbackBytes out;
     if (!RollbackState_WriteValue(&context, &out, nullptr, value)) return false;
-    // The record holds 800 bytes: a longer encoding would be cut off.
-    if (out.Size() > sizeof record->bytes) return false;
-    std::memcpy(record->bytes, out.Bytes().data(), out.Size());
+    std::memcpy(record->bytes, out.Bytes().data(), std::min(out.Size(), sizeof record->bytes));
     record->size = static_cast<uint32_t>(out.Size());
     record->set = 1;
     return true;
@@ -25,6 +24,10 @@ bool Rollback_EncodePrefs(const RValue* value, RollbackPrefs* record)
 
 void Rollback_DecodePrefs(const uint8_t* bytes, uint32_t size, RValue* out)
 {
+    if (size > ROLLBACK_PREFS_BYTES) {
+        RValue_InitUndefined(out);
+        return;
+    }
     RollbackReader in(bytes, size);
     RollbackReadContext context({});
     if (!RollbackState_ReadValue(&context, &in, nullptr, nullptr, out)) {

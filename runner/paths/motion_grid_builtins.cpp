@@ -1,6 +1,7 @@
 #include "runner/paths/motion_grid_builtins.h"
 
 #include "runner/core/error/error.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/paths/motion_grid.h"
 #include "runner/paths/path.h"
@@ -16,12 +17,16 @@ int32_t DsGridArg(const RValue* args, int32_t index)
     return static_cast<int32_t>(Arg_GetRef(args, index, REFTYPE_DS_GRID, true));
 }
 
+// Read as numbers and truncated: a reference gives its index, whatever its
+// type, and a value that is no number is reported by the getter.
+int32_t TruncatedArg(const RValue* args, int32_t index) { return Real_TruncateToInt32(Arg_GetReal(args, index)); }
+
 }  // namespace
 
 void F_MpGridCreate(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RValue_AssignReal(&result, MotionGrid_Create(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4),
-                                                 Int(args, 5)));
+    RValue_AssignReal(
+        &result, MotionGrid_Create(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4), Int(args, 5)));
 }
 
 void F_MpGridDestroy(RValue&, CInstance*, CInstance*, int32_t, RValue* args) { MotionGrid_Destroy(Int(args, 0)); }
@@ -82,8 +87,8 @@ void F_DsGridToMpGrid(RValue&, CInstance* self, CInstance* other, int32_t argc, 
         Error_Show("ds_grid_to_mp_grid :: expects a ds grid and a motion grid, got %d arguments", argc);
         return;
     }
-    const int32_t dsGrid = DsGridArg(args, 0);
-    const int32_t id = Int(args, 1);
+    const int32_t dsGrid = TruncatedArg(args, 0);
+    const int32_t id = TruncatedArg(args, 1);
     const RValue* function = argc > 2 ? Arg_GetMethod(args, 2, self, other) : nullptr;
     MotionGrid_FromDsGrid(id, dsGrid, function);
 }

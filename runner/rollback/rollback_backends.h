@@ -56,7 +56,8 @@ private:
 
 class SyncTestBackend final : public LocalBackend {
 public:
-    // The player count is at least 1 and the input size 1 to 30 bytes.
+    // The player count is at least 1; an input size outside 1 to 30 bytes ends
+    // the process at the input records' assertion.
     SyncTestBackend(SessionListener* listener, int32_t playerCount, int32_t inputSize, bool manualStart,
                     bool usePreferences);
     ~SyncTestBackend() override;

@@ -116,10 +116,5 @@ bool RollbackTracerAttached()
 
 void RollbackDebugBreak()
 {
-    if (RollbackTracerAttached()) {
-        raise(SIGTRAP);
-        return;
-    }
-    RollbackLog("Break point reached without a debugger; going on.\n");
-    fputs("Rollback break point reached without a debugger; going on.\n", stderr);
+    if (RollbackTracerAttached()) raise(SIGTRAP);
 }

@@ -36,7 +36,7 @@ void RollbackAssertBox(const char* text);
     } while (false)
 
 // Stops in an attached debugger. Without one a trap would end the process, so
-// the break is only logged and the caller goes on.
+// nothing happens and the caller goes on.
 void RollbackDebugBreak();
 // True when /proc/self/status names a tracer.
 bool RollbackTracerAttached();

@@ -93,8 +93,8 @@ int32_t RollbackSession_StartSyncTest(RollbackSession* session, SessionListener*
                                       int32_t playerCount, int32_t inputSize, uint8_t manualStart,
                                       uint8_t usePreferences)
 {
-    // Each player's input lives in a record of at most 30 bytes.
-    if (playerCount < 1 || inputSize < 1 || inputSize > GAMEINPUT_BYTES) return ROLLBACK_INVALID_REQUEST;
+    // A size the input records cannot hold ends at their own assertion.
+    if (playerCount < 1) return ROLLBACK_INVALID_REQUEST;
     ReplaceBackend(session,
                    new SyncTestBackend(listener, playerCount, inputSize, manualStart != 0, usePreferences != 0));
     return ROLLBACK_OK;

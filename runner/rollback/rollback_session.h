@@ -19,6 +19,9 @@ enum RollbackResult : int32_t {
 struct RollbackSessionInfo {
     int32_t words[16];
 };
+// The words a saved state fills: the bytes its instances took and how many were saved.
+constexpr int32_t ROLLBACK_INFO_STATE_BYTES = 12;
+constexpr int32_t ROLLBACK_INFO_INSTANCES = 13;
 
 struct RollbackPlayer {
     int32_t type = 0;  // 0 the local player, 1 another one
@@ -75,8 +78,8 @@ int32_t RollbackSession_SetExtraLatency(RollbackSession* session, int32_t frames
 int32_t RollbackSession_GetConfirmedFrame(RollbackSession* session);
 
 // Both replace (and delete) the back end the session held; 0. A sync test
-// needs at least one player and 1 to 30 input bytes each, else 11 and the
-// session is left as it was.
+// needs at least one player, else 11 and the session is left as it was; 0 or
+// more than 30 input bytes a player is a broken invariant (the process ends).
 int32_t RollbackSession_StartSinglePlayer(RollbackSession* session, SessionListener* listener, uint8_t manualStart,
                                           uint8_t usePreferences);
 int32_t RollbackSession_StartSyncTest(RollbackSession* session, SessionListener* listener, const char* gameName,

@@ -97,7 +97,7 @@ void DropArchiveBuffer(ZipAsyncJob* job)
     job->archiveBuffer = -1;
 }
 
-int32_t UnzipWriteDone(HTTP_REQ_CONTEXT* base, void*, int32_t* map)
+int32_t UnzipWriteDone(HTTP_REQ_CONTEXT* base, void*, int32_t*)
 {
     auto* request = static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(base);
     AsyncSaveLoadEntry* entry = request->entries;
@@ -121,9 +121,9 @@ int32_t UnzipWriteDone(HTTP_REQ_CONTEXT* base, void*, int32_t* map)
         job->status = -1;
     }
     if (job->pendingWrites.fetch_sub(1) != 1) return -1;
-    *map = Zip_EventMap(job->id, job->status);
+    AsyncEvent_Post(Zip_EventMap(job->id, job->status), ASYNC_SAVE_LOAD_EVENT);
     delete job;
-    return ASYNC_SAVE_LOAD_EVENT;
+    return -1;
 }
 
 // Main thread, once the worker has inflated the entries.
@@ -207,7 +207,7 @@ void UnzipExtract(void* data)
         g_DebugConsole->Output("Unable to start job to write files from zip %s\n", job->archivePath.c_str());
 }
 
-int32_t UnzipLoaded(HTTP_REQ_CONTEXT* base, void*, int32_t* map)
+int32_t UnzipLoaded(HTTP_REQ_CONTEXT* base, void*, int32_t*)
 {
     auto* request = static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(base);
     AsyncSaveLoadEntry* entry = request->entries;
@@ -225,10 +225,10 @@ int32_t UnzipLoaded(HTTP_REQ_CONTEXT* base, void*, int32_t* map)
     if (!failed && (g_pJobManager == nullptr || g_pJobManager->SubmitJob(UnzipExtract, job, -1, nullptr, 0, false) < 0))
         failed = true;
     if (!failed) return -1;
-    *map = Zip_EventMap(job->id, -1);
+    AsyncEvent_Post(Zip_EventMap(job->id, -1), ASYNC_SAVE_LOAD_EVENT);
     DropArchiveBuffer(job);
     delete job;
-    return ASYNC_SAVE_LOAD_EVENT;
+    return -1;
 }
 
 }  // namespace

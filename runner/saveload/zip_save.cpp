@@ -102,7 +102,7 @@ bool BuildArchive(OVZipFile* zip)
     return ok;
 }
 
-int32_t ZipWriteDone(HTTP_REQ_CONTEXT* base, void*, int32_t* map)
+int32_t ZipWriteDone(HTTP_REQ_CONTEXT* base, void*, int32_t*)
 {
     auto* request = static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(base);
     AsyncSaveLoadEntry* entry = request->entries;
@@ -120,9 +120,9 @@ int32_t ZipWriteDone(HTTP_REQ_CONTEXT* base, void*, int32_t* map)
                                zip->archiveBuffer);
         zip->saveStatus = -1;
     }
-    *map = Zip_EventMap(zip->id, zip->saveStatus);
+    AsyncEvent_Post(Zip_EventMap(zip->id, zip->saveStatus), ASYNC_SAVE_LOAD_EVENT);
     EndSave(zip);
-    return ASYNC_SAVE_LOAD_EVENT;
+    return -1;
 }
 
 // Main thread, after the worker: the archive written out, or the failure told.
@@ -167,7 +167,7 @@ void ZipBuild(void* data)
         g_DebugConsole->Output("Unable to start job to write zip file %s\n", zip->outputPath.c_str());
 }
 
-int32_t ZipLoadDone(HTTP_REQ_CONTEXT* base, void*, int32_t* map)
+int32_t ZipLoadDone(HTTP_REQ_CONTEXT* base, void*, int32_t*)
 {
     auto* request = static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(base);
     AsyncSaveLoadEntry* entry = request->entries;
@@ -196,10 +196,10 @@ int32_t ZipLoadDone(HTTP_REQ_CONTEXT* base, void*, int32_t* map)
         g_pJobManager->SubmitJob(ZipBuild, zip, -1, nullptr, 0, false) >= 0)
         return -1;
     zip->saveStatus = -1;
-    *map = Zip_EventMap(zip->id, -1);
+    AsyncEvent_Post(Zip_EventMap(zip->id, -1), ASYNC_SAVE_LOAD_EVENT);
     ReleaseEntryBuffers(zip);
     EndSave(zip);
-    return ASYNC_SAVE_LOAD_EVENT;
+    return -1;
 }
 
 OVZipFile* ZipArg(const RValue* args, int32_t index)

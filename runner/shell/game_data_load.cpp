@@ -66,7 +66,7 @@ bool EMBI_LoadChunk(const ChunkView& chunk)
 // The extension packages are bound to their modules as soon as they are read.
 bool EXTN_LoadChunk(const ChunkView& chunk)
 {
-    Extension_LoadChunk(chunk);
+    Extension_Load(chunk);
     Extension_Prepare();
     return true;
 }

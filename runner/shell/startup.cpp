@@ -96,15 +96,6 @@ void MakeCaption(RefString** slot, const char* text)
     *slot = value.str;
 }
 
-void PostAudioStatusEvent()
-{
-    const bool available = !g_RunnerOptions.audioDisabled && Audio_DeviceUp();
-    const int32_t map = DsMap_CreateFromPairs(2, "event_type", 0.0, "audio_system_status", "status", 0.0,
-                                              available ? "available" : "unavailable");
-    constexpr int32_t kSystemEvent = 75;
-    AsyncEvent_Post(map, kSystemEvent);
-}
-
 // Crash dumps go to the save area unless -minidumpdir named a folder; the
 // save area is known once the header has named the game.
 void PointCrashDumpsAtSaveArea()
@@ -294,7 +285,7 @@ void Runner_StartUp(const char* gameFile)
         if (PrepareGame()) {
             g_OutputConsole->Output("Run_Start\n");
             Run_Start();
-            PostAudioStatusEvent();
+            Audio_PostStatusEvent();
         } else {
             g_ExitCode = 1;
         }

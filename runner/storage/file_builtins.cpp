@@ -8,6 +8,7 @@
 
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
+#include "runner/core/environment.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/value/value.h"
 #include "runner/script/argument_getters.h"
@@ -133,6 +134,7 @@ void F_ParameterString(RValue& result, CInstance*, CInstance*, int32_t, RValue* 
 
 void F_EnvironmentGetVariable(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const char* value = std::getenv(Arg_GetString(args, 0));
+    char* value = Support_GetEnvUTF8(Arg_GetString(args, 0));
     RValue_InitString(&result, value != nullptr ? value : "");
+    MM_Free(value);
 }

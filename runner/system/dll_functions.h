@@ -34,7 +34,7 @@ void DLL_Call(CInstance* self, CInstance* other, int32_t index, int32_t argc, RV
 void DLL_Free(const char* path);
 // Loads the module afresh (not entered in the table) and calls `function`
 // with the text as its one argument: 0 when it ran, -1 when the module or the
-// routine was not found or external calls are off.
+// routine was not found.
 int32_t DLL_RunPreGraphicsInit(const char* file, const char* function, const char* argument);
 const DLL_RFunction* DLL_GetFunction(int32_t index);
 // Shared objects cannot export names with '@' or a leading '?': a decorated

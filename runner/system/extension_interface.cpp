@@ -226,8 +226,8 @@ int32_t MemberNames(RValue* s, const char** names, int32_t* count)
 RValue* StructArgument(RValue* args, int32_t index)
 {
     if (RValue_Kind(&args[index]) == VALUE_OBJECT) return &args[index];
-    ShowError("%s argument %d incorrect type (%s) expecting a struct (object)", "extension function", index + 1,
-              RValue_KindName(&args[index]));
+    ShowError("%s argument %d incorrect type (%s) expecting a struct (object)", Builtin_CurrentName(g_pCurrentBuiltin),
+              index + 1, RValue_KindName(&args[index]));
     return nullptr;
 }
 
@@ -274,22 +274,9 @@ const char* Keep(std::string text)
     return s_texts.back().c_str();
 }
 
-std::string ValueText(const RValue* value)
-{
-    switch (RValue_Kind(value)) {
-        case VALUE_STRING:
-            return value->str != nullptr && value->str->m_pText != nullptr ? value->str->m_pText : "";
-        case VALUE_BOOL:
-            return value->v64 != 0 ? "1" : "0";
-        case VALUE_REAL: {
-            char text[64];
-            std::snprintf(text, sizeof(text), "%.15g", value->real);
-            return text;
-        }
-        default:
-            return "undefined";
-    }
-}
+// The text a module gets for an option or a version: the value as an
+// argument's text reads.
+std::string ValueText(const RValue* value) { return Arg_GetString(value, 0); }
 
 template <typename T>
 void* Address(T routine)

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/value/value.h"
 #include "runner/core/routines.h"
@@ -16,7 +15,6 @@
 
 int32_t DLL_RunPreGraphicsInit(const char* file, const char* function, const char* argument)
 {
-    if (g_RunnerOptions.externalCallsOff) return -1;
     std::string path;
     void* module = DLL_Load(file, function, false, &path);
     if (module == nullptr) return -1;

@@ -161,7 +161,7 @@ CExtensionPackage* PackageAt(int32_t index)
 
 using extension_records::PackageAt;
 
-bool Extension_LoadChunk(const ChunkView& chunk)
+bool Extension_Load(const ChunkView& chunk)
 {
     Extension_Clear();
     extension_records::Reader reader{chunk};

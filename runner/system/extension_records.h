@@ -88,7 +88,7 @@ extern std::vector<std::unique_ptr<CExtensionPackage>> g_ExtensionPackages;
 
 // Reads the EXTN chunk into the package table. A chunk whose counts or offsets
 // leave the file is reported on the debug console and leaves the table empty.
-bool Extension_LoadChunk(const ChunkView& chunk);
+bool Extension_Load(const ChunkView& chunk);
 void Extension_Clear();
 
 int32_t Extension_FindPackage(const char* name);

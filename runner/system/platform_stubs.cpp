@@ -1,5 +1,6 @@
 #include "runner/system/platform_stubs.h"
 
+#include "runner/core/platform_noop.h"
 #include "runner/core/string/string_helpers.h"
 #include "runner/core/value/value.h"
 
@@ -15,4 +16,4 @@ void F_UwpNotSupported(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
     Debug_Printf("Windows UWP functionality not supported\n");
 }
 
-void Extensions_FreePlatformStubs() {}
+void Extensions_FreePlatformStubs() { Runner_NoOp(); }

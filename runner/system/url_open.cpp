@@ -106,7 +106,7 @@ void OpenURL_Normalise(const char* url, char* out, size_t capacity)
     for (const char* c = url; *c != '\0' && n + 1 < capacity; ++c) {
         const char ch = *c == '\\' ? '/' : *c;
         // A slash after a slash drops, unless the first one follows a colon
-        // (the scheme's two) or starts the text.
+        // (the scheme's two); a pair at the very start drops one too.
         if (ch == '/' && n > 0 && out[n - 1] == '/') {
             const bool afterColon = n >= 2 && out[n - 2] == ':';
             if (!afterColon) continue;

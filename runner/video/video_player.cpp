@@ -204,7 +204,6 @@ void Video_Open(const char* file)
     std::string error;
     player->session = VideoSession::Open(path.c_str(), player, &error);
     if (player->session == nullptr) {
-        g_DebugConsole->Output("Video: cannot open \"%s\": %s\n", path.c_str(), error.c_str());
         Discard();
         return;
     }

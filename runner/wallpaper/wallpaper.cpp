@@ -110,8 +110,7 @@ const RValue* Member(OVObjectBase* object, const char* name)
 {
     const RValue* member = OVObjectBase_FindMember(object, name);
     if (member == nullptr) return nullptr;
-    const uint32_t kind = RValue_Kind(member);
-    return kind == VALUE_UNSET || kind == VALUE_UNDEFINED ? nullptr : member;
+    return RValue_Kind(member) == VALUE_UNSET ? nullptr : member;
 }
 
 const char* Text(const RValue* value)

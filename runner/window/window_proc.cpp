@@ -109,11 +109,12 @@ void FocusGained()
     }
 }
 
-void FocusLost()
+void FocusLost(const WindowEvent& event)
 {
     SharedRunnerBlock* block = SharedRunnerBlock_Get();
-    // The activation went to another program: no window of ours has it.
-    Runner_HandleThreadMessage(THREAD_MESSAGE_ACTIVATE, 0, 0);
+    // The other window's handle: none when another program took the
+    // activation; one of ours (a message box) stands as a non-null handle.
+    Runner_HandleThreadMessage(THREAD_MESSAGE_ACTIVATE, 0, event.toOwnWindow ? 1 : 0);
     if (block->borderlessFullscreen == 0 && block->fullscreenWanted != 0 && g_WindowHandle != nullptr)
         GameWindow_Minimise(g_WindowHandle);
     Runner_HandleThreadMessage(THREAD_MESSAGE_ACTIVATEAPP, 0, 0);
@@ -181,7 +182,7 @@ int64_t Window_Proc(const WindowEvent& event)
         Runner_HandleThreadMessage(THREAD_MESSAGE_SIZING_ENDED, 0, 0);
         break;
     case WindowEventKind::FocusGained: FocusGained(); break;
-    case WindowEventKind::FocusLost: FocusLost(); break;
+    case WindowEventKind::FocusLost: FocusLost(event); break;
     case WindowEventKind::KeyDown: KeyDown(event); break;
     case WindowEventKind::KeyUp: ForwardKey(event, false); break;
     case WindowEventKind::Character: Runner_HandleThreadMessage(THREAD_MESSAGE_CHAR, event.character, 0); break;

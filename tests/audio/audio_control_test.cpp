@@ -220,10 +220,11 @@ TEST_F(AudioControl, AnswersWithAndWithoutAudio)
         for (const Case& c : cases) {
             RValue result = Call(c.handler, c.args);
             const double expected = disabled ? c.off : c.on;
+            const double value = RValue_Kind(&result) == VALUE_INT32 ? result.v32 : result.real;
             if (std::isinf(expected))
-                EXPECT_EQ(result.real, expected) << c.name;
+                EXPECT_EQ(value, expected) << c.name;
             else
-                EXPECT_NEAR(result.real, expected, 1e-12) << c.name << (disabled ? " off" : " on");
+                EXPECT_NEAR(value, expected, 1e-12) << c.name << (disabled ? " off" : " on");
             RValue_Release(&result);
         }
         RValue mask = Call(F_AudioSoundGetListenerMask, {0});

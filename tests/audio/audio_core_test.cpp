@@ -17,6 +17,9 @@
 #include "runner/audio/lib/al_records.h"
 #include "runner/audio/sound_data.h"
 #include "runner/audio/sound_table.h"
+#include "runner/collections/async_queue.h"
+#include "runner/collections/ds_entry_points.h"
+#include "runner/collections/ds_map.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/value/value.h"
@@ -239,6 +242,38 @@ TEST_F(AudioCore, TheTickStartsTheMixingClock)
     MixClock_SetLastMixTime(0);
     Audio_Tick();
     EXPECT_EQ(MixClock_LastMixTime(), s_now.load());
+}
+
+// The "status" of every subtype-75 event posted so far, then drops them.
+std::vector<std::string> StatusEvents()
+{
+    std::vector<std::string> statuses;
+    for (HTTP_REQ_CONTEXT* request = AsyncRequest_Head(); request != nullptr; request = request->next) {
+        int32_t map = -1;
+        if (request->process(request, request->userData, &map) != 75) continue;
+        std::string status;
+        for (const char* key : {"event_type", "status"}) {
+            RValue name;
+            RValue_InitString(&name, key);
+            const DsMapEntry* entry = DsMap_Get(map)->Find(&name);
+            RValue_Release(&name);
+            status += (status.empty() ? "" : " ") +
+                      std::string(entry != nullptr ? RValue_GetStringOrEmpty(&entry->value) : "?");
+        }
+        statuses.push_back(status);
+    }
+    AsyncEvent_DropPosted();
+    return statuses;
+}
+
+TEST_F(AudioCore, TheStatusEventSaysWhetherAudioRuns)
+{
+    Audio_PostStatusEvent();
+    EXPECT_EQ(StatusEvents(), std::vector<std::string>{"audio_system_status available"});
+    g_RunnerOptions.audioDisabled = true;
+    Audio_PostStatusEvent();
+    g_RunnerOptions.audioDisabled = false;
+    EXPECT_EQ(StatusEvents(), std::vector<std::string>{"audio_system_status unavailable"});
 }
 
 using AudioDisabled = test_support::RunnerTest;

@@ -45,7 +45,7 @@ Outcome Call(Handler handler, std::vector<double> numbers)
     RValue_InitUndefined(&result);
     try {
         handler(result, nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
-        outcome.value = result.real;
+        outcome.value = RValue_Kind(&result) == VALUE_INT32 ? result.v32 : result.real;
     } catch (OVQWLException& exception) {
         outcome.error = OVQWLException_GetMessage(exception);
         RValue_Release(&exception.value);

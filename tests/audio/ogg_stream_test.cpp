@@ -197,6 +197,24 @@ TEST_F(OggStreams, ACompressedSoundPlaysThroughItsChannelToTheEnd)
     EXPECT_FALSE(Audio_IsPlaying(voice));
 }
 
+// A looping stream that starts past its loop end plays on to the end of the
+// stream and then ends, as a looping buffered sound does; it does not wrap.
+TEST_F(OggStreams, ALoopingStreamPastItsLoopEndPlaysToTheEndAndStops)
+{
+    Load({{1, 44100, 44100}});
+    Audio_SetLoopEnd(0, 0.25);
+    ASSERT_DOUBLE_EQ(Audio_GetLoopEnd(0), 0.25);
+    SoundPlayParams params;
+    params.sound = 0;
+    params.loop = 1;
+    params.offset = 0.75;
+    const int32_t voice = Audio_PlaySound(params);
+    ASSERT_GT(voice, 0);
+    EXPECT_TRUE(Audio_GetLoop(voice));
+    ASSERT_TRUE(TickUntil([&] { return Audio_FindVoice(voice) == nullptr; }));
+    EXPECT_FALSE(Audio_IsPlaying(voice));
+}
+
 TEST_F(OggStreams, ASeekWhilePausedStaysPausedAtTheNewPosition)
 {
     Load({{2, 44100, 441000}});

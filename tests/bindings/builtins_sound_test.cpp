@@ -1,5 +1,6 @@
 // The Sound group's rows: each has a handler, and each answers with its
-// neutral value when the runner was started with -noaudio.
+// neutral value, of its row's kind, at once when the runner was started with
+// -noaudio.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,16 +22,17 @@
 
 namespace builtins_sound_test {
 
-// A result as the table below writes it: a number for reals, integers and
-// booleans, "none" when the handler leaves it undefined.
+// A result as the table below writes it: a number for reals, "bool" or
+// "int" before the number of a boolean or an integer (game code tells them
+// apart), "none" when the handler leaves it undefined.
 std::string Describe(const RValue& value)
 {
     char text[64];
     switch (RValue_Kind(&value)) {
-    case VALUE_REAL:
-    case VALUE_BOOL: std::snprintf(text, sizeof text, "%g", value.real); return text;
-    case VALUE_INT32: return std::to_string(value.v32);
-    case VALUE_INT64: return std::to_string(value.v64);
+    case VALUE_REAL: std::snprintf(text, sizeof text, "%g", value.real); return text;
+    case VALUE_BOOL: std::snprintf(text, sizeof text, "bool %g", value.real); return text;
+    case VALUE_INT32: return "int " + std::to_string(value.v32);
+    case VALUE_INT64: return "int64 " + std::to_string(value.v64);
     case VALUE_STRING: return std::string("\"") + RValue_GetStringOrEmpty(&value) + "\"";
     case VALUE_ARRAY: return "array " + std::to_string(value.arr != nullptr ? value.arr->m_length : -1);
     case VALUE_REF: return "ref " + std::to_string(RValue_RefIndex(&value));
@@ -71,7 +73,7 @@ TEST_F(SoundRows, EveryRowAnswersItsNeutralValueWithoutAudio)
         {"audio_get_type", "-1"},
         {"audio_get_name", "\"<undefined>\""},
         {"audio_sound_length", "-1"},
-        {"audio_sound_get_audio_group", "-1"},
+        {"audio_sound_get_audio_group", "int -1"},
         {"audio_sound_gain", "none"},
         {"audio_sound_get_gain", "0"},
         {"audio_sound_pitch", "none"},
@@ -79,24 +81,24 @@ TEST_F(SoundRows, EveryRowAnswersItsNeutralValueWithoutAudio)
         {"audio_sound_set_track_position", "none"},
         {"audio_sound_get_track_position", "0"},
         {"audio_sound_loop", "none"},
-        {"audio_sound_get_loop", "0"},
+        {"audio_sound_get_loop", "bool 0"},
         {"audio_sound_loop_start", "none"},
         {"audio_sound_get_loop_start", "0"},
         {"audio_sound_loop_end", "none"},
         {"audio_sound_get_loop_end", "0"},
         {"audio_sound_set_listener_mask", "none"},
-        {"audio_sound_get_listener_mask", "0"},
+        {"audio_sound_get_listener_mask", "int 0"},
         {"audio_channel_num", "none"},
         {"audio_falloff_set_model", "none"},
-        {"audio_system", "1"},
-        {"audio_system_is_available", "0"},
-        {"audio_system_is_initialised", "1"},
+        {"audio_system", "int 1"},
+        {"audio_system_is_available", "bool 0"},
+        {"audio_system_is_initialised", "bool 1"},
         {"audio_debug", "none"},
         {"lin_to_db", "-inf"},
         {"db_to_lin", "0"},
-        {"audio_emitter_create", "-1"},
+        {"audio_emitter_create", "int -1"},
         {"audio_emitter_free", "none"},
-        {"audio_emitter_exists", "0"},
+        {"audio_emitter_exists", "bool 0"},
         {"audio_emitter_get_x", "0"},
         {"audio_emitter_get_y", "0"},
         {"audio_emitter_get_z", "0"},
@@ -110,7 +112,7 @@ TEST_F(SoundRows, EveryRowAnswersItsNeutralValueWithoutAudio)
         {"audio_emitter_gain", "none"},
         {"audio_emitter_get_pitch", "1"},
         {"audio_emitter_pitch", "none"},
-        {"audio_emitter_get_listener_mask", "1"},
+        {"audio_emitter_get_listener_mask", "int 1"},
         {"audio_emitter_set_listener_mask", "none"},
         {"audio_emitter_get_bus", "none"},
         {"audio_emitter_bus", "none"},
@@ -120,10 +122,10 @@ TEST_F(SoundRows, EveryRowAnswersItsNeutralValueWithoutAudio)
         {"audio_listener_set_position", "none"},
         {"audio_listener_set_velocity", "none"},
         {"audio_listener_set_orientation", "none"},
-        {"audio_listener_get_data", "-1"},
+        {"audio_listener_get_data", "int -1"},
         {"audio_get_listener_count", "0"},
         {"audio_get_listener_info", "-1"},
-        {"audio_get_listener_mask", "0"},
+        {"audio_get_listener_mask", "int 0"},
         {"audio_set_listener_mask", "none"},
         {"audio_master_gain", "none"},
         {"audio_set_master_gain", "none"},
@@ -132,9 +134,9 @@ TEST_F(SoundRows, EveryRowAnswersItsNeutralValueWithoutAudio)
         {"audio_bus_get_emitters", "array 0"},
         {"audio_bus_clear_emitters", "none"},
         {"audio_effect_create", "none"},
-        {"audio_group_load", "0"},
-        {"audio_group_unload", "0"},
-        {"audio_group_is_loaded", "0"},
+        {"audio_group_load", "bool 0"},
+        {"audio_group_unload", "bool 0"},
+        {"audio_group_is_loaded", "bool 0"},
         {"audio_group_load_progress", "0"},
         {"audio_group_name", "\"<undefined>\""},
         {"audio_group_stop_all", "none"},
@@ -142,32 +144,32 @@ TEST_F(SoundRows, EveryRowAnswersItsNeutralValueWithoutAudio)
         {"audio_group_get_gain", "0"},
         {"audio_group_get_assets", "array 0"},
         {"audio_create_buffer_sound", "ref -1"},
-        {"audio_free_buffer_sound", "0"},
-        {"audio_create_play_queue", "-1"},
-        {"audio_free_play_queue", "0"},
-        {"audio_queue_sound", "-1"},
-        {"audio_start_recording", "-1"},
-        {"audio_stop_recording", "-1"},
-        {"audio_get_recorder_count", "0"},
+        {"audio_free_buffer_sound", "bool 0"},
+        {"audio_create_play_queue", "int -1"},
+        {"audio_free_play_queue", "bool 0"},
+        {"audio_queue_sound", "int -1"},
+        {"audio_start_recording", "int -1"},
+        {"audio_stop_recording", "int -1"},
+        {"audio_get_recorder_count", "int 0"},
         {"audio_get_recorder_info", "-1"},
         {"audio_create_stream", "ref -1"},
         {"audio_destroy_stream", "-1"},
-        {"audio_create_sync_group", "-1"},
+        {"audio_create_sync_group", "int -1"},
         {"audio_destroy_sync_group", "none"},
-        {"audio_play_in_sync_group", "-1"},
+        {"audio_play_in_sync_group", "int -1"},
         {"audio_start_sync_group", "none"},
         {"audio_pause_sync_group", "none"},
         {"audio_resume_sync_group", "none"},
         {"audio_stop_sync_group", "none"},
         {"audio_sync_group_get_track_pos", "0"},
         {"audio_sync_group_debug", "0"},
-        {"audio_sync_group_is_playing", "0"},
-        {"audio_sync_group_is_paused", "0"},
+        {"audio_sync_group_is_playing", "bool 0"},
+        {"audio_sync_group_is_paused", "bool 0"},
         {"audio_play_music", "none"},
         {"audio_stop_music", "none"},
         {"audio_pause_music", "none"},
         {"audio_resume_music", "none"},
-        {"audio_music_is_playing", "0"},
+        {"audio_music_is_playing", "bool 0"},
         {"audio_music_gain", "none"},
     };
     const std::span<const BuiltinRow> rows = BuiltinGroup_Sound();
@@ -194,6 +196,10 @@ TEST_F(SoundRows, EveryRowAnswersItsNeutralValueWithoutAudio)
         }
         g_DebugConsole = saved;
         EXPECT_EQ(answer, found->second) << row.name;
+        // Without audio a row does no work, so it has nothing to say; only
+        // the music rows of old always print that they are gone.
+        const bool music = std::string(row.name).find("music") != std::string::npos;
+        EXPECT_EQ(std::string(quiet.Text()).empty(), !music) << row.name << ": " << quiet.Text();
         RValue_Release(&result);
     }
 }

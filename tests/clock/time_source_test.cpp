@@ -319,6 +319,14 @@ TEST_F(TimeSources, CreateNeedsFourToSevenArguments)
                   std::string::npos)
             << count;
     }
+    // The arguments are read in the order they stand, before the count is
+    // judged: a parent of the wrong kind is the first thing reported.
+    for (Routine routine : {F_TimeSourceCreate, F_TimeSourceReconfigure}) {
+        EXPECT_NE(Raised(routine, {Value(), Value(), Value(0.0), kProbe}).find("argument 1 incorrect type"),
+                  std::string::npos);
+        EXPECT_NE(Raised(routine, {Value(), Value(1.0), Value(0.0)}).find("argument 1 incorrect type"),
+                  std::string::npos);
+    }
     const Value missing = Call(F_TimeSourceCreate, {Id(99), Value(1.0), Value(0.0), kProbe});
     EXPECT_EQ(RValue_RefIndex(missing.get()), -1);
     EXPECT_NE(m_console.text.find("Error: Index 99 does not correspond to an existing time source\n"),
@@ -372,6 +380,10 @@ TEST_F(TimeSources, BuiltInsRefuseWhatTheirSourceCannotDo)
     const Value children = Call(F_TimeSourceGetChildren, {Id(0)});
     ASSERT_TRUE(RValue_HoldsArrayRecord(children.get()));
     EXPECT_EQ(RefArray_Length(children.get()->arr), 0);
+    // A source that does not exist has no children to list: undefined.
+    m_console.text.clear();
+    EXPECT_TRUE(IsUndefined(Call(F_TimeSourceGetChildren, {Id(42)})));
+    EXPECT_EQ(m_console.text, "Error: Index 42 does not correspond to an existing time source\n");
     const int32_t forever = Create(0, 2, 0, -1);
     EXPECT_TRUE(IsUndefined(Call(F_TimeSourceGetRepsRemaining, {Id(forever)})));
     EXPECT_EQ(Real(F_TimeSourceGetTimeRemaining, {Id(forever)}), 2);

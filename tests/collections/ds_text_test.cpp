@@ -113,6 +113,21 @@ TEST_F(DsText, EachKindWritesItsGoldenText)
               W(0) + "0000000000000000" + W(0) + "000000000000F03F");
 }
 
+// A grid resized below one column keeps its numbers and no cells; its text
+// reads back to the same size.
+TEST_F(DsText, AGridWithoutCellsReadsBackItsSize)
+{
+    const Value grid = Call("ds_grid_create", {R(2), R(2)});
+    Call("ds_grid_resize", {grid, R(-2), R(3)});
+    const std::string text = Text(Call("ds_grid_write", {grid}));
+    EXPECT_EQ(text, W(603) + W(-2) + W(3));
+    const Value copy = Call("ds_grid_create", {R(1), R(1)});
+    Call("ds_grid_read", {copy, S(text.c_str())});
+    EXPECT_EQ(Show(Call("ds_grid_width", {copy})), "-2");
+    EXPECT_EQ(Show(Call("ds_grid_height", {copy})), "3");
+    EXPECT_EQ(Text(Call("ds_grid_write", {copy})), text);
+}
+
 TEST_F(DsText, AQueueWritesEveryPositionAndReadsBackToTheSameLayout)
 {
     const Value queue = Call("ds_queue_create", {});
@@ -270,10 +285,9 @@ TEST_F(DsText, MadeUpCountsFailBeforeTheStructureChanges)
         EXPECT_EQ(Text(Call(write.c_str(), {made})), before) << c.text;
     }
     const Value grid = Call("ds_grid_create", {R(1), R(1)});
-    for (const std::string& text : {W(603) + W(-2) + W(3), W(603) + W(50000) + W(50000)}) {
-        Call("ds_grid_read", {grid, S(text.c_str())});
-        EXPECT_EQ(Show(Call("ds_grid_width", {grid})), "1") << text;
-    }
+    const std::string huge = W(603) + W(50000) + W(50000);
+    Call("ds_grid_read", {grid, S(huge.c_str())});
+    EXPECT_EQ(Show(Call("ds_grid_width", {grid})), "1");
     // A grid as wide as can be but without rows holds no cells: reading and
     // writing it visits none.
     const std::string wide = W(603) + W(0x7FFFFFFF) + W(0);

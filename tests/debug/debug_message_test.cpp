@@ -14,6 +14,8 @@
 #include "runner/core/error/error_exception.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/debug/debug_message.h"
+#include "runner/debug/debugger_link.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/script/builtin_table.h"
 #include "tests/support/runner_fixture.h"
 
@@ -168,6 +170,25 @@ TEST_F(DebugBuiltinsTest, ShowDebugMessageExtTakesTheArrayElements)
               "string_build_ext :: argument 0 is not a string");
     EXPECT_EQ(ErrorOf("show_debug_message_ext", {String("{0}"), Real(3)}),
               "string_build_ext :: argument 1 is not an array");
+}
+
+// A game built for debugging queues each message as a debugger event of
+// category 1 while a link's server exists; one whose header sets the debug
+// byte does not.
+TEST_F(DebugBuiltinsTest, MessagesAreDebuggerEventsUnlessTheHeaderSaysOtherwise)
+{
+    const DebugLinkHooks saved = g_DebugLinkHooks;
+    g_DebugLinkHooks.serviceServer = [] {};
+    g_DebugLink.events.clear();
+    Call("show_debug_message", {Real(12)});
+    g_GameHeader.debugByte = 1;
+    Call("show_debug_message", {Real(13)});
+    g_GameHeader.debugByte = 0;
+    ASSERT_EQ(g_DebugLink.events.size(), 1u);
+    EXPECT_EQ(g_DebugLink.events[0].category, 1u);
+    EXPECT_EQ(g_DebugLink.events[0].text, "12");
+    g_DebugLink.events.clear();
+    g_DebugLinkHooks = saved;
 }
 
 }  // namespace debug_message_test

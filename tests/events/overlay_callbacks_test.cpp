@@ -28,8 +28,8 @@ bool g_locksFree = false;
 std::string Describe(const char* who, int32_t argc, RValue** args)
 {
     std::string text = std::string(who) + " argc=" + std::to_string(argc);
-    if (argc > 0) text += " kind=" + std::to_string(RValue_Kind(args[0])) + " value=" +
-                          std::to_string(RValue_ToReal(args[0]));
+    if (argc > 0) text += " kind=" + std::to_string(RValue_Kind(args[0]));
+    if (argc > 0 && RValue_Kind(args[0]) != VALUE_UNDEFINED) text += " value=" + std::to_string(RValue_ToReal(args[0]));
     return text;
 }
 
@@ -95,8 +95,13 @@ TEST_F(OverlayCallbacks, ClicksOfOneFrameRunInOrderInTheNextPassWithTheRealZero)
 TEST_F(OverlayCallbacks, JsonTextBecomesTheArgument)
 {
     Queue(First, "12.5");
+    // Null, or a text that does not parse, gives undefined rather than 0.
+    Queue(Second, "null");
+    Queue(Second, "]");
     AsyncEvent_ProcessRequests();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"first argc=1 kind=" + std::to_string(VALUE_REAL) + " value=12.500000"}));
+    const std::string undefined = "second argc=1 kind=" + std::to_string(VALUE_UNDEFINED);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"first argc=1 kind=" + std::to_string(VALUE_REAL) + " value=12.500000",
+                                                 undefined, undefined}));
 }
 
 TEST_F(OverlayCallbacks, CallbacksRunUnderTheLocksOfThePass)

@@ -14,6 +14,7 @@
 #include "game/link/script_table.h"
 #include "game/names/link_rows.h"
 #include "runner/assets/sprite.h"
+#include "runner/core/error/stack_trace.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/variable_names.h"
@@ -134,6 +135,21 @@ TEST(CorvellanLoad, RunsItsFirstFrame)
 {
     EXPECT_EQ(Game().status, 0) << Game().output;
     EXPECT_EQ(Game().output.find("unknown Chunk"), std::string::npos) << Game().output;
+}
+
+TEST(CorvellanLoad, LinkRecordHoldsTheGamesCounts)
+{
+    OVCLinkRecord record{};
+    game::OVC_LinkGameCode(&record);
+    EXPECT_EQ(record.image, nullptr);
+    EXPECT_EQ(record.imageSize, 342170u);
+    EXPECT_EQ(record.globalVarCount, 391);
+    EXPECT_EQ(record.instanceVarCount, 391);
+    EXPECT_EQ(record.scriptCount, 254);
+    EXPECT_EQ(record.varNames, game::LinkRows_VariableNames());
+    EXPECT_EQ(record.builtinRefs, game::LinkRows_BuiltinReferences());
+    EXPECT_EQ(record.scripts, game::LinkRecord_Scripts());
+    EXPECT_EQ(record.stackTraceHead, &g_StackTraceHead);
 }
 
 TEST(CorvellanLoad, HeaderAndOptionsAreTheGamesOwn)

@@ -23,7 +23,7 @@ TEST_F(GameScripts, RowsNamingBuiltinVariablesFollowTheLoadAfterAnUnload)
     test_support::UnloadGame();
     BuiltinVar_RegisterInstanceVariables();
     BuiltinVar_RegisterGlobalVariables();
-    GameLink_Bind(game::LinkGameCode);
+    GameLink_Bind(game::OVC_LinkGameCode);
     ASSERT_TRUE(Game_Load(build_paths::GameData().c_str()));
 
     for (const OVCVarRow* row : {&game::row_depth, &game::row_view_xview, &game::row_x}) {

@@ -95,7 +95,7 @@ inline Run RunGame(uint64_t frames, const std::function<void()>& setup, std::fun
         if (setup) setup();
         const std::string line = "corvellan -game \"" + build_paths::GameData() + "\"" + (options.empty() ? "" : " " + options);
         Runner_SetCommandLine(line.c_str());
-        Runner_SetGameLink(game::LinkGameCode);
+        Runner_SetGameLink(game::OVC_LinkGameCode);
         const int32_t status = RunnerMain();
         std::fclose(s_facts);
         std::fflush(nullptr);

@@ -33,7 +33,7 @@ protected:
         const OVCScriptRow* rows = game::LinkRecord_Scripts();
         m_routines.assign(rows, rows + game::LinkRecord_ScriptCount());
         Builtin_FreeTable();
-        GameLink_Bind(game::LinkGameCode);
+        GameLink_Bind(game::OVC_LinkGameCode);
         ASSERT_TRUE(Game_Load(build_paths::GameData().c_str()));
         RValue_SetNewStruct(m_self.get());
         s_messages.clear();

@@ -7,6 +7,7 @@
 
 #include "runner/core/array/array_access.h"
 #include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/hash_map.h"
 #include "runner/core/object/object_base.h"
@@ -97,6 +98,43 @@ TEST_F(RollbackInputStruct, MembersAndArraysBecomeSortedEntries)
     RollbackInput_Define(NewStruct());
     EXPECT_NE(LastError().find("Empty input definition."), std::string::npos);
     EXPECT_EQ(RollbackInput_Entries().size(), 3u);  // unchanged
+}
+
+TEST_F(RollbackInputStruct, ADefinitionStoppedByAnErrorHasLetTheOldOneGoAndKeepsItsSize)
+{
+    // Once the game is loaded an error is thrown and the definition stops there.
+    const auto defineThrowing = [](OVObjectBase* definition) {
+        g_ErrorsThrow = true;
+        std::string message;
+        try {
+            RollbackInput_Define(definition);
+        } catch (OVQWLException& exception) {
+            message = OVQWLException_GetMessage(exception);
+            RValue_Release(&exception.value);
+        }
+        g_ErrorsThrow = false;
+        return message;
+    };
+    const std::string notReal = "Input definition with label pos is not a real value or array of reals.";
+
+    // The entry read before the error is there, and the size holds its 32 bits.
+    OVObjectBase* partial = NewStruct();
+    SetArray(partial, "pos", {40960});
+    Array_GrowToInclude(OVObjectBase_FindMember(partial, "pos")->arr, 1);
+    RValue_InitString(RefArray_Element(OVObjectBase_FindMember(partial, "pos")->arr, 1), "x");
+    EXPECT_EQ(defineThrowing(partial), notReal);
+    ASSERT_EQ(RollbackInput_Entries().size(), 1u);
+    EXPECT_EQ(RollbackInput_Entries()[0].constant, 40960);
+    EXPECT_EQ(RollbackInput_GetSize(), 4);
+
+    // The definition is cleared before its members are read.
+    OVObjectBase* first = NewStruct();
+    OVObjectBase_SetMemberReal(first, "fire", 70, 0);
+    RollbackInput_Define(first);
+    OVObjectBase* bad = NewStruct();
+    OVObjectBase_SetMemberString(bad, "pos", "space", 0);
+    EXPECT_EQ(defineThrowing(bad), notReal);
+    EXPECT_TRUE(RollbackInput_Entries().empty());
 }
 
 TEST_F(RollbackInputStruct, PlayerStructCarriesValuesAndMocksOverrideInSyncTests)

@@ -21,6 +21,7 @@
 #include "runner/json/json_builtins.h"
 #include "runner/json/json_convert.h"
 #include "runner/json/json_hooks.h"
+#include "runner/script/builtin_table.h"
 #include "runner/script/compiled_value.h"
 #include "tests/core/gc/gc_test_world.h"
 #include "tests/support/runner_fixture.h"
@@ -275,6 +276,25 @@ TEST_F(JsonConvert, ReplacerSeesTheWholeValueFirst)
     EXPECT_EQ(error, "replacer gave up");
     Keys().clear();
     EXPECT_EQ(Stringify(parsed), "[1.0,[1.0,2.0]]");
+    EXPECT_TRUE(Keys().empty());
+}
+
+// A replacer or reviver may be named by a function number, as every callable
+// may; a number that names no function is no replacer.
+TEST_F(JsonConvert, HooksNamedByAFunctionNumberAreCalled)
+{
+    Builtin_Register("json_test_sevens", OnesToSevens, 2);
+    int32_t index = -1;
+    ASSERT_TRUE(Builtin_Find("json_test_sevens", &index));
+    const Value function(static_cast<double>(index));
+    Value parsed = Parse("[1, 2]");
+    EXPECT_STREQ(RValue_GetStringOrEmpty(Call(F_JsonStringify, {parsed, Value(false), function}).get()), "[7.0,2.0]");
+    Value revived = Call(F_JsonParse, {Value("[1, 2]"), function});
+    EXPECT_EQ(Stringify(revived), "[7.0,2.0]");
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"", "0", "1", "1", "0", ""}));
+    Keys().clear();
+    EXPECT_STREQ(RValue_GetStringOrEmpty(Call(F_JsonStringify, {parsed, Value(false), Value(-5.0)}).get()),
+                 "[1.0,2.0]");
     EXPECT_TRUE(Keys().empty());
 }
 

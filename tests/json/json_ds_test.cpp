@@ -83,6 +83,28 @@ TEST_F(JsonDs, DecodeWrapsWhatIsNotAnObjectUnderDefault)
     EXPECT_EQ(RValue_RefIndex(none.get()), -1);
 }
 
+// A list or map takes its slot once it is filled, so the structures nested in
+// it number before it.
+TEST_F(JsonDs, DecodedStructuresNumberInnermostFirst)
+{
+    Value decoded = Call(F_JsonDecode, Value("{\"a\": [[1], {\"m\": [2]}]}"));
+    const RValue* outer = Find(RValue_RefIndex(decoded.get()), "a");
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(outer->kind & DS_MARK_LIST, 0u);
+    EXPECT_EQ(outer->real, 2.0);
+    const CDS_List* items = DsList_Slot(2);
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->Size(), 2);
+    EXPECT_EQ(items->Get(0)->real, 0.0);
+    EXPECT_NE(items->Get(0)->kind & DS_MARK_LIST, 0u);
+    EXPECT_EQ(DsList_Slot(0)->Get(0)->real, 1.0);
+    // The map inside holds list 1; the top map comes last of the maps.
+    const auto inner = static_cast<int32_t>(items->Get(1)->real);
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(Find(inner, "m")->real, 1.0);
+    EXPECT_EQ(RValue_RefIndex(decoded.get()), 1);
+}
+
 // Integers keep their value: exact up to 2^53, the nearest real beyond, also
 // past the 64-bit range; digits in strings and reals are left as they are.
 TEST_F(JsonDs, DecodedIntegersKeepTheirValue)

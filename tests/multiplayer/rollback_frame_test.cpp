@@ -325,7 +325,7 @@ TEST_F(RollbackFrame, BuiltinsBeforeAndAfterTheGameIsMade)
     EXPECT_STREQ(RValue_GetStringOrEmpty(OVObjectBase_FindMember(made, "player_name")), "local player 1");
 }
 
-TEST_F(RollbackFrame, PreferencesRoundTripAndLongOnesAreRefused)
+TEST_F(RollbackFrame, PreferencesRoundTripAndLongOnesAreRefusedWhenSent)
 {
     Call("rollback_use_player_prefs");
     RValue text;
@@ -338,14 +338,25 @@ TEST_F(RollbackFrame, PreferencesRoundTripAndLongOnesAreRefused)
     EXPECT_STREQ(RValue_GetStringOrEmpty(&decoded), "blue");
     RValue_Release(&decoded);
 
+    // Without a session a long encoding becomes the default as it is; the
+    // session refuses it when the game is made.
     const std::string longText(900, 'x');
     RValue tooLong;
     RValue_InitString(&tooLong, longText.c_str());
+    EXPECT_EQ(ErrorOf([&] { CallRaising("rollback_set_player_prefs", {tooLong}); }), "");
+    EXPECT_EQ(g_RollbackGame.defaultPrefs.size, 4u + 901u);
+    Rollback_DecodePrefs(g_RollbackGame.defaultPrefs.bytes, g_RollbackGame.defaultPrefs.size, &decoded);
+    EXPECT_EQ(RValue_Kind(&decoded), VALUE_UNDEFINED);
+    EXPECT_EQ(ErrorOf([] { CallRaising("rollback_create_game", {1, false}); }),
+              "rollback_create_game failed to set the default player preferences.");
+
+    // With a session the refusal is the setter's own.
+    RValue_InitString(&text, "red");
+    EXPECT_EQ(ErrorOf([&] { CallRaising("rollback_set_player_prefs", {text}); }), "");
     EXPECT_EQ(ErrorOf([&] { CallRaising("rollback_set_player_prefs", {tooLong}); }),
               "rollback_set_player_prefs failed to set the preferences.");
+    RValue_Release(&text);
     RValue_Release(&tooLong);
-    // The earlier preferences stay.
-    EXPECT_EQ(g_RollbackGame.defaultPrefs.size, 9u);
 }
 
 TEST_F(RollbackFrame, EventsWithoutATotalAndLaunchValuesByPrefix)

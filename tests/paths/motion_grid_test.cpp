@@ -89,7 +89,8 @@ TEST_F(MotionGrid, NoPathLeavesThePathAsItWas)
     const struct {
         const char* what;
         int32_t xs, ys, xg, yg;
-    } refused[] = {{"start outside", 200, 16, 16, 16}, {"goal outside", 16, 16, 16, 40}, {"goal blocked", 16, 16, 48, 16}};
+    } refused[] = {
+        {"start outside", 200, 16, 16, 16}, {"goal outside", 16, 16, 16, 40}, {"goal blocked", 16, 16, 48, 16}};
     for (const auto& c : refused) EXPECT_FALSE(MotionGrid_Path(wall, &m_path, c.xs, c.ys, c.xg, c.yg, true)) << c.what;
     EXPECT_EQ(PointsOf(m_path), (Points{{7, 7}}));
     EXPECT_TRUE(AllFreeCellsZero(wall, 3, 1));
@@ -153,6 +154,8 @@ TEST_F(MotionGridBuiltins, CopiesToAndFromDataStructureGridsNeedEqualSizes)
     EXPECT_EQ(ErrorOf("ds_grid_to_mp_grid", {wrong, grid}), "ds_grid_to_mp_grid :: Error, grid sizes do not match");
     EXPECT_EQ(MotionGrid_GetCell(0, 1, 1), 0);
     EXPECT_EQ(ErrorOf("ds_grid_to_mp_grid", {right, 9}), "ds_grid_to_mp_grid :: Invalid source or destination grid");
+    // Both indexes are read as numbers: a value that is none is the getter's error.
+    EXPECT_NE(ErrorOf("ds_grid_to_mp_grid", {qwl::Value(), grid}).find("expecting a Number"), std::string::npos);
 
     Call("ds_grid_set", {right, 2, 3, 5});
     Call("ds_grid_to_mp_grid", {right, grid});

@@ -3,6 +3,7 @@
 // the paused frame and the next frame ends it.
 #include <string>
 
+#include "platform/window/window_events.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/console.h"
 #include "runner/core/value/conversions.h"
@@ -66,6 +67,23 @@ TEST_F(PauseEventTest, ANewLossDuringAPausedFrameKeepsItOneFrameLonger)
               "Pause event has been registered for this frame\n"
               "Pause event has been registered for this frame\n"
               "Pause event has been unregistered\n");
+}
+
+// The game's own message box takes the focus while it is shown; its loss
+// reaches the queue only when the box has closed, and pauses nothing. The
+// next loss, to another program, pauses again.
+TEST_F(PauseEventTest, FocusLostToTheGamesOwnMessageBoxDoesNotPause)
+{
+    WindowEvents_OwnWindowOpened();
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    WindowEvents_OwnWindowClosed();
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(Frame(), 0.0);
+    EXPECT_EQ(Frame(), 0.0);
+    EXPECT_EQ(debug.text, "");
+
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_EQ(Frame(), 1.0);
 }
 
 TEST_F(PauseEventTest, OnlyAnActivationLostToAnotherProgramRegisters)

@@ -41,6 +41,18 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
+def configured_as_play_sh(folder):
+    """Whether the build folder holds the configuration tools/play.sh gives it,
+    so that the command only builds the game there and does not reconfigure
+    (and so rebuild) a build made otherwise."""
+    try:
+        cache = open(os.path.join(folder, "CMakeCache.txt"), encoding="utf-8").read()
+    except OSError:
+        return False
+    return ("CORVELLAN_UNITY:BOOL=ON" in cache
+            and re.search(r"^CMAKE_BUILD_TYPE:\w+=RelWithDebInfo$", cache, re.M) is not None)
+
+
 ran = 0
 for command in commands:
     words = shlex.split(command)
@@ -56,9 +68,12 @@ for command in commands:
         failures.append(f"{program} is not installed: {command}")
         continue
     # Only the screenshot commands end by themselves; they build into the
-    # project's own build folder, so they run only where that is this build.
+    # project's own build folder, so they run only where that is this build,
+    # configured as they would configure it.
     shot = re.search(r"--screenshot (\S+) (\d+)", command)
     if not shot or os.path.realpath(build) != os.path.realpath(os.path.join(source, "build")):
+        continue
+    if not configured_as_play_sh(build):
         continue
     folder = os.path.join(scratch, f"readme_command_{ran}")
     shutil.rmtree(folder, ignore_errors=True)

@@ -140,12 +140,14 @@ TEST(RollbackLogDeathTest, TheAssertionIsShownInAMessageBoxAndStillFails)
                 "^GGPO Assertion Failed: Assertion: new_size @ multiplayer/lib/game_input:15 \\(pid:[0-9]+\\)\n$");
 }
 
-TEST(RollbackLog, BreakWithoutADebuggerIsLoggedAndReturns)
+TEST(RollbackLog, BreakWithoutADebuggerReturnsSilently)
 {
     if (RollbackTracerAttached()) GTEST_SKIP() << "a debugger is attached";
     testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     RollbackDebugBreak();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("without a debugger"), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

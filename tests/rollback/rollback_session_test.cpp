@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -102,7 +103,22 @@ TEST_F(Session, InputWithABadHandleOrTooManyBytesIsRefused)
     EXPECT_EQ(RollbackSession_SubmitLocalInput(&session, 1, big, 3), ROLLBACK_OK);
     uint8_t small[5] = {};
     EXPECT_EQ(RollbackSession_GetFrameInputs(&session, small, 5, nullptr), ROLLBACK_PLAYER_OUT_OF_RANGE);
-    EXPECT_EQ(RollbackSession_StartSyncTest(&session, &listener, "quillwork", 1, 31, 0, 0), ROLLBACK_INVALID_REQUEST);
+}
+
+// A definition of more than 30 bytes a player cannot go into the library's
+// input records: the sync test stops at their assertion, as it would at 0.
+TEST(RollbackSessionDeathTest, ASyncTestOfMoreThan30InputBytesEndsAtTheRecordsAssertion)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto start = [](int32_t inputSize) {
+        FakeListener listener;
+        RollbackSession session;
+        RollbackSession_Init(&session);
+        RollbackSession_StartSyncTest(&session, &listener, "quillwork", 1, inputSize, 0, 0);
+    };
+    EXPECT_EXIT(start(31), testing::ExitedWithCode(EXIT_FAILURE),
+                "new_size <= GAMEINPUT_MAX_BYTES \\* GAMEINPUT_MAX_PLAYERS @ multiplayer/lib/game_input:16");
+    EXPECT_EXIT(start(0), testing::ExitedWithCode(EXIT_FAILURE), "Assertion: new_size @ multiplayer/lib/game_input:15");
 }
 
 TEST_F(Session, ManualStartWaitsForTheRequestAndPreferencesGateIt)
@@ -225,7 +241,8 @@ TEST_F(SyncTest, AGameReadingTheWallClockReportsTheMismatch)
     Frame(3);
     Frame(3);
     const std::string text = testing::internal::GetCapturedStderr();
-    EXPECT_NE(text.find("Checksum for frame 2 does not match saved ("), std::string::npos) << text;
+    // The mismatch line alone: the break without a debugger adds nothing.
+    EXPECT_THAT(text, testing::MatchesRegex("Checksum for frame 2 does not match saved \\(-?[0-9]+ != -?[0-9]+\\)\n"));
     EXPECT_EQ(listener.logged, (std::vector<std::string>{"state-original.log", "state-rollback.log"}));
     EXPECT_EQ(listener.compared, 1);
     Frame(3);  // the session goes on

@@ -279,6 +279,36 @@ TEST_F(ZipArchives, ASecondSaveWaitsForTheFirstToEnd)
     EXPECT_TRUE(InSave("two.zip"));
 }
 
+// The event that ends a save or an extraction is posted, so it takes a
+// request id of its own after the loads and writes before it.
+TEST_F(ZipArchives, EndingEventsTakeRequestIdsOfTheirOwn)
+{
+    PutSave("a.txt", "alpha");
+    const qwl::Value zip = NewZip();
+    Add(zip, "a.txt", "a.txt");
+    const double save = Num("zip_save", {zip, S("one.zip")});
+    ASSERT_GE(save, 0);
+    StepUntil(1);
+    ASSERT_EQ(log.Seen().back()["status"], "0");
+    // The file's load, the archive's write, the event.
+    const double unzip = Num("zip_unzip_async", {S("one.zip"), S("out")});
+    EXPECT_EQ(unzip, save + 3);
+    StepUntil(2);
+    ASSERT_EQ(log.Seen().back()["status"], "0");
+    // The archive's load, its one file's write, the event.
+    const double missing = Num("zip_unzip_async", {S("nowhere.zip"), S("f")});
+    EXPECT_EQ(missing, unzip + 3);
+    StepUntil(3);
+    EXPECT_EQ(log.Seen().back()["status"], "-1");
+    Add(zip, "gone.txt", "gone.txt");
+    const double failed = Num("zip_save", {zip, S("two.zip")});
+    EXPECT_EQ(failed, missing + 2);
+    StepUntil(4);
+    EXPECT_EQ(log.Seen().back()["status"], "-1");
+    // Two loads, the event.
+    EXPECT_EQ(Num("zip_unzip_async", {S("nowhere.zip"), S("f")}), failed + 3);
+}
+
 TEST_F(ZipArchives, ArgumentsAreChecked)
 {
     qwl::Value zip = Call("zip_create", {12.0});

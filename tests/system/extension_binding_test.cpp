@@ -25,6 +25,7 @@
 #include "runner/core/object/struct_building.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/script/builtin_table.h"
 #include "runner/script/compiled_value.h"
 #include "runner/system/dll_functions.h"
 #include "runner/system/extension_interface.h"
@@ -92,7 +93,7 @@ protected:
     void Prepare(const std::vector<std::optional<Package>>& packages)
     {
         m_chunk = extension_chunk::Build(packages);
-        Extension_LoadChunk(m_chunk.View());
+        Extension_Load(m_chunk.View());
         Extension_Prepare();
     }
 
@@ -127,7 +128,7 @@ Package Main()
     Package package;
     package.tag = "ours";
     package.name = "main";
-    package.options = {{"on", "VHJ1ZQ==", 0}};
+    package.options = {{"on", "VHJ1ZQ==", 0}, {"rate", "MC4x", 1}, {"word", "aGk=", 2}};
     package.files = {
         {"mod.so", "ext_init", "ext_final",
          {{"add", "add2", 0, {2, 2}}, {"ext_init", "ext_init", 1}, {"ext_final", "ext_final", 6}}},
@@ -242,6 +243,46 @@ TEST_F(ExtensionBinding, TheInterfaceTableAsAModuleSeesIt)
 
     EXPECT_EQ(Slot<double (*)(const char*, const char*)>(96)("main", "on"), 1.0);
     EXPECT_EQ(Slot<double (*)(const char*, const char*)>(96)("main", "absent"), 0.0);
+}
+
+// Options and the version reach a module as an argument's text reads: the
+// runner's own forms of numbers and booleans, not a printf form.
+TEST_F(ExtensionBinding, OptionAndVersionTextsReadAsArgumentTexts)
+{
+    Prepare({Main()});
+    auto optionText = Slot<const char* (*)(const char*, const char*)>(95);
+    struct Case {
+        const char* option;
+        const char* text;
+    };
+    for (const Case& c : {Case{"rate", "0.10"}, Case{"on", "1"}, Case{"word", "hi"}, Case{"absent", "undefined"}})
+        EXPECT_STREQ(optionText("main", c.option), c.text) << c.option;
+    EXPECT_STREQ(Slot<const char* (*)(const char*)>(99)("main"), "1.0.0");
+    EXPECT_STREQ(Slot<const char* (*)(const char*)>(99)("absent"), "undefined");
+}
+
+// Slot 93 names the built-in running when the argument is not a struct.
+TEST_F(ExtensionBinding, StructArgumentSlotNamesTheRunningBuiltin)
+{
+    Prepare({Main()});
+    auto structArgument = Slot<RValue* (*)(RValue*, int32_t)>(93);
+    qwl::Value args[2];
+    RValue_SetNewStruct(args[0].get());
+    Struct_InitObject(args[0].get());
+    RValue_InitReal(args[1].get(), 4.0);
+    EXPECT_EQ(structArgument(args[0].get(), 0), args[0].get());
+    const BuiltinFunction externalCall{"external_call", nullptr, -1};
+    const CurrentBuiltinScope running(&externalCall);
+    g_ErrorsThrow = true;
+    std::string message;
+    try {
+        structArgument(args[0].get(), 1);
+    } catch (OVQWLException& exception) {
+        message = OVQWLException_GetMessage(exception);
+        RValue_Release(&exception.value);
+    }
+    g_ErrorsThrow = false;
+    EXPECT_EQ(message, "external_call argument 2 incorrect type (number) expecting a struct (object)");
 }
 
 // What a stand-in HTTP service was last asked by the request slots.

@@ -326,12 +326,14 @@ TEST_F(ExtensionModules, PreGraphicsStartRunsTheFirstModuleOfTheListInTheGameFol
     Extension_PreGraphicsInit("inner/../inner/up.so", "PreGraphicsInitialisation", "");
     EXPECT_EQ(Probe<int (*)()>("inner/up.so", "probe_pregraphics_calls")(), 0);
 
-    // A module without the routine, or external calls switched off: -1, nothing runs.
+    // A module without the routine: -1, nothing runs. Switching external
+    // calls off (-ext) stops the calls game code makes, not this start.
     EXPECT_EQ(DLL_RunPreGraphicsInit("pre.so", "no_such_routine", ""), -1);
     g_RunnerOptions.externalCallsOff = true;
-    EXPECT_EQ(DLL_RunPreGraphicsInit("pre.so", "PreGraphicsInitialisation", "again"), -1);
+    EXPECT_EQ(DLL_RunPreGraphicsInit("pre.so", "PreGraphicsInitialisation", "again"), 0);
     g_RunnerOptions.externalCallsOff = false;
-    EXPECT_EQ(Probe<int (*)()>("pre.so", "probe_pregraphics_calls")(), 1);
+    EXPECT_EQ(Probe<int (*)()>("pre.so", "probe_pregraphics_calls")(), 2);
+    EXPECT_STREQ(Probe<const char* (*)()>("pre.so", "probe_pregraphics_text")(), "again");
 }
 
 }  // namespace extension_modules_test

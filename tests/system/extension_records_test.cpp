@@ -36,7 +36,7 @@ protected:
     void Load(const std::vector<std::optional<Package>>& packages)
     {
         m_file = extension_chunk::Build(packages);
-        Extension_LoadChunk(m_file.View());
+        Extension_Load(m_file.View());
     }
 
     ChunkFile m_file;
@@ -188,14 +188,14 @@ TEST_F(ExtensionRecords, OffsetsOutsideTheFileLeaveNoPackages)
         else
             file.Patch(record + 4 * static_cast<uint32_t>(c.word), c.value);
         m_console.text.clear();
-        Extension_LoadChunk(file.View());
+        Extension_Load(file.View());
         EXPECT_TRUE(g_ExtensionPackages.empty()) << c.what;
         EXPECT_NE(m_console.text.find("EXTN:"), std::string::npos) << c.what;
     }
     // A package count larger than the chunk is refused the same way.
     ChunkFile counted;
     counted.Word(1000);
-    Extension_LoadChunk(counted.View());
+    Extension_Load(counted.View());
     EXPECT_TRUE(g_ExtensionPackages.empty());
 }
 
@@ -212,7 +212,7 @@ TEST_F(ExtensionRecords, AWrittenChunkReadsBack)
     const std::vector<uint8_t> bytes = gamedata::WriteGameData(game);
     const ChunkView chunk = FindChunk(bytes, "EXTN");
     ASSERT_NE(chunk.file, nullptr);
-    Extension_LoadChunk(chunk);
+    Extension_Load(chunk);
     ASSERT_EQ(g_ExtensionPackages.size(), 2u);
     EXPECT_EQ(g_ExtensionPackages[0], nullptr);
     const CExtensionPackage& read = *g_ExtensionPackages[1];

@@ -60,14 +60,20 @@ TEST_F(LoadCsv, TheSaveAreaComesBeforeTheGamesFolder)
     DsGrid_DestroyAt(only);
 }
 
-TEST_F(LoadCsv, AFileWithNoTableMakesNoGrid)
+TEST_F(LoadCsv, AFileWithoutLinesMakesAnEmptyGridAndAMissingOneNone)
 {
     PutSave("empty.csv", "");
     PutSave("zero.csv", std::string("\0a,b\r\n", 6));
-    EXPECT_EQ(Load("zero.csv"), -1) << "a first byte of 0";
-    EXPECT_EQ(Load("empty.csv"), -1);
+    PutSave("breaks.csv", "\r\n\n");
+    for (const char* name : {"empty.csv", "zero.csv", "breaks.csv"}) {
+        const int32_t grid = Load(name);
+        ASSERT_GE(grid, 0) << name;
+        EXPECT_EQ(DsGrid_Slot(grid)->Width(), 1) << name;
+        EXPECT_EQ(DsGrid_Slot(grid)->Height(), 0) << name;
+        DsGrid_DestroyAt(grid);
+    }
     EXPECT_EQ(Load("none.csv"), -1);
-    EXPECT_EQ(DsGrid_Slot(0), nullptr) << "no grid was made on the way";
+    EXPECT_EQ(DsGrid_Slot(0), nullptr) << "no grid was made for the missing file";
 }
 
 TEST_F(LoadCsv, ANameThatIsNoStringIsAnError)

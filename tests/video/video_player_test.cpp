@@ -211,7 +211,7 @@ TEST_F(VideoPlayerTest, AFileThatDoesNotOpenLeavesNoPlayerAndNeutralAnswers)
         console.text.clear();
         Video_Open(name.c_str());
         EXPECT_EQ(Video_Player(), nullptr) << name;
-        EXPECT_NE(console.text.find("Video player being freed\n"), std::string::npos) << name;
+        EXPECT_EQ(console.text, "Video player being freed\n") << name;
     }
     RValue drawn;
     Video_Draw(&drawn);

@@ -298,6 +298,8 @@ TEST_F(WallpaperTest, DefinitionErrorsKeepTheEarlierConfiguration)
          "Error in LiveWallpaper config definition. Expected array in children property in section."},
         {R"([{"name": "list", "value": [1, 2]}])",
          "Error in LiveWallpaper config definition. Unsupported value of property 'list' of kind '2'."},
+        {R"([{"name": "none", "value": null}])",
+         "Error in LiveWallpaper config definition. Unsupported value of property 'none' of kind '5'."},
         {R"([3])", "Error in LiveWallpaper config definition. Array members should be objects."},
         {R"({"name": "speed"})", "Error in LiveWallpaper config definition. Expected array."},
     };

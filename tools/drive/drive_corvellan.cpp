@@ -5,6 +5,6 @@
 
 const DriveGame kDriveGame = {
     "drive-corvellan",
-    game::LinkGameCode,
+    game::OVC_LinkGameCode,
     {{"--write-game", corvellan::GameData}, {nullptr, nullptr}},
 };

@@ -40,7 +40,7 @@ struct FatalExit {};
 DummyConsole s_quiet;
 
 constexpr ChunkReader kReaders[] = {SEQN_Load, ACRV_Load,           TMLN_Load, Path_Load,         PSEM_Load,
-                                    PSYS_Load, Extension_LoadChunk, TAGS_Load, Language_LoadChunk};
+                                    PSYS_Load, Extension_Load, TAGS_Load, Language_LoadChunk};
 constexpr uint32_t kTags[] = {ChunkTag("SEQN"), ChunkTag("ACRV"), ChunkTag("TMLN"), ChunkTag("PATH"), ChunkTag("PSEM"),
                               ChunkTag("PSYS"), ChunkTag("EXTN"), ChunkTag("TAGS"), ChunkTag("LANG")};
 constexpr size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);

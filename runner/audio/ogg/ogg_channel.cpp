@@ -224,9 +224,10 @@ int32_t SOggChannel_FillBuffer(SOggChannel& channel, OggHost* host, uint32_t buf
             break;
         }
         if (read == 0) {
-            // The end of the stream: a loop starts over, unless the last
-            // wrap gave nothing either.
-            if (!loop || loopStart >= loopEnd || wrappedEmpty || !jump()) break;
+            // The end of the stream: a loop starts over only from inside its
+            // range (a stream that was past its loop end plays out), and not
+            // when the last wrap gave nothing either.
+            if (!inRange || wrappedEmpty || !jump()) break;
             wrappedEmpty = true;
             continue;
         }

@@ -7,6 +7,7 @@
 
 #include "platform/gamepad/pad_system.h"
 #include "runner/core/console.h"
+#include "runner/core/environment.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/input/gamepad/gamepad_device.h"
 #include "runner/input/gamepad/gamepad_mapping.h"
@@ -57,8 +58,10 @@ void EnsureDatabaseBuilt()
         for (int32_t i = 0; PadSystem_MappingAt(i, &row); ++i) ParseMappingLines(row.data(), row.size());
     }
     Gamepad_LoadMappingFile("gamecontrollerdb.txt");
-    if (const char* config = std::getenv("SDL_GAMECONTROLLERCONFIG"); config != nullptr)
+    if (char* config = Support_GetEnvUTF8("SDL_GAMECONTROLLERCONFIG"); config != nullptr) {
         Gamepad_AddMappingString(config);
+        MM_Free(config);
+    }
 }
 
 // Text digits [from, to) read as '0' on the device side; `both` does the

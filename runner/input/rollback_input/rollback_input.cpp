@@ -137,54 +137,80 @@ int32_t RollbackInput_Width(int32_t constant)
     return 1;
 }
 
-void RollbackInput_DefineEntries(const std::vector<RollbackInputEntry>& entries)
+namespace {
+
+int32_t s_riBits = 0;
+std::set<int32_t> s_riSeen;
+
+void RiBeginDefinition()
 {
     s_riEntries.clear();
-    std::set<int32_t> seen;
-    int32_t bits = 0;
-    for (const RollbackInputEntry& entry : entries) {
-        if (!seen.insert(entry.constant).second) {
-            Error_Show("Input definition contains constant %d twice which is not allowed.", entry.constant);
-        }
-        const int32_t width = RollbackInput_Width(entry.constant);
-        bits += width;
-        g_DebugConsole->Output("Pushing '%s' with keycode '%d' to input definition, size %d bits.\n", entry.label.c_str(),
-                               entry.constant, width);
-        s_riEntries.push_back(RiMakeEntry(entry.label.c_str(), entry.constant));
-    }
+    s_riSeen.clear();
+    s_riBits = 0;
+}
+
+// One entry of the definition. The size follows every entry at once: an error
+// thrown part way through a definition leaves entries whose bits all fit.
+void RiPush(const char* label, int32_t constant)
+{
+    if (!s_riSeen.insert(constant).second)
+        Error_Show("Input definition contains constant %d twice which is not allowed.", constant);
+    const int32_t width = RollbackInput_Width(constant);
+    s_riBits += width;
+    g_DebugConsole->Output("Pushing '%s' with keycode '%d' to input definition, size %d bits.\n", label, constant,
+                           width);
+    s_riEntries.push_back(RiMakeEntry(label, constant));
+    s_riSize = (s_riBits + 7) / 8;
+}
+
+void RiEndDefinition()
+{
     std::stable_sort(s_riEntries.begin(), s_riEntries.end(),
                      [](const RollbackInputEntry& a, const RollbackInputEntry& b) { return a.constant < b.constant; });
-    s_riSize = (bits + 7) / 8;
+    s_riSize = (s_riBits + 7) / 8;
+}
+
+bool RiHasMembers(OVObjectBase* definition)
+{
+    bool any = false;
+    RiForEachMember(definition, [&](const char*, RValue*) { any = true; });
+    return any;
+}
+
+}  // namespace
+
+void RollbackInput_DefineEntries(const std::vector<RollbackInputEntry>& entries)
+{
+    RiBeginDefinition();
+    for (const RollbackInputEntry& entry : entries) RiPush(entry.label.c_str(), entry.constant);
+    RiEndDefinition();
 }
 
 void RollbackInput_Define(OVObjectBase* definition)
 {
-    std::vector<RollbackInputEntry> entries;
-    bool any = false;
-    RiForEachMember(definition, [&](const char*, RValue*) { any = true; });
-    if (!any) {
+    if (!RiHasMembers(definition)) {
         Error_Show("Empty input definition.");
         return;
     }
+    RiBeginDefinition();
     RiForEachMember(definition, [&](const char* label, RValue* value) {
         if (RiIsNumber(value)) {
-            entries.push_back(RiMakeEntry(label, static_cast<int32_t>(RValue_ToReal(value))));
+            RiPush(label, static_cast<int32_t>(RValue_ToReal(value)));
             return;
         }
         if (RValue_Kind(value) == VALUE_ARRAY && value->arr != nullptr) {
             for (int32_t i = 0; i < RefArray_Length(value->arr); i++) {
                 const RValue* item = RefArray_Element(value->arr, i);
-                if (RiIsNumber(item)) {
-                    entries.push_back(RiMakeEntry(label, static_cast<int32_t>(RValue_ToReal(item))));
-                } else {
+                if (RiIsNumber(item))
+                    RiPush(label, static_cast<int32_t>(RValue_ToReal(item)));
+                else
                     Error_Show("Input definition with label %s is not a real value or array of reals.", label);
-                }
             }
             return;
         }
         Error_Show("Input definition with label %s is not a real value or array of reals.", label);
     });
-    RollbackInput_DefineEntries(entries);
+    RiEndDefinition();
 }
 
 void RollbackInput_DefineMockEntries(int32_t player, const std::vector<RollbackInputEntry>& entries)
@@ -200,16 +226,19 @@ void RollbackInput_DefineMockEntries(int32_t player, const std::vector<RollbackI
 
 void RollbackInput_DefineMock(int32_t player, OVObjectBase* definition)
 {
-    std::vector<RollbackInputEntry> entries;
-    RiForEachMember(definition, [&](const char* label, RValue* value) {
-        if (!RiIsNumber(value)) Error_Show("Mock definition contains non-real value.");
-        entries.push_back(RiMakeEntry(label, static_cast<int32_t>(RValue_ToReal(value))));
-    });
-    if (entries.empty()) {
+    if (!RiHasMembers(definition)) {
         Error_Show("Empty mock input definition for player_id %d.", player);
         return;
     }
-    RollbackInput_DefineMockEntries(player, entries);
+    std::vector<RollbackInputEntry> list;
+    RiForEachMember(definition, [&](const char* label, RValue* value) {
+        if (!RiIsNumber(value)) Error_Show("Mock definition contains non-real value.");
+        const auto constant = static_cast<int32_t>(RValue_ToReal(value));
+        g_DebugConsole->Output("Pushing '%s' with keycode '%d' to mock input definition for player_id %d.\n", label,
+                               constant, player);
+        list.push_back(RiMakeEntry(label, constant));
+    });
+    s_riMocks[player] = std::move(list);
 }
 
 void RollbackInput_SetDefault()
@@ -401,7 +430,7 @@ void RollbackInput_Reset()
 void RollbackInput_Clear()
 {
     RollbackInput_Reset();
-    s_riEntries.clear();
+    RiBeginDefinition();
     s_riSize = 0;
     s_riLocal.clear();
 }

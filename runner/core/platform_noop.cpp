@@ -1,0 +1,3 @@
+#include "runner/core/platform_noop.h"
+
+void Runner_NoOp() {}
