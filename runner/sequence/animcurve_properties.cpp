@@ -11,6 +11,7 @@
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
+#include "runner/script/argument_getters.h"
 #include "runner/sequence/animcurve.h"
 
 namespace {
@@ -107,7 +108,7 @@ void Curve_SetName(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* a
 {
     if (argc < 1 || RefusesIndex(argc, args, 1)) return;
     CAnimCurve* curve = CurveSelf(self);
-    String_Replace(&curve->m_pName, RValue_GetStringOrEmpty(&args[0]));
+    String_Replace(&curve->m_pName, Arg_GetString(args, 0));
     curve->MarkDirty();
 }
 
@@ -148,7 +149,7 @@ void Channel_SetName(RValue&, CInstance* self, CInstance*, int32_t argc, RValue*
 {
     if (argc < 1 || RefusesIndex(argc, args, 1)) return;
     CAnimCurveChannel* channel = ChannelSelf(self);
-    String_Replace(&channel->m_pName, RValue_GetStringOrEmpty(&args[0]));
+    String_Replace(&channel->m_pName, Arg_GetString(args, 0));
     channel->EnsureBaked();
     channel->MarkDirty();
 }

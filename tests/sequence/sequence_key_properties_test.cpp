@@ -8,6 +8,7 @@
 
 #include "runner/core/object/object_base.h"
 #include "runner/core/value/value.h"
+#include "runner/sequence/animcurve.h"
 #include "runner/sequence/sequence_keys.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_objects.h"
@@ -113,6 +114,8 @@ TEST_F(KeyData, TextPropertiesTakeNumbersAsText)
         {SequenceManager::CreateSequence(), "name"},
         {new CStringTrackKey(), "value"},
         {new CTextTrackKey(), "text"},
+        {new CAnimCurve(), "name"},
+        {new CAnimCurveChannel(), "name"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Set(c.object, c.property, Real(42)), "") << c.property;
