@@ -51,19 +51,20 @@ void CAnimCurveChannel::UpdateDirtyNumber()
     if (changed) Bake();
 }
 
-bool CAnimCurveChannel::NeedsRebuild()
+bool AnimCurveChannel_NeedsRebuild(CAnimCurveChannel* channel)
 {
-    if (m_bakedCount == 0) return true;
-    if (m_rebuildCheckedAt == g_SequenceChangeCounter) return false;
-    for (int32_t i = 0; i < m_pointCount; ++i)
-        if (m_pPoints[i] != nullptr && m_pPoints[i]->IsDirtySince(m_changeNumber)) return true;
-    m_rebuildCheckedAt = g_SequenceChangeCounter;
-    return false;
+    if (channel->m_bakedCount == 0) return true;
+    if (channel->m_rebuildCheckedAt >= g_SequenceChangeCounter) return false;
+    bool dirty = false;
+    for (int32_t i = 0; i < channel->m_pointCount && !dirty; ++i)
+        dirty = channel->m_pPoints[i] != nullptr && channel->m_pPoints[i]->IsDirtySince(channel->m_changeNumber);
+    channel->m_rebuildCheckedAt = g_SequenceChangeCounter;
+    return dirty;
 }
 
 void CAnimCurveChannel::EnsureBaked()
 {
-    if (!NeedsRebuild()) return;
+    if (!AnimCurveChannel_NeedsRebuild(this)) return;
     Bake();
     // The last number handed out: a point marked after this bake gets the
     // counter's value, which is newer, so the next check re-bakes.

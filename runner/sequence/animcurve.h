@@ -42,8 +42,6 @@ public:
 
     // Rebuilds the baked list from the points.
     void Bake();
-    // Empty baked list, or a point changed since the channel's change number.
-    bool NeedsRebuild();
     // Re-bakes when needed; the channel then takes the last number handed out.
     void EnsureBaked();
     // The value at x, clamped to [0, 1].
@@ -65,8 +63,13 @@ private:
     void AppendBaked(float x, float y);
     void BakeBezier();
     void BakeCatmullRom();
+    friend bool AnimCurveChannel_NeedsRebuild(CAnimCurveChannel* channel);
     int32_t m_rebuildCheckedAt = 0;
 };
+
+// Whether the channel's baked points must be made again: none baked, or a
+// point changed since its change number (looked at once a counter value).
+bool AnimCurveChannel_NeedsRebuild(CAnimCurveChannel* channel);
 
 class CAnimCurve final : public CSequenceBaseClass {
 public:
