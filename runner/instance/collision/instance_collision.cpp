@@ -99,7 +99,7 @@ bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float 
         if (g_OptionIntegerBoundingBoxes)
             r = {RoundedEven(r.x1), RoundedEven(r.y1), RoundedEven(r.x2), RoundedEven(r.y2)};
         if (CSkeletonInstance* skeleton = Instance_GetCollisionSkeleton(instance))
-            return skeleton->CollisionRect(SkeletonPlacement(instance, false), r.x1, r.y1, r.x2, r.y2);
+            return skeleton->CollisionRectangle(SkeletonPlacement(instance, false), r.x1, r.y1, r.x2, r.y2);
         return sprite->PreciseCollisionRect(MaskPlacement(instance, true), r.x1, r.y1, r.x2, r.y2);
     }
     if (!g_OptionIntegerBoundingBoxes) {
