@@ -14,7 +14,7 @@ namespace {
 
 void BM_InputStepBusy(benchmark::State& state)
 {
-    IO_Startup();
+    IO_Init();
     int32_t frame = 0;
     for (auto _ : state) {
         const bool down = (frame & 1) == 0;
@@ -31,18 +31,18 @@ void BM_InputStepBusy(benchmark::State& state)
         benchmark::DoNotOptimize(IO_KeyPressed('W'));
         ++frame;
     }
-    IO_Finish();
+    IO_Shutdown();
 }
 BENCHMARK(BM_InputStepBusy);
 
 void BM_InputStepIdle(benchmark::State& state)
 {
-    IO_Startup();
+    IO_Init();
     for (auto _ : state) {
         IO_Update();
         benchmark::DoNotOptimize(IO_KeyDown('W'));
     }
-    IO_Finish();
+    IO_Shutdown();
 }
 BENCHMARK(BM_InputStepIdle);
 

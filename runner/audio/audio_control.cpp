@@ -196,7 +196,7 @@ void Audio_SetLoop(int32_t id, bool loop)
 bool Audio_GetLoop(int32_t id)
 {
     const AudioVoice* voice = IsVoiceIdentifier(id) ? Audio_FindVoice(id) : nullptr;
-    return VoiceIsLive(voice) && voice->loop != 0;
+    return Voice_GetLoop(voice) != 0;
 }
 
 void Audio_SetLoopStart(int32_t id, double seconds)

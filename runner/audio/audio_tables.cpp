@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "runner/audio/audio_voice.h"
 #include "runner/audio/sound_data.h"
 #include "runner/audio/sound_table.h"
 #include "runner/core/console.h"
@@ -136,7 +137,7 @@ void Audio_FreeVoices()
         if (queue != nullptr) queue->queueVoice = nullptr;
     for (AudioVoice* voice : s_voices) {
         if (voice == nullptr) continue;
-        GainRamps_Forget(voice->gain);
+        Voice_RemoveGainRamp(voice);
         delete voice;
     }
     s_voices.clear();

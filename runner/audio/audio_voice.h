@@ -53,7 +53,10 @@ AudioMixBus* Voice_GetBus(const AudioVoice* voice);
 void Voice_SetLoop(AudioVoice* voice, bool loop);
 void Voice_SetLoopStart(AudioVoice* voice, double seconds);
 void Voice_SetLoopEnd(AudioVoice* voice, double seconds);
+uint8_t Voice_GetLoop(const AudioVoice* voice);
 double Voice_GetLoopStart(const AudioVoice* voice);
 double Voice_GetLoopEnd(const AudioVoice* voice);
 // As Voice_GetLoopEnd, but no loop end gives the sound's length.
 double Voice_GetLoopEndOrLength(const AudioVoice* voice);
+// Takes the voice's gain ramp off the list of active ramps.
+void Voice_RemoveGainRamp(AudioVoice* voice);

@@ -8,6 +8,7 @@
 #include "runner/audio/audio_tables.h"
 #include "runner/audio/audio_voice.h"
 #include "runner/audio/bus/audio_mix_bus.h"
+#include "runner/audio/gain_ramp.h"
 #include "runner/audio/lib/al.h"
 #include "runner/audio/ogg_audio.h"
 #include "runner/audio/sound_assets.h"
@@ -164,6 +165,8 @@ void Voice_SetLoopEnd(AudioVoice* voice, double seconds)
         COggAudio_SetLoopEnd(voice->slot, voice->loopEnd);
 }
 
+uint8_t Voice_GetLoop(const AudioVoice* voice) { return VoiceUsable(voice) ? voice->loop : 0; }
+
 double Voice_GetLoopStart(const AudioVoice* voice) { return VoiceUsable(voice) ? voice->loopStart : 0.0; }
 
 double Voice_GetLoopEnd(const AudioVoice* voice) { return VoiceUsable(voice) ? voice->loopEnd : 0.0; }
@@ -173,3 +176,5 @@ double Voice_GetLoopEndOrLength(const AudioVoice* voice)
     const double end = Voice_GetLoopEnd(voice);
     return end > 0.0 ? end : static_cast<double>(Audio_GetSoundLength(voice->sound));
 }
+
+void Voice_RemoveGainRamp(AudioVoice* voice) { GainRamps_Forget(voice->gain); }

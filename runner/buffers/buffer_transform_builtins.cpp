@@ -42,11 +42,9 @@ void BlockResult(RValue& result, IBuffer* source, uint8_t* block, int32_t size)
     if (created >= 0) BufferResult_Ref(result, created);
 }
 
-// The buffer a compress or decompress names; the caller reports a bad one.
-IBuffer* QuietBuffer(const RValue* args)
-{
-    return Buffer_Get(Arg_GetRefInRange(args, 0, REFTYPE_BUFFER, Buffer_Count(), nullptr, true, true));
-}
+// The buffer a compress or decompress names, the reference getter's range
+// check done; the caller reports an empty slot in its own words.
+IBuffer* RangeCheckedBuffer(const RValue* args) { return Buffer_Get(BufferArg_Index(args, 0)); }
 
 // A negative offset counted back from the end (modulo the size).
 int64_t FromEnd(int64_t offset, int64_t size) { return offset < 0 && size > 0 ? Buffer_Modulo(offset, size) : offset; }
@@ -257,7 +255,7 @@ void F_BufferSetSurface(RValue& result, CInstance*, CInstance*, int32_t, RValue*
 void F_BufferCompress(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RValue_InitReal(&result, -1);
-    IBuffer* buffer = QuietBuffer(args);
+    IBuffer* buffer = RangeCheckedBuffer(args);
     if (buffer == nullptr) {
         Error_Show("Error in buffer_compress(): Illegal Buffer Index");
         return;
@@ -270,7 +268,7 @@ void F_BufferCompress(RValue& result, CInstance*, CInstance*, int32_t, RValue* a
 void F_BufferDecompress(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RValue_InitReal(&result, -1);
-    IBuffer* buffer = QuietBuffer(args);
+    IBuffer* buffer = RangeCheckedBuffer(args);
     if (buffer == nullptr) {
         Error_Show("Error in buffer_decompress(): Illegal Buffer Index");
         return;

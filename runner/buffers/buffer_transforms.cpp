@@ -172,9 +172,11 @@ void IBuffer::CRC32(RValue* out, int32_t offset, int32_t size)
 void IBuffer::Copy(int32_t sourceOffset, int32_t size, IBuffer* destination, int32_t destinationOffset)
 {
     if (destination == nullptr || m_pData == nullptr) return;
+    // Only a size of 0 or more stops at the used size: a negative size asks
+    // for the rest of the source, and the copy below takes it from the size.
     const int64_t used = m_usedSize;
-    const int64_t available = used - std::min<int64_t>(std::max(sourceOffset, 0), used);
-    if (std::min<int64_t>(size < 0 ? available : size, available) == 0) return;
+    const int64_t available = used - std::min<int64_t>(sourceOffset, used);
+    if (std::min<int64_t>(size, available) == 0) return;
     destination->CopyMemoryIn(m_pData, m_size, sourceOffset, size, destinationOffset,
                               destination->Type() == BUFFER_GROW || destination->Size() == 0,
                               destination->Type() == BUFFER_WRAP, m_type == BUFFER_WRAP);
@@ -183,8 +185,11 @@ void IBuffer::Copy(int32_t sourceOffset, int32_t size, IBuffer* destination, int
 void IBuffer::Fill(int32_t offset, int32_t size, int32_t dataType, const RValue* value, int32_t stride, bool zeroGaps)
 {
     if (m_size <= 0 || m_pData == nullptr || dataType < BUFFER_U8 || dataType > BUFFER_TEXT) return;
+    // A fill takes u16 and u32 values through the signed getter, as s16 and
+    // s32: the bytes are the same wherever the two getters agree.
+    const int32_t encodeAs = dataType == BUFFER_U16 ? BUFFER_S16 : dataType == BUFFER_U32 ? BUFFER_S32 : dataType;
     BufferEncoded encoded;
-    if (BufferValue_Encode(dataType, value, &encoded) != BUFFER_OK) return;
+    if (BufferValue_Encode(encodeAs, value, &encoded) != BUFFER_OK) return;
     const bool wrap = m_type == BUFFER_WRAP;
     int64_t start = offset;
     int64_t total = size < 0 ? m_size : size;
@@ -290,7 +295,6 @@ uint8_t* IBuffer::Decompress(int32_t* outSize, int64_t limit)
         result = inflate(&stream, Z_NO_FLUSH);
         if (result == Z_STREAM_END) break;
         if (result != Z_OK && !(result == Z_BUF_ERROR && stream.avail_out == 0)) {
-            if (result == Z_BUF_ERROR) result = Z_DATA_ERROR;  // the input ended before the stream did
             g_DebugConsole->Output("inflate failed with error:%d %s\n", result,
                                    stream.msg != nullptr ? stream.msg : "");
             inflateEnd(&stream);

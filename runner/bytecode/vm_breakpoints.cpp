@@ -159,4 +159,3 @@ bool VM_BreakpointHit(int32_t offset, VMContext* context)
 }
 
 void VM_RestoreBreakpoints() { Breakpoint_RestoreAll(); }
-void VM_PlantBreakpoints() { Breakpoint_ArmAll(); }

@@ -155,7 +155,9 @@ VM_HANDLER(DoBreak)
         VM_Error(context, "Unhandled break instruction %08x", subOpcode);
         return sp;
     }
-    // A breakpoint or a single step: the instruction it stands in for runs once.
+    // A breakpoint or a single step: the instruction it stands in for runs
+    // once. The words stay restored until the debugger link's next tick
+    // plants them again, so a breakpoint in a loop stops once per tick.
     const bool hit = VM_BreakpointHit(context->pc - 4, context);
     context->pc -= 4;
     VM_RestoreBreakpoints();
@@ -169,7 +171,5 @@ VM_HANDLER(DoBreak)
     const int32_t at = context->pc;
     context->pc += VM_InstructionSize(original);
     g_VM.current = context;
-    sp = VM_CheckedHandler(original, sp, context->bytecode + at + 4, context);
-    VM_PlantBreakpoints();
-    return sp;
+    return VM_CheckedHandler(original, sp, context->bytecode + at + 4, context);
 }

@@ -70,10 +70,9 @@ void VM_CountBranch();
 
 // The breakpoint table: whether a breakpoint at the code address (an offset
 // into the context's bytecode) stops the run (its condition, if any, holds);
-// putting the saved words back and planting the breakpoints again.
+// putting the saved words back.
 bool VM_BreakpointHit(int32_t offset, VMContext* context);
 void VM_RestoreBreakpoints();
-void VM_PlantBreakpoints();
 // Pops the running frame of a call and continues in its caller: the context's
 // pc, code and frame become the caller's. Returns the caller's stack pointer.
 uint8_t* VM_PopFrame(uint8_t* sp, VMContext* context);

@@ -44,10 +44,8 @@ void DebugOverlay_EndTimer()
 void DebugOverlay_Draw()
 {
     if (!s_frameStarted) DebugOverlay_BeginFrame();
-    // What is still open is "Total" (the phases close their own bars); a bar
-    // left open by mistake must not leave "Total" without an end.
+    // What is still open is "Total": the phases close their own bars.
     if (s_depth > 0) DebugOverlay_EndTimer();
-    if (s_depth > 0 && s_open[0] == &s_timers[0]) s_timers[0].end = Now();
     s_depth = 0;
     s_totalBar = static_cast<int64_t>(s_timers[0].end - s_timers[0].start);
     if (g_DebugOverlayHooks.draw != nullptr) g_DebugOverlayHooks.draw();

@@ -179,13 +179,16 @@ DbgRef* DbgRef_Find(int32_t index)
 
 int32_t Debug_RefCount() { return static_cast<int32_t>(s_refs.size()); }
 
+int32_t Debug_RefCapacity() { return static_cast<int32_t>(s_refs.capacity()); }
+
 bool DbgRef_Get(const DbgRef* ref, RValue* out)
 {
     RValue_InitUndefined(out);
     if (ref == nullptr) return false;
     if (ref->target != nullptr) {
+        // A key that does not resolve leaves the stored index.
         int32_t index = ref->index;
-        if (ref->key != nullptr && !KeyIndex(ref->key, &index)) return false;
+        if (ref->key != nullptr) KeyIndex(ref->key, &index);
         OVObjectBase* object = LiveTarget(ref);
         return object != nullptr && GetOnObject(object, ref->variable, index, out);
     }
@@ -211,6 +214,7 @@ bool DbgRef_Set(const DbgRef* ref, RValue* value)
 {
     if (ref == nullptr) return false;
     if (ref->target != nullptr) {
+        // Written without its key's index, the value would replace the whole variable.
         int32_t index = ref->index;
         if (ref->key != nullptr && !KeyIndex(ref->key, &index)) return false;
         OVObjectBase* object = LiveTarget(ref);

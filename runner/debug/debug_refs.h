@@ -61,6 +61,8 @@ bool DbgRef_Set(const DbgRef* ref, RValue* value);
 
 // Slots of the reference table; a reference below it is valid.
 int32_t Debug_RefCount();
+// Slots the table holds room for; a handle at or beyond it is a wrong handle.
+int32_t Debug_RefCapacity();
 // At the run's end, before its objects go: every reference is dropped.
 void DbgRef_FreeAll();
 

@@ -101,7 +101,7 @@ bool Debug_IsConnected() { return g_DebugLink.connected; }
 void Debug_SetConnected(bool connected)
 {
     g_DebugLink.connected = connected;
-    g_DebugConsole->Output(connected ? "Debugger connected\n" : "Debugger disconnected\n");
+    g_OutputConsole->Output(connected ? "Debugger connected\n" : "Debugger disconnected\n");
     if (connected) return;
     g_DebugLink.pacingOff = false;
     g_Profiler.SetEnabled(false);

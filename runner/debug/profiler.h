@@ -59,6 +59,7 @@ public:
 
     bool Initialised() const { return m_initialised; }
     bool Enabled() const { return m_enabled; }
+    bool Paused() const { return m_paused; }
     const char* DumpPath() const { return m_dumpPath; }
     int32_t FrameCount() const { return m_frameCount; }
     std::span<const ProfileNode> Nodes() const { return m_nodes; }

@@ -193,7 +193,7 @@ void Tick()
     }
     if (g_DebugLink.waiting) {
         Debug_PickInstanceUnderMouse();
-    } else if (g_LastFrameWork > 0) {
+    } else {
         if (static_cast<int32_t>(g_DebugLink.fps.size()) >= kDebugFpsHistory) g_DebugLink.fps.erase(g_DebugLink.fps.begin());
         g_DebugLink.fps.push_back(FrameTiming_GetRealFPS());
     }
@@ -206,11 +206,12 @@ void Tick()
 
 bool LinkExists() { return s_server != nullptr; }
 
+// The profiler stays paused through the steps that follow; the debugger's
+// release resumes it.
 void PauseAtBreak(VMContext* /*context*/)
 {
     g_Profiler.SetPaused(true);
     if (s_server != nullptr) Debug_WaitForDebugger();
-    g_Profiler.SetPaused(false);
 }
 
 OVObjectBase* ScratchSelf()

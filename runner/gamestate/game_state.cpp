@@ -173,11 +173,8 @@ bool SkipCameras(BufferValueStream* stream)
 // section's header; false, with the reason on the console, to load nothing.
 bool CheckState(BufferValueStream* stream, GlobalRecord* record)
 {
-    if (!ReadGlobalRecord(stream, record)) {
-        g_DebugConsole->Output("Game load failed: saved game format %d is not %d\n", record->version,
-                               GAME_STATE_VERSION);
-        return false;
-    }
+    // A state of another format loads nothing, without a word.
+    if (!ReadGlobalRecord(stream, record)) return false;
     if (stream->Failed() || !Variable_SkipGlobals(stream)) return false;
     if (!SkipCameras(stream)) {
         g_DebugConsole->Output("Game load failed: the saved camera table does not fit\n");

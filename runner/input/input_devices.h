@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // The frame's gamepad poll and the gamepad back ends' shut-down.
-void Gamepad_PollAll();
+void Gamepad_Update();
 void Gamepad_Shutdown();
 // The recording buffer of the zrc built-ins: records or plays back a frame.
 void InputRecorder_Step();

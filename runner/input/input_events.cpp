@@ -78,7 +78,7 @@ bool WindowVisible()
 
 }  // namespace
 
-void Input_HandleKeyboardEvents()
+void HandleKeyboard()
 {
     if (DebugOverlay_WantsKeyboard()) return;
     bool anyPressed = IO_AnyKeyPressedFlag();
@@ -105,7 +105,7 @@ void Input_HandleKeyboardEvents()
     RaiseOnAll(EVENT_KEY_RELEASE, anyReleased ? 1 : 0);
 }
 
-void Input_HandleMouseEvents()
+void HandleMouse()
 {
     if (!WindowVisible() || DebugOverlay_WantsMouse()) return;
     Gesture_Update();

@@ -21,6 +21,6 @@ enum MouseEventSubtype : int32_t {
 };
 
 // Run by the update phase in this order, the joystick events between them.
-void Input_HandleKeyboardEvents();
-void Input_HandleJoystickEvents();
-void Input_HandleMouseEvents();
+void HandleKeyboard();
+void Joystick_HandleEvents();
+void HandleMouse();

@@ -262,16 +262,16 @@ bool InputPlayback_Load(const char* fileName)
         g_DebugConsole->Output("Unable to decompress input playback %s\n", fileName);
         return false;
     }
-    IBuffer* buffer = Buffer_Get(id);
-    const int32_t version = GetInt(buffer);
-    if (version != INPUT_RECORD_VERSION) {
-        g_DebugConsole->Output("Version mismatch in input playback %d to %d \n", version, INPUT_RECORD_VERSION);
-        Buffer_Free(id);
-        return false;
-    }
     FreePlayBuffer();
     r.playBuffer = id;
     r.playSize = inflatedSize;
+    IBuffer* buffer = Buffer_Get(id);
+    const int32_t version = GetInt(buffer);
+    if (version != INPUT_RECORD_VERSION) {
+        // The buffer stays the play buffer: the built-in plays it all the same.
+        g_DebugConsole->Output("Version mismatch in input playback %d to %d \n", version, INPUT_RECORD_VERSION);
+        return false;
+    }
     RandomSnapshot random{};
     random.seed = GetUnsigned(buffer);
     random.index = GetUnsigned(buffer) & 15u;
@@ -345,6 +345,6 @@ void F_ZrcSaveInputPlayback(RValue& /*result*/, CInstance* /*self*/, CInstance* 
 void F_ZrcInputPlayback(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/,
                         RValue* args)
 {
-    // A recording that did not load has nothing to play.
-    if (InputPlayback_Load(Arg_GetString(args, 0))) InputPlayback_Start();
+    InputPlayback_Load(Arg_GetString(args, 0));
+    InputPlayback_Start();
 }

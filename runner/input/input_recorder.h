@@ -19,7 +19,8 @@ void InputRecord_Start(int32_t flags);
 void InputRecord_RecordFrame();
 void InputRecord_Save(const char* fileName);
 // False (after its message) when the file is missing, does not inflate or
-// is of another version; the recorder then does not play.
+// is of another version; a file of another version still becomes the play
+// buffer, and the built-in starts playback whatever the load's outcome.
 bool InputPlayback_Load(const char* fileName);
 void InputPlayback_Start();
 void InputPlayback_PlayFrame();

@@ -23,10 +23,10 @@ bool SetMouseButton(CInstance*, int32_t, RValue* value)
     IO_SetMouseButton(IntegerRule(value), kVariablesDevice);
     return true;
 }
-bool GetLastButton(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetLastMouseButton(kVariablesDevice)); }
+bool GetLastButton(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetMouseLastButton(kVariablesDevice)); }
 bool SetLastButton(CInstance*, int32_t, RValue* value)
 {
-    IO_SetLastMouseButton(IntegerRule(value), kVariablesDevice);
+    IO_SetMouseLastButton(IntegerRule(value), kVariablesDevice);
     return true;
 }
 bool GetKey(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetCurrentKey()); }
@@ -59,10 +59,10 @@ bool SetLastChar(CInstance*, int32_t, RValue* value)
     return true;
 }
 
-bool GetTypedText(CInstance*, int32_t, RValue* out) { return String(out, IO_GetTypedText()); }
+bool GetTypedText(CInstance*, int32_t, RValue* out) { return String(out, IO_GetKeyboardString()); }
 bool SetTypedText(CInstance*, int32_t, RValue* value)
 {
-    IO_SetTypedText(RValue_Kind(value) == VALUE_STRING ? RValue_GetStringOrEmpty(value) : nullptr);
+    IO_SetKeyboardString(RValue_Kind(value) == VALUE_STRING ? RValue_GetStringOrEmpty(value) : nullptr);
     return true;
 }
 

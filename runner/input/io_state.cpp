@@ -73,7 +73,7 @@ int32_t IO_GetMouseButton(int32_t device)
     return d != nullptr ? d->button : 0;
 }
 
-int32_t IO_GetLastMouseButton(int32_t device)
+int32_t IO_GetMouseLastButton(int32_t device)
 {
     const InputDevice* d = StateDevice(device);
     return d != nullptr ? d->lastButton : 0;
@@ -85,7 +85,7 @@ void IO_SetMouseButton(int32_t value, int32_t device)
     if (InputButtonInRange(value) && InputDeviceInRange(device)) g_InputState.current.devices[device].button = value;
 }
 
-void IO_SetLastMouseButton(int32_t value, int32_t device)
+void IO_SetMouseLastButton(int32_t value, int32_t device)
 {
     if (InputButtonInRange(value) && InputDeviceInRange(device))
         g_InputState.current.devices[device].lastButton = value;
@@ -116,7 +116,7 @@ void IO_SetLastChar(int32_t codePoint)
     g_InputState.pending.keys.lastChar = codePoint;
 }
 
-const char* IO_GetTypedText()
+const char* IO_GetKeyboardString()
 {
     char* cursor = s_typedTextUtf8;
     const uint32_t* text = g_InputState.current.keys.text;
@@ -129,7 +129,7 @@ const char* IO_GetTypedText()
     return s_typedTextUtf8;
 }
 
-void IO_SetTypedText(const char* text)
+void IO_SetKeyboardString(const char* text)
 {
     InputState& s = g_InputState;
     uint32_t* current = s.current.keys.text;
@@ -171,9 +171,9 @@ void IO_ClearMouseButton(int32_t button, int32_t device)
 
 void IO_Clear()
 {
-    IO_ClearKeyboardState();
-    IO_SetTypedText(nullptr);
-    IO_ClearMouseState(0);
+    IO_ClearKeyboardAll();
+    IO_SetKeyboardString(nullptr);
+    IO_ClearMouseDevice(0);
 }
 
 int32_t IO_GetWindowMouseX() { return g_InputState.current.windowMouseX; }

@@ -15,12 +15,12 @@ constexpr int32_t IO_DEVICE_COUNT = 10;
 constexpr int32_t IO_TEXT_CAPACITY = 1025;
 
 // Start-up (clears everything, identity key map, opens the -record or
-// -playback file; false when a playback file cannot be played), the frame's
+// -playback file; false when a playback file cannot be opened), the frame's
 // input step and shut-down.
-bool IO_Startup();
+bool IO_Init();
 void IO_Update();
 void IO_CopyInputState();
-void IO_Finish();
+void IO_Shutdown();
 
 // Current flags; 0 for keys above 255.
 bool IO_KeyDown(int32_t key);
@@ -45,7 +45,7 @@ void IO_ResetKeyMap();
 
 void IO_ClearKey(int32_t key);
 void IO_ClearMouseButton(int32_t button, int32_t device);
-// IO_ClearMouseState(device) and IO_ClearKeyboardState() are the window's
+// IO_ClearMouseDevice(device) and IO_ClearKeyboardAll() are the window's
 // clears (runner/input/io_window_handlers.h); IO_Clear also empties the text.
 void IO_Clear();
 
@@ -68,7 +68,7 @@ struct PointerRecord;
 void IO_CopyPointerRecords(const PointerRecord* records, int32_t count);
 void IO_ShutdownGestures();
 void IO_ResetGamepads();
-void VirtualKeys_Draw();
+void VirtualKey_DrawAll();
 // The mouse of a device in room coordinates.
 int32_t Window_GetDeviceMouseX(int32_t device);
 int32_t Window_GetDeviceMouseY(int32_t device);
@@ -76,8 +76,8 @@ int32_t Window_GetDeviceMouseY(int32_t device);
 // keyboard_lastchar and keyboard_string values.
 int32_t IO_GetMouseButton(int32_t device);
 void IO_SetMouseButton(int32_t value, int32_t device);
-int32_t IO_GetLastMouseButton(int32_t device);
-void IO_SetLastMouseButton(int32_t value, int32_t device);
+int32_t IO_GetMouseLastButton(int32_t device);
+void IO_SetMouseLastButton(int32_t value, int32_t device);
 int32_t IO_GetCurrentKey();
 void IO_SetCurrentKey(int32_t key);
 int32_t IO_GetLastKey();
@@ -86,5 +86,5 @@ void IO_SetLastKey(int32_t key);
 int32_t IO_GetLastChar();
 void IO_SetLastChar(int32_t codePoint);
 // UTF-8; the setter keeps at most 1024 characters, null empties it.
-const char* IO_GetTypedText();
-void IO_SetTypedText(const char* text);
+const char* IO_GetKeyboardString();
+void IO_SetKeyboardString(const char* text);

@@ -80,9 +80,10 @@ void StreamWalk(FrameCursor& cursor)
     cursor.Int(c.windowMouseY);
 }
 
-// A run asked to play a recording back cannot run as asked without all of it:
-// the file must be a regular file of one or more whole records. Opened without waiting, so
-// a named pipe cannot hold the start-up.
+// A run asked to play a file it cannot open would ignore the player for
+// nothing, so that ends the run. Opened without waiting, so a named pipe
+// cannot hold the start-up. An empty file plays no frame; a short last
+// record is the file's end.
 bool OpenPlayback(const char* path)
 {
     const int descriptor = File_OpenForReading(path);
@@ -98,20 +99,6 @@ bool OpenPlayback(const char* path)
         why = "it is not a regular file (a named pipe, device or socket)";
     if (why != nullptr) {
         g_DebugConsole->Output("Unable to open input playback file %s: %s\n", path, why);
-        File_Close(descriptor);
-        return false;
-    }
-    const auto size = static_cast<unsigned long long>(status.size);
-    if (size == 0) {
-        g_DebugConsole->Output("Input playback file %s is empty: it holds no frame to play\n", path);
-        File_Close(descriptor);
-        return false;
-    }
-    if (size % kFrameBytes != 0) {
-        g_DebugConsole->Output(
-            "Input playback file %s is cut short: its %llu bytes are not a whole number of "
-            "%zu-byte frames (%llu bytes past the last whole one)\n",
-            path, size, kFrameBytes, size % kFrameBytes);
         File_Close(descriptor);
         return false;
     }

@@ -181,13 +181,13 @@ void IO_Update()
     }
     IO_CopyInputState();
     UpdateMouseDelta();
-    Gamepad_PollAll();
-    VirtualKeys_Update(s_pointerCopy, POINTER_RECORD_COUNT);
+    Gamepad_Update();
+    VirtualKey_Update(s_pointerCopy, POINTER_RECORD_COUNT);
     InputRecorder_Step();
     InputStream_WriteFrame();
 }
 
-bool IO_Startup()
+bool IO_Init()
 {
     std::memset(s_pointerCopy, 0, sizeof s_pointerCopy);
     VirtualKey_InitTable();
@@ -199,7 +199,7 @@ bool IO_Startup()
     return InputStream_Open();
 }
 
-void IO_Finish()
+void IO_Shutdown()
 {
     Gamepad_Shutdown();
     InputStream_Close();

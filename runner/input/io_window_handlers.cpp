@@ -152,7 +152,7 @@ void IO_SetDevicePointer(int32_t device, int32_t x, int32_t y, bool down)
     g_InputState.touch[device] = down ? 1 : 0;
 }
 
-void IO_ClearKeyboardState()
+void IO_ClearKeyboardAll()
 {
     InputState& s = g_InputState;
     for (InputKeys* keys : {&s.current.keys, &s.pending.keys}) {
@@ -164,7 +164,7 @@ void IO_ClearKeyboardState()
     s.current.anyPressed = s.current.anyReleased = s.current.anyHeld = 0;
 }
 
-void IO_ClearMouseState(int32_t device)
+void IO_ClearMouseDevice(int32_t device)
 {
     if (!InputDeviceInRange(device)) return;
     auto clear = [](InputDevice& d) {

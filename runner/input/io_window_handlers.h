@@ -18,9 +18,9 @@ void IO_MouseWheelUpEvent(uint32_t modifiers, int32_t screenX, int32_t screenY, 
 void IO_MouseWheelDownEvent(uint32_t modifiers, int32_t screenX, int32_t screenY, bool* handled);
 // Every key's flags, the last and current key and character in both sets;
 // the typed text stays.
-void IO_ClearKeyboardState();
+void IO_ClearKeyboardAll();
 // A device's buttons, last button and wheel; for device 0 the pending copies too.
-void IO_ClearMouseState(int32_t device);
+void IO_ClearMouseDevice(int32_t device);
 // The window-relative mouse position the input layer keeps.
 void IO_SetMousePosition(int32_t x, int32_t y);
 // Per-device position and button-down flag, devices 0-9 (touch pointers).

@@ -137,7 +137,7 @@ int32_t VirtualKey_Add(int32_t x, int32_t y, int32_t width, int32_t height, int3
     return slot + 1;
 }
 
-void VirtualKeys_Update(PointerRecord* records, int32_t count)
+void VirtualKey_Update(PointerRecord* records, int32_t count)
 {
     if (!s_initialised) return;
     const float* m = Gui_GetWindowToGuiMatrix();

@@ -46,7 +46,7 @@ int32_t VirtualKey_Add(int32_t x, int32_t y, int32_t width, int32_t height, int3
 // Once per step after the input hand-over: the main loop's copy of the
 // pointer records feeds the current key and button flags. Each record it
 // tests is marked tested (state 0) in the copy.
-void VirtualKeys_Update(PointerRecord* records, int32_t count);
+void VirtualKey_Update(PointerRecord* records, int32_t count);
 
 // Saved games: the tag, the count, then each record (flags and index as s16,
 // the ten words as s32). Reading refuses a block without the tag or with a

@@ -13,7 +13,7 @@ constexpr uint32_t kVirtualKeyColour = 0xFFFFFFFFu;
 
 }  // namespace
 
-void VirtualKeys_Draw()
+void VirtualKey_DrawAll()
 {
     const VirtualKeyRecord* keys = VirtualKey_Table();
     const int32_t count = VirtualKey_Count();

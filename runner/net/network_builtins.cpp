@@ -100,8 +100,8 @@ int32_t CreateSocket(uint32_t kind, bool bindNow, uint32_t port)
 // The socket a connect built-in names; null (after the error for a negative id) for none.
 ovSocket* ConnectTarget(const char* name, int32_t argc, const RValue* args)
 {
-    if (argc != 3) Error_Show("Illegal argument count");
     NetCheckWallpaper(name);
+    if (argc != 3) Error_Show("Illegal argument count");
     const int32_t id = Arg_GetInt32(args, 0);
     if (id < 0) {
         Error_Show("Illegal socket index");

@@ -130,7 +130,8 @@ const uint8_t* Rely_Unpack(int32_t socketId, const uint8_t* datagram, int32_t le
 {
     *payloadSize = 0;
     // Too short for its header: nothing in it can be trusted.
-    const bool sequenced = length >= kRelyUnreliableHeaderSize && datagram[4] != RELY_KIND_UNRELIABLE;
+    const bool sequenced =
+        length >= kRelyUnreliableHeaderSize && (datagram[4] == RELY_KIND_RELIABLE || datagram[4] == RELY_KIND_ACKS);
     if (length < kRelyUnreliableHeaderSize || (sequenced && length < kRelyHeaderSize)) {
         g_DebugConsole->Output("RELY: short packet (%d bytes) from %s:%d, discarding!\n", length, address,
                                static_cast<int32_t>(port));

@@ -51,10 +51,11 @@ int32_t ovSocket::Connect(const char* host, uint32_t port)
     if (OsSocket_Connect(m_handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const uint32_t error = OsSocket_LastError();
         if (error != OS_SOCKET_EWOULDBLOCK && error != OS_SOCKET_EINPROGRESS) {
-            g_SocketLastResult = -static_cast<int32_t>(error);
+            // The connect's own result; the reason goes to the console only.
+            g_SocketLastResult = -1;
             g_DebugConsole->Output("Socket(%d): Connection to %s failed (%u)\n", m_id, host, error);
             Close();
-            return -static_cast<int32_t>(error);
+            return -1;
         }
     }
     g_SocketLastResult = result;

@@ -97,7 +97,7 @@ int32_t ovSocket::ReadExact(uint8_t* buffer, int32_t count)
         int32_t size = 0;
         bool text = false;
         if (m_client == nullptr) return 0;
-        if (!m_client->Receive(&message, &size, &text)) return m_client->IsClosed() ? 0 : 1;
+        if (!m_client->Receive(&message, &size, &text)) return 1;
         if (size != count) return 0;
         std::memcpy(buffer, message, static_cast<size_t>(count));
         return 2;

@@ -265,7 +265,7 @@ private:
         const bool defaultPort = m_url.port == (m_url.secure != 0 ? 443u : 80u);
         std::string request = "GET " + m_url.path + " HTTP/1.1\r\nHost: " + m_url.host;
         if (!defaultPort) request += ":" + std::to_string(m_url.port);
-        request += "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + m_key +
+        request += "\r\nUser-Agent: Quillwork\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + m_key +
                    "\r\nSec-WebSocket-Version: 13\r\n";
         if (!m_protocol.empty()) request += "Sec-WebSocket-Protocol: " + m_protocol + "\r\n";
         request += "\r\n";

@@ -35,10 +35,11 @@ bool Given(int32_t argc, const RValue* args, int32_t index)
 }
 
 // The dbgref of argument index: -1 (without a message) for an index at or
-// beyond the number of references; a wrong handle is reported.
+// beyond the number of references; a wrong handle, or an index beyond the
+// table's room, is reported.
 int32_t RefArg(const RValue* args, int32_t index)
 {
-    const int32_t ref = Arg_GetRefInRange(args, index, REFTYPE_DBGREF, Debug_RefCount(), nullptr, true);
+    const int32_t ref = Arg_GetRefInRange(args, index, REFTYPE_DBGREF, Debug_RefCapacity());
     return ref >= 0 && ref < Debug_RefCount() && DbgRef_Find(ref) != nullptr ? ref : -1;
 }
 

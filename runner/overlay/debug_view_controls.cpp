@@ -278,7 +278,7 @@ void DBGTextInput::Draw()
 void DBGWatch::Draw()
 {
     ReadValue read(*this);
-    BeginLabelled(true);
+    BeginLabelled(read.ok);
     ImGui::TextUnformatted(read.ok ? Overlay_ValueText(&read.value).c_str() : "Unable to evaluate");
     EndLabelled();
 }

@@ -26,7 +26,7 @@ struct OverlayPlatform {
     bool (*buttonDown)(int32_t button);
     double (*deltaSeconds)();
     // The heap's allocated and free bytes for the Memory window; none reads
-    // the allocator's own figures.
+    // the runner's memory figures (bytes in use, free bytes of its pools).
     void (*heap)(int64_t* allocated, int64_t* available) = nullptr;
 };
 // The platform in use.
@@ -60,7 +60,8 @@ void Overlay_AddInputCharacter(uint32_t character);
 bool Overlay_Initialised();
 // The interface's context and its font texture go; the next Overlay_Init
 // starts afresh. The runner keeps its overlay for the whole process; tests
-// that compare what it draws start each from nothing.
+// that compare what it draws start each from nothing, and from then on the
+// process's contexts read and write no settings file (the windows' places).
 void Overlay_DestroyContext();
 void Overlay_ReleaseFontTexture();
 // The library frame is over (rendered): the next frame start begins another.

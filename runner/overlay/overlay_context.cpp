@@ -26,6 +26,7 @@ struct GlyphRequest {
 };
 
 bool s_initialised = false;
+bool s_settingsFiles = true;  // cleared for good by a test reset
 int32_t s_frameBegun = 0;
 GlyphRequest* s_glyphRequests = nullptr;  // newest first
 uint8_t s_platformData = 0;
@@ -154,9 +155,13 @@ void Overlay_Init()
         ImGui::CreateContext();
         ImGui::StyleColorsDark();
         ImGuiIO& io = ImGui::GetIO();
-        // The overlay keeps no files of its own in the player's folders.
-        io.IniFilename = nullptr;
-        io.LogFilename = nullptr;
+        // The library's own settings file (the windows' places, in the
+        // working folder) and log file keep their default names, but for a
+        // context made again after a test's reset.
+        if (!s_settingsFiles) {
+            io.IniFilename = nullptr;
+            io.LogFilename = nullptr;
+        }
         io.BackendPlatformUserData = &s_platformData;
         io.BackendPlatformName = "imgui_impl_QW";
         io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
@@ -173,7 +178,11 @@ uint32_t s_bindsAtFrameStart = 0;
 
 void Overlay_DestroyContext()
 {
+    // From here on each test starts from the windows' own places, whatever
+    // an earlier test or run saved.
+    s_settingsFiles = false;
     if (!s_initialised) return;
+    ImGui::GetIO().IniFilename = nullptr;
     Overlay_ReleaseFontTexture();
     DebugOverlay_ReleaseFontTexture();
     ImGui::DestroyContext();

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <imgui.h>
-#include <malloc.h>
 #include <vector>
 
 #include "runner/core/gc/gc.h"
 #include "runner/debug/debug_overlay.h"
+#include "runner/debug/debugger_link.h"
 #include "runner/overlay/overlay.h"
 #include "runner/overlay/overlay_plot.h"
 #include "runner/overlay/overlay_windows.h"
@@ -60,9 +60,10 @@ void QWMemoryView::Sample()
     if (const OverlayPlatform& platform = Overlay_Platform(); platform.heap != nullptr) {
         platform.heap(&allocated, &available);
     } else {
-        const struct mallinfo2 info = mallinfo2();
-        allocated = static_cast<int64_t>(info.uordblks + info.hblkhd);
-        available = static_cast<int64_t>(info.fordblks);
+        uint64_t used = 0, pooled = 0, peak = 0;
+        Debug_GetMemoryStats(&used, &pooled, &peak);
+        allocated = static_cast<int64_t>(used);
+        available = static_cast<int64_t>(pooled);
     }
     Push(allocatedMB, static_cast<double>(allocated) / 1048576.0);
     Push(freeMB, static_cast<double>(available) / 1048576.0);
@@ -162,6 +163,13 @@ void QWMemoryView::DrawContent()
 }  // namespace
 
 QWDebugWindowBase* OverlayWindows_MakeMemory() { return new QWMemoryView(); }
+
+void OverlayMemory_LastFigures(const QWDebugWindowBase* memory, int64_t* allocated, int64_t* available)
+{
+    const auto* view = static_cast<const QWMemoryView*>(memory);
+    *allocated = view->allocated;
+    *available = view->available;
+}
 
 int32_t OverlayMemory_SampleCount(const QWDebugWindowBase* memory)
 {

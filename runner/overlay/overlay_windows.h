@@ -59,6 +59,8 @@ QWDebugWindowBase* OverlayWindows_MakeDebugView();
 
 // What tests read of the windows' state.
 int32_t OverlayMemory_SampleCount(const QWDebugWindowBase* memory);
+// The figures of the Memory window's last sample, in bytes.
+void OverlayMemory_LastFigures(const QWDebugWindowBase* memory, int64_t* allocated, int64_t* available);
 // The Texture window's slider end (the last page) and a group's name
 // ("<unknown>" for an index outside the table).
 int32_t OverlayTexture_LastIndex();

@@ -74,8 +74,10 @@ void F_MpGridPath(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_MpGridToDsGrid(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    // Registered for one argument though it reads two: a call with one would
+    // read past its arguments.
     if (argc < 2) {
-        Error_Show("mp_grid_to_ds_grid :: expects a motion grid and a ds grid, got %d arguments", argc);
+        Error_Show("mp_grid_to_ds_grid() - wrong number of arguments");
         return;
     }
     MotionGrid_ToDsGrid(Int(args, 0), DsGridArg(args, 1));

@@ -43,13 +43,15 @@ void PerformSaves(ASYNC_SAVE_LOAD_REQ_CONTEXT* request)
     std::string group;
     bool groupUsable = true;
     if (!request->groupNameEmpty) {
-        char resolved[kGroupCapacity];
-        // A group folder the save area refuses, or one too long to hold, is
-        // refused as a whole: its files never land at the top of the area.
-        if (LoadSave_ResolveSavePath(resolved, sizeof resolved, request->groupName.c_str()))
-            group = resolved;
-        else
+        // A group folder too long to hold fails its files; one the save area
+        // refuses (it has said why) leaves no group text, so the files go by
+        // their own names, where a load of the group looks for them too.
+        char resolved[kPathCapacity];
+        if (request->groupName.size() >= kGroupCapacity)
             groupUsable = false;
+        else if (LoadSave_ResolveSavePath(resolved, sizeof resolved, request->groupName.c_str()))
+            group = resolved;
+        if (group.size() >= kGroupCapacity) groupUsable = false;
     }
     for (AsyncSaveLoadEntry* entry = request->entries; entry != nullptr; entry = entry->next) {
         std::string path;

@@ -8,6 +8,7 @@
 #include "runner/core/string/string_helpers.h"
 #include "runner/lang/ref_validity_hooks.h"
 #include "runner/sequence/animcurve_properties.h"
+#include "runner/sequence/sequence_track.h"
 
 AnimCurveTable g_AnimCurveTable;
 
@@ -127,6 +128,18 @@ void CAnimCurve::SetChannels(CAnimCurveChannel** channels, int32_t count)
     m_channelCount = count;
     for (int32_t i = 0; i < count; ++i)
         if (channels[i] != nullptr) GC_WriteBarrier(this, channels[i]);
+}
+
+void CAnimCurve::AppendChannelPoints(CSequenceParameterTrack* track, int32_t curveChannel, int32_t trackChannel,
+                                     float xOffset, float xScale, float yScale)
+{
+    if (curveChannel < 0 || curveChannel >= m_channelCount || m_pChannels[curveChannel] == nullptr) return;
+    CAnimCurveChannel* source = m_pChannels[curveChannel];
+    source->EnsureBaked();
+    for (int32_t i = 0; i < source->m_bakedCount; ++i) {
+        const BakedPoint& baked = source->m_pBaked[i];
+        *track->AddChannelPoint(trackChannel) = {baked.x * xScale + xOffset, baked.y * yScale};
+    }
 }
 
 // --- the table ---------------------------------------------------------------------

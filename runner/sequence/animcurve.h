@@ -9,6 +9,7 @@
 #include "runner/sequence/sequence_base.h"
 
 struct ChunkView;
+class CSequenceParameterTrack;
 
 class CCurvePoint final : public CSequenceBaseClass {
 public:
@@ -77,6 +78,10 @@ public:
     void Free(bool keepMap) override;
     // Replaces the channels (the curve keeps the array).
     void SetChannels(CAnimCurveChannel** channels, int32_t count);
+    // Re-bakes the curve channel when needed and appends its baked points to
+    // the track channel as (x * xScale + xOffset, y * yScale).
+    void AppendChannelPoints(CSequenceParameterTrack* track, int32_t curveChannel, int32_t trackChannel,
+                             float xOffset, float xScale, float yScale);
 
     int32_t m_index = -1;  // slot in the curve table
     char* m_pName = nullptr;

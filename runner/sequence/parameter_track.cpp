@@ -160,13 +160,8 @@ void CSequenceParameterTrack::EvaluateCurve(int32_t channel, float length)
         }
         width = std::trunc(width);
         if (curve->m_channelCount <= 0) continue;
-        CAnimCurveChannel* source = curve->m_pChannels[std::min(channel, curve->m_channelCount - 1)];
-        source->EnsureBaked();
-        const float scale = colour ? 1.0f / 255.0f : 1.0f;
-        for (int32_t i = 0; i < source->m_bakedCount; ++i) {
-            const BakedPoint& baked = source->m_pBaked[i];
-            *AddChannelPoint(channel) = {at + baked.x * width, baked.y * scale};
-        }
+        curve->AppendChannelPoints(this, std::min(channel, curve->m_channelCount - 1), channel, at, width,
+                                   colour ? 1.0f / 255.0f : 1.0f);
     }
 }
 

@@ -239,7 +239,7 @@ void SequenceInstance_PauseAudio(CSequenceInstance* instance)
         if (entry.voice == -1 || Hooks().pauseSound == nullptr) return;
         if (Hooks().isPaused == nullptr || !Hooks().isPaused(entry.voice)) Hooks().pauseSound(entry.voice);
     });
-    SequenceInstance_DetachInstances(instance);
+    SequenceInstance_ReleaseDrivenInstances(instance);
 }
 
 void SequenceInstance_ResumeAudio(CSequenceInstance* instance)

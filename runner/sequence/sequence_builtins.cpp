@@ -24,10 +24,10 @@
 bool SequenceBuiltin_CountIs(int32_t argc, int32_t wanted, const char* message)
 {
     if (argc == wanted) return true;
-    // Even with errors suppressed the built-in goes no further: the
-    // arguments it would read are not there.
     Error_Show("%s", message);
-    return false;
+    // While errors are suppressed the built-in goes on with the arguments it
+    // reads, but only when they are all there.
+    return g_ErrorsSuppressed && argc > wanted;
 }
 
 CSequence* Sequence_ResolveArg(const RValue* args, int32_t index)

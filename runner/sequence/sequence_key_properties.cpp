@@ -7,6 +7,7 @@
 #include "runner/core/string/string_helpers.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
+#include "runner/script/argument_getters.h"
 #include "runner/sequence/sequence_key_value_properties.h"
 #include "runner/sequence/sequence_keyframe_properties.h"
 #include "runner/sequence/sequence_keys.h"
@@ -86,7 +87,7 @@ void KeyGetString(RValue& result, CInstance* self, CInstance*, int32_t argc, RVa
 void KeySetString(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     if (argc < 1 || SequenceProperty_RefusesIndex(argc, args, 1)) return;
-    reinterpret_cast<CStringTrackKey*>(self)->SetValue(RValue_GetStringOrEmpty(&args[0]));
+    reinterpret_cast<CStringTrackKey*>(self)->SetValue(Arg_GetString(args, 0));
 }
 
 void KeyGetText(RValue& result, CInstance* self, CInstance*, int32_t argc, RValue* args)
@@ -98,7 +99,7 @@ void KeyGetText(RValue& result, CInstance* self, CInstance*, int32_t argc, RValu
 void KeySetTextValue(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     if (argc < 1 || SequenceProperty_RefusesIndex(argc, args, 1)) return;
-    reinterpret_cast<CTextTrackKey*>(self)->SetText(RValue_GetStringOrEmpty(&args[0]));
+    reinterpret_cast<CTextTrackKey*>(self)->SetText(Arg_GetString(args, 0));
 }
 
 void KeySetInt32Result(RValue& result, int32_t value)

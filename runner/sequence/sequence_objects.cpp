@@ -132,11 +132,7 @@ void TrackEvalNode::InitValues(TrackEvalValues* values)
     for (float& channel : values->colorMultiply) channel = 1.0f;
     values->gain = values->pitch = 1.0f;
     values->imageSpeed = 1.0f;
-    values->imageTime = -1.0f;
-    values->spriteIndex = -1;
-    values->instanceId = -4;
-    values->emitterId = values->voiceId = -1;
-    values->nestedSequenceId = -1;
-    for (int32_t i = 0; i < 16; i += 5) values->matrix[i] = 1.0f;
+    // The matrix, the image time and the kind slots start at 0: the first
+    // evaluation builds the matrix, and each kind's step writes its slots.
     values->textEffects = new TextEffectRecord();
 }

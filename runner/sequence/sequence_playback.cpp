@@ -194,7 +194,7 @@ void StartInstance(CSequenceInstance* instance, CLayerSequenceElement* element)
 // emitters' buses returned to the main bus.
 void FinishInstance(CSequenceInstance* instance)
 {
-    SequenceInstance_DetachInstances(instance);
+    SequenceInstance_ReleaseDrivenInstances(instance);
     instance->m_pAudioMap->ForEach([](const SequencePathKey&, SequenceAudioEntry& entry) {
         StopSound(entry.voice);
         if (g_SequenceServiceHooks.clearEmitterBus != nullptr) g_SequenceServiceHooks.clearEmitterBus(entry.emitter);
@@ -246,7 +246,7 @@ void SequenceManager::DestroyInstance(CSequenceInstance* instance)
     RemoveInstance(instance);
 }
 
-void SequenceInstance_DetachInstances(CSequenceInstance* instance)
+void SequenceInstance_ReleaseDrivenInstances(CSequenceInstance* instance)
 {
     instance->m_pInstanceMap->ForEach([instance](const SequencePathKey&, const SequenceInstanceEntry& entry) {
         CInstance* live = entry.instanceId >= 0 ? Instance_FindById(entry.instanceId) : nullptr;
@@ -273,7 +273,8 @@ void Sequence_WrapHeadPosition(const CSequence* sequence, float* head, float* di
         if (*finished) *wrapped = true;
         return;
     case SEQUENCE_LOOP:
-        if (length > 0.0f && (*head < 0.0f || *head >= length)) {
+        // Without a length the head stays where it is, yet counts as wrapped.
+        if (*head < 0.0f || *head >= length) {
             *head = Sequence_WrapFloat(*head, length);
             *wrapped = true;
         }

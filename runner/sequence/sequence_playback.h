@@ -64,7 +64,7 @@ void SequenceInstance_BindInstanceTracks(CSequenceInstance* instance, CSequenceB
 // One emitter per audio key channel of the tracks, their nested sequences and sub-tracks.
 void SequenceInstance_PrepareAudioEmitters(CSequenceInstance* instance, CSequenceBaseTrack* track);
 // Every instance the instance drives loses its link to it and its sequence flags.
-void SequenceInstance_DetachInstances(CSequenceInstance* instance);
+void SequenceInstance_ReleaseDrivenInstances(CSequenceInstance* instance);
 
 // The keyed events a room update queues: message keys with their element,
 // moment keys with their instance. Emptied at the start of every room update.

@@ -14,6 +14,7 @@
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
+#include "runner/script/argument_getters.h"
 #include "runner/sequence/keyframe_store.h"
 #include "runner/sequence/sequence_keyframe_properties.h"
 #include "runner/sequence/sequence_manager.h"
@@ -43,7 +44,7 @@ void SeqGetName(RValue& result, CInstance* self, CInstance*, int32_t argc, RValu
 void SeqSetName(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     if (argc < 1 || SequenceProperty_RefusesIndex(argc, args, 1)) return;
-    String_Replace(&SeqSelf(self)->m_pName, RValue_GetStringOrEmpty(&args[0]));
+    String_Replace(&SeqSelf(self)->m_pName, Arg_GetString(args, 0));
 }
 
 // Settings that take whole numbers from 0 to a limit; others are refused

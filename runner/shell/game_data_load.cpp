@@ -333,5 +333,6 @@ void GameData_Release()
     Path_Free();
     TexturePages_ForgetGameData();
     Background_Clear();
+    TimeLine_Free();
     GameData_Forget();
 }

@@ -81,7 +81,7 @@ constexpr bool kLeaveAudioToProcessEnd = true;
 
 void Runner_FinishRun()
 {
-    IO_Finish();
+    IO_Shutdown();
     Profiler_FinalDump();
 }
 
@@ -126,7 +126,7 @@ void Runner_Shutdown()
     Draw_ResetState();
     LoadSave_CloseTextFiles();
     FileBin_CloseAll();
-    TimeLine_FreeAll();
+    TimeLine_Shutdown();
     // The sources and their callbacks go with the run; a next game starts
     // with fresh roots.
     TimeSource_Shutdown();

@@ -61,7 +61,7 @@ void Alarms()
 void Mouse()
 {
     ProfileBlockScope mark(PROFILE_BLOCK_HANDLE_MOUSE);
-    Input_HandleMouseEvents();
+    HandleMouse();
 }
 
 void Motion()
@@ -104,8 +104,8 @@ constexpr void (*kPhases[])() = {
     Timelines,
     TimeSources,
     Alarms,
-    Input_HandleKeyboardEvents,
-    Input_HandleJoystickEvents,
+    HandleKeyboard,
+    Joystick_HandleEvents,
     Mouse,
     Step,
     Motion,

@@ -101,7 +101,7 @@ bool RunFrameLocked()
     Profiler_BeginStep();
     GR_D3D_StartFrame();
     Run_Frame();
-    VirtualKeys_Draw();
+    VirtualKey_DrawAll();
     FrameCopy_AllowDropAtPresent(!FrameReadAfterPresent());
     GR_D3D_EndFrame(g_NewRoomCode < 0 && g_DrawingEnabled);
     Profiler_EndStep();

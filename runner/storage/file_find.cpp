@@ -1,5 +1,5 @@
 // file_find_first, file_find_next and file_find_close: the names a mask
-// matches in the save area and beside the game, merged, each once, sorted.
+// matches in the save area, then those beside the game, each once.
 #include <algorithm>
 #include <cstring>
 #include <fnmatch.h>
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kArchiveAttribute = 0x20;
 constexpr uint32_t kListedAttributes = 0x37;
 
 struct FindState {
@@ -40,7 +39,7 @@ uint32_t AttributesOf(const std::string& path, const char* name)
     if (!File_Status(path.c_str(), &status)) return 0;
     uint32_t bits = status.ownerWritable ? 0 : kFileAttributeReadOnly;
     if (name[0] == '.') bits |= kFileAttributeHidden;
-    bits |= status.kind == FileKind::Folder ? kFileAttributeDirectory : kArchiveAttribute;
+    bits |= status.kind == FileKind::Folder ? kFileAttributeDirectory : kFileAttributeArchive;
     return bits & kListedAttributes;
 }
 
@@ -85,11 +84,20 @@ void F_FileFindFirst(RValue& result, CInstance*, CInstance*, int32_t, RValue* ar
     FileFind_Reset();
     const char* mask = Arg_GetString(args, 0);
     const auto wanted = static_cast<uint32_t>(Arg_GetInt32(args, 1));
+    // The save area's names come first, then the game folder's that are not
+    // among them. A folder listing comes in no set order: each location's is
+    // sorted, so a list reads the same on every run.
     char path[kFilePathCapacity];
-    if (LoadSave_ResolveSavePath(path, sizeof path, mask)) Collect(path, wanted, &s_find.names);
-    if (LoadSave_ResolveBundlePath(path, sizeof path, mask)) Collect(path, wanted, &s_find.names);
-    // Folder listings come in no set order: sorted, a list reads the same on every run.
-    std::sort(s_find.names.begin(), s_find.names.end());
+    for (const bool saveArea : {true, false}) {
+        const bool resolved = saveArea ? LoadSave_ResolveSavePath(path, sizeof path, mask)
+                                       : LoadSave_ResolveBundlePath(path, sizeof path, mask);
+        std::vector<std::string> found;
+        if (resolved) Collect(path, wanted, &found);
+        std::sort(found.begin(), found.end());
+        for (std::string& name : found)
+            if (std::find(s_find.names.begin(), s_find.names.end(), name) == s_find.names.end())
+                s_find.names.push_back(std::move(name));
+    }
     if (s_find.names.empty()) {
         RValue_InitString(&result, "");
         return;

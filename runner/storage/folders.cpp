@@ -80,7 +80,7 @@ bool AttributesOf(const char* path, uint32_t* bits)
     *bits = status.ownerWritable ? 0 : kFileAttributeReadOnly;
     const char* slash = std::strrchr(path, '/');
     if ((slash != nullptr ? slash[1] : path[0]) == '.') *bits |= kFileAttributeHidden;
-    if (status.kind == FileKind::Folder) *bits |= kFileAttributeDirectory;
+    *bits |= status.kind == FileKind::Folder ? kFileAttributeDirectory : kFileAttributeArchive;
     return true;
 }
 

@@ -14,6 +14,9 @@ bool File_ExistsNotDirectory(const char* path);
 constexpr uint32_t kFileAttributeReadOnly = 0x1;
 constexpr uint32_t kFileAttributeHidden = 0x2;
 constexpr uint32_t kFileAttributeDirectory = 0x10;
+// Every file that is not a folder: the bit a new file carries where
+// attributes were made, and what a search for archives asks for.
+constexpr uint32_t kFileAttributeArchive = 0x20;
 uint32_t File_GetAttributes(const char* name);
 bool Directory_CreateOne(const char* path);
 // Makes the folder and every missing folder above it; true when it exists

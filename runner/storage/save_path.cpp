@@ -84,8 +84,13 @@ bool LoadSave_ResolveSavePath(char* out, size_t capacity, const char* name)
     const bool allowed = ListMatches(PathList::Write, full, false);
     if (!s_unrestricted) {
         // The save area first, so that a resolved path resolves to itself
-        // even when the working folder holds the save area.
-        if (Path_IsWithin(full, root)) return Emit(out, capacity, full);
+        // even when the working folder holds the save area. A granted path
+        // that lands in the save area is reported as every such one is.
+        if (Path_IsWithin(full, root)) {
+            if (!Emit(out, capacity, full)) return false;
+            if (allowed) g_DebugConsole->Output("Warning! Save location - redirected to: '%s'\n", out);
+            return true;
+        }
         size_t rest = 0;
         const std::string working = Process_WorkingFolder();
         if ((!working.empty() && Path_IsWithin(full, working, &rest)) ||

@@ -40,8 +40,8 @@ void Runner_HandleThreadMessage(uint32_t message, uint64_t wParam, int64_t lPara
         Runner_PostQuit();
         break;
     case THREAD_MESSAGE_ACTIVATEAPP:
-        IO_ClearKeyboardState();
-        IO_ClearMouseState(0);
+        IO_ClearKeyboardAll();
+        IO_ClearMouseDevice(0);
         break;
     case THREAD_MESSAGE_CHAR: IO_CharEvent(static_cast<uint32_t>(wParam)); break;
     case THREAD_MESSAGE_MOUSEMOVE:

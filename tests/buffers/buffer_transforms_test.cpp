@@ -136,7 +136,9 @@ TEST_F(BufferTransforms, CompressThenDecompressGivesTheUsedBytesBack)
     // A stream cut short is refused, never waited on.
     IBuffer* whole = Of(packed);
     const Value cut = Make(std::vector<uint8_t>(whole->Data(), whole->Data() + whole->UsedSize() / 2));
+    m_capture.text.clear();
     EXPECT_EQ(Call("buffer_decompress", {cut}).get()->real, -1.0);
+    EXPECT_EQ(m_capture.text, "inflate failed with error:-5 \n");  // zlib's "no progress", with no text
 
     // More output than the limit: refused, not grown without end.
     const Value zeros = Make(std::vector<uint8_t>(100000, 0), BUFFER_GROW);
@@ -148,9 +150,20 @@ TEST_F(BufferTransforms, CompressThenDecompressGivesTheUsedBytesBack)
     EXPECT_EQ(size, 100000);
     MM_Free(whole100k);
 
+    // An index outside the table is the reference getter's to report; an
+    // empty slot inside it is the built-in's own.
     std::string error;
     Call("buffer_compress", {R(99), R(0), R(-1)}, &error);
+    EXPECT_NE(error.find("buffer_compress argument 1 invalid reference to (buffer) - requested 99"), std::string::npos)
+        << error;
+    const Value gone = Make({1});
+    Call("buffer_delete", {gone});
+    error.clear();
+    Call("buffer_compress", {gone, R(0), R(-1)}, &error);
     EXPECT_EQ(error, "Error in buffer_compress(): Illegal Buffer Index");
+    error.clear();
+    Call("buffer_decompress", {gone}, &error);
+    EXPECT_EQ(error, "Error in buffer_decompress(): Illegal Buffer Index");
 }
 
 TEST_F(BufferTransforms, FillWritesAtTheAlignmentOrTheStrideAndClearsTheGaps)
@@ -163,6 +176,12 @@ TEST_F(BufferTransforms, FillWritesAtTheAlignmentOrTheStrideAndClearsTheGaps)
     const Value tail = Make(std::vector<uint8_t>(6, 0xFF), BUFFER_FIXED, 4);
     Call("buffer_fill", {tail, R(0), R(BUFFER_U32), R(0x01020304), R(6)});
     EXPECT_EQ(Bytes(tail), (std::vector<uint8_t>{4, 3, 2, 1, 0, 0}));
+
+    // A fill reads a u32 value with the signed getter, a poke with the unsigned one.
+    const Value wide = Make(std::vector<uint8_t>(8, 0));
+    Call("buffer_fill", {wide, R(0), R(BUFFER_U32), R(-3e9), R(4)});
+    Call("buffer_poke", {wide, R(4), R(BUFFER_U32), R(-3e9)});
+    EXPECT_EQ(Bytes(wide), (std::vector<uint8_t>{0x00, 0xA2, 0x2F, 0x4D, 0, 0, 0, 0x80}));
 
     const Value strided = Make(std::vector<uint8_t>(9, 0xEE));
     RValue value;
@@ -182,10 +201,13 @@ TEST_F(BufferTransforms, CopiesTakeTheRangeAndStrideCopiesStopAtTheEnd)
     for (int i = 0; i < 10; ++i) Of(source)->Data()[i] = static_cast<uint8_t>(i + 1);
     Of(source)->RaiseUsedSize(4);
     const Value target = Make(std::vector<uint8_t>(8, 0));
-    Call("buffer_copy", {source, R(5), R(-1), target, R(0)});
+    Call("buffer_copy", {source, R(5), R(3), target, R(0)});
     EXPECT_EQ(Bytes(target), std::vector<uint8_t>(8, 0));
     Call("buffer_copy", {source, R(2), R(6), target, R(1)});
     EXPECT_EQ(Bytes(target), (std::vector<uint8_t>{0, 3, 4, 5, 6, 7, 8, 0}));
+    // A negative size is the rest of the source, past its used size too.
+    Call("buffer_copy", {source, R(5), R(-1), target, R(0)});
+    EXPECT_EQ(Bytes(target), (std::vector<uint8_t>{6, 7, 8, 9, 10, 7, 8, 0}));
     std::string error;
     Call("buffer_copy", {source, R(0), R(1), source, R(0)}, &error);
     EXPECT_EQ(error, "Source and Destination buffers can't be the same");

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "runner/bytecode/vm_breakpoints.h"
+#include "runner/bytecode/vm_exec.h"
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_handlers.h"
+#include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_watch.h"
 #include "runner/core/value/value.h"
 #include "tests/bytecode/vm_test_support.h"
@@ -193,14 +195,53 @@ TEST_F(Breakpoints, APlantedBreakpointStopsTheRunOnceAndTheInstructionStillRuns)
     g_VMDebugHooks.linkExists = [] { return true; };
     g_VMDebugHooks.pause = [](VMContext* context) { s_stops.push_back(context->pc); };
     TestUnit unit("push.d 1\npush.d 2\nadd.d.d\nconv.d.v\nret.v\n");
+    const uint32_t saved = WordAt(unit, 24);
     ASSERT_TRUE(Breakpoint_Add(AddressOf(unit, 24), 0, nullptr));
     Breakpoint_ArmAll();
     RValue result = Real(0);
     unit.Run(&result);
     EXPECT_EQ(s_stops, std::vector<int32_t>{24});
     EXPECT_EQ(result.real, 3.0);
-    EXPECT_EQ(WordAt(unit, 24), 0xFFFF0000u);
+    // The word stays restored until the link's next tick plants it again.
+    EXPECT_EQ(WordAt(unit, 24), saved);
     EXPECT_EQ(Breakpoint_HitCount(), 1);
+}
+
+VM_HANDLER(DupDouble)
+{
+    (void)word;
+    (void)operand;
+    (void)context;
+    return VM_PushItem(sp, VM_Peek<double>(sp));
+}
+
+// A breakpoint inside a loop stops on its first pass only: the passes after
+// it run the restored word until the link's tick arms the table again.
+TEST_F(Breakpoints, ABreakpointInALoopStopsOncePerTickOfTheLink)
+{
+    s_stops.clear();
+    g_VMDebugHooks.linkExists = [] { return true; };
+    g_VMDebugHooks.pause = [](VMContext* context) { s_stops.push_back(context->pc); };
+    struct DupSlot {
+        VMHandler saved = g_VMHandlers[VM_SLOT_DUP];
+        DupSlot() { g_VMHandlers[VM_SLOT_DUP] = DupDouble; }
+        ~DupSlot() { g_VMHandlers[VM_SLOT_DUP] = saved; }
+    } dup;
+    // Counts 3 down to 0; "push.d 1" at 68 runs on every pass.
+    TestUnit unit(
+        "push.d 3\ndup.d\npush.d 0\nset.d.d mode=6\nbf 0x58\npush.d 3\nmul.d.d\npush.d 3\ndiv.d.d\n"
+        "push.d 1\nsub.d.d\nb 0x0c\nconv.d.v\nret.v\n");
+    const uint32_t saved = WordAt(unit, 68);
+    ASSERT_TRUE(Breakpoint_Add(AddressOf(unit, 68), 0, nullptr));
+    for (int32_t tick = 0; tick < 2; ++tick) {
+        Breakpoint_ArmAll();
+        RValue result = Real(-1);
+        unit.Run(&result);
+        EXPECT_EQ(result.real, 0.0);
+        EXPECT_EQ(WordAt(unit, 68), saved);
+    }
+    EXPECT_EQ(s_stops, (std::vector<int32_t>{68, 68}));
+    EXPECT_EQ(Breakpoint_HitCount(), 2);
 }
 
 }  // namespace vm_breakpoints_test

@@ -197,6 +197,15 @@ TEST_F(DebugRefs, KeyedReferenceFollowsItsKeyIntoTheLiveArray)
     SetMember(Struct(), "arr", 4);
     EXPECT_EQ(Read(second), -1.0);
     EXPECT_FALSE(Write(second, 1));
+
+    // A root whose key does not resolve reads its variable whole, and writes
+    // nothing rather than replace the whole variable.
+    SetMember(Struct(), "n", 5);
+    const qwl::Value unresolved = Ref({m_struct, qwl::Value("n"), second});
+    EXPECT_EQ(NameOf(unresolved), "n@arr@1");
+    EXPECT_EQ(Read(unresolved), 5.0);
+    EXPECT_FALSE(Write(unresolved, 6));
+    EXPECT_EQ(OVObjectBase_FindMember(Struct(), "n")->real, 5.0);
 }
 
 TEST_F(DebugRefs, MemberOfAStructHeldInAVariable)

@@ -105,12 +105,16 @@ TEST_F(OverlayTiming, BarsNestInsideTotalAndKeepTheirOpeningOrder)
                 {"Inner", 1015, 1020, 0xFF123456u}});
     EXPECT_EQ(DebugOverlay_TakeTotalBarUS(), 30);
 
-    // A bar left open does not leave Total without its end.
+    // The drawing closes only the innermost open bar, then no bar is open.
     DebugOverlay_BeginFrame();
     DebugOverlay_BeginTimer(OVERLAY_TIMER_DRAW, "Draw");
     s_now = 1100;
     DebugOverlay_Draw();
-    EXPECT_EQ(DebugOverlay_TakeTotalBarUS(), 60);
+    EXPECT_EQ(DebugOverlay_GetTimers()[1].end, 1100u);
+    EXPECT_EQ(DebugOverlay_GetTimers()[0].end, 0u);
+    s_now = 1200;
+    DebugOverlay_EndTimer();
+    EXPECT_EQ(DebugOverlay_GetTimers()[0].end, 0u);
 }
 
 TEST_F(OverlayTiming, BarsPastTheLimitRecordNothingButTheirClosesStillEndBars)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "runner/bytecode/vm_breakpoints.h"
 #include "runner/bytecode/vm_context.h"
 #include "runner/core/console.h"
+#include "runner/core/frame_timing.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/object/struct_building.h"
@@ -41,11 +43,19 @@ protected:
     {
         m_saved = g_DebugConsole;
         g_DebugConsole = &m_console;
+        m_savedOutput = g_OutputConsole;
+        g_OutputConsole = &m_output;
     }
-    ~Link() override { g_DebugConsole = m_saved; }
+    ~Link() override
+    {
+        g_DebugConsole = m_saved;
+        g_OutputConsole = m_savedOutput;
+    }
 
     test_support::CapturingConsole m_console;
+    test_support::CapturingConsole m_output;
     tagIConsole* m_saved = nullptr;
+    tagIConsole* m_savedOutput = nullptr;
 };
 
 // The status payload up to the profiler's export, whose first word it answers.
@@ -350,6 +360,25 @@ protected:
     }
 };
 
+// One sample a tick while the game runs, the last 128 kept; a frame of no
+// length gives an infinite rate; a held game adds none.
+TEST_F(Loopback, TheFpsHistoryKeepsTheLast128TicksOfARunningGame)
+{
+    ASSERT_TRUE(DebuggerLink_OpenForTests(0));
+    g_LastFrameWork = 20000;
+    for (int32_t i = 0; i < 130; ++i) Debug_TickLink();
+    EXPECT_EQ(g_DebugLink.fps.size(), 128u);
+    EXPECT_EQ(g_DebugLink.fps.back(), 50.0f);
+    g_LastFrameWork = 0;
+    Debug_TickLink();
+    EXPECT_TRUE(std::isinf(g_DebugLink.fps.back()));
+    g_DebugLink.fps.clear();
+    g_DebugLink.waiting = true;
+    Debug_TickLink();
+    EXPECT_TRUE(g_DebugLink.fps.empty());
+    g_DebugLink.waiting = false;
+}
+
 TEST_F(Loopback, ADebuggerConnectsIsAnsweredAndIsServedWhileADialogBlocks)
 {
     ASSERT_TRUE(DebuggerLink_OpenForTests(0));
@@ -396,8 +425,10 @@ TEST_F(Loopback, ADebuggerConnectsIsAnsweredAndIsServedWhileADialogBlocks)
     peer.Close();
     ASSERT_TRUE(TickUntil([] { return !Debug_ServerExists(); }));
     EXPECT_FALSE(Debug_IsConnected());
-    EXPECT_NE(m_console.text.find("Debugger connected\n"), std::string::npos);
-    EXPECT_NE(m_console.text.find("Debugger disconnected\n"), std::string::npos);
+    // The connection's changes go to the main console, the link's own lines to the debug console.
+    EXPECT_NE(m_output.text.find("Debugger connected\n"), std::string::npos);
+    EXPECT_NE(m_output.text.find("Debugger disconnected\n"), std::string::npos);
+    EXPECT_EQ(m_console.text.find("Debugger connected\n"), std::string::npos);
     EXPECT_NE(m_console.text.find("Killing debug server\n"), std::string::npos);
 }
 
@@ -425,6 +456,19 @@ TEST_F(Loopback, ABreakpointSetThroughTheLinkHoldsTheRunUntilTheDebuggerReleases
     EXPECT_EQ(result.real, 3.0);
     EXPECT_EQ(Breakpoint_HitCount(), 1);
     EXPECT_FALSE(g_DebugLink.waiting);
+    EXPECT_FALSE(g_Profiler.Paused());
+
+    // A step lets the run go on with the profiler still paused; only a
+    // release resumes it.
+    Debug_TickLink();
+    EXPECT_EQ(unit.assembled.words[6], 0xFFFF0000u);
+    ASSERT_TRUE(peer.Send(Request(6).S32(0).Bytes()));
+    unit.Run(&result);
+    EXPECT_EQ(result.real, 3.0);
+    EXPECT_EQ(Breakpoint_HitCount(), 2);
+    EXPECT_TRUE(g_Profiler.Paused());
+    ASSERT_TRUE(peer.Send(Request(4).Bytes()));
+    ASSERT_TRUE(TickUntil([] { return !g_Profiler.Paused(); }));
 }
 
 }  // namespace debugger_test

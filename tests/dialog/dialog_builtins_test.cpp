@@ -36,12 +36,12 @@ protected:
         g_OutputConsole = &output;
         g_DebugConsole = &debug;
         g_WindowCaption = "Corvellan";
-        IO_Startup();
+        IO_Init();
         IO_Update();
     }
     void TearDown() override
     {
-        IO_Finish();
+        IO_Shutdown();
         Builtin_FreeTable();
         g_OutputConsole = m_savedOutput;
         g_DebugConsole = m_savedDebug;

@@ -325,7 +325,11 @@ TEST_F(SavedGames, ABrokenSavedStateLoadsNothing)
         g_Score = 5;
         ASSERT_TRUE(RValue_ToBool(Call("game_load_buffer", {static_cast<double>(copy)}).get())) << broken.what;
         g_Score = 6;
+        m_console.text.clear();
         EXPECT_FALSE(GameState_ApplyPendingLoad()) << broken.what;
+        if (&broken == &cases[0]) {
+            EXPECT_EQ(m_console.text, "") << "another format loads nothing, silently";
+        }
         EXPECT_EQ(g_Score, 6) << broken.what;
         EXPECT_EQ(static_cast<CRoom*>(g_RunRoom), running) << broken.what;
         EXPECT_EQ(ActiveIds(g_RunRoom), (std::vector<int32_t>{100002, 100010, 100011})) << broken.what;

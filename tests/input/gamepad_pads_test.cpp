@@ -49,14 +49,14 @@ protected:
         BuiltinRegistry_RegisterGroups();
         g_OutputConsole = &output;
         g_rumble = {};
-        IO_Startup();
+        IO_Init();
         Gamepad_CreateSlots();
         DirectInput_Init();
     }
     void TearDown() override
     {
         while (!pads.empty()) Detach(pads.back());
-        IO_Finish();
+        IO_Shutdown();
         Builtin_FreeTable();
         g_OutputConsole = saved;
         g_RunnerOptions.noDirectInput = false;
@@ -254,7 +254,7 @@ TEST_F(GamepadPads, SettingsAndBadSlots)
 
 TEST_F(GamepadPads, WithoutRawPadsOnlyTheControllerSlotsExist)
 {
-    IO_Finish();
+    IO_Shutdown();
     g_RunnerOptions.noDirectInput = true;
     Gamepad_CreateSlots();
     DirectInput_Init();

@@ -23,12 +23,12 @@ protected:
         BuiltinRegistry_RegisterGroups();
         Builtin_Register("device_mouse_check_button", F_DeviceMouseCheckButton, 2);
         Builtin_Register("device_mouse_x_to_gui", F_DeviceMouseXToGui, 1);
-        IO_Startup();
+        IO_Init();
         IO_Update();
     }
     void TearDown() override
     {
-        IO_Finish();
+        IO_Shutdown();
         Builtin_FreeTable();
     }
 

@@ -106,12 +106,12 @@ protected:
         g_log.clear();
         g_step = 0;
         for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
-        IO_Startup();
+        IO_Init();
     }
 
     void TearDown() override
     {
-        IO_Finish();
+        IO_Shutdown();
         test_support::FreeRoomAndInstances(m_room);
         Object_FreeEventLists();
         test_support::ReleaseGame();
@@ -129,8 +129,8 @@ protected:
         ++g_step;
         g_log.clear();
         IO_Update();
-        Input_HandleKeyboardEvents();
-        Input_HandleMouseEvents();
+        HandleKeyboard();
+        HandleMouse();
         std::vector<std::string> events;
         for (const std::string& line : g_log) events.push_back(line.substr(line.find(' ') + 1));
         return events;

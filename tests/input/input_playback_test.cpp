@@ -36,7 +36,7 @@ protected:
         g_RunnerOptions.playback = playback;
         g_RunnerOptions.recordFile = recording ? m_path.data() : nullptr;
         g_RunnerOptions.playbackFile = playback ? m_path.data() : nullptr;
-        IO_Startup();
+        IO_Init();
     }
 
     std::string m_path;
@@ -71,7 +71,7 @@ TEST_F(InputPlayback, ARecordedSessionClicksAndTypesOnTheSameSteps)
         Deliver(step);
         IO_Update();
     }
-    IO_Finish();
+    IO_Shutdown();
     EXPECT_EQ(std::filesystem::file_size(m_path), kSessionSteps * kFrameBytes);
 
     // Played back into a fresh state; the window's own input is ignored.
@@ -96,7 +96,7 @@ TEST_F(InputPlayback, ARecordedSessionClicksAndTypesOnTheSameSteps)
         "9 6:3 button",  // past the end: the last frame stays, its edges cleared
     };
     EXPECT_EQ(log, expected);
-    EXPECT_STREQ(IO_GetTypedText(), "hi");
+    EXPECT_STREQ(IO_GetKeyboardString(), "hi");
     EXPECT_FALSE(IO_KeyDown('Z'));
     EXPECT_FALSE(IO_MouseButtonDown(2, 0));
 }
@@ -110,10 +110,10 @@ TEST_F(InputPlayback, WithBothOptionsTheFileIsOnlyRead)
     g_RunnerOptions.recording = true;
     g_RunnerOptions.playbackFile = m_path.data();
     g_RunnerOptions.playback = true;
-    IO_Startup();
+    IO_Init();
     EXPECT_FALSE(g_RunnerOptions.recording);
     IO_Update();
-    IO_Finish();
+    IO_Shutdown();
     EXPECT_EQ(std::filesystem::file_size(m_path), 0u);
 }
 
@@ -129,7 +129,7 @@ TEST_F(InputPlayback, AFrameWhoseTextNeverEndsIsCutAtItsLastSlot)
     }
     Use(false, true);
     IO_Update();
-    EXPECT_EQ(std::string(IO_GetTypedText()), std::string(1024, 'x'));
+    EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string(1024, 'x'));
 }
 
 }  // namespace

@@ -158,33 +158,54 @@ TEST_F(InputRecorderTest, APlayedBackRunRepeatsItsRandomNumbersAndKeys)
     EXPECT_EQ(events.Seen()[0]["type"], "ReplayPlaybackStopped");
 }
 
-// A recording that cannot be loaded is not played: the built-in would
-// otherwise play whatever the last buffer held.
-TEST_F(InputRecorderTest, ARecordingThatDoesNotLoadIsNotPlayed)
+// The built-in starts playback whatever the load's outcome: a missing file
+// leaves no play buffer to play, a file of another version becomes the play
+// buffer all the same.
+TEST_F(InputRecorderTest, ARecordingThatDoesNotLoadIsStillSwitchedOn)
 {
-    EXPECT_FALSE(InputPlayback_Load("missing.rec"));
-    EXPECT_EQ(TakeDebug(), "Unable to load file unable to playback input missing.rec\n");
-
-    int32_t payload[2] = {20816, 0};
-    uLongf size = compressBound(sizeof payload);
-    std::vector<uint8_t> packed(size);
-    ASSERT_EQ(compress(packed.data(), &size, reinterpret_cast<const Bytef*>(payload), sizeof payload), Z_OK);
-    ASSERT_TRUE(LoadSave_WriteSaveFile("old.rec", packed.data(), size));
-    EXPECT_FALSE(InputPlayback_Load("old.rec"));
-    EXPECT_EQ(TakeDebug(), "Version mismatch in input playback 20816 to 20817 \n");
-
-    ASSERT_TRUE(LoadSave_WriteSaveFile("junk.rec", "not zlib", 8));
-    EXPECT_FALSE(InputPlayback_Load("junk.rec"));
-
-    for (const char* name : {"missing.rec", "old.rec", "junk.rec"}) {
+    const auto play = [](const char* name) {
         RValue arg;
         RValue_InitString(&arg, name);
         RValue result;
         RValue_InitReal(&result, 0.0);
         F_ZrcInputPlayback(result, nullptr, nullptr, 1, &arg);
         RValue_Release(&arg);
-        EXPECT_FALSE(InputRecorder_Playing()) << name;
-    }
+    };
+    play("missing.rec");
+    EXPECT_TRUE(InputRecorder_Playing());
+    IO_Update();
+    EXPECT_EQ(TakeDebug(), "Unable to load file unable to playback input missing.rec\n"
+                           "Unable to find PlayBuffer, can't playback frame\n");
+    InputRecord_Start(INPUT_RECORD_KEYBOARD);
+    EXPECT_EQ(TakeDebug(), "Input already playing back, can't record\n");
+    InputRecorder_Reset();
+
+    // Another version: the words after it are played as frames of the
+    // recorder's flags, here the keyboard's (key 0 held) from a first run.
+    RecordSteps(INPUT_RECORD_KEYBOARD, 1, "first.rec");
+    play("first.rec");
+    IO_Update();
+    TakeDebug();
+    std::vector<int32_t> payload(4 + 2 * 773, 0);
+    payload[0] = 20816;
+    payload[3] = 1;  // the first frame's key 0 down flag
+    uLongf size = compressBound(payload.size() * 4);
+    std::vector<uint8_t> packed(size);
+    ASSERT_EQ(compress(packed.data(), &size, reinterpret_cast<const Bytef*>(payload.data()), payload.size() * 4),
+              Z_OK);
+    ASSERT_TRUE(LoadSave_WriteSaveFile("old.rec", packed.data(), size));
+    IO_Update();  // the first recording ends
+    TakeDebug();
+    AsyncEvent_DropPosted();
+    play("old.rec");
+    EXPECT_EQ(TakeDebug(), "Version mismatch in input playback 20816 to 20817 \n");
+    EXPECT_TRUE(InputRecorder_Playing());
+    IO_Update();
+    EXPECT_TRUE(IO_KeyDown(0));
+
+    ASSERT_TRUE(LoadSave_WriteSaveFile("junk.rec", "not zlib", 8));
+    EXPECT_FALSE(InputPlayback_Load("junk.rec"));
+    EXPECT_NE(TakeDebug().find("Unable to decompress input playback junk.rec\n"), std::string::npos);
 }
 
 // A recording cut short after its version word: every header read past the

@@ -16,13 +16,13 @@ class InputState : public test_support::RunnerTest {
 protected:
     void SetUp() override
     {
-        IO_Startup();
+        IO_Init();
         IO_Update();
     }
 
     // A click or touch contact left held lives on in the pointer records and
     // the input state; the runner's reset lets them go for later tests.
-    void TearDown() override { IO_Finish(); }
+    void TearDown() override { IO_Shutdown(); }
 };
 
 // One step's view of a key or a button: down, pressed, released.
@@ -139,30 +139,30 @@ TEST_F(InputState, TypedTextKeepsBackspacesOutControlCharactersAndIsCutBack)
     for (uint32_t c : {0x61u, 0x62u, 8u, 0x63u, 13u, 0xE9u})  // a b backspace c CR é
         IO_CharEvent(c);
     IO_Update();
-    EXPECT_STREQ(IO_GetTypedText(), "ac\xC3\xA9");
+    EXPECT_STREQ(IO_GetKeyboardString(), "ac\xC3\xA9");
     EXPECT_EQ(IO_GetLastChar(), 0xE9);
     IO_CharEvent(13);
     IO_Update();
     EXPECT_EQ(IO_GetLastChar(), 13);  // seen, though not added
 
-    IO_SetTypedText(std::string(1022, 'x').c_str());
+    IO_SetKeyboardString(std::string(1022, 'x').c_str());
     IO_CharEvent('y');  // the 1023rd
     IO_CharEvent('z');
     IO_Update();
-    EXPECT_STREQ(IO_GetTypedText(), "xz");
+    EXPECT_STREQ(IO_GetKeyboardString(), "xz");
 
-    IO_SetTypedText(std::string(2000, 'k').c_str());
-    EXPECT_EQ(std::string(IO_GetTypedText()).size(), 1024u);
+    IO_SetKeyboardString(std::string(2000, 'k').c_str());
+    EXPECT_EQ(std::string(IO_GetKeyboardString()).size(), 1024u);
 }
 
 TEST_F(InputState, StateSetBeforeTheFirstStepSurvivesIt)
 {
     // A fresh start: the first hand-over copies the current set into the pending one.
-    IO_Startup();
-    IO_SetTypedText("kept");
+    IO_Init();
+    IO_SetKeyboardString("kept");
     IO_SetLastKey(70);
     IO_Update();
-    EXPECT_STREQ(IO_GetTypedText(), "kept");
+    EXPECT_STREQ(IO_GetKeyboardString(), "kept");
     EXPECT_EQ(IO_GetLastKey(), 70);
 }
 
@@ -185,7 +185,7 @@ TEST_F(InputState, ClearsAndTheWheel)
     EXPECT_EQ(KeyFlags('Q'), "---");
     EXPECT_EQ(ButtonFlags(3), "---");
     EXPECT_EQ(IO_GetMouseButton(0), 0);
-    EXPECT_STREQ(IO_GetTypedText(), "");
+    EXPECT_STREQ(IO_GetKeyboardString(), "");
 }
 
 TEST_F(InputState, MouseDeltaFollowsTheWindowPositionAndWaitsOutTheLockDelay)

@@ -36,14 +36,14 @@ protected:
         g_ErrorsThrow = false;  // reported, not thrown
         g_ErrorAbortRequested = false;
         RollbackInput_Clear();
-        IO_Startup();
+        IO_Init();
         IO_Update();
     }
     void TearDown() override
     {
         g_ErrorsThrow = m_throwing;
         RollbackInput_Clear();
-        IO_Finish();
+        IO_Shutdown();
         Variable_FreeTables();
         GameData_Release();
         Builtin_FreeTable();

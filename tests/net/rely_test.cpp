@@ -141,6 +141,9 @@ TEST_F(Rely, DamagedShortAndUnknownDatagramsAreDroppedWithTheirMessages)
     std::vector<uint8_t> shortData = Datagram(RELY_KIND_RELIABLE, 9, "");
     shortData.resize(11);
     const std::vector<uint8_t> tiny = {1, 2, 3, 4, 0, 0, 0};
+    // An unknown kind has no sequence number to be short of.
+    std::vector<uint8_t> unknownShort = {0, 0, 0, 0, 5, 0, 0, 0, 'x'};
+    Net_WriteU32(unknownShort.data(), CRC32_Buffer(unknownShort.data() + 4, 5));
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -149,6 +152,8 @@ TEST_F(Rely, DamagedShortAndUnknownDatagramsAreDroppedWithTheirMessages)
     const Case cases[] = {
         {"bit flipped", flipped, "RELY: crc on incoming packet from 127.0.0.1:4000 does not match, discarding!\n"},
         {"unknown kind", unknown, "RELY: malformed packet from 127.0.0.1:4000 (unknown type).  discarding!\n"},
+        {"unknown kind under 12 bytes", unknownShort,
+         "RELY: malformed packet from 127.0.0.1:4000 (unknown type).  discarding!\n"},
         {"sequenced kind under 12 bytes", shortData, "RELY: short packet (11 bytes) from 127.0.0.1:4000"},
         {"under 8 bytes", tiny, "RELY: short packet (7 bytes) from 127.0.0.1:4000"},
     };

@@ -1,5 +1,6 @@
 // Framed packets over TCP between a client and a server of ours, datagrams
 // between two UDP sockets, and non-blocking connects.
+#include "runner/core/command_line.h"
 #include "tests/net/socket_test_support.h"
 
 namespace socket_test {
@@ -196,6 +197,14 @@ TEST_F(SocketConnect, ConnectingToAClosedPortFails)
     EXPECT_LT(Num("network_connect", Args(other, Text("127.0.0.1"), port)), 0.0);
     EXPECT_NE(m_console.text.find("Connection to 127.0.0.1 failed"), std::string::npos);
     EXPECT_EQ(EventsOfType(4).size(), 1u);
+
+    // No route leads to a multicast address: the connect fails at once, with
+    // its own result and the reason on the console.
+    const auto third = static_cast<int32_t>(Num("network_create_socket", Args(0)));
+    EXPECT_EQ(Num("network_connect_raw", Args(third, Text("224.0.0.1"), 9)), -1.0);
+    EXPECT_NE(m_console.text.find("Socket(" + std::to_string(third) + "): Connection to 224.0.0.1 failed ("),
+              std::string::npos)
+        << m_console.text;
 }
 
 TEST_F(SocketConnect, AsyncConnectWithHandshakeSucceedsInALaterStep)
@@ -212,6 +221,11 @@ TEST_F(SocketConnect, ConnectBuiltinChecks)
 {
     EXPECT_EQ(ErrorOf("network_connect", Args(-1, Text("127.0.0.1"), 1)), "Illegal socket index");
     EXPECT_EQ(Num("network_connect", Args(7, Text("127.0.0.1"), 1)), 0.0);  // a free row: nothing
+    // A live wallpaper is told so before anything about the call is checked.
+    g_RunnerOptions.wallpaper = true;
+    EXPECT_EQ(ErrorOf("network_connect", Args(-1, Text("127.0.0.1"))),
+              "Error :: network_connect invalid in a Live Wallpaper\n");
+    g_RunnerOptions.wallpaper = false;
     EXPECT_EQ(ErrorOf("network_set_config", Args(99, 0)), "network_set_config : unknown parameter");
     EXPECT_EQ(Num("network_set_config", Args(0, 1234)), 0.0);
     EXPECT_EQ(g_NetworkConnectTimeoutMs, 1234);

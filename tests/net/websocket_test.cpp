@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "runner/net/websocket_client.h"
 #include "runner/net/websocket_frame.h"
 #include "tests/net/socket_test_support.h"
 
@@ -61,8 +62,14 @@ public:
     }
     ~FixedHttpServer()
     {
-        m_thread.join();
+        if (m_thread.joinable()) m_thread.join();
         close(m_listen);
+    }
+    // The request it answered, once it has answered.
+    const std::string& Request()
+    {
+        if (m_thread.joinable()) m_thread.join();
+        return m_request;
     }
     uint16_t port = 0;
 
@@ -72,15 +79,15 @@ private:
         pollfd entry{m_listen, POLLIN, 0};
         if (poll(&entry, 1, 5000) <= 0) return;
         Peer peer(accept(m_listen, nullptr, nullptr));
-        std::string request;
-        while (request.find("\r\n\r\n") == std::string::npos) {
+        while (m_request.find("\r\n\r\n") == std::string::npos) {
             const std::string more = peer.Receive(1);
             if (more.empty()) return;
-            request += more;
+            m_request += more;
         }
         peer.Send(Bytes(m_response));
     }
     std::string m_response;
+    std::string m_request;
     int m_listen = -1;
     std::thread m_thread;
 };
@@ -247,6 +254,30 @@ TEST_F(WebSocketServer, OwnClientTalksToOwnServer)
     EXPECT_EQ(EventsOfType(4)[0]["socket"], std::to_string(second));
 }
 
+TEST_F(WebSocketServer, AHandshakeCutByTheServersCloseWaitsOutTheConnectTimeout)
+{
+    // A raw server sends no greeting; its close comes while the client waits
+    // for one, and the client keeps waiting until the connect timeout.
+    g_NetworkClock = FakeClock;
+    const int32_t server = WsServer(true);
+    const auto client = static_cast<int32_t>(Num("network_create_socket", Args(6)));
+    const std::string url = "ws://127.0.0.1:" + std::to_string(ServerPort(server)) + "/";
+    EXPECT_EQ(Num("network_connect_async", Args(client, Text(url.c_str()), 0)), client);
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(1) && SocketAt(client)->m_handshakeStep == 1; }))
+        << m_console.text;
+    Call("network_destroy", Args(std::stoi(EventsOfType(1)[0]["socket"])));
+    ASSERT_TRUE(StepUntil([&] { return SocketAt(client)->m_client->IsClosed(); })) << m_console.text;
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_FALSE(HasEventOfType(4));
+    g_FakeNow += static_cast<int64_t>(g_NetworkConnectTimeoutMs) * 1000 + 1;
+    Step();
+    ASSERT_TRUE(HasEventOfType(4)) << m_console.text;
+    EXPECT_EQ(EventsOfType(4)[0]["succeeded"], "0");
+    const std::string id = std::to_string(client);
+    EXPECT_TRUE(ConsoleHas("Socket(" + id + "): Handshake step 1 timed out")) << m_console.text;
+    EXPECT_FALSE(ConsoleHas("Socket(" + id + "): Handshake step 1 failed")) << m_console.text;
+}
+
 TEST_F(WebSocketServer, RawAsyncClientSendsTextToARawServer)
 {
     const int32_t server = WsServer(true);
@@ -274,6 +305,8 @@ TEST_F(WebSocketServer, AnUpgradeAnsweredWith404FailsTheConnectAfterPrintingTheB
                            "): no such place\nSocket(" + id + "): nor this one\n"))
         << m_console.text;
     EXPECT_EQ(SocketAt(client)->m_client, nullptr);
+    // The opening request names the runner as its agent.
+    EXPECT_NE(http.Request().find("\r\nUser-Agent: Quillwork\r\n"), std::string::npos) << http.Request();
 }
 
 }  // namespace socket_test

@@ -115,6 +115,13 @@ TEST_F(DebugViews, AControlBeforeAnyViewMakesTheDefaultViewAndOpensTheOverlay)
     RValue_InitRefTyped(&stale, REFTYPE_DBGREF, Debug_RefCount() + 3);
     std::string error;
     Call("dbg_checkbox", {stale}, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_NE(Last<DBGWatch>(), nullptr);
+    // One beyond the table's room is a wrong handle.
+    RValue beyond;
+    RValue_InitRefTyped(&beyond, REFTYPE_DBGREF, Debug_RefCapacity());
+    Call("dbg_checkbox", {beyond}, &error);
+    EXPECT_NE(error.find("argument 1 invalid reference to (dbgref)"), std::string::npos) << error;
     EXPECT_NE(Last<DBGWatch>(), nullptr);
 }
 
@@ -282,6 +289,7 @@ TEST_F(DebugViews, ASliderBoundToAGlobalFollowsTheMouse)
     Overlay_SetRenderer(&kRenderer);
     Overlay_InstallHooks();
     DebugOverlay_SetScale(1.0f);
+    Overlay_DestroyContext();  // a context of the test's own, without settings files
     Overlay_Init();
 
     RValue global;
@@ -310,6 +318,49 @@ TEST_F(DebugViews, ASliderBoundToAGlobalFollowsTheMouse)
     g_mouseDown = false;
     frame();
     EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(g_pGlobalObject, "volume")), 10.0);
+
+    Overlay_DestroyContext();
+    g_DebugOverlayHooks = DebugOverlayHooks{};
+    Overlay_SetPlatform(nullptr);
+    Overlay_SetRenderer(nullptr);
+}
+
+// Text drawn disabled: white at the disabled alpha.
+bool DrewDisabledText()
+{
+    const ImDrawData* data = ImGui::GetDrawData();
+    const auto disabled = static_cast<ImU32>(ImGui::GetStyle().DisabledAlpha * 255.0f + 0.5f) << IM_COL32_A_SHIFT;
+    for (int32_t i = 0; data != nullptr && i < data->CmdListsCount; ++i)
+        for (const ImDrawVert& vertex : data->CmdLists[i]->VtxBuffer)
+            if (vertex.col == (disabled | 0x00FFFFFFu)) return true;
+    return false;
+}
+
+// A watch whose instance is gone stays, disabled, with its failure text.
+TEST_F(DebugViews, AWatchThatCannotReadIsDrawnDisabled)
+{
+    static constexpr OverlayPlatform kPlatform = {Size, Mouse, NoKey, Button, Delta};
+    static constexpr OverlayRenderer kRenderer = {Nothing, NothingSized, NothingSized, Nothing, Scissor, Alloc, Make, Free};
+    Overlay_SetPlatform(&kPlatform);
+    Overlay_SetRenderer(&kRenderer);
+    Overlay_InstallHooks();
+    DebugOverlay_SetScale(1.0f);
+    Overlay_Init();
+    CInstance* holder = Command_CreateInstanceDepth(0, 0, 0, 0, nullptr, nullptr);
+    OVObjectBase_SetMemberReal(holder, "hp", 5, kMemberFlags);
+    const qwl::Value hp = Call("ref_create", {static_cast<double>(holder->i_id), qwl::Value("hp")});
+    Call("dbg_view", {qwl::Value("Watches"), 1, 10, 40, 400, 300});
+    Call("dbg_watch", {hp});
+    auto frame = [] {
+        DebugOverlay_BeginFrame();
+        DebugOverlay_Draw();
+    };
+    frame();
+    frame();
+    EXPECT_FALSE(DrewDisabledText());
+    test_support::CallBuiltin("instance_destroy", holder, {});
+    frame();
+    EXPECT_TRUE(DrewDisabledText());
 
     Overlay_DestroyContext();
     g_DebugOverlayHooks = DebugOverlayHooks{};

@@ -10,7 +10,9 @@
 #include <imgui_internal.h>
 #include <vector>
 
+#include "runner/core/memory/memory_manager.h"
 #include "runner/debug/debug_overlay.h"
+#include "runner/debug/debugger_link.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/overlay/overlay.h"
 #include "runner/overlay/overlay_plot.h"
@@ -76,6 +78,7 @@ protected:
         Overlay_InstallHooks();
         DebugOverlay_ResetSwitches();
         DebugOverlay_SetTimerClock(Clock);
+        Overlay_DestroyContext();  // a context of the test's own, without settings files
         Overlay_Init();
         g_vertices.clear();
         g_scissors.clear();
@@ -324,6 +327,27 @@ TEST_F(OverlayFrame, WindowsKeepTheirFirstFramesAndHistories)
 
     for (int32_t i = 0; i < 1000; ++i) Frame();
     EXPECT_EQ(OverlayMemory_SampleCount(OverlayWindows_Find(OVERLAY_FLAG_MEMORY)), 999);
+}
+
+// The Memory window shows the runner's memory figures: the heap in use less
+// the free bytes of the runner's pools, and those free bytes.
+TEST_F(OverlayFrame, MemoryWindowShowsTheRunnersMemoryFigures)
+{
+    // Freed small blocks stay in the pools as free memory.
+    MemoryManager::Init();
+    std::vector<void*> blocks;
+    for (int32_t i = 0; i < 4096; ++i) blocks.push_back(MM_Alloc(64));
+    for (void* block : blocks) MemoryManager::Free(block);
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN | OVERLAY_FLAG_MEMORY);
+    Frame();
+    int64_t allocated = 0;
+    int64_t available = 0;
+    OverlayMemory_LastFigures(OverlayWindows_Find(OVERLAY_FLAG_MEMORY), &allocated, &available);
+    uint64_t used = 0, pooled = 0, peak = 0;
+    Debug_GetMemoryStats(&used, &pooled, &peak);
+    ASSERT_GE(pooled, 4096u * 64u);
+    EXPECT_NEAR(static_cast<double>(available), static_cast<double>(pooled), 16384.0);
+    EXPECT_NEAR(static_cast<double>(allocated), static_cast<double>(used), 65536.0);
 }
 
 TEST_F(OverlayFrame, OpenFlagsGoBackIntoTheFlagsWordAfterTheFrame)

@@ -12,6 +12,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/paths/motion_grid.h"
 #include "runner/paths/path.h"
+#include "runner/script/builtin_table.h"
 #include "tests/support/builtin_calls.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
@@ -162,8 +163,11 @@ TEST_F(MotionGridBuiltins, CopiesToAndFromDataStructureGridsNeedEqualSizes)
     EXPECT_EQ(MotionGrid_GetCell(0, 2, 3), -1);
     EXPECT_EQ(MotionGrid_GetCell(0, 1, 1), 0);
 
-    // The copy back reads two arguments, so its row declares two.
-    EXPECT_NE(ErrorOf("mp_grid_to_ds_grid", {grid}), "");
+    // The copy back is registered for one argument but reads two.
+    int32_t copyBack = -1;
+    ASSERT_TRUE(Builtin_Find("mp_grid_to_ds_grid", &copyBack));
+    EXPECT_EQ(Builtin_Row(copyBack)->argumentCount, 1);
+    EXPECT_EQ(ErrorOf("mp_grid_to_ds_grid", {grid}), "mp_grid_to_ds_grid() - wrong number of arguments");
     EXPECT_EQ(ErrorOf("mp_grid_to_ds_grid", {grid, wrong}), "Error, grid sizes do not match (mp_grid_to_ds_grid) ");
     Call("ds_grid_set", {right, 0, 0, 9});
     Call("mp_grid_to_ds_grid", {grid, right});

@@ -47,14 +47,14 @@ protected:
         Runner_ClearQuit();
         g_DisplayReset = DisplayResetState{};
         for (PointerRecord& record : g_PointerRecords) record = PointerRecord{};
-        IO_Startup();
+        IO_Init();
         IO_Update();  // the first step's hand-over
         console.text.clear();
     }
 
     void TearDown() override
     {
-        IO_Finish();
+        IO_Shutdown();
         Window_DestroyAndUnhook(g_WindowHandle);
         Runner_ClearQuit();
     }

@@ -82,6 +82,26 @@ TEST_F(AsyncSaveLoad, AnOverLongGroupFailsInsteadOfWritingAtTheTop)
     EXPECT_FALSE(InSave("long.dat"));
 }
 
+TEST_F(AsyncSaveLoad, AGroupFolderTheSaveAreaRefusesLeavesTheFilesTheirOwnNames)
+{
+    EXPECT_EQ(Begin(".."), "");
+    Save(BufferOf("up"), "up.dat", 0, -1);
+    Num("buffer_async_group_end", {});
+    StepUntil(1);
+    ASSERT_EQ(log.Seen().size(), 1u);
+    EXPECT_EQ(log.Seen()[0]["status"], "1");
+    EXPECT_EQ(SaveText("up.dat"), "up");
+    EXPECT_FALSE(std::filesystem::exists(Base() + "/data/up.dat"));
+    // A load in the same group finds it there.
+    const int32_t buffer = BufferOf("....");
+    EXPECT_EQ(Begin(".."), "");
+    Load(buffer, "up.dat", 0, -1);
+    Num("buffer_async_group_end", {});
+    StepUntil(2);
+    EXPECT_EQ(log.Seen()[1]["status"], "1");
+    EXPECT_EQ(TextOf(buffer), "up..");
+}
+
 TEST_F(AsyncSaveLoad, SaveRangesAreCutToTheUsedSize)
 {
     const int32_t buffer = BufferOf("0123456789");

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "runner/core/error/error.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/string/string_helpers.h"
 #include "runner/instance/instance.h"
@@ -127,6 +128,16 @@ TEST_F(SequenceBuiltins, WrongCountsAndInvalidArgumentsRaiseTheirMessages)
     }
     // The game data's sequence is kept.
     EXPECT_EQ(Num("sequence_exists", {made}), 1);
+    // While errors are suppressed (a debugger watch) a wrong count still
+    // raises, and a built-in given more arguments than it takes goes on.
+    {
+        ErrorSuppressScope quiet;
+        test_support::CallBuiltin("sequence_loopmode", nullptr, {made, 2, 9});
+        EXPECT_TRUE(g_ErrorPending);
+        test_support::CallBuiltin("sequence_length", nullptr, {made});
+    }
+    EXPECT_EQ(Seq(made)->m_playbackMode, 2);
+    EXPECT_EQ(Seq(made)->m_length, 0.0f);
     // With errors not thrown the built-ins answer -1.
     for (const char* name : {"sequence_keyframe_new", "sequence_track_new"})
         EXPECT_EQ(RValue_ToReal(test_support::CallBuiltin(name, nullptr, {12}).get()), -1) << name;

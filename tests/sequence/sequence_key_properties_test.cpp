@@ -101,4 +101,25 @@ TEST_F(KeyData, AValueWriteDropsTheCurveAndSequenceKeysNeedASequence)
     EXPECT_EQ(key->m_sequenceIndex, 0);
 }
 
+// Texts take any value converted to text, as an argument that must be a
+// string does: a number written to a name reads back as its digits.
+TEST_F(KeyData, TextPropertiesTakeNumbersAsText)
+{
+    struct Case {
+        OVObjectBase* object;
+        const char* property;
+    };
+    const Case cases[] = {
+        {SequenceManager::CreateSequence(), "name"},
+        {new CStringTrackKey(), "value"},
+        {new CTextTrackKey(), "text"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Set(c.object, c.property, Real(42)), "") << c.property;
+        RValue text = Get(c.object, c.property);
+        EXPECT_STREQ(RValue_GetStringOrEmpty(&text), "42") << c.property;
+        RValue_Release(&text);
+    }
+}
+
 }  // namespace sequence_properties_test

@@ -175,7 +175,39 @@ TEST_F(NodeProperties, ScalarsRefuseAnIndexAndKindSlotsAreReadOnly)
     for (const char* name : {"spriteIndex", "emitterIndex", "soundIndex", "instanceID", "sequenceID", "sequence",
                              "track", "parent", "activeTracks"})
         EXPECT_EQ(Set(node, name, Real(3)), "Unable to set property") << name;
-    EXPECT_EQ(node->m_values.spriteIndex, -1);
+    EXPECT_EQ(node->m_values.spriteIndex, 0);
+}
+
+// A node starts from the defaults of its values; what its kind drove reads
+// as "none" once its track is evaluated.
+TEST_F(NodeProperties, ANewNodeStartsFromItsDefaults)
+{
+    TrackEvalNode* node = Node(TRACK_INSTANCE);
+    EXPECT_EQ(GetReals(node, "matrix"), std::vector<double>(16, 0.0));
+    EXPECT_EQ(GetReals(node, "colormultiply"), std::vector<double>(4, 1.0));
+    EXPECT_EQ(GetReals(node, "coloradd"), std::vector<double>(4, 0.0));
+    for (const char* name : {"scalex", "scaley", "gain", "pitch", "imagespeed"})
+        EXPECT_EQ(GetReal(node, name), 1.0) << name;
+    for (const char* name : {"posx", "posy", "rotation", "xorigin", "yorigin", "falloff", "imageindex"})
+        EXPECT_EQ(GetReal(node, name), 0.0) << name;
+    const TrackEvalValues& v = node->m_values;
+    EXPECT_EQ(v.lastHead, -1.0f);
+    EXPECT_EQ(v.imageTime, 0.0f);
+    EXPECT_EQ(v.instanceId, 0);
+    EXPECT_EQ(v.spriteIndex, 0);
+    EXPECT_EQ(v.emitterId, 0);
+    EXPECT_EQ(v.nestedSequenceId, 0);
+    ASSERT_NE(v.textEffects, nullptr);
+
+    auto* track = SequenceTrack_Create(TRACK_INSTANCE);
+    CSequence* sequence = MakeSequence(10.0f);
+    SetTracks(sequence, {track});
+    Played played(sequence);
+    played.Step();
+    const std::vector<OVObjectBase*> nodes = GetObjects(played.instance, "activeTracks");
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(GetReal(nodes[0], "instanceID"), -4.0);
+    EXPECT_EQ(GetReals(nodes[0], "matrix"), Identity());
 }
 
 // Each kind slot shows its value only on a node of its track kind.
@@ -205,7 +237,6 @@ TEST_F(NodeProperties, KindSlotsShowWhatTheirTrackKindDrove)
             EXPECT_EQ(GetReal(node, c.name), kind == c.kind ? c.own : c.none) << c.name << " kind " << kind;
         }
     }
-    EXPECT_EQ(GetReal(Node(TRACK_INSTANCE), "instanceID"), -4.0);
 
     TrackEvalNode* sequenceNode = Node(TRACK_SEQUENCE);
     EXPECT_EQ(GetReal(sequenceNode, "sequence"), -1.0);

@@ -137,7 +137,7 @@ TEST(BrokenRuns, AGameWithNoFirstRoomEndsWithItsReasonAndStatusOne)
     std::filesystem::remove_all(folder);
 }
 
-TEST(BrokenRuns, APlaybackFileThatCannotBePlayedWholeEndsTheRun)
+TEST(BrokenRuns, APlaybackFileThatCannotBeOpenedEndsTheRun)
 {
     const std::string folder = MakeFolder("playback");
     WriteFile(folder + "/game.win", gamedata::WriteGameData(OneRoomGame()));
@@ -147,9 +147,13 @@ TEST(BrokenRuns, APlaybackFileThatCannotBePlayedWholeEndsTheRun)
     mkfifo((folder + "/pipe.rec").c_str(), 0644);
     std::filesystem::create_directory(folder + "/folder.rec");
 
-    const ChildRun whole = RunRunner(folder, "prog -headless -game game.win -playback two.rec");
-    EXPECT_EQ(whole.status, 0) << whole.output;
-    EXPECT_NE(whole.output.find("Entering main loop."), std::string::npos) << whole.output;
+    // An empty file plays no frame and a short last record is the file's end: both run.
+    for (const char* file : {"two.rec", "empty.rec", "cut.rec"}) {
+        SCOPED_TRACE(file);
+        const ChildRun run = RunRunner(folder, std::string("prog -headless -game game.win -playback ") + file);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("Entering main loop."), std::string::npos) << run.output;
+    }
 
     const struct {
         const char* file;
@@ -158,10 +162,6 @@ TEST(BrokenRuns, APlaybackFileThatCannotBePlayedWholeEndsTheRun)
         {"absent.rec", "Unable to open input playback file absent.rec: No such file or directory"},
         {"folder.rec", "Unable to open input playback file folder.rec: it is a folder"},
         {"pipe.rec", "Unable to open input playback file pipe.rec: it is not a regular file"},
-        {"empty.rec", "Input playback file empty.rec is empty: it holds no frame to play"},
-        {"cut.rec",
-         "Input playback file cut.rec is cut short: its 10392 bytes are not a whole number of 5146-byte "
-         "frames (100 bytes past the last whole one)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -59,7 +59,9 @@ TEST_F(FileBuiltins, BinaryFiles)
     EXPECT_EQ(SaveText("many"), "q");
 }
 
-TEST_F(FileBuiltins, FindMergesTheSaveAreaAndTheGameFolder)
+// The save area's matches come first, then the game folder's not among
+// them; each location's in name order.
+TEST_F(FileBuiltins, FindListsTheSaveAreaThenTheGameFolder)
 {
     PutSave("myprograms/b.cvlp", "");
     PutSave("myprograms/a.cvlp", "");
@@ -74,7 +76,7 @@ TEST_F(FileBuiltins, FindMergesTheSaveAreaAndTheGameFolder)
 
     names = {Str("file_find_first", {S("myprograms\\*"), 0x10})};
     for (std::string name; !(name = Str("file_find_next", {})).empty();) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"a.cvlp", "b.cvlp", "c.cvlp", "folder.cvlp", "notes.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"a.cvlp", "b.cvlp", "folder.cvlp", "notes.txt", "c.cvlp"}));
 
     Call("file_find_close", {});
     EXPECT_EQ(Str("file_find_next", {}), "");
@@ -102,6 +104,9 @@ TEST_F(FileBuiltins, FilesAndFoldersByName)
     EXPECT_EQ(Num("directory_exists", {S("a/b")}), 1);
     EXPECT_EQ(Num("file_exists", {S("a/b")}), 0);  // a folder is not a file
     EXPECT_EQ(Num("file_attributes", {S("a/b"), 0xFF}), 0x10);
+    // A file reads as an archive, as a search for archives finds it.
+    EXPECT_EQ(Num("file_attributes", {S("shipped.txt"), 0xFF}), 0x20);
+    EXPECT_EQ(Str("file_find_first", {S("*.txt"), 0x20}), "shipped.txt");
     Call("directory_destroy", {S("a")});
     EXPECT_EQ(Num("directory_exists", {S("a")}), 0);
 }

@@ -141,6 +141,11 @@ TEST_F(Resolution, TheListsAndTheOptionGrantPathsOutside)
     PathList_Add(PathList::Write, (Base() + "/work/w.txt").c_str(), false);
     EXPECT_EQ(Save(Base() + "/work/w.txt"), Root() + "w.txt");
     EXPECT_NE(m_capture.text.find("Warning! Save location - redirected to: '" + Root() + "w.txt'"), std::string::npos);
+    // Granted and already in the save area: kept where it is, with the same warning.
+    PathList_Add(PathList::Write, (Root() + "kept.txt").c_str(), false);
+    m_capture.text.clear();
+    EXPECT_EQ(Save(Root() + "kept.txt"), Root() + "kept.txt");
+    EXPECT_EQ(m_capture.text, "Warning! Save location - redirected to: '" + Root() + "kept.txt'\n");
 
     m_capture.text.clear();
     LoadSave_SetUnrestrictedFileAccess(true);

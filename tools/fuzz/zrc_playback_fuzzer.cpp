@@ -60,10 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     } else if (!fuzz_support::SaveAreaScratch::Put(file, bytes + 1, size - 1)) {
         __builtin_trap();
     }
-    if (InputPlayback_Load("take.zrc")) {
-        InputPlayback_Start();
-        for (int frame = 0; frame < 256 && InputRecorder_Playing(); ++frame) InputPlayback_PlayFrame();
-    }
+    // As the built-in does: playback starts whatever the load's outcome.
+    InputPlayback_Load("take.zrc");
+    InputPlayback_Start();
+    for (int frame = 0; frame < 256 && InputRecorder_Playing(); ++frame) InputPlayback_PlayFrame();
     InputRecorder_Reset();
     AsyncEvent_DropPosted();
     DS_FreeAll();

@@ -8,6 +8,7 @@
 
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gr_frame.h"
+#include "runner/gfx/gr_view.h"
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/runner_resources.h"
 #include "runner/gfx/shader/constant_buffers.h"
@@ -93,6 +94,9 @@ void DebugOverlay_RestoreState()
 void DebugOverlay_Begin2D()
 {
     DebugOverlay_SaveState();
+    // The projection record follows the orthographic projection set below.
+    g_View.zNear = 1.0f;
+    g_View.zFar = 32000.0f;
     int32_t width = 0;
     int32_t height = 0;
     GR_GetScreenSize(&width, &height);

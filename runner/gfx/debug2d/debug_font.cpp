@@ -1,5 +1,6 @@
 // The debug font's glyph table: seven rows of glyphs laid side by side in the
-// 256 x 128 image, each glyph as wide as it advances.
+// 256 x 128 image, each glyph as wide as it advances. A few glyphs sit apart
+// from their neighbours, where the resource pack's image has always kept them.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,13 @@ constexpr uint8_t kWidths[kLast - kFirst + 1] = {
 };
 constexpr uint8_t kRowY[] = {2, 17, 32, 48, 65, 81, 104};
 
+// Glyphs placed apart: the row after them goes on from their right edge.
+struct Placed {
+    int32_t code;
+    uint8_t x, y;
+};
+constexpr Placed kPlaced[] = {{'W', 81, 48}, {'m', 129, 65}, {136, 134, 103}};
+
 constexpr std::array<DebugGlyph, kLast - kFirst + 1> MakeTable()
 {
     std::array<DebugGlyph, kLast - kFirst + 1> table{};
@@ -31,7 +39,13 @@ constexpr std::array<DebugGlyph, kLast - kFirst + 1> MakeTable()
         for (int32_t i = row * 16; i < (row + 1) * 16 && i < kLast - kFirst + 1; ++i) {
             const uint8_t width = kWidths[i];
             const uint8_t height = (row == 3 && i == 87 - kFirst) ? 15 : (row == 4 ? 14 : 13);
-            table[static_cast<size_t>(i)] = {static_cast<uint8_t>(x), kRowY[row], width, height};
+            uint8_t y = kRowY[row];
+            for (const Placed& placed : kPlaced) {
+                if (placed.code - kFirst != i) continue;
+                x = placed.x;
+                y = placed.y;
+            }
+            table[static_cast<size_t>(i)] = {static_cast<uint8_t>(x), y, width, height};
             x += width;
         }
     }
@@ -44,6 +58,9 @@ constexpr std::array<DebugGlyph, kLast - kFirst + 1> MakeTable()
 constexpr std::array<DebugGlyph, kLast - kFirst + 1> kGlyphs = MakeTable();
 static_assert(kGlyphs['A' - kFirst].x == 14 && kGlyphs['A' - kFirst].width == 11);
 static_assert(kGlyphs['O' - kFirst].width + kGlyphs['K' - kFirst].width == 21);
+// Every row still fits the image.
+static_assert(kGlyphs['_' - kFirst].x + kGlyphs['_' - kFirst].width <= 256);
+static_assert(kGlyphs['o' - kFirst].x + kGlyphs['o' - kFirst].width <= 256);
 
 }  // namespace
 

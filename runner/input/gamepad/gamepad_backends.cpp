@@ -55,7 +55,7 @@ void DirectInput_EnumerateDevices()
 
 bool Input_DirectInputDisabled() { return g_RunnerOptions.noDirectInput; }
 
-void Gamepad_PollAll()
+void Gamepad_Update()
 {
     if (!PadSystem_Running()) return;
     PadSystem_Update();

@@ -66,7 +66,7 @@ int32_t JoystickPosition(const PadHandle* pad, int32_t axis)
 
 }  // namespace
 
-void Input_HandleJoystickEvents()
+void Joystick_HandleEvents()
 {
     if (g_RunnerOptions.noDirectInput) return;
     if (!s_joystickChecked) {

@@ -169,6 +169,10 @@ void TimeLine_FreeAll()
 
 void TimeLine_Init() { TimeLine_FreeAll(); }
 
+void TimeLine_Free() { TimeLine_FreeAll(); }
+
+void TimeLine_Shutdown() { TimeLine_FreeAll(); }
+
 bool TMLN_Load(const ChunkView& chunk)
 {
     TimeLine_FreeAll();

@@ -62,6 +62,9 @@ bool TMLN_Load(const ChunkView& chunk);
 bool TimeLine_Prepare();
 // Deletes every timeline and name and the table.
 void TimeLine_FreeAll();
+// The same, when the game data is released and at the runner's shutdown.
+void TimeLine_Free();
+void TimeLine_Shutdown();
 // A new empty timeline named "__newtimeline<index>" at the end of the table.
 int32_t TimeLine_Add();
 // Deletes a timeline; the later ones move down one index and the last slot

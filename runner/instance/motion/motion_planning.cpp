@@ -43,10 +43,11 @@ Step LinearStep(CInstance* instance, float xgoal, float ygoal, float stepsize, i
     const bool reaching = stepsize >= d;
     const float nx = reaching ? xgoal : x + (xgoal - x) / d * stepsize;
     const float ny = reaching ? ygoal : y + (ygoal - y) / d * stepsize;
-    const bool moved = Free(instance, nx, ny, target, checkall);
-    if (moved) MoveTo(instance, nx, ny);
+    if (Free(instance, nx, ny, target, checkall)) MoveTo(instance, nx, ny);
     if (reaching) return Step::Reached;
-    return moved ? Step::Moved : Step::Stuck;
+    // A step too small to change a float position is free but goes nowhere:
+    // the path would grow for ever.
+    return instance->i_x != x || instance->i_y != y ? Step::Moved : Step::Stuck;
 }
 
 float Normalised(float angle)
@@ -76,7 +77,11 @@ bool PotentialTry(float direction, CInstance* instance, float stepsize, int32_t 
 void PotentialTries(CInstance* instance, float xgoal, float ygoal, float stepsize, int32_t target, bool checkall)
 {
     const float g = MotionGrid_PointDirection(instance->i_x, instance->i_y, xgoal, ygoal);
-    for (float o = 0.0f; o < 180.0f; o += g_PotentialSettings.rotstep) {
+    // Each offset is a multiple of the step, not a running sum: a step such as
+    // 0.1 summed 1500 times falls short of 150.
+    for (int32_t k = 0;; ++k) {
+        const float o = static_cast<float>(k) * g_PotentialSettings.rotstep;
+        if (!(o < 180.0f)) break;
         if (PotentialTry(g - o, instance, stepsize, target, checkall)) return;
         if (PotentialTry(g + o, instance, stepsize, target, checkall)) return;
     }

@@ -78,7 +78,7 @@ void Type(const Value& block, const std::string& keys)
 {
     for (const char c : keys) {
         const std::string text = Typed() + c;
-        IO_SetTypedText(text.c_str());
+        IO_SetKeyboardString(text.c_str());
         IO_SetLastChar(c);
         s_in = {};
         s_in.anyKey = true;
@@ -156,7 +156,7 @@ void EntryScenarios(std::FILE* out)
     // Enter closes in its own frame and keeps the number shown.
     Value block = PlaceBlock(Palette(PAL_IMM8), 20);
     Type(block, "7");
-    IO_SetTypedText("78");
+    IO_SetKeyboardString("78");
     s_in.enter = true;
     DrawImm(block);
     s_in = {};
@@ -240,7 +240,7 @@ void ClickScenarios(std::FILE* out)
     std::string opened;
     for (const bool press : {true, false}) {
         qwl::Set(imm, game::row_show_imm_editor, Value(false));
-        IO_SetTypedText("12");
+        IO_SetKeyboardString("12");
         Click(imm, 3200, 800, press);  // the cell's far corner counts
         opened += Read(imm, game::row_show_imm_editor) + "[" + Typed() + "] ";
     }

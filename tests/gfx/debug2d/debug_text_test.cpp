@@ -50,6 +50,31 @@ TEST_F(DebugText, TabMovesToTheNextMultipleOf64AndSpacesGiveTheirVerticesBack)
     EXPECT_EQ(g_store.size(), 12u);
 }
 
+// The glyphs that sit apart in the image are drawn from their own places.
+TEST_F(DebugText, TellingGlyphsAreDrawnFromTheirPlacesInTheImage)
+{
+    const struct {
+        const char* text;
+        float x, y, width, height;
+    } cases[] = {
+        {"!", 7, 2, 7, 13}, {"A", 14, 32, 11, 13}, {"W", 81, 48, 15, 15},
+        {"m", 129, 65, 15, 14}, {"\x88", 134, 103, 13, 13},
+    };
+    for (const auto& c : cases) {
+        g_store.clear();
+        EXPECT_EQ(DebugOverlay_DrawText(0, 0, 1, 1, 0, c.text, -1), static_cast<int32_t>(c.width)) << c.text;
+        ASSERT_EQ(g_store.size(), 6u) << c.text;
+        EXPECT_FLOAT_EQ(g_store[0].u, c.x / 256.0f) << c.text;
+        EXPECT_FLOAT_EQ(g_store[0].v, c.y / 128.0f) << c.text;
+        EXPECT_FLOAT_EQ(g_store[2].u, (c.x + c.width) / 256.0f) << c.text;
+        EXPECT_FLOAT_EQ(g_store[2].v, (c.y + c.height) / 128.0f) << c.text;
+    }
+    // Space only advances.
+    g_store.clear();
+    EXPECT_EQ(DebugOverlay_DrawText(0, 0, 1, 1, 0, " ", -1), 7);
+    EXPECT_TRUE(g_store.empty());
+}
+
 TEST_F(DebugText, EmptyTextTakesNothingAndALimitCutsTheText)
 {
     EXPECT_EQ(DebugOverlay_DrawText(10, 10, 1, 1, 0, "", -1), 0);

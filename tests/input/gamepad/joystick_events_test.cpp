@@ -38,7 +38,7 @@ protected:
     {
         input_game::g_log.clear();
         IO_Update();
-        Input_HandleJoystickEvents();
+        Joystick_HandleEvents();
         Events events;
         for (const std::string& line : input_game::g_log) events.push_back(line.substr(line.find(' ') + 1));
         return events;

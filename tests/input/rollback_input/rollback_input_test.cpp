@@ -22,13 +22,13 @@ protected:
     void SetUp() override
     {
         RollbackInput_Clear();
-        IO_Startup();
+        IO_Init();
         IO_Update();
     }
     void TearDown() override
     {
         RollbackInput_Clear();
-        IO_Finish();
+        IO_Shutdown();
     }
 
     static void Define(std::vector<std::pair<const char*, int32_t>> pairs)

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "runner/core/value/conversions.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/motion/instance_motion.h"
 #include "runner/instance/motion/motion_planning.h"
@@ -93,6 +94,31 @@ TEST_F(Planning, PotentialStepsTurnTowardTheGoalWithinTheTurnLimit)
     const float x = mover->i_x;
     EXPECT_FALSE(MotionGrid_PotentialStep(mover, 1000, 500, 4, kAll, false));
     EXPECT_NEAR(mover->i_x, x + 4.0f, 1e-3);
+}
+
+TEST_F(Planning, AStepTooSmallToMoveEndsALinearPath)
+{
+    // At x 1000 a float moves by no less than 6e-5: the step is free but
+    // changes nothing, which answers 0 instead of planning for ever.
+    CInstance* mover = Create(PLAIN, 1000.0f);
+    const auto path = static_cast<double>(Path_Add());
+    const qwl::Value answer = test_support::CallBuiltin("mp_linear_path", mover, {path, 2000, 0, 0.00001, 0});
+    EXPECT_EQ(RValue_ToReal(answer.get()), 0.0);
+    EXPECT_EQ(PointsOf(static_cast<int32_t>(path)), (Points{{1000, 0}}));
+    EXPECT_EQ(mover->i_x, 1000.0f);
+}
+
+TEST_F(Planning, PotentialStepsTryWholeMultiplesOfTheAngleStep)
+{
+    // The 1500th offset of 0.1 is 150: the try at -150 is exactly 30 degrees
+    // from 180 and is the first within the turn limit.
+    test_support::CallBuiltin("mp_potential_settings", nullptr, {30, 0.1, 3, 1});
+    CInstance* mover = Create(PLAIN, 500.0f, 500.0f);
+    Instance_SetDirection(mover, 180);
+    const qwl::Value answer = test_support::CallBuiltin("mp_potential_step", mover, {1000, 500, 4, 0});
+    g_PotentialSettings = PotentialSettings{};
+    EXPECT_EQ(RValue_ToReal(answer.get()), 0.0);
+    EXPECT_EQ(mover->i_direction, 210.0f);
 }
 
 TEST_F(Planning, PotentialPathsEndAtTheFactorOrTheStallLimit)

@@ -105,7 +105,7 @@ TEST_F(GameWindowTest, TypedTextReachesInputAsUtf16UnitsAndBecomesKeyboardString
     EXPECT_EQ(seen, (std::vector<uint32_t>{'a', 0xE9, 0xD83D, 0xDE00}));
     IO_Update();
     EXPECT_EQ(IO_GetLastChar(), 0x1F600);  // the pair joined
-    EXPECT_STREQ(IO_GetTypedText(), "a\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_STREQ(IO_GetKeyboardString(), "a\xC3\xA9\xF0\x9F\x98\x80");
 }
 
 TEST_F(GameWindowTest, MouseButtonsReachInputNumberedOneToFive)
@@ -130,7 +130,7 @@ TEST_F(GameWindowTest, MouseButtonsReachInputNumberedOneToFive)
             EXPECT_EQ(g_Window.captureCount, down ? 1 : 0);
             EXPECT_EQ(IO_MouseButtonPressed(c.button, 0), down) << c.button;
             EXPECT_EQ(IO_MouseButtonReleased(c.button, 0), !down) << c.button;
-            EXPECT_EQ(IO_GetLastMouseButton(0), c.button);
+            EXPECT_EQ(IO_GetMouseLastButton(0), c.button);
         }
     }
     // The left button's pointer record kept where it went up.
