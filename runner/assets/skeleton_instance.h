@@ -131,7 +131,7 @@ public:
     bool ComputeBBox(float box[4], const SpritePlacement& at);
     bool UpdatePose(const SpritePlacement& at, const CSprite* sprite);
     bool CollisionPoint(const SpritePlacement& at, float px, float py);
-    bool CollisionRect(const SpritePlacement& at, float x1, float y1, float x2, float y2);
+    bool CollisionRectangle(const SpritePlacement& at, float left, float top, float right, float bottom);
     bool CollisionEllipse(const SpritePlacement& at, float x1, float y1, float x2, float y2);
     bool CollisionLine(const SpritePlacement& at, float x1, float y1, float x2, float y2);
     bool CollisionSkeleton(const SpritePlacement& at, CSkeletonInstance* other, const SpritePlacement& otherAt);

@@ -116,7 +116,7 @@ bool CSkeletonInstance::CollisionLine(const SpritePlacement& at, float x1, float
     return Posed(at) && bounds->IntersectsSegment(x1, y1, x2, y2) != nullptr;
 }
 
-bool CSkeletonInstance::CollisionRect(const SpritePlacement& at, float left, float top, float right, float bottom)
+bool CSkeletonInstance::CollisionRectangle(const SpritePlacement& at, float left, float top, float right, float bottom)
 {
     if (!Posed(at)) return false;
     const float lines[5][4] = {{left, top, right, bottom},

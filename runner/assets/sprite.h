@@ -151,15 +151,17 @@ public:
     bool LoadFromChunk(const ChunkView& file, uint32_t recordOffset);
 
     // Per-pixel tests of the frame's mask placed as given; each true on contact.
-    bool PreciseCollisionPoint(const SpritePlacement& at, float px, float py) const;
-    bool PreciseCollisionRect(const SpritePlacement& at, float x1, float y1, float x2, float y2) const;
+    bool PreciseCollision_Point(const SpritePlacement& at, float px, float py) const;
+    bool PreciseCollision_Rect(const SpritePlacement& at, float x1, float y1, float x2, float y2) const;
     // The ellipse inscribed in the rectangle.
-    bool PreciseCollisionEllipse(const SpritePlacement& at, float x1, float y1, float x2, float y2) const;
-    bool PreciseCollisionLine(const SpritePlacement& at, float x1, float y1, float x2, float y2) const;
+    bool PreciseCollision_Ellipse(const SpritePlacement& at, float x1, float y1, float x2, float y2) const;
+    bool PreciseCollision_Line(const SpritePlacement& at, float x1, float y1, float x2, float y2) const;
     // Two placed masks sampled at pixel centres; the Int form works in whole
     // pixels (the integer bounding-box option).
-    bool PreciseCollisionPair(const SpritePlacement& at, const CSprite* other, const SpritePlacement& otherAt) const;
-    bool PreciseCollisionPairInt(const SpritePlacement& at, const CSprite* other, const SpritePlacement& otherAt) const;
+    bool PreciseCollision_Instances(const SpritePlacement& at, const CSprite* other,
+                                    const SpritePlacement& otherAt) const;
+    bool PreciseCollision_InstancesInclusive(const SpritePlacement& at, const CSprite* other,
+                                             const SpritePlacement& otherAt) const;
 
     int32_t generatedMaskCount = 0;
     SpriteMask* generatedMasks = nullptr;

@@ -116,7 +116,7 @@ struct PreciseSide {
 
 }  // namespace
 
-bool CSprite::PreciseCollisionPoint(const SpritePlacement& at, float px, float py) const
+bool CSprite::PreciseCollision_Point(const SpritePlacement& at, float px, float py) const
 {
     if (frameCount <= 0) return false;
     const PreciseTurn turn(std::fabs(at.angle) < 0.0001f ? 0.0f : at.angle);
@@ -131,7 +131,7 @@ bool CSprite::PreciseCollisionPoint(const SpritePlacement& at, float px, float p
     return mask == nullptr || PreciseBit(*this, mask, u, v);
 }
 
-bool CSprite::PreciseCollisionRect(const SpritePlacement& at, float x1, float y1, float x2, float y2) const
+bool CSprite::PreciseCollision_Rect(const SpritePlacement& at, float x1, float y1, float x2, float y2) const
 {
     if (frameCount <= 0) return false;
     const uint8_t* mask = GetMask(static_cast<int32_t>(at.frame));
@@ -156,7 +156,7 @@ bool CSprite::PreciseCollisionRect(const SpritePlacement& at, float x1, float y1
     return false;
 }
 
-bool CSprite::PreciseCollisionEllipse(const SpritePlacement& at, float x1, float y1, float x2, float y2) const
+bool CSprite::PreciseCollision_Ellipse(const SpritePlacement& at, float x1, float y1, float x2, float y2) const
 {
     if (frameCount <= 0) return false;
     const uint8_t* mask = GetMask(static_cast<int32_t>(at.frame));
@@ -185,12 +185,12 @@ bool CSprite::PreciseCollisionEllipse(const SpritePlacement& at, float x1, float
     return false;
 }
 
-bool CSprite::PreciseCollisionLine(const SpritePlacement& at, float x1, float y1, float x2, float y2) const
+bool CSprite::PreciseCollision_Line(const SpritePlacement& at, float x1, float y1, float x2, float y2) const
 {
     if (frameCount <= 0) return false;
     const uint8_t* mask = GetMask(static_cast<int32_t>(at.frame));
     if (mask == nullptr) return true;
-    if (x1 == x2 || y1 == y2) return PreciseCollisionRect(at, x1, std::fmin(y1, y2), x2, std::fmax(y1, y2));
+    if (x1 == x2 || y1 == y2) return PreciseCollision_Rect(at, x1, std::fmin(y1, y2), x2, std::fmax(y1, y2));
     const PreciseTurn turn(at.angle);
     if (std::fabs(x2 - x1) < std::fabs(y2 - y1)) {
         // Steep: one sample a row, from the end with the smaller y.
@@ -216,8 +216,8 @@ bool CSprite::PreciseCollisionLine(const SpritePlacement& at, float x1, float y1
     return false;
 }
 
-bool CSprite::PreciseCollisionPairInt(const SpritePlacement& at, const CSprite* other,
-                                      const SpritePlacement& otherAt) const
+bool CSprite::PreciseCollision_InstancesInclusive(const SpritePlacement& at, const CSprite* other,
+                                                  const SpritePlacement& otherAt) const
 {
     if (other == nullptr || frameCount <= 0 || other->frameCount <= 0) return false;
     if (at.xscale == 0.0f || at.yscale == 0.0f || otherAt.xscale == 0.0f || otherAt.yscale == 0.0f) return false;
@@ -276,8 +276,8 @@ bool CSprite::PreciseCollisionPairInt(const SpritePlacement& at, const CSprite* 
     return false;
 }
 
-bool CSprite::PreciseCollisionPair(const SpritePlacement& at, const CSprite* other,
-                                   const SpritePlacement& otherAt) const
+bool CSprite::PreciseCollision_Instances(const SpritePlacement& at, const CSprite* other,
+                                         const SpritePlacement& otherAt) const
 {
     if (other == nullptr) return false;
     if (at.xscale == 0.0f || at.yscale == 0.0f || otherAt.xscale == 0.0f || otherAt.yscale == 0.0f) return false;

@@ -183,7 +183,7 @@ TEST_F(SkeletonSkinTest, TheBoundsTurnAboutTheSkeletonsOriginAndTheCollisionsTes
         << "one corner of the box lies in the notch";
     EXPECT_TRUE(m_record->CollisionLine(at, flat[0] - 5, inY, flat[0] + 5, inY));
     EXPECT_FALSE(m_record->CollisionLine(at, flat[0] - 20, inY, flat[0] - 10, inY));
-    EXPECT_TRUE(m_record->CollisionRect(at, flat[0] - 2, flat[1] - 2, flat[2] + 2, flat[3] + 2));
+    EXPECT_TRUE(m_record->CollisionRectangle(at, flat[0] - 2, flat[1] - 2, flat[2] + 2, flat[3] + 2));
     EXPECT_TRUE(m_record->CollisionEllipse(at, flat[0] - 2, flat[1] - 2, flat[2] + 2, flat[3] + 2));
     EXPECT_FALSE(m_record->CollisionEllipse(at, flat[2] + 10, flat[3] + 10, flat[2] + 20, flat[3] + 20));
     auto other = m_fixture.Record();

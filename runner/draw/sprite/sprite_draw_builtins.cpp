@@ -106,15 +106,17 @@ uint32_t SpriteDrawColour(const RValue* args, int32_t index)
 void F_DrawSprite(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     if (!SpriteDrawArgs(argc, 4)) return;
+    const float frame = SpriteDrawFloatFrame(Arg_GetFloat(args, 1), self);
     const CSprite* sprite = SpriteDrawByIndex(args);
     if (sprite == nullptr) return;
     const float y = Arg_GetFloat(args, 3), x = Arg_GetFloat(args, 2);
-    Sprite_DrawSimple(sprite, SpriteDrawFloatFrame(Arg_GetFloat(args, 1), self), x, y);
+    Sprite_DrawSimple(sprite, frame, x, y);
 }
 
 void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     if (!SpriteDrawArgs(argc, 9)) return;
+    const float frame = SpriteDrawFloatFrame(Arg_GetFloat(args, 1), self);
     int32_t index = -1;
     const CSprite* sprite = SpriteDrawByIndex(args, &index);
     if (sprite == nullptr) return;
@@ -122,7 +124,6 @@ void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int32_t argc, RValue*
     const uint32_t colour = SpriteDrawColour(args, 7);
     const float angle = Arg_GetFloat(args, 6), yscale = Arg_GetFloat(args, 5), xscale = Arg_GetFloat(args, 4);
     const float y = Arg_GetFloat(args, 3), x = Arg_GetFloat(args, 2);
-    const float frame = SpriteDrawFloatFrame(Arg_GetFloat(args, 1), self);
     const SpriteDrawSkeletonOwner owner(self, index);
     Sprite_Draw(sprite, frame, x, y, xscale, yscale, angle, colour, alpha);
 }
@@ -130,6 +131,7 @@ void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int32_t argc, RValue*
 void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     if (!SpriteDrawArgs(argc, 16)) return;
+    const int32_t frame = SpriteDrawIntFrame(Arg_GetInt32(args, 1), self);
     const CSprite* sprite = SpriteDrawByRef(args, true);
     if (sprite == nullptr) return;
     const float alpha = Arg_GetFloat(args, 15);
@@ -138,24 +140,24 @@ void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int32_t argc, RVa
     const float angle = Arg_GetFloat(args, 10), yscale = Arg_GetFloat(args, 9), xscale = Arg_GetFloat(args, 8);
     const float y = Arg_GetFloat(args, 7), x = Arg_GetFloat(args, 6), h = Arg_GetFloat(args, 5);
     const float w = Arg_GetFloat(args, 4), top = Arg_GetFloat(args, 3), left = Arg_GetFloat(args, 2);
-    Sprite_DrawGeneral(sprite, SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), left, top, w, h, x, y, xscale, yscale,
-                       angle, c1, c2, c3, c4, alpha);
+    Sprite_DrawGeneral(sprite, frame, left, top, w, h, x, y, xscale, yscale, angle, c1, c2, c3, c4, alpha);
 }
 
 void F_DrawSpritePart(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     if (!SpriteDrawArgs(argc, 8)) return;
+    const int32_t frame = SpriteDrawIntFrame(Arg_GetInt32(args, 1), self);
     const CSprite* sprite = SpriteDrawByRef(args, true);
     if (sprite == nullptr) return;
     const float y = Arg_GetFloat(args, 7), x = Arg_GetFloat(args, 6), h = Arg_GetFloat(args, 5);
     const float w = Arg_GetFloat(args, 4), top = Arg_GetFloat(args, 3), left = Arg_GetFloat(args, 2);
-    Sprite_DrawPart(sprite, SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), left, top, w, h, x, y, 1.0f, 1.0f,
-                    0xFFFFFF, GR_Draw_GetAlpha());
+    Sprite_DrawPart(sprite, frame, left, top, w, h, x, y, 1.0f, 1.0f, 0xFFFFFF, GR_Draw_GetAlpha());
 }
 
 void F_DrawSpritePartExt(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     if (!SpriteDrawArgs(argc, 12)) return;
+    const int32_t frame = SpriteDrawIntFrame(Arg_GetInt32(args, 1), self);
     const CSprite* sprite = SpriteDrawByRef(args, true);
     if (sprite == nullptr) return;
     const float alpha = Arg_GetFloat(args, 11);
@@ -163,8 +165,7 @@ void F_DrawSpritePartExt(RValue&, CInstance* self, CInstance*, int32_t argc, RVa
     const float yscale = Arg_GetFloat(args, 9), xscale = Arg_GetFloat(args, 8);
     const float y = Arg_GetFloat(args, 7), x = Arg_GetFloat(args, 6), h = Arg_GetFloat(args, 5);
     const float w = Arg_GetFloat(args, 4), top = Arg_GetFloat(args, 3), left = Arg_GetFloat(args, 2);
-    Sprite_DrawPart(sprite, SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), left, top, w, h, x, y, xscale, yscale,
-                    colour, alpha);
+    Sprite_DrawPart(sprite, frame, left, top, w, h, x, y, xscale, yscale, colour, alpha);
 }
 
 void F_DrawSpritePos(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -182,36 +183,42 @@ void F_DrawSpritePos(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args
 void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     if (!SpriteDrawArgs(argc, 6)) return;
+    const int32_t frame = SpriteDrawIntFrame(Arg_GetInt32(args, 1), self);
     const CSprite* sprite = SpriteDrawByRef(args, false);
     if (sprite == nullptr) return;
     const float h = Arg_GetFloat(args, 5), w = Arg_GetFloat(args, 4), y = Arg_GetFloat(args, 3),
                 x = Arg_GetFloat(args, 2);
-    Sprite_DrawStretched(sprite, SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), x, y, w, h, 0xFFFFFF,
-                         GR_Draw_GetAlpha());
+    Sprite_DrawStretched(sprite, frame, x, y, w, h, 0xFFFFFF, GR_Draw_GetAlpha());
 }
 
 void F_DrawSpriteStretchedExt(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     if (!SpriteDrawArgs(argc, 8)) return;
+    const int32_t frame = SpriteDrawIntFrame(Arg_GetInt32(args, 1), self);
     const CSprite* sprite = SpriteDrawByRef(args, false);
     if (sprite == nullptr) return;
     const float alpha = Arg_GetFloat(args, 7);
     const uint32_t colour = SpriteDrawColour(args, 6);
     const float h = Arg_GetFloat(args, 5), w = Arg_GetFloat(args, 4), y = Arg_GetFloat(args, 3),
                 x = Arg_GetFloat(args, 2);
-    Sprite_DrawStretched(sprite, SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), x, y, w, h, colour, alpha);
+    Sprite_DrawStretched(sprite, frame, x, y, w, h, colour, alpha);
 }
 
 namespace {
 
-void SpriteDrawTiledForm(CInstance* self, RValue* args, float xscale, float yscale, uint32_t colour, float alpha)
+// The tiled forms' first steps: the frame, then the sprite with its kind.
+const CSprite* SpriteDrawTiledSprite(CInstance* self, RValue* args, int32_t* frame)
 {
-    const CSprite* sprite = SpriteDrawByRef(args, false);
-    if (sprite == nullptr) return;
+    *frame = SpriteDrawIntFrame(Arg_GetInt32(args, 1), self);
+    return SpriteDrawByRef(args, false);
+}
+
+void SpriteDrawTiledForm(const CSprite* sprite, int32_t frame, RValue* args, float xscale, float yscale,
+                         uint32_t colour, float alpha)
+{
     const float y = Arg_GetFloat(args, 3), x = Arg_GetFloat(args, 2);
-    Sprite_DrawTiled(sprite, SpriteDrawIntFrame(Arg_GetInt32(args, 1), self), x, y, xscale, yscale, true, true, 0.0f,
-                     0.0f, static_cast<float>(g_RunRoom->m_width), static_cast<float>(g_RunRoom->m_height), colour,
-                     alpha);
+    Sprite_DrawTiled(sprite, frame, x, y, xscale, yscale, true, true, 0.0f, 0.0f,
+                     static_cast<float>(g_RunRoom->m_width), static_cast<float>(g_RunRoom->m_height), colour, alpha);
 }
 
 }  // namespace
@@ -219,16 +226,22 @@ void SpriteDrawTiledForm(CInstance* self, RValue* args, float xscale, float ysca
 void F_DrawSpriteTiled(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     if (g_RunRoom == nullptr || !SpriteDrawArgs(argc, 4)) return;
-    SpriteDrawTiledForm(self, args, 1.0f, 1.0f, 0xFFFFFF, GR_Draw_GetAlpha());
+    int32_t frame = 0;
+    const CSprite* sprite = SpriteDrawTiledSprite(self, args, &frame);
+    if (sprite == nullptr) return;
+    SpriteDrawTiledForm(sprite, frame, args, 1.0f, 1.0f, 0xFFFFFF, GR_Draw_GetAlpha());
 }
 
 void F_DrawSpriteTiledExt(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     if (g_RunRoom == nullptr || !SpriteDrawArgs(argc, 8)) return;
+    int32_t frame = 0;
+    const CSprite* sprite = SpriteDrawTiledSprite(self, args, &frame);
+    if (sprite == nullptr) return;
     const float alpha = Arg_GetFloat(args, 7);
     const uint32_t colour = SpriteDrawColour(args, 6);
     const float yscale = Arg_GetFloat(args, 5), xscale = Arg_GetFloat(args, 4);
-    SpriteDrawTiledForm(self, args, xscale, yscale, colour, alpha);
+    SpriteDrawTiledForm(sprite, frame, args, xscale, yscale, colour, alpha);
 }
 
 void GR_Draw_Sprite(CInstance* self, int32_t spriteIndex, float frame, float x, float y)

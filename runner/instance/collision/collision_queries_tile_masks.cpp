@@ -137,13 +137,13 @@ namespace tile_masks = collision_queries_tile_masks;
 
 const uint8_t* SpriteMask_Get(const CSprite* sprite) { return sprite->GetMask(0); }
 
-bool SpriteMask_PixelSet(const CSprite* sprite, const uint8_t* mask, int32_t px, int32_t py)
+bool Mask_TestPixel(const CSprite* sprite, const uint8_t* mask, int32_t px, int32_t py)
 {
     return mask == nullptr || tile_masks::MaskBit(mask, sprite->MaskStride(), px, py);
 }
 
-bool SpriteMask_RectInTile(const CSprite* /*sprite*/, const uint8_t* mask, const TileQuad& cell, const TileQuad& tile,
-                           float x1, float y1, float x2, float y2, int32_t stride)
+bool PreciseCollision_RectTile(const CSprite* /*sprite*/, const uint8_t* mask, const TileQuad& cell,
+                               const TileQuad& tile, float x1, float y1, float x2, float y2, int32_t stride)
 {
     const tile_masks::TileMapping mapping(cell, tile, mask, stride);
     return tile_masks::CentreSamples(
@@ -151,8 +151,8 @@ bool SpriteMask_RectInTile(const CSprite* /*sprite*/, const uint8_t* mask, const
         [&mapping](float x, float y) { return !mapping.HasMask() || mapping.Solid(x, y); });
 }
 
-bool SpriteMask_EllipseInTile(const CSprite* /*sprite*/, const uint8_t* mask, const TileQuad& cell,
-                              const TileQuad& tile, float x1, float y1, float x2, float y2, int32_t stride)
+bool PreciseCollision_EllipseTile(const CSprite* /*sprite*/, const uint8_t* mask, const TileQuad& cell,
+                                  const TileQuad& tile, float x1, float y1, float x2, float y2, int32_t stride)
 {
     const tile_masks::TileMapping mapping(cell, tile, mask, stride);
     const float left = std::min(x1, x2), right = std::max(x1, x2);
@@ -176,8 +176,8 @@ bool SpriteMask_EllipseInTile(const CSprite* /*sprite*/, const uint8_t* mask, co
     return false;
 }
 
-bool SpriteMask_LineInTile(const CSprite* /*sprite*/, const uint8_t* mask, const TileQuad& cell, const TileQuad& tile,
-                           float x1, float y1, float x2, float y2, int32_t stride)
+bool PreciseCollision_LineTile(const CSprite* /*sprite*/, const uint8_t* mask, const TileQuad& cell,
+                               const TileQuad& tile, float x1, float y1, float x2, float y2, int32_t stride)
 {
     const tile_masks::TileMapping mapping(cell, tile, mask, stride);
     if (x1 == x2 && y1 == y2) return mapping.Solid(x1, y1);
@@ -209,8 +209,8 @@ bool SpriteMask_LineInTile(const CSprite* /*sprite*/, const uint8_t* mask, const
     return false;
 }
 
-bool SpriteMask_InstanceInTile(const CInstance* instance, const CSprite* maskSprite, const TileQuad& cell,
-                               const TileQuad& tile, const uint8_t* tilesetMask, int32_t spriteWidth)
+bool PreciseCollision_InstanceTile(const CInstance* instance, const CSprite* maskSprite, const TileQuad& cell,
+                                   const TileQuad& tile, const uint8_t* tilesetMask, int32_t spriteWidth)
 {
     if (maskSprite->frameCount <= 0) return false;
     const tile_masks::InstanceSide side(instance, maskSprite);

@@ -171,20 +171,21 @@ bool TilemapCells_Point(const TilemapCollisionSetup& setup, float x, float y)
     const auto px = static_cast<int32_t>(tile.x[0] + (tile.x[1] - tile.x[0]) * fx + (tile.x[3] - tile.x[0]) * fy);
     const auto py = static_cast<int32_t>(tile.y[0] + (tile.y[1] - tile.y[0]) * fx + (tile.y[3] - tile.y[0]) * fy);
     if (px < 0 || px >= setup.sprite->width || py < 0 || py >= setup.sprite->height) return false;
-    return SpriteMask_PixelSet(setup.sprite, setup.mask, px, py);
+    return Mask_TestPixel(setup.sprite, setup.mask, px, py);
 }
 
 bool TilemapCells_Rect(const TilemapCollisionSetup& setup, float x1, float y1, float x2, float y2, bool precise)
 {
     if (!HasCells(setup)) return false;
-    return WalkCells(
-        setup, RangeOf(setup, x1, y1, x2, y2), [&](int32_t column, int32_t row, uint32_t drawn, uint32_t cellValue) {
-            if (!precise || !setup.precise) return true;
-            const CellBox cell = CellAt(setup, column, row);
-            if (!OverlapsCell(cell, x1, y1, x2, y2)) return false;
-            return SpriteMask_RectInTile(setup.sprite, setup.mask, cell.Quad(),
-                                         Tilemap_TileCorners(setup, drawn, cellValue), x1, y1, x2, y2, Stride(setup));
-        });
+    return WalkCells(setup, RangeOf(setup, x1, y1, x2, y2),
+                     [&](int32_t column, int32_t row, uint32_t drawn, uint32_t cellValue) {
+                         if (!precise || !setup.precise) return true;
+                         const CellBox cell = CellAt(setup, column, row);
+                         if (!OverlapsCell(cell, x1, y1, x2, y2)) return false;
+                         return PreciseCollision_RectTile(setup.sprite, setup.mask, cell.Quad(),
+                                                          Tilemap_TileCorners(setup, drawn, cellValue), x1, y1, x2, y2,
+                                                          Stride(setup));
+                     });
 }
 
 bool TilemapCells_Ellipse(const TilemapCollisionSetup& setup, float x1, float y1, float x2, float y2, bool precise)
@@ -200,9 +201,9 @@ bool TilemapCells_Ellipse(const TilemapCollisionSetup& setup, float x1, float y1
                                                                std::fabs(x2 - x1) * 0.5f, std::fabs(y2 - y1) * 0.5f);
                          }
                          if (!OverlapsCell(cell, x1, y1, x2, y2)) return false;
-                         return SpriteMask_EllipseInTile(setup.sprite, setup.mask, cell.Quad(),
-                                                         Tilemap_TileCorners(setup, drawn, cellValue), x1, y1, x2, y2,
-                                                         Stride(setup));
+                         return PreciseCollision_EllipseTile(setup.sprite, setup.mask, cell.Quad(),
+                                                             Tilemap_TileCorners(setup, drawn, cellValue), x1, y1, x2,
+                                                             y2, Stride(setup));
                      });
 }
 
@@ -213,31 +214,33 @@ bool TilemapCells_Line(const TilemapCollisionSetup& setup, float x1, float y1, f
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    return WalkCells(
-        setup, RangeOf(setup, x1, y1, x2, y2), [&](int32_t column, int32_t row, uint32_t drawn, uint32_t cellValue) {
-            const CellBox cell = CellAt(setup, column, row);
-            if (!precise || !setup.precise) {
-                float corners[8];
-                cell.Corners(corners);
-                return RotatedBox_OverlapsLine(corners, x1, y1, x2, y2);
-            }
-            if (!OverlapsCell(cell, x1, y1, x2, y2)) return false;
-            float sx = x1, sy = y1, ex = x2, ey = y2;
-            if (x1 != x2) {
-                const float slope = (y2 - y1) / (x2 - x1);
-                if (sx < cell.left) {
-                    sy += (cell.left - sx) * slope;
-                    sx = cell.left;
-                }
-                if (ex > cell.right) {
-                    ey = sy + (cell.right - sx) * slope;
-                    ex = cell.right;
-                }
-                if ((sy < cell.top && ey < cell.top) || (sy >= cell.bottom && ey >= cell.bottom)) return false;
-            }
-            return SpriteMask_LineInTile(setup.sprite, setup.mask, cell.Quad(),
-                                         Tilemap_TileCorners(setup, drawn, cellValue), sx, sy, ex, ey, Stride(setup));
-        });
+    return WalkCells(setup, RangeOf(setup, x1, y1, x2, y2),
+                     [&](int32_t column, int32_t row, uint32_t drawn, uint32_t cellValue) {
+                         const CellBox cell = CellAt(setup, column, row);
+                         if (!precise || !setup.precise) {
+                             float corners[8];
+                             cell.Corners(corners);
+                             return RotatedBox_OverlapsLine(corners, x1, y1, x2, y2);
+                         }
+                         if (!OverlapsCell(cell, x1, y1, x2, y2)) return false;
+                         float sx = x1, sy = y1, ex = x2, ey = y2;
+                         if (x1 != x2) {
+                             const float slope = (y2 - y1) / (x2 - x1);
+                             if (sx < cell.left) {
+                                 sy += (cell.left - sx) * slope;
+                                 sx = cell.left;
+                             }
+                             if (ex > cell.right) {
+                                 ey = sy + (cell.right - sx) * slope;
+                                 ex = cell.right;
+                             }
+                             if ((sy < cell.top && ey < cell.top) || (sy >= cell.bottom && ey >= cell.bottom))
+                                 return false;
+                         }
+                         return PreciseCollision_LineTile(setup.sprite, setup.mask, cell.Quad(),
+                                                          Tilemap_TileCorners(setup, drawn, cellValue), sx, sy, ex, ey,
+                                                          Stride(setup));
+                     });
 }
 
 bool TilemapCells_Instance(const TilemapCollisionSetup& setup, CInstance* instance, const CSprite* maskSprite,
@@ -256,9 +259,9 @@ bool TilemapCells_Instance(const TilemapCollisionSetup& setup, CInstance* instan
                      [&](int32_t column, int32_t row, uint32_t drawn, uint32_t cellValue) {
                          const CellBox cell = CellAt(setup, column, row);
                          if (perPixel)
-                             return SpriteMask_InstanceInTile(instance, maskSprite, cell.Quad(),
-                                                              Tilemap_TileCorners(setup, drawn, cellValue), setup.mask,
-                                                              setup.sprite->width);
+                             return PreciseCollision_InstanceTile(instance, maskSprite, cell.Quad(),
+                                                                  Tilemap_TileCorners(setup, drawn, cellValue),
+                                                                  setup.mask, setup.sprite->width);
                          // The box and the cell must share at least one rounded pixel on both axes.
                          return std::floor(std::max(box[0], cell.left) + 0.49999f) !=
                                     std::floor(std::min(box[2], cell.right) + 0.5f) &&

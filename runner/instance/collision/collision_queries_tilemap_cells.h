@@ -47,16 +47,16 @@ bool TilemapCells_Instance(const TilemapCollisionSetup& setup, CInstance* instan
 // --- the per-pixel tests of the sprite subsystem ------------------------------------
 
 // Whether the mask has its pixel (px, py) set.
-bool SpriteMask_PixelSet(const CSprite* sprite, const uint8_t* mask, int32_t px, int32_t py);
+bool Mask_TestPixel(const CSprite* sprite, const uint8_t* mask, int32_t px, int32_t py);
 // The tileset sprite's collision mask of frame 0, or null.
 const uint8_t* SpriteMask_Get(const CSprite* sprite);
 // Shapes against one tile's image: cell is the cell's rectangle in the room,
 // tile the corners of the image in the tileset's mask (stride: sprite width).
-bool SpriteMask_RectInTile(const CSprite* sprite, const uint8_t* mask, const TileQuad& cell, const TileQuad& tile,
-                           float x1, float y1, float x2, float y2, int32_t stride);
-bool SpriteMask_EllipseInTile(const CSprite* sprite, const uint8_t* mask, const TileQuad& cell, const TileQuad& tile,
-                              float x1, float y1, float x2, float y2, int32_t stride);
-bool SpriteMask_LineInTile(const CSprite* sprite, const uint8_t* mask, const TileQuad& cell, const TileQuad& tile,
-                           float x1, float y1, float x2, float y2, int32_t stride);
-bool SpriteMask_InstanceInTile(const CInstance* instance, const CSprite* maskSprite, const TileQuad& cell,
-                               const TileQuad& tile, const uint8_t* tilesetMask, int32_t spriteWidth);
+bool PreciseCollision_RectTile(const CSprite* sprite, const uint8_t* mask, const TileQuad& cell, const TileQuad& tile,
+                               float x1, float y1, float x2, float y2, int32_t stride);
+bool PreciseCollision_EllipseTile(const CSprite* sprite, const uint8_t* mask, const TileQuad& cell,
+                                  const TileQuad& tile, float x1, float y1, float x2, float y2, int32_t stride);
+bool PreciseCollision_LineTile(const CSprite* sprite, const uint8_t* mask, const TileQuad& cell, const TileQuad& tile,
+                               float x1, float y1, float x2, float y2, int32_t stride);
+bool PreciseCollision_InstanceTile(const CInstance* instance, const CSprite* maskSprite, const TileQuad& cell,
+                                   const TileQuad& tile, const uint8_t* tilesetMask, int32_t spriteWidth);

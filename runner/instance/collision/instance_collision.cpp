@@ -78,7 +78,7 @@ bool Instance_CollisionPoint(CInstance* instance, float x, float y, bool precise
     if (!precise || sprite->collisionKind != SPRITE_COLLISION_PRECISE) return true;
     if (CSkeletonInstance* skeleton = Instance_GetCollisionSkeleton(instance))
         return skeleton->CollisionPoint(SkeletonPlacement(instance, false), x, y);
-    return sprite->PreciseCollisionPoint(MaskPlacement(instance, true), RoundedEven(x), RoundedEven(y));
+    return sprite->PreciseCollision_Point(MaskPlacement(instance, true), RoundedEven(x), RoundedEven(y));
 }
 
 bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
@@ -99,8 +99,8 @@ bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float 
         if (g_OptionIntegerBoundingBoxes)
             r = {RoundedEven(r.x1), RoundedEven(r.y1), RoundedEven(r.x2), RoundedEven(r.y2)};
         if (CSkeletonInstance* skeleton = Instance_GetCollisionSkeleton(instance))
-            return skeleton->CollisionRect(SkeletonPlacement(instance, false), r.x1, r.y1, r.x2, r.y2);
-        return sprite->PreciseCollisionRect(MaskPlacement(instance, true), r.x1, r.y1, r.x2, r.y2);
+            return skeleton->CollisionRectangle(SkeletonPlacement(instance, false), r.x1, r.y1, r.x2, r.y2);
+        return sprite->PreciseCollision_Rect(MaskPlacement(instance, true), r.x1, r.y1, r.x2, r.y2);
     }
     if (!g_OptionIntegerBoundingBoxes) {
         // An overlap that rounds away to nothing is no overlap.
@@ -151,7 +151,7 @@ bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2
     if (!precise || !HasPreciseStage(instance)) return true;
     if (CSkeletonInstance* skeleton = Instance_GetCollisionSkeleton(instance))
         return skeleton->CollisionEllipse(SkeletonPlacement(instance, true), whole.x1, whole.y1, whole.x2, whole.y2);
-    return sprite->PreciseCollisionEllipse(MaskPlacement(instance, true), whole.x1, whole.y1, whole.x2, whole.y2);
+    return sprite->PreciseCollision_Ellipse(MaskPlacement(instance, true), whole.x1, whole.y1, whole.x2, whole.y2);
 }
 
 bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
@@ -188,6 +188,6 @@ bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, f
     if (!precise || !HasPreciseStage(instance)) return true;
     if (CSkeletonInstance* skeleton = Instance_GetCollisionSkeleton(instance))
         return skeleton->CollisionLine(SkeletonPlacement(instance, false), clippedX1, clippedY1, clippedX2, clippedY2);
-    return sprite->PreciseCollisionLine(MaskPlacement(instance, true), RoundedEven(clippedX1), RoundedEven(clippedY1),
-                                        RoundedEven(clippedX2), RoundedEven(clippedY2));
+    return sprite->PreciseCollision_Line(MaskPlacement(instance, true), RoundedEven(clippedX1), RoundedEven(clippedY1),
+                                         RoundedEven(clippedX2), RoundedEven(clippedY2));
 }

@@ -80,8 +80,8 @@ bool Instance_CollisionInstance(CInstance* a, CInstance* b, bool refreshBoxes)
     ProfileBlockScope precise(PROFILE_BLOCK_PRECISE_COLLISION);
     const SpritePlacement atA = Placement(a, std::trunc(a->i_imageindex));
     const SpritePlacement atB = Placement(b, std::trunc(b->i_imageindex));
-    if (g_OptionIntegerBoundingBoxes) return spriteA->PreciseCollisionPairInt(atA, spriteB, atB);
-    return spriteA->PreciseCollisionPair(atA, spriteB, atB);
+    if (g_OptionIntegerBoundingBoxes) return spriteA->PreciseCollision_InstancesInclusive(atA, spriteB, atB);
+    return spriteA->PreciseCollision_Instances(atA, spriteB, atB);
 }
 
 bool Instance_CollisionSkeletonPair(CInstance* a, CInstance* b, bool precise)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "runner/assets/sprite.h"
@@ -165,6 +166,33 @@ TEST_F(SpriteDrawBuiltins, MissingSpritesAndRefusedKindsAreReported)
                                                                        : ": not supported for skeleton based sprites"));
         }
     }
+}
+
+TEST_F(SpriteDrawBuiltins, TheFrameIsReadBeforeTheSpriteAndTheRestFromTheLast)
+{
+    // With every argument of the wrong kind, the error names the first one read.
+    struct Case {
+        const char* name;
+        int32_t argc, firstRead;
+    };
+    const Case cases[] = {
+        {"draw_sprite", 4, 2},          {"draw_sprite_ext", 9, 2},  {"draw_sprite_part", 8, 2},
+        {"draw_sprite_general", 16, 2}, {"draw_sprite_pos", 11, 1}, {"draw_sprite_stretched_ext", 8, 2},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Arg> args(static_cast<size_t>(c.argc), Arg("x"));
+        const std::string error = CallFromSelf(c.name, args).error;
+        EXPECT_EQ(error.rfind(std::string(c.name) + " argument " + std::to_string(c.firstRead) + " ", 0), 0u)
+            << c.name << ": " << error;
+    }
+    // Past a good frame and sprite, the highest-numbered argument is named.
+    EXPECT_EQ(CallFromSelf("draw_sprite_part", {m_bitmap, 0, "x", "x", "x", "x", "x", "x"})
+                  .error.rfind("draw_sprite_part argument 8 ", 0),
+              0u);
+    EXPECT_EQ(CallFromSelf("draw_sprite_pos", {m_bitmap, "x", 0, 0, 0, 0, 0, 0, 0, 0, 1})
+                  .error.rfind("draw_sprite_pos argument 2 ", 0),
+              0u)
+        << "draw_sprite_pos reads its frame last";
 }
 
 TEST_F(SpriteDrawBuiltins, TiledDrawingNeedsARoomAndRefusesSkeletons)
