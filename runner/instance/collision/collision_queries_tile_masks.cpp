@@ -209,6 +209,63 @@ bool PreciseCollision_LineTile(const CSprite* /*sprite*/, const uint8_t* mask, c
     return false;
 }
 
+bool Collision_RectEllipse(const TileQuad& cell, float x1, float y1, float x2, float y2)
+{
+    const float left = std::min(x1, x2), right = std::max(x1, x2);
+    const float top = std::min(y1, y2), bottom = std::max(y1, y2);
+    const float cx = (left + right) / 2.0f, rx = (right - left) / 2.0f;
+    const float cy = (top + bottom) / 2.0f, ry = (bottom - top) / 2.0f;
+    const auto firstColumn = static_cast<int32_t>(tile_masks::SampleFloor(std::max(left, cell.x[0])) + 0.5f);
+    const auto firstRow = static_cast<int32_t>(tile_masks::SampleFloor(std::max(top, cell.y[0])) + 0.5f);
+    const float lastColumn = tile_masks::SampleCeil(std::min(right, cell.x[2]));
+    const float lastRow = tile_masks::SampleCeil(std::min(bottom, cell.y[2]));
+    // Whole room pixels, the cell's far edges included: an ellipse that only
+    // touches the cell's right or bottom edge still hits it.
+    for (int32_t x = firstColumn; static_cast<float>(x) <= lastColumn; ++x)
+        for (int32_t y = firstRow; static_cast<float>(y) <= lastRow; ++y) {
+            const float ex = (static_cast<float>(x) - cx) / rx;
+            const float ey = (static_cast<float>(y) - cy) / ry;
+            if (ex * ex + ey * ey <= 1.0f) return true;
+        }
+    return false;
+}
+
+bool Collision_RectLine(const TileQuad& cell, float x1, float y1, float x2, float y2)
+{
+    const float l = cell.x[0], t = cell.y[0], r = cell.x[1], b = cell.y[2];
+    if (x1 == x2 && y1 == y2) return l <= x1 && x1 < r && t <= y1 && y1 < b;
+    if (std::fabs(x2 - x1) < std::fabs(y2 - y1)) {
+        float xs = x1, ys = y1, xe = x2, ye = y2;
+        if (y1 > y2) {
+            xs = std::trunc(x2);
+            ys = std::trunc(y2);
+            xe = x1;
+            ye = y1;
+        }
+        const auto y0 = static_cast<int32_t>(std::max(t, ys));
+        const auto to = static_cast<int32_t>(std::min(b, ye));
+        const float slope = (xe - xs) / (ye - ys);
+        const float fy0 = static_cast<float>(y0);
+        // Only the first row's y is compared with the cell; x moves per row.
+        if (!(t <= fy0 && fy0 < b)) return false;
+        for (int32_t k = y0; k <= to; ++k) {
+            const float x = xs + (fy0 - ys) * slope + static_cast<float>(k - y0) * slope;
+            if (l <= x && x < r) return true;
+        }
+        return false;
+    }
+    const auto x0 = static_cast<int32_t>(std::max(l, x1));
+    const auto to = static_cast<int32_t>(std::min(r, x2));
+    const float slope = (y2 - y1) / (x2 - x1);
+    const float fx0 = static_cast<float>(x0);
+    if (!(l <= fx0 && fx0 < r)) return false;
+    for (int32_t k = x0; k <= to; ++k) {
+        const float y = y1 + (fx0 - x1) * slope + static_cast<float>(k - x0) * slope;
+        if (t <= y && y < b) return true;
+    }
+    return false;
+}
+
 bool PreciseCollision_InstanceTile(const CInstance* instance, const CSprite* maskSprite, const TileQuad& cell,
                                    const TileQuad& tile, const uint8_t* tilesetMask, int32_t spriteWidth)
 {

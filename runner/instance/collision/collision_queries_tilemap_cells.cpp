@@ -60,11 +60,6 @@ struct CellBox {
     float bottom;
 
     TileQuad Quad() const { return {{left, right, right, left}, {top, top, bottom, bottom}}; }
-    void Corners(float corners[8]) const
-    {
-        const float values[8] = {left, top, right, top, right, bottom, left, bottom};
-        std::copy(values, values + 8, corners);
-    }
 };
 
 CellBox CellAt(const TilemapCollisionSetup& setup, int32_t column, int32_t row)
@@ -194,12 +189,7 @@ bool TilemapCells_Ellipse(const TilemapCollisionSetup& setup, float x1, float y1
     return WalkCells(setup, RangeOf(setup, x1, y1, x2, y2),
                      [&](int32_t column, int32_t row, uint32_t drawn, uint32_t cellValue) {
                          const CellBox cell = CellAt(setup, column, row);
-                         if (!precise || !setup.precise) {
-                             float corners[8];
-                             cell.Corners(corners);
-                             return RotatedBox_OverlapsEllipse(corners, (x1 + x2) * 0.5f, (y1 + y2) * 0.5f,
-                                                               std::fabs(x2 - x1) * 0.5f, std::fabs(y2 - y1) * 0.5f);
-                         }
+                         if (!precise || !setup.precise) return Collision_RectEllipse(cell.Quad(), x1, y1, x2, y2);
                          if (!OverlapsCell(cell, x1, y1, x2, y2)) return false;
                          return PreciseCollision_EllipseTile(setup.sprite, setup.mask, cell.Quad(),
                                                              Tilemap_TileCorners(setup, drawn, cellValue), x1, y1, x2,
@@ -217,11 +207,7 @@ bool TilemapCells_Line(const TilemapCollisionSetup& setup, float x1, float y1, f
     return WalkCells(setup, RangeOf(setup, x1, y1, x2, y2),
                      [&](int32_t column, int32_t row, uint32_t drawn, uint32_t cellValue) {
                          const CellBox cell = CellAt(setup, column, row);
-                         if (!precise || !setup.precise) {
-                             float corners[8];
-                             cell.Corners(corners);
-                             return RotatedBox_OverlapsLine(corners, x1, y1, x2, y2);
-                         }
+                         if (!precise || !setup.precise) return Collision_RectLine(cell.Quad(), x1, y1, x2, y2);
                          if (!OverlapsCell(cell, x1, y1, x2, y2)) return false;
                          float sx = x1, sy = y1, ex = x2, ey = y2;
                          if (x1 != x2) {

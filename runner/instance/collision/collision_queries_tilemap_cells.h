@@ -58,5 +58,9 @@ bool PreciseCollision_EllipseTile(const CSprite* sprite, const uint8_t* mask, co
                                   const TileQuad& tile, float x1, float y1, float x2, float y2, int32_t stride);
 bool PreciseCollision_LineTile(const CSprite* sprite, const uint8_t* mask, const TileQuad& cell, const TileQuad& tile,
                                float x1, float y1, float x2, float y2, int32_t stride);
+// A shape against a cell's rectangle when no mask decides: the ellipse by
+// whole room pixels (bounds x1, y1, x2, y2), the line (x1 <= x2) by stepping.
+bool Collision_RectEllipse(const TileQuad& cell, float x1, float y1, float x2, float y2);
+bool Collision_RectLine(const TileQuad& cell, float x1, float y1, float x2, float y2);
 bool PreciseCollision_InstanceTile(const CInstance* instance, const CSprite* maskSprite, const TileQuad& cell,
                                    const TileQuad& tile, const uint8_t* tilesetMask, int32_t spriteWidth);

@@ -134,6 +134,11 @@ TEST_F(TilemapCollision, EveryShapeFindsTheCellsThatDrawATile)
         {"line crossing the first cell", "collision_line", {90, 40, 110, 60}, {0, 0}, true},
         {"line below the map", "collision_line", {90, 90, 200, 90}, {0, 0}, false},
         {"ellipse over the mirrored tile", "collision_ellipse", {160, 52, 175, 60}, {0, 0}, true},
+        // Without a mask the cell is sampled by whole room pixels, its edges included.
+        {"ellipse whose right end touches the first cell", "collision_ellipse", {88, 52, 104, 68}, {0, 0}, true},
+        {"line along the first cell's top edge", "collision_line", {90, 52, 110, 52}, {0, 0}, true},
+        {"line along the first cell's bottom edge", "collision_line", {90, 68, 110, 68}, {0, 0}, false},
+        {"vertical line down the first cell's left edge", "collision_line", {104, 40, 104, 60}, {0, 0}, true},
     };
     for (const Row& row : rows) {
         std::vector<test_support::BuiltinArg> args(row.shape.begin(), row.shape.end());
