@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "runner/assets/sprite.h"
+#include "runner/assets/vector_sprite.h"
 #include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/image/bitmap32.h"
 
@@ -105,6 +106,17 @@ void CSprite::ComputeBoundingBox()
         bboxBottom = static_cast<float>(height - 1);
     }
     if (frameCount == 0) bboxLeft = bboxTop = bboxRight = bboxBottom = 0.0f;
+    if (kind == SPRITE_KIND_VECTOR) {
+        // Shapes have no pixels to measure: their stored bounds are the box.
+        if (vectorArt != nullptr) {
+            const float* bounds = vectorArt->timeline.bounds;  // min x, max x, min y, max y
+            bboxLeft = bounds[0];
+            bboxRight = bounds[1];
+            bboxTop = bounds[2];
+            bboxBottom = bounds[3];
+        }
+        return;
+    }
     if (bboxMode != SPRITE_BBOX_AUTOMATIC) return;
 
     // Frames without CPU copies are read back for the moment.

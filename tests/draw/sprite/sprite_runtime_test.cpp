@@ -807,6 +807,10 @@ TEST_F(SpriteRuntime, VectorFilesLoadThroughSpriteAddAndDamagedOnesLeaveNoSlot)
     EXPECT_EQ(Num("sprite_get_height", {id}), 8);
     EXPECT_EQ(Num("sprite_get_xoffset", {id}), 2);
     EXPECT_EQ(Sprite_Find(Sprite_GetName(id)), id);
+    // The full-image mode still takes the shapes' bounds, not the frame's last pixel.
+    Call("sprite_set_bbox_mode", {id, 1});
+    EXPECT_EQ(Num("sprite_get_bbox_right", {id}), 10);
+    EXPECT_EQ(Num("sprite_get_bbox_bottom", {id}), 8);
     Call("draw_sprite", {id, 1, 20, 20});
     const std::vector<uint32_t> frame = ReadFrame();
     EXPECT_EQ(PixelAt(frame, 22, 20) & 0xFFFFu, 0xFD00u);  // frame 1, green, drawn about its origin
