@@ -134,7 +134,7 @@ void CSkeletonInstance::AddSpriteAttachment(const char* name, const CSprite* spr
     const TexturePageEntry* entry =
         sprite->frameCount > 0 ? sprite->GetFrameEntry(frame % sprite->frameCount) : nullptr;
     if (entry == nullptr) {
-        g_DebugConsole->Output("ERROR: Sprite '%s' is not valid for use as an attachment\n", sprite->name);
+        g_ErrorConsole->Output("ERROR: Sprite '%s' is not valid for use as an attachment\n", sprite->name);
         return;
     }
     const TexturePage* page = GR_Texture_GetPage(entry->texture);

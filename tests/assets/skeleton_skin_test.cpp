@@ -29,10 +29,16 @@ protected:
     {
         m_saved = g_DebugConsole;
         g_DebugConsole = &m_debug;
+        m_savedError = g_ErrorConsole;
+        g_ErrorConsole = &m_error;
         m_record = m_fixture.Record();
         ASSERT_NE(m_record, nullptr);
     }
-    void TearDown() override { g_DebugConsole = m_saved; }
+    void TearDown() override
+    {
+        g_DebugConsole = m_saved;
+        g_ErrorConsole = m_savedError;
+    }
     const SkelRegionAttachment* Shown(const char* slot) const
     {
         return static_cast<const SkelRegionAttachment*>(m_record->skeleton->FindSlot(slot)->GetAttachment());
@@ -41,7 +47,9 @@ protected:
     SkeletonSpriteFixture m_fixture;
     std::unique_ptr<CSkeletonInstance> m_record;
     test_support::CapturingConsole m_debug;
+    test_support::CapturingConsole m_error;
     tagIConsole* m_saved = nullptr;
+    tagIConsole* m_savedError = nullptr;
 };
 
 TEST_F(SkeletonSkinTest, OfTwoSkinsHoldingTheSameSlotAndNameTheLaterWins)
@@ -115,6 +123,17 @@ TEST_F(SkeletonSkinTest, ReplacingAShownCustomAttachmentShowsTheNewOneAtOnceAndA
     m_record->AddCustomAttachment("patch", "page", -1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, {1, 1, 1, 1}, false);
     EXPECT_EQ(m_record->custom.size(), 1u);
     EXPECT_FLOAT_EQ(Shown("hand")->width, 16.0f) << "the duplicate makes nothing";
+}
+
+TEST_F(SkeletonSkinTest, ASpriteWithoutFramesIsRefusedOnTheErrorConsole)
+{
+    CSprite bitmap;
+    bitmap.name = "empty";
+    m_record->AddSpriteAttachment("gem", &bitmap, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1.0f, false);
+    bitmap.name = nullptr;
+    EXPECT_EQ(m_error.text, "ERROR: Sprite 'empty' is not valid for use as an attachment\n");
+    EXPECT_EQ(m_debug.text, "");
+    EXPECT_TRUE(m_record->custom.empty());
 }
 
 TEST_F(SkeletonSkinTest, ATrimmedSpriteFrameWarnsAndMapsOnlyItsStoredRectangle)

@@ -306,7 +306,7 @@ bool VectorDrawMesh(const VectorDrawContext& c, const VectorSubshape& sub, const
     if (mesh.fillStyle >= 0 && !mesh.fillTriangles.empty()) {
         const uint32_t a = mesh.FillVertexCount();
         if (a > VECTOR_MAX_VERTS) {
-            g_DebugConsole->Output("SWF subshape has too many verts!!\n");
+            g_DebugConsole->Output("SWF subshape has too many verts!!");
             return true;
         }
         VectorTransformPoints(mesh.fillVertices.data(), a, m, s_fill);
@@ -314,7 +314,7 @@ bool VectorDrawMesh(const VectorDrawContext& c, const VectorSubshape& sub, const
         const bool fringe = c.fringe && g > 0;
         if (fringe) {
             if (g > VECTOR_MAX_VERTS) {
-                g_DebugConsole->Output("SWF subshape has too many aa verts!!\n");
+                g_DebugConsole->Output("SWF subshape has too many aa verts!!");
                 return true;
             }
             VectorFringePoints(s_fill, mesh.fillFringeOffsets.data(), std::min(a, g), c.fringeScale, m, s_fillFringe);

@@ -270,7 +270,7 @@ TEST_F(VectorDrawTest, AMeshWithTooManyVerticesIsSkippedWithAMessage)
     g_DebugConsole = &console;
     Sprite_DrawVector(*sprite, 0, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1.0f);
     g_DebugConsole = saved;
-    EXPECT_EQ(console.text, "SWF subshape has too many verts!!\n");
+    EXPECT_EQ(console.text, "SWF subshape has too many verts!!");
     EXPECT_EQ(g_VectorDrawCounts.fillTriangles, 2u);  // the next mesh still draws
     const std::vector<uint32_t> pixels = ReadFrame();
     EXPECT_EQ(PixelAt(pixels, 5, 5), Drawn(kRed));
