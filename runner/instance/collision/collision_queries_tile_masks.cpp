@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "runner/assets/sprite.h"
+#include "runner/core/profile_marks.h"
 #include "runner/core/value/conversions.h"
 #include "runner/instance/collision/collision_queries_tilemap_cells.h"
 #include "runner/instance/instance.h"
@@ -145,6 +146,7 @@ bool Mask_TestPixel(const CSprite* sprite, const uint8_t* mask, int32_t px, int3
 bool PreciseCollision_RectTile(const CSprite* /*sprite*/, const uint8_t* mask, const TileQuad& cell,
                                const TileQuad& tile, float x1, float y1, float x2, float y2, int32_t stride)
 {
+    ProfileBlockScope profile(PROFILE_BLOCK_PRECISE_COLLISION);
     const tile_masks::TileMapping mapping(cell, tile, mask, stride);
     return tile_masks::CentreSamples(
         cell, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
@@ -154,6 +156,7 @@ bool PreciseCollision_RectTile(const CSprite* /*sprite*/, const uint8_t* mask, c
 bool PreciseCollision_EllipseTile(const CSprite* /*sprite*/, const uint8_t* mask, const TileQuad& cell,
                                   const TileQuad& tile, float x1, float y1, float x2, float y2, int32_t stride)
 {
+    ProfileBlockScope profile(PROFILE_BLOCK_PRECISE_COLLISION);
     const tile_masks::TileMapping mapping(cell, tile, mask, stride);
     const float left = std::min(x1, x2), right = std::max(x1, x2);
     const float top = std::min(y1, y2), bottom = std::max(y1, y2);
@@ -211,6 +214,7 @@ bool PreciseCollision_LineTile(const CSprite* /*sprite*/, const uint8_t* mask, c
 
 bool Collision_RectEllipse(const TileQuad& cell, float x1, float y1, float x2, float y2)
 {
+    ProfileBlockScope profile(PROFILE_BLOCK_PRECISE_COLLISION);
     const float left = std::min(x1, x2), right = std::max(x1, x2);
     const float top = std::min(y1, y2), bottom = std::max(y1, y2);
     const float cx = (left + right) / 2.0f, rx = (right - left) / 2.0f;
@@ -269,6 +273,7 @@ bool Collision_RectLine(const TileQuad& cell, float x1, float y1, float x2, floa
 bool PreciseCollision_InstanceTile(const CInstance* instance, const CSprite* maskSprite, const TileQuad& cell,
                                    const TileQuad& tile, const uint8_t* tilesetMask, int32_t spriteWidth)
 {
+    ProfileBlockScope profile(PROFILE_BLOCK_PRECISE_COLLISION);
     if (maskSprite->frameCount <= 0) return false;
     const tile_masks::InstanceSide side(instance, maskSprite);
     if (!side.Scaled()) return false;

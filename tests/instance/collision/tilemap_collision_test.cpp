@@ -10,6 +10,7 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error_settings.h"
+#include "runner/core/profile_marks.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/collision/collision_tree.h"
 #include "runner/instance/instance.h"
@@ -146,6 +147,24 @@ TEST_F(TilemapCollision, EveryShapeFindsTheCellsThatDrawATile)
         args.insert(args.end(), row.after.begin(), row.after.end());
         EXPECT_EQ(Answer(test_support::CallBuiltin(row.name, nullptr, args)), row.hit ? m_map : kNoOne) << row.what;
     }
+}
+
+std::vector<uint32_t> g_openedBlocks;
+
+TEST_F(TilemapCollision, TheTileShapeTestsRunInsideThePreciseCollisionBlock)
+{
+    const ProfileMarkHooks saved = g_ProfileMarkHooks;
+    g_openedBlocks.clear();
+    g_ProfileMarkHooks.push = [](uint32_t kind, uint32_t id) {
+        if (kind == PROFILE_KIND_BLOCK) g_openedBlocks.push_back(id);
+    };
+    g_ProfileMarkHooks.pop = [] {};
+    g_ProfilerActive = true;
+    const double hit = Answer(test_support::CallBuiltin("collision_ellipse", nullptr, {100, 48, 112, 60, Map(), 0, 0}));
+    g_ProfilerActive = false;
+    g_ProfileMarkHooks = saved;
+    EXPECT_EQ(hit, m_map);
+    EXPECT_EQ(g_openedBlocks, std::vector<uint32_t>{PROFILE_BLOCK_PRECISE_COLLISION});
 }
 
 TEST_F(TilemapCollision, AnInstanceMeetsTheTilesAtItsTrialPosition)
