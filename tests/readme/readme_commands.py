@@ -75,6 +75,10 @@ for command in commands:
         continue
     if not configured_as_play_sh(build):
         continue
+    # Each runs the game for two minutes of a core; like the sanitizer stages
+    # of the test command, they run where there are four cores or more.
+    if len(os.sched_getaffinity(0)) < 4:
+        continue
     folder = os.path.join(scratch, f"readme_command_{ran}")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(os.path.join(folder, "home"))
