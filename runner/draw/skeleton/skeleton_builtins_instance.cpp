@@ -42,7 +42,7 @@ void AttachmentCreate(RValue& result, CInstance* self, int32_t argc, RValue* arg
     const CSprite* sprite = Sprite_Get(id);
     if (sprite == nullptr || frame < 0) return;
     if (sprite->kind != SPRITE_KIND_BITMAP) {
-        g_DebugConsole->Output("ERROR: Sprite '%s' is not valid for use as an attachment (must be a bitmap)\n",
+        g_ErrorConsole->Output("ERROR: Sprite '%s' is not valid for use as an attachment (must be a bitmap)\n",
                                sprite->name);
         return;
     }

@@ -263,6 +263,23 @@ TEST_F(SkeletonDrawTest, AnimationBuiltinsOfTheCallingInstance)
     EXPECT_EQ(RValue_ToReal(&none.value->arr->m_pItems[0]), -1.0);
 }
 
+// Only a bitmap sprite can hang on a slot; another kind is refused on the
+// error console and makes nothing.
+TEST_F(SkeletonDrawTest, AnAttachmentOfASpriteThatIsNoBitmapIsRefusedOnTheErrorConsole)
+{
+    CInstance* hero = Make(50, 40);
+    test_support::CapturingConsole errors;
+    tagIConsole* saved = g_ErrorConsole;
+    g_ErrorConsole = &errors;
+    CSprite* skeleton = Sprite_Get(m_sprite);
+    skeleton->name = "hero";
+    CallOn(hero, "skeleton_attachment_create", {"gem", m_sprite, 0, 0, 0, 1, 1, 0});
+    skeleton->name = nullptr;
+    g_ErrorConsole = saved;
+    EXPECT_EQ(errors.text, "ERROR: Sprite 'hero' is not valid for use as an attachment (must be a bitmap)\n");
+    EXPECT_FALSE(RValue_ToBool(CallOn(hero, "skeleton_attachment_exists", {"gem"}).value.get()));
+}
+
 TEST_F(SkeletonDrawTest, SkinAttachmentAndBoundsBuiltinsOfTheCallingInstance)
 {
     CInstance* hero = Make(50, 40);
