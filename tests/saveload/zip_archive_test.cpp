@@ -307,6 +307,7 @@ TEST_F(ZipArchives, EndingEventsTakeRequestIdsOfTheirOwn)
     EXPECT_EQ(log.Seen().back()["status"], "-1");
     // Two loads, the event.
     EXPECT_EQ(Num("zip_unzip_async", {S("nowhere.zip"), S("f")}), failed + 3);
+    StepUntil(5);  // the job ends with its event, not with the test
 }
 
 TEST_F(ZipArchives, ArgumentsAreChecked)

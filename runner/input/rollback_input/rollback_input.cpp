@@ -213,17 +213,6 @@ void RollbackInput_Define(OVObjectBase* definition)
     RiEndDefinition();
 }
 
-void RollbackInput_DefineMockEntries(int32_t player, const std::vector<RollbackInputEntry>& entries)
-{
-    std::vector<RollbackInputEntry> list;
-    for (const RollbackInputEntry& entry : entries) {
-        g_DebugConsole->Output("Pushing '%s' with keycode '%d' to mock input definition for player_id %d.\n",
-                               entry.label.c_str(), entry.constant, player);
-        list.push_back(RiMakeEntry(entry.label.c_str(), entry.constant));
-    }
-    s_riMocks[player] = std::move(list);
-}
-
 void RollbackInput_DefineMock(int32_t player, OVObjectBase* definition)
 {
     if (!RiHasMembers(definition)) {

@@ -42,7 +42,6 @@ void RollbackInput_Define(OVObjectBase* definition);
 // The same from entries already read (labels and constants in member order).
 void RollbackInput_DefineEntries(const std::vector<RollbackInputEntry>& entries);
 void RollbackInput_DefineMock(int32_t player, OVObjectBase* definition);
-void RollbackInput_DefineMockEntries(int32_t player, const std::vector<RollbackInputEntry>& entries);
 // Installs the default keys when the definition is empty.
 void RollbackInput_SetDefault();
 // The definition, sorted by constant.
