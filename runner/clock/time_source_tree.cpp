@@ -27,16 +27,6 @@ void DebugPrint(const char* text)
     if (g_DebugConsole != nullptr) g_DebugConsole->Output("%s", text);
 }
 
-bool IsCallable(const RValue* value)
-{
-    RValue answer;
-    RValue_InitReal(&answer, 0.0);
-    F_IsCallable(answer, nullptr, nullptr, 1, const_cast<RValue*>(value));
-    const bool callable = RValue_ToBool(&answer);
-    RValue_Release(&answer);
-    return callable;
-}
-
 int64_t StoredPeriod(double period, uint32_t units)
 {
     if (std::isnan(period)) return 1;
@@ -237,7 +227,7 @@ bool CConfigurableTimeSource::Configure(const TimeSourceSettings& settings)
         DebugPrint("Warning: Frame-based time source period was too low and will be clipped (min: 1).\n");
     else if (settings.units == TS_UNITS_FRAMES && settings.period != std::trunc(settings.period))
         DebugPrint("Warning: Non-integral period for a frame-based time source will be converted to an integer.\n");
-    if (settings.callback == nullptr || !IsCallable(settings.callback)) {
+    if (settings.callback == nullptr || !Value_IsCallable(settings.callback)) {
         Error_Show("Time source callback must be a method or function");
         return false;
     }

@@ -240,13 +240,7 @@ JsonSettingsScope::~JsonSettingsScope() { s_settings = m_saved; }
 
 bool JSON_IsCallable(const RValue* value)
 {
-    if (value == nullptr) return false;
-    RValue answer;
-    RValue_InitReal(&answer, 0.0);
-    F_IsCallable(answer, nullptr, nullptr, 1, const_cast<RValue*>(value));
-    const bool callable = RValue_ToBool(&answer);
-    RValue_Release(&answer);
-    return callable;
+    return value != nullptr && Value_IsCallable(value);
 }
 
 json_object* JSON_FromRValue(const char* key, const RValue* value)

@@ -45,6 +45,8 @@ void F_IsInt64(RValue& result, CInstance* self, CInstance* other, int32_t argc, 
 void F_IsPtr(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_IsStruct(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_IsCallable(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+// What is_callable answers: a method, or a number naming a script or built-in.
+bool Value_IsCallable(const RValue* value);
 void F_IsHandle(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_IsMethod(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_IsNaN(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

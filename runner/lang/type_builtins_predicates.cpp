@@ -110,16 +110,17 @@ void F_IsMethod(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* ar
     SetBool(result, Object_IsMethod(HeldObject(ArgumentOr(argc, args, 0))));
 }
 
+bool Value_IsCallable(const RValue* value)
+{
+    if (Object_IsMethod(HeldObject(value))) return true;
+    int64_t id = -1;
+    return FunctionIdOfNumber(value, &id) && id >= INT32_MIN && id <= INT32_MAX &&
+           FunctionId_IsValid(static_cast<int32_t>(id));
+}
+
 void F_IsCallable(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    const RValue* value = ArgumentOr(argc, args, 0);
-    if (Object_IsMethod(HeldObject(value))) {
-        SetBool(result, true);
-        return;
-    }
-    int64_t id = -1;
-    SetBool(result, FunctionIdOfNumber(value, &id) && id >= INT32_MIN && id <= INT32_MAX &&
-                        FunctionId_IsValid(static_cast<int32_t>(id)));
+    SetBool(result, Value_IsCallable(ArgumentOr(argc, args, 0)));
 }
 
 void F_IsInfinity(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
