@@ -75,6 +75,9 @@ TEST_F(FunctionLists, GroupsRegisterInTheirOrderAndLeaveOpenRowsOut)
     EXPECT_EQ(DeclaredCount("script_exists"), 1);
     EXPECT_EQ(DeclaredCount("instance_position_list"), 4);
     EXPECT_EQ(DeclaredCount("collision_rectangle_list"), 9);
+    // The handler takes 0 to 4 arguments; the row still declares the usual two.
+    EXPECT_EQ(DeclaredCount("display_set_gui_maximise"), 2);
+    EXPECT_EQ(DeclaredCount("display_set_gui_maximize"), 2);
 }
 
 // Game code calls an open row through its link row, which found no
