@@ -160,11 +160,16 @@ bool With_Next(WithIterator* iterator, CInstance** self)
     return true;
 }
 
-void With_End(WithIterator* iterator, CInstance** self, CInstance** other)
+void WithIterator_Free(WithIterator* iterator)
 {
     MM_Free(iterator->list);
     iterator->list = nullptr;
     iterator->cursor = nullptr;
+}
+
+void With_End(WithIterator* iterator, CInstance** self, CInstance** other)
+{
+    WithIterator_Free(iterator);
     *self = iterator->savedSelf;
     *other = iterator->savedOther;
 }

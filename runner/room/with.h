@@ -20,5 +20,7 @@ struct WithIterator {
 int32_t With_Begin(WithIterator* iterator, CInstance** self, CInstance** other, const RValue* target);
 // Moves self to the next instance; false when there is none.
 bool With_Next(WithIterator* iterator, CInstance** self);
+// Frees the instance list the iterator holds and clears it.
+void WithIterator_Free(WithIterator* iterator);
 // Frees the list and restores self and other.
 void With_End(WithIterator* iterator, CInstance** self, CInstance** other);

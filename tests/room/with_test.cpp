@@ -15,6 +15,7 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/room/room.h"
+#include "runner/room/with.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
@@ -175,6 +176,25 @@ TEST_F(With, SelfAndOtherComeBackWhenTheBodyThrows)
     g_ErrorsThrow = false;
     ErrorSuppressScope suppressed;
     EXPECT_TRUE(Visit(pointer, a, nullptr).empty());
+}
+
+TEST_F(With, FreeingTheIteratorDropsItsListAndLeavesSelfAsItIs)
+{
+    Create(OTHER);
+    Create(OTHER);
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    WithIterator iterator;
+    const RValue target = Number(OTHER);
+    ASSERT_EQ(With_Begin(&iterator, &self, &other, &target), 2);
+    ASSERT_NE(iterator.list, nullptr);
+    CInstance* const running = self;
+    WithIterator_Free(&iterator);
+    EXPECT_EQ(iterator.list, nullptr);
+    EXPECT_EQ(iterator.cursor, nullptr);
+    EXPECT_EQ(self, running);
+    With_End(&iterator, &self, &other);  // a freed iterator can still end its loop
+    EXPECT_EQ(self, nullptr);
 }
 
 }  // namespace with_test

@@ -205,6 +205,12 @@ void RValue_AssignReal(RValue* value, double real)
     RValue_InitReal(value, real);
 }
 
+void RValue_AssignInt(RValue* value, int32_t integer)
+{
+    RValue_Release(value);
+    RValue_InitInt(value, integer);
+}
+
 void RValue_AssignInt64(RValue* value, int64_t integer)
 {
     RValue_Release(value);

@@ -121,6 +121,7 @@ inline void RValue_InitUndefined(RValue* value)
 
 void RValue_Assign(RValue* destination, const RValue* source);
 void RValue_AssignReal(RValue* value, double real);
+void RValue_AssignInt(RValue* value, int32_t integer);
 void RValue_AssignInt64(RValue* value, int64_t integer);
 void RValue_AssignBool(RValue* value, bool flag);
 void RValue_SetString(RValue* value, const char* text);

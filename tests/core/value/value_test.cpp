@@ -40,6 +40,12 @@ TEST(Value, StringsAreSharedByCountThroughCopyAssignAndFree)
     EXPECT_EQ(record->m_refCount, 2);
     EXPECT_EQ(RValue_Kind(&b.value), VALUE_REAL);
 
+    RValue_Assign(&b.value, &a.value);
+    RValue_AssignInt(&b.value, -7);  // an integer is stored as a real
+    EXPECT_EQ(record->m_refCount, 2);
+    EXPECT_EQ(RValue_Kind(&b.value), VALUE_REAL);
+    EXPECT_EQ(b.value.real, -7.0);
+
     RValue_Free(&c);
     EXPECT_EQ(c.v64, 0);
     EXPECT_EQ(record->m_refCount, 1);
