@@ -12,6 +12,7 @@
 #include "runner/lang/internal_builtins_routines.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
+#include "runner/script/calls.h"
 #include "runner/script/script_lookup.h"
 
 namespace {
@@ -29,7 +30,7 @@ VMTryFrame* CurrentTryFrame()
 int32_t FunctionIdOf(const RValue* value)
 {
     if (RValue_Kind(value) == VALUE_REF)
-        return RValue_RefType(value) == REFTYPE_SCRIPT ? CALLABLE_SCRIPT_BASE + RValue_RefIndex(value) : -1;
+        return RValue_RefType(value) == REFTYPE_SCRIPT ? ScriptRef_FunctionId(value) : -1;
     return Arg_GetInt32(value, 0);
 }
 

@@ -122,7 +122,7 @@ void F_JSNewQWLObject(RValue& result, CInstance* /*self*/, CInstance* other, int
     if (kind == VALUE_OBJECT)
         constructor = args[0];
     else if (kind == VALUE_REF && RValue_RefType(&args[0]) == REFTYPE_SCRIPT)
-        ScriptConstructor(CALLABLE_SCRIPT_BASE + RValue_RefIndex(&args[0]), &constructor);
+        ScriptConstructor(ScriptRef_FunctionId(&args[0]), &constructor);
     else if (IsPlainNumberKind(kind))
         ScriptConstructor(Arg_GetInt32(args, 0), &constructor);
     if (constructor.kind != VALUE_OBJECT || !Object_IsMethod(constructor.obj)) {

@@ -1,5 +1,6 @@
 #include "runner/lang/type_builtins_internal.h"
 #include "runner/script/builtin_table.h"
+#include "runner/script/calls.h"
 #include "runner/script/script_lookup.h"
 
 namespace type_builtins {
@@ -12,8 +13,7 @@ const RValue* ArgumentOr(int32_t argc, const RValue* args, int32_t i)
 
 int32_t ScriptReferenceId(const RValue* reference)
 {
-    const int32_t index = RValue_RefIndex(reference);
-    return index >= 0 && index < CALLABLE_SCRIPT_BASE ? CALLABLE_SCRIPT_BASE + index : index;
+    return ScriptRef_FunctionId(reference);
 }
 
 bool FunctionId_IsValid(int32_t id)

@@ -59,6 +59,12 @@ struct Gather {
             items[count - 1] = instance;
             return;
         }
+        Append(instance);
+    }
+
+    // For an instance known not to be gathered yet.
+    void Append(CInstance* instance)
+    {
         if (count == capacity) {
             capacity = capacity == 0 ? 32 : capacity * 2;
             items = static_cast<CInstance**>(MM_ReAlloc(items, sizeof(CInstance*) * static_cast<uint64_t>(capacity)));
@@ -86,7 +92,7 @@ int32_t BeginAll(WithIterator* iterator, CInstance** self, CInstance** other)
     if (g_RunRoom == nullptr) return 0;
     s_gather.count = 0;
     for (CInstance* instance = g_RunRoom->m_Active.first; instance != nullptr; instance = instance->m_pNext)
-        if (Instance_IsLive(instance)) s_gather.Add(instance);
+        if (Instance_IsLive(instance)) s_gather.Append(instance);
     const int32_t count = FromGathered(iterator, self, other, s_gather.items, s_gather.count);
     s_gather.count = 0;
     return count;
@@ -98,7 +104,7 @@ int32_t BeginObject(WithIterator* iterator, CInstance** self, CInstance** other,
     if (object == nullptr) return 0;
     s_gather.count = 0;
     for (auto* node = object->m_treeInstances.head; node != nullptr; node = node->next)
-        if (node->element != nullptr && Instance_IsLive(node->element)) s_gather.Add(node->element);
+        if (node->element != nullptr && Instance_IsLive(node->element)) s_gather.Append(node->element);
     GatherPending(g_RelinkList, objectIndex);
     GatherPending(g_ActivationChangeList, objectIndex);
     const int32_t count = FromGathered(iterator, self, other, s_gather.items, s_gather.count);

@@ -13,6 +13,7 @@
 #include "runner/core/value/value.h"
 #include "runner/core/value/value_text.h"
 #include "runner/script/builtin_table.h"
+#include "runner/script/calls.h"
 #include "runner/script/script_lookup.h"
 
 namespace {
@@ -250,7 +251,7 @@ RValue* Arg_GetMethod(RValue* args, int32_t index, CInstance* self, CInstance* o
 
     int32_t callable = -1;
     if (kind == VALUE_REF && RValue_RefType(value) == REFTYPE_SCRIPT) {
-        callable = CALLABLE_SCRIPT_BASE + RValue_RefIndex(value);
+        callable = ScriptRef_FunctionId(value);
     } else if (kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL) {
         callable = kind == VALUE_REAL || kind == VALUE_BOOL ? Real_TruncateToInt32(value->real) : value->v32;
     }

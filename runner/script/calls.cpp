@@ -74,6 +74,12 @@ bool IsValidFunctionId(int32_t id)
 
 }  // namespace
 
+int32_t ScriptRef_FunctionId(const RValue* reference)
+{
+    const int32_t index = RValue_RefIndex(reference);
+    return index >= 0 && index < CALLABLE_SCRIPT_BASE ? CALLABLE_SCRIPT_BASE + index : index;
+}
+
 RValue* Builtin_Call(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index, RValue** args)
 {
     const BuiltinFunction* row = Builtin_Row(index);
@@ -117,7 +123,7 @@ RValue* Method_Call(CInstance* self, CInstance* other, RValue* result, int32_t a
     case VALUE_INT64:
     case VALUE_BOOL: {
         const int32_t id =
-            RValue_Kind(callee) == VALUE_REF ? CALLABLE_SCRIPT_BASE + RValue_RefIndex(callee) : RValue_ToInt32(callee);
+            RValue_Kind(callee) == VALUE_REF ? ScriptRef_FunctionId(callee) : RValue_ToInt32(callee);
         if (!IsValidFunctionId(id)) {
             Error_Show("attempting to call invalid function with script index %d", id);
             Error_Show("argument is not a method, unable to call");

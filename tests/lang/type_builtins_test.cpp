@@ -37,6 +37,7 @@
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
 #include "runner/script/builtin_table.h"
+#include "runner/script/calls.h"
 #include "runner/script/code.h"
 #include "runner/script/script.h"
 #include "runner/script/script_methods.h"
@@ -646,6 +647,17 @@ TEST_F(TypeBuiltins, MethodGetIndexGivesAScriptReferenceToTheFunctionId)
         EXPECT_EQ(RValue_RefIndex(index.get()), c.index);
         EXPECT_EQ(Method_GetIndex(c.method.get()), c.index);
     }
+    // The reference it gives calls the script, as a value and through method_call.
+    qwl::Value reference =
+        Call("method_get_index", {Call("method", {qwl::Value(), qwl::Value(double(kScriptId + SCRIPT_RECORD))})});
+    qwl::Value array = Array({qwl::Value(4.0), qwl::Value(5.0)});
+    Call("method_call", {reference, array});
+    EXPECT_EQ(g_recordedValues, (std::vector<double>{4, 5}));
+    qwl::Value argument(6.0);
+    RValue* args[] = {argument.get()};
+    qwl::Value result;
+    Method_Call(nullptr, nullptr, result.get(), 1, reference.get(), args);
+    EXPECT_EQ(g_recordedValues, std::vector<double>{6});
     EXPECT_EQ(RValue_Kind(Call("method_get_index", {qwl::Value(kScriptId + 1.0)}).get()), VALUE_UNDEFINED);
     EXPECT_EQ(ErrorOf([] { Call("method_get_index", {Array({qwl::Value(1.0)})}); }),
               "unhandled type for JS_IsCallable 2");

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "runner/bytecode/vm_context.h"
 #include "runner/compiled_code/compiled_code.h"
 #include "runner/core/array/indexed_access.h"
 #include "runner/core/error/error.h"
@@ -348,6 +349,13 @@ TEST_F(Variables, FailedReadsByTargetValueReportWhatWentWrong)
     EXPECT_EQ(read(*Number(instance->i_id), list, 5), expected);
     std::snprintf(expected, sizeof expected, "Variable Get -1 (%d, -2147483648)", list);
     EXPECT_EQ(read(*Number(-1), list, NO_INDEX), expected);
+    // While bytecode runs, self is named by the running self's id.
+    VMContext running;
+    running.self = instance;
+    g_VM.current = &running;
+    std::snprintf(expected, sizeof expected, "Variable Get %d (%d, -2147483648)", instance->i_id, list);
+    EXPECT_EQ(read(*Number(-1), list, NO_INDEX), expected);
+    g_VM.current = nullptr;
 
     instance->m_Instflags |= INSTANCE_DEACTIVATED;
     EXPECT_EQ(read(*Number(-3), list, NO_INDEX),

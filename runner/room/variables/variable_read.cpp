@@ -3,6 +3,7 @@
 // (runner/script/variable_object.h).
 #include <cstring>
 
+#include "runner/bytecode/vm_context.h"
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/object_runtime_hooks.h"
@@ -43,6 +44,16 @@ void ReportObjectReadFailure(OVObjectBase* object, int32_t id, int32_t index)
                    static_cast<void*>(object));
 }
 
+// Self, as the message names it: the running bytecode's self when it is an instance.
+int32_t ReportedTarget(int32_t target)
+{
+    const VMContext* context = g_VM.current;
+    if (target != TARGET_SELF || context == nullptr || context->self == nullptr ||
+        context->self->m_objectKind != OBJECT_KIND_INSTANCE)
+        return target;
+    return static_cast<const CInstance*>(context->self)->i_id;
+}
+
 void ReportTargetReadFailure(int32_t target, int32_t id, int32_t index)
 {
     if (g_IndexOutOfRange.flag)
@@ -52,7 +63,7 @@ void ReportTargetReadFailure(int32_t target, int32_t id, int32_t index)
         Error_Show("Unable to find any instance for object index '%d' name '%s'", target,
                    Variable_ObjectNameOrNull(target));
     else
-        Error_Show("Variable Get %d (%d, %d)", target, id, index);
+        Error_Show("Variable Get %d (%d, %d)", ReportedTarget(target), id, index);
 }
 
 bool IsNumberKind(uint32_t kind)
