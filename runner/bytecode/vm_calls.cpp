@@ -24,6 +24,7 @@
 #include "runner/lang/internal_builtins.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
+#include "runner/script/calls.h"
 #include "runner/script/code.h"
 #include "runner/script/script.h"
 #include "runner/script/script_lookup.h"
@@ -253,7 +254,7 @@ bool CalleeAsMethod(RValue* callee, VMContext* context)
     const bool number = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
     const bool scriptRef = kind == VALUE_REF && RValue_RefType(callee) == REFTYPE_SCRIPT;
     if (!number && !scriptRef) return true;
-    const int32_t id = scriptRef ? CALLABLE_SCRIPT_BASE + RValue_RefIndex(callee) : RValue_ToInt32(callee);
+    const int32_t id = scriptRef ? ScriptRef_FunctionId(callee) : RValue_ToInt32(callee);
     const bool valid = (id >= 0 && id < Builtin_Count()) || (id >= CALLABLE_SCRIPT_BASE && Script_Exists(id));
     if (!valid) {
         Error_Show("attempting to call invalid function with script index %d", id);

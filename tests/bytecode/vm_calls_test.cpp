@@ -461,6 +461,23 @@ TEST_F(Calls, TheProfileShowsBuiltinsAndScriptsOfABytecodeUnit)
     g_Profiler.Free();
 }
 
+// A script reference names script i by index i, or by its whole function id
+// 100000 + i as method_get_index gives it: both call the same script.
+TEST_F(Calls, AScriptReferenceByIndexOrByFunctionIdCallsTheScript)
+{
+    for (const int32_t index : {3, 100003}) {
+        RValue args[1];
+        RValue_InitRefTyped(&args[0], REFTYPE_SCRIPT, index);
+        TestUnit call("push.d 7\nconv.d.v\npush.d 0\nconv.d.v\npush.v " + Ref(m_argument0) +
+                      " imm=-15\ncallv.v imm=1\nret.v\n");
+        RValue result = Real(0);
+        s_seen.clear();
+        call.Run(&result, 1, args);
+        EXPECT_EQ(s_seen, (std::vector<std::string>{"7", "undefined", "undefined"})) << index;
+        RValue_Release(&args[0]);
+    }
+}
+
 TEST_F(Calls, AScriptMethodWithoutASelfReportsItsSelfRead)
 {
     RValue method;
