@@ -8,22 +8,21 @@
 //     p = {name: "box", tag: "-7", count: 0};
 //     i = 1000000; while (i > 0) { step(p); i = i - 1; }
 //
-// The loop keeps its counter on the stack, which needs `dup`; until the
-// machine's stack handlers exist the bench puts a minimal one of its own in
-// that slot (a copy of the top double).
+// Both keep their counter on the stack, copied by the machine's own `dup`.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "runner/bytecode/vm_buffer.h"
 #include "runner/bytecode/vm_code_units.h"
+#include "runner/bytecode/vm_context.h"
 #include "runner/bytecode/vm_exec.h"
 #include "runner/bytecode/vm_format.h"
-#include "runner/bytecode/vm_handlers.h"
-#include "runner/bytecode/vm_stack_items.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/struct_building.h"
+#include "runner/core/value/value.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_variables.h"
@@ -53,14 +52,6 @@ conv.d.v
 ret.v
 )";
 
-VM_HANDLER(DupDouble)
-{
-    (void)word;
-    (void)operand;
-    (void)context;
-    return VM_PushItem(sp, VM_Peek<double>(sp));
-}
-
 void BytecodeLoop(benchmark::State& state)
 {
     static const bool ready = [] {
@@ -76,8 +67,6 @@ void BytecodeLoop(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    const VMHandler saved = g_VMHandlers[VM_SLOT_DUP];
-    g_VMHandlers[VM_SLOT_DUP] = DupDouble;
     VMBuffer buffer(reinterpret_cast<uint8_t*>(unit.words.data()), static_cast<int32_t>(unit.words.size() * 4));
     CCode code(0);
     code.m_pName = "bench_loop";
@@ -95,7 +84,6 @@ void BytecodeLoop(benchmark::State& state)
             state.SkipWithError(why);
         }
     }
-    g_VMHandlers[VM_SLOT_DUP] = saved;
 }
 BENCHMARK(BytecodeLoop)->Unit(benchmark::kMillisecond);
 
@@ -176,8 +164,6 @@ void BytecodeCalls(benchmark::State& state)
     }
     s_strings = &unit.strings;
     g_VM.stringAt = StringAt;
-    const VMHandler saved = g_VMHandlers[VM_SLOT_DUP];
-    g_VMHandlers[VM_SLOT_DUP] = DupDouble;
     VMBuffer buffer(reinterpret_cast<uint8_t*>(unit.words.data()), static_cast<int32_t>(unit.words.size() * 4), 0, 1);
     CCode code(0);
     // A loaded bytecode game gives every new unit its entry's buffer: the bench's own replaces it.
@@ -193,7 +179,6 @@ void BytecodeCalls(benchmark::State& state)
         if (RValue_Kind(&result) != VALUE_REAL || result.real != 0.0) state.SkipWithError("the calls ended wrong");
         RValue_Release(&holder);
     }
-    g_VMHandlers[VM_SLOT_DUP] = saved;
     g_VM.stringAt = nullptr;
     s_strings = nullptr;
 }

@@ -28,6 +28,7 @@ enum VMFastKind : uint8_t {
     VM_FAST_BRANCH,
     VM_FAST_BRANCH_TRUE,
     VM_FAST_BRANCH_FALSE,
+    VM_FAST_DUP,
 };
 
 // The kind for a prepared handler; VM_FAST_NONE for the checked handler and

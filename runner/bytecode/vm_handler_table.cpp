@@ -38,5 +38,6 @@ VMFastKind VM_FastKind(VMHandler handler)
     if (handler == DoBranch) return VM_FAST_BRANCH;
     if (handler == DoBranchTrue) return VM_FAST_BRANCH_TRUE;
     if (handler == DoBranchFalse) return VM_FAST_BRANCH_FALSE;
+    if (handler == DoDup) return VM_FAST_DUP;
     return VM_FAST_NONE;
 }

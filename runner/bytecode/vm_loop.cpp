@@ -124,7 +124,7 @@ inline bool FastTarget(int32_t codeSize, const int32_t* numbers, uint32_t word, 
 uint8_t* RunInPlace(VMContext* context, uint8_t* sp)
 {
     static const void* const kForms[] = {&&none, &&pushDouble, &&pushImmediate, &&add,        &&sub,        &&mul,
-                                         &&div,  &&set,        &&branch,        &&branchTrue, &&branchFalse};
+                                         &&div,  &&set,        &&branch,        &&branchTrue, &&branchFalse, &&dup};
     // Held apart from the context: the stores to the stack could alias it,
     // and nothing run in place changes these.
     const int32_t codeSize = context->codeSize;
@@ -205,6 +205,18 @@ branch:
     last = at;
     pc = next;
     VM_DISPATCH_IN_PLACE();
+dup:
+    // One copy of a double or an int32 where the stack has room for it
+    // without growing (dup grows it first when it has not).
+    if ((word & 0xffff) != 0) goto none;
+    if (VM_TypeByte(word) == VM_TYPE_DOUBLE && sp - 8 >= low) {
+        sp = VM_PushItem(sp, VM_Peek<double>(sp));
+        VM_FALL_THROUGH();
+    }
+    if (VM_TypeByte(word) == VM_TYPE_INT32 && sp - 4 >= low) {
+        sp = VM_PushItem(sp, VM_Peek<int32_t>(sp));
+        VM_FALL_THROUGH();
+    }
 none:
 #undef VM_FALL_THROUGH
 #undef VM_DISPATCH_IN_PLACE
