@@ -23,7 +23,7 @@ fi
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 - "$rounds" "$build/bench/bytecode_bench" "$here/lua_bytecode" <<'PY'
-import json, os, statistics, subprocess, sys
+import json, os, statistics, subprocess, sys, tempfile
 
 rounds, bench, scripts = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 # name: (the bench's benchmark, the Lua script, what one run does)
@@ -34,10 +34,12 @@ workloads = {
 
 
 def machine(benchmark):
-    out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_repetitions=1",
-                          f"--benchmark_filter=^{benchmark}$"],
-                         check=True, capture_output=True, text=True).stdout
-    run = json.loads(out)["benchmarks"][0]
+    # The report goes to a file of its own: loading the calls' game prints to stdout.
+    with tempfile.NamedTemporaryFile(suffix=".json") as report:
+        subprocess.run([bench, "--benchmark_repetitions=1", f"--benchmark_filter=^{benchmark}$",
+                        f"--benchmark_out={report.name}", "--benchmark_out_format=json"],
+                       check=True, capture_output=True, text=True)
+        run = json.load(open(report.name))["benchmarks"][0]
     return run["real_time"]  # milliseconds a run
 
 
