@@ -125,6 +125,7 @@ uint8_t* RunInPlace(VMContext* context, uint8_t* sp)
 {
     static const void* const kForms[] = {&&none, &&pushDouble, &&pushImmediate, &&add,        &&sub,        &&mul,
                                          &&div,  &&set,        &&branch,        &&branchTrue, &&branchFalse, &&dup};
+    static_assert(sizeof kForms / sizeof kForms[0] == VM_FAST_DUP + 1, "a form for every kind, in its order");
     // Held apart from the context: the stores to the stack could alias it,
     // and nothing run in place changes these.
     const int32_t codeSize = context->codeSize;
