@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Times the bytecode machine's 10-million-iteration arithmetic loop
-# (build/bench/bytecode_bench) against the same loop in Lua 5.4
-# (bench/lua_bytecode/loop.lua), taking turns, and prints every run, the
-# medians and the machine's ratio.
+# Times the bytecode machine's two workloads (build/bench/bytecode_bench)
+# against the same work in Lua 5.4 (bench/lua_bytecode/), taking turns, and
+# prints every run, the medians and the machine's ratios: the
+# 10-million-iteration arithmetic loop (loop.lua) and the million script
+# calls with member access and string joins (calls.lua).
 #
 #     bench/compare_bytecode.sh [BUILD_DIR] [ROUNDS]     (defaults: build, 9; at least 5)
 set -euo pipefail
@@ -21,32 +22,43 @@ if [ ! -x "$build/bench/bytecode_bench" ]; then
 fi
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
-python3 - "$rounds" "$build/bench/bytecode_bench" "$here/lua_bytecode/loop.lua" <<'PY'
-import json, statistics, subprocess, sys
+python3 - "$rounds" "$build/bench/bytecode_bench" "$here/lua_bytecode" <<'PY'
+import json, os, statistics, subprocess, sys, tempfile
 
-rounds, bench, script = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-
-
-def machine():
-    out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_repetitions=1"],
-                         check=True, capture_output=True, text=True).stdout
-    run = json.loads(out)["benchmarks"][0]
-    return run["real_time"]  # milliseconds a loop
+rounds, bench, scripts = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+# name: (the bench's benchmark, the Lua script, what one run does)
+workloads = {
+    "loop": ("BytecodeLoop", "loop.lua", "10,000,000 iterations"),
+    "calls": ("BytecodeCalls", "calls.lua", "1,000,000 calls"),
+}
 
 
-def lua():
-    return float(subprocess.run(["lua5.4", script], check=True, capture_output=True, text=True).stdout)
+def machine(benchmark):
+    # The report goes to a file of its own: loading the calls' game prints to stdout.
+    with tempfile.NamedTemporaryFile(suffix=".json") as report:
+        subprocess.run([bench, "--benchmark_repetitions=1", f"--benchmark_filter=^{benchmark}$",
+                        f"--benchmark_out={report.name}", "--benchmark_out_format=json"],
+                       check=True, capture_output=True, text=True)
+        run = json.load(open(report.name))["benchmarks"][0]
+    return run["real_time"]  # milliseconds a run
 
 
-results = {"bytecode": [], "lua5.4": []}
+def lua(script):
+    return float(subprocess.run(["lua5.4", os.path.join(scripts, script)], check=True, capture_output=True,
+                                text=True).stdout)
+
+
+results = {(work, peer): [] for work in workloads for peer in ("bytecode", "lua5.4")}
 for round_ in range(rounds):
-    for name, measure in (("bytecode", machine), ("lua5.4", lua)):
-        ms = measure()
-        results[name].append(ms)
-        print(f"{name} round={round_ + 1} loop_ms={ms:.1f}", flush=True)
-medians = {name: statistics.median(runs) for name, runs in results.items()}
-for name, ms in medians.items():
-    print(f"{name}: median {ms:.1f} ms for 10,000,000 iterations ({ms * 1e6 / 1e7:.1f} ns each)")
-print(f"bytecode / Lua 5.4: {medians['bytecode'] / medians['lua5.4']:.2f}")
+    for work, (benchmark, script, _) in workloads.items():
+        for peer, measure in (("bytecode", lambda: machine(benchmark)), ("lua5.4", lambda: lua(script))):
+            ms = measure()
+            results[(work, peer)].append(ms)
+            print(f"{work} {peer} round={round_ + 1} ms={ms:.1f}", flush=True)
+for work, (_, _, what) in workloads.items():
+    medians = {peer: statistics.median(results[(work, peer)]) for peer in ("bytecode", "lua5.4")}
+    for peer, ms in medians.items():
+        print(f"{work} {peer}: median {ms:.1f} ms for {what}")
+    print(f"{work} bytecode / Lua 5.4: {medians['bytecode'] / medians['lua5.4']:.2f}")
 PY
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runner/bytecode/vm_context.h"
+#include "runner/bytecode/vm_fast_ops.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_typed.h"
 #include "runner/bytecode/vm_value_forms.h"
@@ -182,36 +183,17 @@ VMTyped NumericPair(Op op, const VMTyped& l, const VMTyped& r, const OpTexts& te
     return VMTyped();
 }
 
-// Two doubles or two int32s with add, sub, mul or div (doubles only): the
-// loop's common case, done in place without decoding the operands.
+// The loop's common case, done in place without decoding the operands (the
+// loop runs it itself for prepared instructions; here for the others).
 inline bool FastPair(Op op, uint32_t word, uint8_t** sp)
 {
-    const uint32_t types = VM_TypeByte(word);
-    if (types == 0x00 && op != Op::Rem && op != Op::Mod) {
-        const double r = VM_Peek<double>(*sp);
-        const double l = VM_Peek<double>(*sp + 8);
-        double result = 0.0;
-        switch (op) {
-        case Op::Add: result = l + r; break;
-        case Op::Sub: result = l - r; break;
-        case Op::Mul: result = l * r; break;
-        default: result = l / r; break;
-        }
-        std::memcpy(*sp + 8, &result, 8);
-        *sp += 8;
-        return true;
+    switch (op) {
+    case Op::Add: return VM_FastPair(VMPairOp::Add, word, sp);
+    case Op::Sub: return VM_FastPair(VMPairOp::Sub, word, sp);
+    case Op::Mul: return VM_FastPair(VMPairOp::Mul, word, sp);
+    case Op::Div: return VM_FastPair(VMPairOp::Div, word, sp);
+    default: return false;
     }
-    if (types == 0x22 && (op == Op::Add || op == Op::Sub || op == Op::Mul)) {
-        const int32_t r = VM_Peek<int32_t>(*sp);
-        const int32_t l = VM_Peek<int32_t>(*sp + 4);
-        const int32_t result = op == Op::Add   ? Int32_WrapAdd(l, r)
-                               : op == Op::Sub ? Int32_WrapSub(l, r)
-                                               : Int32_WrapMul(l, r);
-        std::memcpy(*sp + 4, &result, 4);
-        *sp += 4;
-        return true;
-    }
-    return false;
 }
 
 // The general form: callers have tried FastPair first, so that the common

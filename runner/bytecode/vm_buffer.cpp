@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runner/bytecode/vm_fast_ops.h"
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_verify.h"
@@ -19,6 +20,7 @@ struct PreparedTables {
     VMHandler* handlers = nullptr;
     int32_t* index = nullptr;
     int32_t* depth = nullptr;
+    uint8_t* kinds = nullptr;
     int32_t count = 0;
     int32_t users = 0;
     // {offset, depth} of every place the stack check starts from.
@@ -63,6 +65,7 @@ void ChooseHandlers(PreparedTables* tables, const VMBuffer* buffer)
     }
     VM_VerifyStack(buffer->m_pCode, size, tables->index, tables->count, tables->entries.data(),
                    static_cast<int32_t>(tables->entries.size() / 2), tables->handlers, tables->depth);
+    for (int32_t i = 0; i < tables->count; ++i) tables->kinds[i] = VM_FastKind(tables->handlers[i]);
 }
 
 PreparedTables* BuildTables(const VMBuffer* buffer)
@@ -76,6 +79,7 @@ PreparedTables* BuildTables(const VMBuffer* buffer)
     tables->handlers = static_cast<VMHandler*>(MM_AllocClear(sizeof(VMHandler) * static_cast<size_t>(count + 1)));
     tables->index = static_cast<int32_t*>(MM_Alloc(sizeof(int32_t) * static_cast<size_t>(size / 4 + 1)));
     tables->depth = static_cast<int32_t*>(MM_Alloc(sizeof(int32_t) * static_cast<size_t>(count + 1)));
+    tables->kinds = static_cast<uint8_t*>(MM_AllocClear(static_cast<size_t>(count + 1)));
     for (int32_t i = 0; i <= size / 4; ++i) tables->index[i] = -1;
     int32_t number = 0;
     for (int32_t at = 0; at < size; at += VM_InstructionSize(WordAt(buffer->m_pCode, at)))
@@ -90,6 +94,7 @@ void FreeTables(PreparedTables* tables)
     MM_Free(tables->handlers);
     MM_Free(tables->index);
     MM_Free(tables->depth);
+    MM_Free(tables->kinds);
     delete tables;
 }
 
@@ -110,6 +115,7 @@ void VMBuffer_Prepare(VMBuffer* buffer)
     buffer->m_pHandlers = tables->handlers;
     buffer->m_pIndex = tables->index;
     buffer->m_pDepth = tables->depth;
+    buffer->m_pKinds = tables->kinds;
 }
 
 void VMBuffer_Reach(VMBuffer* buffer, int32_t offset, int32_t depth)
@@ -133,6 +139,7 @@ void VMBuffer_Release(VMBuffer* buffer)
     buffer->m_pHandlers = nullptr;
     buffer->m_pIndex = nullptr;
     buffer->m_pDepth = nullptr;
+    buffer->m_pKinds = nullptr;
     if (found == nullptr) return;
     PreparedTables* tables = *found;
     if (--tables->users > 0) return;

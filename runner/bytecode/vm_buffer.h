@@ -33,6 +33,7 @@ public:
     VMHandler* m_pHandlers = nullptr;  // one per instruction, and a spare
     int32_t* m_pIndex = nullptr;       // per word: the instruction starting there, -1 for operand words
     int32_t* m_pDepth = nullptr;       // per instruction: the least stack depth it meets (vm_verify.h)
+    uint8_t* m_pKinds = nullptr;       // per instruction: what the loop runs in place (vm_fast_ops.h)
 };
 
 // Gives the buffer its tables, taking those of a buffer prepared earlier for

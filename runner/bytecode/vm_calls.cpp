@@ -352,6 +352,7 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
     context->frameRecord = at;
     VMBuffer_Prepare(buffer);
     context->handlers = buffer->m_pHandlers;
+    context->kinds = buffer->m_pKinds;
     context->instructionIndex = buffer->m_pIndex;
     context->pc = code->m_entryOffset;
     if (context->pc < 0 || (context->pc & 3) != 0 ||

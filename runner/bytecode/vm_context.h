@@ -35,6 +35,7 @@ struct VMContext {
     int32_t codeSize = 0;
     int32_t instructionPc = 0;
     VMHandler* handlers = nullptr;
+    const uint8_t* kinds = nullptr;  // the buffer's m_pKinds, beside handlers
     int32_t* instructionIndex = nullptr;
     uint8_t* stackPointer = nullptr;  // kept by the loop across stack growth and nested runs
     bool failed = false;              // ended by a fatal error while errors were suppressed: no result

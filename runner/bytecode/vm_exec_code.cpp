@@ -225,6 +225,7 @@ void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* r
 
     VMBuffer_Prepare(buffer);
     context.handlers = buffer->m_pHandlers;
+    context.kinds = buffer->m_pKinds;
     context.instructionIndex = buffer->m_pIndex;
     if (context.pc < 0 || (context.pc < context.codeSize && context.instructionIndex[context.pc / 4] < 0) ||
         (context.pc & 3) != 0) {

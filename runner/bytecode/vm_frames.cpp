@@ -103,6 +103,7 @@ uint8_t* VM_PopFrame(uint8_t* sp, VMContext* context)
     context->localsBorrowed = record.callerLocalsBorrowed;
     VMBuffer_Prepare(record.callerBuffer);
     context->handlers = record.callerBuffer->m_pHandlers;
+    context->kinds = record.callerBuffer->m_pKinds;
     context->instructionIndex = record.callerBuffer->m_pIndex;
     SetNextIndex(context);
     context->arguments = reinterpret_cast<RValue*>(VM_StackTop(context) - record.callerArguments);

@@ -1,3 +1,4 @@
+#include "runner/bytecode/vm_fast_ops.h"
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_handlers.h"
 
@@ -23,4 +24,20 @@ VMHandler VM_PreparedHandler(uint32_t word, const uint8_t* operand)
         if (index >= VM_INSTANCE_ID_BASE && index <= 500000 && index != 499999) return DoCallScript;
     }
     return g_VMHandlers[slot];
+}
+
+VMFastKind VM_FastKind(VMHandler handler)
+{
+    if (handler == DoPushDouble) return VM_FAST_PUSH_DOUBLE;
+    if (handler == DoPushImmediate) return VM_FAST_PUSH_IMMEDIATE;
+    if (handler == DoAdd) return VM_FAST_ADD;
+    if (handler == DoSub) return VM_FAST_SUB;
+    if (handler == DoMul) return VM_FAST_MUL;
+    if (handler == DoDiv) return VM_FAST_DIV;
+    if (handler == DoSet) return VM_FAST_SET;
+    if (handler == DoBranch) return VM_FAST_BRANCH;
+    if (handler == DoBranchTrue) return VM_FAST_BRANCH_TRUE;
+    if (handler == DoBranchFalse) return VM_FAST_BRANCH_FALSE;
+    if (handler == DoDup) return VM_FAST_DUP;
+    return VM_FAST_NONE;
 }

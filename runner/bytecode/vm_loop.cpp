@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runner/bytecode/vm_exec.h"
+#include "runner/bytecode/vm_fast_ops.h"
 #include "runner/bytecode/vm_frames.h"
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_handlers.h"
@@ -97,6 +98,139 @@ uint8_t* ResumeAtHandler(VMContext* context)
     return sp;
 }
 
+// A taken branch's target and its instruction number, when the branch can be
+// taken in place: the target starts an instruction inside the code. Else
+// false, and the handler's own jump reports the fault.
+inline bool FastTarget(int32_t codeSize, const int32_t* numbers, uint32_t word, int32_t at, int32_t* target,
+                       int32_t* index)
+{
+    const int32_t to = VM_BranchTarget(word, at);
+    if (to < 0 || to >= codeSize) return false;
+    const int32_t number = numbers[to / 4];
+    if (number < 0) return false;
+    *target = to;
+    *index = number;
+    return true;
+}
+
+// Runs instructions in place from the context's pc for as long as each one's
+// kind has a form in place and its common case holds, leaving the context as
+// their handlers would (pc, the next instruction's number, the instruction's
+// address); returns the stack pointer at the first instruction that needs its
+// handler, at the code's end, or where the stack runs low. A branch counts as
+// its handler counts, and leaves each 4096th (the message pump's) to it.
+// Every form ends in a dispatch of its own, so that the processor predicts
+// each one's successor apart from the others'.
+uint8_t* RunInPlace(VMContext* context, uint8_t* sp)
+{
+    static const void* const kForms[] = {&&none, &&pushDouble, &&pushImmediate, &&add,        &&sub,        &&mul,
+                                         &&div,  &&set,        &&branch,        &&branchTrue, &&branchFalse, &&dup};
+    static_assert(sizeof kForms / sizeof kForms[0] == VM_FAST_DUP + 1, "a form for every kind, in its order");
+    // Held apart from the context: the stores to the stack could alias it,
+    // and nothing run in place changes these.
+    const int32_t codeSize = context->codeSize;
+    const uint8_t* const code = context->bytecode;
+    const uint8_t* const kinds = context->kinds;
+    const int32_t* const numbers = context->instructionIndex;
+    const uint8_t* const low = context->stackBlock + VM_STACK_MARGIN;
+    int32_t pc = context->pc;
+    int32_t index = context->nextIndex;
+    int32_t last = context->instructionPc;
+    int32_t at = 0;
+    int32_t next = 0;
+    uint32_t word = 0;
+    bool taken = false;
+#define VM_DISPATCH_IN_PLACE()                                                                     \
+    do {                                                                                           \
+        if (pc >= codeSize || sp < low) goto none;                                                 \
+        at = pc;                                                                                   \
+        std::memcpy(&word, code + at, 4);                                                          \
+        next = VM_HasOperand(word) ? at + 4 + VM_OperandSize(VM_Type1(word)) : at + 4;             \
+        if (next > codeSize) goto none;                                                            \
+        goto* kForms[kinds[index]];                                                                \
+    } while (false)
+#define VM_FALL_THROUGH()  \
+    do {                   \
+        last = at;         \
+        pc = next;         \
+        ++index;           \
+        VM_DISPATCH_IN_PLACE(); \
+    } while (false)
+
+    VM_DISPATCH_IN_PLACE();
+pushDouble : {
+    double value;
+    std::memcpy(&value, code + at + 4, 8);
+    sp = VM_PushItem(sp, value);
+    VM_FALL_THROUGH();
+}
+pushImmediate:
+    sp = VM_PushItem<int32_t>(sp, VM_Immediate(word));
+    VM_FALL_THROUGH();
+add:
+    if (VM_Mode(word) == 1 || VM_Mode(word) == 2 || !VM_FastPair(VMPairOp::Add, word, &sp)) goto none;
+    VM_FALL_THROUGH();
+sub:
+    if (VM_Mode(word) == 1 || !VM_FastPair(VMPairOp::Sub, word, &sp)) goto none;
+    VM_FALL_THROUGH();
+mul:
+    if (VM_Mode(word) == 1 || !VM_FastPair(VMPairOp::Mul, word, &sp)) goto none;
+    VM_FALL_THROUGH();
+div:
+    if (VM_Mode(word) == 1 || !VM_FastPair(VMPairOp::Div, word, &sp)) goto none;
+    VM_FALL_THROUGH();
+set:
+    if (!VM_FastCompare(word, &sp)) goto none;
+    VM_FALL_THROUGH();
+branchTrue:
+    taken = VM_Peek<int32_t>(sp) != 0;
+    goto conditional;
+branchFalse:
+    taken = VM_Peek<int32_t>(sp) == 0;
+conditional:
+    if (((g_VM.branchCount + 1) & 0xfff) == 0) goto none;
+    if (!taken) {
+        ++g_VM.branchCount;
+        sp += 4;
+        VM_FALL_THROUGH();
+    }
+    if (!FastTarget(codeSize, numbers, word, at, &next, &index)) goto none;
+    ++g_VM.branchCount;
+    sp += 4;
+    last = at;
+    pc = next;
+    VM_DISPATCH_IN_PLACE();
+branch:
+    if (((g_VM.branchCount + 1) & 0xfff) == 0 || !FastTarget(codeSize, numbers, word, at, &next, &index)) goto none;
+    ++g_VM.branchCount;
+    last = at;
+    pc = next;
+    VM_DISPATCH_IN_PLACE();
+dup:
+    // One copy of a double or an int32 where the stack has room for it
+    // without growing (dup grows it first when it has not).
+    if ((word & 0xffff) != 0) goto none;
+    if (VM_TypeByte(word) == VM_TYPE_DOUBLE && sp - 8 >= low) {
+        sp = VM_PushItem(sp, VM_Peek<double>(sp));
+        VM_FALL_THROUGH();
+    }
+    if (VM_TypeByte(word) == VM_TYPE_INT32 && sp - 4 >= low) {
+        sp = VM_PushItem(sp, VM_Peek<int32_t>(sp));
+        VM_FALL_THROUGH();
+    }
+none:
+#undef VM_FALL_THROUGH
+#undef VM_DISPATCH_IN_PLACE
+    context->pc = pc;
+    context->nextIndex = index;
+    context->instructionPc = last;
+    return sp;
+}
+
+// Instructions run in place (plain stack work that calls nothing) leave the
+// context as a handler would: pc, the next instruction's number and the
+// instruction's address; the stack pointer and the current context are
+// published before each handler, the only code that reads them.
 template <bool kDebug>
 uint8_t* Loop(VMContext* context, uint8_t* sp)
 {
@@ -107,10 +241,20 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
                 if (grown == nullptr) break;
                 sp = grown;
             }
+            if constexpr (!kDebug) {
+                if (context->kinds[context->nextIndex] != VM_FAST_NONE) {
+                    uint8_t* const before = sp;
+                    const int32_t from = context->pc;
+                    sp = RunInPlace(context, sp);
+                    // Back at the top for what stopped the run in place,
+                    // unless that is this very instruction's handler.
+                    if (sp != before || context->pc != from) continue;
+                }
+            }
             const int32_t at = context->pc;
-            context->instructionPc = at;
             uint32_t word;
             std::memcpy(&word, context->bytecode + at, 4);
+            context->instructionPc = at;
             if constexpr (kDebug) {
                 context->pc = at + 4;
                 if (DebugStop(context)) word = VM_STEP_WORD;

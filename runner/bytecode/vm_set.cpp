@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runner/bytecode/vm_context.h"
+#include "runner/bytecode/vm_fast_ops.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_value_forms.h"
@@ -106,19 +107,7 @@ uint8_t* PopItem(uint8_t* sp, uint32_t type, Item* out, RValue* holder, bool rig
 bool IsSetNumber(Cls c) { return c == Cls::Double || c == Cls::Int32 || c == Cls::Int64 || c == Cls::Bool; }
 
 // The outcome of a mode for a difference d against the epsilon.
-bool ByDifference(uint32_t mode, double d, double e)
-{
-    if (std::isnan(d)) return false;
-    switch (mode) {
-    case LT: return d < -e;
-    case LE: return d <= e;
-    case EQ: return d >= -e && d <= e;
-    case NE: return d < -e || d > e;
-    case GE: return d >= -e;
-    case GT: return d > e;
-    default: return false;
-    }
-}
+bool ByDifference(uint32_t mode, double d, double e) { return VM_ByDifference(mode, d, e); }
 
 bool BySign(uint32_t mode, int c)
 {
@@ -227,11 +216,8 @@ bool TypedCompare(uint32_t mode, Item& l, Item& r, VMContext* context, bool* fai
 
 uint8_t* TypedSet(uint32_t word, uint8_t* sp, VMContext* context)
 {
-    if (VM_TypeByte(word) == 0x00) {
-        // Two doubles whose difference is a number: the loop's common case.
-        const double d = VM_Peek<double>(sp + 8) - VM_Peek<double>(sp);
-        if (!std::isnan(d)) return VM_PushItem<int32_t>(sp + 16, ByDifference(VM_Mode(word), d, g_MathEpsilon) ? 1 : 0);
-    }
+    // Two doubles whose difference is a number: the loop's common case.
+    if (VM_FastCompare(word, &sp)) return sp;
     Item r;
     Item l;
     // The operands' values, released however the comparison ends.

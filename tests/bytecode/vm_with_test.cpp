@@ -109,6 +109,25 @@ TEST_F(WithAndBranches, EveryFourThousandNinetySixthBranchPumps)
     }
 }
 
+TEST_F(WithAndBranches, ALoopOfPlainStackWorkCountsItsBranchesToo)
+{
+    // A countdown of doubles on the stack, which the loop runs in place: n
+    // turns take 2n + 1 branches, so 2047 turns stay short of the pump and
+    // 2048 reach it; either way the count ends at 0.
+    for (const auto& [turns, pumps] : {std::pair{2047, 0}, std::pair{2048, 1}}) {
+        TestUnit unit("push.d " + std::to_string(turns) +
+                      "\ndup.d imm=0\npush.d 0\nset.d.d mode=6\nbf 0x38\npush.d 1\nsub.d.d\nb 0x0c\nconv.d.v\nret.v\n");
+        s_pumps = 0;
+        g_VM.branchCount = 0;
+        RValue result = Real(-1);
+        unit.Run(&result);
+        EXPECT_EQ(s_pumps, pumps) << turns;
+        EXPECT_EQ(g_VM.branchCount, static_cast<uint32_t>(2 * turns + 1)) << turns;
+        EXPECT_EQ(RValue_Kind(&result), VALUE_REAL) << turns;
+        EXPECT_EQ(result.real, 0.0) << turns;
+    }
+}
+
 TEST_F(WithAndBranches, WithVisitsGatheredInstancesInItsOrder)
 {
     struct Case {

@@ -1,0 +1,98 @@
+// The instructions whose common case the loop runs in place, without a
+// handler call: the handler each one stands for does the same work, and the
+// loop calls it whenever that case does not hold. These forms touch nothing
+// but the stack items, so the loop need not publish its pc and stack pointer
+// to the context around them.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "runner/bytecode/vm_buffer.h"
+#include "runner/bytecode/vm_format.h"
+#include "runner/bytecode/vm_stack_items.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/integer_arithmetic.h"
+
+// What the loop may run in place for an instruction, by its prepared handler.
+enum VMFastKind : uint8_t {
+    VM_FAST_NONE,
+    VM_FAST_PUSH_DOUBLE,
+    VM_FAST_PUSH_IMMEDIATE,
+    VM_FAST_ADD,
+    VM_FAST_SUB,
+    VM_FAST_MUL,
+    VM_FAST_DIV,
+    VM_FAST_SET,
+    VM_FAST_BRANCH,
+    VM_FAST_BRANCH_TRUE,
+    VM_FAST_BRANCH_FALSE,
+    VM_FAST_DUP,
+};
+
+// The kind for a prepared handler; VM_FAST_NONE for the checked handler and
+// every handler with no form in place.
+VMFastKind VM_FastKind(VMHandler handler);
+
+enum class VMPairOp { Add, Sub, Mul, Div };
+
+// Two doubles or two int32s with add, sub, mul or div (doubles only), done in
+// place without decoding the operands; false leaves the stack untouched.
+inline bool VM_FastPair(VMPairOp op, uint32_t word, uint8_t** sp)
+{
+    const uint32_t types = VM_TypeByte(word);
+    if (types == 0x00) {
+        const double r = VM_Peek<double>(*sp);
+        const double l = VM_Peek<double>(*sp + 8);
+        double result = 0.0;
+        switch (op) {
+        case VMPairOp::Add: result = l + r; break;
+        case VMPairOp::Sub: result = l - r; break;
+        case VMPairOp::Mul: result = l * r; break;
+        default: result = l / r; break;
+        }
+        std::memcpy(*sp + 8, &result, 8);
+        *sp += 8;
+        return true;
+    }
+    if (types == 0x22 && op != VMPairOp::Div) {
+        const int32_t r = VM_Peek<int32_t>(*sp);
+        const int32_t l = VM_Peek<int32_t>(*sp + 4);
+        const int32_t result = op == VMPairOp::Add   ? Int32_WrapAdd(l, r)
+                               : op == VMPairOp::Sub ? Int32_WrapSub(l, r)
+                                                     : Int32_WrapMul(l, r);
+        std::memcpy(*sp + 4, &result, 4);
+        *sp += 4;
+        return true;
+    }
+    return false;
+}
+
+// Whether the comparison epsilon puts the difference d in the relation of
+// set's mode (1 <, 2 <=, 3 ==, 4 !=, 5 >=, 6 >); a NaN is in none.
+inline bool VM_ByDifference(uint32_t mode, double d, double e)
+{
+    if (std::isnan(d)) return false;
+    switch (mode) {
+    case 1: return d < -e;
+    case 2: return d <= e;
+    case 3: return d >= -e && d <= e;
+    case 4: return d < -e || d > e;
+    case 5: return d >= -e;
+    case 6: return d > e;
+    default: return false;
+    }
+}
+
+// set of two doubles (modes 1-6) whose difference is a number; false leaves
+// the stack untouched.
+inline bool VM_FastCompare(uint32_t word, uint8_t** sp)
+{
+    const uint32_t mode = VM_Mode(word);
+    if (VM_TypeByte(word) != 0x00 || mode < 1 || mode > 6) return false;
+    const double d = VM_Peek<double>(*sp + 8) - VM_Peek<double>(*sp);
+    if (std::isnan(d)) return false;
+    *sp = VM_PushItem<int32_t>(*sp + 16, VM_ByDifference(mode, d, g_MathEpsilon) ? 1 : 0);
+    return true;
+}
