@@ -218,9 +218,13 @@ void CDS_Map::Delete(const RValue* key)
 
 void CDS_Map::FreeEntries()
 {
-    for (int32_t b = 0; b <= m_table.mask; ++b) {
+    // Buckets past the last entry are empty already: a small map in a large
+    // table stops early.
+    int32_t left = m_table.count;
+    for (int32_t b = 0; b <= m_table.mask && left > 0; ++b) {
         Bucket& bucket = m_table.buckets[b];
-        for (Node* node = bucket.head; node != nullptr;) {
+        if (bucket.head == nullptr) continue;
+        for (Node* node = bucket.head; node != nullptr; --left) {
             Node* next = node->next;
             RValue_Free(&node->entry.key);
             RValue_Free(&node->entry.value);
@@ -246,12 +250,16 @@ void CDS_Map::Copy(const CDS_Map* source)
 void CDS_Map::Clear()
 {
     DsLockScope lock;
-    DsDestroyChain chain(&m_visitMark);
-    ForEach([](DsMapEntry& entry) {
-        DsValue_DestroyNested(&entry.value);
-        DsValue_Free(&entry.value);
-    });
-    FreeEntries();
+    if (m_table.count > 0) {
+        DsDestroyChain chain(&m_visitMark);
+        int32_t left = m_table.count;
+        for (int32_t b = 0; b <= m_table.mask && left > 0; ++b)
+            for (Node* node = m_table.buckets[b].head; node != nullptr; node = node->next, --left) {
+                DsValue_DestroyNested(&node->entry.value);
+                DsValue_Free(&node->entry.value);
+            }
+        FreeEntries();
+    }
     DsProxy_Detach(&m_pProxy);
 }
 
