@@ -69,6 +69,25 @@ std::vector<char*> DebugOverlay_SplitCommandLine(char* text)
     return words;
 }
 
+namespace {
+
+// A command that fails leaves its message and call stack in the log; the
+// game goes on.
+void LogException(const RValue* value)
+{
+    const RValue* message = OVQWLException_Member(value, "message");
+    const bool text = message != nullptr && RValue_Kind(message) == VALUE_STRING;
+    g_DebugConsole->Output("ERROR : %s\n", text ? RValue_GetStringOrEmpty(message) : "");
+    const RValue* stack = OVQWLException_Member(value, "stacktrace");
+    if (stack == nullptr || RValue_Kind(stack) != VALUE_ARRAY || stack->arr == nullptr) return;
+    for (int32_t i = 0; i < stack->arr->m_length; ++i) {
+        const RValue* entry = &stack->arr->m_pItems[i];
+        g_DebugConsole->Output("%s\n", RValue_Kind(entry) == VALUE_STRING ? RValue_GetStringOrEmpty(entry) : "");
+    }
+}
+
+}  // namespace
+
 void DebugOverlay_ExecuteCommand(int32_t count, char** words, bool quiet)
 {
     if (count < 1) return;
@@ -92,14 +111,17 @@ void DebugOverlay_ExecuteCommand(int32_t count, char** words, bool quiet)
     for (int32_t i = 1; i < count; ++i) Convert(&args[static_cast<size_t>(i)], words[i]);
     RValue result;
     RValue_InitUndefined(&result);
+    bool failed = false;
     try {
         F_ScriptExecute(result, global, global, count, args.data());
     } catch (OVQWLException& exception) {
-        for (RValue& arg : args) RValue_Free(&arg);
-        RValue_Free(&result);
-        VM_UncaughtException(&exception.value);
+        failed = true;
+        LogException(&exception.value);
+    } catch (...) {
+        failed = true;
+        g_DebugConsole->Output("ERROR : unhandled exception");
     }
-    if (!quiet) g_DebugConsole->Output("%s\n", Overlay_ValueText(&result).c_str());
+    if (!quiet && !failed) g_DebugConsole->Output("%s\n", Overlay_ValueText(&result).c_str());
     RValue_Free(&result);
     for (RValue& arg : args) RValue_Free(&arg);
 }

@@ -2,6 +2,7 @@
 // its stop. This program also runs under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include "platform/kernel/threads.h"
 #include "runner/core/array/array_thing.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_internal.h"
@@ -83,6 +84,26 @@ TEST_F(CollectorThread, ACollectionThatFreesNothingHandsNothingOver)
     GCStats stats;
     GC_GetStats(&stats);
     EXPECT_EQ(stats.collectionTime, 0);
+}
+
+// "collection_time" is the thread's last pass: once a pass without work
+// follows a long hand-over, the figure drops to next to nothing.
+TEST_F(CollectorThread, CollectionTimeIsTheBusyTimeOfTheThreadsLastPass)
+{
+    Drain();
+    for (int i = 0; i < 20000; ++i) NewStruct();
+    GC_Collect(0);
+    GC_WaitForThread();
+    GC_DecRefPass();
+
+    constexpr int64_t kIdlePassUS = 50;  // far below freeing 20,000 objects
+    const int64_t deadline = Timing_GetTimeUS() + 2000000;
+    GCStats stats;
+    do {
+        KernelThread_Yield();
+        GC_GetStats(&stats);
+    } while (stats.collectionTime >= kIdlePassUS && Timing_GetTimeUS() < deadline);
+    EXPECT_LT(stats.collectionTime, kIdlePassUS);
 }
 
 TEST_F(CollectorThread, FreedStructsReachThePoolsOnlyThroughTheDecRefPass)

@@ -3,11 +3,14 @@
 
 #include <cstring>
 #include <imgui.h>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/console.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/stack_trace.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/tconsole.h"
 #include "runner/core/value/value.h"
@@ -80,6 +83,25 @@ void Echo(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
     RValue_InitReal(&result, 7);
 }
 
+// Fails as a built-in does once the game is loaded, two script frames deep.
+void Fail(RValue&, CInstance*, CInstance*, int32_t, RValue*)
+{
+    StackTraceFrame outer("outer_script");
+    outer.line = 4;
+    StackTraceFrame inner("inner_script");
+    inner.line = -1;
+    const bool throwing = g_ErrorsThrow;
+    g_ErrorsThrow = true;
+    try {
+        Error_Show("test_fail :: %s", "broken");
+    } catch (...) {
+        g_ErrorsThrow = throwing;
+        throw;
+    }
+}
+
+void ThrowOther(RValue&, CInstance*, CInstance*, int32_t, RValue*) { throw std::bad_alloc(); }
+
 std::string Log()
 {
     std::lock_guard lock(Overlay_LogMutex());
@@ -93,6 +115,8 @@ protected:
         Builtin_FreeTable();
         BuiltinRegistry_RegisterGroups();
         Builtin_Register("test_echo", Echo, -1);
+        Builtin_Register("test_fail", Fail, 0);
+        Builtin_Register("test_throw_other", ThrowOther, 0);
         Overlay_ClearLog();
         Console_SetLogHook(DebugOverlay_AppendLog);
     }
@@ -122,6 +146,17 @@ TEST_F(OverlayCommands, UnknownNamesAndEmptyLines)
     EXPECT_TRUE(history.lines.empty());
     DebugOverlay_EnterLine(&history, "help");
     EXPECT_EQ(Log(), ">help\nERROR : unknown command \"help\"\n");
+}
+
+TEST_F(OverlayCommands, AFailingCommandLogsItsErrorAndTheGameGoesOn)
+{
+    ConsoleHistory history;
+    DebugOverlay_EnterLine(&history, "test_fail");
+    EXPECT_EQ(Log(), ">test_fail\nERROR : test_fail :: broken\ninner_script\nouter_script (line 4)\n");
+
+    Overlay_ClearLog();
+    DebugOverlay_EnterLine(&history, "test_throw_other");
+    EXPECT_EQ(Log(), ">test_throw_other\nERROR : unhandled exception");
 }
 
 }  // namespace overlay_console_test

@@ -127,9 +127,9 @@ void GC_ThreadProc(Thread* thread)
         if (work) ProcessHandOver();
         if (deadline < 0) continue;
 
+        // Every timed pass reports its own busy time, an idle one next to nothing.
         const int64_t after = Timing_GetTimeUS();
-        // Passes without work would overwrite the figure with nothing.
-        if (work) s_handOver.collectionTime.store(after - now, std::memory_order_relaxed);
+        s_handOver.collectionTime.store(after - now, std::memory_order_relaxed);
         const int64_t remaining = deadline - after;
         if (firstTimedPass) {
             sleep = 0;
