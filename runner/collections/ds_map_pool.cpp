@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "runner/collections/ds_map.h"
 #include "runner/collections/ds_registry.h"
@@ -13,11 +12,10 @@ constexpr int32_t kDefaultBuckets = 256;
 // Enough for the events of a busy step; more would only hold memory.
 constexpr size_t kKeptMaps = 128;
 
-std::vector<CDS_Map*>& Kept()
-{
-    static std::vector<CDS_Map*> kept;
-    return kept;
-}
+// A plain array: it outlives static destruction, so kept maps stay reachable
+// to the end rather than showing as leaks at exit.
+CDS_Map* g_Kept[kKeptMaps];
+size_t g_KeptCount = 0;
 
 }  // namespace
 
@@ -25,12 +23,7 @@ CDS_Map* DsMapPool_Take()
 {
     {
         DsLockScope lock;
-        auto& kept = Kept();
-        if (!kept.empty()) {
-            CDS_Map* map = kept.back();
-            kept.pop_back();
-            return map;
-        }
+        if (g_KeptCount > 0) return g_Kept[--g_KeptCount];
     }
     return new CDS_Map(kDefaultBuckets);
 }
@@ -40,21 +33,17 @@ void DsMapPool_Recycle(CDS_Map* map)
     if (map == nullptr) return;
     DsLockScope lock;
     map->Clear();
-    auto& kept = Kept();
-    if (map->BucketCount() != kDefaultBuckets || kept.size() >= kKeptMaps) {
+    if (map->BucketCount() != kDefaultBuckets || g_KeptCount >= kKeptMaps) {
         delete map;
         return;
     }
     // A fresh map's state: no destruction chain has visited it.
     map->m_visitMark = 0;
-    kept.push_back(map);
+    g_Kept[g_KeptCount++] = map;
 }
 
 void DsMapPool_Drain()
 {
     DsLockScope lock;
-    auto& kept = Kept();
-    for (CDS_Map* map : kept) delete map;
-    kept.clear();
-    kept.shrink_to_fit();
+    while (g_KeptCount > 0) delete g_Kept[--g_KeptCount];
 }
