@@ -128,10 +128,14 @@ const char* DebugInfo_SourceLineText(const LinePair* pair, const char* source)
     const char* cursor = source;
     const char* lineStart = source;
     const int32_t charOffset = LinePair_CharOffset(pair);
+    // The walk never passes the text's last character, so a pair beyond the
+    // end names the last line even when a newline ends the text.
     for (int32_t i = 0; i < charOffset && *cursor != '\0'; ++i) {
-        const bool newline = *cursor == '\n';
-        UTF8_DecodeNext(&cursor);
-        if (newline) lineStart = cursor;
+        const char* next = cursor;
+        UTF8_DecodeNext(&next);
+        if (*next == '\0') break;
+        if (*cursor == '\n') lineStart = next;
+        cursor = next;
     }
     size_t length = 0;
     while (length < sizeof text - 1 && lineStart[length] != '\0' && lineStart[length] != '\n') ++length;

@@ -269,9 +269,11 @@ VM_HANDLER(VM_PushVariable)
             VM_Error(context, "Unable to find any instance for object index '%d' name '%s'", ref.code,
                      VM_TargetName(context, ref.code));
         } else {
-            // A frame without a self (a method run without one) shows -1.
-            VM_Error(context, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", ref.code, name, ref.id,
-                     ref.index);
+            // Self is named by its instance id; a struct, or a frame without a
+            // self (a method run without one), shows -1.
+            const int32_t shown =
+                ref.code == -1 ? (context->self != nullptr ? context->self->InstanceId() : -1) : ref.code;
+            VM_Error(context, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", shown, name, ref.id, ref.index);
         }
     } else if (RValue_Kind(&result) == VALUE_UNSET) {
         VM_Error(context, "Variable %s.%s(%d, %d) not set before reading it.", VM_TargetName(context, ref.code),

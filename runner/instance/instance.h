@@ -53,7 +53,7 @@ struct InstancePathRecord {
     float i_pathposition = 0.0f;
     float i_pathpositionprevious = 0.0f;
     float i_pathspeed = 0.0f;
-    float i_pathscale = 1.0f;  // 1, not 0: a path step divides by it
+    float i_pathscale = 0.0f;  // only a path start runs a path, and it writes the scale
     float i_pathorientation = 0.0f;
     int32_t i_pathend = 0;
     float i_pathxstart = 0.0f;

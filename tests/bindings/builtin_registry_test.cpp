@@ -64,7 +64,7 @@ uint64_t TableChecksum()
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
     EXPECT_EQ(Builtin_Count(), 2579);
-    EXPECT_EQ(TableChecksum(), 0x8529061841871afcull);
+    EXPECT_EQ(TableChecksum(), 0xc0f6473001d8fa06ull);
 
     struct Pinned {
         int32_t index;

@@ -72,6 +72,19 @@ TEST_F(Lines, ALongLineIsCutAt255Bytes)
     EXPECT_EQ(std::string(DebugInfo_SourceLineText(&pair, source.c_str())), std::string(255, 'x'));
 }
 
+TEST_F(Lines, APairBeyondTheTextShowsItsLastLine)
+{
+    const struct {
+        const char* source;
+        int32_t charOffset;
+        const char* text;
+    } cases[] = {{"a\nb\n", 10, "b"}, {"a\nb\n", 3, "b"}, {"a\nb", 10, "b"}, {"\n", 5, ""}, {"", 5, ""}};
+    for (const auto& c : cases) {
+        const LinePair pair{0, c.charOffset};
+        EXPECT_STREQ(DebugInfo_SourceLineText(&pair, c.source), c.text) << c.charOffset;
+    }
+}
+
 // The listing of a hand-assembled unit; [ADDR] stands for each word's address.
 const char* const kUnit = R"(push.d 2.5
 push.i.e 7

@@ -10,6 +10,7 @@
 #include "runner/core/object/object_cells.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/variable_names.h"
+#include "runner/instance/instance.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_table.h"
@@ -79,6 +80,30 @@ TEST_F(Variables, APushThroughNooneFindsNoInstance)
     EXPECT_EQ(ThrownMessage([&] { unit.Run(&result); }).rfind("Unable to find any instance for object index '-4' name '",
                                                                0),
               0u);
+}
+
+TEST_F(Variables, AFailedReadOfSelfNamesSelfByItsInstanceId)
+{
+    const char* named = Variable_NameById(nullptr, 100007);
+    const std::string name = named != nullptr ? named : "<unknown variable>";
+    auto* instance = new CInstance(0, 0, 100123, -1, false);
+    RValue structSelf;
+    RValue_SetNewStruct(&structSelf);
+    const struct {
+        OVObjectBase* self;
+        const char* shown;
+    } cases[] = {{instance, "100123"}, {structSelf.obj, "-1"}, {nullptr, "-1"}};
+    for (const auto& c : cases) {
+        TestUnit unit("push.v " + Ref(100007) + " imm=-1\nret.v\n");
+        RValue result = Real(0);
+        EXPECT_EQ(ThrownMessage([&] { VM_ExecCode(unit.code.get(), c.self, c.self, &result, nullptr, 0, nullptr); }),
+                  "Push :: Execution Error - Variable Get " + std::string(c.shown) + "." + name + "(100007, " +
+                      std::to_string(ARRAY_INDEX_NO_INDEX) + ")");
+        RValue_Release(&result);
+    }
+    RValue_Release(&structSelf);
+    instance->PreFree();
+    OVObjectBase_Free(instance, false);
 }
 
 TEST_F(Variables, ArgumentsBeyondTheFrameReadUndefinedAndRefuseStores)

@@ -437,13 +437,13 @@ TEST_F(Instances, ACopySharesVariablesAndKeepsItsOwnIdWithoutTheLayerFlag)
     EXPECT_EQ(text->m_refCount, 1);
 }
 
-TEST_F(Instances, ThePathRecordMadeByAFirstWriteHasScaleOne)
+TEST_F(Instances, ThePathRecordMadeByAFirstWriteIsZeroSaveItsIndexesAndTimelineSpeed)
 {
     CInstance* instance = Create(PLAIN);
     EXPECT_EQ(instance->pPath, nullptr);
     instance->Path()->i_pathspeed = 4.0f;
     const InstancePathRecord& path = *instance->pPath;
-    EXPECT_EQ(path.i_pathscale, 1.0f);  // never 0: a path step divides by it
+    EXPECT_EQ(path.i_pathscale, 0.0f);
     EXPECT_EQ(path.i_pathindex, -1);
     EXPECT_EQ(path.i_timelineindex, -1);
     EXPECT_EQ(path.i_timelinespeed, 1.0f);

@@ -5,6 +5,8 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
@@ -75,6 +77,29 @@ TEST_F(FunctionLists, GroupsRegisterInTheirOrderAndLeaveOpenRowsOut)
     EXPECT_EQ(DeclaredCount("script_exists"), 1);
     EXPECT_EQ(DeclaredCount("instance_position_list"), 4);
     EXPECT_EQ(DeclaredCount("collision_rectangle_list"), 9);
+}
+
+// A game sees a built-in's declared count as the length of its method value.
+TEST_F(FunctionLists, AMethodOfABuiltInIsAsLongAsItsRowDeclares)
+{
+    const struct {
+        const char* name;
+        double length;
+    } cases[] = {{"display_set_gui_maximise", 2}, {"display_set_gui_maximize", 2}, {"script_execute", -1}};
+    for (const auto& c : cases) {
+        RValue arguments[2];
+        RValue_InitUndefined(&arguments[0]);
+        RValue_InitReal(&arguments[1], Index(c.name));
+        RValue method;
+        RValue_InitUndefined(&method);
+        RValue* pointers[] = {&arguments[0], &arguments[1]};
+        Builtin_Call(nullptr, nullptr, &method, 2, Index("method"), pointers);
+        ASSERT_EQ(RValue_Kind(&method), VALUE_OBJECT) << c.name;
+        const RValue* length = OVObjectBase_FindMember(method.obj, "length");
+        ASSERT_NE(length, nullptr) << c.name;
+        EXPECT_EQ(RValue_ToReal(length), c.length) << c.name;
+        RValue_Release(&method);
+    }
 }
 
 // Game code calls an open row through its link row, which found no

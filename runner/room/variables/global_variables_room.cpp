@@ -3,6 +3,7 @@
 // (index 8 and above, and no index, choose the first). Without a room the
 // getters answer -1 and the setters do nothing.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "runner/assets/background.h"
@@ -76,10 +77,13 @@ bool SetCaption(CInstance*, int32_t, RValue* value)
 
 bool GetRoomSpeed(CInstance*, int32_t, RValue* out) { return Real(out, GameClock_GetFPS(&g_GameClock)); }
 // The test takes the rounded number, the clock the number itself: 0.6 runs at 0.6.
+// The rounded number is a 32-bit integer, which NaN and numbers beyond it are
+// not: they are refused rather than handed to the clock.
 bool SetRoomSpeed(CInstance*, int32_t, RValue* value)
 {
     const double speed = Number(value);
-    if (std::nearbyint(speed) < 1.0) {
+    const double rounded = std::nearbyint(speed);
+    if (!(rounded >= 1.0 && rounded <= static_cast<double>(INT32_MAX))) {
         Error_Show("Trying to set the room speed to a value <= 0.");
         return false;
     }

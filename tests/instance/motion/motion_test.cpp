@@ -370,7 +370,7 @@ TEST_F(Motion, PathRecordSettersClampOnlyPositionsAndMissingPathsAreNotFollowed)
 
     Instance_SetPathSpeed(instance, -3.0f);
     ASSERT_NE(instance->pPath, nullptr);
-    EXPECT_EQ(instance->pPath->i_pathscale, 1.0f);  // a path step divides by it
+    EXPECT_EQ(instance->pPath->i_pathscale, 0.0f);
     EXPECT_EQ(instance->pPath->i_pathindex, -1);
     struct Case {
         void (*set)(CInstance*, float);

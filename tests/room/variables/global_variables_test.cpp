@@ -147,6 +147,9 @@ TEST_F(GlobalVariables, RoomRowsWorkWithoutARoomAndTheSpeedTestRoundsTheNumber)
     EXPECT_EQ(RValue_RefType(Get("room").get()), REFTYPE_ROOM);
 
     EXPECT_EQ(ErrorOf([] { Set("room_speed", qwl::Value(0.4)); }), "Trying to set the room speed to a value <= 0.");
+    // NaN and infinity round to no integer: refused, the clock keeps its rate.
+    for (const double bad : {std::nan(""), HUGE_VAL})
+        EXPECT_EQ(ErrorOf([bad] { Set("room_speed", qwl::Value(bad)); }), "Trying to set the room speed to a value <= 0.");
     EXPECT_TRUE(Set("room_speed", qwl::Value(0.6)));
     EXPECT_DOUBLE_EQ(Real(Get("room_speed")), 0.6);
     Set("room_speed", qwl::Value(60.0));

@@ -476,7 +476,7 @@ TEST_F(InstanceVariables, ThePathRecordReadsItsDefaultsUntilWritten)
     const Case cases[] =
         {
             {"path_position", 0, 0},    {"path_speed", 0, 0},
-            {"path_scale", 1, 1},  // never 0: a path step divides by it
+            {"path_scale", 1, 0},
             {"path_orientation", 0, 0}, {"path_endaction", 0, 0},
             {"timeline_index", -1, -1}, {"timeline_position", -1, 0},
             {"timeline_speed", -1, 1},
