@@ -178,7 +178,7 @@ void Debug_WriteInstance(DebugWriter& out, CInstance* instance)
     out.F32(p.i_pathposition);
     out.F32(p.i_pathpositionprevious);
     out.U32(static_cast<uint32_t>(p.i_pathend));
-    out.F32(p.i_pathscale);
+    out.F32(path != nullptr ? p.i_pathscale : 1.0f);  // a record made by a first write holds 0
     out.F32(p.i_pathspeed);
     out.F32(p.i_pathorientation);
 

@@ -39,7 +39,10 @@ void WalkTarget(int32_t target, Visit&& visit)
 template <typename Test>
 CInstance* DirectWalk(const CollisionQuery& query, Test&& test)
 {
-    if (query.notMe && query.target >= INSTANCE_FIRST_ID && query.self != nullptr && query.self->i_id == query.target)
+    // Only an instance has an id to leave out: collision_ellipse passes not-me
+    // on for any self, and a struct's fields end before where an id would be.
+    if (query.notMe && query.target >= INSTANCE_FIRST_ID && Instance_IsInstance(query.self) &&
+        query.self->i_id == query.target)
         return nullptr;
     CInstance* found = nullptr;
     WalkTarget(query.target, [&](CInstance* instance) {

@@ -64,7 +64,7 @@ uint64_t TableChecksum()
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
     EXPECT_EQ(Builtin_Count(), 2579);
-    EXPECT_EQ(TableChecksum(), 0xc0f6473001d8fa06ull);
+    EXPECT_EQ(TableChecksum(), 0x49e73b3d17725eeaull);
 
     struct Pinned {
         int32_t index;
@@ -75,7 +75,9 @@ TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
         {0, "camera_create", 0},
         {47, "view_set_surface_id", 2},
         {48, "move_random", 2},
-        {127, "rectangle_in_triangle", 10},
+        {100, "instance_find", 2},
+        {131, "game_end", -1},
+        {145, "rectangle_in_triangle", 10},
         {327, "display_get_frequency", 0},
         {530, "draw_surface", 3},
         {808, "layer_sprite_xscale", 2},

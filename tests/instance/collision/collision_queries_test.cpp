@@ -18,6 +18,7 @@
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/struct_building.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/collision/collision_queries.h"
 #include "runner/instance/collision/collision_queries_tilemap_cells.h"
@@ -197,6 +198,17 @@ TEST_F(CollisionQueries, SingleQueriesAnswerTheFirstInstanceOfTheTargetOrNoOne)
     EXPECT_EQ(Answer(CallBuiltin("collision_point", nullptr, {5, 5, Array({OBJ_B, OBJ_A}), 0, 0})), a1Id);
     EXPECT_EQ(Answer(CallBuiltin("collision_point", nullptr, {5, 5, Array({}), 0, 0})), kNoOne);
     EXPECT_EQ(Answer(CallBuiltin("collision_point", nullptr, {5, 5, Ref(REFTYPE_OBJECT, OBJ_A), 0, 0})), a1Id);
+}
+
+// collision_ellipse passes not-me on whatever self is; a struct as self
+// (code run in a struct's scope) has no id, so nothing is left out.
+TEST_F(CollisionQueries, EllipseNotMeWithAStructAsSelfLeavesNothingOut)
+{
+    const double id = Create(OBJ_A, 0.0f)->i_id;
+    qwl::Value scope;
+    RValue_SetNewStruct(scope.get());
+    auto* self = reinterpret_cast<CInstance*>(scope->obj);
+    EXPECT_EQ(Answer(CallBuiltin("collision_ellipse", self, {2, 2, 12, 12, id, 0, 1})), id);
 }
 
 TEST_F(CollisionQueries, MeetingAndEmptinessAnswerOneOrZero)
