@@ -48,6 +48,10 @@ struct DsMapPair {
 // index. Every asynchronous event hands game code such a map.
 int32_t DsMap_CreateFromPairs(int32_t n, ...);
 int32_t DsMap_CreateFromPairArray(const DsMapPair* pairs, int32_t n);
+// The same from n keys and n values, each stored as a counted copy: a
+// producer that makes many maps of one shape keeps its keys and shares them.
+// Counted copies are not thread-safe: keys shared this way belong to one thread.
+int32_t DsMap_CreateFromValues(const RValue* keys, const RValue* values, int32_t n);
 
 // ds_list_create: the new list's index.
 int32_t DsList_Create();

@@ -1,3 +1,4 @@
+#include "runner/collections/ds_map_pool.h"
 #include "runner/collections/ds_registry.h"
 #include "runner/collections/ds_values.h"
 
@@ -12,5 +13,6 @@ void DS_FreeAll()
     DsQueue_FreeAll();
     DsGrid_FreeAll();
     DsPriority_FreeAll();
+    DsMapPool_Drain();
     g_AsyncEventCurrentMap = -1;
 }

@@ -80,6 +80,45 @@ CDS_Map::~CDS_Map()
     Clear();
     MM_Free(m_table.buckets);
     m_table.buckets = nullptr;
+    while (m_spareNodes != nullptr) {
+        Node* next = m_spareNodes->next;
+        delete m_spareNodes;
+        m_spareNodes = next;
+    }
+}
+
+CDS_Map::Node* CDS_Map::NewNode(Node* prev, uint32_t hash)
+{
+    if (m_spareNodes == nullptr) return new Node{prev, nullptr, hash, {}};
+    Node* node = m_spareNodes;
+    m_spareNodes = node->next;
+    --m_spareCount;
+    *node = Node{prev, nullptr, hash, {}};
+    return node;
+}
+
+void CDS_Map::NoteBucket(uint32_t bucket, bool used)
+{
+    if (m_table.mask >= kTrackedBuckets) return;
+    const uint64_t bit = 1ull << (bucket & 63);
+    if (used)
+        m_occupied[bucket >> 6] |= bit;
+    else
+        m_occupied[bucket >> 6] &= ~bit;
+}
+
+void CDS_Map::FreeNode(Node* node)
+{
+    // Enough for the maps the runner makes many of; a large map emptied
+    // keeps no more than these.
+    constexpr int32_t kSpareNodes = 16;
+    if (m_spareCount >= kSpareNodes) {
+        delete node;
+        return;
+    }
+    node->next = m_spareNodes;
+    m_spareNodes = node;
+    ++m_spareCount;
 }
 
 CDS_Map::Node* CDS_Map::FindNode(const RValue* key, uint32_t hash) const
@@ -99,7 +138,7 @@ void CDS_Map::AttachProxyFor(const RValue* key, const RValue* value)
 void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash)
 {
     Bucket& bucket = m_table.buckets[hash & static_cast<uint32_t>(m_table.mask)];
-    Node* node = new Node{bucket.tail, nullptr, hash, {}};
+    Node* node = NewNode(bucket.tail, hash);
     {
         DsStoreScope store(m_pProxy);
         DsValue_Store(&node->entry.key, key);
@@ -110,6 +149,7 @@ void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash)
     else
         bucket.head = node;
     bucket.tail = node;
+    NoteBucket(hash & static_cast<uint32_t>(m_table.mask), true);
     ++m_table.count;
 }
 
@@ -210,25 +250,27 @@ void CDS_Map::Delete(const RValue* key)
         node->next->prev = node->prev;
     else
         bucket.tail = node->prev;
+    if (bucket.head == nullptr) NoteBucket(hash & static_cast<uint32_t>(m_table.mask), false);
     RValue_Free(&node->entry.key);
     RValue_Free(&node->entry.value);
-    delete node;
+    FreeNode(node);
     --m_table.count;
 }
 
 void CDS_Map::FreeEntries()
 {
-    for (int32_t b = 0; b <= m_table.mask; ++b) {
+    ForEachUsedBucket([this](int32_t b) {
         Bucket& bucket = m_table.buckets[b];
         for (Node* node = bucket.head; node != nullptr;) {
             Node* next = node->next;
             RValue_Free(&node->entry.key);
             RValue_Free(&node->entry.value);
-            delete node;
+            FreeNode(node);
             node = next;
         }
         bucket.head = bucket.tail = nullptr;
-    }
+    });
+    for (uint64_t& word : m_occupied) word = 0;
     m_table.count = 0;
 }
 
@@ -246,12 +288,16 @@ void CDS_Map::Copy(const CDS_Map* source)
 void CDS_Map::Clear()
 {
     DsLockScope lock;
-    DsDestroyChain chain(&m_visitMark);
-    ForEach([](DsMapEntry& entry) {
-        DsValue_DestroyNested(&entry.value);
-        DsValue_Free(&entry.value);
-    });
-    FreeEntries();
+    if (m_table.count > 0) {
+        DsDestroyChain chain(&m_visitMark);
+        ForEachUsedBucket([this](int32_t b) {
+            for (Node* node = m_table.buckets[b].head; node != nullptr; node = node->next) {
+                DsValue_DestroyNested(&node->entry.value);
+                DsValue_Free(&node->entry.value);
+            }
+        });
+        FreeEntries();
+    }
     DsProxy_Detach(&m_pProxy);
 }
 

@@ -14,6 +14,7 @@
 // Callers hold "DsMutex" wherever another thread may reach the map.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "runner/core/value/value.h"
@@ -111,6 +112,33 @@ private:
     void AttachProxyFor(const RValue* key, const RValue* value);
     // Frees every entry and node, leaving the buckets empty.
     void FreeEntries();
+    // Nodes come from and go back to a few spares kept by the map, so a map
+    // emptied and filled again (an event map handed out anew) allocates none.
+    Node* NewNode(Node* prev, uint32_t hash);
+    void FreeNode(Node* node);
+
+    // Calls visit(bucket index) for each bucket that may hold entries, in
+    // ascending order: only the occupied ones in a table small enough to track.
+    template <typename Visit>
+    void ForEachUsedBucket(Visit visit) const
+    {
+        if (m_table.mask >= kTrackedBuckets) {
+            for (int32_t b = 0; b <= m_table.mask; ++b)
+                if (m_table.buckets[b].head != nullptr) visit(b);
+            return;
+        }
+        for (int32_t word = 0; word < kTrackedBuckets / 64; ++word)
+            for (uint64_t bits = m_occupied[word]; bits != 0; bits &= bits - 1)
+                visit(word * 64 + std::countr_zero(bits));
+    }
+    void NoteBucket(uint32_t bucket, bool used);
+
+    Node* m_spareNodes = nullptr;
+    int32_t m_spareCount = 0;
+    // Occupied buckets of a table of up to kTrackedBuckets, so that emptying a
+    // small map does not walk every empty bucket.
+    static constexpr int32_t kTrackedBuckets = 256;
+    uint64_t m_occupied[kTrackedBuckets / 64] = {};
 };
 
 // CRC-32 of the key: a string's bytes; the payload of pointer-like kinds;

@@ -3,6 +3,7 @@
 
 #include "runner/collections/ds_entry_points.h"
 #include "runner/collections/ds_map.h"
+#include "runner/collections/ds_map_pool.h"
 #include "runner/collections/ds_registry.h"
 
 namespace {
@@ -21,14 +22,14 @@ int32_t InstallEventMap(CDS_Map* map)
 
 int32_t DsMap_CreateFromPairArray(const DsMapPair* pairs, int32_t n)
 {
-    auto* map = new CDS_Map();
+    CDS_Map* map = DsMapPool_Take();
     for (int32_t i = 0; i < n; ++i) map->AddPair(pairs[i].key, pairs[i].number, pairs[i].text);
     return InstallEventMap(map);
 }
 
 int32_t DsMap_CreateFromPairs(int32_t n, ...)
 {
-    auto* map = new CDS_Map();
+    CDS_Map* map = DsMapPool_Take();
     va_list triples;
     va_start(triples, n);
     for (int32_t i = 0; i < n; ++i) {
@@ -38,5 +39,12 @@ int32_t DsMap_CreateFromPairs(int32_t n, ...)
         map->AddPair(key, number, text);
     }
     va_end(triples);
+    return InstallEventMap(map);
+}
+
+int32_t DsMap_CreateFromValues(const RValue* keys, const RValue* values, int32_t n)
+{
+    CDS_Map* map = DsMapPool_Take();
+    for (int32_t i = 0; i < n; ++i) map->Add(&keys[i], &values[i]);
     return InstallEventMap(map);
 }

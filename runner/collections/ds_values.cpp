@@ -2,6 +2,7 @@
 
 #include "runner/collections/ds_list.h"
 #include "runner/collections/ds_map.h"
+#include "runner/collections/ds_map_pool.h"
 #include "runner/collections/ds_registry.h"
 #include "runner/core/error/error.h"
 #include "runner/core/value/conversions.h"
@@ -80,7 +81,7 @@ void DsMap_DestroyAt(int32_t index)
 {
     CDS_Map* map = DsMap_Slot(index);
     if (map == nullptr) return;
-    delete map;
+    DsMapPool_Recycle(map);
     g_DsMaps.slots[index] = nullptr;
 }
 

@@ -25,6 +25,30 @@ const ovSocket* Reporter(int32_t id)
     return slot->socket;
 }
 
+constexpr int32_t kDataKeyCount = 7;
+
+// The keys of a data event in their order, made once and shared by every
+// data event's map rather than copied for each packet. Data events are made
+// and their maps destroyed on the main thread only (the step's network pass
+// and asynchronous phase), which their shared counts rely on.
+struct DataEventKeys {
+    RValue withMessageType[kDataKeyCount];
+    RValue plain[kDataKeyCount - 1];
+};
+
+const DataEventKeys& DataKeys()
+{
+    static const DataEventKeys keys = [] {
+        DataEventKeys made{};
+        const char* const names[kDataKeyCount] = {"type", "id", "size", "ip", "port", "message_type", "buffer"};
+        for (int32_t i = 0; i < kDataKeyCount; ++i) RValue_InitString(&made.withMessageType[i], names[i]);
+        for (int32_t i = 0; i < kDataKeyCount - 1; ++i)
+            RValue_CopyConstruct(&made.plain[i], &made.withMessageType[i < 5 ? i : i + 1]);
+        return made;
+    }();
+    return keys;
+}
+
 }  // namespace
 
 void Network_PostConnectEvent(int32_t serverId, int32_t socketId, uint32_t port, uint32_t otherPort, const char* ip,
@@ -44,22 +68,23 @@ void Network_PostConnectEvent(int32_t serverId, int32_t socketId, uint32_t port,
 void Network_PostDataEvent(int32_t socketId, int32_t buffer, int32_t size, int32_t messageType)
 {
     const ovSocket* socket = Reporter(socketId);
-    const DsMapPair pairs[] = {
-        {"type", EventNumber(NETWORK_EVENT_DATA), nullptr},
-        {"id", EventNumber(socketId), nullptr},
-        {"size", EventNumber(size), nullptr},
-        {"ip", 0.0, socket != nullptr ? socket->m_address : ""},
-        {"port", EventNumber(socket != nullptr ? socket->m_port : 0), nullptr},
-    };
-    const int32_t map = DsMap_CreateFromPairArray(pairs, 5);
+    const DataEventKeys& keys = DataKeys();
+    RValue values[kDataKeyCount]{};
+    RValue_InitReal(&values[0], EventNumber(NETWORK_EVENT_DATA));
+    RValue_InitReal(&values[1], EventNumber(socketId));
+    RValue_InitReal(&values[2], EventNumber(size));
+    RValue_InitString(&values[3], socket != nullptr ? socket->m_address : "");
+    RValue_InitReal(&values[4], EventNumber(socket != nullptr ? socket->m_port : 0));
+    RValue_InitReal(&values[5], EventNumber(messageType));
+    RValue_InitRefTyped(&values[6], REFTYPE_BUFFER, buffer);
+    int32_t map = -1;
     if (messageType != 0) {
-        RValue type;
-        RValue_InitReal(&type, EventNumber(messageType));
-        DsMap_AddValue(map, "message_type", &type);
+        map = DsMap_CreateFromValues(keys.withMessageType, values, kDataKeyCount);
+    } else {
+        values[5] = values[6];
+        map = DsMap_CreateFromValues(keys.plain, values, kDataKeyCount - 1);
     }
-    RValue reference;
-    RValue_InitRefTyped(&reference, REFTYPE_BUFFER, buffer);
-    DsMap_AddValue(map, "buffer", &reference);
+    RValue_Release(&values[3]);
     AsyncEvent_PostWithBuffer(map, buffer, kNetworkEventSubtype);
 }
 

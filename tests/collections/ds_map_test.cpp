@@ -276,6 +276,23 @@ TEST_F(DsMap, EventMapsAreBuiltFromPairsWhereTheFirstPairOfAKeyWins)
     EXPECT_EQ(DsMap_Get(map), nullptr);
 }
 
+TEST_F(DsMap, AnEventMapMadeAfterOneIsDestroyedHoldsOnlyItsOwnPairsInAFreshMapsOrder)
+{
+    // A destroyed map may be handed out again: nothing of its past may show.
+    const int32_t old = DsMap_CreateFromPairs(2, "a", 1.0, static_cast<const char*>(nullptr), "b", 0.0, "x");
+    const Value inner = Call("ds_map_create", {});
+    Call("ds_map_add_map", {Ref(REFTYPE_DS_MAP, old), S("inner"), inner});
+    DsMap_DestroyIndex(old);
+    EXPECT_EQ(DsMap_Get(Id(inner)), nullptr);
+
+    const int32_t made = DsMap_CreateFromPairs(2, "b", 2.0, static_cast<const char*>(nullptr), "z", 0.0, "y");
+    const Value fresh = Call("ds_map_create", {});
+    Call("ds_map_add", {fresh, S("b"), R(2)});
+    Call("ds_map_add", {fresh, S("z"), S("y")});
+    EXPECT_EQ(ShowMap(made), ShowMap(Id(fresh)));
+    EXPECT_EQ(DsMap_Slot(made)->Size(), 2);
+}
+
 TEST_F(DsMap, EntryPointsByIndexCheckAsTheirRowsSay)
 {
     const int32_t map = Id(OneBucketMap());
