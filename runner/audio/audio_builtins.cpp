@@ -7,10 +7,7 @@
 void AudioBuiltin_SetInt32(RValue& result, int32_t value)
 {
     RValue_Release(&result);
-    result.v64 = 0;
-    result.v32 = value;
-    result.flags = 0;
-    result.kind = VALUE_INT32;
+    RValue_InitInt32(&result, value);
 }
 
 void F_AudioChannelNum(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)

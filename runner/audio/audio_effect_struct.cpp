@@ -47,9 +47,7 @@ AudioEffectStruct* EffectSelf(CInstance* self) { return reinterpret_cast<AudioEf
 void Effect_GetType(RValue& result, CInstance* self, CInstance*, int32_t, RValue*)
 {
     RValue_Release(&result);
-    result.v32 = EffectSelf(self)->type;
-    result.flags = 0;
-    result.kind = VALUE_INT32;
+    RValue_InitInt32(&result, EffectSelf(self)->type);
 }
 
 void Effect_GetBypass(RValue& result, CInstance* self, CInstance*, int32_t, RValue*)

@@ -105,10 +105,7 @@ void KeySetTextValue(RValue&, CInstance* self, CInstance*, int32_t argc, RValue*
 void KeySetInt32Result(RValue& result, int32_t value)
 {
     RValue_Release(&result);
-    result.v64 = 0;
-    result.v32 = value;
-    result.flags = 0;
-    result.kind = VALUE_INT32;
+    RValue_InitInt32(&result, value);
 }
 
 // The alignment word: bits 0-7 horizontal, 8-15 vertical.

@@ -110,10 +110,7 @@ void GetTraits(RValue& result, CInstance* self, CInstance*, int32_t argc, RValue
 {
     if (SequenceProperty_RefusesIndex(argc, args, 0)) return;
     RValue_Release(&result);
-    result.v64 = 0;
-    result.v32 = TrackSelf(self)->m_traits;
-    result.flags = 0;
-    result.kind = VALUE_INT32;
+    RValue_InitInt32(&result, TrackSelf(self)->m_traits);
 }
 
 void SetTraits(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)

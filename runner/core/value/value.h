@@ -117,6 +117,15 @@ inline void RValue_InitUndefined(RValue* value)
     value->kind = VALUE_UNDEFINED;
 }
 
+// A 32-bit integer value (kind 7), not a real.
+inline void RValue_InitInt32(RValue* value, int32_t integer)
+{
+    value->v64 = 0;
+    value->v32 = integer;
+    value->flags = 0;
+    value->kind = VALUE_INT32;
+}
+
 // --- assignment --------------------------------------------------------------------
 
 void RValue_Assign(RValue* destination, const RValue* source);
