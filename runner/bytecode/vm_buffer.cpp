@@ -21,6 +21,7 @@ struct PreparedTables {
     int32_t* index = nullptr;
     int32_t* depth = nullptr;
     uint8_t* kinds = nullptr;
+    VMStep* steps = nullptr;
     int32_t count = 0;
     int32_t users = 0;
     // {offset, depth} of every place the stack check starts from.
@@ -50,7 +51,8 @@ uint32_t WordAt(const uint8_t* code, int32_t at)
 
 int32_t CodeSize(const VMBuffer* buffer) { return buffer->m_size > 0 ? buffer->m_size & ~3 : 0; }
 
-// Each instruction's prepared handler, then the stack check's verdict on it.
+// Each instruction's prepared handler, then the stack check's verdict on it,
+// then the forms the loop runs in place, which follow that verdict.
 void ChooseHandlers(PreparedTables* tables, const VMBuffer* buffer)
 {
     const int32_t size = CodeSize(buffer);
@@ -65,7 +67,8 @@ void ChooseHandlers(PreparedTables* tables, const VMBuffer* buffer)
     }
     VM_VerifyStack(buffer->m_pCode, size, tables->index, tables->count, tables->entries.data(),
                    static_cast<int32_t>(tables->entries.size() / 2), tables->handlers, tables->depth);
-    for (int32_t i = 0; i < tables->count; ++i) tables->kinds[i] = VM_FastKind(tables->handlers[i]);
+    VM_PrepareForms(buffer->m_pCode, size, tables->index, tables->count, tables->handlers, tables->kinds,
+                    tables->steps);
 }
 
 PreparedTables* BuildTables(const VMBuffer* buffer)
@@ -80,6 +83,7 @@ PreparedTables* BuildTables(const VMBuffer* buffer)
     tables->index = static_cast<int32_t*>(MM_Alloc(sizeof(int32_t) * static_cast<size_t>(size / 4 + 1)));
     tables->depth = static_cast<int32_t*>(MM_Alloc(sizeof(int32_t) * static_cast<size_t>(count + 1)));
     tables->kinds = static_cast<uint8_t*>(MM_AllocClear(static_cast<size_t>(count + 1)));
+    tables->steps = static_cast<VMStep*>(MM_AllocClear(sizeof(VMStep) * static_cast<size_t>(count + 1)));
     for (int32_t i = 0; i <= size / 4; ++i) tables->index[i] = -1;
     int32_t number = 0;
     for (int32_t at = 0; at < size; at += VM_InstructionSize(WordAt(buffer->m_pCode, at)))
@@ -95,6 +99,7 @@ void FreeTables(PreparedTables* tables)
     MM_Free(tables->index);
     MM_Free(tables->depth);
     MM_Free(tables->kinds);
+    MM_Free(tables->steps);
     delete tables;
 }
 
@@ -116,6 +121,7 @@ void VMBuffer_Prepare(VMBuffer* buffer)
     buffer->m_pIndex = tables->index;
     buffer->m_pDepth = tables->depth;
     buffer->m_pKinds = tables->kinds;
+    buffer->m_pSteps = tables->steps;
 }
 
 void VMBuffer_Reach(VMBuffer* buffer, int32_t offset, int32_t depth)
@@ -140,6 +146,7 @@ void VMBuffer_Release(VMBuffer* buffer)
     buffer->m_pIndex = nullptr;
     buffer->m_pDepth = nullptr;
     buffer->m_pKinds = nullptr;
+    buffer->m_pSteps = nullptr;
     if (found == nullptr) return;
     PreparedTables* tables = *found;
     if (--tables->users > 0) return;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct VMContext;
+struct VMStep;
 
 // A handler: (instruction word, stack pointer, operand address, context) ->
 // new stack pointer. The operand address is the word after the instruction.
@@ -33,7 +34,8 @@ public:
     VMHandler* m_pHandlers = nullptr;  // one per instruction, and a spare
     int32_t* m_pIndex = nullptr;       // per word: the instruction starting there, -1 for operand words
     int32_t* m_pDepth = nullptr;       // per instruction: the least stack depth it meets (vm_verify.h)
-    uint8_t* m_pKinds = nullptr;       // per instruction: what the loop runs in place (vm_fast_ops.h)
+    uint8_t* m_pKinds = nullptr;       // per instruction: the form the loop runs in place (VMForm, vm_fast_ops.h)
+    VMStep* m_pSteps = nullptr;        // per instruction: what its form needs, and its offset
 };
 
 // Gives the buffer its tables, taking those of a buffer prepared earlier for

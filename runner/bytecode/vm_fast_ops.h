@@ -35,6 +35,59 @@ enum VMFastKind : uint8_t {
 // every handler with no form in place.
 VMFastKind VM_FastKind(VMHandler handler);
 
+// What the loop runs in place for one instruction, decided when the unit is
+// prepared from its kind, its word and its operand, so that the run decodes
+// nothing. The forms from VM_FORM_ADD_CONSTANT on take the instructions
+// after the first with them: each stands for the first instruction's own
+// form followed by the others', and runs that form alone whenever the
+// pair's common case does not hold as a whole. A jump into the middle of
+// such a run meets that instruction's own record.
+enum VMForm : uint8_t {
+    VM_FORM_NONE,
+    VM_FORM_PUSH_DOUBLE,
+    VM_FORM_PUSH_INT,  // push.i: the immediate as an int32
+    VM_FORM_ADD_DOUBLE,
+    VM_FORM_SUB_DOUBLE,
+    VM_FORM_MUL_DOUBLE,
+    VM_FORM_DIV_DOUBLE,
+    VM_FORM_ADD_INT,
+    VM_FORM_SUB_INT,
+    VM_FORM_MUL_INT,
+    VM_FORM_COMPARE,  // set.d.d of modes 1-6
+    VM_FORM_BRANCH,
+    VM_FORM_BRANCH_TRUE,
+    VM_FORM_BRANCH_FALSE,
+    VM_FORM_DUP_DOUBLE,
+    VM_FORM_DUP_INT,
+    // push.d K, then add, sub, mul or div of two doubles: top := top op K.
+    VM_FORM_ADD_CONSTANT,
+    VM_FORM_SUB_CONSTANT,
+    VM_FORM_MUL_CONSTANT,
+    VM_FORM_DIV_CONSTANT,
+    // push.d K, set.d.d, then bt or bf: compares the top with K, pops it and branches.
+    VM_FORM_COMPARE_CONSTANT_BRANCH,
+    // set.d.d, then bt or bf: compares the two doubles on top, pops them and branches.
+    VM_FORM_COMPARE_BRANCH,
+    VM_FORM_COUNT,
+};
+
+// The prepared record of one instruction, beside its form.
+struct VMStep {
+    double constant = 0.0;  // push.d's operand, and that of the forms it begins
+    int32_t at = 0;         // the instruction's offset (for the count's entry: the code size)
+    int32_t target = 0;     // a branch's target instruction, or that of the branch a form ends in
+    int32_t immediate = 0;  // push.i's value
+    uint8_t mode = 0;       // set's comparison kind
+    bool onTrue = false;    // the branch a form ends in is bt
+};
+
+// Fills forms[i] and steps[i] for the count instructions and the entry after
+// them (VM_FORM_NONE), from each instruction's prepared handler (after the
+// stack check: the checked handler has no form) and its word. index gives
+// the instruction starting at each word; size is the code's.
+void VM_PrepareForms(const uint8_t* code, int32_t size, const int32_t* index, int32_t count,
+                     const VMHandler* handlers, uint8_t* forms, VMStep* steps);
+
 enum class VMPairOp { Add, Sub, Mul, Div };
 
 // Two doubles or two int32s with add, sub, mul or div (doubles only), done in

@@ -98,132 +98,190 @@ uint8_t* ResumeAtHandler(VMContext* context)
     return sp;
 }
 
-// A taken branch's target and its instruction number, when the branch can be
-// taken in place: the target starts an instruction inside the code. Else
-// false, and the handler's own jump reports the fault.
-inline bool FastTarget(int32_t codeSize, const int32_t* numbers, uint32_t word, int32_t at, int32_t* target,
-                       int32_t* index)
+// The pair of doubles on top as op leaves them: the right operand on top.
+template <typename Op>
+inline uint8_t* DoublePair(uint8_t* sp, Op op)
 {
-    const int32_t to = VM_BranchTarget(word, at);
-    if (to < 0 || to >= codeSize) return false;
-    const int32_t number = numbers[to / 4];
-    if (number < 0) return false;
-    *target = to;
-    *index = number;
-    return true;
+    const double result = op(VM_Peek<double>(sp + 8), VM_Peek<double>(sp));
+    std::memcpy(sp + 8, &result, 8);
+    return sp + 8;
 }
 
-// Runs instructions in place from the context's pc for as long as each one's
-// kind has a form in place and its common case holds, leaving the context as
-// their handlers would (pc, the next instruction's number, the instruction's
-// address); returns the stack pointer at the first instruction that needs its
-// handler, at the code's end, or where the stack runs low. A branch counts as
-// its handler counts, and leaves each 4096th (the message pump's) to it.
-// Every form ends in a dispatch of its own, so that the processor predicts
-// each one's successor apart from the others'.
+template <typename Op>
+inline uint8_t* IntPair(uint8_t* sp, Op op)
+{
+    const int32_t result = op(VM_Peek<int32_t>(sp + 4), VM_Peek<int32_t>(sp));
+    std::memcpy(sp + 4, &result, 4);
+    return sp + 4;
+}
+
+// The double on top with a constant right operand, in place.
+template <typename Op>
+inline void WithConstant(uint8_t* sp, double constant, Op op)
+{
+    const double result = op(VM_Peek<double>(sp), constant);
+    std::memcpy(sp, &result, 8);
+}
+
+// Runs instructions in place from the context's pc for as long as each one
+// has a form in place (the unit's prepared forms and steps, vm_fast_ops.h)
+// and its common case holds, leaving the context as their handlers would
+// (pc, the next instruction's number, the instruction's address); returns the
+// stack pointer at the first instruction that needs its handler, at the
+// code's end (whose entry has no form), or where the stack runs low. Only a
+// push lowers the stack pointer, so only a push checks the margin after it. A
+// branch counts as its handler counts, and leaves each 4096th (the message
+// pump's) to it. Every form ends in a dispatch of its own, so that the
+// processor predicts each one's successor apart from the others'.
 uint8_t* RunInPlace(VMContext* context, uint8_t* sp)
 {
-    static const void* const kForms[] = {&&none, &&pushDouble, &&pushImmediate, &&add,        &&sub,        &&mul,
-                                         &&div,  &&set,        &&branch,        &&branchTrue, &&branchFalse, &&dup};
-    static_assert(sizeof kForms / sizeof kForms[0] == VM_FAST_DUP + 1, "a form for every kind, in its order");
+    static const void* const kForms[] = {
+        &&out,          &&pushDouble,  &&pushInt,       &&addDouble,   &&subDouble,     &&mulDouble,
+        &&divDouble,    &&addInt,      &&subInt,        &&mulInt,      &&compare,       &&branch,
+        &&branchTrue,   &&branchFalse, &&dupDouble,     &&dupInt,      &&addConstant,   &&subConstant,
+        &&mulConstant,  &&divConstant, &&compareConstantBranch,        &&compareBranch,
+    };
+    static_assert(sizeof kForms / sizeof kForms[0] == VM_FORM_COUNT, "a label for every form, in its order");
     // Held apart from the context: the stores to the stack could alias it,
     // and nothing run in place changes these.
-    const int32_t codeSize = context->codeSize;
-    const uint8_t* const code = context->bytecode;
-    const uint8_t* const kinds = context->kinds;
-    const int32_t* const numbers = context->instructionIndex;
+    const uint8_t* const forms = context->kinds;
+    const VMStep* const steps = context->buffer->m_pSteps;
     const uint8_t* const low = context->stackBlock + VM_STACK_MARGIN;
-    int32_t pc = context->pc;
-    int32_t index = context->nextIndex;
-    int32_t last = context->instructionPc;
-    int32_t at = 0;
-    int32_t next = 0;
-    uint32_t word = 0;
+    const double epsilon = g_MathEpsilon;
+    uint32_t branches = g_VM.branchCount;
+    int32_t i = context->nextIndex;
+    int32_t last = -1;
     bool taken = false;
-#define VM_DISPATCH_IN_PLACE()                                                                     \
-    do {                                                                                           \
-        if (pc >= codeSize || sp < low) goto none;                                                 \
-        at = pc;                                                                                   \
-        std::memcpy(&word, code + at, 4);                                                          \
-        next = VM_HasOperand(word) ? at + 4 + VM_OperandSize(VM_Type1(word)) : at + 4;             \
-        if (next > codeSize) goto none;                                                            \
-        goto* kForms[kinds[index]];                                                                \
-    } while (false)
-#define VM_FALL_THROUGH()  \
+    const auto add = [](auto l, auto r) { return l + r; };
+    const auto sub = [](auto l, auto r) { return l - r; };
+    const auto mul = [](auto l, auto r) { return l * r; };
+    const auto div = [](double l, double r) { return l / r; };
+    // The branch counter's next count is the message pump's.
+    const auto pumps = [&branches] { return ((branches + 1) & 0xfff) == 0; };
+#define VM_DISPATCH() goto* kForms[forms[i]]
+#define VM_NEXT(n)         \
     do {                   \
-        last = at;         \
-        pc = next;         \
-        ++index;           \
-        VM_DISPATCH_IN_PLACE(); \
+        last = i + (n)-1;  \
+        i += (n);          \
+        VM_DISPATCH();     \
+    } while (false)
+#define VM_NEXT_AFTER_PUSH()    \
+    do {                        \
+        last = i;               \
+        ++i;                    \
+        if (sp < low) goto out; \
+        VM_DISPATCH();          \
     } while (false)
 
-    VM_DISPATCH_IN_PLACE();
-pushDouble : {
-    double value;
-    std::memcpy(&value, code + at + 4, 8);
-    sp = VM_PushItem(sp, value);
-    VM_FALL_THROUGH();
+    if (sp < low) goto out;
+    VM_DISPATCH();
+pushDouble:
+    sp = VM_PushItem(sp, steps[i].constant);
+    VM_NEXT_AFTER_PUSH();
+pushInt:
+    sp = VM_PushItem<int32_t>(sp, steps[i].immediate);
+    VM_NEXT_AFTER_PUSH();
+addDouble:
+    sp = DoublePair(sp, add);
+    VM_NEXT(1);
+subDouble:
+    sp = DoublePair(sp, sub);
+    VM_NEXT(1);
+mulDouble:
+    sp = DoublePair(sp, mul);
+    VM_NEXT(1);
+divDouble:
+    sp = DoublePair(sp, div);
+    VM_NEXT(1);
+addInt:
+    sp = IntPair(sp, Int32_WrapAdd);
+    VM_NEXT(1);
+subInt:
+    sp = IntPair(sp, Int32_WrapSub);
+    VM_NEXT(1);
+mulInt:
+    sp = IntPair(sp, Int32_WrapMul);
+    VM_NEXT(1);
+compare : {
+    const double d = VM_Peek<double>(sp + 8) - VM_Peek<double>(sp);
+    if (std::isnan(d)) goto out;
+    sp = VM_PushItem<int32_t>(sp + 16, VM_ByDifference(steps[i].mode, d, epsilon) ? 1 : 0);
+    VM_NEXT(1);
 }
-pushImmediate:
-    sp = VM_PushItem<int32_t>(sp, VM_Immediate(word));
-    VM_FALL_THROUGH();
-add:
-    if (VM_Mode(word) == 1 || VM_Mode(word) == 2 || !VM_FastPair(VMPairOp::Add, word, &sp)) goto none;
-    VM_FALL_THROUGH();
-sub:
-    if (VM_Mode(word) == 1 || !VM_FastPair(VMPairOp::Sub, word, &sp)) goto none;
-    VM_FALL_THROUGH();
-mul:
-    if (VM_Mode(word) == 1 || !VM_FastPair(VMPairOp::Mul, word, &sp)) goto none;
-    VM_FALL_THROUGH();
-div:
-    if (VM_Mode(word) == 1 || !VM_FastPair(VMPairOp::Div, word, &sp)) goto none;
-    VM_FALL_THROUGH();
-set:
-    if (!VM_FastCompare(word, &sp)) goto none;
-    VM_FALL_THROUGH();
+branch:
+    if (pumps()) goto out;
+    ++branches;
+    last = i;
+    i = steps[i].target;
+    VM_DISPATCH();
 branchTrue:
     taken = VM_Peek<int32_t>(sp) != 0;
     goto conditional;
 branchFalse:
     taken = VM_Peek<int32_t>(sp) == 0;
 conditional:
-    if (((g_VM.branchCount + 1) & 0xfff) == 0) goto none;
-    if (!taken) {
-        ++g_VM.branchCount;
-        sp += 4;
-        VM_FALL_THROUGH();
-    }
-    if (!FastTarget(codeSize, numbers, word, at, &next, &index)) goto none;
-    ++g_VM.branchCount;
+    if (pumps()) goto out;
+    ++branches;
     sp += 4;
-    last = at;
-    pc = next;
-    VM_DISPATCH_IN_PLACE();
-branch:
-    if (((g_VM.branchCount + 1) & 0xfff) == 0 || !FastTarget(codeSize, numbers, word, at, &next, &index)) goto none;
-    ++g_VM.branchCount;
-    last = at;
-    pc = next;
-    VM_DISPATCH_IN_PLACE();
-dup:
-    // One copy of a double or an int32 where the stack has room for it
-    // without growing (dup grows it first when it has not).
-    if ((word & 0xffff) != 0) goto none;
-    if (VM_TypeByte(word) == VM_TYPE_DOUBLE && sp - 8 >= low) {
-        sp = VM_PushItem(sp, VM_Peek<double>(sp));
-        VM_FALL_THROUGH();
-    }
-    if (VM_TypeByte(word) == VM_TYPE_INT32 && sp - 4 >= low) {
-        sp = VM_PushItem(sp, VM_Peek<int32_t>(sp));
-        VM_FALL_THROUGH();
-    }
-none:
-#undef VM_FALL_THROUGH
-#undef VM_DISPATCH_IN_PLACE
-    context->pc = pc;
-    context->nextIndex = index;
-    context->instructionPc = last;
+    last = i;
+    i = taken ? steps[i].target : i + 1;
+    VM_DISPATCH();
+dupDouble:
+    // Where the stack has room for the copy without growing (dup grows it
+    // first when it has not).
+    if (sp - 8 < low) goto out;
+    sp = VM_PushItem(sp, VM_Peek<double>(sp));
+    VM_NEXT(1);
+dupInt:
+    if (sp - 4 < low) goto out;
+    sp = VM_PushItem(sp, VM_Peek<int32_t>(sp));
+    VM_NEXT(1);
+    // A constant and its operation: the push alone where its margin check
+    // would stop the run before the operation.
+addConstant:
+    if (sp - 8 < low) goto pushDouble;
+    WithConstant(sp, steps[i].constant, add);
+    VM_NEXT(2);
+subConstant:
+    if (sp - 8 < low) goto pushDouble;
+    WithConstant(sp, steps[i].constant, sub);
+    VM_NEXT(2);
+mulConstant:
+    if (sp - 8 < low) goto pushDouble;
+    WithConstant(sp, steps[i].constant, mul);
+    VM_NEXT(2);
+divConstant:
+    if (sp - 8 < low) goto pushDouble;
+    WithConstant(sp, steps[i].constant, div);
+    VM_NEXT(2);
+compareConstantBranch : {
+    const VMStep& step = steps[i];
+    const double d = VM_Peek<double>(sp) - step.constant;
+    if (sp - 8 < low || std::isnan(d) || pumps()) goto pushDouble;
+    ++branches;
+    sp += 8;
+    last = i + 2;
+    i = VM_ByDifference(step.mode, d, epsilon) == step.onTrue ? step.target : i + 3;
+    VM_DISPATCH();
+}
+compareBranch : {
+    const VMStep& step = steps[i];
+    const double d = VM_Peek<double>(sp + 8) - VM_Peek<double>(sp);
+    if (std::isnan(d) || pumps()) goto compare;
+    ++branches;
+    sp += 16;
+    last = i + 1;
+    i = VM_ByDifference(step.mode, d, epsilon) == step.onTrue ? step.target : i + 2;
+    VM_DISPATCH();
+}
+out:
+#undef VM_NEXT_AFTER_PUSH
+#undef VM_NEXT
+#undef VM_DISPATCH
+    context->pc = steps[i].at;
+    context->nextIndex = i;
+    if (last >= 0) context->instructionPc = steps[last].at;
+    g_VM.branchCount = branches;
     return sp;
 }
 
@@ -242,7 +300,7 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
                 sp = grown;
             }
             if constexpr (!kDebug) {
-                if (context->kinds[context->nextIndex] != VM_FAST_NONE) {
+                if (context->kinds[context->nextIndex] != VM_FORM_NONE) {
                     uint8_t* const before = sp;
                     const int32_t from = context->pc;
                     sp = RunInPlace(context, sp);

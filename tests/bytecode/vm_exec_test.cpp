@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <pthread.h>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -218,6 +219,40 @@ TEST_F(Execution, TheStackGrowsInStepsAndEveryPointerFollows)
     EXPECT_TRUE(s_seen.guardIntact);
     EXPECT_EQ(s_seen.kinds, "0");
     EXPECT_EQ(args[0].real, 9.0);
+}
+
+TEST_F(Execution, AConstantAndItsOperationAtTheMarginGrowTheStackAsThePushWould)
+{
+    // A value for the probe, then doubles up to around the stack's margin;
+    // after the constant's work they are dropped and the probe notes the size.
+    std::set<int32_t> sizes;
+    for (int fill = 3943; fill <= 3951; ++fill) {
+        std::string head = "push.d 9\nconv.d.v\n";
+        std::string drops;
+        for (int i = 0; i < fill; ++i) {
+            head += "push.d 1\n";
+            drops += "popz.d\n";
+        }
+        const std::string probe = "popv.v.v imm=0\n";
+        const std::string branchPast = "bt " + std::to_string(36 + 12 * fill) + "\n";
+        const std::string texts[] = {
+            head + "push.d 2\npopz.d\n" + drops + probe,
+            head + "push.d 2\nadd.d.d\n" + drops + probe,
+            head + "push.d 0\nset.d.d mode=6\n" + branchPast + drops.substr(7) + probe,
+        };
+        int32_t expected = 0;
+        for (const std::string& text : texts) {
+            TestUnit unit(text, 1);
+            RValue args[1] = {Real(0)};
+            unit.Run(nullptr, 1, args);
+            EXPECT_EQ(args[0].real, 9.0) << fill;
+            if (expected == 0) expected = s_seen.stackSize;
+            EXPECT_EQ(s_seen.stackSize, expected) << fill;
+        }
+        sizes.insert(expected);
+    }
+    // The range crosses the margin.
+    EXPECT_EQ(sizes, (std::set<int32_t>{32768, 32768 + 16384}));
 }
 
 TEST_F(Execution, ACodeUnitWithoutACompiledRoutineRunsItsBytecode)

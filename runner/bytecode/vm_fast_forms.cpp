@@ -1,0 +1,133 @@
+// Choosing each instruction's form in place when a unit is prepared: the
+// single forms from the instruction's kind and word, then the forms that
+// take a constant push, a comparison and a branch together.
+#include <cstring>
+
+#include "runner/bytecode/vm_fast_ops.h"
+#include "runner/bytecode/vm_format.h"
+
+namespace {
+
+uint32_t FormWord(const uint8_t* code, int32_t at)
+{
+    uint32_t word;
+    std::memcpy(&word, code + at, 4);
+    return word;
+}
+
+// The form of add, sub, mul or div: the loop's pair of doubles or of int32s
+// (no division of int32s), except in the script-language modes their
+// handlers keep to themselves.
+VMForm PairForm(VMFastKind kind, uint32_t word)
+{
+    const uint32_t mode = VM_Mode(word);
+    if (mode == 1 || (kind == VM_FAST_ADD && mode == 2)) return VM_FORM_NONE;
+    const uint32_t types = VM_TypeByte(word);
+    if (types == 0x00) {
+        switch (kind) {
+        case VM_FAST_ADD: return VM_FORM_ADD_DOUBLE;
+        case VM_FAST_SUB: return VM_FORM_SUB_DOUBLE;
+        case VM_FAST_MUL: return VM_FORM_MUL_DOUBLE;
+        default: return VM_FORM_DIV_DOUBLE;
+        }
+    }
+    if (types != 0x22) return VM_FORM_NONE;
+    switch (kind) {
+    case VM_FAST_ADD: return VM_FORM_ADD_INT;
+    case VM_FAST_SUB: return VM_FORM_SUB_INT;
+    case VM_FAST_MUL: return VM_FORM_MUL_INT;
+    default: return VM_FORM_NONE;
+    }
+}
+
+// The single form of the instruction at `at`, with what its step needs.
+VMForm SingleForm(VMFastKind kind, const uint8_t* code, int32_t size, const int32_t* index, int32_t at,
+                  VMStep* step)
+{
+    const uint32_t word = FormWord(code, at);
+    switch (kind) {
+    case VM_FAST_PUSH_DOUBLE:
+        std::memcpy(&step->constant, code + at + 4, 8);
+        return VM_FORM_PUSH_DOUBLE;
+    case VM_FAST_PUSH_IMMEDIATE: step->immediate = VM_Immediate(word); return VM_FORM_PUSH_INT;
+    case VM_FAST_ADD:
+    case VM_FAST_SUB:
+    case VM_FAST_MUL:
+    case VM_FAST_DIV: return PairForm(kind, word);
+    case VM_FAST_SET:
+        if (VM_TypeByte(word) != 0x00 || VM_Mode(word) < 1 || VM_Mode(word) > 6) return VM_FORM_NONE;
+        step->mode = static_cast<uint8_t>(VM_Mode(word));
+        return VM_FORM_COMPARE;
+    case VM_FAST_BRANCH:
+    case VM_FAST_BRANCH_TRUE:
+    case VM_FAST_BRANCH_FALSE: {
+        // A target outside the code, or inside an instruction, is left to
+        // the handler's jump, which reports it.
+        const int32_t to = VM_BranchTarget(word, at);
+        if (to < 0 || to >= size || index[to / 4] < 0) return VM_FORM_NONE;
+        step->target = index[to / 4];
+        step->onTrue = kind == VM_FAST_BRANCH_TRUE;
+        return kind == VM_FAST_BRANCH ? VM_FORM_BRANCH
+               : kind == VM_FAST_BRANCH_TRUE ? VM_FORM_BRANCH_TRUE
+                                             : VM_FORM_BRANCH_FALSE;
+    }
+    case VM_FAST_DUP:
+        // One copy of a double or an int32; counts, swaps and the other types
+        // are the handler's.
+        if ((word & 0xffff) != 0) return VM_FORM_NONE;
+        if (VM_TypeByte(word) == VM_TYPE_DOUBLE) return VM_FORM_DUP_DOUBLE;
+        if (VM_TypeByte(word) == VM_TYPE_INT32) return VM_FORM_DUP_INT;
+        return VM_FORM_NONE;
+    case VM_FAST_NONE: break;
+    }
+    return VM_FORM_NONE;
+}
+
+bool IsConditional(uint8_t form) { return form == VM_FORM_BRANCH_TRUE || form == VM_FORM_BRANCH_FALSE; }
+
+}  // namespace
+
+void VM_PrepareForms(const uint8_t* code, int32_t size, const int32_t* index, int32_t count,
+                     const VMHandler* handlers, uint8_t* forms, VMStep* steps)
+{
+    int32_t at = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t next = at + VM_InstructionSize(FormWord(code, at));
+        steps[i] = VMStep{};
+        steps[i].at = at;
+        // An instruction cut off by the code's end is its handler's to report.
+        forms[i] = next <= size ? SingleForm(VM_FastKind(handlers[i]), code, size, index, at, &steps[i])
+                                : VM_FORM_NONE;
+        at = next;
+    }
+    steps[count] = VMStep{};
+    steps[count].at = size;
+    forms[count] = VM_FORM_NONE;
+
+    // Each instruction looks only at those after it, still in their single forms.
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        const uint8_t second = forms[i + 1];
+        if (forms[i] == VM_FORM_COMPARE && IsConditional(second)) {
+            forms[i] = VM_FORM_COMPARE_BRANCH;
+            steps[i].target = steps[i + 1].target;
+            steps[i].onTrue = steps[i + 1].onTrue;
+            continue;
+        }
+        if (forms[i] != VM_FORM_PUSH_DOUBLE) continue;
+        switch (second) {
+        case VM_FORM_ADD_DOUBLE: forms[i] = VM_FORM_ADD_CONSTANT; break;
+        case VM_FORM_SUB_DOUBLE: forms[i] = VM_FORM_SUB_CONSTANT; break;
+        case VM_FORM_MUL_DOUBLE: forms[i] = VM_FORM_MUL_CONSTANT; break;
+        case VM_FORM_DIV_DOUBLE: forms[i] = VM_FORM_DIV_CONSTANT; break;
+        case VM_FORM_COMPARE:
+            if (i + 2 < count && IsConditional(forms[i + 2])) {
+                forms[i] = VM_FORM_COMPARE_CONSTANT_BRANCH;
+                steps[i].mode = steps[i + 1].mode;
+                steps[i].target = steps[i + 2].target;
+                steps[i].onTrue = steps[i + 2].onTrue;
+            }
+            break;
+        default: break;
+        }
+    }
+}
