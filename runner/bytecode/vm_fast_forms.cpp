@@ -40,10 +40,12 @@ VMForm PairForm(VMFastKind kind, uint32_t word)
     }
 }
 
-// The single form of the instruction at `at`, with what its step needs.
-VMForm SingleForm(VMFastKind kind, const uint8_t* code, int32_t size, const int32_t* index, int32_t at,
+// The single form of the step's instruction, with what the step needs;
+// steps is the unit's table, which branch targets point into.
+VMForm SingleForm(VMFastKind kind, const uint8_t* code, int32_t size, const int32_t* index, VMStep* steps,
                   VMStep* step)
 {
+    const int32_t at = step->at;
     const uint32_t word = FormWord(code, at);
     switch (kind) {
     case VM_FAST_PUSH_DOUBLE:
@@ -65,7 +67,7 @@ VMForm SingleForm(VMFastKind kind, const uint8_t* code, int32_t size, const int3
         // the handler's jump, which reports it.
         const int32_t to = VM_BranchTarget(word, at);
         if (to < 0 || to >= size || index[to / 4] < 0) return VM_FORM_NONE;
-        step->target = index[to / 4];
+        step->target = steps + index[to / 4];
         step->onTrue = kind == VM_FAST_BRANCH_TRUE;
         return kind == VM_FAST_BRANCH ? VM_FORM_BRANCH
                : kind == VM_FAST_BRANCH_TRUE ? VM_FORM_BRANCH_TRUE
@@ -96,7 +98,7 @@ void VM_PrepareForms(const uint8_t* code, int32_t size, const int32_t* index, in
         steps[i] = VMStep{};
         steps[i].at = at;
         // An instruction cut off by the code's end is its handler's to report.
-        forms[i] = next <= size ? SingleForm(VM_FastKind(handlers[i]), code, size, index, at, &steps[i])
+        forms[i] = next <= size ? SingleForm(VM_FastKind(handlers[i]), code, size, index, steps, &steps[i])
                                 : VM_FORM_NONE;
         at = next;
     }
@@ -108,7 +110,7 @@ void VM_PrepareForms(const uint8_t* code, int32_t size, const int32_t* index, in
     for (int32_t i = 0; i + 1 < count; ++i) {
         const uint8_t second = forms[i + 1];
         if (forms[i] == VM_FORM_COMPARE && IsConditional(second)) {
-            forms[i] = VM_FORM_COMPARE_BRANCH;
+            forms[i] = static_cast<uint8_t>(VM_FORM_COMPARE_BRANCH + steps[i].mode - 1);
             steps[i].target = steps[i + 1].target;
             steps[i].onTrue = steps[i + 1].onTrue;
             continue;
@@ -121,7 +123,7 @@ void VM_PrepareForms(const uint8_t* code, int32_t size, const int32_t* index, in
         case VM_FORM_DIV_DOUBLE: forms[i] = VM_FORM_DIV_CONSTANT; break;
         case VM_FORM_COMPARE:
             if (i + 2 < count && IsConditional(forms[i + 2])) {
-                forms[i] = VM_FORM_COMPARE_CONSTANT_BRANCH;
+                forms[i] = static_cast<uint8_t>(VM_FORM_COMPARE_CONSTANT_BRANCH + steps[i + 1].mode - 1);
                 steps[i].mode = steps[i + 1].mode;
                 steps[i].target = steps[i + 2].target;
                 steps[i].onTrue = steps[i + 2].onTrue;
@@ -130,4 +132,5 @@ void VM_PrepareForms(const uint8_t* code, int32_t size, const int32_t* index, in
         default: break;
         }
     }
+    for (int32_t i = 0; i <= count; ++i) steps[i].form = forms[i];
 }

@@ -40,7 +40,7 @@ VMFastKind VM_FastKind(VMHandler handler);
 // nothing. The forms from VM_FORM_ADD_CONSTANT on take the instructions
 // after the first with them: each stands for the first instruction's own
 // form followed by the others', and runs that form alone whenever the
-// pair's common case does not hold as a whole. A jump into the middle of
+// run's common case does not hold as a whole. A jump into the middle of
 // such a run meets that instruction's own record.
 enum VMForm : uint8_t {
     VM_FORM_NONE,
@@ -64,27 +64,30 @@ enum VMForm : uint8_t {
     VM_FORM_SUB_CONSTANT,
     VM_FORM_MUL_CONSTANT,
     VM_FORM_DIV_CONSTANT,
-    // push.d K, set.d.d, then bt or bf: compares the top with K, pops it and branches.
+    // push.d K, set.d.d of mode 1-6 (one form a mode, in their order), then bt
+    // or bf: compares the top with K, pops it and branches.
     VM_FORM_COMPARE_CONSTANT_BRANCH,
-    // set.d.d, then bt or bf: compares the two doubles on top, pops them and branches.
-    VM_FORM_COMPARE_BRANCH,
-    VM_FORM_COUNT,
+    // set.d.d of mode 1-6, then bt or bf: compares the two doubles on top,
+    // pops them and branches.
+    VM_FORM_COMPARE_BRANCH = VM_FORM_COMPARE_CONSTANT_BRANCH + 6,
+    VM_FORM_COUNT = VM_FORM_COMPARE_BRANCH + 6,
 };
 
-// The prepared record of one instruction, beside its form.
+// The prepared record of one instruction: its form and what the form needs.
 struct VMStep {
-    double constant = 0.0;  // push.d's operand, and that of the forms it begins
-    int32_t at = 0;         // the instruction's offset (for the count's entry: the code size)
-    int32_t target = 0;     // a branch's target instruction, or that of the branch a form ends in
-    int32_t immediate = 0;  // push.i's value
-    uint8_t mode = 0;       // set's comparison kind
-    bool onTrue = false;    // the branch a form ends in is bt
+    double constant;        // push.d's operand, and that of the forms it begins
+    const VMStep* target;   // a branch's target, or that of the branch a form ends in
+    int32_t at;             // the instruction's offset (for the entry after the last: the code size)
+    int32_t immediate;      // push.i's value
+    uint8_t form;           // VMForm
+    uint8_t mode;           // set's comparison kind
+    bool onTrue;            // the branch a form ends in is bt
 };
 
-// Fills forms[i] and steps[i] for the count instructions and the entry after
-// them (VM_FORM_NONE), from each instruction's prepared handler (after the
-// stack check: the checked handler has no form) and its word. index gives
-// the instruction starting at each word; size is the code's.
+// Fills steps[i], and forms[i] with its form, for the count instructions and
+// the entry after them (VM_FORM_NONE), from each instruction's prepared
+// handler (after the stack check: the checked handler has no form) and its
+// word. index gives the instruction starting at each word; size is the code's.
 void VM_PrepareForms(const uint8_t* code, int32_t size, const int32_t* index, int32_t count,
                      const VMHandler* handlers, uint8_t* forms, VMStep* steps);
 

@@ -123,34 +123,62 @@ inline void WithConstant(uint8_t* sp, double constant, Op op)
     std::memcpy(sp, &result, 8);
 }
 
+// A constant comparison with its branch, for one mode: the top against the
+// step's constant, popped, then the branch (counted as its handler counts).
+// The push alone where the push's margin check, a NaN or the message pump's
+// branch would stop the run before the branch.
+#define VM_COMPARE_CONSTANT_BRANCH(mode)                                              \
+    {                                                                                 \
+        const double d = VM_Peek<double>(sp) - s->constant;                           \
+        if (sp - 8 < low || std::isnan(d) || pumps()) goto pushDouble;                \
+        ++branches;                                                                   \
+        sp += 8;                                                                      \
+        last = s + 2;                                                                 \
+        s = VM_ByDifference(mode, d, epsilon) == s->onTrue ? s->target : s + 3;       \
+        VM_DISPATCH();                                                                \
+    }
+// The same for the two doubles on top; their comparison alone where a NaN
+// or the pump's branch would stop the run.
+#define VM_COMPARE_BRANCH(mode)                                                       \
+    {                                                                                 \
+        const double d = VM_Peek<double>(sp + 8) - VM_Peek<double>(sp);               \
+        if (std::isnan(d) || pumps()) goto compare;                                   \
+        ++branches;                                                                   \
+        sp += 16;                                                                     \
+        last = s + 1;                                                                 \
+        s = VM_ByDifference(mode, d, epsilon) == s->onTrue ? s->target : s + 2;       \
+        VM_DISPATCH();                                                                \
+    }
+
 // Runs instructions in place from the context's pc for as long as each one
-// has a form in place (the unit's prepared forms and steps, vm_fast_ops.h)
-// and its common case holds, leaving the context as their handlers would
-// (pc, the next instruction's number, the instruction's address); returns the
-// stack pointer at the first instruction that needs its handler, at the
-// code's end (whose entry has no form), or where the stack runs low. Only a
-// push lowers the stack pointer, so only a push checks the margin after it. A
-// branch counts as its handler counts, and leaves each 4096th (the message
-// pump's) to it. Every form ends in a dispatch of its own, so that the
-// processor predicts each one's successor apart from the others'.
+// has a form in place (the unit's prepared steps, vm_fast_ops.h) and its
+// common case holds, leaving the context as their handlers would (pc, the
+// next instruction's number, the instruction's address); returns the stack
+// pointer at the first instruction that needs its handler, at the code's end
+// (whose entry has no form), or where the stack runs low. Only a push lowers
+// the stack pointer, so only a push checks the margin after it. A branch
+// counts as its handler counts, and leaves each 4096th (the message pump's)
+// to it. Every form ends in a dispatch of its own, so that the processor
+// predicts each one's successor apart from the others'.
 uint8_t* RunInPlace(VMContext* context, uint8_t* sp)
 {
     static const void* const kForms[] = {
-        &&out,          &&pushDouble,  &&pushInt,       &&addDouble,   &&subDouble,     &&mulDouble,
-        &&divDouble,    &&addInt,      &&subInt,        &&mulInt,      &&compare,       &&branch,
-        &&branchTrue,   &&branchFalse, &&dupDouble,     &&dupInt,      &&addConstant,   &&subConstant,
-        &&mulConstant,  &&divConstant, &&compareConstantBranch,        &&compareBranch,
+        &&out,          &&pushDouble,   &&pushInt,      &&addDouble,    &&subDouble,    &&mulDouble,
+        &&divDouble,    &&addInt,       &&subInt,       &&mulInt,       &&compare,      &&branch,
+        &&branchTrue,   &&branchFalse,  &&dupDouble,    &&dupInt,       &&addConstant,  &&subConstant,
+        &&mulConstant,  &&divConstant,  &&lessConstant, &&atMostConstant, &&equalConstant, &&unequalConstant,
+        &&atLeastConstant, &&greaterConstant, &&less,   &&atMost,       &&equal,        &&unequal,
+        &&atLeast,      &&greater,
     };
     static_assert(sizeof kForms / sizeof kForms[0] == VM_FORM_COUNT, "a label for every form, in its order");
     // Held apart from the context: the stores to the stack could alias it,
     // and nothing run in place changes these.
-    const uint8_t* const forms = context->kinds;
     const VMStep* const steps = context->buffer->m_pSteps;
     const uint8_t* const low = context->stackBlock + VM_STACK_MARGIN;
     const double epsilon = g_MathEpsilon;
     uint32_t branches = g_VM.branchCount;
-    int32_t i = context->nextIndex;
-    int32_t last = -1;
+    const VMStep* s = steps + context->nextIndex;
+    const VMStep* last = nullptr;
     bool taken = false;
     const auto add = [](auto l, auto r) { return l + r; };
     const auto sub = [](auto l, auto r) { return l - r; };
@@ -158,17 +186,17 @@ uint8_t* RunInPlace(VMContext* context, uint8_t* sp)
     const auto div = [](double l, double r) { return l / r; };
     // The branch counter's next count is the message pump's.
     const auto pumps = [&branches] { return ((branches + 1) & 0xfff) == 0; };
-#define VM_DISPATCH() goto* kForms[forms[i]]
+#define VM_DISPATCH() goto* kForms[s->form]
 #define VM_NEXT(n)         \
     do {                   \
-        last = i + (n)-1;  \
-        i += (n);          \
+        last = s + (n)-1;  \
+        s += (n);          \
         VM_DISPATCH();     \
     } while (false)
 #define VM_NEXT_AFTER_PUSH()    \
     do {                        \
-        last = i;               \
-        ++i;                    \
+        last = s;               \
+        ++s;                    \
         if (sp < low) goto out; \
         VM_DISPATCH();          \
     } while (false)
@@ -176,10 +204,10 @@ uint8_t* RunInPlace(VMContext* context, uint8_t* sp)
     if (sp < low) goto out;
     VM_DISPATCH();
 pushDouble:
-    sp = VM_PushItem(sp, steps[i].constant);
+    sp = VM_PushItem(sp, s->constant);
     VM_NEXT_AFTER_PUSH();
 pushInt:
-    sp = VM_PushItem<int32_t>(sp, steps[i].immediate);
+    sp = VM_PushItem<int32_t>(sp, s->immediate);
     VM_NEXT_AFTER_PUSH();
 addDouble:
     sp = DoublePair(sp, add);
@@ -205,14 +233,14 @@ mulInt:
 compare : {
     const double d = VM_Peek<double>(sp + 8) - VM_Peek<double>(sp);
     if (std::isnan(d)) goto out;
-    sp = VM_PushItem<int32_t>(sp + 16, VM_ByDifference(steps[i].mode, d, epsilon) ? 1 : 0);
+    sp = VM_PushItem<int32_t>(sp + 16, VM_ByDifference(s->mode, d, epsilon) ? 1 : 0);
     VM_NEXT(1);
 }
 branch:
     if (pumps()) goto out;
     ++branches;
-    last = i;
-    i = steps[i].target;
+    last = s;
+    s = s->target;
     VM_DISPATCH();
 branchTrue:
     taken = VM_Peek<int32_t>(sp) != 0;
@@ -223,8 +251,8 @@ conditional:
     if (pumps()) goto out;
     ++branches;
     sp += 4;
-    last = i;
-    i = taken ? steps[i].target : i + 1;
+    last = s;
+    s = taken ? s->target : s + 1;
     VM_DISPATCH();
 dupDouble:
     // Where the stack has room for the copy without growing (dup grows it
@@ -240,50 +268,56 @@ dupInt:
     // would stop the run before the operation.
 addConstant:
     if (sp - 8 < low) goto pushDouble;
-    WithConstant(sp, steps[i].constant, add);
+    WithConstant(sp, s->constant, add);
     VM_NEXT(2);
 subConstant:
     if (sp - 8 < low) goto pushDouble;
-    WithConstant(sp, steps[i].constant, sub);
+    WithConstant(sp, s->constant, sub);
     VM_NEXT(2);
 mulConstant:
     if (sp - 8 < low) goto pushDouble;
-    WithConstant(sp, steps[i].constant, mul);
+    WithConstant(sp, s->constant, mul);
     VM_NEXT(2);
 divConstant:
     if (sp - 8 < low) goto pushDouble;
-    WithConstant(sp, steps[i].constant, div);
+    WithConstant(sp, s->constant, div);
     VM_NEXT(2);
-compareConstantBranch : {
-    const VMStep& step = steps[i];
-    const double d = VM_Peek<double>(sp) - step.constant;
-    if (sp - 8 < low || std::isnan(d) || pumps()) goto pushDouble;
-    ++branches;
-    sp += 8;
-    last = i + 2;
-    i = VM_ByDifference(step.mode, d, epsilon) == step.onTrue ? step.target : i + 3;
-    VM_DISPATCH();
-}
-compareBranch : {
-    const VMStep& step = steps[i];
-    const double d = VM_Peek<double>(sp + 8) - VM_Peek<double>(sp);
-    if (std::isnan(d) || pumps()) goto compare;
-    ++branches;
-    sp += 16;
-    last = i + 1;
-    i = VM_ByDifference(step.mode, d, epsilon) == step.onTrue ? step.target : i + 2;
-    VM_DISPATCH();
-}
+lessConstant:
+    VM_COMPARE_CONSTANT_BRANCH(1)
+atMostConstant:
+    VM_COMPARE_CONSTANT_BRANCH(2)
+equalConstant:
+    VM_COMPARE_CONSTANT_BRANCH(3)
+unequalConstant:
+    VM_COMPARE_CONSTANT_BRANCH(4)
+atLeastConstant:
+    VM_COMPARE_CONSTANT_BRANCH(5)
+greaterConstant:
+    VM_COMPARE_CONSTANT_BRANCH(6)
+less:
+    VM_COMPARE_BRANCH(1)
+atMost:
+    VM_COMPARE_BRANCH(2)
+equal:
+    VM_COMPARE_BRANCH(3)
+unequal:
+    VM_COMPARE_BRANCH(4)
+atLeast:
+    VM_COMPARE_BRANCH(5)
+greater:
+    VM_COMPARE_BRANCH(6)
 out:
 #undef VM_NEXT_AFTER_PUSH
 #undef VM_NEXT
 #undef VM_DISPATCH
-    context->pc = steps[i].at;
-    context->nextIndex = i;
-    if (last >= 0) context->instructionPc = steps[last].at;
+    context->pc = s->at;
+    context->nextIndex = static_cast<int32_t>(s - steps);
+    if (last != nullptr) context->instructionPc = last->at;
     g_VM.branchCount = branches;
     return sp;
 }
+#undef VM_COMPARE_BRANCH
+#undef VM_COMPARE_CONSTANT_BRANCH
 
 // Instructions run in place (plain stack work that calls nothing) leave the
 // context as a handler would: pc, the next instruction's number and the
