@@ -3,7 +3,8 @@
 # against the same work in Lua 5.4 (bench/lua_bytecode/), taking turns, and
 # prints every run, the medians and the machine's ratios: the
 # 10-million-iteration arithmetic loop (loop.lua) and the million script
-# calls with member access and string joins (calls.lua).
+# calls with member access and string joins (calls.lua). Lua times itself by
+# its CPU clock; the bench's CPU time is printed beside its wall time.
 #
 #     bench/compare_bytecode.sh [BUILD_DIR] [ROUNDS]     (defaults: build, 9; at least 5)
 set -euo pipefail
@@ -40,6 +41,7 @@ def machine(benchmark):
                         f"--benchmark_out={report.name}", "--benchmark_out_format=json"],
                        check=True, capture_output=True, text=True)
         run = json.load(open(report.name))["benchmarks"][0]
+    cpu[benchmark].append(run["cpu_time"])
     return run["real_time"]  # milliseconds a run
 
 
@@ -49,16 +51,21 @@ def lua(script):
 
 
 results = {(work, peer): [] for work in workloads for peer in ("bytecode", "lua5.4")}
+# The bench's CPU time beside its wall time: Lua's own clock (os.clock) is its
+# CPU time, so on a loaded machine only these two compare like with like.
+cpu = {benchmark: [] for benchmark, _, _ in workloads.values()}
 for round_ in range(rounds):
     for work, (benchmark, script, _) in workloads.items():
         for peer, measure in (("bytecode", lambda: machine(benchmark)), ("lua5.4", lambda: lua(script))):
             ms = measure()
             results[(work, peer)].append(ms)
             print(f"{work} {peer} round={round_ + 1} ms={ms:.1f}", flush=True)
-for work, (_, _, what) in workloads.items():
+for work, (benchmark, _, what) in workloads.items():
     medians = {peer: statistics.median(results[(work, peer)]) for peer in ("bytecode", "lua5.4")}
     for peer, ms in medians.items():
         print(f"{work} {peer}: median {ms:.1f} ms for {what}")
     print(f"{work} bytecode / Lua 5.4: {medians['bytecode'] / medians['lua5.4']:.2f}")
+    cpu_median = statistics.median(cpu[benchmark])
+    print(f"{work} bytecode CPU: median {cpu_median:.1f} ms; CPU / Lua 5.4: {cpu_median / medians['lua5.4']:.2f}")
 PY
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
