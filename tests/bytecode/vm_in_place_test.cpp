@@ -35,14 +35,23 @@ double Result(const std::string& text)
     return result.real;
 }
 
-TEST_F(InPlace, AConstantWithItsOperationKeepsTheOperandsOrder)
+TEST_F(InPlace, ArithmeticKeepsTheOperandsOrderAndInt32sWrap)
 {
     const struct {
-        const char* operation;
+        const char* code;
         double expected;
-    } cases[] = {{"add", 9.0}, {"sub", 5.0}, {"mul", 14.0}, {"div", 3.5}};
-    for (const auto& c : cases)
-        EXPECT_EQ(Result("push.d 7\npush.d 2\n" + std::string(c.operation) + ".d.d\n"), c.expected) << c.operation;
+    } cases[] = {
+        // A constant with its operation.
+        {"push.d 7\npush.d 2\nadd.d.d\n", 9.0},
+        {"push.d 7\npush.d 2\nsub.d.d\n", 5.0},
+        {"push.d 7\npush.d 2\nmul.d.d\n", 14.0},
+        {"push.d 7\npush.d 2\ndiv.d.d\n", 3.5},
+        {"push.d 1.5\ndup.d\nmul.d.d\n", 2.25},
+        {"push.i 7\npush.i 2\nsub.i.i\nconv.i.d\n", 5.0},
+        // 32767 squared, doubled twice: past 2^31 the sum wraps.
+        {"push.i 32767\ndup.i\nmul.i.i\ndup.i\nadd.i.i\ndup.i\nadd.i.i\nconv.i.d\n", -262140.0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Result(c.code), c.expected) << c.code;
 }
 
 TEST_F(InPlace, ComparisonsWithTheirBranchFollowTheEpsilonAndNaN)
