@@ -215,6 +215,7 @@ void GLRenderDevice::CopyToBackBuffer(TextureHandle source)
     GLTexture* texture = m_textures.Get(source.id);
     if (texture == nullptr || texture->desc.samples > 1) return;
     EndStandIn();
+    MakeStorage(texture);
     const GLuint framebuffer = FramebufferFor(&source.id, 1, 0);
     int drawableWidth = 0;
     int drawableHeight = 0;

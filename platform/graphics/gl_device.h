@@ -30,6 +30,8 @@ struct GLTexture {
     GLuint name;
     GLenum target;  // GL_TEXTURE_2D or GL_TEXTURE_2D_MULTISAMPLE
     TextureDesc desc;
+    // A target whose storage waits for its first use (see MakeStorage).
+    bool storagePending = false;
 };
 struct GLDepthStencil {
     GLuint renderbuffer;
@@ -186,6 +188,11 @@ private:
     void ApplyVertexInput();
     // The program's clip adjustment and the vertex input; false without a program.
     bool PrepareDraw();
+    // gl_device_targets.cpp: storage for a texture made before it is read,
+    // written, drawn on or cleared (the bound targets', for a draw or clear).
+    void MakeStorage(GLTexture* texture);
+    void MakeStorage(uint32_t id) { MakeStorage(m_textures.Get(id)); }
+    void MakeBoundStorage();
     void DrawInParts(GLenum mode, uint32_t verticesPerPrimitive, uint32_t first, uint32_t count);
 
     SDL_Window* m_window;
@@ -227,6 +234,7 @@ private:
     // texture is bound alone so that drawing goes on the back buffer, and
     // the fences behind the frames presented meanwhile.
     uint32_t m_standIn = 0;
+    int32_t m_storagePending = 0;  // textures whose storage is not made yet
     bool m_throughStandIn = false;
     bool m_dropStandIn = false;  // at the next present, where it loses the picture
     uint32_t m_dropped = 0;  // the texture whose picture a present let go

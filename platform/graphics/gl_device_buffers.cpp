@@ -185,6 +185,7 @@ bool GLRenderDevice::PrepareDraw()
 {
     GLProgram* program = m_programs.Get(m_program);
     if (program == nullptr) return false;
+    MakeBoundStorage();
     ApplyVertexInput();
     if (program->clipAdjust >= 0) {
         const float wanted[4] = {m_onBackBuffer && m_clipDepth == 0 ? 1.0f : -1.0f, m_zScale, m_zBias, 0.0f};

@@ -125,6 +125,7 @@ void GLRenderDevice::LeaveStandIn(bool copy)
         if (m_throughStandIn) RebindAfterStandIn(framebuffer);
         return;
     }
+    MakeStorage(id);
     const int32_t width = texture->desc.width;
     const int32_t height = texture->desc.height;
     const int32_t drawableHeight = BackBufferDrawableHeight();

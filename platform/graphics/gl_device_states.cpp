@@ -97,7 +97,8 @@ void GLRenderDevice::SetTexture(int32_t stage, TextureHandle handle)
     if (stage < 0 || stage >= RENDER_MAX_STAGES) return;
     if (handle.id == m_standIn && handle.id != 0) EndStandIn();
     DroppedBeforeUse(handle.id, false);
-    const GLTexture* texture = m_textures.Get(handle.id);
+    GLTexture* texture = m_textures.Get(handle.id);
+    MakeStorage(texture);
     m_gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
     // A multisampled target cannot be sampled, as on the API the code was
     // written for: it reads as no texture until it is resolved.

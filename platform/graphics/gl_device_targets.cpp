@@ -64,6 +64,31 @@ void SetResult(RenderResult* out, RenderResult value)
     if (out != nullptr) *out = value;
 }
 
+// Below this a target's storage waits for its first use: a target that is
+// only ever bound while the window stands in for it (the frame target, or a
+// surface the window's size) then never has its storage made, and a software
+// driver never zero-fills it. A larger one is made at once, so that a driver
+// without the memory says so when it is asked for.
+constexpr int64_t kDeferredStorageBytes = int64_t{16} << 20;
+
+bool DefersStorage(const TextureDesc& desc)
+{
+    return desc.renderTarget && desc.samples <= 1 && desc.mipLevels == 1 && desc.initialData == nullptr &&
+           !RenderFormat_IsCompressed(desc.format) &&
+           RenderFormat_ImageSize(desc.format, desc.width, desc.height) < kDeferredStorageBytes;
+}
+
+// Storage without contents for one level of the texture bound to
+// GL_TEXTURE_2D. A software driver zero-fills the storage it makes: a large
+// target's fill then faults in huge pages, not small ones.
+void MakeLevelStorage(const GLFunctions& gl, const TextureDesc& desc, int32_t mip, int32_t width, int32_t height)
+{
+    const GLFormat format = ToGL(desc.format);
+    Heap_BeginLargeBlock(static_cast<size_t>(RenderFormat_ImageSize(desc.format, width, height)));
+    gl.glTexImage2D(GL_TEXTURE_2D, mip, format.internal, width, height, 0, format.format, format.type, nullptr);
+    Heap_EndLargeBlock();
+}
+
 }  // namespace
 
 int32_t RenderFormat_BytesPerPixel(RenderFormat format)
@@ -170,13 +195,10 @@ TextureHandle GLRenderDevice::CreateTexture(const TextureDesc& desc, RenderResul
                     static_cast<size_t>(RenderFormat_ImageSize(desc.format, width, height)));
                 m_gl.glCompressedTexImage2D(GL_TEXTURE_2D, mip, static_cast<GLenum>(format.internal), width, height, 0,
                                             static_cast<GLsizei>(empty.size()), empty.data());
+            } else if (DefersStorage(desc)) {
+                texture.storagePending = true;
             } else {
-                // A software driver zero-fills the storage it makes: a large
-                // target's fill then faults in huge pages, not small ones.
-                Heap_BeginLargeBlock(static_cast<size_t>(RenderFormat_ImageSize(desc.format, width, height)));
-                m_gl.glTexImage2D(GL_TEXTURE_2D, mip, format.internal, width, height, 0, format.format, format.type,
-                                  nullptr);
-                Heap_EndLargeBlock();
+                MakeLevelStorage(m_gl, desc, mip, width, height);
             }
             width = width > 1 ? width / 2 : 1;
             height = height > 1 ? height / 2 : 1;
@@ -201,6 +223,7 @@ TextureHandle GLRenderDevice::CreateTexture(const TextureDesc& desc, RenderResul
         SetResult(result, RENDER_ERROR_OUT_OF_MEMORY);
         return {};
     }
+    if (texture.storagePending) ++m_storagePending;
     if (desc.initialData != nullptr)
         UpdateTexture(handle, 0, 0, 0, desc.width, desc.height, desc.initialData, desc.initialPitch);
     SetResult(result, RENDER_OK);
@@ -215,6 +238,7 @@ void GLRenderDevice::UpdateTexture(TextureHandle handle, int32_t mip, int32_t x,
     if (handle.id == m_standIn) EndStandIn();
     DroppedBeforeUse(handle.id, mip == 0 && x == 0 && y == 0 && width == texture->desc.width &&
                                     height == texture->desc.height);
+    MakeStorage(texture);
     const int32_t bytes = RenderFormat_BytesPerPixel(texture->desc.format);
     const GLFormat format = ToGL(texture->desc.format);
     m_gl.glActiveTexture(GL_TEXTURE0 + RENDER_MAX_STAGES);
@@ -243,8 +267,29 @@ void GLRenderDevice::DestroyTexture(TextureHandle handle)
         if (m_throughStandIn) SetRenderTargets(nullptr, 0, DepthStencilHandle{});
     }
     ForgetFramebuffersUsing(handle.id, 0);
+    if (texture->storagePending) --m_storagePending;
     m_gl.glDeleteTextures(1, &texture->name);
     m_textures.Remove(handle.id);
+}
+
+// The storage a deferred target was made without, zero as the driver makes
+// it, made before anything reads, writes, draws on or clears the texture.
+void GLRenderDevice::MakeStorage(GLTexture* texture)
+{
+    if (texture == nullptr || !texture->storagePending) return;
+    texture->storagePending = false;
+    --m_storagePending;
+    m_gl.glActiveTexture(GL_TEXTURE0 + RENDER_MAX_STAGES);  // a unit no stage uses
+    m_gl.glBindTexture(GL_TEXTURE_2D, texture->name);
+    MakeLevelStorage(m_gl, texture->desc, 0, texture->desc.width, texture->desc.height);
+    m_gl.glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GLRenderDevice::MakeBoundStorage()
+{
+    if (m_storagePending == 0 || m_onBackBuffer) return;
+    for (uint32_t id : m_boundColours)
+        if (id != 0) MakeStorage(id);
 }
 
 DepthStencilHandle GLRenderDevice::CreateDepthStencil(int32_t width, int32_t height, int32_t samples,
@@ -466,6 +511,7 @@ void GLRenderDevice::Clear(uint32_t flags, const float colour[4], float depth, u
     if (mask == 0) return;
     DroppedBeforeWrite((mask & GL_COLOR_BUFFER_BIT) != 0);
     StandInBeforeWrite(false);
+    MakeBoundStorage();
     m_gl.glDisable(GL_SCISSOR_TEST);
     m_gl.glClear(mask);
     // Put back what the clear had to override.
@@ -497,6 +543,7 @@ RenderResult GLRenderDevice::ReadPixels(TextureHandle source, int32_t x, int32_t
     DroppedBeforeUse(source.id, false);
     GLTexture* texture = m_textures.Get(source.id);
     if (texture == nullptr || texture->desc.samples > 1) return RENDER_ERROR_INVALID_CALL;
+    MakeStorage(texture);
     if (x < 0 || y < 0 || x + width > texture->desc.width || y + height > texture->desc.height)
         return RENDER_ERROR_INVALID_ARG;
     if (RenderFormat_IsCompressed(texture->desc.format)) {
@@ -530,6 +577,8 @@ void GLRenderDevice::ResolveTexture(TextureHandle destination, TextureHandle sou
     if (m_standIn != 0 && (destination.id == m_standIn || source.id == m_standIn)) EndStandIn();
     DroppedBeforeUse(source.id, false);
     DroppedBeforeUse(destination.id, true);
+    MakeStorage(source.id);
+    MakeStorage(destination.id);
     const GLuint read = FramebufferFor(&source.id, 1, 0);
     const GLuint draw = FramebufferFor(&destination.id, 1, 0);
     m_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, read);

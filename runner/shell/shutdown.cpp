@@ -30,6 +30,7 @@
 #include "runner/gfx/batcher/vertex_buffers.h"
 #include "runner/gfx/batcher/vertex_formats.h"
 #include "runner/gfx/draw_state.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display.h"
 #include "runner/gfx/texture/texture.h"
@@ -106,6 +107,10 @@ void Runner_Shutdown()
     Builtin_FreeTable();
     Variable_FreeTables();
     MotionGrid_FreeAll();
+    // The pictures go with the run: a copy of the application surface that
+    // the frame target still owes would be made only to be freed with both,
+    // and it would first take the surface's picture back from the window.
+    FrameCopy_Forget();
     Room_FreeResources();
     InstanceIdMap_Purge();
     Run_FreeInstanceTable();

@@ -128,6 +128,70 @@ TEST_F(GLDeviceTest, CopyToBackBufferKeepsTheTopAtTheTop)
     EXPECT_EQ(device->WaitForVerticalBlank(), RENDER_ERROR_UNSUPPORTED);
 }
 
+// A target's storage may wait for its first use; whatever that use is, it
+// finds the target as a new one is, all zero, and what it writes stays.
+TEST_F(GLDeviceTest, ATargetsFirstUseOfAnyKindFindsItZero)
+{
+    TextureDesc desc;
+    desc.width = 4;
+    desc.height = 4;
+    desc.renderTarget = true;
+    const auto fresh = [&] {
+        const TextureHandle target = device->CreateTexture(desc, nullptr);
+        EXPECT_TRUE(target);
+        return target;
+    };
+    std::vector<uint32_t> zeroWithRedCorner(16, 0u);
+    zeroWithRedCorner[0] = kRed;
+    // The top-left pixel drawn red on the bound target.
+    const std::vector<ColourVertex> corner = {{0, 0, 0, kRed}, {2, 0, 0, kRed}, {0, 2, 0, kRed}};
+    const std::vector<uint32_t> zero(16, 0u);
+
+    EXPECT_EQ(Read(fresh(), 4, 4), zero) << "read back first";
+
+    const TextureHandle written = fresh();
+    device->UpdateTexture(written, 0, 0, 0, 1, 1, &kRed, 4);
+    EXPECT_EQ(Read(written, 4, 4), zeroWithRedCorner) << "written in part first";
+
+    const TextureHandle drawn = fresh();
+    device->SetRenderTargets(&drawn, 1, DepthStencilHandle{});
+    UsePixelSpace(4, 4);
+    DrawColour(Topology::TriangleList, corner);
+    EXPECT_EQ(Read(drawn, 4, 4), zeroWithRedCorner) << "drawn on in part first";
+
+    // Sampled first: drawn whole, unblended, over a red target. A texture
+    // without storage would sample as opaque black.
+    const TextureHandle sampled = fresh();
+    const TextureHandle red = BindTarget(4, 4);
+    const float redColour[4] = {1, 0, 0, 1};
+    device->Clear(CLEAR_COLOUR, redColour, 1.0f, 0);
+    device->SetTexture(0, sampled);
+    device->SetSampler(0, device->CreateSampler(SamplerDesc{}));
+    BufferDesc bufferDesc;
+    bufferDesc.size = 4 * sizeof(TexturedVertex);
+    const BufferHandle buffer = device->CreateBuffer(bufferDesc, nullptr);
+    const TexturedVertex quad[4] = {
+        {0, 0, 0, kWhite, 0, 0}, {4, 0, 0, kWhite, 1, 0}, {0, 4, 0, kWhite, 0, 1}, {4, 4, 0, kWhite, 1, 1}};
+    device->UpdateBuffer(buffer, quad, sizeof quad);
+    VertexLayout layout;
+    layout.elements[0] = {0, VertexFormat::Float3, 0};
+    layout.elements[1] = {1, VertexFormat::UByte4Norm, 12};
+    layout.elements[2] = {2, VertexFormat::Float2, 16};
+    layout.count = 3;
+    device->SetVertexLayout(layout);
+    device->SetVertexBuffer(buffer, sizeof(TexturedVertex), 0);
+    device->SetProgram(device->GetBuiltinProgram(BuiltinProgram::Textured));
+    device->Draw(Topology::TriangleStrip, 4, 0);
+    EXPECT_EQ(Read(red, 4, 4), zero) << "sampled first";
+
+    const TextureHandle copiedInto = fresh();
+    device->ResolveTexture(copiedInto, written);
+    EXPECT_EQ(Read(copiedInto, 4, 4), zeroWithRedCorner) << "copied into first";
+    device->Clear(CLEAR_COLOUR, redColour, 1.0f, 0);
+    device->ResolveTexture(red, fresh());
+    EXPECT_EQ(Read(red, 4, 4), zero) << "copied from first";
+}
+
 TEST_F(GLDeviceTest, AProgramCompiledOnFirstUseReflectsTakesUniformsAndDraws)
 {
     const char* const attributes[] = {"in_Position"};
