@@ -4,6 +4,7 @@
 #include <cstring>
 #include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "runner/core/checksums.h"
@@ -39,7 +40,11 @@ struct Peer {
 struct RelyState {
     uint32_t nextSequence = 1;
     std::list<ResendEntry> resends;  // in sending order
-    std::list<Peer> peers;           // in creation order
+    // Each queued entry by its sequence number (one counter numbers every
+    // datagram, so no two entries share one): an acknowledgement list finds
+    // its entries without walking the queue.
+    std::unordered_map<uint32_t, std::list<ResendEntry>::iterator> bySequence;
+    std::list<Peer> peers;  // in creation order
     std::vector<uint8_t> scratch;
 };
 
@@ -80,8 +85,17 @@ int64_t SendBuffer(int32_t socketId, const char* host, uint32_t port, const std:
 
 void QueueResend(int32_t socketId, const char* host, uint32_t port, std::vector<uint8_t>&& datagram, uint32_t sequence)
 {
-    State().resends.push_back(
+    RelyState& state = State();
+    state.resends.push_back(
         ResendEntry{sequence, std::move(datagram), host != nullptr ? host : "", port, socketId, Network_NowUS()});
+    state.bySequence[sequence] = std::prev(state.resends.end());
+}
+
+void Unqueue(std::list<ResendEntry>::iterator entry)
+{
+    RelyState& state = State();
+    state.bySequence.erase(entry->sequence);
+    state.resends.erase(entry);
 }
 
 void SendAcks(Peer& peer)
@@ -103,10 +117,8 @@ void SendAcks(Peer& peer)
 
 void Acknowledged(uint32_t sequence)
 {
-    auto& resends = State().resends;
-    const auto found = std::find_if(resends.begin(), resends.end(),
-                                    [sequence](const ResendEntry& entry) { return entry.sequence == sequence; });
-    if (found != resends.end()) resends.erase(found);
+    const auto& index = State().bySequence;
+    if (const auto found = index.find(sequence); found != index.end()) Unqueue(found->second);
 }
 
 }  // namespace rely
@@ -202,7 +214,7 @@ void Rely_Update()
         ResendEntry& entry = resends.front();
         if (now - entry.lastSend <= kRelyResendIntervalUS) break;
         if (SendBuffer(entry.socketId, entry.host.c_str(), entry.port, entry.datagram) < 0) {
-            resends.pop_front();
+            Unqueue(resends.begin());
             continue;
         }
         entry.lastSend = now;
@@ -213,7 +225,11 @@ void Rely_Update()
 void Rely_ForgetSocket(int32_t socketId)
 {
     RelyState& state = State();
-    state.resends.remove_if([socketId](const ResendEntry& entry) { return entry.socketId == socketId; });
+    for (auto entry = state.resends.begin(); entry != state.resends.end();) {
+        const auto next = std::next(entry);
+        if (entry->socketId == socketId) Unqueue(entry);
+        entry = next;
+    }
     state.peers.remove_if([socketId](const Peer& peer) { return peer.socketId == socketId; });
 }
 
@@ -221,6 +237,7 @@ void Rely_Reset()
 {
     RelyState& state = State();
     state.resends.clear();
+    state.bySequence.clear();
     state.peers.clear();
     state.nextSequence = 1;
 }
