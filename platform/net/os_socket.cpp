@@ -195,6 +195,24 @@ int64_t OsSocket_RecvFrom(int handle, void* buffer, size_t length, int flags, so
     return recvfrom(handle, buffer, length, flags, reinterpret_cast<sockaddr*>(from), fromLength);
 }
 
+int OsSocket_RecvDatagrams(int handle, OsDatagram* datagrams, int count, int flags)
+{
+    if (count > kOsDatagramBatch) count = kOsDatagramBatch;
+    mmsghdr messages[kOsDatagramBatch]{};
+    iovec vectors[kOsDatagramBatch];
+    for (int i = 0; i < count; ++i) {
+        vectors[i] = iovec{datagrams[i].data, datagrams[i].capacity};
+        messages[i].msg_hdr.msg_iov = &vectors[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+        messages[i].msg_hdr.msg_name = &datagrams[i].from;
+        messages[i].msg_hdr.msg_namelen = sizeof datagrams[i].from;
+    }
+    const int received = recvmmsg(handle, messages, static_cast<unsigned>(count), flags | MSG_DONTWAIT, nullptr);
+    if (received < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    for (int i = 0; i < received; ++i) datagrams[i].length = messages[i].msg_len;
+    return received;
+}
+
 int64_t OsSocket_Send(int handle, const void* data, size_t length, int flags)
 {
     return send(handle, data, length, flags | MSG_NOSIGNAL);
