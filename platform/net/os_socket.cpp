@@ -213,6 +213,31 @@ int OsSocket_RecvDatagrams(int handle, OsDatagram* datagrams, int count, int fla
     return received;
 }
 
+int OsSocket_SendDatagrams(int handle, const OsOutDatagram* datagrams, int count, int flags)
+{
+    constexpr int kChunk = 64;
+    mmsghdr messages[kChunk];
+    iovec vectors[kChunk];
+    int sent = 0;
+    while (sent < count) {
+        const int chunk = count - sent < kChunk ? count - sent : kChunk;
+        for (int i = 0; i < chunk; ++i) {
+            const OsOutDatagram& datagram = datagrams[sent + i];
+            vectors[i] = iovec{const_cast<uint8_t*>(datagram.data), datagram.length};
+            messages[i] = mmsghdr{};
+            messages[i].msg_hdr.msg_iov = &vectors[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+            messages[i].msg_hdr.msg_name = const_cast<sockaddr_in6*>(&datagram.to);
+            messages[i].msg_hdr.msg_namelen = sizeof datagram.to;
+        }
+        const int taken = sendmmsg(handle, messages, static_cast<unsigned>(chunk), flags | MSG_NOSIGNAL);
+        if (taken < 0) return sent > 0 ? sent : -1;
+        sent += taken;
+        if (taken < chunk) break;
+    }
+    return sent;
+}
+
 int64_t OsSocket_Send(int handle, const void* data, size_t length, int flags)
 {
     return send(handle, data, length, flags | MSG_NOSIGNAL);

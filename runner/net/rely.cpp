@@ -1,12 +1,16 @@
 #include "runner/net/rely.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <list>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include <netinet/in.h>
+
+#include "platform/net/os_socket.h"
 #include "runner/core/checksums.h"
 #include "runner/core/console.h"
 #include "runner/net/net_bytes.h"
@@ -46,6 +50,19 @@ struct RelyState {
     std::unordered_map<uint32_t, std::list<ResendEntry>::iterator> bySequence;
     std::list<Peer> peers;  // in creation order
     std::vector<uint8_t> scratch;
+    // Reliable datagrams held for the next push (Rely_Send), in sending
+    // order, their bytes one after another in heldBytes; and the sockets
+    // that sent one on its own since the last push.
+    struct Held {
+        int32_t socketId;
+        size_t at;
+        size_t length;
+        sockaddr_in6 to;
+    };
+    std::vector<Held> held;
+    std::vector<uint8_t> heldBytes;
+    std::vector<OsOutDatagram> batch;
+    std::bitset<kSocketTableSize> sentAlone;
 };
 
 RelyState& State()
@@ -70,13 +87,37 @@ void Build(std::vector<uint8_t>* out, RelyKind kind, uint32_t sequence, const ui
     Net_WriteU32(bytes, Checksum(bytes, static_cast<int32_t>(out->size())));
 }
 
+// The row's socket, or the server's listening socket for a server row.
+ovSocket* SenderOf(int32_t socketId)
+{
+    const SocketSlot* slot = Socket_Slot(socketId);
+    if (slot == nullptr || !slot->used) return nullptr;
+    return slot->server != nullptr ? slot->server->m_listener : slot->socket;
+}
+
+// Keeps the datagram to go out at the next push: false (and nothing kept)
+// when the host does not resolve, which the send reports as now.
+bool Hold(int32_t socketId, const char* host, uint32_t port, const std::vector<uint8_t>& datagram)
+{
+    sockaddr_in6 to{};
+    int code = 0;
+    if (!OsSocket_Resolve(host, &to, &code)) return false;
+    to.sin6_port = htons(static_cast<uint16_t>(port));
+    RelyState& state = State();
+    const auto size = static_cast<int32_t>(datagram.size());
+    // Lost on the way: it counts as sent and never leaves.
+    if (g_RelyLossFilter != nullptr && !g_RelyLossFilter(datagram.data(), size)) return true;
+    state.held.push_back(RelyState::Held{socketId, state.heldBytes.size(), datagram.size(), to});
+    state.heldBytes.insert(state.heldBytes.end(), datagram.begin(), datagram.end());
+    Socket_NoteHeld();
+    return true;
+}
+
 // Sends the bytes as one unframed datagram from the row's socket, or the
 // server's listening socket for a server row: bytes sent or negative.
 int64_t SendBuffer(int32_t socketId, const char* host, uint32_t port, const std::vector<uint8_t>& datagram)
 {
-    const SocketSlot* slot = Socket_Slot(socketId);
-    if (slot == nullptr || !slot->used) return -1;
-    ovSocket* socket = slot->server != nullptr ? slot->server->m_listener : slot->socket;
+    ovSocket* socket = SenderOf(socketId);
     if (socket == nullptr) return -1;
     const auto size = static_cast<int32_t>(datagram.size());
     if (g_RelyLossFilter != nullptr && !g_RelyLossFilter(datagram.data(), size)) return size;
@@ -131,7 +172,21 @@ int32_t Rely_Send(int32_t socketId, const char* host, uint32_t port, const uint8
     const uint32_t sequence = TakeSequence();
     std::vector<uint8_t> datagram;
     Build(&datagram, RELY_KIND_RELIABLE, sequence, data, size);
-    const int64_t sent = SendBuffer(socketId, host, port, datagram);
+    // The first after a push goes at once and answers as its send did; the
+    // ones that follow it go out together at the next push and count as
+    // sent whole. Each is queued for resending whatever its send gives, so
+    // one that fails to leave still arrives.
+    RelyState& state = State();
+    int64_t sent = static_cast<int64_t>(datagram.size());
+    const bool inTable = socketId >= 0 && socketId < kSocketTableSize;
+    const bool alone = !inTable || !state.sentAlone[socketId];
+    if (alone || SenderOf(socketId) == nullptr || !Hold(socketId, host, port, datagram)) {
+        sent = SendBuffer(socketId, host, port, datagram);
+        if (inTable && alone && sent == static_cast<int64_t>(datagram.size())) {
+            state.sentAlone[socketId] = true;
+            Socket_NoteHeld();
+        }
+    }
     QueueResend(socketId, host, port, std::move(datagram), sequence);
     if (sent < kRelyHeaderSize + 1) return sent < 0 ? static_cast<int32_t>(sent) : -4;
     return static_cast<int32_t>(sent - kRelyHeaderSize);
@@ -222,9 +277,43 @@ void Rely_Update()
     }
 }
 
+void Rely_PushHeld()
+{
+    RelyState& state = State();
+    state.sentAlone.reset();
+    size_t from = 0;
+    while (from < state.held.size()) {
+        // A run of datagrams from one socket goes in one call.
+        const int32_t socketId = state.held[from].socketId;
+        size_t to = from;
+        state.batch.clear();
+        for (; to < state.held.size() && state.held[to].socketId == socketId; ++to) {
+            const RelyState::Held& held = state.held[to];
+            state.batch.push_back(OsOutDatagram{state.heldBytes.data() + held.at, held.length, held.to});
+        }
+        ovSocket* socket = SenderOf(socketId);
+        size_t done = 0;
+        // One the system refuses is skipped: it goes again with the resends.
+        while (socket != nullptr && done < state.batch.size()) {
+            const int taken = OsSocket_SendDatagrams(socket->m_handle, state.batch.data() + done,
+                                                     static_cast<int>(state.batch.size() - done),
+                                                     static_cast<int>(socket->m_flags));
+            done += static_cast<size_t>(taken > 0 ? taken : 0);
+            if (done < state.batch.size()) ++done;
+        }
+        from = to;
+    }
+    state.held.clear();
+    state.heldBytes.clear();
+}
+
 void Rely_ForgetSocket(int32_t socketId)
 {
     RelyState& state = State();
+    // Sent before it goes, as they would have been had they not waited.
+    const auto its = [socketId](const RelyState::Held& held) { return held.socketId == socketId; };
+    if (std::any_of(state.held.begin(), state.held.end(), its)) Rely_PushHeld();
+    if (socketId >= 0 && socketId < kSocketTableSize) state.sentAlone[socketId] = false;
     for (auto entry = state.resends.begin(); entry != state.resends.end();) {
         const auto next = std::next(entry);
         if (entry->socketId == socketId) Unqueue(entry);
@@ -238,6 +327,9 @@ void Rely_Reset()
     RelyState& state = State();
     state.resends.clear();
     state.bySequence.clear();
+    state.held.clear();
+    state.heldBytes.clear();
+    state.sentAlone.reset();
     state.peers.clear();
     state.nextSequence = 1;
 }

@@ -137,6 +137,7 @@ void Network_PushSends()
     g_AnyHeld = false;
     for (SocketSlot& slot : g_Table)
         if (slot.used && slot.socket != nullptr) slot.socket->Push();
+    Rely_PushHeld();
 }
 
 const std::vector<uint32_t>& Socket_LinkLocalInterfaces() { return g_LinkLocal; }
