@@ -295,9 +295,9 @@ void Rely_PushHeld()
         size_t done = 0;
         // One the system refuses is skipped: it goes again with the resends.
         while (socket != nullptr && done < state.batch.size()) {
-            const int taken = OsSocket_SendDatagrams(socket->m_handle, state.batch.data() + done,
-                                                     static_cast<int>(state.batch.size() - done),
-                                                     static_cast<int>(socket->m_flags));
+            const int taken =
+                OsSocket_SendDatagrams(socket->m_handle, state.batch.data() + done,
+                                       static_cast<int>(state.batch.size() - done), static_cast<int>(socket->m_flags));
             done += static_cast<size_t>(taken > 0 ? taken : 0);
             if (done < state.batch.size()) ++done;
         }

@@ -100,8 +100,8 @@ void ovSocket::ReadDatagrams()
             const uint8_t* end = cursor + slots[i].length;
             if (m_reliable) {
                 int32_t delivered = 0;
-                cursor = Rely_Unpack(m_id, cursor, static_cast<int32_t>(slots[i].length), m_address, m_port,
-                                     &delivered);
+                cursor =
+                    Rely_Unpack(m_id, cursor, static_cast<int32_t>(slots[i].length), m_address, m_port, &delivered);
                 end = cursor != nullptr ? cursor + delivered : nullptr;
             }
             const uint8_t* payload = nullptr;
