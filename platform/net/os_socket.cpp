@@ -195,6 +195,49 @@ int64_t OsSocket_RecvFrom(int handle, void* buffer, size_t length, int flags, so
     return recvfrom(handle, buffer, length, flags, reinterpret_cast<sockaddr*>(from), fromLength);
 }
 
+int OsSocket_RecvDatagrams(int handle, OsDatagram* datagrams, int count, int flags)
+{
+    if (count > kOsDatagramBatch) count = kOsDatagramBatch;
+    mmsghdr messages[kOsDatagramBatch]{};
+    iovec vectors[kOsDatagramBatch];
+    for (int i = 0; i < count; ++i) {
+        vectors[i] = iovec{datagrams[i].data, datagrams[i].capacity};
+        messages[i].msg_hdr.msg_iov = &vectors[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+        messages[i].msg_hdr.msg_name = &datagrams[i].from;
+        messages[i].msg_hdr.msg_namelen = sizeof datagrams[i].from;
+    }
+    const int received = recvmmsg(handle, messages, static_cast<unsigned>(count), flags | MSG_DONTWAIT, nullptr);
+    if (received < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    for (int i = 0; i < received; ++i) datagrams[i].length = messages[i].msg_len;
+    return received;
+}
+
+int OsSocket_SendDatagrams(int handle, const OsOutDatagram* datagrams, int count, int flags)
+{
+    constexpr int kChunk = 64;
+    mmsghdr messages[kChunk];
+    iovec vectors[kChunk];
+    int sent = 0;
+    while (sent < count) {
+        const int chunk = count - sent < kChunk ? count - sent : kChunk;
+        for (int i = 0; i < chunk; ++i) {
+            const OsOutDatagram& datagram = datagrams[sent + i];
+            vectors[i] = iovec{const_cast<uint8_t*>(datagram.data), datagram.length};
+            messages[i] = mmsghdr{};
+            messages[i].msg_hdr.msg_iov = &vectors[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+            messages[i].msg_hdr.msg_name = const_cast<sockaddr_in6*>(&datagram.to);
+            messages[i].msg_hdr.msg_namelen = sizeof datagram.to;
+        }
+        const int taken = sendmmsg(handle, messages, static_cast<unsigned>(chunk), flags | MSG_NOSIGNAL);
+        if (taken < 0) return sent > 0 ? sent : -1;
+        sent += taken;
+        if (taken < chunk) break;
+    }
+    return sent;
+}
+
 int64_t OsSocket_Send(int handle, const void* data, size_t length, int flags)
 {
     return send(handle, data, length, flags | MSG_NOSIGNAL);

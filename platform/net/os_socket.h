@@ -89,6 +89,26 @@ bool OsSocket_PeerAddress(int handle, sockaddr_storage* peer, socklen_t* length)
 int64_t OsSocket_Recv(int handle, void* buffer, size_t length, int flags);
 int64_t OsSocket_RecvFrom(int handle, void* buffer, size_t length, int flags, sockaddr_storage* from,
                           socklen_t* fromLength);
+// Datagrams waiting on a datagram socket, several in one call and without
+// waiting: datagram i goes to datagrams[i].data (its capacity bytes at most)
+// with its length and sender. The count received, 0 when none waits, -1
+// with errno set on failure. At most kOsDatagramBatch at a time.
+constexpr int kOsDatagramBatch = 16;
+struct OsDatagram {
+    uint8_t* data;
+    size_t capacity;
+    size_t length;
+    sockaddr_storage from;
+};
+int OsSocket_RecvDatagrams(int handle, OsDatagram* datagrams, int count, int flags);
+// Several datagrams in one call, each to its own address: how many the
+// system took (from the first on), or -1 with errno set when it took none.
+struct OsOutDatagram {
+    const uint8_t* data;
+    size_t length;
+    sockaddr_in6 to;
+};
+int OsSocket_SendDatagrams(int handle, const OsOutDatagram* datagrams, int count, int flags);
 int64_t OsSocket_Send(int handle, const void* data, size_t length, int flags);
 int64_t OsSocket_SendTo(int handle, const void* data, size_t length, int flags, const sockaddr* to,
                         socklen_t toLength);

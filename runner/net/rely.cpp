@@ -1,11 +1,16 @@
 #include "runner/net/rely.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include <netinet/in.h>
+
+#include "platform/net/os_socket.h"
 #include "runner/core/checksums.h"
 #include "runner/core/console.h"
 #include "runner/net/net_bytes.h"
@@ -39,8 +44,25 @@ struct Peer {
 struct RelyState {
     uint32_t nextSequence = 1;
     std::list<ResendEntry> resends;  // in sending order
-    std::list<Peer> peers;           // in creation order
+    // Each queued entry by its sequence number (one counter numbers every
+    // datagram, so no two entries share one): an acknowledgement list finds
+    // its entries without walking the queue.
+    std::unordered_map<uint32_t, std::list<ResendEntry>::iterator> bySequence;
+    std::list<Peer> peers;  // in creation order
     std::vector<uint8_t> scratch;
+    // Reliable datagrams held for the next push (Rely_Send), in sending
+    // order, their bytes one after another in heldBytes; and the sockets
+    // that sent one on its own since the last push.
+    struct Held {
+        int32_t socketId;
+        size_t at;
+        size_t length;
+        sockaddr_in6 to;
+    };
+    std::vector<Held> held;
+    std::vector<uint8_t> heldBytes;
+    std::vector<OsOutDatagram> batch;
+    std::bitset<kSocketTableSize> sentAlone;
 };
 
 RelyState& State()
@@ -65,13 +87,37 @@ void Build(std::vector<uint8_t>* out, RelyKind kind, uint32_t sequence, const ui
     Net_WriteU32(bytes, Checksum(bytes, static_cast<int32_t>(out->size())));
 }
 
+// The row's socket, or the server's listening socket for a server row.
+ovSocket* SenderOf(int32_t socketId)
+{
+    const SocketSlot* slot = Socket_Slot(socketId);
+    if (slot == nullptr || !slot->used) return nullptr;
+    return slot->server != nullptr ? slot->server->m_listener : slot->socket;
+}
+
+// Keeps the datagram to go out at the next push: false (and nothing kept)
+// when the host does not resolve, which the send reports as now.
+bool Hold(int32_t socketId, const char* host, uint32_t port, const std::vector<uint8_t>& datagram)
+{
+    sockaddr_in6 to{};
+    int code = 0;
+    if (!OsSocket_Resolve(host, &to, &code)) return false;
+    to.sin6_port = htons(static_cast<uint16_t>(port));
+    RelyState& state = State();
+    const auto size = static_cast<int32_t>(datagram.size());
+    // Lost on the way: it counts as sent and never leaves.
+    if (g_RelyLossFilter != nullptr && !g_RelyLossFilter(datagram.data(), size)) return true;
+    state.held.push_back(RelyState::Held{socketId, state.heldBytes.size(), datagram.size(), to});
+    state.heldBytes.insert(state.heldBytes.end(), datagram.begin(), datagram.end());
+    Socket_NoteHeld();
+    return true;
+}
+
 // Sends the bytes as one unframed datagram from the row's socket, or the
 // server's listening socket for a server row: bytes sent or negative.
 int64_t SendBuffer(int32_t socketId, const char* host, uint32_t port, const std::vector<uint8_t>& datagram)
 {
-    const SocketSlot* slot = Socket_Slot(socketId);
-    if (slot == nullptr || !slot->used) return -1;
-    ovSocket* socket = slot->server != nullptr ? slot->server->m_listener : slot->socket;
+    ovSocket* socket = SenderOf(socketId);
     if (socket == nullptr) return -1;
     const auto size = static_cast<int32_t>(datagram.size());
     if (g_RelyLossFilter != nullptr && !g_RelyLossFilter(datagram.data(), size)) return size;
@@ -80,8 +126,17 @@ int64_t SendBuffer(int32_t socketId, const char* host, uint32_t port, const std:
 
 void QueueResend(int32_t socketId, const char* host, uint32_t port, std::vector<uint8_t>&& datagram, uint32_t sequence)
 {
-    State().resends.push_back(
+    RelyState& state = State();
+    state.resends.push_back(
         ResendEntry{sequence, std::move(datagram), host != nullptr ? host : "", port, socketId, Network_NowUS()});
+    state.bySequence[sequence] = std::prev(state.resends.end());
+}
+
+void Unqueue(std::list<ResendEntry>::iterator entry)
+{
+    RelyState& state = State();
+    state.bySequence.erase(entry->sequence);
+    state.resends.erase(entry);
 }
 
 void SendAcks(Peer& peer)
@@ -103,10 +158,8 @@ void SendAcks(Peer& peer)
 
 void Acknowledged(uint32_t sequence)
 {
-    auto& resends = State().resends;
-    const auto found = std::find_if(resends.begin(), resends.end(),
-                                    [sequence](const ResendEntry& entry) { return entry.sequence == sequence; });
-    if (found != resends.end()) resends.erase(found);
+    const auto& index = State().bySequence;
+    if (const auto found = index.find(sequence); found != index.end()) Unqueue(found->second);
 }
 
 }  // namespace rely
@@ -119,7 +172,21 @@ int32_t Rely_Send(int32_t socketId, const char* host, uint32_t port, const uint8
     const uint32_t sequence = TakeSequence();
     std::vector<uint8_t> datagram;
     Build(&datagram, RELY_KIND_RELIABLE, sequence, data, size);
-    const int64_t sent = SendBuffer(socketId, host, port, datagram);
+    // The first after a push goes at once and answers as its send did; the
+    // ones that follow it go out together at the next push and count as
+    // sent whole. Each is queued for resending whatever its send gives, so
+    // one that fails to leave still arrives.
+    RelyState& state = State();
+    int64_t sent = static_cast<int64_t>(datagram.size());
+    const bool inTable = socketId >= 0 && socketId < kSocketTableSize;
+    const bool alone = !inTable || !state.sentAlone[socketId];
+    if (alone || SenderOf(socketId) == nullptr || !Hold(socketId, host, port, datagram)) {
+        sent = SendBuffer(socketId, host, port, datagram);
+        if (inTable && alone && sent == static_cast<int64_t>(datagram.size())) {
+            state.sentAlone[socketId] = true;
+            Socket_NoteHeld();
+        }
+    }
     QueueResend(socketId, host, port, std::move(datagram), sequence);
     if (sent < kRelyHeaderSize + 1) return sent < 0 ? static_cast<int32_t>(sent) : -4;
     return static_cast<int32_t>(sent - kRelyHeaderSize);
@@ -202,7 +269,7 @@ void Rely_Update()
         ResendEntry& entry = resends.front();
         if (now - entry.lastSend <= kRelyResendIntervalUS) break;
         if (SendBuffer(entry.socketId, entry.host.c_str(), entry.port, entry.datagram) < 0) {
-            resends.pop_front();
+            Unqueue(resends.begin());
             continue;
         }
         entry.lastSend = now;
@@ -210,10 +277,48 @@ void Rely_Update()
     }
 }
 
+void Rely_PushHeld()
+{
+    RelyState& state = State();
+    state.sentAlone.reset();
+    size_t from = 0;
+    while (from < state.held.size()) {
+        // A run of datagrams from one socket goes in one call.
+        const int32_t socketId = state.held[from].socketId;
+        size_t to = from;
+        state.batch.clear();
+        for (; to < state.held.size() && state.held[to].socketId == socketId; ++to) {
+            const RelyState::Held& held = state.held[to];
+            state.batch.push_back(OsOutDatagram{state.heldBytes.data() + held.at, held.length, held.to});
+        }
+        ovSocket* socket = SenderOf(socketId);
+        size_t done = 0;
+        // One the system refuses is skipped: it goes again with the resends.
+        while (socket != nullptr && done < state.batch.size()) {
+            const int taken =
+                OsSocket_SendDatagrams(socket->m_handle, state.batch.data() + done,
+                                       static_cast<int>(state.batch.size() - done), static_cast<int>(socket->m_flags));
+            done += static_cast<size_t>(taken > 0 ? taken : 0);
+            if (done < state.batch.size()) ++done;
+        }
+        from = to;
+    }
+    state.held.clear();
+    state.heldBytes.clear();
+}
+
 void Rely_ForgetSocket(int32_t socketId)
 {
     RelyState& state = State();
-    state.resends.remove_if([socketId](const ResendEntry& entry) { return entry.socketId == socketId; });
+    // Sent before it goes, as they would have been had they not waited.
+    const auto its = [socketId](const RelyState::Held& held) { return held.socketId == socketId; };
+    if (std::any_of(state.held.begin(), state.held.end(), its)) Rely_PushHeld();
+    if (socketId >= 0 && socketId < kSocketTableSize) state.sentAlone[socketId] = false;
+    for (auto entry = state.resends.begin(); entry != state.resends.end();) {
+        const auto next = std::next(entry);
+        if (entry->socketId == socketId) Unqueue(entry);
+        entry = next;
+    }
     state.peers.remove_if([socketId](const Peer& peer) { return peer.socketId == socketId; });
 }
 
@@ -221,6 +326,10 @@ void Rely_Reset()
 {
     RelyState& state = State();
     state.resends.clear();
+    state.bySequence.clear();
+    state.held.clear();
+    state.heldBytes.clear();
+    state.sentAlone.reset();
     state.peers.clear();
     state.nextSequence = 1;
 }

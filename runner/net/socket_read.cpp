@@ -1,8 +1,9 @@
-// Reading once per step: stream bytes into packets, datagrams one by one,
+// Reading once per step: stream bytes into packets, datagrams in batches,
 // exact-size reads for the handshake, and data events for game code.
-#include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "platform/net/os_socket.h"
 #include "runner/buffers/buffer.h"
 #include "runner/buffers/buffer_table.h"
 #include "runner/core/command_line.h"
@@ -17,7 +18,26 @@
 namespace {
 
 constexpr int32_t kStreamGrowth = 16384;
-constexpr int32_t kDatagramGrowth = 32768;
+
+// Where a step's datagrams are read to, several per call, one slot each
+// (a slot holds the largest datagram). Every socket reads into it in turn
+// on the main thread, under "SocketMutex"; a datagram's bytes are copied
+// out (PostData) before the next read.
+struct DatagramSlots {
+    static constexpr size_t kSlotSize = 65536;
+    std::unique_ptr<uint8_t[]> bytes{new uint8_t[kSlotSize * kOsDatagramBatch]};
+    OsDatagram slots[kOsDatagramBatch];
+    DatagramSlots()
+    {
+        for (int i = 0; i < kOsDatagramBatch; ++i) slots[i] = OsDatagram{bytes.get() + kSlotSize * i, kSlotSize, 0, {}};
+    }
+};
+
+OsDatagram* Slots()
+{
+    static DatagramSlots s_slots;
+    return s_slots.slots;
+}
 
 }  // namespace
 
@@ -64,29 +84,31 @@ bool ovSocket::ReadStream(ovServer* server, bool* gone)
     return true;
 }
 
+// Every datagram waiting, in the order they came, an empty one included
+// (it delivers nothing): reading only while the system counts bytes
+// pending would stop at an empty datagram and never read past it.
 void ovSocket::ReadDatagrams()
 {
-    int32_t pending = BytesAvailable();
-    while (pending > 0) {
-        if (pending > static_cast<int32_t>(m_receive.size()))
-            m_receive.resize(m_receive.size() + kDatagramGrowth);
-        const char* from = nullptr;
-        uint32_t port = 0;
-        const int64_t count = RecvFrom(m_receive.data(), static_cast<int32_t>(m_receive.size()), 0, &from, &port);
-        if (count < 0) break;
-        std::snprintf(m_address, sizeof m_address, "%s", from);
-        m_port = port;
-        const uint8_t* cursor = m_receive.data();
-        const uint8_t* end = cursor + count;
-        if (m_reliable) {
-            int32_t delivered = 0;
-            cursor = Rely_Unpack(m_id, cursor, static_cast<int32_t>(count), m_address, m_port, &delivered);
-            end = cursor != nullptr ? cursor + delivered : nullptr;
+    OsDatagram* slots = Slots();
+    for (;;) {
+        const int count = OsSocket_RecvDatagrams(m_handle, slots, kOsDatagramBatch, static_cast<int>(m_flags));
+        for (int i = 0; i < count; ++i) {
+            const auto* from = reinterpret_cast<const sockaddr*>(&slots[i].from);
+            OsSocket_AddressToText(from, m_address, sizeof m_address);
+            m_port = OsSocket_AddressPort(from);
+            const uint8_t* cursor = slots[i].data;
+            const uint8_t* end = cursor + slots[i].length;
+            if (m_reliable) {
+                int32_t delivered = 0;
+                cursor =
+                    Rely_Unpack(m_id, cursor, static_cast<int32_t>(slots[i].length), m_address, m_port, &delivered);
+                end = cursor != nullptr ? cursor + delivered : nullptr;
+            }
+            const uint8_t* payload = nullptr;
+            int32_t size = 0;
+            if (cursor != nullptr && UnpackPacket(&cursor, &end, &payload, &size)) PostData(size, payload);
         }
-        const uint8_t* payload = nullptr;
-        int32_t size = 0;
-        if (cursor != nullptr && UnpackPacket(&cursor, &end, &payload, &size)) PostData(size, payload);
-        pending = BytesAvailable();
+        if (count < kOsDatagramBatch) break;
     }
 }
 

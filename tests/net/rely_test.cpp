@@ -179,6 +179,34 @@ TEST_F(Rely, DamagedShortAndUnknownDatagramsAreDroppedWithTheirMessages)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(payload), static_cast<size_t>(size)), "hi");
 }
 
+// A burst goes out together at the next push; a socket destroyed before
+// it sends the burst first. A plain socket receives.
+TEST_F(Rely, ABurstLeavesEvenWhenItsSocketIsDestroyedInTheSameStep)
+{
+    Peer peer(socket(AF_INET, SOCK_DGRAM, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(peer.Handle(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(peer.Handle(), reinterpret_cast<sockaddr*>(&address), &length);
+    const uint16_t port = ntohs(address.sin_port);
+
+    const std::vector<std::string> burst = {"one", "two", "three", "four", "five"};
+    for (const std::string& payload : burst)
+        EXPECT_EQ(Num("network_send_udp", Args(sender, Text("127.0.0.1"), port, BufferOf(payload), payload.size())),
+                  static_cast<double>(payload.size()));
+    Call("network_destroy", Args(sender));
+
+    std::vector<std::string> arrived;
+    uint8_t bytes[256];
+    for (ssize_t got; (got = recv(peer.Handle(), bytes, sizeof bytes, MSG_DONTWAIT)) >= kRelyHeaderSize;) {
+        EXPECT_EQ(bytes[4], RELY_KIND_RELIABLE);
+        arrived.emplace_back(reinterpret_cast<const char*>(bytes) + kRelyHeaderSize, got - kRelyHeaderSize);
+    }
+    EXPECT_EQ(arrived, burst);
+}
+
 TEST_F(Rely, AFreedSocketTakesItsQueuedResendsWithIt)
 {
     g_LoseData = 1;

@@ -157,6 +157,30 @@ TEST_F(SocketDatagrams, FramedDatagramsLoseTheHeaderAndOthersArriveWhole)
     EXPECT_EQ(EventsOfType(3)[1]["size"], "5");
 }
 
+// An empty datagram delivers nothing and holds up nothing behind it; a
+// step's many datagrams, more than one read takes, come in order, each
+// with its own sender.
+TEST_F(SocketDatagrams, ManyDatagramsAfterAnEmptyOneArriveInOrderWithTheirSenders)
+{
+    const int32_t first = static_cast<int32_t>(Num("network_create_socket_ext", Args(1, 0)));
+    const int32_t second = static_cast<int32_t>(Num("network_create_socket_ext", Args(1, 0)));
+    const int32_t receiver = static_cast<int32_t>(Num("network_create_socket_ext", Args(1, 0)));
+    const uint32_t port = SocketAt(receiver)->m_port;
+    const int32_t buffer = BufferOf(std::string(40, 'd'));
+    EXPECT_EQ(Num("network_send_udp_raw", Args(first, Text("127.0.0.1"), port, buffer, 0)), 0.0);
+    constexpr int kCount = 40;
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(Num("network_send_udp_raw", Args(i % 2 == 0 ? first : second, Text("127.0.0.1"), port, buffer, i + 1)),
+                  i + 1.0);
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(3, kCount); }, 200));
+    const auto events = EventsOfType(3);
+    ASSERT_EQ(events.size(), static_cast<size_t>(kCount));
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(events[i]["size"], std::to_string(i + 1));
+        EXPECT_EQ(events[i]["port"], std::to_string(SocketAt(i % 2 == 0 ? first : second)->m_port)) << i;
+    }
+}
+
 // A host that does not resolve is a failure, never "sent".
 TEST_F(SocketDatagrams, AnUnknownHostGivesANegativeResult)
 {
