@@ -126,8 +126,12 @@ TEST_F(Execution, ATypedReturnAtTheRunsOwnLevelMakesAWholeValue)
         RValue result = Real(-1.0);
         unit.Run(&result);
         ASSERT_EQ(RValue_Kind(&result), c.kind) << c.code;
-        if (c.kind == VALUE_REAL) EXPECT_EQ(result.real, c.real) << c.code;
-        if (c.kind == VALUE_STRING) EXPECT_STREQ(RValue_GetStringOrEmpty(&result), "back");
+        if (c.kind == VALUE_REAL) {
+            EXPECT_EQ(result.real, c.real) << c.code;
+        }
+        if (c.kind == VALUE_STRING) {
+            EXPECT_STREQ(RValue_GetStringOrEmpty(&result), "back");
+        }
         RValue_Release(&result);
     }
 }
