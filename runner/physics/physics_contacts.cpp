@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <box2d/box2d.h>
+#include <cstring>
+#include <type_traits>
 
 #include "runner/core/console.h"
 
@@ -41,19 +43,11 @@ const PhysicsContactManifold& PhysicsContactStack::World(const PhysicsContactRec
     // are those the kit would have given when the contact was recorded.
     const PhysicsContactLocal& local = m_locals[static_cast<size_t>(own.local[k])];
     b2Manifold kit;
-    kit.type = static_cast<b2Manifold::Type>(local.type);
-    kit.pointCount = manifold.pointCount;
-    kit.localNormal.Set(local.normalX, local.normalY);
-    kit.localPoint.Set(local.pointX, local.pointY);
-    for (int32_t i = 0; i < 2; ++i) kit.points[i].localPoint.Set(local.localX[i], local.localY[i]);
+    std::memcpy(&kit, local.manifold, sizeof kit);
     b2Transform transformA;
-    transformA.p.Set(local.transformA[0], local.transformA[1]);
-    transformA.q.s = local.transformA[2];
-    transformA.q.c = local.transformA[3];
+    std::memcpy(&transformA, local.transformA, sizeof transformA);
     b2Transform transformB;
-    transformB.p.Set(local.transformB[0], local.transformB[1]);
-    transformB.q.s = local.transformB[2];
-    transformB.q.c = local.transformB[3];
+    std::memcpy(&transformB, local.transformB, sizeof transformB);
     b2WorldManifold world;
     world.normal.SetZero();
     world.points[0].SetZero();
@@ -81,30 +75,19 @@ void PhysicsContactStack::Push(b2Contact* contact)
     if (static_cast<size_t>(m_localCount) == m_locals.size()) m_locals.resize(std::max<size_t>(64, 2 * m_locals.size()));
     record->local[k] = m_localCount;
     PhysicsContactLocal& local = m_locals[static_cast<size_t>(m_localCount++)];
-    local.type = static_cast<int32_t>(kit->type);
-    local.normalX = kit->localNormal.x;
-    local.normalY = kit->localNormal.y;
-    local.pointX = kit->localPoint.x;
-    local.pointY = kit->localPoint.y;
-    for (int32_t i = 0; i < 2; ++i) {
-        local.localX[i] = kit->points[i].localPoint.x;
-        local.localY[i] = kit->points[i].localPoint.y;
-    }
-    const b2Transform& transformA = fixtureA->GetBody()->GetTransform();
-    const b2Transform& transformB = fixtureB->GetBody()->GetTransform();
-    local.transformA[0] = transformA.p.x;
-    local.transformA[1] = transformA.p.y;
-    local.transformA[2] = transformA.q.s;
-    local.transformA[3] = transformA.q.c;
-    local.transformB[0] = transformB.p.x;
-    local.transformB[1] = transformB.p.y;
-    local.transformB[2] = transformB.q.s;
-    local.transformB[3] = transformB.q.c;
+    std::memcpy(local.manifold, kit, sizeof *kit);
+    std::memcpy(local.transformA, &fixtureA->GetBody()->GetTransform(), sizeof(b2Transform));
+    std::memcpy(local.transformB, &fixtureB->GetBody()->GetTransform(), sizeof(b2Transform));
     local.radiusA = fixtureA->GetShape()->m_radius;
     local.radiusB = fixtureB->GetShape()->m_radius;
 }
 
 namespace {
+
+static_assert(sizeof(b2Manifold) == sizeof(PhysicsContactLocal::manifold) &&
+                  sizeof(b2Transform) == sizeof(PhysicsContactLocal::transformA),
+              "a recorded manifold holds the kit's manifold and transforms as they are");
+static_assert(std::is_trivially_copyable_v<b2Manifold> && std::is_trivially_copyable_v<b2Transform>);
 
 bool Holds(const PhysicsContactRecord& record, const b2Fixture* a, const b2Fixture* b)
 {
@@ -171,11 +154,16 @@ PhysicsContactRecord* PhysicsContactStack::Slot(b2Fixture* a, b2Fixture* b)
         return &record;
     }
     if (m_count == m_capacity) {
-        const int32_t capacity = m_capacity + 10;
-        std::unique_ptr<PhysicsContactRecord[]> grown(new PhysicsContactRecord[static_cast<size_t>(capacity)]);
-        for (int32_t i = 0; i < m_count; ++i) grown[i] = m_records[i];
-        m_records = std::move(grown);
-        m_capacity = capacity;
+        // Ten more records; the array under them doubles, so that a world
+        // whose contacts come by the hundred is not copied tens of times.
+        m_capacity += 10;
+        if (m_capacity > m_stored) {
+            const int32_t stored = std::max(m_capacity, 2 * m_stored);
+            std::unique_ptr<PhysicsContactRecord[]> grown(new PhysicsContactRecord[static_cast<size_t>(stored)]);
+            std::copy_n(m_records.get(), m_count, grown.get());
+            m_records = std::move(grown);
+            m_stored = stored;
+        }
     }
     m_index[slot] = m_count;
     ++m_indexUsed;

@@ -25,11 +25,9 @@ struct PhysicsContactManifold {
 // recorded: everything its world terms are worked out from. Most records are
 // never read, so the world terms wait until a Collision event asks for them.
 struct PhysicsContactLocal {
-    int32_t type;  // the kit's manifold type
-    float normalX, normalY;
-    float pointX, pointY;
-    float localX[2], localY[2];
-    float transformA[4], transformB[4];  // x, y, sine, cosine
+    alignas(8) unsigned char manifold[64];  // the kit's manifold, copied whole
+    alignas(8) unsigned char transformA[16];  // the kit's body transforms
+    alignas(8) unsigned char transformB[16];
     float radiusA, radiusB;
 };
 
@@ -80,7 +78,8 @@ private:
     std::vector<PhysicsContactLocal> m_locals;
     int32_t m_localCount = 0;
     int32_t m_count = 0;
-    int32_t m_capacity = 10;
+    int32_t m_capacity = 10;  // grows by 10 records
+    int32_t m_stored = 10;    // the records the array holds, m_capacity or more
     // Open-addressed record numbers by fixture pair (-1 free), so that a
     // frame's pushes find their pair's record without walking the stack. An
     // entry is trusted only while its record is live and holds the pair; the

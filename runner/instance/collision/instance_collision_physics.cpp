@@ -115,7 +115,9 @@ void PhysicsHookCollide(CInstance* self, CInstance* other)
     // would find nothing to run. A dispatch too deep still goes there to be
     // reported.
     if (Instance_IsInstance(self) && g_EventDispatchDepth < EVENT_DISPATCH_DEPTH_LIMIT) {
-        const CObjectDef* object = Object_Get(self->i_objectindex);
+        // Self's own object record, as the dispatch would look it up.
+        const CObjectDef* object = self->m_pObject;
+        if (object == nullptr || object->m_index != self->i_objectindex) object = Object_Get(self->i_objectindex);
         if (object == nullptr || (object->m_eventBits & OBJECT_EVENT_COLLISION_CODE) == 0) return;
         const CEvent* event = Object_FindEvent(object, EVENT_COLLISION, other->i_objectindex);
         if (event == nullptr || event->m_pCode == nullptr) return;
