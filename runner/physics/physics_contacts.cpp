@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <box2d/box2d.h>
+#include <cstring>
+#include <type_traits>
 
 #include "runner/core/console.h"
 
@@ -29,22 +31,63 @@ bool PhysicsContactRecord::Locate(int32_t index, int32_t* manifold, int32_t* poi
     return false;
 }
 
-void PhysicsContactStack::Push(b2Contact* contact)
+const PhysicsContactManifold& PhysicsContactStack::World(const PhysicsContactRecord& record, int32_t k) const
 {
+    // Every record is the stack's own, made writable: this fills in its cache.
+    auto& own = const_cast<PhysicsContactRecord&>(record);
+    PhysicsContactManifold& manifold = own.manifolds[k];
+    const uint32_t bit = 1u << k;
+    if ((own.pending & bit) == 0) return manifold;
+    own.pending &= ~bit;
+    // The kit's own sums on the manifold and transforms it had: the figures
+    // are those the kit would have given when the contact was recorded.
+    const PhysicsContactLocal& local = m_locals[static_cast<size_t>(own.local[k])];
+    b2Manifold kit;
+    std::memcpy(&kit, local.manifold, sizeof kit);
+    b2Transform transformA;
+    std::memcpy(&transformA, local.transformA, sizeof transformA);
+    b2Transform transformB;
+    std::memcpy(&transformB, local.transformB, sizeof transformB);
     b2WorldManifold world;
-    contact->GetWorldManifold(&world);
-    PhysicsContactManifold manifold;
-    manifold.pointCount = contact->GetManifold()->pointCount;
+    world.normal.SetZero();
+    world.points[0].SetZero();
+    world.points[1].SetZero();
+    world.Initialize(&kit, transformA, local.radiusA, transformB, local.radiusB);
     manifold.normalX = world.normal.x;
     manifold.normalY = world.normal.y;
     for (int32_t i = 0; i < 2; ++i) {
         manifold.pointX[i] = world.points[i].x;
         manifold.pointY[i] = world.points[i].y;
     }
-    Push(contact->GetFixtureA(), contact->GetFixtureB(), manifold);
+    return manifold;
+}
+
+void PhysicsContactStack::Push(b2Contact* contact)
+{
+    b2Fixture* fixtureA = contact->GetFixtureA();
+    b2Fixture* fixtureB = contact->GetFixtureB();
+    PhysicsContactRecord* record = Slot(fixtureA, fixtureB);
+    if (record == nullptr) return;
+    const int32_t k = record->manifoldCount++;
+    const b2Manifold* kit = contact->GetManifold();
+    record->manifolds[k].pointCount = kit->pointCount;
+    record->pending |= 1u << k;
+    if (static_cast<size_t>(m_localCount) == m_locals.size()) m_locals.resize(std::max<size_t>(64, 2 * m_locals.size()));
+    record->local[k] = m_localCount;
+    PhysicsContactLocal& local = m_locals[static_cast<size_t>(m_localCount++)];
+    std::memcpy(local.manifold, kit, sizeof *kit);
+    std::memcpy(local.transformA, &fixtureA->GetBody()->GetTransform(), sizeof(b2Transform));
+    std::memcpy(local.transformB, &fixtureB->GetBody()->GetTransform(), sizeof(b2Transform));
+    local.radiusA = fixtureA->GetShape()->m_radius;
+    local.radiusB = fixtureB->GetShape()->m_radius;
 }
 
 namespace {
+
+static_assert(sizeof(b2Manifold) == sizeof(PhysicsContactLocal::manifold) &&
+                  sizeof(b2Transform) == sizeof(PhysicsContactLocal::transformA),
+              "a recorded manifold holds the kit's manifold and transforms as they are");
+static_assert(std::is_trivially_copyable_v<b2Manifold> && std::is_trivially_copyable_v<b2Transform>);
 
 bool Holds(const PhysicsContactRecord& record, const b2Fixture* a, const b2Fixture* b)
 {
@@ -63,17 +106,6 @@ uint32_t PairHash(const b2Fixture* a, const b2Fixture* b)
 
 }  // namespace
 
-PhysicsContactRecord* PhysicsContactStack::Find(const b2Fixture* a, const b2Fixture* b)
-{
-    if (m_indexUsed == 0) return nullptr;
-    const uint32_t mask = static_cast<uint32_t>(m_indexSize) - 1;
-    for (uint32_t slot = PairHash(a, b) & mask; m_index[slot] >= 0; slot = (slot + 1) & mask) {
-        const int32_t i = m_index[slot];
-        if (i < m_count && Holds(m_records[i], a, b)) return &m_records[i];
-    }
-    return nullptr;
-}
-
 void PhysicsContactStack::Rebuild(int32_t size)
 {
     if (size != m_indexSize) {
@@ -82,56 +114,73 @@ void PhysicsContactStack::Rebuild(int32_t size)
     }
     std::fill_n(m_index.get(), size, -1);
     m_indexUsed = 0;
-    for (int32_t i = 0; i < m_count; ++i)
-        if (m_records[i].fixtureA != nullptr && m_records[i].fixtureB != nullptr) Index(i);
-}
-
-void PhysicsContactStack::Index(int32_t i)
-{
-    if ((m_indexUsed + 1) * 2 > m_indexSize) {
-        // Sized by the live records alone (stale entries are dropped), a
-        // quarter full at most; rebuilding indexes this record too.
-        int32_t size = 64;
-        while ((m_count + 1) * 4 > size) size *= 2;
-        Rebuild(size);
-        return;
+    const uint32_t mask = static_cast<uint32_t>(size) - 1;
+    for (int32_t i = 0; i < m_count; ++i) {
+        const PhysicsContactRecord& record = m_records[i];
+        if (record.fixtureA == nullptr || record.fixtureB == nullptr) continue;
+        uint32_t slot = PairHash(record.fixtureA, record.fixtureB) & mask;
+        while (m_index[slot] >= 0) slot = (slot + 1) & mask;
+        m_index[slot] = i;
+        ++m_indexUsed;
     }
-    const PhysicsContactRecord& record = m_records[i];
-    const uint32_t mask = static_cast<uint32_t>(m_indexSize) - 1;
-    uint32_t slot = PairHash(record.fixtureA, record.fixtureB) & mask;
-    while (m_index[slot] >= 0) slot = (slot + 1) & mask;
-    m_index[slot] = i;
-    ++m_indexUsed;
 }
 
-void PhysicsContactStack::Push(b2Fixture* a, b2Fixture* b, const PhysicsContactManifold& manifold)
+PhysicsContactRecord* PhysicsContactStack::Slot(b2Fixture* a, b2Fixture* b)
 {
     // A new frame's first push: last frame's entries all name popped records.
     if (m_count == 0 && m_indexUsed > 0) {
         std::fill_n(m_index.get(), m_indexSize, -1);
         m_indexUsed = 0;
+        m_localCount = 0;
     }
-    if (PhysicsContactRecord* record = Find(a, b)) {
-        if (record->manifoldCount >= PHYSICS_CONTACT_MANIFOLDS) {
+    // Room for one more entry first, so the search below ends on a free slot:
+    // sized by the live records alone (stale entries are dropped), a quarter
+    // full at most.
+    if ((m_indexUsed + 1) * 2 > m_indexSize) {
+        int32_t size = 64;
+        while ((m_count + 1) * 4 > size) size *= 2;
+        Rebuild(size);
+    }
+    const uint32_t mask = static_cast<uint32_t>(m_indexSize) - 1;
+    uint32_t slot = PairHash(a, b) & mask;
+    for (; m_index[slot] >= 0; slot = (slot + 1) & mask) {
+        const int32_t i = m_index[slot];
+        if (i >= m_count || !Holds(m_records[i], a, b)) continue;
+        PhysicsContactRecord& record = m_records[i];
+        if (record.manifoldCount >= PHYSICS_CONTACT_MANIFOLDS) {
             g_DebugConsole->Output("WARNING: Too many manifolds in collision\n");
-            return;
+            return nullptr;
         }
-        record->manifolds[record->manifoldCount++] = manifold;
-        return;
+        return &record;
     }
     if (m_count == m_capacity) {
-        const int32_t capacity = m_capacity + 10;
-        std::unique_ptr<PhysicsContactRecord[]> grown(new PhysicsContactRecord[static_cast<size_t>(capacity)]);
-        for (int32_t i = 0; i < m_count; ++i) grown[i] = m_records[i];
-        m_records = std::move(grown);
-        m_capacity = capacity;
+        // Ten more records; the array under them doubles, so that a world
+        // whose contacts come by the hundred is not copied tens of times.
+        m_capacity += 10;
+        if (m_capacity > m_stored) {
+            const int32_t stored = std::max(m_capacity, 2 * m_stored);
+            std::unique_ptr<PhysicsContactRecord[]> grown(new PhysicsContactRecord[static_cast<size_t>(stored)]);
+            std::copy_n(m_records.get(), m_count, grown.get());
+            m_records = std::move(grown);
+            m_stored = stored;
+        }
     }
+    m_index[slot] = m_count;
+    ++m_indexUsed;
     PhysicsContactRecord& record = m_records[m_count++];
-    record.manifoldCount = 1;
+    record.manifoldCount = 0;
+    record.pending = 0;
     record.fixtureA = a;
     record.fixtureB = b;
-    record.manifolds[0] = manifold;
-    Index(m_count - 1);
+    return &record;
+}
+
+void PhysicsContactStack::Push(b2Fixture* a, b2Fixture* b, const PhysicsContactManifold& manifold)
+{
+    PhysicsContactRecord* record = Slot(a, b);
+    if (record == nullptr) return;
+    record->pending &= ~(1u << record->manifoldCount);
+    record->manifolds[record->manifoldCount++] = manifold;
 }
 
 const PhysicsContactRecord* PhysicsContactStack::Pop()

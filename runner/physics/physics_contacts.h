@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class b2Contact;
 class b2Fixture;
@@ -19,11 +20,27 @@ struct PhysicsContactManifold {
     float pointY[2] = {0.0f, 0.0f};
 };
 
+// A solved contact's manifold as the kit keeps it, in the terms of the two
+// bodies, with their transforms and shape radii at the moment it was
+// recorded: everything its world terms are worked out from. Most records are
+// never read, so the world terms wait until a Collision event asks for them.
+struct PhysicsContactLocal {
+    alignas(8) unsigned char manifold[64];  // the kit's manifold, copied whole
+    alignas(8) unsigned char transformA[16];  // the kit's body transforms
+    alignas(8) unsigned char transformB[16];
+    float radiusA, radiusB;
+};
+
 struct PhysicsContactRecord {
     int32_t manifoldCount = 0;
     b2Fixture* fixtureA = nullptr;  // null once the fixture is gone
     b2Fixture* fixtureB = nullptr;
+    // Point counts are set as manifolds are recorded; the world terms of a
+    // manifold whose bit is set in pending are worked out from the stack's
+    // local manifold number local[k] when they are first read.
     PhysicsContactManifold manifolds[PHYSICS_CONTACT_MANIFOLDS];
+    int32_t local[PHYSICS_CONTACT_MANIFOLDS] = {};
+    uint32_t pending = 0;
 
     int32_t PointCount() const;
     // The manifold and point that the running index over all points names;
@@ -39,6 +56,9 @@ public:
     void Push(b2Fixture* a, b2Fixture* b, const PhysicsContactManifold& manifold);
     // The newest record, or null; valid until the next push.
     const PhysicsContactRecord* Pop();
+    // Manifold k of a record of this stack in world terms, worked out on the
+    // first read.
+    const PhysicsContactManifold& World(const PhysicsContactRecord& record, int32_t k) const;
     // Clears every reference to a fixture that is about to go.
     void ForgetFixture(const b2Fixture* fixture);
     int32_t Count() const { return m_count; }
@@ -46,16 +66,20 @@ public:
     const PhysicsContactRecord& At(int32_t index) const { return m_records[index]; }
 
 private:
-    // The live record of the pair, or null.
-    PhysicsContactRecord* Find(const b2Fixture* a, const b2Fixture* b);
-    // Indexes record i under its pair, the table grown (and rebuilt from the
-    // live records) when half full.
-    void Index(int32_t i);
+    // The pair's live record with room for one more manifold, made when the
+    // pair has none; its manifold count is the slot to fill. Null when the
+    // record is full (reported).
+    PhysicsContactRecord* Slot(b2Fixture* a, b2Fixture* b);
     void Rebuild(int32_t size);
 
     std::unique_ptr<PhysicsContactRecord[]> m_records{new PhysicsContactRecord[10]};
+    // The frame's local manifolds in the order pushed, the first
+    // m_localCount of them in use; emptied with the index, its size kept.
+    std::vector<PhysicsContactLocal> m_locals;
+    int32_t m_localCount = 0;
     int32_t m_count = 0;
-    int32_t m_capacity = 10;
+    int32_t m_capacity = 10;  // grows by 10 records
+    int32_t m_stored = 10;    // the records the array holds, m_capacity or more
     // Open-addressed record numbers by fixture pair (-1 free), so that a
     // frame's pushes find their pair's record without walking the stack. An
     // entry is trusted only while its record is live and holds the pair; the

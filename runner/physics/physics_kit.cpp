@@ -21,8 +21,11 @@ bool PhysicsKitFilter::ShouldCollide(b2Fixture* a, b2Fixture* b)
 
 void PhysicsKitListener::BeginContact(b2Contact* contact)
 {
-    // Sensors are never solved, so they are recorded as they begin.
-    if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor()) m_world->m_contacts.Push(contact);
+    // Sensors are never solved, so they are recorded as they begin; the kit
+    // gives a sensor's contact no points.
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    if (a->IsSensor() || b->IsSensor()) m_world->m_contacts.Push(a, b, PhysicsContactManifold{});
 }
 
 void PhysicsKitListener::PostSolve(b2Contact* contact, const b2ContactImpulse* /*impulse*/)

@@ -302,8 +302,9 @@ bool CPhysicsWorld::GetCollisionPoint(const CInstance* instance, int32_t index, 
     int32_t manifold = 0;
     int32_t point = 0;
     if (record == nullptr || !record->Locate(index, &manifold, &point)) return false;
-    *x = record->manifolds[manifold].pointX[point] / m_metresPerPixel;
-    *y = record->manifolds[manifold].pointY[point] / m_metresPerPixel;
+    const PhysicsContactManifold& world = m_contacts.World(*record, manifold);
+    *x = world.pointX[point] / m_metresPerPixel;
+    *y = world.pointY[point] / m_metresPerPixel;
     return true;
 }
 
@@ -313,7 +314,8 @@ bool CPhysicsWorld::GetCollisionNormal(const CInstance* instance, int32_t index,
     int32_t manifold = 0;
     int32_t point = 0;
     if (record == nullptr || !record->Locate(index, &manifold, &point)) return false;
-    *nx = record->manifolds[manifold].normalX;
-    *ny = record->manifolds[manifold].normalY;
+    const PhysicsContactManifold& world = m_contacts.World(*record, manifold);
+    *nx = world.normalX;
+    *ny = world.normalY;
     return true;
 }

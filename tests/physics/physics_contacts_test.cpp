@@ -188,4 +188,40 @@ TEST_F(PhysicsContacts, AnInstanceDestroyedByAnEventGetsNoLaterEvents)
     EXPECT_EQ(world->Kit()->GetBodyCount(), 2);
 }
 
+// The points and normals an event reads are the kit's own world manifold of
+// the contact as it was recorded: for the frame's last sub-step, the one the
+// kit gives for the contact after the frame, to the bit.
+TEST_F(PhysicsContacts, PointsAreTheKitsWorldManifoldOfTheLastSubStep)
+{
+    for (const int32_t updateSpeed : {60, 120}) {
+        RestingPair(updateSpeed);
+        const int32_t last = 2 * (updateSpeed / 60 - 1);  // the last manifold's first point
+        float x[2] = {};
+        float y[2] = {};
+        float nx = 0.0f;
+        float ny = 0.0f;
+        bool read = false;
+        onCollision = [&](Body* self, Body*) {
+            if (self != box) return;
+            read = world->GetCollisionPoint(I(box), last, &x[0], &y[0]) &&
+                   world->GetCollisionPoint(I(box), last + 1, &x[1], &y[1]) &&
+                   world->GetCollisionNormal(I(box), last + 1, &nx, &ny);
+        };
+        world->Update(60, false);
+        onCollision = nullptr;
+        ASSERT_TRUE(read) << updateSpeed;
+        const b2Contact* contact = world->Kit()->GetContactList();
+        while (contact != nullptr && !contact->IsTouching()) contact = contact->GetNext();
+        ASSERT_NE(contact, nullptr);
+        b2WorldManifold kit;
+        contact->GetWorldManifold(&kit);
+        EXPECT_EQ(nx, kit.normal.x) << updateSpeed;
+        EXPECT_EQ(ny, kit.normal.y) << updateSpeed;
+        for (int32_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(x[i], kit.points[i].x / world->m_metresPerPixel) << updateSpeed;
+            EXPECT_EQ(y[i], kit.points[i].y / world->m_metresPerPixel) << updateSpeed;
+        }
+    }
+}
+
 }  // namespace physics_contacts_test

@@ -10,6 +10,8 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
+#include "runner/instance/instance_bbox.h"
+#include "runner/instance/motion/instance_motion.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
 #include "runner/physics/physics_body.h"
@@ -140,6 +142,47 @@ TEST_F(PhysicsRoom, ABoxFallsOntoTheFloorAndMeetsItOncePerFrame)
     EXPECT_NEAR(box->i_x, 120.0f, 1e-3);
     ASSERT_FALSE(g_collisions.empty());
     EXPECT_EQ(g_collisions[0], std::make_pair(static_cast<int32_t>(FLOOR), static_cast<int32_t>(BOX)));
+}
+
+// A body at rest leaves its instance alone, yet the instance still follows
+// the body: moved or turned by the game while its body sleeps, it is put
+// back at the next frame, its box with it.
+TEST_F(PhysicsRoom, AnInstanceMovedWhileItsBodySleepsIsPutBack)
+{
+    Instance_SetLastId(g_GameHeader.lastInstanceId);
+    Run_StartRoom(0, true);
+    CInstance* box = Instance_FindById(100002);
+    ASSERT_NE(box, nullptr);
+    for (int32_t frame = 0; frame < 240; ++frame) Run_Update();
+    ASSERT_FALSE(PhysicsObject_GetState(box->m_pPhysicsObject).awake) << "settled and asleep";
+    const float x = box->i_x;
+    const float y = box->i_y;
+    const float angle = box->i_imageangle;
+    Run_Update();
+    EXPECT_EQ(box->i_x, x);
+    EXPECT_EQ(box->i_y, y);
+    Instance_RefreshBoundingBox(box, false);
+    const float left = box->i_bbox[0];
+
+    struct Move {
+        const char* what;
+        float dx, dy, dangle;
+    };
+    for (const Move& move : {Move{"x", 50.0f, 0.0f, 0.0f}, Move{"y", 0.0f, -30.0f, 0.0f},
+                             Move{"angle", 0.0f, 0.0f, 45.0f}, Move{"all", -20.0f, 10.0f, -90.0f}}) {
+        box->i_x = x + move.dx;
+        box->i_y = y + move.dy;
+        Instance_SetImageAngle(box, angle + move.dangle);
+        box->m_Instflags |= INSTANCE_BBOX_DIRTY;
+        Instance_RefreshBoundingBox(box, false);  // the box where the game put it
+        Run_Update();
+        EXPECT_EQ(box->i_x, x) << move.what;
+        EXPECT_EQ(box->i_y, y) << move.what;
+        EXPECT_EQ(box->i_imageangle, angle) << move.what;
+        Instance_RefreshBoundingBox(box, false);
+        EXPECT_EQ(box->i_bbox[0], left) << move.what;
+        EXPECT_FALSE(PhysicsObject_GetState(box->m_pPhysicsObject).awake) << move.what;
+    }
 }
 
 }  // namespace physics_room_test

@@ -1,7 +1,9 @@
 // An instance's body in the room's physics world, made from its object's
 // physics shape scaled by the instance's image scale; and what the world
 // needs of instances (PhysicsInstanceHooks).
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "runner/assets/sprite.h"
 #include "runner/core/console.h"
@@ -86,9 +88,18 @@ void PhysicsHookPlacement(const CInstance* instance, float* x, float* y, float* 
 
 void PhysicsHookWriteBack(CInstance* instance, float x, float y, float imageAngle)
 {
+    // A body at rest leaves its instance as it is: its box and its place in
+    // the collision tree still hold. Compared bit for bit, so that 0 still
+    // replaces -0.
+    const auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    if (same(instance->i_x, x) && same(instance->i_y, y) && same(instance->i_imageangle, imageAngle)) return;
     instance->i_x = x;
     instance->i_y = y;
+    // A turn is marked by the angle's setter (by its own test of the value),
+    // which leaves the box and the tree's lists as the marking below would.
+    const bool turned = !(imageAngle == instance->i_imageangle);
     Instance_SetImageAngle(instance, imageAngle);
+    if (turned) return;
     instance->m_Instflags |= INSTANCE_BBOX_DIRTY;
     CollisionTree_MarkDirty(instance);
 }
@@ -99,6 +110,18 @@ void PhysicsHookAttach(CInstance* instance, CPhysicsObject* object) { instance->
 
 void PhysicsHookCollide(CInstance* self, CInstance* other)
 {
+    // Most pairs meet in events without code (there only to let the bodies
+    // collide) or in none at all: those are settled here, where the dispatch
+    // would find nothing to run. A dispatch too deep still goes there to be
+    // reported.
+    if (Instance_IsInstance(self) && g_EventDispatchDepth < EVENT_DISPATCH_DEPTH_LIMIT) {
+        // Self's own object record, as the dispatch would look it up.
+        const CObjectDef* object = self->m_pObject;
+        if (object == nullptr || object->m_index != self->i_objectindex) object = Object_Get(self->i_objectindex);
+        if (object == nullptr || (object->m_eventBits & OBJECT_EVENT_COLLISION_CODE) == 0) return;
+        const CEvent* event = Object_FindEvent(object, EVENT_COLLISION, other->i_objectindex);
+        if (event == nullptr || event->m_pCode == nullptr) return;
+    }
     Instance_PerformEvent(self, other, EVENT_COLLISION, other->i_objectindex);
 }
 

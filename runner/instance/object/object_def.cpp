@@ -36,6 +36,8 @@ void Object_AddEvent(CObjectDef* object, int64_t key, CEvent* event)
     if (key == Event_Key(EVENT_DRAW, 0)) object->m_eventBits |= OBJECT_EVENT_DRAW;
     if (key == Event_Key(EVENT_OTHER, EVENT_OTHER_ANIMATION_END)) object->m_eventBits |= OBJECT_EVENT_ANIMATION_END;
     if (key == Event_Key(EVENT_OTHER, EVENT_OTHER_END_OF_PATH)) object->m_eventBits |= OBJECT_EVENT_END_OF_PATH;
+    if ((key >> 32) == EVENT_COLLISION && event != nullptr && event->m_pCode != nullptr)
+        object->m_eventBits |= OBJECT_EVENT_COLLISION_CODE;
 }
 
 bool Object_HasAncestor(const CObjectDef* object, int32_t ancestorIndex)

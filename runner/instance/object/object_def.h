@@ -105,11 +105,13 @@ struct ObjectIndexTraits {
 using ObjectChildMap = CHashMap<int32_t, CObjectDef*, ObjectIndexTraits>;
 
 // Events that the per-instance passes of every step ask about, as bits of
-// m_eventBits beside the event map: present, with code or without.
+// m_eventBits beside the event map: present, with code or without, unless
+// the bit says otherwise.
 enum ObjectEventBits : uint32_t {
-    OBJECT_EVENT_DRAW = 0x1,           // Draw, the normal drawing
-    OBJECT_EVENT_ANIMATION_END = 0x2,  // Other, Animation End
-    OBJECT_EVENT_END_OF_PATH = 0x4,    // Other, End Of Path
+    OBJECT_EVENT_DRAW = 0x1,            // Draw, the normal drawing
+    OBJECT_EVENT_ANIMATION_END = 0x2,   // Other, Animation End
+    OBJECT_EVENT_END_OF_PATH = 0x4,     // Other, End Of Path
+    OBJECT_EVENT_COLLISION_CODE = 0x8,  // a Collision event with code, with any object
 };
 
 enum ObjectDefFlags : uint32_t {
