@@ -2,6 +2,7 @@
 // generation up, and the registry slots of the collected generations are
 // packed so that the next young collection scans a small window.
 #include <algorithm>
+#include <cstring>
 
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_internal.h"
@@ -23,6 +24,36 @@ bool CompactionDue(int32_t g)
     if (count <= 0 || collected.m_highestIndex < collected.m_lowestIndex) return false;
     const int32_t width = collected.m_highestIndex - collected.m_lowestIndex + 1;
     return static_cast<float>(width) > kWindowSpreadLimit * static_cast<float>(count);
+}
+
+// The end of the run of occupied slots from low on whose objects are old
+// enough not to be promoted: the walk would leave each of them where it is.
+int32_t SettledRunEnd(const ObjectRegistry& registry, int32_t low, int32_t high, int32_t youngestSettled)
+{
+    const uint8_t* generations = registry.generations;
+    int32_t slot = low;
+    while (slot <= high) {
+        const uint8_t generation = generations[slot];
+        if (generation == kRegistryEmptySlot || generation < youngestSettled) break;
+        ++slot;
+    }
+    return slot;
+}
+
+// The windows of the generations found in the settled run [low, end), from
+// the registry's generation bytes, as the walk would have widened them.
+void IncludeSettledRun(const ObjectRegistry& registry, int32_t low, int32_t end, int32_t youngestSettled)
+{
+    if (end <= low) return;
+    const uint8_t* run = registry.generations + low;
+    const auto length = static_cast<size_t>(end - low);
+    for (int32_t j = youngestSettled; j < GC_NUM_GENERATIONS; ++j) {
+        const void* first = std::memchr(run, j, length);
+        if (first == nullptr) continue;
+        const void* last = memrchr(run, j, length);
+        GCGeneration_IncludeIndex(&g_GCGenerations[j], low + static_cast<int32_t>(static_cast<const uint8_t*>(first) - run));
+        GCGeneration_IncludeIndex(&g_GCGenerations[j], low + static_cast<int32_t>(static_cast<const uint8_t*>(last) - run));
+    }
 }
 
 }  // namespace
@@ -57,10 +88,15 @@ void GC_CompactIfDue(int32_t g)
     if (high < low) return;
 
     ObjectRegistry& registry = g_ObjectRegistry;
-    int32_t place = low;
-    for (int32_t slot = low; slot <= high; ++slot) {
-        // Every object is read once, far apart in memory: ask for the ones
-        // ahead early so that the walk does not wait on each.
+    uint8_t* generations = registry.generations;
+    const int32_t youngestSettled = std::max(g - 1, 0);
+    const int32_t settled = SettledRunEnd(registry, low, high, youngestSettled);
+    IncludeSettledRun(registry, low, settled, youngestSettled);
+
+    int32_t place = settled;
+    for (int32_t slot = settled; slot <= high; ++slot) {
+        // Every object from here on is read once, far apart in memory: ask
+        // for the ones ahead early so that the walk does not wait on each.
         if (slot + kPrefetchDistance <= high) __builtin_prefetch(registry.slots[slot + kPrefetchDistance]);
         OVObjectBase* object = registry.slots[slot];
         if (object == nullptr) continue;
@@ -68,8 +104,10 @@ void GC_CompactIfDue(int32_t g)
         if (slot != place) {
             registry.slots[place] = object;
             registry.slots[slot] = nullptr;
+            generations[slot] = kRegistryEmptySlot;
             object->m_registryIndex = place;
         }
+        generations[place] = static_cast<uint8_t>(object->m_generation);
         GCGeneration_IncludeIndex(&g_GCGenerations[object->m_generation], place);
         ++place;
     }
