@@ -14,7 +14,7 @@ namespace {
 // A young collection also compacts once its window is this much wider than
 // the number of registered objects.
 constexpr float kWindowSpreadLimit = 2.0f;
-constexpr int32_t kPrefetchDistance = 64;
+constexpr int32_t kPrefetchObjects = 16;
 
 bool CompactionDue(int32_t g)
 {
@@ -31,12 +31,20 @@ bool CompactionDue(int32_t g)
 int32_t SettledRunEnd(const ObjectRegistry& registry, int32_t low, int32_t high, int32_t youngestSettled)
 {
     const uint8_t* generations = registry.generations;
+    // A byte below youngestSettled, and the empty mark, wrap above the span.
+    const auto span = static_cast<uint8_t>(GC_NUM_GENERATIONS - 1 - youngestSettled);
+    const auto unsettled = [&](int32_t slot) {
+        return static_cast<uint8_t>(generations[slot] - youngestSettled) > span;
+    };
+    constexpr int32_t kBlock = 64;
     int32_t slot = low;
-    while (slot <= high) {
-        const uint8_t generation = generations[slot];
-        if (generation == kRegistryEmptySlot || generation < youngestSettled) break;
-        ++slot;
+    while (slot + kBlock <= high + 1) {
+        bool any = false;
+        for (int32_t k = 0; k < kBlock; ++k) any |= unsettled(slot + k);
+        if (any) break;
+        slot += kBlock;
     }
+    while (slot <= high && !unsettled(slot)) ++slot;
     return slot;
 }
 
@@ -54,6 +62,22 @@ void IncludeSettledRun(const ObjectRegistry& registry, int32_t low, int32_t end,
         GCGeneration_IncludeIndex(&g_GCGenerations[j], low + static_cast<int32_t>(static_cast<const uint8_t*>(first) - run));
         GCGeneration_IncludeIndex(&g_GCGenerations[j], low + static_cast<int32_t>(static_cast<const uint8_t*>(last) - run));
     }
+}
+
+// The first occupied slot from slot on, or high + 1; empty slots are passed
+// over eight generation bytes at a time.
+int32_t NextOccupied(const uint8_t* generations, int32_t slot, int32_t high)
+{
+    constexpr uint64_t kEightEmpty = ~uint64_t{0};
+    static_assert(kRegistryEmptySlot == 0xff, "eight empty slots read as all ones");
+    while (slot + 8 <= high + 1) {
+        uint64_t eight = 0;
+        std::memcpy(&eight, generations + slot, sizeof eight);
+        if (eight != kEightEmpty) break;
+        slot += 8;
+    }
+    while (slot <= high && generations[slot] == kRegistryEmptySlot) ++slot;
+    return std::min(slot, high + 1);
 }
 
 }  // namespace
@@ -93,13 +117,20 @@ void GC_CompactIfDue(int32_t g)
     const int32_t settled = SettledRunEnd(registry, low, high, youngestSettled);
     IncludeSettledRun(registry, low, settled, youngestSettled);
 
+    // Every object from here on is read once, far apart in memory: the ones
+    // a few objects ahead are asked for early so that the walk does not wait
+    // on each.
+    int32_t ahead = settled;
+    for (int32_t i = 0; i < kPrefetchObjects && ahead <= high; ++i) {
+        ahead = NextOccupied(generations, ahead, high);
+        if (ahead <= high) __builtin_prefetch(registry.slots[ahead++]);
+    }
     int32_t place = settled;
-    for (int32_t slot = settled; slot <= high; ++slot) {
-        // Every object from here on is read once, far apart in memory: ask
-        // for the ones ahead early so that the walk does not wait on each.
-        if (slot + kPrefetchDistance <= high) __builtin_prefetch(registry.slots[slot + kPrefetchDistance]);
+    for (int32_t slot = NextOccupied(generations, settled, high); slot <= high;
+         slot = NextOccupied(generations, slot + 1, high)) {
+        ahead = NextOccupied(generations, ahead, high);
+        if (ahead <= high) __builtin_prefetch(registry.slots[ahead++]);
         OVObjectBase* object = registry.slots[slot];
-        if (object == nullptr) continue;
         if (object->m_generation < g - 1) ++object->m_generation;
         if (slot != place) {
             registry.slots[place] = object;
@@ -111,8 +142,6 @@ void GC_CompactIfDue(int32_t g)
         GCGeneration_IncludeIndex(&g_GCGenerations[object->m_generation], place);
         ++place;
     }
-    // Every free index below the packed end was filled; the search finds the
-    // holes from the hint on.
     ObjectRegistry_ClearFreeIndices(&registry);
     if (registry.searchHint >= low) registry.searchHint = place;
 }
