@@ -21,6 +21,10 @@ extern int64_t g_GCStepStart;
 // remembered objects, noted when the collection started.
 extern int32_t g_GCLargestAge;
 
+// Ungreys what a collection left on the grey list and the wide-object stack
+// and empties both.
+void GC_DropGreyEntries();
+
 // Dispose calls, sweep, ageing, compaction and bookkeeping of generation g
 // once its marking is done. When dispose methods ran, nothing is freed and
 // GCState says the collection must start again.

@@ -22,14 +22,55 @@ OVObjectBase* g_DebugWatchInstance = nullptr;
 
 namespace {
 
-// The clock is read only every this many marked objects.
+// The clock is read only every this much work: objects marked and children
+// greyed together, since one array may grey thousands between two marks.
 constexpr int32_t kClockInterval = 32;
+// An object that greys more children than this in one mark has them marked
+// next, before the rest of the grey list: a wide object's children are then
+// greyed no faster than they are marked, and the list stays short.
+constexpr int32_t kWideFanOut = 32;
 // Minimum marking per step: this share of new objects, smoothed, so that
 // marking keeps pace with allocation however short the budget.
 constexpr float kNewObjectFactor = 3.0f;
 constexpr float kRateWeight = 0.02f;
 
 int64_t s_deadline = 0;
+
+// Grey entries of the children of wide objects, marked from the top down
+// before the grey list's next entry.
+struct WideStack {
+    GCGreyEntry* entries = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+} s_wide;
+
+// Moves the grey list's entries from first on to the wide stack, the first
+// of them on top.
+void MoveToWideStack(int32_t first)
+{
+    const int32_t moved = g_GCGreyCount - first;
+    if (s_wide.count + moved > s_wide.capacity) {
+        const int32_t grown = std::max(s_wide.capacity * 2, s_wide.count + moved);
+        s_wide.entries = static_cast<GCGreyEntry*>(
+            MM_ReAlloc(s_wide.entries, sizeof(GCGreyEntry) * static_cast<uint64_t>(grown)));
+        s_wide.capacity = grown;
+    }
+    for (int32_t i = g_GCGreyCount - 1; i >= first; --i) s_wide.entries[s_wide.count++] = g_GCGreyList[i];
+    g_GCGreyCount = first;
+}
+
+// The next grey entry to mark: the wide stack's top, else the list's at the
+// cursor. False when none is left.
+bool NextGreyEntry(GCGreyEntry* entry)
+{
+    if (s_wide.count > 0) {
+        *entry = s_wide.entries[--s_wide.count];
+        return true;
+    }
+    if (g_GCGreyCursor >= g_GCGreyCount) return false;
+    *entry = g_GCGreyList[g_GCGreyCursor++];
+    return true;
+}
 float s_allocationRate = 0.0f;
 int32_t s_previousRegistryCount = -1;
 
@@ -74,9 +115,7 @@ void Start(int32_t g)
     g_GCWindowHigh = high >= low ? high + 1 : 0;
 
     // What an abandoned collection left grey is not grey any more.
-    for (int32_t i = g_GCGreyCursor; i < g_GCGreyCount; ++i) g_GCGreyList[i].object->m_flags &= ~OBJECT_FLAG_GREY;
-    g_GCGreyCount = 0;
-    g_GCGreyCursor = 0;
+    GC_DropGreyEntries();
     GCState = GC_STATE_MARKING;
     g_GCMarkedCount = 0;
     g_GCCurrentGeneration = g;
@@ -127,13 +166,19 @@ bool MarkGreyObjects(int32_t g, bool complete, int32_t minimum)
 {
     const int32_t bits = std::min(g_ObjectRegistry.capacity, g_GCMarkBitmapWords * 32);
     int32_t processed = 0;
-    while (g_GCGreyCursor < g_GCGreyCount) {
-        const GCGreyEntry entry = g_GCGreyList[g_GCGreyCursor++];
+    int32_t sinceClock = 0;
+    GCGreyEntry entry{};
+    while (NextGreyEntry(&entry)) {
+        const int32_t listed = g_GCGreyCount;
         if (entry.forced) g_GCForced = true;
         entry.object->Mark4GC(g_GCMarkBitmap, bits);
         entry.object->m_flags &= ~OBJECT_FLAG_GREY;
+        const int32_t greyed = g_GCGreyCount - listed;
+        if (greyed > kWideFanOut) MoveToWideStack(listed);
         ++processed;
-        if (complete || processed < minimum || processed % kClockInterval != 0) continue;
+        sinceClock += 1 + greyed;
+        if (complete || processed < minimum || sinceClock < kClockInterval) continue;
+        sinceClock = 0;
         if (Timing_GetTimeUS() >= s_deadline) {
             AddStepTime(g);
             return false;
@@ -160,6 +205,15 @@ bool CatchUpWithThread(int32_t g, bool complete)
 }
 
 }  // namespace
+
+void GC_DropGreyEntries()
+{
+    for (int32_t i = g_GCGreyCursor; i < g_GCGreyCount; ++i) g_GCGreyList[i].object->m_flags &= ~OBJECT_FLAG_GREY;
+    for (int32_t i = 0; i < s_wide.count; ++i) s_wide.entries[i].object->m_flags &= ~OBJECT_FLAG_GREY;
+    g_GCGreyCount = 0;
+    g_GCGreyCursor = 0;
+    s_wide.count = 0;
+}
 
 void GC_CollectGeneration(int32_t g, int32_t cycle, bool complete)
 {

@@ -28,6 +28,23 @@ OVObjectBase* DeadObjectAt(int32_t slot, int32_t g)
     return object != nullptr && object->m_generation <= g ? object : nullptr;
 }
 
+// Visits the unmarked objects of generations 0 to g in the window in slot
+// order, a bitmap word at a time: a word of marked objects is passed over
+// whole. What the visit makes lies outside the window.
+template <typename Visit>
+void ForEachDeadObject(int32_t g, Visit visit)
+{
+    for (int32_t first = g_GCWindowLow & ~31; first < g_GCWindowHigh; first += 32) {
+        uint32_t unmarked = ~g_GCMarkBitmap[first >> 5];
+        while (unmarked != 0) {
+            const int32_t slot = first + __builtin_ctz(unmarked);
+            unmarked &= unmarked - 1;
+            if (slot < g_GCWindowLow || slot >= g_GCWindowHigh) continue;
+            if (OVObjectBase* object = DeadObjectAt(slot, g)) visit(object);
+        }
+    }
+}
+
 // Calls the disposer of every dead object that has one and was not offered it
 // yet; true when any ran. A disposer may bring objects back to life, so the
 // collection then starts again before anything is freed.
@@ -37,11 +54,10 @@ bool CallDisposers(int32_t g)
     if (g_GCDisposeVariableId < 0) return false;
 
     bool called = false;
-    for (int32_t slot = g_GCWindowLow; slot < g_GCWindowHigh; ++slot) {
-        OVObjectBase* object = DeadObjectAt(slot, g);
-        if (object == nullptr || (object->m_flags & OBJECT_FLAG_DISPOSED) != 0) continue;
+    ForEachDeadObject(g, [&called](OVObjectBase* object) {
+        if ((object->m_flags & OBJECT_FLAG_DISPOSED) != 0) return;
         const RValue* member = object->GetSpecialMember();
-        if (member == nullptr) continue;
+        if (member == nullptr) return;
         // Flagged first: a disposer that throws is not called again.
         object->m_flags |= OBJECT_FLAG_DISPOSED;
         GCState = GC_STATE_RESTART;
@@ -51,7 +67,7 @@ bool CallDisposers(int32_t g)
         RValue_InitUndefined(&result);
         Method_CallValue(object, &result, &method, 0, nullptr);
         RValue_Release(&result);
-    }
+    });
     return called;
 }
 
@@ -61,8 +77,7 @@ bool CallDisposers(int32_t g)
 // be dead too, anywhere in the window. Objects they make lie outside it.
 void CallDisposeMembers(int32_t g)
 {
-    for (int32_t slot = g_GCWindowLow; slot < g_GCWindowHigh; ++slot)
-        if (OVObjectBase* object = DeadObjectAt(slot, g)) OVObjectBase_CallDisposeMember(object);
+    ForEachDeadObject(g, [](OVObjectBase* object) { OVObjectBase_CallDisposeMember(object); });
 }
 
 void FreeDeadObject(OVObjectBase* object, int32_t slot, int32_t g)

@@ -245,9 +245,7 @@ void GC_Reset()
     if (!g_GCOn) return;
     WaitAndApply();
     if (GCState != GC_STATE_IDLE) {
-        for (int32_t i = g_GCGreyCursor; i < g_GCGreyCount; ++i) g_GCGreyList[i].object->m_flags &= ~OBJECT_FLAG_GREY;
-        g_GCGreyCount = 0;
-        g_GCGreyCursor = 0;
+        GC_DropGreyEntries();
         GCState = GC_STATE_IDLE;
         g_GCCurrentGeneration = GC_NO_GENERATION;
         g_GCWindowLow = 0;

@@ -286,6 +286,7 @@ void OVObjectBase_Register(OVObjectBase* object)
     object->m_registryIndex = ObjectRegistry_Add(&g_ObjectRegistry, object);
     if (!g_GCOn) return;
     object->m_generation = GC_GetNewObjectGeneration();
+    ObjectRegistry_NoteGeneration(&g_ObjectRegistry, object->m_registryIndex, object->m_generation);
     object->m_createCycle = g_GCMarkCycle;
     GCGeneration_IncludeIndex(&g_GCGenerations[object->m_generation], object->m_registryIndex);
 }

@@ -4,6 +4,7 @@
 
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/object_base.h"
 
 ObjectRegistry g_ObjectRegistry;
 
@@ -31,6 +32,8 @@ void GrowTo(ObjectRegistry* registry, int32_t capacity)
     registry->slots = static_cast<OVObjectBase**>(
         MM_ReAlloc(registry->slots, sizeof(OVObjectBase*) * static_cast<uint64_t>(capacity)));
     std::fill(registry->slots + oldCapacity, registry->slots + capacity, nullptr);
+    registry->generations = static_cast<uint8_t*>(MM_ReAlloc(registry->generations, static_cast<uint64_t>(capacity)));
+    std::fill(registry->generations + oldCapacity, registry->generations + capacity, kRegistryEmptySlot);
     registry->capacity = capacity;
     // Highest first, so that the lowest new index is on top of the stack.
     for (int32_t index = capacity - 1; index >= oldCapacity; --index) PushFreeIndex(registry, index);
@@ -88,6 +91,7 @@ int32_t ObjectRegistry_Add(ObjectRegistry* registry, OVObjectBase* object)
     }
 
     registry->slots[index] = object;
+    registry->generations[index] = static_cast<uint8_t>(object->m_generation);
     ++registry->count;
     registry->searchHint = index;
     return index;
@@ -97,6 +101,7 @@ void ObjectRegistry_Remove(ObjectRegistry* registry, int32_t index)
 {
     if (index < 0 || index >= registry->capacity || registry->slots[index] == nullptr) return;
     registry->slots[index] = nullptr;
+    registry->generations[index] = kRegistryEmptySlot;
     PushFreeIndex(registry, index);
     registry->searchHint = std::min(registry->searchHint, index);
     --registry->count;

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -482,6 +483,145 @@ TEST_F(Collector, AnEntryInTheWrongSlotIsReportedAndFreed)
                               ", actual = " + std::to_string(slot) + "\n");
     EXPECT_FALSE(watch.Alive());
     EXPECT_EQ(g_ObjectRegistry.slots[slot], nullptr);
+}
+
+// Each object lies inside its generation's window: the sweep of a collection
+// looks nowhere else.
+void ExpectInsideTheirWindows(const std::vector<OVObjectBase*>& objects)
+{
+    for (const OVObjectBase* object : objects) {
+        const GCGeneration& generation = g_GCGenerations[object->m_generation];
+        EXPECT_GE(object->m_registryIndex, generation.m_lowestIndex) << "generation " << object->m_generation;
+        EXPECT_LE(object->m_registryIndex, generation.m_highestIndex) << "generation " << object->m_generation;
+    }
+}
+
+RValue ArrayValue(RefArray* array)
+{
+    RValue value;
+    value.kind = VALUE_ARRAY;
+    value.flags = 0;
+    value.arr = array;
+    return value;
+}
+
+// An array of arrays of structs, held by a member of the global object, with
+// a watch on every struct.
+struct ArrayOfArrays {
+    ArrayOfArrays(int32_t outerLength, int32_t innerLength)
+    {
+        RefArray* outer = Array_Create();
+        for (int32_t i = 0; i < outerLength; ++i) {
+            RefArray* inner = Array_Create();
+            for (int32_t j = 0; j < innerLength; ++j) {
+                OVObjectBase* object = NewStruct();
+                watches.push_back(std::make_unique<Watch>(object));
+                RValue element;
+                RValue_InitObject(&element, object);
+                element.flags = 0;
+                Array_SetElement(inner, &element, nullptr, j);
+            }
+            const RValue innerValue = ArrayValue(inner);
+            Array_SetElement(outer, &innerValue, nullptr, i);
+            --inner->m_refCount;  // held by the outer array only
+        }
+        RValue outerValue = ArrayValue(outer);
+        OVObjectBase_SetMemberValue(g_pGlobalObject, "gc_test_arrays", &outerValue, 0);
+        RValue_Release(&outerValue);
+    }
+    ~ArrayOfArrays() { Unlink(g_pGlobalObject, "gc_test_arrays"); }
+    ArrayOfArrays(const ArrayOfArrays&) = delete;
+    ArrayOfArrays& operator=(const ArrayOfArrays&) = delete;
+
+    int32_t Alive() const
+    {
+        return static_cast<int32_t>(
+            std::count_if(watches.begin(), watches.end(), [](const std::unique_ptr<Watch>& watch) { return watch->Alive(); }));
+    }
+
+    std::vector<std::unique_ptr<Watch>> watches;
+};
+
+// Wide arrays have their elements marked before the rest of the grey list;
+// whatever is still waiting there when a collection is thrown away must be
+// greyed afresh by the next one, however it is thrown away.
+TEST_F(Collector, WideArraysMarkedOverStepsKeepEveryElementWhenTheCollectionIsThrownAway)
+{
+    struct Case {
+        const char* name;
+        int32_t steps;  // partial marking steps before the collection is thrown away
+        bool request;   // gc_collect's request, else an explicit generation
+    };
+    const Case cases[] = {{"request after one step", 1, true},
+                          {"request after three steps", 3, true},
+                          {"explicit generation after two steps", 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArrayOfArrays arrays(40, 100);
+        GC_TargetFrameTime = 0;
+        for (int32_t step = 0; step < c.steps; ++step) GC_Collect(-1);
+        ASSERT_EQ(GCState, GC_STATE_MARKING);
+
+        if (c.request) {
+            g_GCRequested = true;  // as gc_collect asks
+            g_GCNextGeneration = 3;
+            GC_Collect(-1);
+        } else {
+            GC_Collect(GC_NUM_GENERATIONS - 1);
+        }
+        ASSERT_EQ(GCState, GC_STATE_IDLE);
+        EXPECT_EQ(arrays.Alive(), 40 * 100);
+
+        // And marked to the end step by step.
+        int32_t steps = 0;
+        while (GCState == GC_STATE_MARKING && steps++ < 100000) GC_Collect(-1);
+        EXPECT_EQ(arrays.Alive(), 40 * 100);
+        GC_TargetFrameTime = 100;
+    }
+    GC_Collect(GC_NUM_GENERATIONS - 1);
+}
+
+// A collection of generation 2 or more packs its window; the objects at its
+// low end that neither move nor age are passed over by their generation
+// bytes, and still count in their generations' windows afterwards.
+TEST_F(Collector, CompactionPassingOverSettledObjectsKeepsEveryObjectInItsWindow)
+{
+    OVObjectBase* holder = NewStruct();
+    Link(g_pGlobalObject, "gc_test_holder", holder);
+    auto keep = [holder](const std::string& name) {
+        OVObjectBase* object = NewStruct();
+        Link(holder, name.c_str(), object);
+        return object;
+    };
+    std::vector<OVObjectBase*> settled;
+    for (int i = 0; i < 50; ++i) settled.push_back(keep("settled_" + std::to_string(i)));
+    GC_Collect(2);  // packed and promoted to generation 1, which a collection of 2 leaves where it is
+    ASSERT_EQ(settled.front()->m_generation, 1);
+
+    std::vector<OVObjectBase*> young;
+    for (int i = 0; i < 50; ++i) {
+        young.push_back(keep("young_" + std::to_string(i)));
+        NewStruct();  // garbage between them: holes for the compaction
+    }
+    const int32_t settledSlot = settled.back()->m_registryIndex;
+    GC_Collect(2);
+    EXPECT_EQ(settled.back()->m_registryIndex, settledSlot);
+    for (OVObjectBase* object : young) EXPECT_EQ(object->m_generation, 1);
+    ExpectInsideTheirWindows(settled);
+    ExpectInsideTheirWindows(young);
+    ExpectInsideTheirWindows({holder});
+
+    // Dropped afterwards, each is freed by the next collection that can tell:
+    // the settled one by one of its own generation, the young one (which the
+    // holder made remembered while it was younger) by an older one.
+    Watch watchSettled(settled[25]), watchYoung(young[25]);
+    Unlink(holder, "settled_25");
+    Unlink(holder, "young_25");
+    GC_Collect(1);
+    EXPECT_FALSE(watchSettled.Alive());
+    GC_Collect(2);
+    EXPECT_FALSE(watchYoung.Alive());
+    Unlink(g_pGlobalObject, "gc_test_holder");
 }
 
 TEST_F(Collector, ChurnKeepsTheRegistryAndTheHeapFlat)
