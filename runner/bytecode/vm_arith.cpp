@@ -75,14 +75,7 @@ VMTyped AddPair(const VMTyped& l, const VMTyped& r, bool* ok)
     if (l.kind == VMTypedKind::String && r.kind == VMTypedKind::String) {
         const char* a = VM_StringText(l.s);
         const char* b = VM_StringText(r.s);
-        const size_t la = std::strlen(a);
-        const size_t lb = std::strlen(b);
-        char* joined = new char[la + lb + 1];
-        std::memcpy(joined, a, la);
-        std::memcpy(joined + la, b, lb + 1);
-        RefString* record = VM_NewString(joined);
-        delete[] joined;
-        return VM_StringResult(record);
+        return VM_StringResult(RefString_Join(a, std::strlen(a), b, std::strlen(b)));
     }
     if (r.kind == VMTypedKind::String && IsArithNumber(l)) {
         const char* text = VM_StringText(r.s);
@@ -314,15 +307,10 @@ uint8_t* ScriptAdd(uint32_t word, uint8_t* sp)
             return VM_PushUndefined(sp);
         const char* a = RValue_GetStringOrEmpty(&text.left);
         const char* b = RValue_GetStringOrEmpty(&text.right);
-        const size_t la = std::strlen(a);
-        const size_t lb = std::strlen(b);
-        char* joined = new char[la + lb + 1];
-        std::memcpy(joined, a, la);
-        std::memcpy(joined + la, b, lb + 1);
         RValue value;
-        RValue_InitString(&value, joined);
+        value.str = RefString_Join(a, std::strlen(a), b, std::strlen(b));
         value.flags = 0;
-        delete[] joined;
+        value.kind = VALUE_STRING;
         return VM_PushValue(sp, &value);
     }
     double left = 0.0;
