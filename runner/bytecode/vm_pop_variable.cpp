@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runner/bytecode/vm_frames.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_target_hooks.h"
@@ -35,6 +36,15 @@ namespace {
 bool StoreObject(OVObjectBase* object, const VMVariableRef& ref, RValue* value)
 {
     if (object == nullptr) return false;
+    // A struct's own member without an index takes the value as the object
+    // layer's store gives it one, without the hook's questions for instances.
+    if (object->m_objectKind == OBJECT_KIND_STRUCT && ref.index == ARRAY_INDEX_NO_INDEX) {
+        if (RValue* cell = VariableCell_Find(object, ref.id)) {
+            GCContextScope collector(object);
+            Value_SetIndexed(cell, value, object, ARRAY_INDEX_NO_INDEX);
+            return true;
+        }
+    }
     if (g_VMTargetHooks.setOnObject != nullptr) return g_VMTargetHooks.setOnObject(object, ref.id, ref.index, value);
     GCContextScope collector(object);
     Value_SetIndexed(VariableCell_GetOrCreate(object, ref.id), value, object, ref.index);
@@ -185,7 +195,7 @@ bool Store(VMVariableRef& ref, RValue* value, bool remove, uint8_t* holders, uin
         }
         return StoreObject(context->self, ref, value);
     case -7: {
-        OVObjectBase* locals = context->locals;
+        OVObjectBase* locals = VM_FrameLocals(context);
         if (remove) {
             RValue* cell = VM_LocalCell(locals, ref.id, false);
             *sp = PushBoolValue(*sp, cell != nullptr && RValue_Kind(cell) == VALUE_UNDEFINED);
@@ -344,7 +354,7 @@ VM_HANDLER(DoPopLocal)
     RValue value = VM_ValueAt(sp);
     sp += 16;
     (void)word;
-    OVObjectBase* locals = context->locals;
+    OVObjectBase* locals = VM_FrameLocals(context);
     if (locals != nullptr) {
         GCContextScope collector(locals);
         RValue* cell = VariableCell_GetOrCreate(locals, static_cast<int32_t>(reference & VM_VARREF_ID_MASK));
