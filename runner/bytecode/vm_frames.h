@@ -86,6 +86,7 @@ inline OVObjectBase* VM_FrameLocals(VMContext* context)
 {
     return context->localsBorrowed == VM_LOCALS_OWED ? VM_MakeOwedLocals(context) : context->locals;
 }
+
 // Frees a locals object that a run or frame owns. The collector forgets it
 // first: a promoted, remembered locals object would otherwise stay in a
 // generation's remembered set once pooled and keep its next user alive.

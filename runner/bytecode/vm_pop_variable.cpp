@@ -295,8 +295,7 @@ bool QuickStore(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* c
     if ((reference & kForm) != (VM_VARREF_NO_INDEX | VM_VARREF_IMMEDIATE_TARGET) || context->frameRecord - sp < 32)
         return false;
     const RValue holder = VM_ValueAt(sp);
-    if (RValue_Kind(&holder) != VALUE_OBJECT || holder.obj == nullptr ||
-        holder.obj->m_objectKind != OBJECT_KIND_STRUCT)
+    if (RValue_Kind(&holder) != VALUE_OBJECT || holder.obj == nullptr || holder.obj->m_objectKind != OBJECT_KIND_STRUCT)
         return false;
     RValue* cell = VariableCell_Find(holder.obj, static_cast<int32_t>(reference & VM_VARREF_ID_MASK));
     if (cell == nullptr || RValue_Kind(cell) == VALUE_ARRAY || Variable_HoldsProperty(cell)) return false;

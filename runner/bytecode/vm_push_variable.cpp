@@ -282,8 +282,7 @@ bool QuickRead(uint32_t word, uint8_t** sp, const uint8_t* operand, VMContext* c
     }
     if (code != -9 || context->frameRecord - *sp < 16) return false;
     const RValue holder = VM_ValueAt(*sp);
-    if (RValue_Kind(&holder) != VALUE_OBJECT || holder.obj == nullptr ||
-        holder.obj->m_objectKind != OBJECT_KIND_STRUCT)
+    if (RValue_Kind(&holder) != VALUE_OBJECT || holder.obj == nullptr || holder.obj->m_objectKind != OBJECT_KIND_STRUCT)
         return false;
     const RValue* cell = VariableCell_Find(holder.obj, id);
     if (cell == nullptr || !CopyPlain(out, cell)) return false;

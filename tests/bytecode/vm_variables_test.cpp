@@ -236,8 +236,9 @@ TEST_F(Variables, StructMembersReadThroughAnArgument)
     RValue args[1];
     RValue_CopyConstruct(&args[0], &holder);
     RValue result = Real(0);
-    EXPECT_EQ(ThrownMessage([&] { missing.Run(&result, 1, args); }).rfind("Push :: Execution Error - Variable Get -9.", 0),
-              0u);
+    EXPECT_EQ(
+        ThrownMessage([&] { missing.Run(&result, 1, args); }).rfind("Push :: Execution Error - Variable Get -9.", 0),
+        0u);
     RValue_Release(&result);
     RValue_Release(&args[0]);
     RValue_Release(&holder);

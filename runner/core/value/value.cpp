@@ -33,8 +33,8 @@ void RefString::Release()
 RefString* RefString_Join(const char* left, size_t leftLength, const char* right, size_t rightLength)
 {
     const size_t length = leftLength + rightLength;
-    auto* record = static_cast<RefString*>(
-        MemoryManager::Alloc(sizeof(RefString) + length + 1, __FILE__, __LINE__, false));
+    auto* record =
+        static_cast<RefString*>(MemoryManager::Alloc(sizeof(RefString) + length + 1, __FILE__, __LINE__, false));
     char* text = reinterpret_cast<char*>(record + 1);
     std::memcpy(text, left, leftLength);
     std::memcpy(text + leftLength, right, rightLength);

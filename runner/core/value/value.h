@@ -211,4 +211,3 @@ inline void RValue_InitRefTyped(RValue* value, uint32_t typeCode, int32_t index)
 const char* RefType_Name(uint32_t typeCode);
 // -1 when no row has that name (case-sensitive).
 int32_t RefType_FromName(const char* name);
-
