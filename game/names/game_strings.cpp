@@ -28,8 +28,6 @@ void GameStrings_Build()
 {
     if (s_built) return;
     s_built = true;
-    // The string lock outlives the release at exit only when it exists first.
-    MemoryManager_InitStringMutex();
     for (int32_t unit = 0; unit < STRINGS_UNIT_COUNT; ++unit) {
         const GameStringTexts& texts = kGameStringTexts[unit];
         s_values[unit] = new RValue[static_cast<size_t>(texts.count)];

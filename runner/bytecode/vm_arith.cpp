@@ -75,14 +75,7 @@ VMTyped AddPair(const VMTyped& l, const VMTyped& r, bool* ok)
     if (l.kind == VMTypedKind::String && r.kind == VMTypedKind::String) {
         const char* a = VM_StringText(l.s);
         const char* b = VM_StringText(r.s);
-        const size_t la = std::strlen(a);
-        const size_t lb = std::strlen(b);
-        char* joined = new char[la + lb + 1];
-        std::memcpy(joined, a, la);
-        std::memcpy(joined + la, b, lb + 1);
-        RefString* record = VM_NewString(joined);
-        delete[] joined;
-        return VM_StringResult(record);
+        return VM_StringResult(RefString_Join(a, std::strlen(a), b, std::strlen(b)));
     }
     if (r.kind == VMTypedKind::String && IsArithNumber(l)) {
         const char* text = VM_StringText(r.s);
@@ -194,6 +187,41 @@ inline bool FastPair(Op op, uint32_t word, uint8_t** sp)
     case Op::Div: return VM_FastPair(VMPairOp::Div, word, sp);
     default: return false;
     }
+}
+
+// add's two commonest pairs with a whole value, done in place: two text
+// values joined, and a number value plus a double; false leaves the stack
+// untouched for the typed form, which gives the same results.
+bool FastValueAdd(uint32_t word, uint8_t** sp)
+{
+    const uint32_t types = VM_TypeByte(word);
+    if (types == (VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE)) {
+        RValue right = VM_ValueAt(*sp);
+        RValue left = VM_ValueAt(*sp + 16);
+        if (RValue_Kind(&left) != VALUE_STRING || RValue_Kind(&right) != VALUE_STRING || left.str == nullptr ||
+            right.str == nullptr)
+            return false;
+        const char* a = VM_StringText(left.str);
+        const char* b = VM_StringText(right.str);
+        RValue joined;
+        joined.str = RefString_Join(a, std::strlen(a), b, std::strlen(b));
+        joined.flags = 0;
+        joined.kind = VALUE_STRING;
+        RValue_Release(&left);
+        RValue_Release(&right);
+        *sp = VM_PutValue(*sp + 16, joined);
+        return true;
+    }
+    if (types == (VM_TYPE_VARIABLE << 4 | VM_TYPE_DOUBLE)) {
+        const RValue left = VM_ValueAt(*sp + 8);
+        if (RValue_Kind(&left) != VALUE_REAL) return false;
+        RValue sum;
+        RValue_InitReal(&sum, left.real + VM_Peek<double>(*sp));
+        sum.flags = 0;
+        *sp = VM_PutValue(*sp + 8, sum);
+        return true;
+    }
+    return false;
 }
 
 // The general form: callers have tried FastPair first, so that the common
@@ -314,15 +342,10 @@ uint8_t* ScriptAdd(uint32_t word, uint8_t* sp)
             return VM_PushUndefined(sp);
         const char* a = RValue_GetStringOrEmpty(&text.left);
         const char* b = RValue_GetStringOrEmpty(&text.right);
-        const size_t la = std::strlen(a);
-        const size_t lb = std::strlen(b);
-        char* joined = new char[la + lb + 1];
-        std::memcpy(joined, a, la);
-        std::memcpy(joined + la, b, lb + 1);
         RValue value;
-        RValue_InitString(&value, joined);
+        value.str = RefString_Join(a, std::strlen(a), b, std::strlen(b));
         value.flags = 0;
-        delete[] joined;
+        value.kind = VALUE_STRING;
         return VM_PushValue(sp, &value);
     }
     double left = 0.0;
@@ -347,7 +370,7 @@ VM_HANDLER(DoAdd)
                         "Could not convert right-hand-side of add operator to a number # 2"},
                        word, sp);
     default:
-        if (FastPair(Op::Add, word, &sp)) return sp;
+        if (FastPair(Op::Add, word, &sp) || FastValueAdd(word, &sp)) return sp;
         return TypedArith(Op::Add, kAdd, word, sp, context);
     }
 }

@@ -371,8 +371,8 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
         context->locals = locals;
         context->localsBorrowed = 1;
     } else {
-        context->locals = Locals_Create(buffer->m_localsCount);
-        context->localsBorrowed = 0;
+        context->locals = nullptr;
+        context->localsBorrowed = VM_LOCALS_OWED;
     }
     ++context->callDepth;
     if (record.profiled != 0)

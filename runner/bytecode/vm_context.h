@@ -15,7 +15,7 @@ struct VMContext {
     VMContext* next = nullptr;
     VMContext* previous = nullptr;
     uint8_t* stackBlock = nullptr;  // grows downward from stackBlock + stackSize
-    int32_t localsBorrowed = 0;
+    int32_t localsBorrowed = 0;     // 0 owned, 1 borrowed (or none), VM_LOCALS_OWED: owned once made
     OVObjectBase* locals = nullptr;
     OVObjectBase* self = nullptr;
     OVObjectBase* other = nullptr;

@@ -42,6 +42,13 @@ OVObjectBase* Locals_Create(int32_t slotCount)
     return locals;
 }
 
+OVObjectBase* VM_MakeOwedLocals(VMContext* context)
+{
+    context->locals = Locals_Create(context->buffer != nullptr ? context->buffer->m_localsCount : 0);
+    context->localsBorrowed = 0;
+    return context->locals;
+}
+
 void Locals_Free(OVObjectBase* locals)
 {
     if (locals == nullptr) return;

@@ -75,6 +75,18 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
 
 // A "Locals" object with the slot count; its enclosing-scope link is null.
 OVObjectBase* Locals_Create(int32_t slotCount);
+
+// A called unit's frame owns a locals object that is made the first time
+// anything asks for it: most calls never do, and pay nothing for one.
+constexpr int32_t VM_LOCALS_OWED = 2;
+OVObjectBase* VM_MakeOwedLocals(VMContext* context);
+// The running frame's locals object, made now when it is owed; null when the
+// frame has none.
+inline OVObjectBase* VM_FrameLocals(VMContext* context)
+{
+    return context->localsBorrowed == VM_LOCALS_OWED ? VM_MakeOwedLocals(context) : context->locals;
+}
+
 // Frees a locals object that a run or frame owns. The collector forgets it
 // first: a promoted, remembered locals object would otherwise stay in a
 // generation's remembered set once pooled and keep its next user alive.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runner/bytecode/vm_frames.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_target_hooks.h"
@@ -35,6 +36,15 @@ namespace {
 bool StoreObject(OVObjectBase* object, const VMVariableRef& ref, RValue* value)
 {
     if (object == nullptr) return false;
+    // A struct's own member without an index takes the value as the object
+    // layer's store gives it one, without the hook's questions for instances.
+    if (object->m_objectKind == OBJECT_KIND_STRUCT && ref.index == ARRAY_INDEX_NO_INDEX) {
+        if (RValue* cell = VariableCell_Find(object, ref.id)) {
+            GCContextScope collector(object);
+            Value_SetIndexed(cell, value, object, ARRAY_INDEX_NO_INDEX);
+            return true;
+        }
+    }
     if (g_VMTargetHooks.setOnObject != nullptr) return g_VMTargetHooks.setOnObject(object, ref.id, ref.index, value);
     GCContextScope collector(object);
     Value_SetIndexed(VariableCell_GetOrCreate(object, ref.id), value, object, ref.index);
@@ -185,7 +195,7 @@ bool Store(VMVariableRef& ref, RValue* value, bool remove, uint8_t* holders, uin
         }
         return StoreObject(context->self, ref, value);
     case -7: {
-        OVObjectBase* locals = context->locals;
+        OVObjectBase* locals = VM_FrameLocals(context);
         if (remove) {
             RValue* cell = VM_LocalCell(locals, ref.id, false);
             *sp = PushBoolValue(*sp, cell != nullptr && RValue_Kind(cell) == VALUE_UNDEFINED);
@@ -270,10 +280,41 @@ uint8_t* Rotate(uint32_t word, uint8_t* sp)
     return sp + move;
 }
 
+// A whole value stored into a struct's own member named in the operand
+// without an index, the struct under it on the stack (pop.v.v of instance
+// code -9): done without the general store's frame, as that store does it.
+// False leaves the store to the general form.
+bool QuickStore(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* context)
+{
+    if (VM_Type1(word) != VM_TYPE_VARIABLE || VM_Type2(word) != VM_TYPE_VARIABLE || VM_Immediate(word) != -9)
+        return false;
+    uint32_t reference;
+    std::memcpy(&reference, operand, 4);
+    constexpr uint32_t kForm =
+        VM_VARREF_NO_INDEX | VM_VARREF_IMMEDIATE_TARGET | VM_VARREF_LENIENT | VM_VARREF_INSTANCE_ID;
+    if ((reference & kForm) != (VM_VARREF_NO_INDEX | VM_VARREF_IMMEDIATE_TARGET) || context->frameRecord - sp < 32)
+        return false;
+    const RValue holder = VM_ValueAt(sp);
+    if (RValue_Kind(&holder) != VALUE_OBJECT || holder.obj == nullptr || holder.obj->m_objectKind != OBJECT_KIND_STRUCT)
+        return false;
+    RValue* cell = VariableCell_Find(holder.obj, static_cast<int32_t>(reference & VM_VARREF_ID_MASK));
+    if (cell == nullptr || RValue_Kind(cell) == VALUE_ARRAY || Variable_HoldsProperty(cell)) return false;
+    RValue value = VM_ValueAt(sp + 16);
+    IndexOutOfRange_Clear();
+    {
+        GCContextScope collector(holder.obj);
+        RValue_Assign(cell, &value);
+    }
+    // The holder is an object item, which holds no count.
+    RValue_Release(&value);
+    return true;
+}
+
 }  // namespace
 
 VM_HANDLER(Pop)
 {
+    if (VM_HasOperand(word) && QuickStore(word, sp, operand, context)) return sp + 32;
     const uint32_t t1 = VM_Type1(word);
     const uint32_t t2 = VM_Type2(word);
     if (t1 == VM_TYPE_IMMEDIATE) return Rotate(word, sp);
@@ -344,7 +385,7 @@ VM_HANDLER(DoPopLocal)
     RValue value = VM_ValueAt(sp);
     sp += 16;
     (void)word;
-    OVObjectBase* locals = context->locals;
+    OVObjectBase* locals = VM_FrameLocals(context);
     if (locals != nullptr) {
         GCContextScope collector(locals);
         RValue* cell = VariableCell_GetOrCreate(locals, static_cast<int32_t>(reference & VM_VARREF_ID_MASK));

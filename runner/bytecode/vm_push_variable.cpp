@@ -1,8 +1,10 @@
 // Variable pushes: push of a variable per instance code, push.l, push.g and
 // push.b.
 #include <cstdio>
+#include <cstring>
 
 #include "runner/bytecode/vm_format.h"
+#include "runner/bytecode/vm_frames.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_target_hooks.h"
@@ -157,7 +159,7 @@ bool ReadInstanceValue(RValue* holder, VMVariableRef& ref, RValue* out, VMContex
 
 bool ReadLocal(VMContext* context, const VMVariableRef& ref, RValue* out)
 {
-    OVObjectBase* locals = context->locals;
+    OVObjectBase* locals = VM_FrameLocals(context);
     if (locals == nullptr || locals->m_slotCount == 0) return false;
     RValue* cell = VM_LocalCell(locals, ref.id, ref.lenient);
     if (cell == nullptr) return true;  // not set
@@ -218,7 +220,7 @@ bool Read(VMVariableRef& ref, RValue* out, VMContext* context, uint8_t** sp)
         return ok;
     }
     case -8:
-        if (ref.id >= VM_INSTANCE_ID_BASE && context->locals != nullptr) {
+        if (ref.id >= VM_INSTANCE_ID_BASE && VM_FrameLocals(context) != nullptr) {
             RValue* cell = OVObjectBase_GetOrCreateVar(context->locals, ref.id);
             if (RValue_Kind(cell) != VALUE_UNSET) return Indexed(out, cell, context->self, ref);
         }
@@ -242,9 +244,56 @@ bool Read(VMVariableRef& ref, RValue* out, VMContext* context, uint8_t** sp)
     return found;
 }
 
-}  // namespace
+// A copy of a cell as the general read makes it with no container on the
+// collector's context (the write barrier has none to note); false for what
+// only that read handles: an unset cell, an array, a property object.
+bool CopyPlain(RValue* out, const RValue* cell)
+{
+    const uint32_t kind = RValue_Kind(cell);
+    if (kind == VALUE_UNSET || kind == VALUE_ARRAY) return false;
+    if (kind == VALUE_OBJECT && cell->obj != nullptr && cell->obj->m_objectKind == OBJECT_KIND_PROPERTY) return false;
+    *out = *cell;
+    if (kind == VALUE_STRING && cell->str != nullptr) ++cell->str->m_refCount;
+    return true;
+}
 
-VM_HANDLER(VM_PushVariable)
+// The two reads a script's body makes most, without the general read's
+// frame: an argument of the frame, and a struct's own member, each named in
+// the operand without an index. False leaves the stack as it was for the
+// general read, which then does the whole read itself.
+bool QuickRead(uint32_t word, uint8_t** sp, const uint8_t* operand, VMContext* context, RValue* out)
+{
+    uint32_t reference;
+    std::memcpy(&reference, operand, 4);
+    constexpr uint32_t kForm =
+        VM_VARREF_NO_INDEX | VM_VARREF_IMMEDIATE_TARGET | VM_VARREF_LENIENT | VM_VARREF_INSTANCE_ID;
+    if ((reference & kForm) != (VM_VARREF_NO_INDEX | VM_VARREF_IMMEDIATE_TARGET)) return false;
+    const int32_t id = static_cast<int32_t>(reference & VM_VARREF_ID_MASK);
+    const int32_t code = VM_Immediate(word);
+    if (code == -15) {
+        const int32_t relative = VM_ArgumentRelativeId();
+        if (id <= relative) return false;
+        const int32_t n = id == relative + 1 ? 0 : id - relative - 2;
+        if (n >= context->argumentCount) {
+            RValue_InitUndefined(out);
+            return true;
+        }
+        return CopyPlain(out, &context->arguments[n]);
+    }
+    if (code != -9 || context->frameRecord - *sp < 16) return false;
+    const RValue holder = VM_ValueAt(*sp);
+    if (RValue_Kind(&holder) != VALUE_OBJECT || holder.obj == nullptr || holder.obj->m_objectKind != OBJECT_KIND_STRUCT)
+        return false;
+    const RValue* cell = VariableCell_Find(holder.obj, id);
+    if (cell == nullptr || !CopyPlain(out, cell)) return false;
+    // An object item holds no count: the holder goes without a release.
+    *sp += 16;
+    return true;
+}
+
+// Every read by instance code; its frame is only paid where a quick read
+// does not do.
+[[gnu::noinline]] uint8_t* PushGeneral(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* context)
 {
     GCContextScope collector(nullptr);
     VMVariableRef ref;
@@ -283,11 +332,25 @@ VM_HANDLER(VM_PushVariable)
     return VM_PushValue(sp, &result);
 }
 
+}  // namespace
+
+VM_HANDLER(VM_PushVariable)
+{
+    if (VM_HasOperand(word)) {
+        RValue quick;
+        if (QuickRead(word, &sp, operand, context, &quick)) {
+            IndexOutOfRange_Clear();
+            return VM_PushValue(sp, &quick);
+        }
+    }
+    return PushGeneral(word, sp, operand, context);
+}
+
 VM_HANDLER(DoPushLocal)
 {
     (void)word;
     const int32_t id = VM_VariableId(operand);
-    RValue* cell = VM_LocalCell(context->locals, id, false);
+    RValue* cell = VM_LocalCell(VM_FrameLocals(context), id, false);
     RValue result;
     if (cell == nullptr || RValue_Kind(cell) == VALUE_UNSET) {
         VM_Error(context, "local variable %s(%d) not set before reading it.", VM_VariableName(context, id), id);

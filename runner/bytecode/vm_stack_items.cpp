@@ -44,11 +44,3 @@ RefString* VM_NewString(const char* text)
     RValue_InitString(&value, text != nullptr ? text : "");
     return value.str;
 }
-
-RefString* VM_TakeString(const RValue* value)
-{
-    if (RValue_Kind(value) != VALUE_STRING || value->str == nullptr) return nullptr;
-    RValue copy;
-    RValue_CopyConstruct(&copy, value);
-    return copy.str;
-}

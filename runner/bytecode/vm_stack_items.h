@@ -58,8 +58,6 @@ uint8_t* VM_ReadOperand(RValue* destination, uint32_t type, uint8_t* sp);
 
 // A new string record holding a copy of the text, with one reference.
 RefString* VM_NewString(const char* text);
-// The record of a string value, with a reference of its own, or null.
-RefString* VM_TakeString(const RValue* value);
 inline const char* VM_StringText(const RefString* record)
 {
     return record != nullptr && record->m_pText != nullptr ? record->m_pText : "";

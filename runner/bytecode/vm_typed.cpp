@@ -19,10 +19,10 @@ uint8_t* RetypeVariable(uint8_t* sp, VMTyped* out, const VMOperandTexts& texts, 
         out->d = value->real;
         break;
     case VALUE_STRING:
+        // The item's reference moves to the operand.
         out->kind = VMTypedKind::String;
-        out->s = VM_TakeString(value);
-        if (out->s == nullptr) out->s = VM_NewString("");
-        break;
+        out->s = value->str != nullptr ? value->str : VM_NewString("");
+        return sp + 16;
     case VALUE_INT32:
         out->kind = VMTypedKind::Int32;
         out->i = value->v32;

@@ -3,6 +3,7 @@
 #include "runner/bytecode/vm_variables.h"
 
 #include "runner/bytecode/vm_format.h"
+#include "runner/bytecode/vm_frames.h"
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_target_hooks.h"
 #include "runner/core/error/error.h"
@@ -69,7 +70,7 @@ RValue* VM_ScopeVariable(const VMVariableRef& ref, VMContext* context, bool* rep
     *reported = false;
     const int32_t depth = (ref.id >> 8) & 0xff;
     const int32_t slot = ref.id & 0xff;
-    OVObjectBase* scope = context->locals;
+    OVObjectBase* scope = VM_FrameLocals(context);
     for (int32_t i = 0; i < depth && scope != nullptr; ++i) scope = scope->m_pPoolPrevious;
     if (scope == nullptr) {
         VM_Error(context, "Unable to find any instance for argument scope '%d / %d'", slot, depth);

@@ -9,6 +9,7 @@
 #include "runner/bytecode/vm_context.h"
 #include "runner/bytecode/vm_exec.h"
 #include "runner/bytecode/vm_format.h"
+#include "runner/bytecode/vm_frames.h"
 #include "runner/core/error/error.h"
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/core/value/value.h"
@@ -184,14 +185,14 @@ bool RunWatch(Expression* expression, RValue* result)
     code.m_entryOffset = 0;
     code.m_pText = "";
 
-    const VMContext* running = g_VM.current;
+    VMContext* running = g_VM.current;
     OVObjectBase* self = nullptr;
     OVObjectBase* other = nullptr;
     OVObjectBase* locals = nullptr;
     if (running != nullptr) {
         self = running->self;
         other = running->other;
-        locals = running->locals;
+        locals = VM_FrameLocals(running);
     } else if (g_WatchScratchSelf != nullptr) {
         self = other = g_WatchScratchSelf();
     }

@@ -227,7 +227,6 @@ void Runner_StartUp(const char* gameFile)
         "\n***************************************\n*     Orva Games Runner v%d.%d(%d)[r%d]    *\n"
         "***************************************\t \n",
         2024, 2, 0, 163);
-    MemoryManager_InitStringMutex();
     RunnerLoadGame(gameFile);
     g_GameStartTime = Clock_GetWallSeconds();
 

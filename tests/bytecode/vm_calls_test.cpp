@@ -170,7 +170,8 @@ protected:
         game.scripts = {gamedata::ScriptDescription{"twice", 0}, gamedata::ScriptDescription{"deep", 1},
                         gamedata::ScriptDescription{"past_end", 2}, gamedata::ScriptDescription{"three", 3},
                         gamedata::ScriptDescription{"broken", 4}, gamedata::ScriptDescription{"own", 5},
-                        gamedata::ScriptDescription{"thrower", 6}};
+                        gamedata::ScriptDescription{"thrower", 6}, gamedata::ScriptDescription{"keeps", 7},
+                        gamedata::ScriptDescription{"unset_local", 8}};
         game.bytecode = {
             {"gml_Script_twice", Words(a0 + a0 + "add.v.v\nret.v\n"), 2, 1, {}},
             // deep(n): n = 0 ? the stack's size : deep(n - 1); 60 declared arguments each.
@@ -186,6 +187,12 @@ protected:
             {"gml_Script_broken", Words("call.i " + std::to_string(m_breakGuard) + " imm=0\nret.v\n"), 0, 0, {}},
             {"gml_Script_own", Words("push.v " + Ref(3) + " imm=-1\nret.v\n"), 2, 0, {}},
             {"gml_Script_thrower", Words(a0 + "call.i " + std::to_string(m_throwValue) + " imm=1\nret.v\n"), 0, 1, {}},
+            // keeps(n): local = n; return twice(local) + local.
+            {"gml_Script_keeps",
+             Words(a0 + "pop.v.v " + Ref(1) + " imm=-7\npush.v " + Ref(1) + " imm=-7\ncall.i 100000 imm=1\npush.v " +
+                   Ref(1) + " imm=-7\nadd.v.v\nret.v\n"),
+             2, 1, {}},
+            {"gml_Script_unset_local", Words("push.v " + Ref(1) + " imm=-7\nret.v\n"), 2, 0, {}},
         };
         ASSERT_TRUE(test_support::LoadWriterGame(game));
         ASSERT_EQ(Register("vm_test_probe", Probe), m_probe);
@@ -233,6 +240,22 @@ TEST_F(Calls, BuiltinsAndScriptsReplaceTheirArgumentsByTheResult)
     // 499999 takes the script's index from the top of the stack.
     result = Run("push.d 4\nconv.d.v\npush.d 100000\nconv.d.v\n" + Call(499999, 2) + "ret.v\n");
     EXPECT_EQ(result.real, 8.0);
+}
+
+// A called script's locals are its own: they hold across the calls it makes,
+// the caller finds its own after the call, and one read before it is set is
+// an error in the callee too.
+TEST_F(Calls, EachFrameKeepsItsOwnLocals)
+{
+    TestUnit unit("push.d 10\nconv.d.v\npop.v.v " + Ref(1) + " imm=-7\npush.d 3\nconv.d.v\n" + Call(100007, 1) +
+                  "push.v " + Ref(1) + " imm=-7\nadd.v.v\nret.v\n");
+    unit.buffer->m_localsCount = 2;
+    RValue result = Real(-1);
+    unit.Run(&result);
+    EXPECT_EQ(Text(&result), "19");
+
+    EXPECT_NE(ThrownMessage([&] { Run(Call(100008, 0) + "ret.v\n"); }).find("not set before reading it"),
+              std::string::npos);
 }
 
 TEST_F(Calls, ABuiltinGivenFewerValuesThanItsRowDeclaresIsRefused)

@@ -1,6 +1,7 @@
 // Variable pushes and pops per instance code, locals, dup and popz.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,79 @@ TEST_F(Variables, StoresAndReadsByInstanceCode)
         RValue_Release(&self);
     }
     RValue_Release(&holder);
+}
+
+// A script's body reads a struct's members through its argument as a game's
+// does: own members come with a count of their own, an inherited one through
+// the prototype, a join of two members leaves the struct's texts as they were,
+// a store goes into the member's own cell, and a member never set is an error.
+TEST_F(Variables, StructMembersReadThroughAnArgument)
+{
+    RValue prototype;
+    RValue_SetNewStruct(&prototype);
+    RValue_InitReal(VariableCell_GetOrCreate(prototype.obj, 100005), 9.0);
+    RValue holder;
+    RValue_SetNewStruct(&holder);
+    holder.obj->m_pPrototype = prototype.obj;
+    RValue_InitString(VariableCell_GetOrCreate(holder.obj, 100001), "box");
+    RValue_InitString(VariableCell_GetOrCreate(holder.obj, 100002), "-7");
+    RValue_InitReal(VariableCell_GetOrCreate(holder.obj, 100003), 2.5);
+    RValue* list = VariableCell_GetOrCreate(holder.obj, 100004);
+    RValue_InitUndefined(list);
+    Array_ElementForWrite(list, 1);
+
+    const auto member = [](int32_t id) {
+        return "push.v " + Ref(ArgumentId(0)) + " imm=-15\npush.v " + Ref(id) + " imm=-9\n";
+    };
+    const struct {
+        const char* what;
+        std::string code;
+        const char* expected;
+    } cases[] = {
+        {"two texts joined", member(100001) + member(100002) + "add.v.v\n", "text box-7"},
+        {"a text and an empty one joined", member(100002) + "push.s \"\"\nconv.s.v\nadd.v.v\n", "text -7"},
+        {"a number", member(100003), "number 2.5"},
+        {"a number counted up in place",
+         member(100003) + "push.d 1\nadd.d.v\npush.v " + Ref(ArgumentId(0)) + " imm=-15\npop.v.v " + Ref(100003) +
+             " imm=-9\n" + member(100003),
+         "number 3.5"},
+        {"an array", member(100004), "array of 2"},
+        {"an inherited member", member(100005), "number 9"},
+    };
+    for (const auto& c : cases) {
+        TestUnit unit(c.code + "ret.v\n", 1);
+        RValue args[1];
+        RValue_CopyConstruct(&args[0], &holder);
+        RValue result = Real(0);
+        unit.Run(&result, 1, args);
+        std::string shown = "kind " + std::to_string(RValue_Kind(&result));
+        if (RValue_Kind(&result) == VALUE_STRING) shown = std::string("text ") + RValue_GetStringOrEmpty(&result);
+        if (RValue_Kind(&result) == VALUE_ARRAY) shown = "array of " + std::to_string(result.arr->m_length);
+        if (RValue_Kind(&result) == VALUE_REAL) {
+            char number[32];
+            std::snprintf(number, sizeof number, "number %g", result.real);
+            shown = number;
+        }
+        EXPECT_EQ(shown, c.expected) << c.what;
+        RValue_Release(&result);
+        RValue_Release(&args[0]);
+    }
+    // Only the struct's cells hold its texts and its array now.
+    EXPECT_EQ(VariableCell_Find(holder.obj, 100001)->str->m_refCount, 1);
+    EXPECT_EQ(VariableCell_Find(holder.obj, 100002)->str->m_refCount, 1);
+    EXPECT_EQ(list->arr->m_refCount, 1);
+
+    TestUnit missing(member(100006) + "ret.v\n", 1);
+    RValue args[1];
+    RValue_CopyConstruct(&args[0], &holder);
+    RValue result = Real(0);
+    EXPECT_EQ(
+        ThrownMessage([&] { missing.Run(&result, 1, args); }).rfind("Push :: Execution Error - Variable Get -9.", 0),
+        0u);
+    RValue_Release(&result);
+    RValue_Release(&args[0]);
+    RValue_Release(&holder);
+    RValue_Release(&prototype);
 }
 
 TEST_F(Variables, ContainerAndKeyFromTheStack)

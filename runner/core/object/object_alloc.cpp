@@ -81,6 +81,10 @@ void FillSlots(OVObjectBase* object, int32_t from)
 void OVObjectBase_CallDisposeMember(OVObjectBase* object)
 {
     if (object->m_objectKind != OBJECT_KIND_STRUCT || object->m_pSlots != nullptr) return;
+    // No members of its own and no prototype (a frame's locals, an empty
+    // struct): there is no method to look for by name.
+    if (object->m_pPrototype == nullptr && (object->m_pVariables == nullptr || object->m_pVariables->Count() == 0))
+        return;
     RValue method;
     if (!Object_FindMethodMember(object, "dispose", &method)) return;
     RValue result;

@@ -1,28 +1,18 @@
 #include "runner/core/value/value.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
-#include "runner/core/mutex.h"
 
 bool g_ArrayCopyOnWrite = true;
 uint64_t g_CurrentArrayOwner = 0;
 const char String_Empty[] = "";
 
-// --- the string lock ---------------------------------------------------------------
+// --- string records ----------------------------------------------------------------
 
 namespace {
-
-// Releases of string records from any thread are serialised by this lock; it is a
-// lock of its own, apart from the memory manager's lock of the same name.
-Mutex* g_pStringMutex = nullptr;
-
-Mutex* StringMutex()
-{
-    if (g_pStringMutex == nullptr) MemoryManager_InitStringMutex();
-    return g_pStringMutex;
-}
 
 RefString* NewStringRecord()
 {
@@ -31,23 +21,29 @@ RefString* NewStringRecord()
 
 }  // namespace
 
-void MemoryManager_InitStringMutex()
-{
-    static Mutex stringMutex("MemoryManagerMutex");
-    g_pStringMutex = &stringMutex;
-}
-
-void String_Lock() { StringMutex()->Lock(); }
-void String_Unlock() { StringMutex()->Unlock(); }
-
 void RefString::Release()
 {
-    String_Lock();
-    if (--m_refCount == 0) {
-        if (OwnsText() && m_pText != nullptr) MemoryManager::Free(m_pText);
-        MemoryManager::Free(this);
-    }
-    String_Unlock();
+    // Releases from any thread: the count drops in one atomic step, so
+    // exactly one releaser sees it reach zero and frees the record.
+    if (std::atomic_ref<int32_t>(m_refCount).fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (OwnsText() && m_pText != nullptr) MemoryManager::Free(m_pText);
+    MemoryManager::Free(this);
+}
+
+RefString* RefString_Join(const char* left, size_t leftLength, const char* right, size_t rightLength)
+{
+    const size_t length = leftLength + rightLength;
+    auto* record =
+        static_cast<RefString*>(MemoryManager::Alloc(sizeof(RefString) + length + 1, __FILE__, __LINE__, false));
+    char* text = reinterpret_cast<char*>(record + 1);
+    std::memcpy(text, left, leftLength);
+    std::memcpy(text + leftLength, right, rightLength);
+    text[length] = '\0';
+    record->m_pText = text;
+    record->m_refCount = 1;
+    // Freed with the record.
+    record->m_length = static_cast<uint32_t>(length) | RefString::NOT_OWNED;
+    return record;
 }
 
 // --- construction ------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // assignment (Assign*, Set*) releases what the target held first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class OVObjectBase;
@@ -70,7 +71,7 @@ struct RefString {
 
     char* m_pText;
     int32_t m_refCount;
-    uint32_t m_length;  // bit 31: a wrapped constant whose text is never freed
+    uint32_t m_length;  // bit 31: the text is not freed on its own (a wrapped constant, or text in the record's block)
 
     const char* Text() const { return m_pText; }
     uint32_t Length() const { return m_length & ~NOT_OWNED; }
@@ -107,6 +108,9 @@ void RValue_InitBool(RValue* value, bool flag);
 void RValue_InitObject(RValue* value, OVObjectBase* object);
 void RValue_InitRef(RValue* value, uint32_t packed);
 void RValue_InitString(RValue* value, const char* text);
+// A new record with one reference whose text is the left text followed by the
+// right, made once at its full length in the record's own block.
+RefString* RefString_Join(const char* left, size_t leftLength, const char* right, size_t rightLength);
 void RValue_WrapString(RValue* value, const char* text);
 void RValue_CopyConstruct(RValue* destination, const RValue* source);
 
@@ -207,9 +211,3 @@ inline void RValue_InitRefTyped(RValue* value, uint32_t typeCode, int32_t index)
 const char* RefType_Name(uint32_t typeCode);
 // -1 when no row has that name (case-sensitive).
 int32_t RefType_FromName(const char* name);
-
-// --- the string lock ---------------------------------------------------------------
-
-void MemoryManager_InitStringMutex();
-void String_Lock();
-void String_Unlock();
