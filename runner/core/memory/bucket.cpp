@@ -43,13 +43,6 @@ void CBucketBase::Reset()
     m_pCarveLow = nullptr;
     m_inUseCount.store(0);
     m_freeCount.store(0);
-    if (m_pMutex == nullptr) {
-        // From the C heap: the pools serve the global new, which must not be
-        // re-entered while a pool is being set up.
-        void* storage = std::malloc(sizeof(Mutex));
-        if (storage == nullptr) MemoryManager::ReportAllocFailure(sizeof(Mutex));
-        m_pMutex = new (storage) Mutex("BucketMutex");
-    }
 }
 
 bool CBucketBase::IsElementOf(const void* page, const void* block) const
@@ -144,7 +137,7 @@ void* CBucketBase::TakeElement(bool clear, bool report)
     for (;;) {
         void* element = nullptr;
         {
-            MutexLock lock(*m_pMutex);
+            MutexLock lock(m_mutex);
             if (m_pFreeList != nullptr || m_pCarve != nullptr) {
                 element = m_pFreeList != nullptr ? Pop() : Carve();
                 AddTo(m_freeCount, -1);
@@ -162,7 +155,7 @@ void* CBucketBase::TakeElement(bool clear, bool report)
             if (report) MemoryManager::ReportAllocFailure(PageBytes());
             return nullptr;
         }
-        MutexLock lock(*m_pMutex);
+        MutexLock lock(m_mutex);
         AddPage(page);
     }
 }
@@ -171,7 +164,7 @@ bool CBucketBase::ReturnElement(void* block)
 {
     bool alreadyFree = false;
     {
-        MutexLock lock(*m_pMutex);
+        MutexLock lock(m_mutex);
         if (!m_shared && !OwnsElement(block)) return false;
         // Only the sanitized build can tell: there a free element is poisoned.
         alreadyFree = memory_poison::IsPoisoned(block);
@@ -187,7 +180,7 @@ bool CBucketBase::ReturnElement(void* block)
 
 void CBucketBase::CheckFreeList()
 {
-    MutexLock lock(*m_pMutex);
+    MutexLock lock(m_mutex);
     for (void* element = m_pFreeList; element != nullptr;) {
         if (!InElementArea(element)) {
             s_corruptionSeen.store(true);

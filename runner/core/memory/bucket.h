@@ -21,7 +21,7 @@
 #include <atomic>
 #include <cstdint>
 
-class Mutex;
+#include "runner/core/mutex.h"
 
 class CBucketBase {
 public:
@@ -74,7 +74,7 @@ private:
     // Changed under the pool's lock; atomic so that statistics can read them without it.
     std::atomic<int32_t> m_inUseCount{0};
     std::atomic<int32_t> m_freeCount{0};
-    Mutex* m_pMutex = nullptr;
+    Mutex m_mutex{"BucketMutex"};
     const int m_elementSize;
     const int m_pageSize;
     const bool m_shared;

@@ -18,14 +18,13 @@ namespace memory_internal {
 uint64_t g_largeBytes = 0;
 uint64_t g_largePeak = 0;
 
-Mutex& GlobalMutex()
-{
-    // In static storage and never destroyed: the global new runs before main
-    // and the global delete after the last static destructor.
-    alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
-    static Mutex* const mutex = new (storage) Mutex("MemoryManagerMutex");
-    return *mutex;
-}
+namespace {
+// Constant-initialised with nothing to destroy: the global new runs before
+// main and the global delete after the last static destructor.
+constinit Mutex s_globalMutex{"MemoryManagerMutex"};
+}  // namespace
+
+Mutex& GlobalMutex() { return s_globalMutex; }
 
 }  // namespace memory_internal
 
@@ -76,11 +75,14 @@ constinit CBucketBase* const s_sharedPools[kSharedPoolCount] = {&s_pool8,   &s_p
 
 std::atomic<bool> s_poolsEnabled{false};
 std::atomic<bool> s_poolsSetUp{false};
-std::atomic<bool> s_stripesMade{false};
 std::atomic<uint32_t> s_frameCount{0};
 
-alignas(Mutex) unsigned char s_stripeStorage[kStripeCount][sizeof(Mutex)];
-Mutex* s_stripes[kStripeCount];
+// "MemoryManagerReallocMutex", one per stripe of addresses, each on a cache
+// line of its own so that threads freeing different blocks do not share one.
+struct alignas(64) Stripe {
+    Mutex mutex{"MemoryManagerReallocMutex"};
+};
+constinit Stripe s_stripes[kStripeCount];
 
 uint32_t ReadU32(uintptr_t address)
 {
@@ -93,19 +95,10 @@ void WriteU32(unsigned char* at, uint32_t word) { std::memcpy(at, &word, sizeof 
 
 // Free and ReAlloc of one block are serialised by the stripe of its address,
 // so two threads cannot release or move the same block at once.
-Mutex& Stripe(const void* block)
+Mutex& StripeOf(const void* block)
 {
-    if (!s_stripesMade.load(std::memory_order_acquire)) {
-        MutexLock lock(GlobalMutex());
-        if (!s_stripesMade.load(std::memory_order_relaxed)) {
-            for (int i = 0; i < kStripeCount; ++i) {
-                s_stripes[i] = new (s_stripeStorage[i]) Mutex("MemoryManagerReallocMutex");
-            }
-            s_stripesMade.store(true, std::memory_order_release);
-        }
-    }
     const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
-    return *s_stripes[(((address >> 8) ^ address) * 7) & (kStripeCount - 1)];
+    return s_stripes[(((address >> 8) ^ address) * 7) & (kStripeCount - 1)].mutex;
 }
 
 bool SetUpPools()
@@ -235,7 +228,7 @@ void MemoryManager::FreeSized(void* block, size_t) { Free(block); }
 void MemoryManager::Free(void* block)
 {
     if (block == nullptr) return;
-    MutexLock stripe(Stripe(block));
+    MutexLock stripe(StripeOf(block));
     PageRange page;
     if (CBucketBase* pool = FindPage(block, &page)) {
         if (pool->IsElementOf(reinterpret_cast<const void*>(page.first), block) && pool->Free(block)) return;
@@ -248,7 +241,7 @@ void MemoryManager::Free(void* block)
 void* MemoryManager::ReAlloc(void* block, uint64_t size, const char* file, int line)
 {
     if (block == nullptr) return Alloc(size, file, line, true);
-    MutexLock stripe(Stripe(block));
+    MutexLock stripe(StripeOf(block));
     uint64_t oldSize = 0;
     if (!BlockSize(block, &oldSize)) {
         g_DebugConsole->Output("Why are we reallocing a block that we didn't alloc?!\n");
