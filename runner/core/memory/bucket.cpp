@@ -7,6 +7,7 @@
 #include "runner/core/console.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/memory/memory_poison.h"
+#include "runner/core/memory/memory_thread_cache.h"
 #include "runner/core/mutex.h"
 
 namespace {
@@ -34,6 +35,23 @@ void AddTo(std::atomic<int32_t>& count, int32_t delta)
 }  // namespace
 
 bool CBucketBase::CorruptionSeen() { return s_corruptionSeen.load(); }
+
+int32_t CBucketBase::InUseCount() const
+{
+    if (!m_shared) return m_inUseCount.load(std::memory_order_relaxed);
+    // The registry, then the pool: the order every reader of the caches keeps.
+    MutexLock registry(memory_internal::CacheRegistryMutex());
+    MutexLock lock(m_mutex);
+    return m_inUseCount.load(std::memory_order_relaxed) - memory_internal::CachedElements(m_elementSize);
+}
+
+int32_t CBucketBase::FreeCount() const
+{
+    if (!m_shared) return m_freeCount.load(std::memory_order_relaxed);
+    MutexLock registry(memory_internal::CacheRegistryMutex());
+    MutexLock lock(m_mutex);
+    return m_freeCount.load(std::memory_order_relaxed) + memory_internal::CachedElements(m_elementSize);
+}
 
 void CBucketBase::Reset()
 {
@@ -158,6 +176,44 @@ void* CBucketBase::TakeElement(bool clear, bool report)
         MutexLock lock(m_mutex);
         AddPage(page);
     }
+}
+
+int CBucketBase::TakeBatch(void** list, int want, std::atomic<int32_t>& cached)
+{
+    MutexLock lock(m_mutex);
+    // Linked at the tail, so the list hands them out in the order taken.
+    void** tail = list;
+    int taken = 0;
+    while (taken < want && (m_pFreeList != nullptr || m_pCarve != nullptr)) {
+        void* element = m_pFreeList != nullptr ? Pop() : Carve();
+        WriteWord(tail, element);
+        tail = static_cast<void**>(element);
+        ++taken;
+    }
+    WriteWord(tail, nullptr);
+    if (taken == 0) return 0;
+    // They stay marked free while they wait in the cache.
+    for (void* element = ReadWord(list); element != nullptr;) {
+        void* next = ReadWord(element);
+        memory_poison::Poison(element, m_elementSize);
+        element = next;
+    }
+    AddTo(m_freeCount, -taken);
+    AddTo(m_inUseCount, taken);
+    AddTo(cached, taken);
+    return taken;
+}
+
+void CBucketBase::GiveBatch(void* first, void* last, int count, std::atomic<int32_t>& cached)
+{
+    MutexLock lock(m_mutex);
+    memory_poison::Unpoison(last, sizeof(void*));
+    WriteWord(last, m_pFreeList);
+    memory_poison::Poison(last, sizeof(void*));
+    m_pFreeList = first;
+    AddTo(m_freeCount, count);
+    AddTo(m_inUseCount, -count);
+    AddTo(cached, -count);
 }
 
 bool CBucketBase::ReturnElement(void* block)

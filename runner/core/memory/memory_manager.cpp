@@ -11,6 +11,7 @@
 #include "runner/core/memory/bucket.h"
 #include "runner/core/memory/memory_internal.h"
 #include "runner/core/memory/memory_poison.h"
+#include "runner/core/memory/memory_thread_cache.h"
 #include "runner/core/mutex.h"
 
 namespace memory_internal {
@@ -112,19 +113,59 @@ bool SetUpPools()
     return true;
 }
 
+// The class of each request size up to 512, by (size - 1) / 8.
+constexpr auto kClassBySize = [] {
+    struct Table {
+        uint8_t index[64];
+    } table{};
+    for (int slot = 0; slot < 64; ++slot) {
+        const int size = slot * 8 + 8;
+        int index = 0;
+        while (kSharedElementSizes[index] < size) ++index;
+        table.index[slot] = static_cast<uint8_t>(index);
+    }
+    return table;
+}();
+
+constinit thread_local ThreadCache t_cache{};
+
 // Null when the size has no class (or the pools are not enabled yet).
 void* PoolAlloc(uint64_t size, bool clear, bool report)
 {
     if (!s_poolsSetUp.load(std::memory_order_acquire) && !SetUpPools()) return nullptr;
-    if (size <= 8) return s_pool8.Alloc(clear, report);
-    if (size <= 16) return s_pool16.Alloc(clear, report);
-    if (size <= 32) return s_pool32.Alloc(clear, report);
-    if (size <= 64) return s_pool64.Alloc(clear, report);
-    if (size <= 128) return s_pool128.Alloc(clear, report);
-    if (size <= 256) return s_pool256.Alloc(clear, report);
-    if (size <= 512) return s_pool512.Alloc(clear, report);
-    if (size == 16384) return s_pool16384.Alloc(clear, report);
-    return nullptr;
+    int index;
+    if (size <= 512)
+        index = kClassBySize.index[(size - 1) >> 3];
+    else if (size == 16384)
+        index = kSharedPoolCount - 1;
+    else
+        return nullptr;
+    // An unused or finished cache has empty lists.
+    ThreadCache::List& list = t_cache.lists[index];
+    if (list.head == nullptr) return CacheRefill(&t_cache, index, clear, report);
+    void* element = CachePop(list, index);
+    if (clear) std::memset(element, 0, static_cast<size_t>(kSharedElementSizes[index]));
+    return element;
+}
+
+// A pool element back to this thread's cache, or to its pool where the
+// thread has no cache (any more).
+void PoolFree(CBucketBase* pool, void* block)
+{
+    // Only the sanitized build can tell: there a free element is poisoned.
+    if (memory_poison::IsPoisoned(block)) {
+        g_DebugConsole->Output("MemoryManager::Free: block %p is already free; not freed again\n", block);
+        return;
+    }
+    const int size = pool->ElementBytes();
+    const int index = size == 16384 ? kSharedPoolCount - 1 : __builtin_ctz(static_cast<unsigned>(size)) - 3;
+    if (t_cache.state != kCacheLive && !CacheAdopt(&t_cache)) {
+        pool->ReturnElement(block);
+        return;
+    }
+    ThreadCache::List& list = t_cache.lists[index];
+    if (list.count.load(std::memory_order_relaxed) >= CacheCapacity(index)) CacheSpill(&t_cache, index);
+    CachePush(list, index, block);
 }
 
 void* AllocLarge(uint64_t size, bool clear)
@@ -228,12 +269,17 @@ void MemoryManager::FreeSized(void* block, size_t) { Free(block); }
 void MemoryManager::Free(void* block)
 {
     if (block == nullptr) return;
-    MutexLock stripe(StripeOf(block));
     PageRange page;
     if (CBucketBase* pool = FindPage(block, &page)) {
-        if (pool->IsElementOf(reinterpret_cast<const void*>(page.first), block) && pool->Free(block)) return;
-    } else if (ReleaseLarge(block)) {
-        return;
+        // A pool element needs no stripe: its pool's free list (or this
+        // thread's cache) takes it whole, and the page it lies in never goes.
+        if (pool->IsElementOf(reinterpret_cast<const void*>(page.first), block)) {
+            PoolFree(pool, block);
+            return;
+        }
+    } else {
+        MutexLock stripe(StripeOf(block));
+        if (ReleaseLarge(block)) return;
     }
     g_DebugConsole->Output("MemoryManager::Free: %p is not a block of the memory manager; not freed\n", block);
 }
