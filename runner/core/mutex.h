@@ -39,8 +39,10 @@ public:
         return true;
     }
 
+    // An unlock by a thread that does not hold the lock changes nothing.
     void Unlock()
     {
+        if (m_owner.load(std::memory_order_relaxed) != Self()) return;
         if (--m_depth != 0) return;
         m_owner.store(0, std::memory_order_relaxed);
         if (m_state.exchange(kFree, std::memory_order_release) == kWaited) WakeOne();

@@ -9,8 +9,8 @@
 
 namespace mutex_test {
 
-// The holder takes the lock again inside itself; nobody else gets it until
-// the outermost hold ends.
+// The holder takes the lock again inside itself; nobody else gets it, nor
+// lets it go, until the outermost hold ends.
 TEST(RunnerMutex, ReentrantForItsHolderOnly)
 {
     Mutex mutex("TestMutex");
@@ -18,6 +18,7 @@ TEST(RunnerMutex, ReentrantForItsHolderOnly)
     mutex.Lock();
     mutex.Lock();
     std::thread other([&] {
+        mutex.Unlock();  // not its lock: nothing changes
         MutexLock lock(mutex);
         otherHolds = true;
     });
