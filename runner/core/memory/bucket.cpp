@@ -36,21 +36,19 @@ void AddTo(std::atomic<int32_t>& count, int32_t delta)
 
 bool CBucketBase::CorruptionSeen() { return s_corruptionSeen.load(); }
 
-int32_t CBucketBase::InUseCount() const
+void CBucketBase::ReadCounts(int32_t* inUse, int32_t* free) const
 {
-    if (!m_shared) return m_inUseCount.load(std::memory_order_relaxed);
+    if (!m_shared) {
+        *inUse = m_inUseCount.load(std::memory_order_relaxed);
+        *free = m_freeCount.load(std::memory_order_relaxed);
+        return;
+    }
     // The registry, then the pool: the order every reader of the caches keeps.
     MutexLock registry(memory_internal::CacheRegistryMutex());
     MutexLock lock(m_mutex);
-    return m_inUseCount.load(std::memory_order_relaxed) - memory_internal::CachedElements(m_elementSize);
-}
-
-int32_t CBucketBase::FreeCount() const
-{
-    if (!m_shared) return m_freeCount.load(std::memory_order_relaxed);
-    MutexLock registry(memory_internal::CacheRegistryMutex());
-    MutexLock lock(m_mutex);
-    return m_freeCount.load(std::memory_order_relaxed) + memory_internal::CachedElements(m_elementSize);
+    const int32_t cached = memory_internal::CachedElements(m_elementSize);
+    *inUse = m_inUseCount.load(std::memory_order_relaxed) - cached;
+    *free = m_freeCount.load(std::memory_order_relaxed) + cached;
 }
 
 void CBucketBase::Reset()

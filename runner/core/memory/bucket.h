@@ -33,8 +33,20 @@ public:
     virtual bool Free(void* block) = 0;
 
     // A shared pool's elements held in the threads' caches count as free.
-    int32_t InUseCount() const;
-    int32_t FreeCount() const;
+    int32_t InUseCount() const
+    {
+        int32_t inUse = 0;
+        int32_t free = 0;
+        ReadCounts(&inUse, &free);
+        return inUse;
+    }
+    int32_t FreeCount() const
+    {
+        int32_t inUse = 0;
+        int32_t free = 0;
+        ReadCounts(&inUse, &free);
+        return free;
+    }
     uint64_t FreeBytes() const { return static_cast<uint64_t>(FreeCount()) * m_elementSize; }
     int PageSize() const { return m_pageSize; }
     // ElementSize without the virtual call.
@@ -76,6 +88,7 @@ protected:
     void CheckFreeList();
 
 private:
+    void ReadCounts(int32_t* inUse, int32_t* free) const;
     char* MakePage();
     void AddPage(char* page);
     bool OwnsElement(const void* block) const;
