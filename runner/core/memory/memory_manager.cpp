@@ -148,6 +148,20 @@ void* PoolAlloc(uint64_t size, bool clear, bool report)
     return element;
 }
 
+// FindPage through the pages this thread found last.
+CBucketBase* FindPageOften(const void* block, PageRange* page)
+{
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    ThreadCache::Page& seen = t_cache.pages[(address >> 17) & 7];
+    if (address >= seen.first && address <= seen.last && seen.pool != nullptr) {
+        *page = PageRange{seen.first, seen.last};
+        return seen.pool;
+    }
+    CBucketBase* pool = FindPage(block, page);
+    if (pool != nullptr) seen = ThreadCache::Page{page->first, page->last, pool};
+    return pool;
+}
+
 // A pool element back to this thread's cache, or to its pool where the
 // thread has no cache (any more).
 void PoolFree(CBucketBase* pool, void* block)
@@ -244,7 +258,7 @@ bool ReleaseLarge(void* block)
 bool BlockSize(const void* block, uint64_t* size)
 {
     PageRange page;
-    if (CBucketBase* pool = FindPage(block, &page)) {
+    if (CBucketBase* pool = FindPageOften(block, &page)) {
         if (!pool->IsElementOf(reinterpret_cast<const void*>(page.first), block)) return false;
         *size = static_cast<uint64_t>(pool->ElementSize());
         return true;
@@ -270,7 +284,7 @@ void MemoryManager::Free(void* block)
 {
     if (block == nullptr) return;
     PageRange page;
-    if (CBucketBase* pool = FindPage(block, &page)) {
+    if (CBucketBase* pool = FindPageOften(block, &page)) {
         // A pool element needs no stripe: its pool's free list (or this
         // thread's cache) takes it whole, and the page it lies in never goes.
         if (pool->IsElementOf(reinterpret_cast<const void*>(page.first), block)) {

@@ -36,6 +36,15 @@ struct ThreadCache {
         std::atomic<int32_t> count;
     };
     List lists[kSharedPoolCount];
+    // The pages this thread's frees found last, by bits 17 to 19 of the
+    // address (pages are larger than 128 KiB). Pages never go, nor change
+    // pools, so a page found stays right.
+    struct Page {
+        uintptr_t first;
+        uintptr_t last;
+        CBucketBase* pool;
+    };
+    Page pages[8];
     ThreadCache* next;  // in the registry
     uint8_t state;      // kCacheUnused, kCacheLive, kCacheGone
 };
