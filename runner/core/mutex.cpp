@@ -1,40 +1,36 @@
 #include "runner/core/mutex.h"
 
-#include <cstdlib>
+namespace {
 
-#include "platform/kernel/critical_section.h"
+// About a microsecond of asking before the thread sleeps: most locks are held
+// for a handful of instructions, and a sleep and a wake cost two system calls.
+constexpr int kSpins = 100;
 
-Mutex::Mutex(const char* name) { Init(name); }
-
-Mutex::~Mutex()
+inline void CpuRelax()
 {
-    if (m_pCriticalSection == nullptr) return;
-    CriticalSection_Delete(m_pCriticalSection);
-    std::free(m_pCriticalSection);
-    m_pCriticalSection = nullptr;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
-bool Mutex::Init(const char* /*name*/)
+}  // namespace
+
+void Mutex::LockContended()
 {
-    if (m_pCriticalSection != nullptr) return true;
-    auto* section = static_cast<CriticalSection*>(std::malloc(sizeof(CriticalSection)));
-    if (section == nullptr) return false;
-    if (!CriticalSection_Init(section)) {
-        std::free(section);
-        return false;
+    for (int spin = 0; spin < kSpins; ++spin) {
+        CpuRelax();
+        uint32_t expected = kFree;
+        if (m_state.load(std::memory_order_relaxed) == kFree &&
+            m_state.compare_exchange_weak(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed)) {
+            return;
+        }
     }
-    m_pCriticalSection = section;
-    return true;
+    // From here the word says kWaited whenever this thread may sleep, so the
+    // holder's release wakes it. Taking the lock this way leaves kWaited in
+    // place, which costs at most one needless wake when nobody else waits.
+    while (m_state.exchange(kWaited, std::memory_order_acquire) != kFree) {
+        m_state.wait(kWaited, std::memory_order_relaxed);
+    }
 }
 
-bool Mutex::Lock()
-{
-    if (m_pCriticalSection == nullptr && !Init(nullptr)) return true;
-    CriticalSection_Enter(m_pCriticalSection);
-    return true;
-}
-
-void Mutex::Unlock()
-{
-    if (m_pCriticalSection != nullptr) CriticalSection_Leave(m_pCriticalSection);
-}
+void Mutex::WakeOne() { m_state.notify_one(); }

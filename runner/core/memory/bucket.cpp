@@ -7,6 +7,7 @@
 #include "runner/core/console.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/memory/memory_poison.h"
+#include "runner/core/memory/memory_thread_cache.h"
 #include "runner/core/mutex.h"
 
 namespace {
@@ -35,6 +36,21 @@ void AddTo(std::atomic<int32_t>& count, int32_t delta)
 
 bool CBucketBase::CorruptionSeen() { return s_corruptionSeen.load(); }
 
+void CBucketBase::ReadCounts(int32_t* inUse, int32_t* free) const
+{
+    if (!m_shared) {
+        *inUse = m_inUseCount.load(std::memory_order_relaxed);
+        *free = m_freeCount.load(std::memory_order_relaxed);
+        return;
+    }
+    // The registry, then the pool: the order every reader of the caches keeps.
+    MutexLock registry(memory_internal::CacheRegistryMutex());
+    MutexLock lock(m_mutex);
+    const int32_t cached = memory_internal::CachedElements(m_elementSize);
+    *inUse = m_inUseCount.load(std::memory_order_relaxed) - cached;
+    *free = m_freeCount.load(std::memory_order_relaxed) + cached;
+}
+
 void CBucketBase::Reset()
 {
     m_pPages = nullptr;
@@ -43,13 +59,6 @@ void CBucketBase::Reset()
     m_pCarveLow = nullptr;
     m_inUseCount.store(0);
     m_freeCount.store(0);
-    if (m_pMutex == nullptr) {
-        // From the C heap: the pools serve the global new, which must not be
-        // re-entered while a pool is being set up.
-        void* storage = std::malloc(sizeof(Mutex));
-        if (storage == nullptr) MemoryManager::ReportAllocFailure(sizeof(Mutex));
-        m_pMutex = new (storage) Mutex("BucketMutex");
-    }
 }
 
 bool CBucketBase::IsElementOf(const void* page, const void* block) const
@@ -144,7 +153,7 @@ void* CBucketBase::TakeElement(bool clear, bool report)
     for (;;) {
         void* element = nullptr;
         {
-            MutexLock lock(*m_pMutex);
+            MutexLock lock(m_mutex);
             if (m_pFreeList != nullptr || m_pCarve != nullptr) {
                 element = m_pFreeList != nullptr ? Pop() : Carve();
                 AddTo(m_freeCount, -1);
@@ -162,16 +171,54 @@ void* CBucketBase::TakeElement(bool clear, bool report)
             if (report) MemoryManager::ReportAllocFailure(PageBytes());
             return nullptr;
         }
-        MutexLock lock(*m_pMutex);
+        MutexLock lock(m_mutex);
         AddPage(page);
     }
+}
+
+int CBucketBase::TakeBatch(void** list, int want, std::atomic<int32_t>& cached)
+{
+    MutexLock lock(m_mutex);
+    // Linked at the tail, so the list hands them out in the order taken.
+    void** tail = list;
+    int taken = 0;
+    while (taken < want && (m_pFreeList != nullptr || m_pCarve != nullptr)) {
+        void* element = m_pFreeList != nullptr ? Pop() : Carve();
+        WriteWord(tail, element);
+        tail = static_cast<void**>(element);
+        ++taken;
+    }
+    WriteWord(tail, nullptr);
+    if (taken == 0) return 0;
+    // They stay marked free while they wait in the cache.
+    for (void* element = ReadWord(list); element != nullptr;) {
+        void* next = ReadWord(element);
+        memory_poison::Poison(element, m_elementSize);
+        element = next;
+    }
+    AddTo(m_freeCount, -taken);
+    AddTo(m_inUseCount, taken);
+    AddTo(cached, taken);
+    return taken;
+}
+
+void CBucketBase::GiveBatch(void* first, void* last, int count, std::atomic<int32_t>& cached)
+{
+    MutexLock lock(m_mutex);
+    memory_poison::Unpoison(last, sizeof(void*));
+    WriteWord(last, m_pFreeList);
+    memory_poison::Poison(last, sizeof(void*));
+    m_pFreeList = first;
+    AddTo(m_freeCount, count);
+    AddTo(m_inUseCount, -count);
+    AddTo(cached, -count);
 }
 
 bool CBucketBase::ReturnElement(void* block)
 {
     bool alreadyFree = false;
     {
-        MutexLock lock(*m_pMutex);
+        MutexLock lock(m_mutex);
         if (!m_shared && !OwnsElement(block)) return false;
         // Only the sanitized build can tell: there a free element is poisoned.
         alreadyFree = memory_poison::IsPoisoned(block);
@@ -187,7 +234,7 @@ bool CBucketBase::ReturnElement(void* block)
 
 void CBucketBase::CheckFreeList()
 {
-    MutexLock lock(*m_pMutex);
+    MutexLock lock(m_mutex);
     for (void* element = m_pFreeList; element != nullptr;) {
         if (!InElementArea(element)) {
             s_corruptionSeen.store(true);

@@ -8,7 +8,9 @@
 //
 // Shared pools (flag 1) are the memory manager's size classes: their pages are
 // registered in the manager's page table, so a block can be traced back to its
-// pool from its address alone.
+// pool from its address alone. The manager keeps a short list of each shared
+// pool's free elements per thread (memory_thread_cache.h), taken from and
+// given back to the free list in batches; the pool's counts include them.
 //
 // A new page is not walked when it is made: its elements are handed out from
 // its top down as they are first asked for, after the free list, which is the
@@ -21,7 +23,7 @@
 #include <atomic>
 #include <cstdint>
 
-class Mutex;
+#include "runner/core/mutex.h"
 
 class CBucketBase {
 public:
@@ -30,10 +32,25 @@ public:
     virtual int ElementSize() const = 0;
     virtual bool Free(void* block) = 0;
 
-    int32_t InUseCount() const { return m_inUseCount.load(std::memory_order_relaxed); }
-    int32_t FreeCount() const { return m_freeCount.load(std::memory_order_relaxed); }
+    // A shared pool's elements held in the threads' caches count as free.
+    int32_t InUseCount() const
+    {
+        int32_t inUse = 0;
+        int32_t free = 0;
+        ReadCounts(&inUse, &free);
+        return inUse;
+    }
+    int32_t FreeCount() const
+    {
+        int32_t inUse = 0;
+        int32_t free = 0;
+        ReadCounts(&inUse, &free);
+        return free;
+    }
     uint64_t FreeBytes() const { return static_cast<uint64_t>(FreeCount()) * m_elementSize; }
     int PageSize() const { return m_pageSize; }
+    // ElementSize without the virtual call.
+    int ElementBytes() const { return m_elementSize; }
     // Bytes of one page allocation: the two link words, the elements and the
     // slack that lets the first element be aligned.
     uint64_t PageBytes() const { return static_cast<uint64_t>(m_pageSize) + m_elementSize + kPageHeaderBytes; }
@@ -45,6 +62,22 @@ public:
 
     static constexpr int kPageHeaderBytes = 16;
 
+    // The pool's own element and free-list operations, each under its lock.
+    // Take is null only when a page could not be made and report is false;
+    // Return is false when a private pool does not own the block.
+    void* TakeElement(bool clear, bool report);
+    bool ReturnElement(void* block);
+
+    // For the memory manager's thread caches. TakeBatch moves up to `want`
+    // elements onto *list, linked through their first words in the order the
+    // pool would have handed them out, and 0 when the pool needs a new page;
+    // GiveBatch puts `count` linked elements, first to last, back at the head
+    // of the free list. Each moves the count of elements it carries into or
+    // out of `cached` under the pool's lock, so that a reader holding that
+    // lock sees every element counted once.
+    int TakeBatch(void** list, int want, std::atomic<int32_t>& cached);
+    void GiveBatch(void* first, void* last, int count, std::atomic<int32_t>& cached);
+
 protected:
     constexpr CBucketBase(int elementSize, int pageSize, bool shared)
         : m_elementSize(elementSize), m_pageSize(pageSize), m_shared(shared)
@@ -52,11 +85,10 @@ protected:
     ~CBucketBase() = default;
 
     void Reset();
-    void* TakeElement(bool clear, bool report);
-    bool ReturnElement(void* block);
     void CheckFreeList();
 
 private:
+    void ReadCounts(int32_t* inUse, int32_t* free) const;
     char* MakePage();
     void AddPage(char* page);
     bool OwnsElement(const void* block) const;
@@ -71,10 +103,12 @@ private:
     // its first element, the last to go.
     char* m_pCarve = nullptr;
     char* m_pCarveLow = nullptr;
-    // Changed under the pool's lock; atomic so that statistics can read them without it.
+    // Changed under the pool's lock; atomic so that a private pool's
+    // statistics can read them without it. A shared pool counts the elements
+    // its threads' caches hold as in use here.
     std::atomic<int32_t> m_inUseCount{0};
     std::atomic<int32_t> m_freeCount{0};
-    Mutex* m_pMutex = nullptr;
+    mutable Mutex m_mutex{"BucketMutex"};
     const int m_elementSize;
     const int m_pageSize;
     const bool m_shared;

@@ -8,8 +8,8 @@ class Mutex;
 
 namespace memory_internal {
 
-// Guards the large-block counters, the page table and the lazy set-up of the
-// locks and pools. Never held while a pool lock is taken.
+// Guards the large-block counters, changes to the page table and the lazy
+// set-up of the pools. Never held while a pool lock is taken.
 Mutex& GlobalMutex();
 
 // Under GlobalMutex.
@@ -26,7 +26,7 @@ struct PageRange {
 
 // Under GlobalMutex; false when the C heap has no room for it.
 bool CreatePageTable();
-// Takes GlobalMutex itself. Null when the address lies in no shared page.
+// Takes no lock. Null when the address lies in no shared page.
 CBucketBase* FindPage(const void* address, PageRange* page);
 
 }  // namespace memory_internal

@@ -11,6 +11,7 @@
 #include "runner/core/memory/bucket.h"
 #include "runner/core/memory/memory_internal.h"
 #include "runner/core/memory/memory_poison.h"
+#include "runner/core/memory/memory_thread_cache.h"
 #include "runner/core/mutex.h"
 
 namespace memory_internal {
@@ -18,14 +19,13 @@ namespace memory_internal {
 uint64_t g_largeBytes = 0;
 uint64_t g_largePeak = 0;
 
-Mutex& GlobalMutex()
-{
-    // In static storage and never destroyed: the global new runs before main
-    // and the global delete after the last static destructor.
-    alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
-    static Mutex* const mutex = new (storage) Mutex("MemoryManagerMutex");
-    return *mutex;
-}
+namespace {
+// Constant-initialised with nothing to destroy: the global new runs before
+// main and the global delete after the last static destructor.
+constinit Mutex s_globalMutex{"MemoryManagerMutex"};
+}  // namespace
+
+Mutex& GlobalMutex() { return s_globalMutex; }
 
 }  // namespace memory_internal
 
@@ -76,11 +76,14 @@ constinit CBucketBase* const s_sharedPools[kSharedPoolCount] = {&s_pool8,   &s_p
 
 std::atomic<bool> s_poolsEnabled{false};
 std::atomic<bool> s_poolsSetUp{false};
-std::atomic<bool> s_stripesMade{false};
 std::atomic<uint32_t> s_frameCount{0};
 
-alignas(Mutex) unsigned char s_stripeStorage[kStripeCount][sizeof(Mutex)];
-Mutex* s_stripes[kStripeCount];
+// "MemoryManagerReallocMutex", one per stripe of addresses, each on a cache
+// line of its own so that threads freeing different blocks do not share one.
+struct alignas(64) Stripe {
+    Mutex mutex{"MemoryManagerReallocMutex"};
+};
+constinit Stripe s_stripes[kStripeCount];
 
 uint32_t ReadU32(uintptr_t address)
 {
@@ -93,19 +96,10 @@ void WriteU32(unsigned char* at, uint32_t word) { std::memcpy(at, &word, sizeof 
 
 // Free and ReAlloc of one block are serialised by the stripe of its address,
 // so two threads cannot release or move the same block at once.
-Mutex& Stripe(const void* block)
+Mutex& StripeOf(const void* block)
 {
-    if (!s_stripesMade.load(std::memory_order_acquire)) {
-        MutexLock lock(GlobalMutex());
-        if (!s_stripesMade.load(std::memory_order_relaxed)) {
-            for (int i = 0; i < kStripeCount; ++i) {
-                s_stripes[i] = new (s_stripeStorage[i]) Mutex("MemoryManagerReallocMutex");
-            }
-            s_stripesMade.store(true, std::memory_order_release);
-        }
-    }
     const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
-    return *s_stripes[(((address >> 8) ^ address) * 7) & (kStripeCount - 1)];
+    return s_stripes[(((address >> 8) ^ address) * 7) & (kStripeCount - 1)].mutex;
 }
 
 bool SetUpPools()
@@ -119,19 +113,73 @@ bool SetUpPools()
     return true;
 }
 
+// The class of each request size up to 512, by (size - 1) / 8.
+constexpr auto kClassBySize = [] {
+    struct Table {
+        uint8_t index[64];
+    } table{};
+    for (int slot = 0; slot < 64; ++slot) {
+        const int size = slot * 8 + 8;
+        int index = 0;
+        while (kSharedElementSizes[index] < size) ++index;
+        table.index[slot] = static_cast<uint8_t>(index);
+    }
+    return table;
+}();
+
+constinit thread_local ThreadCache t_cache{};
+
 // Null when the size has no class (or the pools are not enabled yet).
 void* PoolAlloc(uint64_t size, bool clear, bool report)
 {
     if (!s_poolsSetUp.load(std::memory_order_acquire) && !SetUpPools()) return nullptr;
-    if (size <= 8) return s_pool8.Alloc(clear, report);
-    if (size <= 16) return s_pool16.Alloc(clear, report);
-    if (size <= 32) return s_pool32.Alloc(clear, report);
-    if (size <= 64) return s_pool64.Alloc(clear, report);
-    if (size <= 128) return s_pool128.Alloc(clear, report);
-    if (size <= 256) return s_pool256.Alloc(clear, report);
-    if (size <= 512) return s_pool512.Alloc(clear, report);
-    if (size == 16384) return s_pool16384.Alloc(clear, report);
-    return nullptr;
+    int index;
+    if (size <= 512)
+        index = kClassBySize.index[(size - 1) >> 3];
+    else if (size == 16384)
+        index = kSharedPoolCount - 1;
+    else
+        return nullptr;
+    // An unused or finished cache has empty lists.
+    ThreadCache::List& list = t_cache.lists[index];
+    if (list.head == nullptr) return CacheRefill(&t_cache, index, clear, report);
+    void* element = CachePop(list, index);
+    if (clear) std::memset(element, 0, static_cast<size_t>(kSharedElementSizes[index]));
+    return element;
+}
+
+// FindPage through the pages this thread found last.
+CBucketBase* FindPageOften(const void* block, PageRange* page)
+{
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    ThreadCache::Page& seen = t_cache.pages[(address >> 17) & 7];
+    if (address >= seen.first && address <= seen.last && seen.pool != nullptr) {
+        *page = PageRange{seen.first, seen.last};
+        return seen.pool;
+    }
+    CBucketBase* pool = FindPage(block, page);
+    if (pool != nullptr) seen = ThreadCache::Page{page->first, page->last, pool};
+    return pool;
+}
+
+// A pool element back to this thread's cache, or to its pool where the
+// thread has no cache (any more).
+void PoolFree(CBucketBase* pool, void* block)
+{
+    // Only the sanitized build can tell: there a free element is poisoned.
+    if (memory_poison::IsPoisoned(block)) {
+        g_DebugConsole->Output("MemoryManager::Free: block %p is already free; not freed again\n", block);
+        return;
+    }
+    const int size = pool->ElementBytes();
+    const int index = size == 16384 ? kSharedPoolCount - 1 : __builtin_ctz(static_cast<unsigned>(size)) - 3;
+    if (t_cache.state != kCacheLive && !CacheAdopt(&t_cache)) {
+        pool->ReturnElement(block);
+        return;
+    }
+    ThreadCache::List& list = t_cache.lists[index];
+    if (list.count.load(std::memory_order_relaxed) >= CacheCapacity(index)) CacheSpill(&t_cache, index);
+    CachePush(list, index, block);
 }
 
 void* AllocLarge(uint64_t size, bool clear)
@@ -210,7 +258,7 @@ bool ReleaseLarge(void* block)
 bool BlockSize(const void* block, uint64_t* size)
 {
     PageRange page;
-    if (CBucketBase* pool = FindPage(block, &page)) {
+    if (CBucketBase* pool = FindPageOften(block, &page)) {
         if (!pool->IsElementOf(reinterpret_cast<const void*>(page.first), block)) return false;
         *size = static_cast<uint64_t>(pool->ElementSize());
         return true;
@@ -235,12 +283,17 @@ void MemoryManager::FreeSized(void* block, size_t) { Free(block); }
 void MemoryManager::Free(void* block)
 {
     if (block == nullptr) return;
-    MutexLock stripe(Stripe(block));
     PageRange page;
-    if (CBucketBase* pool = FindPage(block, &page)) {
-        if (pool->IsElementOf(reinterpret_cast<const void*>(page.first), block) && pool->Free(block)) return;
-    } else if (ReleaseLarge(block)) {
-        return;
+    if (CBucketBase* pool = FindPageOften(block, &page)) {
+        // A pool element needs no stripe: its pool's free list (or this
+        // thread's cache) takes it whole, and the page it lies in never goes.
+        if (pool->IsElementOf(reinterpret_cast<const void*>(page.first), block)) {
+            PoolFree(pool, block);
+            return;
+        }
+    } else {
+        MutexLock stripe(StripeOf(block));
+        if (ReleaseLarge(block)) return;
     }
     g_DebugConsole->Output("MemoryManager::Free: %p is not a block of the memory manager; not freed\n", block);
 }
@@ -248,7 +301,7 @@ void MemoryManager::Free(void* block)
 void* MemoryManager::ReAlloc(void* block, uint64_t size, const char* file, int line)
 {
     if (block == nullptr) return Alloc(size, file, line, true);
-    MutexLock stripe(Stripe(block));
+    MutexLock stripe(StripeOf(block));
     uint64_t oldSize = 0;
     if (!BlockSize(block, &oldSize)) {
         g_DebugConsole->Output("Why are we reallocing a block that we didn't alloc?!\n");

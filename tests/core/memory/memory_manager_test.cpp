@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -17,6 +19,7 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/memory/memory_poison.h"
 #include "runner/core/string/byte_buffer.h"
+#include "runner/core/thread.h"
 #include "tests/support/runner_fixture.h"
 
 namespace memory_manager_test {
@@ -68,11 +71,15 @@ bool AllBytesAre(const void* block, size_t count, unsigned char value)
     return std::all_of(bytes, bytes + count, [value](unsigned char byte) { return byte == value; });
 }
 
+// The element sizes of the shared pools.
+constexpr int kSharedPools = 8;
+constexpr int kClassSizes[kSharedPools] = {8, 16, 32, 64, 128, 256, 512, 16384};
+
 // Blocks in use over the shared pools, each reached through a block of its class.
 int64_t SharedBlocksInUse()
 {
     int64_t inUse = 0;
-    for (uint64_t size : {8, 16, 32, 64, 128, 256, 512, 16384}) {
+    for (uint64_t size : kClassSizes) {
         void* block = MM_Alloc(size);
         inUse += MemoryManager::FindPool(block)->InUseCount() - 1;
         MM_Free(block);
@@ -446,6 +453,103 @@ TEST_F(MemoryManagerTest, ThreadsAllocAndFreeEachOthersBlocks)
     std::vector<Block>().swap(handOver);
 
     EXPECT_EQ(damaged.load(), 0);
+    EXPECT_EQ(SharedBlocksInUse(), inUseBefore);
+}
+
+// Blocks one thread frees stay free memory in the counts while that thread
+// keeps them, and after it has ended. The thread is the runner's own kind,
+// whose start allocates nothing through the manager.
+struct Freer {
+    std::vector<void*> blocks;
+    std::atomic<bool> freed{false};
+    std::atomic<bool> end{false};
+};
+
+void FreeAndWait(Thread* thread)
+{
+    auto* freer = static_cast<Freer*>(thread->argument);
+    for (void* block : freer->blocks) MM_Free(block);
+    freer->freed = true;
+    while (!freer->end) std::this_thread::yield();
+}
+
+TEST_F(MemoryManagerTest, AnotherThreadsFreedBlocksCountAsFreeUntilAndAfterItEnds)
+{
+    Freer freer;
+    freer.blocks.reserve(300);
+    const int64_t inUseBefore = SharedBlocksInUse();
+    for (int i = 0; i < 300; ++i) freer.blocks.push_back(MM_Alloc(i % 2 == 0 ? 40 : 300));
+    EXPECT_EQ(SharedBlocksInUse() - inUseBefore, 300);
+
+    Thread thread{};
+    ASSERT_TRUE(Thread_Start(&thread, FreeAndWait, &freer, "freer", 1));
+    while (!freer.freed) std::this_thread::yield();
+    EXPECT_EQ(SharedBlocksInUse(), inUseBefore);
+    const uint64_t freeWhileAlive = MemoryManager::GetPoolFreeBytes();
+    freer.end = true;
+    Thread_Join(&thread);
+    EXPECT_EQ(SharedBlocksInUse(), inUseBefore);
+    EXPECT_EQ(MemoryManager::GetPoolFreeBytes(), freeWhileAlive);
+    // What it gave back is whole: the free lists lie in their pages.
+    for (int size : kClassSizes) {
+        void* block = MM_Alloc(static_cast<uint64_t>(size));
+        MemoryManager::FindPool(block)->Check();
+        MM_Free(block);
+    }
+    EXPECT_FALSE(CBucketBase::CorruptionSeen());
+}
+
+// Frees look their page up with no lock while other threads add pages and
+// the page table grows under them.
+TEST_F(MemoryManagerTest, PagesAddedWhileOtherThreadsLookUpAndFree)
+{
+    const int64_t inUseBefore = SharedBlocksInUse();
+    // One block of every class, looked up over and over.
+    std::pair<void*, int> known[kSharedPools];
+    for (int i = 0; i < kSharedPools; ++i) known[i] = {MM_Alloc(static_cast<uint64_t>(kClassSizes[i])), kClassSizes[i]};
+    // Some forty pages of 8-byte elements between the two makers, past
+    // three growths of a table of 16.
+    constexpr int kPerMaker = 330000;
+    std::vector<void*> made[2];
+    std::atomic<int> makersDone{0};
+    std::atomic<int> wrong{0};
+    auto maker = [&](std::vector<void*>& blocks) {
+        blocks.reserve(kPerMaker);
+        for (int i = 0; i < kPerMaker; ++i) blocks.push_back(MM_Alloc(8));
+        makersDone.fetch_add(1);
+    };
+    auto looker = [&](int seed) {
+        std::mt19937 random(seed);
+        while (makersDone.load() < 2) {
+            for (const auto& [block, size] : known) {
+                const CBucketBase* pool = MemoryManager::FindPool(block);
+                if (pool == nullptr || pool->ElementSize() != size) wrong.fetch_add(1);
+            }
+            const uint64_t size = 1 + random() % 512;
+            void* block = MM_Alloc(size);
+            const CBucketBase* pool = MemoryManager::FindPool(block);
+            if (pool == nullptr || static_cast<uint64_t>(pool->ElementSize()) < size) wrong.fetch_add(1);
+            MM_Free(block);
+        }
+    };
+    {
+        std::vector<std::thread> threads;
+        threads.emplace_back(maker, std::ref(made[0]));
+        threads.emplace_back(maker, std::ref(made[1]));
+        threads.emplace_back(looker, 1);
+        threads.emplace_back(looker, 2);
+        for (std::thread& thread : threads) thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
+    for (std::vector<void*>& blocks : made) {
+        for (void* block : blocks) {
+            if (MemoryManager::FindPool(block) == nullptr) wrong.fetch_add(1);
+            MM_Free(block);
+        }
+        std::vector<void*>().swap(blocks);
+    }
+    for (const auto& entry : known) MM_Free(entry.first);
+    EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(SharedBlocksInUse(), inUseBefore);
 }
 
