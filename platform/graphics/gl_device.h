@@ -94,6 +94,7 @@ public:
 
     void SetRenderTargets(const TextureHandle* colours, int32_t count, DepthStencilHandle depth) override;
     void Clear(uint32_t flags, const float colour[4], float depth, uint8_t stencil) override;
+    void ClearTexture(TextureHandle texture, const float colour[4]) override;
     void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minDepth, float maxDepth) override;
     void SetScissor(int32_t x, int32_t y, int32_t width, int32_t height) override;
 

@@ -522,6 +522,24 @@ void GLRenderDevice::Clear(uint32_t flags, const float colour[4], float depth, u
     if (m_rasterizer.scissor) m_gl.glEnable(GL_SCISSOR_TEST);
 }
 
+void GLRenderDevice::ClearTexture(TextureHandle handle, const float colour[4])
+{
+    const GLTexture* texture = m_textures.Get(handle.id);
+    if (texture == nullptr || texture->desc.samples > 1) return;
+    // Its whole picture is overwritten: one the window held for it is not copied back.
+    if (handle.id == m_standIn) LeaveStandIn(false);
+    DroppedBeforeUse(handle.id, true);
+    m_gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferFor(&handle.id, 1, 0));
+    m_gl.glDisable(GL_SCISSOR_TEST);
+    m_gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    m_gl.glClearColor(colour[0], colour[1], colour[2], colour[3]);
+    m_gl.glClear(GL_COLOR_BUFFER_BIT);
+    const uint8_t write = m_blend.writeMask;
+    m_gl.glColorMask((write & 1) != 0, (write & 2) != 0, (write & 4) != 0, (write & 8) != 0);
+    if (m_rasterizer.scissor) m_gl.glEnable(GL_SCISSOR_TEST);
+    m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_boundFramebuffer);
+}
+
 RenderResult GLRenderDevice::ReadPixels(TextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height,
                                         void* out, int32_t pitch)
 {

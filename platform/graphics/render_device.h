@@ -372,6 +372,9 @@ public:
     virtual void SetRenderTargets(const TextureHandle* colours, int32_t count, DepthStencilHandle depth) = 0;
     // Clears what is bound, whole, whatever the viewport, scissor and masks.
     virtual void Clear(uint32_t flags, const float colour[4], float depth, uint8_t stencil) = 0;
+    // Clears a single-sampled colour texture whole, whatever is bound: the
+    // bound targets, viewport, scissor and write mask stay as they are.
+    virtual void ClearTexture(TextureHandle texture, const float colour[4]) = 0;
     // The viewport in target pixels from the top left, and a scissor rectangle
     // of the same bounds.
     virtual void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minDepth, float maxDepth) = 0;

@@ -86,6 +86,7 @@ public:
     RenderResult ReadPixels(TextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height, void* out,
                             int32_t pitch) override;
     void ResolveTexture(TextureHandle, TextureHandle) override {}
+    void ClearTexture(TextureHandle, const float colour[4]) override { Clear(CLEAR_COLOUR, colour, 1.0f, 0); }
     void Flush() override {}
     FenceHandle InsertFence() override { return FenceHandle{Track(Kind::Fence)}; }
     bool FenceSignalled(FenceHandle) override { return true; }

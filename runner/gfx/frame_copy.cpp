@@ -11,6 +11,10 @@
 namespace {
 
 Texture* s_source = nullptr;
+// The frame target's whole clear, not made yet, and its colour. Never
+// beside a recorded copy: each overwrites the other whole.
+bool s_clearWaits = false;
+float s_clearColour[4] = {};
 Texture* s_standInAllowed = nullptr;
 bool s_dropAllowed = false;
 // Game code names a screen save, which reads the frame target while the room
@@ -98,6 +102,15 @@ TextureHandle FrameCopy_Handle(const Texture* texture)
                                                                               : TextureHandle{};
 }
 
+// Makes the frame target's waiting clear now.
+void FrameCopy_SettleClear()
+{
+    if (!s_clearWaits) return;
+    s_clearWaits = false;
+    const TextureHandle frame = FrameCopy_Handle(Graphics::GetFrameTarget());
+    if (GR_D3D_Device != nullptr && frame) GR_D3D_Device->ClearTexture(frame, s_clearColour);
+}
+
 bool FrameCopy_StandingIn(const Texture* texture)
 {
     const TextureHandle handle = FrameCopy_Handle(texture);
@@ -157,7 +170,23 @@ void FrameCopy_BeforePresent()
     s_stoodIn = nullptr;
 }
 
-void FrameCopy_Defer(Texture* source) { s_source = source; }
+void FrameCopy_Defer(Texture* source)
+{
+    s_source = source;
+    s_clearWaits = false;
+}
+
+bool FrameCopy_DeferClear(const float colour[4])
+{
+    Texture* frame = Graphics::GetFrameTarget();
+    if (Graphics::GetRenderTarget(0) != frame || !FrameCopy_Handle(frame)) return false;
+    for (int32_t slot = 1; slot < RENDER_MAX_TARGETS; ++slot)
+        if (Graphics::GetRenderTarget(slot) != nullptr) return false;
+    s_source = nullptr;
+    s_clearWaits = true;
+    for (int32_t i = 0; i < 4; ++i) s_clearColour[i] = colour[i];
+    return true;
+}
 
 Texture* FrameCopy_Source() { return s_source; }
 
@@ -166,6 +195,7 @@ void FrameCopy_Forget() { s_source = nullptr; }
 void FrameCopy_Reset()
 {
     s_source = nullptr;
+    s_clearWaits = false;
     s_standInAllowed = nullptr;
     FrameCopy_ForgetGameFunctions();
     s_stoodIn = nullptr;
@@ -191,6 +221,7 @@ void FrameCopy_Settle()
 void FrameCopy_BeforeDraw()
 {
     if (s_frameLost && FrameCopy_Bound(Graphics::GetFrameTarget())) FrameCopy_FrameUse();
+    if (s_clearWaits && FrameCopy_Bound(Graphics::GetFrameTarget())) FrameCopy_SettleClear();
     if (s_source != nullptr && (FrameCopy_Bound(Graphics::GetFrameTarget()) || FrameCopy_Bound(s_source)))
         FrameCopy_Settle();
 }
@@ -198,6 +229,13 @@ void FrameCopy_BeforeDraw()
 void FrameCopy_BeforeClear(bool colour)
 {
     if (colour && s_frameLost && FrameCopy_Bound(Graphics::GetFrameTarget())) s_frameLost = false;
+    if (s_clearWaits && FrameCopy_Bound(Graphics::GetFrameTarget())) {
+        // A colour clear overwrites it; one of depth alone keeps its turn after it.
+        if (colour)
+            s_clearWaits = false;
+        else
+            FrameCopy_SettleClear();
+    }
     if (s_source != nullptr) {
         const bool frame = FrameCopy_Bound(Graphics::GetFrameTarget());
         const bool source = FrameCopy_Bound(s_source);
@@ -224,12 +262,14 @@ void FrameCopy_BeforeClear(bool colour)
 
 void FrameCopy_BeforeRead(const Texture* texture)
 {
+    if (texture == Graphics::GetFrameTarget()) FrameCopy_SettleClear();
     if (texture == Graphics::GetFrameTarget()) FrameCopy_FrameUse();
     if (s_source != nullptr && texture == Graphics::GetFrameTarget()) FrameCopy_Settle();
 }
 
 void FrameCopy_BeforeWrite(const Texture* texture)
 {
+    if (texture == Graphics::GetFrameTarget()) FrameCopy_SettleClear();
     if (texture == Graphics::GetFrameTarget()) FrameCopy_FrameUse();
     if (s_source != nullptr && (texture == s_source || texture == Graphics::GetFrameTarget())) FrameCopy_Settle();
 }
@@ -238,7 +278,10 @@ void FrameCopy_BeforeRelease(const Texture* texture)
 {
     if (texture == s_standInAllowed) s_standInAllowed = nullptr;
     if (texture == s_stoodIn) s_stoodIn = nullptr;
-    if (texture == Graphics::GetFrameTarget()) s_frameLost = false;
+    if (texture == Graphics::GetFrameTarget()) {
+        s_frameLost = false;
+        s_clearWaits = false;
+    }
     if (s_source == nullptr) return;
     if (texture == s_source)
         FrameCopy_Settle();

@@ -9,6 +9,12 @@
 // picture and the surface the frame target's old texture, which the clear
 // overwrites.
 //
+// A whole colour clear of the frame target waits the same way: the room's
+// drawing clears the frame target before putting the surface on it, and
+// when the put is a copy over all of it, the clear would only have given the
+// driver a frame's worth of pixels to write that nothing reads. It is made
+// the moment anything reads the frame target, draws on it or writes into it.
+//
 // The window can also stand in for the application surface: while the room
 // is drawn, a surface the window's size whose drawing begins with a whole
 // clear has its picture drawn straight on the back buffer, which the put and
@@ -36,6 +42,11 @@ void FrameCopy_Defer(Texture* source);
 Texture* FrameCopy_Source();
 // Makes the recorded copy now.
 void FrameCopy_Settle();
+// Takes a whole colour clear of the bound targets, made through the device
+// as a clear colour of 0..1 channels, when the frame target is the only
+// colour target bound: recorded in place of made. False where the caller
+// must make it.
+bool FrameCopy_DeferClear(const float colour[4]);
 // Forgets the recorded copy without making it.
 void FrameCopy_Forget();
 // Forgets the recorded copy and whatever the window stood in for.

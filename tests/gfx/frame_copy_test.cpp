@@ -189,4 +189,57 @@ TEST_F(FrameCopyTest, TheWindowShowsTheSurfaceAndTheFrameTargetStillHoldsIt)
     EXPECT_EQ(FrameCopy_Source(), nullptr);
 }
 
+// The frame target's whole clear waits too: whatever comes next must find
+// the frame as the clear made at once would have left it.
+TEST_F(FrameCopyTest, AClearOfTheFrameIsMadeBeforeAnythingUsesTheFrame)
+{
+    const std::vector<uint32_t> green(pattern.size(), kBatcherGreen);
+    const std::vector<uint32_t> blue(pattern.size(), kBatcherBlue);
+    std::vector<uint32_t> greenWithBlock = green;
+    PutRedBlock(&greenWithBlock);
+    std::vector<uint32_t> greenWithBlueBand = green;
+    for (size_t i = 0; i < static_cast<size_t>(kWidth * 10); ++i) greenWithBlueBand[i] = kBatcherBlue;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const std::vector<uint32_t>* frame;
+    } cases[] = {
+        {"nothing but the read", [] {}, &green},
+        {"a grab", [this, &green] { EXPECT_EQ(Grab(), green); }, &green},
+        {"drawing on the frame", [] { RedBlock(); }, &greenWithBlock},
+        {"a clear drawn over part of the frame",
+         [] {
+             GR_SetViewport(0, 0, kWidth, 10);
+             Graphics::Clear(kBatcherBlue, 1.0f, 0, 1);
+             GR_SetViewport(0, 0, kWidth, kHeight);
+         },
+         &greenWithBlueBand},
+        {"drawing into a surface first",
+         [this] {
+             GR_Surface_SetTarget(0, surface);
+             RedBlock();
+             GR_Surface_ResetTarget();
+         },
+         &green},
+        {"another whole clear", [] { Graphics::Clear(kBatcherBlue, 1.0f, 0, 1); }, &blue},
+        {"the surface copied over it",
+         [this] { ASSERT_TRUE(GR_Surface_CopyToTarget(surface)); }, &pattern},
+        {"the window at the present",
+         [&green] {
+             GR_D3D_DrawFullscreenQuad();
+             std::vector<uint32_t> window(green.size(), 0xDEADBEEFu);
+             ASSERT_EQ(GR_D3D_Device->ReadPixels(TextureHandle{}, 0, 0, kWidth, kHeight, window.data(), 0), RENDER_OK);
+             EXPECT_EQ(window, green);
+         },
+         &green},
+    };
+    for (const Case& c : cases) {
+        Prepare();
+        Graphics::Clear(kBatcherGreen, 1.0f, 0, 1);
+        ASSERT_EQ(FrameCopy_Source(), nullptr) << c.what;
+        c.act();
+        EXPECT_EQ(ReadFrame(), *c.frame) << c.what;
+    }
+}
+
 }  // namespace frame_copy_test

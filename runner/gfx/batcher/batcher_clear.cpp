@@ -111,7 +111,8 @@ void Clear(uint32_t colour, float depth, uint32_t /*stencil*/, uint32_t flags)
         if ((flags & 2) != 0) deviceFlags |= CLEAR_DEPTH | CLEAR_STENCIL;
         Flush();
         FrameCopy_BeforeClear((deviceFlags & CLEAR_COLOUR) != 0);
-        GR_D3D_Device->Clear(deviceFlags, rgba, 1.0f, 0);
+        if (deviceFlags != CLEAR_COLOUR || !FrameCopy_DeferClear(rgba))
+            GR_D3D_Device->Clear(deviceFlags, rgba, 1.0f, 0);
     }
     ++g_BatcherStats.clears;
 }
