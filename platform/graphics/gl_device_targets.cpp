@@ -529,6 +529,7 @@ void GLRenderDevice::ClearTexture(TextureHandle handle, const float colour[4])
     // Its whole picture is overwritten: one the window held for it is not copied back.
     if (handle.id == m_standIn) LeaveStandIn(false);
     DroppedBeforeUse(handle.id, true);
+    MakeStorage(handle.id);
     m_gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferFor(&handle.id, 1, 0));
     m_gl.glDisable(GL_SCISSOR_TEST);
     m_gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

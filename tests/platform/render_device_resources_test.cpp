@@ -190,6 +190,10 @@ TEST_F(GLDeviceTest, ATargetsFirstUseOfAnyKindFindsItZero)
     device->Clear(CLEAR_COLOUR, redColour, 1.0f, 0);
     device->ResolveTexture(red, fresh());
     EXPECT_EQ(Read(red, 4, 4), zero) << "copied from first";
+
+    const TextureHandle clearedUnbound = fresh();
+    device->ClearTexture(clearedUnbound, redColour);
+    EXPECT_EQ(Read(clearedUnbound, 4, 4), std::vector<uint32_t>(16, kRed)) << "cleared unbound first";
 }
 
 TEST_F(GLDeviceTest, AProgramCompiledOnFirstUseReflectsTakesUniformsAndDraws)
