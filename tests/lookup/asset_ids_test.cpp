@@ -65,7 +65,7 @@ protected:
     // The indexes of the references asset_get_ids gives for the kind, each checked to carry it.
     static std::vector<int32_t> Ids(int32_t kind)
     {
-        qwl::Value result = test_support::CallBuiltin("asset_get_ids", nullptr, {kind});
+        qwl::Value result = test_support::CallBuiltin("asset_get_ids", nullptr, {static_cast<double>(kind)});
         std::vector<int32_t> ids;
         EXPECT_EQ(RValue_Kind(result.get()), VALUE_ARRAY);
         if (RValue_Kind(result.get()) != VALUE_ARRAY) return ids;

@@ -147,7 +147,9 @@ TEST_F(RollbackDiff, AValueOfAnotherKindIsStillComparedAsTheBaseKind)
                                   std::to_string(RValue_Kind(&c.base)) + " " + std::to_string(RValue_Kind(&c.rollback)) +
                                   "\nInstance 0 (obj_managed) diff in varMap.v" + c.tail;
         EXPECT_NE(report.find(kinds), std::string::npos) << report;
-        if (RValue_Kind(&c.base) == VALUE_ARRAY) EXPECT_NE(report.find(" 0\n", report.find(kinds)), std::string::npos);
+        if (RValue_Kind(&c.base) == VALUE_ARRAY) {
+            EXPECT_NE(report.find(" 0\n", report.find(kinds)), std::string::npos);
+        }
     }
 }
 
