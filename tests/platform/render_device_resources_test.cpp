@@ -5,12 +5,6 @@
 
 namespace {
 
-struct TexturedVertex {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
 TEST_F(GLDeviceTest, TexturesAreSampledWithRowZeroAtTheTop)
 {
     const uint32_t texels[4] = {kRed, kGreen, kBlue, kWhite};
@@ -36,14 +30,7 @@ TEST_F(GLDeviceTest, TexturesAreSampledWithRowZeroAtTheTop)
     vertices[2] = {0, 4, 0, kWhite, 0, 1};
     vertices[3] = {4, 4, 0, kWhite, 1, 1};
     device->UnmapBuffer(buffer);
-    VertexLayout layout;
-    layout.elements[0] = {0, VertexFormat::Float3, 0};
-    layout.elements[1] = {1, VertexFormat::UByte4Norm, 12};
-    layout.elements[2] = {2, VertexFormat::Float2, 16};
-    layout.count = 3;
-    device->SetVertexLayout(layout);
-    device->SetVertexBuffer(buffer, sizeof(TexturedVertex), 0);
-    device->SetProgram(device->GetBuiltinProgram(BuiltinProgram::Textured));
+    UseTexturedVertices(buffer);
     device->Draw(Topology::TriangleStrip, 4, 0);
 
     const std::vector<uint32_t> pixels = Read(target, 4, 4);
@@ -173,14 +160,7 @@ TEST_F(GLDeviceTest, ATargetsFirstUseOfAnyKindFindsItZero)
     const TexturedVertex quad[4] = {
         {0, 0, 0, kWhite, 0, 0}, {4, 0, 0, kWhite, 1, 0}, {0, 4, 0, kWhite, 0, 1}, {4, 4, 0, kWhite, 1, 1}};
     device->UpdateBuffer(buffer, quad, sizeof quad);
-    VertexLayout layout;
-    layout.elements[0] = {0, VertexFormat::Float3, 0};
-    layout.elements[1] = {1, VertexFormat::UByte4Norm, 12};
-    layout.elements[2] = {2, VertexFormat::Float2, 16};
-    layout.count = 3;
-    device->SetVertexLayout(layout);
-    device->SetVertexBuffer(buffer, sizeof(TexturedVertex), 0);
-    device->SetProgram(device->GetBuiltinProgram(BuiltinProgram::Textured));
+    UseTexturedVertices(buffer);
     device->Draw(Topology::TriangleStrip, 4, 0);
     EXPECT_EQ(Read(red, 4, 4), zero) << "sampled first";
 

@@ -17,6 +17,12 @@ struct ColourVertex {
     uint32_t colour;  // 0xAABBGGRR: red in the first byte
 };
 
+struct TexturedVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
 constexpr uint32_t kRed = 0xFF0000FFu;
 constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kBlue = 0xFFFF0000u;
@@ -109,6 +115,19 @@ protected:
         device->SetVertexLayout(layout);
         device->SetVertexBuffer(buffer, sizeof(ColourVertex), 0);
         device->SetProgram(device->GetBuiltinProgram(BuiltinProgram::Colour));
+    }
+
+    // Draws read TexturedVertex records from the buffer through the textured program.
+    void UseTexturedVertices(BufferHandle buffer)
+    {
+        VertexLayout layout;
+        layout.elements[0] = {0, VertexFormat::Float3, 0};
+        layout.elements[1] = {1, VertexFormat::UByte4Norm, 12};
+        layout.elements[2] = {2, VertexFormat::Float2, 16};
+        layout.count = 3;
+        device->SetVertexLayout(layout);
+        device->SetVertexBuffer(buffer, sizeof(TexturedVertex), 0);
+        device->SetProgram(device->GetBuiltinProgram(BuiltinProgram::Textured));
     }
 
     // The target's pixels as 0xAABBGGRR words, rows from the top.
