@@ -94,13 +94,9 @@ bool Sprite_IsVisible(float x, float y, float z, float radius)
     const float py = x * world[1] + y * world[5] + z * world[9] + world[13];
     const float pz = x * world[2] + y * world[6] + z * world[10] + world[14];
     const float(*planes)[4] = GR_GetFrustumPlanes();
-    // Every plane is tested, without a branch each: most sprites drawn are
-    // inside all six.
-    const float bound = -(scale * radius);
-    bool inside = true;
     for (int i = 0; i < 6; ++i)
-        inside &= !(planes[i][0] * px + planes[i][1] * py + planes[i][2] * pz + planes[i][3] < bound);
-    return inside;
+        if (planes[i][0] * px + planes[i][1] * py + planes[i][2] * pz + planes[i][3] < -(scale * radius)) return false;
+    return true;
 }
 
 void Sprite_Draw(const CSprite* sprite, float frame, float x, float y, float xscale, float yscale, float angle,
