@@ -78,11 +78,20 @@ bool GR_TPE_Draw(const TexturePageEntry* entry, float xOrigin, float yOrigin, fl
     TexturedEntry_RepairCrop(entry);
     const float left = -xScale * (xOrigin - entry->xOffset);
     const float top = -yScale * (yOrigin - entry->yOffset);
-    const QuadCorners corners = TexturedQuad_Place(x, y, left, top, left + entry->cropWidth * xScale,
-                                                   top + entry->cropHeight * yScale, angle, 0.001f);
-    uint32_t colours[4];
-    TexturedEntry_Copy(GR_GetQuadColours(colour, alpha), colours);
-    TexturedQuad_Emit(page, corners, entry->x, entry->y, entry->x + entry->w, entry->y + entry->h, colours);
+    const float right = left + entry->cropWidth * xScale;
+    const float bottom = top + entry->cropHeight * yScale;
+    const uint32_t* colours = GR_GetQuadColours(colour, alpha);
+    const auto u0 = static_cast<float>(entry->x), v0 = static_cast<float>(entry->y);
+    const auto u1 = static_cast<float>(entry->x + entry->w), v1 = static_cast<float>(entry->y + entry->h);
+    // Place's threshold: below it the quad is not turned.
+    if (std::fabs(angle) < 0.001f) {
+        TexturedQuad_EmitRect(page, x + left, y + top, x + right, y + bottom, u0, v0, u1, v1, colours);
+        return true;
+    }
+    const QuadCorners corners = TexturedQuad_Place(x, y, left, top, right, bottom, angle, 0.001f);
+    uint32_t copied[4];
+    TexturedEntry_Copy(colours, copied);
+    TexturedQuad_Emit(page, corners, u0, v0, u1, v1, copied);
     return true;
 }
 
@@ -151,10 +160,7 @@ bool GR_TPE_DrawSimple(const TexturePageEntry* entry, float x, float y)
     TexturedEntry_RepairCrop(entry);
     const float left = x + entry->xOffset;
     const float top = y + entry->yOffset;
-    const QuadCorners corners{{left, left + entry->cropWidth, left + entry->cropWidth, left},
-                              {top, top, top + entry->cropHeight, top + entry->cropHeight}};
-    uint32_t colours[4];
-    TexturedEntry_Copy(GR_GetQuadColours(0xFFFFFFu, GR_Draw_GetAlpha()), colours);
-    TexturedQuad_Emit(page, corners, entry->x, entry->y, entry->x + entry->w, entry->y + entry->h, colours);
+    TexturedQuad_EmitRect(page, left, top, left + entry->cropWidth, top + entry->cropHeight, entry->x, entry->y,
+                          entry->x + entry->w, entry->y + entry->h, GR_GetQuadColours(0xFFFFFFu, GR_Draw_GetAlpha()));
     return true;
 }

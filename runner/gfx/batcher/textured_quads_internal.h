@@ -24,3 +24,8 @@ float TexturedQuad_Area(const float x[4], const float y[4]);
 // u0..u1 and v0..v1 are in page pixels.
 void TexturedQuad_Emit(TexturePage* page, const QuadCorners& corners, float u0, float v0, float u1, float v1,
                        const uint32_t colours[4]);
+// The same for an upright rectangle, left < right or not: the corners and
+// area Place and Emit give it, without the corner arrays, for the many
+// unturned sprites a frame draws.
+void TexturedQuad_EmitRect(TexturePage* page, float left, float top, float right, float bottom, float u0, float v0,
+                           float u1, float v1, const uint32_t colours[4]);

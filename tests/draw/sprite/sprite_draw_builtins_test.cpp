@@ -270,4 +270,80 @@ TEST_F(SpriteDrawBuiltins, EverySpriteDrawIsTimedUnderItsProfilerBlock)
     g_ProfileMarkHooks = saved;
 }
 
+// The quad each road builds for a trimmed frame (cut 2 from the left and 3
+// from the top of the 16 x 16 image, 10 x 12 left) drawn about an origin of
+// (4, 5): corners from the top-left round, their texture coordinates, one
+// colour, and the area handed to the batch, upright, mirrored and turned.
+TEST_F(SpriteDrawBuiltins, TheQuadOfATrimmedFrameByEachRoad)
+{
+    TexturePageEntry& entry = m_entries[0];
+    entry.w = entry.cropWidth = 10;
+    entry.h = entry.cropHeight = 12;
+    entry.xOffset = 2;
+    entry.yOffset = 3;
+    CSprite* sprite = Sprite_Get(m_bitmap);
+    sprite->xOrigin = 4;
+    sprite->yOrigin = 5;
+    sprite->ComputeCullRadius();
+    struct Case {
+        const char* road;
+        std::function<void()> draw;
+        float x[4], y[4];
+        uint32_t colour;
+        float area;
+    };
+    const Case cases[] = {
+        {"draw_sprite",
+         [&] { CallFromSelf("draw_sprite", {m_bitmap, 0, 20, 30}); },
+         {18, 28, 28, 18},
+         {28, 28, 40, 40},
+         0xFFFFFFFFu,
+         120},
+        {"draw_sprite_ext, scaled and mirrored",
+         [&] { CallFromSelf("draw_sprite_ext", {m_bitmap, 0, 20, 30, 2, -1, 0, 0x0000FF, 0.5}); },
+         {16, 36, 36, 16},
+         {32, 32, 20, 20},
+         0x7F0000FFu,
+         240},
+        {"draw_sprite_ext, a turn below the threshold",
+         [&] { CallFromSelf("draw_sprite_ext", {m_bitmap, 0, 20, 30, 1, 1, 0.05, 0xFFFFFF, 1}); },
+         {18, 28, 28, 18},
+         {28, 28, 40, 40},
+         0xFFFFFFFFu,
+         120},
+        {"draw_sprite_ext, turned a quarter",
+         [&] { CallFromSelf("draw_sprite_ext", {m_bitmap, 0, 20, 30, 1, 1, 90, 0xFFFFFF, 1}); },
+         {18, 18, 30, 30},
+         {32, 22, 22, 32},
+         0xFFFFFFFFu,
+         120},
+        {"the instance's own drawing",
+         [&] {
+             Instance_SetPosition(m_self, 20, 30);
+             Instance_SetImageXScale(m_self, 2);
+             Instance_SetImageYScale(m_self, -1);
+             Instance_DrawSprite(m_self);
+         },
+         {16, 36, 36, 16},
+         {32, 32, 20, 20},
+         0xFFFFFFFFu,
+         240},
+    };
+    for (const Case& c : cases) {
+        Graphics::Flush();
+        c.draw();
+        ASSERT_EQ(g_Batcher.count, 4u) << c.road;
+        EXPECT_FLOAT_EQ(g_Batcher.quadArea, c.area) << c.road;
+        const auto* v = reinterpret_cast<const VertexTextured*>(g_Batcher.staging);
+        const float us[4] = {0, 10.0f / 64, 10.0f / 64, 0}, vs[4] = {0, 0, 0.75f, 0.75f};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(v[i].x, c.x[i], 1e-4) << c.road << " corner " << i;
+            EXPECT_NEAR(v[i].y, c.y[i], 1e-4) << c.road << " corner " << i;
+            EXPECT_EQ(v[i].u, us[i]) << c.road << " corner " << i;
+            EXPECT_EQ(v[i].v, vs[i]) << c.road << " corner " << i;
+            EXPECT_EQ(v[i].colour, c.colour) << c.road << " corner " << i;
+        }
+    }
+}
+
 }  // namespace sprite_draw_builtins_test
