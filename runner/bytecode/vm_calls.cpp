@@ -267,9 +267,10 @@ bool CalleeAsMethod(RValue* callee, VMContext* context)
     return true;
 }
 
-}  // namespace
-
-uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext* context, OVObjectBase* locals)
+// The call itself, in VM_CallScript and in the prepared call of a script by
+// index, its most frequent user, which pays no second call for it.
+[[gnu::always_inline]] inline uint8_t* EnterScript(CScript* script, int32_t n, uint8_t* arguments, VMContext* context,
+                                                   OVObjectBase* locals)
 {
     if (script == nullptr) {
         VM_Error(context, "call to non-existent script\n");
@@ -392,12 +393,19 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
     return at;
 }
 
+}  // namespace
+
+uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext* context, OVObjectBase* locals)
+{
+    return EnterScript(script, n, arguments, context, locals);
+}
+
 VM_HANDLER(DoCallBuiltin) { return CallBuiltin(OperandIndex(operand), VM_Immediate(word), sp, context); }
 
 VM_HANDLER(DoCallScript)
 {
     const int32_t index = OperandIndex(operand);
-    return VM_CallScript(Script_Get(index - CALLABLE_SCRIPT_BASE), VM_Immediate(word), sp, context, nullptr);
+    return EnterScript(Script_Get(index - CALLABLE_SCRIPT_BASE), VM_Immediate(word), sp, context, nullptr);
 }
 
 VM_HANDLER(DoCall)

@@ -62,7 +62,11 @@ void VM_FreeTryRecords(TryRecord* record)
     }
 }
 
-uint8_t* VM_PopFrame(uint8_t* sp, VMContext* context)
+namespace {
+
+// The pop itself, in VM_PopFrame and in the return, which is its most
+// frequent user and pays no call for it.
+[[gnu::always_inline]] inline uint8_t* PopFrame(uint8_t* sp, VMContext* context)
 {
     uint8_t* at = context->frameRecord;
     if (!VM_CheckFrame(at, context)) return sp;
@@ -83,8 +87,8 @@ uint8_t* VM_PopFrame(uint8_t* sp, VMContext* context)
     RValue* const arguments = context->arguments;
     const int32_t argumentCount = context->argumentCount;
     for (int32_t i = 0; i < argumentCount; ++i) RValue_Release(&arguments[i]);
-    uint8_t* above = at + VM_FRAME_RECORD_BYTES + 16 * static_cast<int64_t>(argumentCount) +
-                     VM_FRAME_FIELD(at, alignPad);
+    uint8_t* above =
+        at + VM_FRAME_RECORD_BYTES + 16 * static_cast<int64_t>(argumentCount) + VM_FRAME_FIELD(at, alignPad);
 
     uint8_t* const top = VM_StackTop(context);
     OVObjectBase* const self = VM_FRAME_FIELD(at, callerSelf);
@@ -122,6 +126,10 @@ uint8_t* VM_PopFrame(uint8_t* sp, VMContext* context)
     return above;
 }
 
+}  // namespace
+
+uint8_t* VM_PopFrame(uint8_t* sp, VMContext* context) { return PopFrame(sp, context); }
+
 VM_HANDLER(VM_ReturnFromCall)
 {
     (void)operand;
@@ -132,7 +140,7 @@ VM_HANDLER(VM_ReturnFromCall)
         value = VM_ValueAt(sp);  // a whole value: its references move with it
     else if (VM_Slot(word) == VM_SLOT_RET && type != VM_TYPE_IMMEDIATE && type <= VM_TYPE_STRING)
         VM_ReadOperand(&value, type, sp);
-    uint8_t* above = VM_PopFrame(sp, context);
+    uint8_t* above = PopFrame(sp, context);
     if (context->failed) {
         RValue_Release(&value);
         return sp;

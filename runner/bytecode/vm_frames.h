@@ -60,8 +60,7 @@ inline void VM_PutFrameFieldAt(uint8_t* at, size_t offset, T value)
 {
     std::memcpy(at + offset, &value, sizeof value);
 }
-#define VM_FRAME_FIELD(at, field) \
-    VM_FrameFieldAt<decltype(VMFrameRecord::field)>(at, offsetof(VMFrameRecord, field))
+#define VM_FRAME_FIELD(at, field) VM_FrameFieldAt<decltype(VMFrameRecord::field)>(at, offsetof(VMFrameRecord, field))
 #define VM_PUT_FRAME_FIELD(at, field, value) \
     VM_PutFrameFieldAt<decltype(VMFrameRecord::field)>(at, offsetof(VMFrameRecord, field), value)
 
