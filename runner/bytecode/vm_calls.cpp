@@ -267,9 +267,10 @@ bool CalleeAsMethod(RValue* callee, VMContext* context)
     return true;
 }
 
-}  // namespace
-
-uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext* context, OVObjectBase* locals)
+// The call itself, in VM_CallScript and in the prepared call of a script by
+// index, its most frequent user, which pays no second call for it.
+[[gnu::always_inline]] inline uint8_t* EnterScript(CScript* script, int32_t n, uint8_t* arguments, VMContext* context,
+                                                   OVObjectBase* locals)
 {
     if (script == nullptr) {
         VM_Error(context, "call to non-existent script\n");
@@ -287,9 +288,11 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
     const int32_t declared = buffer->DeclaredArguments();
     // The padding, the frame record and a word to align the arguments.
     const int64_t need = 16 * static_cast<int64_t>(declared > n ? declared : n) + VM_FRAME_RECORD_BYTES + 4;
-    uint8_t* reserved = VM_ReserveStack(arguments, need, context);
-    if (reserved == nullptr) return arguments;
-    arguments = reserved;
+    if (arguments - context->stackBlock < need + VM_STACK_MARGIN) {
+        uint8_t* reserved = VM_ReserveStack(arguments, need, context);
+        if (reserved == nullptr) return arguments;
+        arguments = reserved;
+    }
     if (n < declared) {
         arguments = PadArguments(arguments, n, declared - n);
         n = declared;
@@ -303,65 +306,76 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
         alignPad = 4;
     }
 
+    // The record's fields one by one: the spare bytes are never read.
     uint8_t* at = arguments - VM_FRAME_RECORD_BYTES;
-    VMFrameRecord record{};
-    record.guard = VM_FRAME_GUARD;
-    record.callerPc = context->pc;
-    record.callerArgumentCount = context->argumentCount;
-    record.callerFrame = context->frameRecord != nullptr ? VM_DistanceFromTop(context, context->frameRecord) : -1;
-    record.callerLocalsBorrowed = context->localsBorrowed;
-    record.callerArguments = VM_DistanceFromTop(context, context->arguments);
-    record.callerSelf = context->self;
-    record.callerOther = context->other;
-    record.callerCode = context->code;
-    record.callerBuffer = context->buffer;
-    record.callerLineTable = context->lineTable;
-    record.callerSource = context->source;
-    record.callerName = context->name;
-    record.callerLocals = context->locals;
-    record.savedPrototype = context->self != nullptr ? context->self->m_pPrototype : nullptr;
+    OVObjectBase* const self = context->self;
     // A constructor gives what it builds its statics as prototype; the
     // global object keeps its own, and so does a frame without a self.
-    const bool constructor = CScript_GetCodeIndex(script) < 0 && context->self != nullptr &&
-                             context->self != g_pGlobalObject;
-    record.calleeConstructor = constructor ? 1 : 0;
+    const bool constructor = self != nullptr && self != g_pGlobalObject && CScript_GetCodeIndex(script) < 0;
     // The frame's pop closes the marker only when its call opened one.
-    record.profiled = g_ProfilerActive ? 1 : 0;
-    record.alignPad = alignPad;
-    VM_StoreFrame(at, record);
+    const bool profiled = g_ProfilerActive;
+    VM_PUT_FRAME_FIELD(at, guard, VM_FRAME_GUARD);
+    VM_PUT_FRAME_FIELD(at, callerPc, context->pc);
+    VM_PUT_FRAME_FIELD(at, callerArgumentCount, context->argumentCount);
+    VM_PUT_FRAME_FIELD(at, callerFrame,
+                       context->frameRecord != nullptr ? VM_DistanceFromTop(context, context->frameRecord) : -1);
+    VM_PUT_FRAME_FIELD(at, callerLocalsBorrowed, context->localsBorrowed);
+    VM_PUT_FRAME_FIELD(at, callerArguments, VM_DistanceFromTop(context, context->arguments));
+    VM_PUT_FRAME_FIELD(at, callerSelf, self);
+    VM_PUT_FRAME_FIELD(at, callerOther, context->other);
+    VM_PUT_FRAME_FIELD(at, callerCode, context->code);
+    VM_PUT_FRAME_FIELD(at, callerBuffer, context->buffer);
+    VM_PUT_FRAME_FIELD(at, callerLineTable, context->lineTable);
+    VM_PUT_FRAME_FIELD(at, callerSource, context->source);
+    VM_PUT_FRAME_FIELD(at, callerName, context->name);
+    VM_PUT_FRAME_FIELD(at, tryRecord, static_cast<TryRecord*>(nullptr));
+    VM_PUT_FRAME_FIELD(at, callerLocals, context->locals);
+    VM_PUT_FRAME_FIELD(at, savedPrototype, self != nullptr ? self->m_pPrototype : nullptr);
+    VM_PUT_FRAME_FIELD(at, calleeConstructor, constructor ? 1 : 0);
+    VM_PUT_FRAME_FIELD(at, profiled, profiled ? 1 : 0);
+    VM_PUT_FRAME_FIELD(at, alignPad, alignPad);
     if (constructor) {
         OVObjectBase* statics = Code_GetStatics(code);
         if (statics != nullptr) {
             statics->m_pClassName = name;
-            context->self->m_pPrototype = statics;
-            GC_WriteBarrier(context->self, statics);
+            self->m_pPrototype = statics;
+            GC_WriteBarrier(self, statics);
         }
     }
 
-    context->arguments = ArgumentsAt(arguments);
+    RValue* const frameArguments = ArgumentsAt(arguments);
+    context->arguments = frameArguments;
     context->argumentCount = n;
-    g_pCurrentArguments = context->arguments;
+    g_pCurrentArguments = frameArguments;
     g_CurrentArgumentCount = n;
     context->code = code;
     context->buffer = buffer;
-    context->bytecode = buffer->m_pCode;
-    context->codeSize = buffer->m_size > 0 ? buffer->m_size & ~3 : 0;
     context->lineTable = VM_CodeLineTable(code);
     context->source = code->m_pText != nullptr && code->m_pText[0] != '\0' ? code->m_pText : nullptr;
     context->name = name;
     context->frameRecord = at;
-    VMBuffer_Prepare(buffer);
+    g_CurrentArrayOwner = reinterpret_cast<uint64_t>(self);
+
+    // The unit's tables, made on its first call; an entry the stack check
+    // already knows at depth 0 needs no second look.
+    if (buffer->m_pHandlers == nullptr) VMBuffer_Prepare(buffer);
+    const int32_t codeSize = buffer->m_size > 0 ? buffer->m_size & ~3 : 0;
+    int32_t* const index = buffer->m_pIndex;
+    int32_t pc = code->m_entryOffset;
+    if (pc < 0 || (pc & 3) != 0 || (pc < codeSize && index[pc / 4] < 0)) pc = codeSize;
+    context->bytecode = buffer->m_pCode;
+    context->codeSize = codeSize;
     context->handlers = buffer->m_pHandlers;
     context->kinds = buffer->m_pKinds;
-    context->instructionIndex = buffer->m_pIndex;
-    context->pc = code->m_entryOffset;
-    if (context->pc < 0 || (context->pc & 3) != 0 ||
-        (context->pc < context->codeSize && context->instructionIndex[context->pc / 4] < 0)) {
-        context->pc = context->codeSize;
+    context->instructionIndex = index;
+    context->pc = pc;
+    if (pc < codeSize) {
+        const int32_t entry = index[pc / 4];
+        context->nextIndex = entry;
+        if (buffer->m_pDepth[entry] != 0) VMBuffer_Reach(buffer, pc, 0);
+    } else {
+        context->nextIndex = 0;
     }
-    context->nextIndex = context->pc < context->codeSize ? context->instructionIndex[context->pc / 4] : 0;
-    VMBuffer_Reach(buffer, context->pc, 0);
-    g_CurrentArrayOwner = reinterpret_cast<uint64_t>(context->self);
 
     if ((VM_UnitFlags(buffer) & VM_UNIT_NO_LOCALS) != 0) {
         Locals_Free(locals);
@@ -375,9 +389,15 @@ uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext
         context->localsBorrowed = VM_LOCALS_OWED;
     }
     ++context->callDepth;
-    if (record.profiled != 0)
-        g_ProfileMarkHooks.push(PROFILE_KIND_SCRIPT, static_cast<uint32_t>(CScript_GetCodeIndex(script)));
+    if (profiled) g_ProfileMarkHooks.push(PROFILE_KIND_SCRIPT, static_cast<uint32_t>(CScript_GetCodeIndex(script)));
     return at;
+}
+
+}  // namespace
+
+uint8_t* VM_CallScript(CScript* script, int32_t n, uint8_t* arguments, VMContext* context, OVObjectBase* locals)
+{
+    return EnterScript(script, n, arguments, context, locals);
 }
 
 VM_HANDLER(DoCallBuiltin) { return CallBuiltin(OperandIndex(operand), VM_Immediate(word), sp, context); }
@@ -385,7 +405,7 @@ VM_HANDLER(DoCallBuiltin) { return CallBuiltin(OperandIndex(operand), VM_Immedia
 VM_HANDLER(DoCallScript)
 {
     const int32_t index = OperandIndex(operand);
-    return VM_CallScript(Script_Get(index - CALLABLE_SCRIPT_BASE), VM_Immediate(word), sp, context, nullptr);
+    return EnterScript(Script_Get(index - CALLABLE_SCRIPT_BASE), VM_Immediate(word), sp, context, nullptr);
 }
 
 VM_HANDLER(DoCall)

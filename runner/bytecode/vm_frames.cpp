@@ -23,11 +23,8 @@ void VM_WriteBottomFrame(uint8_t* at, int32_t argumentCount)
     VM_StoreFrame(at, record);
 }
 
-bool VM_CheckFrame(const uint8_t* at, VMContext* context)
+bool VM_ReportBrokenFrame(VMContext* context)
 {
-    uint32_t guard = 0;
-    if (at != nullptr) std::memcpy(&guard, at, 4);
-    if (guard == VM_FRAME_GUARD) return true;
     VM_Error(context, "Bytecode stack of %s is corrupted: a frame record has lost its guard",
              context != nullptr && context->name != nullptr ? context->name : "<unknown>");
     if (context != nullptr) VM_EndRun(context);
@@ -67,68 +64,83 @@ void VM_FreeTryRecords(TryRecord* record)
 
 namespace {
 
-void SetNextIndex(VMContext* context)
+// The pop itself, in VM_PopFrame and in the return, which is its most
+// frequent user and pays no call for it.
+[[gnu::always_inline]] inline uint8_t* PopFrame(uint8_t* sp, VMContext* context)
 {
-    context->nextIndex = context->pc >= 0 && context->pc < context->codeSize && context->instructionIndex != nullptr
-                             ? context->instructionIndex[context->pc / 4]
-                             : 0;
+    uint8_t* at = context->frameRecord;
+    if (!VM_CheckFrame(at, context)) return sp;
+    // Only the fields this pop restores are read; the debugger's listing
+    // reads the rest where they lie.
+    if (VM_FRAME_FIELD(at, profiled) != 0) g_ProfileMarkHooks.pop();
+    --context->callDepth;
+    VMBuffer* const buffer = VM_FRAME_FIELD(at, callerBuffer);
+    if (buffer == nullptr) return at + VM_FRAME_RECORD_BYTES;
+
+    // A constructor's self gets back the prototype it had before the call.
+    if (VM_FRAME_FIELD(at, calleeConstructor) != 0 && context->self != nullptr)
+        context->self->m_pPrototype = VM_FRAME_FIELD(at, savedPrototype);
+    if (context->localsBorrowed == 0) Locals_Free(context->locals);
+    if (TryRecord* tries = VM_FRAME_FIELD(at, tryRecord); tries != nullptr) VM_FreeTryRecords(tries);
+
+    // The frame's arguments go; the caller's come back.
+    RValue* const arguments = context->arguments;
+    const int32_t argumentCount = context->argumentCount;
+    for (int32_t i = 0; i < argumentCount; ++i) RValue_Release(&arguments[i]);
+    uint8_t* above =
+        at + VM_FRAME_RECORD_BYTES + 16 * static_cast<int64_t>(argumentCount) + VM_FRAME_FIELD(at, alignPad);
+
+    uint8_t* const top = VM_StackTop(context);
+    OVObjectBase* const self = VM_FRAME_FIELD(at, callerSelf);
+    context->self = self;
+    context->other = VM_FRAME_FIELD(at, callerOther);
+    context->code = VM_FRAME_FIELD(at, callerCode);
+    context->buffer = buffer;
+    context->lineTable = VM_FRAME_FIELD(at, callerLineTable);
+    context->source = VM_FRAME_FIELD(at, callerSource);
+    context->name = VM_FRAME_FIELD(at, callerName);
+    const int32_t callerFrame = VM_FRAME_FIELD(at, callerFrame);
+    context->frameRecord = callerFrame < 0 ? nullptr : top - callerFrame;
+    context->locals = VM_FRAME_FIELD(at, callerLocals);
+    context->localsBorrowed = VM_FRAME_FIELD(at, callerLocalsBorrowed);
+    RValue* const callerArguments = reinterpret_cast<RValue*>(top - VM_FRAME_FIELD(at, callerArguments));
+    const int32_t callerArgumentCount = VM_FRAME_FIELD(at, callerArgumentCount);
+    context->arguments = callerArguments;
+    context->argumentCount = callerArgumentCount;
+    g_pCurrentArguments = callerArguments;
+    g_CurrentArgumentCount = callerArgumentCount;
+    g_CurrentArrayOwner = reinterpret_cast<uint64_t>(self);
+
+    // The caller's unit: its tables are there unless something released them.
+    if (buffer->m_pHandlers == nullptr) VMBuffer_Prepare(buffer);
+    const int32_t codeSize = buffer->m_size > 0 ? buffer->m_size & ~3 : 0;
+    const int32_t pc = VM_FRAME_FIELD(at, callerPc);
+    int32_t* const index = buffer->m_pIndex;
+    context->bytecode = buffer->m_pCode;
+    context->codeSize = codeSize;
+    context->handlers = buffer->m_pHandlers;
+    context->kinds = buffer->m_pKinds;
+    context->instructionIndex = index;
+    context->pc = pc;
+    context->nextIndex = pc >= 0 && pc < codeSize && index != nullptr ? index[pc / 4] : 0;
+    return above;
 }
 
 }  // namespace
 
-uint8_t* VM_PopFrame(uint8_t* sp, VMContext* context)
-{
-    uint8_t* at = context->frameRecord;
-    if (!VM_CheckFrame(at, context)) return sp;
-    const VMFrameRecord record = VM_LoadFrame(at);
-    if (record.profiled != 0) g_ProfileMarkHooks.pop();
-    --context->callDepth;
-    if (record.callerBuffer == nullptr) return at + VM_FRAME_RECORD_BYTES;
-
-    // A constructor's self gets back the prototype it had before the call.
-    if (record.calleeConstructor != 0 && context->self != nullptr)
-        context->self->m_pPrototype = record.savedPrototype;
-    if (context->localsBorrowed == 0) Locals_Free(context->locals);
-    VM_FreeTryRecords(record.tryRecord);
-
-    // The frame's arguments go; the caller's come back.
-    for (int32_t i = 0; i < context->argumentCount; ++i) RValue_Release(&context->arguments[i]);
-    uint8_t* above = at + VM_FRAME_RECORD_BYTES + 16 * static_cast<int64_t>(context->argumentCount) + record.alignPad;
-
-    context->self = record.callerSelf;
-    context->other = record.callerOther;
-    context->code = record.callerCode;
-    context->pc = record.callerPc;
-    context->buffer = record.callerBuffer;
-    context->lineTable = record.callerLineTable;
-    context->source = record.callerSource;
-    context->name = record.callerName;
-    context->frameRecord = record.callerFrame < 0 ? nullptr : VM_StackTop(context) - record.callerFrame;
-    context->bytecode = record.callerBuffer->m_pCode;
-    context->codeSize = record.callerBuffer->m_size > 0 ? record.callerBuffer->m_size & ~3 : 0;
-    context->locals = record.callerLocals;
-    context->localsBorrowed = record.callerLocalsBorrowed;
-    VMBuffer_Prepare(record.callerBuffer);
-    context->handlers = record.callerBuffer->m_pHandlers;
-    context->kinds = record.callerBuffer->m_pKinds;
-    context->instructionIndex = record.callerBuffer->m_pIndex;
-    SetNextIndex(context);
-    context->arguments = reinterpret_cast<RValue*>(VM_StackTop(context) - record.callerArguments);
-    context->argumentCount = record.callerArgumentCount;
-    g_pCurrentArguments = context->arguments;
-    g_CurrentArgumentCount = context->argumentCount;
-    g_CurrentArrayOwner = reinterpret_cast<uint64_t>(context->self);
-    return above;
-}
+uint8_t* VM_PopFrame(uint8_t* sp, VMContext* context) { return PopFrame(sp, context); }
 
 VM_HANDLER(VM_ReturnFromCall)
 {
     (void)operand;
     RValue value;
     RValue_InitUndefined(&value);
-    if (VM_Slot(word) == VM_SLOT_RET && VM_Type1(word) != VM_TYPE_IMMEDIATE && VM_Type1(word) <= VM_TYPE_STRING)
-        VM_ReadOperand(&value, VM_Type1(word), sp);
-    uint8_t* above = VM_PopFrame(sp, context);
+    const uint32_t type = VM_Type1(word);
+    if (type == VM_TYPE_VARIABLE && VM_Slot(word) == VM_SLOT_RET)
+        value = VM_ValueAt(sp);  // a whole value: its references move with it
+    else if (VM_Slot(word) == VM_SLOT_RET && type != VM_TYPE_IMMEDIATE && type <= VM_TYPE_STRING)
+        VM_ReadOperand(&value, type, sp);
+    uint8_t* above = PopFrame(sp, context);
     if (context->failed) {
         RValue_Release(&value);
         return sp;

@@ -46,6 +46,24 @@ static_assert(sizeof(VMFrameRecord) == VM_FRAME_RECORD_BYTES);
 static_assert(offsetof(VMFrameRecord, callerArgumentCount) == VM_FRAME_ARGC_AT);
 static_assert(offsetof(VMFrameRecord, callerFrame) == VM_FRAME_PREVIOUS_AT);
 
+// One field of the record at `at`, read or written alone: a call writes the
+// fields it saves and a return reads those it restores, not the whole record.
+template <typename T>
+inline T VM_FrameFieldAt(const uint8_t* at, size_t offset)
+{
+    T value;
+    std::memcpy(&value, at + offset, sizeof value);
+    return value;
+}
+template <typename T>
+inline void VM_PutFrameFieldAt(uint8_t* at, size_t offset, T value)
+{
+    std::memcpy(at + offset, &value, sizeof value);
+}
+#define VM_FRAME_FIELD(at, field) VM_FrameFieldAt<decltype(VMFrameRecord::field)>(at, offsetof(VMFrameRecord, field))
+#define VM_PUT_FRAME_FIELD(at, field, value) \
+    VM_PutFrameFieldAt<decltype(VMFrameRecord::field)>(at, offsetof(VMFrameRecord, field), value)
+
 inline VMFrameRecord VM_LoadFrame(const uint8_t* at)
 {
     VMFrameRecord record;
@@ -65,7 +83,12 @@ void VM_WriteBottomFrame(uint8_t* at, int32_t argumentCount);
 
 // The record at `at`, after checking its guard: a broken guard ends the run
 // with a fatal error naming the unit (false).
-bool VM_CheckFrame(const uint8_t* at, VMContext* context);
+bool VM_ReportBrokenFrame(VMContext* context);
+inline bool VM_CheckFrame(const uint8_t* at, VMContext* context)
+{
+    if (at != nullptr && VM_FRAME_FIELD(at, guard) == VM_FRAME_GUARD) return true;
+    return VM_ReportBrokenFrame(context);
+}
 
 // Calls the unit of the script with n arguments at `arguments` (argument 0
 // first); locals, when given, are the caller's and stay. Returns the new

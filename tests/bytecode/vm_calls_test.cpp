@@ -24,6 +24,8 @@
 #include "runner/core/value/js_conversions.h"
 #include "runner/core/variable_names.h"
 #include "runner/debug/profiler.h"
+#include "runner/debugger/debugger_bytes.h"
+#include "runner/debugger/debugger_records.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"
@@ -106,6 +108,14 @@ void ContextDepth(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
     RValue_AssignReal(&result, GCContext_Depth());
 }
 void ThrowError(RValue&, CInstance*, CInstance*, int32_t, RValue*) { Error_Show("failed on purpose"); }
+// The debugger's call stack record, as its link would send it from here.
+std::vector<uint8_t> s_listing;
+void ListCalls(RValue&, CInstance*, CInstance*, int32_t, RValue*)
+{
+    s_listing.clear();
+    DebugWriter out(&s_listing);
+    Debug_WriteCallStack(out, true);
+}
 void BreakGuard(RValue&, CInstance*, CInstance*, int32_t, RValue*)
 {
     std::memset(g_VM.current->frameRecord, 0x55, 4);
@@ -155,6 +165,8 @@ protected:
         Builtin_FreeTable();
         BuiltinRegistry_RegisterGroups();
         const int32_t first = Builtin_Count();
+        int32_t tryHook = -1;
+        ASSERT_TRUE(Builtin_Find("@@try_hook@@", &tryHook));
         Builtin_FreeTable();
         m_probe = first;
         m_stackProbe = first + 1;
@@ -163,6 +175,7 @@ protected:
         m_breakGuard = first + 4;
         m_leakThrow = first + 5;
         m_contextDepth = first + 6;
+        m_listing = first + 7;
 
         const std::string a0 = "push.v " + Ref(m_argument0) + " imm=-15\n";
         gamedata::GameDescription game;
@@ -171,7 +184,9 @@ protected:
                         gamedata::ScriptDescription{"past_end", 2}, gamedata::ScriptDescription{"three", 3},
                         gamedata::ScriptDescription{"broken", 4}, gamedata::ScriptDescription{"own", 5},
                         gamedata::ScriptDescription{"thrower", 6}, gamedata::ScriptDescription{"keeps", 7},
-                        gamedata::ScriptDescription{"unset_local", 8}};
+                        gamedata::ScriptDescription{"unset_local", 8},
+                        gamedata::ScriptDescription{"returns_in_try", 9},
+                        gamedata::ScriptDescription{"lists", 10}, gamedata::ScriptDescription{"relay", 11}};
         game.bytecode = {
             {"gml_Script_twice", Words(a0 + a0 + "add.v.v\nret.v\n"), 2, 1, {}},
             // deep(n): n = 0 ? the stack's size : deep(n - 1); 60 declared arguments each.
@@ -193,6 +208,14 @@ protected:
                    Ref(1) + " imm=-7\nadd.v.v\nret.v\n"),
              2, 1, {}},
             {"gml_Script_unset_local", Words("push.v " + Ref(1) + " imm=-7\nret.v\n"), 2, 0, {}},
+            // returns_in_try(): try { return 5; } (its handler would be at 4).
+            {"gml_Script_returns_in_try",
+             Words("push.i -1\nconv.i.v\npush.i 4\nconv.i.v\ncall.i " + std::to_string(tryHook) +
+                   " imm=2\npopz.v\npush.d 5\nconv.d.v\nret.v\n"),
+             2, 0, {}},
+            // lists(n) hands n to the call stack's record; relay(n) calls lists(8).
+            {"gml_Script_lists", Words(a0 + "call.i " + std::to_string(m_listing) + " imm=1\nret.v\n"), 2, 1, {}},
+            {"gml_Script_relay", Words("push.d 8\nconv.d.v\ncall.i 100010 imm=1\nret.v\n"), 2, 1, {}},
         };
         ASSERT_TRUE(test_support::LoadWriterGame(game));
         ASSERT_EQ(Register("vm_test_probe", Probe), m_probe);
@@ -202,6 +225,7 @@ protected:
         ASSERT_EQ(Register("vm_test_break_guard", BreakGuard), m_breakGuard);
         ASSERT_EQ(Register("vm_test_leak_throw", LeakAndThrow), m_leakThrow);
         ASSERT_EQ(Register("vm_test_context_depth", ContextDepth), m_contextDepth);
+        ASSERT_EQ(Register("vm_test_list_calls", ListCalls), m_listing);
         ASSERT_TRUE(Script_Prepare());
     }
 
@@ -226,6 +250,7 @@ protected:
     int32_t m_breakGuard = -1;
     int32_t m_leakThrow = -1;
     int32_t m_contextDepth = -1;
+    int32_t m_listing = -1;
 };
 
 TEST_F(Calls, BuiltinsAndScriptsReplaceTheirArgumentsByTheResult)
@@ -335,6 +360,73 @@ TEST_F(Calls, AThrowInsideABytecodeTryResumesAtTheRecordedStackPosition)
         EXPECT_FALSE(JS_ExceptionPending());
         JS_FinishCatch();
     }
+}
+
+// A script that returns from inside its try takes the try with its frame:
+// the next call, whose frame lies where that one lay, starts with none, and
+// what it throws reaches the caller's own handler.
+TEST_F(Calls, ATryLeftByAReturnGoesWithItsFrame)
+{
+    int32_t tryHook = -1;
+    int32_t tryUnhook = -1;
+    ASSERT_TRUE(Builtin_Find("@@try_hook@@", &tryHook));
+    ASSERT_TRUE(Builtin_Find("@@try_unhook@@", &tryUnhook));
+    // The handler at 4 returns the thrown value.
+    const std::string text = "b 0x14\n" + Call(tryUnhook, 0) + "popz.v\nret.v\n" +
+                             "push.i -1\nconv.i.v\npush.i 4\nconv.i.v\n" + Call(tryHook, 2) + "popz.v\n" +
+                             "push.s \"early\"\nconv.s.v\n" + Call(100009, 1) + "popz.v\npush.s \"late\"\nconv.s.v\n" +
+                             Call(100006, 1) + "ret.v\n";
+    g_ErrorsThrow = true;
+    RValue result = Run(text);
+    g_ErrorsThrow = false;
+    EXPECT_EQ(Text(&result), "late");
+    EXPECT_FALSE(JS_ExceptionPending());
+    JS_FinishCatch();
+    RValue_Release(&result);
+}
+
+// The debugger lists each caller of the running script from the frame
+// records: its code, the place the call returns to, its own arguments.
+TEST_F(Calls, TheDebuggersCallStackNamesEachCallerWithItsPlaceAndArguments)
+{
+    TestUnit unit("push.d 7\nconv.d.v\n" + Call(100011, 1) + "ret.v\n");
+    RValue result = Real(-1);
+    unit.Run(&result);
+    struct Listed {
+        uint64_t code;
+        uint32_t position;
+        std::vector<double> arguments;
+        bool operator==(const Listed&) const = default;
+    };
+    DebugReader in(s_listing.data(), s_listing.data() + s_listing.size());
+    const auto values = [&in] {
+        std::vector<double> reals;
+        for (uint32_t n = in.U32(); n > 0; --n) {
+            EXPECT_EQ(in.U32(), static_cast<uint32_t>(VALUE_REAL));
+            reals.push_back(in.F64());
+        }
+        return reals;
+    };
+    EXPECT_EQ(values(), std::vector<double>{8.0}) << "the running call's arguments";
+    std::vector<Listed> calls(in.U32());
+    for (Listed& call : calls) {
+        call.code = in.U64();
+        call.position = in.U32();
+        for (int32_t side = 0; side < 2; ++side) {
+            EXPECT_EQ(in.U32(), kDebugMissing);  // no self or other
+            EXPECT_EQ(in.U32(), static_cast<uint32_t>(VALUE_UNDEFINED));
+        }
+        call.arguments = values();
+        EXPECT_EQ(in.U32(), 0u) << "no locals set";
+    }
+    EXPECT_EQ(in.Left(), 0u);
+    const auto codeOf = [](int32_t script) {
+        return reinterpret_cast<uint64_t>(VM_CodeBuffer(Script_Get(script)->GetCode())->m_pCode);
+    };
+    // Each returns right after its call: push.d, conv and call.i take 24 bytes.
+    const std::vector<Listed> expected = {{codeOf(11), 24, {7.0}},
+                                          {reinterpret_cast<uint64_t>(unit.buffer->m_pCode), 24, {}}};
+    EXPECT_EQ(calls, expected);
 }
 
 TEST_F(Calls, ACatchPutsTheCollectorsContextDepthBack)
