@@ -6,6 +6,7 @@
 #include "runner/gfx/gr_display.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_present.h"
+#include "runner/gfx/render_targets.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/surface/surfaces.h"
 #include "runner/gfx/texture/texture_defaults.h"
@@ -144,6 +145,12 @@ void GR_D3D_ApplyDisplayMode()
         backBuffer.height < static_cast<int32_t>(block->clientHeight) ? backBuffer.height
                                                                       : static_cast<int32_t>(block->clientHeight));
     GR_SetScreenSize(backBuffer.width, backBuffer.height);
+    // Applied while a frame is open (the size a game asks for as it starts,
+    // applied before its first frame): the swap chain's resize let go of the
+    // old frame target, and the frame draws on the new one, as its start
+    // would have bound it. Left on the back buffer, the frame's drawing would
+    // go under the frame target's copy at the present.
+    if (g_Frame.open != 0) FrameTarget_Bind();
     GR_ClearTargets();
     if (!staying) reset.requestedWidth = reset.requestedHeight = -1;
 }

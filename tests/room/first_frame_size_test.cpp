@@ -61,7 +61,9 @@ void LinkGame(OVCLinkRecord* record)
     record->scripts = g_rows;
 }
 
-TEST(FirstFrameSize, AWindowSizeAskedWhileStartingHoldsFromTheFirstFrame)
+// A 320 x 240 room of one colour with the probe in it, whose creation code
+// asks for the 160 x 120 window.
+gamedata::GameDescription AskingGame()
 {
     gamedata::GameDescription game;
     game.header.name = "first_frame_size";
@@ -84,7 +86,12 @@ TEST(FirstFrameSize, AWindowSizeAskedWhileStartingHoldsFromTheFirstFrame)
     room.instances = {placed};
     game.rooms = {room};
     game.header.lastInstanceId = 100001;
+    return game;
+}
 
+TEST(FirstFrameSize, AWindowSizeAskedWhileStartingHoldsFromTheFirstFrame)
+{
+    const gamedata::GameDescription game = AskingGame();
     const std::string png =
         test_support::RunGameForFrame(gamedata::WriteGameData(game), LinkGame, "first_frame_size", 1);
     std::vector<uint32_t> pixels;
@@ -102,6 +109,25 @@ TEST(FirstFrameSize, AWindowSizeAskedWhileStartingHoldsFromTheFirstFrame)
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("probe 40 20 -> 80 40\n"), std::string::npos) << text;
     EXPECT_NE(text.find("probe 100 50 -> 200 100\n"), std::string::npos) << text;
+}
+
+// The size applies while the start-up's frame is open: that frame still
+// draws on the frame target the present shows, so the first frame is the
+// room and not the empty target.
+TEST(FirstFrameSize, TheFirstFrameShowsTheRoomDrawnForIt)
+{
+    const std::string png =
+        test_support::RunGameForFrame(gamedata::WriteGameData(AskingGame()), LinkGame, "first_frame_colour", 1);
+    std::vector<uint32_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(golden::ReadPng(png, &pixels, &width, &height)) << "no frame saved at " << png;
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kAskedWidth) * kAskedHeight);
+    // The room's colour 0x2040C0 (blue, green, red from the top byte), opaque.
+    constexpr uint32_t kRoomColour = 0xFF2040C0u;
+    size_t wrong = 0;
+    for (const uint32_t pixel : pixels) wrong += pixel != kRoomColour ? 1 : 0;
+    EXPECT_EQ(wrong, 0u) << "first pixel " << std::hex << pixels.front();
 }
 
 }  // namespace first_frame_size_test
