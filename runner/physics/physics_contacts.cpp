@@ -104,51 +104,75 @@ uint32_t PairHash(const b2Fixture* a, const b2Fixture* b)
     return static_cast<uint32_t>((key * 0xD6E8FEB86659FD93ull) >> 32);
 }
 
+void TooManyManifolds() { g_DebugConsole->Output("WARNING: Too many manifolds in collision\n"); }
+
 }  // namespace
 
-void PhysicsContactStack::Rebuild(int32_t size)
+void PhysicsContactStack::BeginFrame()
 {
-    if (size != m_indexSize) {
-        m_index.reset(new int32_t[static_cast<size_t>(size)]);
-        m_indexSize = size;
-    }
-    std::fill_n(m_index.get(), size, -1);
+    if (m_count > 0) return;
+    m_indexUsed = 0;
+    m_localCount = 0;
+    if (++m_frame != 0) return;
+    // Once in 2^32 frames the numbers come round: every entry is freed by hand.
+    for (int32_t i = 0; i < m_indexSize; ++i) m_index[i].frame = 0;
+    m_frame = 1;
+}
+
+bool PhysicsContactStack::Live(const Pair& pair) const
+{
+    if (pair.frame != m_frame || pair.a == nullptr) return false;
+    if (pair.counted > 0) return true;
+    return pair.record >= 0 && pair.record < m_count && Holds(m_records[pair.record], pair.a, pair.b);
+}
+
+// Sized by the live entries alone (those of popped records and gone
+// fixtures are dropped), a quarter full at most.
+void PhysicsContactStack::Rebuild()
+{
+    int32_t live = 0;
+    for (int32_t i = 0; i < m_indexSize; ++i) live += Live(m_index[i]) ? 1 : 0;
+    int32_t size = 64;
+    while ((live + 1) * 4 > size) size *= 2;
+    std::unique_ptr<Pair[]> old = std::move(m_index);
+    const int32_t oldSize = m_indexSize;
+    m_index.reset(new Pair[static_cast<size_t>(size)]);
+    m_indexSize = size;
     m_indexUsed = 0;
     const uint32_t mask = static_cast<uint32_t>(size) - 1;
-    for (int32_t i = 0; i < m_count; ++i) {
-        const PhysicsContactRecord& record = m_records[i];
-        if (record.fixtureA == nullptr || record.fixtureB == nullptr) continue;
-        uint32_t slot = PairHash(record.fixtureA, record.fixtureB) & mask;
-        while (m_index[slot] >= 0) slot = (slot + 1) & mask;
-        m_index[slot] = i;
+    for (int32_t i = 0; i < oldSize; ++i) {
+        const Pair& pair = old[i];
+        if (!Live(pair)) continue;
+        uint32_t slot = PairHash(pair.a, pair.b) & mask;
+        while (m_index[slot].frame == m_frame) slot = (slot + 1) & mask;
+        m_index[slot] = pair;
         ++m_indexUsed;
+    }
+}
+
+PhysicsContactStack::Pair& PhysicsContactStack::Find(const b2Fixture* a, const b2Fixture* b)
+{
+    // Room for one more entry first, so the search below ends on a free one.
+    if ((m_indexUsed + 1) * 2 > m_indexSize) Rebuild();
+    const uint32_t mask = static_cast<uint32_t>(m_indexSize) - 1;
+    for (uint32_t slot = PairHash(a, b) & mask;; slot = (slot + 1) & mask) {
+        Pair& pair = m_index[slot];
+        if (pair.frame != m_frame) {
+            pair = Pair{a, b, m_frame, -1, 0};
+            ++m_indexUsed;
+            return pair;
+        }
+        if ((pair.a == a && pair.b == b) || (pair.a == b && pair.b == a)) return pair;
     }
 }
 
 PhysicsContactRecord* PhysicsContactStack::Slot(b2Fixture* a, b2Fixture* b)
 {
-    // A new frame's first push: last frame's entries all name popped records.
-    if (m_count == 0 && m_indexUsed > 0) {
-        std::fill_n(m_index.get(), m_indexSize, -1);
-        m_indexUsed = 0;
-        m_localCount = 0;
-    }
-    // Room for one more entry first, so the search below ends on a free slot:
-    // sized by the live records alone (stale entries are dropped), a quarter
-    // full at most.
-    if ((m_indexUsed + 1) * 2 > m_indexSize) {
-        int32_t size = 64;
-        while ((m_count + 1) * 4 > size) size *= 2;
-        Rebuild(size);
-    }
-    const uint32_t mask = static_cast<uint32_t>(m_indexSize) - 1;
-    uint32_t slot = PairHash(a, b) & mask;
-    for (; m_index[slot] >= 0; slot = (slot + 1) & mask) {
-        const int32_t i = m_index[slot];
-        if (i >= m_count || !Holds(m_records[i], a, b)) continue;
-        PhysicsContactRecord& record = m_records[i];
+    Pair& pair = Find(a, b);
+    if (pair.record >= 0 && pair.record < m_count && Holds(m_records[pair.record], a, b)) {
+        PhysicsContactRecord& record = m_records[pair.record];
         if (record.manifoldCount >= PHYSICS_CONTACT_MANIFOLDS) {
-            g_DebugConsole->Output("WARNING: Too many manifolds in collision\n");
+            TooManyManifolds();
             return nullptr;
         }
         return &record;
@@ -165,14 +189,19 @@ PhysicsContactRecord* PhysicsContactStack::Slot(b2Fixture* a, b2Fixture* b)
             m_stored = stored;
         }
     }
-    m_index[slot] = m_count;
-    ++m_indexUsed;
+    pair.record = m_count;
     PhysicsContactRecord& record = m_records[m_count++];
     record.manifoldCount = 0;
     record.pending = 0;
     record.fixtureA = a;
     record.fixtureB = b;
     return &record;
+}
+
+void PhysicsContactStack::Tally(const b2Fixture* a, const b2Fixture* b)
+{
+    Pair& pair = Find(a, b);
+    if (++pair.counted > PHYSICS_CONTACT_MANIFOLDS) TooManyManifolds();
 }
 
 void PhysicsContactStack::Push(b2Fixture* a, b2Fixture* b, const PhysicsContactManifold& manifold)
@@ -196,5 +225,11 @@ void PhysicsContactStack::ForgetFixture(const b2Fixture* fixture)
         PhysicsContactRecord& record = m_records[i];
         if (record.fixtureA == fixture) record.fixtureA = nullptr;
         if (record.fixtureB == fixture) record.fixtureB = nullptr;
+    }
+    // The entry stays taken (its search chain holds), matching no pair: a
+    // fixture made later at the same address starts its count anew.
+    for (int32_t i = 0; i < m_indexSize; ++i) {
+        Pair& pair = m_index[i];
+        if (pair.a == fixture || pair.b == fixture) pair.a = pair.b = nullptr;
     }
 }

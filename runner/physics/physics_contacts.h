@@ -1,6 +1,8 @@
 // The contact stack: one record per pair of kit fixtures that touched during
 // the frame's steps, each holding up to 8 manifolds (one per recorded kit
-// contact), popped newest first when the frame's Collision events run.
+// contact), popped newest first when the frame's Collision events run. A
+// pair whose events can run no code gets no record: its manifolds are only
+// counted.
 #pragma once
 
 #include <cstdint>
@@ -50,10 +52,17 @@ struct PhysicsContactRecord {
 
 class PhysicsContactStack {
 public:
+    // A new frame's contacts: last frame's pairs and manifolds are let go.
+    // Records a frame left unpopped (its events cut short by an error) keep
+    // the frame going, so that its pairs go on filling them.
+    void BeginFrame();
     // Records the contact's current manifold under its fixture pair.
     void Push(b2Contact* contact);
     // The same from a manifold already in world terms.
     void Push(b2Fixture* a, b2Fixture* b, const PhysicsContactManifold& manifold);
+    // Counts a manifold of a pair whose events run no code: no record is
+    // made, yet a pair past 8 manifolds in a frame is reported as a record's is.
+    void Tally(const b2Fixture* a, const b2Fixture* b);
     // The newest record, or null; valid until the next push.
     const PhysicsContactRecord* Pop();
     // Manifold k of a record of this stack in world terms, worked out on the
@@ -66,25 +75,38 @@ public:
     const PhysicsContactRecord& At(int32_t index) const { return m_records[index]; }
 
 private:
-    // The pair's live record with room for one more manifold, made when the
-    // pair has none; its manifold count is the slot to fill. Null when the
+    // A fixture pair met this frame: its record's number, or -1 while it
+    // has none (a pair that is only counted, or whose record was popped).
+    struct Pair {
+        const b2Fixture* a = nullptr;  // both null once either fixture went
+        const b2Fixture* b = nullptr;
+        uint32_t frame = 0;  // the entry is taken while this is the stack's frame
+        int32_t record = -1;
+        int32_t counted = 0;  // manifolds counted without a record
+    };
+
+    // The pair's record with room for one more manifold, made when the pair
+    // has none live; its manifold count is the slot to fill. Null when the
     // record is full (reported).
     PhysicsContactRecord* Slot(b2Fixture* a, b2Fixture* b);
-    void Rebuild(int32_t size);
+    // The pair's entry in the index, taken when the pair has none.
+    Pair& Find(const b2Fixture* a, const b2Fixture* b);
+    bool Live(const Pair& pair) const;
+    void Rebuild();
 
     std::unique_ptr<PhysicsContactRecord[]> m_records{new PhysicsContactRecord[10]};
     // The frame's local manifolds in the order pushed, the first
-    // m_localCount of them in use; emptied with the index, its size kept.
+    // m_localCount of them in use; let go with the frame, its size kept.
     std::vector<PhysicsContactLocal> m_locals;
     int32_t m_localCount = 0;
     int32_t m_count = 0;
     int32_t m_capacity = 10;  // grows by 10 records
     int32_t m_stored = 10;    // the records the array holds, m_capacity or more
-    // Open-addressed record numbers by fixture pair (-1 free), so that a
-    // frame's pushes find their pair's record without walking the stack. An
-    // entry is trusted only while its record is live and holds the pair; the
-    // table is emptied when a push finds the stack empty.
-    std::unique_ptr<int32_t[]> m_index;
+    // Open-addressed entries by fixture pair, so that a frame's pushes find
+    // their pair without walking the stack. An entry of an earlier frame is
+    // free, so a new frame empties the index by its number alone.
+    std::unique_ptr<Pair[]> m_index;
     int32_t m_indexSize = 0;  // a power of two
-    int32_t m_indexUsed = 0;
+    int32_t m_indexUsed = 0;  // entries taken this frame
+    uint32_t m_frame = 1;
 };

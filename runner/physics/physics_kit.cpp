@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "runner/physics/physics_contacts.h"
+#include "runner/physics/physics_object.h"
 
 void PhysicsKit_SetFilter(b2Fixture* fixture, uint32_t category, uint32_t mask)
 {
@@ -19,18 +20,39 @@ bool PhysicsKitFilter::ShouldCollide(b2Fixture* a, b2Fixture* b)
     return (PhysicsKit_Category(a) & PhysicsKit_Mask(b)) != 0 && (PhysicsKit_Category(b) & PhysicsKit_Mask(a)) != 0;
 }
 
+namespace {
+
+// Whether neither body's instance has a Collision event that can run code
+// this frame: such a pair is only counted.
+bool Quiet(const b2Fixture* a, const b2Fixture* b)
+{
+    const CPhysicsObject* objectA = PhysicsKit_Object(a->GetBody());
+    if (objectA == nullptr || !objectA->m_quiet) return false;
+    const CPhysicsObject* objectB = PhysicsKit_Object(b->GetBody());
+    return objectB != nullptr && objectB->m_quiet;
+}
+
+}  // namespace
+
 void PhysicsKitListener::BeginContact(b2Contact* contact)
 {
     // Sensors are never solved, so they are recorded as they begin; the kit
     // gives a sensor's contact no points.
     b2Fixture* a = contact->GetFixtureA();
     b2Fixture* b = contact->GetFixtureB();
-    if (a->IsSensor() || b->IsSensor()) m_world->m_contacts.Push(a, b, PhysicsContactManifold{});
+    if (!a->IsSensor() && !b->IsSensor()) return;
+    if (Quiet(a, b))
+        m_world->m_contacts.Tally(a, b);
+    else
+        m_world->m_contacts.Push(a, b, PhysicsContactManifold{});
 }
 
 void PhysicsKitListener::PostSolve(b2Contact* contact, const b2ContactImpulse* /*impulse*/)
 {
-    m_world->m_contacts.Push(contact);
+    if (Quiet(contact->GetFixtureA(), contact->GetFixtureB()))
+        m_world->m_contacts.Tally(contact->GetFixtureA(), contact->GetFixtureB());
+    else
+        m_world->m_contacts.Push(contact);
 }
 
 bool PhysicsKit_Check(bool ok, const wchar_t* expression)

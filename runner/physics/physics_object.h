@@ -61,6 +61,10 @@ public:
     float m_offsetX = 0.0f, m_offsetY = 0.0f;      // pixels, kept on the body
     float m_previousX = 0.0f, m_previousY = 0.0f;  // metres, before the last step
     int32_t m_category = -1;
+    // Its instance's Collision events can run no code this frame (settled
+    // before the frame's steps); its contacts with another such body are
+    // only counted.
+    bool m_quiet = false;
     int32_t m_nextFixtureId = 0;
     std::vector<std::pair<int32_t, b2Fixture*>> m_fixtures;
 };

@@ -114,18 +114,25 @@ void CPhysicsWorld::Update(int32_t fps, bool anyPaths)
     if (anyPaths && g_PhysicsInstanceHooks.movePathFollowers != nullptr) g_PhysicsInstanceHooks.movePathFollowers(this);
     if (m_paused) return;
 
-    // Instances destroyed since the last frame give up their bodies before the step.
+    // Instances destroyed since the last frame give up their bodies before
+    // the step; the others say whether their Collision events can run code.
+    m_contacts.BeginFrame();
+    const PhysicsInstanceHooks& hooks = g_PhysicsInstanceHooks;
+    const bool quietAllowed = hooks.stepState != nullptr && hooks.collision == hooks.quietCollision;
     for (b2Body* body = m_world->GetBodyList(); body != nullptr;) {
         b2Body* next = body->GetNext();
         CPhysicsObject* object = PhysicsKit_Object(body);
         if (object != nullptr && object->m_instance != nullptr) {
-            if ((FlagsOf(object->m_instance) & kDestroyed) != 0) {
-                if (g_PhysicsInstanceHooks.attach != nullptr)
-                    g_PhysicsInstanceHooks.attach(object->m_instance, nullptr);
+            const uint32_t state = hooks.stepState != nullptr ? hooks.stepState(object->m_instance)
+                                   : (FlagsOf(object->m_instance) & kDestroyed) != 0 ? PHYSICS_STEP_DESTROYED
+                                                                                      : 0u;
+            if ((state & PHYSICS_STEP_DESTROYED) != 0) {
+                if (hooks.attach != nullptr) hooks.attach(object->m_instance, nullptr);
                 delete object;
             } else {
                 object->m_previousX = body->GetPosition().x;
                 object->m_previousY = body->GetPosition().y;
+                object->m_quiet = quietAllowed && (state & PHYSICS_STEP_QUIET) != 0;
             }
         }
         body = next;

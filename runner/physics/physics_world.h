@@ -136,7 +136,19 @@ struct PhysicsInstanceHooks {
     void (*forEachCollisionPair)(void (*visit)(uint64_t key, void* context), void* context) = nullptr;
     // The running room's world, or null.
     CPhysicsWorld* (*currentWorld)() = nullptr;
+    // What a frame's steps need of a body's instance, asked once a body
+    // before them: PHYSICS_STEP_DESTROYED (its body goes) and
+    // PHYSICS_STEP_QUIET (quietCollision would run no code for it as self).
+    // While null, flags tells the destroyed and none is quiet.
+    uint32_t (*stepState)(const CInstance* instance) = nullptr;
+    // The collision hook for which stepState answers. While collision is
+    // this one, a contact of two quiet instances is only counted: no record,
+    // no events. Any other collision hook gets every contact, as it may do
+    // anything with them.
+    void (*quietCollision)(CInstance* self, CInstance* other) = nullptr;
 };
+constexpr uint32_t PHYSICS_STEP_DESTROYED = 0x1;
+constexpr uint32_t PHYSICS_STEP_QUIET = 0x2;
 extern PhysicsInstanceHooks g_PhysicsInstanceHooks;
 
 // How the debug drawer reaches the draw layer; a null member draws nothing.

@@ -108,21 +108,42 @@ CPhysicsObject* PhysicsHookObjectOf(const CInstance* instance) { return instance
 
 void PhysicsHookAttach(CInstance* instance, CPhysicsObject* object) { instance->m_pPhysicsObject = object; }
 
+// Self's own object record, as the dispatch would look it up.
+const CObjectDef* DispatchObject(const CInstance* self)
+{
+    const CObjectDef* object = self->m_pObject;
+    return object != nullptr && object->m_index == self->i_objectindex ? object : Object_Get(self->i_objectindex);
+}
+
+// Whether self's Collision events are settled before the dispatch, each one
+// without code: a dispatch too deep still goes there to be reported.
+bool CollisionRunsNoCode(const CInstance* self)
+{
+    if (!Instance_IsInstance(self) || g_EventDispatchDepth >= EVENT_DISPATCH_DEPTH_LIMIT) return false;
+    const CObjectDef* object = DispatchObject(self);
+    return object == nullptr || (object->m_eventBits & OBJECT_EVENT_COLLISION_CODE) == 0;
+}
+
 void PhysicsHookCollide(CInstance* self, CInstance* other)
 {
     // Most pairs meet in events without code (there only to let the bodies
     // collide) or in none at all: those are settled here, where the dispatch
-    // would find nothing to run. A dispatch too deep still goes there to be
-    // reported.
+    // would find nothing to run.
     if (Instance_IsInstance(self) && g_EventDispatchDepth < EVENT_DISPATCH_DEPTH_LIMIT) {
-        // Self's own object record, as the dispatch would look it up.
-        const CObjectDef* object = self->m_pObject;
-        if (object == nullptr || object->m_index != self->i_objectindex) object = Object_Get(self->i_objectindex);
-        if (object == nullptr || (object->m_eventBits & OBJECT_EVENT_COLLISION_CODE) == 0) return;
-        const CEvent* event = Object_FindEvent(object, EVENT_COLLISION, other->i_objectindex);
+        if (CollisionRunsNoCode(self)) return;
+        const CEvent* event = Object_FindEvent(DispatchObject(self), EVENT_COLLISION, other->i_objectindex);
         if (event == nullptr || event->m_pCode == nullptr) return;
     }
     Instance_PerformEvent(self, other, EVENT_COLLISION, other->i_objectindex);
+}
+
+// Nothing that runs between this and the frame's Collision events changes
+// an answer: the steps run no game code, and an instance given another
+// object loses its body.
+uint32_t PhysicsHookStepState(const CInstance* instance)
+{
+    return ((instance->m_Instflags & INSTANCE_DESTROYED) != 0 ? PHYSICS_STEP_DESTROYED : 0u) |
+           (CollisionRunsNoCode(instance) ? PHYSICS_STEP_QUIET : 0u);
 }
 
 // Path followers move along their paths; a static or kinematic body goes
@@ -157,7 +178,8 @@ CPhysicsWorld* PhysicsHookCurrentWorld() { return g_RunWorld != nullptr ? g_RunW
     (g_PhysicsInstanceHooks =
          PhysicsInstanceHooks{PhysicsHookFlags, PhysicsHookObjectIndex, PhysicsHookPlacement, PhysicsHookWriteBack,
                               PhysicsHookObjectOf, PhysicsHookAttach, PhysicsHookCollide, PhysicsHookMovePaths,
-                              Object_GetName, PhysicsHookParent, CollisionPair_ForEach, PhysicsHookCurrentWorld},
+                              Object_GetName, PhysicsHookParent, CollisionPair_ForEach, PhysicsHookCurrentWorld,
+                              PhysicsHookStepState, PhysicsHookCollide},
      true);
 
 }  // namespace
