@@ -127,6 +127,20 @@ VMForm VariableForm(VMHandler handler, const uint8_t* code, int32_t size, VMStep
     }
 }
 
+// The forms of whole values that are not variables: popz.v, and add of two
+// values or of a value and a double in the typed mode (script-language
+// modes are their handler's).
+VMForm ValueForm(VMHandler handler, uint32_t word)
+{
+    if (handler == DoPopNull)
+        return VM_OpcodeByte(word) != VM_OP_EXTENDED && VM_Type1(word) == VM_TYPE_VARIABLE ? VM_FORM_DROP_VALUE
+                                                                                         : VM_FORM_NONE;
+    if (handler != DoAdd || VM_Mode(word) == 1 || VM_Mode(word) == 2) return VM_FORM_NONE;
+    if (VM_TypeByte(word) == (VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE)) return VM_FORM_JOIN_TEXTS;
+    if (VM_TypeByte(word) == (VM_TYPE_VARIABLE << 4 | VM_TYPE_DOUBLE)) return VM_FORM_ADD_VALUE_DOUBLE;
+    return VM_FORM_NONE;
+}
+
 bool IsConditional(uint8_t form) { return form == VM_FORM_BRANCH_TRUE || form == VM_FORM_BRANCH_FALSE; }
 
 }  // namespace
@@ -143,6 +157,7 @@ void VM_PrepareForms(const uint8_t* code, int32_t size, const int32_t* index, in
         forms[i] = next <= size ? SingleForm(VM_FastKind(handlers[i]), code, size, index, steps, &steps[i])
                                 : VM_FORM_NONE;
         if (forms[i] == VM_FORM_NONE && next <= size) forms[i] = VariableForm(handlers[i], code, size, &steps[i]);
+        if (forms[i] == VM_FORM_NONE && next <= size) forms[i] = ValueForm(handlers[i], FormWord(code, at));
         at = next;
     }
     steps[count] = VMStep{};
@@ -169,6 +184,7 @@ void VM_PrepareForms(const uint8_t* code, int32_t size, const int32_t* index, in
         case VM_FORM_SUB_DOUBLE: forms[i] = VM_FORM_SUB_CONSTANT; break;
         case VM_FORM_MUL_DOUBLE: forms[i] = VM_FORM_MUL_CONSTANT; break;
         case VM_FORM_DIV_DOUBLE: forms[i] = VM_FORM_DIV_CONSTANT; break;
+        case VM_FORM_ADD_VALUE_DOUBLE: forms[i] = VM_FORM_ADD_CONSTANT_TO_VALUE; break;
         case VM_FORM_COMPARE:
             if (i + 2 < count && IsConditional(forms[i + 2])) {
                 forms[i] = static_cast<uint8_t>(VM_FORM_COMPARE_CONSTANT_BRANCH + steps[i + 1].mode - 1);
@@ -179,6 +195,13 @@ void VM_PrepareForms(const uint8_t* code, int32_t size, const int32_t* index, in
             break;
         default: break;
         }
+    }
+    // Joins of two arguments' members, over the pairs just made; the record
+    // two on holds the second argument and member.
+    for (int32_t i = 0; i + 4 < count; ++i) {
+        if (forms[i] == VM_FORM_PUSH_ARGUMENT_MEMBER && forms[i + 2] == VM_FORM_PUSH_ARGUMENT_MEMBER &&
+            forms[i + 4] == VM_FORM_JOIN_TEXTS)
+            forms[i] = VM_FORM_JOIN_ARGUMENT_MEMBERS;
     }
     for (int32_t i = 0; i <= count; ++i) steps[i].form = forms[i];
 }

@@ -88,6 +88,16 @@ enum VMForm : uint8_t {
     // going on the stack.
     VM_FORM_PUSH_ARGUMENT_MEMBER,
     VM_FORM_POP_ARGUMENT_MEMBER,
+    // Whole values: popz.v (a value dropped); add.v.v of two texts, add.d.v
+    // of a real value and a double, and push.d K with that add.
+    VM_FORM_DROP_VALUE,
+    VM_FORM_JOIN_TEXTS,
+    VM_FORM_ADD_VALUE_DOUBLE,
+    VM_FORM_ADD_CONSTANT_TO_VALUE,
+    // Two members of arguments' structs pushed (each a push of the argument
+    // and of its member), then add.v.v: the two texts joined straight from
+    // the members' cells, with no count taken and dropped on either.
+    VM_FORM_JOIN_ARGUMENT_MEMBERS,
     VM_FORM_COUNT,
 };
 

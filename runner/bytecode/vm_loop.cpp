@@ -10,6 +10,7 @@
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_lines.h"
 #include "runner/bytecode/vm_stack_items.h"
+#include "runner/bytecode/vm_value_forms.h"
 #include "runner/bytecode/vm_variable_forms.h"
 #include "runner/bytecode/vm_verify.h"
 #include "runner/core/array/indexed_access.h"
@@ -173,6 +174,7 @@ uint8_t* RunInPlace(VMContext* context, uint8_t* sp)
         &&atLeast,      &&greater,
         &&pushArgument, &&pushMember,   &&pushSelfMember, &&pushOtherMember, &&pushLocal, &&pushGlobal,
         &&popMember,    &&popLocal,     &&pushArgumentMember, &&popArgumentMember,
+        &&dropValue,    &&joinTexts,    &&addValueDouble, &&addConstantToValue, &&joinArgumentMembers,
     };
     static_assert(sizeof kForms / sizeof kForms[0] == VM_FORM_COUNT, "a label for every form, in its order");
     // Held apart from the context: the stores to the stack could alias it,
@@ -391,6 +393,49 @@ greater:
         IndexOutOfRange_Clear();
         sp += 16;
         VM_NEXT(2);
+        // Whole values: an unset value dropped is the handler's reference
+        // error, a pair other than these two its handler's.
+    dropValue:
+        value = VM_ValueAt(sp);
+        if (RValue_Kind(&value) == VALUE_UNSET) goto out;
+        RValue_Release(&value);
+        RValue_InitUndefined(&value);
+        VM_PutValue(sp, value);
+        sp += 16;
+        VM_NEXT(1);
+    joinTexts:
+        if (!VM_JoinTextValues(&sp)) goto out;
+        VM_NEXT(1);
+    addValueDouble:
+        value = VM_ValueAt(sp + 8);
+        if (RValue_Kind(&value) != VALUE_REAL) goto out;
+        RValue_InitReal(&value, value.real + VM_Peek<double>(sp));
+        value.flags = 0;
+        sp = VM_PutValue(sp + 8, value);
+        VM_NEXT(1);
+    addConstantToValue:
+        value = VM_ValueAt(sp);
+        if (sp - 8 < low || RValue_Kind(&value) != VALUE_REAL) goto pushDouble;
+        RValue_InitReal(&value, value.real + s->constant);
+        value.flags = 0;
+        VM_PutValue(sp, value);
+        VM_NEXT(2);
+    joinArgumentMembers: {
+        // Both pushes' margin checks, as the first pair's alone would stop
+        // the run before the second.
+        const VMStep* const second = s + 2;
+        if (s->immediate >= context->argumentCount || second->immediate >= context->argumentCount || sp - 32 < low)
+            goto pushArgumentMember;
+        const RValue* left = VM_StructMemberCell(context->arguments[s->immediate], s->variable);
+        const RValue* right = VM_StructMemberCell(context->arguments[second->immediate], second->variable);
+        if (left == nullptr || right == nullptr || RValue_Kind(left) != VALUE_STRING ||
+            RValue_Kind(right) != VALUE_STRING || left->str == nullptr || right->str == nullptr)
+            goto pushArgumentMember;
+        IndexOutOfRange_Clear();
+        VM_JoinTexts(&value, left->str, right->str);
+        sp = VM_PutValue(sp - 16, value);
+        VM_NEXT(5);
+    }
     }
 out:
 #undef VM_NEXT_AFTER_PUSH

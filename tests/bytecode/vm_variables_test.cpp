@@ -395,6 +395,22 @@ TEST_F(Variables, ReadsAndStoresByEachCodeKeepTheCountsOfWhatTheyMove)
     EXPECT_EQ(ThrownMessage([&] { notStruct.Run(&result, 1, args); }), "Unable to find instance for object index 4");
     RValue_Release(&result);
 
+    // Two members joined straight from their cells: a text with itself takes
+    // no count on it, a text with a number (4.5 now) is the typed add's error.
+    RValue_CopyConstruct(VariableCell_GetOrCreate(holder.obj, 100007), &text);
+    const std::string kept = argument(0) + "push.v " + Ref(100007) + " imm=-9\n";
+    TestUnit twice(kept + kept + "add.v.v\nret.v\n");
+    TestUnit mixed(kept + argument(0) + "push.v " + x + " imm=-9\nadd.v.v\nret.v\n");
+    RValue_CopyConstruct(&args[0], &holder);
+    twice.Run(&result, 1, args);
+    EXPECT_STREQ(RValue_GetStringOrEmpty(&result), "keptkept");
+    RValue_Release(&result);
+    EXPECT_EQ(text.str->m_refCount, 2);
+    result = Real(0);
+    EXPECT_EQ(ThrownMessage([&] { mixed.Run(&result, 1, args); }), "DoAdd :: Execution Error");
+    RValue_Release(&result);
+    RValue_Release(&args[0]);
+
     g_pGlobalObject = nullptr;
     OVObjectBase_Free(global, false);
     RValue_Release(&text);
