@@ -195,23 +195,7 @@ inline bool FastPair(Op op, uint32_t word, uint8_t** sp)
 bool FastValueAdd(uint32_t word, uint8_t** sp)
 {
     const uint32_t types = VM_TypeByte(word);
-    if (types == (VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE)) {
-        RValue right = VM_ValueAt(*sp);
-        RValue left = VM_ValueAt(*sp + 16);
-        if (RValue_Kind(&left) != VALUE_STRING || RValue_Kind(&right) != VALUE_STRING || left.str == nullptr ||
-            right.str == nullptr)
-            return false;
-        const char* a = VM_StringText(left.str);
-        const char* b = VM_StringText(right.str);
-        RValue joined;
-        joined.str = RefString_Join(a, std::strlen(a), b, std::strlen(b));
-        joined.flags = 0;
-        joined.kind = VALUE_STRING;
-        RValue_Release(&left);
-        RValue_Release(&right);
-        *sp = VM_PutValue(*sp + 16, joined);
-        return true;
-    }
+    if (types == (VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE)) return VM_JoinTextValues(sp);
     if (types == (VM_TYPE_VARIABLE << 4 | VM_TYPE_DOUBLE)) {
         const RValue left = VM_ValueAt(*sp + 8);
         if (RValue_Kind(&left) != VALUE_REAL) return false;
@@ -223,6 +207,35 @@ bool FastValueAdd(uint32_t word, uint8_t** sp)
     }
     return false;
 }
+
+}  // namespace
+
+bool VM_JoinTextValues(uint8_t** sp)
+{
+    RValue right = VM_ValueAt(*sp);
+    RValue left = VM_ValueAt(*sp + 16);
+    if (RValue_Kind(&left) != VALUE_STRING || RValue_Kind(&right) != VALUE_STRING || left.str == nullptr ||
+        right.str == nullptr)
+        return false;
+    RValue joined;
+    VM_JoinTexts(&joined, left.str, right.str);
+    RValue_Release(&left);
+    RValue_Release(&right);
+    *sp = VM_PutValue(*sp + 16, joined);
+    return true;
+}
+
+void VM_JoinTexts(RValue* out, const RefString* left, const RefString* right)
+{
+    // Lengths by strlen: a text with a NUL inside joins up to it, as ever.
+    const char* a = VM_StringText(left);
+    const char* b = VM_StringText(right);
+    out->str = RefString_Join(a, std::strlen(a), b, std::strlen(b));
+    out->flags = 0;
+    out->kind = VALUE_STRING;
+}
+
+namespace {
 
 // The general form: callers have tried FastPair first, so that the common
 // case pays for none of the decoding's frame.

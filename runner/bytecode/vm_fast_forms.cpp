@@ -5,6 +5,8 @@
 
 #include "runner/bytecode/vm_fast_ops.h"
 #include "runner/bytecode/vm_format.h"
+#include "runner/bytecode/vm_handlers.h"
+#include "runner/bytecode/vm_variables.h"
 
 namespace {
 
@@ -85,6 +87,60 @@ VMForm SingleForm(VMFastKind kind, const uint8_t* code, int32_t size, const int3
     return VM_FORM_NONE;
 }
 
+// The form of a variable push or pop, from its prepared handler: only a
+// whole value named in the operand without an index, with the instance code
+// in the instruction (no lenient read, no instance id), has one. push.l and
+// push.g read the operand's id whatever its flags.
+VMForm VariableForm(VMHandler handler, const uint8_t* code, int32_t size, VMStep* step)
+{
+    const int32_t at = step->at;
+    const uint32_t word = FormWord(code, at);
+    if (!VM_HasOperand(word) || at + 8 > size) return VM_FORM_NONE;
+    const uint32_t reference = FormWord(code, at + 4);
+    step->variable = static_cast<int32_t>(reference & VM_VARREF_ID_MASK);
+    if (handler == DoPushLocal) return VM_FORM_PUSH_LOCAL;
+    if (handler == DoPushGlobal) return VM_FORM_PUSH_GLOBAL;
+    constexpr uint32_t kFlags =
+        VM_VARREF_NO_INDEX | VM_VARREF_IMMEDIATE_TARGET | VM_VARREF_LENIENT | VM_VARREF_INSTANCE_ID;
+    if ((reference & kFlags) != (VM_VARREF_NO_INDEX | VM_VARREF_IMMEDIATE_TARGET)) return VM_FORM_NONE;
+    if (handler == DoPopLocal) return VM_FORM_POP_LOCAL;
+    const int32_t instanceCode = VM_Immediate(word);
+    if (handler == Pop) {
+        if (VM_TypeByte(word) != (VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE)) return VM_FORM_NONE;
+        return instanceCode == -9 ? VM_FORM_POP_MEMBER : VM_FORM_NONE;
+    }
+    if (handler != Push || VM_Type1(word) != VM_TYPE_VARIABLE) return VM_FORM_NONE;
+    switch (instanceCode) {
+    case -15: {
+        // The argument family: `argument` without an index is argument 0.
+        const int32_t relative = VM_ArgumentRelativeId();
+        if (step->variable <= relative) return VM_FORM_NONE;
+        step->immediate = step->variable == relative + 1 ? 0 : step->variable - relative - 2;
+        return VM_FORM_PUSH_ARGUMENT;
+    }
+    case -9: return VM_FORM_PUSH_MEMBER;
+    case -7: return VM_FORM_PUSH_LOCAL;
+    case -5: return VM_FORM_PUSH_GLOBAL;
+    case -2: return VM_FORM_PUSH_OTHER_MEMBER;
+    case -1: return VM_FORM_PUSH_SELF_MEMBER;
+    default: return VM_FORM_NONE;
+    }
+}
+
+// The forms of whole values that are not variables: popz.v, and add of two
+// values or of a value and a double in the typed mode (script-language
+// modes are their handler's).
+VMForm ValueForm(VMHandler handler, uint32_t word)
+{
+    if (handler == DoPopNull)
+        return VM_OpcodeByte(word) != VM_OP_EXTENDED && VM_Type1(word) == VM_TYPE_VARIABLE ? VM_FORM_DROP_VALUE
+                                                                                         : VM_FORM_NONE;
+    if (handler != DoAdd || VM_Mode(word) == 1 || VM_Mode(word) == 2) return VM_FORM_NONE;
+    if (VM_TypeByte(word) == (VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE)) return VM_FORM_JOIN_TEXTS;
+    if (VM_TypeByte(word) == (VM_TYPE_VARIABLE << 4 | VM_TYPE_DOUBLE)) return VM_FORM_ADD_VALUE_DOUBLE;
+    return VM_FORM_NONE;
+}
+
 bool IsConditional(uint8_t form) { return form == VM_FORM_BRANCH_TRUE || form == VM_FORM_BRANCH_FALSE; }
 
 }  // namespace
@@ -100,6 +156,8 @@ void VM_PrepareForms(const uint8_t* code, int32_t size, const int32_t* index, in
         // An instruction cut off by the code's end is its handler's to report.
         forms[i] = next <= size ? SingleForm(VM_FastKind(handlers[i]), code, size, index, steps, &steps[i])
                                 : VM_FORM_NONE;
+        if (forms[i] == VM_FORM_NONE && next <= size) forms[i] = VariableForm(handlers[i], code, size, &steps[i]);
+        if (forms[i] == VM_FORM_NONE && next <= size) forms[i] = ValueForm(handlers[i], FormWord(code, at));
         at = next;
     }
     steps[count] = VMStep{};
@@ -115,12 +173,18 @@ void VM_PrepareForms(const uint8_t* code, int32_t size, const int32_t* index, in
             steps[i].onTrue = steps[i + 1].onTrue;
             continue;
         }
+        if (forms[i] == VM_FORM_PUSH_ARGUMENT && (second == VM_FORM_PUSH_MEMBER || second == VM_FORM_POP_MEMBER)) {
+            forms[i] = second == VM_FORM_PUSH_MEMBER ? VM_FORM_PUSH_ARGUMENT_MEMBER : VM_FORM_POP_ARGUMENT_MEMBER;
+            steps[i].variable = steps[i + 1].variable;
+            continue;
+        }
         if (forms[i] != VM_FORM_PUSH_DOUBLE) continue;
         switch (second) {
         case VM_FORM_ADD_DOUBLE: forms[i] = VM_FORM_ADD_CONSTANT; break;
         case VM_FORM_SUB_DOUBLE: forms[i] = VM_FORM_SUB_CONSTANT; break;
         case VM_FORM_MUL_DOUBLE: forms[i] = VM_FORM_MUL_CONSTANT; break;
         case VM_FORM_DIV_DOUBLE: forms[i] = VM_FORM_DIV_CONSTANT; break;
+        case VM_FORM_ADD_VALUE_DOUBLE: forms[i] = VM_FORM_ADD_CONSTANT_TO_VALUE; break;
         case VM_FORM_COMPARE:
             if (i + 2 < count && IsConditional(forms[i + 2])) {
                 forms[i] = static_cast<uint8_t>(VM_FORM_COMPARE_CONSTANT_BRANCH + steps[i + 1].mode - 1);
@@ -131,6 +195,13 @@ void VM_PrepareForms(const uint8_t* code, int32_t size, const int32_t* index, in
             break;
         default: break;
         }
+    }
+    // Joins of two arguments' members, over the pairs just made; the record
+    // two on holds the second argument and member.
+    for (int32_t i = 0; i + 4 < count; ++i) {
+        if (forms[i] == VM_FORM_PUSH_ARGUMENT_MEMBER && forms[i + 2] == VM_FORM_PUSH_ARGUMENT_MEMBER &&
+            forms[i + 4] == VM_FORM_JOIN_TEXTS)
+            forms[i] = VM_FORM_JOIN_ARGUMENT_MEMBERS;
     }
     for (int32_t i = 0; i <= count; ++i) steps[i].form = forms[i];
 }

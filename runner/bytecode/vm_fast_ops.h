@@ -70,7 +70,35 @@ enum VMForm : uint8_t {
     // set.d.d of mode 1-6, then bt or bf: compares the two doubles on top,
     // pops them and branches.
     VM_FORM_COMPARE_BRANCH = VM_FORM_COMPARE_CONSTANT_BRANCH + 6,
-    VM_FORM_COUNT = VM_FORM_COMPARE_BRANCH + 6,
+    // Variable pushes and pops of a whole value without an index, named in
+    // the operand (vm_variable_forms.h has the cases they take): push.v of
+    // an argument, of a struct's own member (the struct on the stack, -9),
+    // of self's or other's own member, of a local and of a global; pop.v.v
+    // into a struct's own member and into a local.
+    VM_FORM_PUSH_ARGUMENT = VM_FORM_COMPARE_BRANCH + 6,
+    VM_FORM_PUSH_MEMBER,
+    VM_FORM_PUSH_SELF_MEMBER,
+    VM_FORM_PUSH_OTHER_MEMBER,
+    VM_FORM_PUSH_LOCAL,
+    VM_FORM_PUSH_GLOBAL,
+    VM_FORM_POP_MEMBER,
+    VM_FORM_POP_LOCAL,
+    // push.v of an argument, then push.v or pop.v.v of a member of the
+    // struct it holds: the member read or stored without the struct ever
+    // going on the stack.
+    VM_FORM_PUSH_ARGUMENT_MEMBER,
+    VM_FORM_POP_ARGUMENT_MEMBER,
+    // Whole values: popz.v (a value dropped); add.v.v of two texts, add.d.v
+    // of a real value and a double, and push.d K with that add.
+    VM_FORM_DROP_VALUE,
+    VM_FORM_JOIN_TEXTS,
+    VM_FORM_ADD_VALUE_DOUBLE,
+    VM_FORM_ADD_CONSTANT_TO_VALUE,
+    // Two members of arguments' structs pushed (each a push of the argument
+    // and of its member), then add.v.v: the two texts joined straight from
+    // the members' cells, with no count taken and dropped on either.
+    VM_FORM_JOIN_ARGUMENT_MEMBERS,
+    VM_FORM_COUNT,
 };
 
 // The prepared record of one instruction: its form and what the form needs.
@@ -78,7 +106,8 @@ struct VMStep {
     double constant;        // push.d's operand, and that of the forms it begins
     const VMStep* target;   // a branch's target, or that of the branch a form ends in
     int32_t at;             // the instruction's offset (for the entry after the last: the code size)
-    int32_t immediate;      // push.i's value
+    int32_t immediate;      // push.i's value; the argument number of the forms that read an argument
+    int32_t variable;       // the variable id a variable form reads or stores
     uint8_t form;           // VMForm
     uint8_t mode;           // set's comparison kind
     bool onTrue;            // the branch a form ends in is bt

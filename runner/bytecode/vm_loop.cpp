@@ -10,7 +10,10 @@
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_lines.h"
 #include "runner/bytecode/vm_stack_items.h"
+#include "runner/bytecode/vm_value_forms.h"
+#include "runner/bytecode/vm_variable_forms.h"
 #include "runner/bytecode/vm_verify.h"
+#include "runner/core/array/indexed_access.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/gc/gc.h"
@@ -169,6 +172,9 @@ uint8_t* RunInPlace(VMContext* context, uint8_t* sp)
         &&mulConstant,  &&divConstant,  &&lessConstant, &&atMostConstant, &&equalConstant, &&unequalConstant,
         &&atLeastConstant, &&greaterConstant, &&less,   &&atMost,       &&equal,        &&unequal,
         &&atLeast,      &&greater,
+        &&pushArgument, &&pushMember,   &&pushSelfMember, &&pushOtherMember, &&pushLocal, &&pushGlobal,
+        &&popMember,    &&popLocal,     &&pushArgumentMember, &&popArgumentMember,
+        &&dropValue,    &&joinTexts,    &&addValueDouble, &&addConstantToValue, &&joinArgumentMembers,
     };
     static_assert(sizeof kForms / sizeof kForms[0] == VM_FORM_COUNT, "a label for every form, in its order");
     // Held apart from the context: the stores to the stack could alias it,
@@ -306,6 +312,131 @@ atLeast:
     VM_COMPARE_BRANCH(5)
 greater:
     VM_COMPARE_BRANCH(6)
+    // Variable pushes and pops (vm_variable_forms.h): each in its common
+    // case, anything else (an unset or missing variable, an array, a
+    // property, a holder that is no struct) to its handler. A read leaves
+    // the index-out-of-range record clear, as the handlers' reads do.
+    {
+        RValue value;
+        RValue holder;
+        RValue* cell;
+        OVObjectBase* owner;
+    pushArgument:
+        if (s->immediate >= context->argumentCount)
+            RValue_InitUndefined(&value);
+        else if (!VM_CopyPlainCell(&value, &context->arguments[s->immediate]))
+            goto out;
+        IndexOutOfRange_Clear();
+        sp = VM_PutValue(sp - 16, value);
+        VM_NEXT_AFTER_PUSH();
+    pushMember:
+        // The struct's item goes without a release: an object item holds no count.
+        if (context->frameRecord - sp < 16) goto out;
+        cell = VM_StructMemberCell(VM_ValueAt(sp), s->variable);
+        if (cell == nullptr || !VM_CopyPlainCell(&value, cell)) goto out;
+        IndexOutOfRange_Clear();
+        VM_PutValue(sp, value);
+        VM_NEXT(1);
+    pushSelfMember:
+        owner = context->self;
+        goto pushObjectMember;
+    pushOtherMember:
+        owner = context->other;
+    pushObjectMember:
+        cell = VM_ObjectMemberCell(owner, s->variable);
+        goto pushCell;
+    pushLocal:
+        // Locals still owed are made by the handler.
+        owner = context->localsBorrowed == VM_LOCALS_OWED ? nullptr : context->locals;
+        goto pushSlotCell;
+    pushGlobal:
+        owner = g_pGlobalObject;
+    pushSlotCell:
+        if (owner == nullptr || owner->m_slotCount == 0) goto out;
+        cell = VariableCell_Find(owner, s->variable);
+    pushCell:
+        if (cell == nullptr || !VM_CopyPlainCell(&value, cell)) goto out;
+        IndexOutOfRange_Clear();
+        sp = VM_PutValue(sp - 16, value);
+        VM_NEXT_AFTER_PUSH();
+    popMember:
+        if (context->frameRecord - sp < 32) goto out;
+        holder = VM_ValueAt(sp);
+        cell = VM_StructMemberCell(holder, s->variable);
+        if (cell == nullptr || !VM_MoveIntoCell(cell, VM_ValueAt(sp + 16), holder.obj)) goto out;
+        IndexOutOfRange_Clear();
+        sp += 32;
+        VM_NEXT(1);
+    popLocal:
+        owner = context->localsBorrowed == VM_LOCALS_OWED ? nullptr : context->locals;
+        if (owner == nullptr || context->frameRecord - sp < 16) goto out;
+        cell = VariableCell_Find(owner, s->variable);
+        if (cell == nullptr || !VM_MoveIntoCell(cell, VM_ValueAt(sp), owner)) goto out;
+        sp += 16;
+        VM_NEXT(1);
+        // An argument's struct and its member: the argument's push alone
+        // where the struct or the member is not the common case, or where
+        // the push's margin check would stop the run before the member.
+    pushArgumentMember:
+        if (s->immediate >= context->argumentCount || sp - 16 < low) goto pushArgument;
+        cell = VM_StructMemberCell(context->arguments[s->immediate], s->variable);
+        if (cell == nullptr || !VM_CopyPlainCell(&value, cell)) goto pushArgument;
+        IndexOutOfRange_Clear();
+        sp = VM_PutValue(sp - 16, value);
+        VM_NEXT(2);
+    popArgumentMember:
+        if (s->immediate >= context->argumentCount || sp - 16 < low) goto pushArgument;
+        owner = context->arguments[s->immediate].obj;
+        cell = VM_StructMemberCell(context->arguments[s->immediate], s->variable);
+        if (cell == nullptr || context->frameRecord - sp < 16 || !VM_MoveIntoCell(cell, VM_ValueAt(sp), owner))
+            goto pushArgument;
+        IndexOutOfRange_Clear();
+        sp += 16;
+        VM_NEXT(2);
+        // Whole values: an unset value dropped is the handler's reference
+        // error, a pair other than these two its handler's.
+    dropValue:
+        value = VM_ValueAt(sp);
+        if (RValue_Kind(&value) == VALUE_UNSET) goto out;
+        RValue_Release(&value);
+        RValue_InitUndefined(&value);
+        VM_PutValue(sp, value);
+        sp += 16;
+        VM_NEXT(1);
+    joinTexts:
+        if (!VM_JoinTextValues(&sp)) goto out;
+        VM_NEXT(1);
+    addValueDouble:
+        value = VM_ValueAt(sp + 8);
+        if (RValue_Kind(&value) != VALUE_REAL) goto out;
+        RValue_InitReal(&value, value.real + VM_Peek<double>(sp));
+        value.flags = 0;
+        sp = VM_PutValue(sp + 8, value);
+        VM_NEXT(1);
+    addConstantToValue:
+        value = VM_ValueAt(sp);
+        if (sp - 8 < low || RValue_Kind(&value) != VALUE_REAL) goto pushDouble;
+        RValue_InitReal(&value, value.real + s->constant);
+        value.flags = 0;
+        VM_PutValue(sp, value);
+        VM_NEXT(2);
+    joinArgumentMembers: {
+        // Both pushes' margin checks, as the first pair's alone would stop
+        // the run before the second.
+        const VMStep* const second = s + 2;
+        if (s->immediate >= context->argumentCount || second->immediate >= context->argumentCount || sp - 32 < low)
+            goto pushArgumentMember;
+        const RValue* left = VM_StructMemberCell(context->arguments[s->immediate], s->variable);
+        const RValue* right = VM_StructMemberCell(context->arguments[second->immediate], second->variable);
+        if (left == nullptr || right == nullptr || RValue_Kind(left) != VALUE_STRING ||
+            RValue_Kind(right) != VALUE_STRING || left->str == nullptr || right->str == nullptr)
+            goto pushArgumentMember;
+        IndexOutOfRange_Clear();
+        VM_JoinTexts(&value, left->str, right->str);
+        sp = VM_PutValue(sp - 16, value);
+        VM_NEXT(5);
+    }
+    }
 out:
 #undef VM_NEXT_AFTER_PUSH
 #undef VM_NEXT

@@ -9,6 +9,7 @@
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_target_hooks.h"
 #include "runner/bytecode/vm_value_forms.h"
+#include "runner/bytecode/vm_variable_forms.h"
 #include "runner/bytecode/vm_variables.h"
 #include "runner/bytecode/vm_verify.h"
 #include "runner/core/array/indexed_access.h"
@@ -244,19 +245,6 @@ bool Read(VMVariableRef& ref, RValue* out, VMContext* context, uint8_t** sp)
     return found;
 }
 
-// A copy of a cell as the general read makes it with no container on the
-// collector's context (the write barrier has none to note); false for what
-// only that read handles: an unset cell, an array, a property object.
-bool CopyPlain(RValue* out, const RValue* cell)
-{
-    const uint32_t kind = RValue_Kind(cell);
-    if (kind == VALUE_UNSET || kind == VALUE_ARRAY) return false;
-    if (kind == VALUE_OBJECT && cell->obj != nullptr && cell->obj->m_objectKind == OBJECT_KIND_PROPERTY) return false;
-    *out = *cell;
-    if (kind == VALUE_STRING && cell->str != nullptr) ++cell->str->m_refCount;
-    return true;
-}
-
 // The two reads a script's body makes most, without the general read's
 // frame: an argument of the frame, and a struct's own member, each named in
 // the operand without an index. False leaves the stack as it was for the
@@ -278,14 +266,11 @@ bool QuickRead(uint32_t word, uint8_t** sp, const uint8_t* operand, VMContext* c
             RValue_InitUndefined(out);
             return true;
         }
-        return CopyPlain(out, &context->arguments[n]);
+        return VM_CopyPlainCell(out, &context->arguments[n]);
     }
     if (code != -9 || context->frameRecord - *sp < 16) return false;
-    const RValue holder = VM_ValueAt(*sp);
-    if (RValue_Kind(&holder) != VALUE_OBJECT || holder.obj == nullptr || holder.obj->m_objectKind != OBJECT_KIND_STRUCT)
-        return false;
-    const RValue* cell = VariableCell_Find(holder.obj, id);
-    if (cell == nullptr || !CopyPlain(out, cell)) return false;
+    const RValue* cell = VM_StructMemberCell(VM_ValueAt(*sp), id);
+    if (cell == nullptr || !VM_CopyPlainCell(out, cell)) return false;
     // An object item holds no count: the holder goes without a release.
     *sp += 16;
     return true;

@@ -37,3 +37,11 @@ uint8_t* VM_PushReal(uint8_t* sp, double real);
 uint8_t* VM_PushUndefined(uint8_t* sp);
 // A value (moved: the stack takes its references).
 uint8_t* VM_PushValue(uint8_t* sp, const RValue* value);
+
+// add.v.v of two text values on top, joined in place (the joined text takes
+// their place, both released); false leaves the stack untouched for the
+// typed add, which reports the other pairs (vm_arith.cpp).
+bool VM_JoinTextValues(uint8_t** sp);
+// A new text value holding the left text followed by the right; the two
+// keep their counts.
+void VM_JoinTexts(RValue* out, const RefString* left, const RefString* right);

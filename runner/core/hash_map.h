@@ -40,6 +40,12 @@ public:
     // The stored value, or null when the key is absent.
     Value* Find(const Key& key) const
     {
+        if constexpr (Traits::kLookupByHashAlone) {
+            // Most keys sit in their home element: found there without the probe's walk.
+            const uint32_t hash = HashOf(key);
+            Element& home = m_elements[hash & m_curMask];
+            if (home.hash == hash && hash != 0) return &home.value;
+        }
         const int32_t index = IndexOf(key);
         return index < 0 ? nullptr : &m_elements[index].value;
     }

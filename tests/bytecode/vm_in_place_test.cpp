@@ -106,4 +106,37 @@ TEST_F(InPlace, ABranchIntoTheMiddleRunsFromThere)
               1.0);
 }
 
+// The value adds give what the typed add gives: two texts joined, a real
+// value with a double (the constant's push with it, or a double made by an
+// addition), and every other pair as the typed add has it.
+TEST_F(InPlace, ValueAddsGiveWhatTheTypedAddGives)
+{
+    const std::string text = "push.s \"ab\"\nconv.s.v\n";
+    const std::string two = "push.d 2\nconv.d.v\n";
+    const struct {
+        std::string code;
+        const char* expected;
+    } cases[] = {
+        {text + "push.s \"c\"\nconv.s.v\nadd.v.v\n", "text abc"},
+        {text + "push.s \"\"\nconv.s.v\nadd.v.v\n", "text ab"},
+        {text + two + "add.v.v\n", "error DoAdd :: Execution Error"},
+        {two + text + "add.v.v\n", "error unable to convert string \"ab\" to float"},
+        {two + "push.d 0.5\nadd.d.v\n", "real 2.5"},
+        {two + "push.d 0.25\npush.d 0.25\nadd.d.d\nadd.d.v\n", "real 2.5"},
+        {"push.i 2\nconv.i.v\npush.d 0.5\nadd.d.v\n", "real 2.5"},
+        {text + "push.d 0.5\nadd.d.v\n", "error DoAdd :: Execution Error"},
+    };
+    for (const auto& c : cases) {
+        TestUnit unit(c.code + "ret.v\n");
+        RValue result = Real(-1);
+        const std::string error = vm_test_support::ThrownMessage([&] { unit.Run(&result); });
+        std::string shown = error.empty() ? "kind " + std::to_string(RValue_Kind(&result)) : "error " + error;
+        if (error.empty() && RValue_Kind(&result) == VALUE_STRING)
+            shown = std::string("text ") + RValue_GetStringOrEmpty(&result);
+        if (error.empty() && RValue_Kind(&result) == VALUE_REAL) shown = "real " + Number(result.real);
+        EXPECT_EQ(shown, c.expected) << c.code;
+        RValue_Release(&result);
+    }
+}
+
 }  // namespace vm_in_place_test

@@ -7,6 +7,7 @@
 
 #include "runner/bytecode/vm_exec.h"
 #include "runner/core/array/array_access.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_cells.h"
 #include "runner/core/object/struct_building.h"
@@ -332,6 +333,89 @@ TEST_F(Variables, NotSetValuesRaiseReferenceErrors)
                   std::string::npos)
             << c.code;
     }
+}
+
+// Each common read and store of a whole value moves a text as the general
+// forms do: stored into the variable, read back, then replaced by a number,
+// the variable's cell gives its reference up and the read's copy holds one
+// of its own (the probe sees the test's text, the caller's argument, the
+// frame's copy of it and the read's copy); an argument that holds no struct
+// is the general read's error.
+TEST_F(Variables, ReadsAndStoresByEachCodeKeepTheCountsOfWhatTheyMove)
+{
+    RValue holder;
+    RValue_SetNewStruct(&holder);
+    RValue self;
+    RValue_SetNewStruct(&self);
+    RValue_CopyConstruct(VariableCell_GetOrCreate(self.obj, 100006), &holder);
+    OVObjectBase* global = OVObjectBase_Alloc(4, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    g_pGlobalObject = global;
+    RValue text;
+    RValue_InitString(&text, "kept");
+
+    const std::string x = Ref(100005);
+    const auto argument = [](int32_t n) { return "push.v " + Ref(ArgumentId(n)) + " imm=-15\n"; };
+    // self's struct member: the same struct, on the stack but not from an argument.
+    const std::string inner = "push.v " + Ref(100006) + " imm=-1\n";
+    struct Row {
+        const char* what;
+        std::string store;
+        std::string read;
+    };
+    const std::vector<Row> rows = {
+        {"member of an argument's struct", argument(0) + "pop.v.v " + x + " imm=-9\n",
+         argument(0) + "push.v " + x + " imm=-9\n"},
+        {"member of a struct on the stack", inner + "pop.v.v " + x + " imm=-9\n", inner + "push.v " + x + " imm=-9\n"},
+        {"self", "pop.v.v " + x + " imm=-1\n", "push.v " + x + " imm=-1\n"},
+        {"other", "pop.v.v " + x + " imm=-2\n", "push.v " + x + " imm=-2\n"},
+        {"local", "pop.v.v " + x + " imm=-7\n", "push.v " + x + " imm=-7\n"},
+        {"local, prepared", "pop.v.v " + x + " imm=-7\n", "push.l.v " + x + "\n"},
+        {"global", "pop.v.v " + x + " imm=-5\n", "push.v " + x + " imm=-5\n"},
+        {"global, prepared", "pop.v.v " + x + " imm=-5\n", "push.g.v " + x + "\n"},
+    };
+    for (const Row& row : rows) {
+        TestUnit unit(argument(1) + row.store + row.read + argument(2) + row.store + row.read + CallProbe(2) +
+                      "popz.v\nexit.i\n");
+        unit.buffer->m_localsCount = 4;
+        RValue args[3];
+        RValue_CopyConstruct(&args[0], &holder);
+        RValue_CopyConstruct(&args[1], &text);
+        args[2] = Real(4.5);
+        RValue result = Real(0);
+        s_counts.clear();
+        VM_ExecCode(unit.code.get(), self.obj, self.obj, &result, nullptr, 3, args);
+        EXPECT_EQ(s_counts, (std::vector<int32_t>{-static_cast<int32_t>(VALUE_REAL) - 1, 4})) << row.what;
+        for (RValue& arg : args) RValue_Release(&arg);
+        EXPECT_EQ(text.str->m_refCount, 1) << row.what;
+    }
+
+    TestUnit notStruct(argument(0) + "push.v " + x + " imm=-9\nret.v\n");
+    RValue args[1] = {Real(4.5)};
+    RValue result = Real(0);
+    EXPECT_EQ(ThrownMessage([&] { notStruct.Run(&result, 1, args); }), "Unable to find instance for object index 4");
+    RValue_Release(&result);
+
+    // Two members joined straight from their cells: a text with itself takes
+    // no count on it, a text with a number (4.5 now) is the typed add's error.
+    RValue_CopyConstruct(VariableCell_GetOrCreate(holder.obj, 100007), &text);
+    const std::string kept = argument(0) + "push.v " + Ref(100007) + " imm=-9\n";
+    TestUnit twice(kept + kept + "add.v.v\nret.v\n");
+    TestUnit mixed(kept + argument(0) + "push.v " + x + " imm=-9\nadd.v.v\nret.v\n");
+    RValue_CopyConstruct(&args[0], &holder);
+    twice.Run(&result, 1, args);
+    EXPECT_STREQ(RValue_GetStringOrEmpty(&result), "keptkept");
+    RValue_Release(&result);
+    EXPECT_EQ(text.str->m_refCount, 2);
+    result = Real(0);
+    EXPECT_EQ(ThrownMessage([&] { mixed.Run(&result, 1, args); }), "DoAdd :: Execution Error");
+    RValue_Release(&result);
+    RValue_Release(&args[0]);
+
+    g_pGlobalObject = nullptr;
+    OVObjectBase_Free(global, false);
+    RValue_Release(&text);
+    RValue_Release(&self);
+    RValue_Release(&holder);
 }
 
 }  // namespace vm_variables_test

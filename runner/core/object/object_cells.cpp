@@ -5,12 +5,6 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/value/value.h"
 
-RValue* VariableCell_Find(const OVObjectBase* object, int32_t id)
-{
-    if (object->m_pSlots != nullptr && id >= 0 && id < object->m_slotCount) return &object->m_pSlots[id];
-    return OVObjectBase_FindOwnVar(object, id);
-}
-
 RValue* VariableCell_GetOrCreate(OVObjectBase* object, int32_t id)
 {
     if (object->m_pSlots != nullptr && id >= 0 && id < object->m_slotCount) return &object->m_pSlots[id];
@@ -25,9 +19,4 @@ void VariableCell_MakeEmptyArray(RValue* cell, OVObjectBase* object)
     cell->arr = array;
     cell->kind = VALUE_ARRAY;
     GC_WriteBarrier(object, array->m_pOwner);
-}
-
-bool Variable_HoldsProperty(const RValue* value)
-{
-    return value->kind == VALUE_OBJECT && value->obj != nullptr && value->obj->m_objectKind == OBJECT_KIND_PROPERTY;
 }
