@@ -26,8 +26,7 @@ GCArrayThing::~GCArrayThing()
 bool GCArrayThing::Mark4GC(uint32_t* liveBitmap, int32_t bitmapSize)
 {
     if (!OVObjectBase::Mark4GC(liveBitmap, bitmapSize)) return false;
-    if (m_pArray != nullptr)
-        for (int32_t i = 0; i < m_pArray->m_length; ++i) GC_MarkValue(&m_pArray->m_pItems[i], this);
+    if (m_pArray != nullptr) GC_MarkValues(m_pArray->m_pItems, m_pArray->m_length, this);
     return true;
 }
 

@@ -91,6 +91,8 @@ void GC_SetNewObjectGeneration(int32_t generation);
 
 void GC_GreyObject(OVObjectBase* object, bool forced, OVObjectBase* container);
 void GC_MarkValue(const RValue* value, OVObjectBase* container);
+// GC_MarkValue for each of count values in a row (an array's elements, an object's slots).
+void GC_MarkValues(const RValue* values, int32_t count, OVObjectBase* container);
 
 void GCGeneration_Remember(GCGeneration* generation, OVObjectBase* object);
 void GCGeneration_Forget(GCGeneration* generation, OVObjectBase* object);

@@ -96,6 +96,21 @@ void GC_MarkValue(const RValue* value, OVObjectBase* container)
     }
 }
 
+void GC_MarkValues(const RValue* values, int32_t count, OVObjectBase* container)
+{
+    // Greying reads each held object's first line, a cache miss apiece in a
+    // large array: the object a few values ahead is asked for meanwhile.
+    constexpr int32_t kAhead = 16;
+    for (int32_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const RValue* ahead = &values[i + kAhead];
+            const uint32_t kind = RValue_Kind(ahead);
+            if (kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) __builtin_prefetch(ahead->obj);
+        }
+        GC_MarkValue(&values[i], container);
+    }
+}
+
 OVObjectBase* RefArray_OwnerObject(const RefArray* array) { return array->m_pOwner; }
 
 // --- generations -------------------------------------------------------------------

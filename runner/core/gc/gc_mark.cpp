@@ -34,7 +34,16 @@ constexpr int32_t kWideFanOut = 32;
 constexpr float kNewObjectFactor = 3.0f;
 constexpr float kRateWeight = 0.02f;
 
+// The grey entry this many places ahead of the one being marked has its
+// object's first cache line asked for, so that the line is on its way while
+// the entries before it are marked.
+constexpr int32_t kPrefetchAhead = 8;
+
 int64_t s_deadline = 0;
+// Set when a step ended its marking past the deadline and left the finish
+// (dispose calls, sweep, compaction) to the next step; that step finishes
+// whatever its clock says.
+bool s_finishPostponed = false;
 
 // Grey entries of the children of wide objects, marked from the top down
 // before the grey list's next entry.
@@ -64,10 +73,14 @@ void MoveToWideStack(int32_t first)
 bool NextGreyEntry(GCGreyEntry* entry)
 {
     if (s_wide.count > 0) {
-        *entry = s_wide.entries[--s_wide.count];
+        const int32_t top = --s_wide.count;
+        if (top >= kPrefetchAhead) __builtin_prefetch(s_wide.entries[top - kPrefetchAhead].object);
+        *entry = s_wide.entries[top];
         return true;
     }
     if (g_GCGreyCursor >= g_GCGreyCount) return false;
+    if (g_GCGreyCursor + kPrefetchAhead < g_GCGreyCount)
+        __builtin_prefetch(g_GCGreyList[g_GCGreyCursor + kPrefetchAhead].object);
     *entry = g_GCGreyList[g_GCGreyCursor++];
     return true;
 }
@@ -116,6 +129,7 @@ void Start(int32_t g)
 
     // What an abandoned collection left grey is not grey any more.
     GC_DropGreyEntries();
+    s_finishPostponed = false;
     GCState = GC_STATE_MARKING;
     g_GCMarkedCount = 0;
     g_GCCurrentGeneration = g;
@@ -161,8 +175,9 @@ int32_t MinimumWork()
 
 void AddStepTime(int32_t g) { g_GCGenerations[g].m_time += Timing_GetTimeUS() - g_GCStepStart; }
 
-// False when the step ran out of time with grey objects left.
-bool MarkGreyObjects(int32_t g, bool complete, int32_t minimum)
+// False when the step ran out of time with grey objects left. work counts
+// the objects marked and greyed.
+bool MarkGreyObjects(int32_t g, bool complete, int32_t minimum, int64_t* work)
 {
     const int32_t bits = std::min(g_ObjectRegistry.capacity, g_GCMarkBitmapWords * 32);
     int32_t processed = 0;
@@ -177,6 +192,7 @@ bool MarkGreyObjects(int32_t g, bool complete, int32_t minimum)
         if (greyed > kWideFanOut) MoveToWideStack(listed);
         ++processed;
         sinceClock += 1 + greyed;
+        *work += 1 + greyed;
         if (complete || processed < minimum || sinceClock < kClockInterval) continue;
         sinceClock = 0;
         if (Timing_GetTimeUS() >= s_deadline) {
@@ -233,7 +249,17 @@ void GC_CollectGeneration(int32_t g, int32_t cycle, bool complete)
 
     GreyStepRoots(g);
     const int32_t minimum = MinimumWork();
-    if (!MarkGreyObjects(g, complete, minimum)) return;
+    int64_t work = 0;
+    if (!MarkGreyObjects(g, complete, minimum, &work)) return;
+    // At a large heap the finish is a step's work of its own: a step whose
+    // marking has used its budget leaves it to the next, once, as if the
+    // clock had stopped it at its last entry. A step too short to have read
+    // the clock while marking goes on to the finish.
+    if (!complete && !s_finishPostponed && work >= kClockInterval && Timing_GetTimeUS() >= s_deadline) {
+        s_finishPostponed = true;
+        AddStepTime(g);
+        return;
+    }
     if (!CatchUpWithThread(g, complete)) return;
     GC_FinishCollection(g, cycle);
 }

@@ -1,5 +1,7 @@
 #include "runner/core/object/object_base.h"
 
+#include <cstddef>
+
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_dec_ref_list.h"
 #include "runner/core/memory/memory_manager.h"
@@ -17,8 +19,14 @@ bool Object_IsMethod(const OVObjectBase* object)
     return object != nullptr && object->m_objectKind == OBJECT_KIND_METHOD;
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(OVObjectBase, m_createCycle) + sizeof(uint32_t) <= 64,
+              "the fields the collector reads share the first cache line with the virtual table pointer");
+#pragma GCC diagnostic pop
+
 OVObjectBase::OVObjectBase(int32_t slotCount, uint32_t defaultKind)
-    : m_slotCount(slotCount), m_slotCapacity(slotCount), m_createCycle(g_GCMarkCycle), m_defaultKind(defaultKind)
+    : m_slotCount(slotCount), m_createCycle(g_GCMarkCycle), m_slotCapacity(slotCount), m_defaultKind(defaultKind)
 {}
 
 OVObjectBase::~OVObjectBase()
@@ -96,7 +104,7 @@ bool OVObjectBase::Mark4GC(uint32_t* liveBitmap, int32_t bitmapSize)
 
     GC_GreyObject(m_pPrototype, false, this);
     if (m_pVariables != nullptr) m_pVariables->ForEach([this](int32_t, RValue* cell) { GC_MarkValue(cell, this); });
-    for (int32_t i = 0; m_pSlots != nullptr && i < m_slotCount; ++i) GC_MarkValue(&m_pSlots[i], this);
+    if (m_pSlots != nullptr) GC_MarkValues(m_pSlots, m_slotCount, this);
     for (int32_t i = 0; i < m_weakRefCount; ++i) GC_GreyObject(m_pWeakRefs[i], false, this);
     return true;
 }

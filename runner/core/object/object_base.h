@@ -100,25 +100,30 @@ public:
     bool IsExtensible() const { return (m_flags & OBJECT_FLAG_EXTENSIBLE) != 0; }
     VariableMap* Variables();  // created on first use
 
+    // What the collector reads to grey and to mark an object comes first, in
+    // the object's first cache line with the virtual table pointer (objects
+    // are allocated aligned to their size): greying a child and marking it
+    // later then touch one line, not two.
     RValue* m_pSlots = nullptr;
+    OVObjectBase* m_pPrototype = nullptr;
+    VariableMap* m_pVariables = nullptr;
+    uint32_t m_flags = OBJECT_FLAG_EXTENSIBLE;
+    uint32_t m_markCycle = 0;
+    int32_t m_generation = 0;
+    int32_t m_registryIndex = -1;
+    int32_t m_objectKind = OBJECT_KIND_STRUCT;
+    int32_t m_slotCount = 0;
+    int32_t m_weakRefCount = 0;
+    uint32_t m_createCycle = 0;
+
     OVObjectBase* m_pPoolNext = nullptr;
     OVObjectBase* m_pPoolPrevious = nullptr;  // a bytecode locals object keeps its enclosing scope here
-    OVObjectBase* m_pPrototype = nullptr;
     const char* m_pClassName = nullptr;
     ObjectGetHook m_getHook = nullptr;
     ObjectDeleteHook m_deleteHook = nullptr;
     ObjectDefineHook m_defineHook = nullptr;
-    VariableMap* m_pVariables = nullptr;
     CWeakRef** m_pWeakRefs = nullptr;
-    int32_t m_weakRefCount = 0;
-    int32_t m_slotCount = 0;
-    uint32_t m_flags = OBJECT_FLAG_EXTENSIBLE;
     int32_t m_slotCapacity = 0;
-    uint32_t m_markCycle = 0;
-    int32_t m_generation = 0;
-    uint32_t m_createCycle = 0;
-    int32_t m_registryIndex = -1;
-    int32_t m_objectKind = OBJECT_KIND_STRUCT;
     uint32_t m_defaultKind = VALUE_UNSET;
 };
 

@@ -581,6 +581,39 @@ TEST_F(Collector, WideArraysMarkedOverStepsKeepEveryElementWhenTheCollectionIsTh
     GC_Collect(GC_NUM_GENERATIONS - 1);
 }
 
+// A step whose marking ends past its budget leaves the finish to the next
+// step, once: with no budget at all the collection still ends, frees what was
+// dropped before it started and keeps what code stores between its steps.
+TEST_F(Collector, WithNoBudgetACollectionStillEndsAndKeepsWhatIsStoredBetweenItsSteps)
+{
+    ArrayOfArrays arrays(40, 100);
+    OVObjectBase* holder = NewStruct();
+    Link(g_pGlobalObject, "gc_test_holder", holder);
+    OVObjectBase* dropped = NewStruct();
+    Watch watchDropped(dropped);
+    GC_TargetFrameTime = 0;
+
+    const int32_t cycle = g_GCCycle;
+    std::vector<std::unique_ptr<Watch>> stored;
+    int32_t steps = 0;
+    do {
+        GC_Collect(-1);
+        OVObjectBase* object = NewStruct();
+        stored.push_back(std::make_unique<Watch>(object));
+        Link(holder, ("stored_" + std::to_string(steps)).c_str(), object);
+    } while (GCState == GC_STATE_MARKING && ++steps < 100000);
+    GC_TargetFrameTime = 100;
+
+    EXPECT_EQ(GCState, GC_STATE_IDLE);
+    EXPECT_EQ(g_GCCycle, cycle + 1);
+    EXPECT_GT(steps, 2);
+    EXPECT_FALSE(watchDropped.Alive());
+    EXPECT_EQ(arrays.Alive(), 40 * 100);
+    GC_Collect(GC_NUM_GENERATIONS - 1);
+    for (const auto& watch : stored) EXPECT_TRUE(watch->Alive());
+    Unlink(g_pGlobalObject, "gc_test_holder");
+}
+
 // A collection of generation 2 or more packs its window; the objects at its
 // low end that neither move nor age are passed over by their generation
 // bytes, and still count in their generations' windows afterwards.
