@@ -358,16 +358,10 @@ bool CalleeAsMethod(RValue* callee, VMContext* context)
 
     // The unit's tables, made on its first call; an entry the stack check
     // already knows at depth 0 needs no second look.
-    if (buffer->m_pHandlers == nullptr) VMBuffer_Prepare(buffer);
-    const int32_t codeSize = buffer->m_size > 0 ? buffer->m_size & ~3 : 0;
-    int32_t* const index = buffer->m_pIndex;
+    const int32_t codeSize = VMContext_UseUnit(context, buffer);
+    const int32_t* const index = buffer->m_pIndex;
     int32_t pc = code->m_entryOffset;
     if (pc < 0 || (pc & 3) != 0 || (pc < codeSize && index[pc / 4] < 0)) pc = codeSize;
-    context->bytecode = buffer->m_pCode;
-    context->codeSize = codeSize;
-    context->handlers = buffer->m_pHandlers;
-    context->kinds = buffer->m_pKinds;
-    context->instructionIndex = index;
     context->pc = pc;
     if (pc < codeSize) {
         const int32_t entry = index[pc / 4];

@@ -115,3 +115,17 @@ int32_t VM_TotalDepth();
 
 // Ends the context's run: pc at the code size, call depth 0.
 void VM_EndRun(VMContext* context);
+
+// Points the context at a unit's prepared tables, preparing them on the
+// unit's first use, and returns the unit's code size in bytes.
+inline int32_t VMContext_UseUnit(VMContext* context, VMBuffer* buffer)
+{
+    if (buffer->m_pHandlers == nullptr) VMBuffer_Prepare(buffer);
+    const int32_t codeSize = buffer->m_size > 0 ? buffer->m_size & ~3 : 0;
+    context->bytecode = buffer->m_pCode;
+    context->codeSize = codeSize;
+    context->handlers = buffer->m_pHandlers;
+    context->kinds = buffer->m_pKinds;
+    context->instructionIndex = buffer->m_pIndex;
+    return codeSize;
+}

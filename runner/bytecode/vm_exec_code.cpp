@@ -210,9 +210,7 @@ void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* r
     context.code = code;
     context.arguments = arguments;
     context.argumentCount = count;
-    context.bytecode = buffer->m_pCode;
     context.buffer = buffer;
-    context.codeSize = buffer->m_size > 0 ? buffer->m_size & ~3 : 0;
     context.pc = code->m_entryOffset;
     context.name = name;
     context.lineTable = VM_CodeLineTable(code);
@@ -223,10 +221,7 @@ void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* r
     if (context.previous != nullptr) context.previous->next = &context;
     g_VM.current = &context;
 
-    VMBuffer_Prepare(buffer);
-    context.handlers = buffer->m_pHandlers;
-    context.kinds = buffer->m_pKinds;
-    context.instructionIndex = buffer->m_pIndex;
+    VMContext_UseUnit(&context, buffer);
     if (context.pc < 0 || (context.pc < context.codeSize && context.instructionIndex[context.pc / 4] < 0) ||
         (context.pc & 3) != 0) {
         VM_Error(&context, "Entry offset %d of %s starts no instruction", context.pc, name);

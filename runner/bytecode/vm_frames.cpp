@@ -112,15 +112,9 @@ namespace {
     g_CurrentArrayOwner = reinterpret_cast<uint64_t>(self);
 
     // The caller's unit: its tables are there unless something released them.
-    if (buffer->m_pHandlers == nullptr) VMBuffer_Prepare(buffer);
-    const int32_t codeSize = buffer->m_size > 0 ? buffer->m_size & ~3 : 0;
+    const int32_t codeSize = VMContext_UseUnit(context, buffer);
     const int32_t pc = VM_FRAME_FIELD(at, callerPc);
-    int32_t* const index = buffer->m_pIndex;
-    context->bytecode = buffer->m_pCode;
-    context->codeSize = codeSize;
-    context->handlers = buffer->m_pHandlers;
-    context->kinds = buffer->m_pKinds;
-    context->instructionIndex = index;
+    const int32_t* const index = buffer->m_pIndex;
     context->pc = pc;
     context->nextIndex = pc >= 0 && pc < codeSize && index != nullptr ? index[pc / 4] : 0;
     return above;
