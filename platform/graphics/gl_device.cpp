@@ -18,10 +18,6 @@ constexpr uint32_t kSoftwareDrawPartVertices = 9000;
 // benchmark's 2 x 2 sprites (1,500 to 10,000).
 constexpr float kSoftwareDrawPartPixels = 1500.0f * 32.0f * 32.0f;
 constexpr uint32_t kSoftwareDrawPartQuads = 6000;
-// The most quads a part on the back buffer holds there: with 50,000 live
-// 8 x 8 particles parts of 6,000 to 16,000 all drew a third more frames a
-// second than the frame drawn whole, and a frame of 10,000 goes whole.
-constexpr uint32_t kSoftwareBackBufferPartQuads = 12000;
 
 bool HasExtension(const GLFunctions& gl, const char* wanted)
 {
@@ -98,10 +94,8 @@ GLRenderDevice::GLRenderDevice(SDL_Window* window, SDL_GLContext context, const 
     if (m_info.name == nullptr) m_info.name = "";
     // Mesa's software rasterisers; the part size is the best of those tried
     // with the sprite benchmark (6,000 to 12,000 vertices all help).
-    if (std::strstr(m_info.name, "llvmpipe") != nullptr || std::strstr(m_info.name, "softpipe") != nullptr) {
+    if (std::strstr(m_info.name, "llvmpipe") != nullptr || std::strstr(m_info.name, "softpipe") != nullptr)
         SetDrawParts(kSoftwareDrawPartVertices, kSoftwareDrawPartPixels, kSoftwareDrawPartQuads);
-        SetBackBufferPartQuads(kSoftwareBackBufferPartQuads);
-    }
     m_gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_info.maxTextureSize);
     m_gl.glGetIntegerv(GL_MAX_SAMPLES, &m_maxSamples);
     m_info.compressedFormats = HasExtension(m_gl, "GL_EXT_texture_compression_s3tc");
@@ -208,7 +202,6 @@ RenderResult GLRenderDevice::Present(int32_t interval)
     if (!kept && m_dropStandIn && m_standIn != 0) m_dropped = m_standIn;
     m_dropStandIn = false;
     SDL_GL_SwapWindow(m_window);
-    ForgetDrawPart();  // the swap handed the driver everything
     StandInAfterPresent();
     if (!kept) LeaveStandIn(false);
     return RENDER_OK;

@@ -146,10 +146,6 @@ public:
     // at most this many quads, each part flushed (0: draws go whole, no
     // limit). Set at creation for software rasterisers; see DrawInParts.
     void SetDrawParts(uint32_t vertices, float pixels, uint32_t quads);
-    // Quads drawn on the back buffer go in parts of at most this many (and
-    // of the pixels above), each flushed (0: whole). Set at creation for
-    // software rasterisers, with the parts above; see DrawInParts.
-    void SetBackBufferPartQuads(uint32_t quads);
     uint32_t DrawPartVertices() const { return m_drawPartVertices; }
     float DrawPartPixels() const { return m_drawPartPixels; }
 
@@ -199,8 +195,6 @@ private:
     void MakeStorage(uint32_t id) { MakeStorage(m_textures.Get(id)); }
     void MakeBoundStorage();
     void DrawInParts(GLenum mode, uint32_t verticesPerPrimitive, uint32_t first, uint32_t count);
-    // The next draw starts a new part (after a flush or a present).
-    void ForgetDrawPart();
 
     SDL_Window* m_window;
     SDL_GLContext m_context;
@@ -215,7 +209,6 @@ private:
     float m_pixelsSinceFlush = 0.0f;
     uint32_t m_drawPartQuads = 0;
     uint32_t m_quadsSinceFlush = 0;
-    uint32_t m_backBufferPartQuads = 0;
     GLuint m_quadIndices = 0;  // made at the first DrawQuads
     float m_zScale = 1.0f;     // clip z' = z * scale + w * bias
     float m_zBias = 0.0f;

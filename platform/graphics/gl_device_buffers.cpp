@@ -228,12 +228,11 @@ void GLRenderDevice::DrawQuads(uint32_t quadCount, uint32_t firstVertex, float f
                           indices.data(), GL_STATIC_DRAW);
     }
     const float perQuad = fillPixels > 0.0f ? fillPixels / static_cast<float>(quadCount) : 0.0f;
-    const uint32_t partQuads = m_onBackBuffer ? m_backBufferPartQuads : m_drawPartQuads;
-    const bool inParts = m_drawPartPixels > 0.0f && (!m_onBackBuffer || partQuads > 0);
+    const bool inParts = m_drawPartPixels > 0.0f && !m_onBackBuffer;
     while (quadCount > 0) {
         uint32_t part = quadCount < kQuadIndexQuads ? quadCount : kQuadIndexQuads;
-        if (inParts && partQuads > 0) {
-            const uint32_t left = partQuads > m_quadsSinceFlush ? partQuads - m_quadsSinceFlush : 1;
+        if (inParts && m_drawPartQuads > 0) {
+            const uint32_t left = m_drawPartQuads > m_quadsSinceFlush ? m_drawPartQuads - m_quadsSinceFlush : 1;
             if (left < part) part = left;
         }
         if (inParts && perQuad > 0.0f) {
@@ -251,7 +250,7 @@ void GLRenderDevice::DrawQuads(uint32_t quadCount, uint32_t firstVertex, float f
         ++m_drawsSinceFlush;
         m_quadsSinceFlush += part;
         if (m_pixelsSinceFlush >= m_drawPartPixels || m_drawsSinceFlush >= kDrawsPerPart ||
-            (partQuads > 0 && m_quadsSinceFlush >= partQuads))
+            (m_drawPartQuads > 0 && m_quadsSinceFlush >= m_drawPartQuads))
             Flush();
     }
 }
@@ -268,11 +267,7 @@ void GLRenderDevice::DrawQuads(uint32_t quadCount, uint32_t firstVertex, float f
 // fill instead: each flush costs the rasteriser threads a hand-off, which
 // only a part with much to fill pays back; a part of quads still ends at a
 // quad count, as one part of tens of thousands of small quads makes the
-// rasteriser's own bins grow and waits on them. On the back buffer quads go
-// in parts too, but larger ones (SetBackBufferPartQuads): a frame of tens of
-// thousands of them would otherwise be set up whole in this thread before
-// the rasteriser starts on any of it, while a part there also costs a load
-// and store of every tile of the window.
+// rasteriser's own bins grow and waits on them.
 void GLRenderDevice::DrawInParts(GLenum mode, uint32_t verticesPerPrimitive, uint32_t first, uint32_t count)
 {
     if (m_drawPartVertices == 0 || verticesPerPrimitive == 0 || m_onBackBuffer) {
@@ -298,13 +293,6 @@ void GLRenderDevice::DrawInParts(GLenum mode, uint32_t verticesPerPrimitive, uin
 void GLRenderDevice::Flush()
 {
     m_gl.glFlush();
-    ForgetDrawPart();
-}
-
-void GLRenderDevice::SetBackBufferPartQuads(uint32_t quads) { m_backBufferPartQuads = quads; }
-
-void GLRenderDevice::ForgetDrawPart()
-{
     m_verticesSinceFlush = 0;
     m_drawsSinceFlush = 0;
     m_pixelsSinceFlush = 0.0f;
@@ -316,5 +304,8 @@ void GLRenderDevice::SetDrawParts(uint32_t vertices, float pixels, uint32_t quad
     m_drawPartVertices = vertices;
     m_drawPartPixels = pixels;
     m_drawPartQuads = quads;
-    ForgetDrawPart();
+    m_quadsSinceFlush = 0;
+    m_verticesSinceFlush = 0;
+    m_drawsSinceFlush = 0;
+    m_pixelsSinceFlush = 0.0f;
 }

@@ -47,20 +47,12 @@ class DrawPartsTest : public GLDeviceTest {
 protected:
     // The pixels of the vertices drawn with the part sizes, as `draws` draw
     // calls of about equal length; with `quads`, as DrawQuads of one pixel each.
-    // `backBufferQuads`: the window stands in for the target, and quads on
-    // it go in parts of that many.
     std::vector<uint32_t> DrawWithParts(Topology topology, uint32_t partVertices, int32_t draws, bool quads = false,
-                                        float partPixels = 0.0f, uint32_t partQuads = 0, uint32_t backBufferQuads = 0)
+                                        float partPixels = 0.0f, uint32_t partQuads = 0)
     {
         auto* gl = static_cast<GLRenderDevice*>(device);
         gl->SetDrawParts(partVertices, partPixels, partQuads);
-        gl->SetBackBufferPartQuads(backBufferQuads);
         const TextureHandle target = BindTarget(kWidth, kHeight);
-        if (backBufferQuads > 0) {
-            EXPECT_TRUE(device->StandInForTexture(target));
-            const float black[4] = {0, 0, 0, 0};
-            device->Clear(CLEAR_COLOUR, black, 1.0f, 0);
-        }
         const std::vector<ColourVertex> vertices = PrimitivePerPixel(topology, quads);
         BufferDesc desc;
         desc.size = static_cast<uint32_t>(vertices.size() * sizeof(ColourVertex));
@@ -131,26 +123,6 @@ TEST_F(DrawPartsTest, QuadsInPartsDrawWhatTheirTrianglesDrawWhole)
         SCOPED_TRACE(testing::Message() << "parts of " << c.partPixels << " pixels or " << c.partQuads << " quads, "
                                         << c.draws << " draws");
         EXPECT_EQ(DrawWithParts(Topology::TriangleList, 0, c.draws, true, c.partPixels, c.partQuads), triangles);
-    }
-}
-
-// On the window standing in for the target, quads go in parts of their own
-// count, and of the pixels they fill, with the same pixels.
-TEST_F(DrawPartsTest, QuadsInPartsOnTheBackBufferDrawWhatTheirTrianglesDrawWhole)
-{
-    if (!device->Info().exactBackBuffer) GTEST_SKIP() << "the back buffer cannot stand in for a texture here";
-    const std::vector<uint32_t> triangles = DrawWithParts(Topology::TriangleList, 0, 1);
-    struct Case {
-        float partPixels;
-        uint32_t backBufferQuads;
-        int32_t draws;
-    };
-    const Case cases[] = {{1e9f, 1, 1}, {1e9f, 7, 3}, {1e9f, 1000, 9}, {100.0f, 1000, 2}, {1e9f, 100000, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "parts of " << c.partPixels << " pixels or " << c.backBufferQuads
-                                        << " quads, " << c.draws << " draws");
-        EXPECT_EQ(DrawWithParts(Topology::TriangleList, 0, c.draws, true, c.partPixels, 0, c.backBufferQuads),
-                  triangles);
     }
 }
 
