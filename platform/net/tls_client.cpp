@@ -4,15 +4,15 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
-
 #include <cerrno>
 #include <mutex>
 
+#include "platform/net/tls_library.h"
+
+// OpenSSL's helper macros call its entry points by name; here each goes
+// through the library loaded on first use, as the macro it stands for does.
 struct TlsClient {
+    const TlsLibrary* tls = nullptr;
     SSL* ssl = nullptr;
     bool wantsWrite = false;
 };
@@ -23,53 +23,55 @@ std::mutex g_ContextLock;
 SSL_CTX* g_Context = nullptr;
 
 // The one client context, made on first use with the system's authorities.
-SSL_CTX* Context()
+SSL_CTX* Context(const TlsLibrary& tls)
 {
     std::lock_guard<std::mutex> lock(g_ContextLock);
     if (g_Context != nullptr) return g_Context;
-    g_Context = SSL_CTX_new(TLS_client_method());
+    g_Context = tls.ctxNew(tls.clientMethod());
     if (g_Context == nullptr) return nullptr;
-    SSL_CTX_set_min_proto_version(g_Context, TLS1_2_VERSION);
-    SSL_CTX_set_verify(g_Context, SSL_VERIFY_PEER, nullptr);
-    SSL_CTX_set_default_verify_paths(g_Context);
-    SSL_CTX_set_mode(g_Context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    tls.ctxCtrl(g_Context, SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);
+    tls.ctxSetVerify(g_Context, SSL_VERIFY_PEER, nullptr);
+    tls.ctxSetDefaultVerifyPaths(g_Context);
+    tls.ctxCtrl(g_Context, SSL_CTRL_MODE, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER, nullptr);
     return g_Context;
 }
 
-std::string LastErrorText()
+std::string LastErrorText(const TlsLibrary& tls)
 {
     char text[256] = "";
-    const unsigned long code = ERR_get_error();
-    if (code != 0) ERR_error_string_n(code, text, sizeof text);
-    ERR_clear_error();
+    const unsigned long code = tls.errGetError();
+    if (code != 0) tls.errErrorStringN(code, text, sizeof text);
+    tls.errClearError();
     return code != 0 ? text : "unknown TLS error";
 }
 
 // The socket BIO with sends that never raise SIGPIPE when the server has
-// gone: its own write, everything else the stock socket BIO's.
+// gone: its own write, everything else the stock socket BIO's. Only a
+// session made through the loaded library calls it.
 int WriteWithoutSignal(BIO* bio, const char* data, int length)
 {
+    const TlsLibrary& tls = *TlsLibrary_IfLoaded();
     int handle = -1;
-    BIO_get_fd(bio, &handle);
+    tls.bioCtrl(bio, BIO_C_GET_FD, 0, &handle);
     errno = 0;
     const auto sent = static_cast<int>(send(handle, data, static_cast<size_t>(length), MSG_NOSIGNAL));
-    BIO_clear_retry_flags(bio);
-    if (sent <= 0 && BIO_sock_should_retry(sent)) BIO_set_retry_write(bio);
+    tls.bioClearFlags(bio, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
+    if (sent <= 0 && tls.bioSockShouldRetry(sent)) tls.bioSetFlags(bio, BIO_FLAGS_WRITE | BIO_FLAGS_SHOULD_RETRY);
     return sent;
 }
 
-BIO_METHOD* SocketMethod()
+BIO_METHOD* SocketMethod(const TlsLibrary& tls)
 {
-    static BIO_METHOD* method = [] {
-        const BIO_METHOD* stock = BIO_s_socket();
-        BIO_METHOD* own = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
-                                       "socket without SIGPIPE");
-        BIO_meth_set_write(own, WriteWithoutSignal);
-        BIO_meth_set_read(own, BIO_meth_get_read(stock));
-        BIO_meth_set_puts(own, BIO_meth_get_puts(stock));
-        BIO_meth_set_ctrl(own, BIO_meth_get_ctrl(stock));
-        BIO_meth_set_create(own, BIO_meth_get_create(stock));
-        BIO_meth_set_destroy(own, BIO_meth_get_destroy(stock));
+    static BIO_METHOD* method = [&tls] {
+        const BIO_METHOD* stock = tls.bioSSocket();
+        BIO_METHOD* own = tls.bioMethNew(tls.bioGetNewIndex() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
+                                         "socket without SIGPIPE");
+        tls.bioMethSetWrite(own, WriteWithoutSignal);
+        tls.bioMethSetRead(own, tls.bioMethGetRead(stock));
+        tls.bioMethSetPuts(own, tls.bioMethGetPuts(stock));
+        tls.bioMethSetCtrl(own, tls.bioMethGetCtrl(stock));
+        tls.bioMethSetCreate(own, tls.bioMethGetCreate(stock));
+        tls.bioMethSetDestroy(own, tls.bioMethGetDestroy(stock));
         return own;
     }();
     return method;
@@ -86,79 +88,91 @@ bool IsNumericAddress(const char* host)
 
 TlsClient* TlsClient_Start(int handle, const char* host, std::string* error)
 {
-    SSL_CTX* context = Context();
+    const char* reason = nullptr;
+    const TlsLibrary* loaded = TlsLibrary_Get(&reason);
+    if (loaded == nullptr) {
+        *error = std::string("TLS unavailable: ") + reason;
+        return nullptr;
+    }
+    const TlsLibrary& tls = *loaded;
+    SSL_CTX* context = Context(tls);
     if (context == nullptr) {
-        *error = LastErrorText();
+        *error = LastErrorText(tls);
         return nullptr;
     }
-    SSL* ssl = SSL_new(context);
+    SSL* ssl = tls.sslNew(context);
     if (ssl == nullptr) {
-        *error = LastErrorText();
+        *error = LastErrorText(tls);
         return nullptr;
     }
-    BIO* bio = BIO_new(SocketMethod());
+    BIO* bio = tls.bioNew(SocketMethod(tls));
     if (bio == nullptr) {
-        *error = LastErrorText();
-        SSL_free(ssl);
+        *error = LastErrorText(tls);
+        tls.sslFree(ssl);
         return nullptr;
     }
-    BIO_set_fd(bio, handle, BIO_NOCLOSE);
-    SSL_set_bio(ssl, bio, bio);
-    SSL_set_connect_state(ssl);
-    X509_VERIFY_PARAM* check = SSL_get0_param(ssl);
+    tls.bioIntCtrl(bio, BIO_C_SET_FD, BIO_NOCLOSE, handle);
+    tls.sslSetBio(ssl, bio, bio);
+    tls.sslSetConnectState(ssl);
+    X509_VERIFY_PARAM* check = tls.sslGet0Param(ssl);
     bool named = false;
     if (IsNumericAddress(host)) {
-        named = X509_VERIFY_PARAM_set1_ip_asc(check, host) == 1;
+        named = tls.x509VerifyParamSet1IpAsc(check, host) == 1;
     } else {
         // The name the server picks its certificate by, and the one its certificate must carry.
-        named = SSL_set_tlsext_host_name(ssl, host) == 1 && SSL_set1_host(ssl, host) == 1;
+        named = tls.sslCtrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(host)) == 1 &&
+                tls.sslSet1Host(ssl, host) == 1;
     }
     if (!named) {
-        *error = LastErrorText();
-        SSL_free(ssl);
+        *error = LastErrorText(tls);
+        tls.sslFree(ssl);
         return nullptr;
     }
     auto* client = new TlsClient;
+    client->tls = loaded;
     client->ssl = ssl;
     return client;
 }
 
 int TlsClient_Handshake(TlsClient* client, std::string* error)
 {
-    const int result = SSL_do_handshake(client->ssl);
+    const TlsLibrary& tls = *client->tls;
+    const int result = tls.sslDoHandshake(client->ssl);
     if (result == 1) return 1;
-    const int reason = SSL_get_error(client->ssl, result);
+    const int reason = tls.sslGetError(client->ssl, result);
     client->wantsWrite = reason == SSL_ERROR_WANT_WRITE;
     if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE) return 0;
-    const long verified = SSL_get_verify_result(client->ssl);
+    const long verified = tls.sslGetVerifyResult(client->ssl);
     if (verified != X509_V_OK)
-        *error = std::string("certificate verify failed: ") + X509_verify_cert_error_string(verified);
+        *error = std::string("certificate verify failed: ") + tls.x509VerifyCertErrorString(verified);
     else
-        *error = LastErrorText();
-    ERR_clear_error();
+        *error = LastErrorText(tls);
+    tls.errClearError();
     return -1;
 }
 
 int64_t TlsClient_Read(TlsClient* client, void* buffer, size_t length)
 {
-    const int result = SSL_read(client->ssl, buffer, static_cast<int>(length > 1u << 30 ? 1u << 30 : length));
+    const TlsLibrary& tls = *client->tls;
+    const int result = tls.sslRead(client->ssl, buffer, static_cast<int>(length > 1u << 30 ? 1u << 30 : length));
     if (result > 0) return result;
-    const int reason = SSL_get_error(client->ssl, result);
+    const int reason = tls.sslGetError(client->ssl, result);
     client->wantsWrite = reason == SSL_ERROR_WANT_WRITE;
     if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE) return -1;
-    ERR_clear_error();
+    tls.errClearError();
     return reason == SSL_ERROR_ZERO_RETURN ? 0 : -2;
 }
 
 int64_t TlsClient_Write(TlsClient* client, const void* data, size_t length)
 {
     if (length == 0) return 0;
-    const int result = SSL_write(client->ssl, data, static_cast<int>(length > 1u << 30 ? 1u << 30 : length));
+    const TlsLibrary& tls = *client->tls;
+    const int result = tls.sslWrite(client->ssl, data, static_cast<int>(length > 1u << 30 ? 1u << 30 : length));
     if (result > 0) return result;
-    const int reason = SSL_get_error(client->ssl, result);
+    const int reason = tls.sslGetError(client->ssl, result);
     client->wantsWrite = reason == SSL_ERROR_WANT_WRITE;
     if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE) return -1;
-    ERR_clear_error();
+    tls.errClearError();
     return -2;
 }
 
@@ -167,33 +181,40 @@ bool TlsClient_WantsWrite(const TlsClient* client) { return client->wantsWrite; 
 void TlsClient_Free(TlsClient* client)
 {
     if (client == nullptr) return;
-    SSL_shutdown(client->ssl);
-    SSL_free(client->ssl);
-    ERR_clear_error();
+    const TlsLibrary& tls = *client->tls;
+    tls.sslShutdown(client->ssl);
+    tls.sslFree(client->ssl);
+    tls.errClearError();
     delete client;
 }
 
 bool TlsClient_TrustPem(const std::string& pem)
 {
-    SSL_CTX* context = Context();
+    const TlsLibrary* loaded = TlsLibrary_Get();
+    if (loaded == nullptr) return false;
+    const TlsLibrary& tls = *loaded;
+    SSL_CTX* context = Context(tls);
     if (context == nullptr) return false;
-    BIO* input = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    BIO* input = tls.bioNewMemBuf(pem.data(), static_cast<int>(pem.size()));
     if (input == nullptr) return false;
-    X509_STORE* store = SSL_CTX_get_cert_store(context);
+    X509_STORE* store = tls.ctxGetCertStore(context);
     int added = 0;
-    while (X509* certificate = PEM_read_bio_X509(input, nullptr, nullptr, nullptr)) {
-        added += X509_STORE_add_cert(store, certificate) == 1 ? 1 : 0;
-        X509_free(certificate);
+    while (X509* certificate = tls.pemReadBioX509(input, nullptr, nullptr, nullptr)) {
+        added += tls.x509StoreAddCert(store, certificate) == 1 ? 1 : 0;
+        tls.x509Free(certificate);
     }
-    BIO_free(input);
-    ERR_clear_error();
+    tls.bioFree(input);
+    tls.errClearError();
     return added > 0;
 }
 
 void TlsClient_ResetTrust()
 {
     std::lock_guard<std::mutex> lock(g_ContextLock);
+    // Without the library loaded no context was made.
+    const TlsLibrary* tls = TlsLibrary_IfLoaded();
+    if (tls == nullptr) return;
     // Sessions still open keep their own reference to the old context.
-    SSL_CTX_free(g_Context);
+    tls->ctxFree(g_Context);
     g_Context = nullptr;
 }

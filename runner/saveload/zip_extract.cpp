@@ -1,6 +1,5 @@
 // Extraction of zip archives into the save area: at once (zip_unzip) or as
 // a background job (zip_unzip_async).
-#include <zip.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +19,7 @@
 #include "runner/core/value/value.h"
 #include "runner/saveload/async_save_load.h"
 #include "runner/saveload/zip_archive.h"
+#include "runner/saveload/zip_library.h"
 #include "runner/script/argument_getters.h"
 #include "runner/storage/load_save.h"
 #include "runner/storage/save_path.h"
@@ -48,9 +48,11 @@ bool ResolveArchive(const char* name, char* out, size_t capacity)
 template <typename Visit>
 int64_t ExtractEntries(zip_t* archive, const std::string& folder, Visit visit)
 {
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const ZipLibrary* lib = ZipLibrary_Get();
+    if (lib == nullptr) return 0;
+    const zip_int64_t count = lib->getNumEntries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        const char* name = lib->getName(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (name == nullptr) continue;
         const std::string full = folder + "/" + name;
         if (full.size() >= kUnzipPathCapacity - 1 || !ZipPath_IsInside(folder.c_str(), full.c_str())) {
@@ -58,8 +60,8 @@ int64_t ExtractEntries(zip_t* archive, const std::string& folder, Visit visit)
             continue;
         }
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0) continue;
+        lib->statInit(&stat);
+        if (lib->statIndex(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0) continue;
         std::vector<uint8_t> bytes;
         const bool empty = (stat.valid & ZIP_STAT_SIZE) != 0 && stat.size == 0;
         if (!empty && !Zip_ReadEntry(archive, static_cast<zip_uint64_t>(i), &bytes)) {
@@ -176,15 +178,16 @@ void UnzipExtract(void* data)
     if (Buffer_BeginWork()) {
         IBuffer* buffer = Buffer_Get(job->archiveBuffer);
         zip_t* archive = nullptr;
-        if (buffer != nullptr) {
+        const ZipLibrary* lib = ZipLibrary_Get();
+        if (buffer != nullptr && lib != nullptr) {
             zip_error_t error;
-            zip_error_init(&error);
-            zip_source_t* source = zip_source_buffer_create(buffer->Data(), static_cast<zip_uint64_t>(buffer->UsedSize()), 0, &error);
+            lib->errorInit(&error);
+            zip_source_t* source = lib->sourceBufferCreate(buffer->Data(), static_cast<zip_uint64_t>(buffer->UsedSize()), 0, &error);
             if (source != nullptr) {
-                archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-                if (archive == nullptr) zip_source_free(source);
+                archive = lib->openFromSource(source, ZIP_RDONLY, &error);
+                if (archive == nullptr) lib->sourceFree(source);
             }
-            zip_error_fini(&error);
+            lib->errorFini(&error);
         }
         if (archive == nullptr) {
             g_DebugConsole->Output("Unable to open %s for decompression\n", job->archivePath.c_str());
@@ -197,7 +200,7 @@ void UnzipExtract(void* data)
                 }
                 job->files.push_back({path, std::move(*bytes)});
             });
-            zip_discard(archive);
+            lib->discard(archive);
         }
         Buffer_EndWork();
     } else {
@@ -284,13 +287,15 @@ bool ZipPath_CrossesLink(const char* folder, const char* fullPath)
 
 bool Zip_ReadEntry(zip_t* archive, uint64_t index, std::vector<uint8_t>* bytes)
 {
-    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    const ZipLibrary* lib = ZipLibrary_Get();
+    if (lib == nullptr) return false;
+    zip_file_t* file = lib->fopenIndex(archive, index, 0);
     if (file == nullptr) return false;
     bytes->clear();
     // The declared size is what the reads ask for; it decides nothing else.
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    const int64_t declared = zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0
+    lib->statInit(&stat);
+    const int64_t declared = lib->statIndex(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0
                                  ? static_cast<int64_t>(std::min<zip_uint64_t>(stat.size, INT64_MAX))
                                  : -1;
     const int64_t limit = Zip_EntryLimit();
@@ -300,7 +305,7 @@ bool Zip_ReadEntry(zip_t* archive, uint64_t index, std::vector<uint8_t>* bytes)
         const int64_t left = declared - static_cast<int64_t>(at);
         const int64_t asked = left > 0 ? std::min(left, kReadPiece) : kReadPiece;
         bytes->resize(at + static_cast<size_t>(asked));
-        const zip_int64_t read = zip_fread(file, bytes->data() + at, static_cast<zip_uint64_t>(asked));
+        const zip_int64_t read = lib->fread(file, bytes->data() + at, static_cast<zip_uint64_t>(asked));
         bytes->resize(at + static_cast<size_t>(std::max<zip_int64_t>(read, 0)));
         if (left > 0 && read >= 0 && read < asked) std::puts("read underflow detected");
         if (read <= 0) {
@@ -312,7 +317,7 @@ bool Zip_ReadEntry(zip_t* archive, uint64_t index, std::vector<uint8_t>* bytes)
             break;
         }
     }
-    zip_fclose(file);
+    lib->fclose(file);
     if (!ok) std::vector<uint8_t>().swap(*bytes);
     return ok;
 }
@@ -320,7 +325,8 @@ bool Zip_ReadEntry(zip_t* archive, uint64_t index, std::vector<uint8_t>* bytes)
 int32_t Unzip_ToFolder(const char* archivePath, const char* folder)
 {
     int error = 0;
-    zip_t* archive = zip_open(archivePath, ZIP_RDONLY, &error);
+    const ZipLibrary* lib = ZipLibrary_Get();
+    zip_t* archive = lib != nullptr ? lib->open(archivePath, ZIP_RDONLY, &error) : nullptr;
     if (archive == nullptr) {
         g_DebugConsole->Output("Unable to open %s for decompression\n", archivePath);
         return 0;
@@ -336,7 +342,7 @@ int32_t Unzip_ToFolder(const char* archivePath, const char* folder)
         else if (!LoadSave_WriteSaveFile(path.c_str(), bytes->data(), bytes->size()))
             g_DebugConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
     });
-    zip_discard(archive);
+    lib->discard(archive);
     return static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
 }
 

@@ -2,7 +2,6 @@
 // A save loads every source file (asynchronous loads), compresses them on a
 // job worker into an archive in memory, and writes it (an asynchronous
 // save); one "Save-Load" event ends it.
-#include <zip.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "runner/core/value/value.h"
 #include "runner/saveload/async_save_load.h"
 #include "runner/saveload/zip_archive.h"
+#include "runner/saveload/zip_library.h"
 #include "runner/script/argument_getters.h"
 
 namespace {
@@ -48,57 +48,65 @@ void DeleteBuffer(int32_t* buffer)
 // The whole content of a zip library source.
 bool ReadSource(zip_source_t* source, std::vector<uint8_t>* bytes)
 {
-    if (zip_source_open(source) != 0) return false;
-    bool ok = zip_source_seek(source, 0, SEEK_END) == 0;
-    const zip_int64_t size = ok ? zip_source_tell(source) : -1;
-    ok = size >= 0 && size < INT32_MAX && zip_source_seek(source, 0, SEEK_SET) == 0;
+    const ZipLibrary* lib = ZipLibrary_Get();
+    if (lib == nullptr) return false;
+    if (lib->sourceOpen(source) != 0) return false;
+    bool ok = lib->sourceSeek(source, 0, SEEK_END) == 0;
+    const zip_int64_t size = ok ? lib->sourceTell(source) : -1;
+    ok = size >= 0 && size < INT32_MAX && lib->sourceSeek(source, 0, SEEK_SET) == 0;
     if (ok) {
         bytes->resize(static_cast<size_t>(size));
-        ok = size == 0 || zip_source_read(source, bytes->data(), static_cast<zip_uint64_t>(size)) == size;
+        ok = size == 0 || lib->sourceRead(source, bytes->data(), static_cast<zip_uint64_t>(size)) == size;
     }
-    zip_source_close(source);
+    lib->sourceClose(source);
     return ok;
 }
 
 // The archive of the zip's loaded entries, in the order added, deflated.
 bool BuildArchive(OVZipFile* zip)
 {
+    const char* reason = "";
+    const ZipLibrary* lib = ZipLibrary_Get(&reason);
+    if (lib == nullptr) {
+        g_DebugConsole->Output("Couldn't start creation of zip: %s (%s)\n", zip->outputPath.c_str(), reason);
+        return false;
+    }
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* output = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* archive = output != nullptr ? zip_open_from_source(output, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
-    zip_error_fini(&error);
+    lib->errorInit(&error);
+    zip_source_t* output = lib->sourceBufferCreate(nullptr, 0, 0, &error);
+    zip_t* archive = output != nullptr ? lib->openFromSource(output, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
+    lib->errorFini(&error);
     if (archive == nullptr) {
         g_DebugConsole->Output("Couldn't start creation of zip: %s\n", zip->outputPath.c_str());
-        if (output != nullptr) zip_source_free(output);
+        if (output != nullptr) lib->sourceFree(output);
         return false;
     }
     // The source outlives the archive: it holds the written bytes.
-    zip_source_keep(output);
+    lib->sourceKeep(output);
     for (const OVZipFile::Entry& entry : zip->entries) {
         IBuffer* buffer = Buffer_Get(entry.buffer);
         if (buffer == nullptr) continue;
         zip_source_t* data =
-            zip_source_buffer(archive, buffer->Data(), static_cast<zip_uint64_t>(buffer->UsedSize()), 0);
+            lib->sourceBuffer(archive, buffer->Data(), static_cast<zip_uint64_t>(buffer->UsedSize()), 0);
         const zip_int64_t index =
-            data != nullptr ? zip_file_add(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+            data != nullptr ? lib->fileAdd(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (index < 0) {
-            if (data != nullptr) zip_source_free(data);
+            if (data != nullptr) lib->sourceFree(data);
             continue;
         }
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
+        lib->setFileCompression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
         // "Made by" no system in particular, and no attributes: the
         // records carry zeros there.
-        zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_DOS, 0);
+        lib->fileSetExternalAttributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_DOS, 0);
     }
-    bool ok = zip_close(archive) == 0;
+    bool ok = lib->close(archive) == 0;
     if (!ok) {
-        zip_discard(archive);
+        lib->discard(archive);
         g_DebugConsole->Output("Couldn't finish creation of zip: %s\n", zip->outputPath.c_str());
     } else {
         ok = ReadSource(output, &zip->built);
     }
-    zip_source_free(output);
+    lib->sourceFree(output);
     return ok;
 }
 
