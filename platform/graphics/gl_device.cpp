@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/graphics/render_window.h"
+#include "platform/kernel/heap.h"
 #include "platform/window/game_window_sdl.h"
 
 namespace {
@@ -137,6 +138,7 @@ GLRenderDevice::GLRenderDevice(SDL_Window* window, SDL_GLContext context, const 
 
 GLRenderDevice::~GLRenderDevice()
 {
+    Heap_DropPreparedBlock();
     SDL_GL_MakeCurrent(m_window, m_context);
     m_textures.ForEach([this](GLTexture& t) { m_gl.glDeleteTextures(1, &t.name); });
     m_depthStencils.ForEach([this](GLDepthStencil& d) { m_gl.glDeleteRenderbuffers(1, &d.renderbuffer); });
@@ -202,6 +204,8 @@ RenderResult GLRenderDevice::Present(int32_t interval)
     if (!kept && m_dropStandIn && m_standIn != 0) m_dropped = m_standIn;
     m_dropStandIn = false;
     SDL_GL_SwapWindow(m_window);
+    // A target said to come and not made by now is not waited for.
+    Heap_DropPreparedBlock();
     StandInAfterPresent();
     if (!kept) LeaveStandIn(false);
     return RENDER_OK;

@@ -83,6 +83,7 @@ public:
     void EndStandIn() override;
     void DropStandInAtPresent() override { m_dropStandIn = true; }
     bool TakeDroppedPictureUse() override;
+    void ExpectTarget(int32_t width, int32_t height, RenderFormat format) override;
 
     TextureHandle CreateTexture(const TextureDesc& desc, RenderResult* result) override;
     void UpdateTexture(TextureHandle texture, int32_t mip, int32_t x, int32_t y, int32_t width, int32_t height,

@@ -91,6 +91,14 @@ void MakeLevelStorage(const GLFunctions& gl, const TextureDesc& desc, int32_t mi
 
 }  // namespace
 
+// The driver zero-fills a target's storage as it makes it: a large one's
+// heap block is faulted in on other threads from here to its CreateTexture.
+void GLRenderDevice::ExpectTarget(int32_t width, int32_t height, RenderFormat format)
+{
+    if (width <= 0 || height <= 0 || RenderFormat_IsCompressed(format)) return;
+    Heap_PrepareLargeBlock(static_cast<size_t>(RenderFormat_ImageSize(format, width, height)));
+}
+
 int32_t RenderFormat_BytesPerPixel(RenderFormat format)
 {
     switch (format) {

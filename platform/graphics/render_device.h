@@ -357,6 +357,12 @@ public:
     // on or written in part before it was cleared or overwritten whole.
     virtual bool TakeDroppedPictureUse() { return false; }
 
+    // Says that a render target of this size and format is about to be made,
+    // before the next present: a device whose driver fills a large target's
+    // storage on the CPU readies that memory while the caller goes on. What
+    // was readied and not used by the present is let go there.
+    virtual void ExpectTarget(int32_t /*width*/, int32_t /*height*/, RenderFormat /*format*/) {}
+
     virtual TextureHandle CreateTexture(const TextureDesc& desc, RenderResult* result) = 0;
     // For a compressed texture the rectangle is whole blocks (or reaches the
     // edge) and `pitch` is unused: the blocks lie row after row.

@@ -34,3 +34,15 @@ HeapSettings Heap_KeepFreedMemory();
 // C library stands in the way; the block then comes as it would have.
 bool Heap_BeginLargeBlock(size_t bytes);
 void Heap_EndLargeBlock();
+
+// The same readying begun ahead, for a block that a library will ask for
+// later on this thread: the heap's top is taken and marked now and its pages
+// are faulted in on other threads while the caller goes on (growing the heap
+// or mapping memory without waiting for them), so that a
+// Heap_BeginLargeBlock of the same size only waits for what is left of that.
+// One block at a time: a block prepared before and not yet begun is dropped,
+// as Heap_DropPreparedBlock drops it, its memory going back to the heap's
+// free memory; a Begin of another size leaves it. Returns false where Begin
+// would.
+bool Heap_PrepareLargeBlock(size_t bytes);
+void Heap_DropPreparedBlock();

@@ -9,6 +9,7 @@
 #include "runner/core/value/value.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/gfx/gr_device.h"
 #include "runner/gfx/surface/surfaces.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
@@ -113,6 +114,10 @@ void F_SurfaceResize(RValue& result, CInstance*, CInstance*, int32_t, RValue* ar
         g_ApplicationSurfaceNewWidth = width;
         g_ApplicationSurfaceNewHeight = height;
         g_ApplicationSurfaceResizePending = true;
+        // Not made yet (a game sizing it as it starts): it is made at this
+        // size in the next frame, and the device readies its memory meanwhile.
+        if (!GR_Surface_Exists(surface) && GR_D3D_Device != nullptr)
+            GR_D3D_Device->ExpectTarget(width, height, RenderFormat::RGBA8);
         RValue_AssignReal(&result, 1.0);
         return;
     }

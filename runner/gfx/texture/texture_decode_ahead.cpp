@@ -19,11 +19,30 @@ struct DecodeSlot {
     uint8_t* pixels = nullptr;  // written by the worker before Done
     int32_t width = -1;
     int32_t height = -1;
+    uint64_t bytes = 0;  // the decoded size its header gives, written by the main thread only
     std::atomic<uint32_t> state{kEmpty};
 };
 
-constexpr int32_t kSlotCount = 2;
+// The first frame of a game with a few small pages draws from all of them:
+// they are decoded side by side, up to a budget of decoded pixels held at
+// once, but always the first two pages whatever their size.
+constexpr int32_t kSlotCount = 8;
+constexpr int32_t kPagesAlwaysAhead = 2;
+constexpr uint64_t kBytesAhead = uint64_t{16} << 20;
 DecodeSlot s_slots[kSlotCount];
+
+// True when a page of this many decoded bytes fits beside those held.
+bool DecodeAhead_Fits(uint64_t bytes)
+{
+    int32_t held = 0;
+    uint64_t heldBytes = 0;
+    for (const DecodeSlot& slot : s_slots) {
+        if (slot.state.load(std::memory_order_acquire) == kEmpty) continue;
+        ++held;
+        heldBytes += slot.bytes;
+    }
+    return held < kPagesAlwaysAhead || heldBytes + bytes <= kBytesAhead;
+}
 
 void DecodeAhead_Run(void* argument)
 {
@@ -75,10 +94,16 @@ void DecodeAhead_Drop(bool wait)
 void TextureDecodeAhead_Start(const uint8_t* data, uint32_t size)
 {
     if (data == nullptr || g_pJobManager == nullptr || ImageData_Kind(data, size) != kImageKindPng) return;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!Image_GetPNGSize(data, size, &width, &height) || width <= 0 || height <= 0) return;
+    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
+    if (!DecodeAhead_Fits(bytes)) return;
     for (DecodeSlot& slot : s_slots) {
         if (slot.state.load(std::memory_order_acquire) != kEmpty) continue;
         slot.data = data;
         slot.size = size;
+        slot.bytes = bytes;
         slot.pixels = nullptr;
         slot.state.store(kQueued, std::memory_order_release);
         if (g_pJobManager->SubmitJob(DecodeAhead_Run, &slot, -1, nullptr, 0, false) < 0) {

@@ -1,7 +1,8 @@
 // Texture pages of the game-data file decoded on a job worker while the
 // start-up goes on, so the first frame that draws with one uploads the
-// pixels instead of decoding them then. At most a few pages, the first ones
-// of the file, are decoded ahead; a result nothing took by the end of the
+// pixels instead of decoding them then. The first pages of the file are
+// decoded ahead, at most eight and, past the first two, no more than 16 MiB
+// of decoded pixels held at once; a result nothing took by the end of the
 // first frame is dropped then (one still being decoded, at a later frame's
 // end).
 #pragma once
@@ -10,7 +11,8 @@
 
 // Queues the decoding of a PNG page's encoded data (unscaled), which must
 // stay unchanged until taken or dropped. Does nothing without job workers,
-// for data of another kind, or once every slot is used.
+// for data of another kind or whose header gives no size, or once every slot
+// or the budget is used.
 void TextureDecodeAhead_Start(const uint8_t* data, uint32_t size);
 // The decoded pixels of the data, waiting for a decode under way; the caller
 // owns them (freed as a decoded PNG is). False when the data was not decoded

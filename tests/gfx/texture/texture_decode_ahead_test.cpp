@@ -104,6 +104,50 @@ TEST_F(TextureDecodeAheadTest, ResultsAreTakenOnceAndDroppedUntaken)
     EXPECT_FALSE(TextureDecodeAhead_Take(notPng, sizeof notPng, &pixels, &width, &height));
 }
 
+// A first frame drawing from several small pages finds every one decoded;
+// past the first two pages, a page whose pixels would take those held over
+// the budget is left to its upload.
+TEST_F(TextureDecodeAheadTest, PagesPastTheFirstTwoAreDecodedWithinTheBudget)
+{
+    uint8_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<std::vector<uint8_t>> pages;
+    for (int i = 0; i < 5; ++i) {
+        std::vector<uint8_t> pixelsOfPage = kPixels;
+        pixelsOfPage[0] = static_cast<uint8_t>(i);
+        pages.push_back(EncodePng(PNG_FORMAT_RGBA, 3, 2, pixelsOfPage.data()));
+    }
+    for (const std::vector<uint8_t>& page : pages)
+        TextureDecodeAhead_Start(page.data(), static_cast<uint32_t>(page.size()));
+    RunJobs();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        ASSERT_TRUE(
+            TextureDecodeAhead_Take(pages[i].data(), static_cast<uint32_t>(pages[i].size()), &pixels, &width, &height))
+            << "page " << i;
+        EXPECT_EQ(pixels[0], i);
+        Image_FreePNG(pixels);
+    }
+
+    // A 2048 x 2048 page holds the whole budget: one more page still goes
+    // ahead as the second, a third does not.
+    const std::vector<uint8_t> big(size_t{2048} * 2048 * 4, 0x7F);
+    const std::vector<uint8_t> bigPng = EncodePng(PNG_FORMAT_RGBA, 2048, 2048, big.data());
+    ASSERT_FALSE(bigPng.empty());
+    TextureDecodeAhead_Start(bigPng.data(), static_cast<uint32_t>(bigPng.size()));
+    for (int i = 0; i < 2; ++i) TextureDecodeAhead_Start(pages[i].data(), static_cast<uint32_t>(pages[i].size()));
+    RunJobs();
+    EXPECT_TRUE(
+        TextureDecodeAhead_Take(pages[0].data(), static_cast<uint32_t>(pages[0].size()), &pixels, &width, &height));
+    Image_FreePNG(pixels);
+    EXPECT_FALSE(
+        TextureDecodeAhead_Take(pages[1].data(), static_cast<uint32_t>(pages[1].size()), &pixels, &width, &height));
+    ASSERT_TRUE(TextureDecodeAhead_Take(bigPng.data(), static_cast<uint32_t>(bigPng.size()), &pixels, &width, &height));
+    EXPECT_EQ(width, 2048);
+    EXPECT_EQ(height, 2048);
+    Image_FreePNG(pixels);
+}
+
 // A decode not begun by the upload is called off: the upload decodes the
 // page itself.
 TEST_F(TextureDecodeAheadTest, ADecodeNotBegunIsCalledOff)

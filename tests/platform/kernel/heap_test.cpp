@@ -156,6 +156,76 @@ TEST(Heap, LargeBlockIsFaultedInBeforeItIsFilled)
     EXPECT_LT(faults, 64);
 }
 
+// Resident bytes of the process.
+size_t ResidentBytes()
+{
+    std::ifstream file("/proc/self/statm");
+    size_t pages = 0;
+    size_t resident = 0;
+    file >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Waits up to ten seconds for the resident size to pass `bytes`.
+bool ResidentReaches(size_t bytes)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (ResidentBytes() >= bytes) return true;
+        usleep(10'000);
+    }
+    return false;
+}
+
+// A block prepared ahead is faulted in while the caller goes on allocating;
+// the library's request of that size then gets those pages.
+TEST(Heap, PreparedBlockIsFaultedInAheadAndTakenOrDropped)
+{
+    if (!OwnHeap()) GTEST_SKIP() << "a sanitizer's heap";
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "not the GNU C library";
+#endif
+    if (!HugePagesOnRequest()) GTEST_SKIP() << "no transparent huge pages";
+    unsetenv("MALLOC_MMAP_MAX_");
+    unsetenv("MALLOC_TRIM_THRESHOLD_");
+    unsetenv("MALLOC_TOP_PAD_");
+    // More than the tests before leave at the top, resident or not: the
+    // block's growth of the resident size is its own fault-in.
+    constexpr size_t kBlock = size_t{192} << 20;
+
+    const size_t before = ResidentBytes();
+    ASSERT_TRUE(Heap_PrepareLargeBlock(kBlock));
+    std::vector<void*> meanwhile;
+    for (int i = 0; i < 8; ++i) meanwhile.push_back(std::malloc(size_t{1} << 20));
+    // A smaller block readied meanwhile leaves the prepared one alone.
+    EXPECT_FALSE(Heap_BeginLargeBlock(size_t{1} << 20));
+    Heap_EndLargeBlock();
+    EXPECT_TRUE(ResidentReaches(before + kBlock / 3));
+    ASSERT_TRUE(Heap_BeginLargeBlock(kBlock));
+    void* block = std::malloc(kBlock);
+    Heap_EndLargeBlock();
+    ASSERT_NE(block, nullptr);
+    const long faultsBefore = MinorFaults();
+    const double share = ResidentShare(block, kBlock);
+    std::memset(block, 0, kBlock);
+    const long faults = MinorFaults() - faultsBefore;
+    EXPECT_GT(share, 0.95);
+    EXPECT_LT(faults, 64);
+    std::free(block);
+    for (void* pointer : meanwhile) std::free(pointer);
+
+    // Prepared and never asked for: dropped, by hand or by the next
+    // preparing, the next block is readied as before.
+    ASSERT_TRUE(Heap_PrepareLargeBlock(2 * kBlock));
+    ASSERT_TRUE(Heap_PrepareLargeBlock(kBlock));
+    Heap_DropPreparedBlock();
+    ASSERT_TRUE(Heap_BeginLargeBlock(kBlock));
+    block = std::malloc(kBlock);
+    Heap_EndLargeBlock();
+    ASSERT_NE(block, nullptr);
+    EXPECT_GT(ResidentShare(block, kBlock), 0.95);
+    std::free(block);
+}
+
 TEST(Heap, LargeBlockLeftAloneWhereNotWorthItOrSetByTheEnvironment)
 {
     EXPECT_FALSE(Heap_BeginLargeBlock(size_t{1} << 20));
