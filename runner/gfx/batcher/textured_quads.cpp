@@ -88,16 +88,21 @@ void TexturedQuad_Emit(TexturePage* page, const QuadCorners& corners, float u0, 
 void TexturedQuad_EmitRect(TexturePage* page, float left, float top, float right, float bottom, float u0, float v0,
                            float u1, float v1, const uint32_t colours[4])
 {
+    TexturedQuad_EmitRectTexels(page->texture, left, top, right, bottom, u0 * page->texelWidth, v0 * page->texelHeight,
+                                u1 * page->texelWidth, v1 * page->texelHeight, colours);
+}
+
+void TexturedQuad_EmitRectTexels(Texture* texture, float left, float top, float right, float bottom, float ul, float vt,
+                                 float ur, float vb, const uint32_t colours[4])
+{
     // Area's sum for these corners is twice (right - left) x (bottom - top),
     // halved: that product is the area exactly.
     const float area = std::fabs((right - left) * (bottom - top));
     // The colours may be the draw state's shared words, so they are read
     // before the batch is asked for room.
     const uint32_t c0 = colours[0], c1 = colours[1], c2 = colours[2], c3 = colours[3];
-    auto* v = static_cast<VertexTextured*>(Graphics::AllocQuads(page->texture, VERTEX_FORMAT_TEXTURED, 1, area));
+    auto* v = static_cast<VertexTextured*>(Graphics::AllocQuads(texture, VERTEX_FORMAT_TEXTURED, 1, area));
     const float z = TexturedQuad_Depth();
-    const float ul = u0 * page->texelWidth, ur = u1 * page->texelWidth;
-    const float vt = v0 * page->texelHeight, vb = v1 * page->texelHeight;
     v[0] = VertexTextured{ul, vt, c0, left, top, z};
     v[1] = VertexTextured{ur, vt, c1, right, top, z};
     v[2] = VertexTextured{ur, vb, c2, right, bottom, z};
