@@ -68,7 +68,7 @@ bool SpriteInstanceRun::TakeFrame(float imageIndex)
 
 // Sprite_IsVisible's sums, plane by plane in the same order, four planes at a
 // time: the same answer to the bit.
-bool SpriteInstanceRun::Visible(float x, float y, float z, float radius) const
+inline bool SpriteInstanceRun::Visible(float x, float y, float z, float radius) const
 {
     const float* w = m_world;
     const float px = x * w[0] + y * w[1] + z * w[2] + w[3];
@@ -82,7 +82,9 @@ bool SpriteInstanceRun::Visible(float x, float y, float z, float radius) const
         const SpriteRunMask kept = half == 0 ? SpriteRunMask{-1, -1, -1, -1} : SpriteRunMask{-1, -1, 0, 0};
         outside |= (sums < limit) & kept;
     }
-    return (outside[0] | outside[1] | outside[2] | outside[3]) == 0;
+    uint64_t halves[2];
+    std::memcpy(halves, &outside, sizeof(halves));
+    return (halves[0] | halves[1]) == 0;
 }
 
 bool SpriteInstanceRun::Draw(const CInstance* instance)

@@ -114,17 +114,6 @@ bool GR_TPE_PrepareRects(const TexturePageEntry* entry, float xOrigin, float yOr
     return true;
 }
 
-void GR_TPE_DrawRect(const TexturedEntryRects& rects, float x, float y, float xScale, float yScale,
-                     const uint32_t colours[4])
-{
-    const float left = -xScale * rects.xAnchor;
-    const float top = -yScale * rects.yAnchor;
-    const float right = left + rects.cropWidth * xScale;
-    const float bottom = top + rects.cropHeight * yScale;
-    TexturedQuad_EmitRectTexels(rects.texture, x + left, y + top, x + right, y + bottom, rects.ul, rects.vt, rects.ur,
-                                rects.vb, colours);
-}
-
 bool GR_TPE_DrawPart(const TexturePageEntry* entry, float left, float top, float width, float height, float x, float y,
                      float xScale, float yScale, float angle, uint32_t colour, float alpha)
 {
