@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runner/gfx/batcher/batcher.h"
+#include "runner/gfx/batcher/batcher_internal.h"
 #include "runner/gfx/batcher/textured_quads_internal.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gfx_builtins_internal.h"
@@ -35,7 +36,9 @@ inline void TexturedQuad_WriteRect(Texture* texture, float left, float top, floa
     // The colours may be the draw state's shared words, so they are read
     // before the batch is asked for room.
     const uint32_t c0 = colours[0], c1 = colours[1], c2 = colours[2], c3 = colours[3];
-    auto* v = static_cast<VertexTextured*>(Graphics::AllocQuads(texture, VERTEX_FORMAT_TEXTURED, 1, area));
+    void* memory = Batcher_ContinueQuad(texture, VERTEX_FORMAT_TEXTURED, area);
+    if (memory == nullptr) memory = Graphics::AllocQuads(texture, VERTEX_FORMAT_TEXTURED, 1, area);
+    auto* v = static_cast<VertexTextured*>(memory);
     const float z = TexturedQuad_Depth();
     v[0] = VertexTextured{ul, vt, c0, left, top, z};
     v[1] = VertexTextured{ur, vt, c1, right, top, z};
