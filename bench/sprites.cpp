@@ -7,6 +7,7 @@
 //     SDL_VIDEODRIVER=offscreen build/bench/sprites [--size S] [N...]   one line per count:
 //     sprites N=<n> size=<s> fps=<frames per second> drawcalls=<per frame> peak_mb=<peak resident MiB>
 //             main_ms=<CPU ms a frame of the main thread> all_ms=<of the whole process>
+//             faults=<minor page faults a frame>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -45,6 +46,7 @@ int32_t s_spritesSteps = 0;
 double s_spritesStart = 0.0;
 double s_spritesThreadStart = 0.0;
 double s_spritesProcessStart = 0.0;
+long s_spritesFaultsStart = 0;
 uint32_t s_spritesDrawCalls = 0;
 
 // obj_mover, Create: motion_set(0, 1)
@@ -65,6 +67,7 @@ void qwl_Object_obj_clock_Step_0(CInstance*, CInstance*)
         s_spritesStart = sprite_scene::Seconds();
         s_spritesThreadStart = sprite_scene::CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         s_spritesProcessStart = sprite_scene::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        s_spritesFaultsStart = sprite_scene::MinorFaults();
     }
     s_spritesDrawCalls = g_BatcherStats.lastFrameDrawCalls;
 }
@@ -151,6 +154,7 @@ bool SpritesRun(int32_t count)
     GR_SetTimingMethod(TIMING_SLEEP);
     g_RunnerDrive.frameLimit = static_cast<uint64_t>(sprite_scene::kWarmUpFrames + sprite_scene::kFrames);
     static double s_end = 0.0, s_threadEnd = 0.0, s_processEnd = 0.0;
+    static long s_faultsEnd = 0;
     // The clock stops once the device has finished the frames it was given,
     // as the bare program's glFinish does.
     g_RunnerDrive.afterMainLoop = [] {
@@ -163,6 +167,7 @@ bool SpritesRun(int32_t count)
         s_end = sprite_scene::Seconds();
         s_threadEnd = sprite_scene::CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         s_processEnd = sprite_scene::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        s_faultsEnd = sprite_scene::MinorFaults();
     };
 
     const int32_t status = RunnerMain();
@@ -172,10 +177,11 @@ bool SpritesRun(int32_t count)
         return false;
     }
     const double perFrame = 1000.0 / sprite_scene::kFrames;
-    std::printf("sprites N=%d size=%d fps=%.1f drawcalls=%u peak_mb=%.1f main_ms=%.2f all_ms=%.2f\n", count,
-                sprite_scene::g_size, sprite_scene::kFrames / (s_end - s_spritesStart), s_spritesDrawCalls,
+    std::printf("sprites N=%d size=%d fps=%.1f drawcalls=%u peak_mb=%.1f main_ms=%.2f all_ms=%.2f faults=%.1f\n",
+                count, sprite_scene::g_size, sprite_scene::kFrames / (s_end - s_spritesStart), s_spritesDrawCalls,
                 sprite_scene::PeakMiB(), (s_threadEnd - s_spritesThreadStart) * perFrame,
-                (s_processEnd - s_spritesProcessStart) * perFrame);
+                (s_processEnd - s_spritesProcessStart) * perFrame,
+                static_cast<double>(s_faultsEnd - s_spritesFaultsStart) / sprite_scene::kFrames);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "runner/core/value/held_value.h"
 #include "runner/draw/room/room_draw_frame.h"
 #include "runner/draw/sprite/sprite_draw_builtins.h"
+#include "runner/draw/sprite/sprite_instance_run.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/effects/fx_effects.h"
 #include "runner/gfx/gfx_builtins_internal.h"
@@ -86,6 +87,17 @@ bool LayerWalk_LiveAndVisible(const CInstance* instance)
 bool LayerWalk_HasEvent(const CInstance* instance, int32_t type, int32_t subtype)
 {
     return instance->m_pObject != nullptr && Object_HasEvent(instance->m_pObject, type, subtype);
+}
+
+// Whether the room draws the instance with its own sprite the full way
+// (Sprite_DrawForInstance): live and visible, not left to a sequence, and
+// without a Draw event or the simple drawing.
+bool LayerWalk_DrawsOwnSprite(const CInstance* instance)
+{
+    constexpr uint32_t kBySequence = INSTANCE_SEQUENCE_CONTROLLED | INSTANCE_DRAWN_BY_SEQUENCE;
+    return LayerWalk_LiveAndVisible(instance) && (instance->m_Instflags & kBySequence) != kBySequence &&
+           (instance->m_Instflags & INSTANCE_SIMPLE_DRAWING) == 0 && instance->m_pObject != nullptr &&
+           (instance->m_pObject->m_eventBits & OBJECT_EVENT_DRAW) == 0;
 }
 
 void LayerWalk_SetDepth(const CLayer* layer)
@@ -371,8 +383,10 @@ void Room_DrawLayers(const float rect[4])
         LayerWalk_SetDepth(layer);
         LayerOpening opening;
         LayerWalk_Open(walk, layer, kLayerWalkDrawEvent, 0, LayerScripts::Always, &opening);
+        SpriteInstanceRun run;
         for (CLayerElementBase* element = walk.FirstElement(); element != nullptr; element = walk.NextElement()) {
             if (element->type != LAYER_ELEMENT_INSTANCE) {
+                run.Forget();
                 LayerDraw_Element(rect, layer, element);
                 continue;
             }
@@ -380,6 +394,8 @@ void Room_DrawLayers(const float rect[4])
             if (instance == nullptr) continue;
             s_drawTrail.Visit(instance);
             if ((instance->m_Instflags & INSTANCE_DEACTIVATED) != 0) break;
+            if (LayerWalk_DrawsOwnSprite(instance) && run.Draw(instance)) continue;
+            run.Forget();
             LayerDraw_Instance(instance);
         }
         LayerWalk_Close(walk, layer, opening, kLayerWalkDrawEvent, 0);

@@ -86,6 +86,8 @@ float GR_WrapFloat(float x, float y)
     return std::fmod(std::fmod(x, y) + y, y);
 }
 
+int32_t Sprite_InstanceFrame(float imageIndex, int32_t count) { return SpriteDrawTruncFrame(imageIndex, count); }
+
 bool Sprite_IsVisible(float x, float y, float z, float radius)
 {
     const float* world = Graphics::WorldMatrix();

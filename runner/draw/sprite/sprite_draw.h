@@ -13,6 +13,10 @@ float GR_WrapFloat(float x, float y);
 // draws do not cull then.
 extern bool g_GR_NoCulling;
 
+// The frame an instance's image index shows: truncated, then wrapped into
+// the count (a value that is no number shows frame 0).
+int32_t Sprite_InstanceFrame(float imageIndex, int32_t count);
+
 // Whether a circle about the point may reach the view (false: surely not).
 bool Sprite_IsVisible(float x, float y, float z, float radius);
 

@@ -157,16 +157,9 @@ namespace Graphics {
 
 void* AllocQuads(Texture* texture, int32_t format, int32_t quads, float area)
 {
-    // One more quad of the open quad batch, as most sprites of a frame are:
     // AllocVerts' continuing case without its set-up.
-    if (quads == 1 && g_Batcher.kind == PRIMITIVE_QUAD_LIST && texture == g_Batcher.texture &&
-        format == g_Batcher.format && !g_Batcher.noMerge && g_Batcher.count + 4 <= g_Batcher.capacity &&
-        !BatcherStates_Pending()) {
-        ++g_BatcherStats.allocRequests;
-        uint8_t* memory = g_Batcher.staging + static_cast<size_t>(g_Batcher.stride) * g_Batcher.count;
-        g_Batcher.count += 4;
-        g_Batcher.quadArea += area;
-        return memory;
+    if (quads == 1) {
+        if (void* memory = Batcher_ContinueQuad(texture, format, area)) return memory;
     }
     void* memory = AllocVerts(PRIMITIVE_QUAD_LIST, texture, format, quads > 0 ? quads * 4 : 0);
     g_Batcher.quadArea += area;

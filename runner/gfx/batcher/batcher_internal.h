@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "platform/graphics/render_device.h"
+#include "runner/gfx/batcher/batcher.h"
+#include "runner/gfx/state/render_state_manager.h"
 
 struct Texture;
 
@@ -51,3 +53,18 @@ extern BatcherState g_Batcher;
 uint32_t Batcher_StrideOf(int32_t format);
 // The built-in programs and input layouts (batcher_draw.cpp).
 void BatcherPrograms_Release();
+
+// One more quad of the open quad batch, as most sprites of a frame are:
+// AllocQuads' continuing case, inline for the writers of many quads. Null
+// when the batch cannot take it as it stands (AllocQuads then opens one).
+inline void* Batcher_ContinueQuad(Texture* texture, int32_t format, float area)
+{
+    if (g_Batcher.kind != PRIMITIVE_QUAD_LIST || texture != g_Batcher.texture || format != g_Batcher.format ||
+        g_Batcher.noMerge || g_Batcher.count + 4 > g_Batcher.capacity || g_RenderStateManager.DirtySummary() != 0)
+        return nullptr;
+    ++g_BatcherStats.allocRequests;
+    uint8_t* memory = g_Batcher.staging + static_cast<size_t>(g_Batcher.stride) * g_Batcher.count;
+    g_Batcher.count += 4;
+    g_Batcher.quadArea += area;
+    return memory;
+}

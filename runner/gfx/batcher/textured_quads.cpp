@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runner/gfx/batcher/batcher.h"
+#include "runner/gfx/batcher/batcher_internal.h"
 #include "runner/gfx/batcher/textured_quads_internal.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gfx_builtins_internal.h"
@@ -22,6 +23,27 @@ TexturePage* TexturedQuad_ResidentPage(int32_t page)
 {
     if (!GR_Texture_EnsureLoaded(page, false, false, false, true)) return nullptr;
     return GR_Texture_Get(page);
+}
+
+// An upright quad into the batch; inline so that GR_TPE_DrawRect writes it
+// in place.
+inline void TexturedQuad_WriteRect(Texture* texture, float left, float top, float right, float bottom, float ul,
+                                   float vt, float ur, float vb, const uint32_t colours[4])
+{
+    // Area's sum for these corners is twice (right - left) x (bottom - top),
+    // halved: that product is the area exactly.
+    const float area = std::fabs((right - left) * (bottom - top));
+    // The colours may be the draw state's shared words, so they are read
+    // before the batch is asked for room.
+    const uint32_t c0 = colours[0], c1 = colours[1], c2 = colours[2], c3 = colours[3];
+    void* memory = Batcher_ContinueQuad(texture, VERTEX_FORMAT_TEXTURED, area);
+    if (memory == nullptr) memory = Graphics::AllocQuads(texture, VERTEX_FORMAT_TEXTURED, 1, area);
+    auto* v = static_cast<VertexTextured*>(memory);
+    const float z = TexturedQuad_Depth();
+    v[0] = VertexTextured{ul, vt, c0, left, top, z};
+    v[1] = VertexTextured{ur, vt, c1, right, top, z};
+    v[2] = VertexTextured{ur, vb, c2, right, bottom, z};
+    v[3] = VertexTextured{ul, vb, c3, left, bottom, z};
 }
 
 }  // namespace
@@ -88,20 +110,25 @@ void TexturedQuad_Emit(TexturePage* page, const QuadCorners& corners, float u0, 
 void TexturedQuad_EmitRect(TexturePage* page, float left, float top, float right, float bottom, float u0, float v0,
                            float u1, float v1, const uint32_t colours[4])
 {
-    // Area's sum for these corners is twice (right - left) x (bottom - top),
-    // halved: that product is the area exactly.
-    const float area = std::fabs((right - left) * (bottom - top));
-    // The colours may be the draw state's shared words, so they are read
-    // before the batch is asked for room.
-    const uint32_t c0 = colours[0], c1 = colours[1], c2 = colours[2], c3 = colours[3];
-    auto* v = static_cast<VertexTextured*>(Graphics::AllocQuads(page->texture, VERTEX_FORMAT_TEXTURED, 1, area));
-    const float z = TexturedQuad_Depth();
-    const float ul = u0 * page->texelWidth, ur = u1 * page->texelWidth;
-    const float vt = v0 * page->texelHeight, vb = v1 * page->texelHeight;
-    v[0] = VertexTextured{ul, vt, c0, left, top, z};
-    v[1] = VertexTextured{ur, vt, c1, right, top, z};
-    v[2] = VertexTextured{ur, vb, c2, right, bottom, z};
-    v[3] = VertexTextured{ul, vb, c3, left, bottom, z};
+    TexturedQuad_EmitRectTexels(page->texture, left, top, right, bottom, u0 * page->texelWidth, v0 * page->texelHeight,
+                                u1 * page->texelWidth, v1 * page->texelHeight, colours);
+}
+
+void TexturedQuad_EmitRectTexels(Texture* texture, float left, float top, float right, float bottom, float ul, float vt,
+                                 float ur, float vb, const uint32_t colours[4])
+{
+    TexturedQuad_WriteRect(texture, left, top, right, bottom, ul, vt, ur, vb, colours);
+}
+
+void GR_TPE_DrawRect(const TexturedEntryRects& rects, float x, float y, float xScale, float yScale,
+                     const uint32_t colours[4])
+{
+    const float left = -xScale * rects.xAnchor;
+    const float top = -yScale * rects.yAnchor;
+    const float right = left + rects.cropWidth * xScale;
+    const float bottom = top + rects.cropHeight * yScale;
+    TexturedQuad_WriteRect(rects.texture, x + left, y + top, x + right, y + bottom, rects.ul, rects.vt, rects.ur,
+                           rects.vb, colours);
 }
 
 bool GR_Texture_Draw(int32_t pageId, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,

@@ -7,8 +7,10 @@
 // is missing or not resident. Main thread only, inside a frame's drawing.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+struct Texture;
 struct TexturePageEntry;
 
 bool GR_Texture_Draw(int32_t page, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
@@ -17,6 +19,25 @@ bool GR_TPE_Draw(const TexturePageEntry* entry, float xOrigin, float yOrigin, fl
                  float yScale, float angle, uint32_t colour, float alpha);
 bool GR_Texture_DrawPart(int32_t page, float left, float top, float width, float height, float x, float y, float xScale,
                          float yScale, float angle, uint32_t colour, float alpha);
+// Below this many radians GR_TPE_Draw does not turn the quad.
+inline bool GR_TPE_Upright(float angle) { return std::fabs(angle) < 0.001f; }
+
+// One entry's upright quads drawn many times in a row (a room's instances of
+// one sprite frame): the page is looked up and the texture corners worked out
+// once. Prepared only while the entry's page is resident with a texture of
+// its own (not one lent while it loads); false otherwise, and GR_TPE_Draw is
+// the road then. Valid while the page and the entry stay as they are.
+struct TexturedEntryRects {
+    Texture* texture;
+    float xAnchor, yAnchor;  // the origin less the entry's offset in the untrimmed image
+    float cropWidth, cropHeight;
+    float ul, vt, ur, vb;  // the corners on the page, in texture units
+};
+bool GR_TPE_PrepareRects(const TexturePageEntry* entry, float xOrigin, float yOrigin, TexturedEntryRects* rects);
+// The quad GR_TPE_Draw gives the entry at (x, y) when upright, the same to
+// the bit; the colours are GR_GetQuadColours' words.
+void GR_TPE_DrawRect(const TexturedEntryRects& rects, float x, float y, float xScale, float yScale,
+                     const uint32_t colours[4]);
 bool GR_TPE_DrawPart(const TexturePageEntry* entry, float left, float top, float width, float height, float x, float y,
                      float xScale, float yScale, float angle, uint32_t colour, float alpha);
 // Colours: top-left, top-right, bottom-right, bottom-left.

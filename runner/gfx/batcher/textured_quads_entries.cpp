@@ -84,7 +84,7 @@ bool GR_TPE_Draw(const TexturePageEntry* entry, float xOrigin, float yOrigin, fl
     const auto u0 = static_cast<float>(entry->x), v0 = static_cast<float>(entry->y);
     const auto u1 = static_cast<float>(entry->x + entry->w), v1 = static_cast<float>(entry->y + entry->h);
     // Place's threshold: below it the quad is not turned.
-    if (std::fabs(angle) < 0.001f) {
+    if (GR_TPE_Upright(angle)) {
         TexturedQuad_EmitRect(page, x + left, y + top, x + right, y + bottom, u0, v0, u1, v1, colours);
         return true;
     }
@@ -92,6 +92,25 @@ bool GR_TPE_Draw(const TexturePageEntry* entry, float xOrigin, float yOrigin, fl
     uint32_t copied[4];
     TexturedEntry_Copy(colours, copied);
     TexturedQuad_Emit(page, corners, u0, v0, u1, v1, copied);
+    return true;
+}
+
+bool GR_TPE_PrepareRects(const TexturePageEntry* entry, float xOrigin, float yOrigin, TexturedEntryRects* rects)
+{
+    // A resident page of its own is what GR_Texture_Get hands back without
+    // asking the loader anything; any other page is left to GR_TPE_Draw.
+    const TexturePage* page = entry != nullptr ? GR_Texture_GetPage(entry->texture) : nullptr;
+    if (page == nullptr || page->texture == nullptr || page->borrowed != 0) return false;
+    TexturedEntry_RepairCrop(entry);
+    rects->texture = page->texture;
+    rects->xAnchor = xOrigin - entry->xOffset;
+    rects->yAnchor = yOrigin - entry->yOffset;
+    rects->cropWidth = entry->cropWidth;
+    rects->cropHeight = entry->cropHeight;
+    rects->ul = static_cast<float>(entry->x) * page->texelWidth;
+    rects->vt = static_cast<float>(entry->y) * page->texelHeight;
+    rects->ur = static_cast<float>(entry->x + entry->w) * page->texelWidth;
+    rects->vb = static_cast<float>(entry->y + entry->h) * page->texelHeight;
     return true;
 }
 

@@ -222,7 +222,21 @@ gamedata::SpriteDescription ThreeFrameVectorSprite()
     return sprite;
 }
 
-gamedata::GameDescription DrawSelfGame(const char* name, const gamedata::SpriteDescription& sprite)
+// Where an instance and its twin stand and how they show their sprite.
+struct Placement {
+    int32_t x, y, frame;
+    float xScale, yScale, angle;
+    uint32_t colour;  // alpha in the top byte
+};
+
+const std::vector<Placement> kDrawSelfPlacements = {
+    {40, 40, 1, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu},
+    {140, 60, 2, -1.5f, 2.0f, 30.0f, 0x8040C0FFu},
+    {250, 50, 4, 0.5f, 3.0f, -90.0f, 0xFFFFFF80u},  // frame 4 of 3 wraps to frame 1
+};
+
+gamedata::GameDescription DrawSelfGame(const char* name, const gamedata::SpriteDescription& sprite,
+                                       const std::vector<Placement>& placements = kDrawSelfPlacements)
 {
     gamedata::GameDescription game = BaseGame(name);
     game.sprites = {sprite};
@@ -239,16 +253,6 @@ gamedata::GameDescription DrawSelfGame(const char* name, const gamedata::SpriteD
     room.width = 320;
     room.height = 240;
     room.colour = 0x302020;
-    struct Placement {
-        int32_t x, y, frame;
-        float xScale, yScale, angle;
-        uint32_t colour;  // alpha in the top byte
-    };
-    const Placement placements[] = {
-        {40, 40, 1, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu},
-        {140, 60, 2, -1.5f, 2.0f, 30.0f, 0x8040C0FFu},
-        {250, 50, 4, 0.5f, 3.0f, -90.0f, 0xFFFFFF80u},  // frame 4 of 3 wraps to frame 1
-    };
     int32_t id = 100001;
     for (int32_t object : {0, 1}) {
         for (const Placement& p : placements) {
@@ -307,6 +311,36 @@ TEST(DrawSelfFrame, DrawsTheSpriteAtTheInstancesTransformAsTheRoomDoes)
 }
 
 TEST(DrawSelfFrame, DrawsVectorSpritesAsTheRoomDoes) { ExpectDrawSelfFrame("draw_self_vector", ThreeFrameVectorSprite()); }
+
+// The room draws a row of instances of one sprite one after another: what
+// changes from one to the next (frame, scale, tint, alpha, a turn between two
+// upright ones, one out of the view, one past its edge) shows in each as
+// draw_self shows it in its twin.
+TEST(DrawSelfFrame, ARowOfInstancesDrawsAsDrawSelfDoesEach)
+{
+    const std::vector<Placement> row = {
+        {20, 30, 0, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu},
+        {50, 30, 0, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu},
+        {80, 30, 1, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu},
+        {110, 30, 4, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu},  // frame 1 again by wrapping
+        {150, 30, 1, 2.0f, -1.0f, 0.0f, 0xFFFFFFFFu},
+        {190, 30, 2, 1.0f, 1.0f, 0.0f, 0x80FF4020u},
+        {230, 30, 2, 1.0f, 1.0f, 45.0f, 0x80FF4020u},
+        {260, 30, 2, 1.0f, 1.0f, 0.0f, 0x80FF4020u},
+        {290, 30, 2, 1.0f, 1.0f, 0.0f, 0x40FF4020u},
+        {-200, 70, 0, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu},  // out of the view
+        {20, 70, 0, 1.0f, 1.0f, 0.02f, 0xFFFFFFFFu},   // a turn too small to turn
+        {60, 70, 0, 0.5f, 3.0f, 0.0f, 0xFF00FF00u},
+        {314, 70, 1, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu},  // partly past the right edge
+    };
+    const gamedata::GameDescription game = DrawSelfGame("draw_self_row", ThreeFrameSprite(), row);
+    const std::string png = test_support::RunGameForFrame(gamedata::WriteGameData(game), LinkGame, "draw_self_row", 3);
+    std::vector<uint32_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(golden::ReadPng(png, &pixels, &width, &height)) << "no frame saved at " << png;
+    ExpectTwinHalves(pixels, width);
+}
 
 gamedata::GameDescription TiledViewsGame()
 {
