@@ -1,6 +1,7 @@
 // Particle drawing.
 #include "runner/particles/particle_draw.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -53,8 +54,8 @@ void DrawAdvanceImage(CParticle* p, const CParticleType& type, const CSprite* sp
     }
 }
 
-void DrawDrawShapeQuad(Texture* texture, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
-                   float alpha)
+void DrawDrawShapeQuad(Texture* texture, float x, float y, float xscale, float yscale, float angle,
+                       const uint32_t colours[4])
 {
     // A quad of four vertices, as sprites are drawn: a third fewer vertices
     // than two separate triangles, and the device hands a batch with much to
@@ -63,7 +64,7 @@ void DrawDrawShapeQuad(Texture* texture, float x, float y, float xscale, float y
     auto* v = static_cast<VertexTextured*>(
         Graphics::AllocQuads(texture, VERTEX_FORMAT_TEXTURED, 1, std::fabs(4.0f * hw * hh)));
     if (v == nullptr) return;
-    Particle_BuildQuad(v, std::trunc(x), std::trunc(y), hw, hh, angle, GR_GetQuadColours(colour, alpha), g_GR_Depth);
+    Particle_BuildQuad(v, std::trunc(x), std::trunc(y), hw, hh, angle, colours, g_GR_Depth);
 }
 
 }  // namespace
@@ -131,6 +132,50 @@ void ParticleSystem_Draw(int32_t index, uint32_t tint, float alpha)
     }
 }
 
+namespace {
+
+// What drawing a particle of one type takes, looked up once for a run of
+// particles of that type (nothing a draw does changes types, sprites or the
+// shape textures).
+struct DrawRun {
+    enum Action { kDraw, kSkip, kStop };
+    int32_t typeIndex = -1;
+    bool looked = false;
+    Action action = kSkip;
+    const CParticleType* type = nullptr;
+    const CSprite* sprite = nullptr;
+    const EmbeddedImage* replacement = nullptr;
+    Texture* texture = nullptr;
+};
+
+void DrawRun_Look(DrawRun& run, int32_t typeIndex)
+{
+    run = DrawRun{};
+    run.typeIndex = typeIndex;
+    run.looked = true;
+    run.type = ParticleType_Get(typeIndex);
+    if (run.type == nullptr) return;
+    run.sprite = Sprite_Exists(run.type->sprite) ? Sprite_Get(run.type->sprite) : nullptr;
+    if (run.sprite == nullptr) {
+        if (run.type->shape < 0 || run.type->shape >= kParticleShapeCount) {
+            run.action = DrawRun::kStop;
+            return;
+        }
+        run.replacement = Particle_GetShapeReplacement(run.type->shape);
+        if (run.replacement == nullptr || run.replacement->entry == nullptr) {
+            run.replacement = nullptr;
+            run.texture = Particle_GetShapeTexture(run.type->shape);
+            if (run.texture == nullptr) return;
+        }
+    } else if (run.sprite->frameCount < 1) {
+        run.action = DrawRun::kStop;
+        return;
+    }
+    run.action = DrawRun::kDraw;
+}
+
+}  // namespace
+
 void ParticleEmitter_DrawParticles(int32_t system, int32_t emitter, int32_t first, int32_t last, int32_t step,
                                    uint32_t tint, float alpha)
 {
@@ -142,29 +187,25 @@ void ParticleEmitter_DrawParticles(int32_t system, int32_t emitter, int32_t firs
     uint32_t savedBlend[4];
     for (int32_t k = 0; k < 4; ++k) savedBlend[k] = g_RenderStateManager.GetRenderState(kPartBlendStates[k]);
     bool additive = false;
+    DrawRun run;
+    // Neighbours mostly share a colour (born in one step, blended alike), so
+    // the tinted colour is worked out again only when the particle's changes.
+    uint32_t lastColour = 0;
+    uint32_t colour = Particle_MultiplyColour(s->colour, Particle_MultiplyColour(lastColour, tint));
+    bool quadColoursSet = false;
+    uint32_t quadColour = 0, quadAlpha = 0;
+    uint32_t quadColours[4] = {};
     for (int32_t i = first; i != last; i += step) {
         if (i < 0 || i >= e->count) break;
         CParticle* p = &e->particles[static_cast<size_t>(i)];
         // A particle that has no life left ends the emitter's drawing until
         // the next update removes it.
         if (p->lifetime < 1) break;
-        const CParticleType* type = ParticleType_Get(p->type);
-        if (type == nullptr) continue;
-        const CSprite* sprite = Sprite_Exists(type->sprite) ? Sprite_Get(type->sprite) : nullptr;
-        const EmbeddedImage* replacement = nullptr;
-        Texture* texture = nullptr;
-        if (sprite == nullptr) {
-            if (type->shape < 0 || type->shape >= kParticleShapeCount) break;
-            replacement = Particle_GetShapeReplacement(type->shape);
-            if (replacement == nullptr || replacement->entry == nullptr) {
-                replacement = nullptr;
-                texture = Particle_GetShapeTexture(type->shape);
-                if (texture == nullptr) continue;
-            }
-        } else {
-            if (sprite->frameCount < 1) break;
-            DrawAdvanceImage(p, *type, sprite);
-        }
+        if (!run.looked || p->type != run.typeIndex) DrawRun_Look(run, p->type);
+        if (run.action == DrawRun::kStop) break;
+        if (run.action == DrawRun::kSkip) continue;
+        const CParticleType* type = run.type;
+        if (run.sprite != nullptr) DrawAdvanceImage(p, *type, run.sprite);
         float angle = p->angle + (type->ang_relative ? p->direction : 0.0f);
         angle += Particle_Wiggle(p->age + 2 * p->seed) * type->ang_wiggle;
         const float ws = Particle_Wiggle(p->age + p->seed);
@@ -177,16 +218,33 @@ void ParticleEmitter_DrawParticles(int32_t system, int32_t emitter, int32_t firs
             for (int32_t k = 0; k < 4; ++k) g_RenderStateManager.SetRenderState(kPartBlendStates[k], savedBlend[k]);
             additive = false;
         }
-        const uint32_t colour = Particle_MultiplyColour(s->colour, Particle_MultiplyColour(p->colour, tint));
+        if (p->colour != lastColour) {
+            lastColour = p->colour;
+            colour = Particle_MultiplyColour(s->colour, Particle_MultiplyColour(lastColour, tint));
+        }
         const float a = s->alpha * p->alpha * alpha;
         const float x = ox + p->x, y = oy + p->y;
-        if (sprite != nullptr) {
+        if (run.sprite != nullptr) {
             if (g_ParticleDrawHooks.drawSprite != nullptr)
-                g_ParticleDrawHooks.drawSprite(sprite, p->image, x, y, xs, ys, angle, colour, a);
-        } else if (replacement != nullptr) {
-            GR_TPE_Draw(replacement->entry, 32.0f, 32.0f, x, y, xs, ys, angle * kPartDegToRad, colour, a);
+                g_ParticleDrawHooks.drawSprite(run.sprite, p->image, x, y, xs, ys, angle, colour, a);
+            quadColoursSet = false;
+        } else if (run.replacement != nullptr) {
+            GR_TPE_Draw(run.replacement->entry, 32.0f, 32.0f, x, y, xs, ys, angle * kPartDegToRad, colour, a);
+            quadColoursSet = false;
         } else {
-            DrawDrawShapeQuad(texture, x, y, xs, ys, angle, colour, a);
+            // The corner colours are those of the last quad when its colour
+            // and alpha were the same: asked again with the same two, the
+            // draw state hands back the same words and keeps its own cache as
+            // it was. Other draws in between may move that cache, so they
+            // end the run.
+            if (!quadColoursSet || colour != quadColour || std::bit_cast<uint32_t>(a) != quadAlpha) {
+                const uint32_t* corners = GR_GetQuadColours(colour, a);
+                for (int32_t k = 0; k < 4; ++k) quadColours[k] = corners[k];
+                quadColour = colour;
+                quadAlpha = std::bit_cast<uint32_t>(a);
+                quadColoursSet = true;
+            }
+            DrawDrawShapeQuad(run.texture, x, y, xs, ys, angle, quadColours);
         }
     }
     if (additive)
