@@ -1,6 +1,7 @@
 // The three per-step passes over an emitter's particles: ageing with step and
 // death spawning, motion, and size, colour and alpha. Single precision
 // throughout, as the particles store their fields.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -33,6 +34,20 @@ float Wiggle(int32_t age, int32_t seed, int32_t factor, int32_t period)
     if (w > 2.0f) w = 4.0f - w;
     return w - 1.0f;
 }
+
+// The wiggle times its amount, to be added to value. An amount of zero
+// makes a zero whose sign follows the wiggle's, and adding that leaves any
+// value but -0 and NaN as it is, so the wiggle is not worked out then.
+float WiggleBy(float value, float amount, int32_t age, int32_t seed, int32_t factor, int32_t period)
+{
+    if (amount == 0.0f && value == value && std::bit_cast<uint32_t>(value) != 0x80000000u) return 0.0f;
+    return Wiggle(age, seed, factor, period) * amount;
+}
+
+// std::fmax(value, 0) without the library call, for a value that arithmetic
+// made (never a signalling NaN): a NaN gives +0 and -0 stays -0, as the
+// library's does.
+float AtLeastZero(float value) { return value >= 0.0f ? value : 0.0f; }
 
 }  // namespace
 
@@ -71,12 +86,20 @@ void ParticleEmitter_AgeParticles(CParticleSystem* system, CParticleEmitter* emi
                 spawn(x, y, type->step_type, type->step_number);
         }
     }
+    // The living close up in order, a run of them moved at once: in a
+    // stream the oldest die first, so most steps move all the rest down.
+    CParticle* all = emitter->particles.data();
     int32_t live = 0;
-    for (int32_t i = 0; i < emitter->count; ++i) {
-        const CParticle& p = emitter->particles[static_cast<size_t>(i)];
-        if (!p.alive) continue;
-        if (live != i) emitter->particles[static_cast<size_t>(live)] = p;
-        ++live;
+    for (int32_t i = 0; i < emitter->count;) {
+        if (!all[i].alive) {
+            ++i;
+            continue;
+        }
+        int32_t end = i + 1;
+        while (end < emitter->count && all[end].alive) ++end;
+        if (live != i) std::copy(all + i, all + end, all + live);
+        live += end - i;
+        i = end;
     }
     emitter->count = live;
     if (capped)
@@ -158,19 +181,17 @@ void MoveParticle(CParticle& p, const CParticleType& type, PassMemo& memo)
         p.direction -= std::floor(p.direction / 360.0f) * 360.0f;
         p.speed = std::sqrt(vx * vx + vy * vy);
     }
-    const float wd = Wiggle(p.age, p.seed, 3, 24);
-    const float ws = Wiggle(p.age, p.seed, 4, 20);
-    const float s = p.speed + ws * type.speed_wiggle;
+    const float s = p.speed + WiggleBy(p.speed, type.speed_wiggle, p.age, p.seed, 4, 20);
     float dc = 0.0f, ds = 0.0f;
-    MotionCosSin(p, Radians(p.direction + wd * type.dir_wiggle), &dc, &ds);
+    MotionCosSin(p, Radians(p.direction + WiggleBy(p.direction, type.dir_wiggle, p.age, p.seed, 3, 24)), &dc, &ds);
     p.x += dc * s;
     p.y -= ds * s;
 }
 
 void SizeColourAlpha(CParticle& p, const CParticleType& type, PassMemo& memo)
 {
-    p.xsize = std::fmax(p.xsize + type.size_xincr, 0.0f);
-    p.ysize = std::fmax(p.ysize + type.size_yincr, 0.0f);
+    p.xsize = AtLeastZero(p.xsize + type.size_xincr);
+    p.ysize = AtLeastZero(p.ysize + type.size_yincr);
     if (memo.ageType != &type || memo.age != p.age || memo.lifetime != p.lifetime) {
         memo.ageType = &type;
         memo.age = p.age;
