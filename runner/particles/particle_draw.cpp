@@ -92,16 +92,25 @@ void Particle_BuildQuad(VertexTextured out[4], float cx, float cy, float hw, flo
                         const uint32_t colours[4], float z)
 {
     // Corners top-left, top-right, bottom-right, bottom-left.
+    if (!(std::fabs(angle) >= 0.0001f)) {
+        // Unturned, as most are (and a NaN angle): the corners straight from
+        // the extents (cx + -hw is cx - hw to the bit).
+        const float left = cx - hw, right = cx + hw, top = cy - hh, bottom = cy + hh;
+        out[0] = {0.0f, 0.0f, colours[0], left, top, z};
+        out[1] = {1.0f, 0.0f, colours[1], right, top, z};
+        out[2] = {1.0f, 1.0f, colours[2], right, bottom, z};
+        out[3] = {0.0f, 1.0f, colours[3], left, bottom, z};
+        return;
+    }
     const float dx[4] = {-hw, hw, hw, -hw};
     const float dy[4] = {-hh, -hh, hh, hh};
     const float u[4] = {0, 1, 1, 0};
     const float v[4] = {0, 0, 1, 1};
-    const bool turned = std::fabs(angle) >= 0.0001f;
     const float t = angle * kPartDegToRad;
-    const float c = turned ? std::cos(t) : 1.0f, s = turned ? std::sin(t) : 0.0f;
+    const float c = std::cos(t), s = std::sin(t);
     for (int32_t i = 0; i < 4; ++i) {
-        const float x = turned ? cx + c * dx[i] + s * dy[i] : cx + dx[i];
-        const float y = turned ? cy - s * dx[i] + c * dy[i] : cy + dy[i];
+        const float x = cx + c * dx[i] + s * dy[i];
+        const float y = cy - s * dx[i] + c * dy[i];
         out[i] = {u[i], v[i], colours[i], x, y, z};
     }
 }
