@@ -69,13 +69,30 @@ void DrawDrawShapeQuad(Texture* texture, float x, float y, float xscale, float y
 
 }  // namespace
 
+namespace {
+
+// The wiggle's sixteen values, worked out once: the fold's branch, taken at
+// random with the particles' seeds, cost more than the rest of a wiggle.
+struct DrawWiggleTable {
+    float values[16];
+    constexpr DrawWiggleTable() : values()
+    {
+        for (int32_t m = 0; m < 16; ++m) {
+            float w = static_cast<float>(m) * 0.25f;
+            if (w > 2.0f) w = 4.0f - w;
+            values[m] = w - 1.0f;
+        }
+    }
+};
+constexpr DrawWiggleTable kDrawWiggle;
+
+}  // namespace
+
 float Particle_Wiggle(int32_t phase)
 {
     int32_t m = phase % 16;
     if (m < 0) m += 16;
-    float w = static_cast<float>(m) * 0.25f;
-    if (w > 2.0f) w = 4.0f - w;
-    return w - 1.0f;
+    return kDrawWiggle.values[m];
 }
 
 uint32_t Particle_MultiplyColour(uint32_t a, uint32_t b)

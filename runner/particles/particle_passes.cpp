@@ -26,22 +26,38 @@ int32_t SpawnCount(int32_t number)
     return 0;
 }
 
-// A triangle wave in -1..1 of the given period in steps.
-float Wiggle(int32_t age, int32_t seed, int32_t factor, int32_t period)
+// A triangle wave in -1..1 of kPeriod steps, its values worked out once:
+// the fold's branch, taken at random with the particles' seeds, cost more
+// than the rest.
+template <int32_t kPeriod>
+struct StepWiggleTable {
+    float values[kPeriod];
+    constexpr StepWiggleTable() : values()
+    {
+        for (int32_t phase = 0; phase < kPeriod; ++phase) {
+            float w = static_cast<float>(phase) / static_cast<float>(kPeriod / 4);
+            if (w > 2.0f) w = 4.0f - w;
+            values[phase] = w - 1.0f;
+        }
+    }
+};
+
+template <int32_t kPeriod>
+float Wiggle(int32_t age, int32_t seed, int32_t factor)
 {
-    const int32_t phase = static_cast<int32_t>((static_cast<int64_t>(age) + static_cast<int64_t>(factor) * seed) % period);
-    float w = static_cast<float>(phase < 0 ? phase + period : phase) / static_cast<float>(period / 4);
-    if (w > 2.0f) w = 4.0f - w;
-    return w - 1.0f;
+    static constexpr StepWiggleTable<kPeriod> kTable;
+    const int32_t phase = static_cast<int32_t>((static_cast<int64_t>(age) + static_cast<int64_t>(factor) * seed) % kPeriod);
+    return kTable.values[phase < 0 ? phase + kPeriod : phase];
 }
 
 // The wiggle times its amount, to be added to value. An amount of zero
 // makes a zero whose sign follows the wiggle's, and adding that leaves any
 // value but -0 and NaN as it is, so the wiggle is not worked out then.
-float WiggleBy(float value, float amount, int32_t age, int32_t seed, int32_t factor, int32_t period)
+template <int32_t kPeriod>
+float WiggleBy(float value, float amount, int32_t age, int32_t seed, int32_t factor)
 {
     if (amount == 0.0f && value == value && std::bit_cast<uint32_t>(value) != 0x80000000u) return 0.0f;
-    return Wiggle(age, seed, factor, period) * amount;
+    return Wiggle<kPeriod>(age, seed, factor) * amount;
 }
 
 // std::fmax(value, 0) without the library call, for a value that arithmetic
@@ -181,9 +197,9 @@ void MoveParticle(CParticle& p, const CParticleType& type, PassMemo& memo)
         p.direction -= std::floor(p.direction / 360.0f) * 360.0f;
         p.speed = std::sqrt(vx * vx + vy * vy);
     }
-    const float s = p.speed + WiggleBy(p.speed, type.speed_wiggle, p.age, p.seed, 4, 20);
+    const float s = p.speed + WiggleBy<20>(p.speed, type.speed_wiggle, p.age, p.seed, 4);
     float dc = 0.0f, ds = 0.0f;
-    MotionCosSin(p, Radians(p.direction + WiggleBy(p.direction, type.dir_wiggle, p.age, p.seed, 3, 24)), &dc, &ds);
+    MotionCosSin(p, Radians(p.direction + WiggleBy<24>(p.direction, type.dir_wiggle, p.age, p.seed, 3)), &dc, &ds);
     p.x += dc * s;
     p.y -= ds * s;
 }
