@@ -46,7 +46,8 @@ template <int32_t kPeriod>
 float Wiggle(int32_t age, int32_t seed, int32_t factor)
 {
     static constexpr StepWiggleTable<kPeriod> kTable;
-    const int32_t phase = static_cast<int32_t>((static_cast<int64_t>(age) + static_cast<int64_t>(factor) * seed) % kPeriod);
+    const int32_t phase =
+        static_cast<int32_t>((static_cast<int64_t>(age) + static_cast<int64_t>(factor) * seed) % kPeriod);
     return kTable.values[phase < 0 ? phase + kPeriod : phase];
 }
 
