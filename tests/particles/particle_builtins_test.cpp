@@ -252,4 +252,45 @@ TEST_F(ParticleBuiltins, AParticleTurnedOrSpedUpMidLifeMovesOnTheNewWay)
     }
 }
 
+TEST_F(ParticleBuiltins, AParticlesColourAndAlphaDoNotDependOnItsNeighbours)
+{
+    // Particles of one system side by side, of two ages, three types and, in
+    // one type, two lifetimes, each against a lone particle of its type and
+    // lifetime stepped to the same age.
+    const auto makeType = [&](double lifeMin, double lifeMax, bool three) {
+        const qwl::Value t = Call("part_type_create", {});
+        Call("part_type_life", {t, lifeMin, lifeMax});
+        if (three) {
+            Call("part_type_colour3", {t, 0x0000FF, 0x00FF00, 0xFF0000});
+            Call("part_type_alpha3", {t, 0.25, 1, 0});
+        } else {
+            Call("part_type_colour2", {t, 0x40C0FF, 0xFF4020});
+            Call("part_type_alpha2", {t, 1, 0});
+        }
+        return t;
+    };
+    const qwl::Value fixed = makeType(10, 10, false), varied = makeType(10, 30, false), three = makeType(20, 20, true);
+    const qwl::Value mixed = Call("part_system_create", {});
+    Call("part_particles_create", {mixed, 0, 0, fixed, 1});
+    for (int32_t step = 0; step < 2; ++step) Call("part_system_update", {mixed});
+    Call("part_particles_create", {mixed, 0, 0, fixed, 1});
+    Call("part_particles_create", {mixed, 0, 0, varied, 2});
+    Call("part_particles_create", {mixed, 0, 0, three, 1});
+    for (int32_t step = 0; step < 4; ++step) Call("part_system_update", {mixed});
+    const CParticleEmitter* together = ParticleSystem_Get(mixed.get()->v32)->emitters[0];
+    ASSERT_EQ(together->count, 5);
+    ASSERT_NE(together->particles[2].lifetime, together->particles[3].lifetime);
+    for (int32_t i = 0; i < together->count; ++i) {
+        const CParticle& actual = together->particles[static_cast<size_t>(i)];
+        const qwl::Value alone = Call("part_system_create", {});
+        Call("part_particles_create", {alone, 0, 0, static_cast<double>(actual.type), 1});
+        CParticle& expected = ParticleSystem_Get(alone.get()->v32)->emitters[0]->particles[0];
+        expected.lifetime = actual.lifetime;
+        for (int32_t step = 0; step < actual.age; ++step) Call("part_system_update", {alone});
+        EXPECT_EQ(actual.colour, expected.colour) << i;
+        EXPECT_EQ(actual.alpha, expected.alpha) << i;
+        Call("part_system_destroy", {alone});
+    }
+}
+
 }  // namespace particle_builtins_test
