@@ -114,23 +114,34 @@ uint32_t Particle_BlendColour(uint32_t a, uint32_t b, float f)
     return result;
 }
 
+bool Particle_StepColour(const CParticleType& type, int32_t age, int32_t lifetime, uint32_t* colour)
+{
+    if (age <= 0 || lifetime <= 0) {
+        if (type.colourMode > 2) return false;
+        *colour = type.colour[0];
+        return true;
+    }
+    const float fage = static_cast<float>(age);
+    const float life = static_cast<float>(lifetime);
+    if (type.colourMode == 1) {
+        *colour = Particle_BlendColour(type.colour[0], type.colour[1], std::fmin(fage / life, 1.0f));
+        return true;
+    }
+    if (type.colourMode == 2) {
+        const float f = std::fmin(2.0f * fage / life, 2.0f);
+        *colour = f < 1.0f ? Particle_BlendColour(type.colour[0], type.colour[1], f)
+                           : Particle_BlendColour(type.colour[1], type.colour[2], f - 1.0f);
+        return true;
+    }
+    return false;
+}
+
 void Particle_UpdateColour(CParticle* particle)
 {
     const CParticleType* type = ParticleType_Get(particle->type);
-    if (type == nullptr) return;
-    if (particle->age <= 0 || particle->lifetime <= 0) {
-        if (type->colourMode <= 2) particle->colour = type->colour[0];
-        return;
-    }
-    const float age = static_cast<float>(particle->age);
-    const float life = static_cast<float>(particle->lifetime);
-    if (type->colourMode == 1) {
-        particle->colour = Particle_BlendColour(type->colour[0], type->colour[1], std::fmin(age / life, 1.0f));
-    } else if (type->colourMode == 2) {
-        const float f = std::fmin(2.0f * age / life, 2.0f);
-        particle->colour = f < 1.0f ? Particle_BlendColour(type->colour[0], type->colour[1], f)
-                                    : Particle_BlendColour(type->colour[1], type->colour[2], f - 1.0f);
-    }
+    uint32_t colour = 0;
+    if (type != nullptr && Particle_StepColour(*type, particle->age, particle->lifetime, &colour))
+        particle->colour = colour;
 }
 
 void Particle_Create(CParticleSystem* system, CParticleEmitter* emitter, float x, float y, int32_t type,

@@ -1,6 +1,7 @@
 // Particle drawing.
 #include "runner/particles/particle_draw.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -53,8 +54,8 @@ void DrawAdvanceImage(CParticle* p, const CParticleType& type, const CSprite* sp
     }
 }
 
-void DrawDrawShapeQuad(Texture* texture, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
-                   float alpha)
+void DrawDrawShapeQuad(Texture* texture, float x, float y, float xscale, float yscale, float angle,
+                       const uint32_t colours[4])
 {
     // A quad of four vertices, as sprites are drawn: a third fewer vertices
     // than two separate triangles, and the device hands a batch with much to
@@ -63,8 +64,27 @@ void DrawDrawShapeQuad(Texture* texture, float x, float y, float xscale, float y
     auto* v = static_cast<VertexTextured*>(
         Graphics::AllocQuads(texture, VERTEX_FORMAT_TEXTURED, 1, std::fabs(4.0f * hw * hh)));
     if (v == nullptr) return;
-    Particle_BuildQuad(v, std::trunc(x), std::trunc(y), hw, hh, angle, GR_GetQuadColours(colour, alpha), g_GR_Depth);
+    Particle_BuildQuad(v, std::trunc(x), std::trunc(y), hw, hh, angle, colours, g_GR_Depth);
 }
+
+}  // namespace
+
+namespace {
+
+// The wiggle's sixteen values, worked out once: the fold's branch, taken at
+// random with the particles' seeds, cost more than the rest of a wiggle.
+struct DrawWiggleTable {
+    float values[16];
+    constexpr DrawWiggleTable() : values()
+    {
+        for (int32_t m = 0; m < 16; ++m) {
+            float w = static_cast<float>(m) * 0.25f;
+            if (w > 2.0f) w = 4.0f - w;
+            values[m] = w - 1.0f;
+        }
+    }
+};
+constexpr DrawWiggleTable kDrawWiggle;
 
 }  // namespace
 
@@ -72,9 +92,7 @@ float Particle_Wiggle(int32_t phase)
 {
     int32_t m = phase % 16;
     if (m < 0) m += 16;
-    float w = static_cast<float>(m) * 0.25f;
-    if (w > 2.0f) w = 4.0f - w;
-    return w - 1.0f;
+    return kDrawWiggle.values[m];
 }
 
 uint32_t Particle_MultiplyColour(uint32_t a, uint32_t b)
@@ -91,16 +109,25 @@ void Particle_BuildQuad(VertexTextured out[4], float cx, float cy, float hw, flo
                         const uint32_t colours[4], float z)
 {
     // Corners top-left, top-right, bottom-right, bottom-left.
+    if (!(std::fabs(angle) >= 0.0001f)) {
+        // Unturned, as most are (and a NaN angle): the corners straight from
+        // the extents (cx + -hw is cx - hw to the bit).
+        const float left = cx - hw, right = cx + hw, top = cy - hh, bottom = cy + hh;
+        out[0] = {0.0f, 0.0f, colours[0], left, top, z};
+        out[1] = {1.0f, 0.0f, colours[1], right, top, z};
+        out[2] = {1.0f, 1.0f, colours[2], right, bottom, z};
+        out[3] = {0.0f, 1.0f, colours[3], left, bottom, z};
+        return;
+    }
     const float dx[4] = {-hw, hw, hw, -hw};
     const float dy[4] = {-hh, -hh, hh, hh};
     const float u[4] = {0, 1, 1, 0};
     const float v[4] = {0, 0, 1, 1};
-    const bool turned = std::fabs(angle) >= 0.0001f;
     const float t = angle * kPartDegToRad;
-    const float c = turned ? std::cos(t) : 1.0f, s = turned ? std::sin(t) : 0.0f;
+    const float c = std::cos(t), s = std::sin(t);
     for (int32_t i = 0; i < 4; ++i) {
-        const float x = turned ? cx + c * dx[i] + s * dy[i] : cx + dx[i];
-        const float y = turned ? cy - s * dx[i] + c * dy[i] : cy + dy[i];
+        const float x = cx + c * dx[i] + s * dy[i];
+        const float y = cy - s * dx[i] + c * dy[i];
         out[i] = {u[i], v[i], colours[i], x, y, z};
     }
 }
@@ -131,6 +158,50 @@ void ParticleSystem_Draw(int32_t index, uint32_t tint, float alpha)
     }
 }
 
+namespace {
+
+// What drawing a particle of one type takes, looked up once for a run of
+// particles of that type (nothing a draw does changes types, sprites or the
+// shape textures).
+struct DrawRun {
+    enum Action { kDraw, kSkip, kStop };
+    int32_t typeIndex = -1;
+    bool looked = false;
+    Action action = kSkip;
+    const CParticleType* type = nullptr;
+    const CSprite* sprite = nullptr;
+    const EmbeddedImage* replacement = nullptr;
+    Texture* texture = nullptr;
+};
+
+void DrawRun_Look(DrawRun& run, int32_t typeIndex)
+{
+    run = DrawRun{};
+    run.typeIndex = typeIndex;
+    run.looked = true;
+    run.type = ParticleType_Get(typeIndex);
+    if (run.type == nullptr) return;
+    run.sprite = Sprite_Exists(run.type->sprite) ? Sprite_Get(run.type->sprite) : nullptr;
+    if (run.sprite == nullptr) {
+        if (run.type->shape < 0 || run.type->shape >= kParticleShapeCount) {
+            run.action = DrawRun::kStop;
+            return;
+        }
+        run.replacement = Particle_GetShapeReplacement(run.type->shape);
+        if (run.replacement == nullptr || run.replacement->entry == nullptr) {
+            run.replacement = nullptr;
+            run.texture = Particle_GetShapeTexture(run.type->shape);
+            if (run.texture == nullptr) return;
+        }
+    } else if (run.sprite->frameCount < 1) {
+        run.action = DrawRun::kStop;
+        return;
+    }
+    run.action = DrawRun::kDraw;
+}
+
+}  // namespace
+
 void ParticleEmitter_DrawParticles(int32_t system, int32_t emitter, int32_t first, int32_t last, int32_t step,
                                    uint32_t tint, float alpha)
 {
@@ -142,29 +213,25 @@ void ParticleEmitter_DrawParticles(int32_t system, int32_t emitter, int32_t firs
     uint32_t savedBlend[4];
     for (int32_t k = 0; k < 4; ++k) savedBlend[k] = g_RenderStateManager.GetRenderState(kPartBlendStates[k]);
     bool additive = false;
+    DrawRun run;
+    // Neighbours mostly share a colour (born in one step, blended alike), so
+    // the tinted colour is worked out again only when the particle's changes.
+    uint32_t lastColour = 0;
+    uint32_t colour = Particle_MultiplyColour(s->colour, Particle_MultiplyColour(lastColour, tint));
+    bool quadColoursSet = false;
+    uint32_t quadColour = 0, quadAlpha = 0;
+    uint32_t quadColours[4] = {};
     for (int32_t i = first; i != last; i += step) {
         if (i < 0 || i >= e->count) break;
         CParticle* p = &e->particles[static_cast<size_t>(i)];
         // A particle that has no life left ends the emitter's drawing until
         // the next update removes it.
         if (p->lifetime < 1) break;
-        const CParticleType* type = ParticleType_Get(p->type);
-        if (type == nullptr) continue;
-        const CSprite* sprite = Sprite_Exists(type->sprite) ? Sprite_Get(type->sprite) : nullptr;
-        const EmbeddedImage* replacement = nullptr;
-        Texture* texture = nullptr;
-        if (sprite == nullptr) {
-            if (type->shape < 0 || type->shape >= kParticleShapeCount) break;
-            replacement = Particle_GetShapeReplacement(type->shape);
-            if (replacement == nullptr || replacement->entry == nullptr) {
-                replacement = nullptr;
-                texture = Particle_GetShapeTexture(type->shape);
-                if (texture == nullptr) continue;
-            }
-        } else {
-            if (sprite->frameCount < 1) break;
-            DrawAdvanceImage(p, *type, sprite);
-        }
+        if (!run.looked || p->type != run.typeIndex) DrawRun_Look(run, p->type);
+        if (run.action == DrawRun::kStop) break;
+        if (run.action == DrawRun::kSkip) continue;
+        const CParticleType* type = run.type;
+        if (run.sprite != nullptr) DrawAdvanceImage(p, *type, run.sprite);
         float angle = p->angle + (type->ang_relative ? p->direction : 0.0f);
         angle += Particle_Wiggle(p->age + 2 * p->seed) * type->ang_wiggle;
         const float ws = Particle_Wiggle(p->age + p->seed);
@@ -177,16 +244,33 @@ void ParticleEmitter_DrawParticles(int32_t system, int32_t emitter, int32_t firs
             for (int32_t k = 0; k < 4; ++k) g_RenderStateManager.SetRenderState(kPartBlendStates[k], savedBlend[k]);
             additive = false;
         }
-        const uint32_t colour = Particle_MultiplyColour(s->colour, Particle_MultiplyColour(p->colour, tint));
+        if (p->colour != lastColour) {
+            lastColour = p->colour;
+            colour = Particle_MultiplyColour(s->colour, Particle_MultiplyColour(lastColour, tint));
+        }
         const float a = s->alpha * p->alpha * alpha;
         const float x = ox + p->x, y = oy + p->y;
-        if (sprite != nullptr) {
+        if (run.sprite != nullptr) {
             if (g_ParticleDrawHooks.drawSprite != nullptr)
-                g_ParticleDrawHooks.drawSprite(sprite, p->image, x, y, xs, ys, angle, colour, a);
-        } else if (replacement != nullptr) {
-            GR_TPE_Draw(replacement->entry, 32.0f, 32.0f, x, y, xs, ys, angle * kPartDegToRad, colour, a);
+                g_ParticleDrawHooks.drawSprite(run.sprite, p->image, x, y, xs, ys, angle, colour, a);
+            quadColoursSet = false;
+        } else if (run.replacement != nullptr) {
+            GR_TPE_Draw(run.replacement->entry, 32.0f, 32.0f, x, y, xs, ys, angle * kPartDegToRad, colour, a);
+            quadColoursSet = false;
         } else {
-            DrawDrawShapeQuad(texture, x, y, xs, ys, angle, colour, a);
+            // The corner colours are those of the last quad when its colour
+            // and alpha were the same: asked again with the same two, the
+            // draw state hands back the same words and keeps its own cache as
+            // it was. Other draws in between may move that cache, so they
+            // end the run.
+            if (!quadColoursSet || colour != quadColour || std::bit_cast<uint32_t>(a) != quadAlpha) {
+                const uint32_t* corners = GR_GetQuadColours(colour, a);
+                for (int32_t k = 0; k < 4; ++k) quadColours[k] = corners[k];
+                quadColour = colour;
+                quadAlpha = std::bit_cast<uint32_t>(a);
+                quadColoursSet = true;
+            }
+            DrawDrawShapeQuad(run.texture, x, y, xs, ys, angle, quadColours);
         }
     }
     if (additive)

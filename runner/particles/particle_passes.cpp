@@ -1,6 +1,8 @@
 // The three per-step passes over an emitter's particles: ageing with step and
 // death spawning, motion, and size, colour and alpha. Single precision
 // throughout, as the particles store their fields.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -24,14 +26,45 @@ int32_t SpawnCount(int32_t number)
     return 0;
 }
 
-// A triangle wave in -1..1 of the given period in steps.
-float Wiggle(int32_t age, int32_t seed, int32_t factor, int32_t period)
+// A triangle wave in -1..1 of kPeriod steps, its values worked out once:
+// the fold's branch, taken at random with the particles' seeds, cost more
+// than the rest.
+template <int32_t kPeriod>
+struct StepWiggleTable {
+    float values[kPeriod];
+    constexpr StepWiggleTable() : values()
+    {
+        for (int32_t phase = 0; phase < kPeriod; ++phase) {
+            float w = static_cast<float>(phase) / static_cast<float>(kPeriod / 4);
+            if (w > 2.0f) w = 4.0f - w;
+            values[phase] = w - 1.0f;
+        }
+    }
+};
+
+template <int32_t kPeriod>
+float Wiggle(int32_t age, int32_t seed, int32_t factor)
 {
-    const int32_t phase = static_cast<int32_t>((static_cast<int64_t>(age) + static_cast<int64_t>(factor) * seed) % period);
-    float w = static_cast<float>(phase < 0 ? phase + period : phase) / static_cast<float>(period / 4);
-    if (w > 2.0f) w = 4.0f - w;
-    return w - 1.0f;
+    static constexpr StepWiggleTable<kPeriod> kTable;
+    const int32_t phase =
+        static_cast<int32_t>((static_cast<int64_t>(age) + static_cast<int64_t>(factor) * seed) % kPeriod);
+    return kTable.values[phase < 0 ? phase + kPeriod : phase];
 }
+
+// The wiggle times its amount, to be added to value. An amount of zero
+// makes a zero whose sign follows the wiggle's, and adding that leaves any
+// value but -0 and NaN as it is, so the wiggle is not worked out then.
+template <int32_t kPeriod>
+float WiggleBy(float value, float amount, int32_t age, int32_t seed, int32_t factor)
+{
+    if (amount == 0.0f && value == value && std::bit_cast<uint32_t>(value) != 0x80000000u) return 0.0f;
+    return Wiggle<kPeriod>(age, seed, factor) * amount;
+}
+
+// std::fmax(value, 0) without the library call, for a value that arithmetic
+// made (never a signalling NaN): a NaN gives +0 and -0 stays -0, as the
+// library's does.
+float AtLeastZero(float value) { return value >= 0.0f ? value : 0.0f; }
 
 }  // namespace
 
@@ -70,12 +103,20 @@ void ParticleEmitter_AgeParticles(CParticleSystem* system, CParticleEmitter* emi
                 spawn(x, y, type->step_type, type->step_number);
         }
     }
+    // The living close up in order, a run of them moved at once: in a
+    // stream the oldest die first, so most steps move all the rest down.
+    CParticle* all = emitter->particles.data();
     int32_t live = 0;
-    for (int32_t i = 0; i < emitter->count; ++i) {
-        const CParticle& p = emitter->particles[static_cast<size_t>(i)];
-        if (!p.alive) continue;
-        if (live != i) emitter->particles[static_cast<size_t>(live)] = p;
-        ++live;
+    for (int32_t i = 0; i < emitter->count;) {
+        if (!all[i].alive) {
+            ++i;
+            continue;
+        }
+        int32_t end = i + 1;
+        while (end < emitter->count && all[end].alive) ++end;
+        if (live != i) std::copy(all + i, all + end, all + live);
+        live += end - i;
+        i = end;
     }
     emitter->count = live;
     if (capped)
@@ -85,56 +126,120 @@ void ParticleEmitter_AgeParticles(CParticleSystem* system, CParticleEmitter* emi
     for (int32_t i = 0; i < sameTypeErrors; ++i) Error_Show("Error: a particle cannot spawn another of the same type");
 }
 
-void ParticleEmitter_MoveParticles(CParticleEmitter* emitter)
+namespace {
+
+// What one walk over an emitter learns once and uses for many particles. No
+// type changes during a pass, so a type and the values worked out from it
+// hold until the pass ends.
+struct PassMemo {
+    int32_t typeIndex = -1;
+    const CParticleType* type = nullptr;
+    // The gravity's own cosine and sine, for the type above.
+    const CParticleType* gravityType = nullptr;
+    float gravityCos = 0.0f, gravitySin = 0.0f;
+    // Colour and alpha are set by type, age and lifetime alone, and the
+    // particles born in one step lie side by side with equal ages.
+    const CParticleType* ageType = nullptr;
+    int32_t age = 0, lifetime = 0;
+    bool setsColour = false;
+    uint32_t colour = 0;
+    float alpha = 0.0f;
+};
+
+const CParticleType* PassType(PassMemo& memo, int32_t index)
 {
+    if (index != memo.typeIndex) {
+        memo.typeIndex = index;
+        memo.type = ParticleType_Get(index);
+    }
+    return memo.type;
+}
+
+// The cosine and sine of a motion angle, from the particle's kept pair when
+// the angle is the same float as last time.
+void MotionCosSin(CParticle& p, float radians, float* c, float* s)
+{
+    if (std::bit_cast<uint32_t>(radians) != std::bit_cast<uint32_t>(p.moveRadians)) {
+        p.moveRadians = radians;
+        p.moveCos = std::cos(radians);
+        p.moveSin = std::sin(radians);
+    }
+    *c = p.moveCos;
+    *s = p.moveSin;
+}
+
+void MoveParticle(CParticle& p, const CParticleType& type, PassMemo& memo)
+{
+    p.xprevious = p.x;
+    p.yprevious = p.y;
+    p.speed += type.speed_incr;
+    if (p.speed < 0.0f) p.speed = 0.0f;
+    p.direction += type.dir_incr;
+    p.angle += type.ang_incr;
+    if (type.grav_amount != 0.0f) {
+        if (memo.gravityType != &type) {
+            memo.gravityType = &type;
+            memo.gravityCos = std::cos(Radians(type.grav_dir));
+            memo.gravitySin = std::sin(Radians(type.grav_dir));
+        }
+        float c = 0.0f, s = 0.0f;
+        MotionCosSin(p, Radians(p.direction), &c, &s);
+        const float vx = p.speed * c + type.grav_amount * memo.gravityCos;
+        const float vy = -(p.speed * s) - type.grav_amount * memo.gravitySin;
+        if (vx != 0.0f) {
+            const float a = std::atan2(vy, vx) * 180.0f / kPi;
+            p.direction = a > 0.0f ? 360.0f - a : -a;
+        } else if (vy > 0.0f) {
+            p.direction = 270.0f;
+        } else if (vy < 0.0f) {
+            p.direction = 90.0f;
+        }
+        // Speed and gravity cancelling exactly keep the old direction.
+        p.direction -= std::floor(p.direction / 360.0f) * 360.0f;
+        p.speed = std::sqrt(vx * vx + vy * vy);
+    }
+    const float s = p.speed + WiggleBy<20>(p.speed, type.speed_wiggle, p.age, p.seed, 4);
+    float dc = 0.0f, ds = 0.0f;
+    MotionCosSin(p, Radians(p.direction + WiggleBy<24>(p.direction, type.dir_wiggle, p.age, p.seed, 3)), &dc, &ds);
+    p.x += dc * s;
+    p.y -= ds * s;
+}
+
+void SizeColourAlpha(CParticle& p, const CParticleType& type, PassMemo& memo)
+{
+    p.xsize = AtLeastZero(p.xsize + type.size_xincr);
+    p.ysize = AtLeastZero(p.ysize + type.size_yincr);
+    if (memo.ageType != &type || memo.age != p.age || memo.lifetime != p.lifetime) {
+        memo.ageType = &type;
+        memo.age = p.age;
+        memo.lifetime = p.lifetime;
+        memo.setsColour = Particle_StepColour(type, p.age, p.lifetime, &memo.colour);
+        const float f =
+            p.lifetime > 0 ? 2.0f * static_cast<float>(p.age) / static_cast<float>(p.lifetime) : 1.0f;
+        memo.alpha = f < 1.0f ? (1.0f - f) * type.alpha1 + f * type.alpha2
+                              : (f - 1.0f) * type.alpha3 + (2.0f - f) * type.alpha2;
+    }
+    if (memo.setsColour) p.colour = memo.colour;
+    p.alpha = memo.alpha;
+}
+
+template <bool kMove, bool kSizeColourAlpha>
+void WalkParticles(CParticleEmitter* emitter)
+{
+    PassMemo memo;
     for (int32_t i = 0; i < emitter->count; ++i) {
         CParticle& p = emitter->particles[static_cast<size_t>(i)];
-        const CParticleType* type = ParticleType_Get(p.type);
+        const CParticleType* type = PassType(memo, p.type);
         if (type == nullptr) continue;
-        p.xprevious = p.x;
-        p.yprevious = p.y;
-        p.speed += type->speed_incr;
-        if (p.speed < 0.0f) p.speed = 0.0f;
-        p.direction += type->dir_incr;
-        p.angle += type->ang_incr;
-        if (type->grav_amount != 0.0f) {
-            const float vx = p.speed * std::cos(Radians(p.direction)) +
-                             type->grav_amount * std::cos(Radians(type->grav_dir));
-            const float vy = -(p.speed * std::sin(Radians(p.direction))) -
-                             type->grav_amount * std::sin(Radians(type->grav_dir));
-            if (vx != 0.0f) {
-                const float a = std::atan2(vy, vx) * 180.0f / kPi;
-                p.direction = a > 0.0f ? 360.0f - a : -a;
-            } else if (vy > 0.0f) {
-                p.direction = 270.0f;
-            } else if (vy < 0.0f) {
-                p.direction = 90.0f;
-            }
-            // Speed and gravity cancelling exactly keep the old direction.
-            p.direction -= std::floor(p.direction / 360.0f) * 360.0f;
-            p.speed = std::sqrt(vx * vx + vy * vy);
-        }
-        const float wd = Wiggle(p.age, p.seed, 3, 24);
-        const float ws = Wiggle(p.age, p.seed, 4, 20);
-        const float s = p.speed + ws * type->speed_wiggle;
-        const float d = Radians(p.direction + wd * type->dir_wiggle);
-        p.x += std::cos(d) * s;
-        p.y -= std::sin(d) * s;
+        if constexpr (kMove) MoveParticle(p, *type, memo);
+        if constexpr (kSizeColourAlpha) SizeColourAlpha(p, *type, memo);
     }
 }
 
-void ParticleEmitter_SizeColourAlpha(CParticleEmitter* emitter)
-{
-    for (int32_t i = 0; i < emitter->count; ++i) {
-        CParticle& p = emitter->particles[static_cast<size_t>(i)];
-        const CParticleType* type = ParticleType_Get(p.type);
-        if (type == nullptr) continue;
-        p.xsize = std::fmax(p.xsize + type->size_xincr, 0.0f);
-        p.ysize = std::fmax(p.ysize + type->size_yincr, 0.0f);
-        Particle_UpdateColour(&p);
-        const float f =
-            p.lifetime > 0 ? 2.0f * static_cast<float>(p.age) / static_cast<float>(p.lifetime) : 1.0f;
-        p.alpha = f < 1.0f ? (1.0f - f) * type->alpha1 + f * type->alpha2
-                           : (f - 1.0f) * type->alpha3 + (2.0f - f) * type->alpha2;
-    }
-}
+}  // namespace
+
+void ParticleEmitter_MoveSizeColourAlpha(CParticleEmitter* emitter) { WalkParticles<true, true>(emitter); }
+
+void ParticleEmitter_MoveParticles(CParticleEmitter* emitter) { WalkParticles<true, false>(emitter); }
+
+void ParticleEmitter_SizeColourAlpha(CParticleEmitter* emitter) { WalkParticles<false, true>(emitter); }

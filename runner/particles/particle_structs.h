@@ -51,6 +51,11 @@ struct CParticle {
     int32_t frame = 0;
     float image = 0.0f;
     int32_t seed = 0;
+    // The cosine and sine of the motion's last angle in radians: most
+    // particles move on in one direction, and the pair is only worked out
+    // again when the angle's bits change. Zero's pair to start with.
+    float moveRadians = 0.0f;
+    float moveCos = 1.0f, moveSin = 0.0f;
 };
 
 // An emitter of a system, or (created stays false) an emitter asset of the

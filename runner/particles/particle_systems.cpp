@@ -335,8 +335,7 @@ void ParticleSystem_Update(int32_t index)
         CParticleEmitter* e = s->emitters[i];
         if (!e->enabled || (!e->created && !e->draining)) continue;
         ParticleEmitter_AgeParticles(s, e);
-        ParticleEmitter_MoveParticles(e);
-        ParticleEmitter_SizeColourAlpha(e);
+        ParticleEmitter_MoveSizeColourAlpha(e);
         ParticleEmitter_RunCountdowns(index, static_cast<int32_t>(i), deltaSeconds);
     }
 }

@@ -57,6 +57,9 @@ void Particle_Create(CParticleSystem* system, CParticleEmitter* emitter, float x
                      int32_t count, bool hasColour, uint32_t colour);
 // Birth colour while age or lifetime is not positive, else the later-step colour.
 void Particle_UpdateColour(CParticle* particle);
+// The colour a particle of the type takes at this age and lifetime, false
+// where it keeps its own (the colour modes chosen at birth, past age 0).
+bool Particle_StepColour(const CParticleType& type, int32_t age, int32_t lifetime, uint32_t* colour);
 // Colours a and b (0x00BBGGRR) blended by f; the top byte of the result is 0.
 uint32_t Particle_BlendColour(uint32_t a, uint32_t b, float f);
 
@@ -64,7 +67,11 @@ uint32_t Particle_BlendColour(uint32_t a, uint32_t b, float f);
 // that would never end within the pass stop there.
 constexpr int32_t kParticleSpawnLimitPerPass = 100000;
 
-// The three per-step passes over one emitter, in this order.
+// The per-step passes over one emitter: ageing first, then motion and size,
+// colour and alpha, which touch separate fields and so run as one walk
+// (ParticleEmitter_MoveSizeColourAlpha); the two halves alone are the same
+// rules one at a time.
 void ParticleEmitter_AgeParticles(CParticleSystem* system, CParticleEmitter* emitter);
+void ParticleEmitter_MoveSizeColourAlpha(CParticleEmitter* emitter);
 void ParticleEmitter_MoveParticles(CParticleEmitter* emitter);
 void ParticleEmitter_SizeColourAlpha(CParticleEmitter* emitter);

@@ -206,4 +206,91 @@ TEST_F(ParticleBuiltins, InfoOfASystemWithoutAnAsset)
     EXPECT_EQ(RValue_ToReal(Member(Call("part_system_get_info", {ps}), "yorigin")), 34);
 }
 
+TEST_F(ParticleBuiltins, AParticleTurnedOrSpedUpMidLifeMovesOnTheNewWay)
+{
+    // A particle moving right at 2 a step has its type changed, is stepped,
+    // has its type changed again (most often back) and is stepped again:
+    // each step goes the way the type then sends it.
+    struct Move {
+        float dx, dy;
+    };
+    const struct {
+        const char* setter;
+        std::vector<double> change, then;
+        Move first, second;
+    } cases[] = {
+        {"part_type_direction", {0, 0, 90, 0}, {0, 0, 0, 0}, {0, -2}, {0, -2}},
+        {"part_type_direction", {0, 0, 90, 0}, {0, 0, 90, 0}, {0, -2}, {-2, 0}},
+        {"part_type_direction", {0, 0, -180, 0}, {0, 0, 0, 0}, {-2, 0}, {-2, 0}},
+        {"part_type_gravity", {2, 270}, {0, 270}, {2, 2}, {2, 2}},
+        {"part_type_speed", {2, 2, 1, 0}, {2, 2, 0, 0}, {3, 0}, {3, 0}},
+    };
+    for (const auto& c : cases) {
+        const qwl::Value type = Call("part_type_create", {});
+        Call("part_type_speed", {type, 2, 2, 0, 0});
+        Call("part_type_direction", {type, 0, 0, 0, 0});
+        const qwl::Value ps = Call("part_system_create", {});
+        Call("part_system_automatic_update", {ps, 0});
+        Call("part_particles_create", {ps, 100, 100, type, 1});
+        const CParticle& p = ParticleSystem_Get(ps.get()->v32)->emitters[0]->particles[0];
+        for (int32_t step = 0; step < 2; ++step) Call("part_system_update", {ps});
+        EXPECT_NEAR(p.x, 104.0f, 1e-4f) << c.setter;
+        EXPECT_NEAR(p.y, 100.0f, 1e-4f) << c.setter;
+        const auto apply = [&](const std::vector<double>& values) {
+            std::vector<BuiltinArg> args{type};
+            for (const double v : values) args.emplace_back(v);
+            Call(c.setter, args);
+        };
+        for (const auto& [values, move] : {std::pair{c.change, c.first}, std::pair{c.then, c.second}}) {
+            apply(values);
+            const float x = p.x, y = p.y;
+            Call("part_system_update", {ps});
+            EXPECT_NEAR(p.x - x, move.dx, 1e-4f) << c.setter;
+            EXPECT_NEAR(p.y - y, move.dy, 1e-4f) << c.setter;
+        }
+        Call("part_system_destroy", {ps});
+    }
+}
+
+TEST_F(ParticleBuiltins, AParticlesColourAndAlphaDoNotDependOnItsNeighbours)
+{
+    // Particles of one system side by side, of two ages, three types and, in
+    // one type, two lifetimes, each against a lone particle of its type and
+    // lifetime stepped to the same age.
+    const auto makeType = [&](double lifeMin, double lifeMax, bool three) {
+        const qwl::Value t = Call("part_type_create", {});
+        Call("part_type_life", {t, lifeMin, lifeMax});
+        if (three) {
+            Call("part_type_colour3", {t, 0x0000FF, 0x00FF00, 0xFF0000});
+            Call("part_type_alpha3", {t, 0.25, 1, 0});
+        } else {
+            Call("part_type_colour2", {t, 0x40C0FF, 0xFF4020});
+            Call("part_type_alpha2", {t, 1, 0});
+        }
+        return t;
+    };
+    const qwl::Value fixed = makeType(10, 10, false), varied = makeType(10, 30, false), three = makeType(20, 20, true);
+    const qwl::Value mixed = Call("part_system_create", {});
+    Call("part_particles_create", {mixed, 0, 0, fixed, 1});
+    for (int32_t step = 0; step < 2; ++step) Call("part_system_update", {mixed});
+    Call("part_particles_create", {mixed, 0, 0, fixed, 1});
+    Call("part_particles_create", {mixed, 0, 0, varied, 2});
+    Call("part_particles_create", {mixed, 0, 0, three, 1});
+    for (int32_t step = 0; step < 4; ++step) Call("part_system_update", {mixed});
+    const CParticleEmitter* together = ParticleSystem_Get(mixed.get()->v32)->emitters[0];
+    ASSERT_EQ(together->count, 5);
+    ASSERT_NE(together->particles[2].lifetime, together->particles[3].lifetime);
+    for (int32_t i = 0; i < together->count; ++i) {
+        const CParticle& actual = together->particles[static_cast<size_t>(i)];
+        const qwl::Value alone = Call("part_system_create", {});
+        Call("part_particles_create", {alone, 0, 0, static_cast<double>(actual.type), 1});
+        CParticle& expected = ParticleSystem_Get(alone.get()->v32)->emitters[0]->particles[0];
+        expected.lifetime = actual.lifetime;
+        for (int32_t step = 0; step < actual.age; ++step) Call("part_system_update", {alone});
+        EXPECT_EQ(actual.colour, expected.colour) << i;
+        EXPECT_EQ(actual.alpha, expected.alpha) << i;
+        Call("part_system_destroy", {alone});
+    }
+}
+
 }  // namespace particle_builtins_test
