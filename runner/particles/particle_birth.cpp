@@ -136,14 +136,6 @@ bool Particle_StepColour(const CParticleType& type, int32_t age, int32_t lifetim
     return false;
 }
 
-void Particle_UpdateColour(CParticle* particle)
-{
-    const CParticleType* type = ParticleType_Get(particle->type);
-    uint32_t colour = 0;
-    if (type != nullptr && Particle_StepColour(*type, particle->age, particle->lifetime, &colour))
-        particle->colour = colour;
-}
-
 void Particle_Create(CParticleSystem* system, CParticleEmitter* emitter, float x, float y, int32_t type,
                      int32_t count, bool hasColour, uint32_t colour)
 {

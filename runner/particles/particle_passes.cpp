@@ -223,23 +223,16 @@ void SizeColourAlpha(CParticle& p, const CParticleType& type, PassMemo& memo)
     p.alpha = memo.alpha;
 }
 
-template <bool kMove, bool kSizeColourAlpha>
-void WalkParticles(CParticleEmitter* emitter)
+}  // namespace
+
+void ParticleEmitter_MoveSizeColourAlpha(CParticleEmitter* emitter)
 {
     PassMemo memo;
     for (int32_t i = 0; i < emitter->count; ++i) {
         CParticle& p = emitter->particles[static_cast<size_t>(i)];
         const CParticleType* type = PassType(memo, p.type);
         if (type == nullptr) continue;
-        if constexpr (kMove) MoveParticle(p, *type, memo);
-        if constexpr (kSizeColourAlpha) SizeColourAlpha(p, *type, memo);
+        MoveParticle(p, *type, memo);
+        SizeColourAlpha(p, *type, memo);
     }
 }
-
-}  // namespace
-
-void ParticleEmitter_MoveSizeColourAlpha(CParticleEmitter* emitter) { WalkParticles<true, true>(emitter); }
-
-void ParticleEmitter_MoveParticles(CParticleEmitter* emitter) { WalkParticles<true, false>(emitter); }
-
-void ParticleEmitter_SizeColourAlpha(CParticleEmitter* emitter) { WalkParticles<false, true>(emitter); }

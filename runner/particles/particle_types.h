@@ -55,8 +55,6 @@ void ParticleType_SetBlend(int32_t index, bool additive);
 // hasColour each takes the given colour. A type that names none makes none.
 void Particle_Create(CParticleSystem* system, CParticleEmitter* emitter, float x, float y, int32_t type,
                      int32_t count, bool hasColour, uint32_t colour);
-// Birth colour while age or lifetime is not positive, else the later-step colour.
-void Particle_UpdateColour(CParticle* particle);
 // The colour a particle of the type takes at this age and lifetime, false
 // where it keeps its own (the colour modes chosen at birth, past age 0).
 bool Particle_StepColour(const CParticleType& type, int32_t age, int32_t lifetime, uint32_t* colour);
@@ -69,9 +67,6 @@ constexpr int32_t kParticleSpawnLimitPerPass = 100000;
 
 // The per-step passes over one emitter: ageing first, then motion and size,
 // colour and alpha, which touch separate fields and so run as one walk
-// (ParticleEmitter_MoveSizeColourAlpha); the two halves alone are the same
-// rules one at a time.
+// (ParticleEmitter_MoveSizeColourAlpha).
 void ParticleEmitter_AgeParticles(CParticleSystem* system, CParticleEmitter* emitter);
 void ParticleEmitter_MoveSizeColourAlpha(CParticleEmitter* emitter);
-void ParticleEmitter_MoveParticles(CParticleEmitter* emitter);
-void ParticleEmitter_SizeColourAlpha(CParticleEmitter* emitter);

@@ -35,12 +35,11 @@ protected:
         Particle_Create(ParticleSystem_Get(m_system), Emitter(), 10.0f, 20.0f, type < 0 ? m_type : type, count,
                         false, 0);
     }
-    // One step's three passes over the emitter.
+    // One step's passes over the emitter.
     void Step()
     {
         ParticleEmitter_AgeParticles(ParticleSystem_Get(m_system), Emitter());
-        ParticleEmitter_MoveParticles(Emitter());
-        ParticleEmitter_SizeColourAlpha(Emitter());
+        ParticleEmitter_MoveSizeColourAlpha(Emitter());
     }
 
     int32_t m_system = -1;
@@ -93,7 +92,7 @@ TEST_F(ParticleTypes, AlphaTwoFadesLinearlyOverTheLife)
     } cases[] = {{0, 1.0f}, {2, 0.8f}, {5, 0.5f}, {8, 0.2f}, {10, 0.0f}};
     for (const auto& c : cases) {
         First().age = c.age;
-        ParticleEmitter_SizeColourAlpha(Emitter());
+        ParticleEmitter_MoveSizeColourAlpha(Emitter());
         EXPECT_NEAR(First().alpha, c.alpha, 1e-6f) << "age " << c.age;
     }
 }
@@ -173,7 +172,7 @@ TEST_F(ParticleTypes, ColourModesFollowTheirRules)
     } cases[] = {{5, 0x00ff00u}, {10, 0xff0000u}, {1, 0x0033ccu}, {0, 0x0000ffu}};
     for (const auto& c : cases) {
         First().age = c.age;
-        Particle_UpdateColour(&First());
+        ParticleEmitter_MoveSizeColourAlpha(Emitter());
         EXPECT_EQ(First().colour, c.colour) << "age " << c.age;
     }
     // Halfway between 0 and 255 rounds to the even 128 (ties to even).
