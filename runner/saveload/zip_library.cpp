@@ -1,51 +1,25 @@
 #include "runner/saveload/zip_library.h"
 
-#include <atomic>
-#include <mutex>
-#include <string>
-
 #include "platform/kernel/library.h"
 
 namespace {
 
 // The library's name for its current ABI.
-constexpr const char* kLibraryName = "libzip.so.4";
-
+LazyLibrary g_Lazy{"libzip.so.4"};
 ZipLibrary g_Library{};
-std::atomic<bool> g_Loaded{false};
-std::string g_Reason;
-std::once_flag g_LoadOnce;
 
-template <typename Function>
-bool Find(void* library, const char* name, Function* out)
+bool FindAll(LazyLibrary* lazy, void* library)
 {
-    *out = reinterpret_cast<Function>(Library_Find(library, name));
-    if (*out == nullptr && g_Reason.empty()) g_Reason = std::string(kLibraryName) + " lacks " + name;
-    return *out != nullptr;
-}
-
-void Load()
-{
-    const char* error = nullptr;
-    void* library = Library_Open(kLibraryName, &error);
-    if (library == nullptr) {
-        g_Reason = error != nullptr ? error : std::string(kLibraryName) + " could not be loaded";
-        return;
-    }
-    // Kept for the rest of the process: archives may be open on any thread.
     bool found = true;
-#define ZIP_LIBRARY_FIND(member, function) found &= Find(library, #function, &g_Library.member);
+#define ZIP_LIBRARY_FIND(member, function) found &= LazyLibrary_Find(lazy, library, #function, &g_Library.member);
     ZIP_LIBRARY_FUNCTIONS(ZIP_LIBRARY_FIND)
 #undef ZIP_LIBRARY_FIND
-    g_Loaded.store(found, std::memory_order_release);
+    return found;
 }
 
 }  // namespace
 
 const ZipLibrary* ZipLibrary_Get(const char** reason)
 {
-    std::call_once(g_LoadOnce, Load);
-    const bool loaded = g_Loaded.load(std::memory_order_acquire);
-    if (!loaded && reason != nullptr) *reason = g_Reason.c_str();
-    return loaded ? &g_Library : nullptr;
+    return LazyLibrary_Load(&g_Lazy, FindAll, reason) ? &g_Library : nullptr;
 }
