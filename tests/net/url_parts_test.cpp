@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <link.h>
 #include <string>
 #include <vector>
 
 #include "platform/net/http_transfer.h"
+#include "tests/support/program_libraries.h"
 
 namespace url_parts_test {
 
@@ -72,33 +72,10 @@ TEST(UrlParts, RedirectsFromHttpsStayOnHttps)
     for (const auto& c : cases) EXPECT_STREQ(HttpTransfer_RedirectProtocols(c.url), c.protocols) << c.url;
 }
 
-// The libraries the program itself names to be loaded with it.
-std::vector<std::string> ProgramNeeds()
-{
-    std::vector<std::string> needed;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* out) {
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                if (info->dlpi_phdr[i].p_type != PT_DYNAMIC) continue;
-                const auto* dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
-                const char* strings = nullptr;
-                for (const ElfW(Dyn)* d = dynamic; d->d_tag != DT_NULL; ++d)
-                    if (d->d_tag == DT_STRTAB)  // moved by the load address unless the loader did it
-                        strings = reinterpret_cast<const char*>(
-                            d->d_un.d_ptr < info->dlpi_addr ? info->dlpi_addr + d->d_un.d_ptr : d->d_un.d_ptr);
-                for (const ElfW(Dyn)* d = dynamic; strings != nullptr && d->d_tag != DT_NULL; ++d)
-                    if (d->d_tag == DT_NEEDED)
-                        static_cast<std::vector<std::string>*>(out)->emplace_back(strings + d->d_un.d_val);
-            }
-            return 1;  // the first object is the program
-        },
-        &needed);
-    return needed;
-}
 
 TEST(UrlParts, TheHttpLibraryIsLoadedByItsFirstUseNotWithTheProgram)
 {
-    const std::vector<std::string> needed = ProgramNeeds();
+    const std::vector<std::string> needed = test_support::ProgramNeeds();
     // Read right, the list holds the window library the program is linked with.
     bool window = false;
     for (const std::string& name : needed) {

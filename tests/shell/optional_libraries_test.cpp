@@ -3,39 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <link.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/net/tls_client.h"
 #include "runner/saveload/zip_archive.h"
+#include "tests/support/program_libraries.h"
 
 namespace optional_libraries_test {
-
-// The libraries the program itself names, as the loader loads them at start.
-std::vector<std::string> ProgramNeeds()
-{
-    std::vector<std::string> needed;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* out) {
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                if (info->dlpi_phdr[i].p_type != PT_DYNAMIC) continue;
-                const auto* dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
-                const char* strings = nullptr;
-                for (const ElfW(Dyn)* d = dynamic; d->d_tag != DT_NULL; ++d)
-                    if (d->d_tag == DT_STRTAB)  // moved by the load address unless the loader did it
-                        strings = reinterpret_cast<const char*>(
-                            d->d_un.d_ptr < info->dlpi_addr ? info->dlpi_addr + d->d_un.d_ptr : d->d_un.d_ptr);
-                for (const ElfW(Dyn)* d = dynamic; strings != nullptr && d->d_tag != DT_NULL; ++d)
-                    if (d->d_tag == DT_NEEDED)
-                        static_cast<std::vector<std::string>*>(out)->emplace_back(strings + d->d_un.d_val);
-            }
-            return 1;  // the first object is the program
-        },
-        &needed);
-    return needed;
-}
 
 bool Loaded(const char* library)
 {
@@ -47,7 +23,7 @@ bool Loaded(const char* library)
 TEST(OptionalLibraries, ArchivesAndSecureConnectionsLoadTheirLibrariesOnFirstUse)
 {
     bool window = false;
-    for (const std::string& name : ProgramNeeds()) {
+    for (const std::string& name : test_support::ProgramNeeds()) {
         for (const char* optional : {"libzip", "libssl", "libcrypto"})
             EXPECT_EQ(name.find(optional), std::string::npos) << name;
         window = window || name.starts_with("libSDL2");
