@@ -86,6 +86,21 @@ bool HugePagesOnRequest()
     return modes.find("[never]") == std::string::npos && !modes.empty();
 }
 
+// Why a large block's test cannot run here, or null when it can; the
+// environment settings that leave a large block alone are cleared for it.
+const char* LargeBlockSkipReason()
+{
+    if (!OwnHeap()) return "a sanitizer's heap";
+#if !defined(__GLIBC__)
+    return "not the GNU C library";
+#endif
+    if (!HugePagesOnRequest()) return "no transparent huge pages";
+    unsetenv("MALLOC_MMAP_MAX_");
+    unsetenv("MALLOC_TRIM_THRESHOLD_");
+    unsetenv("MALLOC_TOP_PAD_");
+    return nullptr;
+}
+
 // A driver's zero-filled 64 MiB texture storage, asked for as one block.
 long FaultsOfFilledBlock(size_t bytes)
 {
@@ -100,14 +115,7 @@ long FaultsOfFilledBlock(size_t bytes)
 
 TEST(Heap, LargeBlockFillFaultsInHugePages)
 {
-    if (!OwnHeap()) GTEST_SKIP() << "a sanitizer's heap";
-#if !defined(__GLIBC__)
-    GTEST_SKIP() << "not the GNU C library";
-#endif
-    if (!HugePagesOnRequest()) GTEST_SKIP() << "no transparent huge pages";
-    unsetenv("MALLOC_MMAP_MAX_");
-    unsetenv("MALLOC_TRIM_THRESHOLD_");
-    unsetenv("MALLOC_TOP_PAD_");
+    if (const char* why = LargeBlockSkipReason()) GTEST_SKIP() << why;
     constexpr size_t kBlock = size_t{64} << 20;  // 16,384 small pages
     ASSERT_TRUE(Heap_BeginLargeBlock(kBlock));
     const long faults = FaultsOfFilledBlock(kBlock);
@@ -134,14 +142,7 @@ double ResidentShare(const void* block, size_t bytes)
 // the call is not.
 TEST(Heap, LargeBlockIsFaultedInBeforeItIsFilled)
 {
-    if (!OwnHeap()) GTEST_SKIP() << "a sanitizer's heap";
-#if !defined(__GLIBC__)
-    GTEST_SKIP() << "not the GNU C library";
-#endif
-    if (!HugePagesOnRequest()) GTEST_SKIP() << "no transparent huge pages";
-    unsetenv("MALLOC_MMAP_MAX_");
-    unsetenv("MALLOC_TRIM_THRESHOLD_");
-    unsetenv("MALLOC_TOP_PAD_");
+    if (const char* why = LargeBlockSkipReason()) GTEST_SKIP() << why;
     constexpr size_t kBlock = size_t{96} << 20;  // more than the tests before leave at the top
     ASSERT_TRUE(Heap_BeginLargeBlock(kBlock));
     void* block = std::malloc(kBlock);
@@ -180,14 +181,7 @@ bool ResidentReaches(size_t bytes)
 // the library's request of that size then gets those pages.
 TEST(Heap, PreparedBlockIsFaultedInAheadAndTakenOrDropped)
 {
-    if (!OwnHeap()) GTEST_SKIP() << "a sanitizer's heap";
-#if !defined(__GLIBC__)
-    GTEST_SKIP() << "not the GNU C library";
-#endif
-    if (!HugePagesOnRequest()) GTEST_SKIP() << "no transparent huge pages";
-    unsetenv("MALLOC_MMAP_MAX_");
-    unsetenv("MALLOC_TRIM_THRESHOLD_");
-    unsetenv("MALLOC_TOP_PAD_");
+    if (const char* why = LargeBlockSkipReason()) GTEST_SKIP() << why;
     // More than the tests before leave at the top, resident or not: the
     // block's growth of the resident size is its own fault-in.
     constexpr size_t kBlock = size_t{192} << 20;
