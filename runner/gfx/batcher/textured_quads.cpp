@@ -110,14 +110,8 @@ void TexturedQuad_Emit(TexturePage* page, const QuadCorners& corners, float u0, 
 void TexturedQuad_EmitRect(TexturePage* page, float left, float top, float right, float bottom, float u0, float v0,
                            float u1, float v1, const uint32_t colours[4])
 {
-    TexturedQuad_EmitRectTexels(page->texture, left, top, right, bottom, u0 * page->texelWidth, v0 * page->texelHeight,
-                                u1 * page->texelWidth, v1 * page->texelHeight, colours);
-}
-
-void TexturedQuad_EmitRectTexels(Texture* texture, float left, float top, float right, float bottom, float ul, float vt,
-                                 float ur, float vb, const uint32_t colours[4])
-{
-    TexturedQuad_WriteRect(texture, left, top, right, bottom, ul, vt, ur, vb, colours);
+    TexturedQuad_WriteRect(page->texture, left, top, right, bottom, u0 * page->texelWidth, v0 * page->texelHeight,
+                           u1 * page->texelWidth, v1 * page->texelHeight, colours);
 }
 
 void GR_TPE_DrawRect(const TexturedEntryRects& rects, float x, float y, float xScale, float yScale,

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-struct Texture;
 struct TexturePage;
 
 // The z every vertex takes.
@@ -30,7 +29,3 @@ void TexturedQuad_Emit(TexturePage* page, const QuadCorners& corners, float u0, 
 // unturned sprites a frame draws.
 void TexturedQuad_EmitRect(TexturePage* page, float left, float top, float right, float bottom, float u0, float v0,
                            float u1, float v1, const uint32_t colours[4]);
-// The same with the texture corners already in texture units (u times the
-// page's texel width), for quads of one entry drawn many times.
-void TexturedQuad_EmitRectTexels(Texture* texture, float left, float top, float right, float bottom, float ul, float vt,
-                                 float ur, float vb, const uint32_t colours[4]);
