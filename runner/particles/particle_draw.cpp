@@ -19,6 +19,7 @@
 #include "runner/particles/particle_emitters.h"
 #include "runner/particles/particle_systems.h"
 #include "runner/particles/particle_types.h"
+#include "runner/particles/particle_wiggle.h"
 #include "runner/room/layer.h"
 #include "runner/room/room_draw.h"
 #include "runner/skeleton/skeleton_data.h"
@@ -69,30 +70,11 @@ void DrawDrawShapeQuad(Texture* texture, float x, float y, float xscale, float y
 
 }  // namespace
 
-namespace {
-
-// The wiggle's sixteen values, worked out once: the fold's branch, taken at
-// random with the particles' seeds, cost more than the rest of a wiggle.
-struct DrawWiggleTable {
-    float values[16];
-    constexpr DrawWiggleTable() : values()
-    {
-        for (int32_t m = 0; m < 16; ++m) {
-            float w = static_cast<float>(m) * 0.25f;
-            if (w > 2.0f) w = 4.0f - w;
-            values[m] = w - 1.0f;
-        }
-    }
-};
-constexpr DrawWiggleTable kDrawWiggle;
-
-}  // namespace
-
 float Particle_Wiggle(int32_t phase)
 {
     int32_t m = phase % 16;
     if (m < 0) m += 16;
-    return kDrawWiggle.values[m];
+    return kParticleWiggle<16>.values[m];
 }
 
 uint32_t Particle_MultiplyColour(uint32_t a, uint32_t b)

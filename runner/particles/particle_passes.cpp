@@ -1,6 +1,6 @@
-// The three per-step passes over an emitter's particles: ageing with step and
-// death spawning, motion, and size, colour and alpha. Single precision
-// throughout, as the particles store their fields.
+// The per-step passes over an emitter's particles: ageing with step and
+// death spawning, then motion with size, colour and alpha in one walk.
+// Single precision throughout, as the particles store their fields.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "runner/core/error/error.h"
 #include "runner/core/random.h"
 #include "runner/particles/particle_types.h"
+#include "runner/particles/particle_wiggle.h"
 
 namespace {
 
@@ -26,29 +27,13 @@ int32_t SpawnCount(int32_t number)
     return 0;
 }
 
-// A triangle wave in -1..1 of kPeriod steps, its values worked out once:
-// the fold's branch, taken at random with the particles' seeds, cost more
-// than the rest.
-template <int32_t kPeriod>
-struct StepWiggleTable {
-    float values[kPeriod];
-    constexpr StepWiggleTable() : values()
-    {
-        for (int32_t phase = 0; phase < kPeriod; ++phase) {
-            float w = static_cast<float>(phase) / static_cast<float>(kPeriod / 4);
-            if (w > 2.0f) w = 4.0f - w;
-            values[phase] = w - 1.0f;
-        }
-    }
-};
-
+// A step wiggle (particle_wiggle.h) of kPeriod steps.
 template <int32_t kPeriod>
 float Wiggle(int32_t age, int32_t seed, int32_t factor)
 {
-    static constexpr StepWiggleTable<kPeriod> kTable;
     const int32_t phase =
         static_cast<int32_t>((static_cast<int64_t>(age) + static_cast<int64_t>(factor) * seed) % kPeriod);
-    return kTable.values[phase < 0 ? phase + kPeriod : phase];
+    return kParticleWiggle<kPeriod>.values[phase < 0 ? phase + kPeriod : phase];
 }
 
 // The wiggle times its amount, to be added to value. An amount of zero
