@@ -118,6 +118,7 @@ constexpr void (*kPhases[])() = {
 void PrepareInstances(CRoom* room)
 {
     s_anyTimelineRunning = false;
+    SpriteAnimationWalk walk;
     g_ActiveListTrail.Begin();
     for (CInstance* instance = room->m_Active.first; instance != nullptr;) {
         g_ActiveListTrail.Visit(instance);
@@ -126,7 +127,7 @@ void PrepareInstances(CRoom* room)
         instance->i_yprevious = instance->i_y;
         if (instance->pPath != nullptr) instance->pPath->i_pathpositionprevious = instance->pPath->i_pathposition;
         if ((instance->m_Instflags & INSTANCE_TIMELINE_RUNNING) != 0) s_anyTimelineRunning = true;
-        Run_UpdateSpriteAnimation(instance);
+        Run_UpdateSpriteAnimation(instance, &walk);
         instance = next;
     }
     g_ActiveListTrail.End();

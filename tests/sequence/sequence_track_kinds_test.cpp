@@ -274,8 +274,9 @@ TEST_F(TrackKinds, InstancesOfSequenceSpritesStepThroughTheSpritesSequence)
     live->i_imageindex = 3.0f;
     std::vector<float> heads;
     std::vector<float> indexes;
+    SpriteAnimationWalk walk;
     for (int32_t step = 0; step < 5; ++step) {
-        Run_UpdateSpriteAnimation(live);
+        Run_UpdateSpriteAnimation(live, &walk);
         heads.push_back(live->m_sequenceHead);
         indexes.push_back(live->i_imageindex);
     }
@@ -283,7 +284,7 @@ TEST_F(TrackKinds, InstancesOfSequenceSpritesStepThroughTheSpritesSequence)
     EXPECT_EQ(indexes, (std::vector<float>{5, 7, 7.5f, 3, 5}));
     // Half the image speed, half the step.
     live->i_imagespeed = 0.5f;
-    Run_UpdateSpriteAnimation(live);
+    Run_UpdateSpriteAnimation(live, &walk);
     EXPECT_EQ(live->m_sequenceHead, 3.0f);
     sprite->sequence = nullptr;
     g_InstanceSequenceAnimation = nullptr;

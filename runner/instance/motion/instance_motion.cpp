@@ -118,8 +118,7 @@ void Instance_SetPosition(CInstance* instance, float x, float y)
 {
     // A skeleton's pose follows the position, so its box is renewed even
     // when the instance stands still.
-    const bool hasSkeleton = Instance_GetSkeleton(instance) != nullptr;
-    if (x == instance->i_x && y == instance->i_y && !hasSkeleton) return;
+    if (x == instance->i_x && y == instance->i_y && Instance_GetSkeleton(instance) == nullptr) return;
     instance->i_x = x;
     instance->i_y = y;
     MarkMoved(instance);

@@ -83,9 +83,26 @@ void Instance_InstallSkeletonHooks();
 // False without a skeleton instance; frees one whose sprite is no longer a
 // skeleton sprite.
 bool Instance_ValidateSkeleton(CInstance* instance);
+// What a walk animating the room's instances one after another looks up
+// once rather than for each: the last sprite asked for and the game's speed.
+// Anything run between two instances (an event, a sequence) may change
+// either, so the walk forgets them then.
+struct SpriteAnimationWalk {
+    int32_t spriteIndex = -1;
+    const CSprite* sprite = nullptr;
+    bool spriteKnown = false;
+    float fps = 0.0f;
+    bool fpsKnown = false;
+
+    void Forget()
+    {
+        spriteKnown = false;
+        fpsKnown = false;
+    }
+};
 // One step of the sprite animation by image_speed; Animation End when the
 // index wraps past either end.
-void Run_UpdateSpriteAnimation(CInstance* instance);
+void Run_UpdateSpriteAnimation(CInstance* instance, SpriteAnimationWalk* walk);
 // The step for a sprite whose frames are its own sequence: the sequences
 // fill it; unset, such a sprite animates by its frame count.
 extern void (*g_InstanceSequenceAnimation)(CInstance* instance, const CSprite* sprite);

@@ -42,9 +42,14 @@ void Instance_HandleMovement(CInstanceWorld* room)
     g_ActiveListTrail.End();
 }
 
-void Run_UpdateSpriteAnimation(CInstance* instance)
+void Run_UpdateSpriteAnimation(CInstance* instance, SpriteAnimationWalk* walk)
 {
-    const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
+    if (!walk->spriteKnown || walk->spriteIndex != instance->i_spriteindex) {
+        walk->spriteIndex = instance->i_spriteindex;
+        walk->sprite = Sprite_Get(walk->spriteIndex);
+        walk->spriteKnown = true;
+    }
+    const CSprite* sprite = walk->sprite;
     if (sprite == nullptr) {
         // Without frames there is no end to reach.
         instance->i_imageindex += instance->i_imagespeed;
@@ -52,14 +57,18 @@ void Run_UpdateSpriteAnimation(CInstance* instance)
     }
     if (sprite->sequence != nullptr && g_InstanceSequenceAnimation != nullptr) {
         g_InstanceSequenceAnimation(instance, sprite);
+        walk->Forget();
         return;
     }
     if (sprite->playbackSpeedType == 1) {
         instance->i_imageindex += instance->i_imagespeed * sprite->playbackSpeed;
     } else {
-        const auto fps = static_cast<float>(GameClock_GetFPS(&g_GameClock));
-        if (fps <= 0.0f) return;  // real-time mode: no frame rate to animate by
-        instance->i_imageindex += (sprite->playbackSpeed / fps) * instance->i_imagespeed;
+        if (!walk->fpsKnown) {
+            walk->fps = static_cast<float>(GameClock_GetFPS(&g_GameClock));
+            walk->fpsKnown = true;
+        }
+        if (walk->fps <= 0.0f) return;  // real-time mode: no frame rate to animate by
+        instance->i_imageindex += (sprite->playbackSpeed / walk->fps) * instance->i_imagespeed;
     }
 
     const float frames = Instance_FrameCount(instance, sprite);
@@ -73,6 +82,8 @@ void Run_UpdateSpriteAnimation(CInstance* instance)
     } else {
         return;
     }
-    if (MayHaveEvent(instance, OBJECT_EVENT_ANIMATION_END))
+    if (MayHaveEvent(instance, OBJECT_EVENT_ANIMATION_END)) {
         Instance_PerformEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+        walk->Forget();
+    }
 }

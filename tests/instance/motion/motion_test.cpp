@@ -20,6 +20,7 @@
 #include "runner/room/room.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/link_record.h"
+#include "runner/shell/frame.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
@@ -397,7 +398,13 @@ TEST_F(Motion, PathRecordSettersClampOnlyPositionsAndMissingPathsAreNotFollowed)
 
 // One object whose Animation End event counts its runs.
 int32_t g_animationEnds = 0;
-void AnimationEnd(CInstance*, CInstance*) { ++g_animationEnds; }
+// Set by a test: the game speed an Animation End event switches to.
+double g_speedAtAnimationEnd = 0.0;
+void AnimationEnd(CInstance*, CInstance*)
+{
+    ++g_animationEnds;
+    if (g_speedAtAnimationEnd > 0.0) GameClock_SetFPS(&g_GameClock, g_speedAtAnimationEnd);
+}
 
 OVCVarRow g_idRow{"", -1};
 OVCVarRow* g_noRows[] = {nullptr};
@@ -485,11 +492,43 @@ TEST_F(Animation, TheIndexWrapsPastEitherEndWithAnimationEnd)
         instance->i_imageindex = c.index;
         instance->i_imagespeed = c.speed;
         g_animationEnds = 0;
-        Run_UpdateSpriteAnimation(instance);
+        SpriteAnimationWalk walk;
+        Run_UpdateSpriteAnimation(instance, &walk);
         EXPECT_EQ(instance->i_imageindex, c.expected);
         EXPECT_EQ(instance->i_framesWrapped, c.wrapped);
         EXPECT_EQ(g_animationEnds, c.ends);
     }
+}
+
+// The step animates the room's instances one after another with the game
+// speed looked up once; an Animation End event that changes the speed changes
+// it for the instances after it in the same step.
+TEST_F(Animation, AGameSpeedChangedByAnimationEndHoldsForTheNextInstancesOfTheStep)
+{
+    auto* timed = new CSprite();
+    timed->frameCount = 4;
+    timed->playbackSpeed = 15.0f;  // frames per second
+    const int32_t perSecond = Sprite_Add(timed);
+    GameClock_SetFPS(&g_GameClock, 30.0);
+    float starts[] = {0.0f, 3.75f, 1.0f};  // the second wraps
+    std::vector<CInstance*> instances;
+    for (float start : starts) {
+        CInstance* instance = m_room->CreateInstanceAtDepth(0.0f, 0.0f, 0.0f, 0);
+        Instance_SetSpriteIndex(instance, perSecond);
+        instance->i_imageindex = start;
+        instances.push_back(instance);
+    }
+    std::vector<float> walked;
+    for (CInstance* instance = m_room->m_Active.first; instance != nullptr; instance = instance->m_pNext)
+        walked.push_back(instance->i_imageindex);
+    ASSERT_EQ(walked, (std::vector<float>{0.0f, 3.75f, 1.0f}));
+    g_speedAtAnimationEnd = 15.0;
+    Run_Update();
+    g_speedAtAnimationEnd = 0.0;
+    EXPECT_EQ(g_animationEnds, 1);
+    EXPECT_EQ(instances[0]->i_imageindex, 0.5f);   // 15 / 30
+    EXPECT_EQ(instances[1]->i_imageindex, 0.25f);  // wrapped, then the speed halves
+    EXPECT_EQ(instances[2]->i_imageindex, 2.0f);   // 15 / 15
 }
 
 TEST_F(Animation, AnimationEndRunsForObjectsThatHaveItOwnOrInherited)
@@ -508,7 +547,8 @@ TEST_F(Animation, AnimationEndRunsForObjectsThatHaveItOwnOrInherited)
         CInstance* instance = m_room->CreateInstanceAtDepth(0.0f, 0.0f, 0.0f, c.object);
         Instance_SetSpriteIndex(instance, single);
         g_animationEnds = 0;
-        Run_UpdateSpriteAnimation(instance);  // one frame: every step wraps
+        SpriteAnimationWalk walk;
+        Run_UpdateSpriteAnimation(instance, &walk);  // one frame: every step wraps
         EXPECT_EQ(instance->i_imageindex, 0.0f);
         EXPECT_EQ(g_animationEnds, c.ends);
     }
