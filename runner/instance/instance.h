@@ -71,7 +71,10 @@ struct InstanceListLink {
     void* owningList;
 };
 
-class CInstance : public OVObjectBase {
+// On a cache line of its own, so that the fields every step reads (below)
+// take two lines and not three: a room of thousands of instances is walked
+// several times a frame, from memory the frame's drawing has pushed out.
+class alignas(64) CInstance : public OVObjectBase {
 public:
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinObjectLists);
     ~CInstance() override;

@@ -54,7 +54,7 @@ private:
 };
 
 // The hot fields from m_pNext to i_depth (runner/instance/instance.h): two
-// cache lines' worth, on three lines at most at the allocation's alignment.
+// cache lines, as instances start on a line of their own.
 inline void InstanceTrail::FetchAhead(const CInstance* instance)
 {
 #pragma GCC diagnostic push
@@ -62,11 +62,11 @@ inline void InstanceTrail::FetchAhead(const CInstance* instance)
     constexpr size_t kFirst = offsetof(CInstance, m_pNext);
     constexpr size_t kLast = offsetof(CInstance, i_depth);
 #pragma GCC diagnostic pop
-    static_assert(kLast - kFirst < 128, "the hot fields fit in two cache lines");
+    static_assert(alignof(CInstance) >= 64 && kFirst % 64 == 0 && kLast < kFirst + 128,
+                  "the hot fields fill two cache lines");
     const auto* base = reinterpret_cast<const char*>(instance);
     __builtin_prefetch(base + kFirst);
     __builtin_prefetch(base + kFirst + 64);
-    __builtin_prefetch(base + kLast);
 }
 
 // The trail of the room's active list, shared by the walks over it in a step.
