@@ -42,6 +42,7 @@ struct GLBuffer {
     GLenum target;
     BufferDesc desc;
     bool mapped;
+    void* persistent;  // a persistent buffer's mapping, kept until it is deleted
 };
 // The text of a program compiled on first use.
 struct GLProgramText {
@@ -104,6 +105,7 @@ public:
     void UpdateBuffer(BufferHandle buffer, const void* data, uint32_t size) override;
     void* MapBuffer(BufferHandle buffer, MapMode mode) override;
     void UnmapBuffer(BufferHandle buffer) override;
+    void* PersistentMemory(BufferHandle buffer) override;
     void SetVertexBuffer(BufferHandle buffer, uint32_t stride, uint32_t offset) override;
     void SetVertexLayout(const VertexLayout& layout) override;
     void SetConstantBuffer(ShaderStage stage, int32_t slot, BufferHandle buffer) override;
@@ -188,6 +190,7 @@ private:
     int32_t ReflectUniforms(GLuint program, UniformInfo* out, int32_t capacity);
     // gl_device_buffers.cpp
     void ApplyVertexInput();
+    bool MakePersistent(GLBuffer* buffer);
     // The program's clip adjustment and the vertex input; false without a program.
     bool PrepareDraw();
     // gl_device_targets.cpp: storage for a texture made before it is read,

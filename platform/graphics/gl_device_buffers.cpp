@@ -59,6 +59,20 @@ GLenum ToGL(Topology topology)
 
 }  // namespace
 
+// A persistent buffer's storage cannot be resized or orphaned; it stays
+// mapped for writing and reading (the batcher reads a batch's colours back)
+// and coherent, so what is written before a draw is what the draw reads.
+bool GLRenderDevice::MakePersistent(GLBuffer* buffer)
+{
+    constexpr GLbitfield kAccess = GL_MAP_WRITE_BIT | GL_MAP_READ_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    m_gl.glBufferStorage(buffer->target, buffer->desc.size, nullptr, kAccess);
+    if (m_gl.glGetError() != GL_NO_ERROR) return false;
+    buffer->persistent = m_gl.glMapBufferRange(buffer->target, 0, buffer->desc.size, kAccess);
+    while (m_gl.glGetError() != GL_NO_ERROR) {
+    }
+    return buffer->persistent != nullptr;
+}
+
 BufferHandle GLRenderDevice::CreateBuffer(const BufferDesc& desc, RenderResult* result)
 {
     if (desc.size == 0) {
@@ -70,11 +84,22 @@ BufferHandle GLRenderDevice::CreateBuffer(const BufferDesc& desc, RenderResult* 
     GLBuffer buffer{
         0,
         desc.kind == BufferKind::Vertex ? static_cast<GLenum>(GL_ARRAY_BUFFER) : static_cast<GLenum>(GL_UNIFORM_BUFFER),
-        desc, false};
+        desc, false, nullptr};
     buffer.desc.initialData = nullptr;
+    buffer.desc.persistent = false;
     m_gl.glGenBuffers(1, &buffer.name);
     m_gl.glBindBuffer(buffer.target, buffer.name);
-    m_gl.glBufferData(buffer.target, desc.size, desc.initialData, desc.dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    if (desc.persistent && desc.dynamic && desc.initialData == nullptr && m_gl.glBufferStorage != nullptr) {
+        buffer.desc.persistent = MakePersistent(&buffer);
+        if (!buffer.desc.persistent) {
+            // Storage once given is fixed: the plain road needs a new name.
+            m_gl.glDeleteBuffers(1, &buffer.name);
+            m_gl.glGenBuffers(1, &buffer.name);
+            m_gl.glBindBuffer(buffer.target, buffer.name);
+        }
+    }
+    if (!buffer.desc.persistent)
+        m_gl.glBufferData(buffer.target, desc.size, desc.initialData, desc.dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
     const GLenum error = m_gl.glGetError();
     if (error != GL_NO_ERROR) {
         m_gl.glDeleteBuffers(1, &buffer.name);
@@ -95,6 +120,7 @@ void GLRenderDevice::DestroyBuffer(BufferHandle handle)
         m_vertexBuffer = 0;
         m_vertexInputDirty = true;
     }
+    // Deleting a buffer unmaps it, a persistent one too.
     m_gl.glDeleteBuffers(1, &buffer->name);
     m_buffers.Remove(handle.id);
 }
@@ -102,7 +128,7 @@ void GLRenderDevice::DestroyBuffer(BufferHandle handle)
 void GLRenderDevice::UpdateBuffer(BufferHandle handle, const void* data, uint32_t size)
 {
     GLBuffer* buffer = m_buffers.Get(handle.id);
-    if (buffer == nullptr || buffer->mapped) return;
+    if (buffer == nullptr || buffer->mapped || buffer->persistent != nullptr) return;
     if (size > buffer->desc.size) size = buffer->desc.size;
     m_gl.glBindBuffer(buffer->target, buffer->name);
     m_gl.glBufferSubData(buffer->target, 0, size, data);
@@ -111,7 +137,9 @@ void GLRenderDevice::UpdateBuffer(BufferHandle handle, const void* data, uint32_
 void* GLRenderDevice::MapBuffer(BufferHandle handle, MapMode mode)
 {
     GLBuffer* buffer = m_buffers.Get(handle.id);
-    if (buffer == nullptr || buffer->mapped || !buffer->desc.dynamic) return nullptr;
+    if (buffer == nullptr) return nullptr;
+    if (buffer->persistent != nullptr) return buffer->persistent;
+    if (buffer->mapped || !buffer->desc.dynamic) return nullptr;
     const GLbitfield access =
         GL_MAP_WRITE_BIT | (mode == MapMode::Discard ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_UNSYNCHRONIZED_BIT);
     m_gl.glBindBuffer(buffer->target, buffer->name);
@@ -127,6 +155,12 @@ void GLRenderDevice::UnmapBuffer(BufferHandle handle)
     m_gl.glBindBuffer(buffer->target, buffer->name);
     m_gl.glUnmapBuffer(buffer->target);
     buffer->mapped = false;
+}
+
+void* GLRenderDevice::PersistentMemory(BufferHandle handle)
+{
+    const GLBuffer* buffer = m_buffers.Get(handle.id);
+    return buffer != nullptr ? buffer->persistent : nullptr;
 }
 
 void GLRenderDevice::SetVertexBuffer(BufferHandle buffer, uint32_t stride, uint32_t offset)

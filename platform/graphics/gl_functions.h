@@ -4,8 +4,9 @@
 
 #include <GL/glcorearb.h>
 
-// X(type, name) for every function the device calls; glClipControl is the
-// one optional entry (core 4.5 or ARB_clip_control) and may stay null.
+// X(type, name) for every function the device calls; glClipControl (core 4.5
+// or ARB_clip_control) and glBufferStorage (core 4.4 or ARB_buffer_storage)
+// are optional and may stay null.
 #define CORVELLAN_GL_FUNCTIONS(X)                                                  \
     X(PFNGLGETSTRINGPROC, glGetString)                                             \
     X(PFNGLGETSTRINGIPROC, glGetStringi)                                           \
@@ -130,6 +131,7 @@ struct GLFunctions {
     CORVELLAN_GL_FUNCTIONS(CORVELLAN_GL_MEMBER)
 #undef CORVELLAN_GL_MEMBER
     PFNGLCLIPCONTROLPROC glClipControl;
+    PFNGLBUFFERSTORAGEPROC glBufferStorage;
 };
 
 // Loads every entry from the current context. False, with the first missing

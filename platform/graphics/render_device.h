@@ -218,6 +218,11 @@ struct BufferDesc {
     BufferKind kind = BufferKind::Vertex;
     uint32_t size = 0;
     bool dynamic = false;  // written through Map; else through UpdateBuffer
+    // A dynamic buffer kept mapped while the device draws from it, where the
+    // device can (RenderDevice::PersistentMemory). Its writer keeps off the
+    // bytes a queued draw still reads, whichever way it writes: a Discard map
+    // of it drops nothing and hands out the same memory.
+    bool persistent = false;
     const void* initialData = nullptr;
 };
 enum class MapMode : uint8_t {
@@ -393,6 +398,14 @@ public:
     virtual void UpdateBuffer(BufferHandle buffer, const void* data, uint32_t size) = 0;
     virtual void* MapBuffer(BufferHandle buffer, MapMode mode) = 0;
     virtual void UnmapBuffer(BufferHandle buffer) = 0;
+    // The memory of a buffer made persistent, written at any time and read by
+    // the draws that follow; null for any other buffer and on a device that
+    // cannot keep a buffer mapped.
+    virtual void* PersistentMemory(BufferHandle buffer)
+    {
+        (void)buffer;
+        return nullptr;
+    }
     virtual void SetVertexBuffer(BufferHandle buffer, uint32_t stride, uint32_t offset) = 0;
     virtual void SetVertexLayout(const VertexLayout& layout) = 0;
     virtual void SetConstantBuffer(ShaderStage stage, int32_t slot, BufferHandle buffer) = 0;

@@ -1,4 +1,6 @@
 // The batch, its staging memory and the ring of device buffers it is drawn from.
+// Where the device keeps the ring's buffers mapped, a batch is written straight
+// into the ring buffer it is drawn from; else it is staged and copied at its flush.
 #include "runner/gfx/batcher/batcher.h"
 
 #include <cstddef>
@@ -34,6 +36,7 @@ DeviceVertexBuffer* BatcherRing_Create(uint32_t bytes)
     desc.kind = BufferKind::Vertex;
     desc.size = stride * (wanted / stride);
     desc.dynamic = true;
+    desc.persistent = true;
     RenderResult result = RENDER_OK;
     const BufferHandle buffer = GR_D3D_Device->CreateBuffer(desc, &result);
     GR_D3D_CheckHResult(result, "GR_D3D_Device->CreateBuffer", __FILE__, __LINE__);
@@ -44,6 +47,7 @@ DeviceVertexBuffer* BatcherRing_Create(uint32_t bytes)
     record->format = g_Batcher.format;
     record->stride = stride;
     record->capacity = desc.size;
+    record->memory = static_cast<uint8_t*>(GR_D3D_Device->PersistentMemory(buffer));
     if (g_Batcher.ringTail != nullptr)
         g_Batcher.ringTail->next = record;
     else
@@ -93,13 +97,38 @@ void BatcherStaging_Grow(uint64_t bytes)
     if (bytes < BATCHER_MIN_RING_BYTES) bytes = BATCHER_MIN_RING_BYTES;
     uint64_t size = 1;
     while (size < bytes) size <<= 1;
-    g_Batcher.staging = static_cast<uint8_t*>(MM_ReAlloc(g_Batcher.staging, size));
-    g_Batcher.stagingSize = size;
+    g_Batcher.block = static_cast<uint8_t*>(MM_ReAlloc(g_Batcher.block, size));
+    g_Batcher.blockSize = size;
 }
 
-void BatcherStaging_UpdateCapacity()
+// The batch just set up goes into the staging block, with room for `bytes`.
+void BatcherBatch_OpenStaged(uint64_t bytes)
 {
-    g_Batcher.capacity = g_Batcher.stride != 0 ? static_cast<uint32_t>(g_Batcher.stagingSize / g_Batcher.stride) : 0;
+    g_Batcher.direct = nullptr;
+    if (bytes > g_Batcher.blockSize) BatcherStaging_Grow(bytes);
+    g_Batcher.staging = g_Batcher.block;
+    g_Batcher.capacity = g_Batcher.stride != 0 ? static_cast<uint32_t>(g_Batcher.blockSize / g_Batcher.stride) : 0;
+}
+
+// The batch just set up goes straight into a ring buffer with room for
+// `bytes` from where it starts, and may fill what the buffer has left. Not
+// for a fan, nor before the ring's first buffer shows the device keeps its
+// buffers mapped (a device that cannot is never asked for a buffer for an
+// open batch, which may come to nothing).
+bool BatcherBatch_OpenDirect(uint64_t bytes)
+{
+    const DeviceVertexBuffer* current = g_Batcher.ringCurrent;
+    if (g_Batcher.kind == PRIMITIVE_TRIANGLE_FAN || current == nullptr || current->memory == nullptr ||
+        GR_D3D_Device == nullptr || bytes > UINT32_MAX)
+        return false;
+    uint32_t offset = 0;
+    DeviceVertexBuffer* record = BatcherRing_Choose(static_cast<uint32_t>(bytes), &offset);
+    if (record == nullptr || record->memory == nullptr) return false;
+    g_Batcher.direct = record;
+    g_Batcher.directOffset = offset;
+    g_Batcher.staging = record->memory + offset;
+    g_Batcher.capacity = (record->capacity - offset) / g_Batcher.stride;
+    return true;
 }
 
 // Copies the batch into the device buffer, a fan as the triangles it stands for.
@@ -137,6 +166,7 @@ void BatcherBatch_Close()
     g_Batcher.quadArea = 0.0f;
     g_Batcher.kind = -1;
     g_Batcher.noMerge = true;
+    g_Batcher.direct = nullptr;
     BatcherStates_Flush();
 }
 
@@ -174,7 +204,6 @@ void* AllocVerts(int32_t kind, Texture* texture, int32_t format, int32_t count)
     const bool continues = texture == g_Batcher.texture && kind == g_Batcher.kind && format == g_Batcher.format &&
                            !BatcherStates_Pending() && !g_Batcher.noMerge &&
                            static_cast<uint64_t>(g_Batcher.count) + n <= g_Batcher.capacity;
-    uint32_t start = g_Batcher.count;
     if (!continues) {
         const uint32_t previous = g_Batcher.count;
         const bool overflowed = static_cast<uint64_t>(previous) + n > g_Batcher.capacity;
@@ -183,17 +212,13 @@ void* AllocVerts(int32_t kind, Texture* texture, int32_t format, int32_t count)
         g_Batcher.texture = texture;
         g_Batcher.format = format;
         g_Batcher.stride = Batcher_StrideOf(format);
-        BatcherStaging_UpdateCapacity();
         g_Batcher.noMerge =
             kind == PRIMITIVE_LINE_STRIP || kind == PRIMITIVE_TRIANGLE_STRIP || kind == PRIMITIVE_TRIANGLE_FAN;
         // A batch that just ran out of room will likely be followed by one as
-        // large, so the block grows for both at once.
-        start = overflowed && previous + n <= static_cast<uint32_t>(BATCHER_MAX_VERTS) ? previous : 0;
-    }
-    const uint64_t bytes = (static_cast<uint64_t>(start) + n) * g_Batcher.stride;
-    if (bytes > g_Batcher.stagingSize) {
-        BatcherStaging_Grow(bytes);
-        BatcherStaging_UpdateCapacity();
+        // large, so the room is found for both at once.
+        const uint32_t start = overflowed && previous + n <= static_cast<uint32_t>(BATCHER_MAX_VERTS) ? previous : 0;
+        const uint64_t bytes = (static_cast<uint64_t>(start) + n) * g_Batcher.stride;
+        if (!BatcherBatch_OpenDirect(bytes)) BatcherBatch_OpenStaged(bytes);
     }
     uint8_t* memory = g_Batcher.staging + static_cast<size_t>(g_Batcher.stride) * g_Batcher.count;
     g_Batcher.count += n;
@@ -230,15 +255,19 @@ void Flush()
         return;
     }
     const uint32_t bytes = vertices * g_Batcher.stride;
-    uint32_t offset = 0;
-    DeviceVertexBuffer* record = BatcherRing_Choose(bytes, &offset);
-    void* mapped = nullptr;
-    if (record != nullptr) {
-        mapped = GR_D3D_Device->MapBuffer(record->buffer, offset == 0 ? MapMode::Discard : MapMode::NoOverwrite);
-    }
-    if (mapped == nullptr) {
-        BatcherBatch_Close();
-        return;
+    uint32_t offset = g_Batcher.directOffset;
+    DeviceVertexBuffer* record = g_Batcher.direct;
+    if (record == nullptr) {
+        record = BatcherRing_Choose(bytes, &offset);
+        void* mapped = nullptr;
+        if (record != nullptr)
+            mapped = GR_D3D_Device->MapBuffer(record->buffer, offset == 0 ? MapMode::Discard : MapMode::NoOverwrite);
+        if (mapped == nullptr) {
+            BatcherBatch_Close();
+            return;
+        }
+        BatcherRing_Fill(static_cast<uint8_t*>(mapped) + offset, vertices);
+        GR_D3D_Device->UnmapBuffer(record->buffer);
     }
     record->generation = g_Batcher.generation;
     if (!record->usedThisFrame) {
@@ -246,8 +275,6 @@ void Flush()
         record->nextUsed = g_Batcher.usedThisFrame;
         g_Batcher.usedThisFrame = record;
     }
-    BatcherRing_Fill(static_cast<uint8_t*>(mapped) + offset, vertices);
-    GR_D3D_Device->UnmapBuffer(record->buffer);
     BatcherTextures_BindBase(g_Batcher.texture);
     const int32_t kind = g_Batcher.kind == PRIMITIVE_TRIANGLE_FAN ? PRIMITIVE_TRIANGLE_LIST : g_Batcher.kind;
     DrawBatch(kind, vertices, offset, g_Batcher.format, record->buffer, g_Batcher.quadArea, BatcherBatch_AllWhite());
@@ -274,6 +301,7 @@ void ResetVertexRing()
     g_Batcher.usedThisFrame = nullptr;
     ++g_Batcher.generation;
     g_Batcher.kind = -1;
+    g_Batcher.direct = nullptr;
     g_Batcher.count = 0;
     g_Batcher.quadArea = 0.0f;
     g_Batcher.noMerge = true;
@@ -298,6 +326,9 @@ void ReleaseVertexBuffers()
     g_Batcher.ringHead = g_Batcher.ringTail = g_Batcher.ringCurrent = nullptr;
     g_Batcher.usedThisFrame = nullptr;
     g_Batcher.kind = -1;
+    g_Batcher.direct = nullptr;
+    g_Batcher.staging = g_Batcher.block;
+    g_Batcher.capacity = 0;
     g_Batcher.count = 0;
     g_Batcher.quadArea = 0.0f;
     g_Batcher.noMerge = true;

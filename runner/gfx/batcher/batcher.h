@@ -1,8 +1,9 @@
 // The vertex batcher: every primitive the runner draws is written by its
 // caller into vertex memory handed out here. Consecutive requests of the same
-// primitive kind, texture and vertex format become one batch, which is copied
-// into a ring of dynamic device buffers and drawn with one draw call when
-// anything changes or a flush is asked for.
+// primitive kind, texture and vertex format become one batch, which lands in
+// a ring of dynamic device buffers (written there straight where the device
+// keeps them mapped, else copied there at its flush) and is drawn with one
+// draw call when anything changes or a flush is asked for.
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,9 @@ struct DeviceVertexBuffer {
     uint32_t writeOffset;  // bytes
     uint32_t capacity;     // bytes
     uint32_t generation;   // the frame generation it was last mapped in
+    // The buffer's memory where the device keeps it mapped: batches are then
+    // written straight into it instead of through the staging block.
+    uint8_t* memory;
     // Signalled once the device has drawn the last frame that read it.
     FenceHandle fence;
     // Links the buffers mapped in the current frame.
@@ -38,9 +41,16 @@ struct BatcherState {
     // The next request starts a new batch: after a strip or fan, whose
     // topology cannot be continued, and after every flush.
     bool noMerge = true;
+    // The open batch's first vertex: in the staging block, or in the ring
+    // buffer `direct` at `directOffset`, where the batch is drawn from as it is.
     uint8_t* staging = nullptr;
-    uint64_t stagingSize = 0;
-    uint32_t capacity = 0;  // staging size / stride
+    uint32_t capacity = 0;  // the vertices there is room for from `staging` on
+    DeviceVertexBuffer* direct = nullptr;
+    uint32_t directOffset = 0;  // bytes
+    // The staging block, for a device that cannot keep a buffer mapped and
+    // for fans, which are drawn as the triangles they stand for.
+    uint8_t* block = nullptr;
+    uint64_t blockSize = 0;
     DeviceVertexBuffer* ringHead = nullptr;
     DeviceVertexBuffer* ringTail = nullptr;
     DeviceVertexBuffer* ringCurrent = nullptr;
