@@ -90,8 +90,8 @@ public:
     InstancePathRecord* Path();
 
     // What the passes of every step read of each instance comes first, in the
-    // fewest cache lines: the list links, flags, position and motion, then
-    // the image fields.
+    // fewest cache lines: the list links, flags, position and motion (all the
+    // motion pass reads, on the first line), then the image fields.
     CInstance* m_pNext = nullptr;  // the room's active or deactivated list
     CInstance* m_pPrevious = nullptr;
     CObjectDef* m_pObject = nullptr;
@@ -100,8 +100,8 @@ public:
     int32_t i_spriteindex = -1;
     float i_x = 0.0f;
     float i_y = 0.0f;
-    float i_xprevious = 0.0f;
-    float i_yprevious = 0.0f;
+    float i_friction = 0.0f;
+    float i_gravity = 0.0f;
     float i_hspeed = 0.0f;
     float i_vspeed = 0.0f;
     uint64_t m_creationSerial = 0;
@@ -114,8 +114,8 @@ public:
     float i_imageangle = 0.0f;
     float i_imagealpha = 1.0f;
     uint32_t i_imageblend = 0xFFFFFF;
-    float i_friction = 0.0f;
-    float i_gravity = 0.0f;
+    float i_xprevious = 0.0f;
+    float i_yprevious = 0.0f;
     int32_t i_objectindex = 0;
     float i_depth = 0.0f;
 
