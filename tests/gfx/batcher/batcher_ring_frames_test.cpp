@@ -4,27 +4,12 @@
 // their flush) and vertices given back in between.
 #include <gtest/gtest.h>
 
-#include "runner/bindings/builtin_registry.h"
-#include "runner/script/builtin_table.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
-#include "tests/support/builtin_calls.h"
 
 namespace {
 
-class BatcherRingFramesTest : public BatcherTest, public test_support::BuiltinCalls {
+class BatcherRingFramesTest : public BatcherBuiltinsTest {
 protected:
-    void SetUp() override
-    {
-        BatcherTest::SetUp();
-        Builtin_FreeTable();
-        BuiltinRegistry_RegisterGroups();
-    }
-    void TearDown() override
-    {
-        Builtin_FreeTable();
-        BatcherTest::TearDown();
-    }
-
     // Opaque, different for each pixel and frame.
     static uint32_t ColourOf(int32_t x, int32_t y, int32_t frame)
     {

@@ -4,9 +4,12 @@
 
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/texture/texture_defaults.h"
+#include "runner/script/builtin_table.h"
+#include "tests/support/builtin_calls.h"
 #include "tests/support/gfx_test_support.h"
 
 constexpr uint32_t kBatcherBlack = 0xFF000000u;
@@ -81,5 +84,21 @@ protected:
     static uint32_t PixelAt(const std::vector<uint32_t>& pixels, int32_t x, int32_t y)
     {
         return pixels[static_cast<size_t>(y * kWidth + x)];
+    }
+};
+
+// The same, with the built-ins registered for drawing as game code calls them.
+class BatcherBuiltinsTest : public BatcherTest, public test_support::BuiltinCalls {
+protected:
+    void SetUp() override
+    {
+        BatcherTest::SetUp();
+        Builtin_FreeTable();
+        BuiltinRegistry_RegisterGroups();
+    }
+    void TearDown() override
+    {
+        Builtin_FreeTable();
+        BatcherTest::TearDown();
     }
 };

@@ -103,20 +103,7 @@ TEST_F(LightsTest, BothCopiesFollowTheBuiltIns)
     EXPECT_EQ(constants.point[5].colour[2], 0.0f);
 }
 
-class LitMeshTest : public BatcherTest, public test_support::BuiltinCalls {
-protected:
-    void SetUp() override
-    {
-        BatcherTest::SetUp();
-        Builtin_FreeTable();
-        BuiltinRegistry_RegisterGroups();
-    }
-    void TearDown() override
-    {
-        Builtin_FreeTable();
-        BatcherTest::TearDown();
-    }
-};
+class LitMeshTest : public BatcherBuiltinsTest {};
 
 // A white grid facing the viewer under a dim ambient, a red directional
 // light at 45 degrees and a blue point light near its right side: each
