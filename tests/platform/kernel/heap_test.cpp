@@ -137,6 +137,21 @@ double ResidentShare(const void* block, size_t bytes)
     return static_cast<double>(count) / static_cast<double>(resident.size());
 }
 
+// How much of a block was resident before it was filled whole, and the page
+// faults the fill took.
+struct BlockFill {
+    double residentShare;
+    long faults;
+};
+
+BlockFill FillBlock(void* block, size_t bytes)
+{
+    const long before = MinorFaults();
+    const double share = ResidentShare(block, bytes);
+    std::memset(block, 0, bytes);
+    return {share, MinorFaults() - before};
+}
+
 // The block is faulted in before the library asks for it, so its fill
 // writes memory that is already there; memory the heap took anew without
 // the call is not.
@@ -148,13 +163,10 @@ TEST(Heap, LargeBlockIsFaultedInBeforeItIsFilled)
     void* block = std::malloc(kBlock);
     Heap_EndLargeBlock();
     ASSERT_NE(block, nullptr);
-    const long before = MinorFaults();
-    const double share = ResidentShare(block, kBlock);
-    std::memset(block, 0, kBlock);
-    const long faults = MinorFaults() - before;
+    const BlockFill fill = FillBlock(block, kBlock);
     std::free(block);
-    EXPECT_GT(share, 0.95);
-    EXPECT_LT(faults, 64);
+    EXPECT_GT(fill.residentShare, 0.95);
+    EXPECT_LT(fill.faults, 64);
 }
 
 // Resident bytes of the process.
@@ -198,12 +210,9 @@ TEST(Heap, PreparedBlockIsFaultedInAheadAndTakenOrDropped)
     void* block = std::malloc(kBlock);
     Heap_EndLargeBlock();
     ASSERT_NE(block, nullptr);
-    const long faultsBefore = MinorFaults();
-    const double share = ResidentShare(block, kBlock);
-    std::memset(block, 0, kBlock);
-    const long faults = MinorFaults() - faultsBefore;
-    EXPECT_GT(share, 0.95);
-    EXPECT_LT(faults, 64);
+    const BlockFill fill = FillBlock(block, kBlock);
+    EXPECT_GT(fill.residentShare, 0.95);
+    EXPECT_LT(fill.faults, 64);
     std::free(block);
     for (void* pointer : meanwhile) std::free(pointer);
 
