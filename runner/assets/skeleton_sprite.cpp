@@ -234,17 +234,17 @@ bool CSkeletonSprite::LoadFromFile(const char* path, int32_t requestId)
 {
     if (path == nullptr) return false;
     const std::string whole = path;
-    const size_t separator = whole.find_last_of("/\\");
-    // Without a folder separator there is neither folder nor base name.
-    if (separator == std::string::npos) return false;
+    // Names are read from the top of the save area and of the game's folder:
+    // a name without a folder separator lies there, its folder empty.
+    const size_t found = whole.find_last_of("/\\");
+    const size_t start = found == std::string::npos ? 0 : found + 1;
     const size_t dot = whole.find_last_of('.');
-    const std::string folder = whole.substr(0, separator + 1);
-    const std::string base = dot != std::string::npos && dot > separator
-                                 ? whole.substr(separator + 1, dot - separator - 1)
-                                 : whole.substr(separator + 1);
+    const bool dotted = dot != std::string::npos && dot >= start;
+    const std::string folder = whole.substr(0, start);
+    const std::string base = dotted ? whole.substr(start, dot - start) : whole.substr(start);
     // A JSON name keeps its own extension's case: file names here are case-sensitive.
-    const bool named = whole.size() - (dot == std::string::npos ? whole.size() : dot) == 5 &&
-                       strncasecmp(whole.c_str() + dot, ".json", 5) == 0 && dot > separator;
+    const bool named =
+        dotted && whole.size() - dot == 5 && strncasecmp(whole.c_str() + dot, ".json", 5) == 0;
     const std::string jsonName = named ? whole : folder + base + ".json";
     g_SkeletonEmbeddedPages.count = 0;
     SkeletonSprite_InstallHooks();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "runner/assets/skeleton_sprite.h"
+#include "runner/core/console.h"
 #include "runner/core/job_manager.h"
 #include "runner/gfx/texture/image_load_request.h"
 #include "runner/gfx/texture/texture_load_manager.h"
@@ -59,7 +60,11 @@ void SkeletonAsync_Parse(void* argument)
     MutexLock lock(g_pTextureLoadManager->Lock());
     ImageLoadRequest* request =
         g_pTextureLoadManager->FindRequest(static_cast<int32_t>(reinterpret_cast<intptr_t>(argument)));
-    if (request == nullptr || request->skeleton == nullptr) return;
+    if (request == nullptr) return;
+    if (request->skeleton == nullptr) {
+        request->state.store(IMAGE_LOAD_NO_PAGES);
+        return;
+    }
     if (request->pending.load() > 0) {
         if (g_pJobManager->SubmitJob(SkeletonAsync_Parse, argument, -1, nullptr, 0, false) < 0)
             request->state.store(IMAGE_LOAD_NOT_READ);
@@ -75,7 +80,9 @@ void SkeletonAsync_Parse(void* argument)
                                             request->atlasSize.load(),
                                             reinterpret_cast<const char*>(request->jsonData.load()),
                                             request->jsonSize.load(), request->skeletonFolder, request);
-    request->state.store(read ? IMAGE_LOAD_READ_PAGES : IMAGE_LOAD_BUILD_FAILED);
+    // Files that do not parse end the request as files that are missing do.
+    if (!read) g_ErrorConsole->Output("Error: %s\n", skeleton->LastError());
+    request->state.store(read ? IMAGE_LOAD_READ_PAGES : IMAGE_LOAD_NOT_READ);
 }
 
 char* SkeletonAsync_CopyText(const std::string& text)

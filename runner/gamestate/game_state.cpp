@@ -158,12 +158,17 @@ void ApplyGlobalRecord(const GlobalRecord& record)
     g_DrawSwitches.drawEvents = record.drawEvents;
 }
 
+// A camera's id is its slot, so a saved id lies within the saved table (or
+// is -1, which takes a free slot): any other would size the table by it.
 bool SkipCameras(BufferValueStream* stream)
 {
     const int32_t count = stream->ReadS32();
     if (count < 0 || static_cast<size_t>(count) > stream->BytesLeft() / 4) return false;
-    for (int32_t slot = 0; slot < count; ++slot)
-        if (stream->ReadS32() != 0 && !stream->Skip(kCameraRecordBytes)) return false;
+    for (int32_t slot = 0; slot < count; ++slot) {
+        if (stream->ReadS32() == 0) continue;
+        const int32_t id = stream->ReadS32();
+        if (id < -1 || id >= count || !stream->Skip(kCameraRecordBytes - 4)) return false;
+    }
     return !stream->Failed();
 }
 

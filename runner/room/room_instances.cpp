@@ -36,28 +36,14 @@ void RoomList_TakeOut(CRoom* room, RoomInstanceList* list, CInstance* instance)
     list->Remove(instance);
 }
 
-// An object that takes no part in collisions of its own joins the index
-// when one of its ancestors does.
-void RoomList_InheritCollision(CObjectDef* object)
-{
-    if (object == nullptr || (object->m_flags & (OBJECT_COLLISION_EVENTS | OBJECT_IN_COLLISION_TREE)) != 0) return;
-    int32_t steps = 0;
-    for (CObjectDef* ancestor = object->m_pParent; ancestor != nullptr && steps < 10000;
-         ancestor = ancestor->m_pParent, ++steps) {
-        if ((ancestor->m_flags & (OBJECT_COLLISION_EVENTS | OBJECT_IN_COLLISION_TREE)) != 0) {
-            object->m_flags |= OBJECT_IN_COLLISION_TREE;
-            return;
-        }
-    }
-}
-
-// Destroy-pending instances whose frame is behind the threshold are destroyed now.
+// Destroy-pending instances whose frame is behind the threshold are destroyed
+// now. They keep the pending mark: their events neither count nor meet them,
+// and a destroy they ask for again finds them pending and adds nothing.
 void RoomList_DestroyPending(RoomInstanceList* list, int64_t threshold)
 {
     for (CInstance* instance = list->first; instance != nullptr && g_PendingDestroyCount > 0;) {
         CInstance* next = instance->m_pNext;
         if ((instance->m_Instflags & INSTANCE_DESTRUCTION_PENDING) != 0 && instance->m_destroyFrame < threshold) {
-            instance->m_Instflags &= ~INSTANCE_DESTRUCTION_PENDING;
             if ((instance->m_Instflags & INSTANCE_PENDING_RUNS_DESTROY) == 0) {
                 Instance_PerformEvent(instance, instance, EVENT_CLEAN_UP, 0);
                 instance->m_Instflags |= INSTANCE_DESTROYED;
@@ -131,7 +117,7 @@ CInstance* CRoom::EnterNewInstance(CInstance* instance, CLayer* layer)
         Layer_AddInstanceToLayer(this, layer, instance);
     else
         Layer_AddInstance(this, instance);
-    RoomList_InheritCollision(instance->m_pObject);
+    Object_InheritCollision(instance->m_pObject);
     CollisionTree_AddInstance(instance);
     return instance;
 }
@@ -191,7 +177,7 @@ void CRoom::AddInstance(CInstance* instance)
         Layer_AddInstanceToLayer(this, layer, instance);
     else
         Layer_AddInstance(this, instance);
-    RoomList_InheritCollision(instance->m_pObject);
+    Object_InheritCollision(instance->m_pObject);
     CollisionTree_AddInstance(instance);
 }
 

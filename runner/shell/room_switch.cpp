@@ -161,6 +161,10 @@ void PlaceCarried(CRoom* room)
         carried->m_layerId = layerId;
         carried->m_Instflags = (carried->m_Instflags & ~(INSTANCE_ON_LAYER | INSTANCE_IN_COLLISION_TREE)) |
                                INSTANCE_BBOX_DIRTY | INSTANCE_CARRIED_INTO_ROOM;
+        // As for an instance made in the room: an object that collides only
+        // through an ancestor joins the index (taking a room back clears
+        // what objects inherited).
+        Object_InheritCollision(carried->m_pObject);
         CollisionTree_MarkDirty(carried);
     }
     g_CarriedInstances.clear();

@@ -16,10 +16,12 @@
 #include "runner/assets/sprite_runtime.h"
 #include "runner/collections/async_queue.h"
 #include "runner/core/command_line.h"
+#include "runner/core/console.h"
 #include "runner/core/job_manager.h"
 #include "runner/core/string/string_helpers.h"
 #include "runner/events/async_events.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/gfx/texture/image_load_request.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/gfx/texture/texture_pages.h"
@@ -289,7 +291,7 @@ TEST_F(SkeletonFiles, PathsWithAndWithoutTheExtensionReadTheSamePairAndTheSaveAr
                   "Default skin name: default\n");
     }
     CSkeletonSprite none;
-    EXPECT_FALSE(none.LoadFromFile("hero.json", -1)) << "no folder: no files";
+    EXPECT_FALSE(none.LoadFromFile("hero.json", -1)) << "a bare name is read from the top, which has no pair";
     EXPECT_FALSE(none.LoadFromFile("dir/villain.json", -1));
     EXPECT_FALSE(none.IsValid());
     EXPECT_EQ(none.GetPageTexture(0), -1);
@@ -393,6 +395,58 @@ TEST_F(SkeletonFiles, RequestsLoadThePagesAndAFileFoundNowhereEndsWithStatusMinu
     ASSERT_EQ(log.Seen().size(), 1u);
     EXPECT_EQ(log.Seen()[0]["status"], "-4");
     EXPECT_EQ(Sprite_Get(lost)->skeleton, nullptr);
+}
+
+// Every request ends with one event: a bare name reads its pair from the top
+// of the game's folder; a pair that does not parse says why on the error
+// console and ends as missing files do; a request with no skeleton to read
+// into ends as one without pages.
+TEST_F(SkeletonFiles, EveryRequestEndsWithOneEventABareNameIncluded)
+{
+    Write(Bundle() + "hero.atlas", skeleton_fixture::kAtlas);
+    Write(Bundle() + "hero.json", skeleton_fixture::kJson);
+    WritePng(Bundle() + "hero.png", 16, 8);
+    Write(Bundle() + "broken.atlas", skeleton_fixture::kAtlas);
+    Write(Bundle() + "broken.json", "{\"bones\": []}");
+    test_support::CapturingConsole errors;
+    tagIConsole* savedErrors = g_ErrorConsole;
+    g_ErrorConsole = &errors;
+    test_support::AsyncEventLog log;
+    struct Case {
+        const char* name;
+        bool withSkeleton;
+        const char* status;
+        const char* error;
+    };
+    const Case cases[] = {{"hero.json", true, "0", ""},
+                          {"broken.json", true, "-4", "Error: The skeleton has no bones\n"},
+                          {"hero.json", false, "-3", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.status);
+        test_support::g_SeenEvents.clear();
+        errors.text.clear();
+        int32_t id = -1;
+        CSkeletonSprite unattached;
+        if (c.withSkeleton) {
+            id = Sprite_AddExt(c.name, 1, 0, 0, false);
+        } else {
+            id = Sprite_CreateEmpty();
+            auto* request = new ImageLoadRequest();
+            request->Init(c.name, id, 1, 0, 0, true);
+            g_pTextureLoadManager->ProcessImageRequest(request, false);
+            unattached.LoadFromFile(c.name, request->id);
+        }
+        ASSERT_GE(id, 0);
+        StepLoads();
+        EXPECT_EQ(g_pTextureLoadManager->ImageRequestCount(), 0);
+        AsyncEvent_ProcessRequests();
+        ASSERT_EQ(log.Seen().size(), 1u);
+        EXPECT_EQ(log.Seen()[0]["status"], c.status);
+        EXPECT_EQ(log.Seen()[0]["id"], std::to_string(id));
+        EXPECT_EQ(errors.text, c.error);
+        EXPECT_EQ(Sprite_Get(id)->skeleton != nullptr, std::string(c.status) == "0");
+    }
+    g_ErrorConsole = savedErrors;
 }
 
 }  // namespace skeleton_sprite_test

@@ -27,6 +27,8 @@
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
+#include "runner/room/camera/camera.h"
+#include "runner/room/camera/camera_manager.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
 #include "runner/room/variables/global_variables.h"
@@ -371,6 +373,46 @@ TEST_F(SavedGames, AnArrayCountTheStateCannotHoldRefusesTheLoad)
     EXPECT_NE(m_console.text.find("Saved array holds a count of 2147483647 that does not fit\n"), std::string::npos);
     EXPECT_EQ(g_Score, 6);
     EXPECT_EQ(ActiveIds(g_RunRoom), (std::vector<int32_t>{100002, 100010, 100011}));
+}
+
+// A camera's saved id must name a slot of the saved table: one near the top
+// of the range, one far beyond the table or one below -1 refuses the load
+// before the running cameras are touched.
+TEST_F(SavedGames, ASavedCameraIdOutsideItsTableRefusesTheLoad)
+{
+    CCamera* camera = g_CameraManager.CreateCamera();
+    const int32_t id = camera->GetId();
+    constexpr float kMarkX = 12345.5f;
+    camera->SetViewX(kMarkX);
+    const int32_t index = Buffer_Create(64, BUFFER_GROW, 1);
+    ASSERT_TRUE(RValue_ToBool(Call("game_save_buffer", {static_cast<double>(index)}).get()));
+    const std::vector<uint8_t> good = Bytes(index);
+    // The record: the id, six 16-float matrices, then the view's x.
+    uint8_t mark[4];
+    std::memcpy(mark, &kMarkX, 4);
+    const auto found = std::search(good.begin(), good.end(), std::begin(mark), std::end(mark));
+    ASSERT_NE(found, good.end());
+    const size_t idAt = static_cast<size_t>(found - good.begin()) - 4 - 6 * 16 * 4;
+    int32_t savedId = 0;
+    std::memcpy(&savedId, good.data() + idAt, 4);
+    ASSERT_EQ(savedId, id);
+    const int32_t capacity = g_CameraManager.Capacity();
+
+    for (const int32_t broken : {INT32_MAX, 1000000, -5}) {
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(bytes.data() + idAt, &broken, 4);
+        IBuffer* buffer = Buffer_Get(index);
+        buffer->Seek(0, 0);
+        buffer->WriteArray(BUFFER_U8, bytes.data(), static_cast<int32_t>(bytes.size()));
+        g_Score = 6;
+        m_console.text.clear();
+        ASSERT_TRUE(RValue_ToBool(Call("game_load_buffer", {static_cast<double>(index)}).get())) << broken;
+        EXPECT_FALSE(GameState_ApplyPendingLoad()) << broken;
+        EXPECT_EQ(m_console.text, "Game load failed: the saved camera table does not fit\n") << broken;
+        EXPECT_EQ(g_Score, 6) << broken;
+        EXPECT_EQ(g_CameraManager.GetCamera(id), camera) << broken;
+        EXPECT_EQ(g_CameraManager.Capacity(), capacity) << broken;
+    }
 }
 
 TEST_F(SavedGames, ARoomWithAPhysicsWorldIsNotSaved)

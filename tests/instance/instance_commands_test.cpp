@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,7 +79,13 @@ void ACreate(CInstance* self, CInstance*)
                     " w=" + std::to_string(static_cast<int>(Member(self, "w"))) + (created ? " created" : ""));
 }
 void ADestroy(CInstance*, CInstance*) { g_log.push_back("A destroy"); }
-void ACleanUp(CInstance*, CInstance*) { g_log.push_back("A cleanup"); }
+// What a test has the Clean Up event do besides logging.
+std::function<void(CInstance*)> g_onCleanUp;
+void ACleanUp(CInstance* self, CInstance*)
+{
+    g_log.push_back("A cleanup");
+    if (g_onCleanUp) g_onCleanUp(self);
+}
 void BPreCreate(CInstance*, CInstance*) { g_log.push_back("B precreate"); }
 void BCreate(CInstance*, CInstance*) { g_log.push_back("B create"); }
 void FirstEndCode(CInstance* self, CInstance*)
@@ -363,6 +370,50 @@ TEST_F(InstanceCommands, InstanceDestroyRunsTheEventsAskedForAndOnlyMarksManaged
     EXPECT_EQ(ErrorOf([&] { CallBuiltin("instance_destroy", guarded, {}); }),
               "Unable to destroy managed object during draw or destroy event and before the rollback start event.");
     g_ManagedGuardCount = 0;
+}
+
+// A deferred destroy that comes due runs its events on an instance still
+// marked pending: they neither count nor meet it, and the destroy it asks
+// for there adds no second pending destroy.
+TEST_F(InstanceCommands, ADeferredDestroyComesDueOnceWhateverItsEventsAsk)
+{
+    for (const bool destroyEvent : {false, true}) {
+        SCOPED_TRACE(destroyEvent ? "with the Destroy event" : "Clean Up only");
+        CInstance* instance = Create(OBJ_A);
+        instance->m_Instflags |= INSTANCE_MANAGED;
+        const auto id = static_cast<double>(instance->i_id);
+        g_RollbackActive = true;
+        g_DestroyedInstanceCount = 0;
+        g_PendingDestroyCount = 0;
+        if (destroyEvent)
+            CallBuiltin("instance_destroy", nullptr, {id});
+        else
+            CallBuiltin("instance_destroy", nullptr, {id, 0.0});
+        ASSERT_EQ(g_PendingDestroyCount, 1);
+        uint32_t counted = 99;
+        int32_t met = 0;
+        g_onCleanUp = [&](CInstance* self) {
+            counted = Command_InstanceNumber(OBJ_A);
+            CInstance* withSelf = self;
+            CInstance* withOther = self;
+            const qwl::Value target(static_cast<double>(OBJ_A));
+            qwl::WithLoop with(withSelf, withOther, *target.get());
+            if (with.Runs()) do {
+                    ++met;
+                } while (with.Next());
+            CallBuiltin("instance_destroy", self, {});
+        };
+        g_log.clear();
+        m_room->RemoveDeadInstances(true);
+        g_onCleanUp = nullptr;
+        g_RollbackActive = false;
+        EXPECT_EQ(g_log, destroyEvent ? (std::vector<std::string>{"A destroy", "A cleanup"})
+                                      : (std::vector<std::string>{"A cleanup"}));
+        EXPECT_EQ(counted, 0u);
+        EXPECT_EQ(met, 0);
+        EXPECT_EQ(g_PendingDestroyCount, 0);
+        EXPECT_FALSE(m_room->m_Active.Contains(instance));
+    }
 }
 
 TEST_F(InstanceCommands, FindAndExistsPassOverDestroyedAndDeactivatedInstances)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_context.h"
@@ -35,6 +36,7 @@
 #include "tests/support/capturing_console.h"
 #include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
+#include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
 
 namespace {
@@ -417,6 +419,52 @@ TEST_F(RoomSwitching, AStartWaitingForADebuggerEntersNoRoomUntilReleased)
     EXPECT_EQ(Log().back(), "RoomStart 100004");
     EXPECT_FALSE(Run_ResumeHeldStart());
     DebugLink_Reset();
+}
+
+// obj_persistent, shown by a 16 x 16 box sprite, under a parent object.
+class CarriedCollisions : public RoomSwitching {
+protected:
+    static constexpr int32_t kParent = SWITCH_OBJECT_COUNT;
+
+    void SetUp() override
+    {
+        RoomSwitching::SetUp();
+        ASSERT_EQ(test_support::AddBoxSprite(), 0);
+    }
+    void TearDown() override
+    {
+        RoomSwitching::TearDown();
+        Sprite_FreeAll();
+    }
+    gamedata::GameDescription Game() override
+    {
+        gamedata::GameDescription game = SwitchGame();
+        gamedata::ObjectDescription parent;
+        parent.name = "obj_parent";
+        game.objects.push_back(parent);
+        game.objects[OBJ_PERSISTENT]->parent = kParent;
+        game.objects[OBJ_PERSISTENT]->sprite = 0;
+        return game;
+    }
+};
+
+// The index holds the parent while the carried instance's own object is not
+// marked (leaving a persistent room keeps the objects' marks): arriving, the
+// object inherits the mark and the instance joins the index, so a query on
+// the parent through the index meets it.
+TEST_F(CarriedCollisions, ACarriedInstanceThatCollidesThroughItsParentIsMetThroughTheIndex)
+{
+    Run_StartGame();
+    Run_SwitchRoom(RM_KEEP);
+    CObjectDef* child = Object_Get(OBJ_PERSISTENT);
+    Object_Get(kParent)->m_flags |= OBJECT_IN_COLLISION_TREE;
+    ASSERT_EQ(child->m_flags & (OBJECT_COLLISION_EVENTS | OBJECT_IN_COLLISION_TREE), 0u);
+    Run_SwitchRoom(RM_EMPTY);
+    ASSERT_EQ(ActiveIds(), (std::vector<int32_t>{100004}));
+    EXPECT_NE(child->m_flags & OBJECT_IN_COLLISION_TREE, 0u);
+    const qwl::Value hit = test_support::CallBuiltin("collision_rectangle", nullptr, {2, 2, 6, 6, kParent, 0, 0});
+    ASSERT_EQ(RValue_Kind(hit.get()), VALUE_REF);
+    EXPECT_EQ(RValue_RefIndex(hit.get()), 100004);
 }
 
 // The switching game with an extension whose initialisation cannot be found.

@@ -73,6 +73,19 @@ void Object_ClearInstanceLists(CObjectDef* object)
     object->m_treeInstances.Clear();
 }
 
+void Object_InheritCollision(CObjectDef* object)
+{
+    if (object == nullptr || (object->m_flags & (OBJECT_COLLISION_EVENTS | OBJECT_IN_COLLISION_TREE)) != 0) return;
+    int32_t steps = 0;
+    for (CObjectDef* ancestor = object->m_pParent; ancestor != nullptr && steps < 10000;
+         ancestor = ancestor->m_pParent, ++steps) {
+        if ((ancestor->m_flags & (OBJECT_COLLISION_EVENTS | OBJECT_IN_COLLISION_TREE)) != 0) {
+            object->m_flags |= OBJECT_IN_COLLISION_TREE;
+            return;
+        }
+    }
+}
+
 void Object_MarkCollisionTree(CObjectDef* object)
 {
     // A work list instead of recursion: a long chain of children must not

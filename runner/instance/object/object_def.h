@@ -187,6 +187,9 @@ void Object_RemoveInstance(CObjectDef* object, CInstance* instance);
 void Object_ClearInstanceLists(CObjectDef* object);
 void Object_ClearAllInstanceLists();
 void Object_MarkCollisionTree(CObjectDef* object);
+// An object that takes no part in collisions of its own joins the index
+// (flag 0x20) when one of its ancestors does.
+void Object_InheritCollision(CObjectDef* object);
 void Object_PrintCount();
 void Object_FreeAll();
 // Calls visit(object) for every object in table order.

@@ -59,11 +59,17 @@ void CCameraManager::AddCamera(CCamera* camera, int32_t id)
         camera->m_id = slot;
         return;
     }
-    if (id < 0) return;
-    const auto capacity = static_cast<int32_t>(m_cameras.size());
-    if (id >= capacity) m_cameras.resize(static_cast<size_t>(id >= capacity * 2 ? id + 16 : capacity * 2), nullptr);
-    if (m_cameras[static_cast<size_t>(id)] != nullptr) DestroyCamera(id);
-    m_cameras[static_cast<size_t>(id)] = camera;
+    // No slot has a negative id: the camera is not kept.
+    if (id < 0) {
+        delete camera;
+        return;
+    }
+    // Sized in 64 bits: an id near the top of the range must not wrap.
+    const size_t slot = static_cast<size_t>(id);
+    const size_t capacity = m_cameras.size();
+    if (slot >= capacity) m_cameras.resize(slot >= capacity * 2 ? slot + 16 : capacity * 2, nullptr);
+    if (m_cameras[slot] != nullptr) DestroyCamera(id);
+    m_cameras[slot] = camera;
     camera->m_id = id;
 }
 

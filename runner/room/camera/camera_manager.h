@@ -17,7 +17,8 @@ public:
     // A new camera in the first empty slot from the first run-time slot on;
     // the table doubles when none is empty.
     CCamera* CreateCamera();
-    // Puts a camera at an id (-1: as CreateCamera); a camera already there is destroyed.
+    // Puts a camera at an id (-1: as CreateCamera); a camera already there is
+    // destroyed. Takes the camera: one with another negative id is freed.
     void AddCamera(CCamera* camera, int32_t id);
     // A camera over a view record of a room asset, following its object.
     CCamera* CreateCameraFromView(const RoomView& view);

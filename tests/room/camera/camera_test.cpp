@@ -126,6 +126,11 @@ TEST_F(CameraFixture, ManagerSlotsLookupsAndDestruction)
     g_CameraManager.AddCamera(far, 40);
     EXPECT_EQ(g_CameraManager.Capacity(), 56);
     EXPECT_EQ(g_CameraManager.GetCamera(40), far);
+    // No slot has another negative id: the camera given is freed, the table unchanged.
+    const int32_t count = g_CameraManager.Count();
+    g_CameraManager.AddCamera(new CCamera(), -5);
+    EXPECT_EQ(g_CameraManager.Count(), count);
+    EXPECT_EQ(g_CameraManager.Capacity(), 56);
 }
 
 TEST_F(CameraFixture, RoomCamerasEndWithTheRoomUnlessItIsPersistent)
