@@ -243,8 +243,7 @@ bool CSkeletonSprite::LoadFromFile(const char* path, int32_t requestId)
     const std::string folder = whole.substr(0, start);
     const std::string base = dotted ? whole.substr(start, dot - start) : whole.substr(start);
     // A JSON name keeps its own extension's case: file names here are case-sensitive.
-    const bool named =
-        dotted && whole.size() - dot == 5 && strncasecmp(whole.c_str() + dot, ".json", 5) == 0;
+    const bool named = dotted && whole.size() - dot == 5 && strncasecmp(whole.c_str() + dot, ".json", 5) == 0;
     const std::string jsonName = named ? whole : folder + base + ".json";
     g_SkeletonEmbeddedPages.count = 0;
     SkeletonSprite_InstallHooks();
