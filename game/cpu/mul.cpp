@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/cpu/alu_model.h"
 #include "game/cpu/cpu_access.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
@@ -16,11 +17,14 @@ namespace {
 
 using namespace cpu;
 
-// A register or cell value as an integer; registers and cells hold whole
-// numbers within +-2^32, anything else is cut toward zero.
+// A register or cell value as an integer, cut toward zero. A register holds
+// 32 bits in either view; a cell can hold any number a program file gave it,
+// and one beyond what 32 bits show is brought into them as a write-back
+// would bring it.
 __int128 Whole(double value)
 {
     if (!std::isfinite(value)) return 0;
+    if (value < -2147483648.0 || value >= 4294967296.0) value = Alu_SignedWord(value);
     return static_cast<__int128>(std::trunc(value));
 }
 

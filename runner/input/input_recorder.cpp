@@ -238,9 +238,13 @@ void InputRecord_Save(const char* fileName)
         g_DebugConsole->Output("Unable to Compress buffer\n");
         return;
     }
-    if (!LoadSave_WriteSaveFile(fileName, packed, static_cast<size_t>(size)))
-        g_DebugConsole->Output("Unable to save input recording %s\n", fileName);
+    const bool written = LoadSave_WriteSaveFile(fileName, packed, static_cast<size_t>(size));
     MM_Free(packed);
+    // Kept when the file could not be written: a later save can still store it.
+    if (!written) {
+        g_DebugConsole->Output("Unable to save input recording %s\n", fileName);
+        return;
+    }
     Buffer_Free(r.recordBuffer);
     r.recordBuffer = -1;
 }

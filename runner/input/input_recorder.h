@@ -17,6 +17,7 @@ constexpr int32_t INPUT_RECORD_KEYBOARD = 4;
 
 void InputRecord_Start(int32_t flags);
 void InputRecord_RecordFrame();
+// A save whose file cannot be written keeps the recording for a later save.
 void InputRecord_Save(const char* fileName);
 // False (after its message) when the file is missing, does not inflate or
 // is of another version; a file of another version still becomes the play

@@ -63,7 +63,13 @@ struct RelyState {
     std::vector<uint8_t> heldBytes;
     std::vector<OsOutDatagram> batch;
     std::bitset<kSocketTableSize> sentAlone;
+    // Sockets with a held datagram the system refused at a push: it had
+    // counted as sent, so the socket's next send answers with the failure.
+    std::bitset<kSocketTableSize> heldRefused;
 };
+
+// What a datagram's send answers when the system refuses it (ovSocket::SendTo).
+constexpr int64_t kSendRefused = -2;
 
 RelyState& State()
 {
@@ -174,8 +180,9 @@ int32_t Rely_Send(int32_t socketId, const char* host, uint32_t port, const uint8
     Build(&datagram, RELY_KIND_RELIABLE, sequence, data, size);
     // The first after a push goes at once and answers as its send did; the
     // ones that follow it go out together at the next push and count as
-    // sent whole. Each is queued for resending whatever its send gives, so
-    // one that fails to leave still arrives.
+    // sent whole until then: one the system refuses there makes the next
+    // send answer with the failure. Each is queued for resending whatever
+    // its send gives, so one that fails to leave still arrives.
     RelyState& state = State();
     int64_t sent = static_cast<int64_t>(datagram.size());
     const bool inTable = socketId >= 0 && socketId < kSocketTableSize;
@@ -186,6 +193,10 @@ int32_t Rely_Send(int32_t socketId, const char* host, uint32_t port, const uint8
             state.sentAlone[socketId] = true;
             Socket_NoteHeld();
         }
+    }
+    if (inTable && state.heldRefused[socketId]) {
+        state.heldRefused[socketId] = false;
+        if (sent >= 0) sent = kSendRefused;
     }
     QueueResend(socketId, host, port, std::move(datagram), sequence);
     if (sent < kRelyHeaderSize + 1) return sent < 0 ? static_cast<int32_t>(sent) : -4;
@@ -293,13 +304,22 @@ void Rely_PushHeld()
         }
         ovSocket* socket = SenderOf(socketId);
         size_t done = 0;
-        // One the system refuses is skipped: it goes again with the resends.
         while (socket != nullptr && done < state.batch.size()) {
             const int taken =
                 OsSocket_SendDatagrams(socket->m_handle, state.batch.data() + done,
                                        static_cast<int>(state.batch.size() - done), static_cast<int>(socket->m_flags));
-            done += static_cast<size_t>(taken > 0 ? taken : 0);
-            if (done < state.batch.size()) ++done;
+            // Those before the one the system stopped at went; the next call
+            // starts with it and tells whether it is refused.
+            if (taken > 0) {
+                done += static_cast<size_t>(taken);
+                continue;
+            }
+            // Refused: it goes again with the resends, and the failure is the
+            // answer of the socket's next send, as it would have been this
+            // send's had it gone at once.
+            Socket_PrintLastError();
+            state.heldRefused[static_cast<size_t>(socketId)] = true;
+            ++done;
         }
         from = to;
     }
@@ -313,7 +333,10 @@ void Rely_ForgetSocket(int32_t socketId)
     // Sent before it goes, as they would have been had they not waited.
     const auto its = [socketId](const RelyState::Held& held) { return held.socketId == socketId; };
     if (std::any_of(state.held.begin(), state.held.end(), its)) Rely_PushHeld();
-    if (socketId >= 0 && socketId < kSocketTableSize) state.sentAlone[socketId] = false;
+    if (socketId >= 0 && socketId < kSocketTableSize) {
+        state.sentAlone[socketId] = false;
+        state.heldRefused[socketId] = false;
+    }
     for (auto entry = state.resends.begin(); entry != state.resends.end();) {
         const auto next = std::next(entry);
         if (entry->socketId == socketId) Unqueue(entry);
@@ -330,6 +353,7 @@ void Rely_Reset()
     state.held.clear();
     state.heldBytes.clear();
     state.sentAlone.reset();
+    state.heldRefused.reset();
     state.peers.clear();
     state.nextSequence = 1;
 }

@@ -12,6 +12,8 @@
 // A socket's first reliable datagram after a push is sent at once; those
 // that follow it are held and go out together at the next push (the
 // frame's end or the next network pass), each queued for resending as any.
+// A held one the system refuses at the push had counted as sent: the
+// socket's next send answers with the failure instead.
 //
 // Process-wide state, touched only under "SocketMutex".
 #pragma once

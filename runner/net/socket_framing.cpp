@@ -65,7 +65,9 @@ bool ovSocket::SendHeld()
     if (sent == static_cast<int64_t>(m_held.size()) ||
         (sent < 0 && OsSocket_LastError() != OS_SOCKET_EWOULDBLOCK && OsSocket_LastError() != OS_SOCKET_EINTR)) {
         // All gone, or the connection failed and they are lost with it (as a
-        // failed send loses its own bytes).
+        // failed send loses its own bytes). The game hears of it as of any
+        // broken connection: the socket keeps failing, so the next send
+        // answers -1, and a server's connection reads as closed and goes.
         m_held.clear();
         m_heldRefused = false;
         return true;

@@ -48,7 +48,7 @@ EFFECT_BUILTIN(F_EffectCreateDepth)
     CLayer* layer = Room_FindLayerAtDepth(room, depth, true);
     if (layer == nullptr) layer = Room_CreateDynamicLayer(room, depth);
     if (layer == nullptr) return;
-    PartCreateInSystem(Effect_LayerSystem(layer->id), args, 1);
+    PartCreateInSystem(Effect_LayerSystem(layer), args, 1);
 }
 
 EFFECT_BUILTIN(F_EffectCreateLayer)
@@ -60,7 +60,9 @@ EFFECT_BUILTIN(F_EffectCreateLayer)
         Error_Show("Specified layer does not exist");
         return;
     }
-    PartCreateInSystem(Effect_LayerSystem(layerId), args, 1);
+    CRoom* room = Layer_GetTargetRoom();
+    CLayer* layer = room != nullptr ? Room_GetLayerById(room, layerId) : nullptr;
+    if (layer != nullptr) PartCreateInSystem(Effect_LayerSystem(layer), args, 1);
 }
 
 EFFECT_BUILTIN(F_EffectClear)

@@ -3,15 +3,16 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "runner/core/frame_timing.h"
 #include "runner/core/random.h"
 #include "runner/core/timing.h"
 #include "runner/particles/particle_emitters.h"
 #include "runner/particles/particle_particles.h"
+#include "runner/particles/particle_structs.h"
 #include "runner/particles/particle_systems.h"
 #include "runner/particles/particle_types.h"
+#include "runner/room/layer.h"
 #include "runner/room/room.h"
 
 namespace {
@@ -20,12 +21,6 @@ int32_t s_fxBelow = -1;
 int32_t s_fxAbove = -1;
 bool s_fxTypesMade = false;
 int32_t s_fxTypes[kEffectTypeCount] = {};
-
-struct FxLayerSystem {
-    int32_t layerId;
-    int32_t system;
-};
-std::vector<FxLayerSystem> s_fxLayerSystems;
 
 // First type slot of each kind; kind 0 has two types a size.
 constexpr int32_t kPartFirstSlot[kEffectKindCount] = {0, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 34};
@@ -250,20 +245,14 @@ float Effect_SpeedFactor()
 int32_t Effect_SystemBelow() { return s_fxBelow; }
 int32_t Effect_SystemAbove() { return s_fxAbove; }
 
-int32_t Effect_LayerSystem(int32_t layerId)
+int32_t Effect_LayerSystem(CLayer* layer)
 {
-    for (FxLayerSystem& entry : s_fxLayerSystems) {
-        if (entry.layerId != layerId) continue;
-        if (ParticleSystem_Exists(entry.system) && ParticleSystem_GetLayer(entry.system) == layerId)
-            return entry.system;
-        entry.system = ParticleSystem_CreateOnLayer(layerId, false);
-        return entry.system;
-    }
-    // Systems of layers of rooms gone by are forgotten here.
-    std::erase_if(s_fxLayerSystems, [](const FxLayerSystem& entry) { return !ParticleSystem_Exists(entry.system); });
-    const int32_t system = ParticleSystem_CreateOnLayer(layerId, false);
-    if (system >= 0) s_fxLayerSystems.push_back({layerId, system});
-    return system;
+    const CParticleSystem* own = ParticleSystem_Get(layer->effectSystem);
+    if (own != nullptr && own->elementId == layer->effectSystemElement) return layer->effectSystem;
+    layer->effectSystem = ParticleSystem_CreateOnLayer(layer->id, false);
+    const CParticleSystem* made = ParticleSystem_Get(layer->effectSystem);
+    layer->effectSystemElement = made != nullptr ? made->elementId : -1;
+    return layer->effectSystem;
 }
 
 void Effect_ForgetTypes() { s_fxTypesMade = false; }
@@ -273,7 +262,6 @@ void Effect_Forget()
     s_fxBelow = -1;
     s_fxAbove = -1;
     s_fxTypesMade = false;
-    s_fxLayerSystems.clear();
 }
 
 int32_t Effect_Type(int32_t slot) { return slot >= 0 && slot < kEffectTypeCount ? s_fxTypes[slot] : -1; }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class CLayer;
+
 constexpr int32_t kEffectKindCount = 12;
 constexpr int32_t kEffectTypeCount = 35;
 constexpr float kEffectDepthBelow = 50.0f;
@@ -22,9 +24,10 @@ float Effect_SpeedFactor();
 
 int32_t Effect_SystemBelow();
 int32_t Effect_SystemAbove();
-// The effect system of a layer of the current room, made on it when missing;
-// -1 when the layer is not in the current room.
-int32_t Effect_LayerSystem(int32_t layerId);
+// The layer's effect system, made when it has none as any system is made on
+// a layer (on it in the current room, else at depth 0 of the current room);
+// -1 when none can be made. The layer keeps it: one system a layer.
+int32_t Effect_LayerSystem(CLayer* layer);
 // The type table no longer holds the effect types: they are made again.
 void Effect_ForgetTypes();
 // Start state again (the systems are not destroyed: the system table is).

@@ -234,6 +234,11 @@ public:
     bool effectToBeEnabled = true;
     RValue effect;  // an effect struct, or undefined
     CLayerEffectInfo* effectInfo = nullptr;
+    // The particle system the effect built-ins made for this layer (-1 none),
+    // and that system's layer element: the index alone could name a later
+    // system that took the slot once the first was gone.
+    int32_t effectSystem = -1;
+    int32_t effectSystemElement = -1;
     int32_t shaderID = -1;
     CLayerElementBase* firstElement = nullptr;
     CLayerElementBase* lastElement = nullptr;

@@ -17,12 +17,16 @@ int32_t Support_LoadCSV(const char* name)
     uint8_t* text = LoadSave_LoadSaveFile(name, &size);
     if (text == nullptr) text = LoadSave_LoadBundleFile(name, &size);
     if (text == nullptr) return -1;
+    // An empty file, or one that starts with a zero byte, holds no table.
+    if (size <= 0 || text[0] == 0) {
+        MM_Free(text);
+        return -1;
+    }
     const CsvTable table = Support_ParseCSV(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
     MM_Free(text);
 
-    // A text without lines (an empty file, or one that starts with a zero
-    // byte) still has its empty first line, of one field: a grid one wide
-    // and no line high.
+    // A text of line ends only still has its empty first line, of one
+    // field: a grid one wide and no line high.
     const int32_t width = table.height == 0 ? 1 : table.width;
     RValue reference = DsGrid_Create(width, table.height);
     const int32_t index = RValue_RefIndex(&reference);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -100,6 +101,23 @@ TEST_F(InputRecorderTest, ThreeFramesOfDevice0AndTheKeyboardGiveTheirLayout)
     EXPECT_EQ(Payload("keys.rec").size(), kHeader + kKeyboardFrame);
     RecordSteps(INPUT_RECORD_ALL_DEVICES | INPUT_RECORD_DEVICE0, 1, "all.rec");
     EXPECT_EQ(Payload("all.rec").size(), kHeader + 10 * kDevice0Frame);
+}
+
+// A folder stands where the file would go: the save fails, the recording
+// stays, and the next save, once the name is free, stores all of it.
+TEST_F(InputRecorderTest, ASaveThatCannotBeWrittenKeepsTheRecording)
+{
+    std::filesystem::create_directories(Root() + "run.rec");
+    RecordSteps(INPUT_RECORD_KEYBOARD, 2, "run.rec");
+    EXPECT_NE(TakeDebug().find("Unable to save input recording run.rec\n"), std::string::npos);
+    EXPECT_NE(InputRecorder_RecordBuffer(), -1);
+
+    std::filesystem::remove(Root() + "run.rec");
+    InputRecord_Save("run.rec");
+    EXPECT_EQ(InputRecorder_RecordBuffer(), -1);
+    const std::vector<uint8_t> payload = Payload("run.rec");
+    ASSERT_EQ(payload.size(), kHeader + 2 * kKeyboardFrame);
+    EXPECT_EQ(WordAt(payload, 80), 2);
 }
 
 TEST_F(InputRecorderTest, ASecondRecordingOrAPlaybackDuringOneIsRefused)

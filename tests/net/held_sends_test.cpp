@@ -104,6 +104,26 @@ TEST_F(HeldSends, ASendOnAResetConnectionFailsAtOnce)
     EXPECT_EQ(result, -1.0);
 }
 
+// The connection breaks while a packet waits for the push: the push loses
+// it, and the game hears of the loss as of a failed send, from the next
+// send and from the connection's disconnect event.
+TEST_F(HeldSends, APacketLostAtThePushFailsTheNextSendAndTheConnectionGoes)
+{
+    EXPECT_EQ(SendPacket("first"), 17.0);
+    EXPECT_EQ(SendPacket("held"), 16.0);
+    const linger reset{1, 0};
+    ASSERT_EQ(setsockopt(m_peer.Handle(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+    m_peer.Close();
+    // The reset has arrived once the connection reads as ready.
+    pollfd ready{SocketAt(m_row)->m_handle, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 2000), 1);
+    Network_PushSends();
+    EXPECT_TRUE(SocketAt(m_row)->m_held.empty());
+    EXPECT_EQ(SendPacket("next"), -1.0);
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(2); }, 300));
+    EXPECT_EQ(EventsOfType(2)[0]["socket"], std::to_string(m_row));
+}
+
 // A burst beyond what the system takes: the rest waits for later pushes,
 // a packet sent while none of it goes is refused, and the peer reads every
 // packet that counted as sent, whole and in order.

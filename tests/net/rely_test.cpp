@@ -207,6 +207,25 @@ TEST_F(Rely, ABurstLeavesEvenWhenItsSocketIsDestroyedInTheSameStep)
     EXPECT_EQ(arrived, burst);
 }
 
+// A datagram too large for the system fails its send, at once when it goes
+// alone; held for the push, it counted as sent, so the sender's next send
+// answers with the failure.
+TEST_F(Rely, ADatagramTheSystemRefusesAtThePushFailsTheNextSend)
+{
+    const std::string tooLarge(70000, 'x');
+    EXPECT_EQ(SendReliable(tooLarge), -2.0);
+    Network_PushSends();
+    EXPECT_EQ(SendReliable("first"), 5.0);
+    EXPECT_EQ(SendReliable(tooLarge), 70000.0);
+    Network_PushSends();
+    EXPECT_EQ(SendReliable("next"), -2.0);
+    EXPECT_EQ(SendReliable("then"), 4.0);
+    // The refusal is told once; what did go arrives.
+    Network_PushSends();
+    EXPECT_EQ(SendReliable("last"), 4.0);
+    EXPECT_TRUE(StepUntil([&] { return DataEventsAt(receiver) == 4; })) << DataEventsAt(receiver);
+}
+
 TEST_F(Rely, AFreedSocketTakesItsQueuedResendsWithIt)
 {
     g_LoseData = 1;

@@ -159,7 +159,7 @@ TEST_F(EngineEffects, EffectClearLeavesLayerEffectSystems)
     Call("effect_create_above", {8, 10, 10, 1, 0xFF});
     Call("effect_create_layer", {layer, 6, 10, 10, 1, 0xFF});
     Call("effect_create_depth", {-300, 9, 10, 10, 1, 0xFF});
-    const int32_t onLayer = Effect_LayerSystem(static_cast<int32_t>(layer));
+    const int32_t onLayer = Effect_LayerSystem(Room_GetLayerById(Room(), static_cast<int32_t>(layer)));
     EXPECT_EQ(ParticleSystem_GetLayer(onLayer), static_cast<int32_t>(layer));
     EXPECT_EQ(ParticleSystem_CountParticles(onLayer), 1);
     Call("effect_clear", {});
@@ -171,6 +171,40 @@ TEST_F(EngineEffects, EffectClearLeavesLayerEffectSystems)
         if (ParticleSystem_Exists(i) && i != onLayer && i != Effect_SystemBelow() && i != Effect_SystemAbove()) onDepth = i;
     ASSERT_GE(onDepth, 0);
     EXPECT_EQ(ParticleSystem_CountParticles(onDepth), 1);
+}
+
+// A layer keeps its one effect system, also when the layer belongs to a room
+// that is not the current one (the system then stands at depth 0 here).
+TEST_F(EngineEffects, EachLayerKeepsOneEffectSystem)
+{
+    const auto systems = [] {
+        int32_t count = 0;
+        for (int32_t i = 0; i < ParticleSystem_Count(); ++i) count += ParticleSystem_Exists(i) ? 1 : 0;
+        return count;
+    };
+    const double here = Num("layer_create", {100});
+    Call("layer_set_target_room", {0});
+    const double there = Num("layer_create", {200});
+    for (int i = 0; i < 3; ++i) {
+        Call("effect_create_layer", {there, 6, 10, 10, 1, 0xFF});
+        Call("effect_create_depth", {-300, 6, 10, 10, 1, 0xFF});
+    }
+    EXPECT_EQ(systems(), 2 + 2) << "below, above, and one system for each layer";
+    const int32_t thereSystem = Room_GetLayerById(Room_Get(0), static_cast<int32_t>(there))->effectSystem;
+    EXPECT_EQ(ParticleSystem_CountParticles(thereSystem), 3);
+
+    // Gone, and its slot taken by a system of the game's: the layer gets a
+    // new one rather than drawing into the game's.
+    Call("layer_reset_target_room", {});
+    Call("effect_create_layer", {here, 6, 10, 10, 1, 0xFF});
+    CLayer* layer = Room_GetLayerById(Room(), static_cast<int32_t>(here));
+    const int32_t first = layer->effectSystem;
+    ParticleSystem_Destroy(first);
+    ASSERT_EQ(ParticleSystem_CreateOnLayer(-1, true), first);
+    Call("effect_create_layer", {here, 6, 10, 10, 1, 0xFF});
+    EXPECT_EQ(ParticleSystem_CountParticles(first), 0);
+    EXPECT_NE(layer->effectSystem, first);
+    EXPECT_EQ(ParticleSystem_CountParticles(layer->effectSystem), 1);
 }
 
 }  // namespace particle_effects_test

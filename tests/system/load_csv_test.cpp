@@ -60,20 +60,21 @@ TEST_F(LoadCsv, TheSaveAreaComesBeforeTheGamesFolder)
     DsGrid_DestroyAt(only);
 }
 
-TEST_F(LoadCsv, AFileWithoutLinesMakesAnEmptyGridAndAMissingOneNone)
+// An empty file, one that starts with a zero byte and a missing one make no
+// grid; a file of line ends only has one empty line: one wide, none high.
+TEST_F(LoadCsv, AFileWithNoTableMakesNoGridAndOneOfLineEndsAnEmptyOne)
 {
     PutSave("empty.csv", "");
     PutSave("zero.csv", std::string("\0a,b\r\n", 6));
+    for (const char* name : {"empty.csv", "zero.csv", "none.csv"}) EXPECT_EQ(Load(name), -1) << name;
+    EXPECT_EQ(DsGrid_Slot(0), nullptr) << "no grid was made on the way";
+
     PutSave("breaks.csv", "\r\n\n");
-    for (const char* name : {"empty.csv", "zero.csv", "breaks.csv"}) {
-        const int32_t grid = Load(name);
-        ASSERT_GE(grid, 0) << name;
-        EXPECT_EQ(DsGrid_Slot(grid)->Width(), 1) << name;
-        EXPECT_EQ(DsGrid_Slot(grid)->Height(), 0) << name;
-        DsGrid_DestroyAt(grid);
-    }
-    EXPECT_EQ(Load("none.csv"), -1);
-    EXPECT_EQ(DsGrid_Slot(0), nullptr) << "no grid was made for the missing file";
+    const int32_t grid = Load("breaks.csv");
+    ASSERT_GE(grid, 0);
+    EXPECT_EQ(DsGrid_Slot(grid)->Width(), 1);
+    EXPECT_EQ(DsGrid_Slot(grid)->Height(), 0);
+    DsGrid_DestroyAt(grid);
 }
 
 TEST_F(LoadCsv, ANameThatIsNoStringIsAnError)

@@ -358,6 +358,33 @@ TEST_F(Instructions, ImulFillsEdxEaxExactly)
     EXPECT_EQ(Register(EAX), 36);
 }
 
+// A cell read through [EAX] may hold any number a program file gave it; one
+// beyond 32 bits takes part as its 32-bit form, as a write-back leaves it.
+TEST_F(Instructions, ImulTakesAHugeCellValueAsItsThirtyTwoBits)
+{
+    struct Case {
+        double cell;
+        double low, high;
+    };
+    const Case cases[] = {
+        {1e300, 0, 0},
+        {-1e300, 0, 0},
+        {1099511627783.0, 3500, 0},   // 2^40 + 7 counts as 7
+        {-1099511627781.0, -2500, -1},  // -(2^40) - 5 counts as -5
+        {4294967296.0 + 2147483648.0, 0, -250},  // 2^32 + 2^31 counts as -2^31
+    };
+    Block(10, "F7 /5", 16);
+    ModRm(11, 0, EAX, 0);
+    SetRegister(EIP, 10);
+    for (const Case& c : cases) {
+        SetRegister(EAX, 500);
+        Imm32(500, c.cell);
+        Execute(game::qwl_Script_mul);
+        EXPECT_EQ(Register(EAX), c.low) << c.cell;
+        EXPECT_EQ(Register(EDX), c.high) << c.cell;
+    }
+}
+
 TEST_F(Instructions, DecJneLoopHaltsWithEcxZero)
 {
     Block(0, "B9", 1);
