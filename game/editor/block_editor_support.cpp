@@ -5,7 +5,6 @@
 #include "game/names/game_assets.h"
 #include "game/names/link_rows.h"
 #include "runner/draw/text/text_state.h"
-#include "runner/script/builtin_table.h"
 #include "runner/script/builtin_variables.h"
 
 namespace game::editor {
@@ -42,21 +41,7 @@ void EditorPanel(CInstance* self, CInstance* other, const BlockBox& b)
     Rectangle(b.x, b.y + b.h + 32, b.x + 800, b.y + 632, false);
     SetColour(0x404040);
     RectangleOutline(self, other, b.x, b.y + b.h + 32, b.x + 800, b.y + 632, 12);
-    static int32_t s_sprite = -1;
-    if (s_sprite < 0 && !Builtin_Find("draw_sprite_ext", &s_sprite)) return;
-    Value args[] = {Value(static_cast<double>(SPR_EDITOR_DECORATION)),
-                    Value(0.0),
-                    Value(b.x + 800),
-                    Value(b.y + b.h + 32),
-                    Value(6.0),
-                    Value(6.0),
-                    Value(0.0),
-                    Value(static_cast<double>(0xFFFFFF)),
-                    Value(0.3)};
-    RValue* pointers[9];
-    for (int32_t i = 0; i < 9; ++i) pointers[i] = args[i].get();
-    Value ignored;
-    Builtin_Call(self, other, ignored.get(), 9, s_sprite, pointers);
+    DrawSpriteExt(self, SPR_EDITOR_DECORATION, 0.0, b.x + 800, b.y + b.h + 32, 6.0, 6.0, 0.0, 0xFFFFFF, 0.3);
 }
 
 void SetFont(int32_t font) { GR_Text_SetFont(font); }

@@ -5,6 +5,7 @@
 #include "game/names/link_rows.h"
 #include "game/names/script_rows.h"
 #include "runner/draw/shape/shapes.h"
+#include "runner/draw/sprite/sprite_draw_builtins.h"
 #include "runner/draw/text/text_state.h"
 #include "runner/gfx/draw_state.h"
 
@@ -24,6 +25,12 @@ void Call(CInstance* self, CInstance* other, const OVCVarRow& row, Numbers... nu
     Value ignored;
     [&](auto&&... values) { qwl::CallBuiltin(self, other, ignored.get(), row, values...); }(
         Value(static_cast<double>(numbers))...);
+}
+
+// A sprite index as the direct draws take it; -1 (no sprite) when it is none.
+int32_t SpriteIndex(double sprite)
+{
+    return std::isfinite(sprite) && std::fabs(sprite) < 2147483647.0 ? static_cast<int32_t>(sprite) : -1;
 }
 
 }  // namespace
@@ -91,6 +98,18 @@ void RectangleOutline(CInstance* self, CInstance* other, double x1, double y1, d
 {
     Value args[] = {Value(x1), Value(y1), Value(x2), Value(y2), Value(width)};
     CallRow(self, other, SCRIPT_DRAW_RECTANGLE_OUTLINE, args, 5);
+}
+
+void DrawSprite(CInstance* self, double sprite, double frame, double x, double y)
+{
+    GR_Draw_Sprite(self, SpriteIndex(sprite), F(frame), F(x), F(y));
+}
+
+void DrawSpriteExt(CInstance* self, double sprite, double frame, double x, double y, double xs, double ys, double angle,
+                   double colour, double alpha)
+{
+    GR_Draw_SpriteExt(self, SpriteIndex(sprite), F(frame), F(x), F(y), F(xs), F(ys), F(angle),
+                      static_cast<int32_t>(Colour(colour)), F(alpha));
 }
 
 }  // namespace game::editor

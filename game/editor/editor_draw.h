@@ -26,5 +26,10 @@ void DrawTextScaled(CInstance* self, CInstance* other, double x, double y, const
                     double scale);
 // draw_rectangle_outline(x1, y1, x2, y2, width) of the drawing scripts.
 void RectangleOutline(CInstance* self, CInstance* other, double x1, double y1, double x2, double y2, double width);
+// draw_sprite and draw_sprite_ext, through the runner's direct sprite draws
+// (a sprite that does not exist draws nothing and raises no error).
+void DrawSprite(CInstance* self, double sprite, double frame, double x, double y);
+void DrawSpriteExt(CInstance* self, double sprite, double frame, double x, double y, double xs, double ys, double angle,
+                   double colour, double alpha);
 
 }  // namespace game::editor

@@ -4,7 +4,6 @@
 #include "game/names/script_rows.h"
 #include "runner/draw/shape/shapes.h"
 #include "runner/draw/text/text_state.h"
-#include "runner/script/builtin_table.h"
 
 namespace game::pane {
 
@@ -50,27 +49,15 @@ void TextTransformed(CInstance* self, CInstance* other, double x, double y, cons
     qwl::CallBuiltin(self, other, ignored.get(), ref_draw_text_transformed, a, b, t, sx, sy, turn);
 }
 
-void Sprite(CInstance* self, CInstance* other, double sprite, double frame, double x, double y)
+void Sprite(CInstance* self, CInstance*, double sprite, double frame, double x, double y)
 {
-    static int32_t s_index = -1;
-    if (s_index < 0 && !Builtin_Find("draw_sprite", &s_index)) return;
-    Value values[] = {Value(sprite), Value(frame), Value(x), Value(y)};
-    RValue* pointers[] = {values[0].get(), values[1].get(), values[2].get(), values[3].get()};
-    Value ignored;
-    Builtin_Call(self, other, ignored.get(), 4, s_index, pointers);
+    editor::DrawSprite(self, sprite, frame, x, y);
 }
 
-void SpriteExt(CInstance* self, CInstance* other, double sprite, double frame, double x, double y, double xs, double ys,
+void SpriteExt(CInstance* self, CInstance*, double sprite, double frame, double x, double y, double xs, double ys,
                double angle, double colour, double alpha)
 {
-    static int32_t s_index = -1;
-    if (s_index < 0 && !Builtin_Find("draw_sprite_ext", &s_index)) return;
-    Value values[] = {Value(sprite), Value(frame), Value(x),      Value(y),    Value(xs),
-                      Value(ys),     Value(angle), Value(colour), Value(alpha)};
-    RValue* pointers[9];
-    for (int32_t i = 0; i < 9; ++i) pointers[i] = values[i].get();
-    Value ignored;
-    Builtin_Call(self, other, ignored.get(), 9, s_index, pointers);
+    editor::DrawSpriteExt(self, sprite, frame, x, y, xs, ys, angle, colour, alpha);
 }
 
 void CircleShape(double x, double y, double radius, bool outline)

@@ -122,17 +122,10 @@ void TextTransformed(CInstance* self, CInstance* other, double x, double y, cons
     qwl::CallBuiltin(self, other, ignored.get(), ref_draw_text_transformed, a, b, t, sx, sy, turn);
 }
 
-void SpriteExt(CInstance* self, CInstance* other, double sprite, double frame, double x, double y, double xs, double ys,
+void SpriteExt(CInstance* self, CInstance*, double sprite, double frame, double x, double y, double xs, double ys,
                double angle, double colour, double alpha)
 {
-    static int32_t s_index = -1;
-    if (s_index < 0 && !Builtin_Find("draw_sprite_ext", &s_index)) return;
-    Value values[] = {Value(sprite), Value(frame), Value(x),      Value(y),    Value(xs),
-                      Value(ys),     Value(angle), Value(colour), Value(alpha)};
-    RValue* pointers[9];
-    for (int32_t i = 0; i < 9; ++i) pointers[i] = values[i].get();
-    Value ignored;
-    Builtin_Call(self, other, ignored.get(), 9, s_index, pointers);
+    editor::DrawSpriteExt(self, sprite, frame, x, y, xs, ys, angle, colour, alpha);
 }
 
 Value CallByName(CInstance* self, CInstance* other, const char* name, std::initializer_list<Value> args)

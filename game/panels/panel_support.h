@@ -79,7 +79,7 @@ void RoundRectColourExt(double x1, double y1, double x2, double y2, double rx, d
 void Text(CInstance* self, CInstance* other, double x, double y, const Value& text);
 void TextTransformed(CInstance* self, CInstance* other, double x, double y, const Value& text, double xs, double ys,
                      double angle);
-// draw_sprite_ext, by the built-in's name (the link record has no row for it).
+// draw_sprite_ext, through the runner's direct sprite draw.
 void SpriteExt(CInstance* self, CInstance* other, double sprite, double frame, double x, double y, double xs, double ys,
                double angle, double colour, double alpha);
 // A built-in the link record has no row for, by its name; undefined when

@@ -87,6 +87,12 @@ int32_t Background_GetWidth(const CBackground* background);
 int32_t Background_GetHeight(const CBackground* background);
 // The entry's handle when there is an entry (never its address), else the texture id.
 int64_t Background_GetTexture(const CBackground* background);
+// A part of the image, its rectangle in the untrimmed image's pixels and
+// sampled as that many page pixels (a caller scales both for an image stored
+// at another size); the angle in degrees, colours top-left first.
+bool Background_DrawGeneral(const CBackground* background, float left, float top, float width, float height, float x,
+                            float y, float xScale, float yScale, float angle, uint32_t colour1, uint32_t colour2,
+                            uint32_t colour3, uint32_t colour4, float alpha);
 
 void Background_InitTextures();
 void Background_FreeAll();

@@ -16,6 +16,7 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/string/string_helpers.h"
 #include "runner/core/variable_names.h"
+#include "runner/draw/font/font_sdf.h"
 #include "runner/draw/font/font_table.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/game_data_readers.h"
@@ -202,6 +203,7 @@ bool Code_Load(uint8_t* data, uint32_t size)
 bool GameData_LoadChunks(uint8_t* data, uint32_t size)
 {
     g_StartupConsole->Output("initialise everything! %p, %u\n", static_cast<void*>(data), size);
+    Font_Init();
     Object_Init();
     TimeLine_Init();
     Options_InitDefaults();
@@ -240,6 +242,7 @@ bool GameData_LoadChunks(uint8_t* data, uint32_t size)
         TexturePageChunks_CheckComplete();
     }
     Texture_InitFallback();
+    Font_InitSDFShaders();
     GameLink_AfterChunks();
     return walked && result && !GameData_Failed();
 }

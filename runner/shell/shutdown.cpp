@@ -127,7 +127,7 @@ void Runner_Shutdown()
     Texture_FreeAll();
     Script_Free();
     BuiltinVar_Clear();
-    Font_FreeAll();
+    Font_Shutdown();
     Draw_ResetState();
     LoadSave_CloseTextFiles();
     FileBin_CloseAll();

@@ -182,17 +182,6 @@ void SkelSkeleton::UpdateWorldTransform()
     }
 }
 
-void SkelSkeleton::SetToSetupPose()
-{
-    SetBonesToSetupPose();
-    SetSlotsToSetupPose();
-}
-
-void SkelSkeleton::SetBonesToSetupPose()
-{
-    for (auto& bone : bones) bone->SetToSetupPose();
-}
-
 void SkelSkeleton::SetSlotsToSetupPose()
 {
     for (size_t i = 0; i < slots.size(); ++i) {
@@ -254,17 +243,4 @@ SkelAttachment* SkelSkeleton::GetAttachment(int32_t slotIndex, std::string_view 
     if (m_skin != nullptr)
         if (SkelAttachment* found = m_skin->GetAttachment(slotIndex, name)) return found;
     return data.defaultSkin != nullptr ? data.defaultSkin->GetAttachment(slotIndex, name) : nullptr;
-}
-
-bool SkelSkeleton::SetAttachment(std::string_view slotName, std::string_view attachmentName)
-{
-    const int32_t index = FindSlotIndex(slotName);
-    if (index < 0) return false;
-    SkelAttachment* attachment = nullptr;
-    if (!attachmentName.empty()) {
-        attachment = GetAttachment(index, attachmentName);
-        if (attachment == nullptr) return false;
-    }
-    slots[static_cast<size_t>(index)]->SetAttachment(attachment);
-    return true;
 }

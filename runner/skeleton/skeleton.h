@@ -67,8 +67,8 @@ public:
 
     // Every bone's world transform, then the constraints in their order.
     void UpdateWorldTransform();
-    void SetToSetupPose();
-    void SetBonesToSetupPose();
+    // Draw order, slot colours and setup attachments back as the data has
+    // them; the bones keep their pose.
     void SetSlotsToSetupPose();
 
     SkelBone* FindBone(std::string_view name) const;
@@ -83,8 +83,6 @@ public:
     SkelSkin* GetSkin() const { return m_skin; }
     // The attachment of that name for the slot: the skin's, else the default skin's.
     SkelAttachment* GetAttachment(int32_t slotIndex, std::string_view name) const;
-    // False when the slot is absent or (for a non-empty name) neither skin has it.
-    bool SetAttachment(std::string_view slotName, std::string_view attachmentName);
 
     const SkelSkeletonData& data;
     std::vector<std::unique_ptr<SkelBone>> bones;

@@ -71,11 +71,6 @@ SkelTrackEntry* SkelAnimationState::SetAnimation(int32_t track, const SkelAnimat
     return SetEntry(track, animation, loop, mix);
 }
 
-SkelTrackEntry* SkelAnimationState::SetAnimation(int32_t track, std::string_view name, bool loop)
-{
-    return SetAnimation(track, data->skeletonData->FindAnimation(name), loop);
-}
-
 SkelTrackEntry* SkelAnimationState::SetEmptyAnimation(int32_t track, float mixDuration)
 {
     if (track < 0) return nullptr;

@@ -74,8 +74,6 @@ public:
 
     // The new entry of the track (mixing in from what the track played).
     SkelTrackEntry* SetAnimation(int32_t track, const SkelAnimation* animation, bool loop);
-    // Null when the data has no animation of that name.
-    SkelTrackEntry* SetAnimation(int32_t track, std::string_view name, bool loop);
     // Mixes the track back to the setup pose over the time given.
     SkelTrackEntry* SetEmptyAnimation(int32_t track, float mixDuration);
     void ClearTrack(int32_t track);

@@ -110,9 +110,6 @@ TEST(SkeletonPose, SkinsDefaultSkinAndAttachmentsByName)
     EXPECT_NE(slot.GetAttachment(), plain);
     EXPECT_EQ(slot.GetAttachment(), skeleton.GetAttachment(hand, "hand"));
     EXPECT_EQ(skeleton.GetAttachment(hand, "blade"), loaded.data->defaultSkin->GetAttachment(hand, "blade"));
-    EXPECT_FALSE(skeleton.SetAttachment("hand", "nothing"));
-    EXPECT_TRUE(skeleton.SetAttachment("hand", ""));
-    EXPECT_EQ(slot.GetAttachment(), nullptr);
 
     // A copied skin shares regions and links meshes to the original's.
     SkelSkin copy("copy");
@@ -131,7 +128,7 @@ TEST(SkeletonPose, TranslateColourAttachmentDeformAndDrawOrderTimelines)
     SkelSkeleton skeleton(*loaded.data);
     SkelAnimationStateData stateData(loaded.data.get());
     SkelAnimationState state(&stateData);
-    ASSERT_NE(state.SetAnimation(0, "wave", false), nullptr);
+    ASSERT_NE(state.SetAnimation(0, loaded.data->FindAnimation("wave"), false), nullptr);
     SkelSlot& hand = *skeleton.FindSlot("hand");
 
     state.Update(0.5f);

@@ -45,6 +45,11 @@ protected:
         ASSERT_NE(loaded.data, nullptr) << loaded.error;
         state.listener = Listen;
     }
+    // The animation of that name (none when the data lacks it) on the track.
+    SkelTrackEntry* Play(int32_t track, const char* name, bool loop)
+    {
+        return state.SetAnimation(track, loaded.data->FindAnimation(name), loop);
+    }
     void Step(float seconds)
     {
         state.Update(seconds);
@@ -58,7 +63,7 @@ protected:
 
 TEST_F(SkeletonState, EventKeysReachTheListenerAtTheirTimes)
 {
-    state.SetAnimation(0, "swing", false);
+    Play(0, "swing", false);
     ASSERT_EQ(s_heard.size(), 1u);
     EXPECT_EQ(s_heard[0].type, SKEL_STATE_START);
     Step(0.0f);
@@ -77,7 +82,7 @@ TEST_F(SkeletonState, EventKeysReachTheListenerAtTheirTimes)
 
 TEST_F(SkeletonState, LoopingFiresTheEventOnceAPassAcrossTheWrap)
 {
-    state.SetAnimation(0, "swing", true);
+    Play(0, "swing", true);
     for (int i = 0; i < 6; ++i) Step(0.3f);  // track times 0.3 .. 1.8
     const std::vector<float> times = EventTimes();
     ASSERT_EQ(times.size(), 2u);
@@ -92,11 +97,11 @@ TEST_F(SkeletonState, MixBlendsOverTheMixTimeThenDropsTheOldEntry)
 {
     data.SetMix("raise", "swing", 0.5f);
     EXPECT_FALSE(data.SetMix("raise", "nothing", 1.0f));
-    state.SetAnimation(0, "raise", true);
+    Play(0, "raise", true);
     Step(0.0f);
     const SkelBone& arm = *skeleton.FindBone("arm");
     EXPECT_NEAR(arm.rotation, 180.0f, 1e-4f);
-    SkelTrackEntry* swing = state.SetAnimation(0, "swing", false);
+    SkelTrackEntry* swing = Play(0, "swing", false);
     ASSERT_NE(swing->mixingFrom, nullptr);
     EXPECT_EQ(swing->mixDuration, 0.5f);
     Step(0.25f);  // swing wants 67.5, raise holds 180: half way
@@ -115,10 +120,10 @@ TEST_F(SkeletonState, MixBlendsOverTheMixTimeThenDropsTheOldEntry)
 TEST_F(SkeletonState, EmptyAnimationMixesBackToTheSetupPoseAndChainsMix)
 {
     data.defaultMix = 0.4f;
-    state.SetAnimation(0, "raise", true);
+    Play(0, "raise", true);
     Step(0.1f);
     // A mix into a mix: raise -> swing -> empty, all under way at once.
-    state.SetAnimation(0, "swing", true);
+    Play(0, "swing", true);
     Step(0.1f);
     SkelTrackEntry* empty = state.SetEmptyAnimation(0, 0.4f);
     ASSERT_NE(empty->mixingFrom, nullptr);
@@ -137,10 +142,10 @@ TEST_F(SkeletonState, EmptyAnimationMixesBackToTheSetupPoseAndChainsMix)
 
 TEST_F(SkeletonState, AMixOfNoTimeReplacesAtOnceAndUnknownNamesGiveNoEntry)
 {
-    state.SetAnimation(0, "raise", true);
-    EXPECT_EQ(state.SetAnimation(0, "nothing", true), nullptr);
-    EXPECT_EQ(state.SetAnimation(-1, "swing", true), nullptr);
-    SkelTrackEntry* swing = state.SetAnimation(0, "swing", false);
+    Play(0, "raise", true);
+    EXPECT_EQ(Play(0, "nothing", true), nullptr);
+    EXPECT_EQ(Play(-1, "swing", true), nullptr);
+    SkelTrackEntry* swing = Play(0, "swing", false);
     EXPECT_EQ(swing->mixingFrom, nullptr);
     swing->timeScale = 2.0f;
     Step(0.25f);

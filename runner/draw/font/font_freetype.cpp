@@ -95,6 +95,8 @@ void Font_FreeTypeShutdown()
     if (s_freeTypeLibrary != nullptr) FT_Done_FreeType(s_freeTypeLibrary);
     s_freeTypeLibrary = nullptr;
     s_freeTypeTried = false;
+    // A library set up later starts from FreeType's own spread.
+    s_sdfSpread = 8;
 }
 
 int32_t Font_CurrentSDFSpread() { return s_sdfSpread; }

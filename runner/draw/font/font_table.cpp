@@ -101,7 +101,12 @@ void Font_Shutdown()
 {
     for (int32_t i = 0; i < g_FontCount; ++i)
         if (g_Fonts[i] != nullptr) g_Fonts[i]->ReleaseTexture();
+    // The fonts' faces belong to the running library, so they go first; the
+    // library is then set up afresh (its spread back to FreeType's own)
+    // rather than a second one made over it.
     Font_FreeAll();
+    Font_FreeTypeShutdown();
+    Font_FreeTypeLibrary();
 }
 
 bool Font_Load(const ChunkView& chunk)

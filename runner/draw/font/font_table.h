@@ -17,7 +17,8 @@ extern int32_t g_FontCapacity;
 
 // Before the chunk walk: FreeType set up, and every font and name freed.
 void Font_Init();
-// At runner shutdown: every font's texture released, then the steps of Font_Init.
+// At runner shutdown: every font's texture released, every font and name
+// freed, and FreeType ended and set up again.
 void Font_Shutdown();
 // Every font and name freed, the table empty.
 void Font_FreeAll();

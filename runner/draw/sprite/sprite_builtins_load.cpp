@@ -6,23 +6,25 @@
 #include "runner/core/error/error.h"
 #include "runner/core/value/value.h"
 #include "runner/draw/sprite/sprite_builtins.h"
+#include "runner/gfx/surface/surface_pixels.h"
 #include "runner/gfx/surface/surfaces.h"
 #include "runner/image/bitmap32.h"
+#include "runner/image/tbitmap.h"
 #include "runner/room/room.h"
 #include "runner/script/argument_getters.h"
 
 namespace {
 
-constexpr uint32_t kSurfaceFormatRgba8 = 6;
-
-// The surface's rectangle as a bitmap; null when it cannot be read.
+// The surface's rectangle as a bitmap, zero where it leaves the surface;
+// null when it cannot be read (the screenshot reports a surface of another
+// format than RGBA8).
 std::unique_ptr<CBitmap32> SpriteGrabSurface(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    if (!GR_Surface_Exists(surface) || w < 1 || h < 1 || GR_Surface_GetFormat(surface) != kSurfaceFormatRgba8)
-        return nullptr;
-    const std::unique_ptr<uint8_t[]> pixels(GR_Surface_ReadPixels(GR_Surface_GetTexture(surface), x, y, w, h));
-    if (pixels == nullptr) return nullptr;
-    return std::make_unique<CBitmap32>(w, h, reinterpret_cast<const uint32_t*>(pixels.get()));
+    const std::unique_ptr<IBitmap> grabbed(GR_Surface_Screenshot_Part(surface, x, y, w, h));
+    if (grabbed == nullptr) return nullptr;
+    auto image = std::make_unique<CBitmap32>(grabbed.get(), false, false, true);
+    if (!image->IsValid()) return nullptr;
+    return image;
 }
 
 bool SpriteIsVector(const CSprite* sprite) { return sprite->kind == SPRITE_KIND_VECTOR; }

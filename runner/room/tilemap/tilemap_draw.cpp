@@ -10,9 +10,9 @@
 
 #include "runner/assets/background.h"
 #include "runner/gfx/batcher/batcher.h"
-#include "runner/gfx/batcher/textured_quads.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/texture/texture_load_manager.h"
+#include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/instance/collision/collision_queries_tilemap.h"
 #include "runner/room/layer.h"
@@ -103,10 +103,16 @@ void TilemapDraw_WriteQuad(const TilemapDrawSource& source, VertexTextured* v, i
     }
 }
 
-// One tile through the part draw, for a trimmed image.
+// One tile through the tileset's part draw, for a trimmed image. The part is
+// scaled onto the page and the draw scaled back by the page's pixels per
+// drawn pixel (the stored size over the cropped size): with the untrimmed
+// size in its place a trim would shift and shrink every tile.
 void TilemapDraw_Part(const TilemapDrawSource& source, int32_t image, uint32_t value, float x, float y)
 {
     const CBackground& tileset = *source.tileset;
+    const TexturePageEntry& entry = *tileset.pageEntry;
+    const float rx = entry.cropWidth > 0 ? static_cast<float>(entry.w) / static_cast<float>(entry.cropWidth) : 1.0f;
+    const float ry = entry.cropHeight > 0 ? static_cast<float>(entry.h) / static_cast<float>(entry.cropHeight) : 1.0f;
     const auto tw = static_cast<float>(tileset.tileWidth);
     const auto th = static_cast<float>(tileset.tileHeight);
     const int32_t column = image % tileset.tileColumns;
@@ -122,9 +128,9 @@ void TilemapDraw_Part(const TilemapDrawSource& source, int32_t image, uint32_t v
     // that ends up top-left.
     const float dx = rotate ? (1.0f - flip) * th : mirror * tw;
     const float dy = rotate ? mirror * tw : flip * th;
-    const float angle = rotate ? -3.1415927f / 2.0f : 0.0f;
-    GR_TPE_DrawPart(tileset.pageEntry, left, top, tw, th, x + dx, y + dy, 1.0f - 2.0f * mirror, 1.0f - 2.0f * flip,
-                    angle, 0xFFFFFF, 1.0f);
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    Background_DrawGeneral(&tileset, left * rx, top * ry, tw * rx, th * ry, x + dx, y + dy, (1.0f - 2.0f * mirror) / rx,
+                           (1.0f - 2.0f * flip) / ry, rotate ? -90.0f : 0.0f, kWhite, kWhite, kWhite, kWhite, 1.0f);
 }
 
 // Vertex memory handed out in chunks; what a chunk does not use goes back.

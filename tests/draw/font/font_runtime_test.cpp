@@ -1,12 +1,16 @@
 // Run-time fonts: finding the file, glyph records and kerning, the glyph
-// cache's reuse of cells, mono rendering, glyphs too big for the cache, SDF.
+// cache's reuse of cells, mono rendering, glyphs too big for the cache, SDF,
+// and the table and FreeType started afresh by a load and a run's end.
 #include <string>
 
 #include "runner/draw/font/font.h"
 #include "runner/draw/font/font_freetype.h"
+#include "runner/draw/font/font_sdf.h"
+#include "runner/draw/font/font_table.h"
 #include "runner/draw/font/font_textures.h"
 #include "runner/gfx/texture/texture.h"
 #include "tests/draw/font/font_test_support.h"
+#include "tools/gamedata/game_description.h"
 
 namespace {
 
@@ -135,6 +139,27 @@ TEST_F(FontRuntime, SdfRerendersTheCacheWithTheSpread)
     font->SetSDF(false);
     font->FindGlyph('H');
     EXPECT_EQ(glyph->w, plainWidth);
+}
+
+// A load empties the table before its chunks are read, even for a game
+// without fonts; a run's end sets FreeType up afresh, back at its own spread.
+TEST_F(FontRuntime, ALoadAndARunsEndEachStartTheFontsAfresh)
+{
+    ASSERT_EQ(AddFont("DejaVuSans.ttf", 12), 0);
+    ASSERT_TRUE(Load(gamedata::WriteGameData(gamedata::GameDescription{}))) << m_console.text;
+    EXPECT_EQ(Font_Count(), 0);
+
+    CFontQW* font = Font_Get(AddFont("DejaVuSans.ttf", 12));
+    ASSERT_NE(font, nullptr);
+    const int32_t ownSpread = Font_CurrentSDFSpread();
+    font->SetSDF(true);
+    font->SetSDFSpread(ownSpread + 4);
+    Font_BeginSDFDraw(font, false, nullptr);
+    Font_EndSDFDraw();
+    ASSERT_EQ(Font_CurrentSDFSpread(), ownSpread + 4);
+    test_support::UnloadGame();
+    EXPECT_EQ(Font_Count(), 0);
+    EXPECT_EQ(Font_CurrentSDFSpread(), ownSpread);
 }
 
 }  // namespace

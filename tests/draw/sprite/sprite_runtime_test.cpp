@@ -438,6 +438,34 @@ TEST_F(SpriteRuntime, ASurfaceGrabDrawsTheSamePixelsAboutItsOrigin)
     GR_Surface_Free(surface, false);
 }
 
+// The grab goes through the surface screenshot: a surface of another format
+// than RGBA8 leaves the new sprite empty and says why; a grab hanging over
+// the surface's edge is clear where it leaves the surface.
+TEST_F(SpriteRuntime, ASurfaceGrabOfAnotherFormatOrOverTheEdge)
+{
+    const int32_t floats = GR_Surface_Create(8, 8, -1, 10);
+    ASSERT_GE(floats, 0);
+    console.text.clear();
+    const double empty = Num("sprite_create_from_surface", {floats, 0, 0, 8, 8, 0, 0, 0, 0});
+    EXPECT_EQ(Num("sprite_get_number", {empty}), 0);
+    EXPECT_NE(console.text.find("GR_Surface_Screenshot_Part - can't add surface with format surface_r32float, must "
+                                "be surface_rgba8unorm"),
+              std::string::npos)
+        << console.text;
+    GR_Surface_Free(floats, false);
+
+    const int32_t surface = GR_Surface_Create(8, 8, -1, 6);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, surface));
+    Graphics::Clear(0xFFFF0000u, 1.0f, 0, 3);  // blue
+    GR_Surface_ResetTarget();
+    const double id = Num("sprite_create_from_surface", {surface, 4, 0, 8, 8, 0, 0, 0, 0});
+    GR_Surface_Free(surface, false);
+    ASSERT_EQ(Num("sprite_get_number", {id}), 1);
+    const std::vector<uint32_t> pixels = FramePixels(static_cast<int32_t>(id))[0];
+    ASSERT_EQ(pixels.size(), 64u);
+    for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(pixels[static_cast<size_t>(x)], x < 4 ? kBlue : 0u) << x;
+}
+
 TEST_F(SpriteRuntime, ADuplicateOwnsItsFramesDrawsAlikeAndSavesThem)
 {
     const int32_t file = GameDataSprite(2);

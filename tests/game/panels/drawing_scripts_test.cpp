@@ -1,13 +1,19 @@
 // The shared drawing scripts, called on a struct standing in for a panel,
-// checked through the recorded primitives.
+// checked through the recorded primitives, and the sprite helpers under them.
 #include <string>
 
+#include "game/editor/pane_draw.h"
+#include "game/names/game_assets.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
+#include "game/panels/panel_support.h"
+#include "runner/core/console.h"
+#include "runner/core/error/error.h"
 #include "runner/draw/text/text_state.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/record/draw_record.h"
 #include "tests/game/game_script_fixture.h"
+#include "tests/support/capturing_console.h"
 
 namespace drawing_scripts_test {
 
@@ -63,6 +69,34 @@ TEST_F(DrawingScripts, DropShadowDrawsTenLessTwiceTheHeatLevelLayersMovedLeftAnd
         EXPECT_EQ(static_cast<uint32_t>(GR_Draw_GetColour()) & 0xFFFFFFu, 0u);
         EXPECT_EQ(GR_Draw_GetAlpha(), 1.0f);
     }
+}
+
+// The sprite helpers draw through the runner's direct sprite draws: the
+// sprite as asked, and a sprite the game data lacks is a line on the debug
+// console rather than a runtime error in the middle of a Draw GUI event.
+TEST_F(DrawingScripts, SpriteHelpersDrawDirectlyAndPassOverAMissingSprite)
+{
+    game::panel::SpriteExt(Self(), Self(), game::SPR_EDIT_BUTTON, 0, 40, 50, 2, 3, 90, 0x123456, 0.5);
+    const auto& r = Records();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].kind, DRAW_RECORD_SPRITE);
+    EXPECT_EQ(r[0].sprite, game::SPR_EDIT_BUTTON);
+    const float placed[5] = {40, 50, 2, 3, 90};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(r[0].p[i], placed[i]) << i;
+    EXPECT_EQ(r[0].colour[0], 0x123456u);
+    EXPECT_EQ(r[0].alpha, 0.5f);
+
+    test_support::CapturingConsole debug;
+    tagIConsole* const saved = g_DebugConsole;
+    const bool throwing = g_ErrorsThrow;
+    g_DebugConsole = &debug;
+    g_ErrorsThrow = true;
+    EXPECT_NO_THROW(game::panel::SpriteExt(Self(), Self(), 9999, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+    EXPECT_NO_THROW(game::pane::Sprite(Self(), Self(), 9998, 0, 0, 0));
+    g_ErrorsThrow = throwing;
+    g_DebugConsole = saved;
+    EXPECT_NE(debug.text.find("Unable to render sprite 9999\n"), std::string::npos) << debug.text;
+    EXPECT_NE(debug.text.find("Unable to render sprite 9998\n"), std::string::npos) << debug.text;
 }
 
 TEST_F(DrawingScripts, OutlinePinsAndLabel)
