@@ -25,6 +25,7 @@
 #include "runner/debugger/debugger_records.h"
 #include "runner/debugger/debugger_server.h"
 #include "runner/gamedata/debug_companion.h"
+#include "runner/net/socket_table.h"
 #include "runner/window_base/message_pump.h"
 #include "runner/window_base/window_shared_block.h"
 #include "tests/bytecode/vm_test_support.h"
@@ -430,6 +431,33 @@ TEST_F(Loopback, ADebuggerConnectsIsAnsweredAndIsServedWhileADialogBlocks)
     EXPECT_NE(m_output.text.find("Debugger disconnected\n"), std::string::npos);
     EXPECT_EQ(m_console.text.find("Debugger connected\n"), std::string::npos);
     EXPECT_NE(m_console.text.find("Killing debug server\n"), std::string::npos);
+}
+
+// The debugger's connection holds no row of the socket table: a full table
+// does not turn it away, and freeing every row (what network_destroy does to
+// one, and the shut-down to all) leaves it connected and answered.
+TEST_F(Loopback, TheDebuggersConnectionStaysOutOfTheSocketTable)
+{
+    ASSERT_TRUE(DebuggerLink_OpenForTests(0));
+    while (Socket_AllocSlot() >= 0) {}
+    socket_test::Peer peer = Connected();
+    ASSERT_TRUE(Debug_IsConnected());
+    EXPECT_NE(m_console.text.find("Client(-1) Connected: "), std::string::npos) << m_console.text;
+
+    FreeAllSockets();
+    g_DebugLink.pickedInstance = 321;
+    ASSERT_TRUE(peer.Send(Request(15).Bytes()));
+    ASSERT_TRUE(TickUntil([&] { return Readable(peer); }));
+    const std::string picked = peer.Receive(16);
+    ASSERT_EQ(picked.size(), 16u);
+    uint32_t id = 0;
+    std::memcpy(&id, picked.data() + 12, 4);
+    EXPECT_EQ(id, 321u);
+    EXPECT_TRUE(Debug_IsConnected());
+
+    // The game's sockets take rows as before, from the first.
+    EXPECT_EQ(Socket_AllocSlot(), 0);
+    FreeAllSockets();
 }
 
 TEST_F(Loopback, ABreakpointSetThroughTheLinkHoldsTheRunUntilTheDebuggerReleasesIt)
