@@ -18,7 +18,9 @@
 #include "runner/core/frame_timing.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/run_flags.h"
+#include "runner/core/object/object_base.h"
 #include "runner/core/object/struct_building.h"
+#include "runner/core/value/value.h"
 #include "runner/debug/debug_link.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/debug/profiler.h"
@@ -201,6 +203,34 @@ TEST_F(Link, AddressesFromPacketsAreUsedOnlyWhenTheyNameLiveObjects)
     EXPECT_EQ(a.U64(), bogus);
     EXPECT_EQ(a.U32(), 0u);
     object->m_pPrototype = shared;
+    GC_RemoveRoot(object);
+}
+
+// The getter lends a member's value to the struct record: sending a struct
+// leaves its string members as they were.
+TEST_F(Link, SendingAStructLeavesItsStringMembersAlone)
+{
+    OVObjectBase* object = gc_test::NewStruct();
+    GC_AddRoot(object);
+    OVObjectBase_SetMemberString(object, "name", "lantern", 0);
+    const RValue* member = OVObjectBase_FindMember(object, "name");
+    ASSERT_NE(member, nullptr);
+    ASSERT_EQ(RValue_Kind(member), static_cast<uint32_t>(VALUE_STRING));
+    // A holder of the test's own keeps the text alive whatever the record does.
+    RValue held;
+    RValue_CopyConstruct(&held, member);
+    const int32_t holders = held.str->m_refCount;
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<uint8_t> bytes = Send(Request(8).U32(1).U64(reinterpret_cast<uint64_t>(object)));
+        Reply in(bytes, 8);
+        EXPECT_EQ(in.U32(), 1u);
+        in.U64();
+        EXPECT_EQ(in.U32(), 1u);
+        EXPECT_GE(in.U32(), 1u);
+        ASSERT_EQ(held.str->m_refCount, holders) << "after send " << i + 1;
+    }
+    EXPECT_STREQ(RValue_GetStringOrEmpty(OVObjectBase_FindMember(object, "name")), "lantern");
+    RValue_Release(&held);
     GC_RemoveRoot(object);
 }
 
