@@ -469,6 +469,9 @@ TEST_F(Loopback, ADebuggerConnectsIsAnsweredAndIsServedWhileADialogBlocks)
 TEST_F(Loopback, TheDebuggersConnectionStaysOutOfTheSocketTable)
 {
     ASSERT_TRUE(DebuggerLink_OpenForTests(0));
+    struct FreeRows {
+        ~FreeRows() { FreeAllSockets(); }
+    } freeRows;
     while (Socket_AllocSlot() >= 0) {}
     socket_test::Peer peer = Connected();
     ASSERT_TRUE(Debug_IsConnected());
@@ -487,7 +490,6 @@ TEST_F(Loopback, TheDebuggersConnectionStaysOutOfTheSocketTable)
 
     // The game's sockets take rows as before, from the first.
     EXPECT_EQ(Socket_AllocSlot(), 0);
-    FreeAllSockets();
 }
 
 TEST_F(Loopback, ABreakpointSetThroughTheLinkHoldsTheRunUntilTheDebuggerReleasesIt)
