@@ -95,11 +95,17 @@ int32_t PositionOf(const NameTable& table, const char* name)
     return -1;
 }
 
-const char* EntryOf(const NameTable& table, int32_t id)
+// The name recorded for the id; null for an id beyond the table or a gap in it.
+const char* NameAt(const NameTable& table, int32_t id)
 {
     const int32_t position = id - VARIABLE_ID_NAMED_BASE;
-    if (position < 0 || position >= table.count || table.names[position] == nullptr) return "<unknown variable>";
-    return table.names[position];
+    return position >= 0 && position < table.count ? table.names[position] : nullptr;
+}
+
+const char* EntryOf(const NameTable& table, int32_t id)
+{
+    const char* name = NameAt(table, id);
+    return name != nullptr ? name : "<unknown variable>";
 }
 
 bool IsEmptyName(const char* name) { return name == nullptr || name[0] == '\0'; }
@@ -201,6 +207,7 @@ const char* Variable_NameById(OVObjectBase* /*context*/, int32_t id)
 int32_t Variable_FindBuiltin(const char* name) { return BuiltinRowOf(name); }
 
 const char* Variable_InstanceName(int32_t id) { return EntryOf(s_instanceNames, id); }
+bool Variable_HasInstanceName(int32_t id) { return NameAt(s_instanceNames, id) != nullptr; }
 int32_t Variable_InstanceNameCount() { return s_instanceNames.count; }
 const char* Variable_GlobalName(int32_t id) { return EntryOf(s_globalNames, id); }
 int32_t Variable_GlobalNameCount() { return s_globalNames.count; }

@@ -69,6 +69,8 @@ void Variable_RecordNamedVariable(const char* name, int32_t id);
 const char* Variable_NameById(OVObjectBase* context, int32_t id);
 // "<unknown variable>" for an id beyond the instance-name table.
 const char* Variable_InstanceName(int32_t id);
+// Whether the instance-name table holds a name for the id.
+bool Variable_HasInstanceName(int32_t id);
 int32_t Variable_InstanceNameCount();
 const char* Variable_GlobalName(int32_t id);
 int32_t Variable_GlobalNameCount();

@@ -35,6 +35,8 @@ bool IsMethodHolder(const OVObjectBase* object)
 }
 
 // The member's current value: properties answer through the object's getter.
+// The getter lends the value it finds (the member's own, no reference taken),
+// so the record only reads it.
 void WriteMember(DebugWriter& out, OVObjectBase* object, const char* name, const RValue* cell)
 {
     if (RValue_Kind(cell) == VALUE_UNDEFINED || object->m_getHook == nullptr) {
@@ -48,7 +50,6 @@ void WriteMember(DebugWriter& out, OVObjectBase* object, const char* name, const
         object->m_getHook(object, &current, name);
     }
     Debug_WriteValue(out, &current);
-    RValue_Release(&current);
 }
 
 void WriteVariableId(DebugWriter& out, OVObjectBase* holder, int32_t id, int32_t base)

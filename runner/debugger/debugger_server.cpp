@@ -43,8 +43,8 @@ constexpr int64_t kPingIntervalUs = 500000;
 constexpr int32_t kLeftButton = 1;
 
 ovServer* s_server = nullptr;
-ovSocket* s_socket = nullptr;  // the debugger's connection
-int32_t s_socketId = -1;
+ovSocket* s_socket = nullptr;  // the debugger's connection, which holds no socket row
+int32_t s_socketId = -1;       // the debugger's own socket row; nothing opens one here
 std::vector<uint8_t> s_reply;
 CInstance* s_scratch = nullptr;
 
@@ -163,14 +163,12 @@ void OnConnected(ovSocket* connection, bool connected)
     if (connected) {
         DebuggerDestroyIPSocket();
         s_socket = connection;
-        s_socketId = connection->m_id;
         Debug_SetConnected(true);
         return;
     }
-    // A connection the debugger replaced has been let go of already.
+    // Only the connection the link took counts.
     if (connection != s_socket) return;
     s_socket = nullptr;
-    s_socketId = -1;
     Debug_SetConnected(false);
 }
 
@@ -263,7 +261,7 @@ void DebuggerLink_Close()
             ovSocket* connection = s_server->m_clients.back();
             s_server->RemoveClient(connection);
             connection->Close();
-            if (FreeSocketObject(connection) < 0) delete connection;
+            delete connection;
         }
         delete s_server;
         s_server = nullptr;
@@ -338,10 +336,8 @@ void DebuggerDestroyIPSocket()
 {
     if (s_socketId >= 0) {
         g_DebugConsole->Output("DebuggerDestroyIPSocket %d\n", s_socketId);
-        if (s_server != nullptr && s_socket != nullptr) s_server->RemoveClient(s_socket);
         FreeSocket(s_socketId);
         s_socketId = -1;
-        s_socket = nullptr;
     }
     g_DebugLink.ping = false;
 }

@@ -209,14 +209,19 @@ bool ovServer::Accept()
         Refuse(connection);
         return true;
     }
-    const int32_t row = Socket_AllocSlot();
-    if (row < 0) {
-        Refuse(connection);
-        return true;
+    // The debugger's connections stay out of the socket table: game code can
+    // neither name nor free them, and a full table does not turn them away.
+    int32_t row = -1;
+    if (!m_debugger) {
+        row = Socket_AllocSlot();
+        if (row < 0) {
+            Refuse(connection);
+            return true;
+        }
+        SocketSlot* slot = Socket_Slot(row);
+        slot->serverClient = true;
+        slot->socket = connection;
     }
-    SocketSlot* slot = Socket_Slot(row);
-    slot->serverClient = true;
-    slot->socket = connection;
     ++m_clientCount;
     AddClient(connection);
     connection->ReadPeerName();
@@ -237,6 +242,8 @@ bool ovServer::Accept()
     if (connection->Send(kHandshakeGreeting, kHandshakeGreetingSize) != kHandshakeGreetingSize) {
         RemoveClient(connection);
         g_DebugConsole->Output("send error");
+        // No row holds a debugger connection to free it later.
+        if (m_debugger) delete connection;
     }
     return true;
 }
@@ -278,7 +285,7 @@ bool ovServer::HandleData(ovSocket* connection, const uint8_t* data, int32_t siz
         if (!answered) {
             g_DebugConsole->Output("ERROR: login failed\n");
             RemoveClient(connection);
-            FreeSocketObject(connection);
+            if (FreeSocketObject(connection) < 0) delete connection;
             return false;
         }
         uint8_t confirmation[kHandshakeConfirmSize];

@@ -119,7 +119,7 @@ void DebugOverlay_ExecuteCommand(int32_t count, char** words, bool quiet)
         LogException(&exception.value);
     } catch (...) {
         failed = true;
-        g_DebugConsole->Output("ERROR : unhandled exception");
+        g_DebugConsole->Output("ERROR : unhandled exception\n");
     }
     if (!quiet && !failed) g_DebugConsole->Output("%s\n", Overlay_ValueText(&result).c_str());
     RValue_Free(&result);
@@ -146,12 +146,19 @@ void DebugOverlay_CollectCandidates(std::vector<const char*>* candidates, const 
     };
     for (int32_t i = 0; i < Builtin_Count(); ++i) {
         const char* name = nullptr;
-        Builtin_GetInfo(i, &name, nullptr, nullptr);
+        BuiltinRoutine routine = nullptr;
+        int32_t argumentCount = 0;
+        Builtin_GetInfo(i, &name, &routine, &argumentCount);
         if (name == nullptr || name[0] == '@' || (name[0] != '\0' && name[1] == '@')) continue;
         consider(name);
     }
     for (int32_t i = 0; i < BuiltinVar_Count(); ++i) consider(BuiltinVar_Name(i));
-    for (int32_t i = 0; i < Variable_InstanceNameCount(); ++i) consider(Variable_InstanceName(i));
+    // Named variables are numbered from VARIABLE_ID_NAMED_BASE; a position
+    // the game left empty has no name to offer.
+    for (int32_t i = 0; i < Variable_InstanceNameCount(); ++i) {
+        const int32_t id = VARIABLE_ID_NAMED_BASE + i;
+        if (Variable_HasInstanceName(id)) consider(Variable_InstanceName(id));
+    }
     for (uint32_t i = 0; i < g_StringTable.count; ++i) {
         const char* text = GameData_GetString(i);
         if (text == nullptr || std::strpbrk(text, " \r\n@") != nullptr || std::strstr(text, word) == nullptr) continue;

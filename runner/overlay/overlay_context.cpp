@@ -2,7 +2,9 @@
 // and mouse handed over once a frame) and the frame's start.
 #include <cstring>
 #include <imgui.h>
+#include <string>
 
+#include "platform/window/clipboard.h"
 #include "runner/core/console.h"
 #include "runner/core/frame_timing.h"
 #include "runner/core/tconsole.h"
@@ -118,6 +120,19 @@ void MergeGlyphRequests()
     }
 }
 
+// The interface's copy and paste (text fields, a section's Copy and Paste,
+// the Log window's Copy) go through the system clipboard, so what the player
+// copies reaches other programs and what they copied elsewhere can be pasted.
+void OverlayClipboard_Set(void* /*user*/, const char* text) { Clipboard_SetText(text); }
+
+const char* OverlayClipboard_Get(void* /*user*/)
+{
+    // The library reads the text before it asks again.
+    static std::string s_text;
+    s_text = Clipboard_GetText();
+    return s_text.c_str();
+}
+
 void HandOverInput(ImGuiIO& io)
 {
     const float scale = DebugOverlay_GetScale();
@@ -168,6 +183,8 @@ void Overlay_Init()
         io.BackendRendererName = "imgui_impl_qw_gfx";
         io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         OverlayKeys_FillKeyMap(io);
+        io.SetClipboardTextFn = OverlayClipboard_Set;
+        io.GetClipboardTextFn = OverlayClipboard_Get;
         s_initialised = true;
         Console_SetLogHook(DebugOverlay_AppendLog);
     }

@@ -18,13 +18,16 @@
 #include "runner/core/frame_timing.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/run_flags.h"
+#include "runner/core/object/object_base.h"
 #include "runner/core/object/struct_building.h"
+#include "runner/core/value/value.h"
 #include "runner/debug/debug_link.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/debug/profiler.h"
 #include "runner/debugger/debugger_records.h"
 #include "runner/debugger/debugger_server.h"
 #include "runner/gamedata/debug_companion.h"
+#include "runner/net/socket_table.h"
 #include "runner/window_base/message_pump.h"
 #include "runner/window_base/window_shared_block.h"
 #include "tests/bytecode/vm_test_support.h"
@@ -200,6 +203,34 @@ TEST_F(Link, AddressesFromPacketsAreUsedOnlyWhenTheyNameLiveObjects)
     EXPECT_EQ(a.U64(), bogus);
     EXPECT_EQ(a.U32(), 0u);
     object->m_pPrototype = shared;
+    GC_RemoveRoot(object);
+}
+
+// The getter lends a member's value to the struct record: sending a struct
+// leaves its string members as they were.
+TEST_F(Link, SendingAStructLeavesItsStringMembersAlone)
+{
+    OVObjectBase* object = gc_test::NewStruct();
+    GC_AddRoot(object);
+    OVObjectBase_SetMemberString(object, "name", "lantern", 0);
+    const RValue* member = OVObjectBase_FindMember(object, "name");
+    ASSERT_NE(member, nullptr);
+    ASSERT_EQ(RValue_Kind(member), static_cast<uint32_t>(VALUE_STRING));
+    // A holder of the test's own keeps the text alive whatever the record does.
+    RValue held;
+    RValue_CopyConstruct(&held, member);
+    const int32_t holders = held.str->m_refCount;
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<uint8_t> bytes = Send(Request(8).U32(1).U64(reinterpret_cast<uint64_t>(object)));
+        Reply in(bytes, 8);
+        EXPECT_EQ(in.U32(), 1u);
+        in.U64();
+        EXPECT_EQ(in.U32(), 1u);
+        EXPECT_GE(in.U32(), 1u);
+        ASSERT_EQ(held.str->m_refCount, holders) << "after send " << i + 1;
+    }
+    EXPECT_STREQ(RValue_GetStringOrEmpty(OVObjectBase_FindMember(object, "name")), "lantern");
+    RValue_Release(&held);
     GC_RemoveRoot(object);
 }
 
@@ -430,6 +461,35 @@ TEST_F(Loopback, ADebuggerConnectsIsAnsweredAndIsServedWhileADialogBlocks)
     EXPECT_NE(m_output.text.find("Debugger disconnected\n"), std::string::npos);
     EXPECT_EQ(m_console.text.find("Debugger connected\n"), std::string::npos);
     EXPECT_NE(m_console.text.find("Killing debug server\n"), std::string::npos);
+}
+
+// The debugger's connection holds no row of the socket table: a full table
+// does not turn it away, and freeing every row (what network_destroy does to
+// one, and the shut-down to all) leaves it connected and answered.
+TEST_F(Loopback, TheDebuggersConnectionStaysOutOfTheSocketTable)
+{
+    ASSERT_TRUE(DebuggerLink_OpenForTests(0));
+    struct FreeRows {
+        ~FreeRows() { FreeAllSockets(); }
+    } freeRows;
+    while (Socket_AllocSlot() >= 0) {}
+    socket_test::Peer peer = Connected();
+    ASSERT_TRUE(Debug_IsConnected());
+    EXPECT_NE(m_console.text.find("Client(-1) Connected: "), std::string::npos) << m_console.text;
+
+    FreeAllSockets();
+    g_DebugLink.pickedInstance = 321;
+    ASSERT_TRUE(peer.Send(Request(15).Bytes()));
+    ASSERT_TRUE(TickUntil([&] { return Readable(peer); }));
+    const std::string picked = peer.Receive(16);
+    ASSERT_EQ(picked.size(), 16u);
+    uint32_t id = 0;
+    std::memcpy(&id, picked.data() + 12, 4);
+    EXPECT_EQ(id, 321u);
+    EXPECT_TRUE(Debug_IsConnected());
+
+    // The game's sockets take rows as before, from the first.
+    EXPECT_EQ(Socket_AllocSlot(), 0);
 }
 
 TEST_F(Loopback, ABreakpointSetThroughTheLinkHoldsTheRunUntilTheDebuggerReleasesIt)

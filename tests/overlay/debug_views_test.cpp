@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/window/clipboard.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/gc/gc.h"
@@ -319,6 +322,64 @@ TEST_F(DebugViews, ASliderBoundToAGlobalFollowsTheMouse)
     frame();
     EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(g_pGlobalObject, "volume")), 10.0);
 
+    Overlay_DestroyContext();
+    g_DebugOverlayHooks = DebugOverlayHooks{};
+    Overlay_SetPlatform(nullptr);
+    Overlay_SetRenderer(nullptr);
+}
+
+// A section's Copy and Paste buttons go through the system clipboard: what
+// Copy puts there other programs can read, and Paste takes what they put.
+TEST_F(DebugViews, ASectionsCopyAndPasteReachTheSystemClipboard)
+{
+    static constexpr OverlayPlatform kPlatform = {Size, Mouse, NoKey, Button, Delta};
+    static constexpr OverlayRenderer kRenderer = {Nothing, NothingSized, NothingSized, Nothing, Scissor, Alloc, Make, Free};
+    Overlay_SetPlatform(&kPlatform);
+    Overlay_SetRenderer(&kRenderer);
+    Overlay_InstallHooks();
+    DebugOverlay_SetScale(1.0f);
+    Overlay_DestroyContext();  // a context of the test's own, without settings files
+    Overlay_Init();
+    Clipboard_SetText("");
+
+    RValue global;
+    RValue_InitObject(&global, g_pGlobalObject);
+    OVObjectBase_SetMemberReal(g_pGlobalObject, "gain", 2, kMemberFlags);
+    const qwl::Value gain = Call("ref_create", {global, qwl::Value("gain")});
+    Call("dbg_view", {qwl::Value("Mixer"), 1, 10, 40, 400, 300});
+    Call("dbg_slider", {gain, 0, 10});
+    auto frame = [] {
+        DebugOverlay_BeginFrame();
+        DebugOverlay_Draw();
+    };
+    frame();
+    frame();
+    // The buttons sit at the right of the section's header line, the first
+    // line of the view's child window.
+    ImGuiWindow* sections = nullptr;
+    for (ImGuiWindow* window : GImGui->Windows)
+        if (std::strncmp(window->Name, "Mixer/##Sections", 16) == 0) sections = window;
+    ASSERT_NE(sections, nullptr);
+    const float right = sections->ContentRegionRect.Max.x;
+    const float line = sections->DC.CursorStartPos.y + 10.0f;
+    auto click = [&](float x) {
+        g_mouseX = x;
+        g_mouseY = line;
+        frame();
+        g_mouseDown = true;
+        frame();
+        g_mouseDown = false;
+        frame();
+    };
+
+    click(right - 92.0f);  // Copy
+    EXPECT_EQ(Clipboard_GetText(), "{\n  \"gain\":2.0\n}");
+
+    Clipboard_SetText("{ \"gain\": 9 }");
+    click(right - 30.0f);  // Paste
+    EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(g_pGlobalObject, "gain")), 9.0);
+
+    Clipboard_SetText("");
     Overlay_DestroyContext();
     g_DebugOverlayHooks = DebugOverlayHooks{};
     Overlay_SetPlatform(nullptr);

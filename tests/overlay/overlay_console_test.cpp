@@ -3,7 +3,9 @@
 
 #include <cstring>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "runner/core/error/stack_trace.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/tconsole.h"
+#include "runner/core/variable_names.h"
 #include "runner/core/value/value.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/overlay/overlay.h"
 #include "runner/overlay/overlay_console.h"
 #include "runner/script/builtin_table.h"
@@ -156,7 +160,106 @@ TEST_F(OverlayCommands, AFailingCommandLogsItsErrorAndTheGameGoesOn)
 
     Overlay_ClearLog();
     DebugOverlay_EnterLine(&history, "test_throw_other");
-    EXPECT_EQ(Log(), ">test_throw_other\nERROR : unhandled exception");
+    EXPECT_EQ(Log(), ">test_throw_other\nERROR : unhandled exception\n");
+}
+
+// The Log window itself, driven frame by frame: keys held as the runner's
+// key codes, typed characters handed over as the runner hands them.
+std::set<int32_t> g_held;
+bool Held(int32_t code) { return g_held.count(code) != 0; }
+bool NoButton(int32_t) { return false; }
+void Size(int32_t* width, int32_t* height)
+{
+    *width = 800;
+    *height = 600;
+}
+void Mouse(float* x, float* y) { *x = *y = -1.0f; }
+double Delta() { return 1.0 / 60.0; }
+void Nothing() {}
+void NothingSized(int32_t, int32_t) {}
+void Scissor(int32_t, int32_t, int32_t, int32_t) {}
+std::vector<uint8_t> g_sink;
+void* Alloc(Texture*, int32_t count)
+{
+    g_sink.resize(static_cast<size_t>(count) * 24);
+    return g_sink.data();
+}
+Texture* Make(const uint8_t*, int32_t, int32_t) { return reinterpret_cast<Texture*>(uintptr_t{0x40}); }
+void Free(Texture*) {}
+
+constexpr int32_t kTab = 9;
+constexpr int32_t kEnter = 13;
+
+class LogWindow : public OverlayCommands {
+protected:
+    void SetUp() override
+    {
+        OverlayCommands::SetUp();
+        static constexpr OverlayPlatform kPlatform = {Size, Mouse, Held, NoButton, Delta};
+        static constexpr OverlayRenderer kRenderer = {Nothing, NothingSized, NothingSized, Nothing,
+                                                      Scissor, Alloc,   Make,         Free};
+        Overlay_SetPlatform(&kPlatform);
+        Overlay_SetRenderer(&kRenderer);
+        Overlay_InstallHooks();
+        DebugOverlay_SetScale(1.0f);
+        Overlay_DestroyContext();  // a context of the test's own, without settings files
+        Overlay_Init();
+        Overlay_ClearLog();
+        DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN | OVERLAY_FLAG_LOG);
+        for (int i = 0; i < 3; ++i) Frame();  // the command line takes the keyboard
+    }
+    void TearDown() override
+    {
+        Overlay_DestroyContext();
+        g_DebugOverlayHooks = DebugOverlayHooks{};
+        Overlay_SetPlatform(nullptr);
+        Overlay_SetRenderer(nullptr);
+        DebugOverlay_SetFlags(0);
+        g_held.clear();
+        OverlayCommands::TearDown();
+    }
+    static void Frame()
+    {
+        DebugOverlay_BeginFrame();
+        DebugOverlay_Draw();
+    }
+    // Held for a frame, then let go for a few, as a player's key is.
+    static void Press(int32_t code)
+    {
+        g_held.insert(code);
+        Frame();
+        g_held.erase(code);
+        for (int i = 0; i < 3; ++i) Frame();
+    }
+    static void Type(const char* text)
+    {
+        for (const char* c = text; *c != '\0'; ++c) Overlay_AddInputCharacter(static_cast<uint8_t>(*c));
+        Frame();
+    }
+};
+
+// Tab offers the names the runner knows, the game's own variables among
+// them; Enter takes the first and Enter again runs the completed line.
+TEST_F(LogWindow, TabCompletesAGameVariableAndEnterRunsTheLine)
+{
+    Variable_InitNameTables(4, 4);
+    Variable_RecordNamedVariable("zz_score", VARIABLE_ID_NAMED_BASE);
+    Variable_RecordNamedVariable("zz_scale", VARIABLE_ID_NAMED_BASE + 2);  // position 1 stays empty
+    Type("zz_sco");
+    Press(kTab);
+    EXPECT_NE(ImGui::FindWindowByName("input_popup"), nullptr);
+    Press(kEnter);  // takes the candidate
+    Press(kEnter);  // runs the line
+    EXPECT_EQ(Log(), ">zz_score\nERROR : unknown command \"zz_score\"\n");
+
+    // Both names are offered; the empty position offers nothing.
+    std::vector<const char*> candidates;
+    DebugOverlay_CollectCandidates(&candidates, "zz_");
+    EXPECT_EQ(std::vector<std::string>(candidates.begin(), candidates.end()),
+              (std::vector<std::string>{"zz_scale", "zz_score"}));
+    DebugOverlay_CollectCandidates(&candidates, "<unknown");
+    EXPECT_TRUE(candidates.empty());
+    Variable_FreeTables();
 }
 
 }  // namespace overlay_console_test
