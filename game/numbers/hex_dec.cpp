@@ -32,13 +32,6 @@ Value Call(CInstance* self, CInstance* other, const OVCVarRow& row, Args&... arg
     return result;
 }
 
-Value Int64(int64_t integer)
-{
-    Value value;
-    RValue_AssignInt64(value.get(), integer);
-    return value;
-}
-
 void Answer(RValue* result, const Value& value) { RValue_CopyConstruct(result, value.get()); }
 
 const char* TextOf(const Value& value) { return RValue_GetStringOrEmpty(value.get()); }
@@ -65,28 +58,30 @@ RValue* FormatBytes(CInstance* self, CInstance* other, RValue* result, int32_t a
 RValue* qwl_Script_dec_to_hex(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args)
 {
     qwl::ScriptFrame frame("qwl_Script_dec_to_hex");
-    Value dec = Argument(argc, args, 0);
-    Value len = Argument(argc, args, 1);
-    if (RValue_Kind(len.get()) == VALUE_UNDEFINED) len = Value(1.0);
+    ArgFrame arguments;
+    ArgFrame_Init(&arguments, argc, 2, args);
+    RValue* dec = arguments.args[0];
+    RValue* len = arguments.args[1];
+    if (RValue_Kind(len) == VALUE_UNDEFINED) RValue_AssignReal(len, 1.0);
     std::string hex;
-    if (RValue_LessInt(dec.get(), 0)) {
+    if (RValue_LessInt(dec, 0)) {
         Value sixteen(16.0);
-        Value twice(std::fabs(RValue_AsReal(dec.get())) * 2);
+        Value twice(std::fabs(RValue_AsReal(dec)) * 2);
         Value logarithm = Call(self, other, ref_logn, sixteen, twice);
         const double needed = RValue_AsReal(Call(self, other, ref_ceil, logarithm).get());
-        const double current = RValue_AsReal(len.get());
-        len = Value(current > needed ? current : needed);
+        const double current = RValue_AsReal(len);
+        RValue_AssignReal(len, current > needed ? current : needed);
     }
     const Value digits = Text(str_hex_Dec::t0123456789ABCDEF);
     const char* table = TextOf(digits);
     const Value one(1.0);
     for (;;) {
-        const Value remembered = len;
-        RValue_SubAssign(len.get(), one.get());
-        if (!RValue_ToBool(remembered.get()) && !RValue_ToBool(dec.get())) break;
-        const int64_t integer = RValue_ToInt64(dec.get());
+        const Value remembered(*len);
+        RValue_SubAssign(len, one.get());
+        if (!RValue_ToBool(remembered.get()) && !RValue_ToBool(dec)) break;
+        const int64_t integer = RValue_ToInt64(dec);
         hex.insert(hex.begin(), table[integer & 15]);
-        dec = Int64(integer >> 4);
+        RValue_AssignInt64(dec, integer >> 4);
     }
     Answer(result, Value(hex.c_str()));
     return result;
@@ -113,17 +108,19 @@ RValue* qwl_Script_format_hex_1byte(CInstance* self, CInstance* other, RValue* r
 RValue* qwl_Script_hex_to_dec(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args)
 {
     qwl::ScriptFrame frame("qwl_Script_hex_to_dec");
-    Value hex = Argument(argc, args, 0);
-    Value bits = Argument(argc, args, 1);
-    Value isSigned = Argument(argc, args, 2);
-    if (RValue_Kind(isSigned.get()) == VALUE_UNDEFINED) isSigned = Value(true);
+    ArgFrame arguments;
+    ArgFrame_Init(&arguments, argc, 3, args);
+    RValue* hex = arguments.args[0];
+    RValue* bits = arguments.args[1];
+    RValue* isSigned = arguments.args[2];
+    if (RValue_Kind(isSigned) == VALUE_UNDEFINED) RValue_AssignBool(isSigned, true);
     Value blank = Text(str_hex_Dec::space);
     Value nothing = Text(str_hex_Dec::empty);
-    hex = Call(self, other, ref_string_replace_all, hex, blank, nothing);
+    RValue_Assign(hex, Call(self, other, ref_string_replace_all, *hex, blank, nothing).get());
     // Upper case and ord of one character at a time: a byte outside the
     // digits and A to F (either case) is no digit, whatever character it starts.
     double dec = 0;
-    for (const char* c = TextOf(hex); *c != '\0'; ++c) {
+    for (const char* c = RValue_GetStringOrEmpty(hex); *c != '\0'; ++c) {
         const uint64_t shifted = static_cast<uint64_t>(Real_TruncateToInt64(dec)) << 4;
         dec = static_cast<double>(static_cast<int64_t>(shifted));
         const int32_t code = static_cast<unsigned char>(*c);
@@ -136,14 +133,14 @@ RValue* qwl_Script_hex_to_dec(CInstance* self, CInstance* other, RValue* result,
             return result;
         }
     }
-    if (RValue_ToBool(isSigned.get())) {
+    if (RValue_ToBool(isSigned)) {
         Value number(dec);
         Value bin;
-        RValue* binArgs[] = {number.get(), bits.get()};
+        RValue* binArgs[] = {number.get(), bits};
         qwl_Script_dec_to_bin(self, other, bin.get(), 2, binArgs);
         if (TextOf(bin)[0] == '1') {
             Value two(2.0);
-            dec -= RValue_AsReal(Call(self, other, ref_power, two, bits).get());
+            dec -= RValue_AsReal(Call(self, other, ref_power, two, *bits).get());
         }
         Value shown(dec);
         Call(self, other, ref_show_debug_message, shown);
@@ -155,24 +152,26 @@ RValue* qwl_Script_hex_to_dec(CInstance* self, CInstance* other, RValue* result,
 RValue* qwl_Script_dec_to_bin(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args)
 {
     qwl::ScriptFrame frame("qwl_Script_dec_to_bin");
-    Value dec = Argument(argc, args, 0);
-    Value bits = Argument(argc, args, 1);
-    if (!RValue_ToBool(Call(self, other, ref_is_real, dec).get())) {
+    ArgFrame arguments;
+    ArgFrame_Init(&arguments, argc, 2, args);
+    RValue* dec = arguments.args[0];
+    RValue* bits = arguments.args[1];
+    if (!RValue_ToBool(Call(self, other, ref_is_real, *dec).get())) {
         Value message = Text(str_hex_Dec::Error_Input_is_not_a);
         Call(self, other, ref_show_debug_message, message);
         Answer(result, Text(str_hex_Dec::empty));
         return result;
     }
     Value two(2.0);
-    const Value modulus = Call(self, other, ref_power, two, bits);
-    RValue_ModAssign(dec.get(), modulus.get());
+    const Value modulus = Call(self, other, ref_power, two, *bits);
+    RValue_ModAssign(dec, modulus.get());
     Value zero = Text(str_hex_Dec::t0);
-    if (RValue_EqualsInt(dec.get(), 0)) {
-        Answer(result, Call(self, other, ref_string_repeat, zero, bits));
+    if (RValue_EqualsInt(dec, 0)) {
+        Answer(result, Call(self, other, ref_string_repeat, zero, *bits));
         return result;
     }
-    double n = RValue_AsReal(dec.get());
-    const bool negative = RValue_LessInt(dec.get(), 0);
+    double n = RValue_AsReal(dec);
+    const bool negative = RValue_LessInt(dec, 0);
     if (negative) n = -n;
     std::string bin;
     while (n > g_MathEpsilon) {
@@ -187,13 +186,13 @@ RValue* qwl_Script_dec_to_bin(CInstance* self, CInstance* other, RValue* result,
         }
         n = static_cast<double>(Real_TruncateToInt64(n) / 2);
     }
-    const double missing = RValue_AsReal(bits.get()) - static_cast<double>(bin.size());
+    const double missing = RValue_AsReal(bits) - static_cast<double>(bin.size());
     Value count(missing > 0 ? missing : 0.0);
     bin.insert(0, TextOf(Call(self, other, ref_string_repeat, zero, count)));
     if (negative) {
         for (char& c : bin) c = c == '0' ? '1' : c == '1' ? '0' : c;
         bool carry = true;
-        for (int64_t i = Real_TruncateToInt64(RValue_AsReal(bits.get())); i >= 1 && carry; --i) {
+        for (int64_t i = Real_TruncateToInt64(RValue_AsReal(bits)); i >= 1 && carry; --i) {
             if (i > static_cast<int64_t>(bin.size())) continue;
             char& c = bin[static_cast<size_t>(i - 1)];
             if (c == '1') {

@@ -39,6 +39,11 @@ struct VMContext {
     int32_t* instructionIndex = nullptr;
     uint8_t* stackPointer = nullptr;  // kept by the loop across stack growth and nested runs
     bool failed = false;              // ended by a fatal error while errors were suppressed: no result
+    // The run's own arguments, in the bottom frame, go back into the caller's
+    // array (null: nowhere) when it ends.
+    RValue* callerArguments = nullptr;
+    int32_t callerArgumentCount = 0;
+    int32_t bottomArgumentCount = 0;
 };
 
 // The bytes of a frame record, and what the first one of a run holds.

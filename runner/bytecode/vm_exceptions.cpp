@@ -10,8 +10,12 @@
 #include "runner/bytecode/vm_frames.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/core/array/array_access.h"
+#include "runner/core/array/arguments.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/stack_trace.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/method_call.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/script_ref.h"
 #include "runner/core/profile_marks.h"
@@ -78,8 +82,73 @@ CCode* MethodCode(const CScriptRef* method)
     return method->m_pScript != nullptr ? method->m_pScript->GetCode() : nullptr;
 }
 
-void RunMethod(OVObjectBase* self, OVObjectBase* other, RValue* result, CScriptRef* method, int32_t argc,
-               RValue* args)
+// A method's arguments extended to its declared "length": a copy of them
+// whose extra entries are undefined, freed after the run. A list long
+// enough is used as it is.
+class PaddedArguments {
+public:
+    PaddedArguments(int32_t argc, RValue* args, int32_t length) : m_count(argc), m_args(args)
+    {
+        if (length <= argc) return;
+        m_copy = static_cast<RValue*>(MM_Alloc(sizeof(RValue) * static_cast<uint64_t>(length)));
+        for (int32_t i = 0; i < length; ++i) {
+            if (i < argc)
+                RValue_CopyConstruct(&m_copy[i], &args[i]);
+            else
+                RValue_InitUndefined(&m_copy[i]);
+        }
+        m_count = length;
+        m_args = m_copy;
+    }
+    ~PaddedArguments()
+    {
+        if (m_copy == nullptr) return;
+        for (int32_t i = 0; i < m_count; ++i) RValue_Release(&m_copy[i]);
+        MM_Free(m_copy);
+    }
+    PaddedArguments(const PaddedArguments&) = delete;
+    PaddedArguments& operator=(const PaddedArguments&) = delete;
+
+    int32_t Count() const { return m_count; }
+    RValue* Get() const { return m_args; }
+
+private:
+    int32_t m_count;
+    RValue* m_args;
+    RValue* m_copy = nullptr;
+};
+
+// The Arguments object of a call whose code uses `arguments`: it lives as
+// long as the frame that made it. The machine reads the arguments from the
+// frame, not from it.
+class ArgumentsObject {
+public:
+    ArgumentsObject(bool wanted, CScriptRef* method, int32_t argc, const RValue* args)
+    {
+        RValue_InitUndefined(&m_value);
+        if (!wanted) return;
+        Arguments_Create(&m_value, method, argc, args, false);
+        GC_AddRoot(m_value.obj);
+    }
+    ~ArgumentsObject()
+    {
+        if (RValue_Kind(&m_value) == VALUE_OBJECT) GC_RemoveRoot(m_value.obj);
+    }
+    ArgumentsObject(const ArgumentsObject&) = delete;
+    ArgumentsObject& operator=(const ArgumentsObject&) = delete;
+
+private:
+    RValue m_value;
+};
+
+// Frees the locals object after the run unless the code keeps it.
+struct LocalsRelease {
+    OVObjectBase* locals;
+    ~LocalsRelease() { Locals_Free(locals); }
+};
+
+void RunBytecode(OVObjectBase* self, OVObjectBase* other, RValue* result, CScriptRef* method, int32_t argc,
+                 RValue* args, bool padToLength)
 {
     CCode* code = MethodCode(method);
     VMBuffer* buffer = code != nullptr ? VM_CodeBuffer(code) : nullptr;
@@ -88,25 +157,29 @@ void RunMethod(OVObjectBase* self, OVObjectBase* other, RValue* result, CScriptR
                    method->m_pName != nullptr ? method->m_pName : "<unnamed>");
         return;
     }
+    const int32_t flags = VM_UnitFlags(buffer);
     OVObjectBase* locals = nullptr;
-    if ((VM_UnitFlags(buffer) & VM_UNIT_NO_LOCALS) == 0) {
+    if ((flags & VM_UNIT_NO_LOCALS) == 0) {
         locals = Locals_Create(std::max(buffer->m_localsCount, g_VariableChunkCounts.localCount));
         if (method->m_scope.kind == VALUE_OBJECT) locals->m_pPoolPrevious = method->m_scope.obj;
     }
-    struct LocalsGuard {
-        OVObjectBase* locals;
-        ~LocalsGuard()
-        {
-            Locals_Free(locals);
-        }
-    } guard{locals};
+    // Code that keeps its locals (or uses `arguments`) leaves them to the collector.
+    LocalsRelease release{(flags & (VM_UNIT_USES_ARGUMENTS | VM_UNIT_KEEPS_LOCALS)) == 0 ? locals : nullptr};
+    PaddedArguments padded(argc, args, padToLength ? Method_DeclaredLength(method) : 0);
+    ArgumentsObject arguments((flags & VM_UNIT_USES_ARGUMENTS) != 0, method, argc, args);
     ProfileMarkScope mark(PROFILE_KIND_SCRIPT, static_cast<uint32_t>(code->m_codeIndex));
-    VM_ExecCode(code, self, other, result, locals, argc, args);
+    VM_ExecCode(code, self, other, result, locals, padded.Count(), padded.Get());
+}
+
+void RunMethod(OVObjectBase* self, OVObjectBase* other, RValue* result, CScriptRef* method, int32_t argc,
+               RValue* args)
+{
+    RunBytecode(self, other, result, method, argc, args, true);
 }
 
 void RunAccessor(OVObjectBase* self, RValue* out, CScriptRef* method, int32_t argc, RValue* args)
 {
-    RunMethod(self, self, out, method, argc, args);
+    RunBytecode(self, self, out, method, argc, args, false);
 }
 
 }  // namespace

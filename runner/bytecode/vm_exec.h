@@ -23,15 +23,24 @@ void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* r
 // current arguments (those a script call set).
 void VM_RunCodeUnit(CCode* code, CInstance* self, CInstance* other, RValue* result);
 
+// The watch evaluation's run: a context of its own with a small stack from
+// the memory manager, no arguments, the loop with the debugger's hooks, and
+// a locals object of its own (freed at the end) unless one is given.
+void VM_ExecWatch(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* result, OVObjectBase* locals);
+
 // The loop with the debugger's hooks, and the one over the prepared handlers.
-// Both give the stack block back at the end; VM_Run frees an owned locals
-// object when asked, VM_RunFast always.
+// Both settle the frames and hand the arguments back (VM_CloseFrames), then
+// give the stack block back; VM_Run frees an owned locals object when asked,
+// VM_RunFast always.
 void VM_Run(VMContext* context, RValue* result, bool freeLocals);
 void VM_RunFast(VMContext* context, RValue* result);
 
-// The loop of both without their endings: the stack block and the locals
-// stay (VM_ExecCode copies the arguments back from the block first).
-void VM_RunLoop(VMContext* context, RValue* result, bool debug);
+// What a run keeps in its stack block, settled before the block goes back:
+// frames left above the bottom one are popped, the bottom frame's try records
+// freed, and its arguments released, the first callerArgumentCount of them
+// moved into the caller's array when handBack is set and no exception is
+// pending. Nothing happens once the block is gone.
+void VM_CloseFrames(VMContext* context, bool handBack);
 
 // A stack block for a context: 32768 bytes from the machine's pool.
 uint8_t* VM_TakeStackBlock();

@@ -17,6 +17,7 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_context.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/script/code.h"
@@ -76,36 +77,21 @@ void GuardNativeStack(const char* name)
 
 // What a run must put back however it ends, a script exception passing
 // through included: the context chain, the running frame's arguments, the
-// stack block and an owned locals object.
+// stack block and an owned locals object. A run the loop finished has given
+// its block back already, and handed its arguments back before that.
 class RunScope {
 public:
-    RunScope(VMContext* context, int32_t argc, RValue* args, int32_t frameCount)
+    explicit RunScope(VMContext* context)
         : m_context(context),
-          m_argc(argc),
-          m_args(args),
-          m_frameCount(frameCount),
           m_savedArguments(g_pCurrentArguments),
           m_savedCount(g_CurrentArgumentCount),
           m_savedOwner(g_CurrentArrayOwner)
     {}
     ~RunScope()
     {
-        // Frames a script exception left on the stack go with their
-        // arguments and locals; then the bottom frame's try records.
-        if (m_context->stackBlock != nullptr) {
-            while (m_context->callDepth > 0 && m_context->frameRecord != nullptr &&
-                   VM_LoadFrame(m_context->frameRecord).guard == VM_FRAME_GUARD)
-                VM_PopFrame(m_context->stackPointer, m_context);
-            if (m_context->frameRecord != nullptr && VM_LoadFrame(m_context->frameRecord).guard == VM_FRAME_GUARD) {
-                VMFrameRecord bottom = VM_LoadFrame(m_context->frameRecord);
-                VM_FreeTryRecords(bottom.tryRecord);
-                bottom.tryRecord = nullptr;
-                VM_StoreFrame(m_context->frameRecord, bottom);
-            }
-        }
+        VM_CloseFrames(m_context, false);
         if (m_context->previous != nullptr) m_context->previous->next = nullptr;
         g_VM.current = m_context->previous;
-        if (m_context->stackBlock != nullptr) ReturnArguments();
         g_pCurrentArguments = m_savedArguments;
         g_CurrentArgumentCount = m_savedCount;
         g_CurrentArrayOwner = m_savedOwner;
@@ -116,81 +102,52 @@ public:
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
 
-    void Finished() { m_finished = true; }
-
 private:
-    // Arguments go back by reference: the caller's argc values receive what
-    // the frame left in them; the padding beyond them is released. With an
-    // exception pending (or passing through) the caller keeps its own values.
-    void ReturnArguments()
-    {
-        RValue* frame = m_context->arguments;
-        const bool copyBack = m_finished && !JS_ExceptionPending() && m_args != nullptr;
-        for (int32_t i = 0; i < m_frameCount; ++i) {
-            if (copyBack && i < m_argc) {
-                RValue_Release(&m_args[i]);
-                std::memcpy(&m_args[i], &frame[i], sizeof(RValue));
-            } else {
-                RValue_Release(&frame[i]);
-            }
-            RValue_InitUndefined(&frame[i]);
-        }
-    }
-
     VMContext* m_context;
-    int32_t m_argc;
-    RValue* m_args;
-    int32_t m_frameCount;
     RValue* m_savedArguments;
     int32_t m_savedCount;
     uint64_t m_savedOwner;
-    bool m_finished = false;
 };
 
-}  // namespace
+// A code unit's run takes its stack from the pool and runs the loop the
+// debugger's presence asks for; the watch evaluation's has a smaller stack of
+// its own from the memory manager, always the loop with the debugger's hooks,
+// and frees a locals object it made itself.
+enum class RunKind { Code, Watch };
 
-void VM_InstallErrorHooks()
-{
-    g_ErrorContextHooks.vmLocation = ReportLocation;
-    g_ErrorContextHooks.vmEndRun = VM_EndRun;
-    VM_InstallRuntimeHooks();
-}
+constexpr int32_t kWatchStackBytes = 16384;
 
-void VM_RunCodeUnit(CCode* code, CInstance* self, CInstance* other, RValue* result)
-{
-    // An instance is an object first: its object part starts where it does.
-    VM_ExecCode(code, reinterpret_cast<OVObjectBase*>(self), reinterpret_cast<OVObjectBase*>(other), result, nullptr,
-                g_CurrentArgumentCount, g_pCurrentArguments);
-}
-
-VMBuffer* VM_CodeBuffer(const CCode* code) { return static_cast<VMBuffer*>(code->m_pBytecode); }
-VMBuffer* VM_CodeLineTable(const CCode* code) { return static_cast<VMBuffer*>(code->m_pLineInfo); }
-
-void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* result, OVObjectBase* locals,
-                 int32_t argc, RValue* args)
+void Run(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* result, OVObjectBase* locals, int32_t argc,
+         RValue* args, RunKind kind)
 {
     VMBuffer* buffer = code != nullptr ? VM_CodeBuffer(code) : nullptr;
     if (buffer == nullptr) return;
     const char* name = code->m_pName != nullptr ? code->m_pName : "<unnamed>";
+    const bool watch = kind == RunKind::Watch;
     VM_InstallErrorHooks();
     GuardNativeStack(name);
-    if (g_VMSwitches.trace && g_DebugConsole != nullptr) g_DebugConsole->Output("script = %s\n", name);
-    if (g_VM.codeDump && g_DebugConsole != nullptr) VM_DisassembleUnit(name, buffer, g_DebugConsole);
+    if (!watch && g_VMSwitches.trace && g_DebugConsole != nullptr) g_DebugConsole->Output("script = %s\n", name);
+    if (!watch && g_VM.codeDump && g_DebugConsole != nullptr) VM_DisassembleUnit(name, buffer, g_DebugConsole);
     if (argc < 0 || args == nullptr) argc = 0;
 
     VMContext context;
-    context.stackBlock = VM_TakeStackBlock();
-    context.stackSize = VM_STACK_BLOCK_BYTES;
+    if (watch) {
+        context.stackBlock = static_cast<uint8_t*>(MemoryManager::Alloc(kWatchStackBytes, __FILE__, __LINE__, true));
+        context.stackSize = kWatchStackBytes;
+    } else {
+        context.stackBlock = VM_TakeStackBlock();
+        context.stackSize = VM_STACK_BLOCK_BYTES;
+    }
     const int32_t count = std::max(argc, buffer->DeclaredArguments());
     // The arguments sit below the top 16 bytes of the block, the first
     // frame record below them; a count that leaves no room is refused.
     const int64_t frameBytes = static_cast<int64_t>(count) * 16 + 16 + VM_FRAME_RECORD_BYTES;
-    if (frameBytes > VM_STACK_BLOCK_BYTES - VM_STACK_MARGIN) {
+    if (frameBytes > context.stackSize - VM_STACK_MARGIN) {
         VM_ReleaseStack(&context);
         VM_Error(&context, "Too many arguments (%d) for %s", count, name);
         return;
     }
-    auto* arguments = reinterpret_cast<RValue*>(context.stackBlock + VM_STACK_BLOCK_BYTES - 16 - count * 16);
+    auto* arguments = reinterpret_cast<RValue*>(context.stackBlock + context.stackSize - 16 - count * 16);
     for (int32_t i = 0; i < count; ++i) {
         if (i < argc)
             RValue_CopyConstruct(&arguments[i], &args[i]);
@@ -199,8 +156,11 @@ void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* r
     }
     uint8_t* frame = reinterpret_cast<uint8_t*>(arguments) - VM_FRAME_RECORD_BYTES;
     VM_WriteBottomFrame(frame, count);
+    context.callerArguments = args;
+    context.callerArgumentCount = argc;
+    context.bottomArgumentCount = count;
 
-    RunScope scope(&context, argc, args, count);
+    RunScope scope(&context);
     g_pCurrentArguments = arguments;
     g_CurrentArgumentCount = count;
     g_CurrentArrayOwner = reinterpret_cast<uint64_t>(self);
@@ -238,7 +198,74 @@ void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* r
         context.localsBorrowed = 0;
     }
 
-    const bool debug = g_VMDebugHooks.linkExists != nullptr && g_VMDebugHooks.linkExists();
-    VM_RunLoop(&context, result, debug);
-    scope.Finished();
+    if (watch)
+        VM_Run(&context, result, true);
+    else if (g_VMDebugHooks.linkExists != nullptr && g_VMDebugHooks.linkExists())
+        VM_Run(&context, result, false);
+    else
+        VM_RunFast(&context, result);
+}
+
+}  // namespace
+
+void VM_InstallErrorHooks()
+{
+    g_ErrorContextHooks.vmLocation = ReportLocation;
+    g_ErrorContextHooks.vmEndRun = VM_EndRun;
+    VM_InstallRuntimeHooks();
+}
+
+void VM_RunCodeUnit(CCode* code, CInstance* self, CInstance* other, RValue* result)
+{
+    // An instance is an object first: its object part starts where it does.
+    VM_ExecCode(code, reinterpret_cast<OVObjectBase*>(self), reinterpret_cast<OVObjectBase*>(other), result, nullptr,
+                g_CurrentArgumentCount, g_pCurrentArguments);
+}
+
+VMBuffer* VM_CodeBuffer(const CCode* code) { return static_cast<VMBuffer*>(code->m_pBytecode); }
+VMBuffer* VM_CodeLineTable(const CCode* code) { return static_cast<VMBuffer*>(code->m_pLineInfo); }
+
+void VM_ExecCode(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* result, OVObjectBase* locals,
+                 int32_t argc, RValue* args)
+{
+    Run(code, self, other, result, locals, argc, args, RunKind::Code);
+}
+
+void VM_ExecWatch(CCode* code, OVObjectBase* self, OVObjectBase* other, RValue* result, OVObjectBase* locals)
+{
+    Run(code, self, other, result, locals, 0, nullptr, RunKind::Watch);
+}
+
+void VM_CloseFrames(VMContext* context, bool handBack)
+{
+    if (context->stackBlock == nullptr) return;
+    // Frames a script exception left on the stack go with their arguments
+    // and locals; then the bottom frame's try records.
+    while (context->callDepth > 0 && context->frameRecord != nullptr &&
+           VM_LoadFrame(context->frameRecord).guard == VM_FRAME_GUARD)
+        VM_PopFrame(context->stackPointer, context);
+    if (context->frameRecord != nullptr && VM_LoadFrame(context->frameRecord).guard == VM_FRAME_GUARD) {
+        VMFrameRecord bottom = VM_LoadFrame(context->frameRecord);
+        VM_FreeTryRecords(bottom.tryRecord);
+        bottom.tryRecord = nullptr;
+        VM_StoreFrame(context->frameRecord, bottom);
+    }
+    // Arguments go back by reference: the caller's values receive what the
+    // frame left in them; the padding beyond them is released. With an
+    // exception pending (or passing through) the caller keeps its own values.
+    // The bottom frame's arguments sit below the top 16 bytes of the block
+    // however often it grew.
+    auto* frame = reinterpret_cast<RValue*>(VM_StackTop(context) - 16 - 16 * context->bottomArgumentCount);
+    RValue* caller = context->callerArguments;
+    const bool copyBack = handBack && caller != nullptr && !JS_ExceptionPending();
+    for (int32_t i = 0; i < context->bottomArgumentCount; ++i) {
+        if (copyBack && i < context->callerArgumentCount) {
+            RValue_Release(&caller[i]);
+            std::memcpy(&caller[i], &frame[i], sizeof(RValue));
+        } else {
+            RValue_Release(&frame[i]);
+        }
+        RValue_InitUndefined(&frame[i]);
+    }
+    context->bottomArgumentCount = 0;
 }

@@ -144,6 +144,7 @@ private:
 };
 
 // Flags of a unit, above the 13 bits of its declared argument count.
+constexpr int32_t VM_UNIT_USES_ARGUMENTS = 1;
 constexpr int32_t VM_UNIT_KEEPS_LOCALS = 2;
 constexpr int32_t VM_UNIT_NO_LOCALS = 4;
 inline int32_t VM_UnitFlags(const VMBuffer* buffer) { return (buffer->m_argumentCount >> 13) & 7; }

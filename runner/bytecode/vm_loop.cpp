@@ -536,11 +536,7 @@ void FreeOwnedLocals(VMContext* context)
     context->locals = nullptr;
 }
 
-}  // namespace
-
-// The loop itself, for VM_ExecCode, which copies the arguments back before
-// it gives the stack block back.
-void VM_RunLoop(VMContext* context, RValue* result, bool debug)
+void RunLoop(VMContext* context, RValue* result, bool debug)
 {
     const int32_t savedCount = g_CurrentArgumentCount;
     uint8_t* sp = context->frameRecord;
@@ -559,16 +555,20 @@ void VM_RunLoop(VMContext* context, RValue* result, bool debug)
     }
 }
 
+}  // namespace
+
 void VM_Run(VMContext* context, RValue* result, bool freeLocals)
 {
-    VM_RunLoop(context, result, true);
+    RunLoop(context, result, true);
+    VM_CloseFrames(context, true);
     VM_ReleaseStack(context);
     if (freeLocals) FreeOwnedLocals(context);
 }
 
 void VM_RunFast(VMContext* context, RValue* result)
 {
-    VM_RunLoop(context, result, false);
+    RunLoop(context, result, false);
+    VM_CloseFrames(context, true);
     VM_ReleaseStack(context);
     FreeOwnedLocals(context);
 }

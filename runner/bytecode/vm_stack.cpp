@@ -18,6 +18,8 @@ StackPool& Pool()
     static StackPool* pool = [] {
         auto* made = new StackPool();
         made->Init();
+        // Its free blocks count among the manager's free pool bytes.
+        MemoryManager::RegisterFramePool(made);
         return made;
     }();
     return *pool;

@@ -201,7 +201,7 @@ bool RunWatch(Expression* expression, RValue* result)
     ErrorSuppressScope quiet;
     bool failed = false;
     try {
-        VM_ExecCode(&code, self, other, result, locals, 0, nullptr);
+        VM_ExecWatch(&code, self, other, result, locals);
     } catch (OVQWLException& exception) {
         RValue_Release(&exception.value);
         failed = true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "runner/core/array/arg_frame.h"
 #include "runner/core/array/array_access.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"

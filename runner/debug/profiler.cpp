@@ -208,8 +208,3 @@ void Profiler_EndStep()
 void Profiler_EndFrame() { g_Profiler.EndFrame(); }
 void Profiler_FinalDump() { g_Profiler.Shutdown(); }
 void Profiler_Free() { g_Profiler.Free(); }
-void Profiler_Push(int32_t kind, int32_t id)
-{
-    g_Profiler.Push(static_cast<uint32_t>(kind), static_cast<uint32_t>(id));
-}
-void Profiler_Pop() { g_Profiler.Pop(); }

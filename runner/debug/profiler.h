@@ -116,6 +116,3 @@ void Profiler_FinalDump();
 void Profiler_Free();
 // Marker sites test this before pushing, so an idle profiler costs one branch.
 inline bool Profiler_IsOn() { return g_ProfilerActive; }
-// A timed node of a kind and id, closed by the matching Pop.
-void Profiler_Push(int32_t kind, int32_t id);
-void Profiler_Pop();

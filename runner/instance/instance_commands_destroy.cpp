@@ -38,7 +38,7 @@ void DestroyOne(CInstance* instance, bool runDestroyEvent, bool forced)
         Error_Show(
             "Unable to destroy managed object during draw or destroy event and before the rollback start event.");
     if ((instance->m_Instflags & (INSTANCE_DESTROYED | INSTANCE_DEACTIVATED)) != 0) return;
-    if (!forced && (instance->m_Instflags & INSTANCE_MANAGED) != 0 && g_RollbackActive) {
+    if (!forced && (instance->m_Instflags & INSTANCE_MANAGED) != 0 && Run_IsRollbackActive()) {
         DeferDestruction(instance, runDestroyEvent);
         return;
     }

@@ -12,6 +12,8 @@ int64_t s_confirmedFrame = -1;
 
 }  // namespace
 
+void Run_SetRollbackActive(bool active) { g_RollbackActive = active; }
+bool Run_IsRollbackActive() { return g_RollbackActive; }
 void Run_SetCurrentFrame(int64_t frame) { s_currentFrame = frame; }
 int64_t Run_GetPredictedFrame() { return s_currentFrame; }
 int64_t Run_GetCurrentFrame() { return Run_GetPredictedFrame(); }

@@ -13,6 +13,10 @@ extern int32_t g_ManagedGuardCount;
 // Why the current read-only phase refuses changes; "No error" until the session says.
 extern const char* g_ManagedGuardText;
 
+// Whether a rollback session drives the frame (g_RollbackActive).
+void Run_SetRollbackActive(bool active);
+bool Run_IsRollbackActive();
+
 // The predicted frame of the session and the last one all players confirmed; -1 outside a session.
 void Run_SetCurrentFrame(int64_t frame);
 // The current frame as Run_SetCurrentFrame left it.

@@ -41,7 +41,5 @@ void Run_FrameCollect();
 using FrameOverride = void (*)(uint8_t* flag);
 void Run_SetFrameOverride(FrameOverride routine);
 uint8_t* Run_GetFrameOverrideFlag();
-void Run_SetRollbackActive(bool active);
-bool Run_IsRollbackActive();
-// The session's frames: Run_SetCurrentFrame and the others in
-// runner/rollback/rollback_state.h.
+// The session's state: Run_SetRollbackActive, Run_SetCurrentFrame and the
+// others in runner/rollback/rollback_state.h.

@@ -22,5 +22,3 @@ bool Frame_RunOverride()
 
 void Run_SetFrameOverride(FrameOverride routine) { s_override = routine; }
 uint8_t* Run_GetFrameOverrideFlag() { return &s_overrideFlag; }
-void Run_SetRollbackActive(bool active) { g_RollbackActive = active; }
-bool Run_IsRollbackActive() { return g_RollbackActive; }

@@ -11,6 +11,7 @@
 #include "runner/gfx/frame_copy.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/code.h"
+#include "runner/script/code_locals.h"
 #include "runner/shell/game_data_load.h"
 
 namespace {
@@ -176,7 +177,8 @@ bool Code_LinkFunctions(const ChunkView& chunk)
         FrameCopy_NoteGameFunction(name);
         if (!PatchChain(chunk, name, first, count, newFormat ? 0 : 4, id, newFormat, &budget)) return false;
     }
-    return true;
+    // The code-locals table follows the records: the debugger's names of each unit's locals.
+    return !newFormat || Variable_LoadCodeLocals(chunk, at);
 }
 
 namespace {

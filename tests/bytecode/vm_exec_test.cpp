@@ -13,10 +13,13 @@
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
+#include "runner/bytecode/vm_watch.h"
 #include "runner/core/command_line.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/script/script.h"
 #include "tests/bytecode/vm_test_support.h"
+#include "tests/bytecode/watch_expression.h"
 #include "tests/support/runner_fixture.h"
 
 namespace vm_exec_test {
@@ -223,6 +226,49 @@ TEST_F(Execution, TheStackGrowsInStepsAndEveryPointerFollows)
     EXPECT_TRUE(s_seen.guardIntact);
     EXPECT_EQ(s_seen.kinds, "0");
     EXPECT_EQ(args[0].real, 9.0);
+}
+
+TEST_F(Execution, TheStackPoolsFreeBlocksCountAsFreeMemory)
+{
+    VMContext context;
+    context.stackBlock = VM_TakeStackBlock();  // the pool has its page from here on
+    VM_ReleaseStack(&context);
+    const uint64_t before = MemoryManager::GetPoolFreeBytes();
+    context.stackBlock = VM_TakeStackBlock();
+    EXPECT_EQ(before - MemoryManager::GetPoolFreeBytes(), 32768u);
+    VM_ReleaseStack(&context);
+    EXPECT_EQ(MemoryManager::GetPoolFreeBytes(), before);
+}
+
+// dup stands for an instruction that notes the context it runs in.
+int32_t s_stackSize = 0;
+std::string s_runName;
+VM_HANDLER(NoteContext)
+{
+    (void)word;
+    (void)operand;
+    s_stackSize = context->stackSize;
+    s_runName = context->name;
+    return sp;
+}
+
+TEST_F(Execution, AWatchRunsInAContextOfItsOwnOnASmallerStack)
+{
+    SlotScope note(VM_SLOT_DUP, NoteContext);
+    const std::vector<uint8_t> bytes = watch_test::WatchExpression::Of("push.d 4\ndup.d\nconv.d.v\n").Bytes();
+    RValue result = Real(0);
+    bool failed = true;
+    Debug_EvaluateExpression(bytes.data(), static_cast<uint32_t>(bytes.size()), &result, &failed);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(result.real, 4.0);
+    EXPECT_EQ(s_stackSize, 16384);
+    EXPECT_EQ(s_runName, "watch");
+    EXPECT_EQ(g_VM.current, nullptr);
+
+    TestUnit unit("push.d 5\ndup.d\nconv.d.v\nret.v\n");
+    unit.Run(&result);
+    EXPECT_EQ(result.real, 5.0);
+    EXPECT_EQ(s_stackSize, 32768) << "a unit's run takes a block of the pool";
 }
 
 TEST_F(Execution, AConstantAndItsOperationAtTheMarginGrowTheStackAsThePushWould)

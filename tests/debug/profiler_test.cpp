@@ -230,17 +230,17 @@ TEST_F(ProfilerTest, OwnBookkeepingIsNotChargedToTheBlocksAroundIt)
 
 TEST_F(ProfilerTest, PopOnAnEmptyStackDoesNothing)
 {
-    Profiler_Pop();  // not even started
+    g_Profiler.Pop();  // not even started
     Profiler_Start(nullptr, 0);
     g_Profiler.SetEnabled(true);
     Profiler_BeginFrame();
-    Profiler_Pop();
-    Profiler_Push(PROFILE_KIND_BLOCK, PROFILE_BLOCK_HANDLE_ALARM);
+    g_Profiler.Pop();
+    g_Profiler.Push(PROFILE_KIND_BLOCK, PROFILE_BLOCK_HANDLE_ALARM);
     s_now += 1000;
-    Profiler_Pop();
-    Profiler_Pop();
-    Profiler_Push(PROFILE_KIND_BLOCK, PROFILE_BLOCK_HANDLE_MOUSE);
-    Profiler_Pop();
+    g_Profiler.Pop();
+    g_Profiler.Pop();
+    g_Profiler.Push(PROFILE_KIND_BLOCK, PROFILE_BLOCK_HANDLE_MOUSE);
+    g_Profiler.Pop();
     Profiler_EndFrame();
     const auto nodes = g_Profiler.Nodes();
     ASSERT_EQ(nodes.size(), 3u);

@@ -335,7 +335,7 @@ TEST_F(InstanceCommands, InstanceDestroyRunsTheEventsAskedForAndOnlyMarksManaged
         CInstance* instance = Create(OBJ_A);
         if (c.deactivated) Instance_Deactivate(instance);
         if (c.managedInSession) instance->m_Instflags |= INSTANCE_MANAGED;
-        g_RollbackActive = c.managedInSession;
+        Run_SetRollbackActive(c.managedInSession);
         g_log.clear();
         g_DestroyedInstanceCount = 0;
         g_PendingDestroyCount = 0;
@@ -346,7 +346,7 @@ TEST_F(InstanceCommands, InstanceDestroyRunsTheEventsAskedForAndOnlyMarksManaged
             if (c.form == BY_ID) CallBuiltin("instance_destroy", nullptr, {id});
             if (c.form == BY_ID_WITHOUT_EVENT) CallBuiltin("instance_destroy", nullptr, {id, 0.0});
         }
-        g_RollbackActive = false;
+        Run_SetRollbackActive(false);
         EXPECT_EQ(g_log, c.log) << c.what;
         EXPECT_EQ((instance->m_Instflags & INSTANCE_DESTROYED) != 0, c.destroyed) << c.what;
         EXPECT_EQ(g_DestroyedInstanceCount, c.destroyed ? 1 : 0) << c.what;

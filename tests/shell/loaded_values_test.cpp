@@ -19,6 +19,7 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/object/object_table.h"
 #include "runner/room/room_table.h"
+#include "runner/script/code_locals.h"
 #include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/capturing_console.h"
@@ -74,6 +75,7 @@ gamedata::GameDescription SoundGame(uint32_t version = 17)
     game.header.roomOrder = {1, 0};
     game.codeEntries = {"qwl_Script_only"};
     game.functions = {"abs"};
+    game.codeLocals = {{"qwl_Script_only", {"count", "total"}}, {"qwl_Script_none", {}}};
     game.globalInits = {0};
     gamedata::ObjectDescription object;
     object.name = "obj_thing";
@@ -150,6 +152,18 @@ TEST_F(LoadedValues, TheSoundGameLoadsInBothLayouts)
         ASSERT_TRUE(Load(gamedata::WriteGameData(SoundGame(version)))) << m_console.text;
         EXPECT_EQ(Room_First(), 1);
         EXPECT_EQ(Room_Next(1), 0);
+        // The newer layout's function chunk carries each unit's local names, for the debugger.
+        if (version < 15) {
+            EXPECT_EQ(Variable_CodeLocalsCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(Variable_CodeLocalsCount(), 2);
+        const CodeLocals* only = Variable_GetCodeLocals(0);
+        EXPECT_STREQ(only->codeName, "qwl_Script_only");
+        ASSERT_EQ(only->count, 2);
+        EXPECT_STREQ(only->names[0], "count");
+        EXPECT_STREQ(only->names[1], "total");
+        EXPECT_EQ(Variable_GetCodeLocals(1)->count, 0);
     }
 }
 
@@ -199,6 +213,12 @@ TEST_F(LoadedValues, BrokenValuesAreRefusedSayingWhatIsWrong)
         {"older FUNC chain of 2^32 - 1 references", [](Game& g) { g.header.formatVersion = 14; },
          [](Bytes& b) { PutWord(b, ChunkData(b, "FUNC") + 4, 0xFFFFFFFFu); },
          "Function abs claims 4294967295 references"},
+        // The code-locals table after the one FUNC record: its count, then the first unit's.
+        {"code-locals count past the chunk", Keep, [](Bytes& b) { PutWord(b, ChunkData(b, "FUNC") + 16, 1000); },
+         "The code-locals table is cut off"},
+        {"code-local name outside the file", Keep,
+         [](Bytes& b) { PutWord(b, ChunkData(b, "FUNC") + 16 + 4 + 8 + 4, 0x7FFFFFF0u); },
+         "names a text outside the file"},
         // Code indexes, against the one compiled row.
         {"GLOB entry past the compiled code",
          [](Game& g) {

@@ -126,6 +126,7 @@ int main(int argc, char** argv)
     glob.U32(0);
     gamedata::ChunkBuilder& func = writer.AddChunk("FUNC");
     func.U32(0);
+    func.U32(0);  // no code-locals records
     writer.AddChunk("QWEN").U32(0);
     save(writer.Finish());
     for (uint32_t version : {14u, 17u}) save(gamedata::WriteGameData(FullGame(version)));

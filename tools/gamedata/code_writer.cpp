@@ -55,7 +55,8 @@ void WriteBytecode(GameDataWriter& writer, const std::vector<BytecodeUnit>& unit
     }
 }
 
-void WriteFunctions(GameDataWriter& writer, const std::vector<std::string>& names, uint32_t formatVersion)
+void WriteFunctions(GameDataWriter& writer, const std::vector<std::string>& names,
+                    const std::vector<CodeLocalsDescription>& codeLocals, uint32_t formatVersion)
 {
     ChunkBuilder& chunk = writer.AddChunk("FUNC");
     if (formatVersion >= 15) chunk.U32(static_cast<uint32_t>(names.size()));
@@ -64,7 +65,16 @@ void WriteFunctions(GameDataWriter& writer, const std::vector<std::string>& name
         chunk.U32(0);  // references
         chunk.U32(0);  // first reference
     }
-    if (formatVersion >= 15) chunk.U32(0);  // no code-locals records
+    if (formatVersion < 15) return;
+    chunk.U32(static_cast<uint32_t>(codeLocals.size()));
+    for (const CodeLocalsDescription& unit : codeLocals) {
+        chunk.U32(static_cast<uint32_t>(unit.locals.size()));
+        chunk.StringRef(unit.codeName);
+        for (size_t i = 0; i < unit.locals.size(); ++i) {
+            chunk.U32(static_cast<uint32_t>(i));
+            chunk.StringRef(unit.locals[i]);
+        }
+    }
 }
 
 }  // namespace gamedata

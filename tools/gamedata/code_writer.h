@@ -23,7 +23,14 @@ struct BytecodeUnit {
 };
 // The CODE chunk of units carrying bytecode (format 15 and later).
 void WriteBytecode(GameDataWriter& writer, const std::vector<BytecodeUnit>& units);
-// The FUNC chunk: the function names, each with no references.
-void WriteFunctions(GameDataWriter& writer, const std::vector<std::string>& names, uint32_t formatVersion);
+// One code unit's local variable names, in the order the debugger lists them.
+struct CodeLocalsDescription {
+    std::string codeName;
+    std::vector<std::string> locals;
+};
+// The FUNC chunk: the function names, each with no references, and from
+// format 15 on the code-locals table after them.
+void WriteFunctions(GameDataWriter& writer, const std::vector<std::string>& names,
+                    const std::vector<CodeLocalsDescription>& codeLocals, uint32_t formatVersion);
 
 }  // namespace gamedata

@@ -36,7 +36,8 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
         WriteBytecode(writer, description.bytecode);
     else if (!description.codeEntries.empty())
         WriteCode(writer, description.codeEntries, description.header.formatVersion);
-    if (!description.functions.empty()) WriteFunctions(writer, description.functions, description.header.formatVersion);
+    if (!description.functions.empty() || !description.codeLocals.empty())
+        WriteFunctions(writer, description.functions, description.codeLocals, description.header.formatVersion);
     if (!description.variables.empty()) {
         std::vector<VariableDescription> names;
         for (const std::string& name : description.variables) names.push_back({name, {}});

@@ -680,6 +680,9 @@ struct GameDescription {
     std::vector<std::string> variables;
     // Function names the code refers to (the FUNC chunk), without references.
     std::vector<std::string> functions;
+    // The bytecode units' local variable names (the FUNC chunk's code-locals
+    // table, format 15 on). A FUNC chunk is written when either list is given.
+    std::vector<CodeLocalsDescription> codeLocals;
     // The script table (SCPT) by index; an empty slot is a hole. No chunk when empty.
     std::vector<std::optional<ScriptDescription>> scripts;
     // Code indexes of the global initialisation code, run in order (GLOB). No chunk when empty.

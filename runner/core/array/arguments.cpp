@@ -3,35 +3,17 @@
 
 #include "runner/core/array/arguments_element_store.h"
 #include "runner/core/gc/gc.h"
+#include "runner/core/object/method_call.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_prototypes.h"
 #include "runner/core/object/properties.h"
 #include "runner/core/object/script_ref.h"
 #include "runner/core/object/struct_building.h"
-#include "runner/core/variable_names.h"
 
 namespace {
 
 constexpr uint32_t LENGTH_FLAGS = MEMBER_CONFIGURABLE | MEMBER_WRITABLE;
 constexpr uint32_t CALLEE_FLAGS = MEMBER_CONFIGURABLE | MEMBER_WRITABLE;
-
-// The method's declared argument count: its "length" member, 0 without one.
-int32_t DeclaredLength(CScriptRef* method)
-{
-    const int32_t id = Variable_LookupInstanceId("length");
-    if (id < 0) return 0;
-    for (OVObjectBase* holder = method; holder != nullptr; holder = holder->m_pPrototype) {
-        const RValue* cell = OVObjectBase_FindOwnVar(holder, id);
-        if (cell == nullptr || RValue_Kind(cell) == VALUE_UNSET) continue;
-        switch (RValue_Kind(cell)) {
-        case VALUE_REAL: return static_cast<int32_t>(cell->real);
-        case VALUE_INT32: return cell->v32;
-        case VALUE_INT64: return static_cast<int32_t>(cell->v64);
-        default: return 0;
-        }
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -45,7 +27,7 @@ void Arguments_Create(RValue* out, CScriptRef* method, int32_t argc, const RValu
     arguments->m_pClassName = "Arguments";
     OVObjectBase_SetMemberReal(arguments, "length", argc, LENGTH_FLAGS);
 
-    const int32_t declared = method != nullptr ? DeclaredLength(method) : 0;
+    const int32_t declared = method != nullptr ? Method_DeclaredLength(method) : 0;
     OVObjectBase* store = ElementStore_Create(declared > argc ? declared : argc);
     ElementStore_Attach(arguments, store);
     for (int32_t i = argc - 1; i >= 0; --i) ElementStore_Set(store, i, &args[i], MEMBER_ATTRIBUTES);

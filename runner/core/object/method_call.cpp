@@ -8,6 +8,7 @@
 #include "runner/core/object/object_runtime_hooks.h"
 #include "runner/core/object/object_runtime_internal.h"
 #include "runner/core/object/script_ref.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/variable_names.h"
 
 namespace {
@@ -79,6 +80,19 @@ int32_t Method_LengthVariableId()
 }
 
 void Method_ForgetLengthVariableId() { s_lengthVariableId = -1; }
+
+int32_t Method_DeclaredLength(const CScriptRef* method)
+{
+    const int32_t id = Method_LengthVariableId();
+    const RValue* cell = id >= 0 ? OVObjectBase_FindOwnVar(method, id) : nullptr;
+    if (cell == nullptr) return 0;
+    switch (RValue_Kind(cell)) {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64: return RValue_ToInt32(cell);
+    default: return 0;
+    }
+}
 
 bool OVObjectBase_IsMethod(const OVObjectBase* object) { return Object_IsMethod(object); }
 

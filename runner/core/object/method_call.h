@@ -28,6 +28,9 @@ int32_t Method_CallValueEx(OVObjectBase* self, OVObjectBase* other, RValue* resu
 // next game brings name tables of its own.
 int32_t Method_LengthVariableId();
 void Method_ForgetLengthVariableId();
+// The method's declared argument count: its own "length" member when that
+// holds a number, else 0.
+int32_t Method_DeclaredLength(const CScriptRef* method);
 
 // True for method objects (object kind 3).
 bool OVObjectBase_IsMethod(const OVObjectBase* object);
