@@ -151,7 +151,7 @@ void Runner_Shutdown()
     Buffer_FreeAll();
     GC_Shutdown();
     DS_FreeAll();
-    GC_FrameStep();
+    GC_CollectAll();
     GC_Reset();
 }
 
@@ -179,7 +179,11 @@ void Runner_FreeRunState()
     // The ended game's cameras go with it: the next game of an -exit chain
     // starts from a new camera table.
     Room_ResetCameras();
-    GC_FrameStep();
+    // Nothing of the ended game is a root any more: a whole collection takes
+    // the old generations too, not only what a frame's step would reach.
+    g_pGlobalObject = nullptr;
+    g_pPermanentRoots = nullptr;
+    GC_CollectAll();
     OVObjectBase_DrainPools();
 }
 
