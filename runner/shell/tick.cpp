@@ -142,6 +142,12 @@ PacingDecision Tick_DecidePacing(const PacingInput& input)
         return decision;
     }
     if (input.timingMethod != TIMING_COUNT_VSYNCS || input.debuggerPaused) return decision;
+    // The present gave up waiting on the display: counting blanks paces as
+    // sleeping does, or a swap that does not wait would leave frames unpaced.
+    if (input.revertedToSleep) {
+        decision.presentInterval = 0;
+        return decision;
+    }
 
     decision.presentInterval = input.vsync ? 1 : 0;
     if (!hasSpeed || decision.frameRate <= 0) return decision;
@@ -211,6 +217,7 @@ int64_t Runner_Tick()
     input.vsync = g_GraphicsDevice.vsync;
     input.refreshRate = GR_GetDisplayRefreshRate();
     input.presentInterval = g_Present.vblanksPerFrame;
+    input.revertedToSleep = g_Present.revertedToSleep;
     const PacingDecision pacing = Tick_DecidePacing(input);
     GR_SetPresentPacing(pacing.presentInterval, pacing.frameRate);
     if (pacing.runnerWaits) WaitForFrame(pacing);
