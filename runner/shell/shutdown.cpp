@@ -179,10 +179,9 @@ void Runner_FreeRunState()
     // The ended game's cameras go with it: the next game of an -exit chain
     // starts from a new camera table.
     Room_ResetCameras();
-    // Nothing of the ended game is a root any more: a whole collection takes
-    // the old generations too, not only what a frame's step would reach.
-    g_pGlobalObject = nullptr;
-    g_pPermanentRoots = nullptr;
+    // The shut-down forgot the global object and the permanent roots: a
+    // whole collection takes the old generations of the ended game too, not
+    // only what a frame's step would reach.
     GC_CollectAll();
     OVObjectBase_DrainPools();
 }
