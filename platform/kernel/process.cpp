@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <pwd.h>
-#include <spawn.h>
 #include <sys/random.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -153,19 +153,105 @@ int64_t Process_PrivateBytes()
     return bytes;
 }
 
-int Process_Start(const char* program, char* const argv[], const char* folder)
+namespace {
+
+// Reads a whole error code from the child's status pipe: true when one came,
+// false at the end of the pipe (the child ran the program, or is gone).
+bool ReadChildError(int descriptor, int* error)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (folder != nullptr) posix_spawn_file_actions_addchdir_np(&actions, folder);
-    pid_t child = -1;
-    const int error = posix_spawn(&child, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
+    size_t got = 0;
+    while (got < sizeof *error) {
+        const ssize_t n = read(descriptor, reinterpret_cast<char*>(error) + got, sizeof *error - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void CloseBoth(int pair[2])
+{
+    close(pair[0]);
+    close(pair[1]);
+}
+
+}  // namespace
+
+int Process_StartHeld(const char* program, char* const argv[], const char* folder, ProcessHold* hold)
+{
+    int release[2];
+    int status[2];
+    if (pipe2(release, O_CLOEXEC) != 0) return -1;
+    if (pipe2(status, O_CLOEXEC) != 0) {
+        const int error = errno;
+        CloseBoth(release);
         errno = error;
         return -1;
     }
+    const pid_t child = fork();
+    if (child < 0) {
+        const int error = errno;
+        CloseBoth(release);
+        CloseBoth(status);
+        errno = error;
+        return -1;
+    }
+    if (child == 0) {
+        // Only calls that are safe after a fork of a threaded process, up to the exec.
+        close(release[1]);
+        close(status[0]);
+        int error = 0;
+        if (folder != nullptr && chdir(folder) != 0) error = errno;
+        if (error == 0 && access(program, X_OK) != 0) error = errno;
+        // 0: held and ready; anything else: the program cannot be started.
+        if (write(status[1], &error, sizeof error) != static_cast<ssize_t>(sizeof error) || error != 0) _exit(127);
+        char go = 0;
+        ssize_t got = 0;
+        do {
+            got = read(release[0], &go, 1);
+        } while (got < 0 && errno == EINTR);
+        // A parent that ends without letting go lets nothing run.
+        if (got != 1) _exit(127);
+        execve(program, argv, environ);
+        error = errno;
+        if (write(status[1], &error, sizeof error) < 0) _exit(127);
+        _exit(127);
+    }
+    close(release[0]);
+    close(status[1]);
+    int error = 0;
+    if (!ReadChildError(status[0], &error) || error != 0) {
+        close(release[1]);
+        close(status[0]);
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        errno = error != 0 ? error : ECHILD;
+        return -1;
+    }
+    hold->release = release[1];
+    hold->status = status[0];
     return static_cast<int>(child);
+}
+
+bool Process_ReleaseChild(int child, ProcessHold* hold)
+{
+    const char go = 1;
+    ssize_t written = 0;
+    do {
+        written = write(hold->release, &go, 1);
+    } while (written < 0 && errno == EINTR);
+    close(hold->release);
+    hold->release = -1;
+    // The status pipe closes with the exec; an error code means there was none.
+    int error = 0;
+    const bool failed = written != 1 || ReadChildError(hold->status, &error);
+    close(hold->status);
+    hold->status = -1;
+    if (!failed) return true;
+    while (waitpid(static_cast<pid_t>(child), nullptr, 0) < 0 && errno == EINTR) {
+    }
+    errno = error != 0 ? error : EPIPE;
+    return false;
 }
 
 bool Process_ChildEnded(int child)
@@ -173,16 +259,4 @@ bool Process_ChildEnded(int child)
     int status = 0;
     const pid_t got = waitpid(static_cast<pid_t>(child), &status, WNOHANG);
     return got != 0;
-}
-
-void Process_SuspendChild(int child) { kill(static_cast<pid_t>(child), SIGSTOP); }
-
-void Process_ResumeChild(int child) { kill(static_cast<pid_t>(child), SIGCONT); }
-
-void Process_EndChild(int child)
-{
-    kill(static_cast<pid_t>(child), SIGKILL);
-    int status = 0;
-    while (waitpid(static_cast<pid_t>(child), &status, 0) < 0 && errno == EINTR) {
-    }
 }

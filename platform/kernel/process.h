@@ -57,16 +57,21 @@ std::string Process_MachineId();
 // only when the source fails.
 size_t Process_RandomBytes(void* bytes, size_t count);
 
+// The two pipe ends that hold a child started by Process_StartHeld.
+struct ProcessHold {
+    int release = -1;
+    int status = -1;
+};
 // Starts the program with the arguments (argv[0] first, null after the last)
 // in the folder (null: this one's), inheriting the environment and the
-// descriptors made inheritable. The child's process id, or -1 with the
-// system's code in errno.
-int Process_Start(const char* program, char* const argv[], const char* folder);
-// Whether the child started by Process_Start has ended (it is then reaped);
-// a child that cannot be asked about counts as ended.
+// descriptors made inheritable, but holds it before the program runs: it
+// runs once Process_ReleaseChild lets it go, and never when this process
+// ends first. The child's process id, or -1 with the system's code in errno
+// (a folder or program that cannot be used).
+int Process_StartHeld(const char* program, char* const argv[], const char* folder, ProcessHold* hold);
+// Lets the held child run the program; false with the system's code in
+// errno when the program could not be run (the child is then reaped).
+bool Process_ReleaseChild(int child, ProcessHold* hold);
+// Whether a started child has ended (it is then reaped); a child that
+// cannot be asked about counts as ended.
 bool Process_ChildEnded(int child);
-// Holds a started child where it is, and lets it go on.
-void Process_SuspendChild(int child);
-void Process_ResumeChild(int child);
-// Ends a started child at once and reaps it.
-void Process_EndChild(int child);

@@ -142,7 +142,7 @@ bool GR_D3D_WaitForVBlank()
     bool result = true;
     if (g_DisplayReset.countdown == 1) {
         result = false;
-    } else if (p.vblanksPerFrame <= 0 || p.revertedToSleep) {
+    } else if (p.vblanksPerFrame <= 0) {
         result = true;
     } else if (now - p.frameStartUS - p.slackUS >= framePeriod) {
         result = true;  // already late: no wait
@@ -151,15 +151,19 @@ bool GR_D3D_WaitForVBlank()
         int64_t budget = std::clamp<int64_t>(framePeriod - 1500 - elapsed + p.slackUS, 0, 1000000);
         if (g_TrimObjectPoolsHook != nullptr) budget = g_TrimObjectPoolsHook(budget);
         Timing_Wait(budget, true);
-        const int64_t waitStart = Timing_GetTimeUS();
-        const RenderResult waited =
-            GR_D3D_Device != nullptr ? GR_D3D_Device->WaitForVerticalBlank() : RENDER_ERROR_UNSUPPORTED;
-        if (waited < 0)
-            RevertToSleep(
-                "Vsync timing not supported in this output configuration - reverting to sleep-based timing\n");
-        else
-            RecordWait(Timing_GetTimeUS() - waitStart, displayPeriod);
         result = false;
+        // Once given up on, the display is not asked again: the sleep alone
+        // paces a frame that is not presented.
+        if (!p.revertedToSleep) {
+            const int64_t waitStart = Timing_GetTimeUS();
+            const RenderResult waited =
+                GR_D3D_Device != nullptr ? GR_D3D_Device->WaitForVerticalBlank() : RENDER_ERROR_UNSUPPORTED;
+            if (waited < 0)
+                RevertToSleep(
+                    "Vsync timing not supported in this output configuration - reverting to sleep-based timing\n");
+            else
+                RecordWait(Timing_GetTimeUS() - waitStart, displayPeriod);
+        }
     }
 
     const int64_t end = Timing_GetTimeUS();

@@ -6,8 +6,9 @@
 #include "runner/debug/debug_link.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/dialog/dialog.h"
-#include "runner/gamestate/game_state.h"
 #include "runner/draw/room/room_draw_frame.h"
+#include "runner/gamestate/game_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/input/io_state.h"
 #include "runner/input/pause_event.h"
@@ -23,7 +24,6 @@
 #include "runner/video/video_player.h"
 #include "runner/window/window.h"
 
-bool g_DrawingEnabled = true;
 bool g_PauseWhenInactive = false;
 
 namespace {
@@ -66,7 +66,7 @@ void Run_FrameDrawAndScroll()
         CRoom* room = g_RunRoom;
         Shell_TextureLoadStep();
         if (room != nullptr) room->RemoveDeadInstances();
-        if (g_DrawingEnabled) {
+        if (g_DrawSwitches.drawEvents) {
             DrawRoom(IO_GetWindowMouseX(), IO_GetWindowMouseY());
             // An asynchronous dialog stays over the game until it is answered.
             Dialog_DrawModeless();

@@ -151,7 +151,7 @@ void Runner_Shutdown()
     Buffer_FreeAll();
     GC_Shutdown();
     DS_FreeAll();
-    GC_FrameStep();
+    GC_CollectAll();
     GC_Reset();
 }
 
@@ -179,7 +179,10 @@ void Runner_FreeRunState()
     // The ended game's cameras go with it: the next game of an -exit chain
     // starts from a new camera table.
     Room_ResetCameras();
-    GC_FrameStep();
+    // The shut-down forgot the global object and the permanent roots: a
+    // whole collection takes the old generations of the ended game too, not
+    // only what a frame's step would reach.
+    GC_CollectAll();
     OVObjectBase_DrainPools();
 }
 

@@ -18,6 +18,7 @@
 #include "runner/debug/debug_overlay.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/debug/profiler.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
@@ -106,7 +107,7 @@ bool RunFrameLocked()
     Network_PushSends();
     VirtualKey_DrawAll();
     FrameCopy_AllowDropAtPresent(!FrameReadAfterPresent());
-    GR_D3D_EndFrame(g_NewRoomCode < 0 && g_DrawingEnabled);
+    GR_D3D_EndFrame(g_NewRoomCode < 0 && g_DrawSwitches.drawEvents);
     Profiler_EndStep();
     // The overlay's "Total" bar when the graphics frame ran (the present is
     // outside it); the whole frame's work otherwise.
@@ -141,6 +142,12 @@ PacingDecision Tick_DecidePacing(const PacingInput& input)
         return decision;
     }
     if (input.timingMethod != TIMING_COUNT_VSYNCS || input.debuggerPaused) return decision;
+    // The present gave up waiting on the display: counting blanks paces as
+    // sleeping does, or a swap that does not wait would leave frames unpaced.
+    if (input.revertedToSleep) {
+        decision.presentInterval = 0;
+        return decision;
+    }
 
     decision.presentInterval = input.vsync ? 1 : 0;
     if (!hasSpeed || decision.frameRate <= 0) return decision;
@@ -210,6 +217,7 @@ int64_t Runner_Tick()
     input.vsync = g_GraphicsDevice.vsync;
     input.refreshRate = GR_GetDisplayRefreshRate();
     input.presentInterval = g_Present.vblanksPerFrame;
+    input.revertedToSleep = g_Present.revertedToSleep;
     const PacingDecision pacing = Tick_DecidePacing(input);
     GR_SetPresentPacing(pacing.presentInterval, pacing.frameRate);
     if (pacing.runnerWaits) WaitForFrame(pacing);

@@ -40,6 +40,7 @@ struct PacingInput {
     bool vsync;
     float refreshRate;        // the display's, Hz
     int32_t presentInterval;  // the interval chosen before
+    bool revertedToSleep;     // the present gave up waiting on the display's blank
 };
 struct PacingDecision {
     int32_t frameRate;  // this tick's rate: the clock's, or 60 without a set speed
@@ -49,7 +50,8 @@ struct PacingDecision {
 };
 // With the count-vsyncs method, a display rate within 0.1 of a whole
 // multiple n (1 to 4) of the game speed lets the present pace the frames:
-// n blanks per frame and no runner wait.
+// n blanks per frame and no runner wait. Once the present has reverted to
+// sleep-based timing the method paces as sleeping does, with no blank waits.
 PacingDecision Tick_DecidePacing(const PacingInput& input);
 
 // Deletes objects from the heads of the collector's per-kind reuse pools,

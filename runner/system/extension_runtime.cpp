@@ -61,6 +61,26 @@ void BindFile(const CExtensionFile& file)
     }
 }
 
+// The result and the rooted scratch instance an initialisation or
+// finalisation call runs with. A failure's Error_Show throws the script
+// exception once the game is loaded: the root and the result go all the same.
+struct ScratchCall {
+    RValue result;
+    CInstance* instance = new CInstance(0.0f, 0.0f, 0, g_ObjectCount, false);
+    ScratchCall()
+    {
+        RValue_InitUndefined(&result);
+        GC_AddRoot(instance);
+    }
+    ~ScratchCall()
+    {
+        GC_RemoveRoot(instance);
+        RValue_Release(&result);
+    }
+    ScratchCall(const ScratchCall&) = delete;
+    ScratchCall& operator=(const ScratchCall&) = delete;
+};
+
 bool RunFunctions(bool initialise)
 {
     for (const auto& package : g_ExtensionPackages) {
@@ -68,10 +88,9 @@ bool RunFunctions(bool initialise)
         for (const auto& file : package->files) {
             const char* name = (initialise ? file->initName : file->finalName).CStr();
             if (name == nullptr || *name == '\0') continue;
-            RValue result;
-            RValue_InitUndefined(&result);
-            auto* scratch = new CInstance(0.0f, 0.0f, 0, g_ObjectCount, false);
-            GC_AddRoot(scratch);
+            ScratchCall call;
+            RValue& result = call.result;
+            CInstance* scratch = call.instance;
             bool ok = true;
             const std::string scriptName = std::string("qwl_Script_") + name;
             const int32_t script = Script_FindIndex(scriptName.c_str());
@@ -87,8 +106,6 @@ bool RunFunctions(bool initialise)
                            name);
                 ok = false;
             }
-            GC_RemoveRoot(scratch);
-            RValue_Release(&result);
             if (!ok) return false;
         }
     }

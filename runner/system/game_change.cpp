@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel/clock.h"
 #include "platform/kernel/process.h"
 #include "runner/buffers/buffer_table.h"
 #include "runner/collections/ds_registry.h"
@@ -18,7 +17,6 @@
 #include "runner/window_base/window_shared_block.h"
 
 GameChangeHooks g_GameChangeHooks;
-int32_t g_GameChangeWaitMilliseconds = 30000;
 
 namespace {
 
@@ -69,16 +67,15 @@ GameChangeChild GameChange_Start(const char* program, const char* parameters, co
     SharedRunnerBlock_RecordWindow();
     SharedRunnerBlock_PublishHandle();
     started.framesBefore = block->presentedFrames;
-    const int child = Process_Start(path.c_str(), argv.data(), working.c_str());
+    // Held until the block is ready for it: it reads the fullscreen flags.
+    ProcessHold hold;
+    const int child = Process_StartHeld(path.c_str(), argv.data(), working.c_str(), &hold);
     if (child < 0) {
         g_DebugConsole->Output("CreateProcess() failed with error code: 0x%x\n", static_cast<unsigned>(errno));
         SharedRunnerBlock_ClearHandle();
         return started;
     }
-    // Held until the block is ready for it: it reads the fullscreen flags.
-    Process_SuspendChild(child);
     SharedRunnerBlock_ClearHandle();
-    started.process = child;
     block->childThreadId = static_cast<uint32_t>(child);
     if (block->fullscreenWanted != 0 && block->borderlessFullscreen == 0) {
         g_DebugConsole->Output(
@@ -87,29 +84,12 @@ GameChangeChild GameChange_Start(const char* program, const char* parameters, co
         if (g_GameChangeHooks.leaveExclusiveFullscreen != nullptr) g_GameChangeHooks.leaveExclusiveFullscreen();
         block->fullscreenWanted = 1;
     }
-    Process_ResumeChild(child);
-    return started;
-}
-
-bool GameChange_AwaitTakeOver(const GameChangeChild& child, int32_t timeoutMilliseconds)
-{
-    // The child writes the counter from another process: read it afresh each time.
-    const volatile uint32_t* counter = &SharedRunnerBlock_Get()->presentedFrames;
-    const uint64_t start = Clock_GetTickCountMs();
-    for (;;) {
-        if (*counter != child.framesBefore) return true;
-        if (Process_ChildEnded(child.process)) {
-            g_ErrorConsole->Output("game_change(): the new game ended before it showed a frame\n");
-            return false;
-        }
-        if (static_cast<int64_t>(Clock_GetTickCountMs() - start) >= timeoutMilliseconds) {
-            Process_EndChild(child.process);
-            g_ErrorConsole->Output("game_change(): the new game showed no frame within %d ms and was ended\n",
-                                   timeoutMilliseconds);
-            return false;
-        }
-        Clock_SleepUS(1000);
+    if (!Process_ReleaseChild(child, &hold)) {
+        g_DebugConsole->Output("CreateProcess() failed with error code: 0x%x\n", static_cast<unsigned>(errno));
+        return started;
     }
+    started.process = child;
+    return started;
 }
 
 void GameChange_Launch(const char* program, const char* parameters, const char* folder)
@@ -123,9 +103,15 @@ void GameChange_Launch(const char* program, const char* parameters, const char* 
     Buffer_FreeAll();
     GC_Shutdown();
     DS_FreeAll();
-    GC_FrameStep();
+    GC_CollectAll();
     GC_Reset();
-    const int status = GameChange_AwaitTakeOver(child, g_GameChangeWaitMilliseconds) ? 0 : 1;
+    // However long the new game takes to show its frames, it is waited for,
+    // so that the two games are never on the screen together.
+    int status = 0;
+    if (!SharedRunnerBlock_WaitForChild(child.framesBefore, child.process)) {
+        g_ErrorConsole->Output("game_change(): the new game ended before it showed a frame\n");
+        status = 1;
+    }
     if (g_GameChangeHooks.endProcess != nullptr) g_GameChangeHooks.endProcess(status);
     std::fflush(nullptr);
     Process_ExitNow(status);

@@ -1,8 +1,9 @@
 // game_change: starts another game in a new process of this program, hands
 // it the window through the shared runner block, releases this game's
 // devices and memory, and ends this process once the new game shows its
-// first frames. Never are two games left running: a new game that does not
-// take over in time is ended, and this one with it.
+// first frames. The two games are never on the screen together: this one
+// waits for the new one however long it takes to show a frame, and ends with
+// status 0 then (1 when the new game ended without showing one).
 #pragma once
 
 #include <cstdint>
@@ -24,9 +25,6 @@ struct GameChangeHooks {
 };
 extern GameChangeHooks g_GameChangeHooks;
 
-// How long game_change waits for the new game's first frames; tests shorten it.
-extern int32_t g_GameChangeWaitMilliseconds;
-
 // The new game, started and running: its process id and the block's
 // presented-frames counter before it started. process -1: it could not be
 // started (reported on the debug console), and this game goes on.
@@ -37,15 +35,11 @@ struct GameChangeChild {
 // Records the window in the block, starts `program` (empty or null: this
 // program) with the parameters, split into arguments as a command line is
 // (no shell sees them), working in the working folder joined with `folder`,
-// and lets it run once the block is ready for it.
+// holds it before it runs until the block is ready for it, then lets it go.
 GameChangeChild GameChange_Start(const char* program, const char* parameters, const char* folder);
-// Waits until the child moves the block's presented-frames counter: true.
-// A child that ends first, or has not moved it within the timeout (then it
-// is ended), gives false, reported on the error console.
-bool GameChange_AwaitTakeOver(const GameChangeChild& child, int32_t timeoutMilliseconds);
 
-// The whole change: start, release, wait, end. Returns only when the new
-// game could not be started.
+// The whole change: start, release, wait (SharedRunnerBlock_WaitForChild),
+// end. Returns only when the new game could not be started.
 void GameChange_Launch(const char* program, const char* parameters, const char* folder);
 
 // game_change(working folder, parameters).

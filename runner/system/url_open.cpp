@@ -100,10 +100,11 @@ void UrlOpen(RValue& result, int32_t argc, RValue* args, bool onlyFirst)
 
 void OpenURL_SetSpawnOverride(OpenUrlSpawnFn spawn) { s_spawnOverride = spawn; }
 
-void OpenURL_Normalise(const char* url, char* out, size_t capacity)
+bool OpenURL_Normalise(const char* url, char* out, size_t capacity)
 {
     size_t n = 0;
-    for (const char* c = url; *c != '\0' && n + 1 < capacity; ++c) {
+    const char* c = url;
+    for (; *c != '\0'; ++c) {
         const char ch = *c == '\\' ? '/' : *c;
         // A slash after a slash drops, unless the first one follows a colon
         // (the scheme's two); a pair at the very start drops one too.
@@ -111,9 +112,11 @@ void OpenURL_Normalise(const char* url, char* out, size_t capacity)
             const bool afterColon = n >= 2 && out[n - 2] == ':';
             if (!afterColon) continue;
         }
+        if (n + 1 >= capacity) break;
         out[n++] = ch;
     }
     out[n] = '\0';
+    return *c == '\0';
 }
 
 double OpenURL(const char* url)
@@ -123,7 +126,11 @@ double OpenURL(const char* url)
         return 1.0;
     }
     char normalised[2048];
-    OpenURL_Normalise(url, normalised, sizeof normalised);
+    // A cut URL would open another page than the one asked for.
+    if (!OpenURL_Normalise(url, normalised, sizeof normalised)) {
+        Debug_Printf("OpenURL: Failed to generate full command line (URL too long?).");
+        return 1.0;
+    }
     const char* argv[] = {"xdg-open", normalised, nullptr};
     if (!Spawn(std::span<const char* const>(argv, 3))) {
         Debug_Printf("OpenURL: Failed to start the browser.\n");

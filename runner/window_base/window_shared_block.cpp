@@ -133,15 +133,14 @@ void SharedRunnerBlock_PublishHandle()
 
 void SharedRunnerBlock_ClearHandle() { Process_UnsetEnvironment(kSharedBlockVariable); }
 
-bool SharedRunnerBlock_WaitForChild(uint32_t presentedBefore, int32_t timeoutMilliseconds)
+bool SharedRunnerBlock_WaitForChild(uint32_t presentedBefore, int child)
 {
     // The child writes the counter from another process: read it afresh each time.
     const volatile uint32_t* counter = &s_block->presentedFrames;
-    const uint64_t start = Clock_GetTickCountMs();
     for (;;) {
         if (*counter != presentedBefore) return true;
-        const auto elapsed = static_cast<int64_t>(Clock_GetTickCountMs() - start);
-        if (elapsed >= timeoutMilliseconds) return false;
+        // It may have moved the counter just before it ended.
+        if (Process_ChildEnded(child)) return *counter != presentedBefore;
         Clock_SleepUS(1000);
     }
 }

@@ -46,10 +46,11 @@ void SharedRunnerBlock_Init();
 // the variable; ClearHandle removes it when the child could not be started.
 void SharedRunnerBlock_PublishHandle();
 void SharedRunnerBlock_ClearHandle();
-// The relaunching parent waits until the child's presented-frames counter
-// moves from the value it had before the child started; false when it has
-// not moved within the timeout (a child that died must not hang the parent).
-bool SharedRunnerBlock_WaitForChild(uint32_t presentedBefore, int32_t timeoutMilliseconds);
+// The relaunching parent waits, however long the child takes, until the
+// child's presented-frames counter moves from the value it had before the
+// child started; false when the child (a process id) ended without moving
+// it, so that a child that died does not hang the parent.
+bool SharedRunnerBlock_WaitForChild(uint32_t presentedBefore, int child);
 
 // The window's placement as the block carries it at offset 92: the record's
 // length (44), flags, show command (1 normal), the minimised and maximised

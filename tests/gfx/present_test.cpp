@@ -86,6 +86,34 @@ TEST_F(GraphicsTest, AFrameIsWaitedForOnlyWhenItIsNotLateYet)
     }
 }
 
+int64_t s_sleepBudget = -1;
+int64_t NoteSleepBudget(int64_t budgetUS)
+{
+    s_sleepBudget = budgetUS;
+    return 0;
+}
+
+TEST_F(GraphicsTest, AFrameNotPresentedIsSleptForAlsoOnceTheDisplayIsGivenUp)
+{
+    Start(RenderDeviceKind::Null, 64, 48);
+    GR_SetTimingMethod(TIMING_COUNT_VSYNCS);
+    GR_SetPresentPacing(1, 100);
+    g_Present.revertedToSleep = true;
+    g_Present.slackUS = 0;
+    // 2 ms into a 10 ms frame: the sleep is what is left but 1.5 ms.
+    g_Present.frameStartUS = Timing_GetTimeUS() - 2000;
+    s_sleepBudget = -1;
+    int64_t (*saved)(int64_t) = g_TrimObjectPoolsHook;
+    g_TrimObjectPoolsHook = NoteSleepBudget;
+    ASSERT_TRUE(GR_D3D_StartFrame());
+    ASSERT_TRUE(GR_D3D_EndFrame(false));
+    g_TrimObjectPoolsHook = saved;
+    EXPECT_GT(s_sleepBudget, 0);
+    EXPECT_LE(s_sleepBudget, 6500);
+    // The display given up on is not asked again.
+    EXPECT_EQ(Count(console.text, kFallback), 0);
+}
+
 TEST_F(GraphicsTest, ALostDeviceAtPresentIsRebuilt)
 {
     Start(RenderDeviceKind::Null, 64, 48);

@@ -457,3 +457,31 @@ TEST(RunnerMain, EachGameOfAnExitChainStartsFromTheTableOfInitialValues)
         << run.output;
     EXPECT_EQ(run.output.find(" is "), std::string::npos) << run.output;
 }
+
+// Whatever the first game of an -exit chain made, old generations included,
+// is collected before the second starts.
+namespace exit_chain_collect_test {
+
+int s_starts = 0;
+void ReportLiveObjects()
+{
+    ++s_starts;
+    std::printf("start %d: %d live objects\n", s_starts, g_ObjectRegistry.count);
+}
+void PrepareCountingRun()
+{
+    g_RunnerDrive.atStart = ReportLiveObjects;
+    g_RunnerDrive.frameLimit = 30;  // long enough for the game's objects to grow old
+}
+
+TEST(RunnerMain, TheEndedGameOfAnExitChainLeavesNoObjectToTheNext)
+{
+    const std::string folder = MakeFolder("collect");
+    WriteFile(folder + "/first.win", gamedata::WriteGameData(PlainGame("First")));
+    WriteFile(folder + "/second.win", gamedata::WriteGameData(PlainGame("Second")));
+    const ChildRun run = RunRunner(folder, "prog -game first.win -exit second.win", {nullptr, PrepareCountingRun, 60});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("start 2: 0 live objects\n"), std::string::npos) << run.output;
+}
+
+}  // namespace exit_chain_collect_test

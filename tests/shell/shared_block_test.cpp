@@ -20,8 +20,9 @@ constexpr const char* kChildVariable = "CORVELLAN_SHARED_BLOCK_CHILD";
 constexpr uint32_t kParentWidth = 1234;
 
 // This test program again, running only the child's side with the variable
-// set to `handle` ("" leaves what the parent published); its exit status.
-int RunChild(const char* handle)
+// set to `handle` ("" leaves what the parent published); its process id, -1
+// when it could not be started.
+pid_t StartChild(const char* handle)
 {
     if (handle[0] != '\0') setenv(kHandleVariable, handle, 1);
     setenv(kChildVariable, "1", 1);
@@ -32,7 +33,14 @@ int RunChild(const char* handle)
     const int spawned = posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), environ);
     unsetenv(kChildVariable);
     unsetenv(kHandleVariable);
-    if (spawned != 0) return -1;
+    return spawned == 0 ? child : -1;
+}
+
+// The child's exit status.
+int RunChild(const char* handle)
+{
+    const pid_t child = StartChild(handle);
+    if (child < 0) return -1;
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -61,17 +69,23 @@ TEST(SharedRunnerBlock, AFirstRunMakesASharedBlockOfDefaultsThatARelaunchedProce
     ASSERT_NE(published, nullptr);
     EXPECT_STRNE(published, "");
     EXPECT_EQ(std::strspn(published, "0123456789ABCDEF"), std::strlen(published)) << published;
-    EXPECT_EQ(RunChild(""), 0);
-    EXPECT_TRUE(SharedRunnerBlock_WaitForChild(before, 10000));
+    const pid_t child = StartChild("");
+    ASSERT_GT(child, 0);
+    // The child moves the counter only once it has seen the parent's window state.
+    EXPECT_TRUE(SharedRunnerBlock_WaitForChild(before, child));
     EXPECT_EQ(block->presentedFrames, before + 1);
+    waitpid(child, nullptr, 0);
     SharedRunnerBlock_Reset();
 }
 
-TEST(SharedRunnerBlock, TheParentStopsWaitingForAChildThatNeverPresents)
+TEST(SharedRunnerBlock, TheParentStopsWaitingForAChildThatEndsWithoutPresenting)
 {
     SharedRunnerBlock_Init();
     const uint32_t before = SharedRunnerBlock_Get()->presentedFrames;
-    EXPECT_FALSE(SharedRunnerBlock_WaitForChild(before, 20));
+    const pid_t child = StartChild("zz");  // no mapping: it ends at its start
+    ASSERT_GT(child, 0);
+    EXPECT_FALSE(SharedRunnerBlock_WaitForChild(before, child));
+    EXPECT_EQ(SharedRunnerBlock_Get()->presentedFrames, before);
 }
 
 TEST(SharedRunnerBlock, AHandleThatIsNoMappingEndsTheRelaunchedProcessWithStatusOne)
@@ -89,7 +103,7 @@ TEST(SharedRunnerBlockChild, TakesTheParentsBlockAndReleasesTheParent)
     EXPECT_EQ(std::getenv(kHandleVariable), nullptr);
     SharedRunnerBlock* block = SharedRunnerBlock_Get();
     EXPECT_EQ(block->windowWidth, kParentWidth);
-    block->presentedFrames += 1;
+    if (block->windowWidth == kParentWidth) block->presentedFrames += 1;
 }
 
 }  // namespace

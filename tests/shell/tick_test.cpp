@@ -26,6 +26,7 @@ struct PacingCase {
     int64_t elapsed;
     int32_t interval;  // expected
     int64_t wait;      // expected
+    bool reverted = false;  // the present gave up waiting on the blank
 };
 
 PacingDecision Decide(const PacingCase& c)
@@ -39,6 +40,7 @@ PacingDecision Decide(const PacingCase& c)
     input.vsync = c.vsync;
     input.refreshRate = c.refresh;
     input.presentInterval = 7;  // what an earlier tick chose
+    input.revertedToSleep = c.reverted;
     return Tick_DecidePacing(input);
 }
 
@@ -61,6 +63,9 @@ TEST(TickPacing, PresentIntervalAndSleepPerSpeedDisplayRateAndVsync)
         // The sleep is what is left of the period.
         {60, 144.0f, false, TIMING_COUNT_VSYNCS, 10000, 0, 6666},
         {60, 144.0f, false, TIMING_COUNT_VSYNCS, 20000, 0, 0},
+        // Given up on the blank, counting blanks sleeps as the sleeping method does.
+        {60, 60.0f, false, TIMING_COUNT_VSYNCS, 0, 0, 16666, true},
+        {60, 60.0f, true, TIMING_COUNT_VSYNCS, 0, 0, 16666, true},
         // Sleeping method: the interval is left as it was.
         {60, 60.0f, true, TIMING_SLEEP, 0, 7, 16666},
         {1, 60.0f, false, TIMING_SLEEP, 0, 7, 1000000},

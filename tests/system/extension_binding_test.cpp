@@ -21,6 +21,8 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/object/object_container.h"
 #include "runner/core/object/plain_struct.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/gamedata/game_data.h"
@@ -194,8 +196,13 @@ TEST_F(ExtensionBinding, InitialisationAndFinalisationRunTheirFunctions)
     missing.files = {{"mod.so", "nowhere", "", {}}};
     DLL_Reset();
     Prepare({missing});
+    // The failure throws past the call; its scratch instance is no root after it.
+    GCObjectContainer* const saved = g_pPermanentRoots;
+    g_pPermanentRoots = new GCObjectContainer();
     EXPECT_EQ(Run(true, &ok), "Could not locate initialization function nowhere");
     EXPECT_FALSE(ok);
+    EXPECT_EQ(g_pPermanentRoots->Count(), 0);
+    g_pPermanentRoots = saved;
 }
 
 TEST_F(ExtensionBinding, TheInterfaceTableAsAModuleSeesIt)

@@ -11,6 +11,7 @@
 #include "runner/bindings/builtin_registry.h"
 #include "runner/system/os_url.h"
 #include "tests/storage/storage_fixture.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/builtin_calls.h"
 
 namespace os_url_test {
@@ -96,6 +97,22 @@ TEST_F(OsUrl, RefusedUrlsStartNothing)
     }
     EXPECT_THAT(ErrorOf("url_open", {1.0}), testing::HasSubstr("Illegal argument type"));
     EXPECT_TRUE(s_spawned.empty());
+}
+
+TEST_F(OsUrl, AUrlTooLongForTheCommandLineFailsInsteadOfOpeningACutOne)
+{
+    test_support::CapturingConsole debug;
+    tagIConsole* saved = g_DebugConsole;
+    g_DebugConsole = &debug;
+    const std::string prefix = "https://example.invalid/";
+    // 2047 bytes is the longest URL that is handed over whole.
+    const std::string longest = prefix + std::string(2047 - prefix.size(), 'a');
+    EXPECT_EQ(Num("url_open", {Str(longest.c_str())}), 0.0);
+    EXPECT_EQ(Num("url_open", {Str((longest + "b").c_str())}), 1.0);
+    g_DebugConsole = saved;
+    ASSERT_EQ(s_spawned.size(), 1u);
+    EXPECT_EQ(s_spawned[0][1], longest);
+    EXPECT_EQ(debug.text, "OpenURL: Failed to generate full command line (URL too long?).");
 }
 
 TEST_F(OsUrl, ASavedFileOpensAsAFileUrlOfItsPath)
