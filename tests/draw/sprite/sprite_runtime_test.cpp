@@ -818,16 +818,25 @@ TEST_F(SpriteRuntime, VectorFilesLoadThroughSpriteAddAndDamagedOnesLeaveNoSlot)
 
     EXPECT_GE(RefOf(Call("sprite_add_ext", {whole.c_str(), 1, 0, 0, 0})), 0);
     const std::string cut = WriteBytes("cut.ovs", std::string(block.begin(), block.begin() + 40));
+    // Masks of 524288 x 65536 pixels: (width + 7) / 8 x height bytes wrap a 32-bit count to 0.
+    art.maskWidth = 524288;
+    art.maskHeight = 65536;
+    art.masks = {{0xFF, 0xFF}, {0xFF}};
+    const std::vector<uint8_t> wide = gamedata::WriteVectorBlock(art);
+    const std::string huge = WriteBytes("huge.ovs", std::string(wide.begin(), wide.end()));
     const struct {
         const char* name;
         std::vector<Arg> args;
-    } refusals[] = {{"sprite_add", {cut.c_str(), 1, 0, 0, 0, 0}}, {"sprite_add_ext", {cut.c_str(), 1, 0, 0, 0}}};
+    } refusals[] = {{"sprite_add", {cut.c_str(), 1, 0, 0, 0, 0}},
+                    {"sprite_add_ext", {cut.c_str(), 1, 0, 0, 0}},
+                    {"sprite_add", {huge.c_str(), 1, 0, 0, 0, 0}}};
     for (const auto& refusal : refusals) {
         const int32_t before = Sprite_Count();
         EXPECT_EQ(RefOf(Call(refusal.name, refusal.args)), -1) << refusal.name;
         EXPECT_EQ(Sprite_Count(), before) << refusal.name;
     }
     EXPECT_NE(m_debug.text.find("cut.ovs"), std::string::npos);
+    EXPECT_NE(m_debug.text.find("huge.ovs: vector data: the mask size is too large"), std::string::npos);
 }
 
 }  // namespace sprite_runtime_test
