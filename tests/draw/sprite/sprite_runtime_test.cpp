@@ -589,6 +589,23 @@ TEST_F(SpriteRuntime, BoxSettingsQueriesAndTextureHandles)
     EXPECT_EQ(Num("sprite_exists", {id}), 0);
 }
 
+TEST_F(SpriteRuntime, ASpriteDeletedRightAfterItsDrawStillShowsThatDraw)
+{
+    // The draw waits in the open batch when its texture goes: the batch is
+    // drawn with it first, and a draw after that starts afresh.
+    const std::string strip = WritePng("red.png", 8, 8, Bands(8, 8, 8, {kRed}));
+    const int32_t id = RefOf(Call("sprite_add", {strip.c_str(), 1, 0, 0, 0, 0}));
+    ASSERT_GE(id, 0);
+    Call("draw_sprite", {id, 0, 4, 4});
+    Call("sprite_delete", {id});
+    const std::string green = WritePng("green.png", 8, 8, Bands(8, 8, 8, {kGreen}));
+    const int32_t next = RefOf(Call("sprite_add", {green.c_str(), 1, 0, 0, 0, 0}));
+    Call("draw_sprite", {next, 0, 20, 4});
+    const std::vector<uint32_t> frame = ReadFrame();
+    EXPECT_EQ(PixelAt(frame, 6, 6), kRed);
+    EXPECT_EQ(PixelAt(frame, 22, 6), kGreen);
+}
+
 TEST_F(SpriteRuntime, NineSliceSettingsAttachDetachAndTravelWithCopies)
 {
     const std::string strip = WritePng("panel.png", 32, 32, Bands(32, 32, 32, {kRed}));
