@@ -91,7 +91,10 @@ public:
 
     // The mask bits of the frame, or null when the sprite has none.
     const uint8_t* GetMask(int32_t frame) const;
-    int32_t MaskStride() const { return (width + 7) / 8; }
+    int32_t MaskStride() const { return static_cast<int32_t>((int64_t{width} + 7) / 8); }
+    // The bytes of one mask, in 64 bits: a mask's own size is 32-bit, so a
+    // producer checks this against it before it allocates.
+    int64_t MaskBytes() const { return width > 0 && height > 0 ? int64_t{MaskStride()} * height : 0; }
     void ComputeBoundingBox();
     void ComputeCullRadius();
     // Rebuilds the box and the run-time masks (box: left, top, right, bottom;

@@ -39,7 +39,7 @@ bool CSprite::LoadVectorFrames(const uint8_t* block, size_t size, int32_t origin
     FreeGeneratedMasks();
     if (collisionKind == SPRITE_COLLISION_PRECISE && maskCount > 0 && width > 0 && height > 0) {
         generatedMasks = new SpriteMask[static_cast<size_t>(maskCount)];
-        const int32_t bytes = MaskStride() * height;
+        const auto bytes = static_cast<int32_t>(MaskBytes());  // the reader keeps it within 32 bits
         for (int32_t i = 0; i < maskCount; ++i) {
             generatedMasks[i].size = bytes;
             generatedMasks[i].bits = new uint8_t[static_cast<size_t>(bytes)]();

@@ -1,6 +1,7 @@
 // The vector block reader. Every count and length is checked against the
 // bytes left before it is used, and every 16-bit mesh index against the
 // vertex array it indexes, so a damaged block is refused whole.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -333,6 +334,11 @@ struct VectorReader {
         }
         if (!cursor.U32(&masks) || !cursor.U32(&art->maskWidth) || !cursor.U32(&art->maskHeight))
             return Fail("the timeline runs past the end");
+        // The masks give the sprite its size, and each is (width + 7) / 8
+        // bytes a row with a 32-bit byte count.
+        const uint64_t maskBytes = (uint64_t{art->maskWidth} + 7) / 8 * art->maskHeight;
+        if (masks > 0 && (art->maskWidth > INT32_MAX || art->maskHeight > INT32_MAX || maskBytes > INT32_MAX))
+            return Fail("the mask size is too large");
         if (!Frames(frames)) return false;
         return masks == 0 || Masks(masks);
     }

@@ -211,13 +211,24 @@ TEST_F(SpriteChunk, VectorRecordsReadTheirArtAndRefuseDamagedBlocks)
     struct Case {
         const char* name;
         uint32_t format;
-        int32_t damage;  // 0 none, 1 a triangle index past its vertices, 2 an entry outside the file
-    } cases[] = {{"format 6", 6, 0}, {"format 8 with entries", 8, 0}, {"bad mesh index", 6, 1}, {"bad entry", 8, 2}};
+        // 0 none, 1 a triangle index past its vertices, 2 an entry outside the file, 3 masks of
+        // 524288 x 65536 pixels, whose 32-bit byte count wraps to 0
+        int32_t damage;
+    } cases[] = {{"format 6", 6, 0},
+                 {"format 8 with entries", 8, 0},
+                 {"bad mesh index", 6, 1},
+                 {"bad entry", 8, 2},
+                 {"mask too large", 6, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gamedata::VectorArtDescription written = art;
         written.version = c.format;
         if (c.damage == 1) written.items[0].subshapes[0].meshes[0].fillTriangles[2] = 3;
+        if (c.damage == 3) {
+            written.maskWidth = 524288;
+            written.maskHeight = 65536;
+            written.masks = {{0xFF, 0xFF}, {0xFF}};
+        }
         SprtFile file;
         const uint32_t slot = file.Slots(1)[0];
         const uint32_t entry = file.Entry(11);

@@ -5,7 +5,10 @@
 // with its sprite. Deeper layers are under shallower ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "runner/compiled_code/compiled_code.h"
 #include "runner/instance/events/event_types.h"
@@ -162,6 +165,45 @@ TEST(RoomLayersGolden, AStretchedBackground)
 TEST(RoomLayersGolden, ABackgroundWithoutASpriteFillsWithItsColour)
 {
     test_support::ExpectGoldenFrame(LayersGame(Backdrop::Colour), LinkLayersGame, "layers_colour");
+}
+
+TEST(RoomLayersGolden, ABackgroundOfTilesSmallerThanAPixelCoversTheView)
+{
+    // A one-pixel background under a 2000 x 1400 view shown on a 1000 x 700
+    // port: some 2.8 million tiles of half a pixel, every pixel in its colour.
+    // The half-unit offset puts each pixel's centre in the middle of its tile.
+    gamedata::GameDescription game = LayersGame(Backdrop::Tiled);
+    game.header.windowWidth = 1000;
+    game.header.windowHeight = 700;
+    gamedata::SpriteDescription dot;
+    dot.name = "spr_dot";
+    dot.width = dot.height = 1;
+    dot.frames = {gamedata::SpriteFrameDescription{}};
+    dot.frames[0].pixels = {0xFF3366CCu};
+    game.sprites.push_back(dot);
+    gamedata::RoomDescription& room = *game.rooms[0];
+    room.width = 2000;
+    room.height = 1400;
+    room.instances.clear();
+    room.layers = {room.layers[2]};
+    room.layers[0].background.sprite = static_cast<int32_t>(game.sprites.size()) - 1;
+    room.layers[0].xOffset = room.layers[0].yOffset = 0.5f;
+    room.flags = 0x3;  // views on
+    gamedata::RoomViewDescription view;
+    view.visible = true;
+    view.viewWidth = 2000;
+    view.viewHeight = 1400;
+    view.portWidth = 1000;
+    view.portHeight = 700;
+    room.views = {view};
+    const std::string png =
+        test_support::RunGameForFrame(gamedata::WriteGameData(game), LinkLayersGame, "layers_fine_tiles", 2);
+    std::vector<uint32_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(golden::ReadPng(png, &pixels, &width, &height)) << "no frame saved at " << png;
+    EXPECT_EQ(width * height, 1000 * 700);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF3366CCu), static_cast<std::ptrdiff_t>(pixels.size()));
 }
 
 }  // namespace room_layers_golden_test

@@ -8,7 +8,6 @@
 
 #include "runner/assets/skeleton_instance.h"
 #include "runner/assets/sprite.h"
-#include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
@@ -248,7 +247,7 @@ void GR_Draw_Sprite(CInstance* self, int32_t spriteIndex, float frame, float x, 
 {
     const CSprite* sprite = Sprite_Get(spriteIndex);
     if (sprite == nullptr) {
-        g_DebugConsole->Output("Unable to render sprite %d\n", spriteIndex);
+        Error_Show("Unable to render sprite %d\n", spriteIndex);
         return;
     }
     if (frame < 0.0f && Instance_IsInstance(self)) frame = std::trunc(self->i_imageindex);
@@ -260,7 +259,7 @@ void GR_Draw_SpriteExt(CInstance* self, int32_t spriteIndex, float frame, float 
 {
     const CSprite* sprite = Sprite_Get(spriteIndex);
     if (sprite == nullptr) {
-        g_DebugConsole->Output("Unable to render sprite %d\n", spriteIndex);
+        Error_Show("Unable to render sprite %d\n", spriteIndex);
         return;
     }
     if (frame < 0.0f && Instance_IsInstance(self)) frame = std::trunc(self->i_imageindex);

@@ -283,6 +283,13 @@ void Flush()
     BatcherBatch_Close();
 }
 
+void ForgetBatchTexture(const Texture* texture)
+{
+    if (texture == nullptr || g_Batcher.texture != texture) return;
+    if (g_Batcher.kind != -1) Flush();
+    g_Batcher.texture = nullptr;
+}
+
 void ResetVertexRing()
 {
     // One fence behind the frame tells when each buffer it filled is free again.

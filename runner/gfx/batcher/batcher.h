@@ -84,6 +84,9 @@ void UnallocVerts(int32_t n);
 int32_t GetMaxVerts();
 // Draws and empties the open batch; with none open, applies pending render states.
 void Flush();
+// A texture about to be freed is no longer the batch's: an open batch drawing
+// with it is drawn first, so what was asked for before the free still shows.
+void ForgetBatchTexture(const Texture* texture);
 // One draw of `count` vertices at a byte offset of a device buffer; a quad
 // list's `quadArea` is the area its quads cover, in the units of their
 // positions. `allWhite`: every vertex's colour is opaque white, so a textured

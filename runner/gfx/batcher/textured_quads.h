@@ -57,8 +57,8 @@ bool GR_Texture_DrawTiled(int32_t page, float xOrigin, float yOrigin, float x, f
                           bool tileAcross, bool tileDown, float regionLeft, float regionTop, float regionWidth,
                           float regionHeight, uint32_t colour, float alpha);
 // Tiles cover the view being drawn, in requests of up to the batcher's maximum;
-// the region is not read (the page form tiles over it). False, with nothing
-// drawn, when the view would take more than 1024 x 1024 tiles.
+// the region is not read (the page form tiles over it). Tiles smaller than
+// the target's pixels are drawn only where a pixel shows them.
 bool GR_TPE_DrawTiled(const TexturePageEntry* entry, float xOrigin, float yOrigin, float x, float y, float xScale,
                       float yScale, bool tileAcross, bool tileDown, float regionLeft, float regionTop,
                       float regionWidth, float regionHeight, uint32_t colour, float alpha);

@@ -1,12 +1,14 @@
 // Tiled pages and entries: a page's tiles each go out as a fan of their own;
 // an entry's tiles cover the view in triangle lists of up to the batcher's
-// maximum request.
+// maximum request, as many as the target's pixels can show.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/batcher/textured_quads.h"
 #include "runner/gfx/batcher/textured_quads_internal.h"
+#include "runner/gfx/batcher/textured_quads_tiled_spans.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_view.h"
@@ -14,10 +16,6 @@
 #include "runner/gfx/texture/texture_pages.h"
 
 namespace {
-
-// The most tiles one tiled entry draw puts out: a 1024 x 1024 grid, a
-// screen of tiles a few pixels wide.
-constexpr double kTiledEntryMaxTiles = 1024.0 * 1024.0;
 
 // The first tile position at or before the region's start, stepping by the
 // integer tile size from the rounded anchor.
@@ -100,37 +98,39 @@ bool GR_TPE_DrawTiled(const TexturePageEntry* entry, float xOrigin, float yOrigi
         startY = std::fmod(y - top, pitchY) + top - pitchY;
     }
     if (!(columnCount > 0.0) || !(rowCount > 0.0)) return true;
-    // Tiles scaled down to almost nothing would cover the view in trillions;
-    // such a draw is refused like a page's tiles of less than a pixel.
-    if (columnCount * rowCount > kTiledEntryMaxTiles) return false;
-    const auto columns = static_cast<int32_t>(columnCount);
-    const auto rows = static_cast<int32_t>(rowCount);
-    const uint32_t* quad = GR_GetQuadColours(colour, alpha);
-    const uint32_t colours[4] = {quad[0], quad[1], quad[2], quad[3]};
     const float u0 = entry->x * page->texelWidth;
     const float v0 = entry->y * page->texelHeight;
     const float u1 = (entry->x + entry->w) * page->texelWidth;
     const float v1 = (entry->y + entry->h) * page->texelHeight;
+    const TiledAxis across{columnCount, startX, pitchX, entry->xOffset * std::fabs(xScale), entry->cropWidth * xScale,
+                           u0,          u1};
+    const TiledAxis down{rowCount, startY, pitchY, entry->yOffset * std::fabs(yScale), entry->cropHeight * yScale,
+                         v0,       v1};
+    // Kept from draw to draw: the frame allocates only when a view needs more tiles than before.
+    static std::vector<TiledSpan> s_columns;
+    static std::vector<TiledSpan> s_rows;
+    TiledEntry_Spans(0, across, left, right, &s_columns);
+    TiledEntry_Spans(1, down, top, bottom, &s_rows);
+    const auto columns = static_cast<int64_t>(s_columns.size());
+    if (columns == 0 || s_rows.empty()) return true;
+    const uint32_t* quad = GR_GetQuadColours(colour, alpha);
+    const uint32_t colours[4] = {quad[0], quad[1], quad[2], quad[3]};
     const float z = TexturedQuad_Depth();
     const int32_t maxVerts = Graphics::GetMaxVerts() / 6 * 6;
-    int64_t remaining = static_cast<int64_t>(columns) * rows * 6;
-    int32_t tile = 0;
+    int64_t remaining = columns * static_cast<int64_t>(s_rows.size()) * 6;
+    int64_t tile = 0;
     while (remaining > 0) {
         const auto count = static_cast<int32_t>(std::min<int64_t>(remaining, maxVerts));
         auto* v = static_cast<VertexTextured*>(
             Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, page->texture, VERTEX_FORMAT_TEXTURED, count));
         for (int32_t i = 0; i < count; i += 6, ++tile) {
-            const float columnX = startX + static_cast<float>(tile % columns) * pitchX;
-            const float rowY = startY + static_cast<float>(tile / columns) * pitchY;
-            const float x0 = columnX + entry->xOffset * std::fabs(xScale);
-            const float x1 = x0 + entry->cropWidth * xScale;
-            const float y0 = rowY + entry->yOffset * std::fabs(yScale);
-            const float y1 = y0 + entry->cropHeight * yScale;
-            v[i + 0] = VertexTextured{u0, v1, colours[0], x0, y1, z};
-            v[i + 1] = VertexTextured{u0, v0, colours[1], x0, y0, z};
-            v[i + 2] = VertexTextured{u1, v0, colours[2], x1, y0, z};
+            const TiledSpan& column = s_columns[static_cast<size_t>(tile % columns)];
+            const TiledSpan& row = s_rows[static_cast<size_t>(tile / columns)];
+            v[i + 0] = VertexTextured{column.texFrom, row.texTo, colours[0], column.from, row.to, z};
+            v[i + 1] = VertexTextured{column.texFrom, row.texFrom, colours[1], column.from, row.from, z};
+            v[i + 2] = VertexTextured{column.texTo, row.texFrom, colours[2], column.to, row.from, z};
             v[i + 3] = v[i + 2];
-            v[i + 4] = VertexTextured{u1, v1, colours[3], x1, y1, z};
+            v[i + 4] = VertexTextured{column.texTo, row.texTo, colours[3], column.to, row.to, z};
             v[i + 5] = v[i + 0];
         }
         remaining -= count;

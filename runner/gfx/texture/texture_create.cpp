@@ -6,6 +6,7 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/runner_resources.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/texture/image_decode_kinds.h"
@@ -238,6 +239,7 @@ void FreeTexture(Texture* texture)
 {
     if (texture == nullptr) return;
     RenderStateManager_ForgetTexture(texture);
+    ForgetBatchTexture(texture);
     if (texture != GetFrameTarget() && RenderTargets_HoldsColour(texture)) {
         Error_Show("Cannot free this surface - call surface_reset_target before calling surface_free\n");
         return;

@@ -101,16 +101,17 @@ void TilerDraw(CInstance* self, CInstance*)
 {
     const double tile = TileSurface(self);
     if (View_GetCurrent() == 0) {
+        // spr_dot (1 x 1) tiled at 0.0002 would take some 1e12 tiles to cover
+        // the view: the tiles its pixels show are drawn, white all over, and
+        // the surface's tiles then cover them.
+        Call(self, g_refDrawSpriteTiledExt, {0, 0, 5, 7, 0.0002, 0.0002, 0xFFFFFF, 1.0});
+        Report("tiny_tiles", Call(self, g_refDrawGetPixel, {40, 33}));
         Call(self, g_refDrawSurfaceTiled, {tile, 5, 7});
         // Tiles start at x = -11 + 16k and y = -5 + 12k: (40, 33) is 3 across and
         // 2 down its tile, (50, 28) 13 across and 9 down.
         Report("scrolled_red", Call(self, g_refDrawGetPixel, {40, 33}));
         Report("scrolled_white", Call(self, g_refDrawGetPixel, {50, 28}));
         Report("far_away", Call(self, g_refDrawGetPixel, {1e20, -1e20}));
-        // spr_dot (1 x 1) tiled at 0.0002 would take some 1e12 tiles to cover
-        // the view: the draw is refused at once.
-        Call(self, g_refDrawSpriteTiledExt, {0, 0, 5, 7, 0.0002, 0.0002, 0xFFFFFF, 1.0});
-        Report("tiny_tiles_returned", 1);
         // A surface target is read in its own coordinates, whatever view draws the room.
         const double target = Call(self, g_refSurfaceCreate, {8, 8});
         Call(self, g_refSurfaceSetTarget, {target});
@@ -442,7 +443,7 @@ TEST_F(TiledViewsFrame, GetpixelReadsThroughTheViewDrawing)
     for (const Case& c : cases) EXPECT_EQ(Probe(c.probe), c.expected) << c.probe;
 }
 
-TEST_F(TiledViewsFrame, ASpriteTiledTooSmallToCountIsRefusedAtOnce) { EXPECT_EQ(Probe("tiny_tiles_returned"), 1.0); }
+TEST_F(TiledViewsFrame, ASpriteTiledFarBelowAPixelStillCoversTheView) { EXPECT_EQ(Probe("tiny_tiles"), 0xFFFFFF); }
 
 TEST_F(TiledViewsFrame, GetpixelReadsTheSurfaceTargetInItsOwnCoordinates)
 {

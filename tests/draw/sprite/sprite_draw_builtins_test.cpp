@@ -140,6 +140,24 @@ TEST_F(SpriteDrawBuiltins, MissingSpritesAndRefusedKindsAreReported)
               std::string::npos)
         << "the reference getter's range error comes first";
 
+    // The entries compiled code calls raise their own text, and draw nothing.
+    const std::function<void()> entries[] = {
+        [this] { GR_Draw_Sprite(m_self, 10000, 0.0f, 0.0f, 0.0f); },
+        [this] { GR_Draw_SpriteExt(m_self, 10000, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f); },
+    };
+    for (const std::function<void()>& entry : entries) {
+        Graphics::Flush();
+        std::string error;
+        try {
+            entry();
+        } catch (OVQWLException& exception) {
+            error = OVQWLException_GetMessage(exception);
+            RValue_Release(&exception.value);
+        }
+        EXPECT_EQ(error, "Unable to render sprite 10000\n");
+        EXPECT_EQ(g_Batcher.count, 0u);
+    }
+
     struct Case {
         const char* name;
         std::vector<Arg> rest;  // after sprite and frame

@@ -617,6 +617,23 @@ TEST_F(SpriteRuntime, BoxSettingsQueriesAndTextureHandles)
     EXPECT_EQ(Num("sprite_exists", {id}), 0);
 }
 
+TEST_F(SpriteRuntime, ASpriteDeletedRightAfterItsDrawStillShowsThatDraw)
+{
+    // The draw waits in the open batch when its texture goes: the batch is
+    // drawn with it first, and a draw after that starts afresh.
+    const std::string strip = WritePng("red.png", 8, 8, Bands(8, 8, 8, {kRed}));
+    const int32_t id = RefOf(Call("sprite_add", {strip.c_str(), 1, 0, 0, 0, 0}));
+    ASSERT_GE(id, 0);
+    Call("draw_sprite", {id, 0, 4, 4});
+    Call("sprite_delete", {id});
+    const std::string green = WritePng("green.png", 8, 8, Bands(8, 8, 8, {kGreen}));
+    const int32_t next = RefOf(Call("sprite_add", {green.c_str(), 1, 0, 0, 0, 0}));
+    Call("draw_sprite", {next, 0, 20, 4});
+    const std::vector<uint32_t> frame = ReadFrame();
+    EXPECT_EQ(PixelAt(frame, 6, 6), kRed);
+    EXPECT_EQ(PixelAt(frame, 22, 6), kGreen);
+}
+
 TEST_F(SpriteRuntime, NineSliceSettingsAttachDetachAndTravelWithCopies)
 {
     const std::string strip = WritePng("panel.png", 32, 32, Bands(32, 32, 32, {kRed}));
@@ -846,16 +863,25 @@ TEST_F(SpriteRuntime, VectorFilesLoadThroughSpriteAddAndDamagedOnesLeaveNoSlot)
 
     EXPECT_GE(RefOf(Call("sprite_add_ext", {whole.c_str(), 1, 0, 0, 0})), 0);
     const std::string cut = WriteBytes("cut.ovs", std::string(block.begin(), block.begin() + 40));
+    // Masks of 524288 x 65536 pixels: (width + 7) / 8 x height bytes wrap a 32-bit count to 0.
+    art.maskWidth = 524288;
+    art.maskHeight = 65536;
+    art.masks = {{0xFF, 0xFF}, {0xFF}};
+    const std::vector<uint8_t> wide = gamedata::WriteVectorBlock(art);
+    const std::string huge = WriteBytes("huge.ovs", std::string(wide.begin(), wide.end()));
     const struct {
         const char* name;
         std::vector<Arg> args;
-    } refusals[] = {{"sprite_add", {cut.c_str(), 1, 0, 0, 0, 0}}, {"sprite_add_ext", {cut.c_str(), 1, 0, 0, 0}}};
+    } refusals[] = {{"sprite_add", {cut.c_str(), 1, 0, 0, 0, 0}},
+                    {"sprite_add_ext", {cut.c_str(), 1, 0, 0, 0}},
+                    {"sprite_add", {huge.c_str(), 1, 0, 0, 0, 0}}};
     for (const auto& refusal : refusals) {
         const int32_t before = Sprite_Count();
         EXPECT_EQ(RefOf(Call(refusal.name, refusal.args)), -1) << refusal.name;
         EXPECT_EQ(Sprite_Count(), before) << refusal.name;
     }
     EXPECT_NE(m_debug.text.find("cut.ovs"), std::string::npos);
+    EXPECT_NE(m_debug.text.find("huge.ovs: vector data: the mask size is too large"), std::string::npos);
 }
 
 }  // namespace sprite_runtime_test

@@ -2,6 +2,9 @@
 // surfaces at several nestings and reading the pixels back, copies, the
 // messages of misuse, the two stacks' limits, and golden images of the
 // draw_surface forms.
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,10 @@
 #include "runner/gfx/batcher/textured_quads.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_frame.h"
+#include "runner/gfx/gr_view.h"
 #include "runner/gfx/surface/surface_builtins.h"
 #include "runner/gfx/surface/surfaces.h"
+#include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/script/builtin_table.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
@@ -423,9 +428,90 @@ TEST_F(Surfaces, TiledRoutinesCountTheirTilesAndRequests)
     Graphics::Flush();
     EXPECT_EQ(g_BatcherStats.allocRequests - requests, 2u);
     EXPECT_EQ(g_BatcherStats.frameVertices - vertices, 18000u);
-    // At a scale of 0.0002 the view would take about 6.7e10 tiles: refused, nothing asked for.
-    EXPECT_FALSE(GR_TPE_DrawTiled(&entry, 0, 0, 0, 0, 0.0002f, 0.0002f, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
-    EXPECT_EQ(g_BatcherStats.allocRequests - requests, 2u);
+    // At a scale of 0.0002 the view would take about 6.7e10 tiles; only the one
+    // under each of the 64 x 48 pixel centres can show, and those are drawn.
+    EXPECT_TRUE(GR_TPE_DrawTiled(&entry, 0, 0, 0, 0, 0.0002f, 0.0002f, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
+    Graphics::Flush();
+    EXPECT_EQ(g_BatcherStats.allocRequests - requests, 4u);
+    EXPECT_EQ(g_BatcherStats.frameVertices - vertices, 18000u + 64 * 48 * 6);
+    GR_Texture_Release(page);
+}
+
+TEST_F(Surfaces, AOnePixelEntryTilesAWholeScreen)
+{
+    // A 1366 x 768 view of one-pixel tiles takes 1369 x 771 of them with the
+    // spare ones, every one drawn, and no pixel is left bare.
+    const uint32_t texel = kBatcherRed;
+    const int32_t page = GR_Texture_Create(1, 1, 6, &texel, sizeof texel);
+    const TexturePageEntry entry{0, 0, 1, 1, 0, 0, 1, 1, 1, 1, static_cast<int16_t>(page)};
+    const int32_t surface = GR_Surface_Create(1366, 768, -1, 6);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, surface));
+    GR_SetViewport(0, 0, 1366, 768);
+    GR_SetViewArea(0, 0, 1366, 768, 0);
+    Graphics::Clear(kBatcherBlack, 1.0f, 0, 3);
+    Graphics::Flush();
+    const uint32_t vertices = g_BatcherStats.frameVertices;
+    EXPECT_TRUE(GR_TPE_DrawTiled(&entry, 0, 0, 0, 0, 1, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
+    Graphics::Flush();
+    EXPECT_EQ(g_BatcherStats.frameVertices - vertices, 1369u * 771u * 6u);
+    GR_Surface_ResetTarget();
+    const std::unique_ptr<uint8_t[]> bytes(GR_Surface_ReadPixels(GR_Surface_GetTexture(surface), 0, 0, 1366, 768));
+    ASSERT_NE(bytes, nullptr);
+    const auto* pixels = reinterpret_cast<const uint32_t*>(bytes.get());
+    EXPECT_EQ(std::count(pixels, pixels + 1366 * 768, kBatcherRed), 1366 * 768);
+    GR_Texture_Release(page);
+}
+
+TEST_F(Surfaces, TilesSmallerThanAPixelDrawTheFrameEveryTileWould)
+{
+    // A 2 x 2 page of four colours; tiles 0.6 (or, mirrored, -0.6) pixels
+    // across and 0.45 down need some 110 x 150 tiles for the 64 x 48 view, far
+    // more than its pixels; the frame must be the one every tile gives. Tiles
+    // of 0.002 pixels, which would take some 10^9, still leave no pixel bare.
+    const uint32_t texels[4] = {kBatcherRed, kBatcherGreen, kBatcherBlue, kBatcherWhite};
+    const int32_t page = GR_Texture_Create(2, 2, 6, texels, sizeof texels);
+    const TexturePage* record = GR_Texture_Get(page);
+    const TexturePageEntry entry{0, 0, 2, 2, 0, 0, 2, 2, 2, 2, static_cast<int16_t>(page)};
+    GR_SetViewArea(0, 0, kWidth, kHeight, 0);
+    struct Case {
+        float x, y, xScale, yScale;
+    };
+    for (const Case& c :
+         {Case{0.35f, -1.2f, 0.3f, 0.225f}, Case{-7.0f, 3.1f, -0.3f, 0.225f}, Case{1.3f, 0.2f, 0.001f, 0.001f}}) {
+        SCOPED_TRACE(c.xScale);
+        Graphics::Clear(kBatcherBlack, 1.0f, 0, 3);
+        ASSERT_TRUE(GR_TPE_DrawTiled(&entry, 0, 0, c.x, c.y, c.xScale, c.yScale, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
+        const std::vector<uint32_t> drawn = ReadFrame();
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), kBatcherBlack), 0) << "a pixel no tile covered";
+        if (std::fabs(c.xScale) < 0.01f) continue;
+
+        // Every tile of the view, laid as the tiled routine lays them.
+        Graphics::Clear(kBatcherBlack, 1.0f, 0, 3);
+        const float pitchX = 2 * std::fabs(c.xScale), pitchY = 2 * std::fabs(c.yScale);
+        const float left = g_View.cullLeft, top = g_View.cullTop;
+        const auto columns = static_cast<int32_t>((g_View.cullRight - left + pitchX - 1.0f) / pitchX + 2.0f);
+        const auto rows = static_cast<int32_t>((g_View.cullBottom - top + pitchY - 1.0f) / pitchY + 2.0f);
+        const float startX = std::fmod(c.x - left, pitchX) + left - pitchX;
+        const float startY = std::fmod(c.y - top, pitchY) + top - pitchY;
+        ASSERT_GT(static_cast<int64_t>(columns) * rows, int64_t{4} * kWidth * kHeight);
+        for (int32_t row = 0; row < rows; ++row)
+            for (int32_t column = 0; column < columns; ++column) {
+                const float x0 = startX + static_cast<float>(column) * pitchX, x1 = x0 + 2 * c.xScale;
+                const float y0 = startY + static_cast<float>(row) * pitchY, y1 = y0 + 2 * c.yScale;
+                auto* v = static_cast<VertexTextured*>(
+                    Graphics::AllocVerts(PRIMITIVE_TRIANGLE_LIST, record->texture, VERTEX_FORMAT_TEXTURED, 6));
+                v[0] = VertexTextured{0, 1, kBatcherWhite, x0, y1, 0};
+                v[1] = VertexTextured{0, 0, kBatcherWhite, x0, y0, 0};
+                v[2] = VertexTextured{1, 0, kBatcherWhite, x1, y0, 0};
+                v[3] = v[2];
+                v[4] = VertexTextured{1, 1, kBatcherWhite, x1, y1, 0};
+                v[5] = v[0];
+            }
+        const std::vector<uint32_t> every = ReadFrame();
+        int32_t differing = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != every[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+    }
     GR_Texture_Release(page);
 }
 
