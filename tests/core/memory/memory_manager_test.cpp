@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -301,10 +303,6 @@ TEST_F(MemoryManagerTest, ForeignPointersAreReportedAndLeftAlone)
         MM_Free(c.pointer);
         EXPECT_NE(debug.text.find("is not a block of the memory manager; not freed"), std::string::npos) << debug.text;
         EXPECT_EQ(MemoryManager::LargeBlockBytes(), largeBefore);
-
-        debug.text.clear();
-        EXPECT_EQ(MM_ReAlloc(c.pointer, 10), nullptr);
-        EXPECT_EQ(debug.text, "Why are we reallocing a block that we didn't alloc?!\n");
     }
     EXPECT_TRUE(AllBytesAre(stack, sizeof stack, 0x33));
 
@@ -313,6 +311,39 @@ TEST_F(MemoryManagerTest, ForeignPointersAreReportedAndLeftAlone)
     MM_Free(pool);
     MM_Free(large);
     EXPECT_EQ(debug.text, "");
+}
+
+// A block of unknown size cannot be moved: the process stops there, before
+// a caller could store a null in place of its block.
+TEST(MemoryManagerDeathTest, ReallocatingAForeignBlockStopsWithATrap)
+{
+    alignas(64) unsigned char stack[128] = {};
+    auto* pool = static_cast<unsigned char*>(MM_Alloc(64));
+    auto* large = static_cast<unsigned char*>(MM_Alloc(1000));
+    void* freedLarge = MM_Alloc(1000);
+    MM_Free(freedLarge);
+    const struct {
+        const char* name;
+        void* pointer;
+    } cases[] = {
+        {"stack array", stack + 64},
+        {"inside a pool element", pool + 8},
+        {"inside a large block", large + 64},
+        {"large block freed before", freedLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                static StderrConsole console;
+                g_DebugConsole = &console;
+                MM_ReAlloc(c.pointer, 10);
+                std::exit(0);
+            },
+            testing::KilledBySignal(SIGTRAP), "Why are we reallocing a block that we didn't alloc\\?!");
+    }
+    MM_Free(pool);
+    MM_Free(large);
 }
 
 TEST_F(MemoryManagerTest, FreePoolElementsArePoisoned)
