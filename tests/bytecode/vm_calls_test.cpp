@@ -603,19 +603,23 @@ TEST_F(Calls, TheProfileShowsBuiltinsAndScriptsOfABytecodeUnit)
     g_Profiler.Free();
 }
 
-// A script reference names script i by index i, or by its whole function id
-// 100000 + i as method_get_index gives it: both call the same script.
-TEST_F(Calls, AScriptReferenceByIndexOrByFunctionIdCallsTheScript)
+// A script reference holds a function id, as method_get_index makes one:
+// below 100000 a built-in, 100000 + i script i.
+TEST_F(Calls, AScriptReferenceCallsTheFunctionItsIdNames)
 {
-    for (const int32_t index : {3, 100003}) {
+    const struct {
+        int32_t id;
+        std::vector<std::string> seen;
+    } cases[] = {{m_probe, {"7"}}, {100003, {"7", "undefined", "undefined"}}};
+    for (const auto& c : cases) {
         RValue args[1];
-        RValue_InitRefTyped(&args[0], REFTYPE_SCRIPT, index);
+        RValue_InitRefTyped(&args[0], REFTYPE_SCRIPT, c.id);
         TestUnit call("push.d 7\nconv.d.v\npush.d 0\nconv.d.v\npush.v " + Ref(m_argument0) +
                       " imm=-15\ncallv.v imm=1\nret.v\n");
         RValue result = Real(0);
         s_seen.clear();
         call.Run(&result, 1, args);
-        EXPECT_EQ(s_seen, (std::vector<std::string>{"7", "undefined", "undefined"})) << index;
+        EXPECT_EQ(s_seen, c.seen) << c.id;
         RValue_Release(&args[0]);
     }
 }
