@@ -9,6 +9,8 @@
 #include "runner/core/array/array_access.h"
 #include "runner/core/array/array_thing.h"
 #include "runner/core/gc/gc.h"
+#include "runner/room/variables/global_variables.h"
+#include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/shell/bytecode_hooks.h"
