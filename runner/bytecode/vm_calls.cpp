@@ -75,21 +75,28 @@ uint8_t* PadArguments(uint8_t* at, int32_t n, int32_t extra)
 // The n values at `at` as routines outside the machine take them: items lie
 // on 4-byte boundaries, values need 8, so values that do not start on one
 // are handed over as an aligned copy, which goes back onto the stack after.
+// A copy also serves a call with fewer values than `declared`: it holds
+// undefined past them, so a handler that reads what its row declares (while
+// still told n) finds no stack items there.
 class AlignedArguments {
 public:
-    AlignedArguments(uint8_t* at, int32_t n) : m_at(at), m_count(n)
+    AlignedArguments(uint8_t* at, int32_t n, int32_t declared) : m_at(at), m_count(n)
     {
-        if ((reinterpret_cast<uintptr_t>(at) & 7) == 0 || n <= 0) {
+        const int32_t held = declared > n ? declared : n;
+        if (held == n && ((reinterpret_cast<uintptr_t>(at) & 7) == 0 || n <= 0)) {
             m_values = reinterpret_cast<RValue*>(at);
             return;
         }
-        m_values = n <= kInline ? m_inline : new RValue[static_cast<size_t>(n)];
-        std::memcpy(static_cast<void*>(m_values), at, 16 * static_cast<size_t>(n));
+        m_held = held;
+        m_values = held <= kInline ? m_inline : new RValue[static_cast<size_t>(held)];
+        if (n > 0) std::memcpy(static_cast<void*>(m_values), at, 16 * static_cast<size_t>(n));
+        for (int32_t i = n; i < held; ++i) RValue_InitUndefined(&m_values[i]);
     }
     ~AlignedArguments()
     {
         if (m_values == reinterpret_cast<RValue*>(m_at)) return;
-        std::memcpy(m_at, static_cast<const void*>(m_values), 16 * static_cast<size_t>(m_count));
+        if (m_count > 0) std::memcpy(m_at, static_cast<const void*>(m_values), 16 * static_cast<size_t>(m_count));
+        for (int32_t i = m_count; i < m_held; ++i) RValue_Release(&m_values[i]);
         if (m_values != m_inline) delete[] m_values;
     }
     AlignedArguments(const AlignedArguments&) = delete;
@@ -101,6 +108,7 @@ private:
     static constexpr int32_t kInline = 8;
     uint8_t* m_at;
     int32_t m_count;
+    int32_t m_held = 0;
     RValue m_inline[kInline];
     RValue* m_values;
 };
@@ -114,13 +122,6 @@ uint8_t* CallBuiltin(int32_t index, int32_t n, uint8_t* sp, VMContext* context)
         VM_Error(context, "unable to find function with index %d", index);
         return sp;
     }
-    // A handler reads as many values as its row declares: fewer on the
-    // stack (a unit from a damaged file) would have it read what lies past
-    // them.
-    if (row->argumentCount >= 0 && n < row->argumentCount) {
-        VM_Error(context, "%s() - wrong number of arguments", row->name);
-        return sp;
-    }
     RValue result;
     RValue_InitUndefined(&result);
     {
@@ -131,7 +132,8 @@ uint8_t* CallBuiltin(int32_t index, int32_t n, uint8_t* sp, VMContext* context)
         VMTryFrameScope tryFrame(context, sp + 16 * static_cast<int64_t>(n));
         GCContextScope collector(nullptr);
         try {
-            AlignedArguments arguments(sp, n);
+            // A row's count may include an optional argument the call leaves out.
+            AlignedArguments arguments(sp, n, row->argumentCount);
             row->routine(result, VM_AsInstance(context->self), VM_AsInstance(context->other), n, arguments.Get());
         } catch (...) {
             // The arguments are the machine's: they go however the call ends.
@@ -205,7 +207,7 @@ uint8_t* CallByIndex(int32_t index, int32_t n, uint8_t* sp, VMContext* context)
         RValue result;
         RValue_InitUndefined(&result);
         {
-            AlignedArguments arguments(sp, n);
+            AlignedArguments arguments(sp, n, 0);
             g_CallableLookupHooks.extensionCall(VM_AsInstance(context->self), VM_AsInstance(context->other),
                                                 index - CALLABLE_EXTENSION_BASE, n, arguments.Get(), &result);
         }
@@ -499,7 +501,7 @@ VM_HANDLER(DoCall)
         RValue_InitUndefined(&result);
         {
             VMTryFrameScope tryFrame(context, args + 16 * static_cast<int64_t>(n));
-            AlignedArguments arguments(args, n);
+            AlignedArguments arguments(args, n, 0);
             Method_Invoke(self, context->other, &result, method, n, arguments.Get());
         }
         g_VM.current = context;

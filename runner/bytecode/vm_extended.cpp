@@ -8,6 +8,7 @@
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_value_forms.h"
 #include "runner/core/array/array_access.h"
+#include "runner/core/array/array_thing.h"
 #include "runner/core/array/indexed_access.h"
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
@@ -89,7 +90,9 @@ uint8_t* PushArrayContainer(uint8_t* sp)
     if (index >= array->m_length) Array_GrowToInclude(array, index);
     RValue* element = RefArray_Element(array, index);
     if (RValue_Kind(element) != VALUE_ARRAY) {
-        Array_ReplaceWithNew(element, nullptr);
+        // The outer array may be older than the new row: the barrier keeps a
+        // young or finishing collection from freeing the row it now holds.
+        Array_ReplaceWithNew(element, array->m_pOwner);
         element->arr->m_ownerTag = array->m_ownerTag;
     }
     g_CurrentArrayOwner = array->m_ownerTag;

@@ -47,23 +47,26 @@ void CStream::UseExternal(const uint8_t* data, int64_t size)
     m_position = 0;
 }
 
-bool CStream::Reserve(int64_t needed)
+bool CStream::Reserve(int64_t needed, bool reportFailure)
 {
     // A position before the start (a seek there) or past what 32 bits count takes no writes.
     if (m_position < 0 || needed < 0 || m_position + needed > kMaxStreamBytes) return false;
     if (m_capacity - m_position >= needed && !m_external) return true;
     const int64_t grown = std::min(std::max(2 * m_capacity, m_position + needed), kMaxStreamBytes);
-    if (m_external) {
-        // The block is someone else's: the content moves into one of our own.
-        auto* own = static_cast<uint8_t*>(MM_AllocClear(static_cast<uint64_t>(grown)));
-        if (m_capacity > 0) std::memcpy(own, m_pData, static_cast<size_t>(std::min(m_capacity, grown)));
-        m_pData = own;
-        m_external = false;
-    } else {
-        m_pData = static_cast<uint8_t*>(MM_ReAlloc(m_pData, static_cast<uint64_t>(grown)));
-    }
+    const auto bytes = static_cast<uint64_t>(grown);
+    auto* block = static_cast<uint8_t*>(reportFailure ? MM_Alloc(bytes)
+                                                      : MemoryManager::TryAlloc(bytes, __FILE__, __LINE__, false));
+    // The old block, its content and the capacity stay as they were.
+    if (block == nullptr) return false;
+    // An external block's content moves into one of our own as well.
+    const int64_t kept = std::min(m_capacity, grown);
+    if (kept > 0) std::memcpy(block, m_pData, static_cast<size_t>(kept));
+    std::memset(block + kept, 0, static_cast<size_t>(grown - kept));
+    if (!m_external) MM_Free(m_pData);
+    m_pData = block;
+    m_external = false;
     m_capacity = grown;
-    return m_pData != nullptr;
+    return true;
 }
 
 void CStream::WriteFixed(uint64_t value, int32_t size)
@@ -95,7 +98,9 @@ void CStream::WriteString(const char* text, uint32_t length)
 int32_t CStream::WriteBytes(const void* source, int32_t count)
 {
     if (count < 1 || source == nullptr) return 0;
-    if (!Reserve(count)) return 0;
+    // A block that cannot grow is this write's own failure: 0 bytes, the
+    // stream as it was.
+    if (!Reserve(count, false)) return 0;
     std::memcpy(m_pData + m_position, source, static_cast<size_t>(count));
     m_position += count;
     return count;

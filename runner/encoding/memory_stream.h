@@ -58,8 +58,10 @@ public:
     const uint8_t* Data() const { return m_pData; }
 
 private:
-    // Makes room for n more bytes at the position; false when it cannot.
-    bool Reserve(int64_t needed);
+    // Makes room for n more bytes at the position; false when it cannot,
+    // leaving the stream as it was. A failed allocation is the memory
+    // manager's to report unless reportFailure is false.
+    bool Reserve(int64_t needed, bool reportFailure = true);
     void WriteFixed(uint64_t value, int32_t size);
     uint64_t ReadFixed(int32_t size);
 

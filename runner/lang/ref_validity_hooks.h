@@ -21,7 +21,6 @@ enum RefCountKind : int32_t {
     REF_COUNT_PARTICLE_TYPE,
     REF_COUNT_BUFFER,
     REF_COUNT_VERTEX_BUFFER,
-    REF_COUNT_VERTEX_FORMAT,
     REF_COUNT_KINDS
 };
 
@@ -34,6 +33,9 @@ struct RefValidityHooks {
     // The surface table (runner/gfx/surface/surfaces.cpp).
     bool (*surfaceExists)(int32_t id) = nullptr;
     bool (*timeSourceExists)(int32_t id) = nullptr;
+    // The vertex-format registry (runner/gfx/batcher/vertex_formats.cpp): its
+    // ids start at 0x1000000, so no count answers for them.
+    bool (*vertexFormatExists)(int32_t id) = nullptr;
     // The last instance id handed out (runner/instance/instance_ids.cpp).
     const uint32_t* lastInstanceId = nullptr;
 };

@@ -71,7 +71,8 @@ bool Ref_IsValid(uint32_t typeCode, int32_t index)
     case REFTYPE_PARTICLE_TYPE: return index < Count(REF_COUNT_PARTICLE_TYPE);
     case REFTYPE_BUFFER: return index < Count(REF_COUNT_BUFFER);
     case REFTYPE_VERTEX_BUFFER: return index < Count(REF_COUNT_VERTEX_BUFFER);
-    case REFTYPE_VERTEX_FORMAT: return index < Count(REF_COUNT_VERTEX_FORMAT);
+    case REFTYPE_VERTEX_FORMAT:
+        return g_RefValidityHooks.vertexFormatExists != nullptr && g_RefValidityHooks.vertexFormatExists(index);
     // Surfaces are kept by id, and a freed id leaves no slot behind: a
     // surface reference is valid while its surface exists.
     case REFTYPE_SURFACE:

@@ -74,11 +74,7 @@ bool IsValidFunctionId(int32_t id)
 
 }  // namespace
 
-int32_t ScriptRef_FunctionId(const RValue* reference)
-{
-    const int32_t index = RValue_RefIndex(reference);
-    return index >= 0 && index < CALLABLE_SCRIPT_BASE ? CALLABLE_SCRIPT_BASE + index : index;
-}
+int32_t ScriptRef_FunctionId(const RValue* reference) { return RValue_RefIndex(reference); }
 
 RValue* Builtin_Call(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index, RValue** args)
 {

@@ -15,8 +15,9 @@ RValue* Builtin_Call(CInstance* self, CInstance* other, RValue* result, int32_t 
 RValue* Builtin_CallRow(CInstance* self, CInstance* other, RValue* result, int32_t argc, const OVCVarRow* row,
                         RValue** args);
 
-// The function id a script reference names. A reference holds a script's
-// index, or the whole id when method_get_index made it.
+// The function id a script reference names: its index is the id itself, a
+// built-in below 100000 and script i at 100000 + i (as method_get_index
+// makes it).
 int32_t ScriptRef_FunctionId(const RValue* reference);
 
 // Calls a method, or a function id (a number or a script reference).

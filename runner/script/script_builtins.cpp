@@ -40,16 +40,13 @@ int32_t MethodFunctionId(const CScriptRef* method)
     return -1;
 }
 
-// The first argument: a method object gives its function id; a script asset
-// reference names script index i, whose function id is 100000 + i (as in
-// Method_Call); a plain number stands for itself.
+// The first argument: a method object gives its function id; a script
+// reference holds one, and a plain number stands for itself.
 int32_t ScriptArgument(RValue* args)
 {
     if (args[0].kind == VALUE_OBJECT && args[0].obj != nullptr && Object_IsMethod(args[0].obj))
         return MethodFunctionId(static_cast<const CScriptRef*>(args[0].obj));
-    const int32_t id = Arg_GetRefInRange(args, 0, REFTYPE_SCRIPT, 0, nullptr, true);
-    if (RValue_Kind(&args[0]) == VALUE_REF && id >= 0 && id < CALLABLE_SCRIPT_BASE) return CALLABLE_SCRIPT_BASE + id;
-    return id;
+    return Arg_GetRefInRange(args, 0, REFTYPE_SCRIPT, 0, nullptr, true);
 }
 
 bool IsBuiltinIndex(int32_t index) { return index >= 0 && index < CALLABLE_SCRIPT_BASE && index < Builtin_Count(); }

@@ -76,6 +76,15 @@ void Probe(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
     RValue_AssignReal(&result, argc);
 }
 
+// Reads the three values its row declares, whatever the count it is told.
+int32_t s_toldCount = -1;
+void ReadsThree(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    s_toldCount = argc;
+    s_seen = {Text(&args[0]), Text(&args[1]), Text(&args[2])};
+    RValue_AssignReal(&result, argc);
+}
+
 // The running context's stack size, after walking every frame record.
 void StackProbe(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 {
@@ -283,17 +292,35 @@ TEST_F(Calls, EachFrameKeepsItsOwnLocals)
               std::string::npos);
 }
 
-TEST_F(Calls, ABuiltinGivenFewerValuesThanItsRowDeclaresIsRefused)
+// A row's count may take in an optional argument: a call that leaves it out
+// runs the handler, told the count it got; one that reads what its row
+// declares finds undefined past the values, not what lies beneath them.
+TEST_F(Calls, ABuiltinGivenFewerValuesThanItsRowDeclaresRunsWithThem)
 {
+    int32_t syncOnFrame = -1;
+    ASSERT_TRUE(Builtin_Find("rollback_sync_on_frame", &syncOnFrame));
+    RValue synced = Run(Call(syncOnFrame, 0) + "ret.v\n");
+    EXPECT_EQ(RValue_Kind(&synced), VALUE_BOOL);
+    EXPECT_EQ(synced.real, 0.0) << "no session";
+    int32_t getInfo = -1;
+    ASSERT_TRUE(Builtin_Find("rollback_get_info", &getInfo));
+    const std::string message = ThrownMessage([&] { Run(Call(getInfo, 0) + "ret.v\n"); });
+    EXPECT_NE(message.find("Do not read player info before the game has started. Call to rollback_get_info()."),
+              std::string::npos)
+        << message;
+
+    Builtin_Register("vm_test_reads_three", ReadsThree, 3);
+    const int32_t readsThree = Builtin_Count() - 1;
+    RValue result = Run("push.d 5\nconv.d.v\npush.d 7\nconv.d.v\n" + Call(readsThree, 1) + "popz.v\nret.v\n");
+    EXPECT_EQ(result.real, 5.0) << "the value beneath the call's is left";
+    EXPECT_EQ(s_toldCount, 1);
+    EXPECT_EQ(s_seen, (std::vector<std::string>{"7", "undefined", "undefined"}));
+    // More than it declares is no harm: the handler reads what it takes.
     int32_t distance = -1;
     ASSERT_TRUE(Builtin_Find("point_distance", &distance));
-    const std::string message =
-        ThrownMessage([&] { Run("push.d 1\nconv.d.v\n" + Call(distance, 1) + "ret.v\n"); });
-    EXPECT_NE(message.find("point_distance() - wrong number of arguments"), std::string::npos) << message;
-    // More than it declares is no harm: the handler reads what it takes.
-    RValue result = Run("push.d 9\nconv.d.v\npush.d 4\nconv.d.v\npush.d 3\nconv.d.v\npush.d 0\nconv.d.v\n"
-                        "push.d 0\nconv.d.v\n" +
-                        Call(distance, 5) + "ret.v\n");
+    result = Run("push.d 9\nconv.d.v\npush.d 4\nconv.d.v\npush.d 3\nconv.d.v\npush.d 0\nconv.d.v\n"
+                 "push.d 0\nconv.d.v\n" +
+                 Call(distance, 5) + "ret.v\n");
     EXPECT_EQ(result.real, 5.0);
 }
 
@@ -576,19 +603,23 @@ TEST_F(Calls, TheProfileShowsBuiltinsAndScriptsOfABytecodeUnit)
     g_Profiler.Free();
 }
 
-// A script reference names script i by index i, or by its whole function id
-// 100000 + i as method_get_index gives it: both call the same script.
-TEST_F(Calls, AScriptReferenceByIndexOrByFunctionIdCallsTheScript)
+// A script reference holds a function id, as method_get_index makes one:
+// below 100000 a built-in, 100000 + i script i.
+TEST_F(Calls, AScriptReferenceCallsTheFunctionItsIdNames)
 {
-    for (const int32_t index : {3, 100003}) {
+    const struct {
+        int32_t id;
+        std::vector<std::string> seen;
+    } cases[] = {{m_probe, {"7"}}, {100003, {"7", "undefined", "undefined"}}};
+    for (const auto& c : cases) {
         RValue args[1];
-        RValue_InitRefTyped(&args[0], REFTYPE_SCRIPT, index);
+        RValue_InitRefTyped(&args[0], REFTYPE_SCRIPT, c.id);
         TestUnit call("push.d 7\nconv.d.v\npush.d 0\nconv.d.v\npush.v " + Ref(m_argument0) +
                       " imm=-15\ncallv.v imm=1\nret.v\n");
         RValue result = Real(0);
         s_seen.clear();
         call.Run(&result, 1, args);
-        EXPECT_EQ(s_seen, (std::vector<std::string>{"7", "undefined", "undefined"})) << index;
+        EXPECT_EQ(s_seen, c.seen) << c.id;
         RValue_Release(&args[0]);
     }
 }

@@ -1,13 +1,18 @@
 // CStream: growth, typed little-endian values, hex text, and inflating a
 // length-prefixed zlib block.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 #include <zlib.h>
 
 #include "runner/core/console.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/memory/memory_poison.h"
 #include "runner/encoding/memory_stream.h"
 #include "tests/support/capturing_console.h"
 
@@ -156,6 +161,41 @@ TEST(MemoryStream, ALengthPrefixedZlibBlockInflatesToANewStreamAtItsStart)
     junk.FromHex("0400000001020304");
     EXPECT_EQ(ZDecompressStream(&junk), nullptr);
     g_DebugConsole = saved;
+}
+
+// The process may map only `headroom` bytes more than it has mapped now.
+void LimitAddressSpace(rlim_t headroom)
+{
+    unsigned long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm != nullptr) {
+        if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    const rlimit limit{pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom, RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+TEST(MemoryStreamDeathTest, AByteWriteWhoseBlockCannotGrowLeavesTheStreamAsItWas)
+{
+    if (memory_poison::Enabled()) GTEST_SKIP() << "the sanitizer's allocator ends the process on a failed request";
+    EXPECT_EXIT(
+        {
+            CStream stream(0);
+            stream.WriteInt32(0x01020304);
+            const uint8_t* block = stream.Data();
+            LimitAddressSpace(256u << 20);
+            // A gigabyte cannot be had now; the growth fails before a byte
+            // of the source is read.
+            static const uint8_t source = 0x55;
+            const bool refused = stream.WriteBytes(&source, 1 << 30) == 0;
+            const bool kept = stream.Data() == block && stream.Capacity() == 4 && stream.Position() == 4;
+            stream.WriteInt32(0x05060708);
+            const bool goesOn = HexOf(stream) == "0403020108070605";
+            std::fprintf(stderr, "refused %d kept %d goes on %d\n", refused, kept, goesOn);
+            std::exit(refused && kept && goesOn ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "refused 1 kept 1 goes on 1");
 }
 
 }  // namespace memory_stream_test

@@ -476,9 +476,12 @@ TEST_F(TypeBuiltins, AnUnboundMethodOfAnIdIsOneObjectForTheRun)
     EXPECT_NE(copy.get()->obj, vec.get()->obj);
     EXPECT_NE(Call("method", {qwl::Value(), vec}).get()->obj, copy.get()->obj);
     EXPECT_EQ(MethodOf(copy)->m_pCompiledRoutine, MethodOf(vec)->m_pCompiledRoutine);
-    // A script reference names the same script as its id.
-    EXPECT_EQ(Call("method", {qwl::Value(), Ref(REFTYPE_SCRIPT, SCRIPT_VEC)}).get()->obj,
+    // A script reference holds the function id itself: the same method as the
+    // id; one holding the script's bare index names the built-in of that index.
+    EXPECT_EQ(Call("method", {qwl::Value(), Ref(REFTYPE_SCRIPT, kScriptId + SCRIPT_VEC)}).get()->obj,
               Call("method", {qwl::Value(), vecId}).get()->obj);
+    EXPECT_EQ(Call("method", {qwl::Value(), Ref(REFTYPE_SCRIPT, SCRIPT_VEC)}).get()->obj,
+              Call("method", {qwl::Value(), qwl::Value(double(SCRIPT_VEC))}).get()->obj);
     // -16 asks for an unbound method without looking for an instance.
     EXPECT_EQ(Call("method", {qwl::Value(-16.0), vecId}).get()->obj, Call("method", {qwl::Value(), vecId}).get()->obj);
 
@@ -658,6 +661,13 @@ TEST_F(TypeBuiltins, MethodGetIndexGivesAScriptReferenceToTheFunctionId)
     qwl::Value result;
     Method_Call(nullptr, nullptr, result.get(), 1, reference.get(), args);
     EXPECT_EQ(g_recordedValues, std::vector<double>{6});
+    // A built-in's reference calls that built-in, also through script_execute.
+    qwl::Value builtin = Call("method_get_index", {Call("method", {qwl::Value(), qwl::Value(double(typeOf))})});
+    for (const qwl::Value& answer : {Call("method_call", {builtin, Array({qwl::Value(4.0)})}),
+                                     Call("script_execute", {builtin, qwl::Value(4.0)})})
+        EXPECT_STREQ(RValue_GetStringOrEmpty(answer.get()), "number");
+    Method_Call(nullptr, nullptr, result.get(), 1, builtin.get(), args);
+    EXPECT_STREQ(RValue_GetStringOrEmpty(result.get()), "number");
     EXPECT_EQ(RValue_Kind(Call("method_get_index", {qwl::Value(kScriptId + 1.0)}).get()), VALUE_UNDEFINED);
     EXPECT_EQ(ErrorOf([] { Call("method_get_index", {Array({qwl::Value(1.0)})}); }),
               "unhandled type for JS_IsCallable 2");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/kernel/process.h"
 #include "runner/core/console.h"
 #include "runner/core/memory/bucket.h"
 #include "runner/core/memory/memory_internal.h"
@@ -304,8 +305,11 @@ void* MemoryManager::ReAlloc(void* block, uint64_t size, const char* file, int l
     MutexLock stripe(StripeOf(block));
     uint64_t oldSize = 0;
     if (!BlockSize(block, &oldSize)) {
+        // Its size is unknown, so it cannot be moved; answering null would
+        // lose the caller's block and have its next write go through null.
         g_DebugConsole->Output("Why are we reallocing a block that we didn't alloc?!\n");
-        return nullptr;
+        Process_BreakIntoDebugger();
+        std::abort();  // a debugger let the trap go: still no way on
     }
     if (oldSize == size) return block;
     if (size == 0) {

@@ -6,7 +6,8 @@
 //
 // Every block handed out can be recognised from its address: a pool block
 // through the page table of the pools, a large block through its header. A
-// pointer that is neither is reported on the debug console and left alone.
+// pointer that is neither is reported on the debug console and left alone;
+// reallocating one stops the process with a breakpoint trap.
 #pragma once
 
 #include <cstddef>

@@ -15,8 +15,11 @@ void RefuseNumberOnString() { Error_Show("unable to add a number to string"); }
 
 void Concatenate(RValue* target, const RValue* right)
 {
-    // A missing text counts as empty; the result always owns a text.
-    char* joined = String_Concat(RValue_GetStringOrEmpty(target), RValue_GetStringOrEmpty(right));
+    // A missing text counts as empty; the result always owns a text. A
+    // record may hold none, and of two missing texts String_Concat makes none.
+    const char* leftText = RValue_GetStringOrEmpty(target);
+    const char* rightText = RValue_GetStringOrEmpty(right);
+    char* joined = String_Concat(leftText != nullptr ? leftText : "", rightText != nullptr ? rightText : "");
     SetOwnedText(target, joined, std::strlen(joined));
 }
 

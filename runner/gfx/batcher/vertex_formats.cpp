@@ -151,9 +151,10 @@ bool VertexFormat_Delete(uint32_t id)
 
 int32_t VertexFormat_Count() { return s_registry.count; }
 
-// References of this kind are valid below the table's slot count (is_ref_valid, handle_parse).
+// A reference of this kind is valid while the registry holds its id.
+static bool VertexFormatExists(int32_t id) { return VertexFormat_Get(static_cast<uint32_t>(id)) != nullptr; }
 [[maybe_unused]] static const bool s_vertexFormatRefsHooked =
-    (g_RefValidityHooks.count[REF_COUNT_VERTEX_FORMAT] = VertexFormat_Count, true);
+    (g_RefValidityHooks.vertexFormatExists = VertexFormatExists, true);
 
 void VertexFormat_FreeAll()
 {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -272,47 +274,84 @@ TEST_F(MemoryManagerTest, FreeingAnAlignedBlockReleasesItsUnderlyingBlock)
 
 // --- blocks that are not the manager's -----------------------------------------
 
-TEST_F(MemoryManagerTest, ForeignPointersAreReportedAndLeftAlone)
-{
-    alignas(64) unsigned char stack[128];
-    std::memset(stack, 0x33, sizeof stack);
-    auto* pool = static_cast<unsigned char*>(MM_Alloc(64));
-    void* large = MM_Alloc(1000);
-    std::memset(large, 0x11, 1000);
-    void* freedLarge = MM_Alloc(1000);
-    MM_Free(freedLarge);
-
-    StringConsole debug;
-    ConsoleSwap swap(g_DebugConsole, &debug);
-    const struct {
+// Pointers the manager never handed out: into the stack, into the middle of
+// its own blocks, and to a large block freed before. The blocks around them
+// are freed with the set.
+class ForeignPointers {
+public:
+    struct Case {
         const char* name;
         void* pointer;
-    } cases[] = {
-        {"stack array", stack + 64},
-        {"inside a pool element", pool + 8},
-        {"inside a large block", static_cast<unsigned char*>(large) + 64},
-        {"large block freed before", freedLarge},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        debug.text.clear();
-        const uint64_t largeBefore = MemoryManager::LargeBlockBytes();
-        EXPECT_FALSE(MemoryManager::IsOwnBlock(c.pointer));
-        MM_Free(c.pointer);
-        EXPECT_NE(debug.text.find("is not a block of the memory manager; not freed"), std::string::npos) << debug.text;
-        EXPECT_EQ(MemoryManager::LargeBlockBytes(), largeBefore);
 
-        debug.text.clear();
-        EXPECT_EQ(MM_ReAlloc(c.pointer, 10), nullptr);
-        EXPECT_EQ(debug.text, "Why are we reallocing a block that we didn't alloc?!\n");
+    ForeignPointers()
+        : m_pool(static_cast<unsigned char*>(MM_Alloc(64))), m_large(static_cast<unsigned char*>(MM_Alloc(1000)))
+    {
+        std::memset(stack, 0x33, sizeof stack);
+        std::memset(m_large, 0x11, 1000);
+        void* freedLarge = MM_Alloc(1000);
+        MM_Free(freedLarge);
+        cases[0] = {"stack array", stack + 64};
+        cases[1] = {"inside a pool element", m_pool + 8};
+        cases[2] = {"inside a large block", m_large + 64};
+        cases[3] = {"large block freed before", freedLarge};
     }
-    EXPECT_TRUE(AllBytesAre(stack, sizeof stack, 0x33));
+    ~ForeignPointers()
+    {
+        MM_Free(m_pool);
+        MM_Free(m_large);
+    }
+    ForeignPointers(const ForeignPointers&) = delete;
+    ForeignPointers& operator=(const ForeignPointers&) = delete;
 
-    // The blocks around the foreign pointers are still whole.
-    debug.text.clear();
-    MM_Free(pool);
-    MM_Free(large);
+    alignas(64) unsigned char stack[128];
+    Case cases[4];
+
+private:
+    unsigned char* m_pool;
+    unsigned char* m_large;
+};
+
+TEST_F(MemoryManagerTest, ForeignPointersAreReportedAndLeftAlone)
+{
+    StringConsole debug;
+    {
+        ConsoleSwap swap(g_DebugConsole, &debug);
+        ForeignPointers foreign;
+        for (const ForeignPointers::Case& c : foreign.cases) {
+            SCOPED_TRACE(c.name);
+            debug.text.clear();
+            const uint64_t largeBefore = MemoryManager::LargeBlockBytes();
+            EXPECT_FALSE(MemoryManager::IsOwnBlock(c.pointer));
+            MM_Free(c.pointer);
+            EXPECT_NE(debug.text.find("is not a block of the memory manager; not freed"), std::string::npos)
+                << debug.text;
+            EXPECT_EQ(MemoryManager::LargeBlockBytes(), largeBefore);
+        }
+        EXPECT_TRUE(AllBytesAre(foreign.stack, sizeof foreign.stack, 0x33));
+        // The blocks around the foreign pointers are still whole: freeing them
+        // (as the set goes) reports nothing.
+        debug.text.clear();
+    }
     EXPECT_EQ(debug.text, "");
+}
+
+// A block of unknown size cannot be moved: the process stops there, before
+// a caller could store a null in place of its block.
+TEST(MemoryManagerDeathTest, ReallocatingAForeignBlockStopsWithATrap)
+{
+    ForeignPointers foreign;
+    for (const ForeignPointers::Case& c : foreign.cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                static StderrConsole console;
+                g_DebugConsole = &console;
+                MM_ReAlloc(c.pointer, 10);
+                std::exit(0);
+            },
+            testing::KilledBySignal(SIGTRAP), "Why are we reallocing a block that we didn't alloc\\?!");
+    }
 }
 
 TEST_F(MemoryManagerTest, FreePoolElementsArePoisoned)

@@ -67,6 +67,13 @@ inline V Str(const char* text)
 }
 inline V Undefined() { return Raw(VALUE_UNDEFINED); }
 
+// A string's text; a record may hold none, which reads as empty here.
+inline std::string TextOrEmpty(const RValue& v)
+{
+    const char* text = RValue_GetStringOrEmpty(&v);
+    return text != nullptr ? text : "";
+}
+
 inline std::string Describe(const RValue& v)
 {
     switch (RValue_Kind(&v)) {
@@ -74,7 +81,7 @@ inline std::string Describe(const RValue& v)
     case VALUE_BOOL: return "bool " + std::to_string(v.real);
     case VALUE_INT32: return "int32 " + std::to_string(v.v32);
     case VALUE_INT64: return "int64 " + std::to_string(v.v64);
-    case VALUE_STRING: return "string \"" + std::string(RValue_GetStringOrEmpty(&v)) + "\"";
+    case VALUE_STRING: return "string \"" + TextOrEmpty(v) + "\"";
     default: return std::string(RValue_KindName(&v)) + " " + std::to_string(v.v64);
     }
 }
@@ -88,7 +95,7 @@ inline testing::AssertionResult Same(const RValue& got, const RValue& want)
         case VALUE_REAL:
         case VALUE_BOOL: same = got.real == want.real || (std::isnan(got.real) && std::isnan(want.real)); break;
         case VALUE_INT32: same = got.v32 == want.v32; break;
-        case VALUE_STRING: same = std::string(RValue_GetStringOrEmpty(&got)) == RValue_GetStringOrEmpty(&want); break;
+        case VALUE_STRING: same = TextOrEmpty(got) == TextOrEmpty(want); break;
         default: same = got.v64 == want.v64; break;
         }
     }

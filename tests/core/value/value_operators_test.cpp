@@ -74,6 +74,10 @@ TEST(ValueOperators, AddAndSubtractFollowTheLeftKind)
         {Bool(true), Add, Real(1), BoolPayload(2)},
         {Str("ab"), Add, Str("cd"), Str("abcd")},
         {Str(""), Add, Str("cd"), Str("cd")},
+        // Records without a text join as empty ones.
+        {Str(nullptr), Add, Str(nullptr), Str("")},
+        {Str(nullptr), Add, Str("cd"), Str("cd")},
+        {Str("ab"), Add, Str(nullptr), Str("ab")},
 
         {Str("10"), Sub, Real(4), Real(6)},
         {Str("10"), Sub, Int32(4), Real(6)},

@@ -115,6 +115,21 @@ TEST_F(VertexBuiltinsTest, IdsCountUpAndAreNeverReused)
     EXPECT_EQ(VertexFormat_Count(), 1);
 }
 
+// A format's reference read back from its JSON text names it while the
+// registry holds its id, and nothing once the format is deleted.
+TEST_F(VertexBuiltinsTest, AFormatReferenceReadsBackWhileItsFormatExists)
+{
+    qwl::Value format = Format({"position"});
+    qwl::Value text = Call("json_stringify", {format});
+    ASSERT_STREQ(RValue_GetStringOrEmpty(text.get()), "\"@ref vertex format(16777216)\"");
+    qwl::Value back = Call("json_parse", {text});
+    ASSERT_EQ(RValue_Kind(back.get()), VALUE_REF);
+    EXPECT_EQ(RValue_RefType(back.get()), static_cast<uint32_t>(REFTYPE_VERTEX_FORMAT));
+    EXPECT_EQ(IdOf(back), IdOf(format));
+    Call("vertex_format_delete", {format});
+    EXPECT_EQ(RValue_Kind(Call("json_parse", {text}).get()), VALUE_UNDEFINED);
+}
+
 // Ids that share a bucket are found, and deleting one leaves the others.
 TEST_F(VertexBuiltinsTest, ManyFormatsShareBuckets)
 {
