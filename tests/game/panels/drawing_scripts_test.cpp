@@ -1,5 +1,6 @@
 // The shared drawing scripts, called on a struct standing in for a panel,
 // checked through the recorded primitives, and the sprite helpers under them.
+#include <functional>
 #include <string>
 
 #include "game/editor/pane_draw.h"
@@ -7,13 +8,12 @@
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "game/panels/panel_support.h"
-#include "runner/core/console.h"
 #include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
 #include "runner/draw/text/text_state.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/record/draw_record.h"
 #include "tests/game/game_script_fixture.h"
-#include "tests/support/capturing_console.h"
 
 namespace drawing_scripts_test {
 
@@ -72,9 +72,9 @@ TEST_F(DrawingScripts, DropShadowDrawsTenLessTwiceTheHeatLevelLayersMovedLeftAnd
 }
 
 // The sprite helpers draw through the runner's direct sprite draws: the
-// sprite as asked, and a sprite the game data lacks is a line on the debug
-// console rather than a runtime error in the middle of a Draw GUI event.
-TEST_F(DrawingScripts, SpriteHelpersDrawDirectlyAndPassOverAMissingSprite)
+// sprite as asked, and a sprite the game data lacks is the direct entries'
+// runtime error.
+TEST_F(DrawingScripts, SpriteHelpersDrawDirectlyAndReportAMissingSprite)
 {
     game::panel::SpriteExt(Self(), Self(), game::SPR_EDIT_BUTTON, 0, 40, 50, 2, 3, 90, 0x123456, 0.5);
     const auto& r = Records();
@@ -86,17 +86,26 @@ TEST_F(DrawingScripts, SpriteHelpersDrawDirectlyAndPassOverAMissingSprite)
     EXPECT_EQ(r[0].colour[0], 0x123456u);
     EXPECT_EQ(r[0].alpha, 0.5f);
 
-    test_support::CapturingConsole debug;
-    tagIConsole* const saved = g_DebugConsole;
+    // The direct entries raise their own text for a missing sprite, not the
+    // draw_sprite built-ins' "Trying to draw non-existing sprite.".
     const bool throwing = g_ErrorsThrow;
-    g_DebugConsole = &debug;
     g_ErrorsThrow = true;
-    EXPECT_NO_THROW(game::panel::SpriteExt(Self(), Self(), 9999, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
-    EXPECT_NO_THROW(game::pane::Sprite(Self(), Self(), 9998, 0, 0, 0));
+    const auto errorOf = [](const std::function<void()>& draw) {
+        std::string error;
+        try {
+            draw();
+        } catch (OVQWLException& exception) {
+            error = OVQWLException_GetMessage(exception);
+            RValue_Release(&exception.value);
+        }
+        return error;
+    };
+    EXPECT_EQ(errorOf([this] { game::panel::SpriteExt(Self(), Self(), 9999, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1); }),
+              "Unable to render sprite 9999\n");
+    EXPECT_EQ(errorOf([this] { game::pane::Sprite(Self(), Self(), 9998, 0, 0, 0); }),
+              "Unable to render sprite 9998\n");
     g_ErrorsThrow = throwing;
-    g_DebugConsole = saved;
-    EXPECT_NE(debug.text.find("Unable to render sprite 9999\n"), std::string::npos) << debug.text;
-    EXPECT_NE(debug.text.find("Unable to render sprite 9998\n"), std::string::npos) << debug.text;
+    EXPECT_EQ(Records().size(), 1u);
 }
 
 TEST_F(DrawingScripts, OutlinePinsAndLabel)
