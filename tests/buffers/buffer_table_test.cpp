@@ -3,6 +3,7 @@
 // grows, and freeing everything while workers still hold buffers.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -188,9 +189,9 @@ TEST_F(BufferTable, ABufferWithAPendingLoadCannotBeDeleted)
 // with no error of its own: the child process runs short of address space.
 TEST_F(BufferTable, ABufferThatCannotBeAllocatedIsMinusOneWithoutAnError)
 {
-#if defined(CORVELLAN_SANITIZED)
-    GTEST_SKIP() << "the sanitizer's shadow memory needs the address space this takes away";
-#else
+    // The address sanitizer ends the process on a failed allocation instead
+    // of handing back null; its run-time is there in the sanitizer build.
+    if (dlsym(RTLD_DEFAULT, "__asan_init") != nullptr) GTEST_SKIP() << "allocation failures end a sanitized process";
     const auto createShortOfMemory = [] {
         long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
@@ -203,7 +204,6 @@ TEST_F(BufferTable, ABufferThatCannotBeAllocatedIsMinusOneWithoutAnError)
         std::_Exit(error.empty() && minusOne ? 0 : 1);
     };
     EXPECT_EXIT(createShortOfMemory(), ::testing::ExitedWithCode(0), "");
-#endif
 }
 
 TEST_F(BufferTable, TheBuiltinsReachTheTypedOperations)
