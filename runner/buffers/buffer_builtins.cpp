@@ -26,28 +26,49 @@ void BufferResult_Ref(RValue& result, int32_t buffer) { RValue_InitRefTyped(&res
 
 namespace {
 
-// The kinds a buffer may be named by in the quiet built-ins.
-bool NamesBufferQuietly(const RValue* value, int32_t* buffer)
+// The kinds the type and alignment getters hand to the reference getter;
+// any other value names no buffer, without a word.
+bool CanNameBuffer(const RValue* value)
 {
     switch (RValue_Kind(value)) {
     case VALUE_REF:
-        if (RValue_RefType(value) != REFTYPE_BUFFER) return false;
-        *buffer = RValue_RefIndex(value);
-        return true;
     case VALUE_REAL:
-    case VALUE_BOOL: *buffer = Real_TruncateToInt32(value->real); return true;
-    case VALUE_INT32: *buffer = value->v32; return true;
-    case VALUE_INT64: *buffer = static_cast<int32_t>(value->v64); return true;
-    case VALUE_STRING: return String_ToInt32(RValue_GetStringOrEmpty(value), buffer);
+    case VALUE_BOOL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_STRING: return true;
     default: return false;
     }
 }
 
-// The buffer of a getter that stays quiet about a bad index: null for no buffer.
-IBuffer* QuietFind(const RValue* args)
+// The buffer of a getter that leaves its result as it was for an empty
+// slot: the reference getter still reports an index outside the table.
+IBuffer* FindWithoutMessage(const RValue* args)
 {
+    if (!CanNameBuffer(&args[0])) return nullptr;
+    return Buffer_Get(BufferArg_Index(args, 0));
+}
+
+// buffer_exists reads its argument itself, so the reference getter has no
+// word to say about it.
+IBuffer* FindQuietly(const RValue* args)
+{
+    const RValue* value = &args[0];
     int32_t buffer = -1;
-    if (!NamesBufferQuietly(&args[0], &buffer)) return nullptr;
+    switch (RValue_Kind(value)) {
+    case VALUE_REF:
+        if (RValue_RefType(value) != REFTYPE_BUFFER) return nullptr;
+        buffer = RValue_RefIndex(value);
+        break;
+    case VALUE_REAL:
+    case VALUE_BOOL: buffer = Real_TruncateToInt32(value->real); break;
+    case VALUE_INT32: buffer = value->v32; break;
+    case VALUE_INT64: buffer = static_cast<int32_t>(value->v64); break;
+    case VALUE_STRING:
+        if (!String_ToInt32(RValue_GetStringOrEmpty(value), &buffer)) return nullptr;
+        break;
+    default: return nullptr;
+    }
     return Buffer_Get(buffer);
 }
 
@@ -71,12 +92,9 @@ void F_BufferCreate(RValue& result, CInstance*, CInstance*, int32_t, RValue* arg
         Buffer_Create(size, type, alignment);  // reports the unknown type
         return;
     }
+    // A buffer that cannot be allocated leaves the result at -1.
     const int32_t buffer = Buffer_Create(size, type, alignment);
-    if (buffer < 0) {
-        Error_Show("buffer_create: Cannot allocate %d bytes", size);
-        return;
-    }
-    BufferResult_Ref(result, buffer);
+    if (buffer >= 0) BufferResult_Ref(result, buffer);
 }
 
 void F_BufferDelete(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
@@ -131,19 +149,19 @@ void F_BufferSeek(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_BufferExists(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RValue_InitBool(&result, QuietFind(args) != nullptr);
+    RValue_InitBool(&result, FindQuietly(args) != nullptr);
 }
 
 void F_BufferGetType(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RValue_InitReal(&result, -1);
-    if (IBuffer* buffer = QuietFind(args)) result.real = buffer->Type();
+    if (IBuffer* buffer = FindWithoutMessage(args)) result.real = buffer->Type();
 }
 
 void F_BufferGetAlignment(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RValue_InitReal(&result, -1);
-    if (IBuffer* buffer = QuietFind(args)) result.real = buffer->Alignment();
+    if (IBuffer* buffer = FindWithoutMessage(args)) result.real = buffer->Alignment();
 }
 
 void F_BufferGetSize(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)

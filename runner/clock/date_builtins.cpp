@@ -23,22 +23,21 @@ bool AddField(int* field, int64_t n)
     return true;
 }
 
-// Puts the fields together into a date value; -1 when the platform cannot
-// represent the result.
-double PutTogetherOrNeutral(const std::tm& fields)
-{
-    const int64_t seconds = Date_PutTogether(fields);
-    return seconds < 0 ? -1.0 : Date_FromSeconds(seconds);
-}
+// Puts the fields together into a date value, unchecked: a date the
+// platform cannot represent is its -1 second count converted, just before
+// 1970.
+double PutTogether(const std::tm& fields) { return Date_FromSeconds(Date_PutTogether(fields)); }
 
 template <int std::tm::*Field, int64_t Scale>
 void Increment(RValue& result, int32_t argc, RValue* args)
 {
     std::tm fields{};
     double out = -1.0;
-    if (Date_TakeApart(Real(args, argc, 0), &fields) &&
-        AddField(&(fields.*Field), static_cast<int64_t>(Int(args, argc, 1)) * Scale))
-        out = PutTogetherOrNeutral(fields);
+    if (Date_TakeApart(Real(args, argc, 0), &fields)) {
+        // A field that no longer fits 32 bits is a date no platform holds.
+        out = AddField(&(fields.*Field), static_cast<int64_t>(Int(args, argc, 1)) * Scale) ? PutTogether(fields)
+                                                                                           : Date_FromSeconds(-1);
+    }
     RValue_InitReal(&result, out);
 }
 
@@ -215,7 +214,7 @@ void F_DateDateOf(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* 
         fields.tm_hour = 0;
         fields.tm_min = 0;
         fields.tm_sec = 0;
-        out = PutTogetherOrNeutral(fields);
+        out = PutTogether(fields);
     }
     RValue_InitReal(&result, out);
 }
@@ -230,7 +229,7 @@ void F_DateTimeOf(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* 
         fields.tm_mday = 1;
         fields.tm_wday = 4;
         fields.tm_yday = 0;
-        out = PutTogetherOrNeutral(fields);
+        out = PutTogether(fields);
     }
     RValue_InitReal(&result, out);
 }

@@ -32,11 +32,6 @@ bool IsString(const RValue* value) { return value->kind == VALUE_STRING; }
 
 }  // namespace
 
-bool DsGrid_SizeFits(int64_t width, int64_t height)
-{
-    return width >= 0 && height >= 0 && width * height <= kDsGridMaxCells;
-}
-
 CDS_Grid::~CDS_Grid()
 {
     ReleaseCells();
@@ -58,15 +53,38 @@ void CDS_Grid::AttachProxyFor(const RValue* value)
     if (m_pProxy == nullptr && DsValue_NeedsProxy(value)) DsProxy_Attach(&m_pProxy, DS_KIND_GRID, this);
 }
 
-void CDS_Grid::SetSize(int32_t width, int32_t height)
+namespace {
+
+// width x height cells of the real 0 (all bits clear), or null for a size
+// below 1 either way. False when the memory manager cannot give them: it
+// has reported the failure (a block past what the machine can address
+// included).
+bool NewCells(int32_t width, int32_t height, RValue** cells, int64_t* count)
 {
+    *cells = nullptr;
+    *count = 0;
+    if (width < 1 || height < 1) return true;
+    const auto wanted = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    const uint64_t bytes = wanted > UINT64_MAX / sizeof(RValue) ? UINT64_MAX : wanted * sizeof(RValue);
+    *cells = static_cast<RValue*>(MM_AllocClear(bytes));
+    if (*cells == nullptr) return false;
+    *count = static_cast<int64_t>(wanted);
+    return true;
+}
+
+}  // namespace
+
+bool CDS_Grid::SetSize(int32_t width, int32_t height)
+{
+    RValue* cells = nullptr;
+    int64_t count = 0;
+    if (!NewCells(width, height, &cells, &count)) return false;
     ReleaseCells();
     m_width = width;
     m_height = height;
-    if (width < 1 || height < 1) return;
-    m_cellCount = static_cast<int64_t>(width) * height;
-    // All bits clear is the real 0.
-    m_pCells = static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * static_cast<size_t>(m_cellCount)));
+    m_pCells = cells;
+    m_cellCount = count;
+    return true;
 }
 
 void CDS_Grid::Resize(int32_t width, int32_t height)
@@ -75,9 +93,13 @@ void CDS_Grid::Resize(int32_t width, int32_t height)
     const int64_t oldCount = m_cellCount;
     const int32_t oldWidth = oldCells != nullptr ? m_width : 0;
     const int32_t oldHeight = oldCells != nullptr ? m_height : 0;
-    m_pCells = nullptr;
-    m_cellCount = 0;
-    SetSize(width, height);
+    RValue* cells = nullptr;
+    int64_t count = 0;
+    if (!NewCells(width, height, &cells, &count)) return;
+    m_pCells = cells;
+    m_cellCount = count;
+    m_width = width;
+    m_height = height;
     const int32_t keepWidth = m_pCells != nullptr ? std::min(width, oldWidth) : 0;
     const int32_t keepHeight = m_pCells != nullptr ? std::min(height, oldHeight) : 0;
     for (int32_t y = 0; y < keepHeight; ++y)
@@ -90,8 +112,7 @@ void CDS_Grid::Resize(int32_t width, int32_t height)
 
 void CDS_Grid::Copy(const CDS_Grid* source)
 {
-    if (source == nullptr || source == this) return;
-    SetSize(source->m_width, source->m_height);
+    if (source == nullptr || source == this || !SetSize(source->m_width, source->m_height)) return;
     if (m_pProxy == nullptr && source->m_pProxy != nullptr) DsProxy_Attach(&m_pProxy, DS_KIND_GRID, this);
     DsStoreScope store(m_pProxy);
     for (int64_t i = 0; i < m_cellCount; ++i) DsValue_Store(&m_pCells[i], &source->m_pCells[i]);
@@ -169,8 +190,10 @@ bool CDS_Grid::OpAt(int32_t id, int32_t op, int32_t x, int32_t y, const RValue* 
 void CDS_Grid::Shuffle()
 {
     if (m_cellCount < 1) return;
-    const int64_t attempts = m_cellCount * 8;
-    for (int64_t i = 0; i < attempts; ++i) {
+    // The attempts are counted in 32 bits: a grid of 2^28 cells or more
+    // wraps the count, and one below 1 shuffles nothing.
+    const auto attempts = static_cast<int32_t>(static_cast<uint32_t>(m_cellCount) * 8u);
+    for (int32_t i = 0; i < attempts; ++i) {
         const int32_t x1 = static_cast<int32_t>(Random_IRandom(m_width));
         const int32_t x2 = static_cast<int32_t>(Random_IRandom(m_width));
         const int32_t y1 = static_cast<int32_t>(Random_IRandom(m_height));

@@ -20,12 +20,6 @@ enum DsGridOp : int32_t {
     DS_GRID_MULTIPLY = 3,
 };
 
-// The most cells a grid may hold (2 GiB of values).
-constexpr int64_t kDsGridMaxCells = int64_t{1} << 27;
-
-// A size that can be made: both at least 0 and the product within the limit.
-bool DsGrid_SizeFits(int64_t width, int64_t height);
-
 // An inclusive range of columns or rows; empty when first > last.
 struct DsGridSpan {
     int32_t first;
@@ -40,9 +34,11 @@ public:
     CDS_Grid& operator=(const CDS_Grid&) = delete;
 
     // Releases every cell; sizes below 1 leave no cells, others give cells
-    // of real 0. The numbers are stored as given. Callers check the size.
-    void SetSize(int32_t width, int32_t height);
+    // of real 0. The numbers are stored as given. Cells the memory manager
+    // cannot give (it reports that) leave the grid as it was: false.
+    bool SetSize(int32_t width, int32_t height);
     // Keeps the cells both sizes share, at the same place; the rest is 0.
+    // Cells that cannot be had leave the grid as it was.
     void Resize(int32_t width, int32_t height);
     // Becomes a copy of the source; a copy onto itself changes nothing.
     void Copy(const CDS_Grid* source);
@@ -111,9 +107,8 @@ private:
 // The live grid in that slot, or null.
 CDS_Grid* DsGrid_Slot(int32_t index);
 // A new grid in a free slot, as a ds_grid reference. A negative size raises
-// "ds_grid_create :: invalid ds_grid size (%d, %d)" and one too large to
-// make "ds_grid_create :: ds_grid size too large (%d, %d)"; either gives a
-// reference with index -1.
+// "ds_grid_create :: invalid ds_grid size (%d, %d)"; it, and cells the
+// memory manager cannot give, give a reference with index -1.
 RValue DsGrid_Create(int32_t width, int32_t height);
 // Destroys the grid in that slot and frees the slot; a free slot does nothing.
 void DsGrid_DestroyAt(int32_t index);

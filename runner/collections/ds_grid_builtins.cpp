@@ -78,12 +78,7 @@ void F_DsGridResize(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
     if (grid == nullptr) return;
     const int32_t width = Arg_GetInt32(args, 1);
     const int32_t height = Arg_GetInt32(args, 2);
-    // Sizes below 1 are kept and leave no cells; only a size too large to
-    // hold is refused.
-    if (!DsGrid_SizeFits(width < 0 ? 0 : width, height < 0 ? 0 : height)) {
-        Error_Show("ds_grid_resize :: ds_grid size too large (%d, %d)", width, height);
-        return;
-    }
+    // Sizes below 1 are kept and leave no cells.
     grid->Resize(width, height);
 }
 

@@ -1,5 +1,7 @@
 // The grid kind's slots: creation, destruction, freeing them all, and the
 // switch between the checked and fast single-cell built-ins.
+#include <memory>
+
 #include "runner/collections/ds_builtins.h"
 #include "runner/collections/ds_grid.h"
 #include "runner/collections/ds_registry.h"
@@ -22,14 +24,11 @@ RValue DsGrid_Create(int32_t width, int32_t height)
         Error_Show("ds_grid_create :: invalid ds_grid size (%d, %d)", width, height);
         return reference;
     }
-    if (!DsGrid_SizeFits(width, height)) {
-        Error_Show("ds_grid_create :: ds_grid size too large (%d, %d)", width, height);
-        return reference;
-    }
+    // The cells first: a failed allocation that throws leaves no slot taken.
+    auto grid = std::make_unique<CDS_Grid>();
+    if (!grid->SetSize(width, height)) return reference;
     const int32_t id = DsSlotTable_Reserve(&g_DsGrids);
-    auto* grid = new CDS_Grid();
-    grid->SetSize(width, height);
-    g_DsGrids.slots[id] = grid;
+    g_DsGrids.slots[id] = grid.release();
     RValue_InitRefTyped(&reference, REFTYPE_DS_GRID, id);
     return reference;
 }

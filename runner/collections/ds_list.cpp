@@ -12,14 +12,6 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/random.h"
 
-namespace {
-
-// A set far past the end would grow the storage to match; beyond this many
-// positions (2 GiB of values) it is refused instead of overflowing the count.
-constexpr int32_t kDsListMaxPositions = 1 << 27;
-
-}  // namespace
-
 CDS_List::~CDS_List()
 {
     Clear();
@@ -28,11 +20,22 @@ CDS_List::~CDS_List()
     m_capacity = 0;
 }
 
-void CDS_List::Resize(int32_t capacity)
+bool CDS_List::Resize(int64_t capacity)
 {
+    const uint64_t bytes = sizeof(RValue) * static_cast<uint64_t>(capacity);
+    // The count and capacity are 32-bit: storage past them is storage the
+    // list cannot have, reported as any allocation that fails.
+    if (capacity > INT32_MAX) {
+        MemoryManager::ReportAllocFailure(bytes);
+        return false;
+    }
     // The reallocation zero-fills what it adds, so new positions read as the real 0.
-    m_pItems = static_cast<RValue*>(MM_ReAlloc(m_pItems, sizeof(RValue) * static_cast<uint64_t>(capacity)));
-    m_capacity = capacity;
+    auto* grown = static_cast<RValue*>(MM_ReAlloc(m_pItems, bytes));
+    // A failed growth keeps the storage the list has.
+    if (grown == nullptr && capacity > 0) return false;
+    m_pItems = grown;
+    m_capacity = static_cast<int32_t>(capacity);
+    return true;
 }
 
 void CDS_List::StoreAt(int32_t position, const RValue* value)
@@ -46,7 +49,7 @@ void CDS_List::Add(const RValue* value)
 {
     // The value may be one of this list's elements: read it before the storage moves.
     const RValue source = *value;
-    if (m_count >= m_capacity) Resize(m_count + std::max(m_capacity / 8, 16));
+    if (m_count >= m_capacity && !Resize(int64_t{m_count} + std::max(m_capacity / 8, 16))) return;
     StoreAt(m_count, &source);
     ++m_count;
 }
@@ -55,7 +58,7 @@ void CDS_List::Insert(int32_t position, const RValue* value)
 {
     if (position < 0 || position > m_count) return;
     const RValue source = *value;
-    if (m_count >= m_capacity) Resize(m_count + 16);
+    if (m_count >= m_capacity && !Resize(int64_t{m_count} + 16)) return;
     std::memmove(static_cast<void*>(&m_pItems[position + 1]), &m_pItems[position],
                  sizeof(RValue) * static_cast<size_t>(m_count - position));
     StoreAt(position, &source);
@@ -68,19 +71,18 @@ RValue* CDS_List::Set(int32_t position, const RValue* value, RValue* out)
         Error_Show("DS_LIST index is negative (%d)\n", position);
         return nullptr;
     }
-    if (position >= kDsListMaxPositions) {
-        Error_Show("DS_LIST index is too large (%d)\n", position);
-        return nullptr;
-    }
+    // The value may be one of this list's elements: read it before the storage moves.
+    const RValue source = *value;
+    const int64_t count = std::max<int64_t>(m_count, int64_t{position} + 1);
+    if (count >= m_capacity && !Resize(count + 16)) return nullptr;
+    m_count = static_cast<int32_t>(count);
     // A copy made first survives the release below even when the value is the element itself.
     RValue copy;
     {
-        if (m_pProxy == nullptr && DsValue_NeedsProxy(value)) DsProxy_Attach(&m_pProxy, DS_KIND_LIST, this);
+        if (m_pProxy == nullptr && DsValue_NeedsProxy(&source)) DsProxy_Attach(&m_pProxy, DS_KIND_LIST, this);
         DsStoreScope store(m_pProxy);
-        DsValue_Store(&copy, value);
+        DsValue_Store(&copy, &source);
     }
-    if (position >= m_count) m_count = position + 1;
-    if (m_count >= m_capacity) Resize(m_count + 16);
     RValue* slot = &m_pItems[position];
     if (out != nullptr) {
         RValue_Release(out);

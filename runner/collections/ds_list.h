@@ -56,7 +56,8 @@ public:
     DS_GCProxy* m_pProxy = nullptr;
 
 private:
-    void Resize(int32_t capacity);
+    // False, the storage kept, when it cannot grow that far.
+    bool Resize(int64_t capacity);
     // A copy of the value at a position whose old content is already released.
     void StoreAt(int32_t position, const RValue* value);
 };

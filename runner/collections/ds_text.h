@@ -5,11 +5,13 @@
 //
 // Readers take generations 1 to 3 of each kind (3 is the only one written)
 // and, through a flag, a legacy value layout. The text is game code's to
-// keep anywhere, so a reader trusts nothing in it: a counter that the bytes
-// left cannot hold fails the read before the structure changes, a string
-// takes only the bytes there are, an array count is cut to what the bytes
-// left can hold, nesting stops at kDsTextMaxDepth, and kinds that are not
-// values of their own (or carry no payload) read as undefined.
+// keep anywhere, so a reader trusts nothing in it: a negative counter, or
+// one the memory manager cannot give positions for, fails the read before
+// the structure changes; values past the end of the data read as the real 0
+// (the positions are made zero and the reading stops there); a string takes
+// only the bytes there are, an array count is cut to what the bytes left can
+// hold, nesting stops at kDsTextMaxDepth, and kinds that are not values of
+// their own (or carry no payload) read as undefined.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +53,30 @@ int32_t DsText_Open(CStream* stream, const char* text);
 // The mode for a version of the kind (base DS_TEXT_*); -1 for another kind's
 // version or a generation outside 1 to 3.
 int32_t DsText_Mode(int32_t version, int32_t base, bool legacy);
-// Whether the bytes left could hold that many values read in the mode.
-bool DsText_Holds(const CStream* stream, int64_t values, int32_t mode);
+// Positions for a reader to fill, each the real 0 (all bits clear), taken
+// before the structure changes and freed unless taken over.
+class DsTextPositions {
+public:
+    // False for a negative count, or one the memory manager cannot give (it
+    // has reported the failure). No block for a count of 0.
+    bool Make(int64_t count);
+    RValue* Take()
+    {
+        RValue* block = m_pBlock;
+        m_pBlock = nullptr;
+        return block;
+    }
+    DsTextPositions() = default;
+    ~DsTextPositions();
+    DsTextPositions(const DsTextPositions&) = delete;
+    DsTextPositions& operator=(const DsTextPositions&) = delete;
+
+private:
+    RValue* m_pBlock = nullptr;
+};
+// Whether the data is used up: every value read from here on is the real 0,
+// which the positions already hold.
+bool DsText_Spent(const CStream* stream);
 // The capacity a writer's stream starts with: room for the counters and
 // that many values of a real's size, so that large structures grow the
 // stream a few times at most.

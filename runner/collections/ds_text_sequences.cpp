@@ -25,12 +25,6 @@ void ReadInto(RValue* slot, CStream* stream, int32_t mode, DS_GCProxy** proxy, i
     RValue_Release(&read);
 }
 
-RValue* NewPositions(int32_t count)
-{
-    // All bits clear is the real 0.
-    return count > 0 ? static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * static_cast<uint64_t>(count))) : nullptr;
-}
-
 }  // namespace
 
 char* CDS_Stack::WriteText() const
@@ -48,12 +42,14 @@ bool CDS_Stack::ReadText(const char* text, bool legacy)
     const int32_t mode = DsText_Mode(DsText_Open(&stream, text), DS_TEXT_STACK, legacy);
     if (mode < 0) return false;
     const int32_t count = stream.ReadInt32();
-    if (!DsText_Holds(&stream, count, mode)) return false;
+    DsTextPositions positions;
+    if (!positions.Make(count)) return false;
     Clear();
-    m_pItems = NewPositions(count);
+    m_pItems = positions.Take();
     m_capacity = count;
-    for (int32_t i = 0; i < count; ++i) ReadInto(&m_pItems[i], &stream, mode, &m_pProxy, DS_KIND_STACK, this);
     m_count = count;
+    for (int32_t i = 0; i < count && !DsText_Spent(&stream); ++i)
+        ReadInto(&m_pItems[i], &stream, mode, &m_pProxy, DS_KIND_STACK, this);
     return true;
 }
 
@@ -76,14 +72,20 @@ bool CDS_Queue::ReadText(const char* text, bool legacy)
     const int32_t tail = stream.ReadInt32();
     const int32_t head = stream.ReadInt32();
     const int32_t capacity = stream.ReadInt32();
-    if (head < 0 || head > tail || tail > capacity || !DsText_Holds(&stream, capacity, mode)) return false;
+    // Counters that put the live range outside the positions would have the
+    // queue read and write past its storage.
+    if (head < 0 || head > tail || tail > capacity) return false;
+    DsTextPositions positions;
+    if (!positions.Make(capacity)) return false;
     Clear();
-    SetCapacity(capacity);
+    MM_Free(m_pItems);
+    m_pItems = positions.Take();
+    m_allocated = capacity;
+    m_capacity = capacity;
     m_head = head;
     m_tail = tail;
-    for (int32_t i = 0; i < capacity; ++i) {
+    for (int32_t i = 0; i < capacity && !DsText_Spent(&stream); ++i) {
         RValue* slot = &m_pItems[i];
-        RValue_InitUndefined(slot);
         ReadInto(slot, &stream, mode, &m_pProxy, DS_KIND_QUEUE, this);
         // Outside the live range a position holds nothing counted.
         if ((i < head || i >= tail) && RValue_IsCounted(RValue_Kind(slot))) {
@@ -110,14 +112,18 @@ bool CDS_Priority::ReadText(const char* text, bool legacy)
     const int32_t mode = DsText_Mode(DsText_Open(&stream, text), DS_TEXT_PRIORITY, legacy);
     if (mode < 0) return false;
     const int32_t count = stream.ReadInt32();
-    if (!DsText_Holds(&stream, static_cast<int64_t>(count) * 2, mode)) return false;
+    DsTextPositions values;
+    DsTextPositions priorities;
+    if (!values.Make(count) || !priorities.Make(count)) return false;
     Clear();
-    m_pValues = NewPositions(count);
-    m_pPriorities = NewPositions(count);
+    m_pValues = values.Take();
+    m_pPriorities = priorities.Take();
     m_valueCapacity = count;
     m_priorityCapacity = count;
-    for (int32_t i = 0; i < count; ++i) ReadInto(&m_pPriorities[i], &stream, mode, &m_pProxy, DS_KIND_PRIORITY, this);
-    for (int32_t i = 0; i < count; ++i) ReadInto(&m_pValues[i], &stream, mode, &m_pProxy, DS_KIND_PRIORITY, this);
     m_count = count;
+    for (int32_t i = 0; i < count && !DsText_Spent(&stream); ++i)
+        ReadInto(&m_pPriorities[i], &stream, mode, &m_pProxy, DS_KIND_PRIORITY, this);
+    for (int32_t i = 0; i < count && !DsText_Spent(&stream); ++i)
+        ReadInto(&m_pValues[i], &stream, mode, &m_pProxy, DS_KIND_PRIORITY, this);
     return true;
 }

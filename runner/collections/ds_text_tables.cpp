@@ -4,6 +4,7 @@
 #include "runner/collections/ds_map.h"
 #include "runner/collections/ds_text.h"
 #include "runner/collections/ds_values.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/encoding/memory_stream.h"
 
 namespace {
@@ -40,15 +41,18 @@ bool CDS_List::ReadText(const char* text, bool legacy)
     const int32_t mode = DsText_Mode(DsText_Open(&stream, text), DS_TEXT_LIST, legacy);
     if (mode < 0) return false;
     const int32_t count = stream.ReadInt32();
-    if (!DsText_Holds(&stream, count, mode)) return false;
+    DsTextPositions positions;
+    if (!positions.Make(count)) return false;
     Clear();
     // Every position the clear left is undefined and holds nothing counted.
-    Resize(count);
-    for (int32_t i = 0; i < count; ++i) {
+    MM_Free(m_pItems);
+    m_pItems = positions.Take();
+    m_capacity = count;
+    m_count = count;
+    for (int32_t i = 0; i < count && !DsText_Spent(&stream); ++i) {
         ReadValueScope read(&stream, mode);
         StoreAt(i, &read.value);
     }
-    m_count = count;
     return true;
 }
 
@@ -73,11 +77,15 @@ bool CDS_Map::ReadText(const char* text)
     const int32_t mode = DsText_Mode(DsText_Open(&stream, text), DS_TEXT_MAP, false);
     if (mode < 0) return false;
     const int32_t count = stream.ReadInt32();
-    if (!DsText_Holds(&stream, static_cast<int64_t>(count) * 2, mode)) return false;
+    if (count < 0) return false;
     for (int32_t i = 0; i < count; ++i) {
+        // Past the end of the data every pair is the real 0 for the real 0:
+        // the first of them adds its key, the others add nothing.
+        const bool spent = DsText_Spent(&stream);
         ReadValueScope key(&stream, mode);
         ReadValueScope value(&stream, mode);
         Add(&key.value, &value.value);
+        if (spent) break;
     }
     return true;
 }
@@ -102,13 +110,14 @@ bool CDS_Grid::ReadText(const char* text, bool legacy)
     if (mode < 0) return false;
     const int32_t width = stream.ReadInt32();
     const int32_t height = stream.ReadInt32();
-    // A size below 1 (a grid resized so) holds no cells and is kept as it stands.
-    const int64_t cells = width > 0 && height > 0 ? static_cast<int64_t>(width) * height : 0;
-    if (cells > kDsGridMaxCells || !DsText_Holds(&stream, cells, mode)) return false;
-    SetSize(width, height);
+    // A size below 1 (a grid resized so) holds no cells and is kept as it
+    // stands; cells the memory manager cannot give fail the read.
+    if (!SetSize(width, height)) return false;
     if (m_cellCount == 0) return true;
     for (int32_t x = 0; x < width; ++x)
         for (int32_t y = 0; y < height; ++y) {
+            // The cells are the real 0 already: the rest of the data is 0.
+            if (DsText_Spent(&stream)) return true;
             ReadValueScope read(&stream, mode);
             ApplyOp(DS_GRID_SET, Cell(x, y), &read.value);
         }

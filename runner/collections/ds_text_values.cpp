@@ -12,10 +12,8 @@
 
 namespace {
 
-// Bytes the smallest value takes: a kind word, or in the legacy layout a
-// kind word, a double and a string's length word.
+// Bytes the smallest value takes: a kind word.
 constexpr int64_t kMinValueBytes = 4;
-constexpr int64_t kMinLegacyValueBytes = 16;
 
 bool IsUnsupported(uint32_t kind)
 {
@@ -250,11 +248,19 @@ int32_t DsText_Mode(int32_t version, int32_t base, bool legacy)
     return generation == 1 ? DS_READ_GENERATION1 : generation == 2 ? DS_READ_GENERATION2 : DS_READ_CURRENT;
 }
 
-bool DsText_Holds(const CStream* stream, int64_t values, int32_t mode)
+bool DsTextPositions::Make(int64_t count)
 {
-    const int64_t each = mode == DS_READ_LEGACY ? kMinLegacyValueBytes : kMinValueBytes;
-    return values >= 0 && values <= stream->BytesLeft() / each;
+    if (count < 0) return false;
+    if (count == 0) return true;
+    // Cleared on allocation: a large block comes from the system already
+    // zero, so positions the data never reaches cost no memory until used.
+    m_pBlock = static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * static_cast<uint64_t>(count)));
+    return m_pBlock != nullptr;
 }
+
+DsTextPositions::~DsTextPositions() { MM_Free(m_pBlock); }
+
+bool DsText_Spent(const CStream* stream) { return stream->BytesLeft() == 0; }
 
 int32_t DsText_Capacity(int64_t values)
 {

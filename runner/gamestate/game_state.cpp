@@ -141,6 +141,7 @@ bool ReadGlobalRecord(ValueStream* stream, GlobalRecord* record)
 
 void ApplyGlobalRecord(const GlobalRecord& record)
 {
+    g_GameHeader.gameId = static_cast<uint32_t>(record.gameId);
     g_CurrentRoomIndex = record.room;
     g_NewRoomCode = record.newRoomCode;
     g_TransitionKind = record.transitionKind;
@@ -175,24 +176,18 @@ bool SkipCameras(BufferValueStream* stream)
 // Checks what can be checked before the rooms replace the running ones: the
 // global record, the globals' counts, the camera table's extent and the
 // room count against the room table. Leaves the position after the room
-// section's header; false, with the reason on the console, to load nothing.
+// section's header; false to load nothing (a state that does not fit is
+// refused as quietly as one of another format).
 bool CheckState(BufferValueStream* stream, GlobalRecord* record)
 {
     // A state of another format loads nothing, without a word.
     if (!ReadGlobalRecord(stream, record)) return false;
     if (stream->Failed() || !Variable_SkipGlobals(stream)) return false;
-    if (!SkipCameras(stream)) {
-        g_DebugConsole->Output("Game load failed: the saved camera table does not fit\n");
-        return false;
-    }
+    if (!SkipCameras(stream)) return false;
     const int32_t rooms = stream->ReadS32();
     stream->ReadS32();
     stream->ReadS32();
-    if (stream->Failed() || rooms < 0 || rooms > Room_Count() || record->room < 0 || record->room >= rooms) {
-        g_DebugConsole->Output("Game load failed: saved rooms do not match the game's rooms\n");
-        return false;
-    }
-    return true;
+    return !stream->Failed() && rooms >= 0 && rooms <= Room_Count() && record->room >= 0 && record->room < rooms;
 }
 
 // A room read but never entered: its instances are in no list or table of
@@ -299,10 +294,7 @@ bool ApplyState(IBuffer* buffer)
     Variable_SkipGlobals(&stream);
     SkipCameras(&stream);
     StagedRooms staged;
-    if (!ReadRooms(&stream, &staged) || !IO_ReadVirtualKeys(buffer)) {
-        g_DebugConsole->Output("Game load failed: the saved rooms or virtual keys do not read\n");
-        return false;
-    }
+    if (!ReadRooms(&stream, &staged) || !IO_ReadVirtualKeys(buffer)) return false;
     buffer->Seek(0, recordEnd);
     const int32_t previousRoom = g_CurrentRoomIndex;
     ApplyGlobalRecord(record);

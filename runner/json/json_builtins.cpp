@@ -57,8 +57,7 @@ void F_JsonParse(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* a
     const char* text = TextOf(&args[0]);
     if (text == nullptr) return;
     json_tokener_error error = json_tokener_success;
-    std::string widened;
-    const JsonTree tree(json_tokener_parse_verbose(JSON_WidenIntegers(text, &widened), &error));
+    const JsonTree tree(json_tokener_parse_verbose(text, &error));
     if (error != json_tokener_success) {
         JSON_SetLastErrorText(json_tokener_error_desc(error));
         Error_Show("JSON parse error : %s", json_tokener_error_desc(error));
@@ -89,8 +88,7 @@ void F_JsonDecode(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* 
         RValue_InitRefTyped(&result, REFTYPE_DS_MAP, -1);
         return;
     }
-    std::string widened;
-    JsonTree tree(json_tokener_parse(JSON_WidenIntegers(text, &widened)));
+    JsonTree tree(json_tokener_parse(text));
     if (tree == nullptr || !json_object_is_type(tree.get(), json_type_object)) {
         // What is not a JSON object goes whole under "default".
         JsonTree wrapper(json_object_new_object());

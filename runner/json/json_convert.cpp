@@ -1,14 +1,11 @@
 #include "runner/json/json_convert.h"
 
-#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <json-c/json.h>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "runner/collections/ds_list.h"
 #include "runner/collections/ds_map.h"
@@ -333,59 +330,10 @@ void JSON_ToRValue(RValue* result, const char* key, json_object* object)
     }
 }
 
-const char* JSON_WidenIntegers(const char* text, std::string* storage)
-{
-    // Where ".0" goes: after each integer beyond the range.
-    std::vector<size_t> cuts;
-    char quote = 0;
-    for (size_t at = 0; text[at] != '\0'; ++at) {
-        const char c = text[at];
-        if (quote != 0) {
-            if (c == '\\' && text[at + 1] != '\0') {
-                ++at;
-            } else if (c == quote) {
-                quote = 0;
-            }
-            continue;
-        }
-        if (c == '"' || c == '\'') {
-            quote = c;
-            continue;
-        }
-        const bool starts = c == '-' || (c >= '0' && c <= '9');
-        const bool joined = at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) != 0 ||
-                                       text[at - 1] == '.' || text[at - 1] == '-' || text[at - 1] == '+');
-        if (!starts || joined) continue;
-        const bool negative = c == '-';
-        size_t end = negative ? at + 1 : at;
-        size_t first = end;
-        while (text[end] >= '0' && text[end] <= '9') ++end;
-        const bool fraction = text[end] == '.' || text[end] == 'e' || text[end] == 'E';
-        while (first + 1 < end && text[first] == '0') ++first;
-        const std::string_view digits(text + first, end - first);
-        const std::string_view limit = negative ? "9223372036854775808" : "9223372036854775807";
-        if (!fraction && !digits.empty() &&
-            (digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit)))
-            cuts.push_back(end);
-        at = end > at ? end - 1 : at;
-    }
-    if (cuts.empty()) return text;
-    storage->clear();
-    size_t from = 0;
-    for (size_t cut : cuts) {
-        storage->append(text + from, cut - from);
-        storage->append(".0");
-        from = cut;
-    }
-    storage->append(text + from);
-    return storage->c_str();
-}
-
 json_object* JSON_ParseText(const char* text)
 {
     json_tokener_error error = json_tokener_success;
-    std::string widened;
-    json_object* parsed = json_tokener_parse_verbose(JSON_WidenIntegers(text, &widened), &error);
+    json_object* parsed = json_tokener_parse_verbose(text, &error);
     if (error != json_tokener_success) s_lastErrorText = json_tokener_error_desc(error);
     return error == json_tokener_success ? parsed : nullptr;
 }

@@ -49,11 +49,6 @@ void JSON_StringToRValue(RValue* result, const char* text, int32_t length, bool 
 // valid now. Raw storage.
 void JSON_DecodeRef(RValue* result, const char* text);
 
-// The text as the tokener should read it: an integer beyond the 64-bit
-// range, which the tokener would pin to the range's end, is given a
-// fraction, so that it reads as the real nearest it. The result is the text
-// itself, or a changed copy held in `storage`.
-const char* JSON_WidenIntegers(const char* text, std::string* storage);
 // Parses text; null on failure, with the tokener's description kept as the
 // last error text. The caller releases the tree (json_object_put).
 json_object* JSON_ParseText(const char* text);

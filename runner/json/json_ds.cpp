@@ -138,20 +138,18 @@ std::string DsMap_ToJsonText(int32_t map)
 
 int32_t DsMap_FromJsonText(const char* text, int32_t map)
 {
-    std::string widened;
-    json_object* parsed = json_tokener_parse(JSON_WidenIntegers(text, &widened));
+    json_object* parsed = json_tokener_parse(text);
     if (parsed == nullptr || !json_object_is_type(parsed, json_type_object)) {
         json_object_put(parsed);
         return -1;
     }
     DsLockScope lock;
-    int32_t index = map;
+    // A new map gives its index; filling one the caller names gives -1.
+    int32_t index = -1;
     if (map < 0) {
         index = DsMap_FromJsonObject(parsed);
     } else if (CDS_Map* target = DsMap_Slot(map)) {
         DsMap_FillFromJson(target, parsed);
-    } else {
-        index = -1;
     }
     json_object_put(parsed);
     return index;

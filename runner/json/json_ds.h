@@ -20,11 +20,12 @@ void DsMap_FillFromJson(CDS_Map* map, json_object* object);
 // A new list of the JSON array's elements; its index.
 int32_t DsList_FromJsonArray(json_object* array);
 // A JSON scalar as a data-structure value (raw storage): booleans become
-// reals, integers reals clamped to 32 bits, strings decoded.
+// reals, integers the nearest real, strings decoded.
 void JSON_ToDsValue(RValue* result, json_object* object);
 
 // The map's JSON text in the spaced form; empty for no map.
 std::string DsMap_ToJsonText(int32_t map);
-// Fills the map of that index, or a new one when the index is negative;
-// the index, or -1 when the text holds no JSON object (nothing changes).
+// Fills the map of that index, or a new one when the index is negative:
+// the new map's index, else -1 (also when the text holds no JSON object,
+// and then nothing changes).
 int32_t DsMap_FromJsonText(const char* text, int32_t map);

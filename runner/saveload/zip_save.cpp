@@ -62,6 +62,46 @@ bool ReadSource(zip_source_t* source, std::vector<uint8_t>* bytes)
     return ok;
 }
 
+uint32_t ReadLE(const std::vector<uint8_t>& bytes, size_t at, int width)
+{
+    uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = value << 8 | bytes[at + static_cast<size_t>(i)];
+    return value;
+}
+
+void WriteLE16(std::vector<uint8_t>* bytes, size_t at, uint16_t value)
+{
+    (*bytes)[at] = static_cast<uint8_t>(value & 0xFF);
+    (*bytes)[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// The library marks deflate's level in the flags (bits 1 and 2, which only
+// describe how hard the data was packed) and its own version in the low
+// byte of "version made by"; this archive's records carry 0 in both. The
+// walk follows the end record and the central directory the library has
+// just written, every offset checked against the bytes.
+void ClearLibraryMarks(std::vector<uint8_t>* bytes)
+{
+    constexpr size_t kEnd = 22;
+    constexpr size_t kCentral = 46;
+    constexpr size_t kLocal = 30;
+    constexpr uint16_t kPackingBits = 0x0006;
+    if (bytes->size() < kEnd) return;
+    const size_t end = bytes->size() - kEnd;
+    if (ReadLE(*bytes, end, 4) != 0x06054B50u) return;
+    const uint32_t count = ReadLE(*bytes, end + 10, 2);
+    size_t at = ReadLE(*bytes, end + 16, 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (at > end || end - at < kCentral || ReadLE(*bytes, at, 4) != 0x02014B50u) return;
+        WriteLE16(bytes, at + 4, 0);
+        WriteLE16(bytes, at + 8, static_cast<uint16_t>(ReadLE(*bytes, at + 8, 2) & ~kPackingBits));
+        const size_t local = ReadLE(*bytes, at + 42, 4);
+        if (local < end && end - local >= kLocal && ReadLE(*bytes, local, 4) == 0x04034B50u)
+            WriteLE16(bytes, local + 6, static_cast<uint16_t>(ReadLE(*bytes, local + 6, 2) & ~kPackingBits));
+        at += kCentral + ReadLE(*bytes, at + 28, 2) + ReadLE(*bytes, at + 30, 2) + ReadLE(*bytes, at + 32, 2);
+    }
+}
+
 // The archive of the zip's loaded entries, in the order added, deflated.
 bool BuildArchive(OVZipFile* zip)
 {
@@ -95,8 +135,7 @@ bool BuildArchive(OVZipFile* zip)
             continue;
         }
         lib->setFileCompression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
-        // "Made by" no system in particular, and no attributes: the
-        // records carry zeros there.
+        // "Made by" no system in particular, and no attributes.
         lib->fileSetExternalAttributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_DOS, 0);
     }
     bool ok = lib->close(archive) == 0;
@@ -105,6 +144,7 @@ bool BuildArchive(OVZipFile* zip)
         g_DebugConsole->Output("Couldn't finish creation of zip: %s\n", zip->outputPath.c_str());
     } else {
         ok = ReadSource(output, &zip->built);
+        if (ok) ClearLibraryMarks(&zip->built);
     }
     lib->sourceFree(output);
     return ok;

@@ -119,10 +119,14 @@ bool LoadSave_ResolveBundlePath(char* out, size_t capacity, const char* name)
     if (name == nullptr || name[0] == '\0') return false;
     const std::string working = Process_WorkingFolder();
     const std::string game = LoadSave_GameFolderPath();
-    const std::string full = Path_Normalise(name, game);
-    if (Path_IsWithin(full, game)) return Emit(out, capacity, full);
+    // Relative names read against the working folder, which is not changed.
+    const std::string full = Path_Normalise(name, working.empty() ? game : working);
     size_t rest = 0;
-    if (!working.empty() && Path_IsWithin(full, working, &rest)) return Emit(out, capacity, game + full.substr(rest));
+    // Under the working folder: kept where it is when the game folder holds
+    // it too, else moved into the game folder.
+    if (!working.empty() && Path_IsWithin(full, working, &rest))
+        return Emit(out, capacity, Path_IsWithin(full, game) ? full : game + full.substr(rest));
+    if (Path_IsWithin(full, game, &rest)) return Emit(out, capacity, game + full.substr(rest));
     if (s_unrestricted || ListMatches(PathList::Read, full, false)) return Emit(out, capacity, full);
     return false;
 }

@@ -3,8 +3,13 @@
 // grows, and freeing everything while workers still hold buffers.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,11 +147,19 @@ TEST_F(BufferTable, BadArgumentsAreRefusedWithTheirTexts)
     const std::string outside = ErrorOf("buffer_tell", {R(40)});
     EXPECT_NE(outside.find("invalid reference to (buffer) - requested 40 max is 32"), std::string::npos) << outside;
 
-    // Outside the table or an empty slot: delete and the quiet getters say nothing.
+    // Outside the table or an empty slot: delete and buffer_exists say nothing;
+    // the type and alignment getters keep only the reference getter's word
+    // for an index outside the table, and read no other kind of value.
     EXPECT_EQ(ErrorOf("buffer_delete", {R(99)}), "");
     EXPECT_EQ(ErrorOf("buffer_delete", {R(7)}), "");
     EXPECT_EQ(Real(Call("buffer_get_type", {R(7)})), -1);
     EXPECT_EQ(Real(Call("buffer_get_alignment", {Value()})), -1);
+    for (const char* getter : {"buffer_get_type", "buffer_get_alignment"}) {
+        const std::string beyond = ErrorOf(getter, {R(40)});
+        EXPECT_NE(beyond.find("invalid reference to (buffer) - requested 40 max is 32"), std::string::npos)
+            << getter << ": " << beyond;
+    }
+    EXPECT_EQ(ErrorOf("buffer_exists", {R(40)}), "");
     EXPECT_FALSE(Call("buffer_exists", {Value()}).get()->real != 0);
     EXPECT_EQ(RValue_Kind(Call("buffer_exists", {R(0)}).get()), VALUE_BOOL);
     EXPECT_TRUE(Call("buffer_exists", {Value("0")}).get()->real != 0);
@@ -170,6 +183,27 @@ TEST_F(BufferTable, ABufferWithAPendingLoadCannotBeDeleted)
     Buffer_Get(Index(buffer))->asyncUsers = 0;
     EXPECT_EQ(ErrorOf("buffer_delete", {buffer}), "");
     EXPECT_EQ(Buffer_Get(Index(buffer)), nullptr);
+}
+
+// A buffer whose block cannot be had leaves buffer_create's result at -1,
+// with no error of its own: the child process runs short of address space.
+TEST_F(BufferTable, ABufferThatCannotBeAllocatedIsMinusOneWithoutAnError)
+{
+    // The address sanitizer ends the process on a failed allocation instead
+    // of handing back null; its run-time is there in the sanitizer build.
+    if (dlsym(RTLD_DEFAULT, "__asan_init") != nullptr) GTEST_SKIP() << "allocation failures end a sanitized process";
+    const auto createShortOfMemory = [] {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+        const rlimit limit{room, room};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+        const std::string error = ErrorOf("buffer_create", {R(INT32_MAX - 4096), R(BUFFER_FIXED), R(1)});
+        const Value made = Create(INT32_MAX - 4096);
+        const bool minusOne = RValue_Kind(made.get()) == VALUE_REAL && made.get()->real == -1;
+        std::_Exit(error.empty() && minusOne ? 0 : 1);
+    };
+    EXPECT_EXIT(createShortOfMemory(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(BufferTable, TheBuiltinsReachTheTypedOperations)

@@ -112,6 +112,13 @@ TEST_F(DsList, SetPastTheEndExposesWhatTheStorageHolds)
     EXPECT_EQ(Text(Call("ds_list_set_post", {fresh, R(7), S("w")})), "\"z\"");
     EXPECT_EQ(Text(Call("ds_list_set_pre", {fresh, R(0), S("v")})), "\"v\"");
     EXPECT_EQ(Contents(fresh), "[\"v\",0,0,0,0,\"x\",0,\"w\"]");
+
+    // Any position is taken; one whose storage cannot be had (here, more
+    // positions than a count can number) is the memory manager's failure,
+    // and the list stays as it was.
+    EXPECT_EQ(ErrorOf("ds_list_set_post", {fresh, R(0x7FFFFFFF), S("far")}),
+              "Memory allocation failed: Attempting to allocate 34359738624 bytes\n");
+    EXPECT_EQ(Contents(fresh), "[\"v\",0,0,0,0,\"x\",0,\"w\"]");
 }
 
 TEST_F(DsList, ANegativeSetPositionIsOnlyPrintedBySetAndReportedByTheOtherTwo)

@@ -27,6 +27,7 @@ using qwl::Value;
 void Begin();
 void End();
 Value Call(const char* name, const std::vector<Value>& args);
+std::string ErrorOf(const char* name, const std::vector<Value>& args);
 std::string Show(const RValue* value);
 std::string ShowList(int32_t list);
 }  // namespace ds_test
@@ -257,9 +258,48 @@ TEST_F(DsText, OlderGenerationsAndTheLegacyLayoutRead)
     EXPECT_EQ(ListOf(list), "[1,\"B\"]");
 }
 
-// What game code may hand in: counts, lengths and counters that the data
-// cannot hold, and nesting no writer makes.
-TEST_F(DsText, MadeUpCountsFailBeforeTheStructureChanges)
+// A record cut short reads the missing values as the real 0, whatever its
+// counters claim: the end of the data reads as zeros.
+TEST_F(DsText, ValuesPastTheEndOfTheDataReadAsZero)
+{
+    const std::string zero = W(0) + "0000000000000000";
+    auto zeros = [&zero](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += zero;
+        return text;
+    };
+    struct Case {
+        const char* make;
+        std::string text;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"ds_stack_create", W(103) + W(1000) + W(0) + kDoubleOne, W(103) + W(1000) + W(0) + kDoubleOne + zeros(999)},
+        {"ds_list_create", W(303) + W(3) + W(1) + W(1) + "41", W(303) + W(3) + W(1) + W(1) + "41" + zeros(2)},
+        // The priorities come first, so the values are all cut off.
+        {"ds_priority_create", W(503) + W(2) + W(0) + kDoubleOne, W(503) + W(2) + W(0) + kDoubleOne + zeros(3)},
+        {"ds_queue_create", W(203) + W(1) + W(0) + W(4), W(203) + W(1) + W(0) + W(4) + zeros(4)},
+        {"ds_grid_create", W(603) + W(2) + W(2) + W(0) + kDoubleOne, W(603) + W(2) + W(2) + W(0) + kDoubleOne + zeros(3)},
+    };
+    for (const Case& c : cases) {
+        const Value made = Call(c.make, {R(1), R(1)});
+        std::string kind = c.make;
+        kind.resize(kind.size() - 6);
+        Call((kind + "read").c_str(), {made, S(c.text.c_str())});
+        EXPECT_EQ(Text(Call((kind + "write").c_str(), {made})), c.written) << c.make;
+    }
+    // A map's missing pairs are the real 0 for the real 0, added once.
+    const Value map = Call("ds_map_create", {});
+    Call("ds_map_read", {map, S((W(403) + W(4) + W(1) + W(1) + "6B" + W(0) + kDoubleOne).c_str())});
+    EXPECT_EQ(MapOf(map), "0=0 \"k\"=1");
+    Call("ds_map_read", {map, S((W(403) + W(0x7FFFFFFF)).c_str())});
+    EXPECT_EQ(MapOf(map), "0=0");
+}
+
+// What game code may hand in that no structure can take: negative counters,
+// queue counters that put the live range outside the positions, and cells
+// the memory manager cannot give; each fails before the structure changes.
+TEST_F(DsText, CountersNoStructureCanTakeFailBeforeItChanges)
 {
     struct Case {
         const char* read;
@@ -267,14 +307,12 @@ TEST_F(DsText, MadeUpCountsFailBeforeTheStructureChanges)
         std::string text;
     };
     const Case cases[] = {
-        {"ds_list_read", "ds_list_create", W(303) + W(0x7FFFFFFF)},
         {"ds_list_read", "ds_list_create", W(303) + W(-1)},
-        {"ds_stack_read", "ds_stack_create", W(103) + W(1000) + W(0) + kDoubleOne},
-        {"ds_priority_read", "ds_priority_create", W(503) + W(0x40000000)},
-        {"ds_queue_read", "ds_queue_create", W(203) + W(1) + W(2) + W(16)},       // head past tail
-        {"ds_queue_read", "ds_queue_create", W(203) + W(20) + W(0) + W(16)},      // tail past capacity
-        {"ds_queue_read", "ds_queue_create", W(203) + W(0) + W(-1) + W(0)},       // negative head
-        {"ds_queue_read", "ds_queue_create", W(203) + W(0) + W(0) + W(1 << 30)},  // capacity without data
+        {"ds_stack_read", "ds_stack_create", W(103) + W(-5) + W(0) + kDoubleOne},
+        {"ds_priority_read", "ds_priority_create", W(503) + W(INT32_MIN)},
+        {"ds_queue_read", "ds_queue_create", W(203) + W(1) + W(2) + W(16)},   // head past tail
+        {"ds_queue_read", "ds_queue_create", W(203) + W(20) + W(0) + W(16)},  // tail past capacity
+        {"ds_queue_read", "ds_queue_create", W(203) + W(0) + W(-1) + W(0)},   // negative head
     };
     for (const Case& c : cases) {
         const Value made = Call(c.make, {});
@@ -285,8 +323,9 @@ TEST_F(DsText, MadeUpCountsFailBeforeTheStructureChanges)
         EXPECT_EQ(Text(Call(write.c_str(), {made})), before) << c.text;
     }
     const Value grid = Call("ds_grid_create", {R(1), R(1)});
-    const std::string huge = W(603) + W(50000) + W(50000);
-    Call("ds_grid_read", {grid, S(huge.c_str())});
+    const std::string huge = W(603) + W(0x7FFFFFFF) + W(0x7FFFFFFF);
+    EXPECT_EQ(ErrorOf("ds_grid_read", {grid, S(huge.c_str())}),
+              "Memory allocation failed: Attempting to allocate 18446744073709551615 bytes\n");
     EXPECT_EQ(Show(Call("ds_grid_width", {grid})), "1");
     // A grid as wide as can be but without rows holds no cells: reading and
     // writing it visits none.
@@ -294,8 +333,9 @@ TEST_F(DsText, MadeUpCountsFailBeforeTheStructureChanges)
     Call("ds_grid_read", {grid, S(wide.c_str())});
     EXPECT_EQ(Text(Call("ds_grid_write", {grid})), wide);
     const Value map = Call("ds_map_create", {});
-    Call("ds_map_read", {map, S((W(403) + W(0x20000000)).c_str())});
-    EXPECT_EQ(Show(Call("ds_map_size", {map})), "0");
+    Call("ds_map_add", {map, S("gone"), R(1)});
+    Call("ds_map_read", {map, S((W(403) + W(-1)).c_str())});
+    EXPECT_EQ(Show(Call("ds_map_size", {map})), "0") << "a map is emptied whatever follows";
 }
 
 TEST_F(DsText, ValuesReadOnlyTheBytesThereAre)

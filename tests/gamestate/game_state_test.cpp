@@ -23,6 +23,7 @@
 #include "runner/core/value/value.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamestate/game_state.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object/object_def.h"
@@ -106,6 +107,7 @@ protected:
     void TearDown() override
     {
         g_DebugConsole = m_savedConsole;
+        g_DrawSwitches.drawEvents = true;
         GameState_Reset();
         Buffer_FreeAll();
         Run_EndGame();
@@ -159,6 +161,8 @@ TEST_F(SavedGames, ALoadRestoresTheGameAtTheNextFrameStartNotInTheCallingEvent)
     g_Score = 120;
     g_Lives = 3;
     g_Health = 55.5;
+    g_GameHeader.gameId = 4711;
+    Call("draw_enable_drawevent", {0.0});
     Call("game_save", {Text("slot1.sav")});
     EXPECT_TRUE(LoadSave_SaveFileExists("slot1.sav"));
     EXPECT_EQ(ActiveIds(g_RunRoom), (std::vector<int32_t>{100002, 100010, 100011}));
@@ -167,6 +171,8 @@ TEST_F(SavedGames, ALoadRestoresTheGameAtTheNextFrameStartNotInTheCallingEvent)
     g_Score = 1;
     g_Lives = 0;
     g_Health = 9.0;
+    g_GameHeader.gameId = 99;
+    Call("draw_enable_drawevent", {1.0});
     Run_SwitchRoom(RM_ONE);
     ASSERT_EQ(g_CurrentRoomIndex, RM_ONE);
 
@@ -183,6 +189,8 @@ TEST_F(SavedGames, ALoadRestoresTheGameAtTheNextFrameStartNotInTheCallingEvent)
     EXPECT_EQ(g_Score, 120);
     EXPECT_EQ(g_Lives, 3);
     EXPECT_DOUBLE_EQ(g_Health, 55.5);
+    EXPECT_EQ(g_GameHeader.gameId, 4711u);
+    EXPECT_FALSE(g_DrawSwitches.drawEvents) << "the room is drawn again only when the game says so";
     EXPECT_EQ(g_CurrentRoomIndex, RM_TWO);
     ASSERT_NE(g_RunRoom, nullptr);
     EXPECT_EQ(static_cast<CRoom*>(g_RunRoom), Room_GetLive(RM_TWO));
@@ -302,19 +310,21 @@ TEST_F(SavedGames, ABrokenSavedStateLoadsNothing)
         return size_t{0};
     }();
     ASSERT_GT(keys, 0u);
+    // Only the globals' reader has a word for what it refuses.
     struct Case {
         const char* what;
         size_t offset;
         int32_t value;
         bool truncate;
+        const char* console;
     };
-    const Case cases[] = {{"version 851", kVersion, 851, false},
-                          {"a room past the saved rooms", kRoom, 7, false},
-                          {"another global count", globalsCount, 12345, false},
-                          {"cut inside the global record", 20, 0, true},
-                          {"keys version 851", keys, 851, false},
-                          {"129 keys", keys + 4, 129, false},
-                          {"cut inside the rooms", keys - 4, 0, true}};
+    const Case cases[] = {{"version 851", kVersion, 851, false, ""},
+                          {"a room past the saved rooms", kRoom, 7, false, ""},
+                          {"another global count", globalsCount, 12345, false, "Save game format has changed\n"},
+                          {"cut inside the global record", 20, 0, true, ""},
+                          {"keys version 851", keys, 851, false, ""},
+                          {"129 keys", keys + 4, 129, false, ""},
+                          {"cut inside the rooms", keys - 4, 0, true, ""}};
     CRoom* running = g_RunRoom;
     for (const Case& broken : cases) {
         std::vector<uint8_t> bytes = good;
@@ -329,9 +339,7 @@ TEST_F(SavedGames, ABrokenSavedStateLoadsNothing)
         g_Score = 6;
         m_console.text.clear();
         EXPECT_FALSE(GameState_ApplyPendingLoad()) << broken.what;
-        if (&broken == &cases[0]) {
-            EXPECT_EQ(m_console.text, "") << "another format loads nothing, silently";
-        }
+        EXPECT_EQ(m_console.text, broken.console) << broken.what;
         EXPECT_EQ(g_Score, 6) << broken.what;
         EXPECT_EQ(static_cast<CRoom*>(g_RunRoom), running) << broken.what;
         EXPECT_EQ(ActiveIds(g_RunRoom), (std::vector<int32_t>{100002, 100010, 100011})) << broken.what;
@@ -408,7 +416,7 @@ TEST_F(SavedGames, ASavedCameraIdOutsideItsTableRefusesTheLoad)
         m_console.text.clear();
         ASSERT_TRUE(RValue_ToBool(Call("game_load_buffer", {static_cast<double>(index)}).get())) << broken;
         EXPECT_FALSE(GameState_ApplyPendingLoad()) << broken;
-        EXPECT_EQ(m_console.text, "Game load failed: the saved camera table does not fit\n") << broken;
+        EXPECT_EQ(m_console.text, "") << broken;
         EXPECT_EQ(g_Score, 6) << broken;
         EXPECT_EQ(g_CameraManager.GetCamera(id), camera) << broken;
         EXPECT_EQ(g_CameraManager.Capacity(), capacity) << broken;

@@ -187,9 +187,9 @@ TEST_F(JsonConvert, Int64sBeyondThirtyTwoBitsBecomeDoublesOrText)
         {"-2147483648", VALUE_INT64, -2147483648.0},
         {"2147483647", VALUE_REAL, 2147483647.0},
         {"-9223372036854775808", VALUE_INT64, -9223372036854775808.0},
-        // Beyond the 64-bit range: the nearest real, not the range's end.
-        {"12345678901234567890", VALUE_REAL, 12345678901234567890.0},
-        {"-9223372036854775809", VALUE_REAL, -9223372036854775809.0},
+        // Beyond the 64-bit range the tokener pins the integer to the range's end.
+        {"12345678901234567890", VALUE_INT64, 9223372036854775807.0},
+        {"-9223372036854775809", VALUE_INT64, -9223372036854775808.0},
         {"true", VALUE_BOOL, 1.0},
         {"\"@i64@ffdfffffffffffff$i64$\"", VALUE_INT64, -9007199254740993.0},
         {"\"@i64@1$i64$\"", VALUE_INT64, 1.0},

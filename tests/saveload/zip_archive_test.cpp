@@ -154,8 +154,7 @@ TEST_F(ZipArchives, TheRecordsOfASavedArchiveHoldTheirFields)
         offsets.push_back(at);
         ASSERT_EQ(bytes.compare(at, 4, "PK\x03\x04"), 0);
         EXPECT_EQ(f.U16(at + 4), 20u) << "version needed";
-        // The library marks deflate's level 9 in the flags (bit 1).
-        EXPECT_EQ(f.U16(at + 6), 2u) << "flags";
+        EXPECT_EQ(f.U16(at + 6), 0u) << "flags";
         EXPECT_EQ(f.U16(at + 8), 8u) << "deflated";
         EXPECT_LE(today - f.U16(at + 12), 1u) << "date, today (or yesterday at midnight)";
         EXPECT_EQ(f.U32(at + 14), crc32(0, reinterpret_cast<const Bytef*>(contents[i].data()), contents[i].size()));
@@ -173,7 +172,7 @@ TEST_F(ZipArchives, TheRecordsOfASavedArchiveHoldTheirFields)
         SCOPED_TRACE(names[i]);
         const size_t local_at = offsets[static_cast<size_t>(i)];
         ASSERT_EQ(bytes.compare(at, 4, "PK\x01\x02"), 0);
-        EXPECT_EQ(f.Byte(at + 5), 0u) << "made by no system in particular";
+        EXPECT_EQ(f.U16(at + 4), 0u) << "version made by";
         // Version needed up to the name length: as in the local header.
         EXPECT_EQ(bytes.substr(at + 6, 24), bytes.substr(local_at + 4, 24));
         EXPECT_EQ(f.U16(at + 30), 0u) << "extra";

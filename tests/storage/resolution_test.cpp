@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "runner/core/console.h"
@@ -165,6 +166,20 @@ TEST_F(Resolution, ReadNamesComeFromTheGameFolder)
     EXPECT_EQ(m_capture.text, "");  // refused silently
     PathList_Add(PathList::Read, "/etc/passwd", false);
     EXPECT_EQ(Bundle("/etc/passwd"), "/etc/passwd");
+}
+
+// Relative names are read against the working folder: from a folder inside
+// the game folder they stay there, and ".." may climb back into the game
+// folder.
+TEST_F(Resolution, ReadNamesFromAWorkingFolderInsideTheGameFolder)
+{
+    const std::string game = Base() + "/game/";
+    std::filesystem::create_directories(game + "sub");
+    ChangeFolder(game + "sub");
+    EXPECT_EQ(Bundle("level1.json"), game + "sub/level1.json");
+    EXPECT_EQ(Bundle("..\\level1.json"), game + "level1.json");
+    EXPECT_EQ(Bundle(game + "b.txt"), game + "b.txt");
+    EXPECT_EQ(Bundle("..\\..\\work\\a.txt"), "refused");
 }
 
 }  // namespace resolution_test
