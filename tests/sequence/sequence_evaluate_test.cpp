@@ -85,8 +85,10 @@ TEST_F(TrackEvaluation, ChildrenInheritColourByProductAndImageIndexBySum)
     auto* group = new CSequenceGroupTrack();
     auto* tinted = new CSequenceGraphicTrack();
     auto* plain = new CSequenceGraphicTrack();
+    auto* faded = new CSequenceGraphicTrack();
     SetSubTracks(tinted, {ColourTrack(10, halfAlpha), RealTrack(18, {{0, {3, 0}}}, 1)});
-    SetSubTracks(group, {ColourTrack(10, halfAlpha), RealTrack(18, {{0, {2, 0}}}, 1), tinted, plain});
+    SetSubTracks(faded, {RealTrack(7, {{0, {4, 0}}}, 1), RealTrack(5, {{0, {0.5f, 0}}}, 1)});
+    SetSubTracks(group, {ColourTrack(10, halfAlpha), RealTrack(18, {{0, {2, 0}}}, 1), tinted, plain, faded});
     SetTracks(m_sequence, {group});
 
     TrackEvalNode* tintedNode = Evaluate(0.0f)->m_pFirstChild;
@@ -100,6 +102,13 @@ TEST_F(TrackEvaluation, ChildrenInheritColourByProductAndImageIndexBySum)
     EXPECT_EQ(plainNode->m_values.colorMultiply[3], half);
     EXPECT_EQ(plainNode->m_values.imageIndex, 2.0f);
     EXPECT_NE(plainNode->m_values.setMask & (uint64_t{1} << 10), 0u);
+    // A value only the child has still combines with the parent's field:
+    // falloff by the parent's 0, gain by its 1.
+    TrackEvalNode* fadedNode = plainNode->m_pNext;
+    ASSERT_NE(fadedNode, nullptr);
+    EXPECT_EQ(fadedNode->m_values.falloff, 0.0f);
+    EXPECT_EQ(fadedNode->m_values.gain, 0.5f);
+    EXPECT_EQ(fadedNode->m_values.imageIndex, 2.0f);
 }
 
 TEST_F(TrackEvaluation, NodesFollowTheTracksThatAreEvaluated)
