@@ -222,10 +222,23 @@ TEST_F(TrackEvaluation, ImageTimeIsTheSpeedIntegratedOverTheActiveKey)
     auto* graphic = new CSequenceGraphicTrack();
     AddKey<CGraphicTrackKey>(graphic, 2.0f, 20.0f, 1, [](CGraphicTrackKey*, int32_t) {});
     // Speed rising from 0 at frame 2 to 2 at frame 4, then holding 2.
-    SetSubTracks(graphic, {RealTrack(17, {{2, {0, 0}}, {4, {2, 0}}}, 1)});
-    SetTracks(m_sequence, {graphic});
+    CSequenceRealTrack* speed = RealTrack(17, {{2, {0, 0}}, {4, {2, 0}}}, 1);
+    SetSubTracks(graphic, {speed});
+    // A speed track linked to that one takes its speed, but has no points of
+    // its own to integrate: no image time.
+    auto* mirrored = new CSequenceGraphicTrack();
+    AddKey<CGraphicTrackKey>(mirrored, 2.0f, 20.0f, 1, [](CGraphicTrackKey*, int32_t) {});
+    auto* linked = new CSequenceRealTrack();
+    linked->m_subType = 17;
+    linked->SetTag(new TagLink(speed->m_id));
+    SetSubTracks(mirrored, {linked});
+    SetTracks(m_sequence, {graphic, mirrored});
     EXPECT_FLOAT_EQ(Evaluate(4.0f)->m_values.imageTime, 2.0f);
-    EXPECT_FLOAT_EQ(Evaluate(6.0f)->m_values.imageTime, 6.0f);
+    TrackEvalNode* root = Evaluate(6.0f);
+    EXPECT_FLOAT_EQ(root->m_values.imageTime, 6.0f);
+    ASSERT_NE(root->m_pNext, nullptr);
+    EXPECT_EQ(root->m_pNext->m_values.imageSpeed, 2.0f);
+    EXPECT_EQ(root->m_pNext->m_values.imageTime, -1.0f);
 }
 
 // A key from 10 lasting 20 nests a sequence playing twice as fast: at the
