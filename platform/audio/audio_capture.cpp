@@ -34,7 +34,7 @@ std::vector<std::string> PlatformCapture_List()
 }
 
 PlatformAudioCapture* PlatformCapture_Open(const char* name, int32_t frequency, int32_t frames,
-                                           PlatformCaptureSink sink, void* user)
+                                           PlatformCaptureSink sink, void* user, PlatformCaptureFormat* format)
 {
     if (sink == nullptr || !PlatformAudio_StartSubsystem()) return nullptr;
     auto* capture = new PlatformAudioCapture;
@@ -54,6 +54,11 @@ PlatformAudioCapture* PlatformCapture_Open(const char* name, int32_t frequency, 
         delete capture;
         PlatformAudio_StopSubsystem();
         return nullptr;
+    }
+    if (format != nullptr) {
+        format->frequency = have.freq;
+        format->channels = have.channels;
+        format->bitsPerSample = static_cast<int32_t>(SDL_AUDIO_BITSIZE(have.format));
     }
     return capture;
 }

@@ -181,6 +181,6 @@ void Audio_EmittersOnBus(const AudioMixBus* bus, const AudioMixBus* mainBus, std
     for (size_t i = 0; i < s_emitters.size(); ++i) {
         const AudioEmitter* emitter = s_emitters[i];
         const AudioMixBus* on = emitter->bus != nullptr ? emitter->bus : mainBus;
-        if (emitter->active != 0 && on == bus) indexes->push_back(static_cast<int32_t>(i));
+        if (on == bus) indexes->push_back(static_cast<int32_t>(i));
     }
 }

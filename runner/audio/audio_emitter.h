@@ -49,8 +49,9 @@ void Audio_UpdateEmitters();
 // Active emitters; the highest index with a record (-1 for none) and the
 // table's size.
 int32_t Audio_EmitterStats(int32_t* highestIndex, int32_t* tableSize);
-// Appends the indexes of the active emitters that play into the bus (null:
-// the main bus, as an emitter without a bus of its own does), in table order.
+// Appends the indexes of the emitter records on the bus (an emitter without a
+// bus of its own is on the main bus), in table order. A freed record goes
+// back to the main bus and is listed there.
 void Audio_EmittersOnBus(const AudioMixBus* bus, const AudioMixBus* mainBus, std::vector<int32_t>* indexes);
 // Deletes every record (audio shut-down).
 void Audio_FreeEmitters();

@@ -1,6 +1,7 @@
 // Group files: "audiogroup%d.dat" beside the game, read whole when game code
 // loads the group, checked, its entries handed to the group's sounds and the
 // block to the group manager.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,9 +41,7 @@ void Process(GroupLoadRequest& request)
 {
     const uint32_t tag = WordAt(request.data, request.size, 8);
     const uint32_t length = WordAt(request.data, request.size, 12);
-    // A chunk that claims more than the file holds is as malformed as one of
-    // the wrong tag: nothing of it is read.
-    if (tag != kAudoTag || length == 0 || request.size < kListStart || request.size - kListStart < length) {
+    if (tag != kAudoTag || length == 0) {
         g_DebugConsole->Output("Format error loading %s, id=%08x, size=%08x\n", request.fileName.c_str(), tag, length);
         delete[] request.data;
         return;
@@ -53,7 +52,10 @@ void Process(GroupLoadRequest& request)
         delete[] request.data;
         return;
     }
-    Audio_AttachDataList(request.data, request.size, kListStart, length, request.group);
+    // The list is read no further than the file goes, whatever its length
+    // word claims (a file that passed the check holds the list's start).
+    Audio_AttachDataList(request.data, request.size, kListStart, std::min(length, request.size - kListStart),
+                         request.group);
     AudioGroupManager_Load(request.group, request.data);
 }
 

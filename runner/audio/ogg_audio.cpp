@@ -30,6 +30,7 @@ struct OggAudioState {
     std::vector<OggSyncGroup*> syncGroups;
     int32_t groupCount = 0;
     int32_t channelCount = 0;
+    // Set only by the game; a slot without a group simply shows none.
     int32_t debugSyncGroup = -1;
 };
 
@@ -150,7 +151,6 @@ void COggAudio_StopAll()
     for (std::unique_ptr<OggChannelGroup>& group : s_ogg.groups) group.reset();
     for (size_t i = 0; i < s_ogg.syncGroups.size(); ++i) DestroySyncGroup(i);
     s_ogg.syncGroups.clear();
-    s_ogg.debugSyncGroup = -1;
 }
 
 void COggAudio_Pause(int32_t slot, AudioVoice* voice)
@@ -356,7 +356,6 @@ void Audio_SyncGroupDestroy(int32_t id)
 {
     if (SyncGroup(id) == nullptr) return;
     DestroySyncGroup(static_cast<size_t>(id));
-    if (s_ogg.debugSyncGroup == id) s_ogg.debugSyncGroup = -1;
 }
 
 int32_t Audio_PlayInSyncGroup(int32_t groupId, int32_t soundId)

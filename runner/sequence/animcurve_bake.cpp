@@ -73,7 +73,7 @@ void CAnimCurveChannel::Bake()
 void CAnimCurveChannel::BakeBezier()
 {
     if (m_pointCount < 2) {
-        g_DebugConsole->Output("Cannot evaluate bezier animation curve, a minimum of 2 points is required\n");
+        g_DebugConsole->Output("Cannot evaluate bezier animation curve, a minimum of 2 points is required");
         return;
     }
     for (int32_t i = 0; i < m_pointCount; ++i)
@@ -100,7 +100,7 @@ void CAnimCurveChannel::BakeBezier()
 void CAnimCurveChannel::BakeCatmullRom()
 {
     if (m_pointCount < 2) {
-        g_DebugConsole->Output("Cannot evaluate catmull-rom animation curve, a minimum of 2 points is required\n");
+        g_DebugConsole->Output("Cannot evaluate catmull-rom animation curve, a minimum of 2 points is required");
         return;
     }
     for (int32_t i = 0; i < m_pointCount; ++i)

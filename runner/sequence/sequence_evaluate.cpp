@@ -42,7 +42,8 @@ bool Covers(const CKeyFrameStoreBase* keys, int32_t index, float t)
 
 // The parameters a child takes from its parent: colours by product and sum,
 // gain, pitch, falloff and image speed by product, image index by sum; a
-// parameter only the parent has is taken as it is.
+// parameter only the parent has is taken as it is. A parameter only the child
+// has still combines with whatever the parent's field holds.
 void Inherit(TrackEvalValues& node, const TrackEvalValues& parent)
 {
     const uint64_t own = node.setMask;
@@ -52,7 +53,7 @@ void Inherit(TrackEvalValues& node, const TrackEvalValues& parent)
         const uint64_t mask = uint64_t{1} << bit;
         if ((parentOnly & mask) != 0)
             take();
-        else if ((own & parent.setMask & mask) != 0)
+        else if ((own & mask) != 0)
             mix();
     };
     combine(

@@ -75,7 +75,8 @@ void Unpack(uint32_t packed, float out[4])
 float AlphaOf(uint32_t packed) { return static_cast<float>(packed >> 24) / 255.0f; }
 
 // The image time: the integral of the image speed from the start of the
-// driving track's key under the head to the head.
+// driving track's key under the head to the head. The integral is of the
+// sub-track's own points: a linked one has none, and so no image time.
 void ImageTime(CSequenceBaseTrack* driving, const Evaluation& e)
 {
     e.node->imageTime = -1.0f;
@@ -84,7 +85,7 @@ void ImageTime(CSequenceBaseTrack* driving, const Evaluation& e)
     const CKeyframeBase* key = KeyframeStore_Key(store, KeyframeStore_FindKeyAt(store, e.head, e.length));
     if (key == nullptr) return;
     float area = 0.0f;
-    if (SequenceParameterTrack_IntegrateChannel(e.source, 0, key->m_key, e.head, &area)) e.node->imageTime = area;
+    if (SequenceParameterTrack_IntegrateChannel(e.track, 0, key->m_key, e.head, &area)) e.node->imageTime = area;
 }
 
 // Evaluates one sub-track into the node by its sub type; false when the

@@ -248,10 +248,12 @@ void SequenceManager::DestroyInstance(CSequenceInstance* instance)
 
 void SequenceInstance_ReleaseDrivenInstances(CSequenceInstance* instance)
 {
-    instance->m_pInstanceMap->ForEach([instance](const SequencePathKey&, const SequenceInstanceEntry& entry) {
+    // Control stays with the sequence: an instance it draws is still not
+    // drawn by the room.
+    instance->m_pInstanceMap->ForEach([](const SequencePathKey&, const SequenceInstanceEntry& entry) {
         CInstance* live = entry.instanceId >= 0 ? Instance_FindById(entry.instanceId) : nullptr;
-        if (live == nullptr || live->m_pSequenceInstance != instance) return;
-        live->m_Instflags &= ~kDrivenFlags;
+        if (live == nullptr) return;
+        live->m_Instflags &= ~INSTANCE_IN_SEQUENCE;
         live->m_pSequenceInstance = nullptr;
     });
 }

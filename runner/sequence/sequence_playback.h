@@ -63,7 +63,8 @@ void SequenceInstance_BindInstanceTracks(CSequenceInstance* instance, CSequenceB
                                          int32_t replacement, int32_t layerId);
 // One emitter per audio key channel of the tracks, their nested sequences and sub-tracks.
 void SequenceInstance_PrepareAudioEmitters(CSequenceInstance* instance, CSequenceBaseTrack* track);
-// Every instance the instance drives loses its link to it and its sequence flags.
+// Every instance the instance drives loses its link to it and its in-sequence
+// flag; it stays sequence-controlled.
 void SequenceInstance_ReleaseDrivenInstances(CSequenceInstance* instance);
 
 // The keyed events a room update queues: message keys with their element,

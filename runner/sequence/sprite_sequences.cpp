@@ -1,7 +1,8 @@
 // Sprites whose frames are their own sequence: the sprite-frames keys a
 // sprite element steps through, its head wrapped by the sequence's playback
 // mode, and the sequence's messages queued as the element plays; instances
-// showing such a sprite step through it by their image speed.
+// showing such a sprite step through it by their image speed, queueing the
+// messages for their own layer element.
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "runner/instance/instance.h"
 #include "runner/instance/motion/instance_motion.h"
 #include "runner/room/layer.h"
+#include "runner/room/room.h"
 #include "runner/room/sprite_frames.h"
 #include "runner/sequence/sequence_evaluate.h"
 #include "runner/sequence/sequence_events.h"
@@ -76,33 +78,54 @@ CSequenceSpriteFramesTrack* FramesTrack(const CSequence* sequence)
     return static_cast<CSequenceSpriteFramesTrack*>(first);
 }
 
-// The instance's head moved and wrapped by the sequence's playback mode; the
-// frame follows it, and a wrap or an end is the end of the animation.
-void SetSequenceHead(CInstance* instance, const CSequence* sequence, float head)
+// The messages the instance's head crossed in the sprite's sequence, for the
+// instance's layer element in the current room; `direction` is the one the
+// head moved in, image speed included.
+void QueueInstanceMessages(const CInstance* instance, CSequence* sequence, float direction)
 {
-    float direction = instance->m_sequenceDirection;
+    if (sequence->m_playbackSpeed == 0.0f) return;
+    const CKeyFrameStore<CMessageEventKey>* store = sequence->m_pMessageEventKeyframes;
+    CRoom* room = g_RunRoom;
+    if (store == nullptr || store->m_count == 0 || room == nullptr) return;
+    CLayerInstanceElement** element = room->m_Layers.instanceElements.Find(instance->i_id);
+    if (element == nullptr || *element == nullptr) return;
+    Sequence_QueueSpriteMessages(sequence, (*element)->id, GameClock_GetFPS(&g_GameClock), sequence->m_playbackSpeed,
+                                 direction, instance->i_lastSequencePos, instance->i_sequencePos);
+}
+
+// The instance's head moved and wrapped by the sequence's playback mode; the
+// frame follows it, the keyed messages crossed are queued unless `quiet`, and
+// a wrap or an end is the end of the animation.
+void SetSequenceHead(CInstance* instance, CSequence* sequence, float head, bool quiet)
+{
+    const float moved = instance->i_imagespeed * instance->i_sequenceDir;
+    instance->i_lastSequencePos = instance->i_sequencePos;
+    float direction = instance->i_sequenceDir;
     bool finished = false;
     bool wrapped = false;
     Sequence_WrapHeadPosition(sequence, &head, &direction, &finished, &wrapped);
-    instance->m_sequenceHead = head;
-    instance->m_sequenceDirection = direction;
+    instance->i_sequencePos = head;
+    instance->i_sequenceDir = direction;
     if (CSequenceSpriteFramesTrack* frames = FramesTrack(sequence)) instance->i_imageindex = frames->GetFrameAtTime(head);
+    if (!quiet) QueueInstanceMessages(instance, sequence, moved);
     if (finished || wrapped) Instance_PerformEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
 }
 
 void AnimateInstance(CInstance* instance, const CSprite* sprite)
 {
-    const CSequence* sequence = SpriteSequenceOf(sprite);
+    CSequence* sequence = SpriteSequenceOf(sprite);
     if (sequence == nullptr) return;
-    // Game code moved the image index: the head goes where that frame shows.
+    // Game code moved the image index: the head jumps to where that frame
+    // shows, crossing no keys on the way.
     CSequenceSpriteFramesTrack* frames = FramesTrack(sequence);
     SpriteFrameSequence keys;
     if (frames != nullptr &&
-        std::fabs(frames->GetFrameAtTime(instance->m_sequenceHead) - instance->i_imageindex) > 0.00001f &&
+        std::fabs(frames->GetFrameAtTime(instance->i_sequencePos) - instance->i_imageindex) > 0.00001f &&
         Get(sprite, &keys)) {
         float index = instance->i_imageindex;
-        float head = instance->m_sequenceHead;
-        if (SpriteFrames_PlaceIndex(keys, instance->i_imageindex, &index, &head)) SetSequenceHead(instance, sequence, head);
+        float head = instance->i_sequencePos;
+        if (SpriteFrames_PlaceIndex(keys, instance->i_imageindex, &index, &head))
+            SetSequenceHead(instance, sequence, head, true);
     }
     float speed = sequence->m_playbackSpeed;
     if (sequence->m_playbackSpeedType == 0) {
@@ -110,8 +133,8 @@ void AnimateInstance(CInstance* instance, const CSprite* sprite)
         if (fps <= 0.0) return;  // no frame rate to animate by
         speed = static_cast<float>(speed / fps);
     }
-    SetSequenceHead(instance, sequence,
-                    instance->i_imagespeed * instance->m_sequenceDirection * speed + instance->m_sequenceHead);
+    SetSequenceHead(instance, sequence, instance->i_imagespeed * instance->i_sequenceDir * speed + instance->i_sequencePos,
+                    false);
 }
 
 bool GetSpeed(const CSprite* sprite, float* speed, int32_t* type)

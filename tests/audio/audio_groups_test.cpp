@@ -207,7 +207,6 @@ TEST_F(AudioGroups, RefusedAndMalformedFilesLeaveTheGroupUnloaded)
         {"wrong tag", badTag, true,
          prefix + "id=4155444f, size=" + Hex(static_cast<uint32_t>(badTag.size() - 16)) + "\n"},
         {"zero length", zeroLength, true, prefix + "id=4f445541, size=00000000\n"},
-        {"length past the end", overlong, true, prefix + "id=4f445541, size=" + Hex(tooMuch) + "\n"},
         {"truncated", {'F', 'O', 'R', 'M'}, true, prefix + "id=00000000, size=00000000\n"},
     };
     for (const Case& c : cases) {
@@ -217,6 +216,21 @@ TEST_F(AudioGroups, RefusedAndMalformedFilesLeaveTheGroupUnloaded)
         EXPECT_EQ(console.Text(), c.message) << c.label;
         EXPECT_EQ(AudioGroupManager_Find(1)->state, AudioGroupState::Unloaded) << c.label;
         EXPECT_EQ(Audio_GetSound(1)->data, nullptr) << c.label;
+    }
+
+    // A chunk length past the end of the file refuses nothing: the entries
+    // the file holds are attached.
+    {
+        Write("audiogroup1.dat", overlong);
+        Captured console;
+        EXPECT_TRUE(Call(F_AudioGroupLoad, {1}).real != 0.0);
+        EXPECT_EQ(console.Text(), "Audio group 1 -> Loading...\n");
+        ASSERT_TRUE(TickUntilLoaded(1));
+        EXPECT_NE(Audio_GetSound(1)->data, nullptr);
+        EXPECT_TRUE(Call(F_AudioGroupUnload, {1}).real != 0.0);
+        for (int32_t tick = 0; tick < 10 && AudioGroupManager_Find(1)->state != AudioGroupState::Unloaded; ++tick)
+            Audio_Update();
+        ASSERT_EQ(AudioGroupManager_Find(1)->state, AudioGroupState::Unloaded);
     }
 
     // An entry outside the file is refused; the group loads with the rest.

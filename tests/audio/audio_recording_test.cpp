@@ -162,8 +162,13 @@ TEST_F(Recording, ARecorderPostsTheRampItCaptures)
     setenv("SDL_DISKAUDIOFILE", (folder + "capture_out.raw").c_str(), 1);
 
     ASSERT_GE(Audio_GetRecorderCount(), 1);
-    const int32_t recorder = Audio_StartRecording(0);
-    ASSERT_EQ(recorder, 0);
+    {
+        Captured console;
+        ASSERT_EQ(Audio_StartRecording(0), 0);
+        // The device opens in the format the recorder reads.
+        EXPECT_EQ(console.Text(), "Using audio input with stream format: 16000 Hz - 1 channel(s) - 16 bits/sample\n");
+    }
+    const int32_t recorder = 0;
     {
         Captured console;
         EXPECT_EQ(Audio_StartRecording(0), -1);

@@ -310,6 +310,14 @@ TEST_F(AudioStructs, BusesAndEmitterRouting)
 
     Audio_EmitterFree(emitter);
     EXPECT_EQ(Call(F_AudioEmitterGetBus, {Real(emitter)}), "Audio emitter with index 0 does not exist!\n");
+    // The freed record stays on the main bus, and the main bus lists it.
+    RValue listed;
+    EXPECT_EQ(Call(F_AudioBusGetEmitters, {Object(AudioBusStruct_Main())}, &listed), "");
+    ASSERT_EQ(RValue_Kind(&listed), VALUE_ARRAY);
+    ASSERT_EQ(listed.arr->m_length, 1);
+    EXPECT_EQ(listed.arr->m_pItems[0].real, static_cast<double>(emitter));
+    EXPECT_EQ(Audio_BusEmitterCount(0), 1);
+    RValue_Release(&listed);
     EXPECT_EQ(Call(F_AudioEmitterBus, {Real(emitter), Object(bus)}), "Audio emitter with index 0 does not exist!\n");
 
     // Freeing the struct deletes its mixing bus.

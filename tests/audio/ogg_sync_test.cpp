@@ -146,9 +146,19 @@ TEST_F(SyncGroups, AGroupDestroyedWhilePlayingJoinsItsWorker)
     Audio_PlayInSyncGroup(group, 3);
     Audio_SyncGroupStart(group);
     ASSERT_TRUE(TickUntil([&] { return Audio_SyncGroupIsPlaying(group); }));
+    Audio_SyncGroupDebug(group);
     Audio_SyncGroupDestroy(group);
     EXPECT_FALSE(Audio_SyncGroupIsPlaying(group));
     EXPECT_EQ(Audio_SyncGroupGetTrackPos(group), -1.0f);
+    // The debug view keeps the index: without a group there it shows none,
+    // and the next group made in that slot is the one it shows.
+    SyncGroupDebugInfo info;
+    EXPECT_EQ(Audio_SyncGroupDebugInfo(info), 1);
+    EXPECT_EQ(info.debugIndex, group);
+    ASSERT_EQ(OVAL_SyncGroupCreate(false), group);
+    EXPECT_EQ(Audio_SyncGroupDebugInfo(info), 0);
+    EXPECT_EQ(info.debugIndex, group);
+    Audio_SyncGroupDebug(-1);
 }
 
 class Streams : public audio_started::AudioStarted {};

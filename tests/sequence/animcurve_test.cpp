@@ -20,6 +20,7 @@
 #include "runner/sequence/animcurve.h"
 #include "runner/sequence/animcurve_builtins.h"
 #include "runner/sequence/sequence_tables.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/chunk_file.h"
 #include "tests/support/runner_fixture.h"
 #include "tools/gamedata/animcurves_writer.h"
@@ -170,12 +171,20 @@ TEST_F(AnimCurves, CatmullRomSamplesComeBackInStoredUnits)
 }
 
 // Fewer than two baked points have no span: no points give 0, one its value.
+// A spline of one point does not bake, and says so (the lines run on).
 TEST_F(AnimCurves, ChannelsWithoutASpanEvaluateSafely)
 {
     EXPECT_EQ(Channel(ANIMCURVE_LINEAR, {})->Evaluate(0.5f), 0.0f);
     EXPECT_EQ(Channel(ANIMCURVE_LINEAR, {{0.3f, 7}})->Evaluate(0.9f), 7.0f);
+    test_support::CapturingConsole console;
+    tagIConsole* saved = g_DebugConsole;
+    g_DebugConsole = &console;
     EXPECT_EQ(Channel(ANIMCURVE_BEZIER, {{0.3f, 7}})->Evaluate(0.9f), 0.0f);
     EXPECT_EQ(Channel(ANIMCURVE_CATMULL_ROM, {{0.3f, 7}})->Evaluate(0.9f), 0.0f);
+    g_DebugConsole = saved;
+    EXPECT_EQ(console.text,
+              "Cannot evaluate bezier animation curve, a minimum of 2 points is required"
+              "Cannot evaluate catmull-rom animation curve, a minimum of 2 points is required");
     EXPECT_EQ(Channel(ANIMCURVE_CATMULL_ROM, {{0, 1}, {1, 2}}, 0)->Evaluate(0.5f), 2.0f);
 }
 

@@ -216,6 +216,37 @@ TEST_F(SequenceElements, AnInstanceTrackMovesItsInstanceAlongItsPositionTrack)
     EXPECT_TRUE(after == nullptr || (after->m_Instflags & INSTANCE_DESTROYED) != 0);
 }
 
+// A sequence that finishes, or is paused, lets go of the instance it drives:
+// the instance stays, no longer in the sequence nor linked to it, but still
+// under the sequence's control (so only the sequence draws it).
+TEST_F(SequenceElements, FinishingOrPausingLetsGoOfTheDrivenInstances)
+{
+    auto* track = new CSequenceInstanceTrack();
+    AddKey<CInstanceTrackKey>(track, 0.0f, 60.0f, 1, [](CInstanceTrackKey* key, int32_t) { key->m_objectIndex = 1; });
+    SetTracks(m_sequence, {track});
+    for (const char* how : {"finish", "pause"}) {
+        const double id = Create();
+        CSequenceInstance* instance = InstanceOf(id);
+        Call("layer_sequence_headpos", {id, 59});
+        Sequence_UpdateRoom(Room());  // 59.5: playing
+        CInstance* driven = nullptr;
+        instance->m_pInstanceMap->ForEach([&driven](const SequencePathKey&, const SequenceInstanceEntry& entry) {
+            driven = Instance_FindById(entry.instanceId);
+        });
+        ASSERT_NE(driven, nullptr) << how;
+        ASSERT_EQ(driven->m_pSequenceInstance, instance) << how;
+        if (std::string(how) == "pause")
+            Call("layer_sequence_pause", {id});
+        else
+            Sequence_UpdateRoom(Room());  // 60: the end
+        EXPECT_EQ(instance->m_finished, std::string(how) == "finish" ? 1 : 0) << how;
+        EXPECT_EQ(driven->m_Instflags & INSTANCE_IN_SEQUENCE, 0u) << how;
+        EXPECT_NE(driven->m_Instflags & INSTANCE_SEQUENCE_CONTROLLED, 0u) << how;
+        EXPECT_EQ(driven->m_pSequenceInstance, nullptr) << how;
+        EXPECT_EQ(driven->m_Instflags & INSTANCE_DESTROYED, 0u) << how;
+    }
+}
+
 // An override made before the start names the object the start makes; one
 // made after it destroys the instance the sequence made.
 TEST_F(SequenceElements, OverridesReplaceTheObjectsOfInstanceTracks)

@@ -85,8 +85,10 @@ TEST_F(TrackEvaluation, ChildrenInheritColourByProductAndImageIndexBySum)
     auto* group = new CSequenceGroupTrack();
     auto* tinted = new CSequenceGraphicTrack();
     auto* plain = new CSequenceGraphicTrack();
+    auto* faded = new CSequenceGraphicTrack();
     SetSubTracks(tinted, {ColourTrack(10, halfAlpha), RealTrack(18, {{0, {3, 0}}}, 1)});
-    SetSubTracks(group, {ColourTrack(10, halfAlpha), RealTrack(18, {{0, {2, 0}}}, 1), tinted, plain});
+    SetSubTracks(faded, {RealTrack(7, {{0, {4, 0}}}, 1), RealTrack(5, {{0, {0.5f, 0}}}, 1)});
+    SetSubTracks(group, {ColourTrack(10, halfAlpha), RealTrack(18, {{0, {2, 0}}}, 1), tinted, plain, faded});
     SetTracks(m_sequence, {group});
 
     TrackEvalNode* tintedNode = Evaluate(0.0f)->m_pFirstChild;
@@ -100,6 +102,13 @@ TEST_F(TrackEvaluation, ChildrenInheritColourByProductAndImageIndexBySum)
     EXPECT_EQ(plainNode->m_values.colorMultiply[3], half);
     EXPECT_EQ(plainNode->m_values.imageIndex, 2.0f);
     EXPECT_NE(plainNode->m_values.setMask & (uint64_t{1} << 10), 0u);
+    // A value only the child has still combines with the parent's field:
+    // falloff by the parent's 0, gain by its 1.
+    TrackEvalNode* fadedNode = plainNode->m_pNext;
+    ASSERT_NE(fadedNode, nullptr);
+    EXPECT_EQ(fadedNode->m_values.falloff, 0.0f);
+    EXPECT_EQ(fadedNode->m_values.gain, 0.5f);
+    EXPECT_EQ(fadedNode->m_values.imageIndex, 2.0f);
 }
 
 TEST_F(TrackEvaluation, NodesFollowTheTracksThatAreEvaluated)
@@ -213,10 +222,23 @@ TEST_F(TrackEvaluation, ImageTimeIsTheSpeedIntegratedOverTheActiveKey)
     auto* graphic = new CSequenceGraphicTrack();
     AddKey<CGraphicTrackKey>(graphic, 2.0f, 20.0f, 1, [](CGraphicTrackKey*, int32_t) {});
     // Speed rising from 0 at frame 2 to 2 at frame 4, then holding 2.
-    SetSubTracks(graphic, {RealTrack(17, {{2, {0, 0}}, {4, {2, 0}}}, 1)});
-    SetTracks(m_sequence, {graphic});
+    CSequenceRealTrack* speed = RealTrack(17, {{2, {0, 0}}, {4, {2, 0}}}, 1);
+    SetSubTracks(graphic, {speed});
+    // A speed track linked to that one takes its speed, but has no points of
+    // its own to integrate: no image time.
+    auto* mirrored = new CSequenceGraphicTrack();
+    AddKey<CGraphicTrackKey>(mirrored, 2.0f, 20.0f, 1, [](CGraphicTrackKey*, int32_t) {});
+    auto* linked = new CSequenceRealTrack();
+    linked->m_subType = 17;
+    linked->SetTag(new TagLink(speed->m_id));
+    SetSubTracks(mirrored, {linked});
+    SetTracks(m_sequence, {graphic, mirrored});
     EXPECT_FLOAT_EQ(Evaluate(4.0f)->m_values.imageTime, 2.0f);
-    EXPECT_FLOAT_EQ(Evaluate(6.0f)->m_values.imageTime, 6.0f);
+    TrackEvalNode* root = Evaluate(6.0f);
+    EXPECT_FLOAT_EQ(root->m_values.imageTime, 6.0f);
+    ASSERT_NE(root->m_pNext, nullptr);
+    EXPECT_EQ(root->m_pNext->m_values.imageSpeed, 2.0f);
+    EXPECT_EQ(root->m_pNext->m_values.imageTime, -1.0f);
 }
 
 // A key from 10 lasting 20 nests a sequence playing twice as fast: at the

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/collections/ds_registry.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
@@ -22,6 +23,7 @@
 #include "runner/instance/events/event_dispatch.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
+#include "runner/instance/motion/instance_motion.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
 #include "runner/room/layer.h"
@@ -313,6 +315,44 @@ TEST_F(SequenceMessages, SpriteSequencesQueueTheKeysTheirHeadsCross)
     EXPECT_EQ(g_SequenceSpriteMessages.count, 1);
     Sequence_ClearSpriteMessages();
     EXPECT_EQ(g_SequenceSpriteMessages.count, 0);
+}
+
+// An instance animating a sprite whose frames are its own sequence queues
+// the keys its head crosses, for its layer element, and they reach the room
+// as sprite events; a sprite sequence that does not play queues nothing.
+TEST_F(SequenceMessages, InstancesQueueTheirSpriteSequencesMessagesForTheirElement)
+{
+    CSequence* own = MakeSequence(8.0f, SEQUENCE_LOOP, 1.0f, 1);  // a frame a step
+    AddMessages(own, 2.0f, {"footstep"});
+    auto* sprite = new CSprite();
+    sprite->frameCount = 8;
+    sprite->sequence = own;
+    CInstance* walker = Command_CreateInstanceDepth(0, 0, 0, 0, nullptr, nullptr);
+    walker->i_spriteindex = Sprite_Add(sprite);
+    CLayerInstanceElement** element = Room()->m_Layers.instanceElements.Find(walker->i_id);
+    ASSERT_NE(element, nullptr);
+    SpriteAnimationWalk walk;
+    Sequence_ClearSpriteMessages();
+    for (int32_t step = 0; step < 3; ++step) Run_UpdateSpriteAnimation(walker, &walk);  // heads 1, 2, 3
+    EXPECT_EQ(walker->i_sequencePos, 3.0f);
+    EXPECT_EQ(walker->i_lastSequencePos, 2.0f);
+    ASSERT_EQ(g_SequenceSpriteMessages.count, 1);
+    Sequence_DispatchSpriteMessages();
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_EQ(g_seen[0].who, "instance " + std::to_string(walker->i_id));
+    EXPECT_EQ(g_seen[0].type, "sprite event");
+    EXPECT_EQ(g_seen[0].message, "footstep");
+    EXPECT_EQ(g_seen[0].elementId, (*element)->id);
+
+    // Speed 0: the head stands and nothing is queued, however far it is set.
+    own->m_playbackSpeed = 0.0f;
+    Sequence_ClearSpriteMessages();
+    walker->i_sequencePos = 1.0f;
+    Run_UpdateSpriteAnimation(walker, &walk);
+    EXPECT_EQ(g_SequenceSpriteMessages.count, 0);
+    sprite->sequence = nullptr;
+    g_InstanceSequenceAnimation = nullptr;
+    Sprite_FreeAll();
 }
 
 // A graphic track showing a sprite whose own sequence has messages queues

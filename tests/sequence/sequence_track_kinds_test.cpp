@@ -277,7 +277,7 @@ TEST_F(TrackKinds, InstancesOfSequenceSpritesStepThroughTheSpritesSequence)
     SpriteAnimationWalk walk;
     for (int32_t step = 0; step < 5; ++step) {
         Run_UpdateSpriteAnimation(live, &walk);
-        heads.push_back(live->m_sequenceHead);
+        heads.push_back(live->i_sequencePos);
         indexes.push_back(live->i_imageindex);
     }
     EXPECT_EQ(heads, (std::vector<float>{2, 4, 6, 0, 2}));
@@ -285,7 +285,7 @@ TEST_F(TrackKinds, InstancesOfSequenceSpritesStepThroughTheSpritesSequence)
     // Half the image speed, half the step.
     live->i_imagespeed = 0.5f;
     Run_UpdateSpriteAnimation(live, &walk);
-    EXPECT_EQ(live->m_sequenceHead, 3.0f);
+    EXPECT_EQ(live->i_sequencePos, 3.0f);
     sprite->sequence = nullptr;
     g_InstanceSequenceAnimation = nullptr;
     Sprite_FreeAll();

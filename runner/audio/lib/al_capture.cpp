@@ -66,8 +66,11 @@ ALCdevice_capture::~ALCdevice_capture() { CloseCapture(); }
 bool ALCdevice_capture::OpenCaptureNamed(const char* name)
 {
     // Open and running at once: until capturing starts, packets land as silence.
-    m_capture = PlatformCapture_Open(name, kCaptureRate, 512, &ALCdevice_capture::Sink, this);
+    PlatformCaptureFormat stream;
+    m_capture = PlatformCapture_Open(name, kCaptureRate, 512, &ALCdevice_capture::Sink, this, &stream);
     if (m_capture == nullptr) return false;
+    g_DebugConsole->Output("Using audio input with stream format: %d Hz - %d channel(s) - %d bits/sample\n",
+                           stream.frequency, stream.channels, stream.bitsPerSample);
     PlatformCapture_Start(m_capture);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runner/core/console.h"
+#include "runner/core/error/error_context.h"
 #include "runner/core/string/string_helpers.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/instance/object/object_def.h"
@@ -196,7 +197,19 @@ bool TMLN_Load(const ChunkView& chunk)
     return true;
 }
 
-bool TimeLine_Prepare() { return true; }
+bool TimeLine_Prepare()
+{
+    // Preparing a moment has nothing to do; each is named the current event
+    // in turn, and the last stays named.
+    for (size_t i = 0; i < s_timelines.size(); ++i) {
+        const CTimeLine* timeline = s_timelines[i];
+        if (timeline == nullptr) continue;
+        g_CurrentEvent.object = static_cast<int32_t>(i);
+        g_CurrentEvent.type = EVENT_TYPE_TIMELINE_MOMENT;
+        for (int32_t m = 0; m < timeline->GetMomentCount(); ++m) g_CurrentEvent.subtype = timeline->GetMomentTime(m);
+    }
+    return true;
+}
 
 int32_t TimeLine_Add()
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/core/error/error.h"
+#include "runner/core/error/error_context.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
@@ -199,7 +200,14 @@ TEST_F(Timelines, TheReaderFillsTheTableAndNewTimelinesFollowIt)
     const auto* event = reinterpret_cast<const CEvent*>(first->GetMomentEvent(1));
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->m_pCode, nullptr);
+    // The preparation names each moment in turn as the current event and
+    // leaves the last one named: the last moment of the last timeline.
+    const CurrentEventState before = g_CurrentEvent;
     EXPECT_TRUE(TimeLine_Prepare());
+    EXPECT_EQ(g_CurrentEvent.type, EVENT_TYPE_TIMELINE_MOMENT);
+    EXPECT_EQ(g_CurrentEvent.subtype, 4);
+    EXPECT_EQ(g_CurrentEvent.object, 3);
+    g_CurrentEvent = before;
     RValue nameless = Call(F_TimelineGetName, {Real(2)});
     EXPECT_STREQ(RValue_GetStringOrEmpty(&nameless), "");
     RValue_Release(&nameless);
