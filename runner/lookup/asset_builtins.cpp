@@ -42,5 +42,6 @@ void F_AssetGetIds(RValue& result, CInstance*, CInstance*, int32_t argc, RValue*
     if (indexes.empty()) return;
     Array_GrowToInclude(array, static_cast<int32_t>(indexes.size()) - 1);
     for (size_t i = 0; i < indexes.size(); ++i)
-        RValue_InitRefTyped(&array->m_pItems[i], ASSET_REF_MARKER | static_cast<uint32_t>(kind), indexes[i]);
+        RValue_InitRefTyped(&array->m_pItems[i], ASSET_REF_MARKER | static_cast<uint32_t>(kind),
+                            Asset_RefIndex(kind, indexes[i]));
 }

@@ -20,6 +20,7 @@
 #include "runner/particles/particle_tables.h"
 #include "runner/paths/path.h"
 #include "runner/room/room_table.h"
+#include "runner/script/builtin_table.h"
 #include "runner/script/script.h"
 #include "runner/sequence/animcurve.h"
 #include "runner/sequence/sequence_chunk.h"
@@ -103,7 +104,11 @@ int32_t CountOf(int32_t kind)
     }
 }
 
-int32_t FindForJson(const char* name, int32_t* kind) { return Asset_FindByName(name, kind); }
+int32_t FindForJson(const char* name, int32_t* kind)
+{
+    const int32_t index = Asset_FindByName(name, kind);
+    return index >= 0 ? Asset_RefIndex(*kind, index) : index;
+}
 
 int32_t ScriptIdByName(const char* name)
 {
@@ -187,8 +192,18 @@ bool Asset_GetRefByName(const char* name, RValue* value)
     const int32_t index = Asset_FindByName(name, &kind);
     if (index < 0) return false;
     RValue_Release(value);
-    RValue_InitRefTyped(value, ASSET_REF_MARKER | static_cast<uint32_t>(kind), index);
+    RValue_InitRefTyped(value, ASSET_REF_MARKER | static_cast<uint32_t>(kind), Asset_RefIndex(kind, index));
     return true;
+}
+
+int32_t Asset_RefIndex(int32_t kind, int32_t index)
+{
+    return kind == 6 && index >= 0 && index < CALLABLE_SCRIPT_BASE ? CALLABLE_SCRIPT_BASE + index : index;
+}
+
+int32_t Asset_SlotOfRef(int32_t kind, int32_t index)
+{
+    return kind == 6 && index >= CALLABLE_SCRIPT_BASE ? index - CALLABLE_SCRIPT_BASE : index;
 }
 
 // The JSON writer names asset references, and its reader finds them again.

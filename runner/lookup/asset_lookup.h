@@ -27,3 +27,11 @@ void Asset_ListIndexes(int32_t kind, std::vector<int32_t>* indexes);
 // Writes into initialised storage the reference to the named asset and
 // answers true; the real -1 and false when no asset has the name.
 bool Asset_GetRefByName(const char* name, RValue* value);
+// The index an asset reference of that kind carries. A script's is its
+// function id (100000 + its slot), the number calls take, so that calling the
+// reference runs the script and not the built-in with the slot's number; the
+// script lookups take either form.
+int32_t Asset_RefIndex(int32_t kind, int32_t index);
+// The slot an asset reference's index names: a script's function id less
+// 100000, any other index unchanged.
+int32_t Asset_SlotOfRef(int32_t kind, int32_t index);

@@ -60,8 +60,8 @@ bool AssetKey(const char* function, int32_t argc, const RValue* args, int32_t ty
         index = Asset_FindByName(RValue_GetStringOrEmpty(asset), &kind);
     } else if (RValue_Kind(asset) == VALUE_REF && (RValue_RefType(asset) & 0xff000000u) == ASSET_REF_MARKER) {
         // A reference carries its own kind.
-        index = RValue_RefIndex(asset);
         kind = static_cast<int32_t>(RValue_RefType(asset) & 0xffu);
+        index = Asset_SlotOfRef(kind, RValue_RefIndex(asset));
     } else {
         if (argc <= typeIndex) {
             Error_Show("%s() - asset type argument is required", function);
@@ -114,7 +114,8 @@ void AppendMatch(uint32_t key, void* context)
     if (matches->names) {
         if (const char* name = Asset_GetName(index, kind)) RValue_InitString(Append(matches->array), name);
     } else if (matches->kind == -1 || matches->kind == kind) {
-        RValue_InitRefTyped(Append(matches->array), ASSET_REF_MARKER | static_cast<uint32_t>(kind), index);
+        RValue_InitRefTyped(Append(matches->array), ASSET_REF_MARKER | static_cast<uint32_t>(kind),
+                            Asset_RefIndex(kind, index));
     }
 }
 

@@ -63,7 +63,8 @@ bool Script_Prepare();
 void Script_Free();
 
 int32_t Script_Count();
-// The slot's own copy of its name, null for an empty slot.
+// The slot's own copy of its name, null for an empty slot; the slot may be
+// given as its id (100000 + slot).
 const char* Script_SlotName(int32_t index);
 // Appends 100000 to 100000 + count - 1.
 void Script_ListIds(std::vector<int32_t>* ids);

@@ -141,6 +141,7 @@ CScript* Script_Get(int32_t index)
 
 const char* Script_SlotName(int32_t index)
 {
+    if (index >= CALLABLE_SCRIPT_BASE) index -= CALLABLE_SCRIPT_BASE;
     return index >= 0 && index < g_ScriptTable.count ? g_ScriptTable.names[index] : nullptr;
 }
 

@@ -354,7 +354,16 @@ TEST_F(Scripts, ScriptExecuteRunsTheScriptWithItsArguments)
     qwl::Value reference;
     RValue_InitRefTyped(reference.get(), REFTYPE_SCRIPT, 100002);
     qwl::Value byId(100002.0);
-    for (qwl::Value* script : {&byId, &reference, &method}) {
+    // The asset reference of the script's name calls the script, not the
+    // built-in with its slot's number, and names it back.
+    qwl::Value name("qwl_Script_sum");
+    qwl::Value byName;
+    Call("asset_get_index", &byName, {&name});
+    ASSERT_EQ(RValue_Kind(byName.get()), VALUE_REF);
+    qwl::Value back;
+    Call("script_get_name", &back, {&byName});
+    EXPECT_STREQ(Text(back.get()), "sum");
+    for (qwl::Value* script : {&byId, &reference, &method, &byName}) {
         qwl::Value one(1.0), two(2.0), four(4.0);
         g_CurrentArgumentCount = 9;
         Call("script_execute", &result, {script, &one, &two, &four});
