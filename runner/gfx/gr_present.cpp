@@ -117,7 +117,7 @@ bool GR_D3D_Present()
             if (SharedRunnerBlock_Get()->windowActive != 0) {
                 GR_D3D_ResizeSwapChain(g_GraphicsDevice.window, g_GraphicsDevice.swapWidth, g_GraphicsDevice.swapHeight,
                                        g_GraphicsDevice.flags);
-                FrameTarget_Create(g_GraphicsDevice.screenWidth, g_GraphicsDevice.screenHeight);
+                Graphics::ResetFrameTarget();
                 Timing_Wait(1000000, false);
             }
         } else {
