@@ -115,8 +115,7 @@ void TextureGroup_RemapPages(uint32_t txtrCount)
     // A number the chunk has no record for is kept as it is, and names no page.
     for (TextureGroup& group : s_textureGroups)
         for (int32_t i = 0; i < group.pageCount; ++i)
-            if (static_cast<uint32_t>(group.pages[i]) < txtrCount)
-                group.pages[i] = TXTR_GetTextureId(group.pages[i]);
+            if (static_cast<uint32_t>(group.pages[i]) < txtrCount) group.pages[i] = TXTR_GetTextureId(group.pages[i]);
 }
 
 void TextureGroup_MarkPages()

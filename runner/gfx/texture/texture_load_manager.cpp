@@ -224,7 +224,7 @@ bool TextureLoadManager::UnloadGroup(int32_t index)
     }
     if (group->loadType == TEXTURE_GROUP_DEFAULT) {
         g_ErrorConsole->Output("TextureLoadManager::UnloadGroup(): Texture group %s is in WAD and can't be unloaded\n",
-                                group->name);
+                               group->name);
         return false;
     }
     CancelGroupLoads(index, true);

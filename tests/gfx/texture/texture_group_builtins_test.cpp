@@ -141,8 +141,9 @@ TEST_F(TextureGroupBuiltins, LoadStatusAndUnloadOfGroupsByName)
     // A default group loads with the game: reported, yet a success.
     m_errors.text.clear();
     EXPECT_EQ(Num("texturegroup_load", {Text("Default")}), 0);
-    EXPECT_EQ(m_errors.text, "TextureLoadManager::LoadGroup(): Only dynamic groups can be loaded with "
-                             "texturegroup_load() - \"Default\" is of type Default\n");
+    EXPECT_EQ(m_errors.text,
+              "TextureLoadManager::LoadGroup(): Only dynamic groups can be loaded with "
+              "texturegroup_load() - \"Default\" is of type Default\n");
     EXPECT_EQ(Num("texturegroup_get_status", {Text("Default")}), TEXTURE_GROUP_LOADED);
 
     EXPECT_EQ(Num("texturegroup_get_status", {Text("Level")}), TEXTURE_GROUP_UNLOADED);
