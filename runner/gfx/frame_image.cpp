@@ -41,5 +41,7 @@ bool GR_SaveFrameImage(const char* path)
     if (pixels == nullptr) return FrameImage_Fail(path, "out of memory");
     if (GR_D3D_Device->ReadPixels(handle, 0, 0, width, height, pixels.get(), pitch) != RENDER_OK)
         return FrameImage_Fail(path, "the frame could not be read back");
-    return Image_WritePng(path, width, height, pixels.get(), pitch);
+    if (!Image_WritePng(path, width, height, pixels.get(), pitch))
+        return FrameImage_Fail(path, "the file could not be written");
+    return true;
 }

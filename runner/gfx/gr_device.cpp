@@ -67,7 +67,8 @@ void ApplyFullscreenState()
 
 void CreateDeviceObjects()
 {
-    FrameTarget_Create(g_GraphicsDevice.screenWidth, g_GraphicsDevice.screenHeight);
+    // The swap chain is built by now: the frame is drawn at its size.
+    Graphics::ResetFrameTarget();
     NullTexture_Create();
     Batcher_CreateDeviceObjects();
     Shader_CreateAllDeviceObjects();

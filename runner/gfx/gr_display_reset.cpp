@@ -139,11 +139,7 @@ void GR_D3D_ApplyDisplayMode()
     }
 
     applied = false;
-    FrameTarget_Create(
-        backBuffer.width < static_cast<int32_t>(block->clientWidth) ? backBuffer.width
-                                                                    : static_cast<int32_t>(block->clientWidth),
-        backBuffer.height < static_cast<int32_t>(block->clientHeight) ? backBuffer.height
-                                                                      : static_cast<int32_t>(block->clientHeight));
+    Graphics::ResetFrameTarget();
     GR_SetScreenSize(backBuffer.width, backBuffer.height);
     // Applied while a frame is open (the size a game asks for as it starts,
     // applied before its first frame): the swap chain's resize let go of the

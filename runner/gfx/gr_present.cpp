@@ -117,7 +117,7 @@ bool GR_D3D_Present()
             if (SharedRunnerBlock_Get()->windowActive != 0) {
                 GR_D3D_ResizeSwapChain(g_GraphicsDevice.window, g_GraphicsDevice.swapWidth, g_GraphicsDevice.swapHeight,
                                        g_GraphicsDevice.flags);
-                FrameTarget_Create(g_GraphicsDevice.screenWidth, g_GraphicsDevice.screenHeight);
+                Graphics::ResetFrameTarget();
                 Timing_Wait(1000000, false);
             }
         } else {
@@ -152,18 +152,17 @@ bool GR_D3D_WaitForVBlank()
         if (g_TrimObjectPoolsHook != nullptr) budget = g_TrimObjectPoolsHook(budget);
         Timing_Wait(budget, true);
         result = false;
-        // Once given up on, the display is not asked again: the sleep alone
-        // paces a frame that is not presented.
-        if (!p.revertedToSleep) {
-            const int64_t waitStart = Timing_GetTimeUS();
-            const RenderResult waited =
-                GR_D3D_Device != nullptr ? GR_D3D_Device->WaitForVerticalBlank() : RENDER_ERROR_UNSUPPORTED;
-            if (waited < 0)
-                RevertToSleep(
-                    "Vsync timing not supported in this output configuration - reverting to sleep-based timing\n");
-            else
-                RecordWait(Timing_GetTimeUS() - waitStart, displayPeriod);
-        }
+        // Asked again on a frame that is not presented, even once given up
+        // on: the present itself no longer waits, but this frame's pacing
+        // still tries the display.
+        const int64_t waitStart = Timing_GetTimeUS();
+        const RenderResult waited =
+            GR_D3D_Device != nullptr ? GR_D3D_Device->WaitForVerticalBlank() : RENDER_ERROR_UNSUPPORTED;
+        if (waited < 0)
+            RevertToSleep(
+                "Vsync timing not supported in this output configuration - reverting to sleep-based timing\n");
+        else
+            RecordWait(Timing_GetTimeUS() - waitStart, displayPeriod);
     }
 
     const int64_t end = Timing_GetTimeUS();

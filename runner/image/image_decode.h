@@ -6,11 +6,10 @@
 
 #include <cstdint>
 
-// No image is decoded whose sides exceed the largest texture or whose area
-// exceeds 64 M pixels (256 MB of output): a header claiming more is refused
-// before anything is allocated.
+// No image is decoded whose sides exceed the largest texture: a header
+// claiming more is refused before anything is allocated. Any image a
+// texture can hold decodes, memory allowing.
 constexpr int32_t kImageMaxSide = 16384;
-constexpr int64_t kImageMaxPixels = int64_t{8192} * 8192;
 
 // True when width x height can be decoded at all.
 bool Image_SizeAllowed(int64_t width, int64_t height);

@@ -1,4 +1,4 @@
-// What every decoder shares: the size cap, the global texture scale and
+// What every decoder shares: the size limit, the global texture scale and
 // downscaling.
 #include <algorithm>
 #include <atomic>
@@ -15,8 +15,7 @@ std::atomic<int32_t> s_globalTextureScale{1};
 
 bool Image_SizeAllowed(int64_t width, int64_t height)
 {
-    return width > 0 && height > 0 && width <= kImageMaxSide && height <= kImageMaxSide &&
-           width * height <= kImageMaxPixels;
+    return width > 0 && height > 0 && width <= kImageMaxSide && height <= kImageMaxSide;
 }
 
 uint8_t* Image_AllocPixels(int32_t width, int32_t height, bool clear)

@@ -70,7 +70,11 @@ bool PngDecode_Run(PngDecodeState* state, bool withPixels)
     if (png_get_bit_depth(state->png, state->info) == 16) png_set_strip_16(state->png);
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(state->png);
     if (colourType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(state->png);
-    const bool hasTransparency = png_get_valid(state->png, state->info, PNG_INFO_tRNS) != 0;
+    // Only a palette's transparency chunk gives alpha: grey and colour
+    // images without an alpha channel stay opaque whatever key colour they
+    // name.
+    const bool hasTransparency =
+        colourType == PNG_COLOR_TYPE_PALETTE && png_get_valid(state->png, state->info, PNG_INFO_tRNS) != 0;
     if (hasTransparency) png_set_tRNS_to_alpha(state->png);
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(state->png);
     if ((colourType & PNG_COLOR_MASK_ALPHA) == 0 && !hasTransparency)

@@ -1,10 +1,8 @@
 #include "runner/image/png_writer.h"
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <png.h>
 #include <string>
 
@@ -81,44 +79,32 @@ bool PngWriter_Encode(std::FILE* file, int32_t width, int32_t height, const uint
     return true;
 }
 
-bool PngWriter_Fail(const char* path, const char* reason)
-{
-    g_ErrorConsole->Output("Cannot write image %s: %s\n", path, reason);
-    return false;
-}
-
 }  // namespace
 
 bool Image_WritePng(const char* path, int32_t width, int32_t height, const uint8_t* rgbaRows, int32_t pitch)
 {
-    if (path == nullptr || path[0] == '\0') return PngWriter_Fail("", "no file name");
-    if (width <= 0 || height <= 0 || width > PNG_USER_WIDTH_MAX || height > PNG_USER_HEIGHT_MAX)
-        return PngWriter_Fail(path, "unusable image size");
-    if (rgbaRows == nullptr || pitch < width * 4) return PngWriter_Fail(path, "no pixels");
+    // Rows that are not there cannot be read; a size libpng refuses is told
+    // by its header stage.
+    if (path == nullptr || path[0] == '\0' || rgbaRows == nullptr || (width > 0 && int64_t{pitch} < int64_t{width} * 4))
+        return false;
 
     std::string temporary = std::string(path) + ".XXXXXX";
     const int descriptor = File_CreateTemporary(temporary.data());
-    if (descriptor < 0) return PngWriter_Fail(path, std::strerror(errno));
+    if (descriptor < 0) return false;
     std::FILE* file = File_StreamOf(descriptor, "wb");
     if (file == nullptr) {
-        const int error = errno;
         File_Close(descriptor);
         File_Remove(temporary.c_str());
-        return PngWriter_Fail(path, std::strerror(error));
+        return false;
     }
 
     // Unbuffered: libpng hands over chunks in a few large pieces, and a write
     // that fails must fail in the stage that made it.
     std::setvbuf(file, nullptr, _IONBF, 0);
     PngWriterFailure failure{};
-    const bool encoded = PngWriter_Encode(file, width, height, rgbaRows, pitch, &failure);
-    const char* reason = nullptr;
-    if (std::fclose(file) != 0 && encoded) reason = std::strerror(errno);
-    if (encoded && reason == nullptr && std::rename(temporary.c_str(), path) != 0) reason = std::strerror(errno);
-    if (!encoded || reason != nullptr) {
-        File_Remove(temporary.c_str());
-        // A failed stage has told its own line.
-        return encoded ? PngWriter_Fail(path, reason) : false;
-    }
-    return true;
+    bool written = PngWriter_Encode(file, width, height, rgbaRows, pitch, &failure);
+    if (std::fclose(file) != 0) written = false;
+    if (written && std::rename(temporary.c_str(), path) != 0) written = false;
+    if (!written) File_Remove(temporary.c_str());
+    return written;
 }

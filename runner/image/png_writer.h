@@ -7,8 +7,8 @@
 #include <cstdint>
 
 // `rgbaRows` holds `height` rows of `width` RGBA pixels, top row first,
-// `pitch` bytes apart. False when the size is unusable or the file cannot be
-// written: libpng's stage that failed prints its own line ("[write_png_file]
-// Error during writing header", ...), any other failure a line naming the
-// file and the reason.
+// `pitch` bytes apart. False when the file cannot be written: libpng's stage
+// that failed prints its own line on the error console ("[write_png_file]
+// Error during writing header" for a size it refuses, ...); a file that
+// cannot be opened, closed or put in place fails without a word.
 bool Image_WritePng(const char* path, int32_t width, int32_t height, const uint8_t* rgbaRows, int32_t pitch);

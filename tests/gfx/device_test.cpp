@@ -4,6 +4,7 @@
 #include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
 #include "runner/gfx/gr_display.h"
+#include "runner/gfx/texture/texture.h"
 #include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_variables.h"
 #include "tests/support/gfx_test_support.h"
@@ -30,6 +31,44 @@ TEST_F(GraphicsTest, WithoutAWindowTheNullDeviceDrawsAndSizesAreClamped)
     EXPECT_FALSE(g_GraphicsDevice.deviceReady);
     EXPECT_EQ(GR_GetWhiteTexture(), -1);
     EXPECT_FALSE(GR_D3D_StartFrame());
+}
+
+// The frame is drawn at the back buffer's size: at a fullscreen start that
+// is the monitor, while the screen keeps the size the game asked for, and a
+// device rebuilt or a display reset keeps it so.
+TEST_F(GraphicsTest, TheFrameTargetTakesTheBackBuffersSize)
+{
+    Start(RenderDeviceKind::Null, 64, 48, GRAPHICS_FLAG_FULLSCREEN);
+    int32_t monitorWidth = 0;
+    int32_t monitorHeight = 0;
+    GR_Display_GetMonitorSize(&monitorWidth, &monitorHeight);
+    ASSERT_GT(monitorWidth, 64);
+    int32_t width = 0;
+    int32_t height = 0;
+    GR_GetScreenSize(&width, &height);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+    EXPECT_EQ(g_GraphicsDevice.backBufferWidth, monitorWidth);
+    const auto expectFrameAtTheBackBuffer = [](const char* when) {
+        const Texture* frame = Graphics::GetFrameTarget();
+        ASSERT_NE(frame, nullptr) << when;
+        EXPECT_EQ(frame->width, static_cast<uint32_t>(g_GraphicsDevice.backBufferWidth)) << when;
+        EXPECT_EQ(frame->height, static_cast<uint32_t>(g_GraphicsDevice.backBufferHeight)) << when;
+    };
+    expectFrameAtTheBackBuffer("at the start");
+    GR_D3D_RecreateDevice();
+    expectFrameAtTheBackBuffer("on a rebuilt device");
+    // An invalid present while the window is active rebuilds the swap chain.
+    SharedRunnerBlock_Get()->windowActive = 1;
+    Null()->presentResults = {RENDER_ERROR_INVALID_CALL};
+    g_GraphicsDevice.backBufferWidth = 80;  // as if the swap chain had been resized meanwhile
+    g_GraphicsDevice.swapWidth = 100;
+    ASSERT_TRUE(GR_D3D_StartFrame());
+    ASSERT_TRUE(GR_D3D_EndFrame(true));
+    EXPECT_EQ(g_GraphicsDevice.backBufferWidth, 100);
+    expectFrameAtTheBackBuffer("after an invalid present");
+    GR_D3D_ApplyDisplayMode();
+    expectFrameAtTheBackBuffer("after a display reset");
 }
 
 TEST_F(GraphicsTest, FailedCallsAreReportedOnceAndNeverAsADialogWithoutDialogs)

@@ -84,7 +84,10 @@ TEST_F(FrameImageTest, NoDeviceOrAnUnwritablePathSavesNothing)
     ASSERT_TRUE(GR_D3D_EndFrame(true));
     console.text.clear();
     EXPECT_FALSE(GR_SaveFrameImage(folder.File("missing/frame.png").c_str()));
-    EXPECT_NE(console.text.find("Cannot write image"), std::string::npos) << console.text;
+    EXPECT_NE(console.text.find("No frame image saved to " + folder.File("missing/frame.png") +
+                                ": the file could not be written\n"),
+              std::string::npos)
+        << console.text;
     EXPECT_TRUE(FolderEntries(folder.Path()).empty());
 }
 

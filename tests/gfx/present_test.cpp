@@ -110,8 +110,9 @@ TEST_F(GraphicsTest, AFrameNotPresentedIsSleptForAlsoOnceTheDisplayIsGivenUp)
     g_TrimObjectPoolsHook = saved;
     EXPECT_GT(s_sleepBudget, 0);
     EXPECT_LE(s_sleepBudget, 6500);
-    // The display given up on is not asked again.
-    EXPECT_EQ(Count(console.text, kFallback), 0);
+    // The display given up on is asked again, and given up on again.
+    EXPECT_EQ(Count(console.text, kFallback), 1);
+    EXPECT_TRUE(g_Present.revertedToSleep);
 }
 
 TEST_F(GraphicsTest, ALostDeviceAtPresentIsRebuilt)

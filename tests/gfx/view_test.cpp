@@ -8,6 +8,8 @@
 #include "runner/core/error/error_exception.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/matrices.h"
+#include "runner/room/camera/camera.h"
+#include "runner/room/camera/camera_manager.h"
 #include "runner/room/room.h"
 #include "tests/support/gfx_test_support.h"
 
@@ -123,6 +125,46 @@ TEST_F(ViewTest, SingularMatricesAreLeftAsTheyWere)
     EXPECT_FLOAT_EQ(scale[0], 0.5f);
     EXPECT_FLOAT_EQ(scale[5], 0.25f);
     EXPECT_FLOAT_EQ(scale[12], -1.5f);
+}
+
+// A view set with matrix_set gives its area back from the projection in
+// force, which has y down the screen whether the 2-D view set it or a camera
+// applied its own flipped: the derivation flips it back either way, or the
+// area would come out turned half round.
+TEST_F(ViewTest, MatrixSetOfTheViewGivesItsAreaBackWithOrWithoutACamera)
+{
+    GR_SetViewArea(100, 50, 320, 200, 0);
+    float view[16];
+    Graphics::GetMatrix(0, view);
+    RValue value;
+    value.arr = Array_Create();
+    value.flags = 0;
+    value.kind = VALUE_ARRAY;
+    for (int32_t i = 0; i < 16; ++i) {
+        RValue element;
+        RValue_InitReal(&element, view[i]);
+        Array_SetElement(value.arr, &element, nullptr, i);
+    }
+    const auto expectArea = [](const char* when) {
+        EXPECT_NEAR(g_View.x, 100.0f, 0.01f) << when;
+        EXPECT_NEAR(g_View.y, 50.0f, 0.01f) << when;
+        EXPECT_NEAR(g_View.width, 320.0f, 0.01f) << when;
+        EXPECT_NEAR(g_View.height, 200.0f, 0.01f) << when;
+        EXPECT_NEAR(std::fmod(g_View.angle + 360.0f, 360.0f), 0.0f, 0.01f) << when;
+    };
+
+    ASSERT_EQ(g_CameraManager.GetActiveCamera(), nullptr);
+    g_View = ViewState{};
+    Matrix_SetFromArray(0, &value);
+    expectArea("no camera");
+
+    CCamera* camera = g_CameraManager.CreateCamera();
+    g_CameraManager.SetActiveCamera(camera->GetId());
+    g_View = ViewState{};
+    Matrix_SetFromArray(0, &value);
+    expectArea("through a camera");
+    g_CameraManager.DestroyCamera(camera->GetId());
+    RValue_Release(&value);
 }
 
 TEST_F(ViewTest, MatrixSetRefusesWhatIsNotAMatrixAndChangesNothing)

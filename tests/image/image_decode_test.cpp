@@ -142,6 +142,17 @@ TEST(ImageDecode, FioqAndBzip2FormRoundTripTheWritersImages)
     }
 }
 
+// A PNG with a transparency chunk put after its header.
+std::vector<uint8_t> WithTransparencyChunk(std::vector<uint8_t> png, std::vector<uint8_t> values)
+{
+    std::vector<uint8_t> chunk = {0, 0, 0, static_cast<uint8_t>(values.size()), 't', 'R', 'N', 'S'};
+    chunk.insert(chunk.end(), values.begin(), values.end());
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4)));
+    for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // signature 8, header chunk 25
+    return png;
+}
+
 TEST(ImageDecode, PngColourTypesBecomeRgba)
 {
     const uint8_t grey[2] = {0x10, 0xF0};
@@ -162,6 +173,12 @@ TEST(ImageDecode, PngColourTypesBecomeRgba)
         {"rgba", EncodePng(PNG_FORMAT_RGBA, 2, 1, rgba), 0x01020304, 0x05060708},
         {"palette with transparency", EncodePng(PNG_FORMAT_RGBA_COLORMAP, 2, 1, indices, map, 2), 0xC86432FF,
          0x09080700},
+        // Only a palette takes alpha from the transparency chunk: the key
+        // colour of a grey or colour image stays opaque.
+        {"grey naming a key colour", WithTransparencyChunk(EncodePng(PNG_FORMAT_GRAY, 2, 1, grey), {0, 0x10}),
+         0x101010FF, 0xF0F0F0FF},
+        {"rgb naming a key colour", WithTransparencyChunk(EncodePng(PNG_FORMAT_RGB, 2, 1, rgb), {0, 1, 0, 2, 0, 3}),
+         0x010203FF, 0x040506FF},
     };
     for (const PngCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -457,6 +474,33 @@ TEST(ImageDecode, BrokenDataFailsCleanly)
     EXPECT_EQ(ReadJPEG(nullptr, 0, &width, &height, false), nullptr);
     EXPECT_FALSE(Image_GetPNGSize(png.data(), 12, &width, &height));
     EXPECT_EQ(width, -1);
+}
+
+// Any image a texture page can hold is read, however many pixels it has:
+// a 16384-wide image of more than 8192 x 8192 pixels decodes, and the
+// header of a 16384 x 8192 one is read for its page's size.
+TEST(ImageDecode, ImagesAsLargeAsTheLargestTextureAreRead)
+{
+    const uint16_t width = 16384;
+    const uint16_t height = 4100;
+    // Long runs of 8224 pixels each, of the starting opaque black.
+    const size_t runs = (size_t{width} * height + 8223) / 8224;
+    std::vector<uint8_t> ops;
+    for (size_t i = 0; i < runs; ++i) ops.insert(ops.end(), {0x7F, 0xFF});
+    Decoded image;
+    Decode(FioqBytes(width, height, ops), &image);
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(image.width, width);
+    EXPECT_EQ(image.height, height);
+    EXPECT_EQ(image.At(width - 1, height - 1), 0x000000FFu);
+
+    std::vector<uint8_t> grey(16 * 16, 0x80);
+    const std::vector<uint8_t> jpeg = JpegWithSize(EncodeJpeg(16, 16, 1, grey.data()), 16384, 8192);
+    int32_t w = 0;
+    int32_t h = 0;
+    EXPECT_TRUE(Image_GetJPEGSize(jpeg.data(), static_cast<uint32_t>(jpeg.size()), &w, &h));
+    EXPECT_EQ(w, 16384);
+    EXPECT_EQ(h, 8192);
 }
 
 // Decoders report their failures on the error console.

@@ -65,27 +65,31 @@ TEST_F(PngWriterTest, RefusesWhatCannotBeWrittenAndLeavesNothingBehind)
 {
     const std::vector<uint8_t> image = PaddedImage();
     std::filesystem::create_directory(folder.Path() / "taken");
+    const std::string header = "[write_png_file] Error during writing header\n";
     struct Case {
         const char* what;
         std::string path;
         int32_t width, height, pitch;
         const uint8_t* pixels;
+        std::string said;  // on the error console
     };
     const Case cases[] = {
-        {"missing folder", folder.File("no/such/folder/out.png"), 3, 2, 16, image.data()},
+        // A file that cannot be opened, or put in place, fails silently.
+        {"missing folder", folder.File("no/such/folder/out.png"), 3, 2, 16, image.data(), ""},
         // The encode succeeds and only the rename fails: the finished
         // temporary file must still go.
-        {"a folder in the way", folder.File("taken"), 3, 2, 16, image.data()},
-        {"zero width", folder.File("a.png"), 0, 2, 16, image.data()},
-        {"negative height", folder.File("a.png"), 3, -1, 16, image.data()},
-        {"rows shorter than the width", folder.File("a.png"), 3, 2, 8, image.data()},
-        {"no pixels", folder.File("a.png"), 3, 2, 16, nullptr},
-        {"no name", "", 3, 2, 16, image.data()},
+        {"a folder in the way", folder.File("taken"), 3, 2, 16, image.data(), ""},
+        // Sizes libpng refuses fail in the header stage.
+        {"zero width", folder.File("a.png"), 0, 2, 16, image.data(), header},
+        {"negative height", folder.File("a.png"), 3, -1, 16, image.data(), header},
+        {"rows shorter than the width", folder.File("a.png"), 3, 2, 8, image.data(), ""},
+        {"no pixels", folder.File("a.png"), 3, 2, 16, nullptr, ""},
+        {"no name", "", 3, 2, 16, image.data(), ""},
     };
     for (const Case& c : cases) {
         console.Empty();
         EXPECT_FALSE(Image_WritePng(c.path.c_str(), c.width, c.height, c.pixels, c.pitch)) << c.what;
-        EXPECT_NE(std::string(console.Text()).find("Cannot write image"), std::string::npos) << c.what;
+        EXPECT_EQ(std::string(console.Text()), c.said) << c.what;
         EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"taken"}) << c.what;
     }
 }

@@ -155,10 +155,8 @@ void F_VertexCreateBufferFromBuffer(RValue& result, CInstance*, CInstance*, int3
         Error_Show("%scould not create vertex buffer", kPrefix);
         return;
     }
-    if (used != 0) {
-        std::memcpy(record->data, buffer->Data(), used);
-        VertexBuffer_SetCapacity(record, used);
-    }
+    if (used != 0) std::memcpy(record->data, buffer->Data(), used);
+    VertexBuffer_SetCapacity(record, used);
     record->writeOffset = used;
     record->vertexCount = format->stride != 0 ? static_cast<int32_t>(used / format->stride) : 0;
     record->contentFormat = format->id;
@@ -364,7 +362,7 @@ void F_VertexUpdateBufferFromBuffer(RValue& result, CInstance*, CInstance*, int3
         return;
     }
     VertexCopyIn(record, format->stride, static_cast<uint64_t>(destinationOffset), buffer->Data() + sourceOffset,
-           static_cast<uint64_t>(n));
+                 static_cast<uint64_t>(n));
 }
 
 void F_VertexUpdateBufferFromVertex(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -427,5 +425,6 @@ void F_VertexUpdateBufferFromVertex(RValue& result, CInstance*, CInstance*, int3
     const int64_t bytes = std::min(count < 0 ? available : count * stride, available);
     const uint64_t offset = static_cast<uint64_t>(destinationVertex) * static_cast<uint64_t>(stride);
     if (bytes <= 0 || offset + static_cast<uint64_t>(bytes) > INT32_MAX) return;
-    VertexCopyIn(destination, format->stride, offset, source->data + sourceVertex * stride, static_cast<uint64_t>(bytes));
+    VertexCopyIn(destination, format->stride, offset, source->data + sourceVertex * stride,
+                 static_cast<uint64_t>(bytes));
 }

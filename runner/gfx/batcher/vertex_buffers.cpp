@@ -187,6 +187,8 @@ void VertexBuffer_Submit(int32_t index, int32_t kind, const RValue* textureArgum
         Error_Show("Vertex Submit being passed an invalid buffer index");
         return;
     }
+    // A kind that names no primitive (release mode passes any) draws points.
+    if (kind < PRIMITIVE_POINT_LIST || kind > PRIMITIVE_TRIANGLE_FAN) kind = PRIMITIVE_POINT_LIST;
     if (first < 0) first = 0;
     if (count < 0 || static_cast<int64_t>(first) + count > record->vertexCount) count = record->vertexCount - first;
     if (count <= 0) return;
@@ -206,8 +208,9 @@ void VertexBuffer_Submit(int32_t index, int32_t kind, const RValue* textureArgum
         return;
     }
     if (!BatcherShader_UserCurrent() && (format->usageMask & kUsagePositionColour) != kUsagePositionColour) {
-        Error_Show("vertex_submit: vertex format not supported by fixed function emulation (at a minimum you need "
-                   "position and colour)");
+        Error_Show(
+            "vertex_submit: vertex format not supported by fixed function emulation (at a minimum you need "
+            "position and colour)");
         return;
     }
     VertexBuffer_SubmitBatched(record, format, kind, texture, first, count);

@@ -23,7 +23,8 @@ struct VertexValues {
 
 constexpr uint32_t kAnyUsage = 0;
 
-// Grows the block so that `bytes` more fit after the write offset.
+// Grows the block by half its size and `bytes` when `bytes` more do not fit
+// after the write offset.
 void Vertex_Reserve(VertexBufferRecord* record, uint32_t bytes)
 {
     if (static_cast<uint64_t>(record->capacity) >= static_cast<uint64_t>(record->writeOffset) + bytes) return;
@@ -36,8 +37,7 @@ VertexBufferRecord* Vertex_OpenBuffer(int32_t argc, int32_t wanted, RValue* args
         Error_Show("VERTEX BUILDER: Illegal argument count");
         return nullptr;
     }
-    VertexBufferRecord* record =
-        VertexBuffer_Get(static_cast<int32_t>(Arg_GetRef(args, 0, REFTYPE_VERTEX_BUFFER)));
+    VertexBufferRecord* record = VertexBuffer_Get(static_cast<int32_t>(Arg_GetRef(args, 0, REFTYPE_VERTEX_BUFFER)));
     if (record == nullptr || record->frozen) {
         Error_Show("VERTEX BUILDER: Illegal vertex buffer specified.");
         return nullptr;
@@ -50,8 +50,8 @@ VertexBufferRecord* Vertex_OpenBuffer(int32_t argc, int32_t wanted, RValue* args
 }
 
 // Checked writing: usage kAnyUsage finds the element by type alone.
-void Vertex_WriteChecked(const char* name, RValue& result, int32_t argc, int32_t wanted, RValue* args,
-                         uint32_t usage, uint32_t type, const VertexValues& values)
+void Vertex_WriteChecked(const char* name, RValue& result, int32_t argc, int32_t wanted, RValue* args, uint32_t usage,
+                         uint32_t type, const VertexValues& values)
 {
     RValue_InitReal(&result, 0.0);
     VertexBufferRecord* record = Vertex_OpenBuffer(argc, wanted, args);
@@ -81,9 +81,10 @@ void Vertex_WriteChecked(const char* name, RValue& result, int32_t argc, int32_t
     if (usage != kAnyUsage) {
         for (const VertexElementRecord* earlier = format->elements; earlier != found; ++earlier) {
             if ((record->writtenMask & earlier->bit) == 0)
-                g_OutputConsole->Output("warning - %s - vertex buffer is being filled out of order, should be filled "
-                                        "in same order as format declaration\n",
-                                        name);
+                g_OutputConsole->Output(
+                    "warning - %s - vertex buffer is being filled out of order, should be filled "
+                    "in same order as format declaration\n",
+                    name);
         }
     }
     std::memcpy(record->data + record->writeOffset + found->offset, values.bytes, values.size);
@@ -102,6 +103,10 @@ void Vertex_WriteFast(RValue& result, RValue* args, const VertexValues& values)
     RValue_InitReal(&result, 0.0);
     VertexBufferRecord* record = VertexBuffer_Get(static_cast<int32_t>(Arg_GetRef(args, 0, REFTYPE_VERTEX_BUFFER)));
     if (record == nullptr || record->frozen || record->builderFormat == VERTEX_NO_FORMAT) return;
+    // Grown by a whole vertex before every write, as checked writing grows
+    // at a vertex's start; a value wider than the format's vertex still fits.
+    const VertexFormatRecord* format = VertexFormat_Get(record->builderFormat);
+    if (format != nullptr) Vertex_Reserve(record, format->stride);
     Vertex_Reserve(record, values.size);
     std::memcpy(record->data + record->writeOffset, values.bytes, values.size);
     record->writeOffset += values.size;

@@ -115,20 +115,25 @@ const VertexLayout* ShaderProgram_GetInputLayout(ShaderProgram* program, int32_t
     ShaderLayoutEntry entry;
     entry.format = format;
     const bool custom = (format & VERTEX_FORMAT_CUSTOM_BIT) != 0;
-    for (size_t i = 0; i < program->inputs.size() && entry.layout.count < RENDER_MAX_VERTEX_ELEMENTS; ++i) {
+    int32_t fed = 0;
+    for (size_t i = 0; i < program->inputs.size(); ++i) {
         const ShaderInput& input = program->inputs[i];
         VertexFormat type = VertexFormat::Float4;
         uint32_t offset = 0;
         const bool found = custom ? VertexFormats_FindElement(format, input.usage, input.semanticIndex, &type, &offset)
                                   : ShaderLayout_BuiltinElement(format, input.usage, &type, &offset);
-        if (found) entry.layout.elements[entry.layout.count++] = {static_cast<uint32_t>(i), type, offset};
+        if (!found) continue;
+        if (fed < RENDER_MAX_VERTEX_ELEMENTS) entry.layout.elements[fed] = {static_cast<uint32_t>(i), type, offset};
+        ++fed;
     }
-    // A vertex input the format does not feed reads the device's constant
-    // default, so any layout with an element can draw. A format that feeds
-    // none of the inputs draws nothing, and says so once: the failed format
-    // is remembered like a made one.
-    entry.made = entry.layout.count > 0;
-    if (!entry.made && !program->inputs.empty())
+    // An input the format does not feed is left out and reads the device's
+    // constant default. A format that feeds none gets no layout, silently;
+    // one that feeds more inputs than a device layout holds cannot be made,
+    // and says so. Either failure is remembered like a made layout, so it is
+    // not tried (nor told) again.
+    entry.made = fed > 0 && fed <= RENDER_MAX_VERTEX_ELEMENTS;
+    if (entry.made) entry.layout.count = fed;
+    if (fed > RENDER_MAX_VERTEX_ELEMENTS)
         g_OutputConsole->Output(
             "Could not generate input layout (is there a mismatch between your shader and vertex format?)\n");
     layouts.push_back(entry);

@@ -110,10 +110,12 @@ bool TGIN_Load(const ChunkView& chunk)
     return true;
 }
 
-void TextureGroup_RemapPages()
+void TextureGroup_RemapPages(uint32_t txtrCount)
 {
+    // A number the chunk has no record for is kept as it is, and names no page.
     for (TextureGroup& group : s_textureGroups)
-        for (int32_t i = 0; i < group.pageCount; ++i) group.pages[i] = TXTR_GetTextureId(group.pages[i]);
+        for (int32_t i = 0; i < group.pageCount; ++i)
+            if (static_cast<uint32_t>(group.pages[i]) < txtrCount) group.pages[i] = TXTR_GetTextureId(group.pages[i]);
 }
 
 void TextureGroup_MarkPages()

@@ -41,8 +41,9 @@ enum TextureGroupStatus : int32_t {
 };
 
 bool TGIN_Load(const ChunkView& chunk);
-// After TXTR: page lists hold texture ids, and every page knows its group.
-void TextureGroup_RemapPages();
+// After TXTR: the page numbers below the chunk's record count become the
+// texture ids made for those records, and every page knows its group.
+void TextureGroup_RemapPages(uint32_t txtrCount);
 void TextureGroup_MarkPages();
 // Forgets the table (before the game data is freed or read again).
 void TextureGroups_Forget();

@@ -80,7 +80,7 @@ TexturePage* GR_Texture_Get(int32_t textureId, bool trueWhenQueued, bool force, 
         page->texture != nullptr)
         return page;
     if (TextureAccess_Ready(page)) {
-        g_OutputConsole->Output("State error for texture %d\n", textureId);
+        g_ErrorConsole->Output("State error for texture %d\n", textureId);
         return page;
     }
     if (page->borrowed != 0 && page->texture != nullptr) return page;

@@ -196,11 +196,11 @@ bool TextureLoadManager::LoadGroup(int32_t index, bool prefetch, bool asynchrono
 {
     TextureGroup* group = TextureGroup_Get(index);
     if (group == nullptr) {
-        g_OutputConsole->Output("TextureLoadManager::LoadGroup(): Texture group with index %d not found\n", index);
+        g_ErrorConsole->Output("TextureLoadManager::LoadGroup(): Texture group with index %d not found\n", index);
         return false;
     }
     if (group->loadType == TEXTURE_GROUP_DEFAULT) {
-        g_OutputConsole->Output(
+        g_ErrorConsole->Output(
             "TextureLoadManager::LoadGroup(): Only dynamic groups can be loaded with texturegroup_load() - \"%s\" is "
             "of type Default\n",
             group->name);
@@ -219,12 +219,12 @@ bool TextureLoadManager::UnloadGroup(int32_t index)
 {
     TextureGroup* group = TextureGroup_Get(index);
     if (group == nullptr) {
-        g_OutputConsole->Output("TextureLoadManager::UnloadGroup(): Texture group with index %d not found\n", index);
+        g_ErrorConsole->Output("TextureLoadManager::UnloadGroup(): Texture group with index %d not found\n", index);
         return false;
     }
     if (group->loadType == TEXTURE_GROUP_DEFAULT) {
-        g_OutputConsole->Output("TextureLoadManager::UnloadGroup(): Texture group %s is in WAD and can't be unloaded\n",
-                                group->name);
+        g_ErrorConsole->Output("TextureLoadManager::UnloadGroup(): Texture group %s is in WAD and can't be unloaded\n",
+                               group->name);
         return false;
     }
     CancelGroupLoads(index, true);

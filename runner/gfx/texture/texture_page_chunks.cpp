@@ -221,7 +221,7 @@ bool TXTR_Load(const ChunkView& chunk)
         s_txtrTextureIds[i] = id;
     }
     s_txtrRead = true;
-    TextureGroup_RemapPages();
+    TextureGroup_RemapPages(count);
     TextureGroup_MarkPages();
     return TexturePageChunks_RewriteEntries();
 }

@@ -139,6 +139,27 @@ TEST_F(VertexBufferTest, FastWritersLayValuesOutInCallOrder)
     EXPECT_TRUE(Has(ErrorOf("vertex_position", {buffer, 1}), "Illegal argument count")) << ErrorOf("vertex_position", {buffer, 1});  // checked again
 }
 
+// Before every write the block grows by half and a vertex when a whole
+// vertex no longer fits after the write offset: sixteen vertices of 16
+// bytes fill 256 bytes, and the last colour, at 252, asks for 268.
+TEST_F(VertexBufferTest, FastWritersGrowByAVertexBeforeEachWrite)
+{
+    qwl::Value format = Format({"position_3d", "colour"});
+    qwl::Value buffer = Buffer(16);
+    Vertex_SetCheckedWriters(false);
+    Call("vertex_begin", {buffer, format});
+    for (int32_t i = 0; i < 16; ++i) {
+        Call("vertex_position_3d", {buffer, static_cast<double>(i), 0, 0});
+        if (i < 15) Call("vertex_colour", {buffer, 0xFF, 1.0});
+    }
+    EXPECT_EQ(Num("vertex_get_buffer_size", {buffer}), 256);
+    Call("vertex_colour", {buffer, 0xFF, 1.0});
+    Call("vertex_end", {buffer});
+    Vertex_SetCheckedWriters(true);
+    EXPECT_EQ(Num("vertex_get_number", {buffer}), 16);
+    EXPECT_EQ(Num("vertex_get_buffer_size", {buffer}), 256 + 128 + 16);
+}
+
 TEST_F(VertexBufferTest, CheckedWritingGrowsTheBlock)
 {
     qwl::Value format = Format({"position_3d"});
@@ -243,6 +264,10 @@ TEST_F(VertexBufferTest, BuffersAreMadeFromByteBuffers)
     EXPECT_EQ(Num("vertex_get_number", {whole}), 2);
     EXPECT_EQ(Num("vertex_get_buffer_size", {whole}), 24);
     EXPECT_EQ(FloatAt(Record(whole), 20), 6.0f);
+    // An empty byte buffer gives an empty vertex buffer, its capacity the used size.
+    qwl::Value empty = Call("vertex_create_buffer_from_buffer", {Call("buffer_create", {64, 1, 1}), format});
+    EXPECT_EQ(Num("vertex_get_number", {empty}), 0);
+    EXPECT_EQ(Num("vertex_get_buffer_size", {empty}), 0);
 
     qwl::Value part = Call("vertex_create_buffer_from_buffer_ext", {bytes, format, 12, 1});
     EXPECT_EQ(Num("vertex_get_number", {part}), 1);

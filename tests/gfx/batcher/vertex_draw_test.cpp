@@ -67,6 +67,29 @@ TEST_F(VertexDrawTest, LargeListsAreDrawnInChunksAndLargeStripsNotAtAll)
     EXPECT_NE(console.text.find("vertex_submit()::size exceeds maximum allowable size\n"), std::string::npos);
 }
 
+// Release mode hands the primitive on unchecked: a kind that names none
+// draws the vertices as points, not as the batcher's own quads.
+TEST_F(VertexDrawTest, AnUncheckedKindThatNamesNoPrimitiveDrawsPoints)
+{
+    qwl::Value format = Format({"position", "colour"});
+    qwl::Value buffer = Buffer();
+    Call("vertex_begin", {buffer, format});
+    for (const auto& corner : {std::pair{2.5, 2.5}, {20.5, 2.5}, {20.5, 20.5}, {2.5, 20.5}}) {
+        Call("vertex_position", {buffer, corner.first, corner.second});
+        Call("vertex_colour", {buffer, 0x0000FF, 1.0});
+    }
+    Call("vertex_end", {buffer});
+    ClearFrame();
+    Vertex_SetCheckedWriters(false);
+    Call("vertex_submit", {buffer, 7, -1});
+    Vertex_SetCheckedWriters(true);
+    Graphics::Flush();
+    const std::vector<uint32_t> pixels = ReadFrame();
+    EXPECT_EQ(PixelAt(pixels, 2, 2), kBatcherRed);
+    EXPECT_EQ(PixelAt(pixels, 20, 20), kBatcherRed);
+    EXPECT_EQ(PixelAt(pixels, 11, 11), kBatcherBlack) << "filled as a quad";
+}
+
 // Colour before position: a layout no built-in format has.
 TEST_F(VertexDrawTest, AFrozenCustomFormatDrawsAsTheBatcherDoesAndSurvivesDeviceLoss)
 {
@@ -79,7 +102,7 @@ TEST_F(VertexDrawTest, AFrozenCustomFormatDrawsAsTheBatcherDoesAndSurvivesDevice
     const struct {
         float x, y;
         double colour;
-    } corners[] = {{4, 4, 0x0000FF}, {36, 4, 0x0000FF},  {4, 44, 0x0000FF},
+    } corners[] = {{4, 4, 0x0000FF},  {36, 4, 0x0000FF},  {4, 44, 0x0000FF},
                    {28, 6, 0x00FF00}, {60, 10, 0xFF0000}, {40, 44, 0xFFFF00}};
     for (const auto& corner : corners) {
         Call("vertex_colour", {buffer, corner.colour, 1.0});

@@ -198,8 +198,8 @@ TEST_F(ShaderTest, ChoosingAShaderAppliesItOnceAndLayoutsFollowTheVertexFormat)
     EXPECT_EQ(ShaderProgram_GetInputLayout(CurrentProgram(), VERTEX_FORMAT_CUSTOM_BIT | 3), nullptr);
 
     // A buffer whose format feeds none of the shader's inputs (only a
-    // normal, which "mix" does not read) draws nothing; the mismatch is told
-    // once, as the format is not tried again.
+    // normal, which "mix" does not read) has no layout, made without a word,
+    // and its draw is refused.
     test_support::CapturingConsole console;
     tagIConsole* savedConsole = g_OutputConsole;
     g_OutputConsole = &console;
@@ -214,14 +214,31 @@ TEST_F(ShaderTest, ChoosingAShaderAppliesItOnceAndLayoutsFollowTheVertexFormat)
     const uint32_t drawCalls = g_BatcherStats.drawCalls;
     for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(Call("vertex_submit", {buffer, R(4), R(-1)}).error, "");
     Graphics::Flush();
-    g_OutputConsole = savedConsole;
     EXPECT_EQ(g_BatcherStats.drawCalls, drawCalls);
-    const std::string mismatch =
-        "Could not generate input layout (is there a mismatch between your shader and vertex format?)\n";
-    const size_t first = console.text.find(mismatch);
-    EXPECT_NE(first, std::string::npos) << console.text;
-    EXPECT_EQ(console.text.find(mismatch, first + 1), std::string::npos) << console.text;
+    EXPECT_EQ(console.text, "Draw failed due to invalid input layout\n");
     Call("vertex_delete_buffer", {buffer});
+    console.text.clear();
+
+    // A format feeding more inputs than a device layout holds cannot have
+    // one made: the mismatch is told once, as the format is not tried again.
+    Call("vertex_format_begin");
+    for (int32_t i = 0; i <= RENDER_MAX_VERTEX_ELEMENTS; ++i)
+        Call("vertex_format_add_custom", {R(VERTEX_TYPE_FLOAT1), R(VERTEX_USAGE_TEXCOORD)});
+    const RValue wide = Call("vertex_format_end").reference;
+    ShaderProgram many;
+    for (int32_t i = 0; i <= RENDER_MAX_VERTEX_ELEMENTS; ++i)
+        many.inputs.push_back(ShaderInput_FromName(("in_TexCoord" + std::to_string(i)).c_str()));
+    const auto wideId = static_cast<int32_t>(wide.v32);
+    EXPECT_EQ(ShaderProgram_GetInputLayout(&many, wideId), nullptr);
+    EXPECT_EQ(ShaderProgram_GetInputLayout(&many, wideId), nullptr);
+    many.inputs.pop_back();
+    many.layouts.clear();
+    many.lastLayout = -1;
+    ASSERT_NE(ShaderProgram_GetInputLayout(&many, wideId), nullptr);
+    EXPECT_EQ(ShaderProgram_GetInputLayout(&many, wideId)->count, RENDER_MAX_VERTEX_ELEMENTS);
+    g_OutputConsole = savedConsole;
+    EXPECT_EQ(console.text,
+              "Could not generate input layout (is there a mismatch between your shader and vertex format?)\n");
 
     // A page bound to a stage, then -1 unbinding it.
     const int32_t page = DrawPage(kBatcherRed, kBatcherRed, kBatcherRed, kBatcherRed);

@@ -139,10 +139,11 @@ protected:
 TEST_F(TextureGroupBuiltins, LoadStatusAndUnloadOfGroupsByName)
 {
     // A default group loads with the game: reported, yet a success.
+    m_errors.text.clear();
     EXPECT_EQ(Num("texturegroup_load", {Text("Default")}), 0);
-    EXPECT_NE(console.text.find("TextureLoadManager::LoadGroup(): Only dynamic groups can be loaded with "
-                                "texturegroup_load() - \"Default\" is of type Default\n"),
-              std::string::npos);
+    EXPECT_EQ(m_errors.text,
+              "TextureLoadManager::LoadGroup(): Only dynamic groups can be loaded with "
+              "texturegroup_load() - \"Default\" is of type Default\n");
     EXPECT_EQ(Num("texturegroup_get_status", {Text("Default")}), TEXTURE_GROUP_LOADED);
 
     EXPECT_EQ(Num("texturegroup_get_status", {Text("Level")}), TEXTURE_GROUP_UNLOADED);
@@ -153,7 +154,10 @@ TEST_F(TextureGroupBuiltins, LoadStatusAndUnloadOfGroupsByName)
     EXPECT_EQ(Num("texturegroup_get_status", {Text("Level")}), TEXTURE_GROUP_FETCHED);
     EXPECT_EQ(Num("texture_is_ready", {Text("Level")}), 1);
 
+    m_errors.text.clear();
     EXPECT_EQ(Num("texturegroup_unload", {Text("Default")}), -1);
+    EXPECT_EQ(m_errors.text,
+              "TextureLoadManager::UnloadGroup(): Texture group Default is in WAD and can't be unloaded\n");
     EXPECT_EQ(Num("texturegroup_unload", {Text("Level")}), 0);
     EXPECT_EQ(Num("texturegroup_get_status", {Text("Level")}), TEXTURE_GROUP_UNLOADED);
     EXPECT_EQ(GR_Texture_GetPage(m_level)->texture, nullptr);

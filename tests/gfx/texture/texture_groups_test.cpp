@@ -147,8 +147,16 @@ protected:
 
 TEST_F(TextureGroupsTest, TginGroupsAndTheirPages)
 {
-    ASSERT_TRUE(LoadGame(GroupsGame()));
-    ASSERT_EQ(TextureGroup_Count(), 2);
+    gamedata::GameDescription game = GroupsGame();
+    // A page number past the TXTR records is kept as it is.
+    game.textureGroups.push_back({"Stray", "", "", true, {1, 40}});
+    ASSERT_TRUE(LoadGame(game));
+    ASSERT_EQ(TextureGroup_Count(), 3);
+    const TextureGroup* stray = TextureGroup_Get(2);
+    ASSERT_EQ(stray->pageCount, 2);
+    EXPECT_EQ(stray->pages[0], TXTR_GetTextureId(1));
+    EXPECT_EQ(stray->pages[1], 40);
+    EXPECT_EQ(TextureGroup_GetStatus(2), TEXTURE_GROUP_UNLOADED);
     int32_t index = -1;
     const TextureGroup* level = TextureGroup_FindByName("LEVEL", &index);
     ASSERT_NE(level, nullptr);
@@ -162,7 +170,7 @@ TEST_F(TextureGroupsTest, TginGroupsAndTheirPages)
     EXPECT_EQ(GR_Texture_GetPage(TXTR_GetTextureId(2))->group, 1);
     EXPECT_EQ(TextureGroup_GetStatus(0), TEXTURE_GROUP_LOADED);
     EXPECT_EQ(TextureGroup_GetStatus(1), TEXTURE_GROUP_UNLOADED);
-    EXPECT_EQ(TextureGroup_GetStatus(2), TEXTURE_GROUP_UNKNOWN);
+    EXPECT_EQ(TextureGroup_GetStatus(3), TEXTURE_GROUP_UNKNOWN);
     char name[64];
     ASSERT_TRUE(TexturePage_FileName(GR_Texture_GetPage(TXTR_GetTextureId(2)), name, sizeof name));
     EXPECT_STREQ(name, "levels/Level_0.ovq");
@@ -188,14 +196,26 @@ TEST_F(TextureGroupsTest, DynamicPageDrawsTheFallbackUntilItLoadsOnDemand)
 
 TEST_F(TextureGroupsTest, LoadAndUnloadGroupByIndex)
 {
-    LineConsole console;
-    tagIConsole* saved = g_OutputConsole;
-    g_OutputConsole = &console;
+    LineConsole output;
+    LineConsole errors;
+    tagIConsole* savedOutput = g_OutputConsole;
+    tagIConsole* savedErrors = g_ErrorConsole;
+    g_OutputConsole = &output;
+    g_ErrorConsole = &errors;
     ASSERT_TRUE(LoadGame(GroupsGame()));
     TextureLoadManager* manager = g_pTextureLoadManager;
+    // Groups that cannot be loaded or unloaded are told on the error console.
     EXPECT_TRUE(manager->LoadGroup(0, false, true));  // a default group: reported, but success
-    EXPECT_NE(console.text.find("\"Default\" is of type Default"), std::string::npos);
     EXPECT_FALSE(manager->LoadGroup(7, false, true));
+    EXPECT_FALSE(manager->UnloadGroup(0));
+    EXPECT_FALSE(manager->UnloadGroup(-1));
+    EXPECT_EQ(errors.text,
+              "TextureLoadManager::LoadGroup(): Only dynamic groups can be loaded with texturegroup_load() - "
+              "\"Default\" is of type Default\n"
+              "TextureLoadManager::LoadGroup(): Texture group with index 7 not found\n"
+              "TextureLoadManager::UnloadGroup(): Texture group Default is in WAD and can't be unloaded\n"
+              "TextureLoadManager::UnloadGroup(): Texture group with index -1 not found\n");
+    EXPECT_EQ(output.text.find("TextureLoadManager"), std::string::npos) << output.text;
     EXPECT_TRUE(manager->LoadGroup(1, false, true));
     EXPECT_FALSE(manager->LoadGroup(1, false, true));  // already pending
     StepUntilLoaded(2);
@@ -203,13 +223,13 @@ TEST_F(TextureGroupsTest, LoadAndUnloadGroupByIndex)
     EXPECT_EQ(manager->GroupRequestCount(), 0);
     EXPECT_EQ(manager->PageRequestCount(), 0);
     EXPECT_EQ(TextureGroup_GetStatus(1), TEXTURE_GROUP_LOADED);
-    EXPECT_FALSE(manager->UnloadGroup(0));
     EXPECT_TRUE(manager->UnloadGroup(1));
     EXPECT_EQ(TextureGroup_GetStatus(1), TEXTURE_GROUP_UNLOADED);
     // At once, on this thread.
     EXPECT_TRUE(manager->LoadGroup(1, true, false));
     EXPECT_EQ(TextureGroup_GetStatus(1), TEXTURE_GROUP_FETCHED);
-    g_OutputConsole = saved;
+    g_OutputConsole = savedOutput;
+    g_ErrorConsole = savedErrors;
 }
 
 // A page whose file is missing keeps drawing the fallback; its group
