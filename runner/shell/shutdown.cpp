@@ -33,6 +33,7 @@
 #include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display.h"
+#include "runner/gfx/shader/shader.h"
 #include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/input/io_state.h"
@@ -125,6 +126,9 @@ void Runner_Shutdown()
     DebugOverlay_InvalidateDeviceObjects();
     Background_FreeAll();
     Texture_FreeAll();
+    // The shaders' names and texts lie in the game data released below: a
+    // next game without shaders of its own would otherwise find them.
+    Shader_FreeAll();
     Script_Free();
     BuiltinVar_Clear();
     Font_Shutdown();

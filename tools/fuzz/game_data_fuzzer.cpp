@@ -1,36 +1,21 @@
-// Feeds arbitrary bytes to both passes of the game-data reader. A run must end
-// in success or a reported failure: never a crash, a hang or a bad access.
-//
-// Each input runs as one cycle of the runner's restart loop does, without a
-// window or a device: the once-per-cycle start-up, the two passes, then the
-// same shut-down and release of the run's state. Everything a load made is
-// freed again, so the leak check that ends a fuzzing session reports only
-// what a real run would leak. A small compiled-code record is linked, as the
-// game links its own, so that the code indexes of the file are checked.
+// Feeds arbitrary bytes to the runner as its game data and runs them as the
+// program runs a game: both load passes, the window and the graphics layer
+// on the null device, the first room's start and one frame, then the
+// shut-down (tools/fuzz/runner_cycle.h). A run must end in a game that ran
+// or a reported failure: never a crash, a hang or a bad access, and nothing
+// a run made may outlive it. A small compiled-code record is linked, as the
+// game links its own, so that the code indexes of the file are checked and
+// the seeds' events run.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
-#include "runner/core/console.h"
-#include "runner/core/error/error_settings.h"
-#include "runner/core/memory/memory_manager.h"
-#include "runner/gamedata/game_data.h"
 #include "runner/script/link_record.h"
-#include "runner/shell/game_data_load.h"
-#include "runner/shell/game_link.h"
-#include "runner/shell/shutdown.h"
-#include "runner/shell/startup.h"
+#include "tools/fuzz/runner_cycle.h"
 
 namespace {
 
-struct FatalExit {};
-
-[[noreturn]] void ThrowInsteadOfExit(int) { throw FatalExit{}; }
-
-DummyConsole s_quiet;
-
-// Nothing runs while loading: the rows only give the code indexes 0 to 2 a
-// meaning, a script and two events, as the seeds' code entries name them.
+// The rows give the code indexes 0 to 2 a meaning, a script and two events,
+// as the seeds' code entries name them.
 RValue* qwl_Script_seed(CInstance*, CInstance*, RValue* result, int32_t, RValue**) { return result; }
 void qwl_Object_thing_Create_0(CInstance*, CInstance*) {}
 OVCVarRow s_seedId{"qwl_Script_seed", 0};
@@ -53,27 +38,9 @@ void LinkFuzzGame(OVCLinkRecord* record)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    static const bool setUp = [] {
-        ErrorSettings_SetHeadless(true);
-        g_DebugConsole = &s_quiet;
-        g_OutputConsole = &s_quiet;
-        g_GameDataFatalExit = ThrowInsteadOfExit;
-        return true;
-    }();
-    (void)setUp;
     if (size > 1u << 24) return 0;
-
-    Runner_InitOnce();
-    GameLink_Bind(LinkFuzzGame);
-    auto* data = static_cast<uint8_t*>(MM_Alloc(size + 1));
-    if (size != 0) std::memcpy(data, bytes, size);
-    try {
-        Game_LoadBlock(data, static_cast<uint32_t>(size));
-    } catch (const FatalExit&) {
-    }
-    // The data block is the game data's whatever the passes made of it.
-    g_GameData.data = data;
-    Runner_Shutdown();
-    Runner_FreeRunState();
+    // The runner copies the linked image into a block of its own, one byte
+    // longer (a zero), as it reads a file.
+    fuzz_support::RunCycle({bytes, static_cast<uint32_t>(size), LinkFuzzGame}, 1);
     return 0;
 }

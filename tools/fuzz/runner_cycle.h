@@ -1,0 +1,116 @@
+// One cycle of the runner as the program runs it, in the fuzzing process: a
+// game-data image handed over as the game's linked data, both load passes,
+// the window and the graphics layer (on the null device), the first room's
+// start, a number of frames on a fixed clock, then the shut-down and the
+// release of the run's state. A fatal load error, which ends the program,
+// ends the cycle instead, with the same shut-down, so that one input's state
+// is not the next one's and the leak check sees only what a run would leak.
+//
+// The game's compiled code is the caller's link routine: what a target does
+// in a frame, game code does, from an event of the game's objects.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/window/game_window.h"
+#include "runner/core/command_line.h"
+#include "runner/core/console.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/core/run_flags.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/gfx/gr_device.h"
+#include "runner/gfx/gr_present.h"
+#include "runner/script/link_record.h"
+#include "runner/shell/room_switch.h"
+#include "runner/shell/runner_main.h"
+#include "runner/shell/shutdown.h"
+#include "runner/shell/startup.h"
+#include "runner/shell/tick.h"
+#include "runner/window/window.h"
+#include "runner/window_base/message_pump.h"
+
+namespace fuzz_support {
+
+struct FatalExit {};
+
+[[noreturn]] inline void ThrowInsteadOfExit(int) { throw FatalExit{}; }
+
+inline int64_t s_cycleTime = 0;
+inline int64_t CycleNow() { return s_cycleTime; }
+inline void CycleWait(int64_t microseconds) { s_cycleTime += microseconds > 0 ? microseconds : 0; }
+
+struct CycleGame {
+    const uint8_t* image = nullptr;
+    uint32_t imageSize = 0;
+    void (*link)(OVCLinkRecord* record) = nullptr;
+};
+inline CycleGame s_cycleGame;
+
+inline void LinkCycleGame(OVCLinkRecord* record)
+{
+    if (s_cycleGame.link != nullptr) s_cycleGame.link(record);
+    record->image = s_cycleGame.image;
+    record->imageSize = s_cycleGame.imageSize;
+}
+
+inline DummyConsole s_cycleQuiet;
+
+// Quiet consoles; what the start-up writes to stdout is dropped too.
+inline void QuietCycles()
+{
+    static const bool done = [] {
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        Desktop_SetOffscreenDisplaySize(1280, 720);
+        return true;
+    }();
+    (void)done;
+    g_DebugConsole = &s_cycleQuiet;
+    g_OutputConsole = &s_cycleQuiet;
+    g_ErrorConsole = &s_cycleQuiet;
+    g_StartupConsole = &s_cycleQuiet;
+}
+
+// The tail of a cycle after a fatal load error, as RunnerMain's own tail.
+inline void EndAbandonedCycle()
+{
+    try {
+        if (!g_GameRunning) Run_EndGame();
+        Runner_FinishRun();
+        Runner_PostQuit();
+        Runner_Shutdown();
+        Runner_FreeRunState();
+    } catch (const FatalExit&) {
+    }
+}
+
+// Runs the image for `frames` frames (at least one is asked for: no frame
+// limit would run for ever); true when the cycle ran to its end.
+inline bool RunCycle(const CycleGame& game, uint64_t frames)
+{
+    QuietCycles();
+    s_cycleGame = game;
+    s_cycleTime = 1'000'000;
+    static const TickClock clock{CycleNow, CycleWait};
+    Tick_SetClock(&clock);
+    GR_D3D_SetDeviceKind(RenderDeviceKind::Null);
+    GR_SetTimingMethod(TIMING_SLEEP);
+    g_RunnerDrive.frameLimit = frames > 0 ? frames : 1;
+    g_RunnerDrive.pixelsDiscarded = true;
+    Runner_SetCommandLine("corvellan");
+    Runner_SetGameLink(LinkCycleGame);
+    g_GameDataFatalExit = ThrowInsteadOfExit;
+    bool ended = true;
+    try {
+        RunnerMain();
+    } catch (const FatalExit&) {
+        ended = false;
+        EndAbandonedCycle();
+    }
+    return ended;
+}
+
+}  // namespace fuzz_support
