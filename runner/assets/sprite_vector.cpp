@@ -1,6 +1,7 @@
 // Vector sprites: the block is read whole before the sprite changes, so a
 // damaged block leaves the sprite as it was.
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,20 @@
 #include "runner/assets/sprite_runtime.h"
 #include "runner/assets/vector_sprite.h"
 #include "runner/core/console.h"
+
+namespace {
+
+// A size the file's float bounds give, truncated: past what 32 bits hold it
+// stays at the end it passed, and a NaN is 0.
+int32_t SpriteVectorTrunc(float value)
+{
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
 
 void CSprite::FreeVectorArt()
 {
@@ -31,8 +46,8 @@ bool CSprite::LoadVectorFrames(const uint8_t* block, size_t size, int32_t origin
         height = static_cast<int32_t>(art->maskHeight);
         if (!fromGameData) collisionKind = SPRITE_COLLISION_PRECISE;
     } else {
-        width = static_cast<int32_t>(bounds[1]);
-        height = static_cast<int32_t>(bounds[3]);
+        width = SpriteVectorTrunc(bounds[1]);
+        height = SpriteVectorTrunc(bounds[3]);
         if (!fromGameData) collisionKind = SPRITE_COLLISION_BOX;
     }
     // The masks, from the run-length streams.
@@ -71,7 +86,7 @@ bool CSprite::LoadVectorFrames(const uint8_t* block, size_t size, int32_t origin
     float radius = 0.0f;
     for (const float x : {bboxLeft, bboxRight})
         for (const float y : {bboxTop, bboxBottom}) radius = std::fmax(radius, std::hypot(x - ox, y - oy));
-    cullRadius = static_cast<int32_t>(radius);
+    cullRadius = SpriteVectorTrunc(radius);
     vectorArt = art.release();
     return true;
 }

@@ -335,9 +335,12 @@ struct VectorReader {
         if (!cursor.U32(&masks) || !cursor.U32(&art->maskWidth) || !cursor.U32(&art->maskHeight))
             return Fail("the timeline runs past the end");
         // The masks give the sprite its size, and each is (width + 7) / 8
-        // bytes a row with a 32-bit byte count.
+        // bytes a row with a 32-bit byte count. They are made whole at load
+        // from runs a few bytes may give, so all of them together keep to
+        // what one may be.
         const uint64_t maskBytes = (uint64_t{art->maskWidth} + 7) / 8 * art->maskHeight;
-        if (masks > 0 && (art->maskWidth > INT32_MAX || art->maskHeight > INT32_MAX || maskBytes > INT32_MAX))
+        if (masks > 0 && (art->maskWidth > INT32_MAX || art->maskHeight > INT32_MAX || maskBytes > INT32_MAX ||
+                          maskBytes * masks > INT32_MAX))
             return Fail("the mask size is too large");
         if (!Frames(frames)) return false;
         return masks == 0 || Masks(masks);
@@ -366,7 +369,8 @@ uint32_t VectorGradient_ColourAt(const std::vector<VectorGradientStop>& stops, i
         const VectorGradientStop& s0 = stops[i - 1];
         const VectorGradientStop& s1 = stops[i];
         if (s1.ratio == s0.ratio) return s0.colour;
-        const uint32_t f = static_cast<uint32_t>(((t - s0.ratio) * 256) / (s1.ratio - s0.ratio));
+        // A file's ratios may lie anywhere in 32 bits: the mix is worked in 64.
+        const auto f = static_cast<uint32_t>(((int64_t{t} - s0.ratio) * 256) / (int64_t{s1.ratio} - s0.ratio));
         uint32_t out = 0;
         for (int shift = 0; shift < 32; shift += 8) {
             const uint32_t c0 = (s0.colour >> shift) & 255u, c1 = (s1.colour >> shift) & 255u;

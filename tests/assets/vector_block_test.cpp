@@ -3,6 +3,8 @@
 // refused whole with the sprite left as it was.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -198,6 +200,11 @@ TEST(VectorBlock, GradientRampsMixTheStopsAround)
     EXPECT_EQ(VectorGradient_ColourAt(split, 100), 0x22222222u);
     EXPECT_EQ(VectorGradient_ColourAt(split, 10), 0x11111111u);
     EXPECT_EQ(VectorGradient_ColourAt(split, 200), 0x33333333u);
+    // Ratios a file gives outside 0..255 mix as the same formula says.
+    const std::vector<VectorGradientStop> wide = {{INT32_MIN, 0xFF0000FFu}, {INT32_MAX, 0xFFFF0000u}};
+    EXPECT_EQ(VectorGradient_ColourAt(wide, 128), 0xFE7F007Fu);
+    const std::vector<VectorGradientStop> below = {{-16777216, 0xFF0000FFu}, {255, 0xFFFF0000u}};
+    EXPECT_EQ(VectorGradient_ColourAt(below, 255), 0xFFFF0000u);
 }
 
 TEST(VectorBlock, RunLengthMasksFillRowsAcross)
@@ -246,6 +253,14 @@ TEST(VectorBlock, DamagedBlocksAreRefused)
          [](VectorArtDescription& a) { a.items[0].subshapes[0].meshes[0].lineFringeOffsets.resize(2); },
          "line vertices"},
         {"object item", [](VectorArtDescription& a) { a.frames[1].objects[0].item = 3; }, "names no item"},
+        // Three masks of a gigabyte each, from a few bytes of runs.
+        {"masks together",
+         [](VectorArtDescription& a) {
+             a.maskWidth = 65536;
+             a.maskHeight = 131072;
+             a.masks = {{0x85}, {0x85}, {0x85}};
+         },
+         "mask size is too large"},
     };
     for (const Case& c : cases) {
         VectorArtDescription damaged = desc;
@@ -303,6 +318,22 @@ TEST(VectorSprite, LoadSetsTheGeometryAndMasksAndRefusesDamagedBlocks)
     EXPECT_EQ(sprite.frameCount, 3);
     EXPECT_EQ(sprite.generatedMaskCount, 2);
     ASSERT_NE(sprite.vectorArt, nullptr);
+}
+
+// Bounds are the file's floats: a size they give past 32 bits is held at
+// its end, and a NaN one is 0.
+TEST(VectorSprite, BoundsPastAnIntegerGiveTheSizeAtItsEnd)
+{
+    VectorArtDescription desc = SquareArt(6, 1);
+    desc.bounds[1] = 1e20f;
+    desc.bounds[3] = std::nanf("");
+    CSprite sprite;
+    std::string error;
+    const std::vector<uint8_t> block = gamedata::WriteVectorBlock(desc);
+    ASSERT_TRUE(sprite.LoadVectorFrames(block.data(), block.size(), 0, 0, &error)) << error;
+    EXPECT_EQ(sprite.width, INT32_MAX);
+    EXPECT_EQ(sprite.height, 0);
+    EXPECT_EQ(sprite.cullRadius, INT32_MAX);
 }
 
 }  // namespace vector_block_test

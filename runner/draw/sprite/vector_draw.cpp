@@ -59,14 +59,18 @@ void VectorMatrixScaleTranslate(float out[16], float sx, float sy, float tx, flo
     out[13] = ty;
 }
 
-uint8_t VectorClamp(int32_t value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
+uint8_t VectorClamp(int64_t value) { return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255)); }
 
 // The colour transform of one packed colour: lanes red, green, blue, alpha.
+// The file's multipliers and additions are whole 32-bit words: worked in 64
+// bits, a channel times any of them stays exact before it is clamped.
 uint32_t VectorTransform(const int32_t channels[4], const int32_t multiply[4], const int32_t add[4])
 {
     uint32_t out = 0;
     for (int lane = 0; lane < 4; ++lane)
-        out |= static_cast<uint32_t>(VectorClamp(((channels[lane] * multiply[lane]) >> 8) + add[lane])) << (8 * lane);
+        out |= static_cast<uint32_t>(
+                   VectorClamp(((int64_t{channels[lane]} * multiply[lane]) >> 8) + int64_t{add[lane]}))
+               << (8 * lane);
     return out;
 }
 

@@ -1,6 +1,7 @@
 // Vector sprites drawn on the OpenGL device from art the game-data writer
 // makes: frame choice, colour transforms, the stencil sequence of clip
 // objects, fringes, oversized meshes, textured fills and tiling.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +153,10 @@ TEST_F(VectorDrawTest, ColourTransformsAndDrawAlphaClamp)
         {"identity", 0xFF804020u, 1.0f, {256, 256, 256, 256}, {0, 0, 0, 0}, 0xFE7F3F1Fu},
         {"additions clamp", 0xFF804020u, 1.0f, {256, 256, 256, 256}, {300, -300, 10, 0}, 0xFE8900FFu},
         {"multipliers", 0xFF804020u, 1.0f, {128, 256, 512, 256}, {0, 0, 0, 0}, 0xFEFE3F0Fu},
+        // A file's multipliers may be any 32-bit word: the product is taken whole.
+        {"multipliers past 32 bits", 0xFF804020u, 1.0f, {0x40000000, INT32_MIN, 256, 256}, {0, 0, 0, 0}, 0xFE7F00FFu},
+        {"additions at the ends", 0xFF804020u, 1.0f, {INT32_MAX, 256, 256, 256}, {INT32_MAX, INT32_MIN, 0, 0},
+         0xFE7F00FFu},
     };
     for (const Case& c : cases) {
         VectorArtDescription art;
