@@ -1,5 +1,7 @@
-// Feeds arbitrary bytes to the "fioq" and "2zoq" decoder. A run must end in pixels or a
-// clean failure: never a crash, a hang or an access outside the data.
+// Feeds arbitrary bytes to the "fioq" and "2zoq" decoder. A run must end in
+// pixels or a clean failure, and a texture made of the same bytes must go
+// onto the device: never a crash, a hang or an access outside the data
+// (tools/fuzz/image_fuzz_support.h).
 #include <cstddef>
 #include <cstdint>
 
@@ -15,5 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     uint8_t* pixels = Image_DecodeQOI(bytes, length, &width, &height, false);
     ImageFuzz_Check(pixels, width, height);
     Image_FreeQOI(pixels);
+    ImageFuzz_Texture(bytes, size);
     return 0;
 }

@@ -1,19 +1,43 @@
-// What every image decoder fuzzer shares: quiet consoles, and a walk over
-// the decoded pixels so a block smaller than its sizes shows as a bad access.
+// What every image decoder fuzzer shares: quiet consoles, a walk over the
+// decoded pixels so a block smaller than its sizes shows as a bad access,
+// and the road the runner's textures take with the same bytes: a texture
+// made from the encoded image (its size read from the header), put on the
+// null device as a page is at its first use, with the mip levels made from
+// the decoded pixels, which reads every pixel the sizes promise.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "runner/core/console.h"
+#include "runner/gfx/texture/texture.h"
 #include "runner/image/image_decode.h"
+#include "tools/fuzz/fuzz_graphics.h"
 
 inline void ImageFuzz_Quiet()
 {
+    fuzz_support::Graphics_StartOnce();
     static DummyConsole quiet;
     g_DebugConsole = &quiet;
     g_OutputConsole = &quiet;
     Image_SetGlobalTextureScale(2);
+}
+
+inline void ImageFuzz_Texture(const uint8_t* bytes, size_t size)
+{
+    if (size == 0) return;
+    // The texture owns data made with new[] and frees it with itself.
+    auto* data = new uint8_t[size];
+    std::memcpy(data, bytes, size);
+    TextureInfo info;
+    Texture* texture = Graphics::CreateTextureFromData(data, static_cast<uint32_t>(size), &info, 6, true);
+    if (texture == nullptr) {
+        delete[] data;
+        return;
+    }
+    Graphics::EnsureTextureOnDevice(texture, false, 1, nullptr, 0, 0);
+    Graphics::FreeTexture(texture);
 }
 
 inline void ImageFuzz_Check(uint8_t* pixels, int32_t width, int32_t height)

@@ -136,19 +136,12 @@ void ZrcSeeds(const fs::path& folder)
 
 void SavedGameSeeds(const fs::path& folder)
 {
-    if (!saved_game_fixture::StartGame()) return;
-    saved_game_fixture::SetVariables();
-    // Once in the second room, once back in the first (the second one is
+    // Saved in the second room, and back in the first (the second one is
     // not persistent: it is not kept).
-    for (const char* name : {"in_second_room.bin", "in_first_room.bin"}) {
-        const int32_t index = Buffer_Create(1024, BUFFER_GROW, 1);
-        if (GameState_SaveBuffer(index)) {
-            IBuffer* buffer = Buffer_Get(index);
-            Save(folder / name, std::vector<uint8_t>(buffer->Data(), buffer->Data() + buffer->Position()));
-        }
-        Run_SwitchRoom(0);
-    }
-    saved_game_fixture::StopGame();
+    saved_game_fixture::Run(saved_game_fixture::Plan::SaveInSecondRoom);
+    if (!saved_game_fixture::s_bytes.empty()) Save(folder / "in_second_room.bin", saved_game_fixture::s_bytes);
+    saved_game_fixture::Run(saved_game_fixture::Plan::SaveBackInFirstRoom);
+    if (!saved_game_fixture::s_bytes.empty()) Save(folder / "in_first_room.bin", saved_game_fixture::s_bytes);
 }
 
 // Archives from the zip library: stored and deflated entries, a nested

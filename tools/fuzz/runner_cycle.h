@@ -1,7 +1,8 @@
 // One cycle of the runner as the program runs it, in the fuzzing process: a
 // game-data image handed over as the game's linked data, both load passes,
 // the window and the graphics layer (on the null device), the first room's
-// start, a number of frames on a fixed clock, then the shut-down and the
+// start, a number of frames on a fixed clock (the audio on the pulled
+// output, mixed on the same clock), then the shut-down and the
 // release of the run's state. A fatal load error, which ends the program,
 // ends the cycle instead, with the same shut-down, so that one input's state
 // is not the next one's and the leak check sees only what a run would leak.
@@ -15,6 +16,7 @@
 #include <cstdlib>
 
 #include "platform/window/game_window.h"
+#include "runner/audio/audio.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error_settings.h"
@@ -39,6 +41,7 @@ struct FatalExit {};
 
 inline int64_t s_cycleTime = 0;
 inline int64_t CycleNow() { return s_cycleTime; }
+inline int64_t CycleNowNanoseconds() { return s_cycleTime * 1000; }
 inline void CycleWait(int64_t microseconds) { s_cycleTime += microseconds > 0 ? microseconds : 0; }
 
 struct CycleGame {
@@ -98,6 +101,9 @@ inline bool RunCycle(const CycleGame& game, uint64_t frames)
     Tick_SetClock(&clock);
     GR_D3D_SetDeviceKind(RenderDeviceKind::Null);
     GR_SetTimingMethod(TIMING_SLEEP);
+    // The audio mixes when asked, on the same clock: no device thread to
+    // wait for at each shut-down, and a mix that depends on the input alone.
+    Audio_SetPulledOutput(CycleNowNanoseconds);
     g_RunnerDrive.frameLimit = frames > 0 ? frames : 1;
     g_RunnerDrive.pixelsDiscarded = true;
     Runner_SetCommandLine("corvellan");

@@ -58,11 +58,16 @@ UploadSource TextureUpload_FindSource(const Texture* texture, const uint8_t* pix
                 g_OutputConsole->Output("Texture page %d: its compressed image (%u bytes) is cut short\n",
                                         texture->page, texture->pendingSize);
         } else if (kind == kImageKindRaw) {
-            // The header's size is only believed when the data holds it.
-            const int64_t needed =
-                static_cast<int64_t>(kRawHeaderSize) +
-                static_cast<int64_t>(texture->width) * texture->height * SurfaceFormat_BytesPerPixel(texture->format);
-            if (texture->width > 0 && texture->height > 0 && static_cast<int64_t>(texture->pendingSize) >= needed)
+            // The header's size is only believed when the data holds it. Its
+            // two words may be any 32-bit values: the pixels they promise are
+            // counted in 64 bits and held against the pixels the data has.
+            const uint64_t promised = uint64_t{texture->width} * texture->height;
+            const uint64_t held =
+                texture->pendingSize >= kRawHeaderSize
+                    ? (texture->pendingSize - kRawHeaderSize) /
+                          static_cast<uint64_t>(SurfaceFormat_BytesPerPixel(texture->format))
+                    : 0;
+            if (texture->width > 0 && texture->height > 0 && promised <= held)
                 source.pixels = texture->pendingData + kRawHeaderSize;
         } else if (kind != 0) {
             int32_t decodedWidth = 0;

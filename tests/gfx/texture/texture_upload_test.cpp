@@ -151,6 +151,16 @@ TEST_F(TextureTest, RawDataShorterThanItsHeaderSaysUploadsNoPixels)
     ASSERT_NE(texture->resources, nullptr);
     EXPECT_EQ(texture->resources->desc.width, 1000);
     EXPECT_EQ(texture->resources->desc.mipLevels, 1);
+
+    // Words whose pixels pass what 64 bits count: no texture that size goes on.
+    auto* huge = new uint8_t[20]();
+    std::memcpy(huge, "RAW ", 4);
+    const uint32_t most = 0x7FFFFFFFu;
+    std::memcpy(huge + 4, &most, 4);
+    std::memcpy(huge + 8, &most, 4);
+    Texture* unheld = Own(Graphics::CreateTextureFromData(huge, 20, nullptr, 6, true));
+    Graphics::EnsureTextureOnDevice(unheld, false, 1, nullptr, 0, 0);
+    EXPECT_EQ(unheld->resources, nullptr);
 }
 
 TEST_F(TextureTest, AnOversizeTextureStaysOffTheDeviceWithALineNotADialog)

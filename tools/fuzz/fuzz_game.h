@@ -1,0 +1,88 @@
+// A game for the targets whose readers game code calls: made with the
+// game-data writer, its events' code is the target's own routines (each a
+// code entry of its name), and it runs as the program runs a game
+// (tools/fuzz/runner_cycle.h), so that what a built-in accepted is used by
+// the frames that follow it and freed by the shut-down.
+//
+//     fuzz_support::GameCode code;
+//     code.AddEvent(object, EVENT_STEP, 0, "qwl_Object_obj_fuzz_Step_0", Step);
+//     code.RunFrames(game, 3);
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runner/compiled_code/compiled_code.h"
+#include "runner/core/error/error_exception.h"
+#include "runner/script/link_record.h"
+#include "tools/fuzz/runner_cycle.h"
+#include "tools/gamedata/game_description.h"
+
+namespace fuzz_support {
+
+using EventRoutine = void (*)(CInstance* self, CInstance* other);
+
+// The compiled code of the game: event rows in code-entry order and the
+// built-ins it calls, both with ids written at load.
+class GameCode {
+public:
+    // The built-ins the code calls; the rows stay where they are, as a
+    // compiled game's do.
+    explicit GameCode(std::vector<OVCVarRow*> builtins) : m_builtins(std::move(builtins))
+    {
+        m_builtins.push_back(nullptr);
+    }
+
+    // An event of the object whose action is the routine.
+    void AddEvent(gamedata::GameDescription& game, gamedata::ObjectDescription& object, int32_t type,
+                  int32_t subtype, const char* name, EventRoutine routine)
+    {
+        object.events.push_back({type, subtype, static_cast<int32_t>(game.codeEntries.size())});
+        game.codeEntries.emplace_back(name);
+        m_rows.push_back({name, reinterpret_cast<void*>(routine), &m_eventId});
+    }
+
+    // Runs the written game for `frames` frames; `afterFrames`, when set,
+    // runs once the frames are done, before the shut-down.
+    bool RunFrames(const std::vector<uint8_t>& written, uint64_t frames, void (*afterFrames)() = nullptr)
+    {
+        s_current = this;
+        g_RunnerDrive.afterMainLoop = afterFrames;
+        const bool ended = RunCycle({written.data(), static_cast<uint32_t>(written.size()), Link}, frames);
+        s_current = nullptr;
+        return ended;
+    }
+
+private:
+    static void Link(OVCLinkRecord* record)
+    {
+        GameCode* code = s_current;
+        record->scriptCount = static_cast<int32_t>(code->m_rows.size());
+        record->scripts = code->m_rows.data();
+        record->varNames = s_noVariables;
+        record->builtinRefs = code->m_builtins.data();
+    }
+
+    static inline GameCode* s_current = nullptr;
+    static inline OVCVarRow* s_noVariables[] = {nullptr};
+    OVCVarRow m_eventId{"", -1};
+    std::vector<OVCScriptRow> m_rows;
+    std::vector<OVCVarRow*> m_builtins;
+};
+
+// Game code's try and catch around what it asks of a built-in: a runtime
+// error the input leads to is the game's to catch, as a game's own code
+// would, and the frame goes on.
+template <typename Body>
+void CatchScriptErrors(Body&& body)
+{
+    try {
+        body();
+    } catch (OVQWLException& exception) {
+        qwl::Caught caught(exception);
+    }
+}
+
+}  // namespace fuzz_support
