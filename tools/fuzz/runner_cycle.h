@@ -24,14 +24,18 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_present.h"
+#include "runner/input/io_state.h"
 #include "runner/script/link_record.h"
+#include "runner/shell/command_line_options.h"
 #include "runner/shell/room_switch.h"
+#include "runner/shell/runner_globals.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/shutdown.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
 #include "runner/window/window.h"
 #include "runner/window_base/message_pump.h"
+#include "runner/window_base/window_record.h"
 
 namespace fuzz_support {
 
@@ -117,6 +121,41 @@ inline bool RunCycle(const CycleGame& game, uint64_t frames)
         EndAbandonedCycle();
     }
     return ended;
+}
+
+// The targets whose readers a large game calls, where a cycle per input
+// would spend its time starting the game: the runner started once, as a
+// cycle starts it, up to the first room, and then the main loop's frames
+// run when asked. Nothing is shut down: the process's end ends the game.
+inline void StartGameOnce(const CycleGame& game, const char* commandLine)
+{
+    QuietCycles();
+    s_cycleGame = game;
+    s_cycleTime = 1'000'000;
+    static const TickClock clock{CycleNow, CycleWait};
+    Tick_SetClock(&clock);
+    GR_D3D_SetDeviceKind(RenderDeviceKind::Null);
+    GR_SetTimingMethod(TIMING_SLEEP);
+    Audio_SetPulledOutput(CycleNowNanoseconds);
+    GR_D3D_SetPixelsDiscarded(true);
+    g_GameDataFatalExit = ThrowInsteadOfExit;
+    Runner_ResetGlobals();
+    Runner_ParseCommandLine(commandLine);
+    Runner_SetGameLink(LinkCycleGame);
+    Runner_InitOnce();
+    Runner_StartUp(nullptr);
+    if (!g_GameRunning) std::abort();
+    Runner_ArmFrameTimer();
+}
+
+// Frames of the main loop on the game StartGameOnce started.
+inline void RunMainLoopFrames(int32_t frames)
+{
+    for (int32_t i = 0; i < frames && g_GameRunning; ++i) {
+        IO_CopyPointerRecords(g_PointerRecords, POINTER_RECORD_COUNT);
+        Runner_Tick();
+        Runner_ProcessMessages();
+    }
 }
 
 }  // namespace fuzz_support
