@@ -28,11 +28,14 @@ using EventRoutine = void (*)(CInstance* self, CInstance* other);
 // built-ins it calls, both with ids written at load.
 class GameCode {
 public:
-    // The built-ins the code calls; the rows stay where they are, as a
-    // compiled game's do.
-    explicit GameCode(std::vector<OVCVarRow*> builtins) : m_builtins(std::move(builtins))
+    // The built-ins the code calls and the variables it names (built-in
+    // ones such as async_load among them); the rows stay where they are, as
+    // a compiled game's do.
+    explicit GameCode(std::vector<OVCVarRow*> builtins, std::vector<OVCVarRow*> variables = {})
+        : m_builtins(std::move(builtins)), m_variables(std::move(variables))
     {
         m_builtins.push_back(nullptr);
+        m_variables.push_back(nullptr);
     }
 
     // An event of the object whose action is the routine.
@@ -55,21 +58,29 @@ public:
         return ended;
     }
 
+    // Starts the written game once for the process (StartGameOnce); the
+    // code must outlive it.
+    void StartOnce(const std::vector<uint8_t>& written)
+    {
+        s_current = this;
+        StartGameOnce({written.data(), static_cast<uint32_t>(written.size()), Link}, "corvellan");
+    }
+
 private:
     static void Link(OVCLinkRecord* record)
     {
         GameCode* code = s_current;
         record->scriptCount = static_cast<int32_t>(code->m_rows.size());
         record->scripts = code->m_rows.data();
-        record->varNames = s_noVariables;
+        record->varNames = code->m_variables.data();
         record->builtinRefs = code->m_builtins.data();
     }
 
     static inline GameCode* s_current = nullptr;
-    static inline OVCVarRow* s_noVariables[] = {nullptr};
     OVCVarRow m_eventId{"", -1};
     std::vector<OVCScriptRow> m_rows;
     std::vector<OVCVarRow*> m_builtins;
+    std::vector<OVCVarRow*> m_variables;
 };
 
 // Game code's try and catch around what it asks of a built-in: a runtime
