@@ -14,6 +14,7 @@
 #include "runner/rollback/rollback_game.h"
 #include "runner/rollback/rollback_state.h"
 #include "runner/room/room.h"
+#include "runner/room/room_table.h"
 
 void (*g_RollbackSwitchRoom)(int32_t room) = nullptr;
 
@@ -49,6 +50,9 @@ bool RollbackGame_LoadState(const uint8_t* state, size_t length, const uint32_t*
     const int32_t room = in.S32();
     if (in.Failed()) return false;
     if (ids == nullptr) {
+        // A state can only switch to a room the game has: one naming any
+        // other is refused before the running game changes.
+        if (room != g_CurrentRoomIndex && !Room_Exists(room)) return false;
         if (room != g_CurrentRoomIndex && g_RollbackSwitchRoom != nullptr) g_RollbackSwitchRoom(room);
         if (g_RunRoom != nullptr) g_RunRoom->RemoveManagedInstances();
     }

@@ -447,4 +447,18 @@ TEST_F(RollbackFrame, AStateOfAnotherRoomLoadedWithoutAnInstanceListSwitchesToIt
     EXPECT_NE(Instance_FindById(100011), nullptr);
 }
 
+TEST_F(RollbackFrame, AStateOfARoomTheGameDoesNotHaveIsRefusedLeavingTheRoom)
+{
+    std::vector<uint8_t> state;
+    std::vector<uint32_t> ids;
+    int32_t instanceBytes = 0, instanceCount = 0;
+    ASSERT_TRUE(RollbackGame_SaveState(&state, &ids, &instanceBytes, &instanceCount));
+    for (const int32_t room : {2, 7}) {
+        std::memcpy(state.data() + sizeof(uint64_t), &room, sizeof room);
+        EXPECT_FALSE(RollbackGame_LoadState(state.data(), state.size(), nullptr, 0)) << room;
+        EXPECT_EQ(g_CurrentRoomIndex, 0) << room;
+        EXPECT_EQ(Room_GetLive(room), nullptr) << room;
+    }
+}
+
 }  // namespace rollback_frame_test

@@ -1,8 +1,9 @@
 // Writes seeds for the file readers' targets, each in its own folder under
-// the one given: audio_group, zrc, saved_game, zip and secure_map. Each seed
-// is made by the runner's own writers where it has one (the recorder, the
-// saved-game writer, the secure map writer, the game-data writer's group
-// files), the zip library for archives. An Ogg file given as the second
+// the one given: audio_group, zrc, saved_game, zip, secure_map and
+// rollback_state. Each seed is made by the runner's own writers where it has
+// one (the recorder, the saved-game writer, the secure map writer, the
+// game-data writer's group files, the rollback state writer), the zip
+// library for archives. An Ogg file given as the second
 // argument goes into the group file's Ogg entries (a WAV image stands in
 // without one).
 //
@@ -31,6 +32,7 @@
 #include "runner/system/ds_map_secure.h"
 #include "runner/system/os_info.h"
 #include "tools/fuzz/save_area_scratch.h"
+#include "tools/fuzz/rollback_state_fixture.h"
 #include "tools/fuzz/saved_game_fixture.h"
 #include "tools/gamedata/game_description.h"
 
@@ -144,6 +146,16 @@ void SavedGameSeeds(const fs::path& folder)
     if (!saved_game_fixture::s_bytes.empty()) Save(folder / "in_first_room.bin", saved_game_fixture::s_bytes);
 }
 
+// A state the game of the rollback target saves, loaded with and without
+// its instance list.
+void RollbackStateSeeds(const fs::path& folder)
+{
+    rollback_state_fixture::Run({}, false);
+    if (rollback_state_fixture::s_first.empty()) return;
+    Save(folder / "without_list.bin", WithPlan(0, rollback_state_fixture::s_first));
+    Save(folder / "with_list.bin", WithPlan(1, rollback_state_fixture::s_first));
+}
+
 // Archives from the zip library: stored and deflated entries, a nested
 // file, a folder entry, and names extraction refuses.
 void ZipSeeds(const fs::path& folder)
@@ -232,5 +244,6 @@ int main(int argc, char** argv)
     SavedGameSeeds(folder / "saved_game");
     ZipSeeds(folder / "zip");
     SecureMapSeeds(folder / "secure_map");
+    RollbackStateSeeds(folder / "rollback_state");
     return 0;
 }
