@@ -5,7 +5,7 @@
 // writes the range of the first two as a macro with the Macro-Maker's
 // generate_macro. Each file goes into its folder under the one given:
 //
-//   game_file_seeds <folder>      (writes <folder>/program and <folder>/macro)
+//   game_file_seeds <folder>      (writes <folder>/program_reader and <folder>/macro_reader)
 #include <filesystem>
 #include <string>
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         qwl::Set(qwl::Target(os), game::row_macromaker_lastaddress, Value(403.0));
         game::qwl_Script_generate_macro(os, os, result.get(), 0, nullptr);
     });
-    CopyInto(saveArea / "myprograms" / "seed.cvlp", folder / "program");
-    CopyInto(saveArea / "mymacros" / "pair.cvlm", folder / "macro");
-    return fs::exists(folder / "program" / "seed.cvlp") && fs::exists(folder / "macro" / "pair.cvlm") ? 0 : 1;
+    CopyInto(saveArea / "myprograms" / "seed.cvlp", folder / "program_reader");
+    CopyInto(saveArea / "mymacros" / "pair.cvlm", folder / "macro_reader");
+    return fs::exists(folder / "program_reader" / "seed.cvlp") && fs::exists(folder / "macro_reader" / "pair.cvlm") ? 0 : 1;
 }

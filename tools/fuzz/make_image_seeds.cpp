@@ -1,5 +1,6 @@
-// Writes small seed images for the decoder fuzzers: one folder per kind
-// under the folder given, each with a few images of different shapes.
+// Writes small seed images for the decoder fuzzers: one folder per target
+// (image_png, image_gif, image_jpeg, image_fioq) under the folder given,
+// each with a few images of different shapes.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -34,25 +35,26 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    for (const char* kind : {"png", "gif", "jpeg", "fioq"}) std::filesystem::create_directories(root / kind);
+    for (const char* kind : {"png", "gif", "jpeg", "fioq"})
+        std::filesystem::create_directories(root / (std::string("image_") + kind));
     const GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1, 1}, {5, 3}, {16, 16}, {33, 9}}) {
         const std::string name = std::to_string(width) + "x" + std::to_string(height);
         const std::vector<uint8_t> rgba = ImageSeeds_Pixels(width, height, 4);
         const std::vector<uint8_t> grey = ImageSeeds_Pixels(width, height, 1);
-        ImageSeeds_Write(root / "png" / (name + "_rgba.png"), EncodePng(PNG_FORMAT_RGBA, width, height, rgba.data()));
-        ImageSeeds_Write(root / "png" / (name + "_grey.png"), EncodePng(PNG_FORMAT_GRAY, width, height, grey.data()));
-        ImageSeeds_Write(root / "jpeg" / (name + "_grey.jpg"), EncodeJpeg(width, height, 1, grey.data()));
+        ImageSeeds_Write(root / "image_png" / (name + "_rgba.png"), EncodePng(PNG_FORMAT_RGBA, width, height, rgba.data()));
+        ImageSeeds_Write(root / "image_png" / (name + "_grey.png"), EncodePng(PNG_FORMAT_GRAY, width, height, grey.data()));
+        ImageSeeds_Write(root / "image_jpeg" / (name + "_grey.jpg"), EncodeJpeg(width, height, 1, grey.data()));
         const std::vector<uint8_t> rgb = ImageSeeds_Pixels(width, height, 3);
-        ImageSeeds_Write(root / "jpeg" / (name + "_rgb.jpg"), EncodeJpeg(width, height, 3, rgb.data()));
+        ImageSeeds_Write(root / "image_jpeg" / (name + "_rgb.jpg"), EncodeJpeg(width, height, 3, rgb.data()));
         std::vector<uint8_t> indices(static_cast<size_t>(width) * height);
         for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i % 4);
         const GifFrame frame{width > 2 ? 1 : 0, 0, width > 2 ? width - 1 : width, height, {}, 2};
         GifFrame placed = frame;
         placed.indices.assign(indices.begin(), indices.begin() + static_cast<long>(frame.width * frame.height));
-        ImageSeeds_Write(root / "gif" / (name + ".gif"), EncodeGif(width, height, placed, colours, width % 2 == 1));
-        ImageSeeds_Write(root / "fioq" / (name + ".fioq"), gamedata::EncodeFioq(rgba.data(), width, height));
-        ImageSeeds_Write(root / "fioq" / (name + ".2zoq"), gamedata::EncodeFioqBzip2(rgba.data(), width, height));
+        ImageSeeds_Write(root / "image_gif" / (name + ".gif"), EncodeGif(width, height, placed, colours, width % 2 == 1));
+        ImageSeeds_Write(root / "image_fioq" / (name + ".fioq"), gamedata::EncodeFioq(rgba.data(), width, height));
+        ImageSeeds_Write(root / "image_fioq" / (name + ".2zoq"), gamedata::EncodeFioqBzip2(rgba.data(), width, height));
     }
     return 0;
 }

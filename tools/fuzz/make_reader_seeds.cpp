@@ -1,6 +1,6 @@
 // Writes seeds for the file readers' targets, each in its own folder under
-// the one given: audio_group, zrc, saved_game, zip, secure_map and
-// rollback_state. Each seed is made by the runner's own writers where it has
+// the one given, named after its target: audio_group_file, zrc_playback,
+// saved_game, zip_extract, secure_map and rollback_state. Each seed is made by the runner's own writers where it has
 // one (the recorder, the saved-game writer, the secure map writer, the
 // game-data writer's group files, the rollback state writer), the zip
 // library for archives. An Ogg file given as the second
@@ -239,10 +239,10 @@ int main(int argc, char** argv)
     ErrorSettings_SetHeadless(true);
     g_DebugConsole = &s_quiet;
     g_OutputConsole = &s_quiet;
-    AudioGroupSeeds(folder / "audio_group", ogg);
-    ZrcSeeds(folder / "zrc");
+    AudioGroupSeeds(folder / "audio_group_file", ogg);
+    ZrcSeeds(folder / "zrc_playback");
     SavedGameSeeds(folder / "saved_game");
-    ZipSeeds(folder / "zip");
+    ZipSeeds(folder / "zip_extract");
     SecureMapSeeds(folder / "secure_map");
     RollbackStateSeeds(folder / "rollback_state");
     return 0;
