@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git lld python3
+  # The fuzz stage's compiler and its fuzzer and sanitizer runtimes.
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libfreetype-dev libjson-c-dev libzip-dev libbz2-dev
   libgif-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev libvorbisidec-dev nettle-dev libcurl4-openssl-dev

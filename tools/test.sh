@@ -19,7 +19,11 @@
 # the tests slowly; they run where the machine has four cores or more, as
 # does the benchmarks' compile, so that two cores still finish in about a
 # quarter of an hour. --sanitize runs
-# them anyway, --no-sanitize never. Their build, unoptimised with a section a
+# them anyway, --no-sanitize never. With them goes the fuzz stage
+# (tools/fuzz/run_fuzz.sh): the libFuzzer targets built with clang in
+# build-fuzz, each run over its seeds and for 20 seconds, in parallel; a
+# crash, leak or sanitizer report fails the run, its reproducer kept under
+# build-fuzz/fuzz/findings. Their build, unoptimised with a section a
 # function, also shows which functions of the runner, the platform layer and
 # the game no shipped program reaches (tools/check_reachability.py, against
 # tools/reachability_kept.txt).
@@ -82,3 +86,5 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVELLAN_TSAN=ON -
   -DCORVELLAN_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target gc_thread_tests
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/gc_thread_tests
+
+tools/fuzz/run_fuzz.sh "$jobs"
