@@ -35,7 +35,15 @@ public:
     int32_t Capacity() const { return m_curSize; }
     void SetReleaseCallback(ReleaseCallback callback) { m_release = callback; }
 
-    static uint32_t HashOf(const Key& key) { return Traits::Hash(key) & 0x7fffffffu; }
+    // 0 marks a free element. Maps that compare their keys after a hash
+    // match take a key whose hash is 0 (the empty text, a name a script or a
+    // file may give) as hashing to 1, so that it is kept like any other.
+    static uint32_t HashOf(const Key& key)
+    {
+        const uint32_t hash = Traits::Hash(key) & 0x7fffffffu;
+        if constexpr (!Traits::kLookupByHashAlone) return hash != 0 ? hash : 1u;
+        return hash;
+    }
 
     // The stored value, or null when the key is absent.
     Value* Find(const Key& key) const

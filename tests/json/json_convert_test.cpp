@@ -213,6 +213,11 @@ TEST_F(JsonConvert, ParseResultsAndErrors)
     EXPECT_STREQ(empty->obj->m_pClassName, "___struct___");
     Value latest = Parse("{\"latest_version\": 4}");
     EXPECT_EQ(RValue_ToReal(Member(latest, "latest_version").get()), 4.0);
+    // An empty name is a member like any other: read back, and written out once.
+    Value unnamed = Parse("{\"\": 7, \"b\": 8}");
+    EXPECT_EQ(RValue_ToReal(Member(unnamed, "").get()), 7.0);
+    EXPECT_EQ(Stringify(Parse(Stringify(unnamed).c_str())), Stringify(unnamed));
+    EXPECT_EQ(Stringify(unnamed), "{\"\":7.0,\"b\":8.0}");
 
     const struct {
         const char* name;
