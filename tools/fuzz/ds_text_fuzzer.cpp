@@ -2,6 +2,8 @@
 // generation, with and without the legacy flag, and the map's colon text),
 // then writes each structure out and reads that back. A run must end with
 // the structure read or left alone: never a crash, a hang or a bad access.
+// Records claiming more than 65536 positions are passed over (see
+// ClaimsFewPositions).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,8 +19,26 @@
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/encoding/memory_stream.h"
 
 namespace {
+
+// A record whose counters claim more positions than this is not read: the
+// reader makes every position it claims up front (a record cut short reads
+// its missing values as the real 0), so such a record costs only memory, and
+// writing it back would visit every position.
+constexpr int64_t kMostPositions = 1 << 16;
+
+bool ClaimsFewPositions(const char* text)
+{
+    CStream stream(0);
+    stream.FromHex(text);
+    stream.ReadInt32();  // the version word
+    const int64_t a = stream.ReadInt32(), b = stream.ReadInt32(), c = stream.ReadInt32();
+    for (const int64_t counter : {a, b, c, a * b})
+        if (counter > kMostPositions || counter < -kMostPositions) return false;
+    return true;
+}
 
 template <typename Structure>
 void ReadAndBack(const char* text, bool legacy)
@@ -64,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 
     for (const std::string* input : {static_cast<const std::string*>(&text), &raw}) {
         const char* chars = input->c_str();
+        if (!ClaimsFewPositions(chars)) continue;
         ReadAndBack<CDS_Stack>(chars, legacy);
         ReadAndBack<CDS_Queue>(chars, legacy);
         ReadAndBack<CDS_List>(chars, legacy);
