@@ -1,5 +1,6 @@
 #include "runner/core/timing.h"
 
+#include <climits>
 #include <mutex>
 
 #include "platform/kernel/clock.h"
@@ -97,6 +98,12 @@ double GameClock_GetFPS(const GameClock* clock)
     if (fps > 0) return fps;
     const int64_t delta = clock->delta.load();
     return delta < 1 ? 30.0 : static_cast<double>(kMicrosecondsPerSecond) / static_cast<double>(delta);
+}
+
+int32_t GameClock_GetWholeFPS(const GameClock* clock)
+{
+    const double fps = GameClock_GetFPS(clock);
+    return fps < 2147483647.0 ? static_cast<int32_t>(fps) : INT32_MAX;
 }
 
 void GameClock_Advance(GameClock* clock)

@@ -48,6 +48,10 @@ extern GameClock g_GameClock;
 int64_t GameClock_Reset(GameClock* clock);
 void GameClock_SetFPS(GameClock* clock, double fps);
 double GameClock_GetFPS(const GameClock* clock);
+// The frame rate in whole frames, as the frame's counters take it: truncated,
+// and held at the largest 32-bit count past it, since a game speed may be any
+// number the game data or game code gives.
+int32_t GameClock_GetWholeFPS(const GameClock* clock);
 // Once per frame. With a frame rate the clock moves by the ideal frame time,
 // whatever the real time was; in real-time mode it follows Timing_GetTimeUS.
 void GameClock_Advance(GameClock* clock);

@@ -235,7 +235,7 @@ void Effect_Clear()
 
 float Effect_SpeedFactor()
 {
-    const auto g = static_cast<int32_t>(GameClock_GetFPS(&g_GameClock));
+    const int32_t g = GameClock_GetWholeFPS(&g_GameClock);
     const int32_t m = g_RealFrameRate;
     if (g < 31 || m < 31) return 1.0f;
     if (static_cast<float>(g) / static_cast<float>(m) >= 1.2f) return 30.0f / static_cast<float>(m);

@@ -70,7 +70,7 @@ void Motion()
     Sequence_ClearSpriteMessages();
     if (g_RunRoom->m_pPhysicsWorld != nullptr) {
         ProfileBlockScope mark(PROFILE_BLOCK_PHYSICS_WORLD_UPDATE);
-        g_RunRoom->m_pPhysicsWorld->Update(static_cast<int32_t>(GameClock_GetFPS(&g_GameClock)), true);
+        g_RunRoom->m_pPhysicsWorld->Update(GameClock_GetWholeFPS(&g_GameClock), true);
     } else {
         ProfileBlockScope mark(PROFILE_BLOCK_HANDLE_INSTANCE_MOVEMENT);
         Instance_HandleMovement(g_RunRoom);

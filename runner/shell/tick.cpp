@@ -1,6 +1,7 @@
 #include "runner/shell/tick.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/kernel/heap.h"
@@ -129,7 +130,9 @@ PacingDecision Tick_DecidePacing(const PacingInput& input)
 {
     PacingDecision decision{};
     const bool hasSpeed = input.setSpeed > 0;
-    decision.frameRate = hasSpeed ? static_cast<int32_t>(input.clockFPS) : kDefaultFrameRate;
+    // The set speed may be any number: past 32 bits the rate is held at their end.
+    decision.frameRate =
+        !hasSpeed ? kDefaultFrameRate : input.clockFPS < 2147483647.0 ? static_cast<int32_t>(input.clockFPS) : INT32_MAX;
     decision.presentInterval = input.presentInterval;
     if (hasSpeed && decision.frameRate > 0) {
         // In single precision, as the frame period always was.
@@ -248,5 +251,5 @@ int64_t Runner_Tick()
     // is not faulted in anew every frame. The start-up's large blocks still
     // come zeroed from the system, without a fill.
     if (g_TickCount == 1) Heap_KeepFreedMemory();
-    return static_cast<int64_t>(GameClock_GetFPS(&g_GameClock));
+    return GameClock_GetWholeFPS(&g_GameClock);
 }

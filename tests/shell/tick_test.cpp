@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "runner/core/object/object_base.h"
@@ -187,6 +188,20 @@ TEST_F(TickLoop, FpsRealIsTheRateTheLastFramesWorkWouldAllow)
     EXPECT_EQ(fpsReal(), 500.0);
     Run_SetFrameOverride(nullptr);
     BuiltinVar_Clear();
+}
+
+// A game speed past what 32 bits count (the game data's or game_set_speed's)
+// runs frames at that end of the count, without a wait.
+TEST_F(TickLoop, AGameSpeedPastAWholeCountRunsAtItsEnd)
+{
+    GameClock_SetFPS(&g_GameClock, 1e30);
+    EXPECT_EQ(Runner_Tick(), INT32_MAX);
+    EXPECT_EQ(g_TickCount, 1u);
+    EXPECT_EQ(FakeClock::waits, std::vector<int64_t>{0});
+    PacingInput input{};
+    input.setSpeed = input.clockFPS = 2.4e29;
+    input.ownPacing = true;
+    EXPECT_EQ(Tick_DecidePacing(input).frameRate, INT32_MAX);
 }
 
 TEST_F(TickLoop, NoFrameRunsOnceTheGameHasEnded)

@@ -133,7 +133,7 @@ void F_PhysicsWorldCreate(RValue&, CInstance*, CInstance*, int32_t, RValue* args
         return;
     }
     const float scale = Float(args, 0);
-    const auto speed = static_cast<int32_t>(GameClock_GetFPS(&g_GameClock));
+    const int32_t speed = GameClock_GetWholeFPS(&g_GameClock);
     if (room->m_pPhysicsWorld == nullptr) {
         room->m_pPhysicsWorld = new CPhysicsWorld(scale, speed);
         return;
