@@ -3,7 +3,10 @@
 // and the road the runner's textures take with the same bytes: a texture
 // made from the encoded image (its size read from the header), put on the
 // null device as a page is at its first use, with the mip levels made from
-// the decoded pixels, which reads every pixel the sizes promise.
+// the decoded pixels, which reads every pixel the sizes promise. A few bytes
+// may declare a canvas of hundreds of millions of pixels, which decodes as
+// it must; the downscale and the mip levels, whose time grows with the size,
+// are made for images of up to kMostPixels.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +17,8 @@
 #include "runner/gfx/texture/texture.h"
 #include "runner/image/image_decode.h"
 #include "tools/fuzz/fuzz_graphics.h"
+
+constexpr int64_t kMostPixels = int64_t{1} << 22;
 
 inline void ImageFuzz_Quiet()
 {
@@ -36,7 +41,8 @@ inline void ImageFuzz_Texture(const uint8_t* bytes, size_t size)
         delete[] data;
         return;
     }
-    Graphics::EnsureTextureOnDevice(texture, false, 1, nullptr, 0, 0);
+    const bool small = int64_t{texture->width} * texture->height <= kMostPixels;
+    Graphics::EnsureTextureOnDevice(texture, false, small ? 1 : 0, nullptr, 0, 0);
     Graphics::FreeTexture(texture);
 }
 
@@ -51,5 +57,6 @@ inline void ImageFuzz_Check(uint8_t* pixels, int32_t width, int32_t height)
     volatile uint8_t sum = 0;
     for (size_t i = 0; i < bytes; i += 61) sum = static_cast<uint8_t>(sum + pixels[i]);
     sum = static_cast<uint8_t>(sum + pixels[bytes - 1]);
-    Image_Downscale(width / 2 > 0 ? width / 2 : 1, height / 2 > 0 ? height / 2 : 1, pixels, width, height, pixels);
+    if (int64_t{width} * height <= kMostPixels)
+        Image_Downscale(width / 2 > 0 ? width / 2 : 1, height / 2 > 0 ? height / 2 : 1, pixels, width, height, pixels);
 }
