@@ -158,8 +158,10 @@ VM_HANDLER(DoBreak)
     // A breakpoint or a single step: the instruction it stands in for runs
     // once. The words stay restored until the debugger link's next tick
     // plants them again, so a breakpoint in a loop stops once per tick.
-    const bool hit = VM_BreakpointHit(context->pc - 4, context);
-    context->pc -= 4;
+    // The break's own offset: a break word read from the file may carry an
+    // operand, which is no instruction to run.
+    const bool hit = VM_BreakpointHit(context->instructionPc, context);
+    context->pc = context->instructionPc;
     VM_RestoreBreakpoints();
     if (hit && g_VMDebugHooks.pause != nullptr) g_VMDebugHooks.pause(context);
     uint32_t original;
@@ -170,6 +172,10 @@ VM_HANDLER(DoBreak)
     }
     const int32_t at = context->pc;
     context->pc += VM_InstructionSize(original);
+    if (context->pc > context->codeSize) {
+        VM_Error(context, "Bytecode of %s ends inside an instruction at %d", context->name, at);
+        return sp;
+    }
     g_VM.current = context;
     return VM_CheckedHandler(original, sp, context->bytecode + at + 4, context);
 }

@@ -207,6 +207,18 @@ TEST_F(Breakpoints, APlantedBreakpointStopsTheRunOnceAndTheInstructionStillRuns)
     EXPECT_EQ(Breakpoint_HitCount(), 1);
 }
 
+// A break word that carries an operand (a file's bytes, never a planted
+// breakpoint) stops the run as a break no breakpoint stands in for; its
+// operand is not run as an instruction.
+TEST_F(Breakpoints, ABreakWordWithAnOperandRunsNoneOfItsOperand)
+{
+    TestUnit unit("push.d 2\nconv.d.v\nret.v\n");
+    unit.assembled.words[0] = 0xFF000000u;
+    RValue result = Real(0);
+    const std::string message = vm_test_support::ThrownMessage([&] { unit.Run(&result); });
+    EXPECT_NE(message.find("Unhandled break instruction 0"), std::string::npos) << message;
+}
+
 VM_HANDLER(DupDouble)
 {
     (void)word;
