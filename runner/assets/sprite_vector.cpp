@@ -8,6 +8,7 @@
 #include "runner/assets/sprite_runtime.h"
 #include "runner/assets/vector_sprite.h"
 #include "runner/core/console.h"
+#include "runner/core/value/conversions.h"
 
 void CSprite::FreeVectorArt()
 {
@@ -31,8 +32,10 @@ bool CSprite::LoadVectorFrames(const uint8_t* block, size_t size, int32_t origin
         height = static_cast<int32_t>(art->maskHeight);
         if (!fromGameData) collisionKind = SPRITE_COLLISION_PRECISE;
     } else {
-        width = static_cast<int32_t>(bounds[1]);
-        height = static_cast<int32_t>(bounds[3]);
+        // The bounds are the file's floats: one beyond 32 bits (or NaN)
+        // converts as the processor converts it, not as undefined behaviour.
+        width = Real_TruncateToInt32(bounds[1]);
+        height = Real_TruncateToInt32(bounds[3]);
         if (!fromGameData) collisionKind = SPRITE_COLLISION_BOX;
     }
     // The masks, from the run-length streams.
@@ -71,7 +74,7 @@ bool CSprite::LoadVectorFrames(const uint8_t* block, size_t size, int32_t origin
     float radius = 0.0f;
     for (const float x : {bboxLeft, bboxRight})
         for (const float y : {bboxTop, bboxBottom}) radius = std::fmax(radius, std::hypot(x - ox, y - oy));
-    cullRadius = static_cast<int32_t>(radius);
+    cullRadius = Real_TruncateToInt32(radius);
     vectorArt = art.release();
     return true;
 }

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -882,6 +884,19 @@ TEST_F(SpriteRuntime, VectorFilesLoadThroughSpriteAddAndDamagedOnesLeaveNoSlot)
     }
     EXPECT_NE(m_debug.text.find("cut.ovs"), std::string::npos);
     EXPECT_NE(m_debug.text.find("huge.ovs: vector data: the mask size is too large"), std::string::npos);
+
+    // Without masks the size is the bounds' whole part: bounds no 32 bits can
+    // hold, or NaN, convert as the processor converts them.
+    art.masks.clear();
+    art.bounds[1] = 1e30f;
+    art.bounds[3] = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<uint8_t> vast = gamedata::WriteVectorBlock(art);
+    const int32_t far = RefOf(
+        Call("sprite_add", {WriteBytes("vast.ovs", std::string(vast.begin(), vast.end())).c_str(), 1, 0, 0, 0, 0}));
+    ASSERT_GE(far, 0);
+    EXPECT_EQ(Num("sprite_get_width", {far}), INT32_MIN);
+    EXPECT_EQ(Num("sprite_get_height", {far}), INT32_MIN);
+    EXPECT_EQ(Sprite_Get(far)->cullRadius, INT32_MIN);
 }
 
 }  // namespace sprite_runtime_test
