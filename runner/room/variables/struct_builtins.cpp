@@ -10,7 +10,6 @@
 #include "runner/room/variables/variable_builtins.h"
 #include "runner/room/variables/variable_builtins_internal.h"
 #include "runner/script/argument_getters.h"
-#include "runner/script/builtin_table.h"
 #include "runner/script/script_methods.h"
 #include "runner/script/variable_cells.h"
 

@@ -21,6 +21,7 @@
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/surface/surface_builtins.h"
 #include "runner/gfx/surface/surfaces.h"
+#include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/script/builtin_table.h"
