@@ -119,7 +119,7 @@ void DebugOverlay_ExecuteCommand(int32_t count, char** words, bool quiet)
         LogException(&exception.value);
     } catch (...) {
         failed = true;
-        g_DebugConsole->Output("ERROR : unhandled exception\n");
+        g_DebugConsole->Output("ERROR : unhandled exception");
     }
     if (!quiet && !failed) g_DebugConsole->Output("%s\n", Overlay_ValueText(&result).c_str());
     RValue_Free(&result);

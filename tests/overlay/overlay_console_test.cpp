@@ -160,7 +160,7 @@ TEST_F(OverlayCommands, AFailingCommandLogsItsErrorAndTheGameGoesOn)
 
     Overlay_ClearLog();
     DebugOverlay_EnterLine(&history, "test_throw_other");
-    EXPECT_EQ(Log(), ">test_throw_other\nERROR : unhandled exception\n");
+    EXPECT_EQ(Log(), ">test_throw_other\nERROR : unhandled exception");
 }
 
 // The Log window itself, driven frame by frame: keys held as the runner's
