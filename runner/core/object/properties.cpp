@@ -202,7 +202,7 @@ bool JS_SameValue(const RValue* x, const RValue* y)
         return !std::isnan(a) && a == b;
     }
     switch (kind) {
-    case VALUE_STRING: return std::strcmp(RValue_GetStringOrEmpty(x), RValue_GetStringOrEmpty(y)) == 0;
+    case VALUE_STRING: return std::strcmp(RValue_TextOrEmpty(x), RValue_TextOrEmpty(y)) == 0;
     case VALUE_UNDEFINED:
     case VALUE_NULL: return true;
     case VALUE_OBJECT: return x->obj == y->obj;

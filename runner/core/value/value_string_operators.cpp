@@ -43,8 +43,7 @@ void RValue_RepeatString(RValue* target, const RValue* string)
 {
     const int32_t count = RValue_ToInt32(target);
     // A record may hold no text, which repeats as an empty one.
-    const char* held = RValue_GetStringOrEmpty(string);
-    const char* piece = held != nullptr ? held : "";
+    const char* piece = RValue_TextOrEmpty(string);
     const size_t pieceLength = std::strlen(piece);
     const size_t length = count > 0 ? pieceLength * static_cast<size_t>(count) : 0;
     char* text = static_cast<char*>(MM_Alloc(length + 1));

@@ -533,6 +533,7 @@ TEST(ObjectRuntimeText, StructToJSONWalksThePrototypeChainOwnMembersFirst)
     object->m_pPrototype = prototype;
     OVObjectBase_SetMemberReal(object, "json_a", 1.5, 7);
     OVObjectBase_SetMemberString(object, "json_s", "t", 7);
+    OVObjectBase_SetMemberString(object, "json_none", nullptr, 7);
     OVObjectBase_SetMemberObject(object, "json_self", object, 7);
     OVObjectBase_SetMemberObject(object, "json_f", JS_CreateNativeFunction(GetFortyTwo, 0, false), 7);
     RValue big{};
@@ -549,6 +550,7 @@ TEST(ObjectRuntimeText, StructToJSONWalksThePrototypeChainOwnMembersFirst)
     EXPECT_EQ(member("json_a"), "1.5");  // the own member shadows the prototype's
     EXPECT_EQ(member("json_b"), "true");
     EXPECT_EQ(member("json_s"), "\"t\"");
+    EXPECT_EQ(member("json_none"), "\"\"");  // a member string with no text
     EXPECT_EQ(member("json_self"), "null");
     EXPECT_EQ(member("json_f"), "<absent>");
     EXPECT_EQ(member("json_big"), "\"@i64@1000000000000001$i64$\"");

@@ -278,6 +278,7 @@ TEST(PropertySameValue, KindsMustMatch)
         {"NaN", qwl::Value(nan), qwl::Value(nan), false},
         {"equal texts", qwl::Value("ab"), qwl::Value("ab"), true},
         {"different texts", qwl::Value("ab"), qwl::Value("abc"), false},
+        {"a record with no text and the empty text", NoText(), qwl::Value(""), true},
         {"undefined", qwl::Value(), qwl::Value(), true},
         {"one object", ObjectValue(object), ObjectValue(object), true},
         {"two objects", ObjectValue(object), ObjectValue(NewObject()), false},
