@@ -8,6 +8,7 @@
 #include "runner/dialog/dialog.h"
 #include "runner/gamestate/game_state.h"
 #include "runner/draw/room/room_draw_frame.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/input/io_state.h"
 #include "runner/input/pause_event.h"
@@ -23,7 +24,6 @@
 #include "runner/video/video_player.h"
 #include "runner/window/window.h"
 
-bool g_DrawingEnabled = true;
 bool g_PauseWhenInactive = false;
 
 namespace {
@@ -66,7 +66,8 @@ void Run_FrameDrawAndScroll()
         CRoom* room = g_RunRoom;
         Shell_TextureLoadStep();
         if (room != nullptr) room->RemoveDeadInstances();
-        if (g_DrawingEnabled) {
+        // draw_enable_drawevent (false): no draw events, and the tick does not present.
+        if (g_DrawSwitches.drawEvents) {
             DrawRoom(IO_GetWindowMouseX(), IO_GetWindowMouseY());
             // An asynchronous dialog stays over the game until it is answered.
             Dialog_DrawModeless();

@@ -7,8 +7,6 @@
 #include "runner/core/frame_timing.h"
 #include "runner/rollback/rollback_state.h"
 
-// Set by draw_enable_drawevent; true by default.
-extern bool g_DrawingEnabled;
 // When set (a game option), frames do nothing while the game window is inactive.
 extern bool g_PauseWhenInactive;
 

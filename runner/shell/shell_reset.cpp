@@ -49,7 +49,6 @@
 
 void Shell_Reset()
 {
-    g_DrawingEnabled = true;
     GameState_Reset();
     g_PauseWhenInactive = false;
     g_OwnPacing = true;

@@ -116,7 +116,7 @@ void Runner_InitCaptionStrings()
     g_RunnerQuitSeen = false;
     g_NewRoomCode = ROOM_CODE_NONE;
     g_FrameCounter = 0;
-    g_DrawingEnabled = true;
+    g_DrawSwitches.drawEvents = true;
     g_TickCount = 0;
     g_TransitionKind = 0;
     GlobalVariables_ResetRunValues();

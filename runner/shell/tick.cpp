@@ -18,6 +18,7 @@
 #include "runner/debug/debug_overlay.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/debug/profiler.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
@@ -106,7 +107,7 @@ bool RunFrameLocked()
     Network_PushSends();
     VirtualKey_DrawAll();
     FrameCopy_AllowDropAtPresent(!FrameReadAfterPresent());
-    GR_D3D_EndFrame(g_NewRoomCode < 0 && g_DrawingEnabled);
+    GR_D3D_EndFrame(g_NewRoomCode < 0 && g_DrawSwitches.drawEvents);
     Profiler_EndStep();
     // The overlay's "Total" bar when the graphics frame ran (the present is
     // outside it); the whole frame's work otherwise.

@@ -9,6 +9,7 @@
 #include "runner/core/run_flags.h"
 #include "runner/core/value/conversions.h"
 #include "runner/debug/debug_overlay.h"
+#include "runner/gfx/draw_state.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_world.h"
 #include "runner/room/room.h"
@@ -87,7 +88,7 @@ std::vector<std::string> BarNames()
 
 TEST_F(Frame, ThePhasesOpenTheirTimingBarsInsideTotal)
 {
-    g_DrawingEnabled = false;  // no device to draw the room with
+    g_DrawSwitches.drawEvents = false;  // no device to draw the room with
     DebugOverlay_BeginFrame();
     Run_Frame();
     EXPECT_EQ(BarNames(), (std::vector<std::string>{"Total", "Garbage Collector", "IO&Orva", "Update", "Draw", "Scroll",
