@@ -617,6 +617,42 @@ TEST_F(SpriteRuntime, BoxSettingsQueriesAndTextureHandles)
     EXPECT_EQ(Num("sprite_exists", {id}), 0);
 }
 
+TEST_F(SpriteRuntime, AnAutomaticCollisionMaskTrimsTheFramesAndTheToleranceOnlyMovesTheBox)
+{
+    // Two 4 x 4 frames: one solid pixel at (2, 1) in the first, nothing in the second.
+    std::vector<uint32_t> pixels(8 * 4, 0);
+    pixels[1 * 8 + 2] = kRed;
+    const std::string strip = WritePng("mask.png", 8, 4, pixels);
+    const int32_t id = RefOf(Call("sprite_add", {strip.c_str(), 2, 0, 0, 0, 0}));
+    Call("sprite_collision_mask", {id, 1, 0, 0, 0, 0, 0, 0, 0});
+    Outcome info = Call("sprite_get_info", {id});
+    ASSERT_EQ(RValue_Kind(info.value.get()), VALUE_OBJECT);
+    const RValue* frames = OVObjectBase_FindMember(info.value->obj, "frames");
+    ASSERT_EQ(RValue_Kind(frames), VALUE_ARRAY);
+    ASSERT_EQ(frames->arr->m_length, 2);
+    const struct {
+        const char* key;
+        double solid, bare;
+    } rows[] = {{"x_offset", 2, 0},     {"y_offset", 1, 0},        {"crop_width", 1, 1},
+                {"crop_height", 1, 1}, {"original_width", 4, 4}, {"original_height", 4, 4}};
+    for (const auto& row : rows)
+        for (int32_t frame = 0; frame < 2; ++frame)
+            EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(frames->arr->m_pItems[frame].obj, row.key)),
+                      frame == 0 ? row.solid : row.bare)
+                << row.key << " of frame " << frame;
+    EXPECT_EQ(Num("sprite_get_bbox_left", {id}), 2);
+    EXPECT_EQ(Num("sprite_get_bbox_bottom", {id}), 1);
+
+    // No pixel passes a tolerance of 255: the box closes up, yet the precise mask keeps the pixel.
+    Call("sprite_collision_mask", {id, 1, 0, 0, 0, 0, 0, 0, 255});
+    for (const char* side : {"sprite_get_bbox_left", "sprite_get_bbox_top", "sprite_get_bbox_right",
+                             "sprite_get_bbox_bottom"})
+        EXPECT_EQ(Num(side, {id}), 0) << side;
+    const uint8_t* mask = Sprite_Get(id)->GetMask(0);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask[1], 0x20);
+}
+
 TEST_F(SpriteRuntime, NineSliceSettingsAttachDetachAndTravelWithCopies)
 {
     const std::string strip = WritePng("panel.png", 32, 32, Bands(32, 32, 32, {kRed}));
