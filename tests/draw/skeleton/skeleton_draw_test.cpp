@@ -305,6 +305,12 @@ TEST_F(SkeletonDrawTest, SkinAttachmentAndBoundsBuiltinsOfTheCallingInstance)
         << "applied, yet -1";
     EXPECT_STREQ(record->GetSkinName(), "mine");
     EXPECT_EQ(RValue_ToReal(CallOn(hero, "skeleton_skin_set", {"default"}).value.get()), 1.0);
+    // A skin the data lacks keeps the skin shown but puts the slots back in the setup pose.
+    CallOn(hero, "skeleton_attachment_set", {"body", "patch"});
+    EXPECT_STREQ(CallOn(hero, "skeleton_attachment_get", {"body"}).value->str->m_pText, "patch");
+    EXPECT_EQ(RValue_ToReal(CallOn(hero, "skeleton_skin_set", {"missing"}).value.get()), 1.0);
+    EXPECT_STREQ(record->GetSkinName(), "default");
+    EXPECT_STREQ(CallOn(hero, "skeleton_attachment_get", {"body"}).value->str->m_pText, "hand");
 
     Outcome bad = CallOn(hero, "skeleton_get_bounds", {-1});
     ASSERT_EQ(RValue_Kind(bad.value.get()), VALUE_ARRAY);
