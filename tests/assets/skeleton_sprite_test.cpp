@@ -173,9 +173,11 @@ TEST_F(SkeletonBlockTest, LengthsAndCountsPastTheFileFailTheLoadAndBadTextsGiveT
     file.Record(slots[1], "spr_future", {}, gamedata::WriteSkeletonBlock(future));
     ASSERT_TRUE(file.Load());
     EXPECT_EQ(Skeleton_LoadErrorCount(), 2);
-    EXPECT_EQ(std::string(Skeleton_LastLoadError()).rfind("Spine Error Detected: spr_future - ", 0), 0u);
-    EXPECT_NE(m_output.text.find("Spine Error Detected: spr_broken - Invalid JSON"), std::string::npos)
-        << m_output.text;
+    const size_t at = m_output.text.find("Spine Error Detected: spr_broken - Invalid JSON");
+    ASSERT_NE(at, std::string::npos) << m_output.text;
+    const std::string brokenReport = m_output.text.substr(at, m_output.text.find('\n', at) + 1 - at);
+    // A block of a later version makes no skeleton: its report carries the last error text there was.
+    EXPECT_EQ(Skeleton_LastLoadError(), "Spine Error Detected: spr_future - " + brokenReport + "\n");
     EXPECT_NE(m_output.text.find(std::string(77, '!') + "\n"), std::string::npos);
     for (int32_t i = 0; i < 2; ++i) {
         EXPECT_EQ(Sprite_Get(i)->kind, SPRITE_KIND_SKELETON) << i;
