@@ -337,6 +337,33 @@ TEST_F(SpriteRuntime, LoadRequestsReportTheirOutcome)
     }
 }
 
+// sprite_add_ext's prefetch flag: set, the built sprite's texture is on the
+// device at once; clear, it is made from the file's bytes and decoded there
+// when first drawn. Either way the frames draw the same.
+TEST_F(SpriteRuntime, PrefetchDecidesWhetherTheTextureGoesOnTheDeviceAtOnce)
+{
+    const std::string strip = WritePng("pair.png", 32, 16, Bands(32, 16, 16, {kRed, kGreen}));
+    for (const double prefetch : {0.0, 1.0}) {
+        SCOPED_TRACE(prefetch);
+        const int32_t id = RefOf(Call("sprite_add_ext", {strip.c_str(), 2, 0, 0, prefetch}));
+        StepLoads();
+        AsyncEvent_DropPosted();
+        const CSprite* sprite = Sprite_Get(id);
+        ASSERT_EQ(sprite->frameCount, 2);
+        ASSERT_EQ(sprite->textureCount, 1);
+        const double texture = sprite->textures[0];
+        EXPECT_EQ(Num("texture_is_ready", {texture}), prefetch);
+        Graphics::Clear(0xFF000000u, 1.0f, 0, 3);
+        Call("draw_sprite", {id, 1, 10, 10});
+        const std::vector<uint32_t> frame = ReadFrame();
+        EXPECT_EQ(PixelAt(frame, 12, 12), kGreen);
+        EXPECT_EQ(PixelAt(frame, 25, 25), kGreen);
+        EXPECT_EQ(PixelAt(frame, 26, 12), 0xFF000000u) << "nothing past the frame";
+        EXPECT_EQ(Num("texture_is_ready", {texture}), 1.0) << "drawn, it is there";
+        Call("sprite_delete", {id});
+    }
+}
+
 TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
 {
     const std::string strip = WritePng("web.png", 40, 10, Bands(40, 10, 20, {kRed, kGreen}));
