@@ -243,12 +243,7 @@ void Runner_StartUp(const char* gameFile)
     g_StartupConsole->Output("Init Graphics\n");
     if (!Runner_InitGraphics()) return;
     g_StartupConsole->Output("IO Init\n");
-    // A playback that was asked for and cannot be opened ends the run: the
-    // game would run without its recorded input, as if it had it.
-    if (!IO_Init()) {
-        g_ExitCode = 1;
-        return;
-    }
+    IO_Init();
     g_StartupConsole->Output("Process Messages\n");
     Runner_ProcessMessages();
     g_StartupConsole->Output("Splash!\n");

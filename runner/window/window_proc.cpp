@@ -119,14 +119,13 @@ void FocusLost(const WindowEvent& event)
         GameWindow_Minimise(g_WindowHandle);
     Runner_HandleThreadMessage(THREAD_MESSAGE_ACTIVATEAPP, 0, 0);
     block->windowActive = 0;
+    // The records are freed; the devices' touch flags are left as they are,
+    // so a contact that was down stays down until a later contact at its
+    // index goes up.
     for (PointerRecord& record : g_PointerRecords) {
         if ((record.state & 2) == 0) continue;
         record.state = 0;
         record.pointerId = kNoPointer;
-        // The contact's up never comes now: its device lets go at the next
-        // step, so that a later contact there is a new press.
-        const auto index = static_cast<int32_t>(&record - g_PointerRecords);
-        if (index < 10) IO_SetDevicePointer(index, record.x, record.y, false);
     }
 }
 

@@ -30,12 +30,17 @@ const CSprite* SkeletonHookSprite(CInstance* instance) { return Sprite_Get(insta
 
 float SkeletonHookImageSpeed(CInstance* instance) { return instance->i_imagespeed; }
 
+// Animation Update runs as it is; an Animation Event sees its map as
+// event_data, which is -1 again once the event is over.
 void SkeletonHookPerformOther(CInstance* instance, int32_t subtype, int32_t dataMap)
 {
-    const int32_t outer = Event_GetCurrentDataMap();
+    if (subtype != EVENT_OTHER_ANIMATION_EVENT) {
+        Instance_PerformEvent(instance, instance, EVENT_OTHER, subtype);
+        return;
+    }
     Event_SetCurrentDataMap(dataMap);
     Instance_PerformEvent(instance, instance, EVENT_OTHER, subtype);
-    Event_SetCurrentDataMap(outer >= 0 && outer != dataMap ? outer : -1);
+    Event_SetCurrentDataMap(-1);
 }
 
 void SetImageTransform(CInstance* instance, float* field, float value)

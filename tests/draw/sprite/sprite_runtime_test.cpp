@@ -339,6 +339,33 @@ TEST_F(SpriteRuntime, LoadRequestsReportTheirOutcome)
     }
 }
 
+// sprite_add_ext's prefetch flag: set, the built sprite's texture is on the
+// device at once; clear, it is made from the file's bytes and decoded there
+// when first drawn. Either way the frames draw the same.
+TEST_F(SpriteRuntime, PrefetchDecidesWhetherTheTextureGoesOnTheDeviceAtOnce)
+{
+    const std::string strip = WritePng("pair.png", 32, 16, Bands(32, 16, 16, {kRed, kGreen}));
+    for (const double prefetch : {0.0, 1.0}) {
+        SCOPED_TRACE(prefetch);
+        const int32_t id = RefOf(Call("sprite_add_ext", {strip.c_str(), 2, 0, 0, prefetch}));
+        StepLoads();
+        AsyncEvent_DropPosted();
+        const CSprite* sprite = Sprite_Get(id);
+        ASSERT_EQ(sprite->frameCount, 2);
+        ASSERT_EQ(sprite->textureCount, 1);
+        const double texture = sprite->textures[0];
+        EXPECT_EQ(Num("texture_is_ready", {texture}), prefetch);
+        Graphics::Clear(0xFF000000u, 1.0f, 0, 3);
+        Call("draw_sprite", {id, 1, 10, 10});
+        const std::vector<uint32_t> frame = ReadFrame();
+        EXPECT_EQ(PixelAt(frame, 12, 12), kGreen);
+        EXPECT_EQ(PixelAt(frame, 25, 25), kGreen);
+        EXPECT_EQ(PixelAt(frame, 26, 12), 0xFF000000u) << "nothing past the frame";
+        EXPECT_EQ(Num("texture_is_ready", {texture}), 1.0) << "drawn, it is there";
+        Call("sprite_delete", {id});
+    }
+}
+
 TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
 {
     const std::string strip = WritePng("web.png", 40, 10, Bands(40, 10, 20, {kRed, kGreen}));
@@ -634,6 +661,42 @@ TEST_F(SpriteRuntime, ASpriteDeletedRightAfterItsDrawStillShowsThatDraw)
     const std::vector<uint32_t> frame = ReadFrame();
     EXPECT_EQ(PixelAt(frame, 6, 6), kRed);
     EXPECT_EQ(PixelAt(frame, 22, 6), kGreen);
+}
+
+TEST_F(SpriteRuntime, AnAutomaticCollisionMaskTrimsTheFramesAndTheToleranceOnlyMovesTheBox)
+{
+    // Two 4 x 4 frames: one solid pixel at (2, 1) in the first, nothing in the second.
+    std::vector<uint32_t> pixels(8 * 4, 0);
+    pixels[1 * 8 + 2] = kRed;
+    const std::string strip = WritePng("mask.png", 8, 4, pixels);
+    const int32_t id = RefOf(Call("sprite_add", {strip.c_str(), 2, 0, 0, 0, 0}));
+    Call("sprite_collision_mask", {id, 1, 0, 0, 0, 0, 0, 0, 0});
+    Outcome info = Call("sprite_get_info", {id});
+    ASSERT_EQ(RValue_Kind(info.value.get()), VALUE_OBJECT);
+    const RValue* frames = OVObjectBase_FindMember(info.value->obj, "frames");
+    ASSERT_EQ(RValue_Kind(frames), VALUE_ARRAY);
+    ASSERT_EQ(frames->arr->m_length, 2);
+    const struct {
+        const char* key;
+        double solid, bare;
+    } rows[] = {{"x_offset", 2, 0},     {"y_offset", 1, 0},        {"crop_width", 1, 1},
+                {"crop_height", 1, 1}, {"original_width", 4, 4}, {"original_height", 4, 4}};
+    for (const auto& row : rows)
+        for (int32_t frame = 0; frame < 2; ++frame)
+            EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(frames->arr->m_pItems[frame].obj, row.key)),
+                      frame == 0 ? row.solid : row.bare)
+                << row.key << " of frame " << frame;
+    EXPECT_EQ(Num("sprite_get_bbox_left", {id}), 2);
+    EXPECT_EQ(Num("sprite_get_bbox_bottom", {id}), 1);
+
+    // No pixel passes a tolerance of 255: the box closes up, yet the precise mask keeps the pixel.
+    Call("sprite_collision_mask", {id, 1, 0, 0, 0, 0, 0, 0, 255});
+    for (const char* side : {"sprite_get_bbox_left", "sprite_get_bbox_top", "sprite_get_bbox_right",
+                             "sprite_get_bbox_bottom"})
+        EXPECT_EQ(Num(side, {id}), 0) << side;
+    const uint8_t* mask = Sprite_Get(id)->GetMask(0);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask[1], 0x20);
 }
 
 TEST_F(SpriteRuntime, NineSliceSettingsAttachDetachAndTravelWithCopies)
