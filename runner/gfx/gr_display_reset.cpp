@@ -9,6 +9,7 @@
 #include "runner/gfx/render_targets.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/surface/surfaces.h"
+#include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_defaults.h"
 #include "runner/window_base/window_record.h"
 #include "runner/window_base/window_shared_block.h"

@@ -10,6 +10,7 @@
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/render_targets.h"
+#include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_defaults.h"
 #include "runner/window_base/window_record.h"
 #include "runner/window_base/window_shared_block.h"

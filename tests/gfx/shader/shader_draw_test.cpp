@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runner/core/console.h"
+#include "runner/gfx/batcher/vertex_formats.h"
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_pages.h"
