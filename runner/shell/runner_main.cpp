@@ -10,7 +10,6 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
-#include "runner/core/gc/gc.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/scheduler_resolution.h"
 #include "runner/core/string/string_helpers.h"
@@ -18,6 +17,7 @@
 #include "runner/gfx/frame_image.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/input/io_state.h"
+#include "runner/storage/path_text.h"
 #include "runner/shell/command_line_options.h"
 #include "runner/shell/crash_handler.h"
 #include "runner/shell/room_switch.h"
@@ -55,6 +55,18 @@ void FindDataWinBesideProgram()
     // Asked, not opened: opening a named pipe would wait for a writer. The
     // game-data reader refuses anything that is not a regular file.
     if (File_IsReadable(candidate.c_str())) String_Replace(&g_RunnerOptions.gameFile, candidate.c_str());
+}
+
+// A game file named relative to the working folder is known by its full
+// path from here on.
+void MakeGameFileFull()
+{
+    const char* given = g_RunnerOptions.gameFile;
+    if (given == nullptr || given[0] == '/') return;
+    const std::string working = Process_WorkingFolder();
+    if (working.empty()) return;
+    const std::string full = Path_Normalise(given, working);
+    String_Replace(&g_RunnerOptions.gameFile, full.c_str());
 }
 
 // Headless runs need no display: without one SDL gets its offscreen video
@@ -103,6 +115,7 @@ bool RunCycle()
     FindDataWinBesideProgram();
     Runner_ParseCommandLine(Runner_GetCommandLine());
     if (g_RunnerOptions.crashDumps) Runner_InstallCrashHandlers();
+    MakeGameFileFull();
     if (g_RunnerOptions.headless) ChooseDriversWithoutDisplay();
     if (g_RunnerOptions.wallpaper)
         g_DebugConsole->Output("Live wallpaper mode is not supported; running in a window\n");
@@ -116,12 +129,8 @@ bool RunCycle()
     if (g_WindowHandle != nullptr) GameWindow_FocusInput(g_WindowHandle);
     Runner_ArmFrameTimer();
 
-    if (!g_RunnerOptions.headless)
-        MainLoop();
-    else
-        // No frame runs headless: a collection the start-up's game code asked
-        // for runs where the first frame's step would have.
-        Guarded([] { GC_FrameStep(); });
+    // Headless there is no main loop, so no frame and no collector step.
+    if (!g_RunnerOptions.headless) MainLoop();
     if (g_RunnerDrive.afterMainLoop != nullptr) g_RunnerDrive.afterMainLoop();
     // A headless game is still running here; it is shut down without ending it.
     if (!g_GameRunning) Guarded([] { Run_EndGame(); });
