@@ -46,6 +46,7 @@
 #include "runner/input/io_state.h"
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object/object_event_lists_internal.h"
+#include "runner/instance/step_phases.h"
 #include "runner/net/http.h"
 #include "runner/overlay/overlay.h"
 #include "runner/particles/particle_draw.h"
@@ -173,6 +174,8 @@ void Runner_InstallServiceHooks()
     g_HighscoreDrawHooks.textWidth = [](const char* text) { return GR_Text_StringWidth(text, -1); };
     g_FilePickerHooks.clearInput = IO_Clear;
     g_ParticleDrawHooks.drawSprite = Sprite_Draw;
+    // The audio's step follows every list update of the frame.
+    g_UpdateActiveListsAudioStep = Audio_PollStreams;
     Overlay_InstallHooks();
 }
 
