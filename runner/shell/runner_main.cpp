@@ -6,6 +6,7 @@
 #include "platform/files/file_system.h"
 #include "platform/kernel/process.h"
 #include "platform/window/game_window.h"
+#include "platform/window/window_events.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
@@ -96,11 +97,32 @@ bool ScreenshotTaken()
     return true;
 }
 
+// The frame timer's completion: one tick, and the timer armed again.
+void FrameTimerRoutine()
+{
+    Runner_Tick();
+    Runner_ArmFrameTimer();
+}
+
+// Timer-driven (a live wallpaper with its desktop mouse): the loop waits for
+// the frame timer or a message, 33 ms at most, and looks at the desktop
+// mouse; the timer's completion runs the tick.
+void WaitForFrameTimer()
+{
+    constexpr int64_t kLongestWaitUS = 33000;
+    WindowEvents_WaitFor(static_cast<int32_t>((Runner_FrameTimerWait(kLongestWaitUS) + 999) / 1000));
+    Wallpaper_LookAtMouse();
+    if (Runner_FrameTimerFired()) Guarded([] { FrameTimerRoutine(); });
+}
+
 void MainLoop()
 {
     while (g_GameRunning) {
         IO_CopyPointerRecords(g_PointerRecords, POINTER_RECORD_COUNT);
-        Guarded([] { Runner_Tick(); });
+        if (g_Window.timerDriven)
+            WaitForFrameTimer();
+        else
+            Guarded([] { Runner_Tick(); });
         Runner_ProcessMessages();
         if (FrameLimitReached() || ScreenshotTaken()) g_GameRunning = false;
     }
@@ -117,8 +139,6 @@ bool RunCycle()
     if (g_RunnerOptions.crashDumps) Runner_InstallCrashHandlers();
     MakeGameFileFull();
     if (g_RunnerOptions.headless) ChooseDriversWithoutDisplay();
-    if (g_RunnerOptions.wallpaper)
-        g_DebugConsole->Output("Live wallpaper mode is not supported; running in a window\n");
     GR_D3D_SetPixelsDiscarded(g_RunnerDrive.pixelsDiscarded);
 
     bool initialised = false;
