@@ -264,7 +264,7 @@ void Runner_StartUp(const char* gameFile)
     Debug_InitRemoteInterface();
     g_StartupConsole->Output("VM Init\n");
     DataWatch_Reset();
-    // Live-wallpaper mode runs in a normal window here, linked to its companion.
+    // A live wallpaper talks to its companion program.
     if (g_RunnerOptions.wallpaper) {
         g_StartupConsole->Output("Wallpaper Network\n");
         NetworkManager::Start();
