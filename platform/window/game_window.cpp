@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/graphics/render_window.h"
+#include "platform/window/desktop_layer.h"
 #include "platform/window/game_window_sdl.h"
 
 struct GameWindow {
@@ -54,7 +55,12 @@ void GameWindow_Destroy(GameWindow* window)
 
 SDL_Window* GameWindow_Sdl(GameWindow* window) { return window != nullptr ? window->sdl : nullptr; }
 
-void GameWindow_Show(GameWindow* window) { SDL_ShowWindow(window->sdl); }
+void GameWindow_Show(GameWindow* window)
+{
+    SDL_ShowWindow(window->sdl);
+    // A wallpaper's window goes back below the others once it is mapped.
+    GameWindow_LowerBackground(window);
+}
 
 bool GameWindow_IsShown(const GameWindow* window) { return (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN) != 0; }
 

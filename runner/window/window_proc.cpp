@@ -68,7 +68,9 @@ void KeyDown(const WindowEvent& event)
 
 void MouseButton(const WindowEvent& event, bool down)
 {
-    if (down) {
+    // A wallpaper's buttons come from the desktop mouse: nothing to capture.
+    if (Window_IsWallpaper()) {
+    } else if (down) {
         if (++g_Window.captureCount == 1 && g_WindowHandle != nullptr) GameWindow_CaptureMouse(g_WindowHandle, true);
     } else if (g_Window.captureCount > 0) {
         if (--g_Window.captureCount == 0 && g_WindowHandle != nullptr) GameWindow_CaptureMouse(g_WindowHandle, false);

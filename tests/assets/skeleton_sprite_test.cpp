@@ -202,6 +202,8 @@ protected:
         Runner_SetGameFile((m_base + "/game/data.win").c_str());
         Runner_ForgetGameFolder();
         Runner_ForgetSaveAreaRoot();
+        // Found now: its "SavePrePend" line comes before the console the tests read.
+        Runner_GetSaveAreaRoot();
         m_jobs = new JobManager(0);
         m_savedJobs = g_pJobManager;
         g_pJobManager = m_jobs;

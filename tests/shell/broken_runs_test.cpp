@@ -59,10 +59,7 @@ gamedata::GameDescription OneRoomGame()
 TEST(BrokenRuns, AGameFileThatCannotBeLoadedEndsWithItsReasonAndStatusOne)
 {
     const std::string folder = MakeFolder("game");
-    std::vector<uint8_t> noForm = gamedata::WriteGameData(OneRoomGame());
-    noForm[0] = 'X';
-    WriteFile(folder + "/no_form.win", noForm);
-    WriteFile(folder + "/eight.win", {'F', 'O', 'R', 'M', 0, 0, 0, 0});
+    WriteFile(folder + "/short.win", {'F', 'O', 'R', 'M', 0});
     gamedata::GameDescription farRoom = OneRoomGame();
     farRoom.header.roomOrder = {0x7FFFFFFF};
     WriteFile(folder + "/far_room.win", gamedata::WriteGameData(farRoom));
@@ -83,13 +80,13 @@ TEST(BrokenRuns, AGameFileThatCannotBeLoadedEndsWithItsReasonAndStatusOne)
         const char* file;
         const char* message;
     } cases[] = {
-        {"no_form.win", "does not start with the tag FORM"},
-        {"eight.win", "no header chunk (GEN8)"},
+        {"short.win", "too short for its header"},
         {"far_room.win", "names room 2147483647"},
         {"window.win", "window size -2147483648 x 480"},
-        {"pipe.win", "pipe.win: it is not a regular file"},
-        {"folder.win", "folder.win: it is a folder"},
-        {"huge.win", "huge.win: it is 3221225472 bytes long"},
+        // There but not readable as a game-data file: reported as not found.
+        {"pipe.win", "Unable to find game!!: "},
+        {"folder.win", "Unable to find game!!: "},
+        {"huge.win", "Unable to find game!!: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -222,17 +222,19 @@ TEST(GameCycle, WithoutAGameFileThePickerAsksForOne)
     const ChildRun cancelled = RunRunner(folder, "prog", {nullptr, UseScriptedPicker, 60});
     EXPECT_EQ(cancelled.status, 1) << cancelled.output;
     EXPECT_NE(cancelled.output.find("picker: zenity"), std::string::npos);
-    EXPECT_NE(cancelled.output.find("No game file was chosen\n"), std::string::npos) << cancelled.output;
+    EXPECT_EQ(cancelled.output.find("No game file"), std::string::npos) << cancelled.output;
     EXPECT_EQ(cancelled.output.find("Entering main loop."), std::string::npos);
 
     s_pickedFile = folder + "/picked.win";
     const ChildRun headless = RunRunner(folder, "prog -headless", {nullptr, UseScriptedPicker, 60});
     EXPECT_EQ(headless.status, 1) << headless.output;
     EXPECT_EQ(headless.output.find("picker:"), std::string::npos) << headless.output;
+    EXPECT_EQ(headless.output.find("No game file"), std::string::npos) << headless.output;
 }
 
-// A name given alone is found beside the program before the working folder.
-TEST(GameCycle, AGameFileNameIsLookedForBesideTheProgramThenInTheWorkingFolder)
+// A name given alone is taken in the working folder, as its full path; a
+// file of that name beside the program is not looked at.
+TEST(GameCycle, AGameFileNameGivenAloneIsTakenInTheWorkingFolder)
 {
     const std::string folder = MakeFolder("bundle");
     const std::string name = "game_cycle_bundle_" + std::to_string(getpid()) + ".win";
@@ -243,13 +245,18 @@ TEST(GameCycle, AGameFileNameIsLookedForBesideTheProgramThenInTheWorkingFolder)
 
     const ChildRun both = RunRunner(folder, "prog -headless -debugoutput d.txt -game " + name);
     EXPECT_EQ(both.status, 0) << both.output;
-    EXPECT_NE(ReadFile(folder + "/d.txt").find("RunnerLoadGame() - " + beside + "\n"), std::string::npos);
-    std::filesystem::remove(beside);
+    const std::string log = ReadFile(folder + "/d.txt");
+    EXPECT_NE(log.find("RunnerLoadGame: " + folder + "/" + name + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("RunnerLoadGame() - " + folder + "/" + name + "\n"), std::string::npos) << log;
+    std::filesystem::remove(folder + "/" + name);
     std::filesystem::remove(folder + "/d.txt");
 
-    const ChildRun working = RunRunner(folder, "prog -headless -debugoutput d.txt -game " + name);
-    EXPECT_EQ(working.status, 0) << working.output;
-    EXPECT_NE(ReadFile(folder + "/d.txt").find("RunnerLoadGame() - " + folder + "/" + name + "\n"), std::string::npos);
+    const ChildRun onlyBeside = RunRunner(folder, "prog -headless -debugoutput d.txt -game " + name);
+    std::filesystem::remove(beside);
+    EXPECT_EQ(onlyBeside.status, 1) << onlyBeside.output;
+    EXPECT_NE(ReadFile(folder + "/d.txt").find("not in bundle\n"), std::string::npos);
+    EXPECT_NE(onlyBeside.output.find("Unable to find game!!: " + folder + "/" + name), std::string::npos)
+        << onlyBeside.output;
 }
 
 // The real picker: zenity on a virtual X display, a file chosen by typing

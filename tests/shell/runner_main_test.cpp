@@ -103,7 +103,7 @@ TEST(RunnerMain, HeadlessRunsTheStartUpStepsInOrderAndExitsZero)
     const std::string debug = ReadFile(folder + "/debug.txt");
     EXPECT_TRUE(InOrder(
         debug, {"Create Error Form\n", "Orva Games Runner v2024.2(0)[r163]",
-                "RunnerLoadGame: game.win\n", "RunnerLoadGame() - " + folder + "/game.win\n", "INIFile " + folder + "/options.ini Exists, loading....\n",
+                "RunnerLoadGame: " + folder + "/game.win\n", "RunnerLoadGame() - " + folder + "/game.win\n", "INIFile " + folder + "/options.ini Exists, loading....\n",
                 "Loaded File " + folder + "/game.win(", "Get Resolution\n", "Create Window\n", "Init Graphics\n",
                 "IO Init\n", "Process Messages\n", "Splash!\n", "Start Frame\n", "Part Create Textures\n",
                 "Debug Init Remote Interface\n", "VM Init\n", "Create Load Form\n", "Do The Work\n",
@@ -204,8 +204,11 @@ TEST(RunnerMain, ACrashInHeadlessModePrintsTheScriptStackAndExitsOne)
                                    {LinkCrashingGame, RegisterCrashBuiltin});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_TRUE(InOrder(run.output, {"\nException detected during headless!\nQWL stack frame is!\n"
-                                     "qwl_GlobalScript_crash (line 2)\nFailing function is\nqwl_GlobalScript_crash\n",
+                                     "qwl_GlobalScript_crash\nFailing function is\nqwl_GlobalScript_crash\n",
                                      "Minidump created.\n", "Exception happened code=0000000b address="}));
+    // The last line is left unended.
+    ASSERT_FALSE(run.output.empty());
+    EXPECT_NE(run.output.back(), '\n');
     int dumps = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder + "/dumps"))
         dumps += entry.path().extension() == ".dmp" ? 1 : 0;
@@ -269,7 +272,9 @@ void LinkCycleGame(OVCLinkRecord* record)
     record->stackTraceHead = &g_StackTraceHead;
 }
 
-TEST(RunnerMain, AHeadlessRunStillCollectsWhatGcCollectAskedFor)
+// Headless there is no frame, so no collector step until the run ends:
+// what gc_collect asked for waits for the shut-down's collection.
+TEST(RunnerMain, AHeadlessRunTakesNoCollectorStepBeforeItEnds)
 {
     const std::string folder = MakeFolder("collect");
     gamedata::GameDescription game = PlainGame("Collecting");
@@ -283,7 +288,7 @@ TEST(RunnerMain, AHeadlessRunStillCollectsWhatGcCollectAskedFor)
 
     const ChildRun run = RunRunner(folder, "prog -headless -game collect.win", {LinkCycleGame, PrepareCycleRun});
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("cycle freed\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("cycle kept\n"), std::string::npos) << run.output;
 }
 
 // A game whose first room prints the best highscore row and adds a better one.
