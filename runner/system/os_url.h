@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "runner/core/routines.h"
 
@@ -11,7 +12,7 @@
 double OpenURL(const char* url);
 // The URL OpenURL hands over: backslashes become slashes and a run of
 // slashes becomes one, except the two after a scheme's colon.
-void OpenURL_Normalise(const char* url, char* out, size_t capacity);
+std::string OpenURL_Normalise(const char* url);
 
 // Tests see the program and arguments in place of a started process; the
 // override answers whether the process started. Null restores spawning.
