@@ -106,8 +106,7 @@ void SetBreakpoints(DebugReader& in)
         const uint8_t* condition = in.At();
         in.MoveTo(condition + size);
         if (set != 0) {
-            if (!Breakpoint_Add(address, size, size > 0 ? condition : nullptr))
-                g_DebugConsole->Output("Breakpoint at %llx not set\n", static_cast<unsigned long long>(address));
+            (void)Breakpoint_Add(address, size, size > 0 ? condition : nullptr);
         } else {
             Breakpoint_Remove(address);
         }

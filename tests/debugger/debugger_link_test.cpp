@@ -279,6 +279,30 @@ TEST_F(Link, TheErrorConsoleAndTheDebugCompanionReachTheDebugger)
     DebugCompanion_Forget();
 }
 
+// A breakpoint the table does not take (an address it holds already, or
+// memory that is no code) is left out without a word.
+TEST_F(Link, BreakpointsTheTableLeavesOutAreLeftOutSilently)
+{
+    vm_test_support::TestUnit unit("push.d 1\nconv.d.v\nret.v\n");
+    const auto at = reinterpret_cast<uint64_t>(unit.assembled.words.data());
+    uint64_t notCode[2] = {7, 7};
+    Send(Request(9)
+             .U32(0)
+             .U32(3)
+             .U64(at)
+             .U32(1)
+             .U32(0)
+             .U64(at)
+             .U32(1)
+             .U32(0)
+             .U64(reinterpret_cast<uint64_t>(&notCode[0]))
+             .U32(1)
+             .U32(0));
+    EXPECT_EQ(Breakpoint_UsedCount(), 1);
+    EXPECT_EQ(m_console.text, "");
+    Breakpoint_Reset();
+}
+
 TEST_F(Link, UnknownCommandsAreReportedAndAnsweredWithNothing)
 {
     for (uint32_t command : {0u, 5u, 22u}) EXPECT_TRUE(Send(Request(command)).empty());

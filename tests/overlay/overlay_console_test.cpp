@@ -152,13 +152,13 @@ TEST_F(OverlayCommands, UnknownNamesAndEmptyLines)
     EXPECT_EQ(Log(), ">help\nERROR : unknown command \"help\"\n");
 }
 
-TEST_F(OverlayCommands, AFailingCommandLogsItsErrorAndTheGameGoesOn)
+// A command's error goes through the runtime's handling of an uncaught
+// error, which ends the run; anything else thrown is only logged.
+TEST_F(OverlayCommands, AFailingCommandIsTheGamesUncaughtError)
 {
     ConsoleHistory history;
-    DebugOverlay_EnterLine(&history, "test_fail");
-    EXPECT_EQ(Log(), ">test_fail\nERROR : test_fail :: broken\ninner_script\nouter_script (line 4)\n");
+    EXPECT_EXIT(DebugOverlay_EnterLine(&history, "test_fail"), testing::ExitedWithCode(1), "");
 
-    Overlay_ClearLog();
     DebugOverlay_EnterLine(&history, "test_throw_other");
     EXPECT_EQ(Log(), ">test_throw_other\nERROR : unhandled exception");
 }

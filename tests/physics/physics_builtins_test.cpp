@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <box2d/box2d.h>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -259,6 +261,29 @@ TEST_F(PhysicsBuiltins, AGearNamingADeletedJointRaisesTheJointError)
     Num("physics_joint_delete", nullptr, {j1});  // unknown ids are ignored
 }
 
+TEST_F(PhysicsBuiltins, JointWritesThatReachNoKitSetterTakeAnyNumber)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double distance = Num("physics_joint_distance_create", nullptr, {BALL_A, BALL_B, 200, 50, 300, 50, 0});
+    // Read-only codes, codes out of range, codes of another kind.
+    for (const double code : {0.0, 4.0, 8.0, 16.0, 25.0, -1.0, 7.0, 19.0, 23.0})
+        for (const double value : {nan, inf})
+            EXPECT_EQ(ErrorOf("physics_joint_set_value", nullptr, {distance, code, value}), "") << code;
+    // The spring values are stored as given.
+    EXPECT_EQ(ErrorOf("physics_joint_set_value", nullptr, {distance, 18, inf}), "");
+    EXPECT_EQ(ErrorOf("physics_joint_set_value", nullptr, {distance, 17, nan}), "");
+    EXPECT_EQ(Num("physics_joint_get_value", nullptr, {distance, 18}), inf);
+    EXPECT_TRUE(std::isnan(Num("physics_joint_get_value", nullptr, {distance, 17})));
+    Run_Update();
+    EXPECT_EQ(Num("physics_joint_get_value", nullptr, {distance, 18}), inf);
+
+    // A value the kit's own setter takes is checked first.
+    const double revolute =
+        Num("physics_joint_revolute_create", nullptr, {BALL_A, BALL_B, 250, 58, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(ErrorOf("physics_joint_set_value", nullptr, {revolute, 7, nan}), "b2IsValid(value) ");
+}
+
 TEST_F(PhysicsBuiltins, CreatingTheWorldTwiceKeepsItsBodies)
 {
     CPhysicsWorld* world = g_RunRoom->m_pPhysicsWorld;
@@ -345,8 +370,10 @@ TEST_F(PhysicsBuiltins, OneParticleExportTakesItsThreeArguments)
     EXPECT_EQ(Num("buffer_read", nullptr, {buffer, 6}), 3.0) << "the category, read back from the start";
     const double freed = Num("buffer_create", nullptr, {16, 1, 1});
     Num("buffer_delete", nullptr, {freed});
-    EXPECT_EQ(ErrorOf("physics_particle_get_data_particle", nullptr, {0, freed, 0x10}).rfind("Illegal Buffer Index", 0),
-              0u);
+    EXPECT_EQ(ErrorOf("physics_particle_get_data_particle", nullptr, {0, freed, 0x10}), "Illegal Buffer Index")
+        << "without the index";
+    EXPECT_EQ(ErrorOf("physics_particle_get_data", nullptr, {freed, 0x10}), "Illegal Buffer Index");
+    EXPECT_EQ(ErrorOf("physics_particle_group_get_data", nullptr, {0, freed, 0x10}), "Illegal Buffer Index");
 }
 
 TEST_F(PhysicsBuiltins, ARegionPolygonOfFewerThanThreePointsFailsTheKitsCheck)

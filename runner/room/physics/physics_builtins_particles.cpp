@@ -4,6 +4,7 @@
 
 #include "runner/assets/sprite.h"
 #include "runner/buffers/buffer_builtins_internal.h"
+#include "runner/buffers/buffer_table.h"
 #include "runner/collections/ds_list.h"
 #include "runner/collections/ds_registry.h"
 #include "runner/core/error/error.h"
@@ -20,6 +21,14 @@ using namespace physics_builtins;
 namespace {
 
 using Query = CPhysicsWorld::GroupQuery;
+
+// The buffer an argument names, or null after raising the message without the index.
+IBuffer* ParticleBuffer(const RValue* args, int32_t index)
+{
+    IBuffer* buffer = Buffer_Get(BufferArg_Index(args, index));
+    if (buffer == nullptr) Error_Show(kNoBuffer);
+    return buffer;
+}
 
 void GroupValue(RValue& result, const RValue* args, const char* name, Query query)
 {
@@ -124,7 +133,7 @@ void F_PhysicsParticleGetData(RValue& result, CInstance*, CInstance*, int32_t, R
     RValue_InitReal(&result, -1.0);
     CPhysicsWorld* world = WorldOrReport("physics_particle_data");
     if (world == nullptr) return;
-    if (IBuffer* buffer = BufferArg_Find(args, 0))
+    if (IBuffer* buffer = ParticleBuffer(args, 0))
         world->WriteParticleData(buffer, Flags(args, 1), 0, world->ParticleCount());
 }
 
@@ -139,7 +148,7 @@ void F_PhysicsParticleGetDataParticle(RValue& result, CInstance*, CInstance*, in
     CPhysicsWorld* world = WorldOrReport("physics_particle_get_data_particle");
     if (world == nullptr) return;
     const int32_t index = Int(args, 0);
-    if (IBuffer* buffer = BufferArg_Find(args, 1)) world->WriteParticleData(buffer, Flags(args, 2), index, index + 1);
+    if (IBuffer* buffer = ParticleBuffer(args, 1)) world->WriteParticleData(buffer, Flags(args, 2), index, index + 1);
 }
 
 void F_PhysicsParticleGroupBegin(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
@@ -201,7 +210,7 @@ void F_PhysicsParticleGroupGetData(RValue& result, CInstance*, CInstance*, int32
     RValue_InitReal(&result, -1.0);
     CPhysicsWorld* world = WorldOrReport("physics_particle_group_get_data");
     if (world == nullptr) return;
-    IBuffer* buffer = BufferArg_Find(args, 1);
+    IBuffer* buffer = ParticleBuffer(args, 1);
     int32_t first = 0, count = 0;
     if (buffer != nullptr && world->ParticleGroupRange(Int(args, 0), &first, &count))
         world->WriteParticleData(buffer, Flags(args, 2), first, first + count);
