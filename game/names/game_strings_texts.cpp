@@ -139,8 +139,7 @@ const char* const k_saving_loading[] = {
     "empty",
     "Macro Completed.",
     "",
-    "A name must hold 1 to 100 bytes, without \"/\", \"\\\", \":\", \"..\" or control characters. Please choose "
-    "another name.",
+    "A name cannot hold \"/\", \"\\\", \"..\" or control characters. Please choose another name.",
     "This program could not be opened. Your current program is unchanged.",
     "This program could not be saved.",
     "{0} damaged line(s) of this program file could not be read and were left out.",

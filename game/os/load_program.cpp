@@ -227,7 +227,7 @@ RValue* qwl_Script_load_program(CInstance* self, CInstance* other, RValue* resul
     RValue_InitUndefined(result);
     const std::string fileName = program_file::TextOf(argc > 0 && args[0] != nullptr ? Value(*args[0]) : Value());
     const std::string extension = program_file::TextOf(SavingText(str_saving_loading::cvlp));
-    const bool named = fileName.size() > extension.size() &&
+    const bool named = fileName.size() >= extension.size() &&
                        fileName.compare(fileName.size() - extension.size(), extension.size(), extension) == 0;
     const std::string name = named ? fileName.substr(0, fileName.size() - extension.size()) : fileName;
     const std::string path = program_file::TextOf(SavingText(str_saving_loading::myprograms)) + fileName;

@@ -12,6 +12,7 @@
 #include "game/os/macro_file.h"
 #include "game/os/macro_support.h"
 #include "game/os/os_panes.h"
+#include "game/os/program_records.h"
 #include "runner/core/value/conversions.h"
 #include "runner/draw/shape/shapes.h"
 #include "runner/gfx/draw_state.h"
@@ -27,7 +28,6 @@ namespace os = str_v_operating_system;
 constexpr double kWhite = 0xFFFFFF;
 constexpr double kGrey = 0x808080;
 constexpr int32_t kRowsPerPage = 16;
-constexpr const char* kBadAddressMessage = "An address is a number: a whole number from 0 to 1399.";
 
 struct Area {
     double x1, y1, x2, y2;
@@ -71,17 +71,14 @@ std::string Ask(CInstance* self, CInstance* other, const Value& prompt, const Va
     return macro::TextOf(typed);
 }
 
-// A typed address: the leading number of the entry; 0 for a cancelled or
-// empty entry, and 0 with a word to the player for one that holds no number.
-// generate_macro judges the range.
+// A typed address: the leading number of the entry, 0 for one that holds
+// none (a cancelled or empty entry among them). generate_macro judges the
+// range.
 double AskAddress(CInstance* self, CInstance* other, int32_t prompt)
 {
     const std::string typed = Ask(self, other, OsText(prompt), OsText(os::empty_2));
     double address = 0;
-    if (typed.empty()) return 0;
-    if (String_ToReal(typed.c_str(), &address)) return address;
-    macro::Message(self, other, kBadAddressMessage);
-    return 0;
+    return String_ToReal(typed.c_str(), &address) ? address : 0;
 }
 
 double Number(CInstance* self, const OVCVarRow& row)
@@ -132,7 +129,7 @@ void OsPane_MacroMaker(CInstance* self, CInstance* other, const OsPaneArea& pane
         // A cancelled answer empties the name (the file ".cvlm"); one that
         // would lead out of the macro folder is refused and the name kept.
         const std::string name = Ask(self, other, OsText(os::Enter_Macro_Name), OsText(os::mymacro));
-        if (macro::NameAcceptable(name))
+        if (program_records::NameAcceptable(name))
             qwl::StoreMember(self, row_macromaker_macroname, Value(name.c_str()));
         else
             macro::Message(self, other, macro::TextOf(macro::FileText(str_saving_loading::Name_refused)));
