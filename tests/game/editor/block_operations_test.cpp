@@ -131,7 +131,9 @@ void PlacingScenarios(std::FILE* out)
          Text(last) + " " + std::to_string(RefArray_Length(array->arr)) + " " +
              Read(Cell(1400), game::row_instruction_name) + " " + Read(Cell(1400), game::row_ram_position) + " " +
              Events() + " " + Read(pane, game::row_block_held));
+    const Value lastModrm = Cell(1400);
     Value over = PlaceBlock(Palette(PAL_IMM32), 1398);
+    Fact(out, "end_modrm_removed", std::to_string(Exists(lastModrm)) + " " + Text(Cell(1400)));
     array = qwl::Get(pane, game::row_blocks_array);
     Fact(out, "end_imm32",
          Text(over) + " " + Read(Cell(1398), game::row_occupancy) + " " +
@@ -183,6 +185,7 @@ TEST(PlaceBlock, PalettePlacementModrmBytesOverlapsAndTheEndOfMemory)
         {"lookback_past_reach", "1"},
         {"lookback_at_0", "0 1"},
         {"end_modrm", "instance 1401 /r 1400 highlight,sound 2 -4"},
+        {"end_modrm_removed", "0 0"},
         {"end_imm32", "instance 4 1401 highlight,sound 2"},
         {"end_imm32_fits", "instance 4"},
         {"end_mov_fits", "instance /r"},
