@@ -7,7 +7,6 @@
 #include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
 #include "game/names/script_rows.h"
-#include "game/os/file_browser.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
@@ -82,7 +81,6 @@ void Save(CInstance* self, CInstance* other)
     } else {
         CallRow(self, other, SCRIPT_SAVE_PROGRAM, &name, 1);
     }
-    FileBrowser_Forget();
 }
 
 bool Agreed(CInstance* self, CInstance* other)
