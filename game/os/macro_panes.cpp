@@ -1,7 +1,8 @@
 // The OS pane's two macro panes. The Macro-Maker asks for a macro name and a
 // first and last address and writes the macro on "Generate Macro"; My Macros
 // lists the macro files, 16 a page (the mouse wheel over the pane turns the
-// pages), and imports the one pressed.
+// pages, the last being the one floor(count / 16) names, so a full last page
+// is followed by an empty one), and imports the one pressed.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -154,7 +155,7 @@ void OsPane_MyMacros(CInstance* self, CInstance* other, const OsPaneArea& pane)
     Value list(*qwl::Member(self, row_macros_array)), size;
     qwl::CallBuiltin(self, other, size.get(), ref_ds_list_size, list);
     const double count = std::max(0.0, RValue_AsReal(size.get()));
-    const double lastPage = std::max(0.0, std::ceil(count / kRowsPerPage) - 1);
+    const double lastPage = std::floor(count / kRowsPerPage);
 
     double page = Number(self, row_macrogetter_page);
     if (!std::isfinite(page)) page = 0;
@@ -184,12 +185,6 @@ void OsPane_MyMacros(CInstance* self, CInstance* other, const OsPaneArea& pane)
             Value method(*qwl::Member(self, row_import_macro));
             qwl::CallMethod(self, other, *method.get(), name);
         }
-    }
-    if (lastPage > 0) {
-        SetColour(GlobalColour(row_intelLight));
-        const std::string shown = "Page " + std::to_string(static_cast<int32_t>(page) + 1) + " of " +
-                                  std::to_string(static_cast<int32_t>(lastPage) + 1) + " (mouse wheel)";
-        DrawText(self, other, x + 64, y + 150 + 64 * kRowsPerPage, Value(shown.c_str()));
     }
 }
 

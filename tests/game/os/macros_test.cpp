@@ -13,6 +13,7 @@
 #include "runner/dialog/dialog.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/room/variables/instance_targets.h"
+#include "runner/script/builtin_table.h"
 #include "tests/game/editor/editor_fixture.h"
 
 namespace macros_test {
@@ -297,6 +298,13 @@ RValue* NoteImport(CInstance*, CInstance*, RValue* result, int32_t argc, RValue*
     RValue_InitUndefined(result);
     return result;
 }
+int32_t s_texts = 0;
+BuiltinRoutine s_drawText = nullptr;
+void CountText(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    ++s_texts;
+    s_drawText(result, self, other, argc, args);
+}
 void WheelDown(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitBool(&result, s_wheelDown); }
 void WheelUp(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitBool(&result, s_wheelUp); }
 
@@ -333,6 +341,15 @@ void PageScenarios(std::FILE* out)
         Fact(out, key, Read(OsTarget(), game::row_macrogetter_page) + " " + s_imported);
     };
     ListMacros(20);
+    // The first 16 names and nothing else.
+    int32_t index = -1, argumentCount = 0;
+    const char* found = nullptr;
+    Builtin_Find("draw_text", &index);
+    Builtin_GetInfo(index, &found, &s_drawText, &argumentCount);
+    Builtin_Replace("draw_text", CountText);
+    MyMacros(0, 0, false);
+    Builtin_Replace("draw_text", s_drawText);
+    Fact(out, "twenty_texts", std::to_string(s_texts));
     presses("twenty", false, false);
     presses("twenty_down", true, false);
     presses("twenty_down_again", true, false);
@@ -348,12 +365,13 @@ TEST(MacroFiles, MyMacrosPagesWithTheWheelAndImportsThePressedName)
     const game_run::Run run = RunEditor(PageScenarios);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.Fact("error"), "(none)");
+    EXPECT_EQ(run.Fact("twenty_texts"), "16");
     EXPECT_EQ(run.Fact("twenty"), "0 m00.cvlm,m03.cvlm,m04.cvlm,m15.cvlm");
     EXPECT_EQ(run.Fact("twenty_down"), "1 m16.cvlm,m19.cvlm");
     EXPECT_EQ(run.Fact("twenty_down_again"), "1 m16.cvlm,m19.cvlm");
     EXPECT_EQ(run.Fact("twenty_up"), "0 m00.cvlm,m03.cvlm,m04.cvlm,m15.cvlm");
-    // Sixteen names fill one page: there is no empty second one.
-    EXPECT_EQ(run.Fact("sixteen_down"), "0 m00.cvlm,m03.cvlm,m04.cvlm,m15.cvlm");
+    // Sixteen names fill one page, and the wheel reaches the empty one after it.
+    EXPECT_EQ(run.Fact("sixteen_down"), "1 ");
     EXPECT_EQ(run.Fact("none_down"), "0 ");
 }
 
