@@ -86,10 +86,9 @@ void Menu(CInstance* self, CInstance* other, double x, double y, double mx, doub
     if (pressed) {
         if (overEdit) {
             Value prompt = LabelText(str_label::Set_Label_Text), initial = LabelText(str_label::Label), answer;
+            // A cancelled query answers the empty text, which the label then shows.
             qwl::CallBuiltin(self, other, answer.get(), ref_get_string, prompt, initial);
-            // The query answers the empty text when it is cancelled: the label keeps its text.
-            if (RValue_Kind(answer.get()) == VALUE_STRING && RValue_GetStringOrEmpty(answer.get())[0] != '\0')
-                Put(self, row_text, answer);
+            Put(self, row_text, answer);
         }
         if (overColour) {
             const Value colours = qwl::Global(row_labelcolors);

@@ -62,11 +62,18 @@ bool Macro_Read(std::string_view text, File* file, std::string* error)
     file->name = WithoutLineEnd(lines[0]);
     double length = 0;
     const std::string lengthText(WithoutLineEnd(lines[1]));
-    if (!String_ToReal(lengthText.c_str(), &length) || !Whole(length, 0, kCells - 1)) {
-        *error = "its length is not a whole number from 0 to 1399";
+    // The length stands as written, a negative or fractional one too (the
+    // Macro-Maker writes those); one that is no number, or larger than
+    // memory, would make no macro data.
+    if (!String_ToReal(lengthText.c_str(), &length) || std::isnan(length)) {
+        *error = "its length is not a number";
         return false;
     }
-    file->length = static_cast<int32_t>(length);
+    if (length >= kCells) {
+        *error = "its length is larger than memory";
+        return false;
+    }
+    file->length = length;
     file->lines.reserve(lines.size() - 2);
     for (size_t i = 2; i < lines.size(); ++i) {
         const std::string_view line = WithoutLineEnd(lines[i]);

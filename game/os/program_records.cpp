@@ -151,8 +151,7 @@ ProgramRecord ReadRecord(std::string_view line, int32_t cells)
 
 bool NameAcceptable(std::string_view name)
 {
-    if (name.empty() || name.size() > kNameLimit) return false;
-    if (name.find_first_of("/\\:") != std::string_view::npos || name.find("..") != std::string_view::npos) return false;
+    if (name.find_first_of("/\\") != std::string_view::npos || name.find("..") != std::string_view::npos) return false;
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
     return true;

@@ -63,6 +63,11 @@ TEST(MacroFile, TrailingLinesAndLengthAreNotCompared)
     EXPECT_EQ(file.length, 5);
     ASSERT_EQ(file.lines.size(), 1u);
     EXPECT_EQ(file.lines[0].kind, Line::EMPTY);
+    // A reversed range's header alone, and a fractional range's length.
+    ASSERT_TRUE(Macro_Read("m\r\n-1 \r\n", &file, &error)) << error;
+    EXPECT_EQ(file.length, -1);
+    ASSERT_TRUE(Macro_Read("m\r\n2.50 \r\nempty\r\n", &file, &error)) << error;
+    EXPECT_EQ(file.length, 2.5);
 }
 
 TEST(MacroFile, MalformedFilesAreRefusedWithAReason)
@@ -79,8 +84,6 @@ TEST(MacroFile, MalformedFilesAreRefusedWithAReason)
         {"no length line", "m\r\n"},
         {"length not a number", "m\r\nabc\r\nempty\r\n"},
         {"huge length", "m\r\n1e9 \r\nempty\r\n"},
-        {"negative length", "m\r\n-1 \r\n"},
-        {"fractional length", "m\r\n2.50 \r\n"},
         {"length past memory", "m\r\n1400 \r\n"},
         {"more lines than cells", tooLong},
         {"too few fields", "m\r\n0 \r\nBLOCK::imm::1::2\r\n"},

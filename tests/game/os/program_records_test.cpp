@@ -131,7 +131,7 @@ TEST(ProgramRecords, SplittingKeepsEmptyFields)
     EXPECT_EQ(pieces, expected);
 }
 
-TEST(ProgramRecords, NamesThatCannotBeFileNamesAreRefused)
+TEST(ProgramRecords, NamesThatWouldLeaveTheFolderAreRefused)
 {
     const struct {
         std::string name;
@@ -140,12 +140,11 @@ TEST(ProgramRecords, NamesThatCannotBeFileNamesAreRefused)
         {"myprogram", true},
         {"my program 2", true},
         {"a.b", true},
-        {std::string(kNameLimit, 'x'), true},
-        {std::string(kNameLimit + 1, 'x'), false},
-        {"", false},
+        {"", true},
+        {"c:prog", true},
+        {std::string(300, 'x'), true},
         {"a/b", false},
         {"a\\b", false},
-        {"c:prog", false},
         {"..", false},
         {"up..x", false},
         {"tab\there", false},
