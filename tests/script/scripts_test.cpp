@@ -331,6 +331,15 @@ TEST_F(Scripts, MethodsOfAScriptShareItsStaticsAndAConstructorsMethodsConstruct)
     EXPECT_NE(point->obj->m_flags & OBJECT_FLAG_CONSTRUCTOR, 0u);
     ASSERT_NE(CScript_GetPrototype(Script_Get(2)), nullptr);
     EXPECT_EQ(static_cast<CScriptRef*>(sum->obj)->m_pStatics, CScript_GetPrototype(Script_Get(2)));
+
+    // A constructor's method value holds no members, and instanceof finds no
+    // instance test on it.
+    EXPECT_EQ(point->obj->m_pVariables == nullptr ? 0 : point->obj->m_pVariables->Count(), 0);
+    qwl::Value made;
+    RValue_SetNewStruct(made.get());
+    qwl::Value answer;
+    EXPECT_EQ(ErrorOf([&] { Call("@@instanceof@@", &answer, {&point, &made}); }),
+              "Trying to find instances of something which isn't a function (1)");
 }
 
 TEST_F(Scripts, ScriptExecuteRunsTheScriptWithItsArguments)
