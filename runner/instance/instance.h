@@ -123,6 +123,8 @@ public:
     CSkeletonInstance* m_pMaskSkeletonInstance = nullptr;
     OVObjectBase* m_pSequenceInstance = nullptr;
     int32_t i_id = 0;
+    // Play position, the position before the last step, and direction in the
+    // sprite's own sequence, for a sprite whose frames are one.
     float i_sequencePos = 0.0f;
     float i_lastSequencePos = 0.0f;
     float i_sequenceDir = 1.0f;
@@ -138,10 +140,6 @@ public:
     CCode* m_pPreCreationCode = nullptr;
     CObjectDef* m_pRelinkObject = nullptr;
     int32_t m_layerId = -1;
-    // Play position and direction in the sprite's own sequence, for a sprite
-    // whose frames are one.
-    float m_sequenceHead = 0.0f;
-    float m_sequenceDirection = 1.0f;
     int32_t i_maskindex = -1;
     int16_t m_nMouseOver = 2;
     bool m_preFreed = false;  // PreFree has taken it out of every list and table

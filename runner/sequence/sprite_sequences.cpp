@@ -80,12 +80,12 @@ CSequenceSpriteFramesTrack* FramesTrack(const CSequence* sequence)
 // frame follows it, and a wrap or an end is the end of the animation.
 void SetSequenceHead(CInstance* instance, const CSequence* sequence, float head)
 {
-    float direction = instance->m_sequenceDirection;
+    float direction = instance->i_sequenceDir;
     bool finished = false;
     bool wrapped = false;
     Sequence_WrapHeadPosition(sequence, &head, &direction, &finished, &wrapped);
-    instance->m_sequenceHead = head;
-    instance->m_sequenceDirection = direction;
+    instance->i_sequencePos = head;
+    instance->i_sequenceDir = direction;
     if (CSequenceSpriteFramesTrack* frames = FramesTrack(sequence)) instance->i_imageindex = frames->GetFrameAtTime(head);
     if (finished || wrapped) Instance_PerformEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
 }
@@ -98,10 +98,10 @@ void AnimateInstance(CInstance* instance, const CSprite* sprite)
     CSequenceSpriteFramesTrack* frames = FramesTrack(sequence);
     SpriteFrameSequence keys;
     if (frames != nullptr &&
-        std::fabs(frames->GetFrameAtTime(instance->m_sequenceHead) - instance->i_imageindex) > 0.00001f &&
+        std::fabs(frames->GetFrameAtTime(instance->i_sequencePos) - instance->i_imageindex) > 0.00001f &&
         Get(sprite, &keys)) {
         float index = instance->i_imageindex;
-        float head = instance->m_sequenceHead;
+        float head = instance->i_sequencePos;
         if (SpriteFrames_PlaceIndex(keys, instance->i_imageindex, &index, &head)) SetSequenceHead(instance, sequence, head);
     }
     float speed = sequence->m_playbackSpeed;
@@ -111,7 +111,21 @@ void AnimateInstance(CInstance* instance, const CSprite* sprite)
         speed = static_cast<float>(speed / fps);
     }
     SetSequenceHead(instance, sequence,
-                    instance->i_imagespeed * instance->m_sequenceDirection * speed + instance->m_sequenceHead);
+                    instance->i_imagespeed * instance->i_sequenceDir * speed + instance->i_sequencePos);
+}
+
+// The first key of the frames track; the key index wraps 0 into the key
+// count, which is always key 0.
+bool FirstKey(const CSprite* sprite, float* position)
+{
+    const CSequence* sequence = SpriteSequenceOf(sprite);
+    if (sequence == nullptr) return false;
+    CSequenceSpriteFramesTrack* frames = FramesTrack(sequence);
+    if (frames == nullptr) return false;
+    const CKeyframeBase* key = KeyframeStore_Key(frames->GetKeyframeStore(), 0);
+    if (key == nullptr) return false;
+    *position = key->m_key;
+    return true;
 }
 
 bool GetSpeed(const CSprite* sprite, float* speed, int32_t* type)
@@ -166,6 +180,7 @@ bool Describe(const CSprite* sprite, SpriteSequenceInfo* out)
 void Sequence_InstallSpriteHooks()
 {
     g_InstanceSequenceAnimation = AnimateInstance;
+    g_SpriteSequenceFirstKey = FirstKey;
     g_SpriteSequenceHooks.get = Get;
     g_SpriteSequenceHooks.wrapHead = WrapHead;
     g_SpriteSequenceHooks.queueMessages = QueueMessages;
