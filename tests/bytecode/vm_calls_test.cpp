@@ -33,6 +33,7 @@
 #include "runner/script/builtin_variables.h"
 #include "runner/script/code.h"
 #include "runner/script/script.h"
+#include "runner/script/script_methods.h"
 #include "runner/shell/bytecode_hooks.h"
 #include "runner/shell/command_line_options.h"
 #include "tests/bytecode/vm_test_support.h"
@@ -622,6 +623,31 @@ TEST_F(Calls, AScriptReferenceCallsTheFunctionItsIdNames)
         EXPECT_EQ(s_seen, c.seen) << c.id;
         RValue_Release(&args[0]);
     }
+}
+
+bool s_compiledRan = false;
+
+RValue* CompiledOnly(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
+{
+    s_compiledRan = true;
+    return result;
+}
+
+// The bytecode call of a value runs bytecode and native routines only: a
+// method whose code is a compiled routine is no target, and does not run.
+TEST_F(Calls, AMethodWithOnlyACompiledRoutineIsNoCallTarget)
+{
+    RValue method;
+    RValue_SetNewMethod(&method, CompiledOnly, nullptr);
+    RValue args[1];
+    RValue_CopyConstruct(&args[0], &method);
+    TestUnit call("push.d 0\nconv.d.v\npush.v " + Ref(m_argument0) + " imm=-15\ncallv.v imm=0\nret.v\n");
+    RValue result = Real(0);
+    s_compiledRan = false;
+    EXPECT_EQ(ThrownMessage([&] { call.Run(&result, 1, args); }), "Invalid callv target #1");
+    EXPECT_FALSE(s_compiledRan);
+    RValue_Release(&args[0]);
+    RValue_Release(&method);
 }
 
 TEST_F(Calls, AScriptMethodWithoutASelfReportsItsSelfRead)
