@@ -21,7 +21,11 @@ namespace {
 constexpr int32_t kMaxArrayIndex = 32000;
 constexpr int32_t kStaticsMarker = 99999;
 
-uint64_t s_savedOwner = 0;
+// The array-access register: the owner of the array pushac reached last,
+// whose collector context popaf stores under, and its saved copy. The
+// frame's owner token (g_CurrentArrayOwner) is another thing.
+OVObjectBase* s_arrayOwner = nullptr;
+OVObjectBase* s_savedArrayOwner = nullptr;
 
 uint8_t* PushInt(uint8_t* sp, int32_t value) { return VM_PushItem<int32_t>(sp, value); }
 
@@ -61,10 +65,10 @@ uint8_t* PopArrayElement(uint8_t* sp)
     }
     IndexOutOfRange_Clear();
     {
-        GCContextScope collector(nullptr);
+        GCContextScope collector(s_arrayOwner);
         Value_SetIndexed(static_cast<RValue*>(pointer.ptr), &value, nullptr, index);
     }
-    g_CurrentArrayOwner = 0;
+    s_arrayOwner = nullptr;
     RValue_Release(&value);
     if (g_IndexOutOfRange.flag)
         Error_Show("Variable Index [%d] out of range [%d]", g_IndexOutOfRange.index, g_IndexOutOfRange.length);
@@ -93,9 +97,8 @@ uint8_t* PushArrayContainer(uint8_t* sp)
         // The outer array may be older than the new row: the barrier keeps a
         // young or finishing collection from freeing the row it now holds.
         Array_ReplaceWithNew(element, array->m_pOwner);
-        element->arr->m_ownerTag = array->m_ownerTag;
     }
-    g_CurrentArrayOwner = array->m_ownerTag;
+    s_arrayOwner = array->m_pOwner;
     if (RValue_Kind(&holder) != VALUE_PTR) RValue_Release(&holder);
     RValue pointer;
     RValue_InitUndefined(&pointer);
@@ -140,10 +143,10 @@ VM_HANDLER(DoExtended)
         }
         return sp;
     }
-    case VM_EXT_SAVEAREF: s_savedOwner = g_CurrentArrayOwner; return sp;
+    case VM_EXT_SAVEAREF: s_savedArrayOwner = s_arrayOwner; return sp;
     case VM_EXT_RESTOREAREF:
-        g_CurrentArrayOwner = s_savedOwner;
-        s_savedOwner = 0;
+        s_arrayOwner = s_savedArrayOwner;
+        s_savedArrayOwner = nullptr;
         return sp;
     case VM_EXT_ISNULLISH: {
         const RValue top = VM_ValueAt(sp);

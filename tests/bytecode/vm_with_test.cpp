@@ -221,4 +221,36 @@ TEST_F(WithAndBranches, ExtendedInstructions)
     }
 }
 
+// A multi-dimensional write moves the array-access register, not the frame's
+// owner token: a later element write to an array the frame shares still
+// writes in place, and the caller holding it sees the write.
+TEST_F(WithAndBranches, AMultiDimensionalWriteLeavesTheFramesOwnerToken)
+{
+    OVObjectBase* self = Struct(0);
+    g_CurrentArrayOwner = reinterpret_cast<uint64_t>(self);
+    RValue shared;
+    RValue_InitUndefined(&shared);
+    Array_ElementForWrite(&shared, 0);
+    RValue grid;
+    RValue_InitUndefined(&grid);
+    Array_ElementForWrite(&grid, 0);
+    g_CurrentArrayOwner = 0;
+    RValue args[2] = {shared, grid};
+    const std::string indexedArgument0 = std::to_string(0x20000000u | static_cast<uint32_t>(m_argument0));
+    for (const char* between : {"", "savearef\nrestorearef\n"}) {
+        SCOPED_TRACE(between);
+        RValue_AssignReal(RefArray_Element(shared.arr, 0), 0);
+        // grid[0][0] = 1 as compiled code writes it, then shared[0] = 5.
+        TestUnit unit(std::string("push.d 1\nconv.d.v\npush.v ") + Ref(m_argument0 + 1) +
+                      " imm=-15\npush.i 0\npushac\npush.i 0\npopaf\n" + between + "push.d 5\nconv.d.v\npush.i 0\npop.v.v " +
+                      indexedArgument0 + " imm=-15\nexit.i\n");
+        VM_ExecCode(unit.code.get(), self, self, nullptr, nullptr, 2, args);
+        EXPECT_EQ(RefArray_Element(shared.arr, 0)->real, 5.0);
+        ASSERT_EQ(RValue_Kind(RefArray_Element(grid.arr, 0)), VALUE_ARRAY);
+        EXPECT_EQ(RefArray_Element(RefArray_Element(grid.arr, 0)->arr, 0)->real, 1.0);
+    }
+    RValue_Release(&shared);
+    RValue_Release(&grid);
+}
+
 }  // namespace vm_with_test
