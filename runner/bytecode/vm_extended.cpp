@@ -15,6 +15,7 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_cells.h"
 #include "runner/script/code.h"
+#include "runner/script/script_lookup.h"
 
 namespace {
 
@@ -108,9 +109,18 @@ uint8_t* PushArrayContainer(uint8_t* sp)
     return VM_PutValue(sp, pointer);
 }
 
+// The running unit's statics, made on first use with the unit's name as
+// class name and kept as its script's own, so the script's statics are
+// the same object.
 OVObjectBase* Statics(VMContext* context)
 {
-    return context->code != nullptr ? Code_GetStatics(context->code) : nullptr;
+    CCode* code = context->code;
+    if (code == nullptr) return nullptr;
+    if (code->m_pStatics != nullptr) return code->m_pStatics;
+    OVObjectBase* statics = Code_GetStatics(code);
+    statics->m_pClassName = code->m_pName;
+    if (CScript* script = Script_FindByCode(code->m_codeIndex)) CScript_SetPrototype(script, statics);
+    return statics;
 }
 
 }  // namespace
