@@ -482,7 +482,8 @@ VM_HANDLER(DoCall)
     }
 
     if (!scriptForm) {
-        if (method->m_pNativeRoutine == nullptr && method->m_pCompiledRoutine == nullptr) {
+        // A method whose code is a compiled routine is no target either.
+        if (method->m_pNativeRoutine == nullptr) {
             Error_Show("Invalid callv target #1");
             return sp + 16;
         }

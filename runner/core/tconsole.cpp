@@ -38,11 +38,7 @@ void AppendToFile(const char* path, const char* line)
 
 void Console_SetOutputFile(const char* path) { ReplacePath(&s_outputFile, path); }
 
-void Console_SetDebugOutputFile(const char* path)
-{
-    ReplacePath(&s_debugOutputFile, path);
-    Console_RouteStartupToDebug(s_debugOutputFile != nullptr);
-}
+void Console_SetDebugOutputFile(const char* path) { ReplacePath(&s_debugOutputFile, path); }
 
 void Console_SetSystemDebugOutput(bool on) { s_systemDebugOutput.store(on, std::memory_order_relaxed); }
 

@@ -369,6 +369,15 @@ int32_t Debug_WaitForDebugger()
     return 0;
 }
 
+bool Debug_HoldForError(const char* text)
+{
+    if (!Debug_IsConnected()) return false;
+    g_DebugLink.errorText = text != nullptr ? text : "";
+    Debug_WaitForDebugger();
+    g_DebugLink.errorText.clear();
+    return true;
+}
+
 void Debug_PickInstanceUnderMouse()
 {
     const bool down = IO_MouseButtonDown(kLeftButton, 0);

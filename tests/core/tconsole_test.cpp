@@ -96,24 +96,17 @@ TEST_F(ConsoleTest, EachConsoleAppendsToItsOwnLogFileAsWritten)
     EXPECT_EQ(ReadFile(outputFile), "one\r\ntwo\nthree\n");
 }
 
-TEST_F(ConsoleTest, StartupLinesVanishUnlessTheDebugOutputFileIsSet)
+TEST_F(ConsoleTest, StartupLinesVanishAlsoWithADebugOutputFile)
 {
-    testing::internal::CaptureStdout();
-    g_StartupConsole->Output("Game..");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-
-    Console_SetDebugOutputFile(debugFile.c_str());
-    EXPECT_EQ(g_StartupConsole, g_DebugConsole);
-    testing::internal::CaptureStdout();
-    g_StartupConsole->Output("Math..");
-    g_DebugConsole->Output("own line\n");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Math..own line\n");
-    EXPECT_EQ(ReadFile(debugFile), "Math..own line\n");
-
+    for (const char* file : {static_cast<const char*>(nullptr), debugFile.c_str()}) {
+        Console_SetDebugOutputFile(file);
+        testing::internal::CaptureStdout();
+        g_StartupConsole->Output("Math..");
+        g_DebugConsole->Output("own line\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "own line\n");
+    }
+    EXPECT_EQ(ReadFile(debugFile), "own line\n");
     Console_SetDebugOutputFile(nullptr);
-    testing::internal::CaptureStdout();
-    g_StartupConsole->Output("Fini\n");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 std::string s_hooked;

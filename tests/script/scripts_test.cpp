@@ -350,6 +350,15 @@ TEST_F(Scripts, MethodsOfAScriptShareItsStaticsAndAConstructorsMethodsConstruct)
     }
     Call("static_get", &statics, {&builtin});
     EXPECT_EQ(RValue_Kind(statics.get()), VALUE_UNDEFINED);
+
+    // A constructor's method value holds no members, and instanceof finds no
+    // instance test on it.
+    EXPECT_EQ(point->obj->m_pVariables == nullptr ? 0 : point->obj->m_pVariables->Count(), 0);
+    qwl::Value made;
+    RValue_SetNewStruct(made.get());
+    qwl::Value answer;
+    EXPECT_EQ(ErrorOf([&] { Call("@@instanceof@@", &answer, {&point, &made}); }),
+              "Trying to find instances of something which isn't a function (1)");
 }
 
 TEST_F(Scripts, ScriptExecuteRunsTheScriptWithItsArguments)

@@ -619,13 +619,19 @@ TEST_F(Variables, GlobalsOfASavedGameReadBackAndAChangedGameIsRefused)
     ASSERT_EQ(RValue_Kind(restored), VALUE_STRING);
     EXPECT_STREQ(restored->str->m_pText, "ada");
 
-    // One more global than the save knows: the game has changed.
+    // One more global than the save knows: the game has changed, which is
+    // raised as a runtime error.
     Variable_GlobalIdByName("saved_later");
     MemoryValueStream stale = saved;
-    EXPECT_FALSE(Variable_SkipGlobals(&stale));
+    EXPECT_EQ(ReportOf([&] { Variable_SkipGlobals(&stale); }), "Save game format has changed");
     stale = saved;
-    EXPECT_FALSE(Variable_LoadGlobals(&stale));
+    EXPECT_EQ(ReportOf([&] { Variable_LoadGlobals(&stale); }), "Save game format has changed");
     EXPECT_EQ(RValue_ToReal(OVObjectBase_FindOwnVar(g_pGlobalObject, score)), 42.0);
+    {
+        ErrorSuppressScope suppressed;
+        stale = saved;
+        EXPECT_FALSE(Variable_LoadGlobals(&stale));
+    }
 }
 
 TEST_F(Variables, TargetTypeNames)

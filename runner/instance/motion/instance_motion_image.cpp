@@ -53,6 +53,8 @@ void SetImageTransform(CInstance* instance, float* field, float value)
 
 }  // namespace
 
+bool (*g_SpriteSequenceFirstKey)(const CSprite* sprite, float* position) = nullptr;
+
 float Instance_FrameCount(CInstance* instance, const CSprite* sprite)
 {
     if (!IsSkeletonSprite(sprite)) return static_cast<float>(sprite->frameCount);
@@ -72,9 +74,16 @@ void Instance_SetSpriteIndex(CInstance* instance, int32_t spriteIndex)
         frames = static_cast<float>(sprite->frameCount);
         Instance_GetSkeleton(instance);
     }
-    // A frame the new sprite does not have starts the animation over; sprites
-    // whose frames are a sequence start at its first key once sequences exist.
-    if (std::trunc(instance->i_imageindex) >= frames) instance->i_imageindex = 0.0f;
+    // A frame the new sprite does not have starts the animation over; a sprite
+    // whose frames are a sequence starts at its first key.
+    if (std::trunc(instance->i_imageindex) >= frames) {
+        const CSprite* sprite = Sprite_Get(spriteIndex);
+        float position = 0.0f;
+        if (sprite != nullptr && sprite->sequence != nullptr && g_SpriteSequenceFirstKey != nullptr &&
+            g_SpriteSequenceFirstKey(sprite, &position))
+            instance->i_sequencePos = position;
+        instance->i_imageindex = 0.0f;
+    }
 
     instance->i_framesWrapped = 0.0f;
     MarkImageReshaped(instance);
