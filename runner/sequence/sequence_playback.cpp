@@ -149,7 +149,7 @@ void PrepareChannel(CSequenceInstance* instance, CAudioTrackKey* data)
 // Appends the keys of each reported range, walked from its start to its end.
 template <typename Append>
 void AppendCrossed(CKeyFrameStoreBase* store, const CSequence* sequence, const CSequenceInstance* instance,
-                   float fps, Append&& append)
+                   double fps, Append&& append)
 {
     if (store == nullptr || store->m_count == 0) return;
     float rate = sequence->m_playbackSpeed;
@@ -359,7 +359,8 @@ void SequenceManager::UpdateInstance(CLayerSequenceElement* element, bool fromDr
     if (element->changedMask == 0 &&
         (fromDrawing || !((instance->m_paused == 0 || instance->m_started == 0) && instance->m_finished == 0)))
         return;
-    const float fps = static_cast<float>(GameClock_GetFPS(&g_GameClock));
+    // The game speed as the clock gives it: the rate is worked out in double.
+    const double fps = GameClock_GetFPS(&g_GameClock);
     instance->m_wrappedThisStep = 0;
     if (instance->m_started == 0) StartInstance(instance, element);
     CSequence* sequence = GetSequence(instance->m_sequenceIndex);

@@ -116,6 +116,15 @@ TEST_F(SequencePlayback, SpeedTypeSpeedScaleAndPauseDecideTheStep)
     frames.Step();
     EXPECT_EQ(frames.instance->m_headPosition, 2.0f);
 
+    // Frames per second over a game speed no float holds: the quotient is
+    // taken of the clock's own double, then kept as a float.
+    SetGameSpeed(59.94);
+    CSequence* perSecond = MakeSequence(60.0f, SEQUENCE_LOOP, 25.0f);
+    Played timed(perSecond);
+    timed.Step();
+    EXPECT_EQ(timed.instance->m_headPosition, static_cast<float>(25.0 / 59.94));
+    SetGameSpeed(60.0);
+
     CSequence* sequence = MakeSequence(60.0f, SEQUENCE_LOOP);
     Played still(sequence, 5.0f);
     still.instance->m_speedScale = 0.0f;
