@@ -282,13 +282,13 @@ void Sequence_WrapHeadPosition(const CSequence* sequence, float* head, float* di
         }
         return;
     case SEQUENCE_PING_PONG: {
-        // Without a length there is nothing to fold into (and head / 0 would
-        // be no number of bounces at all).
-        if (length <= 0.0f || (*head >= 0.0f && *head < length)) return;
+        if (*head >= 0.0f && *head < length) return;
         const float h = std::fabs(*head);
         const float r = Sequence_WrapFloat(h, length);
+        // Without a length the count of bounces is no number (h / 0), and no
+        // odd one: the head goes on forwards from where it stands.
         const double bounces = std::trunc(static_cast<double>(h) / length);
-        if (std::fmod(bounces, 2.0) != 0.0) {
+        if (std::fabs(std::fmod(bounces, 2.0)) == 1.0) {
             *head = length - r;
             *direction = -1.0f;
         } else {

@@ -70,7 +70,9 @@ TEST_F(SequencePlayback, TheHeadFoldsByThePlaybackMode)
         {"ping-pong past the end", SEQUENCE_PING_PONG, 10, 12, 1, 8, -1, false, true},
         {"ping-pong before the start", SEQUENCE_PING_PONG, 10, -3, -1, 3, 1, false, true},
         {"ping-pong two lengths on", SEQUENCE_PING_PONG, 10, 23, 1, 3, 1, false, true},
-        {"ping-pong without a length", SEQUENCE_PING_PONG, 0, 5, 1, 5, 1, false, false},
+        {"ping-pong without a length", SEQUENCE_PING_PONG, 0, 5, 1, 5, 1, false, true},
+        {"ping-pong back without a length", SEQUENCE_PING_PONG, 0, -2, -1, 2, 1, false, true},
+        {"ping-pong standing without a length", SEQUENCE_PING_PONG, 0, 0, -1, 0, 1, false, true},
         {"loop without a length", SEQUENCE_LOOP, 0, 5, 1, 5, 1, false, true},
         {"unknown mode", 7, 10, 12, 1, 12, 1, false, false},
     };
