@@ -41,13 +41,14 @@ int32_t Sprite_OnURLImageLoaded(HTTP_REQ_CONTEXT* request, void* user, int32_t* 
                                  static_cast<double>(id), nullptr, "http_status",
                                  static_cast<double>(request->status.load()), nullptr, "status",
                                  size > 0 ? 0.0 : -1.0, nullptr);
+    // A server's error page is no image, whatever it holds.
     CSprite* sprite = Sprite_Get(id);
-    if (size > 0 && sprite != nullptr) {
-        if (sprite->LoadFromImageData(data, size, RecordSettings(*record)))
-            Sprite_MarkInstancesBBoxDirty(id);
-        else
-            g_DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", request->name != nullptr ? request->name : "");
-    }
+    if (request->status.load() != 200 || size == 0 || sprite == nullptr) return kSpriteImageLoadedEvent;
+    if (!sprite->LoadFromImageData(data, size, RecordSettings(*record)))
+        g_DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", request->name != nullptr ? request->name : "");
+    // Loading clears the record: the slot gives it back its identity, decoded or not.
+    Sprite_EnterName(id);
+    Sprite_MarkInstancesBBoxDirty(id);
     return kSpriteImageLoadedEvent;
 }
 

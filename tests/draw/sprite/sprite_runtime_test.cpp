@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "runner/assets/sprite.h"
 #include "runner/assets/sprite_masks.h"
 #include "runner/assets/sprite_runtime.h"
+#include "runner/assets/sprite_url_load.h"
 #include "runner/collections/async_queue.h"
 #include "runner/collections/ds_entry_points.h"
 #include "runner/collections/ds_map.h"
@@ -435,6 +437,59 @@ TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
     const std::vector<std::vector<uint32_t>> frames = FramePixels(id);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[1].front(), kGreen);
+}
+
+// An extension that downloads into a sprite itself: it reserves the slot and
+// hands the finished request to the completion, which fills the sprite only
+// from a 200 answer and leaves it its slot's name and id either way.
+TEST_F(SpriteRuntime, AnExtensionsDownloadFillsTheSpriteItReserved)
+{
+    const std::string strip = WritePng("ext.png", 8, 4, Bands(8, 4, 4, {kRed, kGreen}));
+    std::ifstream file(strip, std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const struct {
+        const char* what;
+        int32_t httpStatus;
+        std::string body;
+        int32_t frames;
+        const char* line;
+    } cases[] = {
+        {"an image", 200, png, 2, ""},
+        {"an error page holding an image", 404, png, 0, ""},
+        {"bytes no decoder takes", 200, "no image", 0, "Failed to decode data in Sprite_Add http://host/x.png\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_debug.text.clear();
+        int32_t id = -1;
+        SpriteLoadRecord* record = Sprite_ReserveForLoad(&id, 1, 2, 2, 0);
+        const std::string name = "__newsprite" + std::to_string(id);
+        HTTP_REQ_CONTEXT request("http://host/x.png", static_cast<int32_t>(c.body.size()), nullptr,
+                                 Sprite_FreeLoadRecord, record);
+        std::memcpy(request.buffer, c.body.data(), c.body.size());
+        request.dataLength = static_cast<int32_t>(c.body.size());
+        request.status = c.httpStatus;
+        int32_t map = -1;
+        EXPECT_EQ(Sprite_OnURLImageLoaded(&request, record, &map), 60);
+        Sprite_FreeLoadRecord(&request);
+        const CSprite* sprite = Sprite_Get(id);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->frameCount, c.frames);
+        EXPECT_EQ(sprite->index, id);
+        ASSERT_NE(sprite->name, nullptr);
+        EXPECT_EQ(std::string(sprite->name), name);
+        EXPECT_EQ(Sprite_Find(name.c_str()), id);
+        EXPECT_EQ(m_debug.text, c.line);
+        const auto value = [map](const char* key) {
+            qwl::Value k(key);
+            const DsMapEntry* entry = DsMap_Get(map)->Find(k.get());
+            return entry != nullptr ? RValue_ToReal(&entry->value) : -99.0;
+        };
+        EXPECT_EQ(value("id"), id);
+        EXPECT_EQ(value("http_status"), c.httpStatus);
+        EXPECT_EQ(value("status"), 0.0);
+        DsMap_DestroyIndex(map);
+    }
 }
 
 TEST_F(SpriteRuntime, ASurfaceGrabDrawsTheSamePixelsAboutItsOrigin)
