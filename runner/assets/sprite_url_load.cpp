@@ -42,14 +42,23 @@ int32_t Sprite_OnURLImageLoaded(HTTP_REQ_CONTEXT* request, void* user, int32_t* 
                                  static_cast<double>(request->status.load()), nullptr, "status",
                                  size > 0 ? 0.0 : -1.0, nullptr);
     // A server's error page is no image, whatever it holds.
+    if (request->status.load() != 200 || size == 0 || Sprite_Get(id) == nullptr) return kSpriteImageLoadedEvent;
+    Sprite_FillFromDownload(id, data, size, RecordSettings(*record), request->name != nullptr ? request->name : "");
+    return kSpriteImageLoadedEvent;
+}
+
+void Sprite_FillFromDownload(int32_t id, const uint8_t* data, uint32_t size, const SpriteLoadSettings& settings,
+                             const char* address)
+{
     CSprite* sprite = Sprite_Get(id);
-    if (request->status.load() != 200 || size == 0 || sprite == nullptr) return kSpriteImageLoadedEvent;
-    if (!sprite->LoadFromImageData(data, size, RecordSettings(*record)))
-        g_DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", request->name != nullptr ? request->name : "");
+    if (sprite == nullptr) return;
+    // Compressed texture files are read from the game's own files only.
+    const bool image = Sprite_ImageKind(data, size) != SPRITE_IMAGE_ASTC;
+    if (!image || !sprite->LoadFromImageData(data, size, settings))
+        g_DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", address);
     // Loading clears the record: the slot gives it back its identity, decoded or not.
     Sprite_EnterName(id);
     Sprite_MarkInstancesBBoxDirty(id);
-    return kSpriteImageLoadedEvent;
 }
 
 void Sprite_FreeLoadRecord(HTTP_REQ_CONTEXT* request)
