@@ -93,12 +93,8 @@ void SpriteLoadDownloaded(uint8_t* data, uint32_t size, int32_t httpStatus, int6
     s_downloads.erase(found);
     const bool arrived = data != nullptr && size > 0;
     SpriteLoadPost(record.address, record.sprite, httpStatus, arrived ? 0 : -1);
-    CSprite* sprite = Sprite_Get(record.sprite);
-    if (httpStatus != 200 || !arrived || sprite == nullptr) return;
-    if (!sprite->LoadFromImageData(data, size, record.settings))
-        g_DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", record.address);
-    Sprite_EnterName(record.sprite);
-    Sprite_MarkInstancesBBoxDirty(record.sprite);
+    if (httpStatus != 200 || !arrived || Sprite_Get(record.sprite) == nullptr) return;
+    Sprite_FillFromDownload(record.sprite, data, size, record.settings, record.address);
 }
 
 bool SpriteLoadStartDownload(int32_t sprite, const char* address, const SpriteLoadSettings& settings)
