@@ -27,6 +27,7 @@
 #include "runner/shell/tick.h"
 #include "runner/wallpaper/wallpaper.h"
 #include "runner/window/window.h"
+#include "runner/window_base/message_pump.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 
@@ -188,6 +189,18 @@ protected:
             if (OfTypeDesktop(stack[i])) return i;
         return stack.size();
     }
+    // The game subscribes to the desktop mouse, which hooks it.
+    void HookDesktopMouse()
+    {
+        RValue names;
+        json_object* tree = JSON_ParseText(R"(["desktop_mouse"])");
+        JSON_ToRValue(&names, nullptr, tree);
+        json_object_put(tree);
+        RValue result;
+        RValue_InitUndefined(&result);
+        F_WallpaperSetSubscriptions(result, nullptr, nullptr, 1, &names);
+        RValue_Release(&names);
+    }
 
     Xlib m_x{};
     Xlib::Display* m_display = nullptr;
@@ -261,14 +274,7 @@ TEST_F(WallpaperOnX11, ItIsCoveredOnlyWhileOtherWindowsHideAllOfIt)
 TEST_F(WallpaperOnX11, TheDesktopMouseReachesTheGameOnceHooked)
 {
     ShowWithAnotherWindow(600, 600, 100, 100);
-    RValue names;
-    json_object* tree = JSON_ParseText(R"(["desktop_mouse"])");
-    JSON_ToRValue(&names, nullptr, tree);
-    json_object_put(tree);
-    RValue result;
-    RValue_InitUndefined(&result);
-    F_WallpaperSetSubscriptions(result, nullptr, nullptr, 1, &names);
-    RValue_Release(&names);
+    HookDesktopMouse();
     EXPECT_NE(m_console.text.find("#######!!!!!####### Hooking Mouse Input\n"), std::string::npos) << m_console.text;
     EXPECT_TRUE(g_Window.timerDriven);
     // The frame timer fires at once, then a frame later.
@@ -282,6 +288,43 @@ TEST_F(WallpaperOnX11, TheDesktopMouseReachesTheGameOnceHooked)
     IO_Update();  // the frame's input step
     EXPECT_EQ(IO_GetWindowMouseX(), 321);
     EXPECT_EQ(IO_GetWindowMouseY(), 123);
+}
+
+// A click on the wallpaper reaches its own window as well as the desktop
+// mouse; the game takes it once, from the desktop mouse, as it takes
+// nothing else of the window's own mouse: no wheel.
+TEST_F(WallpaperOnX11, TheWallpapersOwnMouseEventsAreNotTheGames)
+{
+    const char* error = nullptr;
+    void* xtest = Library_Open("libXtst.so.6", &error);
+    if (xtest == nullptr) GTEST_SKIP() << "no XTest library";
+    using FakeButton = int (*)(Xlib::Display*, unsigned, int, unsigned long);
+    const auto fakeButton = reinterpret_cast<FakeButton>(Library_Find(xtest, "XTestFakeButtonEvent"));
+    ASSERT_NE(fakeButton, nullptr);
+    ShowWithAnotherWindow(600, 600, 100, 100);
+    HookDesktopMouse();
+    m_x.warpPointer(m_display, 0, m_root, 0, 0, 0, 0, 100, 100);
+    Settle();
+    Runner_ProcessMessages();
+    Wallpaper_LookAtMouse();
+    IO_Update();
+
+    const auto press = [&](unsigned button, bool down) {
+        fakeButton(m_display, button, down ? 1 : 0, 0);
+        Settle();
+        Runner_ProcessMessages();  // the window's own events
+        Wallpaper_LookAtMouse();   // the desktop mouse
+        IO_Update();
+    };
+    press(1, true);
+    EXPECT_TRUE(IO_MouseButtonPressed(1, 0));
+    EXPECT_FALSE(IO_MouseButtonDown(1, 1)) << "the one click made a second contact";
+    press(1, false);
+    EXPECT_TRUE(IO_MouseButtonReleased(1, 0));
+    // The wheel turned over the wallpaper: button 4 down and up.
+    press(4, true);
+    EXPECT_FALSE(IO_MouseWheelUp(0));
+    press(4, false);
 }
 
 }  // namespace wallpaper_window_test
