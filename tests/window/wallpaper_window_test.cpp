@@ -17,6 +17,7 @@
 
 #include "platform/kernel/library.h"
 #include "platform/window/game_window.h"
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/timing.h"
@@ -28,10 +29,14 @@
 #include "runner/wallpaper/wallpaper.h"
 #include "runner/window/window.h"
 #include "runner/window_base/message_pump.h"
+#include "runner/script/builtin_table.h"
+#include "tests/support/writer_game.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 
 namespace wallpaper_window_test {
+
+using test_support::CallBuiltin;
 
 // What the tests ask of the X server on a connection of their own. Xlib's
 // names stay out of this file: windows and atoms are its 32-bit XIDs held
@@ -288,6 +293,33 @@ TEST_F(WallpaperOnX11, TheDesktopMouseReachesTheGameOnceHooked)
     IO_Update();  // the frame's input step
     EXPECT_EQ(IO_GetWindowMouseX(), 321);
     EXPECT_EQ(IO_GetWindowMouseY(), 123);
+}
+
+// The game cannot move its wallpaper off the monitor it covers.
+TEST_F(WallpaperOnX11, APositionOrCentringLeavesTheWallpaperWhereItIs)
+{
+    Builtin_FreeTable();
+    BuiltinRegistry_RegisterGroups();
+    ShowWithAnotherWindow(600, 600, 100, 100);
+    CallBuiltin("window_set_position", nullptr, {100.0, 120.0});
+    CallBuiltin("window_center", nullptr, {});
+    Settle();
+    Runner_ProcessMessages();
+    const std::vector<unsigned long> stack = Stack();
+    const size_t wallpaper = WallpaperAt(stack);
+    ASSERT_LT(wallpaper, stack.size());
+    unsigned long root = 0;
+    int x = -1;
+    int y = -1;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    m_x.getGeometry(m_display, stack[wallpaper], &root, &x, &y, &width, &height, &border, &depth);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(width, 1280u);
+    Builtin_FreeTable();
 }
 
 // A click on the wallpaper reaches its own window as well as the desktop
