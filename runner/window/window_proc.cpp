@@ -196,6 +196,8 @@ int64_t Window_Proc(const WindowEvent& event)
     // of a drag.
     case WindowEventKind::Resized:
         g_Window.sizing = false;
+        // Limits set since the window was last sized hold from this sizing on.
+        if (g_WindowHandle != nullptr) GameWindow_HoldSizeLimits(g_WindowHandle);
         Runner_HandleThreadMessage(THREAD_MESSAGE_SIZING_ENDED, 0, 0);
         break;
     case WindowEventKind::FocusGained: FocusGained(); break;
