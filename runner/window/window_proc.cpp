@@ -161,12 +161,28 @@ void Pointer(const WindowEvent& event)
     if (index < 10) IO_SetDevicePointer(index, event.x, event.y, !up);
 }
 
+bool WallpaperDropsOwnMouse(const WindowEvent& event)
+{
+    if (event.windowId == 0 || !Window_IsWallpaper()) return false;
+    switch (event.kind) {
+    case WindowEventKind::MouseMove:
+    case WindowEventKind::MouseDown:
+    case WindowEventKind::MouseUp:
+    case WindowEventKind::MouseWheel: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 int64_t Window_Proc(const WindowEvent& event)
 {
     // An asynchronous dialog on screen has the keyboard, and the mouse over it.
     if (Dialog_OfferEvent(event)) return 0;
+    // A wallpaper's mouse is the desktop's, looked at once hooked (events of
+    // no window): what its own window gets would come twice, the wheel too,
+    // which the desktop mouse never brings.
+    if (WallpaperDropsOwnMouse(event)) return 0;
     switch (event.kind) {
     case WindowEventKind::Quit: break;
     case WindowEventKind::Close: CloseWindow(); break;
@@ -180,6 +196,8 @@ int64_t Window_Proc(const WindowEvent& event)
     // of a drag.
     case WindowEventKind::Resized:
         g_Window.sizing = false;
+        // Limits set since the window was last sized hold from this sizing on.
+        if (g_WindowHandle != nullptr) GameWindow_HoldSizeLimits(g_WindowHandle);
         Runner_HandleThreadMessage(THREAD_MESSAGE_SIZING_ENDED, 0, 0);
         break;
     case WindowEventKind::FocusGained: FocusGained(); break;

@@ -17,6 +17,7 @@
 
 #include "platform/kernel/library.h"
 #include "platform/window/game_window.h"
+#include "runner/bindings/builtin_registry.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/timing.h"
@@ -27,10 +28,15 @@
 #include "runner/shell/tick.h"
 #include "runner/wallpaper/wallpaper.h"
 #include "runner/window/window.h"
+#include "runner/window_base/message_pump.h"
+#include "runner/script/builtin_table.h"
+#include "tests/support/writer_game.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 
 namespace wallpaper_window_test {
+
+using test_support::CallBuiltin;
 
 // What the tests ask of the X server on a connection of their own. Xlib's
 // names stay out of this file: windows and atoms are its 32-bit XIDs held
@@ -188,6 +194,18 @@ protected:
             if (OfTypeDesktop(stack[i])) return i;
         return stack.size();
     }
+    // The game subscribes to the desktop mouse, which hooks it.
+    void HookDesktopMouse()
+    {
+        RValue names;
+        json_object* tree = JSON_ParseText(R"(["desktop_mouse"])");
+        JSON_ToRValue(&names, nullptr, tree);
+        json_object_put(tree);
+        RValue result;
+        RValue_InitUndefined(&result);
+        F_WallpaperSetSubscriptions(result, nullptr, nullptr, 1, &names);
+        RValue_Release(&names);
+    }
 
     Xlib m_x{};
     Xlib::Display* m_display = nullptr;
@@ -261,14 +279,7 @@ TEST_F(WallpaperOnX11, ItIsCoveredOnlyWhileOtherWindowsHideAllOfIt)
 TEST_F(WallpaperOnX11, TheDesktopMouseReachesTheGameOnceHooked)
 {
     ShowWithAnotherWindow(600, 600, 100, 100);
-    RValue names;
-    json_object* tree = JSON_ParseText(R"(["desktop_mouse"])");
-    JSON_ToRValue(&names, nullptr, tree);
-    json_object_put(tree);
-    RValue result;
-    RValue_InitUndefined(&result);
-    F_WallpaperSetSubscriptions(result, nullptr, nullptr, 1, &names);
-    RValue_Release(&names);
+    HookDesktopMouse();
     EXPECT_NE(m_console.text.find("#######!!!!!####### Hooking Mouse Input\n"), std::string::npos) << m_console.text;
     EXPECT_TRUE(g_Window.timerDriven);
     // The frame timer fires at once, then a frame later.
@@ -282,6 +293,70 @@ TEST_F(WallpaperOnX11, TheDesktopMouseReachesTheGameOnceHooked)
     IO_Update();  // the frame's input step
     EXPECT_EQ(IO_GetWindowMouseX(), 321);
     EXPECT_EQ(IO_GetWindowMouseY(), 123);
+}
+
+// The game cannot move its wallpaper off the monitor it covers.
+TEST_F(WallpaperOnX11, APositionOrCentringLeavesTheWallpaperWhereItIs)
+{
+    Builtin_FreeTable();
+    BuiltinRegistry_RegisterGroups();
+    ShowWithAnotherWindow(600, 600, 100, 100);
+    CallBuiltin("window_set_position", nullptr, {100.0, 120.0});
+    CallBuiltin("window_center", nullptr, {});
+    Settle();
+    Runner_ProcessMessages();
+    const std::vector<unsigned long> stack = Stack();
+    const size_t wallpaper = WallpaperAt(stack);
+    ASSERT_LT(wallpaper, stack.size());
+    unsigned long root = 0;
+    int x = -1;
+    int y = -1;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    m_x.getGeometry(m_display, stack[wallpaper], &root, &x, &y, &width, &height, &border, &depth);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(width, 1280u);
+    Builtin_FreeTable();
+}
+
+// A click on the wallpaper reaches its own window as well as the desktop
+// mouse; the game takes it once, from the desktop mouse, as it takes
+// nothing else of the window's own mouse: no wheel.
+TEST_F(WallpaperOnX11, TheWallpapersOwnMouseEventsAreNotTheGames)
+{
+    const char* error = nullptr;
+    void* xtest = Library_Open("libXtst.so.6", &error);
+    if (xtest == nullptr) GTEST_SKIP() << "no XTest library";
+    using FakeButton = int (*)(Xlib::Display*, unsigned, int, unsigned long);
+    const auto fakeButton = reinterpret_cast<FakeButton>(Library_Find(xtest, "XTestFakeButtonEvent"));
+    ASSERT_NE(fakeButton, nullptr);
+    ShowWithAnotherWindow(600, 600, 100, 100);
+    HookDesktopMouse();
+    m_x.warpPointer(m_display, 0, m_root, 0, 0, 0, 0, 100, 100);
+    Settle();
+    Runner_ProcessMessages();
+    Wallpaper_LookAtMouse();
+    IO_Update();
+
+    const auto press = [&](unsigned button, bool down) {
+        fakeButton(m_display, button, down ? 1 : 0, 0);
+        Settle();
+        Runner_ProcessMessages();  // the window's own events
+        Wallpaper_LookAtMouse();   // the desktop mouse
+        IO_Update();
+    };
+    press(1, true);
+    EXPECT_TRUE(IO_MouseButtonPressed(1, 0));
+    EXPECT_FALSE(IO_MouseButtonDown(1, 1)) << "the one click made a second contact";
+    press(1, false);
+    EXPECT_TRUE(IO_MouseButtonReleased(1, 0));
+    // The wheel turned over the wallpaper: button 4 down and up.
+    press(4, true);
+    EXPECT_FALSE(IO_MouseWheelUp(0));
+    press(4, false);
 }
 
 }  // namespace wallpaper_window_test
