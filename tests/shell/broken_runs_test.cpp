@@ -157,7 +157,9 @@ TEST(BrokenRuns, APlaybackPathIsPlayedWhateverItNamesAndOneThatCannotBeOpenedSti
         const int descriptor = open(pipe.c_str(), O_WRONLY);
         if (descriptor < 0) return;
         const std::vector<uint8_t> frames(2 * kFrameBytes);
-        EXPECT_EQ(write(descriptor, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
+        // A headless run may read the start of the pipe, or nothing, before
+        // it ends; what it leaves unread fails the write, not the test.
+        [[maybe_unused]] const ssize_t written = write(descriptor, frames.data(), frames.size());
         close(descriptor);
     });
     const struct {
@@ -178,7 +180,9 @@ TEST(BrokenRuns, APlaybackPathIsPlayedWhateverItNamesAndOneThatCannotBeOpenedSti
         EXPECT_NE(run.output.find("Entering main loop."), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("Unable to open input playback file") != std::string::npos, *c.message != '\0')
             << run.output;
-        if (*c.message != '\0') EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        if (*c.message != '\0') {
+            EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        }
     }
     // A run that never opened the pipe leaves the writer waiting: a reader of
     // our own lets it go.
