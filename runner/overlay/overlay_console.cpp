@@ -69,6 +69,25 @@ std::vector<char*> DebugOverlay_SplitCommandLine(char* text)
     return words;
 }
 
+namespace {
+
+// A command whose call raises leaves its message and call stack in the log,
+// and the game goes on: a typed command is the developer's, not the game's.
+void LogException(const RValue* value)
+{
+    const RValue* message = OVQWLException_Member(value, "message");
+    const bool text = message != nullptr && RValue_Kind(message) == VALUE_STRING;
+    g_DebugConsole->Output("ERROR : %s\n", text ? RValue_GetStringOrEmpty(message) : "");
+    const RValue* stack = OVQWLException_Member(value, "stacktrace");
+    if (stack == nullptr || RValue_Kind(stack) != VALUE_ARRAY || stack->arr == nullptr) return;
+    for (int32_t i = 0; i < stack->arr->m_length; ++i) {
+        const RValue* entry = &stack->arr->m_pItems[i];
+        g_DebugConsole->Output("%s\n", RValue_Kind(entry) == VALUE_STRING ? RValue_GetStringOrEmpty(entry) : "");
+    }
+}
+
+}  // namespace
+
 void DebugOverlay_ExecuteCommand(int32_t count, char** words, bool quiet)
 {
     if (count < 1) return;
@@ -96,9 +115,8 @@ void DebugOverlay_ExecuteCommand(int32_t count, char** words, bool quiet)
     try {
         F_ScriptExecute(result, global, global, count, args.data());
     } catch (OVQWLException& exception) {
-        // A command's error is the game's, as any uncaught one: the game's
-        // handler, the report, the end of the run.
-        VM_UncaughtException(&exception.value);
+        failed = true;
+        LogException(&exception.value);
     } catch (...) {
         // Anything else must not unwind through the overlay's frame.
         failed = true;

@@ -148,6 +148,7 @@ bool Variable_LoadGlobals(ValueStream* buffer)
     }
     s_declared = static_cast<uint8_t*>(MM_ReAlloc(s_declared, static_cast<size_t>(flags)));
     s_declaredCount = flags;
-    for (int32_t i = 0; i < flags; ++i) s_declared[i] = buffer->ReadS32() != 0 ? 1 : 0;
+    // Read as a boolean argument is: only a positive number is true.
+    for (int32_t i = 0; i < flags; ++i) s_declared[i] = buffer->ReadS32() > 0 ? 1 : 0;
     return true;
 }
