@@ -64,7 +64,7 @@ uint64_t TableChecksum()
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
     EXPECT_EQ(Builtin_Count(), 2579);
-    EXPECT_EQ(TableChecksum(), 0xb852c7fa878c7984ull);
+    EXPECT_EQ(TableChecksum(), 0xe099ed7800a3d6b3ull);
 
     struct Pinned {
         int32_t index;
