@@ -1,7 +1,7 @@
 // The pre-graphics start of native extensions: options.ini names a module
 // (or several, split at '|', the first one present wins) whose routine runs
 // with one text before graphics start. Like every module, it is loaded from
-// the game's folder only.
+// the save area when that holds the file, else from the game's folder.
 #include <cstring>
 #include <string>
 

@@ -64,7 +64,7 @@ uint64_t TableChecksum()
 TEST_F(BuiltinRegistry, TheTableKeepsItsIndexes)
 {
     EXPECT_EQ(Builtin_Count(), 2579);
-    EXPECT_EQ(TableChecksum(), 0xf44fd104d2d129c4ull);
+    EXPECT_EQ(TableChecksum(), 0x812ac071fbff39f3ull);
 
     struct Pinned {
         int32_t index;

@@ -253,6 +253,28 @@ TEST_F(Rely, ABurstOfManyDatagramsReachesEachPeerAsTheDatagramsSent)
     EXPECT_EQ(Arrived(b), toB);
 }
 
+// A burst of one length with a shorter datagram at the end of a run may reach
+// another of our sockets as one buffer; it still gives one data event a
+// datagram, each of its own size, in sending order.
+TEST_F(Rely, ARunOfOneLengthReachesOurOwnSocketAsItsDatagrams)
+{
+    std::vector<std::string> sizes;
+    const auto send = [&](const std::string& payload) {
+        sizes.push_back(std::to_string(payload.size()));
+        EXPECT_EQ(SendReliable(payload), static_cast<double>(payload.size()));
+    };
+    Step();  // the receiver has read once, so the system may hand it runs whole
+    for (int i = 0; i < 40; ++i) send("p" + std::to_string(100 + i));
+    send("end");
+    send("p9999");
+    Network_PushSends();
+    ASSERT_TRUE(StepUntil([&] { return DataEventsAt(receiver) == sizes.size(); })) << DataEventsAt(receiver);
+    std::vector<std::string> arrived;
+    for (const auto& event : EventsOfType(3)) arrived.push_back(event["size"]);
+    EXPECT_EQ(arrived, sizes);
+    EXPECT_EQ(m_console.text.find("RELY:"), std::string::npos) << m_console.text;
+}
+
 // A datagram too large for the system fails its send, at once when it goes
 // alone; held for the push, it counted as sent, so the sender's next send
 // answers with the failure.

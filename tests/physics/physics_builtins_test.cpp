@@ -340,7 +340,7 @@ TEST_F(PhysicsBuiltins, AGroupEndedWithoutAShapeIsAnEmptyGroup)
     EXPECT_EQ(Num("physics_particle_count", nullptr, {}), 0.0);
 }
 
-TEST_F(PhysicsBuiltins, OneParticleExportTakesItsThreeArguments)
+TEST_F(PhysicsBuiltins, OneParticleExportDeclaresTwoArgumentsAndReadsThree)
 {
     int32_t id = -1;
     ASSERT_TRUE(Builtin_Find("physics_particle_get_data_particle", &id));
@@ -348,24 +348,24 @@ TEST_F(PhysicsBuiltins, OneParticleExportTakesItsThreeArguments)
     BuiltinRoutine routine = nullptr;
     int32_t argc = 0;
     Builtin_GetInfo(id, &name, &routine, &argc);
-    EXPECT_EQ(argc, 3);
-    // A call short of the third argument is refused, never read past.
+    EXPECT_EQ(argc, 2);
+    Num("physics_particle_create", nullptr, {0, 10, 20, 0, 0, 0xFF, 1, 3});
+    const double buffer = Num("buffer_create", nullptr, {16, 1, 1});
+    // A call that brings only the two declared arguments finds the flags
+    // undefined, which the argument getter refuses; nothing past them is read.
     RValue result{};
     RValue args[2] = {};
     RValue_InitReal(&args[0], 0);
-    RValue_InitReal(&args[1], 0);
-    Num("physics_particle_create", nullptr, {0, 10, 20, 0, 0, 0xFF, 1, 3});
-    const auto call = [&] { routine(result, nullptr, nullptr, 2, args); };
+    RValue_InitReal(&args[1], buffer);
     std::string error;
     try {
-        call();
+        routine(result, nullptr, nullptr, 2, args);
     } catch (OVQWLException& exception) {
         error = OVQWLException_GetMessage(exception);
         RValue_Release(&exception.value);
     }
-    EXPECT_EQ(error, "physics_particle_get_data_particle() - wrong number of arguments");
+    EXPECT_NE(error.find("argument 3 incorrect type (undefined)"), std::string::npos) << error;
 
-    const double buffer = Num("buffer_create", nullptr, {16, 1, 1});
     EXPECT_EQ(Num("physics_particle_get_data_particle", nullptr, {0, buffer, 0x10}), -1.0);
     EXPECT_EQ(Num("buffer_read", nullptr, {buffer, 6}), 3.0) << "the category, read back from the start";
     const double freed = Num("buffer_create", nullptr, {16, 1, 1});

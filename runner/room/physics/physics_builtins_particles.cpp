@@ -1,6 +1,7 @@
 // The physics built-ins of particles and particle groups. Each one asks for
 // the current room's world first.
 #include <cstdint>
+#include <cstring>
 
 #include "runner/assets/sprite.h"
 #include "runner/buffers/buffer_builtins_internal.h"
@@ -140,15 +141,19 @@ void F_PhysicsParticleGetData(RValue& result, CInstance*, CInstance*, int32_t, R
 void F_PhysicsParticleGetDataParticle(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     RValue_InitReal(&result, -1.0);
-    // Through script_execute a call may come short of the three arguments read.
-    if (argc < 3) {
-        Error_Show("physics_particle_get_data_particle() - wrong number of arguments");
-        return;
-    }
     CPhysicsWorld* world = WorldOrReport("physics_particle_get_data_particle");
     if (world == nullptr) return;
-    const int32_t index = Int(args, 0);
-    if (IBuffer* buffer = ParticleBuffer(args, 1)) world->WriteParticleData(buffer, Flags(args, 2), index, index + 1);
+    // Three arguments are read where two are declared: one a call leaves out
+    // reads as undefined, never as whatever lies past the ones it brought.
+    RValue read[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        if (i < argc)
+            std::memcpy(static_cast<void*>(&read[i]), &args[i], sizeof read[i]);
+        else
+            RValue_InitUndefined(&read[i]);
+    }
+    const int32_t index = Int(read, 0);
+    if (IBuffer* buffer = ParticleBuffer(read, 1)) world->WriteParticleData(buffer, Flags(read, 2), index, index + 1);
 }
 
 void F_PhysicsParticleGroupBegin(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
