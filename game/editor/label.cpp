@@ -2,9 +2,9 @@
 // grid. A label draws its tag over its cell, with a menu above it to rename
 // it ("Edit", through the modal text query), cycle its colour through the
 // seven label colours ("Change Color") or delete it ("Delete", which moves
-// the other labels' arrow slots down by one). A cancelled query (the empty
-// answer) leaves the text as it was. While its address is
-// scrolled out of the grid it draws an arrow above or below the grid.
+// the other labels' arrow slots down by one). The query's answer becomes the
+// text, the empty one of a cancel too. While its address is scrolled out of
+// the grid it draws an arrow above or below the grid.
 #include <algorithm>
 #include <cmath>
 

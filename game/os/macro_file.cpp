@@ -10,7 +10,9 @@ namespace {
 
 namespace records = program_records;
 
-// The distance of a macro's ModR/M record: field 14 after the tag.
+// The position of a macro's record (field 7 after the tag) and the
+// distance of its ModR/M record (field 14).
+constexpr size_t kPositionPiece = 8;
 constexpr size_t kDistancePiece = 15;
 
 std::string_view WithoutLineEnd(std::string_view line)
@@ -24,19 +26,32 @@ bool Whole(double number, double low, double high)
     return std::isfinite(number) && number == std::floor(number) && number >= low && number <= high;
 }
 
-// A BLOCK line as a program record. A macro's distance was counted on the
-// whole grid, from the block's cell there, and is not read back: it may
-// reach below the macro's first address, so it stands as 0 for the reading.
+// A BLOCK line as a program record. A macro's record stands in no cell of
+// the grid: its position counts from the macro's first address and is
+// whatever number the file holds (a fractional first address leaves
+// positions below 0); the expansion judges where each block lands. Its
+// distance was counted on the whole grid, from the block's cell there, and
+// is not read back. Both stand as 0 for the reading, and the position is
+// read on its own.
 records::ProgramRecord ReadBlock(std::string_view line)
 {
     std::vector<std::string_view> pieces = records::SplitFields(line);
-    if (pieces.size() <= kDistancePiece) return records::ReadRecord(line, kCells);
+    if (pieces.size() <= kPositionPiece) return records::ReadRecord(line, kCells);
     std::string text;
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) text += "::";
-        text += i == kDistancePiece ? std::string_view("0") : pieces[i];
+        text += i == kPositionPiece || i == kDistancePiece ? std::string_view("0") : pieces[i];
     }
-    return records::ReadRecord(text, kCells);
+    records::ProgramRecord record = records::ReadRecord(text, kCells);
+    if (record.kind != records::RecordKind::Block) return record;
+    const std::string position(pieces[kPositionPiece]);
+    if (!String_ToReal(position.c_str(), &record.block.ram_position)) {
+        record.kind = records::RecordKind::Malformed;
+        record.problem = "ram_position is not a number";
+        return record;
+    }
+    record.block.position_text = position;
+    return record;
 }
 
 }  // namespace

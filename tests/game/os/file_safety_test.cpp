@@ -129,6 +129,14 @@ void Loads(std::FILE* out)
     Load("many.cvlp");
     Fact(out, "many", Read(Pane(), game::row_labelnum) + " " + std::to_string(Count(game::OBJ_LABEL)) + " " +
                           SaveAsName() + " " + Messages());
+
+    // Labels that mark addresses past either end of memory load like any
+    // other: a label is drawn wherever its address falls.
+    WriteFile("myprograms/far.cvlp", "LABEL::255::after::1400\r\nLABEL::255::before::-3\r\n");
+    Load("far.cvlp");
+    RunEvent(game::OBJ_LABEL, game::qwl_Object_label_Step_0);
+    Fact(out, "far", Read(Pane(), game::row_labelnum) + " " + std::to_string(Count(game::OBJ_LABEL)) + " " +
+                         Messages());
 }
 
 CInstance* Os() { return Target_FirstLiveOfObject(game::OBJ_V_OPERATING_SYSTEM); }
@@ -248,6 +256,7 @@ TEST(FileSafety, LoadsThatYieldNoProgramKeepTheProgramAndItsFile)
     EXPECT_EQ(run.Fact("twice"), "10:MOV,8B /r,10,0,1,c- 11:/r,{varying},11,0,1,-m,300? labelnum 0 blocks 2 (none)");
     EXPECT_EQ(run.Fact("many"), "1400 1400 many This program file holds more records than memory has cells: 100 of "
                                 "them were left out.");
+    EXPECT_EQ(run.Fact("far"), "2 2 (none)");
 }
 
 TEST(FileSafety, SavesThatDoNotReachTheDiskSaySoAndKeepTheOldFiles)

@@ -164,7 +164,7 @@ void Scenarios(std::FILE* out)
         Value first, last;
     };
     const Range ranges[] = {{"below", "r1", Value(-1.0), Value(3.0)},   {"above", "r2", Value(1398.0), Value(1400.0)},
-                            {"reversed", "r3", Value(5.0), Value(4.0)}, {"fraction", "r4", Value(1.5), Value(3.0)},
+                            {"reversed", "r3", Value(5.0), Value(4.0)}, {"fraction", "r4", Value(400.5), Value(402.0)},
                             {"text", "r5", Value("ten"), Value(3.0)},   {"name", "a/b", Value(0.0), Value(3.0)},
                             {"empty_name", "", Value(0.0), Value(3.0)}, {"colon_name", "c:d", Value(0.0), Value(0.0)}};
     for (const Range& range : ranges) {
@@ -267,7 +267,8 @@ void Scenarios(std::FILE* out)
     // Files the import refuses: the palette stays as it was.
     WriteFile("mymacros/huge.cvlm", "huge\r\n1e9 \r\nempty\r\n");
     WriteFile("mymacros/broken.cvlm", "broken\r\n1 \r\nBLOCK::imm::1::2\r\nempty\r\n");
-    // The header alone of a reversed range, and a fractional length, import as they read.
+    // The header alone of a reversed range, and a fractional range with its
+    // position below 0, import as they read.
     for (const char* file : {"r3.cvlm", "r4.cvlm"}) {
         Answer({});
         Value result = Import(file);
@@ -412,7 +413,9 @@ TEST(MacroFiles, MakeListImportAndExpand)
     EXPECT_EQ(run.Fact("refused_reversed"), "Macro Completed. 1");
     EXPECT_EQ(run.Fact("reversed_file"), "r3\r|-1 \r|");
     EXPECT_EQ(run.Fact("refused_fraction"), "Macro Completed. 1");
-    EXPECT_EQ(run.Fact("fraction_file"), "r4\r|1.5 \r|empty\r|empty\r|");
+    // From 400.5: the 8-bit immediate of cell 400 stands half a cell before it.
+    EXPECT_EQ(run.Fact("fraction_file"), "r4\r|1.5 \r|BLOCK::imm::8421504::4210752::00::A 8-bit (1-byte) immediate "
+                                         "value.::1::0::-0.50::8-bit immediate::0::1::0::0::0\r|empty\r|");
     EXPECT_EQ(run.Fact("refused_empty_name"), "Macro Completed. 1");
     EXPECT_EQ(run.Fact("refused_colon_name"), "Macro Completed. 1");
 
@@ -439,7 +442,7 @@ TEST(MacroFiles, MakeListImportAndExpand)
     EXPECT_EQ(run.Fact("odd_import_r3.cvlm"),
               "undefined r3 0 -1 [] [Macro Imported! Find it at the bottom of the blocks section!]");
     EXPECT_EQ(run.Fact("odd_import_r4.cvlm"),
-              "undefined r4 2.5 1.5 [empty,empty] [Macro Imported! Find it at the bottom of the blocks section!]");
+              "undefined r4 2.5 1.5 [record@-0.5/00,empty] [Macro Imported! Find it at the bottom of the blocks section!]");
     EXPECT_NE(run.Fact("refused_import_huge.cvlm").find("-1 0 [This macro file cannot be imported"), std::string::npos);
     EXPECT_NE(run.Fact("refused_import_broken.cvlm").find("-1 0 [This macro file cannot be imported"),
               std::string::npos);
