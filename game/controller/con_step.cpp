@@ -9,7 +9,6 @@
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "game/names/script_rows.h"
-#include "game/os/file_browser.h"
 #include "runner/compiled_code/compiled_code.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
@@ -79,7 +78,6 @@ void Shortcuts(CInstance* self, CInstance* other)
             RValue* args[] = {stored.get()};
             CallScript(self, other, SCRIPT_SAVE_PROGRAM, 1, args);
         }
-        FileBrowser_Forget();
     }
     if (KeyPressed(self, other, kKeyO)) qwl::StoreMember(self, row_overclock, Value(!Flag(self, row_overclock)));
 }

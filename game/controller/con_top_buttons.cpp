@@ -7,7 +7,6 @@
 #include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
 #include "game/names/script_rows.h"
-#include "game/os/file_browser.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
@@ -22,7 +21,6 @@ using namespace panel;
 constexpr double kButtonScale = 1.5;
 constexpr uint32_t kKeyD = 68;
 constexpr double kMemoryCells = 1400;
-constexpr int32_t kQueueSlots = 6;
 
 bool Near(double a, double b) { return std::fabs(a - b) <= g_MathEpsilon; }
 
@@ -83,7 +81,6 @@ void Save(CInstance* self, CInstance* other)
     } else {
         CallRow(self, other, SCRIPT_SAVE_PROGRAM, &name, 1);
     }
-    FileBrowser_Forget();
 }
 
 bool Agreed(CInstance* self, CInstance* other)
@@ -155,12 +152,8 @@ void ConGui_NewProgram(CInstance* self, CInstance* other)
     Value cells(kMemoryCells), grid;
     qwl::CallBuiltin(self, other, grid.get(), ref_array_create, cells);
     qwl::Set(ObjectTarget(OBJ_BLOCKS_FRAME), row_blocks_array, grid);
-    // As a load does: the control unit and the prefetch queue let go of the
-    // blocks just destroyed.
-    qwl::Set(ObjectTarget(OBJ_COMPONENT_CONTROL_UNIT), row_data, Value(0.0));
-    Value slots(static_cast<double>(kQueueSlots)), zero(0.0), queue;
-    qwl::CallBuiltin(self, other, queue.get(), ref_array_create, slots, zero);
-    qwl::Set(ObjectTarget(OBJ_COMPONENT_ISBQ), row_data, queue);
+    // Nothing else: registers, flags, the run and the panels keep their
+    // state (the control unit and the queue draw a destroyed block plain).
 }
 
 void ConGui_Buttons(CInstance* self, CInstance* other, double mx, double my, bool overTab)

@@ -65,21 +65,4 @@ double Alu_SignedWord(double value)
     return reduced;
 }
 
-double Jump_Displacement(const char* text)
-{
-    // The first two characters, then the spaces among them dropped.
-    int value = 0;
-    for (int i = 0; i < 2 && text[i] != '\0'; ++i) {
-        const char c = text[i];
-        if (c == ' ') continue;
-        int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        if (digit < 0) return 0;
-        value = value * 16 + digit;
-    }
-    return value >= 128 ? value - 256 : value;
-}
-
 }  // namespace game

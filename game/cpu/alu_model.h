@@ -38,11 +38,4 @@ AluOutcome Alu_Compute(double operation, double a, double b);
 // block holds it after write-back (4294967295 gives -1).
 double Alu_SignedWord(double value);
 
-// The signed 8-bit displacement of a relative jump or LOOP, from the opcode
-// text of the block after it: its first two characters as hexadecimal
-// (spaces dropped, either case), 0x80 to 0xFF counting -128 to -1; a
-// character that is no hexadecimal digit makes it 0 ("FE" -2, "5" 5,
-// "00 01 00 00" 0).
-double Jump_Displacement(const char* text);
-
 }  // namespace game

@@ -1,10 +1,11 @@
 // expand_macro(block): a macro block lays its recorded blocks out in RAM from
 // its own address on, entry offsets counting from there. A recorded ModR/M
 // block is not placed: its opcode's placement made one in that cell, and the
-// recorded fields are restored on it. A macro whose blocks would reach past
-// the end of memory, or whose first recorded block is a ModR/M block, is
+// recorded fields are restored on it. A macro with a block whose head would
+// stand outside memory, or whose first recorded block is a ModR/M block, is
 // refused whole: the program stops with the reason in the System pane's log.
-#include <algorithm>
+// A block's own cells may run past the end, as placing allows. The script
+// guards nothing: a run-time error on the way goes to its caller.
 #include <string>
 #include <vector>
 
@@ -26,21 +27,21 @@ bool Truth(const Value& value) { return RValue_ToBool(value.get()); }
 // "empty" (nothing recorded there) or 0 (not filled by the macro file).
 bool Blank(const Value& entry) { return KeyIs(entry, str_live_system::empty) || IsZero(entry); }
 
-// Why the macro cannot be laid out at its address, or nullptr.
+// Why the macro cannot be laid out at its address, or nullptr. An entry
+// that is no block is left to the expansion, which fails on it there.
 const char* Refusal(const std::vector<Value>& entries, double at)
 {
     const double last = FieldNumber(ObjectTarget(OBJ_V_OPERATING_SYSTEM), row_end_of_displaybuffer);
     bool first = true;
     for (const Value& entry : entries) {
-        if (Blank(entry)) continue;
-        if (!IsHolder(entry)) return "Macro refused: it holds an entry that is not a block.";
+        if (Blank(entry) || !IsHolder(entry)) continue;
         const bool modrm = Truth(Field(entry, row_is_modrm));
         if (first && modrm) return "Macro refused: it starts with a ModR/M block.";
         first = false;
+        // A ModR/M record is not placed: its cell is the one its opcode's
+        // placement filled, after the last cell too.
         const double cell = at + FieldNumber(entry, row_ram_position);
-        const double cells = std::max(1.0, FieldNumber(entry, row_occupancy)) +
-                             (!modrm && Truth(Field(entry, row_creates_modrm)) ? 1 : 0);
-        if (!(cell >= 0 && cell + cells - 1 <= last)) return "Macro refused: it does not fit in memory.";
+        if (!modrm && !(cell >= 0 && cell <= last)) return "Macro refused: it does not fit in memory.";
     }
     return nullptr;
 }
@@ -95,26 +96,21 @@ RValue* qwl_Script_expand_macro(CInstance* self, CInstance* other, RValue* resul
     qwl::ScriptFrame frame("qwl_Script_expand_macro");
     RValue_InitUndefined(result);
     const Value block = Argument(argc, args, 0);
-    Guarded(
-        [&] {
-            const double at = FieldNumber(block, row_ram_position);
-            // A copy: placing the first block removes the macro block.
-            Value data = Field(block, row_macrodata);
-            std::vector<Value> entries;
-            if (RValue_HoldsArrayRecord(data.get())) {
-                const int32_t count = RefArray_Length(data->arr);
-                entries.reserve(count);
-                for (int32_t i = 0; i < count; ++i) entries.emplace_back(*RefArray_Element(data->arr, i));
-            }
-            if (const char* refusal = Refusal(entries, at)) {
-                const Value con = ObjectTarget(OBJ_CON);
-                SetField(con, row_running, Value(false));
-                SetField(ObjectTarget(OBJ_PROGRAM_FRAME), row_errorlog_string, Value(refusal));
-                return;
-            }
-            Expand(self, other, entries, at);
-        },
-        [&](const Value& error) { Debug(self, other, error); });
+    const double at = FieldNumber(block, row_ram_position);
+    // A copy: placing the first block removes the macro block.
+    Value data = Field(block, row_macrodata);
+    std::vector<Value> entries;
+    if (RValue_HoldsArrayRecord(data.get())) {
+        const int32_t count = RefArray_Length(data->arr);
+        entries.reserve(count);
+        for (int32_t i = 0; i < count; ++i) entries.emplace_back(*RefArray_Element(data->arr, i));
+    }
+    if (const char* refusal = Refusal(entries, at)) {
+        SetField(ObjectTarget(OBJ_CON), row_running, Value(false));
+        SetField(ObjectTarget(OBJ_PROGRAM_FRAME), row_errorlog_string, Value(refusal));
+        return result;
+    }
+    Expand(self, other, entries, at);
     return result;
 }
 

@@ -1,19 +1,11 @@
 #include "game/cpu/jump_operand.h"
 
-#include "game/cpu/alu_model.h"
 #include "game/cpu/cpu_access.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "runner/core/value/conversions.h"
 
 namespace game::cpu {
-
-double Jump_OperandDisplacement(CInstance* self, CInstance* other, const Value& operand)
-{
-    const Value opcode = Field(operand, row_opcode);
-    const Value text = RValue_Kind(opcode.get()) == VALUE_STRING ? opcode : Text(self, other, opcode);
-    return Jump_Displacement(RValue_GetStringOrEmpty(text.get()));
-}
 
 double Jump_TakenDisplacement(CInstance* self, CInstance* other, const Value& operand)
 {
@@ -25,18 +17,6 @@ double Jump_TakenDisplacement(CInstance* self, CInstance* other, const Value& op
     RValue* args[] = {pair.get(), bits.get(), signedReading.get()};
     qwl_Script_hex_to_dec(self, other, number.get(), 3, args);
     return RValue_ToReal(number.get());
-}
-
-JumpOperand Jump_ReadOperand(CInstance* self, CInstance* other, const Value& key, const Value& operand)
-{
-    JumpOperand read;
-    if (KeyIs(key, str_live_system::FF_4)) {
-        read.absolute = true;
-        read.amount = FieldNumber(operand, row_value);
-    } else {
-        read.amount = Jump_OperandDisplacement(self, other, operand);
-    }
-    return read;
 }
 
 }  // namespace game::cpu

@@ -14,9 +14,18 @@ namespace {
 
 using editor::Value;
 
+// Within the cell array, which an instruction in the last cell of memory
+// grows by its ModR/M block's cell.
+bool InArray(double address)
+{
+    const Value grid = qwl::Get(editor::CodePane(), row_blocks_array);
+    const double cells = RValue_HoldsArrayRecord(grid.get()) ? RefArray_Length(grid.get()->arr) : 0;
+    return address >= 0 && address < cells;
+}
+
 bool Remove(CInstance* self, CInstance* other, double address, bool force)
 {
-    if (!editor::InMemory(address)) return false;
+    if (!InArray(address)) return false;
     const Value cell = editor::Cell(address);
     if (!force) {
         if (editor::IsEmpty(cell)) return false;

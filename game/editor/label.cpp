@@ -2,9 +2,9 @@
 // grid. A label draws its tag over its cell, with a menu above it to rename
 // it ("Edit", through the modal text query), cycle its colour through the
 // seven label colours ("Change Color") or delete it ("Delete", which moves
-// the other labels' arrow slots down by one). A cancelled query (the empty
-// answer) leaves the text as it was. While its address is
-// scrolled out of the grid it draws an arrow above or below the grid.
+// the other labels' arrow slots down by one). The query's answer becomes the
+// text, the empty one of a cancel too. While its address is scrolled out of
+// the grid it draws an arrow above or below the grid.
 #include <algorithm>
 #include <cmath>
 
@@ -86,10 +86,9 @@ void Menu(CInstance* self, CInstance* other, double x, double y, double mx, doub
     if (pressed) {
         if (overEdit) {
             Value prompt = LabelText(str_label::Set_Label_Text), initial = LabelText(str_label::Label), answer;
+            // A cancelled query answers the empty text, which the label then shows.
             qwl::CallBuiltin(self, other, answer.get(), ref_get_string, prompt, initial);
-            // The query answers the empty text when it is cancelled: the label keeps its text.
-            if (RValue_Kind(answer.get()) == VALUE_STRING && RValue_GetStringOrEmpty(answer.get())[0] != '\0')
-                Put(self, row_text, answer);
+            Put(self, row_text, answer);
         }
         if (overColour) {
             const Value colours = qwl::Global(row_labelcolors);

@@ -3,12 +3,12 @@
 // overlap go first, with those reaching into the address from up to nine
 // cells before it; an opcode that takes a ModR/M byte gets its ModR/M block
 // in the cell after it. Answers the new block, or -1 when the source is no
-// instance, the address lies outside memory, or the ModR/M byte would fall
-// past the last cell (it would stand outside the memory map, where nothing
-// shows, saves or removes it); the last two are refused with the "nothing"
-// sound. A block whose own cells run past the end is placed: only its head
-// cell is written. A block record struct (how an imported macro keeps its
-// blocks) is a source as well.
+// instance or the address lies outside memory (refused with the "nothing"
+// sound). A block whose own cells run past the end is placed: only its head
+// cell is written. An instruction placed in the last cell puts its ModR/M
+// block in the cell after it, and the cell array grows by one to hold it. A
+// block record struct (how an imported macro keeps its blocks) is a source
+// as well.
 
 #include "game/editor/editor_support.h"
 #include "game/names/game_assets.h"
@@ -76,7 +76,7 @@ Value Place(CInstance* self, CInstance* other, const Value& source, double addre
 {
     const double occupancy = editor::Number(qwl::Get(source, row_occupancy));
     const bool createsModrm = editor::Truth(qwl::Get(source, row_creates_modrm));
-    if (!editor::InMemory(address) || (createsModrm && !editor::InMemory(address + occupancy))) {
+    if (!editor::InMemory(address)) {
         editor::PlaySound(self, other, editor::SOUND_NOTHING_REMOVED);
         return Value(-1.0);
     }

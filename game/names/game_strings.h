@@ -191,7 +191,6 @@ enum : int32_t {
     Refused_name,
     No_program,
     Too_many_records,
-    Cell_taken,
     Too_large,
     COUNT
 };

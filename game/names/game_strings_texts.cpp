@@ -139,8 +139,7 @@ const char* const k_saving_loading[] = {
     "empty",
     "Macro Completed.",
     "",
-    "A name must hold 1 to 100 bytes, without \"/\", \"\\\", \":\", \"..\" or control characters. Please choose "
-    "another name.",
+    "A name cannot hold \"/\", \"\\\", \"..\" or control characters. Please choose another name.",
     "This program could not be opened. Your current program is unchanged.",
     "This program could not be saved.",
     "{0} damaged line(s) of this program file could not be read and were left out.",
@@ -148,7 +147,6 @@ const char* const k_saving_loading[] = {
     "Refused the file name: ",
     "This file holds no program. Your current program is unchanged.",
     "This program file holds more records than memory has cells: {0} of them were left out.",
-    "the cell already holds a block",
     "This file is too large to be a program. Your current program is unchanged.",
 };
 const char* const k_arithmetic_unit[] = {

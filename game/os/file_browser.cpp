@@ -1,7 +1,6 @@
 #include "game/os/file_browser.h"
 
 #include <cmath>
-#include <vector>
 
 #include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
@@ -18,42 +17,12 @@ constexpr int32_t kRowsPerColumn = 16;
 constexpr double kShortenWidth = 500;
 constexpr double kTextScale = 1.5;
 
-// The names as the search gave them, and their shortened forms. Held on the
-// heap for the whole run: the values must not outlive the runner at exit.
-struct Listing {
-    bool valid = false;
-    std::vector<Value> names;
-    std::vector<Value> shortNames;
-};
-
-Listing& Cache()
-{
-    static Listing* s_listing = new Listing;
-    return *s_listing;
-}
-
 Value Shortened(CInstance* self, CInstance* other, const Value& name)
 {
     Value text(name), width(kShortenWidth), result;
     RValue* args[] = {text.get(), width.get()};
     ScriptRow_Routine(SCRIPT_STRING_SHORTEN)(self, other, result.get(), 2, args);
     return result;
-}
-
-void Search(CInstance* self, CInstance* other, Listing* listing)
-{
-    listing->names.clear();
-    listing->shortNames.clear();
-    Value mask(GameString(STRINGS_V_OPERATING_SYSTEM, str_v_operating_system::myprograms_cvlp)), attributes(0.0);
-    Value name;
-    qwl::CallBuiltin(self, other, name.get(), ref_file_find_first, mask, attributes);
-    while (RValue_Kind(name.get()) == VALUE_STRING && RValue_GetStringOrEmpty(name.get())[0] != '\0') {
-        listing->names.push_back(name);
-        listing->shortNames.push_back(Shortened(self, other, name));
-        name = Value();
-        qwl::CallBuiltin(self, other, name.get(), ref_file_find_next);
-    }
-    listing->valid = true;
 }
 
 void LoadProgram(CInstance* self, CInstance* other, const Value& name)
@@ -79,30 +48,26 @@ BrowserSlot FileBrowser_Slot(int32_t index, double paneX, double paneY)
     return slot;
 }
 
-void FileBrowser_Forget()
-{
-    Listing& listing = Cache();
-    listing.valid = false;
-    listing.names.clear();
-    listing.shortNames.clear();
-}
-
+// The folder is searched afresh on every frame: a file saved or removed,
+// by the game or by anything else, shows or goes at once.
 void OsPane_FileBrowser(CInstance* self, CInstance* other, const OsPaneArea& area)
 {
-    Listing& listing = Cache();
-    if (!listing.valid) Search(self, other, &listing);
-    // A load may drop the listing (a test's stand-in may): the count is read on every round.
-    for (size_t i = 0; i < listing.names.size(); ++i) {
-        const BrowserSlot slot = FileBrowser_Slot(static_cast<int32_t>(i), area.x, area.y);
+    Value mask(GameString(STRINGS_V_OPERATING_SYSTEM, str_v_operating_system::myprograms_cvlp)), attributes(0.0);
+    Value name;
+    qwl::CallBuiltin(self, other, name.get(), ref_file_find_first, mask, attributes);
+    for (int32_t i = 0; RValue_Kind(name.get()) == VALUE_STRING && RValue_GetStringOrEmpty(name.get())[0] != '\0';
+         ++i) {
+        const BrowserSlot slot = FileBrowser_Slot(i, area.x, area.y);
         const bool inside = InRectangle(area.mouseX, area.mouseY, slot.hitX1, slot.hitY1, slot.hitX2, slot.hitY2);
-        const Value name = listing.names[i];
         SetColour(inside ? kWhite : GlobalNumber(row_intelLight));
-        TextTransformed(self, other, slot.textX, slot.textY, inside ? name : listing.shortNames[i], kTextScale,
+        TextTransformed(self, other, slot.textX, slot.textY, inside ? name : Shortened(self, other, name), kTextScale,
                         kTextScale, 0);
         if (area.pressed && inside) {
             LoadProgram(self, other, name);
             qwl::StoreMember(self, row_pane_open, Value(0.0));
         }
+        name = Value();
+        qwl::CallBuiltin(self, other, name.get(), ref_file_find_next);
     }
 }
 

@@ -1,6 +1,5 @@
 // The OS pane's file browser: the program files of "myprograms" in columns
-// of 16, a press loading one. The listing is searched when the browser opens
-// and again after every save, not on every frame.
+// of 16, searched on every frame, a press loading one.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +15,6 @@ struct BrowserSlot {
     double hitX1, hitY1, hitX2, hitY2;
 };
 BrowserSlot FileBrowser_Slot(int32_t index, double paneX, double paneY);
-
-// Drops the cached listing: the next frame of the browser searches again.
-// Whatever writes or removes a program file calls it.
-void FileBrowser_Forget();
 
 // pane_open 1, after the header: every name, white and whole under the
 // pointer, else shortened; a press loads the file and closes the pane.

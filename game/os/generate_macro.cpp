@@ -6,8 +6,8 @@
 // of the same name is replaced without a question, and stays whole until the
 // new file is on the disk: every line is made before the file is opened, and
 // the file layer renames the new file over the old one only when it is
-// closed. A name that would lead out of the macro folder, or an address that
-// is not a cell of memory, is refused with a message and writes nothing.
+// closed. A name that would lead out of the macro folder, or a range that
+// reaches outside memory, is refused with a message and writes nothing.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -28,9 +28,13 @@ using macro::FileText;
 using qwl::Value;
 namespace files = str_saving_loading;
 
-bool WholeAddress(double address)
+// Every address the loop visits names a cell of memory: from the first, a
+// step of 1 at a time while not past the last (none when the first is above
+// the last). A fraction stands; the cell is the address cut to its integer.
+bool RangeInMemory(double first, double last)
 {
-    return std::isfinite(address) && address == std::floor(address) && address >= 0 && address < macro::kCells;
+    if (std::isnan(first) || std::isnan(last)) return false;
+    return first > last || (first >= 0 && last < macro::kCells);
 }
 
 // A number field; anything else reads as no address (NaN).
@@ -49,9 +53,8 @@ double Number(CInstance* self, const OVCVarRow& row)
 // Why the name and range cannot be written, or "".
 std::string Refusal(const std::string& name, double first, double last)
 {
-    if (!macro::NameAcceptable(name)) return macro::TextOf(FileText(files::Name_refused));
-    if (!WholeAddress(first) || !WholeAddress(last))
-        return "The addresses of a macro are whole numbers from 0 to 1399.";
+    if (!program_records::NameAcceptable(name)) return macro::TextOf(FileText(files::Name_refused));
+    if (!RangeInMemory(first, last)) return "The addresses of a macro are numbers from 0 to 1399.";
     return "";
 }
 

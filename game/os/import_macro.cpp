@@ -5,6 +5,7 @@
 // block instance, and a palette macro must still expand afterwards. The
 // expansion reads the records' fields only.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "game/names/game_assets.h"
@@ -15,6 +16,7 @@
 #include "game/os/macro_file.h"
 #include "game/os/macro_support.h"
 #include "game/os/program_file.h"
+#include "game/os/program_records.h"
 #include "runner/core/value/conversions.h"
 
 namespace game {
@@ -88,8 +90,10 @@ Value NewRecord(CInstance* self, CInstance* other, int32_t row, const program_re
 // where a line held neither.
 Value MacroData(CInstance* self, CInstance* other, const macro::File& file)
 {
-    const size_t count = std::max(file.lines.size(), static_cast<size_t>(file.length));
-    Value data, size(static_cast<double>(count)), zero(0.0);
+    // A length above the lines read leaves elements 0; one below them, or
+    // negative, makes no fewer elements than the lines.
+    const double count = std::max(static_cast<double>(file.lines.size()), std::floor(file.length));
+    Value data, size(count), zero(0.0);
     qwl::CallBuiltin(self, other, data.get(), ref_array_create, size, zero);
     for (size_t i = 0; i < file.lines.size(); ++i) {
         const macro::Line& line = file.lines[i];
@@ -142,7 +146,7 @@ Value MakeMacroBlock(CInstance* self, CInstance* other, const macro::File& file,
     qwl::Set(block, row_argtypes, OneElementArray(self, other, none));
     qwl::Set(block, row_args, OneElementArray(self, other, none));
     qwl::Set(block, row_purpose, OsText(os::This_macro_is_created_by));
-    qwl::Set(block, row_occupancy, Value(static_cast<double>(file.length)));
+    qwl::Set(block, row_occupancy, Value(file.length));
     qwl::Set(block, row_instruction, Int64(kMacroInstruction));
     qwl::Set(block, row_creates_modrm, Value(false));
     qwl::Set(block, row_group, Value(kMacroGroup));
@@ -227,7 +231,7 @@ RValue* qwl_Script_import_macro_at_qwl_Object_v_operating_system_Create_0(CInsta
     const std::string opening = macro::TextOf(OsText(os::There_was_an_issue_opening)) + file;
 
     const bool named = file.ends_with(extension) &&
-                       macro::NameAcceptable(std::string_view(file).substr(0, file.size() - extension.size()));
+                       program_records::NameAcceptable(std::string_view(file).substr(0, file.size() - extension.size()));
     std::string text;
     if (named && file_guard::TooLarge(self, other, folder + file, file_guard::kMacroFileLimit)) {
         macro::Message(self, other,

@@ -5,15 +5,15 @@
 // current program as it was and says so. An empty file is what a save of
 // an empty grid writes, and loads as that empty program. Then the grid,
 // the labels, the control unit's block and the prefetch queue are cleared
-// and rebuilt from the usable records; the damaged ones are left out with a
-// line in the debug log each and one message to the player with their
-// count, as are blocks for a cell an earlier record filled. Records beyond
-// what the grid holds are counted unread and reported. The labels are made
-// last, from the file's last to its first, each numbered by its place in
-// the file: the runtime visits the instances of an object newest first, so
-// a save writes them back in the file's order. At the end the program's
-// name becomes the controller's save_as_name, so a quick save writes back
-// to the same file.
+// and rebuilt from the usable records in file order; the damaged ones are
+// left out with a line in the debug log each and one message to the player
+// with their count. A block for a cell an earlier record filled takes the
+// cell, and the earlier block goes. Records beyond what the grid holds are
+// counted unread and reported. Each label is made as its record is read,
+// numbered by its place among the labels. At the end the program's name
+// becomes the controller's save_as_name, so a quick save writes back to the
+// same file. The script answers nothing, or 1 when it left the program as
+// it was.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -174,23 +174,25 @@ void LogSkipped(CInstance* self, CInstance* other, const std::string& problem, c
 int32_t Build(CInstance* self, CInstance* other, const std::vector<ReadLine>& lines)
 {
     int32_t skipped = 0;
-    std::vector<const ReadLine*> labels;
+    const Value pane = editor::CodePane();
     for (const ReadLine& line : lines) {
         program_file::Log(self, other, line.text);
         try {
             switch (line.record.kind) {
-            case records::RecordKind::Block:
-                // A cell takes the first block a file names for it; a later
-                // one would leave the first without its cell.
-                if (!editor::IsEmpty(editor::Cell(line.record.block.cell))) {
-                    LogSkipped(self, other, program_file::TextOf(SavingText(str_saving_loading::Cell_taken)),
-                               line.text);
-                    ++skipped;
-                    break;
-                }
+            case records::RecordKind::Block: {
+                // A later record for a filled cell takes it; the block it
+                // replaces goes, so that no block stands outside the grid.
+                const Value earlier = editor::Cell(line.record.block.cell);
+                if (!editor::IsEmpty(earlier)) editor::DestroyInstance(self, other, earlier);
                 BuildBlock(self, other, line.record.block);
                 break;
-            case records::RecordKind::Label: labels.push_back(&line); break;
+            }
+            case records::RecordKind::Label: {
+                const double number = editor::Number(qwl::Get(pane, row_labelnum));
+                BuildLabel(self, other, line.record.label, number);
+                qwl::Set(pane, row_labelnum, Value(number + 1));
+                break;
+            }
             case records::RecordKind::Malformed:
                 LogSkipped(self, other, line.record.problem, line.text);
                 ++skipped;
@@ -203,18 +205,6 @@ int32_t Build(CInstance* self, CInstance* other, const std::vector<ReadLine>& li
             ++skipped;
         }
     }
-    const Value pane = editor::CodePane();
-    const double first = editor::Number(qwl::Get(pane, row_labelnum));
-    for (size_t i = labels.size(); i-- > 0;) {
-        try {
-            BuildLabel(self, other, labels[i]->record.label, first + static_cast<double>(i));
-        } catch (OVQWLException& exception) {
-            qwl::Caught caught(exception);
-            LogSkipped(self, other, caught.Message(), labels[i]->text);
-            ++skipped;
-        }
-    }
-    qwl::Set(pane, row_labelnum, Value(first + static_cast<double>(labels.size())));
     return skipped;
 }
 
@@ -227,7 +217,7 @@ RValue* qwl_Script_load_program(CInstance* self, CInstance* other, RValue* resul
     RValue_InitUndefined(result);
     const std::string fileName = program_file::TextOf(argc > 0 && args[0] != nullptr ? Value(*args[0]) : Value());
     const std::string extension = program_file::TextOf(SavingText(str_saving_loading::cvlp));
-    const bool named = fileName.size() > extension.size() &&
+    const bool named = fileName.size() >= extension.size() &&
                        fileName.compare(fileName.size() - extension.size(), extension.size(), extension) == 0;
     const std::string name = named ? fileName.substr(0, fileName.size() - extension.size()) : fileName;
     const std::string path = program_file::TextOf(SavingText(str_saving_loading::myprograms)) + fileName;
@@ -274,7 +264,6 @@ RValue* qwl_Script_load_program(CInstance* self, CInstance* other, RValue* resul
         program_file::Log(self, other, message);
         program_file::Tell(self, other, message);
     }
-    RValue_InitReal(result, 0);
     return result;
 }
 

@@ -10,7 +10,9 @@ namespace {
 
 namespace records = program_records;
 
-// The distance of a macro's ModR/M record: field 14 after the tag.
+// The position of a macro's record (field 7 after the tag) and the
+// distance of its ModR/M record (field 14).
+constexpr size_t kPositionPiece = 8;
 constexpr size_t kDistancePiece = 15;
 
 std::string_view WithoutLineEnd(std::string_view line)
@@ -24,19 +26,32 @@ bool Whole(double number, double low, double high)
     return std::isfinite(number) && number == std::floor(number) && number >= low && number <= high;
 }
 
-// A BLOCK line as a program record. A macro's distance was counted on the
-// whole grid, from the block's cell there, and is not read back: it may
-// reach below the macro's first address, so it stands as 0 for the reading.
+// A BLOCK line as a program record. A macro's record stands in no cell of
+// the grid: its position counts from the macro's first address and is
+// whatever number the file holds (a fractional first address leaves
+// positions below 0); the expansion judges where each block lands. Its
+// distance was counted on the whole grid, from the block's cell there, and
+// is not read back. Both stand as 0 for the reading, and the position is
+// read on its own.
 records::ProgramRecord ReadBlock(std::string_view line)
 {
     std::vector<std::string_view> pieces = records::SplitFields(line);
-    if (pieces.size() <= kDistancePiece) return records::ReadRecord(line, kCells);
+    if (pieces.size() <= kPositionPiece) return records::ReadRecord(line, kCells);
     std::string text;
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) text += "::";
-        text += i == kDistancePiece ? std::string_view("0") : pieces[i];
+        text += i == kPositionPiece || i == kDistancePiece ? std::string_view("0") : pieces[i];
     }
-    return records::ReadRecord(text, kCells);
+    records::ProgramRecord record = records::ReadRecord(text, kCells);
+    if (record.kind != records::RecordKind::Block) return record;
+    const std::string position(pieces[kPositionPiece]);
+    if (!String_ToReal(position.c_str(), &record.block.ram_position)) {
+        record.kind = records::RecordKind::Malformed;
+        record.problem = "ram_position is not a number";
+        return record;
+    }
+    record.block.position_text = position;
+    return record;
 }
 
 }  // namespace
@@ -62,11 +77,18 @@ bool Macro_Read(std::string_view text, File* file, std::string* error)
     file->name = WithoutLineEnd(lines[0]);
     double length = 0;
     const std::string lengthText(WithoutLineEnd(lines[1]));
-    if (!String_ToReal(lengthText.c_str(), &length) || !Whole(length, 0, kCells - 1)) {
-        *error = "its length is not a whole number from 0 to 1399";
+    // The length stands as written, a negative or fractional one too (the
+    // Macro-Maker writes those); one that is no number, or larger than
+    // memory, would make no macro data.
+    if (!String_ToReal(lengthText.c_str(), &length) || std::isnan(length)) {
+        *error = "its length is not a number";
         return false;
     }
-    file->length = static_cast<int32_t>(length);
+    if (length >= kCells) {
+        *error = "its length is larger than memory";
+        return false;
+    }
+    file->length = length;
     file->lines.reserve(lines.size() - 2);
     for (size_t i = 2; i < lines.size(); ++i) {
         const std::string_view line = WithoutLineEnd(lines[i]);

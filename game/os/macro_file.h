@@ -24,13 +24,13 @@ struct Line {
 
 struct File {
     std::string name;
-    int32_t length = 0;
+    double length = 0;  // as the length line reads: below kCells, maybe negative or fractional
     std::vector<Line> lines;  // one per line after the length line
 };
 
 // Reads a whole file's text (lines end with CRLF or a bare LF). False, with
 // the reason in error, for a file without its two header lines, a length
-// that is not a whole number from 0 to kCells - 1, more address lines than
+// that is no number or not below kCells, more address lines than
 // memory has cells, or a BLOCK line that is malformed as a program record
 // or names more cells than memory has.
 bool Macro_Read(std::string_view text, File* file, std::string* error);

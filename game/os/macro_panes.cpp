@@ -1,7 +1,8 @@
 // The OS pane's two macro panes. The Macro-Maker asks for a macro name and a
 // first and last address and writes the macro on "Generate Macro"; My Macros
 // lists the macro files, 16 a page (the mouse wheel over the pane turns the
-// pages), and imports the one pressed.
+// pages, the last being the one floor(count / 16) names, so a full last page
+// is followed by an empty one), and imports the one pressed.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -12,6 +13,7 @@
 #include "game/os/macro_file.h"
 #include "game/os/macro_support.h"
 #include "game/os/os_panes.h"
+#include "game/os/program_records.h"
 #include "runner/core/value/conversions.h"
 #include "runner/draw/shape/shapes.h"
 #include "runner/gfx/draw_state.h"
@@ -27,7 +29,6 @@ namespace os = str_v_operating_system;
 constexpr double kWhite = 0xFFFFFF;
 constexpr double kGrey = 0x808080;
 constexpr int32_t kRowsPerPage = 16;
-constexpr const char* kBadAddressMessage = "An address is a number: a whole number from 0 to 1399.";
 
 struct Area {
     double x1, y1, x2, y2;
@@ -71,17 +72,14 @@ std::string Ask(CInstance* self, CInstance* other, const Value& prompt, const Va
     return macro::TextOf(typed);
 }
 
-// A typed address: the leading number of the entry; 0 for a cancelled or
-// empty entry, and 0 with a word to the player for one that holds no number.
-// generate_macro judges the range.
+// A typed address: the leading number of the entry, 0 for one that holds
+// none (a cancelled or empty entry among them). generate_macro judges the
+// range.
 double AskAddress(CInstance* self, CInstance* other, int32_t prompt)
 {
     const std::string typed = Ask(self, other, OsText(prompt), OsText(os::empty_2));
     double address = 0;
-    if (typed.empty()) return 0;
-    if (String_ToReal(typed.c_str(), &address)) return address;
-    macro::Message(self, other, kBadAddressMessage);
-    return 0;
+    return String_ToReal(typed.c_str(), &address) ? address : 0;
 }
 
 double Number(CInstance* self, const OVCVarRow& row)
@@ -132,7 +130,7 @@ void OsPane_MacroMaker(CInstance* self, CInstance* other, const OsPaneArea& pane
         // A cancelled answer empties the name (the file ".cvlm"); one that
         // would lead out of the macro folder is refused and the name kept.
         const std::string name = Ask(self, other, OsText(os::Enter_Macro_Name), OsText(os::mymacro));
-        if (macro::NameAcceptable(name))
+        if (program_records::NameAcceptable(name))
             qwl::StoreMember(self, row_macromaker_macroname, Value(name.c_str()));
         else
             macro::Message(self, other, macro::TextOf(macro::FileText(str_saving_loading::Name_refused)));
@@ -157,7 +155,7 @@ void OsPane_MyMacros(CInstance* self, CInstance* other, const OsPaneArea& pane)
     Value list(*qwl::Member(self, row_macros_array)), size;
     qwl::CallBuiltin(self, other, size.get(), ref_ds_list_size, list);
     const double count = std::max(0.0, RValue_AsReal(size.get()));
-    const double lastPage = std::max(0.0, std::ceil(count / kRowsPerPage) - 1);
+    const double lastPage = std::floor(count / kRowsPerPage);
 
     double page = Number(self, row_macrogetter_page);
     if (!std::isfinite(page)) page = 0;
@@ -187,12 +185,6 @@ void OsPane_MyMacros(CInstance* self, CInstance* other, const OsPaneArea& pane)
             Value method(*qwl::Member(self, row_import_macro));
             qwl::CallMethod(self, other, *method.get(), name);
         }
-    }
-    if (lastPage > 0) {
-        SetColour(GlobalColour(row_intelLight));
-        const std::string shown = "Page " + std::to_string(static_cast<int32_t>(page) + 1) + " of " +
-                                  std::to_string(static_cast<int32_t>(lastPage) + 1) + " (mouse wheel)";
-        DrawText(self, other, x + 64, y + 150 + 64 * kRowsPerPage, Value(shown.c_str()));
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "game/names/game_assets.h"
 #include "game/names/link_rows.h"
-#include "game/os/program_records.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value_compare_ops.h"
 
@@ -24,8 +23,6 @@ void Debug(CInstance* self, CInstance* other, const Value& text)
     Value shown(text), ignored;
     qwl::CallBuiltin(self, other, ignored.get(), ref_show_debug_message, shown);
 }
-
-bool NameAcceptable(std::string_view name) { return name.empty() || program_records::NameAcceptable(name); }
 
 Value GridCell(double address)
 {

@@ -1,9 +1,8 @@
 // What the operating system's macro scripts and panes share: their texts,
-// message boxes, the names a macro file may have and the cells of memory.
+// message boxes and the cells of memory.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "game/names/game_strings.h"
 #include "runner/compiled_code/compiled_code.h"
@@ -19,10 +18,6 @@ std::string TextOf(const Value& value);
 // show_message(text) and show_debug_message(text).
 void Message(CInstance* self, CInstance* other, const std::string& text);
 void Debug(CInstance* self, CInstance* other, const Value& text);
-
-// Whether a macro may be named so: the empty name (the file ".cvlm") or a
-// name a program file may have.
-bool NameAcceptable(std::string_view name);
 
 // blocks_frame.blocks_array[address], 0 outside the array.
 Value GridCell(double address);

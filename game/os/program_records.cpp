@@ -110,14 +110,15 @@ ProgramRecord ReadBlock(const std::vector<std::string_view>& fields, int32_t cel
     return record;
 }
 
-ProgramRecord ReadLabel(const std::vector<std::string_view>& fields, int32_t cells)
+ProgramRecord ReadLabel(const std::vector<std::string_view>& fields)
 {
     if (fields.size() < kLabelFields) return Malformed("a label record needs 3 fields");
-    // Kept as texts; whoever draws or jumps to the label reads them as numbers.
+    // Kept as texts; the label reads them as numbers every frame, so a text
+    // that holds none would fail there. Any number stands: a label marks
+    // whatever address it names and is drawn wherever that falls.
     double colour = 0, location = 0;
     if (!ReadNumber(fields[0], &colour)) return Malformed("the label colour is not a number");
     if (!ReadNumber(fields[2], &location)) return Malformed("the label location is not a number");
-    if (!InGrid(location, cells)) return Malformed("the label location is outside the grid");
     ProgramRecord record;
     record.kind = RecordKind::Label;
     record.label = {std::string(fields[0]), std::string(fields[1]), std::string(fields[2])};
@@ -145,14 +146,13 @@ ProgramRecord ReadRecord(std::string_view line, int32_t cells)
     const std::string_view tag = WithoutLineEnd(fields.front());
     fields.erase(fields.begin());
     if (tag == "BLOCK") return ReadBlock(fields, cells);
-    if (tag == "LABEL") return ReadLabel(fields, cells);
+    if (tag == "LABEL") return ReadLabel(fields);
     return ProgramRecord();
 }
 
 bool NameAcceptable(std::string_view name)
 {
-    if (name.empty() || name.size() > kNameLimit) return false;
-    if (name.find_first_of("/\\:") != std::string_view::npos || name.find("..") != std::string_view::npos) return false;
+    if (name.find_first_of("/\\") != std::string_view::npos || name.find("..") != std::string_view::npos) return false;
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
     return true;

@@ -26,8 +26,6 @@ constexpr int32_t kGridCells = 1400;
 constexpr int32_t kBlockFields = 14;
 constexpr int32_t kModrmBlockFields = 18;
 constexpr int32_t kLabelFields = 3;
-// The longest name of a program or macro file, in bytes, extension excluded.
-constexpr size_t kNameLimit = 100;
 
 enum class RecordKind {
     Other,  // an empty line or an unknown tag: skipped without a word
@@ -69,8 +67,9 @@ std::vector<std::string_view> SplitFields(std::string_view line);
 // valid within 0 to cells - 1.
 ProgramRecord ReadRecord(std::string_view line, int32_t cells = kGridCells);
 
-// Whether a name the player typed may become a file name: not empty, at
-// most kNameLimit bytes, without "/", "\", ":", ".." or control characters.
+// Whether a name the player typed keeps its file in the save area's folder:
+// without "/", "\", ".." or control characters. Anything else stands as
+// typed, the empty name too (the file ".cvlp" or ".cvlm").
 bool NameAcceptable(std::string_view name);
 
 // The cells from a ModR/M byte block at `cell` of the grid down to the

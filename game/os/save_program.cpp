@@ -1,9 +1,10 @@
 // Saving the program in the grid: save_program(name) writes
 // "myprograms\<name>.cvlp" at once; save_program_as() asks for a name (again
-// while the name cannot be a file name), asks before replacing a file and
-// then remembers the name in the controller's save_as_name for the quick
-// save. A cancelled query, a declined replacement or a save that failed
-// keeps the name the program had.
+// while the name would lead out of the program folder), asks before
+// replacing a file and then remembers the name in the controller's
+// save_as_name for the quick save. The empty answer, also a cancelled
+// query's, saves to ".cvlp" and leaves the quick save asking. A declined
+// replacement or a save that failed keeps the name the program had.
 //
 // Every record is made before the file is opened, so a runtime error on the
 // way leaves the old file as it was; the file layer writes the new content
@@ -126,8 +127,6 @@ RValue* qwl_Script_save_program_as(CInstance* self, CInstance* other, RValue* re
         qwl::CallBuiltin(self, other, reply.get(), ref_get_string, prompt, answer);
         answer = reply;
         name = program_file::TextOf(answer);
-        // Cancelled, or nothing typed.
-        if (name.empty()) return result;
         if (records::NameAcceptable(name)) break;
         program_file::Log(self, other, program_file::Joined(str_saving_loading::Refused_name, name));
         program_file::Tell(self, other, editor::Text(STRINGS_SAVING_LOADING, str_saving_loading::Name_refused));

@@ -64,8 +64,6 @@ void qwl_Object_v_operating_system_Draw_64(CInstance* self, CInstance* other)
     qwl::ScriptFrame frame("qwl_Object_v_operating_system_Draw_64");
     const double paneOpen = Own(self, row_pane_open);
     const int32_t page = Page(paneOpen);
-    // The listing is searched afresh each time the browser opens.
-    if (page != 1) FileBrowser_Forget();
     if (std::fabs(paneOpen) <= g_MathEpsilon) return;
 
     OsPaneArea area{};

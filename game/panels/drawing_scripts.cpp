@@ -1,6 +1,5 @@
 // The global script file drawing: outlines, gold pins, the overlap test,
 // labels, shortened texts, drop shadows and the falling title letters.
-#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "game/names/script_rows.h"
 #include "game/panels/panel_support.h"
 #include "runner/core/value/conversions.h"
+#include "runner/core/value/value_operators.h"
 
 namespace game {
 
@@ -17,13 +17,56 @@ namespace {
 
 using namespace panel;
 
-// A coordinate argument; one that is missing or not a number counts as 0.
-double Arg(int32_t argc, RValue** args, int32_t i)
+// The scripts check and default nothing: an argument that is missing (it
+// reads as undefined) or of another kind goes as it is to the built-in or
+// the value operation that takes it, which converts it or reports it.
+
+Value Arg(int32_t argc, RValue** args, int32_t i)
 {
-    if (i >= argc || args[i] == nullptr) return 0;
-    const uint32_t kind = RValue_Kind(args[i]);
-    const bool number = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
-    return number ? Number(args[i]) : 0;
+    return i < argc && args[i] != nullptr ? Value(*args[i]) : Value();
+}
+
+bool IsNumber(const RValue* value)
+{
+    const uint32_t kind = RValue_Kind(value);
+    return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
+}
+
+// Whether the first `count` arguments are all there and numbers: then the
+// drawing goes straight to the draw layer, as the built-ins would.
+bool Numbers(int32_t argc, RValue** args, int32_t count)
+{
+    if (argc < count) return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (args[i] == nullptr || !IsNumber(args[i])) return false;
+    return true;
+}
+
+// a + b and a - b by the runtime's value operations.
+Value Plus(const Value& a, double b)
+{
+    Value sum;
+    RValue_AddReal(sum.get(), a.get(), b);
+    return sum;
+}
+Value Minus(const Value& a, double b)
+{
+    Value difference;
+    RValue_SubReal(difference.get(), a.get(), b);
+    return difference;
+}
+
+void LineWidthBuiltin(CInstance* self, CInstance* other, const Value& x1, const Value& y1, const Value& x2,
+                      const Value& y2, const Value& w)
+{
+    Value a(x1), b(y1), c(x2), d(y2), width(w), ignored;
+    qwl::CallBuiltin(self, other, ignored.get(), ref_draw_line_width, a, b, c, d, width);
+}
+
+void TextBuiltin(CInstance* self, CInstance* other, const Value& x, const Value& y, const Value& text, const Value& s)
+{
+    Value a(x), b(y), t(text), xs(s), ys(s), angle(0.0), ignored;
+    qwl::CallBuiltin(self, other, ignored.get(), ref_draw_text_transformed, a, b, t, xs, ys, angle);
 }
 
 // x and y of self, an instance or a struct standing in for one.
@@ -48,16 +91,26 @@ void DropLastCodePoint(std::string* text)
 
 }  // namespace
 
-RValue* qwl_Script_draw_rectangle_outline(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args)
+RValue* qwl_Script_draw_rectangle_outline(CInstance* self, CInstance* other, RValue* result, int32_t argc,
+                                          RValue** args)
 {
     qwl::ScriptFrame frame("qwl_Script_draw_rectangle_outline");
     RValue_InitUndefined(result);
-    const double x1 = Arg(argc, args, 0), y1 = Arg(argc, args, 1), x2 = Arg(argc, args, 2), y2 = Arg(argc, args, 3);
-    const double w = Arg(argc, args, 4);
-    LineWidth(x1, y1, x2, y1, w);
-    LineWidth(x2, y1, x2, y2, w);
-    LineWidth(x2, y2, x1, y2, w);
-    LineWidth(x1, y2, x1, y1, w);
+    if (Numbers(argc, args, 5)) {
+        const double x1 = Number(args[0]), y1 = Number(args[1]), x2 = Number(args[2]), y2 = Number(args[3]);
+        const double w = Number(args[4]);
+        LineWidth(x1, y1, x2, y1, w);
+        LineWidth(x2, y1, x2, y2, w);
+        LineWidth(x2, y2, x1, y2, w);
+        LineWidth(x1, y2, x1, y1, w);
+        return result;
+    }
+    const Value x1 = Arg(argc, args, 0), y1 = Arg(argc, args, 1), x2 = Arg(argc, args, 2), y2 = Arg(argc, args, 3);
+    const Value w = Arg(argc, args, 4);
+    LineWidthBuiltin(self, other, x1, y1, x2, y1, w);
+    LineWidthBuiltin(self, other, x2, y1, x2, y2, w);
+    LineWidthBuiltin(self, other, x2, y2, x1, y2, w);
+    LineWidthBuiltin(self, other, x1, y2, x1, y1, w);
     return result;
 }
 
@@ -102,19 +155,24 @@ RValue* qwl_Script_draw_label(CInstance* self, CInstance* other, RValue* result,
 {
     qwl::ScriptFrame frame("qwl_Script_draw_label");
     RValue_InitUndefined(result);
-    const double x = Arg(argc, args, 0), y = Arg(argc, args, 1);
-    const Value text = argc > 2 && args[2] != nullptr ? Value(*args[2]) : Value();
-    const double s = Arg(argc, args, 3), colour = Arg(argc, args, 4), shadow = Arg(argc, args, 5);
+    const Value x = Arg(argc, args, 0), y = Arg(argc, args, 1), text = Arg(argc, args, 2), s = Arg(argc, args, 3);
+    const Value colour = Arg(argc, args, 4), shadow = Arg(argc, args, 5);
     SetFont(FNT_TITLES);
     SetValign(0);
     SetHalign(0);
-    SetColour(shadow);
+    if (IsNumber(shadow.get()))
+        SetColour(Number(shadow));
+    else
+        CallByName(self, other, "draw_set_colour", {shadow});
     SetAlpha(0.5);
-    TextTransformed(self, other, x, y, text, s, s, 0);
-    TextTransformed(self, other, x + 2, y + 2, text, s, s, 0);
+    TextBuiltin(self, other, x, y, text, s);
+    TextBuiltin(self, other, Plus(x, 2), Plus(y, 2), text, s);
     SetAlpha(1);
-    SetColour(colour);
-    TextTransformed(self, other, x + 4, y + 4, text, s, s, 0);
+    if (IsNumber(colour.get()))
+        SetColour(Number(colour));
+    else
+        CallByName(self, other, "draw_set_colour", {colour});
+    TextBuiltin(self, other, Plus(x, 4), Plus(y, 4), text, s);
     return result;
 }
 
@@ -148,24 +206,34 @@ RValue* qwl_Script_string_shorten(CInstance* self, CInstance* other, RValue* res
     return result;
 }
 
-RValue* qwl_Script_drop_shadow(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args)
+RValue* qwl_Script_drop_shadow(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args)
 {
     qwl::ScriptFrame frame("qwl_Script_drop_shadow");
     RValue_InitUndefined(result);
-    const double x1 = Arg(argc, args, 0), y1 = Arg(argc, args, 1), x2 = Arg(argc, args, 2), y2 = Arg(argc, args, 3);
     SetColour(0);
     SetAlpha(0.1);
-    // An effects level that is not a number (a game that never set it) draws no layers.
-    const Value level = qwl::Global(row_heatlevel);
-    const uint32_t kind = RValue_Kind(level.get());
-    const bool known = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
-    const double heat = known ? Number(level) : 0;
-    const double layers = known ? 10 - heat - heat : 0;
-    const int32_t n = std::isfinite(layers) ? static_cast<int32_t>(layers) : 0;
-    double d = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        Rect(x1 - d, y1 + d, x2 - d, y2 + d);
-        d += 4;
+    // n = 10 - heatlevel - heatlevel by the runtime's arithmetic, taken as a
+    // 32-bit integer (a level of another kind is the operations' to report).
+    const Value level = qwl::Global(row_heatlevel), ten(10.0);
+    Value once, twice;
+    RValue_Sub(once.get(), ten.get(), level.get());
+    RValue_Sub(twice.get(), once.get(), level.get());
+    const int32_t n = RValue_ToInt32(twice.get());
+    if (Numbers(argc, args, 4)) {
+        const double x1 = Number(args[0]), y1 = Number(args[1]), x2 = Number(args[2]), y2 = Number(args[3]);
+        double d = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            Rect(x1 - d, y1 + d, x2 - d, y2 + d);
+            d += 4;
+        }
+    } else {
+        const Value x1 = Arg(argc, args, 0), y1 = Arg(argc, args, 1), x2 = Arg(argc, args, 2), y2 = Arg(argc, args, 3);
+        double d = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            CallByName(self, other, "draw_rectangle",
+                       {Minus(x1, d), Plus(y1, d), Minus(x2, d), Plus(y2, d), Value(false)});
+            d += 4;
+        }
     }
     SetAlpha(1);
     return result;

@@ -1,11 +1,9 @@
 // draw_jump_arrow: over the code pane's grid, one arrow for one jump, from
-// its operand cell to the cell the processor runs next when the jump is
-// taken (a relative jump's displacement is read as the processor reads it;
-// "FF /4" goes to its absolute address). A target outside the shown cells
-// gets an arrow to the top or bottom edge of the grid.
+// its displacement cell on by the displacement block's value, as it is
+// stored (a 200 points 200 cells on). A target outside the shown cells gets
+// an arrow to the top or bottom edge of the grid.
 #include <cmath>
 
-#include "game/cpu/jump_operand.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "game/panels/panel_support.h"
@@ -87,14 +85,13 @@ void Arrow(const Grid& grid, double s, double t, double cellcount)
     }
 }
 
-// The shown index of the cell the jump lands on, NaN when it cannot be read
-// (the arrow is then not drawn: drawing never raises an error).
-double TargetIndex(CInstance* self, CInstance* other, const Value& jump, const Value& operand, double s)
+// The shown index the arrow points at: the displacement cell's, on by the
+// displacement block's value; NaN when that cannot be read (the arrow is
+// then not drawn: drawing never raises an error).
+double TargetIndex(const Value& operand, double s)
 {
     try {
-        const Value key = qwl::Get(jump, row_opcode);
-        const cpu::JumpOperand read = cpu::Jump_ReadOperand(self, other, key, operand);
-        return read.absolute ? read.amount - Own(self, row_first_address) : cpu::Jump_Target(read, s);
+        return s + Number(qwl::Get(operand, row_value));
     } catch (OVQWLException& exception) {
         qwl::Caught caught(exception);
         return std::nan("");
@@ -118,7 +115,7 @@ RValue* qwl_Script_draw_jump_arrow(CInstance* self, CInstance* other, RValue* re
     const double s = Number(arg(2)) + 1, cellcount = Own(self, row_cellcount);
     const bool laidOut = std::isfinite(grid.cell) && grid.columns > 0 && std::isfinite(s);
     if (laidOut && BlockPresent(self, other, operand)) {
-        const double t = TargetIndex(self, other, arg(0), operand, s);
+        const double t = TargetIndex(operand, s);
         if (std::isfinite(t)) Arrow(grid, s, t, cellcount);
     }
     SetAlpha(1);

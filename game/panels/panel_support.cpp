@@ -146,6 +146,13 @@ Value CallByName(CInstance* self, CInstance* other, const char* name, std::initi
     return result;
 }
 
+void ErrorToDebugOutput(CInstance* self, CInstance* other, OVQWLException& exception)
+{
+    qwl::Caught caught(exception);
+    Value error(caught.Get()), ignored;
+    qwl::CallBuiltin(self, other, ignored.get(), ref_show_debug_message, error);
+}
+
 bool BlockPresent(CInstance* self, CInstance* other, const Value& entry)
 {
     const uint32_t kind = RValue_Kind(entry.get());

@@ -10,6 +10,7 @@
 #include "game/editor/editor_support.h"
 #include "game/names/game_assets.h"
 #include "runner/compiled_code/compiled_code.h"
+#include "runner/core/error/error_exception.h"
 
 namespace game::panel {
 
@@ -91,6 +92,20 @@ bool BlockPresent(CInstance* self, CInstance* other, const Value& entry);
 // audio_play_sound(sound, priority, loop, gain).
 void PlaySound(CInstance* self, CInstance* other, double sound, double priority, const Value& loop, double gain);
 double StringHeight(CInstance* self, CInstance* other, const Value& text);
+
+// show_debug_message of a caught script error's value.
+void ErrorToDebugOutput(CInstance* self, CInstance* other, OVQWLException& exception);
+// A drawing under an error guard: a script error stops it there and goes to
+// the debug output, and the event returns as if the drawing had ended.
+template <typename Drawing>
+void DrawGuarded(CInstance* self, CInstance* other, Drawing drawing)
+{
+    try {
+        drawing();
+    } catch (OVQWLException& exception) {
+        ErrorToDebugOutput(self, other, exception);
+    }
+}
 double StringWidth(CInstance* self, CInstance* other, const Value& text);
 
 // The shared scripts of the drawing file, through their script-table rows.

@@ -1,10 +1,12 @@
 #include "platform/net/os_socket.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-
 #include <fcntl.h>
 #include <netinet/tcp.h>
+#include <netinet/udp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -195,32 +197,95 @@ int64_t OsSocket_RecvFrom(int handle, void* buffer, size_t length, int flags, so
     return recvfrom(handle, buffer, length, flags, reinterpret_cast<sockaddr*>(from), fromLength);
 }
 
+bool OsSocket_SetCoalescedReceive(int handle)
+{
+    const int on = 1;
+    return setsockopt(handle, SOL_UDP, UDP_GRO, &on, sizeof on) == 0;
+}
+
 int OsSocket_RecvDatagrams(int handle, OsDatagram* datagrams, int count, int flags)
 {
     if (count > kOsDatagramBatch) count = kOsDatagramBatch;
     mmsghdr messages[kOsDatagramBatch]{};
     iovec vectors[kOsDatagramBatch];
+    union Control {
+        cmsghdr header;
+        char bytes[CMSG_SPACE(sizeof(int))];
+    } controls[kOsDatagramBatch];
     for (int i = 0; i < count; ++i) {
         vectors[i] = iovec{datagrams[i].data, datagrams[i].capacity};
         messages[i].msg_hdr.msg_iov = &vectors[i];
         messages[i].msg_hdr.msg_iovlen = 1;
         messages[i].msg_hdr.msg_name = &datagrams[i].from;
         messages[i].msg_hdr.msg_namelen = sizeof datagrams[i].from;
+        messages[i].msg_hdr.msg_control = controls[i].bytes;
+        messages[i].msg_hdr.msg_controllen = sizeof controls[i].bytes;
     }
     const int received = recvmmsg(handle, messages, static_cast<unsigned>(count), flags | MSG_DONTWAIT, nullptr);
     if (received < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
-    for (int i = 0; i < received; ++i) datagrams[i].length = messages[i].msg_len;
+    for (int i = 0; i < received; ++i) {
+        datagrams[i].length = messages[i].msg_len;
+        datagrams[i].segment = 0;
+        for (cmsghdr* header = CMSG_FIRSTHDR(&messages[i].msg_hdr); header != nullptr;
+             header = CMSG_NXTHDR(&messages[i].msg_hdr, header)) {
+            if (header->cmsg_level != SOL_UDP || header->cmsg_type != UDP_GRO) continue;
+            int segment = 0;
+            std::memcpy(&segment, CMSG_DATA(header), sizeof segment);
+            if (segment > 0 && static_cast<size_t>(segment) < datagrams[i].length)
+                datagrams[i].segment = static_cast<size_t>(segment);
+        }
+    }
     return received;
 }
 
-int OsSocket_SendDatagrams(int handle, const OsOutDatagram* datagrams, int count, int flags)
+namespace {
+
+// Runs of datagrams to one address, all of one length but for a shorter
+// last one, go to the system as one buffer it cuts into those datagrams
+// (segmentation offload): the peer receives the same datagrams, and the send
+// path is walked once a run instead of once a datagram. A run stays within
+// what the system takes (64 pieces, 64 KiB) and within the smallest IPv6 link.
+constexpr int kSendChunk = 64;
+constexpr int kMaxSegments = 64;
+constexpr size_t kMaxSegmentBytes = 1200;
+constexpr size_t kMaxSegmentedBytes = 60000;
+// Cleared for the process when the system refuses a segmented run that it
+// then takes datagram by datagram (no offload on its way out).
+std::atomic<bool> s_segmenting{true};
+
+bool SameAddress(const sockaddr_in6& a, const sockaddr_in6& b)
 {
-    constexpr int kChunk = 64;
-    mmsghdr messages[kChunk];
-    iovec vectors[kChunk];
+    return a.sin6_family == b.sin6_family && a.sin6_port == b.sin6_port && a.sin6_scope_id == b.sin6_scope_id &&
+           std::memcmp(&a.sin6_addr, &b.sin6_addr, sizeof a.sin6_addr) == 0;
+}
+
+// How many datagrams from the first one go out as one run.
+int RunLength(const OsOutDatagram* datagrams, int count)
+{
+    const size_t size = datagrams[0].length;
+    if (!s_segmenting.load(std::memory_order_relaxed) || size == 0 || size > kMaxSegmentBytes) return 1;
+    size_t total = size;
+    int run = 1;
+    while (run < count && run < kMaxSegments) {
+        const OsOutDatagram& next = datagrams[run];
+        if (next.length == 0 || next.length > size || total + next.length > kMaxSegmentedBytes ||
+            !SameAddress(next.to, datagrams[0].to))
+            break;
+        total += next.length;
+        ++run;
+        if (next.length < size) break;  // only the last piece may be shorter
+    }
+    return run;
+}
+
+// One message a datagram: how many the system took, or -1 with errno set.
+int SendEach(int handle, const OsOutDatagram* datagrams, int count, int flags)
+{
+    mmsghdr messages[kSendChunk];
+    iovec vectors[kSendChunk];
     int sent = 0;
     while (sent < count) {
-        const int chunk = count - sent < kChunk ? count - sent : kChunk;
+        const int chunk = count - sent < kSendChunk ? count - sent : kSendChunk;
         for (int i = 0; i < chunk; ++i) {
             const OsOutDatagram& datagram = datagrams[sent + i];
             vectors[i] = iovec{const_cast<uint8_t*>(datagram.data), datagram.length};
@@ -234,6 +299,72 @@ int OsSocket_SendDatagrams(int handle, const OsOutDatagram* datagrams, int count
         if (taken < 0) return sent > 0 ? sent : -1;
         sent += taken;
         if (taken < chunk) break;
+    }
+    return sent;
+}
+
+}  // namespace
+
+int OsSocket_SendDatagrams(int handle, const OsOutDatagram* datagrams, int count, int flags)
+{
+    mmsghdr messages[kSendChunk];
+    iovec vectors[kSendChunk];
+    int runs[kSendChunk];
+    union Control {
+        cmsghdr header;
+        char bytes[CMSG_SPACE(sizeof(uint16_t))];
+    } controls[kSendChunk];
+    int sent = 0;
+    while (sent < count) {
+        // Up to kSendChunk messages, one a run, over at most kSendChunk datagrams.
+        int messageCount = 0;
+        int planned = 0;
+        while (messageCount < kSendChunk && planned < kSendChunk && sent + planned < count) {
+            const int limit = std::min(count - sent - planned, kSendChunk - planned);
+            const int run = RunLength(datagrams + sent + planned, limit);
+            const OsOutDatagram& first = datagrams[sent + planned];
+            for (int i = 0; i < run; ++i) {
+                const OsOutDatagram& datagram = datagrams[sent + planned + i];
+                vectors[planned + i] = iovec{const_cast<uint8_t*>(datagram.data), datagram.length};
+            }
+            mmsghdr& message = messages[messageCount];
+            message = mmsghdr{};
+            message.msg_hdr.msg_iov = &vectors[planned];
+            message.msg_hdr.msg_iovlen = static_cast<size_t>(run);
+            message.msg_hdr.msg_name = const_cast<sockaddr_in6*>(&first.to);
+            message.msg_hdr.msg_namelen = sizeof first.to;
+            if (run > 1) {
+                Control& control = controls[messageCount];
+                std::memset(&control, 0, sizeof control);
+                message.msg_hdr.msg_control = control.bytes;
+                message.msg_hdr.msg_controllen = sizeof control.bytes;
+                cmsghdr* header = CMSG_FIRSTHDR(&message.msg_hdr);
+                header->cmsg_level = SOL_UDP;
+                header->cmsg_type = UDP_SEGMENT;
+                header->cmsg_len = CMSG_LEN(sizeof(uint16_t));
+                const auto segment = static_cast<uint16_t>(first.length);
+                std::memcpy(CMSG_DATA(header), &segment, sizeof segment);
+            }
+            runs[messageCount++] = run;
+            planned += run;
+        }
+        const int taken = sendmmsg(handle, messages, static_cast<unsigned>(messageCount), flags | MSG_NOSIGNAL);
+        if (taken < 0) {
+            const int refusal = errno;
+            if (runs[0] == 1) return sent > 0 ? sent : -1;
+            // A run the system would not cut: the same datagrams one by one
+            // tell whether it is the offload or the datagrams it refuses.
+            const int each = SendEach(handle, datagrams + sent, runs[0], flags);
+            if (each < 0) return sent > 0 ? sent : -1;
+            if (each == runs[0] &&
+                (refusal == EINVAL || refusal == EIO || refusal == ENOPROTOOPT || refusal == EOPNOTSUPP))
+                s_segmenting.store(false, std::memory_order_relaxed);
+            sent += each;
+            if (each < runs[0]) return sent;
+            continue;
+        }
+        for (int i = 0; i < taken; ++i) sent += runs[i];
+        if (taken < messageCount) break;
     }
     return sent;
 }

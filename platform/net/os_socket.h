@@ -93,14 +93,22 @@ int64_t OsSocket_RecvFrom(int handle, void* buffer, size_t length, int flags, so
 // waiting: datagram i goes to datagrams[i].data (its capacity bytes at most)
 // with its length and sender. The count received, 0 when none waits, -1
 // with errno set on failure. At most kOsDatagramBatch at a time.
+// On a socket that takes coalesced datagrams, one slot may hold several
+// datagrams of one sender back to back: each `segment` bytes long, the
+// last one shorter or as long (segment 0: the slot holds one datagram).
 constexpr int kOsDatagramBatch = 16;
 struct OsDatagram {
     uint8_t* data;
     size_t capacity;
     size_t length;
+    size_t segment;
     sockaddr_storage from;
 };
 int OsSocket_RecvDatagrams(int handle, OsDatagram* datagrams, int count, int flags);
+// Lets the system hand a datagram socket's datagrams of one sender to
+// OsSocket_RecvDatagrams together (receive offload); false where it cannot.
+// Only for sockets read through OsSocket_RecvDatagrams alone.
+bool OsSocket_SetCoalescedReceive(int handle);
 // Several datagrams in one call, each to its own address: how many the
 // system took (from the first on), or -1 with errno set when it took none.
 struct OsOutDatagram {

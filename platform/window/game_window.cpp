@@ -6,10 +6,14 @@
 #include <string>
 
 #include "platform/graphics/render_window.h"
+#include "platform/window/desktop_layer.h"
 #include "platform/window/game_window_sdl.h"
 
 struct GameWindow {
     SDL_Window* sdl;
+    // The client-size limits asked for (0 or less: none): held to at the
+    // window's next sizing, not at once.
+    int32_t minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
 };
 
 namespace {
@@ -54,7 +58,12 @@ void GameWindow_Destroy(GameWindow* window)
 
 SDL_Window* GameWindow_Sdl(GameWindow* window) { return window != nullptr ? window->sdl : nullptr; }
 
-void GameWindow_Show(GameWindow* window) { SDL_ShowWindow(window->sdl); }
+void GameWindow_Show(GameWindow* window)
+{
+    SDL_ShowWindow(window->sdl);
+    // A wallpaper's window goes back below the others once it is mapped.
+    GameWindow_LowerBackground(window);
+}
 
 bool GameWindow_IsShown(const GameWindow* window) { return (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN) != 0; }
 
@@ -76,6 +85,7 @@ void GameWindow_GetClientSize(const GameWindow* window, int32_t* width, int32_t*
 
 void GameWindow_SetClientSize(GameWindow* window, int32_t width, int32_t height)
 {
+    GameWindow_HoldSizeLimits(window);
     SDL_SetWindowSize(window->sdl, width, height);
 }
 
@@ -113,12 +123,14 @@ void GameWindow_SetResizable(GameWindow* window, bool resizable)
     SDL_SetWindowResizable(window->sdl, resizable ? SDL_TRUE : SDL_FALSE);
 }
 
-void GameWindow_SetSizeLimits(GameWindow* window, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
-                              int32_t maxHeight)
+namespace {
+
+// SDL takes only positive limits and refuses a minimum above the maximum it
+// holds: "none" is 1 or a size no display has, and the maximum is lifted
+// while the minimum changes. SDL resizes a window its limits leave out at
+// once.
+void ApplySizeLimits(GameWindow* window, int minWidth, int minHeight, int maxWidth, int maxHeight)
 {
-    // SDL takes only positive limits and refuses a minimum above the
-    // maximum it holds: "none" is 1 or a size no display has, and the
-    // maximum is lifted while the minimum changes.
     constexpr int kNoMaximum = 1 << 24;
     const int minW = minWidth > 0 ? minWidth : 1;
     const int minH = minHeight > 0 ? minHeight : 1;
@@ -127,6 +139,31 @@ void GameWindow_SetSizeLimits(GameWindow* window, int32_t minWidth, int32_t minH
     SDL_SetWindowMaximumSize(window->sdl, kNoMaximum, kNoMaximum);
     SDL_SetWindowMinimumSize(window->sdl, minW, minH);
     SDL_SetWindowMaximumSize(window->sdl, maxW, maxH);
+}
+
+}  // namespace
+
+void GameWindow_SetSizeLimits(GameWindow* window, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
+                              int32_t maxHeight)
+{
+    window->minWidth = minWidth;
+    window->minHeight = minHeight;
+    window->maxWidth = maxWidth;
+    window->maxHeight = maxHeight;
+    // Until the next sizing the limits take in the size the window has, so
+    // that setting them does not resize it.
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window->sdl, &width, &height);
+    const auto widenMin = [](int32_t limit, int size) { return limit > 0 ? std::min<int>(limit, size) : limit; };
+    const auto widenMax = [](int32_t limit, int size) { return limit > 0 ? std::max<int>(limit, size) : limit; };
+    ApplySizeLimits(window, widenMin(minWidth, width), widenMin(minHeight, height), widenMax(maxWidth, width),
+                    widenMax(maxHeight, height));
+}
+
+void GameWindow_HoldSizeLimits(GameWindow* window)
+{
+    ApplySizeLimits(window, window->minWidth, window->minHeight, window->maxWidth, window->maxHeight);
 }
 
 void GameWindow_Minimise(GameWindow* window) { SDL_MinimizeWindow(window->sdl); }

@@ -40,9 +40,14 @@ void GameWindow_SetPosition(GameWindow* window, int32_t x, int32_t y);
 void GameWindow_GetBorders(const GameWindow* window, int32_t* top, int32_t* left, int32_t* bottom, int32_t* right);
 void GameWindow_SetBordered(GameWindow* window, bool bordered);
 void GameWindow_SetResizable(GameWindow* window, bool resizable);
-// Limits of the client size; 0 or less for none.
+// Limits of the client size; 0 or less for none. They leave the window's
+// present size as it is: the window is held to them from its next sizing,
+// by the game (GameWindow_SetClientSize) or by the player (after a resize,
+// GameWindow_HoldSizeLimits).
 void GameWindow_SetSizeLimits(GameWindow* window, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
                               int32_t maxHeight);
+// Holds the window to its limits now, resizing it when they leave it out.
+void GameWindow_HoldSizeLimits(GameWindow* window);
 void GameWindow_Minimise(GameWindow* window);
 void GameWindow_Restore(GameWindow* window);
 // Desktop-sized fullscreen on the window's display, or back; false when refused.

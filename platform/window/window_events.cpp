@@ -237,6 +237,12 @@ void WindowEvents_OwnWindowClosed()
     if (s_ownWindowsOpen > 0) --s_ownWindowsOpen;
 }
 
+void WindowEvents_WaitFor(int32_t milliseconds)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || milliseconds <= 0) return;
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
 int32_t WindowEvents_Pump(WindowEventHandler handler, void* user)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return 0;

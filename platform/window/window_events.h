@@ -60,6 +60,9 @@ using WindowEventHandler = bool (*)(const WindowEvent& event, void* user);
 void WindowEvents_OwnWindowOpened();
 void WindowEvents_OwnWindowClosed();
 
+// Waits until an event is queued or the milliseconds have passed, taking
+// none; at once while SDL's video is not running.
+void WindowEvents_WaitFor(int32_t milliseconds);
 // Takes every queued event and hands each translated one to the handler.
 // Nothing happens while SDL's video is not running. The number handed over.
 int32_t WindowEvents_Pump(WindowEventHandler handler, void* user);

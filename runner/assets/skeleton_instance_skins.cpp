@@ -58,7 +58,9 @@ void CSkeletonInstance::SetSkin(const char* name)
     }
     const SkelSkin* current = skeleton->GetSkin();
     if (current != nullptr && current->name == name) return;
-    if (skeleton->SetSkin(std::string_view(name))) Skeleton_SetSlotsToSetupPose(*skeleton);
+    // A name the data lacks leaves the skin, yet the slots still go back to the setup pose.
+    skeleton->SetSkin(std::string_view(name));
+    Skeleton_SetSlotsToSetupPose(*skeleton);
 }
 
 const char* CSkeletonInstance::GetSkinName() const

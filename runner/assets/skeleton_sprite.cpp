@@ -67,8 +67,14 @@ uint8_t* SkeletonSprite_DecodePage(const uint8_t* bytes, uint32_t size, int32_t*
         return Image_DecodeQOI(bytes, size, width, height, false);
     if (std::memcmp(bytes, "GIF8", 4) == 0) return ReadGIF(bytes, size, width, height, false, false);
     if (bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return ReadJPEG(bytes, size, width, height, false);
-    // Compressed texture files (tag 0x5ca1ab13) hold blocks no device here takes.
     return nullptr;
+}
+
+// A compressed texture file, which the texture layer takes as it is.
+bool SkeletonSprite_IsCompressedTexture(const uint8_t* bytes, uint32_t size)
+{
+    constexpr uint8_t kTag[4] = {0x13, 0xAB, 0xA1, 0x5C};
+    return bytes != nullptr && size >= 4 && std::memcmp(bytes, kTag, 4) == 0;
 }
 
 // A page whose image comes from its own file, read now.
@@ -77,7 +83,16 @@ void SkeletonSprite_ReadPageImage(SkelAtlasPage* page, const char* path)
     uint8_t* bytes = nullptr;
     uint32_t size = 0;
     if (!SaveArea_ReadWholeFile(path, &bytes, &size) && !Bundle_ReadWholeFile(path, &bytes, &size)) return;
-    const std::unique_ptr<uint8_t[]> file(bytes);
+    std::unique_ptr<uint8_t[]> file(bytes);
+    if (SkeletonSprite_IsCompressedTexture(bytes, size)) {
+        // The blocks go to the texture undecoded; the image has no size of
+        // its own here, so the page keeps the atlas text's.
+        const int32_t texture = GR_Texture_CreateFromTXTR(bytes, size, false);
+        if (texture < 0) return;
+        (void)file.release();  // the texture owns the bytes now
+        page->rendererObject = new SkeletonPageRecord{nullptr, texture, 0};
+        return;
+    }
     int32_t w = 0, h = 0;
     uint8_t* pixels = SkeletonSprite_DecodePage(bytes, size, &w, &h);
     if (pixels == nullptr) return;

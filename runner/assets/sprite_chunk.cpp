@@ -217,9 +217,14 @@ bool CSprite::LoadFromChunk(const ChunkView& file, uint32_t recordOffset)
             delete[] entries;
             if (!read) return false;
             frameCount = 0x7fffffff;
-            if (skeleton == nullptr || !skeleton->IsValid())
-                SpriteChunkReportSkeleton(file.Text(header[0]), skeleton != nullptr ? skeleton->LastError()
-                                                                                    : "unknown skeleton block version");
+            if (skeleton == nullptr || !skeleton->IsValid()) {
+                // Without a skeleton there is no reader of its own: the report
+                // names the last error loading left, copied first since the
+                // report is written over it.
+                const std::string last = Skeleton_LastLoadError();
+                SpriteChunkReportSkeleton(file.Text(header[0]),
+                                          skeleton != nullptr ? skeleton->LastError() : last.c_str());
+            }
         }
         if (kind == SPRITE_KIND_VECTOR && !SpriteChunkReadVector(file, cursor, recordOffset, this)) return false;
     } else {

@@ -18,9 +18,11 @@
 #include "runner/core/console.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/texture/image_load_request.h"
+#include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/gfx/texture/texture_pages.h"
+#include "runner/image/image_decode.h"
 
 SpriteHooks g_SpriteHooks;
 
@@ -32,8 +34,6 @@ bool Sprite_StartDownload(const char* address, HttpDownloadCompletion completion
 }
 
 namespace {
-
-constexpr int32_t kRouteFormatRgba8 = 6;
 
 // What a sprite_add download fills once it completes.
 struct SpriteDownload {
@@ -93,12 +93,8 @@ void SpriteLoadDownloaded(uint8_t* data, uint32_t size, int32_t httpStatus, int6
     s_downloads.erase(found);
     const bool arrived = data != nullptr && size > 0;
     SpriteLoadPost(record.address, record.sprite, httpStatus, arrived ? 0 : -1);
-    CSprite* sprite = Sprite_Get(record.sprite);
-    if (httpStatus != 200 || !arrived || sprite == nullptr) return;
-    if (!sprite->LoadFromImageData(data, size, record.settings))
-        g_DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", record.address);
-    Sprite_EnterName(record.sprite);
-    Sprite_MarkInstancesBBoxDirty(record.sprite);
+    if (httpStatus != 200 || !arrived || Sprite_Get(record.sprite) == nullptr) return;
+    Sprite_FillFromDownload(record.sprite, data, size, record.settings, record.address);
 }
 
 bool SpriteLoadStartDownload(int32_t sprite, const char* address, const SpriteLoadSettings& settings)
@@ -227,7 +223,6 @@ bool Sprite_Replace(int32_t id, const char* name, const SpriteLoadSettings& sett
 
 int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch)
 {
-    (void)prefetch;  // the frames go onto their texture as soon as they are built
     if (name == nullptr || g_pTextureLoadManager == nullptr) return -1;
     const bool address = Sprite_NameIsAddress(name);
     uint8_t* data = nullptr;
@@ -278,6 +273,7 @@ int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t
     const int32_t id = Sprite_AppendSlot(true);
     auto* request = new ImageLoadRequest();
     request->Init(name, id, frames < 1 ? 1 : frames, xOrigin, yOrigin, true);
+    request->prefetch = prefetch;
     const int32_t requestId = request->id;
     // The request waits, held, for its data.
     g_pTextureLoadManager->ProcessImageRequest(request, false);
@@ -304,17 +300,19 @@ bool Sprite_LoadFromImageRequest(CSprite* sprite, ImageLoadRequest* request)
         Sprite_MarkInstancesBBoxDirty(keptIndex);
         return true;
     }
-    // The frames are made from the decoded pixels; the encoded bytes, which
-    // the manager leaves to a request that built its sprite, are not kept.
-    delete[] request->downloaded;
-    request->downloaded = nullptr;
-    request->downloadedSize = 0;
     const int32_t frames = request->frameCount < 1 ? 1 : request->frameCount;
     const int32_t imageWidth = request->imageWidth, imageHeight = request->imageHeight;
-    if (request->image == nullptr || imageWidth / frames < 1 || imageHeight < 1) return false;
-    const int32_t texture =
-        GR_Texture_Create(imageWidth, imageHeight, kRouteFormatRgba8, request->image, imageWidth * imageHeight * 4);
+    if (request->image == nullptr || request->downloaded == nullptr || imageWidth / frames < 1 || imageHeight < 1)
+        return false;
+    // The texture is made from the file's bytes, which the texture layer
+    // decodes when the texture is first used; a prefetching request puts the
+    // pixels it decoded on the device now instead.
+    const int32_t texture = GR_Texture_CreateFromTXTR(request->downloaded, request->downloadedSize, false);
     if (texture < 0) return false;
+    request->downloaded = nullptr;  // the texture's now
+    request->downloadedSize = 0;
+    if (request->prefetch)
+        Graphics::PrefetchTextureData(GR_Texture_GetPage(texture)->texture, request->image, imageWidth, imageHeight);
     sprite->transparent = false;
     sprite->smooth = false;
     sprite->frameCount = frames;
@@ -354,6 +352,8 @@ bool Sprite_LoadFromImageRequest(CSprite* sprite, ImageLoadRequest* request)
     sprite->bboxRight = static_cast<float>(right);
     sprite->bboxBottom = static_cast<float>(bottom);
     sprite->ComputeCullRadius();
+    Image_FreePixels(request->image);
+    request->image = nullptr;
     Sprite_MarkInstancesBBoxDirty(keptIndex);
     return true;
 }

@@ -19,17 +19,18 @@ bool g_OptionIntegerBoundingBoxes = false;
 namespace {
 
 // Trims an entry the sprite made to the given opaque columns and rows of its
-// frame; a frame without any gets its whole frame back. The rectangle is
-// worked out from the untrimmed position, so trimming twice is harmless.
+// frame; a frame without any keeps its place on the page and is cropped to a
+// single pixel at the corner. The rectangle is worked out from the untrimmed
+// position, so trimming twice is harmless.
 void SpriteMasksTrimEntry(TexturePageEntry* entry, bool any, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
+    if (!any) {
+        entry->xOffset = entry->yOffset = 0;
+        entry->cropWidth = entry->cropHeight = 1;
+        return;
+    }
     const int32_t baseX = entry->x - entry->xOffset;
     const int32_t baseY = entry->y - entry->yOffset;
-    if (!any) {
-        x0 = y0 = 0;
-        x1 = entry->originalWidth - 1;
-        y1 = entry->originalHeight - 1;
-    }
     entry->x = static_cast<int16_t>(baseX + x0);
     entry->y = static_cast<int16_t>(baseY + y0);
     entry->xOffset = static_cast<int16_t>(x0);

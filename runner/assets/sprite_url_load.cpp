@@ -41,14 +41,24 @@ int32_t Sprite_OnURLImageLoaded(HTTP_REQ_CONTEXT* request, void* user, int32_t* 
                                  static_cast<double>(id), nullptr, "http_status",
                                  static_cast<double>(request->status.load()), nullptr, "status",
                                  size > 0 ? 0.0 : -1.0, nullptr);
-    CSprite* sprite = Sprite_Get(id);
-    if (size > 0 && sprite != nullptr) {
-        if (sprite->LoadFromImageData(data, size, RecordSettings(*record)))
-            Sprite_MarkInstancesBBoxDirty(id);
-        else
-            g_DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", request->name != nullptr ? request->name : "");
-    }
+    // A server's error page is no image, whatever it holds.
+    if (request->status.load() != 200 || size == 0 || Sprite_Get(id) == nullptr) return kSpriteImageLoadedEvent;
+    Sprite_FillFromDownload(id, data, size, RecordSettings(*record), request->name != nullptr ? request->name : "");
     return kSpriteImageLoadedEvent;
+}
+
+void Sprite_FillFromDownload(int32_t id, const uint8_t* data, uint32_t size, const SpriteLoadSettings& settings,
+                             const char* address)
+{
+    CSprite* sprite = Sprite_Get(id);
+    if (sprite == nullptr) return;
+    // Compressed texture files are read from the game's own files only.
+    const bool image = Sprite_ImageKind(data, size) != SPRITE_IMAGE_ASTC;
+    if (!image || !sprite->LoadFromImageData(data, size, settings))
+        g_DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", address);
+    // Loading clears the record: the slot gives it back its identity, decoded or not.
+    Sprite_EnterName(id);
+    Sprite_MarkInstancesBBoxDirty(id);
 }
 
 void Sprite_FreeLoadRecord(HTTP_REQ_CONTEXT* request)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct HTTP_REQ_CONTEXT;
+struct SpriteLoadSettings;
 
 // The asynchronous event sub-type that reports a sprite's image load.
 constexpr int32_t kSpriteImageLoadedEvent = 60;
@@ -31,5 +32,12 @@ SpriteLoadRecord* Sprite_ReserveForLoad(int32_t* sprite, int32_t xOrigin, int32_
 // "status"} ("status" -1 when no data arrived, else 0); answers the
 // image-loaded event's sub-type.
 int32_t Sprite_OnURLImageLoaded(HTTP_REQ_CONTEXT* request, void* record, int32_t* map);
+// What either download completion does with the bytes that arrived for an
+// existing sprite: decoded as a PNG, GIF or JPEG strip into it (no other
+// kind comes by download), "Failed to decode data in Sprite_Add <address>"
+// on the debug console when they are none of these; the sprite keeps its
+// slot's name and id, and the instances showing it are told.
+void Sprite_FillFromDownload(int32_t sprite, const uint8_t* data, uint32_t size, const SpriteLoadSettings& settings,
+                             const char* address);
 // The cleanup: frees the request's load record.
 void Sprite_FreeLoadRecord(HTTP_REQ_CONTEXT* request);

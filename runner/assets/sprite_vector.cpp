@@ -1,7 +1,6 @@
 // Vector sprites: the block is read whole before the sprite changes, so a
 // damaged block leaves the sprite as it was.
 #include <cmath>
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -9,20 +8,7 @@
 #include "runner/assets/sprite_runtime.h"
 #include "runner/assets/vector_sprite.h"
 #include "runner/core/console.h"
-
-namespace {
-
-// A size the file's float bounds give, truncated: past what 32 bits hold it
-// stays at the end it passed, and a NaN is 0.
-int32_t SpriteVectorTrunc(float value)
-{
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483648.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
-}  // namespace
+#include "runner/core/value/conversions.h"
 
 void CSprite::FreeVectorArt()
 {
@@ -46,8 +32,10 @@ bool CSprite::LoadVectorFrames(const uint8_t* block, size_t size, int32_t origin
         height = static_cast<int32_t>(art->maskHeight);
         if (!fromGameData) collisionKind = SPRITE_COLLISION_PRECISE;
     } else {
-        width = SpriteVectorTrunc(bounds[1]);
-        height = SpriteVectorTrunc(bounds[3]);
+        // The bounds are the file's floats: one beyond 32 bits (or NaN)
+        // converts as the processor converts it, not as undefined behaviour.
+        width = Real_TruncateToInt32(bounds[1]);
+        height = Real_TruncateToInt32(bounds[3]);
         if (!fromGameData) collisionKind = SPRITE_COLLISION_BOX;
     }
     // The masks, from the run-length streams.
@@ -86,7 +74,7 @@ bool CSprite::LoadVectorFrames(const uint8_t* block, size_t size, int32_t origin
     float radius = 0.0f;
     for (const float x : {bboxLeft, bboxRight})
         for (const float y : {bboxTop, bboxBottom}) radius = std::fmax(radius, std::hypot(x - ox, y - oy));
-    cullRadius = SpriteVectorTrunc(radius);
+    cullRadius = Real_TruncateToInt32(radius);
     vectorArt = art.release();
     return true;
 }

@@ -14,6 +14,9 @@ std::span<const BuiltinRow> BuiltinGroup_Graphic();
 std::span<const BuiltinRow> BuiltinGroup_File();
 std::span<const BuiltinRow> BuiltinGroup_Resource();
 std::span<const BuiltinRow> BuiltinGroup_Interaction();
+// The window caption, which titles every dialog, becomes a copy of the
+// header's made-with text until the window or game code sets another.
+void BuiltinGroup_InteractionRegistered();
 std::span<const BuiltinRow> BuiltinGroup_Particle();
 std::span<const BuiltinRow> BuiltinGroup_Misc();
 std::span<const BuiltinRow> BuiltinGroup_Time();

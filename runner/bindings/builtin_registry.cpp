@@ -8,6 +8,7 @@ namespace {
 struct BuiltinGroup {
     const char* label;                      // null: more rows of the group before it
     std::span<const BuiltinRow> (*rows)();  // null: the group registers no built-in of its own
+    void (*registered)() = nullptr;         // what the group sets up once its rows are in
 };
 
 // The order of the groups is the order of the table's indexes. A group that
@@ -21,7 +22,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Graphic..", BuiltinGroup_Graphic},
     {"File..", BuiltinGroup_File},
     {"Resource..", BuiltinGroup_Resource},
-    {"Interaction..", BuiltinGroup_Interaction},
+    {"Interaction..", BuiltinGroup_Interaction, BuiltinGroup_InteractionRegistered},
     {"3D..", nullptr},
     {"Particle..", BuiltinGroup_Particle},
     {"Misc..", BuiltinGroup_Misc},
@@ -48,6 +49,7 @@ void BuiltinRegistry_RegisterGroups()
     for (const BuiltinGroup& group : kGroups) {
         if (group.label != nullptr) g_StartupConsole->Output("%s", group.label);
         if (group.rows != nullptr) Builtin_RegisterRows(group.rows());
+        if (group.registered != nullptr) group.registered();
     }
     g_StartupConsole->Output("Fini\n");
 }

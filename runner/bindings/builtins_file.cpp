@@ -52,7 +52,6 @@ constexpr BuiltinRow kFileRows[] = {
     {"parameter_count", F_ParameterCount, 0},
     {"parameter_string", F_ParameterString, 1},
     {"environment_get_variable", F_EnvironmentGetVariable, 1},
-    {"load_csv", F_LoadCsv, 1},
     {"ini_open_from_string", F_IniOpenFromString, 1},
     {"ini_open", F_IniOpen, 1},
     {"ini_close", F_IniClose, 0},
@@ -79,6 +78,8 @@ constexpr BuiltinRow kFileRows[] = {
     {"zip_create", F_ZipCreate, -1},
     {"zip_add_file", F_ZipAddFile, 3},
     {"zip_save", F_ZipSave, 2},
+    // Last of the group, after the rows of the other areas it registers.
+    {"load_csv", F_LoadCsv, 1},
 };
 
 }  // namespace

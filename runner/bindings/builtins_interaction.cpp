@@ -2,10 +2,12 @@
 // file pickers, then keyboard, mouse and gestures.
 #include "runner/bindings/builtin_groups.h"
 #include "runner/dialog/dialog_builtins.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/input/gestures.h"
 #include "runner/input/input_builtins.h"
 #include "runner/system/file_picker.h"
 #include "runner/system/highscore.h"
+#include "runner/window/window_routines.h"
 
 namespace {
 
@@ -84,3 +86,8 @@ constexpr BuiltinRow kInteractionRows[] = {
 }  // namespace
 
 std::span<const BuiltinRow> BuiltinGroup_Interaction() { return kInteractionRows; }
+
+void BuiltinGroup_InteractionRegistered()
+{
+    Window_SetCaption(g_GameHeader.displayName != nullptr ? g_GameHeader.displayName : kDefaultDisplayName);
+}

@@ -71,7 +71,7 @@ constexpr BuiltinRow kPhysicsRows[] = {
     {"physics_particle_draw_ext", F_PhysicsParticleDrawExt, 9},
     {"physics_particle_count", F_PhysicsParticleCount, 0},
     {"physics_particle_get_data", F_PhysicsParticleGetData, 2},
-    {"physics_particle_get_data_particle", F_PhysicsParticleGetDataParticle, 3},
+    {"physics_particle_get_data_particle", F_PhysicsParticleGetDataParticle, 2},
     {"physics_particle_group_begin", F_PhysicsParticleGroupBegin, 12},
     {"physics_particle_group_circle", F_PhysicsParticleGroupCircle, 2},
     {"physics_particle_group_box", F_PhysicsParticleGroupBox, 3},

@@ -148,11 +148,12 @@ bool VM_BreakpointHit(int32_t offset, VMContext* context)
     bool failed = false;
     Debug_EvaluateExpression(record->condition, record->conditionSize, &result, &failed);
     bool stop = false;
-    if (!failed) {
+    // Any result is taken as a number (a string "1" stops; one that is no
+    // number reads 0); an object is not converted, which could run game code
+    // while the game is stopped.
+    if (!failed && RValue_Kind(&result) != VALUE_OBJECT) {
         ErrorSuppressScope quiet;
-        const uint32_t kind = RValue_Kind(&result);
-        if (kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_INT32 || kind == VALUE_INT64)
-            stop = RValue_ToReal(&result) > 0.5;
+        stop = RValue_ToReal(&result) > 0.5;
     }
     RValue_Release(&result);
     return stop;

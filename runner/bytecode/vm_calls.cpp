@@ -230,17 +230,6 @@ int32_t OperandIndex(const uint8_t* operand)
 
 // --- method values --------------------------------------------------------------------
 
-int32_t MethodLength(CScriptRef* method)
-{
-    const int32_t lengthId = Method_LengthVariableId();
-    if (lengthId < 0) return 0;
-    const RValue* cell = OVObjectBase_FindOwnVar(method, lengthId);
-    if (cell == nullptr) return 0;
-    const uint32_t kind = RValue_Kind(cell);
-    if (kind != VALUE_REAL && kind != VALUE_INT32 && kind != VALUE_INT64) return 0;
-    return RValue_ToInt32(cell);
-}
-
 // The elements of a bound-arguments array object, or none.
 OVObjectBase* BoundArguments(CScriptRef* method)
 {
@@ -493,7 +482,8 @@ VM_HANDLER(DoCall)
     }
 
     if (!scriptForm) {
-        if (method->m_pNativeRoutine == nullptr && method->m_pCompiledRoutine == nullptr) {
+        // A method whose code is a compiled routine is no target either.
+        if (method->m_pNativeRoutine == nullptr) {
             Error_Show("Invalid callv target #1");
             return sp + 16;
         }
@@ -521,7 +511,7 @@ VM_HANDLER(DoCall)
         locals = Locals_Create(g_VariableChunkCounts.localCount);
         if (method->m_scope.kind == VALUE_OBJECT) locals->m_pPoolPrevious = method->m_scope.obj;
     }
-    const int32_t length = MethodLength(method);
+    const int32_t length = Method_DeclaredLength(method);
     if (length > n) {
         uint8_t* reserved = VM_ReserveStack(args, 16 * static_cast<int64_t>(length - n), context);
         if (reserved == nullptr) {

@@ -15,13 +15,18 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_cells.h"
 #include "runner/script/code.h"
+#include "runner/script/script_lookup.h"
 
 namespace {
 
 constexpr int32_t kMaxArrayIndex = 32000;
 constexpr int32_t kStaticsMarker = 99999;
 
-uint64_t s_savedOwner = 0;
+// The array-access register: the owner of the array pushac reached last,
+// whose collector context popaf stores under, and its saved copy. The
+// frame's owner token (g_CurrentArrayOwner) is another thing.
+OVObjectBase* s_arrayOwner = nullptr;
+OVObjectBase* s_savedArrayOwner = nullptr;
 
 uint8_t* PushInt(uint8_t* sp, int32_t value) { return VM_PushItem<int32_t>(sp, value); }
 
@@ -61,10 +66,10 @@ uint8_t* PopArrayElement(uint8_t* sp)
     }
     IndexOutOfRange_Clear();
     {
-        GCContextScope collector(nullptr);
+        GCContextScope collector(s_arrayOwner);
         Value_SetIndexed(static_cast<RValue*>(pointer.ptr), &value, nullptr, index);
     }
-    g_CurrentArrayOwner = 0;
+    s_arrayOwner = nullptr;
     RValue_Release(&value);
     if (g_IndexOutOfRange.flag)
         Error_Show("Variable Index [%d] out of range [%d]", g_IndexOutOfRange.index, g_IndexOutOfRange.length);
@@ -93,9 +98,8 @@ uint8_t* PushArrayContainer(uint8_t* sp)
         // The outer array may be older than the new row: the barrier keeps a
         // young or finishing collection from freeing the row it now holds.
         Array_ReplaceWithNew(element, array->m_pOwner);
-        element->arr->m_ownerTag = array->m_ownerTag;
     }
-    g_CurrentArrayOwner = array->m_ownerTag;
+    s_arrayOwner = array->m_pOwner;
     if (RValue_Kind(&holder) != VALUE_PTR) RValue_Release(&holder);
     RValue pointer;
     RValue_InitUndefined(&pointer);
@@ -105,9 +109,18 @@ uint8_t* PushArrayContainer(uint8_t* sp)
     return VM_PutValue(sp, pointer);
 }
 
+// The running unit's statics, made on first use with the unit's name as
+// class name and kept as its script's own, so the script's statics are
+// the same object.
 OVObjectBase* Statics(VMContext* context)
 {
-    return context->code != nullptr ? Code_GetStatics(context->code) : nullptr;
+    CCode* code = context->code;
+    if (code == nullptr) return nullptr;
+    if (code->m_pStatics != nullptr) return code->m_pStatics;
+    OVObjectBase* statics = Code_GetStatics(code);
+    statics->m_pClassName = code->m_pName;
+    if (CScript* script = Script_FindByCode(code->m_codeIndex)) CScript_SetPrototype(script, statics);
+    return statics;
 }
 
 }  // namespace
@@ -140,10 +153,10 @@ VM_HANDLER(DoExtended)
         }
         return sp;
     }
-    case VM_EXT_SAVEAREF: s_savedOwner = g_CurrentArrayOwner; return sp;
+    case VM_EXT_SAVEAREF: s_savedArrayOwner = s_arrayOwner; return sp;
     case VM_EXT_RESTOREAREF:
-        g_CurrentArrayOwner = s_savedOwner;
-        s_savedOwner = 0;
+        s_arrayOwner = s_savedArrayOwner;
+        s_savedArrayOwner = nullptr;
         return sp;
     case VM_EXT_ISNULLISH: {
         const RValue top = VM_ValueAt(sp);

@@ -17,6 +17,7 @@ namespace {
 
 // The record's words are 8 bytes each; the array form starts with this marker.
 constexpr uint64_t kArrayForm = ~uint64_t{0};
+constexpr int32_t kFirstInstanceId = 100000;
 
 uint8_t* PushWord(uint8_t* sp, const void* word)
 {
@@ -72,8 +73,13 @@ uint8_t* EnterObject(uint8_t* sp, VMContext* context, OVObjectBase* object)
     return sp;
 }
 
+// All instances (-3) and an object index make self the other before the
+// record is pushed, so after the block (or when nothing was gathered) other
+// is the old self; an instance id saves the caller's other.
 uint8_t* EnterGathered(uint32_t word, uint8_t* sp, VMContext* context, int32_t target)
 {
+    const bool otherFirst = target == -3 || (target >= 0 && target < kFirstInstanceId);
+    if (otherFirst) context->other = context->self;
     OVObjectBase* const* gathered = nullptr;
     const int32_t n = g_VMTargetHooks.gather != nullptr ? g_VMTargetHooks.gather(target, &gathered) : 0;
     if (n <= 0) return SkipBlock(word, sp, context);

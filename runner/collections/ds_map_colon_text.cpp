@@ -53,12 +53,14 @@ bool CDS_Map::ReadColonText(const char* text)
     const char* p = text;
     while (*p != '\0') {
         const int32_t flags = *p - '0';
+        // The flag and the character after it (the ':'), then the key, the
+        // character that ends it, and the value; never past the text's end.
         ++p;
-        if (*p == ':') ++p;
+        if (*p != '\0') ++p;
         RValue key;
         RValue value;
         ReadField(&p, (flags & 1) != 0, &key);
-        if (*p == ':') ++p;
+        if (*p != '\0') ++p;
         ReadField(&p, (flags & 2) != 0, &value);
         if (m_pProxy == nullptr) AttachProxyFor(&key, &value);
         Append(&key, &value, RValue_HashForMap(&key));

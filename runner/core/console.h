@@ -47,13 +47,8 @@ private:
 // elsewhere for a while.
 extern tagIConsole* g_DebugConsole;
 extern tagIConsole* g_OutputConsole;
-// What the runner cannot do with the game: written to standard error and to
-// the debugger link while one is open.
+// What the runner cannot do with the game: written to standard output, the
+// debug output file and the debugger link while one is open.
 extern tagIConsole* g_ErrorConsole;
-// Start-up step names: dropped unless the debug output file is set, which
-// points this at the debug console.
+// Start-up step names, registration areas and chunk names: always dropped.
 extern tagIConsole* g_StartupConsole;
-
-// Points g_StartupConsole at the debug console (true) or back at the console
-// that drops everything (false).
-void Console_RouteStartupToDebug(bool route);

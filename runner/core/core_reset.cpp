@@ -59,7 +59,6 @@ void Core_Reset()
     g_DebugConsole = s_freshDebugConsole;
     g_OutputConsole = s_freshOutputConsole;
     g_ErrorConsole = s_freshErrorConsole;
-    Console_RouteStartupToDebug(false);
 
     g_VariableNamesFromInstanceTable = false;
 

@@ -1,10 +1,12 @@
 // The job manager: its worker threads, job submission and task tokens.
 #include "runner/core/job_manager.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/kernel/threads.h"
 #include "runner/core/console.h"
+#include "runner/core/error/error.h"
 #include "runner/core/timing.h"
 
 JobManager* g_pJobManager = nullptr;
@@ -37,7 +39,8 @@ void JobManager_WorkerLoop(Thread* thread)
 
 int32_t JobManager::WorkerCountFor(int32_t processors) { return processors - 2 >= 2 ? processors - 2 : 1; }
 
-JobManager::JobManager(int32_t workerCount) : m_workerCount(workerCount < 0 ? 0 : workerCount), m_mainQueue(this, -1)
+JobManager::JobManager(int32_t workerCount)
+    : m_workerCount(workerCount < 0 ? 0 : workerCount), m_mainQueue(this, -1), m_creatorThread(KernelThread_CurrentId())
 {
     m_workers = new JobQueue*[static_cast<size_t>(m_workerCount) + 1];
     for (int32_t i = 0; i < m_workerCount; ++i) m_workers[i] = new JobQueue(this, i);
@@ -109,8 +112,6 @@ int64_t JobManager::SubmitJob(JobRoutine routine, void* data, int32_t taskToken,
     return id;
 }
 
-// Token misuse is reported on the console rather than as a runtime error:
-// it is usually found on a worker thread, where no script can catch one.
 int32_t JobManager::CreateTaskToken()
 {
     MutexLock lock(m_mutex);
@@ -123,40 +124,59 @@ int32_t JobManager::CreateTaskToken()
     return token;
 }
 
+// A worker releasing the token of the job it ran cannot show the error form,
+// which belongs to the main thread. The report comes after the lock is let
+// go: the error form pumps messages, which may reach the manager again.
+void JobManager::ReportTokenError(const char* text) const
+{
+    if (KernelThread_CurrentId() == m_creatorThread)
+        Error_Report(text, false, true);
+    else
+        g_OutputConsole->Output("%s", text);
+}
+
 void JobManager::AcquireTaskToken(int32_t token)
 {
-    MutexLock lock(m_mutex);
-    if (int32_t* count = m_tokens.Find(token)) {
-        ++*count;
-        return;
+    {
+        MutexLock lock(m_mutex);
+        if (int32_t* count = m_tokens.Find(token)) {
+            ++*count;
+            return;
+        }
     }
-    g_OutputConsole->Output("JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
+    char text[128];
+    std::snprintf(text, sizeof text, "JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
+    ReportTokenError(text);
 }
 
 void JobManager::ReleaseTaskToken(int32_t token)
 {
-    MutexLock lock(m_mutex);
-    int32_t* count = m_tokens.Find(token);
-    if (count == nullptr) {
-        g_OutputConsole->Output("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
-        return;
+    char text[160];
+    {
+        MutexLock lock(m_mutex);
+        int32_t* count = m_tokens.Find(token);
+        if (count != nullptr && *count > 1) {
+            --*count;
+            return;
+        }
+        if (count != nullptr && *count == 1) {
+            if (m_releaseCallback != nullptr) {
+                int32_t key = token;
+                TokenTable::Element entry{*count, token, TokenTable::HashOf(token)};
+                m_releaseCallback(&key, &entry);
+            }
+            m_tokens.Delete(token);
+            return;
+        }
+        if (count == nullptr)
+            std::snprintf(text, sizeof text, "JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
+        else
+            std::snprintf(text, sizeof text,
+                          "JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an "
+                          "acquire?\n",
+                          token, *count - 1);
     }
-    if (*count > 1) {
-        --*count;
-        return;
-    }
-    if (*count < 1) {
-        g_OutputConsole->Output(
-            "JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an acquire?\n", token,
-            *count - 1);
-        return;
-    }
-    if (m_releaseCallback != nullptr) {
-        int32_t key = token;
-        TokenTable::Element entry{*count, token, TokenTable::HashOf(token)};
-        m_releaseCallback(&key, &entry);
-    }
-    m_tokens.Delete(token);
+    ReportTokenError(text);
 }
 
 bool JobManager::TaskTokenExists(int32_t token)

@@ -119,6 +119,9 @@ private:
     friend class JobQueue;
     bool DependenciesMet(const Job* job);
     bool StartWorker(JobQueue* queue);
+    // A runtime error, shown without unwinding so that the job goes on; off
+    // the thread that made the manager, a line on the output console.
+    void ReportTokenError(const char* text) const;
 
     JobQueue** m_workers = nullptr;
     int32_t m_workerCount = 0;
@@ -129,6 +132,7 @@ private:
     Mutex m_mutex{"JobManager"};
     std::atomic<bool> m_workersStarted{false};
     std::atomic<bool> m_startOnFirstJob{false};
+    uint64_t m_creatorThread = 0;  // the main thread: the manager is made at start-up
 };
 
 // The process's job manager, made by JobManager_Startup; null before.

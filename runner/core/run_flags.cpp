@@ -9,3 +9,4 @@ int32_t g_ExitCode = 0;
 int64_t g_FrameCounter = 0;
 const char* g_WindowCaption = "";
 bool g_RoomInPlay = false;
+bool g_WindowResizeEventPending = false;

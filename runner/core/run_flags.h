@@ -19,6 +19,9 @@ extern int64_t g_FrameCounter;
 // The window caption (UTF-8); also the title of plain message boxes.
 extern const char* g_WindowCaption;
 
+// The game window's size changed: the next update runs the resize event.
+extern bool g_WindowResizeEventPending;
+
 // Whether a room is being played (false before the first room starts). The
 // rooms subsystem keeps it with its g_RunRoom; the collector asks it.
 extern bool g_RoomInPlay;

@@ -38,11 +38,7 @@ void AppendToFile(const char* path, const char* line)
 
 void Console_SetOutputFile(const char* path) { ReplacePath(&s_outputFile, path); }
 
-void Console_SetDebugOutputFile(const char* path)
-{
-    ReplacePath(&s_debugOutputFile, path);
-    Console_RouteStartupToDebug(s_debugOutputFile != nullptr);
-}
+void Console_SetDebugOutputFile(const char* path) { ReplacePath(&s_debugOutputFile, path); }
 
 void Console_SetSystemDebugOutput(bool on) { s_systemDebugOutput.store(on, std::memory_order_relaxed); }
 
@@ -50,34 +46,16 @@ void Console_SetLogHook(ConsoleLogHook hook) { s_logHook.store(hook, std::memory
 
 void Console_SetLinkHook(ConsoleLogHook hook) { s_linkHook.store(hook, std::memory_order_release); }
 
-size_t Console_TerminalText(const char* line, char* out, size_t capacity)
+size_t Console_FoldLineEnds(const char* line, char* out, size_t capacity)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     size_t length = 0;
-    const auto put = [&](const char* text, size_t count) {
-        if (capacity - length <= count) return false;
-        std::memcpy(out + length, text, count);
-        length += count;
-        return true;
-    };
-    for (const auto* p = reinterpret_cast<const unsigned char*>(line); *p != 0; ++p) {
-        bool fits = true;
+    for (const char* p = line; *p != '\0' && length + 1 < capacity; ++p) {
         if ((p[0] == '\r' && p[1] == '\n') || (p[0] == '\n' && p[1] == '\r')) {
-            fits = put("\n", 1);
-            ++p;
-        } else if (p[0] == '\n' || p[0] == '\t' || (p[0] >= 0x20 && p[0] != 0x7F && p[0] != 0xC2)) {
-            fits = put(reinterpret_cast<const char*>(p), 1);
-        } else if (p[0] == 0xC2 && (p[1] < 0x80 || p[1] > 0x9F)) {
-            fits = put(reinterpret_cast<const char*>(p), 1);  // a UTF-8 lead byte, not a C1 control
-        } else if (p[0] == 0xC2) {
-            const char escape[] = {'\\', 'u', '0', '0', kHex[p[1] >> 4], kHex[p[1] & 15]};
-            fits = put(escape, sizeof escape);
+            out[length++] = '\n';
             ++p;
         } else {
-            const char escape[] = {'\\', 'x', kHex[p[0] >> 4], kHex[p[0] & 15]};
-            fits = put(escape, sizeof escape);
+            out[length++] = *p;
         }
-        if (!fits) break;
     }
     out[length] = '\0';
     return length;
@@ -93,18 +71,17 @@ void TConsole::Output(const char* format, ...)
     va_end(arguments);
 
     if (ConsoleLogHook hook = s_logHook.load(std::memory_order_acquire)) hook(line);
-    const bool error = m_kind == Kind::Error;
-    if (error)
+    if (m_kind == Kind::Error)
         if (ConsoleLogHook hook = s_linkHook.load(std::memory_order_acquire)) hook(line);
-    const char* logFile = m_kind == Kind::Output ? s_outputFile : s_debugOutputFile;
-    if (logFile != nullptr) AppendToFile(logFile, line);
-    char text[kTerminalTextBytes];
-    const size_t length = Console_TerminalText(line, text, sizeof text);
-    if (error || s_systemDebugOutput.load(std::memory_order_relaxed)) {
-        std::fwrite(text, 1, length, stderr);
+    // Standard error stands for the system's debug output, which takes the line as formatted.
+    if (s_systemDebugOutput.load(std::memory_order_relaxed)) {
+        std::fputs(line, stderr);
         std::fflush(stderr);
     }
-    if (error) return;
+    const char* logFile = m_kind == Kind::Output ? s_outputFile : s_debugOutputFile;
+    if (logFile != nullptr) AppendToFile(logFile, line);
+    char text[LINE_CAPACITY];
+    const size_t length = Console_FoldLineEnds(line, text, sizeof text);
     std::fwrite(text, 1, length, stdout);
     std::fflush(stdout);
 }

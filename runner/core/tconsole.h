@@ -11,9 +11,9 @@ class TConsole final : public tagIConsole {
 public:
     // Lines are cut to this many characters.
     static constexpr int LINE_CAPACITY = 4096;
-    // The error console writes to standard error and the debugger link, and
-    // appends to the debug output file; the debug console appends to that
-    // file too, the output console to the output file.
+    // Every console writes to standard output; the error console also to the
+    // debugger link. The error and debug consoles append to the debug output
+    // file, the output console to the output file.
     enum class Kind : uint8_t { Output, Debug, Error };
 
     // debug: this is the debug console, whose log file is the debug output file.
@@ -36,19 +36,15 @@ void Console_SetOutputFile(const char* path);  // -output: the output console's 
 // console too.
 void Console_SetDebugOutputFile(const char* path);
 // -outputdebugstring, and debug_event "OutputDebugOn"/"OutputDebugOff": every
-// line also goes to standard error, which stands for the system debug output.
+// line also goes, as formatted, to standard error, which stands for the
+// system debug output.
 void Console_SetSystemDebugOutput(bool on);
 void Console_SetLogHook(ConsoleLogHook hook);
 // Receives every line of the error console while a debugger link is open;
 // the link sets it when it opens and clears it when it closes.
 void Console_SetLinkHook(ConsoleLogHook hook);
 
-// The line as a terminal may be given it: each CR LF and LF CR pair reduced to
-// one LF, and every other control character (C0, DEL, and the C1 range
-// written in UTF-8) shown as an escape ("\x1B", "\u009B") so that no text
-// read from a file can drive the terminal; tab and LF stay. Written into out
-// (capacity bytes, terminated); a character whose escape does not fit ends
-// the text. Returns the length.
-size_t Console_TerminalText(const char* line, char* out, size_t capacity);
-// Room for the terminal text of any formatted line.
-inline constexpr size_t kTerminalTextBytes = 4 * TConsole::LINE_CAPACITY;
+// The line as standard output gets it: each CR LF and LF CR pair reduced to
+// one LF, every other character unchanged. Written into out (capacity bytes,
+// terminated); returns the length.
+size_t Console_FoldLineEnds(const char* line, char* out, size_t capacity);

@@ -16,6 +16,8 @@
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/object_base.h"
+#include "runner/core/object/object_runtime_hooks.h"
+#include "runner/core/value/held_value.h"
 #include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
 #include "runner/debug/debugger_link.h"
@@ -34,22 +36,21 @@ bool IsMethodHolder(const OVObjectBase* object)
     return object->m_pClassName != nullptr && std::strcmp(object->m_pClassName, "[[Method]]") == 0;
 }
 
-// The member's current value: properties answer through the object's getter.
-// The getter lends the value it finds (the member's own, no reference taken),
-// so the record only reads it.
-void WriteMember(DebugWriter& out, OVObjectBase* object, const char* name, const RValue* cell)
+// The member's current value, read through the variable getter on the
+// struct itself: a member of a prototype answers as the struct reads it,
+// and a property answers its value. The getter hands over a copy of its own.
+void WriteMember(DebugWriter& out, OVObjectBase* object, int32_t id, const RValue* cell)
 {
-    if (RValue_Kind(cell) == VALUE_UNDEFINED || object->m_getHook == nullptr) {
+    if (RValue_Kind(cell) == VALUE_UNDEFINED || g_ObjectRuntimeHooks.getOnObject == nullptr) {
         Debug_WriteValue(out, cell);
         return;
     }
-    RValue current;
-    RValue_InitUndefined(&current);
+    HeldValue current;
     {
         ErrorSuppressScope quiet;
-        object->m_getHook(object, &current, name);
+        g_ObjectRuntimeHooks.getOnObject(object, id, ARRAY_INDEX_NO_INDEX, &current.value, false, false);
     }
-    Debug_WriteValue(out, &current);
+    Debug_WriteValue(out, &current.value);
 }
 
 void WriteVariableId(DebugWriter& out, OVObjectBase* holder, int32_t id, int32_t base)
@@ -95,9 +96,8 @@ void Debug_WriteStruct(DebugWriter& out, OVObjectBase* object, bool withMembers)
         if (holder->m_pVariables == nullptr || holder == g_pGlobalObject || IsMethodHolder(holder)) continue;
         holder->m_pVariables->ForEach([&](int32_t id, RValue* cell) {
             if (RValue_Kind(cell) == VALUE_UNSET) return;
-            const char* name = Variable_NameById(holder, id);
-            out.String(name);
-            WriteMember(out, object, name, cell);
+            out.String(Variable_NameById(holder, id));
+            WriteMember(out, object, id, cell);
             ++count;
         });
     }

@@ -106,8 +106,7 @@ void SetBreakpoints(DebugReader& in)
         const uint8_t* condition = in.At();
         in.MoveTo(condition + size);
         if (set != 0) {
-            if (!Breakpoint_Add(address, size, size > 0 ? condition : nullptr))
-                g_DebugConsole->Output("Breakpoint at %llx not set\n", static_cast<unsigned long long>(address));
+            (void)Breakpoint_Add(address, size, size > 0 ? condition : nullptr);
         } else {
             Breakpoint_Remove(address);
         }
@@ -368,6 +367,15 @@ int32_t Debug_WaitForDebugger()
     }
     g_DebugLink.waiting = false;
     return 0;
+}
+
+bool Debug_HoldForError(const char* text)
+{
+    if (!Debug_IsConnected()) return false;
+    g_DebugLink.errorText = text != nullptr ? text : "";
+    Debug_WaitForDebugger();
+    g_DebugLink.errorText.clear();
+    return true;
 }
 
 void Debug_PickInstanceUnderMouse()

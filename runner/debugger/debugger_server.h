@@ -58,6 +58,10 @@ void Debug_SetWaiting(bool waiting);
 // messages; 1 when the debugger asked for a step, 0 when it released the
 // game, the link closed or the program was asked to quit.
 int32_t Debug_WaitForDebugger();
+// A runtime error while a debugger is connected: the debugger gets the text
+// (the break record carries it) and holds the game until it lets go; false,
+// with nothing done, when no debugger is connected.
+bool Debug_HoldForError(const char* text);
 void Debug_PickInstanceUnderMouse();
 
 // A packet's object or array address, accepted only when it names a live

@@ -96,8 +96,7 @@ void Dialog_SetForm(DialogForm* form);
 DialogForm* Dialog_InWindowForm();
 DialogForm* Dialog_HeadlessForm();
 
-// The title every dialog shows: the window caption, else the game's
-// made-with text.
+// The title every dialog shows: the window caption, whatever it is.
 const char* Dialog_Caption();
 
 // The dialog the in-window form leaves up while the game runs (none when

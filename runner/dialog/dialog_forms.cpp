@@ -126,11 +126,7 @@ DialogForm* Dialog_HeadlessForm()
     return &form;
 }
 
-const char* Dialog_Caption()
-{
-    if (g_WindowCaption != nullptr && g_WindowCaption[0] != '\0') return g_WindowCaption;
-    return g_GameHeader.displayName != nullptr ? g_GameHeader.displayName : kDefaultDisplayName;
-}
+const char* Dialog_Caption() { return g_WindowCaption != nullptr ? g_WindowCaption : ""; }
 
 void Dialog_ResetForms()
 {

@@ -2,7 +2,6 @@
 #include "runner/display/release_mode.h"
 
 #include "runner/collections/ds_registry.h"
-#include "runner/core/error/error.h"
 #include "runner/gfx/batcher/vertex_formats.h"
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
@@ -20,9 +19,8 @@ void Runner_SetReleaseMode(bool checked)
 // argument, checked access for a false one.
 void F_QwlReleaseMode(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
 {
-    if (argc != 1) {
-        Error_Show("qwl_release_mode() - wrong number of arguments");
-        return;
-    }
+    // Only the first argument counts; a call that comes without one (through
+    // script_execute) has nothing to read.
+    if (argc < 1) return;
     Runner_SetReleaseMode(Arg_GetReal(args, 0) < 0.5);
 }

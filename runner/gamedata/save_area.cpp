@@ -52,10 +52,8 @@ const char* Runner_GetSaveAreaRoot()
     std::string folder = Runner_UserFolder("XDG_DATA_HOME", "/.local/share");
     if (folder.empty()) return s_saveAreaRoot.c_str();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if ((g_GameHeader.windowFlags & WINDOW_FLAG_ROAMING_SAVE_AREA) != 0)
-        g_StartupConsole->Output("Roaming save area asked for: using the local one\n");
     s_saveAreaRoot = (folder == "/" ? "" : folder) + "/" + name + "/";
-    g_StartupConsole->Output("SavePrePend = %s\n", s_saveAreaRoot.c_str());
+    g_DebugConsole->Output("SavePrePend = %s\n", s_saveAreaRoot.c_str());
     return s_saveAreaRoot.c_str();
 }
 

@@ -398,18 +398,23 @@ bool GameState_ApplyPendingLoad()
     if (s_pendingBuffer < 0) return false;
     const int32_t index = s_pendingBuffer;
     s_pendingBuffer = -1;
+    // The buffer game_load made goes also when the load raises a runtime
+    // error, so that the next load is not taken for a queued one.
+    struct OwnedBufferRelease {
+        ~OwnedBufferRelease()
+        {
+            if (s_ownedIndex < 0) return;
+            Buffer_Free(s_ownedIndex);
+            s_ownedIndex = -1;
+        }
+    } release;
     // The game may have deleted its buffer since it queued the load.
     IBuffer* buffer = Buffer_Get(index);
-    bool applied = false;
-    if (buffer == nullptr)
+    if (buffer == nullptr) {
         g_DebugConsole->Output("WARNING: No buffer available for %d\n", index);
-    else
-        applied = ApplyState(buffer);
-    if (s_ownedIndex >= 0) {
-        Buffer_Free(s_ownedIndex);
-        s_ownedIndex = -1;
+        return false;
     }
-    return applied;
+    return ApplyState(buffer);
 }
 
 void GameState_SetPendingFileName(const char* name) { s_pendingFileName = name != nullptr ? name : ""; }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files/file_system.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/input/io_state_internal.h"
@@ -80,58 +79,40 @@ void StreamWalk(FrameCursor& cursor)
     cursor.Int(c.windowMouseY);
 }
 
-// A run asked to play a file it cannot open would ignore the player for
-// nothing, so that ends the run. Opened without waiting, so a named pipe
-// cannot hold the start-up. An empty file plays no frame; a short last
-// record is the file's end.
-bool OpenPlayback(const char* path)
+// Any path is opened for reading, a named pipe or a device among them. A
+// file that cannot be opened is said so on the debug console; the run goes
+// on with the playback option active, so the window's input stays ignored.
+// An empty file plays no frame; a short last record is the file's end.
+void OpenPlayback(const char* path)
 {
-    const int descriptor = File_OpenForReading(path);
-    FileStatus status;
-    const char* why = nullptr;
-    if (descriptor < 0)
-        why = std::strerror(errno);
-    else if (!File_DescriptorStatus(descriptor, &status))
-        why = std::strerror(errno);
-    else if (status.kind == FileKind::Folder)
-        why = "it is a folder, not a file";
-    else if (status.kind != FileKind::Regular)
-        why = "it is not a regular file (a named pipe, device or socket)";
-    if (why != nullptr) {
-        g_DebugConsole->Output("Unable to open input playback file %s: %s\n", path, why);
-        File_Close(descriptor);
-        return false;
-    }
-    s_file = File_StreamOf(descriptor, "rb");
+    s_file = std::fopen(path, "rb");
     if (s_file == nullptr) {
         g_DebugConsole->Output("Unable to open input playback file %s: %s\n", path, std::strerror(errno));
-        File_Close(descriptor);
-        return false;
+        return;
     }
     std::setvbuf(s_file, nullptr, _IONBF, 0);
     s_playing = true;
-    return true;
 }
 
 }  // namespace
 
-bool InputStream_Open()
+void InputStream_Open()
 {
     InputStream_Close();
     RunnerOptions& options = g_RunnerOptions;
     if (options.playback && options.playbackFile != nullptr) {
         // With both options the file is only read.
         options.recording = false;
-        return OpenPlayback(options.playbackFile);
+        OpenPlayback(options.playbackFile);
+        return;
     }
-    if (!options.recording || options.recordFile == nullptr) return true;
+    if (!options.recording || options.recordFile == nullptr) return;
     s_file = std::fopen(options.recordFile, "w+b");
     if (s_file == nullptr) {
         g_DebugConsole->Output("Unable to open input record file %s\n", options.recordFile);
-        return true;
+        return;
     }
     std::setvbuf(s_file, nullptr, _IONBF, 0);
-    return true;
 }
 
 void InputStream_Close()

@@ -187,7 +187,7 @@ void IO_Update()
     InputStream_WriteFrame();
 }
 
-bool IO_Init()
+void IO_Init()
 {
     std::memset(s_pointerCopy, 0, sizeof s_pointerCopy);
     VirtualKey_InitTable();
@@ -196,7 +196,7 @@ bool IO_Init()
     IO_ResetKeyMap();
     // A run restarted in the same process starts over as the first did.
     g_InputState.firstStep = true;
-    return InputStream_Open();
+    InputStream_Open();
 }
 
 void IO_Shutdown()

@@ -33,6 +33,7 @@ void HandleAlarm()
 }
 
 void (*g_UpdateActiveListsTail)() = nullptr;
+void (*g_UpdateActiveListsAudioStep)() = nullptr;
 
 void UpdateActiveLists()
 {
@@ -45,6 +46,6 @@ void UpdateActiveLists()
     if (room != nullptr)
         for (int32_t i = 0; i < g_DepthChangeList.count; ++i) room->SyncInstanceDepth(g_DepthChangeList.items[i]);
     g_DepthChangeList.Clear();
-    if (room != nullptr) room->RemoveDeadInstances();
     if (g_UpdateActiveListsTail != nullptr) g_UpdateActiveListsTail();
+    if (g_UpdateActiveListsAudioStep != nullptr) g_UpdateActiveListsAudioStep();
 }

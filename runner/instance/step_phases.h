@@ -28,11 +28,13 @@ void HandleAlarm();
 void HandleOther();
 
 // Applies the pending list changes: activation changes, changes of object,
-// changes of depth, and the removal of destroyed instances.
+// changes of depth. Destroyed instances stay until the frame's draw block,
+// the resize step or a room start or end removes them.
 void UpdateActiveLists();
-// Set by a higher layer and run last by UpdateActiveLists: the particle
-// systems' depth changes of the step.
+// Set by a higher layer and run by UpdateActiveLists: the particle systems'
+// depth changes of the step, then the audio's step.
 extern void (*g_UpdateActiveListsTail)();
+extern void (*g_UpdateActiveListsAudioStep)();
 
 // What the timeline step of one instance needs of its timeline: the moments'
 // times (whole steps, ascending) and a way to run a moment.

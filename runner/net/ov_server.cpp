@@ -251,19 +251,20 @@ bool ovServer::Accept()
 void ovServer::ProcessDatagrams()
 {
     ovSocket* listener = m_listener;
-    int32_t pending = listener->BytesAvailable();
-    while (pending > 0) {
+    // Read until none waits: an empty datagram at the head of the queue
+    // counts as no bytes pending, yet those behind it must still be read.
+    for (;;) {
+        const int32_t pending = listener->BytesAvailable();
         if (pending > static_cast<int32_t>(m_readBuffer.size())) m_readBuffer.resize(m_readBuffer.size() + kServerReadGrowth);
         const char* from = nullptr;
         uint32_t port = 0;
-        const int64_t count =
-            listener->RecvFrom(m_readBuffer.data(), static_cast<int32_t>(m_readBuffer.size()), 0, &from, &port);
+        const int64_t count = listener->RecvFrom(m_readBuffer.data(), static_cast<int32_t>(m_readBuffer.size()),
+                                                 MSG_DONTWAIT, &from, &port);
         if (count < 0) break;
         std::snprintf(listener->m_address, sizeof listener->m_address, "%s", from);
         listener->m_port = port;
         listener->m_otherPort = port;
         HandleData(listener, m_readBuffer.data(), static_cast<int32_t>(count));
-        pending = listener->BytesAvailable();
     }
 }
 

@@ -100,6 +100,8 @@ public:
     // `gone` is set when the server freed the connection while handling its data.
     bool ReadStream(ovServer* server, bool* gone = nullptr);
     void ReadDatagrams();
+    // One datagram as it came: unpacked (reliable or framed) and posted.
+    void ReadDatagram(const uint8_t* datagram, int32_t length);
     int32_t ReadExact(uint8_t* buffer, int32_t count);
     // messageType: 1 binary, 2 text for WebSocket data; 0 for other sockets.
     void PostData(int32_t size, const uint8_t* data, int32_t messageType = 0);
@@ -133,6 +135,8 @@ public:
     bool m_handshakeEnabled = false;
     bool m_handshakeInProgress = false;
     bool m_reliable = false;
+    // Asked the system once for datagrams of one sender together (ReadDatagrams).
+    bool m_coalescingAsked = false;
     bool m_raw = false;
     bool m_multicast = false;
     bool m_broadcastEnabled = false;

@@ -1,5 +1,6 @@
 // Reading once per step: stream bytes into packets, datagrams in batches,
 // exact-size reads for the handshake, and data events for game code.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -89,6 +90,12 @@ bool ovSocket::ReadStream(ovServer* server, bool* gone)
 // pending would stop at an empty datagram and never read past it.
 void ovSocket::ReadDatagrams()
 {
+    // A burst of one sender may then come in one slot: a sender's runs of
+    // equal datagrams (OsSocket_SendDatagrams) stay whole on their way in.
+    if (!m_coalescingAsked) {
+        m_coalescingAsked = true;
+        OsSocket_SetCoalescedReceive(m_handle);
+    }
     OsDatagram* slots = Slots();
     for (;;) {
         const int count = OsSocket_RecvDatagrams(m_handle, slots, kOsDatagramBatch, static_cast<int>(m_flags));
@@ -96,20 +103,30 @@ void ovSocket::ReadDatagrams()
             const auto* from = reinterpret_cast<const sockaddr*>(&slots[i].from);
             OsSocket_AddressToText(from, m_address, sizeof m_address);
             m_port = OsSocket_AddressPort(from);
-            const uint8_t* cursor = slots[i].data;
-            const uint8_t* end = cursor + slots[i].length;
-            if (m_reliable) {
-                int32_t delivered = 0;
-                cursor =
-                    Rely_Unpack(m_id, cursor, static_cast<int32_t>(slots[i].length), m_address, m_port, &delivered);
-                end = cursor != nullptr ? cursor + delivered : nullptr;
-            }
-            const uint8_t* payload = nullptr;
-            int32_t size = 0;
-            if (cursor != nullptr && UnpackPacket(&cursor, &end, &payload, &size)) PostData(size, payload);
+            const size_t piece = slots[i].segment != 0 ? slots[i].segment : slots[i].length;
+            size_t at = 0;
+            do {
+                const size_t length = std::min(piece, slots[i].length - at);
+                ReadDatagram(slots[i].data + at, static_cast<int32_t>(length));
+                at += length;
+            } while (at < slots[i].length);
         }
         if (count < kOsDatagramBatch) break;
     }
+}
+
+void ovSocket::ReadDatagram(const uint8_t* datagram, int32_t length)
+{
+    const uint8_t* cursor = datagram;
+    const uint8_t* end = cursor + length;
+    if (m_reliable) {
+        int32_t delivered = 0;
+        cursor = Rely_Unpack(m_id, cursor, length, m_address, m_port, &delivered);
+        end = cursor != nullptr ? cursor + delivered : nullptr;
+    }
+    const uint8_t* payload = nullptr;
+    int32_t size = 0;
+    if (cursor != nullptr && UnpackPacket(&cursor, &end, &payload, &size)) PostData(size, payload);
 }
 
 int32_t ovSocket::ReadExact(uint8_t* buffer, int32_t count)

@@ -8,9 +8,9 @@
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/value/conversions.h"
-#include "runner/core/value/js_conversions.h"
 #include "runner/core/variable_names.h"
 #include "runner/debug/debug_refs.h"
+#include "runner/lang/type_builtins.h"
 #include "runner/overlay/debug_views.h"
 #include "runner/overlay/overlay.h"
 #include "runner/overlay/overlay_text.h"
@@ -104,7 +104,7 @@ void F_DbgButton(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
         ref = RefArg(args, 1);
     } else if (kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_OBJECT ||
                (kind == VALUE_REF && RValue_RefType(function) == REFTYPE_SCRIPT)) {
-        if (!JS_IsCallable(function)) {
+        if (!Value_IsCallable(function)) {
             Error_Show("argument 1 needs to be function");
             return;
         }

@@ -8,11 +8,11 @@
 
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/value/conversions.h"
-#include "runner/core/value/js_conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/core/value/value_text.h"
 #include "runner/debug/debug_refs.h"
 #include "runner/events/overlay_callbacks.h"
+#include "runner/lang/type_builtins.h"
 #include "runner/overlay/debug_views.h"
 #include "runner/overlay/overlay_text.h"
 
@@ -68,7 +68,7 @@ DBGButton::DBGButton(const char* label, int32_t ref, int32_t width, int32_t heig
 void DBGButton::Draw()
 {
     ReadValue read(*this);
-    const bool callable = read.ok && JS_IsCallable(&read.value);
+    const bool callable = read.ok && Value_IsCallable(&read.value);
     ImGui::BeginDisabled(!callable);
     if (ImGui::Button(label.c_str(), ImVec2(static_cast<float>(width), static_cast<float>(height))) && callable)
         DebugOverlay_QueueCallback(&read.value, nullptr);
@@ -161,7 +161,7 @@ int32_t DBGDropDown::Current(const RValue* value) const
         return 0;
     }
     for (size_t i = 0; i < values.size(); ++i)
-        if (RValue_Compare(&values[i], value, 1e-5, false) == 0) return static_cast<int32_t>(i);
+        if (RValue_Compare(&values[i], value, g_MathEpsilon, false) == 0) return static_cast<int32_t>(i);
     return 0;
 }
 

@@ -71,8 +71,8 @@ std::vector<char*> DebugOverlay_SplitCommandLine(char* text)
 
 namespace {
 
-// A command that fails leaves its message and call stack in the log; the
-// game goes on.
+// A command whose call raises leaves its message and call stack in the log,
+// and the game goes on: a typed command is the developer's, not the game's.
 void LogException(const RValue* value)
 {
     const RValue* message = OVQWLException_Member(value, "message");
@@ -118,8 +118,9 @@ void DebugOverlay_ExecuteCommand(int32_t count, char** words, bool quiet)
         failed = true;
         LogException(&exception.value);
     } catch (...) {
+        // Anything else must not unwind through the overlay's frame.
         failed = true;
-        g_DebugConsole->Output("ERROR : unhandled exception\n");
+        g_DebugConsole->Output("ERROR : unhandled exception");
     }
     if (!quiet && !failed) g_DebugConsole->Output("%s\n", Overlay_ValueText(&result).c_str());
     RValue_Free(&result);

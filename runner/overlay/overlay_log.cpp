@@ -50,10 +50,10 @@ void DebugOverlay_AppendLog(const char* line)
     const int32_t length = text.size();
     if (length <= OVERLAY_LOG_LIMIT) return;
     const int32_t cut = length - OVERLAY_LOG_LIMIT;
-    int32_t start = StartAfterCut(text.begin(), length, cut);
-    // A tail without a line break would otherwise keep the text growing
-    // for as long as the line goes on: cut at the limit itself.
-    if (start == 0) start = cut;
+    // Whole lines go, never part of one: while the tail past the cut holds
+    // no line break, nothing is removed and the text grows.
+    const int32_t start = StartAfterCut(text.begin(), length, cut);
+    if (start == 0) return;
     ImVector<char>& buffer = text.Buf;
     // The rest, terminator included, moves to the front.
     std::memmove(buffer.Data, buffer.Data + start, static_cast<size_t>(length - start + 1));

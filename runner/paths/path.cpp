@@ -7,6 +7,8 @@
 namespace {
 
 const PathPoint kDefaultPoint{0.0f, 0.0f, 1.0f};
+// The deepest split of one curve piece; the precision set at run time stays below it.
+constexpr int32_t kMaxSubdivisionDepth = 16;
 
 PathPoint Middle(const PathPoint& a, const PathPoint& b)
 {
@@ -87,7 +89,7 @@ void CPath::Load(int32_t kind, bool closed, int32_t precision, const PathPoint* 
 {
     m_kind = kind;
     m_closed = closed;
-    m_precision = std::clamp(precision, 0, PATH_MAX_PRECISION);
+    m_precision = precision;
     m_points.assign(points, points + count);
     ComputeInternal();
 }
@@ -146,11 +148,16 @@ void CPath::ComputeSmooth()
     if (n == 0) return;
     if (!m_closed) m_computed.push_back({m_points[0].x, m_points[0].y, m_points[0].speed, 0.0f});
     const int32_t last = m_closed ? n - 1 : n - 3;
+    // A file's precision is not clamped, and a negative one never counts down
+    // to 0: only the 4-pixel rule ends such a piece. The cap keeps a piece of
+    // huge or infinite extent to 2^16 - 1 points instead of exhausting memory
+    // or the stack; short of it the curve is the same.
+    const int32_t depth = m_precision < 0 || m_precision > kMaxSubdivisionDepth ? kMaxSubdivisionDepth : m_precision;
     for (int32_t i = 0; i <= last; ++i) {
         const PathPoint& p = m_points[static_cast<size_t>(i)];
         const PathPoint& q = m_points[static_cast<size_t>((i + 1) % n)];
         const PathPoint& r = m_points[static_cast<size_t>((i + 2) % n)];
-        Subdivide(m_precision, Middle(p, q), q, Middle(q, r));
+        Subdivide(depth, Middle(p, q), q, Middle(q, r));
     }
     if (m_closed) {
         if (!m_computed.empty()) m_computed.push_back(m_computed.front());

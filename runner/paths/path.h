@@ -52,8 +52,8 @@ public:
     // Replaces the control points (kind, closed flag and precision stay) and
     // computes the list once: for callers that make many points at a time.
     void ReplacePoints(const PathPoint* points, int32_t count);
-    // The points as read from a file, the settings taken as given except the
-    // precision, which is clamped like SetPrecision.
+    // The points as read from a file, the settings taken as given (the
+    // precision too: only SetPrecision clamps).
     void Load(int32_t kind, bool closed, int32_t precision, const PathPoint* points, int32_t count);
 
     // Control point n, or the shared default point {0, 0, 1} out of range.

@@ -42,11 +42,9 @@ bool ReadRecord(const ChunkView& chunk, uint32_t slot, uint32_t offset, PathSlot
     const auto count = static_cast<int32_t>(words[4]);
     std::vector<PathPoint> points(static_cast<size_t>(count));
     if (count > 0) std::memcpy(points.data(), chunk.file + pointsStart, static_cast<size_t>(pointsBytes));
-    // The precision is clamped as at run time: a large one would subdivide
-    // without end.
-    const int32_t precision = words[3] > INT32_MAX ? PATH_MAX_PRECISION : static_cast<int32_t>(words[3]);
     out->path = std::make_unique<CPath>();
-    out->path->Load(static_cast<int32_t>(words[1]), words[2] != 0, precision, points.data(), count);
+    out->path->Load(static_cast<int32_t>(words[1]), words[2] != 0, static_cast<int32_t>(words[3]), points.data(),
+                    count);
     out->name = std::make_unique<std::string>(name);
     return true;
 }

@@ -58,7 +58,8 @@ void PhysicsJoint_ApplySpring(PhysicsJoint* record)
     b2Joint* joint = record->joint;
     float stiffness = 0.0f;
     float damping = 0.0f;
-    if (record->frequency > 0.0f) {
+    // A stored value that is not finite gives no spring rather than a world of NaNs.
+    if (record->frequency > 0.0f && PhysicsKit_Finite(record->frequency) && PhysicsKit_Finite(record->dampingRatio)) {
         if (record->kind == PHYSICS_JOINT_WELD)
             b2AngularStiffness(stiffness, damping, record->frequency, record->dampingRatio, joint->GetBodyA(),
                                joint->GetBodyB());
@@ -256,35 +257,36 @@ void PhysicsJoint_SetValue(PhysicsJoint* record, int32_t code, float value)
     if (record == nullptr || record->world == nullptr || record->joint == nullptr) return;
     b2Joint* joint = record->joint;
     const int32_t kind = record->kind;
-    if (!PhysicsKit_Check(PhysicsKit_Finite(value), L"b2IsValid(value)")) return;
+    // A value that reaches the kit must be finite; codes that do not apply,
+    // and the spring values the record stores, take any value silently.
+    const auto finite = [value] { return PhysicsKit_Check(PhysicsKit_Finite(value), L"b2IsValid(value)"); };
     switch (code) {
     case 7:
+        if (kind != PHYSICS_JOINT_REVOLUTE && kind != PHYSICS_JOINT_PRISMATIC && kind != PHYSICS_JOINT_WHEEL) return;
+        if (!finite()) return;
         if (kind == PHYSICS_JOINT_REVOLUTE)
             static_cast<b2RevoluteJoint*>(joint)->SetMotorSpeed(value);
         else if (kind == PHYSICS_JOINT_PRISMATIC)
             static_cast<b2PrismaticJoint*>(joint)->SetMotorSpeed(value);
-        else if (kind == PHYSICS_JOINT_WHEEL)
-            static_cast<b2WheelJoint*>(joint)->SetMotorSpeed(value);
         else
-            return;
+            static_cast<b2WheelJoint*>(joint)->SetMotorSpeed(value);
         WakeBoth(joint);
         return;
     case 10:
+        if ((kind != PHYSICS_JOINT_REVOLUTE && kind != PHYSICS_JOINT_WHEEL) || !finite()) return;
         if (kind == PHYSICS_JOINT_REVOLUTE)
             static_cast<b2RevoluteJoint*>(joint)->SetMaxMotorTorque(value);
-        else if (kind == PHYSICS_JOINT_WHEEL)
-            static_cast<b2WheelJoint*>(joint)->SetMaxMotorTorque(value);
         else
-            return;
+            static_cast<b2WheelJoint*>(joint)->SetMaxMotorTorque(value);
         WakeBoth(joint);
         return;
     case 14:
-        if (kind != PHYSICS_JOINT_PRISMATIC) return;
+        if (kind != PHYSICS_JOINT_PRISMATIC || !finite()) return;
         static_cast<b2PrismaticJoint*>(joint)->SetMaxMotorForce(value);
         WakeBoth(joint);
         return;
     case 15: {
-        if (kind != PHYSICS_JOINT_DISTANCE) return;
+        if (kind != PHYSICS_JOINT_DISTANCE || !finite()) return;
         static_cast<b2DistanceJoint*>(joint)->SetLength(value);
         PhysicsJoint_ApplySpring(record);
         return;
@@ -297,7 +299,7 @@ void PhysicsJoint_SetValue(PhysicsJoint* record, int32_t code, float value)
         return;
     case 19:
     case 20: {
-        if (kind != PHYSICS_JOINT_REVOLUTE) return;
+        if (kind != PHYSICS_JOINT_REVOLUTE || !finite()) return;
         auto* revolute = static_cast<b2RevoluteJoint*>(joint);
         const float angle = value * PHYSICS_PI / 180.0f;
         const float lower = code == 19 ? angle : revolute->GetLowerLimit();
@@ -310,11 +312,12 @@ void PhysicsJoint_SetValue(PhysicsJoint* record, int32_t code, float value)
         if (kind == PHYSICS_JOINT_REVOLUTE) static_cast<b2RevoluteJoint*>(joint)->EnableLimit(value > 0.5f);
         return;
     case 22:
-        if (kind == PHYSICS_JOINT_ROPE) static_cast<b2DistanceJoint*>(joint)->SetMaxLength(value);
+        if (kind == PHYSICS_JOINT_ROPE && finite()) static_cast<b2DistanceJoint*>(joint)->SetMaxLength(value);
         return;
     case 23:
     case 24:
-        if (kind != PHYSICS_JOINT_FRICTION || !PhysicsKit_Check(value >= 0.0f, L"b2IsValid(force) && force >= 0.0f"))
+        if (kind != PHYSICS_JOINT_FRICTION ||
+            !PhysicsKit_Check(PhysicsKit_Finite(value) && value >= 0.0f, L"b2IsValid(force) && force >= 0.0f"))
             return;
         if (code == 23)
             static_cast<b2FrictionJoint*>(joint)->SetMaxTorque(value);

@@ -223,6 +223,9 @@ public:
     float vspeed = 0.0f;
     bool visible = true;
     bool beingDestroyed = false;  // a second destroy of the same layer does nothing
+    // An element's instance is being destroyed while the layer still holds
+    // the element: the layer cannot be destroyed under that removal.
+    bool freeingElement = false;
     // Made by the runtime to hold what is placed by depth; destroyed when its
     // last element leaves, and the only kind an instance placed by depth joins.
     bool dynamic = false;

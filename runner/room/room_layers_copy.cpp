@@ -80,9 +80,16 @@ CLayerElementBase* LayerCopy_Element(const CLayerElementBase* from)
         return to;
     }
     case LAYER_ELEMENT_TILEMAP: {
-        auto* to = LayerCopy_Fields<CLayerTilemapElement>(from);
-        to->tiles = Tilemap_LiveCells(static_cast<const CLayerTilemapElement*>(from));
-        to->packedBytes = 0;
+        // The map's place, size and frame; its mask starts afresh.
+        const auto* map = static_cast<const CLayerTilemapElement*>(from);
+        auto* to = static_cast<CLayerTilemapElement*>(LayerPool_TakeElement(LAYER_ELEMENT_TILEMAP));
+        to->tileset_index = map->tileset_index;
+        to->x = map->x;
+        to->y = map->y;
+        to->width = map->width;
+        to->height = map->height;
+        to->frame = map->frame;
+        to->tiles = Tilemap_LiveCells(map);
         return to;
     }
     case LAYER_ELEMENT_PARTICLES: return LayerCopy_Fields<CLayerParticleElement>(from);

@@ -2,7 +2,6 @@
 // one, copied without bodies with the room, destroyed with it.
 #include <cmath>
 
-#include "runner/core/console.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/physics/physics_world.h"
 #include "runner/room/room.h"
@@ -10,12 +9,10 @@
 void Room_CreatePhysicsWorld(CRoom* room)
 {
     float scale = room->m_pixelsToMetres;
-    if (!std::isfinite(scale) || scale <= 0.0f) {
-        // Every pixel position divides by the scale.
-        g_DebugConsole->Output("Room %s: physics scale %g is not positive, using 0.1\n", room->m_name.c_str(),
-                               static_cast<double>(scale));
-        scale = 0.1f;
-    }
+    // Every pixel position divides by the scale: one of 0 or not finite would
+    // fill the world with NaNs. A negative scale only mirrors the kit's
+    // coordinates and is kept.
+    if (!std::isfinite(scale) || scale == 0.0f) scale = 0.1f;
     const float speed = g_GameHeader.hasGameSpeed ? g_GameHeader.gameSpeed : static_cast<float>(room->m_speed);
     const int32_t updateSpeed =
         std::isfinite(speed) && std::fabs(speed) < 2147483647.0f ? static_cast<int32_t>(speed) : 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "runner/assets/background.h"
 #include "runner/core/error/error_context.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/room/camera/room_cameras.h"
@@ -108,8 +109,13 @@ void ReadBackgrounds(const RoomReader& reader, const std::vector<uint32_t>& entr
         background.tileVertically = reader.U(at + 24) != 0;
         background.horizontalSpeed = static_cast<float>(reader.I(at + 28));
         background.verticalSpeed = static_cast<float>(reader.I(at + 32));
-        // Stretching needs the background asset's size, which is not read yet:
-        // the scales keep their defaults.
+        // A stretched background covers the room: its scales come from the
+        // size of the asset, when that has been read by then.
+        const CBackground* asset = reader.U(at + 36) != 0 ? Background_Get(background.backgroundIndex) : nullptr;
+        if (asset != nullptr && asset->width > 0)
+            background.xScale = static_cast<float>(room->m_width) / static_cast<float>(asset->width);
+        if (asset != nullptr && asset->height > 0)
+            background.yScale = static_cast<float>(room->m_height) / static_cast<float>(asset->height);
         background.blend = 0xFFFFFF;
         background.alpha = 1.0f;
     }

@@ -87,6 +87,16 @@ void GatherPending(const InstanceList& list, int32_t objectIndex)
     }
 }
 
+// The live instances of the list, then the pending ones of the object or a descendant.
+void GatherObject(const SLinkedList<CInstance>& instances, int32_t objectIndex)
+{
+    s_gather.count = 0;
+    for (auto* node = instances.head; node != nullptr; node = node->next)
+        if (node->element != nullptr && Instance_IsLive(node->element)) s_gather.Append(node->element);
+    GatherPending(g_RelinkList, objectIndex);
+    GatherPending(g_ActivationChangeList, objectIndex);
+}
+
 int32_t BeginAll(WithIterator* iterator, CInstance** self, CInstance** other)
 {
     if (g_RunRoom == nullptr) return 0;
@@ -102,11 +112,7 @@ int32_t BeginObject(WithIterator* iterator, CInstance** self, CInstance** other,
 {
     CObjectDef* object = Object_Get(objectIndex);
     if (object == nullptr) return 0;
-    s_gather.count = 0;
-    for (auto* node = object->m_treeInstances.head; node != nullptr; node = node->next)
-        if (node->element != nullptr && Instance_IsLive(node->element)) s_gather.Append(node->element);
-    GatherPending(g_RelinkList, objectIndex);
-    GatherPending(g_ActivationChangeList, objectIndex);
+    GatherObject(object->m_treeInstances, objectIndex);
     const int32_t count = FromGathered(iterator, self, other, s_gather.items, s_gather.count);
     s_gather.count = 0;
     return count;
@@ -164,6 +170,17 @@ bool With_Next(WithIterator* iterator, CInstance** self)
     if (*iterator->cursor == nullptr) return false;
     *self = *iterator->cursor;
     return true;
+}
+
+int32_t With_GatherObjectInstances(int32_t objectIndex, CInstance* const** list)
+{
+    s_gather.count = 0;
+    *list = s_gather.items;
+    CObjectDef* object = Object_Get(objectIndex);
+    if (object == nullptr) return 0;
+    GatherObject(object->m_ownInstances, objectIndex);
+    *list = s_gather.items;
+    return s_gather.count;
 }
 
 void WithIterator_Free(WithIterator* iterator)

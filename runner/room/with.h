@@ -24,3 +24,10 @@ bool With_Next(WithIterator* iterator, CInstance** self);
 void WithIterator_Free(WithIterator* iterator);
 // Frees the list and restores self and other.
 void With_End(WithIterator* iterator, CInstance** self, CInstance** other);
+
+// What a bytecode `with` over an object index gathers, in order: the live
+// instances whose object is exactly that object, then the pending ones (to
+// be relinked or to change activation) of it or of a descendant, each once.
+// The list stays valid until the next gather; 0 for an object that does not
+// exist.
+int32_t With_GatherObjectInstances(int32_t objectIndex, CInstance* const** list);

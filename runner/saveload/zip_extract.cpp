@@ -383,8 +383,11 @@ void F_ZipUnzipAsync(RValue& result, CInstance*, CInstance*, int32_t, RValue* ar
     RValue_InitReal(&result, -1);
     const char* name = Arg_GetString(args, 0);
     const char* destination = Arg_GetString(args, 1);
+    char archive[kUnzipPathCapacity];
     char folder[kUnzipPathCapacity];
     if (name == nullptr || destination == nullptr) return;
     if (!LoadSave_ResolveSavePath(folder, sizeof folder, destination)) return;
-    RValue_InitReal(&result, Unzip_StartAsync(name, folder));
+    // A refused name loads from no path: the extraction ends with its event.
+    if (!ResolveArchive(name, archive, sizeof archive)) archive[0] = '\0';
+    RValue_InitReal(&result, Unzip_StartAsync(archive, folder));
 }

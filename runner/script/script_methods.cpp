@@ -44,11 +44,9 @@ void RValue_SetNewMethod(RValue* value, CompiledScriptRoutine routine, OVObjectB
     if (script == nullptr) return;
     method->m_pStatics = ScriptPrototype(script);
     GC_WriteBarrier(method, method->m_pStatics);
-    if (CScript_GetCodeIndex(script) < 0) {
-        method->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
-        // instanceof works from the start, not only after the first `new`.
-        Method_PrepareConstructor(method);
-    }
+    // Only the flag: the constructor's own "prototype" member and its
+    // instance test come with `new` or the method built-in.
+    if (CScript_GetCodeIndex(script) < 0) method->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
 }
 
 void RValue_InitMethod(RValue* value, CompiledScriptRoutine routine, OVObjectBase* self)

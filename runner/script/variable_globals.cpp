@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runner/core/console.h"
+#include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/method_call.h"
@@ -105,7 +105,7 @@ bool Variable_SkipGlobals(ValueStream* buffer)
 {
     const int32_t count = buffer->ReadS32();
     if (count != Variable_GlobalNameCount()) {
-        g_DebugConsole->Output("Save game format has changed\n");
+        Error_Show("Save game format has changed");
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -116,7 +116,7 @@ bool Variable_SkipGlobals(ValueStream* buffer)
     }
     const int32_t flags = buffer->ReadS32();
     if (flags < 0 || static_cast<size_t>(flags) > buffer->BytesLeft() / 4) {
-        g_DebugConsole->Output("Save game format has changed\n");
+        Error_Show("Save game format has changed");
         return false;
     }
     for (int32_t i = 0; i < flags; ++i) buffer->ReadS32();
@@ -127,7 +127,7 @@ bool Variable_LoadGlobals(ValueStream* buffer)
 {
     const int32_t count = buffer->ReadS32();
     if (count != Variable_GlobalNameCount() || g_pGlobalObject == nullptr) {
-        g_DebugConsole->Output("Save game format has changed\n");
+        Error_Show("Save game format has changed");
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -139,7 +139,7 @@ bool Variable_LoadGlobals(ValueStream* buffer)
     }
     const int32_t flags = buffer->ReadS32();
     if (flags < 0 || static_cast<size_t>(flags) > buffer->BytesLeft() / 4) {
-        g_DebugConsole->Output("Save game format has changed\n");
+        Error_Show("Save game format has changed");
         return false;
     }
     if (flags == 0) {
@@ -148,6 +148,7 @@ bool Variable_LoadGlobals(ValueStream* buffer)
     }
     s_declared = static_cast<uint8_t*>(MM_ReAlloc(s_declared, static_cast<size_t>(flags)));
     s_declaredCount = flags;
-    for (int32_t i = 0; i < flags; ++i) s_declared[i] = buffer->ReadS32() != 0 ? 1 : 0;
+    // Read as a boolean argument is: only a positive number is true.
+    for (int32_t i = 0; i < flags; ++i) s_declared[i] = buffer->ReadS32() > 0 ? 1 : 0;
     return true;
 }

@@ -24,8 +24,9 @@ void Variable_FreeDeclaredFlags();
 
 // The globals' part of a saved game: the global count, each global's value
 // (by id from the first named id), the declared-flag count and the flags.
-// Loading refuses ("Save game format has changed") a count other than the
-// game's, and a flag count the rest cannot hold, before changing anything.
+// Loading refuses a count other than the game's, and a flag count the rest
+// cannot hold, before changing anything: "Save game format has changed" is
+// raised as a runtime error.
 bool Variable_SaveGlobals(ValueStream* buffer);
 bool Variable_LoadGlobals(ValueStream* buffer);
 // Reads past the part, checking its counts as loading would; false (with

@@ -149,7 +149,7 @@ void PrepareChannel(CSequenceInstance* instance, CAudioTrackKey* data)
 // Appends the keys of each reported range, walked from its start to its end.
 template <typename Append>
 void AppendCrossed(CKeyFrameStoreBase* store, const CSequence* sequence, const CSequenceInstance* instance,
-                   float fps, Append&& append)
+                   double fps, Append&& append)
 {
     if (store == nullptr || store->m_count == 0) return;
     float rate = sequence->m_playbackSpeed;
@@ -282,13 +282,13 @@ void Sequence_WrapHeadPosition(const CSequence* sequence, float* head, float* di
         }
         return;
     case SEQUENCE_PING_PONG: {
-        // Without a length there is nothing to fold into (and head / 0 would
-        // be no number of bounces at all).
-        if (length <= 0.0f || (*head >= 0.0f && *head < length)) return;
+        if (*head >= 0.0f && *head < length) return;
         const float h = std::fabs(*head);
         const float r = Sequence_WrapFloat(h, length);
+        // Without a length the count of bounces is no number (h / 0), and no
+        // odd one: the head goes on forwards from where it stands.
         const double bounces = std::trunc(static_cast<double>(h) / length);
-        if (std::fmod(bounces, 2.0) != 0.0) {
+        if (std::fabs(std::fmod(bounces, 2.0)) == 1.0) {
             *head = length - r;
             *direction = -1.0f;
         } else {
@@ -359,7 +359,8 @@ void SequenceManager::UpdateInstance(CLayerSequenceElement* element, bool fromDr
     if (element->changedMask == 0 &&
         (fromDrawing || !((instance->m_paused == 0 || instance->m_started == 0) && instance->m_finished == 0)))
         return;
-    const float fps = static_cast<float>(GameClock_GetFPS(&g_GameClock));
+    // The game speed as the clock gives it: the rate is worked out in double.
+    const double fps = GameClock_GetFPS(&g_GameClock);
     instance->m_wrappedThisStep = 0;
     if (instance->m_started == 0) StartInstance(instance, element);
     CSequence* sequence = GetSequence(instance->m_sequenceIndex);

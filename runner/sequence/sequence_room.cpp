@@ -22,16 +22,22 @@ namespace {
 constexpr int32_t kEventCreate = 0;
 constexpr int32_t kEventCleanUp = 12;
 
+// The element's speed becomes the instance's speed scale only when its
+// sequence exists; an element naming none plays (nothing) at scale 1.
 int32_t CreateForElement(CRoom* /*room*/, CLayerSequenceElement* element)
 {
     CSequenceInstance* instance = SequenceManager::CreateInstance();
     if (instance == nullptr) return -1;
     instance->m_sequenceIndex = element->seq_id;
     instance->m_headPosition = element->head_position;
-    instance->m_speedScale = element->image_speed;
-    element->sequenceInstance = instance->m_index;
-    Sequence_PerformEvent(instance, kEventCreate, 0);
+    if (SequenceManager::GetSequence(element->seq_id) != nullptr) instance->m_speedScale = element->image_speed;
     return instance->m_index;
+}
+
+void StartForElement(int32_t index)
+{
+    CSequenceInstance* instance = SequenceManager::GetInstance(index);
+    if (instance != nullptr) Sequence_PerformEvent(instance, kEventCreate, 0);
 }
 
 void FreeForElement(int32_t index)
@@ -64,6 +70,7 @@ void RunMoment(const SequenceMomentEntry& entry)
 void Sequence_InstallLayerHooks()
 {
     g_LayerElementHooks.createSequence = CreateForElement;
+    g_LayerElementHooks.startSequence = StartForElement;
     g_LayerElementHooks.freeSequence = FreeForElement;
     g_LayerElementHooks.performRoomEvent = Sequence_PerformRoomEvent;
     g_LayerElementHooks.addRoomSequences = Sequence_AddRoomSequences;

@@ -137,6 +137,20 @@ void AnimateInstance(CInstance* instance, const CSprite* sprite)
                     false);
 }
 
+// The first key of the frames track; the key index wraps 0 into the key
+// count, which is always key 0.
+bool FirstKey(const CSprite* sprite, float* position)
+{
+    const CSequence* sequence = SpriteSequenceOf(sprite);
+    if (sequence == nullptr) return false;
+    CSequenceSpriteFramesTrack* frames = FramesTrack(sequence);
+    if (frames == nullptr) return false;
+    const CKeyframeBase* key = KeyframeStore_Key(frames->GetKeyframeStore(), 0);
+    if (key == nullptr) return false;
+    *position = key->m_key;
+    return true;
+}
+
 bool GetSpeed(const CSprite* sprite, float* speed, int32_t* type)
 {
     const CSequence* sequence = SpriteSequenceOf(sprite);
@@ -189,6 +203,7 @@ bool Describe(const CSprite* sprite, SpriteSequenceInfo* out)
 void Sequence_InstallSpriteHooks()
 {
     g_InstanceSequenceAnimation = AnimateInstance;
+    g_SpriteSequenceFirstKey = FirstKey;
     g_SpriteSequenceHooks.get = Get;
     g_SpriteSequenceHooks.wrapHead = WrapHead;
     g_SpriteSequenceHooks.queueMessages = QueueMessages;

@@ -254,7 +254,7 @@ SequenceWorldScope::SequenceWorldScope(const float matrix[16])
 
 SequenceWorldScope::~SequenceWorldScope() { Graphics::SetMatrix(MATRIX_WORLD, m_saved); }
 
-void SequenceDraw_Element(const float /*rect*/[4], CLayer* layer, CLayerSequenceElement* element)
+void SequenceDraw_Element(const float /*rect*/[4], CLayer* /*layer*/, CLayerSequenceElement* element)
 {
     if (element == nullptr) return;
     SequenceManager::UpdateInstance(element, true);
@@ -264,8 +264,10 @@ void SequenceDraw_Element(const float /*rect*/[4], CLayer* layer, CLayerSequence
     if (sequence == nullptr) return;
     float placement[16];
     Matrix_Identity(placement);
-    const float x = element->x + (layer != nullptr ? layer->xoffset : 0.0f);
-    const float y = element->y + (layer != nullptr ? layer->yoffset : 0.0f);
+    // Placed by the element's own position: the layer's offset moves sprites
+    // and tiles, not sequences.
+    const float x = element->x;
+    const float y = element->y;
     if (x != 0.0f || y != 0.0f || element->image_angle != 0.0f || element->image_xscale != 1.0f ||
         element->image_yscale != 1.0f)
         SequenceTrack_BuildTransform(placement, x, y, element->image_xscale, element->image_yscale,

@@ -8,6 +8,7 @@
 #include "runner/bytecode/vm_exec.h"
 #include "runner/bytecode/vm_target_hooks.h"
 #include "runner/core/value/value.h"
+#include "runner/instance/instance.h"
 #include "runner/room/variables/variable_access.h"
 #include "runner/room/with.h"
 #include "runner/script/code.h"
@@ -22,12 +23,21 @@ bool GetOnTarget(int32_t target, int32_t id, int32_t index, RValue* out, bool* n
     return found;
 }
 
-// The instances a with statement of compiled code would visit, in the order
-// they were gathered (its list holds all but the last, which runs first).
+// The instances a bytecode with statement visits, in the order they were
+// gathered: for an object index its own instances and the pending ones of it
+// or a descendant; for any other target what a with statement of compiled
+// code visits (whose list holds all but the last, which runs first).
 int32_t Gather(int32_t target, OVObjectBase* const** list)
 {
     static std::vector<OVObjectBase*> s_gathered;
     s_gathered.clear();
+    if (target >= 0 && target < INSTANCE_FIRST_ID) {
+        CInstance* const* gathered = nullptr;
+        const int32_t count = With_GatherObjectInstances(target, &gathered);
+        for (int32_t i = 0; i < count; ++i) s_gathered.push_back(reinterpret_cast<OVObjectBase*>(gathered[i]));
+        *list = s_gathered.data();
+        return count;
+    }
     WithIterator iterator;
     CInstance* self = nullptr;
     CInstance* other = nullptr;

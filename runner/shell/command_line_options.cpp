@@ -52,8 +52,6 @@ const OptionRow kOptions[] = {
          // or -game has named the game, the switch does nothing.
          if (O().gameFile != nullptr) return;
          OpenOverlay(OVERLAY_FLAG_FPS);
-         // The FPS window starts collapsed to its title bar.
-         DebugOverlay_SetCollapsed(DebugOverlay_GetCollapsed() | OVERLAY_FLAG_OPEN | OVERLAY_FLAG_FPS);
          Physics_SetAssertHandler();
          O().debug = true;
      }},

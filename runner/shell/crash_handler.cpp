@@ -26,14 +26,8 @@ void WriteOut(const char* format, ...)
     File_WriteAll(File_StandardOutput(), text, std::strlen(text));
 }
 
-void WriteFrame(const StackTraceFrame* frame)
-{
-    const char* name = frame->name != nullptr ? frame->name : "<unknown>";
-    if (frame->line < 0)
-        WriteOut("%s\n", name);
-    else
-        WriteOut("%s (line %d)\n", name, frame->line);
-}
+// A frame's text entry, one a line.
+void WriteFrame(const StackTraceFrame* frame) { WriteOut("%s\n", frame->name != nullptr ? frame->name : "<unknown>"); }
 
 void OnTerminate()
 {
@@ -64,14 +58,14 @@ void Runner_UnhandledExceptionFilter(int signal, void* address)
 
     const MiniDumpException exception{signal, address};
     CreateMiniDump(&exception);
-    WriteOut("Exception happened code=%08x address=%p\n", static_cast<unsigned>(signal), address);
+    WriteOut("Exception happened code=%08x address=%p", static_cast<unsigned>(signal), address);
     Process_ExitNow(1);
 }
 
 void Runner_RuntimeErrorHandler(int type, const char* file, int line, const char* function)
 {
     std::fflush(stdout);
-    WriteOut("Error type %d at %s line %d in %s\n", type, file != nullptr ? file : "", line,
+    WriteOut("Error type %d at %s line %d in %s", type, file != nullptr ? file : "", line,
              function != nullptr ? function : "");
     Process_ExitNow(1);
 }

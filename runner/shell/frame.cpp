@@ -66,6 +66,7 @@ void Run_FrameDrawAndScroll()
         CRoom* room = g_RunRoom;
         Shell_TextureLoadStep();
         if (room != nullptr) room->RemoveDeadInstances();
+        // draw_enable_drawevent (false): no draw events, and the tick does not present.
         if (g_DrawSwitches.drawEvents) {
             DrawRoom(IO_GetWindowMouseX(), IO_GetWindowMouseY());
             // An asynchronous dialog stays over the game until it is answered.

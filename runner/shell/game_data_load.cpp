@@ -64,14 +64,6 @@ bool EMBI_LoadChunk(const ChunkView& chunk)
     return true;
 }
 
-// The extension packages are bound to their modules as soon as they are read.
-bool EXTN_LoadChunk(const ChunkView& chunk)
-{
-    Extension_Load(chunk);
-    Extension_Prepare();
-    return true;
-}
-
 // The second pass's table. A tag listed with no reader is accepted and skipped
 // (its reader arrives with the subsystem that owns it); a tag not listed at all
 // fails the load.
@@ -85,7 +77,7 @@ ChunkEntry s_table[] = {
     {ChunkTag("OPTN"), OPTN_LoadChunk},
     {ChunkTag("STRG"), nullptr},
     {ChunkTag("VARI"), nullptr},
-    {ChunkTag("EXTN"), EXTN_LoadChunk},
+    {ChunkTag("EXTN"), nullptr},
     {ChunkTag("DAFL"), nullptr},
     {ChunkTag("STAT"), nullptr},
     {ChunkTag("HELP"), nullptr},
@@ -147,12 +139,9 @@ bool Code_Load(uint8_t* data, uint32_t size)
     GameData_ClearFailure();
     g_GameData.data = data;
     g_GameData.size = size;
+    // The container's tag is not looked at; its length word must be there to be read.
     if (size < 8) {
         GameData_Fail("The file is %u bytes long, too short for its header", size);
-        return false;
-    }
-    if (std::memcmp(data, "FORM", 4) != 0) {
-        GameData_Fail("The file does not start with the tag FORM: it is not a game-data file");
         return false;
     }
     if (!GameData_SizeWordMatches(data, size)) {
@@ -164,19 +153,14 @@ bool Code_Load(uint8_t* data, uint32_t size)
         return false;
     }
 
-    bool headerRead = false;
-    const bool walked = WalkChunks(data, size, [&headerRead](const ChunkView& chunk) {
+    if (size == 8) return true;
+    const bool walked = WalkChunks(data, size, [](const ChunkView& chunk) {
         switch (chunk.tag) {
         case ChunkTag("STRG"): g_StartupConsole->Output("ID_STRG\n"); return STRG_Load(chunk);
+        // The older header tags read as GEN8 here; the chunk pass knows only GEN8.
         case ChunkTag("GEN7"):
         case ChunkTag("GENL"):
-            // Only GEN8 has a reader in the chunk pass: refused here, with the
-            // reason, rather than there as an unknown chunk.
-            GameData_Fail("The header chunk %s at offset %u is of an older kind; only GEN8 headers can be loaded",
-                          ChunkTagText(chunk.tag).text, chunk.start - 8);
-            return false;
         case ChunkTag("GEN8"):
-            headerRead = true;
             if (!GameHeader_ReadFirstPass(chunk)) return false;
             g_StartupConsole->Output("InitQWLFunctions\n");
             BuiltinRegistry_RegisterGroups();
@@ -188,16 +172,15 @@ bool Code_Load(uint8_t* data, uint32_t size)
             VM_SetCodeChunk(chunk);
             return true;
         case ChunkTag("VARI"): g_StartupConsole->Output("VARI_Load()\n"); return VARI_Load(chunk);
+        // The extension packages are bound to their modules as soon as they are read.
+        case ChunkTag("EXTN"):
+            Extension_Load(chunk);
+            Extension_Prepare();
+            return true;
         default: return true;
         }
     });
-    if (!walked) return false;
-    // Without a header there is no window size, room order or game speed: nothing to run.
-    if (!headerRead) {
-        GameData_Fail("The file has no header chunk (GEN8)");
-        return false;
-    }
-    return true;
+    return walked;
 }
 
 bool GameData_LoadChunks(uint8_t* data, uint32_t size)

@@ -91,13 +91,14 @@ void RunCreationOrder(CRoom* room)
             instance->m_Instflags &= ~INSTANCE_CARRIED_INTO_ROOM;
             continue;
         }
+        // One destroyed by an earlier instance gets nothing; one that destroys
+        // itself in one of its four still runs the rest, as any event does.
         if ((instance->m_Instflags & INSTANCE_DEAD_MASK) != 0) continue;
         Instance_PerformEvent(instance, instance, EVENT_PRE_CREATE, 0);
-        if (instance->m_pPreCreationCode != nullptr && (instance->m_Instflags & INSTANCE_DEAD_MASK) == 0)
+        if (instance->m_pPreCreationCode != nullptr)
             Code_Execute(instance, instance, instance->m_pPreCreationCode, nullptr, 0);
-        if ((instance->m_Instflags & INSTANCE_DEAD_MASK) == 0)
-            Instance_PerformEvent(instance, instance, EVENT_CREATE, 0);
-        if (instance->m_pCreationCode != nullptr && (instance->m_Instflags & INSTANCE_DEAD_MASK) == 0)
+        Instance_PerformEvent(instance, instance, EVENT_CREATE, 0);
+        if (instance->m_pCreationCode != nullptr)
             Code_Execute(instance, instance, instance->m_pCreationCode, nullptr, 0);
         instance->m_Instflags |= INSTANCE_CREATED;
     }

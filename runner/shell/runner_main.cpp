@@ -6,11 +6,11 @@
 #include "platform/files/file_system.h"
 #include "platform/kernel/process.h"
 #include "platform/window/game_window.h"
+#include "platform/window/window_events.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
-#include "runner/core/gc/gc.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/scheduler_resolution.h"
 #include "runner/core/string/string_helpers.h"
@@ -18,6 +18,7 @@
 #include "runner/gfx/frame_image.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/input/io_state.h"
+#include "runner/storage/path_text.h"
 #include "runner/shell/command_line_options.h"
 #include "runner/shell/crash_handler.h"
 #include "runner/shell/room_switch.h"
@@ -57,6 +58,18 @@ void FindDataWinBesideProgram()
     if (File_IsReadable(candidate.c_str())) String_Replace(&g_RunnerOptions.gameFile, candidate.c_str());
 }
 
+// A game file named relative to the working folder is known by its full
+// path from here on.
+void MakeGameFileFull()
+{
+    const char* given = g_RunnerOptions.gameFile;
+    if (given == nullptr || given[0] == '/') return;
+    const std::string working = Process_WorkingFolder();
+    if (working.empty()) return;
+    const std::string full = Path_Normalise(given, working);
+    String_Replace(&g_RunnerOptions.gameFile, full.c_str());
+}
+
 // Headless runs need no display: without one SDL gets its offscreen video
 // driver and a silent audio device, unless the environment chose others.
 void ChooseDriversWithoutDisplay()
@@ -84,11 +97,32 @@ bool ScreenshotTaken()
     return true;
 }
 
+// The frame timer's completion: one tick, and the timer armed again.
+void FrameTimerRoutine()
+{
+    Runner_Tick();
+    Runner_ArmFrameTimer();
+}
+
+// Timer-driven (a live wallpaper with its desktop mouse): the loop waits for
+// the frame timer or a message, 33 ms at most, and looks at the desktop
+// mouse; the timer's completion runs the tick.
+void WaitForFrameTimer()
+{
+    constexpr int64_t kLongestWaitUS = 33000;
+    WindowEvents_WaitFor(static_cast<int32_t>((Runner_FrameTimerWait(kLongestWaitUS) + 999) / 1000));
+    Wallpaper_LookAtMouse();
+    if (Runner_FrameTimerFired()) Guarded([] { FrameTimerRoutine(); });
+}
+
 void MainLoop()
 {
     while (g_GameRunning) {
         IO_CopyPointerRecords(g_PointerRecords, POINTER_RECORD_COUNT);
-        Guarded([] { Runner_Tick(); });
+        if (g_Window.timerDriven)
+            WaitForFrameTimer();
+        else
+            Guarded([] { Runner_Tick(); });
         Runner_ProcessMessages();
         if (FrameLimitReached() || ScreenshotTaken()) g_GameRunning = false;
     }
@@ -103,9 +137,8 @@ bool RunCycle()
     FindDataWinBesideProgram();
     Runner_ParseCommandLine(Runner_GetCommandLine());
     if (g_RunnerOptions.crashDumps) Runner_InstallCrashHandlers();
+    MakeGameFileFull();
     if (g_RunnerOptions.headless) ChooseDriversWithoutDisplay();
-    if (g_RunnerOptions.wallpaper)
-        g_DebugConsole->Output("Live wallpaper mode is not supported; running in a window\n");
     GR_D3D_SetPixelsDiscarded(g_RunnerDrive.pixelsDiscarded);
 
     bool initialised = false;
@@ -116,12 +149,8 @@ bool RunCycle()
     if (g_WindowHandle != nullptr) GameWindow_FocusInput(g_WindowHandle);
     Runner_ArmFrameTimer();
 
-    if (!g_RunnerOptions.headless)
-        MainLoop();
-    else
-        // No frame runs headless: a collection the start-up's game code asked
-        // for runs where the first frame's step would have.
-        Guarded([] { GC_FrameStep(); });
+    // Headless there is no main loop, so no frame and no collector step.
+    if (!g_RunnerOptions.headless) MainLoop();
     if (g_RunnerDrive.afterMainLoop != nullptr) g_RunnerDrive.afterMainLoop();
     // A headless game is still running here; it is shut down without ending it.
     if (!g_GameRunning) Guarded([] { Run_EndGame(); });

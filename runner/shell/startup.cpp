@@ -46,6 +46,7 @@
 #include "runner/input/io_state.h"
 #include "runner/instance/instance_world.h"
 #include "runner/instance/object/object_event_lists_internal.h"
+#include "runner/instance/step_phases.h"
 #include "runner/net/http.h"
 #include "runner/overlay/overlay.h"
 #include "runner/particles/particle_draw.h"
@@ -173,6 +174,8 @@ void Runner_InstallServiceHooks()
     g_HighscoreDrawHooks.textWidth = [](const char* text) { return GR_Text_StringWidth(text, -1); };
     g_FilePickerHooks.clearInput = IO_Clear;
     g_ParticleDrawHooks.drawSprite = Sprite_Draw;
+    // The audio's step follows every list update of the frame.
+    g_UpdateActiveListsAudioStep = Audio_PollStreams;
     Overlay_InstallHooks();
 }
 
@@ -243,12 +246,7 @@ void Runner_StartUp(const char* gameFile)
     g_StartupConsole->Output("Init Graphics\n");
     if (!Runner_InitGraphics()) return;
     g_StartupConsole->Output("IO Init\n");
-    // A playback that was asked for and cannot be opened ends the run: the
-    // game would run without its recorded input, as if it had it.
-    if (!IO_Init()) {
-        g_ExitCode = 1;
-        return;
-    }
+    IO_Init();
     g_StartupConsole->Output("Process Messages\n");
     Runner_ProcessMessages();
     g_StartupConsole->Output("Splash!\n");
@@ -261,7 +259,7 @@ void Runner_StartUp(const char* gameFile)
     Debug_InitRemoteInterface();
     g_StartupConsole->Output("VM Init\n");
     DataWatch_Reset();
-    // Live-wallpaper mode runs in a normal window here, linked to its companion.
+    // A live wallpaper talks to its companion program.
     if (g_RunnerOptions.wallpaper) {
         g_StartupConsole->Output("Wallpaper Network\n");
         NetworkManager::Start();

@@ -115,11 +115,9 @@ bool FindInBundle(const char* name, std::string* found)
 // No game file given: one is asked for, unless nobody is there to ask.
 std::string AskForGameFile()
 {
-    if (g_RunnerOptions.headless)
-        NoGame("No game file: give one with -game FILE, or put data.win beside the program");
-    char* chosen = File_ShowOpenDialog();
+    // Headless, or the choice cancelled: the run ends with status 1.
+    char* chosen = g_RunnerOptions.headless ? nullptr : File_ShowOpenDialog();
     if (chosen == nullptr) {
-        g_ErrorConsole->Output("No game file was chosen\n");
         std::fflush(nullptr);
         std::exit(1);
     }
@@ -169,11 +167,9 @@ GameLoadResult RunnerLoadGame(const char* gameFile)
     }
     const GameLoadResult read = GameLoad_ReadFile(resolved.c_str());
     if (!read) {
+        // Missing, or there but not readable as a whole file: the same report.
         char text[1024];
-        if (read.outcome == GameLoadOutcome::NoFile)
-            std::snprintf(text, sizeof text, "Unable to find game!!: %s", resolved.c_str());
-        else
-            std::snprintf(text, sizeof text, "Unable to load game %s: %s", resolved.c_str(), read.why);
+        std::snprintf(text, sizeof text, "Unable to find game!!: %s", resolved.c_str());
         NoGame(text);
     }
     return read;

@@ -1,7 +1,6 @@
 // The update of one frame: the event phases in their fixed order, each
 // followed by the streams' service (when they have no thread of their own)
 // and the list update, ending early when a room change is pending.
-#include "runner/audio/audio.h"
 #include "runner/core/command_line.h"
 #include "runner/core/profile_marks.h"
 #include "runner/core/run_flags.h"
@@ -10,6 +9,7 @@
 #include "runner/events/async_events.h"
 #include "runner/input/input_events.h"
 #include "runner/instance/collision/collision_events.h"
+#include "runner/instance/events/event_dispatch.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_trail.h"
@@ -26,8 +26,14 @@
 
 namespace {
 
-// Noted before the phases: the timeline phase has work only then.
+// The draw event's subtype for a resized window.
+constexpr int32_t kDrawResizeSubtype = 65;
+
+// Noted before the phases: the timeline phase has work only when an
+// instance runs a timeline; the physics step is told whether one has a
+// timeline set.
 bool s_anyTimelineRunning = false;
+bool s_anyTimelineSet = false;
 
 void BeginStep()
 {
@@ -70,7 +76,7 @@ void Motion()
     Sequence_ClearSpriteMessages();
     if (g_RunRoom->m_pPhysicsWorld != nullptr) {
         ProfileBlockScope mark(PROFILE_BLOCK_PHYSICS_WORLD_UPDATE);
-        g_RunRoom->m_pPhysicsWorld->Update(GameClock_GetWholeFPS(&g_GameClock), true);
+        g_RunRoom->m_pPhysicsWorld->Update(GameClock_GetWholeFPS(&g_GameClock), s_anyTimelineSet);
     } else {
         ProfileBlockScope mark(PROFILE_BLOCK_HANDLE_INSTANCE_MOVEMENT);
         Instance_HandleMovement(g_RunRoom);
@@ -118,6 +124,7 @@ constexpr void (*kPhases[])() = {
 void PrepareInstances(CRoom* room)
 {
     s_anyTimelineRunning = false;
+    s_anyTimelineSet = false;
     SpriteAnimationWalk walk;
     g_ActiveListTrail.Begin();
     for (CInstance* instance = room->m_Active.first; instance != nullptr;) {
@@ -125,12 +132,27 @@ void PrepareInstances(CRoom* room)
         CInstance* next = instance->m_pNext;
         instance->i_xprevious = instance->i_x;
         instance->i_yprevious = instance->i_y;
-        if (instance->pPath != nullptr) instance->pPath->i_pathpositionprevious = instance->pPath->i_pathposition;
+        if (instance->pPath != nullptr) {
+            instance->pPath->i_pathpositionprevious = instance->pPath->i_pathposition;
+            if (instance->pPath->i_timelineindex >= 0) s_anyTimelineSet = true;
+        }
         if ((instance->m_Instflags & INSTANCE_TIMELINE_RUNNING) != 0) s_anyTimelineRunning = true;
         Run_UpdateSpriteAnimation(instance, &walk);
         instance = next;
     }
     g_ActiveListTrail.End();
+}
+
+// The window's size changed since the last update: the draw event's resize
+// subtype, with the dead removed before and after.
+void ResizeEvent(CRoom* room)
+{
+    if (!g_WindowResizeEventPending) return;
+    g_WindowResizeEventPending = false;
+    room->RemoveDeadInstances();
+    PerformEventAll(EVENT_DRAW, kDrawResizeSubtype);
+    UpdateActiveLists();
+    room->RemoveDeadInstances();
 }
 
 }  // namespace
@@ -140,11 +162,11 @@ void Run_Update()
     DebugOverlayTimerScope bar(OVERLAY_TIMER_UPDATE, "Update");
     CRoom* room = g_RunRoom;
     if (room == nullptr) return;
+    ResizeEvent(room);
     PrepareInstances(room);
     Room_UpdateLayers(room);
     for (void (*phase)() : kPhases) {
         phase();
-        Audio_PollStreams();
         {
             ProfileBlockScope mark(PROFILE_BLOCK_UPDATE_ACTIVE_LISTS);
             UpdateActiveLists();

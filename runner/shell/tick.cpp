@@ -32,6 +32,7 @@
 #include "runner/shell/frame_internal.h"
 #include "runner/shell/room_switch.h"
 #include "runner/shell/runner_main.h"
+#include "runner/window/window.h"
 #include "runner/window_base/window_shared_block.h"
 
 bool g_OwnPacing = true;
@@ -49,6 +50,7 @@ int64_t s_tickTime = 0;
 int64_t s_frameStart = 0;
 int64_t s_secondStart = 0;
 int32_t s_framesThisSecond = 0;
+uint64_t s_coveredCounter = 0;  // ticks of a wallpaper, for its covered test
 
 // The root time sources that count the runner's own time.
 constexpr int32_t kOwnTimeRoots[] = {0, 1};
@@ -123,6 +125,17 @@ bool RunFrameLocked()
 }  // namespace
 
 int64_t Tick_Now() { return s_clock.now(); }
+
+bool Tick_WallpaperStaysCovered()
+{
+    if (!Window_IsWallpaper()) return false;
+    ++s_coveredCounter;
+    // Covered, the test runs on every 10th tick and no frame between;
+    // shown, on every 60th.
+    if (s_coveredCounter % (g_Window.covered ? 10u : 60u) != 0) return g_Window.covered;
+    g_Window.covered = Wallpaper_IsCovered();
+    return g_Window.covered;
+}
 
 void Tick_SetClock(const TickClock* clock) { s_clock = clock != nullptr ? *clock : kRealClock; }
 
@@ -214,7 +227,8 @@ int64_t Runner_Tick()
     // The profiler's own bookkeeping is no part of the game's frame.
     input.elapsed = s_tickTime - s_frameStart - (Profiler_IsOn() ? g_Profiler.LastOverheadUS() : 0);
     input.timingMethod = g_Present.timingMethod;
-    input.ownPacing = g_OwnPacing;
+    // Once the frame timer paces the ticks, the tick does not wait itself.
+    input.ownPacing = g_OwnPacing && !g_Window.timerDriven;
     // A debugger's status request may switch the display-synchronised pacing off.
     input.debuggerPaused = g_DebuggerPaused || g_DebugLink.pacingOff;
     input.vsync = g_GraphicsDevice.vsync;
@@ -239,6 +253,7 @@ int64_t Runner_Tick()
         s_secondStart = frameNow;
     }
     ++s_framesThisSecond;
+    if (Tick_WallpaperStaysCovered()) return kDefaultFrameRate;
 
     Mutex* lock = Runner_MainLock();
     lock->Lock();

@@ -63,6 +63,10 @@ int64_t Runner_TrimObjectPools(int64_t budget);
 // One tick; returns the frame rate to arm the frame timer with (60 when no
 // frame ran).
 int64_t Runner_Tick();
+// A wallpaper's step of the tick: counts the tick and, on every 10th while
+// it is covered or every 60th while it is shown, tests whether other windows
+// cover it. True while it is covered: the tick runs no frame.
+bool Tick_WallpaperStaysCovered();
 
 // Frame start, second start and the frame-rate counters begin again from now.
 void Tick_ResetFrameTiming();

@@ -1,6 +1,7 @@
 // What the window and the debugger's wait at a breakpoint reach of the
 // shell: the options' window settings, the message pump and the window
-// brought to the front.
+// brought to the front; and the debugger's hold of a runtime error.
+#include "runner/core/error/error_settings.h"
 #include "runner/debugger/debugger_server.h"
 #include "runner/shell/game_options.h"
 #include "runner/shell/startup.h"
@@ -18,4 +19,6 @@ void Runner_InstallWindowHooks()
     // The debugger's wait at a breakpoint keeps the window answering.
     g_DebuggerWindowHooks.processMessages = Runner_ProcessMessages;
     g_DebuggerWindowHooks.bringToFront = Window_BringToFront;
+    // A runtime error goes to a connected debugger in place of the dialog.
+    g_ErrorShellHooks.handToDebugger = Debug_HoldForError;
 }

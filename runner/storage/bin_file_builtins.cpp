@@ -72,10 +72,9 @@ void F_FileBinOpen(RValue& result, CInstance*, CInstance*, int32_t, RValue* args
     if (!resolved) resolved = LoadSave_BundleFileExists(name) && LoadSave_ResolveBundlePath(path, sizeof path, name);
     if (!resolved && !LoadSave_ResolveSavePath(path, sizeof path, name)) path[0] = '\0';
     if (mode != 0 && path[0] != '\0') LoadSave_MakePathDirectories(path);
-    LoadSaveStream* stream = path[0] != '\0' ? LoadSave_fopen(path, mode == 0   ? "rb"
-                                                                    : mode == 1 ? "wb"
-                                                                                : "rw")
-                                             : nullptr;
+    // A refused name (an empty path) finds nothing to read, so it opens only
+    // for writing, and its close then writes nothing.
+    LoadSaveStream* stream = LoadSave_fopen(path, mode == 0 ? "rb" : mode == 1 ? "wb" : "rw");
     if (stream == nullptr) {
         g_DebugConsole->Output("Error opening binary file %s\n", name);
         return;

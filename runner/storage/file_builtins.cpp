@@ -75,17 +75,18 @@ void F_FileCopy(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
     const char* destination = Arg_GetString(args, 1);
     char sourcePath[kFilePathCapacity];
     char destinationPath[kFilePathCapacity];
+    const bool inSave = LoadSave_SaveFileExists(source.c_str()) && SavePath(source.c_str(), sourcePath);
+    // The destination's folders are made before the source is opened.
+    const bool destinationResolved = SavePath(destination, destinationPath);
+    if (destinationResolved) LoadSave_MakePathDirectories(destinationPath);
     int32_t size = 0;
-    uint8_t* bytes = nullptr;
-    if (LoadSave_SaveFileExists(source.c_str()) && SavePath(source.c_str(), sourcePath))
-        bytes = LoadSave_LoadFileToMemory(sourcePath, &size);
+    uint8_t* bytes = inSave ? LoadSave_LoadFileToMemory(sourcePath, &size) : nullptr;
     if (bytes == nullptr) bytes = LoadSave_LoadBundleFile(source.c_str(), &size);
     if (bytes == nullptr) {
         g_DebugConsole->Output("Unable to open source file %s\n", source.c_str());
         return;
     }
-    if (!SavePath(destination, destinationPath) ||
-        !LoadSave_WriteSaveFile(destinationPath, bytes, static_cast<size_t>(size))) {
+    if (!destinationResolved || !LoadSave_WriteSaveFile(destinationPath, bytes, static_cast<size_t>(size))) {
         g_DebugConsole->Output("Unable to open destination file %s\n", destination);
         MM_Free(bytes);
         return;

@@ -1,14 +1,14 @@
-// Loading native modules from the game's own folder, and explaining why a file
-// does not load.
-#include <dlfcn.h>
-#include <sys/stat.h>
-
+// Loading native modules from the save area, the game's folder or the
+// system's search, and explaining why a file does not load.
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <string>
+#include <sys/stat.h>
 
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
+#include "runner/storage/load_save.h"
 #include "runner/storage/save_path.h"
 #include "runner/system/dll_functions.h"
 
@@ -22,33 +22,27 @@ constexpr uint16_t kElfMachineX64 = 183;
 constexpr uint16_t kElfMachineX64 = 62;
 #endif
 
-// Modules come from the game's folder only, never from the save area (game
-// code writes there) nor through the system's search path: a name must be
-// relative and stay inside the folder.
-bool BundlePath(const char* name, std::string* out)
+// The save area first, then the game's folder, else the name as given
+// (a bare name is then found through the system's search); true when one
+// of the areas holds it. Windows games name folders with '\\'.
+bool ResolvePath(const char* file, std::string* path)
 {
-    if (name == nullptr || *name == '\0' || *name == '/' || *name == '\\') return false;
-    std::string part;
-    for (const char* c = name;; ++c) {
-        if (*c == '/' || *c == '\\' || *c == '\0') {
-            if (part == "..") return false;
-            part.clear();
-            if (*c == '\0') break;
-        } else {
-            part += *c;
-        }
-    }
-    *out = LoadSave_GameFolderPath() + name;
-    for (char& c : *out)
+    std::string name = file != nullptr ? file : "";
+    for (char& c : name)
         if (c == '\\') c = '/';
-    return true;
+    char resolved[1024];
+    if ((LoadSave_SaveFileExists(name.c_str()) && LoadSave_ResolveSavePath(resolved, sizeof resolved, name.c_str())) ||
+        (LoadSave_BundleFileExists(name.c_str()) &&
+         LoadSave_ResolveBundlePath(resolved, sizeof resolved, name.c_str()))) {
+        *path = resolved;
+        return true;
+    }
+    *path = name;
+    return false;
 }
 
-void* Open(const std::string& path)
-{
-    // Only a path with a '/' is opened as it is; dlopen never searches for it.
-    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
+// A path with a '/' is opened as it is; a bare name through the system's search.
+void* Open(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
 
 std::string Hex(uint32_t value, int digits)
 {
@@ -66,11 +60,7 @@ void* DLL_Load(const char* file, const char* function, bool reuse, std::string* 
         return nullptr;
     }
     std::string path;
-    if (!dll_load::BundlePath(file, &path)) {
-        g_OutputConsole->Output("Module \"%s\" for function \"%s\" is not a file in the game's folder\n",
-                                file != nullptr ? file : "", function != nullptr ? function : "");
-        return nullptr;
-    }
+    const bool inArea = dll_load::ResolvePath(file, &path);
     if (outPath != nullptr) *outPath = path;
     if (reuse) {
         void* last = nullptr;
@@ -81,9 +71,14 @@ void* DLL_Load(const char* file, const char* function, bool reuse, std::string* 
     if (void* module = dll_load::Open(path)) return module;
     const char* failure = dlerror();
     const std::string error = failure != nullptr ? failure : "?";
-    const size_t slash = path.rfind('/');
-    const std::string folder = path.substr(0, slash + 1);
-    const std::string leaf = path.substr(slash + 1);
+    // The other names are looked for beside the module. A name found in
+    // neither area stands where a game is started, its own folder.
+    const bool found = inArea || (!path.empty() && path[0] == '/');
+    const std::string where = found ? path : LoadSave_GameFolderPath() + path;
+    const size_t slash = where.rfind('/');
+    const std::string folder = where.substr(0, slash + 1);
+    const std::string leaf = where.substr(slash + 1);
+    const bool bare = !found && path.find('/') == std::string::npos;
     const size_t dot = leaf.rfind('.');
     if (dot != std::string::npos) {
         const std::string base = leaf.substr(0, dot);
@@ -92,14 +87,17 @@ void* DLL_Load(const char* file, const char* function, bool reuse, std::string* 
                                                    {"", "_arm"},    {"lib", "_arm"},   {"", "_arm64"},  {"lib", "_arm64"}};
         for (const auto& variant : kVariants)
             for (const std::string& suffix : {std::string(".so"), extension}) {
-                const std::string candidate = folder + variant[0] + base + variant[1] + suffix;
-                if (candidate == path) continue;
+                const std::string name = variant[0] + base + variant[1] + suffix;
+                if (folder + name == where) continue;
                 struct stat info {};
-                if (stat(candidate.c_str(), &info) != 0) continue;
-                if (void* module = dll_load::Open(candidate)) return module;
+                if (stat((folder + name).c_str(), &info) == 0)
+                    if (void* module = dll_load::Open(folder + name)) return module;
+                // A bare name is also looked for through the system's search.
+                if (bare)
+                    if (void* module = dll_load::Open(name)) return module;
             }
     }
-    const std::string diagnosis = DLL_DiagnoseFile(path.c_str());
+    const std::string diagnosis = DLL_DiagnoseFile(where.c_str());
     g_OutputConsole->Output("dlopen(\"%s\") for function \"%s\" failed (\"%s\")%s%s\n", path.c_str(),
                             function != nullptr ? function : "", error.c_str(),
                             diagnosis.empty() ? "" : ". ", diagnosis.c_str());

@@ -1,7 +1,7 @@
 // The pre-graphics start of native extensions: options.ini names a module
 // (or several, split at '|', the first one present wins) whose routine runs
 // with one text before graphics start. Like every module, it is loaded from
-// the game's folder only.
+// the save area when that holds the file, else from the game's folder.
 #include <cstring>
 #include <string>
 
@@ -49,7 +49,7 @@ void Extension_PreGraphicsInit(const char* files, const char* function, const ch
     while (start <= list.size()) {
         const size_t bar = list.find('|', start);
         const std::string piece = list.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-        if (!piece.empty() && LoadSave_BundleFileExists(piece.c_str())) {
+        if (!piece.empty() && (LoadSave_SaveFileExists(piece.c_str()) || LoadSave_BundleFileExists(piece.c_str()))) {
             DLL_RunPreGraphicsInit(piece.c_str(), function, argument);
             return;
         }

@@ -71,10 +71,15 @@ struct Reader {
         out->Set(text);
         return true;
     }
-    // A count followed by that many words must fit in the file.
+    // A count followed by that many words must fit in the file. Counts are
+    // signed: a negative one reads no entries.
     bool Count(uint32_t fileOffset, uint32_t* out)
     {
         if (!Word(fileOffset, out)) return false;
+        if (static_cast<int32_t>(*out) < 0) {
+            *out = 0;
+            return true;
+        }
         if (static_cast<uint64_t>(*out) * 4 > chunk.fileSize - fileOffset - 4) {
             why = "a count does not fit in the file";
             return false;

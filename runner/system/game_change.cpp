@@ -80,7 +80,7 @@ GameChangeChild GameChange_Start(const char* program, const char* parameters, co
     if (block->fullscreenWanted != 0 && block->borderlessFullscreen == 0) {
         g_DebugConsole->Output(
             "WARNING: game_change() called while in full-screen mode! This will not transition cleanly due to mode "
-            "switching. Use of windowed/borderless full-screen is suggested instead.\n");
+            "switching. Use of windowed/borderless full-screen is suggested instead.");
         if (g_GameChangeHooks.leaveExclusiveFullscreen != nullptr) g_GameChangeHooks.leaveExclusiveFullscreen();
         block->fullscreenWanted = 1;
     }

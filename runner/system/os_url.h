@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "runner/core/routines.h"
 
@@ -10,9 +11,8 @@
 // started, 1.0 when the URL was refused or the opener did not start.
 double OpenURL(const char* url);
 // The URL OpenURL hands over: backslashes become slashes and a run of
-// slashes becomes one, except the two after a scheme's colon. False when
-// the result does not fit the capacity (out then holds what fitted).
-bool OpenURL_Normalise(const char* url, char* out, size_t capacity);
+// slashes becomes one, except the two after a scheme's colon.
+std::string OpenURL_Normalise(const char* url);
 
 // Tests see the program and arguments in place of a started process; the
 // override answers whether the process started. Null restores spawning.

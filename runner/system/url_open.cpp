@@ -2,6 +2,7 @@
 // own, never through a shell, so no character of the URL can become a command.
 #include <cstring>
 #include <spawn.h>
+#include <string>
 #include <strings.h>
 #include <sys/wait.h>
 #include <thread>
@@ -100,23 +101,21 @@ void UrlOpen(RValue& result, int32_t argc, RValue* args, bool onlyFirst)
 
 void OpenURL_SetSpawnOverride(OpenUrlSpawnFn spawn) { s_spawnOverride = spawn; }
 
-bool OpenURL_Normalise(const char* url, char* out, size_t capacity)
+std::string OpenURL_Normalise(const char* url)
 {
-    size_t n = 0;
-    const char* c = url;
-    for (; *c != '\0'; ++c) {
+    std::string out;
+    out.reserve(std::strlen(url));
+    for (const char* c = url; *c != '\0'; ++c) {
         const char ch = *c == '\\' ? '/' : *c;
         // A slash after a slash drops, unless the first one follows a colon
         // (the scheme's two); a pair at the very start drops one too.
-        if (ch == '/' && n > 0 && out[n - 1] == '/') {
-            const bool afterColon = n >= 2 && out[n - 2] == ':';
+        if (ch == '/' && !out.empty() && out.back() == '/') {
+            const bool afterColon = out.size() >= 2 && out[out.size() - 2] == ':';
             if (!afterColon) continue;
         }
-        if (n + 1 >= capacity) break;
-        out[n++] = ch;
+        out += ch;
     }
-    out[n] = '\0';
-    return *c == '\0';
+    return out;
 }
 
 double OpenURL(const char* url)
@@ -125,13 +124,14 @@ double OpenURL(const char* url)
         Debug_Printf("OpenURL: Refused a URL holding control characters.\n");
         return 1.0;
     }
-    char normalised[2048];
-    // A cut URL would open another page than the one asked for.
-    if (!OpenURL_Normalise(url, normalised, sizeof normalised)) {
+    const std::string normalised = OpenURL_Normalise(url);
+    // The longest argument the system hands a new program (terminator included).
+    constexpr size_t kLongestArgument = 131072;
+    if (normalised.size() + 1 > kLongestArgument) {
         Debug_Printf("OpenURL: Failed to generate full command line (URL too long?).");
         return 1.0;
     }
-    const char* argv[] = {"xdg-open", normalised, nullptr};
+    const char* argv[] = {"xdg-open", normalised.c_str(), nullptr};
     if (!Spawn(std::span<const char* const>(argv, 3))) {
         Debug_Printf("OpenURL: Failed to start the browser.\n");
         return 1.0;

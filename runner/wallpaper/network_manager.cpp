@@ -1,16 +1,16 @@
 #include "runner/wallpaper/network_manager.h"
 
-#include <json-c/json.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <json-c/json.h>
 #include <memory>
-
 #include <netinet/in.h>
 
 #include "platform/net/os_socket.h"
 #include "runner/core/console.h"
+#include "runner/core/error/error.h"
+#include "runner/core/value/held_value.h"
 #include "runner/core/value/value.h"
 #include "runner/json/json_convert.h"
 #include "runner/wallpaper/wallpaper.h"
@@ -128,44 +128,58 @@ void NetworkManager::Process()
             return;
         }
     }
-    if (m_socket < 0 || OsSocket_BytesAvailable(m_socket) <= 0) return;
+    if (m_socket < 0) return;
+    if (OsSocket_BytesAvailable(m_socket) <= 0 && !WholeMessageWaiting()) return;
     m_read.resize(static_cast<size_t>(readSize));
     for (;;) {
+        // Messages after one whose error was thrown in an earlier step go first.
+        if (!HandleWaiting()) return;
         const int64_t count = OsSocket_Recv(m_socket, m_read.data(), m_read.size(), 0);
         if (count <= 0) break;
         g_DebugConsole->Output("NetworkManager::Process, read %i bytes.\n", static_cast<int32_t>(count));
         m_pending.insert(m_pending.end(), m_read.begin(), m_read.begin() + count);
-        size_t used = 0;
-        while (m_pending.size() - used >= 4) {
-            const uint32_t length = ReadLength(m_pending.data() + used);
-            if (length > kMessageLimit) {
-                g_DebugConsole->Output("NetworkManager::Process, message of %u bytes refused; disconnecting.\n",
-                                       length);
-                CloseSocket();
-                return;
-            }
-            if (m_pending.size() - used - 4 < length) break;
-            const std::string text(reinterpret_cast<const char*>(m_pending.data() + used + 4), length);
-            g_DebugConsole->Output("NetworkManager::Process, processing message of %i bytes: %s.\n",
-                                   static_cast<int32_t>(length), text.c_str());
-            used += 4 + static_cast<size_t>(length);
-            HandlePacket(text.c_str());
-            if (m_socket < 0) return;
+    }
+}
+
+bool NetworkManager::WholeMessageWaiting() const
+{
+    return m_pending.size() >= 4 && m_pending.size() - 4 >= ReadLength(m_pending.data());
+}
+
+bool NetworkManager::HandleWaiting()
+{
+    while (m_pending.size() >= 4) {
+        const uint32_t length = ReadLength(m_pending.data());
+        if (length > kMessageLimit) {
+            g_DebugConsole->Output("NetworkManager::Process, message of %u bytes refused; disconnecting.\n", length);
+            CloseSocket();
+            return false;
         }
         // What is left is the start of a message the next read (or step) completes.
-        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(used));
+        if (m_pending.size() - 4 < length) break;
+        const std::string text(reinterpret_cast<const char*>(m_pending.data() + 4), length);
+        g_DebugConsole->Output("NetworkManager::Process, processing message of %i bytes: %s.\n",
+                               static_cast<int32_t>(length), text.c_str());
+        // Gone from the buffer before it is handled: a message whose error
+        // is thrown is not handled again.
+        m_pending.erase(m_pending.begin(), m_pending.begin() + 4 + static_cast<std::ptrdiff_t>(length));
+        HandlePacket(text.c_str());
+        if (m_socket < 0) return false;
     }
+    return true;
 }
 
 void NetworkManager::HandlePacket(const char* text)
 {
+    // The errors are the game's runtime errors; once thrown they leave
+    // through here, and what was parsed is released on the way.
     const std::unique_ptr<json_object, PacketJsonRelease> tree(JSON_ParseText(text));
     if (tree == nullptr) {
-        g_DebugConsole->Output("JSON parse error of packet.\n");
+        Error_Show("JSON parse error of packet.");
         return;
     }
     if (!json_object_is_type(tree.get(), json_type_object)) {
-        g_DebugConsole->Output("Unsupported structure of packet.\n");
+        Error_Show("Unsupported structure of packet.");
         return;
     }
     json_object* type = nullptr;
@@ -173,29 +187,21 @@ void NetworkManager::HandlePacket(const char* text)
     json_object* valueJson = nullptr;
     const bool hasValue = json_object_object_get_ex(tree.get(), "value", &valueJson);
     const std::string name = json_object_get_string(type);
-    // The handlers take objects only: any other value is the companion's
-    // mistake, not the game's, and is passed over here.
-    const bool needsObject = name == "config_update" || name == "subscription_data" || name == "connected";
-    if (hasValue && needsObject && !json_object_is_type(valueJson, json_type_object)) {
-        g_DebugConsole->Output("Unsupported structure of packet.\n");
-        return;
+    HeldValue value;
+    if (hasValue) {
+        RValue_Release(&value.value);
+        JSON_ToRValue(&value.value, nullptr, valueJson);
     }
-    RValue value;
-    if (hasValue)
-        JSON_ToRValue(&value, nullptr, valueJson);
-    else
-        RValue_InitUndefined(&value);
     if (name == "config_update") {
-        if (hasValue) Wallpaper_OnConfigUpdate(&value);
+        if (hasValue) Wallpaper_OnConfigUpdate(&value.value);
     } else if (name == "config_reset") {
         Wallpaper_ResetConfig();
     } else if (name == "connected") {
-        if (hasValue) Wallpaper_OnConfigUpdate(&value);
+        if (hasValue) Wallpaper_OnConfigUpdate(&value.value);
         Wallpaper_SendDefinition();
         Wallpaper_SendConfig();
         Wallpaper_SendSubscriptions();
     } else if (name == "subscription_data") {
-        if (hasValue) Wallpaper_OnSubscriptionData(&value);
+        if (hasValue) Wallpaper_OnSubscriptionData(&value.value);
     }
-    RValue_Release(&value);
 }

@@ -44,6 +44,11 @@ public:
 
 private:
     void CloseSocket();
+    // A whole message (or one too large to take) waits in the buffer.
+    bool WholeMessageWaiting() const;
+    // Hands every whole waiting message to HandlePacket; false when the link
+    // was closed on the way.
+    bool HandleWaiting();
 
     int m_socket = -1;
     // Bytes received and not yet a whole message, kept for the next step.

@@ -8,7 +8,6 @@
 #include "runner/core/array/array_access.h"
 #include "runner/core/array/array_thing.h"
 #include "runner/core/command_line.h"
-#include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/object_base.h"
@@ -33,7 +32,6 @@ OVObjectBase* s_subscriptionHolder = nullptr;
 std::string s_definitionText;
 std::string s_defaultConfigText;
 std::string s_subscriptionsText;
-bool s_mouseHookLogged = false;
 
 std::string Stringify(const RValue* value)
 {
@@ -146,6 +144,7 @@ constexpr GlobalVariableRow kRows[] = {
 }  // namespace
 
 void (*g_WallpaperPerformEvent)(int32_t type, int32_t subtype) = PerformEventAll;
+void (*g_WallpaperHookMouse)() = nullptr;
 
 std::span<const GlobalVariableRow> Wallpaper_VariableRows() { return kRows; }
 
@@ -247,10 +246,7 @@ void F_WallpaperSetSubscriptions(RValue&, CInstance*, CInstance*, int32_t argc, 
             Error_Show("Error in LiveWallpaper subscriptions definition. Array members should be strings.");
             return;
         }
-        if (std::string(name) == "desktop_mouse" && !s_mouseHookLogged) {
-            s_mouseHookLogged = true;
-            g_DebugConsole->Output("The desktop mouse is not available here: \"desktop_mouse\" sends nothing\n");
-        }
+        if (std::string(name) == "desktop_mouse" && g_WallpaperHookMouse != nullptr) g_WallpaperHookMouse();
         Array_SetElement(names.arr, element, nullptr, i);
     }
     RValue message;
@@ -321,7 +317,6 @@ void Wallpaper_Reset()
     s_definitionText.clear();
     s_defaultConfigText.clear();
     s_subscriptionsText.clear();
-    s_mouseHookLogged = false;
     g_WallpaperPerformEvent = PerformEventAll;
     NetworkManager::Release();
 }

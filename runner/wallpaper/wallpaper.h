@@ -20,6 +20,8 @@ constexpr int32_t kWallpaperSubscriptionEvent = 81;
 
 // How the other-events are performed on all instances (tests watch them here).
 extern void (*g_WallpaperPerformEvent)(int32_t type, int32_t subtype);
+// Turns the desktop mouse hook on; the window code fills it at start-up.
+extern void (*g_WallpaperHookMouse)();
 
 void F_WallpaperSetConfig(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_WallpaperSetSubscriptions(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

@@ -3,25 +3,38 @@
 #include <cstdint>
 
 #include "platform/window/game_window.h"
+#include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/run_flags.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/input/io_devices.h"
 #include "runner/input/io_state.h"
+#include "runner/wallpaper/wallpaper.h"
 #include "runner/window/window_routines.h"
 #include "runner/window_base/message_pump.h"
 #include "runner/window_base/window_shared_block.h"
 
 namespace {
 
-bool s_wallpaperLogged = false;
-
-void LogNoWallpaper()
+// The window's size outside wallpaper mode: the header's, within the screen.
+void FitToScreen(uint32_t flags, int32_t screenWidth, int32_t screenHeight, int32_t* width, int32_t* height)
 {
-    if (s_wallpaperLogged) return;
-    s_wallpaperLogged = true;
-    g_OutputConsole->Output("Live wallpaper mode is not available here: running in a normal window\n");
+    const bool keepAspect = (flags & WINDOW_FLAG_KEEP_ASPECT) != 0;
+    if (*width > screenWidth) {
+        if (keepAspect)
+            *height = static_cast<int32_t>(static_cast<float>(*height) *
+                                           (static_cast<float>(screenWidth) / static_cast<float>(*width)));
+        *width = screenWidth;
+    }
+    const int32_t allowance = (flags & WINDOW_FLAG_BORDERLESS) != 0 ? 0 : WINDOW_CAPTION_ALLOWANCE;
+    if (*height > screenHeight - allowance) {
+        const int32_t fitted = screenHeight - allowance;
+        if (keepAspect)
+            *width = static_cast<int32_t>(static_cast<float>(*width) *
+                                          (static_cast<float>(fitted) / static_cast<float>(*height)));
+        *height = fitted;
+    }
 }
 
 // The header's fullscreen flag counts unless -inawindow overrides it.
@@ -32,7 +45,6 @@ bool StartsFullscreen() { return (g_GameHeader.windowFlags & WINDOW_FLAG_FULLSCR
 bool Window_Create(int32_t width, int32_t height)
 {
     Gamepad_CreateSlots();
-    if (g_Window.wallpaperRequested) LogNoWallpaper();
     const uint32_t flags = g_GameHeader.windowFlags;
     SharedRunnerBlock* block = SharedRunnerBlock_Get();
 
@@ -41,20 +53,17 @@ bool Window_Create(int32_t width, int32_t height)
     Desktop_GetDisplayRect(Desktop_GetPrimaryDisplay(), &screen);
     const int32_t screenWidth = screen.right - screen.left;
     const int32_t screenHeight = screen.bottom - screen.top;
-    const bool keepAspect = (flags & WINDOW_FLAG_KEEP_ASPECT) != 0;
-    if (width > screenWidth) {
-        if (keepAspect)
-            height = static_cast<int32_t>(static_cast<float>(height) *
-                                          (static_cast<float>(screenWidth) / static_cast<float>(width)));
-        width = screenWidth;
-    }
-    const int32_t allowance = (flags & WINDOW_FLAG_BORDERLESS) != 0 ? 0 : WINDOW_CAPTION_ALLOWANCE;
-    if (height > screenHeight - allowance) {
-        const int32_t fitted = screenHeight - allowance;
-        if (keepAspect)
-            width = static_cast<int32_t>(static_cast<float>(width) *
-                                         (static_cast<float>(fitted) / static_cast<float>(height)));
-        height = fitted;
+    // A live wallpaper covers the monitor area it was given, as the game's
+    // own size; a desktop without a background layer gets a normal window.
+    DisplayRect area{};
+    const bool wallpaper = Wallpaper_ChooseArea(&area);
+    if (g_RunnerOptions.wallpaper && !wallpaper)
+        g_OutputConsole->Output("Live wallpaper mode needs an X11 desktop: running in a normal window\n");
+    if (wallpaper) {
+        width = g_GameHeader.windowWidth = area.right - area.left;
+        height = g_GameHeader.windowHeight = area.bottom - area.top;
+    } else {
+        FitToScreen(flags, screenWidth, screenHeight, &width, &height);
     }
     // A thin window scaled to the screen keeps a side of at least one pixel.
     if (width < 1) width = 1;
@@ -70,9 +79,10 @@ bool Window_Create(int32_t width, int32_t height)
     if (!SharedRunnerBlock_IsInherited() || block->windowedStyle == 0) {
         block->windowedStyle = (flags & WINDOW_FLAG_SIZEABLE) != 0 ? WINDOW_STYLE_SIZEABLE : WINDOW_STYLE_FIXED;
         block->fullscreenStyle = WINDOW_STYLE_FULLSCREEN;
-        block->currentStyle = (flags & WINDOW_FLAG_BORDERLESS) != 0 ? block->fullscreenStyle : block->windowedStyle;
+        block->currentStyle = (flags & WINDOW_FLAG_BORDERLESS) != 0 || wallpaper ? block->fullscreenStyle
+                                                                                   : block->windowedStyle;
     }
-    if (StartsFullscreen()) {
+    if (StartsFullscreen() || wallpaper) {
         block->savedWindowedWidth = width;
         block->savedWindowedHeight = height;
     }
@@ -103,6 +113,9 @@ bool Window_Create(int32_t width, int32_t height)
             spec.width = placement.right - placement.left;
             spec.height = placement.bottom - placement.top;
         }
+    } else if (wallpaper) {
+        spec.x = block->x = area.left;
+        spec.y = block->y = area.top;
     } else {
         spec.x = screen.left + (screenWidth - spec.width) / 2;
         spec.y = screen.top + (screenHeight - spec.height) / 2;
@@ -124,6 +137,7 @@ bool Window_Create(int32_t width, int32_t height)
     block->windowWidth = block->clientWidth + static_cast<uint32_t>(left + right);
     block->windowHeight = block->clientHeight + static_cast<uint32_t>(top + bottom);
     g_WindowHandle = window;
+    if (wallpaper) Wallpaper_PlaceWindow(window, area);
     // A window handed over keeps the limits the game it came from set.
     if (block->minWidth > 0 || block->minHeight > 0 || block->maxWidth > 0 || block->maxHeight > 0)
         Window_ApplySizeLimits();
@@ -145,6 +159,7 @@ bool Window_Create(int32_t width, int32_t height)
 void Window_DestroyAndUnhook(GameWindow* window)
 {
     if (window == nullptr) return;
+    if (window == g_WindowHandle) Wallpaper_Unhook();
     GameWindow_Destroy(window);
     if (window == g_WindowHandle) g_WindowHandle = nullptr;
     // The next window is shown by its own first present.
@@ -165,11 +180,9 @@ void Window_InstallHooks()
     g_WindowHooks.setSize = Window_SetSize;
     g_WindowHooks.lockMouse = IO_SetMouseLocked;
     g_WindowHooks.keepOnScreen = Window_KeepOnScreen;
+    // Subscribing to "desktop_mouse" hooks the desktop mouse.
+    g_WallpaperHookMouse = Wallpaper_HookMouse;
 }
-
-void Wallpaper_HookMouse() { LogNoWallpaper(); }
-
-void Runner_ArmFrameTimer() {}
 
 int64_t Runner_FrameTimerDueTime(double framesPerSecond)
 {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/window/game_window.h"
 #include "runner/window_base/window_record.h"
 
 // Makes the window (hidden) and installs the message pump. False, after
@@ -38,11 +39,31 @@ int64_t Window_Proc(const WindowEvent& event);
 // of the game's options the shell fills (Runner_InstallWindowHooks).
 void Window_InstallHooks();
 
-// Live wallpapers need the desktop's icon layer, which this system does not
-// have: logs that once and leaves the window a normal one.
+// Live wallpaper (-wallpaper) where the desktop has a background layer:
+// the area the window covers, by -monitor ("span" the monitors' bounding
+// box, "main" the primary monitor, a number that monitor when it exists,
+// else the primary); false, choosing nothing, without the mode or the layer.
+bool Wallpaper_ChooseArea(DisplayRect* area);
+// Puts the window made for the area in the background layer.
+bool Wallpaper_PlaceWindow(GameWindow* window, const DisplayRect& area);
+bool Window_IsWallpaper();
+// The desktop mouse for the wallpaper: its moves and buttons reach the
+// window's handlers (points less the area's origin) while the window is not
+// covered; ticks then come from the frame timer.
 void Wallpaper_HookMouse();
-// Ticks come from the main loop here, never from a frame timer: nothing to arm.
+// One look at the desktop mouse, in place of a system-wide hook's calls.
+void Wallpaper_LookAtMouse();
+// Whether other windows cover every part of the wallpaper on the monitors.
+bool Wallpaper_IsCovered();
+// Ends the hook and the frame timer with the window.
+void Wallpaper_Unhook();
+// Arms the frame timer, when there is one, once for one frame at the game
+// speed.
 void Runner_ArmFrameTimer();
+// Microseconds until the frame timer fires, at most `most`; `most` without
+// a timer.
+int64_t Runner_FrameTimerWait(int64_t most);
+bool Runner_FrameTimerFired();
 // A frame timer's relative due time in 100 ns units (negative: relative) at
 // the game speed; a speed that truncates to 0 counts as 1 frame per second.
 int64_t Runner_FrameTimerDueTime(double framesPerSecond);

@@ -68,7 +68,9 @@ void KeyDown(const WindowEvent& event)
 
 void MouseButton(const WindowEvent& event, bool down)
 {
-    if (down) {
+    // A wallpaper's buttons come from the desktop mouse: nothing to capture.
+    if (Window_IsWallpaper()) {
+    } else if (down) {
         if (++g_Window.captureCount == 1 && g_WindowHandle != nullptr) GameWindow_CaptureMouse(g_WindowHandle, true);
     } else if (g_Window.captureCount > 0) {
         if (--g_Window.captureCount == 0 && g_WindowHandle != nullptr) GameWindow_CaptureMouse(g_WindowHandle, false);
@@ -119,14 +121,13 @@ void FocusLost(const WindowEvent& event)
         GameWindow_Minimise(g_WindowHandle);
     Runner_HandleThreadMessage(THREAD_MESSAGE_ACTIVATEAPP, 0, 0);
     block->windowActive = 0;
+    // The records are freed; the devices' touch flags are left as they are,
+    // so a contact that was down stays down until a later contact at its
+    // index goes up.
     for (PointerRecord& record : g_PointerRecords) {
         if ((record.state & 2) == 0) continue;
         record.state = 0;
         record.pointerId = kNoPointer;
-        // The contact's up never comes now: its device lets go at the next
-        // step, so that a later contact there is a new press.
-        const auto index = static_cast<int32_t>(&record - g_PointerRecords);
-        if (index < 10) IO_SetDevicePointer(index, record.x, record.y, false);
     }
 }
 
@@ -160,12 +161,28 @@ void Pointer(const WindowEvent& event)
     if (index < 10) IO_SetDevicePointer(index, event.x, event.y, !up);
 }
 
+bool WallpaperDropsOwnMouse(const WindowEvent& event)
+{
+    if (event.windowId == 0 || !Window_IsWallpaper()) return false;
+    switch (event.kind) {
+    case WindowEventKind::MouseMove:
+    case WindowEventKind::MouseDown:
+    case WindowEventKind::MouseUp:
+    case WindowEventKind::MouseWheel: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 int64_t Window_Proc(const WindowEvent& event)
 {
     // An asynchronous dialog on screen has the keyboard, and the mouse over it.
     if (Dialog_OfferEvent(event)) return 0;
+    // A wallpaper's mouse is the desktop's, looked at once hooked (events of
+    // no window): what its own window gets would come twice, the wheel too,
+    // which the desktop mouse never brings.
+    if (WallpaperDropsOwnMouse(event)) return 0;
     switch (event.kind) {
     case WindowEventKind::Quit: break;
     case WindowEventKind::Close: CloseWindow(); break;
@@ -179,6 +196,8 @@ int64_t Window_Proc(const WindowEvent& event)
     // of a drag.
     case WindowEventKind::Resized:
         g_Window.sizing = false;
+        // Limits set since the window was last sized hold from this sizing on.
+        if (g_WindowHandle != nullptr) GameWindow_HoldSizeLimits(g_WindowHandle);
         Runner_HandleThreadMessage(THREAD_MESSAGE_SIZING_ENDED, 0, 0);
         break;
     case WindowEventKind::FocusGained: FocusGained(); break;

@@ -9,6 +9,7 @@
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display.h"
 #include "runner/gfx/gr_display_reset.h"
+#include "runner/window/window.h"
 #include "runner/window_base/window_record.h"
 #include "runner/window_base/window_shared_block.h"
 
@@ -98,7 +99,8 @@ bool Window_GetShowBorder() { return WindowedStyleIsCurrent(); }
 
 void Window_SetPosition(int32_t x, int32_t y)
 {
-    if (Window_IsFullscreen()) return;
+    // A live wallpaper stays over the monitor area it was given.
+    if (Window_IsFullscreen() || Window_IsWallpaper()) return;
     Block().x = x;
     Block().y = y;
     if (g_WindowHandle != nullptr) GameWindow_SetPosition(g_WindowHandle, x, y);
@@ -132,7 +134,7 @@ void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height)
 
 void Window_Centre()
 {
-    if (Window_IsFullscreen() || g_WindowHandle == nullptr) return;
+    if (Window_IsFullscreen() || Window_IsWallpaper() || g_WindowHandle == nullptr) return;
     int32_t top = 0, left = 0, bottom = 0, right = 0;
     GameWindow_GetBorders(g_WindowHandle, &top, &left, &bottom, &right);
     const int32_t outerWidth = Window_GetClientWidth() + left + right;

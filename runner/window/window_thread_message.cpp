@@ -3,6 +3,7 @@
 #include "platform/window/game_window.h"
 #include "platform/window/window_events.h"
 #include "runner/core/console.h"
+#include "runner/core/run_flags.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display_reset.h"
 #include "runner/input/io_devices.h"
@@ -68,6 +69,7 @@ void Runner_HandleThreadMessage(uint32_t message, uint64_t wParam, int64_t lPara
         if (!Input_DirectInputDisabled()) DirectInput_EnumerateDevices();
         break;
     case THREAD_MESSAGE_SIZE_CHANGED: {
+        g_WindowResizeEventPending = true;
         if (SharedRunnerBlock_Get()->fullscreenWanted != 0 || (wParam & ~uint64_t{2}) != 0 ||
             g_DisplayReset.countdown != 0 || g_GraphicsDevice.resizing)
             break;
@@ -79,6 +81,7 @@ void Runner_HandleThreadMessage(uint32_t message, uint64_t wParam, int64_t lPara
         break;
     }
     case THREAD_MESSAGE_SIZING_ENDED: {
+        g_WindowResizeEventPending = true;
         int32_t width = 0;
         int32_t height = 0;
         ClientSize(&width, &height);

@@ -29,7 +29,10 @@ struct WindowState {
     bool sizing = false;              // the user is dragging the border
     bool ignoreNextSize = true;       // the size change of creation is not the user's
     int32_t scriptCursor = 0;         // -1: no cursor
-    bool wallpaperRequested = false;  // -wallpaper
+    // Live wallpaper: ticks come from the frame timer once the desktop mouse
+    // is hooked, and the window counts as covered while other windows hide it.
+    bool timerDriven = false;
+    bool covered = false;
 };
 extern WindowState g_Window;
 

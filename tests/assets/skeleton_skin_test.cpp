@@ -80,8 +80,11 @@ TEST_F(SkeletonSkinTest, SettingTheSkinAlreadyShownKeepsThePoseWhileANewOneReset
     EXPECT_STREQ(m_record->GetAttachment("hand"), "") << "kept";
     m_record->SetSkin("red");
     EXPECT_STREQ(m_record->GetAttachment("hand"), "hand") << "set to the setup pose";
+    // A skin the data lacks: the skin stays, the slots still go back to the setup pose.
+    m_record->SetAttachment("hand", nullptr, false);
     m_record->SetSkin("nothing");
     EXPECT_STREQ(m_record->GetSkinName(), "red");
+    EXPECT_STREQ(m_record->GetAttachment("hand"), "hand");
 }
 
 TEST_F(SkeletonSkinTest, SlotColoursPackAsBlueGreenRedUnderOpaqueAlpha)

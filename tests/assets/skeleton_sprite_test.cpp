@@ -173,9 +173,11 @@ TEST_F(SkeletonBlockTest, LengthsAndCountsPastTheFileFailTheLoadAndBadTextsGiveT
     file.Record(slots[1], "spr_future", {}, gamedata::WriteSkeletonBlock(future));
     ASSERT_TRUE(file.Load());
     EXPECT_EQ(Skeleton_LoadErrorCount(), 2);
-    EXPECT_EQ(std::string(Skeleton_LastLoadError()).rfind("Spine Error Detected: spr_future - ", 0), 0u);
-    EXPECT_NE(m_output.text.find("Spine Error Detected: spr_broken - Invalid JSON"), std::string::npos)
-        << m_output.text;
+    const size_t at = m_output.text.find("Spine Error Detected: spr_broken - Invalid JSON");
+    ASSERT_NE(at, std::string::npos) << m_output.text;
+    const std::string brokenReport = m_output.text.substr(at, m_output.text.find('\n', at) + 1 - at);
+    // A block of a later version makes no skeleton: its report carries the last error text there was.
+    EXPECT_EQ(Skeleton_LastLoadError(), "Spine Error Detected: spr_future - " + brokenReport + "\n");
     EXPECT_NE(m_output.text.find(std::string(77, '!') + "\n"), std::string::npos);
     for (int32_t i = 0; i < 2; ++i) {
         EXPECT_EQ(Sprite_Get(i)->kind, SPRITE_KIND_SKELETON) << i;
@@ -200,6 +202,8 @@ protected:
         Runner_SetGameFile((m_base + "/game/data.win").c_str());
         Runner_ForgetGameFolder();
         Runner_ForgetSaveAreaRoot();
+        // Found now: its "SavePrePend" line comes before the console the tests read.
+        Runner_GetSaveAreaRoot();
         m_jobs = new JobManager(0);
         m_savedJobs = g_pJobManager;
         g_pJobManager = m_jobs;
@@ -332,7 +336,12 @@ TEST_F(SkeletonFiles, OnlyFreeingTheSkeletonGivesItsPageTexturesBack)
 TEST_F(SkeletonFiles, ABlockWithNoPageRecordsReadsEachPageImageByItsAtlasName)
 {
     WritePng(Bundle() + "skel/a.png", 8, 4);
-    const std::string atlas = "page: skel/a.png\nsize: 64, 32\nregion: hand\nxy: 0, 0\nsize: 4, 2\npage: skel/b.png\nsize: 8, 8\n";
+    // An 8 x 4 compressed texture file of two constant-colour blocks.
+    Write(Bundle() + "skel/c.tex", std::string("\x13\xAB\xA1\x5C\x04\x04\x01\x08\x00\x00\x04\x00\x00\x01\x00\x00", 16) +
+                                       std::string("\xFC\xFD\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x00\x00\x00\x00\xFF\xFF", 16) +
+                                       std::string("\xFC\xFD\xFF\xFF\xFF\xFF\xFF\xFF\x00\x00\xFF\xFF\x00\x00\xFF\xFF", 16));
+    const std::string atlas = "page: skel/a.png\nsize: 64, 32\nregion: hand\nxy: 0, 0\nsize: 4, 2\npage: skel/b.png\nsize: 8, "
+                              "8\npage: skel/c.tex\nsize: 16, 16\n";
     SkeletonChunk file;
     file.Record(file.Slots(1)[0], "spr_files", {}, gamedata::WriteSkeletonBlock(Block(2, atlas, {})));
     ASSERT_TRUE(file.Load());
@@ -341,6 +350,12 @@ TEST_F(SkeletonFiles, ABlockWithNoPageRecordsReadsEachPageImageByItsAtlasName)
     EXPECT_GE(skeleton.GetPageTexture(0), 0);
     EXPECT_EQ(skeleton.atlas->FirstPage()->height, 4);
     EXPECT_EQ(skeleton.GetPageTexture(1), -1) << "b.png exists nowhere";
+    // The compressed file's blocks go to the texture as they are; the page
+    // keeps the size its atlas text gave.
+    const int32_t blocks = skeleton.GetPageTexture(2);
+    ASSERT_GE(blocks, 0);
+    EXPECT_EQ(GR_Texture_GetPage(blocks)->width, 8);
+    EXPECT_EQ(skeleton.atlas->Page(2)->width, 16);
 }
 
 TEST_F(SkeletonFiles, SpriteAddOfAJsonFileInAnyCaseMakesASkeletonSpriteOfTheSetupPosesSize)

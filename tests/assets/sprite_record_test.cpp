@@ -186,6 +186,7 @@ TEST_F(SpriteMasks, AutomaticBoxTrimsTheEntriesTheSpriteMade)
     std::vector<uint32_t> blank(16, 0);
     CSprite* sprite = BitmapSprite(4, 4, {pixels, blank});
     const float unused[4] = {0, 0, 0, 0};
+    const int16_t bareX = sprite->frameEntries[1]->x;
     for (int pass = 0; pass < 2; ++pass) {  // trimming twice trims the same
         sprite->CollisionMask(true, SPRITE_BBOX_AUTOMATIC, unused, SPRITE_MASK_PRECISE, 0);
         const TexturePageEntry& entry = *sprite->frameEntries[0];
@@ -194,9 +195,14 @@ TEST_F(SpriteMasks, AutomaticBoxTrimsTheEntriesTheSpriteMade)
         EXPECT_EQ(entry.xOffset, 2);
         EXPECT_EQ(entry.cropWidth, 2);
         EXPECT_EQ(entry.h, 2);
-        // A frame without a visible pixel keeps its whole frame.
-        EXPECT_EQ(sprite->frameEntries[1]->cropWidth, 4);
-        EXPECT_EQ(sprite->frameEntries[1]->xOffset, 0);
+        // A frame without a visible pixel keeps its place on the page, cropped to one pixel.
+        const TexturePageEntry& bare = *sprite->frameEntries[1];
+        EXPECT_EQ(bare.x, bareX);
+        EXPECT_EQ(bare.w, 4);
+        EXPECT_EQ(bare.xOffset, 0);
+        EXPECT_EQ(bare.yOffset, 0);
+        EXPECT_EQ(bare.cropWidth, 1);
+        EXPECT_EQ(bare.cropHeight, 1);
     }
     EXPECT_EQ(sprite->bboxLeft, 2.0f);
     EXPECT_EQ(sprite->bboxBottom, 2.0f);

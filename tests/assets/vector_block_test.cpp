@@ -320,20 +320,4 @@ TEST(VectorSprite, LoadSetsTheGeometryAndMasksAndRefusesDamagedBlocks)
     ASSERT_NE(sprite.vectorArt, nullptr);
 }
 
-// Bounds are the file's floats: a size they give past 32 bits is held at
-// its end, and a NaN one is 0.
-TEST(VectorSprite, BoundsPastAnIntegerGiveTheSizeAtItsEnd)
-{
-    VectorArtDescription desc = SquareArt(6, 1);
-    desc.bounds[1] = 1e20f;
-    desc.bounds[3] = std::nanf("");
-    CSprite sprite;
-    std::string error;
-    const std::vector<uint8_t> block = gamedata::WriteVectorBlock(desc);
-    ASSERT_TRUE(sprite.LoadVectorFrames(block.data(), block.size(), 0, 0, &error)) << error;
-    EXPECT_EQ(sprite.width, INT32_MAX);
-    EXPECT_EQ(sprite.height, 0);
-    EXPECT_EQ(sprite.cullRadius, INT32_MAX);
-}
-
 }  // namespace vector_block_test

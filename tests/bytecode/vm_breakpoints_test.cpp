@@ -126,11 +126,9 @@ TEST_F(Breakpoints, AConditionStopsOnlyAboveOneHalfAndNeverWhenItRaises)
         const char* condition;
         bool stops;
     } cases[] = {
-        {"push.d 0.5\nconv.d.v\n", false},
-        {"push.d 0.51\nconv.d.v\n", true},
-        {"push.i 1\nconv.i.v\n", true},
-        {"push.i 7\npush.i 0\ndiv.i.i\nconv.i.v\n", false},
-        {"push.ds \"1\nconv.s.v\n", false},
+        {"push.d 0.5\nconv.d.v\n", false}, {"push.d 0.51\nconv.d.v\n", true},
+        {"push.i 1\nconv.i.v\n", true},    {"push.i 7\npush.i 0\ndiv.i.i\nconv.i.v\n", false},
+        {"push.ds \"1\nconv.s.v\n", true}, {"push.ds \"one\nconv.s.v\n", false},
     };
     for (const Case& c : cases) {
         const WatchExpression expression = WatchExpression::Of(c.condition);

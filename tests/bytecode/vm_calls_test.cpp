@@ -33,6 +33,8 @@
 #include "runner/script/builtin_variables.h"
 #include "runner/script/code.h"
 #include "runner/script/script.h"
+#include "runner/script/script_lookup.h"
+#include "runner/script/script_methods.h"
 #include "runner/shell/bytecode_hooks.h"
 #include "runner/shell/command_line_options.h"
 #include "tests/bytecode/vm_test_support.h"
@@ -195,7 +197,8 @@ protected:
                         gamedata::ScriptDescription{"thrower", 6}, gamedata::ScriptDescription{"keeps", 7},
                         gamedata::ScriptDescription{"unset_local", 8},
                         gamedata::ScriptDescription{"returns_in_try", 9},
-                        gamedata::ScriptDescription{"lists", 10}, gamedata::ScriptDescription{"relay", 11}};
+                        gamedata::ScriptDescription{"lists", 10}, gamedata::ScriptDescription{"relay", 11},
+                        gamedata::ScriptDescription{"statics", 12}};
         game.bytecode = {
             {"gml_Script_twice", Words(a0 + a0 + "add.v.v\nret.v\n"), 2, 1, {}},
             // deep(n): n = 0 ? the stack's size : deep(n - 1); 60 declared arguments each.
@@ -225,6 +228,8 @@ protected:
             // lists(n) hands n to the call stack's record; relay(n) calls lists(8).
             {"gml_Script_lists", Words(a0 + "call.i " + std::to_string(m_listing) + " imm=1\nret.v\n"), 2, 1, {}},
             {"gml_Script_relay", Words("push.d 8\nconv.d.v\ncall.i 100010 imm=1\nret.v\n"), 2, 1, {}},
+            // statics(): marks its statics initialised and answers whether they are.
+            {"gml_Script_statics", Words("setstatic\nisstaticok\nconv.i.v\nret.v\n"), 2, 0, {}},
         };
         ASSERT_TRUE(test_support::LoadWriterGame(game));
         ASSERT_EQ(Register("vm_test_probe", Probe), m_probe);
@@ -624,6 +629,31 @@ TEST_F(Calls, AScriptReferenceCallsTheFunctionItsIdNames)
     }
 }
 
+bool s_compiledRan = false;
+
+RValue* CompiledOnly(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
+{
+    s_compiledRan = true;
+    return result;
+}
+
+// The bytecode call of a value runs bytecode and native routines only: a
+// method whose code is a compiled routine is no target, and does not run.
+TEST_F(Calls, AMethodWithOnlyACompiledRoutineIsNoCallTarget)
+{
+    RValue method;
+    RValue_SetNewMethod(&method, CompiledOnly, nullptr);
+    RValue args[1];
+    RValue_CopyConstruct(&args[0], &method);
+    TestUnit call("push.d 0\nconv.d.v\npush.v " + Ref(m_argument0) + " imm=-15\ncallv.v imm=0\nret.v\n");
+    RValue result = Real(0);
+    s_compiledRan = false;
+    EXPECT_EQ(ThrownMessage([&] { call.Run(&result, 1, args); }), "Invalid callv target #1");
+    EXPECT_FALSE(s_compiledRan);
+    RValue_Release(&args[0]);
+    RValue_Release(&method);
+}
+
 TEST_F(Calls, AScriptMethodWithoutASelfReportsItsSelfRead)
 {
     RValue method;
@@ -637,6 +667,22 @@ TEST_F(Calls, AScriptMethodWithoutASelfReportsItsSelfRead)
     EXPECT_EQ(message.rfind("Push :: Execution Error - Variable Get -1.", 0), 0u) << message;
     RValue_Release(&args[0]);
     RValue_Release(&method);
+}
+
+// The statics the static-initialisation markers make are named for the unit
+// and kept as its script's own, so the script's statics are that object.
+TEST_F(Calls, TheStaticsMarkersMakeTheScriptsStatics)
+{
+    RValue result = Run(Call(100012, 0) + "ret.v\n");
+    EXPECT_EQ(RValue_ToReal(&result), 1.0);
+    CScript* script = Script_Get(12);
+    ASSERT_NE(script, nullptr);
+    OVObjectBase* statics = script->GetCode()->m_pStatics;
+    ASSERT_NE(statics, nullptr);
+    EXPECT_STREQ(statics->m_pClassName, "gml_Script_statics");
+    EXPECT_NE(OVObjectBase_FindOwnVar(statics, 99999), nullptr);
+    EXPECT_EQ(CScript_GetPrototype(script), statics);
+    EXPECT_EQ(Script_GetStatics(100012), statics);
 }
 
 TEST_F(Calls, ACorruptedFrameGuardStopsNamingTheUnit)

@@ -2,6 +2,7 @@
 // and the extended instructions.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/timing.h"
+#include "runner/gamedata/game_data.h"
+#include "runner/instance/instance.h"
+#include "runner/room/room.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_table.h"
@@ -20,6 +24,8 @@
 #include "runner/shell/bytecode_hooks.h"
 #include "tests/bytecode/vm_test_support.h"
 #include "tests/support/runner_fixture.h"
+#include "tests/support/writer_game.h"
+#include "tools/gamedata/game_description.h"
 
 namespace vm_with_test {
 
@@ -29,13 +35,15 @@ using vm_test_support::ThrownMessage;
 
 int32_t s_pumps = 0;
 std::vector<OVObjectBase*> s_selves;
+std::vector<OVObjectBase*> s_others;
 std::vector<OVObjectBase*> s_instances;
 
 void Pump() { ++s_pumps; }
 
-void RecordSelf(RValue& result, CInstance* self, CInstance*, int32_t, RValue*)
+void RecordSelf(RValue& result, CInstance* self, CInstance* other, int32_t, RValue*)
 {
     s_selves.push_back(reinterpret_cast<OVObjectBase*>(self));
+    s_others.push_back(reinterpret_cast<OVObjectBase*>(other));
     RValue_AssignReal(&result, 0);
 }
 
@@ -69,6 +77,7 @@ protected:
             m_structs[i] = made;
         }
         s_selves.clear();
+        s_others.clear();
         s_pumps = 0;
         g_ProcessMessagesHook = Pump;
         g_VM.branchCount = 0;
@@ -147,6 +156,69 @@ TEST_F(WithAndBranches, WithVisitsGatheredInstancesInItsOrder)
     }
 }
 
+// After the block, other is the old self for all instances and an object
+// index, whose pushenv makes self the other before it saves the two; self,
+// other and an instance id leave the caller's other, found or not.
+TEST_F(WithAndBranches, AfterAWithOverGatheredInstancesOtherIsTheOldSelf)
+{
+    OVObjectBase* self = Struct(0);
+    OVObjectBase* other = Struct(1);
+    s_instances = {Struct(2)};
+    const struct {
+        int32_t target;
+        size_t gathered;
+        OVObjectBase* otherAfter;
+    } cases[] = {{7, 0, self}, {7, 1, self}, {7, 3, self}, {-3, 0, self}, {-1, 1, other}, {100123, 0, other}};
+    for (const auto& c : cases) {
+        s_instances.assign(c.gathered, Struct(2));
+        s_selves.clear();
+        s_others.clear();
+        TestUnit unit("push.i " + std::to_string(c.target) + "\npushenv 0x14\ncall.i " + std::to_string(m_record) +
+                      " imm=0\npopz.v\npopenv 0x08\ncall.i " + std::to_string(m_record) + " imm=0\npopz.v\nexit.i\n");
+        VM_ExecCode(unit.code.get(), self, other, nullptr, nullptr, 0, nullptr);
+        ASSERT_FALSE(s_selves.empty()) << c.target;
+        EXPECT_EQ(s_selves.back(), self) << c.target << " " << c.gathered;
+        EXPECT_EQ(s_others.back(), c.otherAfter) << c.target << " " << c.gathered;
+    }
+}
+
+// The runner's gather for an object index: the instances whose object is
+// exactly that object, then the pending ones of it or of a descendant (here
+// one changed to the child object this step); a child's own instances are
+// not visited.
+TEST_F(WithAndBranches, WithOverAnObjectVisitsItsOwnInstancesAndItsPendingDescendants)
+{
+    enum TestObject : int32_t { PARENT, CHILD, OTHER };
+    gamedata::GameDescription game;
+    for (const auto& [name, parent] : {std::pair{"obj_parent", -1}, std::pair{"obj_child", 0}, std::pair{"obj_other", -1}}) {
+        gamedata::ObjectDescription object;
+        object.name = name;
+        object.parent = parent;
+        game.objects.push_back(object);
+    }
+    ASSERT_TRUE(test_support::LoadWriterGame(game));
+    auto room = std::make_unique<CRoom>();
+    g_RunRoom = room.get();
+    Runner_InstallBytecodeHooks();
+    CInstance* parent = room->CreateInstanceAtDepth(0, 0, 0, PARENT);
+    room->CreateInstanceAtDepth(0, 0, 0, CHILD);
+    CInstance* changed = room->CreateInstanceAtDepth(0, 0, 0, OTHER);
+    Instance_ChangeObject(changed, CHILD);
+    CInstance* caller = room->CreateInstanceAtDepth(0, 0, 0, OTHER);
+
+    s_selves.clear();
+    TestUnit unit("push.i " + std::to_string(PARENT) + "\npushenv 0x14\ncall.i " + std::to_string(m_record) +
+                  " imm=0\npopz.v\npopenv 0x08\nexit.i\n");
+    VM_ExecCode(unit.code.get(), reinterpret_cast<OVObjectBase*>(caller), nullptr, nullptr, nullptr, 0, nullptr);
+    // Two gathered: the first runs first.
+    EXPECT_EQ(s_selves, (std::vector<OVObjectBase*>{reinterpret_cast<OVObjectBase*>(parent),
+                                                    reinterpret_cast<OVObjectBase*>(changed)}));
+
+    g_RunRoom = nullptr;
+    test_support::FreeRoomAndInstances(room);
+    GameData_Release();
+}
+
 TEST_F(WithAndBranches, BreakingOutOfAWithOverThreeFreesItsArray)
 {
     s_instances = {Struct(0), Struct(1), Struct(2)};
@@ -219,6 +291,38 @@ TEST_F(WithAndBranches, ExtendedInstructions)
         nullish.Run(&result, 1, &argument);
         EXPECT_EQ(result.real, expected);
     }
+}
+
+// A multi-dimensional write moves the array-access register, not the frame's
+// owner token: a later element write to an array the frame shares still
+// writes in place, and the caller holding it sees the write.
+TEST_F(WithAndBranches, AMultiDimensionalWriteLeavesTheFramesOwnerToken)
+{
+    OVObjectBase* self = Struct(0);
+    g_CurrentArrayOwner = reinterpret_cast<uint64_t>(self);
+    RValue shared;
+    RValue_InitUndefined(&shared);
+    Array_ElementForWrite(&shared, 0);
+    RValue grid;
+    RValue_InitUndefined(&grid);
+    Array_ElementForWrite(&grid, 0);
+    g_CurrentArrayOwner = 0;
+    RValue args[2] = {shared, grid};
+    const std::string indexedArgument0 = std::to_string(0x20000000u | static_cast<uint32_t>(m_argument0));
+    for (const char* between : {"", "savearef\nrestorearef\n"}) {
+        SCOPED_TRACE(between);
+        RValue_AssignReal(RefArray_Element(shared.arr, 0), 0);
+        // grid[0][0] = 1 as compiled code writes it, then shared[0] = 5.
+        TestUnit unit(std::string("push.d 1\nconv.d.v\npush.v ") + Ref(m_argument0 + 1) +
+                      " imm=-15\npush.i 0\npushac\npush.i 0\npopaf\n" + between + "push.d 5\nconv.d.v\npush.i 0\npop.v.v " +
+                      indexedArgument0 + " imm=-15\nexit.i\n");
+        VM_ExecCode(unit.code.get(), self, self, nullptr, nullptr, 2, args);
+        EXPECT_EQ(RefArray_Element(shared.arr, 0)->real, 5.0);
+        ASSERT_EQ(RValue_Kind(RefArray_Element(grid.arr, 0)), VALUE_ARRAY);
+        EXPECT_EQ(RefArray_Element(RefArray_Element(grid.arr, 0)->arr, 0)->real, 1.0);
+    }
+    RValue_Release(&shared);
+    RValue_Release(&grid);
 }
 
 }  // namespace vm_with_test

@@ -287,7 +287,7 @@ TEST_F(DsGrid, ResizeCopyShuffleAndSort)
 TEST_F(DsGrid, SizesBelowOneAndTheFastAccessorsStayInsideTheCells)
 {
     const Value grid = Filled(2, 2, {R(1), R(2), R(3), R(4)});
-    Call("qwl_release_mode", {B(true)});
+    EXPECT_EQ(ErrorOf("qwl_release_mode", {B(true), B(false)}), "") << "only the first argument counts";
     // Unchecked: (3, 0) is element 3 of a 2 x 2 grid and (-1, 1) element 1;
     // far outside reads and writes nothing.
     EXPECT_EQ(Show(Call("ds_grid_get", {grid, R(3), R(0)}).get()), "4");

@@ -207,6 +207,10 @@ TEST_F(DsText, LowerCaseHexAndTheColonMapTextRead)
     EXPECT_NE(MapOf(map).find("2=\"hi\""), std::string::npos);
     EXPECT_NE(MapOf(map).find("3=0"), std::string::npos);
     EXPECT_NE(MapOf(map).find("\"k\"=\"v\""), std::string::npos);
+    // The character after the flag and the one that ends the key are passed
+    // over whatever they are.
+    Call("ds_map_read", {map, S("1:6B:3FF0,1-6C,4000")});
+    EXPECT_NE(MapOf(map).find("\"l\"=2"), std::string::npos) << MapOf(map);
 }
 
 TEST_F(DsText, AStructElementWritesKindSixAloneAndReadsBackUndefined)

@@ -106,9 +106,13 @@ TEST_F(CommandLineOptions, SecondGameWinsAndValuesStayInTheArgumentTable)
 
 TEST_F(CommandLineOptions, DebugActsOnlyBeforeAGameFileIsKnown)
 {
+    DebugOverlay_ResetSwitches();
     Runner_ParseCommandLine("prog -debug");
     EXPECT_TRUE(g_RunnerOptions.debug);
     EXPECT_EQ(DebugOverlay_GetFlags(), 0x40000002u);
+    EXPECT_EQ(g_RunnerOptions.overlayVisibleWindows & 0x40000002u, 0x40000002u);
+    // The FPS window shows as it is, not collapsed.
+    EXPECT_EQ(DebugOverlay_GetCollapsed(), 0u);
 
     Runner_ParseCommandLine("prog -game g.win -debug");
     EXPECT_FALSE(g_RunnerOptions.debug);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/core/console.h"
+#include "runner/core/error/error_settings.h"
 #include "runner/core/job_manager.h"
 #include "runner/core/timing.h"
 #include "tests/support/capturing_console.h"
@@ -109,12 +110,32 @@ TEST(JobManager, TaskTokensCountReferencesAndReportMisuse)
     EXPECT_EQ(recorder.order, (std::vector<int>{1, 2}));
     EXPECT_FALSE(manager.TaskTokenExists(token));
     EXPECT_EQ(console.text, "");
+    // On the thread that made the manager, misuse is a runtime error that
+    // does not unwind.
+    ErrorSettings_SetHeadless(true);
     manager.ReleaseTaskToken(token);
-    EXPECT_EQ(console.text, "JobManager::ReleaseTaskToken() - token " + std::to_string(token) + " doesn't exist\n");
+    EXPECT_EQ(console.text.rfind("ERROR!!! :: ", 0), 0u) << console.text;
+    EXPECT_NE(console.text.find("JobManager::ReleaseTaskToken() - token " + std::to_string(token) + " doesn't exist\n"),
+              std::string::npos);
     console.text.clear();
-    // A job under a token that does not exist still runs.
-    manager.SubmitJob(RecordJob, &holder, 999, nullptr, 0, false);
-    EXPECT_EQ(console.text, "JobManager::AcquireTaskToken() - token 999 doesn't exist\n");
+    // A job under a token that does not exist still goes in.
+    std::atomic<bool> ran{false};
+    EXPECT_GE(manager.SubmitJob([](void* flag) { static_cast<std::atomic<bool>*>(flag)->store(true); }, &ran, 999,
+                                nullptr, 0, false),
+              0);
+    EXPECT_EQ(console.text.rfind("ERROR!!! :: ", 0), 0u) << console.text;
+    EXPECT_NE(console.text.find("JobManager::AcquireTaskToken() - token 999 doesn't exist\n"), std::string::npos);
+    EXPECT_EQ(queue->Count(), 1);
+
+    // Run on a worker, that job lets go of the token and writes the line
+    // alone: the error form is the main thread's.
+    console.text.clear();
+    ASSERT_TRUE(manager.StartWorkers());
+    const int64_t start = Timing_GetTimeUS();
+    while (!(ran.load() && queue->RunningJob() == -1) && Timing_GetTimeUS() - start < 10'000'000)
+        Timing_Wait(1000, false);
+    manager.StopWorkers();
+    EXPECT_EQ(console.text, "JobManager::ReleaseTaskToken() - token 999 doesn't exist\n");
     g_OutputConsole = saved;
 }
 

@@ -58,8 +58,8 @@ TEST_F(ConsoleTest, StandardOutputGetsCrLfAndLfCrAsOneLf)
         const char* printed;
     };
     const Case cases[] = {
-        {"a\r\nb\n\rc", "a\nb\nc"},        {"x\n", "x\n"}, {"\r\r", "\\x0D\\x0D"}, {"\n\r\n", "\n\n"},
-        {"tab\there\r", "tab\there\\x0D"},
+        {"a\r\nb\n\rc", "a\nb\nc"},     {"x\n", "x\n"}, {"\r\r", "\r\r"}, {"\n\r\n", "\n\n"},
+        {"tab\there\r", "tab\there\r"},
     };
     TConsole console(false);
     for (const Case& c : cases) {
@@ -96,29 +96,22 @@ TEST_F(ConsoleTest, EachConsoleAppendsToItsOwnLogFileAsWritten)
     EXPECT_EQ(ReadFile(outputFile), "one\r\ntwo\nthree\n");
 }
 
-TEST_F(ConsoleTest, StartupLinesVanishUnlessTheDebugOutputFileIsSet)
+TEST_F(ConsoleTest, StartupLinesVanishAlsoWithADebugOutputFile)
 {
-    testing::internal::CaptureStdout();
-    g_StartupConsole->Output("Game..");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-
-    Console_SetDebugOutputFile(debugFile.c_str());
-    EXPECT_EQ(g_StartupConsole, g_DebugConsole);
-    testing::internal::CaptureStdout();
-    g_StartupConsole->Output("Math..");
-    g_DebugConsole->Output("own line\n");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Math..own line\n");
-    EXPECT_EQ(ReadFile(debugFile), "Math..own line\n");
-
+    for (const char* file : {static_cast<const char*>(nullptr), debugFile.c_str()}) {
+        Console_SetDebugOutputFile(file);
+        testing::internal::CaptureStdout();
+        g_StartupConsole->Output("Math..");
+        g_DebugConsole->Output("own line\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "own line\n");
+    }
+    EXPECT_EQ(ReadFile(debugFile), "own line\n");
     Console_SetDebugOutputFile(nullptr);
-    testing::internal::CaptureStdout();
-    g_StartupConsole->Output("Fini\n");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 std::string s_hooked;
 
-TEST_F(ConsoleTest, OverlayHookGetsTheLineUnchangedAndSystemDebugOutputItsTerminalForm)
+TEST_F(ConsoleTest, OverlayHookAndSystemDebugOutputGetTheLineAsFormatted)
 {
     s_hooked.clear();
     Console_SetLogHook([](const char* line) { s_hooked += line; });
@@ -127,7 +120,7 @@ TEST_F(ConsoleTest, OverlayHookGetsTheLineUnchangedAndSystemDebugOutputItsTermin
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     console.Output("a\r\nb\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "a\nb\n");  // the terminal's form, as on standard output
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "a\r\nb\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "a\nb\n");
     EXPECT_EQ(s_hooked, "a\r\nb\n");
 
@@ -139,72 +132,54 @@ TEST_F(ConsoleTest, OverlayHookGetsTheLineUnchangedAndSystemDebugOutputItsTermin
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// Text from a hostile file reaches the terminal with its control characters
-// shown, never acted on; the log file keeps the line as written.
-TEST_F(ConsoleTest, ControlCharactersReachTheTerminalEscaped)
+// Only the line-end pairs change on standard output: control characters and
+// UTF-8 go out as written, as they do to the log file.
+TEST_F(ConsoleTest, OtherCharactersReachStandardOutputUnchanged)
 {
-    struct Case {
-        const char* line;
-        const char* printed;
-    };
-    const Case cases[] = {
-        {"\x1b[2J\x1b]0;title\x07", "\\x1B[2J\\x1B]0;title\\x07"},
-        {"bell\a back\b del\x7f", "bell\\x07 back\\x08 del\\x7F"},
-        {"\xc2\x9b"
-         "31m csi",
-         "\\u009B31m csi"},                                                          // C1 CSI in UTF-8
-        {"caf\xc3\xa9 \xc2\xa0 \xe2\x82\xac", "caf\xc3\xa9 \xc2\xa0 \xe2\x82\xac"},  // ordinary UTF-8 stays
-        {"\xc2", "\xc2"},
-        {"tab\tline\n", "tab\tline\n"},
-        {"\x01\x1f ", "\\x01\\x1F "},
+    const char* const lines[] = {
+        "\x1b[2J\x1b]0;title\x07",
+        "bell\a back\b del\x7f",
+        "\xc2\x9b"
+        "31m csi",
+        "caf\xc3\xa9 \xc2\xa0 \xe2\x82\xac",
+        "lone\rreturn",
+        "\x01\x1f ",
     };
     Console_SetOutputFile(outputFile.c_str());
-    Console_SetSystemDebugOutput(true);
     TConsole console(false);
     std::string written;
-    for (const Case& c : cases) {
+    for (const char* line : lines) {
         testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        console.Output("%s", c.line);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << testing::PrintToString(c.line);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed) << testing::PrintToString(c.line);
-        written += c.line;
+        console.Output("%s", line);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), line) << testing::PrintToString(line);
+        written += line;
     }
     EXPECT_EQ(ReadFile(outputFile), written);
-
-    // The longest line of nothing but escapes is printed whole.
-    const std::string escapes(4095, '\x1b');
-    testing::internal::CaptureStdout();
-    console.Output("%s", escapes.c_str());
-    std::string expected;
-    for (size_t i = 0; i < escapes.size(); ++i) expected += "\\x1B";
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }
 
 std::string s_linked;
 
-// The error console: standard error (never standard output, and once with
-// -outputdebugstring), the debug output file, and the debugger link while
-// one is open; the other consoles never reach the link.
-TEST_F(ConsoleTest, TheErrorConsoleWritesToStandardErrorTheDebugFileAndTheLink)
+// The error console: standard output as every console, the debug output
+// file, and the debugger link while one is open; the other consoles never
+// reach the link.
+TEST_F(ConsoleTest, TheErrorConsoleWritesToStandardOutputTheDebugFileAndTheLink)
 {
     s_linked.clear();
     Console_SetDebugOutputFile(debugFile.c_str());
     Console_SetOutputFile(outputFile.c_str());
-    Console_SetSystemDebugOutput(true);
     TConsole error(TConsole::Kind::Error);
     TConsole output(false);
     for (bool linked : {false, true}) {
         Console_SetLinkHook(linked ? +[](const char* line) { s_linked += line; } : nullptr);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        error.Output("lost %d\r\n", linked ? 2 : 1);
+        error.Output("shown %d\r\n", linked ? 2 : 1);
         output.Output("kept\n");
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "kept\n");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), linked ? "lost 2\nkept\n" : "lost 1\nkept\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), linked ? "shown 2\nkept\n" : "shown 1\nkept\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "without -outputdebugstring";
     }
-    EXPECT_EQ(s_linked, "lost 2\r\n");
-    EXPECT_EQ(ReadFile(debugFile), "lost 1\r\nlost 2\r\n");
+    EXPECT_EQ(s_linked, "shown 2\r\n");
+    EXPECT_EQ(ReadFile(debugFile), "shown 1\r\nshown 2\r\n");
     EXPECT_EQ(ReadFile(outputFile), "kept\nkept\n");
 }
 

@@ -14,7 +14,10 @@
 #include "runner/buffers/buffer_table.h"
 #include "runner/bytecode/vm_breakpoints.h"
 #include "runner/bytecode/vm_context.h"
+#include "platform/window/message_box_null.h"
 #include "runner/core/console.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_settings.h"
 #include "runner/core/frame_timing.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/run_flags.h"
@@ -28,6 +31,7 @@
 #include "runner/debugger/debugger_server.h"
 #include "runner/gamedata/debug_companion.h"
 #include "runner/net/socket_table.h"
+#include "runner/shell/startup.h"
 #include "runner/window_base/message_pump.h"
 #include "runner/window_base/window_shared_block.h"
 #include "tests/bytecode/vm_test_support.h"
@@ -279,6 +283,30 @@ TEST_F(Link, TheErrorConsoleAndTheDebugCompanionReachTheDebugger)
     DebugCompanion_Forget();
 }
 
+// A breakpoint the table does not take (an address it holds already, or
+// memory that is no code) is left out without a word.
+TEST_F(Link, BreakpointsTheTableLeavesOutAreLeftOutSilently)
+{
+    vm_test_support::TestUnit unit("push.d 1\nconv.d.v\nret.v\n");
+    const auto at = reinterpret_cast<uint64_t>(unit.assembled.words.data());
+    uint64_t notCode[2] = {7, 7};
+    Send(Request(9)
+             .U32(0)
+             .U32(3)
+             .U64(at)
+             .U32(1)
+             .U32(0)
+             .U64(at)
+             .U32(1)
+             .U32(0)
+             .U64(reinterpret_cast<uint64_t>(&notCode[0]))
+             .U32(1)
+             .U32(0));
+    EXPECT_EQ(Breakpoint_UsedCount(), 1);
+    EXPECT_EQ(m_console.text, "");
+    Breakpoint_Reset();
+}
+
 TEST_F(Link, UnknownCommandsAreReportedAndAnsweredWithNothing)
 {
     for (uint32_t command : {0u, 5u, 22u}) EXPECT_TRUE(Send(Request(command)).empty());
@@ -357,6 +385,54 @@ TEST_F(Link, TheWaitAtABreakPumpsTheWindowAndAReleaseOutsideFullscreenRaisesIt)
     SharedRunnerBlock_Get()->fullscreenWanted = 0;
     g_DebuggerWindowHooks = saved;
     g_DebugLink.connected = false;
+}
+
+// A runtime error while a debugger is connected: the debugger gets the laid
+// out text and holds the game in place of the dialog, whose answer is then
+// to go on; a report that aborts still ends the game. Without a debugger the
+// dialog comes up.
+std::string s_heldError;
+void ReleaseWithTheError()
+{
+    s_heldError = g_DebugLink.errorText;
+    Debug_SetWaiting(false);
+}
+
+TEST_F(Link, ARuntimeErrorGoesToAConnectedDebuggerInPlaceOfTheDialog)
+{
+    ASSERT_TRUE(DebuggerLink_OpenForTests(0));
+    const DebuggerWindowHooks savedWindow = g_DebuggerWindowHooks;
+    const ErrorShellHooks savedShell = g_ErrorShellHooks;
+    const ErrorSettings savedSettings = g_ErrorSettings;
+    Runner_InstallWindowHooks();
+    g_DebuggerWindowHooks = DebuggerWindowHooks{ReleaseWithTheError, nullptr};
+    g_ErrorShellHooks.postQuit = nullptr;
+    ErrorSettings_SetHeadless(false);
+    ErrorSettings_SetDialogEnabled(true);
+    NullMessageBoxScope dialog;
+    const struct {
+        bool connected;
+        bool abort;
+        size_t dialogs;
+        bool aborted;
+    } cases[] = {{true, false, 0, false}, {true, true, 0, true}, {false, false, 1, true}};
+    for (const auto& c : cases) {
+        g_DebugLink.connected = c.connected;
+        g_ErrorAbortRequested = false;
+        dialog.form.shown.clear();
+        s_heldError.clear();
+        Error_Display("broken\tthing", c.abort);
+        EXPECT_EQ(dialog.form.shown.size(), c.dialogs) << c.connected << c.abort;
+        EXPECT_EQ(g_ErrorAbortRequested, c.aborted) << c.connected << c.abort;
+        EXPECT_EQ(s_heldError, c.connected ? "\r\n" + std::string(43, '_') + "\r\nbroken       thing" : "");
+        EXPECT_EQ(g_DebugLink.errorText, "") << "the text goes with the hold";
+    }
+    g_ErrorAbortRequested = false;
+    g_NewRoomCode = -1;
+    g_DebugLink.connected = false;
+    g_ErrorSettings = savedSettings;
+    g_ErrorShellHooks = savedShell;
+    g_DebuggerWindowHooks = savedWindow;
 }
 
 // A plain debugger on the other end of a loopback connection.

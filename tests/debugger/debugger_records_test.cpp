@@ -155,6 +155,16 @@ TEST_F(Records, AStructRecordAndMethodPrototypesContributingNothing)
         DebugReader in(bytes.data(), bytes.data() + bytes.size());
         EXPECT_EQ(in.U32(), count) << className;
     }
+    // The prototype's member answers its value as the struct reads it.
+    DebugReader in(bytes.data(), bytes.data() + bytes.size());
+    std::vector<char> text;
+    in.U32();
+    EXPECT_STREQ(in.String(&text), "hp");
+    EXPECT_EQ(in.U32(), static_cast<uint32_t>(VALUE_REAL));
+    EXPECT_EQ(in.F64(), 12.0);
+    EXPECT_STREQ(in.String(&text), "speed");
+    EXPECT_EQ(in.U32(), static_cast<uint32_t>(VALUE_REAL)) << "not an unset record";
+    EXPECT_EQ(in.F64(), 3.0);
     object->m_pPrototype = shared;
     prototype->m_pPrototype = shared;
     bytes.clear();

@@ -77,6 +77,23 @@ TEST_F(DialogBuiltins, GetStringGivesTheAnswerOrTheEmptyTextWhenCancelled)
     EXPECT_EQ(form.shown[1].text, "5");  // any value is a default, as text
 }
 
+// Every dialog is titled with the window caption as it stands: the made-with
+// text the registration gives it, or whatever game code sets, even nothing.
+TEST_F(DialogBuiltins, DialogsShowTheWindowCaptionEvenAnEmptyOne)
+{
+    g_WindowCaption = "";
+    Builtin_FreeTable();
+    BuiltinRegistry_RegisterGroups();
+    EXPECT_EQ(StringOf("window_get_caption", {}), "Made with Quillwork");
+    form.answers = {Ok(), Ok(), Ok()};
+    for (const char* caption : {"Made with Quillwork", "Level 2", ""}) {
+        if (std::string(caption) != "Made with Quillwork") Call("window_set_caption", {Text(caption)});
+        Call("show_message", {Text("hello")});
+        ASSERT_FALSE(form.shown.empty());
+        EXPECT_EQ(form.shown.back().caption, caption);
+    }
+}
+
 TEST_F(DialogBuiltins, GetIntegerReadsTheLeadingNumberAndLeavesACancelUndefined)
 {
     form.answers = {Ok("12abc"), Ok("abc"), Cancelled()};

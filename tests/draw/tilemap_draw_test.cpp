@@ -147,6 +147,41 @@ TEST_F(TilemapDraw, TheBatchedPathDrawsOnlyTheCellsTheViewReaches)
     map.tiles = nullptr;
 }
 
+// A trimmed tileset kept on its page at half its size: three columns of
+// 8-pixel tiles, the first trimmed away and the trim ending half way into
+// the third, so the page holds 4 red and 2 green pixels a row. Each tile
+// draws its own pixels at full size, and nothing past the trim.
+TEST_F(TilemapDraw, ATrimmedTilesetStoredSmallerDrawsEachTileFromItsOwnPixels)
+{
+    std::vector<uint32_t> page(6 * 4, kBatcherGreen);
+    for (size_t row = 0; row < 4; ++row)
+        for (size_t column = 0; column < 4; ++column) page[row * 6 + column] = kBatcherRed;
+    auto* halved = NewTileset();
+    halved->tileHSep = halved->tileVSep = 0;
+    halved->tileColumns = 3;
+    halved->tileCount = 3;
+    halved->texture = GR_Texture_Create(6, 4, 6, page.data(), 6 * 4 * 4);
+    halved->pageEntry = new TexturePageEntry{0, 0, 6, 4, 8, 0, 12, 8, 24, 8, static_cast<int16_t>(halved->texture)};
+    halved->pageEntryOwned = 1;
+    const int32_t tileset = Background_Add(halved, "ts_halved");
+
+    Tile_Draw(tileset, 1, 0, 2, 4, 0);
+    Tile_Draw(tileset, 2, 0, 12, 4, 0);
+    Tile_Draw(tileset, 2 | M, 0, 24, 4, 0);
+    const std::vector<uint32_t> frame = ReadFrame();
+    const auto at = [&](int32_t x, int32_t y) { return frame[static_cast<size_t>(y * kWidth + x)]; };
+    const struct {
+        int32_t x;
+        uint32_t colour;
+    } expected[] = {
+        {3, kBatcherRed},    {7, kBatcherRed},     // the red tile, whole
+        {13, kBatcherGreen}, {18, kBatcherBlack},  // the green half, then the trim
+        {26, kBatcherBlack}, {29, kBatcherGreen},  // mirrored: the trim on the left
+    };
+    for (const auto& e : expected)
+        for (int32_t y = 5; y < 11; ++y) EXPECT_EQ(at(e.x, y), e.colour) << e.x << ", " << y;
+}
+
 TEST_F(TilemapDraw, UvsPlaceATrimmedImageOnItsTexture)
 {
     Builtin_FreeTable();

@@ -1,14 +1,17 @@
 // The OS pane played through the game's input: the file browser's columns,
-// its shortened and hovered names, a save that shows the next frame, a press
+// its shortened and hovered names, files written or removed showing the next
+// frame, a press
 // that loads (two files in the rows' overlap) and closes the pane, and the
 // close icon.
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "game/os/file_browser.h"
 #include "game/panels/panel_support.h"
+#include "runner/gamedata/save_area.h"
 #include "runner/script/builtin_table.h"
 #include "tests/game/panels/panel_run.h"
 
@@ -175,7 +178,9 @@ TEST(FileBrowser, ColumnsHoverASaveThatShowsAndPressesThatLoadAndClose)
             case 6:
                 s_drawn = drawn;
                 Fact("hovered", Drawn("program17.cvlp"));
-                // A file written outside a save stays unlisted; a save lists it.
+                // The folder is searched on every frame: a file written
+                // outside a save shows at once, as does a save, and a file
+                // removed goes.
                 WriteProgram("zy.cvlp");
                 IO_KeyDownEvent(17, 0, false);
                 IO_KeyDownEvent('S', 0, false);
@@ -189,9 +194,15 @@ TEST(FileBrowser, ColumnsHoverASaveThatShowsAndPressesThatLoadAndClose)
             case 8:
                 s_drawn = drawn;
                 Fact("after_save", Drawn("zy.cvlp") + " | " + Drawn("zz.cvlp"));
+                s_drawn.clear();
+                std::filesystem::remove(std::string(Runner_GetSaveAreaRoot()) + "myprograms/zy.cvlp");
                 Press(1064 + 100, 410 + 20);
                 break;
-            case 9: Release(); break;
+            case 9:
+                s_drawn = drawn;
+                Fact("after_remove", Drawn("zy.cvlp") + " | " + Drawn("zz.cvlp"));
+                Release();
+                break;
             case 11:
                 Fact("loaded_17", Loaded() + "page " + Page());
                 qwl::Set(Os(), game::row_pane_open, Value(1.0));
@@ -229,8 +240,9 @@ TEST(FileBrowser, ColumnsHoverASaveThatShowsAndPressesThatLoadAndClose)
     EXPECT_EQ(run.Fact("sixteenth"), "464,1370 p16.cvlp");
     EXPECT_EQ(run.Fact("seventeenth"), "1064,410 program17.c...");
     EXPECT_EQ(run.Fact("hovered"), "1064,410 program17.cvlp");
-    EXPECT_EQ(run.Fact("before_save"), "(none)");
+    EXPECT_EQ(run.Fact("before_save"), "1064,474 zy.cvlp");
     EXPECT_EQ(run.Fact("after_save"), "1064,474 zy.cvlp | 1064,538 zz.cvlp");
+    EXPECT_EQ(run.Fact("after_remove"), "(none) | 1064,474 zz.cvlp");
     EXPECT_EQ(run.Fact("loaded_17"), "program17.cvlp page 0");
     ASSERT_EQ(run.Fact("overlap_y"), "1");
     EXPECT_EQ(run.Fact("loaded_both"), "p01.cvlp p02.cvlp page 0");

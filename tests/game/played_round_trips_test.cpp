@@ -121,9 +121,11 @@ std::string Visible(const std::string& text)
 }
 
 // Two labels saved, opened and saved again (the quick save, to the same
-// file), twice: the file keeps its labels in one order. A label read from a
-// file keeps the line end of its location, so from the first load on each
-// LABEL line is followed by an empty one.
+// file), twice. A load makes the labels in the file's order and the runtime
+// visits the newest first, so each save after a load writes them in the
+// order opposite the file's. A label read from a file keeps the line end of
+// its location, so from the first load on each LABEL line is followed by an
+// empty one.
 const Press kLabelsTwice[] = {
     {"tool label", kToolX, 2652},
     {"cell 10", kCellMiddle, kCellMiddle, 10},
@@ -142,7 +144,7 @@ const Press kLabelsTwice[] = {
 };
 std::vector<std::string> s_labelSaves;
 
-TEST(PlayedRoundTrips, LabelsKeepTheirOrderThroughSavesAndOpens)
+TEST(PlayedRoundTrips, EachOpenAndSaveTurnsTheLabelsOrder)
 {
     const game_run::Run run = game_run::RunGame(
         played_input::FramesFor(std::size(kLabelsTwice)),
@@ -161,8 +163,8 @@ TEST(PlayedRoundTrips, LabelsKeepTheirOrderThroughSavesAndOpens)
     ASSERT_EQ(run.status, 0) << run.output;
     // The runtime's order: the newer label first.
     EXPECT_EQ(run.Fact("save1"), "LABEL::255::second::20\\r\\nLABEL::255::first::10\\r\\n");
-    EXPECT_EQ(run.Fact("save2"), "LABEL::255::second::20\\r\\n\\r\\nLABEL::255::first::10\\r\\n\\r\\n");
-    EXPECT_EQ(run.Fact("save3"), run.Fact("save2"));
+    EXPECT_EQ(run.Fact("save2"), "LABEL::255::first::10\\r\\n\\r\\nLABEL::255::second::20\\r\\n\\r\\n");
+    EXPECT_EQ(run.Fact("save3"), "LABEL::255::second::20\\r\\n\\r\\nLABEL::255::first::10\\r\\n\\r\\n");
     EXPECT_EQ(run.Fact("labels"), "L:first@10 L:second@20 labelnum 2");
 }
 

@@ -172,8 +172,11 @@ TEST(TopBar, NewOpenTheComputerTabAndTheVolumeSlider)
               "blocks 3 labels 1 cells 3/1400 ecu instance queue "
               "instance,instance,instance,instance,instance,instance, name [prog]");
     EXPECT_EQ(run.Fact("after_no"), run.Fact("before"));
-    // Yes: no block, label or name left, and nothing points at the blocks destroyed.
-    EXPECT_EQ(run.Fact("after_yes"), "blocks 0 labels 0 cells 0/1400 ecu 0 queue 0,0,0,0,0,0, name []");
+    // Yes: no block, label or name left; the control unit and the queue keep
+    // what they held.
+    EXPECT_EQ(run.Fact("after_yes"),
+              "blocks 0 labels 0 cells 0/1400 ecu instance queue "
+              "instance,instance,instance,instance,instance,instance, name []");
     EXPECT_EQ(run.Fact("question"), "Are you sure you want to start a new program? (Unsaved changes will be deleted)");
     EXPECT_EQ(run.Fact("open_from_3"), "1");
     EXPECT_EQ(run.Fact("open_again"), "0");

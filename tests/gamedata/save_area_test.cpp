@@ -4,10 +4,12 @@
 #include <string>
 
 #include "runner/core/command_line.h"
+#include "runner/core/console.h"
 #include "runner/core/string/string_helpers.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/shell/command_line_options.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 
 namespace {
@@ -79,6 +81,20 @@ TEST_F(SaveArea, RootFollowsTheDataFoldersAndTheGameName)
 
     EXPECT_EQ(Root("", 0x2), "");
     EXPECT_EQ(Root(nullptr, 0x2), "");
+}
+
+// The root found is logged once on the debug console, the same for the
+// roaming flag, which adds no line of its own.
+TEST_F(SaveArea, TheRootFoundIsLoggedOnTheDebugConsole)
+{
+    setenv("XDG_DATA_HOME", "/data", 1);
+    test_support::CapturingConsole debug;
+    tagIConsole* const saved = g_DebugConsole;
+    g_DebugConsole = &debug;
+    Root("Corvellan", 0x2 | WINDOW_FLAG_ROAMING_SAVE_AREA);
+    Runner_GetSaveAreaRoot();
+    g_DebugConsole = saved;
+    EXPECT_EQ(debug.text, "SavePrePend = /data/Corvellan/\n");
 }
 
 TEST_F(SaveArea, GameFolderIsTheFileNameUpToItsLastSeparator)

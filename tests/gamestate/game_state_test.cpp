@@ -16,6 +16,8 @@
 #include "runner/core/object/object_cells.h"
 #include "runner/core/variable_names.h"
 #include "runner/core/console.h"
+#include "runner/core/error/error.h"
+#include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/run_flags.h"
@@ -290,15 +292,6 @@ TEST_F(SavedGames, ABrokenSavedStateLoadsNothing)
     // The global record: version, game id, room, room code, transition, score.
     constexpr size_t kVersion = 0;
     constexpr size_t kRoom = 8;
-    const size_t globalsCount = [&] {
-        // After the 18 fields: 8 s32 before the first caption.
-        size_t at = 4 * 8;
-        for (int text = 0; text < 3; ++text) {
-            while (good[at] != 0) ++at;
-            at += 1 + (text == 0 ? 4 * 2 : text == 1 ? 8 + 4 : 4 * 3);
-        }
-        return at;
-    }();
     // The keys' block closes the state: s32 852, the count, 44 bytes a key.
     const size_t keys = [&] {
         for (size_t count = 0; count <= 128 && 8 + 44 * count <= good.size(); ++count) {
@@ -320,7 +313,6 @@ TEST_F(SavedGames, ABrokenSavedStateLoadsNothing)
     };
     const Case cases[] = {{"version 851", kVersion, 851, false, ""},
                           {"a room past the saved rooms", kRoom, 7, false, ""},
-                          {"another global count", globalsCount, 12345, false, "Save game format has changed\n"},
                           {"cut inside the global record", 20, 0, true, ""},
                           {"keys version 851", keys, 851, false, ""},
                           {"129 keys", keys + 4, 129, false, ""},
@@ -345,6 +337,33 @@ TEST_F(SavedGames, ABrokenSavedStateLoadsNothing)
         EXPECT_EQ(ActiveIds(g_RunRoom), (std::vector<int32_t>{100002, 100010, 100011})) << broken.what;
         Buffer_Free(copy);
     }
+}
+
+// A saved game holding another number of globals than the game raises the
+// format error when the load applies, before anything changes; the buffer
+// the load made goes with it, so the next load is queued.
+TEST_F(SavedGames, AnotherGlobalCountRaisesTheFormatErrorAndChangesNothing)
+{
+    Call("game_save", {Text("globals.sav")});
+    Variable_GlobalIdByName("sg_named_after_the_save");
+    Call("game_load", {Text("globals.sav")});
+    g_Score = 6;
+    const bool threw = g_ErrorsThrow;
+    g_ErrorsThrow = true;
+    std::string raised;
+    try {
+        GameState_ApplyPendingLoad();
+    } catch (OVQWLException& exception) {
+        raised = OVQWLException_GetMessage(exception);
+        RValue_Release(&exception.value);
+    }
+    g_ErrorsThrow = threw;
+    EXPECT_EQ(raised, "Save game format has changed");
+    EXPECT_EQ(g_Score, 6);
+    EXPECT_EQ(ActiveIds(g_RunRoom), (std::vector<int32_t>{100002, 100010, 100011}));
+    m_console.text.clear();
+    Call("game_load", {Text("globals.sav")});
+    EXPECT_EQ(m_console.text, "");
 }
 
 // An array's element count is checked against what the saved state still

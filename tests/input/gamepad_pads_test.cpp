@@ -218,13 +218,32 @@ TEST_F(GamepadPads, ANinthRawPadWaitsForAFreeSlot)
         connected += static_cast<int32_t>(Num("gamepad_is_connected", {static_cast<double>(slot)}));
     EXPECT_EQ(connected, 8);
 
-    Detach(raw[0]);
+    // The first found is the one left waiting. The device a pad lets go in a
+    // scan is free for the next scan's new pads.
+    Detach(raw.back());
     DeviceChange();
     Step();
-    const auto events = Events();
-    ASSERT_EQ(events.size(), 10u);
+    auto events = Events();
+    ASSERT_EQ(events.size(), 9u);
     EXPECT_EQ(events[8].first, "gamepad lost");
+    DeviceChange();
+    Step();
+    events = Events();
+    ASSERT_EQ(events.size(), 10u);
     EXPECT_EQ(events[9], (std::pair<std::string, std::string>{"gamepad discovered", events[8].second}));
+}
+
+// At start-up the pads found take the slots from 4 from the last found to the first.
+TEST_F(GamepadPads, AtStartUpTheLastPadFoundTakesTheFirstSlot)
+{
+    Attach(false, "First", 1, 1, 0);
+    Attach(false, "Second", 1, 1, 0);
+    Attach(false, "Third", 1, 1, 0);
+    DirectInput_Init();
+    Step();
+    EXPECT_EQ(Str("gamepad_get_description", {4}), "Third");
+    EXPECT_EQ(Str("gamepad_get_description", {5}), "Second");
+    EXPECT_EQ(Str("gamepad_get_description", {6}), "First");
 }
 
 TEST_F(GamepadPads, SettingsAndBadSlots)

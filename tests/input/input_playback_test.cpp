@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include "runner/core/command_line.h"
+#include "runner/core/console.h"
 #include "runner/input/io_state.h"
 #include "runner/input/io_window_handlers.h"
 #include "tests/input/input_game_fixture.h"
+#include "tests/support/capturing_console.h"
 
 namespace input_game {
 namespace {
@@ -115,6 +117,23 @@ TEST_F(InputPlayback, WithBothOptionsTheFileIsOnlyRead)
     IO_Update();
     IO_Shutdown();
     EXPECT_EQ(std::filesystem::file_size(m_path), 0u);
+}
+
+// A playback file that cannot be opened is said so; the window's input stays
+// ignored all the same.
+TEST_F(InputPlayback, AFileThatCannotBeOpenedStillKeepsTheWindowsInputOut)
+{
+    test_support::CapturingConsole debug;
+    tagIConsole* saved = g_DebugConsole;
+    g_DebugConsole = &debug;
+    Use(false, true);  // the test's file was never written
+    g_DebugConsole = saved;
+    EXPECT_EQ(debug.text, "Unable to open input playback file " + m_path + ": No such file or directory\n");
+    IO_KeyDownEvent('Z', 0, false);
+    IO_MouseDownEvent(1, 0, 0);
+    IO_Update();
+    EXPECT_FALSE(IO_KeyDown('Z'));
+    EXPECT_FALSE(IO_MouseButtonDown(1, 0));
 }
 
 TEST_F(InputPlayback, AFrameWhoseTextNeverEndsIsCutAtItsLastSlot)

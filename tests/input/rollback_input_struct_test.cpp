@@ -98,6 +98,31 @@ TEST_F(RollbackInputStruct, MembersAndArraysBecomeSortedEntries)
     RollbackInput_Define(NewStruct());
     EXPECT_NE(LastError().find("Empty input definition."), std::string::npos);
     EXPECT_EQ(RollbackInput_Entries().size(), 3u);  // unchanged
+
+    // A 64-bit integer, as a member or an element, is no real and is skipped;
+    // the bytecode's 32-bit integer constant is taken.
+    const auto setInt64 = [](RValue* value, int64_t integer) {
+        value->v64 = integer;
+        value->kind = VALUE_INT64;
+    };
+    OVObjectBase* member = NewStruct();
+    OVObjectBase_SetMemberReal(member, "wide", 0, 0);
+    setInt64(OVObjectBase_FindMember(member, "wide"), 65);
+    OVObjectBase_SetMemberReal(member, "narrow", 0, 0);
+    RValue_InitInt32(OVObjectBase_FindMember(member, "narrow"), 66);
+    RollbackInput_Define(member);
+    EXPECT_NE(LastError().find("Input definition with label wide is not a real value or array of reals."),
+              std::string::npos);
+    ASSERT_EQ(RollbackInput_Entries().size(), 1u);
+    EXPECT_EQ(RollbackInput_Entries()[0].constant, 66);
+    OVObjectBase* element = NewStruct();
+    SetArray(element, "pair", {67, 0});
+    setInt64(RefArray_Element(OVObjectBase_FindMember(element, "pair")->arr, 1), 68);
+    RollbackInput_Define(element);
+    EXPECT_NE(LastError().find("Input definition with label pair is not a real value or array of reals."),
+              std::string::npos);
+    ASSERT_EQ(RollbackInput_Entries().size(), 1u);
+    EXPECT_EQ(RollbackInput_Entries()[0].constant, 67);
 }
 
 TEST_F(RollbackInputStruct, ADefinitionStoppedByAnErrorHasLetTheOldOneGoAndKeepsItsSize)

@@ -480,7 +480,9 @@ TEST_F(InstanceCommands, CountingSeesChangesOfObjectAndActivationBeforeTheListUp
     };
     for (const Case& c : cases) EXPECT_EQ(Command_InstanceNumber(c.target), c.count) << "before, target " << c.target;
     UpdateActiveLists();
-    // The room let go of the dead one; nothing else holds it.
+    // The list update leaves the dead in the room; its removal lets go of the
+    // dead one, and nothing else holds it.
+    m_room->RemoveDeadInstances();
     dead->PreFree();
     OVObjectBase_Free(dead, false);
     for (const Case& c : cases) EXPECT_EQ(Command_InstanceNumber(c.target), c.count) << "after, target " << c.target;

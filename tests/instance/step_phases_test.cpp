@@ -230,6 +230,9 @@ TEST_F(StepPhases, ThreeStepsRunThePhasesInOrderWithCreationsAndDestructionsTaki
         "3 end C",
     };
     EXPECT_EQ(g_log, expected);
+    // B, destroyed, stays listed until the frame's draw block removes it.
+    EXPECT_EQ(m_room->m_Active.count, 3);
+    m_room->RemoveDeadInstances();
     EXPECT_EQ(m_room->m_Active.count, 2);
     EXPECT_EQ(Object_Get(TICKER)->m_ownInstances.count, 2);
     EXPECT_EQ(g_maker->timer[0], 0);
@@ -481,7 +484,9 @@ TEST_F(StepPhases, AsynchronousEventsReachEveryListenerWithTheirMapEvenAfterARoo
     EXPECT_TRUE(g_log.empty());
 }
 
-TEST_F(StepPhases, TheListUpdateAppliesChangesOfObjectAndRemovesTheDestroyed)
+// The list update applies the changes of object; the destroyed stay in the
+// lists until a removal of the dead (the frame's draw block) takes them.
+TEST_F(StepPhases, TheListUpdateAppliesChangesOfObjectAndLeavesTheDestroyed)
 {
     CInstance* changing = Create(SILENT);
     CInstance* doomed = Create(SILENT, 5.0f);
@@ -492,12 +497,17 @@ TEST_F(StepPhases, TheListUpdateAppliesChangesOfObjectAndRemovesTheDestroyed)
     EXPECT_EQ(m_room->m_Active.count, 2);
 
     UpdateActiveLists();
-    EXPECT_EQ(Object_Get(SILENT)->m_ownInstances.count, 0);
+    EXPECT_EQ(Object_Get(SILENT)->m_ownInstances.count, 1);
     EXPECT_EQ(Object_Get(ROAMER)->m_ownInstances.count, 1);
+    EXPECT_EQ(m_room->m_Active.count, 2);
+    EXPECT_EQ(g_DestroyedInstanceCount, 1);
+    EXPECT_EQ(g_RelinkList.count, 0);
+
+    m_room->RemoveDeadInstances();
+    EXPECT_EQ(Object_Get(SILENT)->m_ownInstances.count, 0);
     EXPECT_EQ(m_room->m_Active.count, 1);
     EXPECT_EQ(Instance_FindById(doomed->i_id), nullptr);
     EXPECT_EQ(g_DestroyedInstanceCount, 0);
-    EXPECT_EQ(g_RelinkList.count, 0);
     // The room no longer holds it: the collector frees it.
     doomed->PreFree();
     OVObjectBase_Free(doomed, false);

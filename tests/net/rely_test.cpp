@@ -1,5 +1,6 @@
 // Reliable datagrams between two of our own UDP sockets on 127.0.0.1, with
 // a clock the test moves and a loss filter that drops chosen datagrams.
+#include <string>
 #include <vector>
 
 #include "runner/core/checksums.h"
@@ -181,30 +182,97 @@ TEST_F(Rely, DamagedShortAndUnknownDatagramsAreDroppedWithTheirMessages)
 
 // A burst goes out together at the next push; a socket destroyed before
 // it sends the burst first. A plain socket receives.
-TEST_F(Rely, ABurstLeavesEvenWhenItsSocketIsDestroyedInTheSameStep)
+namespace {
+
+// A plain UDP socket on 127.0.0.1 and its port.
+Peer BoundPeer(uint16_t* port)
 {
     Peer peer(socket(AF_INET, SOCK_DGRAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(peer.Handle(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(bind(peer.Handle(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     socklen_t length = sizeof address;
     getsockname(peer.Handle(), reinterpret_cast<sockaddr*>(&address), &length);
-    const uint16_t port = ntohs(address.sin_port);
+    *port = ntohs(address.sin_port);
+    return peer;
+}
+
+// The payloads of the reliable datagrams waiting at a peer, in order.
+std::vector<std::string> Arrived(const Peer& peer)
+{
+    std::vector<std::string> arrived;
+    static uint8_t bytes[4096];
+    for (ssize_t got; (got = recv(peer.Handle(), bytes, sizeof bytes, MSG_DONTWAIT)) >= kRelyHeaderSize;) {
+        EXPECT_EQ(bytes[4], RELY_KIND_RELIABLE);
+        arrived.emplace_back(reinterpret_cast<const char*>(bytes) + kRelyHeaderSize, got - kRelyHeaderSize);
+    }
+    return arrived;
+}
+
+}  // namespace
+
+TEST_F(Rely, ABurstLeavesEvenWhenItsSocketIsDestroyedInTheSameStep)
+{
+    uint16_t port = 0;
+    Peer peer = BoundPeer(&port);
 
     const std::vector<std::string> burst = {"one", "two", "three", "four", "five"};
     for (const std::string& payload : burst)
         EXPECT_EQ(Num("network_send_udp", Args(sender, Text("127.0.0.1"), port, BufferOf(payload), payload.size())),
                   static_cast<double>(payload.size()));
     Call("network_destroy", Args(sender));
+    EXPECT_EQ(Arrived(peer), burst);
+}
 
+// Held datagrams leave together, runs of one length to one peer as one
+// buffer the system cuts: each peer still gets every datagram whole, in
+// order, whatever lengths and peers the burst mixes.
+TEST_F(Rely, ABurstOfManyDatagramsReachesEachPeerAsTheDatagramsSent)
+{
+    uint16_t portA = 0, portB = 0;
+    Peer a = BoundPeer(&portA);
+    Peer b = BoundPeer(&portB);
+    std::vector<std::string> toA, toB;
+    const auto send = [&](uint16_t port, const std::string& payload) {
+        (port == portA ? toA : toB).push_back(payload);
+        EXPECT_EQ(Num("network_send_udp", Args(sender, Text("127.0.0.1"), port, BufferOf(payload), payload.size())),
+                  static_cast<double>(payload.size()));
+    };
+    for (int i = 0; i < 70; ++i) send(portA, "a" + std::to_string(100 + i));  // more than one run holds
+    send(portB, "b1000");
+    send(portB, "b1001");
+    send(portA, std::string(2000, 'L'));  // longer than a run's pieces may be
+    send(portA, "a2000");
+    send(portA, "a21");  // a shorter last piece
+    send(portA, "a2200");
+    send(portB, "b2300");
+    send(portA, "a2400");
+    Network_PushSends();
+    EXPECT_EQ(Arrived(a), toA);
+    EXPECT_EQ(Arrived(b), toB);
+}
+
+// A burst of one length with a shorter datagram at the end of a run may reach
+// another of our sockets as one buffer; it still gives one data event a
+// datagram, each of its own size, in sending order.
+TEST_F(Rely, ARunOfOneLengthReachesOurOwnSocketAsItsDatagrams)
+{
+    std::vector<std::string> sizes;
+    const auto send = [&](const std::string& payload) {
+        sizes.push_back(std::to_string(payload.size()));
+        EXPECT_EQ(SendReliable(payload), static_cast<double>(payload.size()));
+    };
+    Step();  // the receiver has read once, so the system may hand it runs whole
+    for (int i = 0; i < 40; ++i) send("p" + std::to_string(100 + i));
+    send("end");
+    send("p9999");
+    Network_PushSends();
+    ASSERT_TRUE(StepUntil([&] { return DataEventsAt(receiver) == sizes.size(); })) << DataEventsAt(receiver);
     std::vector<std::string> arrived;
-    uint8_t bytes[256];
-    for (ssize_t got; (got = recv(peer.Handle(), bytes, sizeof bytes, MSG_DONTWAIT)) >= kRelyHeaderSize;) {
-        EXPECT_EQ(bytes[4], RELY_KIND_RELIABLE);
-        arrived.emplace_back(reinterpret_cast<const char*>(bytes) + kRelyHeaderSize, got - kRelyHeaderSize);
-    }
-    EXPECT_EQ(arrived, burst);
+    for (const auto& event : EventsOfType(3)) arrived.push_back(event["size"]);
+    EXPECT_EQ(arrived, sizes);
+    EXPECT_EQ(m_console.text.find("RELY:"), std::string::npos) << m_console.text;
 }
 
 // A datagram too large for the system fails its send, at once when it goes

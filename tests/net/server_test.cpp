@@ -174,3 +174,34 @@ TEST_F(Servers, HighDescriptorsAreServed)
 }
 
 }  // namespace socket_test
+
+namespace socket_test {
+
+// A datagram server reads every datagram that waits: an empty one gives no
+// event and holds back none of those after it; a framed one loses its header.
+TEST_F(Servers, ADatagramServerReadsPastAnEmptyDatagram)
+{
+    const auto server = static_cast<int32_t>(Num("network_create_server", Args(1, 0, 4)));
+    ASSERT_GE(server, 0);
+    Peer peer(socket(AF_INET, SOCK_DGRAM, 0));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(ServerPort(server));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto send = [&](const std::vector<uint8_t>& bytes) {
+        ASSERT_EQ(sendto(peer.Handle(), bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+                  static_cast<ssize_t>(bytes.size()));
+    };
+    send({});
+    send(Packet("framed"));
+    send({'r', 'a', 'w'});
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(3, 2); }, 300)) << m_console.text;
+    Step();
+    const auto events = EventsOfType(3);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["size"], "6");
+    EXPECT_EQ(events[1]["size"], "3");
+    EXPECT_EQ(events[0]["id"], std::to_string(server));
+}
+
+}  // namespace socket_test

@@ -163,6 +163,18 @@ TEST_F(DebugViews, DropDownTextGivesFollowingNumbers)
     EXPECT_EQ(drop->Current(&value), 2);
     RValue_InitReal(&value, 12);
     EXPECT_EQ(drop->Current(&value), 0);
+
+    // The array form finds the current item with the runtime's epsilon.
+    qwl::Value items = Call("array_create", {3.0, 0.0});
+    for (int32_t i = 0; i < 3; ++i) RValue_InitReal(&items->arr->m_pItems[i], 0.1 * (i + 1));
+    Call("dbg_drop_down", {r, items});
+    DBGDropDown* listed = Last<DBGDropDown>();
+    ASSERT_NE(listed, nullptr);
+    Call("math_set_epsilon", {0.05});
+    RValue_InitReal(&value, 0.21);
+    EXPECT_EQ(listed->Current(&value), 1);
+    Call("math_set_epsilon", {0.00001});
+    EXPECT_EQ(listed->Current(&value), 0) << "0.21 is none of them";
 }
 
 TEST_F(DebugViews, TextInputKindsWriteTheirValues)
@@ -218,6 +230,11 @@ TEST_F(DebugViews, SlidersWithoutARangeAndRefusedButtons)
     EXPECT_EQ(ErrorOf("dbg_button", {qwl::Value("Go"), 12345678}), "argument 1 needs to be function");
     Call("dbg_button", {qwl::Value("Go"), qwl::Value("not a function")});
     EXPECT_EQ(Last<DBGButton>(), nullptr);
+    // A number naming a built-in is callable as a method is.
+    int32_t abs = -1;
+    ASSERT_TRUE(Builtin_Find("abs", &abs));
+    EXPECT_EQ(ErrorOf("dbg_button", {qwl::Value("Go"), static_cast<double>(abs)}), "");
+    EXPECT_NE(Last<DBGButton>(), nullptr);
 }
 
 TEST_F(DebugViews, ControlsOfADestroyedInstanceStayButCannotRead)

@@ -152,15 +152,19 @@ TEST_F(OverlayCommands, UnknownNamesAndEmptyLines)
     EXPECT_EQ(Log(), ">help\nERROR : unknown command \"help\"\n");
 }
 
+// A command's script error is logged with its message and call stack, no
+// result line follows, and the game goes on; anything else thrown is named
+// as it stands.
 TEST_F(OverlayCommands, AFailingCommandLogsItsErrorAndTheGameGoesOn)
 {
     ConsoleHistory history;
     DebugOverlay_EnterLine(&history, "test_fail");
     EXPECT_EQ(Log(), ">test_fail\nERROR : test_fail :: broken\ninner_script\nouter_script (line 4)\n");
+    EXPECT_FALSE(g_ErrorAbortRequested);
 
     Overlay_ClearLog();
     DebugOverlay_EnterLine(&history, "test_throw_other");
-    EXPECT_EQ(Log(), ">test_throw_other\nERROR : unhandled exception\n");
+    EXPECT_EQ(Log(), ">test_throw_other\nERROR : unhandled exception");
 }
 
 // The Log window itself, driven frame by frame: keys held as the runner's

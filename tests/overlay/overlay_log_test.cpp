@@ -32,15 +32,19 @@ TEST_F(OverlayLog, PastTheLimitWholeLinesGoFromTheFront)
     EXPECT_EQ(Log(), second + "\n\r" + std::string(500, 'c') + "\n");
 }
 
-TEST_F(OverlayLog, AHugeLineWithoutBreaksIsCutAtTheLimit)
+TEST_F(OverlayLog, ATailWithoutALineBreakKeepsTheTextGrowing)
 {
     DebugOverlay_AppendLog("first\n");
-    for (int i = 0; i < 30; ++i) DebugOverlay_AppendLog(std::string(1000, static_cast<char>('a' + i % 26)).c_str());
-    const std::string log = Log();
-    EXPECT_EQ(log.size(), static_cast<size_t>(OVERLAY_LOG_LIMIT));
-    // The newest characters stay.
-    EXPECT_EQ(log.back(), static_cast<char>('a' + 29 % 26));
-    EXPECT_EQ(log.find("first"), std::string::npos);
+    std::string expected = "first\n";
+    for (int i = 0; i < 30; ++i) {
+        const std::string piece(1000, static_cast<char>('a' + i % 26));
+        DebugOverlay_AppendLog(piece.c_str());
+        expected += piece;
+    }
+    EXPECT_EQ(Log(), expected) << "nothing removed, no line cut";
+    // The next break past the cut lets the text shrink to whole lines again.
+    DebugOverlay_AppendLog("\nlast\n");
+    EXPECT_EQ(Log(), "last\n");
 }
 
 }  // namespace overlay_log_test

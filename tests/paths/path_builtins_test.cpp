@@ -50,10 +50,11 @@ TEST_F(PathBuiltins, NewPathsAreNumberedAfterNoFilePathsAndNamedByIndex)
 
 TEST_F(PathBuiltins, FilePathsReadBackAndADuplicateKeepsTheirSettings)
 {
-    gamedata::PathDescription round{"pth_round", 1, true, 3, {{0, 0, 100}, {100, 0, 50}, {100, 100, 100}}};
+    gamedata::PathDescription round{"pth_round", 1, true, 12, {{0, 0, 100}, {100, 0, 50}, {100, 100, 100}}};
     Load({std::nullopt, round});
     EXPECT_EQ(Num("path_exists", {0}), 0);
     EXPECT_EQ(Name(1), "pth_round");
+    EXPECT_EQ(Num("path_get_precision", {1}), 12) << "a file's precision is not clamped";
     const double copy = Num("path_duplicate", {1});
     EXPECT_EQ(copy, 2);
     EXPECT_EQ(Name(copy), "__newpath2");

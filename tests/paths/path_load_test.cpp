@@ -1,5 +1,5 @@
-// The PATH chunk reader on crafted chunks: empty slots, the precision
-// clamp, and records or names that lie outside the file.
+// The PATH chunk reader on crafted chunks: empty slots, the precision taken
+// as the file gives it, and records or names that lie outside the file.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,9 +24,9 @@ protected:
     }
     void TearDown() override { g_DebugConsole = m_saved; }
 
-    // A record {name, kind, closed, precision, count, points}; its offset.
+    // A record {name, kind, closed, precision, count, points along x}; its offset.
     static uint32_t Record(ChunkFile& file, uint32_t name, uint32_t kind, uint32_t closed, uint32_t precision,
-                           uint32_t count, int32_t pointsWritten)
+                           uint32_t count, int32_t pointsWritten, float spacing = 10.0f)
     {
         const uint32_t at = file.Word(name);
         file.Word(kind);
@@ -34,7 +34,7 @@ protected:
         file.Word(precision);
         file.Word(count);
         for (int32_t i = 0; i < pointsWritten; ++i) {
-            const float point[3] = {static_cast<float>(i * 10), 0.0f, 100.0f};
+            const float point[3] = {static_cast<float>(i) * spacing, 0.0f, 100.0f};
             for (float value : point) {
                 uint32_t word;
                 std::memcpy(&word, &value, 4);
@@ -53,8 +53,8 @@ TEST_F(PathLoad, GoodRecordsLoadAndBadOnesLeaveTheirSlotEmpty)
     ChunkFile file;
     const std::vector<uint32_t> slots = file.Slots(5);
     const uint32_t name = file.Text("pth_round");
-    // Precision 12 from the file reads as the setter's highest, 8.
-    file.Patch(slots[0], Record(file, name, 1, 0, 12, 3, 3));
+    // Precision 12 from the file is kept: the setter's clamp to 8 is not the reader's.
+    file.Patch(slots[0], Record(file, name, 1, 0, 12, 3, 3, 10000.0f));
     // slots[1] stays 0: empty.
     file.Patch(slots[2], 0xFFFFFF00u);                     // the record lies past the end
     file.Patch(slots[3], Record(file, name, 0, 1, 4, 1000000, 1));  // more points than the file holds
@@ -67,8 +67,10 @@ TEST_F(PathLoad, GoodRecordsLoadAndBadOnesLeaveTheirSlotEmpty)
     EXPECT_STREQ(Path_GetName(0), "pth_round");
     EXPECT_EQ(path->GetKind(), 1);
     EXPECT_FALSE(path->GetClosed());
-    EXPECT_EQ(path->GetPrecision(), 8);
-    EXPECT_EQ(path->GetPoint(2).x, 20.0f);
+    EXPECT_EQ(path->GetPrecision(), 12);
+    EXPECT_EQ(path->GetPoint(2).x, 20000.0f);
+    // Depth 8 would give at most 255 curve points and the two ends.
+    EXPECT_GT(path->GetComputedCount(), 257);
     for (int32_t empty : {1, 2, 3, 4}) EXPECT_FALSE(Path_Exists(empty)) << empty;
     EXPECT_NE(m_console.text.find("path 2 at offset"), std::string::npos) << m_console.text;
     EXPECT_NE(m_console.text.find("1000000 points of path 3"), std::string::npos) << m_console.text;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <box2d/box2d.h>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -259,6 +261,29 @@ TEST_F(PhysicsBuiltins, AGearNamingADeletedJointRaisesTheJointError)
     Num("physics_joint_delete", nullptr, {j1});  // unknown ids are ignored
 }
 
+TEST_F(PhysicsBuiltins, JointWritesThatReachNoKitSetterTakeAnyNumber)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double distance = Num("physics_joint_distance_create", nullptr, {BALL_A, BALL_B, 200, 50, 300, 50, 0});
+    // Read-only codes, codes out of range, codes of another kind.
+    for (const double code : {0.0, 4.0, 8.0, 16.0, 25.0, -1.0, 7.0, 19.0, 23.0})
+        for (const double value : {nan, inf})
+            EXPECT_EQ(ErrorOf("physics_joint_set_value", nullptr, {distance, code, value}), "") << code;
+    // The spring values are stored as given.
+    EXPECT_EQ(ErrorOf("physics_joint_set_value", nullptr, {distance, 18, inf}), "");
+    EXPECT_EQ(ErrorOf("physics_joint_set_value", nullptr, {distance, 17, nan}), "");
+    EXPECT_EQ(Num("physics_joint_get_value", nullptr, {distance, 18}), inf);
+    EXPECT_TRUE(std::isnan(Num("physics_joint_get_value", nullptr, {distance, 17})));
+    Run_Update();
+    EXPECT_EQ(Num("physics_joint_get_value", nullptr, {distance, 18}), inf);
+
+    // A value the kit's own setter takes is checked first.
+    const double revolute =
+        Num("physics_joint_revolute_create", nullptr, {BALL_A, BALL_B, 250, 58, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(ErrorOf("physics_joint_set_value", nullptr, {revolute, 7, nan}), "b2IsValid(value) ");
+}
+
 TEST_F(PhysicsBuiltins, CreatingTheWorldTwiceKeepsItsBodies)
 {
     CPhysicsWorld* world = g_RunRoom->m_pPhysicsWorld;
@@ -315,7 +340,7 @@ TEST_F(PhysicsBuiltins, AGroupEndedWithoutAShapeIsAnEmptyGroup)
     EXPECT_EQ(Num("physics_particle_count", nullptr, {}), 0.0);
 }
 
-TEST_F(PhysicsBuiltins, OneParticleExportTakesItsThreeArguments)
+TEST_F(PhysicsBuiltins, OneParticleExportDeclaresTwoArgumentsAndReadsThree)
 {
     int32_t id = -1;
     ASSERT_TRUE(Builtin_Find("physics_particle_get_data_particle", &id));
@@ -323,30 +348,32 @@ TEST_F(PhysicsBuiltins, OneParticleExportTakesItsThreeArguments)
     BuiltinRoutine routine = nullptr;
     int32_t argc = 0;
     Builtin_GetInfo(id, &name, &routine, &argc);
-    EXPECT_EQ(argc, 3);
-    // A call short of the third argument is refused, never read past.
+    EXPECT_EQ(argc, 2);
+    Num("physics_particle_create", nullptr, {0, 10, 20, 0, 0, 0xFF, 1, 3});
+    const double buffer = Num("buffer_create", nullptr, {16, 1, 1});
+    // A call that brings only the two declared arguments finds the flags
+    // undefined, which the argument getter refuses; nothing past them is read.
     RValue result{};
     RValue args[2] = {};
     RValue_InitReal(&args[0], 0);
-    RValue_InitReal(&args[1], 0);
-    Num("physics_particle_create", nullptr, {0, 10, 20, 0, 0, 0xFF, 1, 3});
-    const auto call = [&] { routine(result, nullptr, nullptr, 2, args); };
+    RValue_InitReal(&args[1], buffer);
     std::string error;
     try {
-        call();
+        routine(result, nullptr, nullptr, 2, args);
     } catch (OVQWLException& exception) {
         error = OVQWLException_GetMessage(exception);
         RValue_Release(&exception.value);
     }
-    EXPECT_EQ(error, "physics_particle_get_data_particle() - wrong number of arguments");
+    EXPECT_NE(error.find("argument 3 incorrect type (undefined)"), std::string::npos) << error;
 
-    const double buffer = Num("buffer_create", nullptr, {16, 1, 1});
     EXPECT_EQ(Num("physics_particle_get_data_particle", nullptr, {0, buffer, 0x10}), -1.0);
     EXPECT_EQ(Num("buffer_read", nullptr, {buffer, 6}), 3.0) << "the category, read back from the start";
     const double freed = Num("buffer_create", nullptr, {16, 1, 1});
     Num("buffer_delete", nullptr, {freed});
-    EXPECT_EQ(ErrorOf("physics_particle_get_data_particle", nullptr, {0, freed, 0x10}).rfind("Illegal Buffer Index", 0),
-              0u);
+    EXPECT_EQ(ErrorOf("physics_particle_get_data_particle", nullptr, {0, freed, 0x10}), "Illegal Buffer Index")
+        << "without the index";
+    EXPECT_EQ(ErrorOf("physics_particle_get_data", nullptr, {freed, 0x10}), "Illegal Buffer Index");
+    EXPECT_EQ(ErrorOf("physics_particle_group_get_data", nullptr, {0, freed, 0x10}), "Illegal Buffer Index");
 }
 
 TEST_F(PhysicsBuiltins, ARegionPolygonOfFewerThanThreePointsFailsTheKitsCheck)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "runner/assets/sprite.h"
@@ -93,6 +94,26 @@ protected:
         Sprite_FreeAll();
     }
 };
+
+TEST_F(PhysicsRoom, TheRoomsScaleIsTakenAsGivenUnlessItWouldDivideByZero)
+{
+    gamedata::GameDescription game = FallingBoxGame();
+    const gamedata::RoomDescription base = *game.rooms[0];
+    game.rooms.clear();
+    for (const float scale : {-0.1f, 0.0f, std::nanf("")}) {
+        game.rooms.push_back(base);
+        game.rooms.back()->name = "rm_physics" + std::to_string(game.rooms.size());
+        game.rooms.back()->pixelsToMetres = scale;
+    }
+    game.header.roomOrder = {0, 1, 2};
+    test_support::ReleaseGame();
+    ASSERT_TRUE(test_support::LoadWriterGame(game));
+    const float expected[] = {-0.1f, 0.1f, 0.1f};
+    for (int32_t room = 0; room < 3; ++room) {
+        ASSERT_NE(Room_Get(room)->m_pPhysicsWorld, nullptr);
+        EXPECT_EQ(Room_Get(room)->m_pPhysicsWorld->m_metresPerPixel, expected[room]) << room;
+    }
+}
 
 TEST_F(PhysicsRoom, ABoxFallsOntoTheFloorAndMeetsItOncePerFrame)
 {

@@ -41,8 +41,8 @@
 
 namespace {
 
-enum SwitchObject : int32_t { OBJ_A, OBJ_PERSISTENT, OBJ_KILLER, SWITCH_OBJECT_COUNT };
-enum SwitchRoom : int32_t { RM_START, RM_KEEP, RM_EMPTY, RM_KILLER, RM_FAILING };
+enum SwitchObject : int32_t { OBJ_A, OBJ_PERSISTENT, OBJ_KILLER, OBJ_SELF_KILLER, SWITCH_OBJECT_COUNT };
+enum SwitchRoom : int32_t { RM_START, RM_KEEP, RM_EMPTY, RM_KILLER, RM_FAILING, RM_SELF_KILLER };
 
 std::vector<std::string> g_switchLog;
 int32_t g_gotoOnCreate = -1;  // a room the next Create asks for
@@ -71,6 +71,13 @@ void SwitchKill(CInstance* self, CInstance* other)
     Instance_Destroy(self, other, 100021, true, false);
 }
 
+// obj_self_killer, PreCreate: instance_destroy()
+void SwitchKillSelf(CInstance* self, CInstance* other)
+{
+    g_switchLog.push_back("kill " + std::to_string(self->i_id));
+    Instance_Destroy(self, other, self->i_id, true, false);
+}
+
 // rm_failing's creation code: an error.
 void SwitchFail(CInstance*, CInstance*) { Error_Show("the room code failed"); }
 
@@ -89,6 +96,7 @@ OVCScriptRow g_switchScripts[] = {
     {"qwl_roomcode", reinterpret_cast<void*>(SwitchRecord<9>), &g_switchIdRow},
     {"qwl_kill", reinterpret_cast<void*>(SwitchKill), &g_switchIdRow},
     {"qwl_fail", reinterpret_cast<void*>(SwitchFail), &g_switchIdRow},
+    {"qwl_kill_self", reinterpret_cast<void*>(SwitchKillSelf), &g_switchIdRow},
 };
 
 void SwitchLink(OVCLinkRecord* record)
@@ -128,7 +136,10 @@ gamedata::GameDescription SwitchGame()
     gamedata::ObjectDescription killer;
     killer.name = "obj_killer";
     killer.events = {{EVENT_CREATE, 0, 10}};
-    game.objects = {recorded, persistent, killer};
+    gamedata::ObjectDescription selfKiller;
+    selfKiller.name = "obj_self_killer";
+    selfKiller.events = {{EVENT_PRE_CREATE, 0, 12}, {EVENT_CREATE, 0, 1}, {EVENT_CLEAN_UP, 0, 6}};
+    game.objects = {recorded, persistent, killer, selfKiller};
 
     gamedata::RoomDescription start;
     start.name = "rm_start";
@@ -151,7 +162,10 @@ gamedata::GameDescription SwitchGame()
     gamedata::RoomDescription failing;
     failing.name = "rm_failing";
     failing.creationCode = 11;
-    game.rooms = {start, keep, empty, killing, failing};
+    gamedata::RoomDescription selfKilling;
+    selfKilling.name = "rm_self_killer";
+    selfKilling.instances = {Placed(OBJ_SELF_KILLER, 100030, 8, 7)};
+    game.rooms = {start, keep, empty, killing, failing, selfKilling};
     game.header.roomOrder = {RM_START, RM_KEEP, RM_EMPTY, RM_KILLER};
     game.header.lastInstanceId = 100100;
     return game;
@@ -270,6 +284,16 @@ TEST_F(RoomSwitching, AnInstanceDestroyedByAnEarlierCreateGetsNoEventsOrCodes)
     EXPECT_EQ(Log(), (Lines{"kill 100020", "CleanUp 100021", "roomcode 3"}));
     EXPECT_EQ(Instance_FindById(100021), nullptr);
     EXPECT_EQ(g_RunRoom->m_Active.count, 1);
+}
+
+// Events run even when their instance destroys itself in them: one that
+// goes in its PreCreate still gets its codes and its Create.
+TEST_F(RoomSwitching, AnInstanceThatDestroysItselfInItsPreCreateStillRunsTheRest)
+{
+    g_NewRoomCode = RM_SELF_KILLER;
+    Run_StartGame();
+    EXPECT_EQ(Log(), (Lines{"kill 100030", "CleanUp 100030", "precode 100030", "Create 100030", "code 100030"}));
+    EXPECT_EQ(Instance_FindById(100030), nullptr);
 }
 
 TEST_F(RoomSwitching, ARoomAskedForInTheFirstCreateIsEnteredAtOnce)

@@ -112,6 +112,40 @@ TEST_F(RoomTable, ReadsRecordsSlotsAndOrder)
     EXPECT_EQ(Room_Last(), 2);
 }
 
+// A stretched legacy background covers the room: its scales are the room's
+// size over its asset's; without stretch, or naming no asset, they stay 1.
+TEST_F(RoomTable, AStretchedBackgroundTakesItsScalesFromItsAsset)
+{
+    gamedata::GameDescription game;
+    gamedata::BackgroundDescription asset;
+    asset.name = "bg_small";
+    asset.width = 160;
+    asset.height = 96;
+    asset.pixels.assign(160 * 96, 0xFF00FF00u);
+    game.backgrounds = {asset};
+    gamedata::RoomDescription room = NamedRoom("rm_stretched");
+    gamedata::RoomBackgroundDescription stretched;
+    stretched.visible = true;
+    stretched.backgroundIndex = 0;
+    stretched.stretch = true;
+    gamedata::RoomBackgroundDescription plain = stretched;
+    plain.stretch = false;
+    gamedata::RoomBackgroundDescription missing = stretched;
+    missing.backgroundIndex = 5;
+    room.backgrounds = {stretched, plain, missing};
+    game.rooms = {room};
+    ASSERT_TRUE(Load(game));
+
+    const CRoom* loaded = Room_Get(0);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FLOAT_EQ(loaded->m_Backgrounds[0].xScale, 4.0f);
+    EXPECT_FLOAT_EQ(loaded->m_Backgrounds[0].yScale, 5.0f);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(loaded->m_Backgrounds[i].xScale, 1.0f) << i;
+        EXPECT_EQ(loaded->m_Backgrounds[i].yScale, 1.0f) << i;
+    }
+}
+
 TEST_F(RoomTable, RunTimeRoomsAndAssign)
 {
     gamedata::GameDescription game;

@@ -453,6 +453,10 @@ TEST_F(ZipArchives, FolderOnlyAndMissingArchives)
     for (const auto& seen : log.Seen()) statusById[seen["id"]] = seen["status"];
     EXPECT_EQ(statusById[std::to_string(static_cast<int>(folders))], "0");
     EXPECT_EQ(statusById[std::to_string(static_cast<int>(missing))], "-1");
+    // Both extractions name the archive by the path it was looked for at.
+    EXPECT_NE(m_debug.text.find("Couldn't load zip file: " + Root() + "nowhere.zip\n"), std::string::npos)
+        << m_debug.text;
+    EXPECT_NE(m_debug.text.find("Unable to open " + Root() + "nowhere.zip for decompression\n"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(Root() + "f2/two/three"));
 }
 

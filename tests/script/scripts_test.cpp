@@ -331,6 +331,34 @@ TEST_F(Scripts, MethodsOfAScriptShareItsStaticsAndAConstructorsMethodsConstruct)
     EXPECT_NE(point->obj->m_flags & OBJECT_FLAG_CONSTRUCTOR, 0u);
     ASSERT_NE(CScript_GetPrototype(Script_Get(2)), nullptr);
     EXPECT_EQ(static_cast<CScriptRef*>(sum->obj)->m_pStatics, CScript_GetPrototype(Script_Get(2)));
+
+    // static_get reads a script reference as the function id it holds: the
+    // script's id, or its name's asset reference, gives its statics; one
+    // holding 2 names built-in 2, which has none.
+    qwl::Value byId;
+    RValue_InitRefTyped(byId.get(), REFTYPE_SCRIPT, 100002);
+    qwl::Value name("qwl_Script_sum");
+    qwl::Value byName;
+    Call("asset_get_index", &byName, {&name});
+    qwl::Value builtin;
+    RValue_InitRefTyped(builtin.get(), REFTYPE_SCRIPT, 2);
+    qwl::Value statics;
+    for (qwl::Value* script : {&byId, &byName}) {
+        Call("static_get", &statics, {script});
+        ASSERT_EQ(RValue_Kind(statics.get()), VALUE_OBJECT);
+        EXPECT_EQ(statics->obj, CScript_GetPrototype(Script_Get(2)));
+    }
+    Call("static_get", &statics, {&builtin});
+    EXPECT_EQ(RValue_Kind(statics.get()), VALUE_UNDEFINED);
+
+    // A constructor's method value holds no members, and instanceof finds no
+    // instance test on it.
+    EXPECT_EQ(point->obj->m_pVariables == nullptr ? 0 : point->obj->m_pVariables->Count(), 0);
+    qwl::Value made;
+    RValue_SetNewStruct(made.get());
+    qwl::Value answer;
+    EXPECT_EQ(ErrorOf([&] { Call("@@instanceof@@", &answer, {&point, &made}); }),
+              "Trying to find instances of something which isn't a function (1)");
 }
 
 TEST_F(Scripts, ScriptExecuteRunsTheScriptWithItsArguments)

@@ -591,6 +591,19 @@ TEST_F(Variables, DeclaredFlagsAndSavedGames)
 {
     Variable_Global_Init();
     for (int32_t id : {99999, 100000, 109999, 110000}) EXPECT_FALSE(Variable_IsGlobalDeclared(id)) << id;
+
+    // A saved game's flags replace the array at their own number; each reads
+    // as a boolean does, so only a positive one declares its global.
+    MemoryValueStream saved;
+    saved.WriteS32(Variable_GlobalNameCount());
+    RValue unset;
+    RValue_InitUnset(&unset);
+    for (int32_t i = 0; i < Variable_GlobalNameCount(); ++i) RValue_WriteToBuffer(&unset, &saved);
+    saved.WriteS32(3);
+    for (int32_t flag : {1, -1, 0}) saved.WriteS32(flag);
+    ASSERT_TRUE(Variable_LoadGlobals(&saved));
+    EXPECT_TRUE(Variable_IsGlobalDeclared(100000));
+    for (int32_t id : {100001, 100002, 100003}) EXPECT_FALSE(Variable_IsGlobalDeclared(id)) << id;
 }
 
 TEST_F(Variables, GlobalsOfASavedGameReadBackAndAChangedGameIsRefused)
@@ -619,13 +632,19 @@ TEST_F(Variables, GlobalsOfASavedGameReadBackAndAChangedGameIsRefused)
     ASSERT_EQ(RValue_Kind(restored), VALUE_STRING);
     EXPECT_STREQ(restored->str->m_pText, "ada");
 
-    // One more global than the save knows: the game has changed.
+    // One more global than the save knows: the game has changed, which is
+    // raised as a runtime error.
     Variable_GlobalIdByName("saved_later");
     MemoryValueStream stale = saved;
-    EXPECT_FALSE(Variable_SkipGlobals(&stale));
+    EXPECT_EQ(ReportOf([&] { Variable_SkipGlobals(&stale); }), "Save game format has changed");
     stale = saved;
-    EXPECT_FALSE(Variable_LoadGlobals(&stale));
+    EXPECT_EQ(ReportOf([&] { Variable_LoadGlobals(&stale); }), "Save game format has changed");
     EXPECT_EQ(RValue_ToReal(OVObjectBase_FindOwnVar(g_pGlobalObject, score)), 42.0);
+    {
+        ErrorSuppressScope suppressed;
+        stale = saved;
+        EXPECT_FALSE(Variable_LoadGlobals(&stale));
+    }
 }
 
 TEST_F(Variables, TargetTypeNames)

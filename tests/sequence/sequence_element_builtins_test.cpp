@@ -30,6 +30,7 @@ protected:
     {
         LayerBuiltinFixture::TearDown();
         g_LayerElementHooks.createSequence = nullptr;
+        g_LayerElementHooks.startSequence = nullptr;
         g_LayerElementHooks.freeSequence = nullptr;
     }
 

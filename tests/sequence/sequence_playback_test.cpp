@@ -70,7 +70,9 @@ TEST_F(SequencePlayback, TheHeadFoldsByThePlaybackMode)
         {"ping-pong past the end", SEQUENCE_PING_PONG, 10, 12, 1, 8, -1, false, true},
         {"ping-pong before the start", SEQUENCE_PING_PONG, 10, -3, -1, 3, 1, false, true},
         {"ping-pong two lengths on", SEQUENCE_PING_PONG, 10, 23, 1, 3, 1, false, true},
-        {"ping-pong without a length", SEQUENCE_PING_PONG, 0, 5, 1, 5, 1, false, false},
+        {"ping-pong without a length", SEQUENCE_PING_PONG, 0, 5, 1, 5, 1, false, true},
+        {"ping-pong back without a length", SEQUENCE_PING_PONG, 0, -2, -1, 2, 1, false, true},
+        {"ping-pong standing without a length", SEQUENCE_PING_PONG, 0, 0, -1, 0, 1, false, true},
         {"loop without a length", SEQUENCE_LOOP, 0, 5, 1, 5, 1, false, true},
         {"unknown mode", 7, 10, 12, 1, 12, 1, false, false},
     };
@@ -115,6 +117,15 @@ TEST_F(SequencePlayback, SpeedTypeSpeedScaleAndPauseDecideTheStep)
     Played frames(perFrame);
     frames.Step();
     EXPECT_EQ(frames.instance->m_headPosition, 2.0f);
+
+    // Frames per second over a game speed no float holds: the quotient is
+    // taken of the clock's own double, then kept as a float.
+    SetGameSpeed(59.94);
+    CSequence* perSecond = MakeSequence(60.0f, SEQUENCE_LOOP, 25.0f);
+    Played timed(perSecond);
+    timed.Step();
+    EXPECT_EQ(timed.instance->m_headPosition, static_cast<float>(25.0 / 59.94));
+    SetGameSpeed(60.0);
 
     CSequence* sequence = MakeSequence(60.0f, SEQUENCE_LOOP);
     Played still(sequence, 5.0f);

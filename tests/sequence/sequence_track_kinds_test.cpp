@@ -288,6 +288,40 @@ TEST_F(TrackKinds, InstancesOfSequenceSpritesStepThroughTheSpritesSequence)
     EXPECT_EQ(live->i_sequencePos, 3.0f);
     sprite->sequence = nullptr;
     g_InstanceSequenceAnimation = nullptr;
+    g_SpriteSequenceFirstKey = nullptr;
+    Sprite_FreeAll();
+}
+
+// A change to a sequence sprite from a frame it does not have puts the head on
+// the first key of the sprite's frames track; a frame it has keeps the head.
+TEST_F(TrackKinds, ChangingToASequenceSpritePastItsFramesStartsTheHeadAtItsFirstKey)
+{
+    Sequence_InstallLayerHooks();
+    CSequence* own = MakeSequence(8.0f, SEQUENCE_LOOP, 60.0f);
+    auto* frames = new CSequenceSpriteFramesTrack();
+    for (const auto& [at, frame] : {std::pair{2.5f, 1}, std::pair{5.0f, 0}})
+        AddKey<CSpriteFramesTrackKey>(frames, at, 2.5f, 1, [frame](CSpriteFramesTrackKey* key, int32_t) { key->m_imageIndex = frame; });
+    SetTracks(own, {frames});
+    auto* sequenced = new CSprite();
+    sequenced->frameCount = 2;
+    sequenced->sequence = own;
+    const int32_t index = Sprite_Add(sequenced);
+    const struct {
+        float imageIndex;
+        float head;
+        float imageAfter;
+    } cases[] = {{5.0f, 2.5f, 0.0f}, {2.0f, 2.5f, 0.0f}, {1.5f, 7.0f, 1.5f}};
+    for (const auto& c : cases) {
+        CInstance* live = Make(0, 0.0f);
+        live->i_imageindex = c.imageIndex;
+        live->i_sequencePos = 7.0f;
+        Instance_SetSpriteIndex(live, index);
+        EXPECT_EQ(live->i_sequencePos, c.head) << c.imageIndex;
+        EXPECT_EQ(live->i_imageindex, c.imageAfter) << c.imageIndex;
+    }
+    sequenced->sequence = nullptr;
+    g_InstanceSequenceAnimation = nullptr;
+    g_SpriteSequenceFirstKey = nullptr;
     Sprite_FreeAll();
 }
 

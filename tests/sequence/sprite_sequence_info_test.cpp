@@ -3,7 +3,9 @@
 // and its messages and sprite-frames keys in sprite_get_info.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/assets/sprite.h"
@@ -18,6 +20,8 @@
 #include "tests/sequence/sequence_build_support.h"
 #include "tests/support/builtin_calls.h"
 #include "tests/support/runner_fixture.h"
+#include "tests/support/writer_game.h"
+#include "tools/gamedata/game_description.h"
 
 namespace sprite_sequence_info_test {
 
@@ -108,3 +112,92 @@ TEST_F(SpriteSequenceInfo, TheInformationStructShowsTheSequencesMessagesAndFrame
 }
 
 }  // namespace sprite_sequence_info_test
+
+namespace sprite_sequence_info_file_test {
+
+using gamedata::SequenceChannelDescription;
+using gamedata::SequenceDescription;
+using gamedata::SequenceField;
+using gamedata::SequenceKeyframeDescription;
+using gamedata::SequenceTrackDescription;
+using F = std::vector<SequenceField>;
+using Text = std::optional<std::string>;
+
+SequenceKeyframeDescription Key(float at, float length, F fields)
+{
+    SequenceKeyframeDescription key;
+    key.key = at;
+    key.length = length;
+    key.channels = {SequenceChannelDescription{0, std::move(fields), std::nullopt}};
+    return key;
+}
+
+class SpriteSequenceInfoFromFile : public test_support::RunnerTest {
+protected:
+    void TearDown() override
+    {
+        Sprite_FreeAll();
+        test_support::UnloadGame();
+        g_LayerElementHooks = LayerElementHooks{};
+    }
+};
+
+// A sprite record of the game data that carries its sequence: what
+// sprite_get_info shows of it comes from the sequence as the file holds it.
+TEST_F(SpriteSequenceInfoFromFile, TheStructShowsTheSequenceTheRecordCarries)
+{
+    gamedata::GameDescription game;
+    gamedata::SpriteDescription sprite;
+    sprite.name = "spr_walk";
+    sprite.width = sprite.height = 2;
+    sprite.frames = {{"", std::vector<uint32_t>(4, 0xFFFFFFFFu)}, {"", std::vector<uint32_t>(4, 0xFF0000FFu)}};
+    SequenceDescription own;
+    own.name = "spr_walk";
+    own.playbackSpeed = 12.5f;
+    own.playbackSpeedType = 1;
+    own.length = 6.0f;
+    own.xOrigin = 1;
+    own.yOrigin = 2;
+    own.messages = {Key(1.0f, 1.0f, F{1u, Text("first")}), Key(3.0f, 1.0f, F{2u, Text("step"), Text("splash")})};
+    SequenceTrackDescription frames;
+    frames.typeName = "GMSpriteFramesTrack";
+    frames.name = "frames";
+    frames.keyframes = {Key(0.0f, 2.0f, F{1u}), Key(2.0f, 4.0f, F{0u})};
+    own.tracks = {frames};
+    sprite.sequence = own;
+    game.sprites = {sprite};
+    ASSERT_TRUE(test_support::LoadWriterGame(game));
+    Sequence_InstallLayerHooks();
+
+    qwl::Value info = test_support::CallBuiltin("sprite_get_info", nullptr, {0.0});
+    ASSERT_EQ(RValue_Kind(info.get()), VALUE_OBJECT);
+    OVObjectBase* object = info->obj;
+    auto real = [&](const char* key) { return RValue_ToReal(OVObjectBase_FindMember(object, key)); };
+    EXPECT_EQ(real("xoffset"), 1.0);
+    EXPECT_EQ(real("yoffset"), 2.0);
+    EXPECT_EQ(real("num_subimages"), 2.0);
+    EXPECT_EQ(real("frame_speed"), 12.5);
+    EXPECT_EQ(real("frame_type"), 1.0);
+
+    const RValue* messages = OVObjectBase_FindMember(object, "messages");
+    ASSERT_EQ(RValue_Kind(messages), VALUE_ARRAY);
+    const std::pair<double, const char*> said[] = {{1, "first"}, {3, "step"}, {3, "splash"}};
+    ASSERT_EQ(messages->arr->m_length, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        OVObjectBase* message = messages->arr->m_pItems[i].obj;
+        EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(message, "frame")), said[i].first) << i;
+        EXPECT_STREQ(RValue_GetStringOrEmpty(OVObjectBase_FindMember(message, "message")), said[i].second) << i;
+    }
+    const RValue* shown = OVObjectBase_FindMember(object, "frame_info");
+    ASSERT_EQ(RValue_Kind(shown), VALUE_ARRAY);
+    ASSERT_EQ(shown->arr->m_length, 2);
+    const double expected[2][3] = {{0, 2, 1}, {2, 4, 0}};
+    for (int32_t i = 0; i < 2; ++i) {
+        OVObjectBase* frame = shown->arr->m_pItems[i].obj;
+        EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(frame, "frame")), expected[i][0]) << i;
+        EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(frame, "duration")), expected[i][1]) << i;
+        EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(frame, "image_index")), expected[i][2]) << i;
+    }
+}
+
+}  // namespace sprite_sequence_info_file_test

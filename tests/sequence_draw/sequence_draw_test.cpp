@@ -131,6 +131,24 @@ TEST_F(SequenceDraw, TheSequencesOriginLandsOnTheElementsPosition)
     golden::Expect("sequence_origin", frame, kWidth, kHeight);
 }
 
+// The layer's offset is not the sequence's: a sequence on an offset layer
+// stands at its element's own position.
+TEST_F(SequenceDraw, ASequenceOnAnOffsetLayerStandsAtItsElementsPosition)
+{
+    SetTracks(m_sequence, {Graphic(Solid(8, kRed))});
+    CLayer layer;
+    layer.xoffset = 20.0f;
+    layer.yoffset = 10.0f;
+    Played played(m_sequence);
+    played.element.x = played.element.y = 10.0f;
+    played.Step();
+    const float rect[4] = {0, 0, kWidth, kHeight};
+    SequenceDraw_Element(rect, &layer, &played.element);
+    const std::vector<uint32_t> frame = ReadFrame();
+    EXPECT_EQ(PixelAt(frame, 12, 12), kRed);
+    EXPECT_EQ(PixelAt(frame, 32, 22), kBlack);
+}
+
 // A hidden track (with its sub-track) and a disabled one draw nothing; the
 // track after them still draws at its own place.
 TEST_F(SequenceDraw, HiddenAndDisabledTracksDrawNothingAndTheNextKeepsItsNode)

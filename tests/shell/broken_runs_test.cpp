@@ -1,9 +1,10 @@
 // The whole program on broken input, each run in a child process: a game
-// file or playback file that cannot be used is refused with its reason and
-// exit status 1, without waiting on a named pipe or reading a huge file;
-// creation codes that name scripts run.
+// file that cannot be used is refused with its reason and exit status 1,
+// without waiting on a named pipe or reading a huge file; a playback path is
+// played whatever it names; creation codes that name scripts run.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -57,10 +59,7 @@ gamedata::GameDescription OneRoomGame()
 TEST(BrokenRuns, AGameFileThatCannotBeLoadedEndsWithItsReasonAndStatusOne)
 {
     const std::string folder = MakeFolder("game");
-    std::vector<uint8_t> noForm = gamedata::WriteGameData(OneRoomGame());
-    noForm[0] = 'X';
-    WriteFile(folder + "/no_form.win", noForm);
-    WriteFile(folder + "/eight.win", {'F', 'O', 'R', 'M', 0, 0, 0, 0});
+    WriteFile(folder + "/short.win", {'F', 'O', 'R', 'M', 0});
     gamedata::GameDescription farRoom = OneRoomGame();
     farRoom.header.roomOrder = {0x7FFFFFFF};
     WriteFile(folder + "/far_room.win", gamedata::WriteGameData(farRoom));
@@ -81,13 +80,13 @@ TEST(BrokenRuns, AGameFileThatCannotBeLoadedEndsWithItsReasonAndStatusOne)
         const char* file;
         const char* message;
     } cases[] = {
-        {"no_form.win", "does not start with the tag FORM"},
-        {"eight.win", "no header chunk (GEN8)"},
+        {"short.win", "too short for its header"},
         {"far_room.win", "names room 2147483647"},
         {"window.win", "window size -2147483648 x 480"},
-        {"pipe.win", "pipe.win: it is not a regular file"},
-        {"folder.win", "folder.win: it is a folder"},
-        {"huge.win", "huge.win: it is 3221225472 bytes long"},
+        // There but not readable as a game-data file: reported as not found.
+        {"pipe.win", "Unable to find game!!: "},
+        {"folder.win", "Unable to find game!!: "},
+        {"huge.win", "Unable to find game!!: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -137,39 +136,60 @@ TEST(BrokenRuns, AGameWithNoFirstRoomEndsWithItsReasonAndStatusOne)
     std::filesystem::remove_all(folder);
 }
 
-TEST(BrokenRuns, APlaybackFileThatCannotBeOpenedEndsTheRun)
+// Whatever the playback path names is opened for reading and played while it
+// lasts; one that cannot be opened is said so, and the run goes on with the
+// window's input ignored.
+TEST(BrokenRuns, APlaybackPathIsPlayedWhateverItNamesAndOneThatCannotBeOpenedStillRuns)
 {
     const std::string folder = MakeFolder("playback");
     WriteFile(folder + "/game.win", gamedata::WriteGameData(OneRoomGame()));
     WriteFile(folder + "/two.rec", std::vector<uint8_t>(2 * kFrameBytes));
     WriteFile(folder + "/cut.rec", std::vector<uint8_t>(2 * kFrameBytes + 100));
     WriteFile(folder + "/empty.rec", {});
-    mkfifo((folder + "/pipe.rec").c_str(), 0644);
+    const std::string pipe = folder + "/pipe.rec";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
     std::filesystem::create_directory(folder + "/folder.rec");
 
-    // An empty file plays no frame and a short last record is the file's end: both run.
-    for (const char* file : {"two.rec", "empty.rec", "cut.rec"}) {
-        SCOPED_TRACE(file);
-        const ChildRun run = RunRunner(folder, std::string("prog -headless -game game.win -playback ") + file);
-        EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_NE(run.output.find("Entering main loop."), std::string::npos) << run.output;
-    }
-
+    // Two frames go down the pipe once the run opens it; then it ends. A run
+    // that lets go of the pipe early fails the write rather than the program.
+    const auto savedPipeSignal = std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&pipe] {
+        const int descriptor = open(pipe.c_str(), O_WRONLY);
+        if (descriptor < 0) return;
+        const std::vector<uint8_t> frames(2 * kFrameBytes);
+        // A headless run may read the start of the pipe, or nothing, before
+        // it ends; what it leaves unread fails the write, not the test.
+        [[maybe_unused]] const ssize_t written = write(descriptor, frames.data(), frames.size());
+        close(descriptor);
+    });
     const struct {
         const char* file;
-        const char* message;
+        const char* message;  // on the debug console; "" for none
     } cases[] = {
-        {"absent.rec", "Unable to open input playback file absent.rec: No such file or directory"},
-        {"folder.rec", "Unable to open input playback file folder.rec: it is a folder"},
-        {"pipe.rec", "Unable to open input playback file pipe.rec: it is not a regular file"},
+        {"two.rec", ""},
+        {"empty.rec", ""},  // plays no frame
+        {"cut.rec", ""},    // a short last record is the file's end
+        {"pipe.rec", ""},
+        {"folder.rec", ""},  // opens, and reads as at its end
+        {"absent.rec", "Unable to open input playback file absent.rec: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const ChildRun run = RunRunner(folder, std::string("prog -headless -game game.win -playback ") + c.file);
-        EXPECT_EQ(run.status, 1) << run.output;
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-        EXPECT_EQ(run.output.find("Entering main loop."), std::string::npos) << run.output;
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("Entering main loop."), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Unable to open input playback file") != std::string::npos, *c.message != '\0')
+            << run.output;
+        if (*c.message != '\0') {
+            EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        }
     }
+    // A run that never opened the pipe leaves the writer waiting: a reader of
+    // our own lets it go.
+    const int unblock = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (unblock >= 0) close(unblock);
+    std::signal(SIGPIPE, savedPipeSignal);
     std::filesystem::remove_all(folder);
 }
 

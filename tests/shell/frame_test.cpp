@@ -10,6 +10,9 @@
 #include "runner/core/value/conversions.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/gfx/draw_state.h"
+#include "runner/gfx/gr_display_reset.h"
+#include "runner/instance/instance_commands.h"
+#include "runner/instance/step_phases.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_world.h"
 #include "runner/room/room.h"
@@ -18,6 +21,7 @@
 #include "runner/shell/room_switch.h"
 #include "runner/shell/runner_globals.h"
 #include "runner/shell/tick.h"
+#include "runner/window/window.h"
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 
@@ -101,6 +105,46 @@ TEST_F(Frame, ThePhasesOpenTheirTimingBarsInsideTotal)
     g_NewRoomCode = 2;
     Run_Frame();
     EXPECT_EQ(BarNames(), (std::vector<std::string>{"Total", "Garbage Collector", "IO&Orva", "Update"}));
+}
+
+int32_t s_audioSteps = 0;
+
+// The audio's step follows every list update: one after each of the 14
+// update phases and one after the scroll (drawing is off here).
+TEST_F(Frame, TheAudioStepFollowsEveryListUpdate)
+{
+    g_DrawSwitches.drawEvents = false;
+    s_audioSteps = 0;
+    void (*const saved)() = g_UpdateActiveListsAudioStep;
+    g_UpdateActiveListsAudioStep = [] { ++s_audioSteps; };
+    Run_Frame();
+    g_UpdateActiveListsAudioStep = saved;
+    g_DrawSwitches.drawEvents = true;
+    EXPECT_EQ(s_audioSteps, 15);
+}
+
+// A destroyed instance stays in the room's list through the update's list
+// updates; the draw block removes it, or, after the window was resized, the
+// next update's resize step.
+TEST_F(Frame, TheDeadLeaveTheRoomInTheDrawBlockOrTheResizeStep)
+{
+    g_DrawSwitches.drawEvents = false;
+    CInstance* doomed = g_RunRoom->CreateInstance(0, 0, 0);
+    Instance_Destroy(doomed, doomed, doomed->i_id, false, false);
+    UpdateActiveLists();
+    EXPECT_EQ(g_RunRoom->m_Active.count, 1u);
+    Run_Frame();
+    EXPECT_EQ(g_RunRoom->m_Active.count, 0u);
+
+    CInstance* resized = g_RunRoom->CreateInstance(0, 0, 0);
+    Instance_Destroy(resized, resized, resized->i_id, false, false);
+    Runner_HandleThreadMessage(THREAD_MESSAGE_SIZING_ENDED, 0, 0);
+    g_DisplayReset.countdown = 0;
+    EXPECT_TRUE(g_WindowResizeEventPending);
+    Run_Update();
+    EXPECT_FALSE(g_WindowResizeEventPending);
+    EXPECT_EQ(g_RunRoom->m_Active.count, 0u);
+    g_DrawSwitches.drawEvents = true;
 }
 
 uint8_t* s_flagSeen = nullptr;

@@ -85,7 +85,10 @@ TEST_F(FunctionLists, AMethodOfABuiltInIsAsLongAsItsRowDeclares)
     const struct {
         const char* name;
         double length;
-    } cases[] = {{"display_set_gui_maximise", -1}, {"instance_position_list", 4}, {"script_execute", -1}};
+    } cases[] = {{"display_set_gui_maximise", 2},
+                 {"display_set_gui_maximize", 2},
+                 {"instance_position_list", 4},
+                 {"script_execute", -1}};
     for (const auto& c : cases) {
         RValue arguments[2];
         RValue_InitUndefined(&arguments[0]);

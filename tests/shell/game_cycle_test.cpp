@@ -210,46 +210,54 @@ TEST(GameCycle, WithoutAGameFileThePickerAsksForOne)
     WriteFile(folder + "/picked.win", gamedata::WriteGameData(OneObjectGame("Picked", {})));
 
     s_pickedFile = folder + "/picked.win";
-    const ChildRun chosen = RunRunner(folder, "prog -debugoutput d.txt", {nullptr, UseScriptedPicker, 60});
+    // The picked file is the only game there: the run enters its room.
+    const ChildRun chosen = RunRunner(folder, "prog", {nullptr, UseScriptedPicker, 60});
     EXPECT_EQ(chosen.status, 0) << chosen.output;
     EXPECT_NE(chosen.output.find("picker: zenity --file-selection --file-filter=All Files (*.*) | *.*\n"),
               std::string::npos)
         << chosen.output;
-    EXPECT_NE(ReadFile(folder + "/d.txt").find("RunnerLoadGame() - " + s_pickedFile + "\n"), std::string::npos);
     EXPECT_NE(chosen.output.find("Entering main loop."), std::string::npos);
 
     s_pickedFile.clear();
     const ChildRun cancelled = RunRunner(folder, "prog", {nullptr, UseScriptedPicker, 60});
     EXPECT_EQ(cancelled.status, 1) << cancelled.output;
     EXPECT_NE(cancelled.output.find("picker: zenity"), std::string::npos);
-    EXPECT_NE(cancelled.output.find("No game file was chosen\n"), std::string::npos) << cancelled.output;
+    EXPECT_EQ(cancelled.output.find("No game file"), std::string::npos) << cancelled.output;
     EXPECT_EQ(cancelled.output.find("Entering main loop."), std::string::npos);
 
     s_pickedFile = folder + "/picked.win";
     const ChildRun headless = RunRunner(folder, "prog -headless", {nullptr, UseScriptedPicker, 60});
     EXPECT_EQ(headless.status, 1) << headless.output;
     EXPECT_EQ(headless.output.find("picker:"), std::string::npos) << headless.output;
+    EXPECT_EQ(headless.output.find("No game file"), std::string::npos) << headless.output;
 }
 
-// A name given alone is found beside the program before the working folder.
-TEST(GameCycle, AGameFileNameIsLookedForBesideTheProgramThenInTheWorkingFolder)
+// A name given alone is taken in the working folder, as its full path; a
+// file of that name beside the program is not looked at.
+TEST(GameCycle, AGameFileNameGivenAloneIsTakenInTheWorkingFolder)
 {
     const std::string folder = MakeFolder("bundle");
     const std::string name = "game_cycle_bundle_" + std::to_string(getpid()) + ".win";
     const std::string program = Process_ExecutablePath();
     const std::string beside = program.substr(0, program.rfind('/') + 1) + name;
-    WriteFile(beside, gamedata::WriteGameData(OneObjectGame("Beside", {})));
+    // Only the file in the working folder is a game: the run that enters its
+    // room read that one.
+    std::ofstream(beside) << "not a game";
     WriteFile(folder + "/" + name, gamedata::WriteGameData(OneObjectGame("Working", {})));
 
-    const ChildRun both = RunRunner(folder, "prog -headless -debugoutput d.txt -game " + name);
+    const ChildRun both = RunRunner(folder, "prog -headless -game " + name);
     EXPECT_EQ(both.status, 0) << both.output;
-    EXPECT_NE(ReadFile(folder + "/d.txt").find("RunnerLoadGame() - " + beside + "\n"), std::string::npos);
-    std::filesystem::remove(beside);
-    std::filesystem::remove(folder + "/d.txt");
+    EXPECT_NE(both.output.find("Entering main loop."), std::string::npos) << both.output;
+    std::filesystem::remove(folder + "/" + name);
 
-    const ChildRun working = RunRunner(folder, "prog -headless -debugoutput d.txt -game " + name);
-    EXPECT_EQ(working.status, 0) << working.output;
-    EXPECT_NE(ReadFile(folder + "/d.txt").find("RunnerLoadGame() - " + folder + "/" + name + "\n"), std::string::npos);
+    // With the name gone from the working folder, the game beside the
+    // program is not looked for.
+    WriteFile(beside, gamedata::WriteGameData(OneObjectGame("Beside", {})));
+    const ChildRun onlyBeside = RunRunner(folder, "prog -headless -game " + name);
+    std::filesystem::remove(beside);
+    EXPECT_EQ(onlyBeside.status, 1) << onlyBeside.output;
+    EXPECT_NE(onlyBeside.output.find("Unable to find game!!: " + folder + "/" + name), std::string::npos)
+        << onlyBeside.output;
 }
 
 // The real picker: zenity on a virtual X display, a file chosen by typing
@@ -267,7 +275,7 @@ TEST(GameCycleRealPicker, RunsWithoutAGameFile)
     if (folder == nullptr) GTEST_SKIP() << "runs only under the real picker's test";
     if (chdir(folder) != 0) _exit(99);
     g_RunnerDrive.frameLimit = 2;
-    Runner_SetCommandLine("prog -debugoutput d.txt");
+    Runner_SetCommandLine("prog");
     const int32_t status = RunnerMain();
     std::fflush(nullptr);
     _exit(status);
@@ -299,9 +307,9 @@ TEST(GameCycle, TheRealPickerOnAVirtualDisplayChoosesTheGame)
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << ReadFile(folder + "/drive.txt") << ReadFile(folder + "/runner.txt");
-    EXPECT_NE(ReadFile(folder + "/d.txt").find("RunnerLoadGame() - " + picked + "\n"), std::string::npos)
+    // The picked file is the only game there: the run enters its room.
+    EXPECT_NE(ReadFile(folder + "/runner.txt").find("Entering main loop."), std::string::npos)
         << ReadFile(folder + "/runner.txt");
-    EXPECT_NE(ReadFile(folder + "/runner.txt").find("Entering main loop."), std::string::npos);
 }
 
 // --- the debug companion -------------------------------------------------------------------------
@@ -347,11 +355,10 @@ TEST(GameCycle, TheDebugCompanionBesideTheGameIsKeptForTheRun)
     WriteFile(folder + "/game.win", gamedata::WriteGameData(OneObjectGame("Debugged", {})));
     WriteFile(folder + "/game.ovdebug", Companion());
 
-    const ChildRun run =
-        RunRunner(folder, "prog -headless -debugoutput d.txt -game game.win", {nullptr, ReportCompanion});
+    // The chunk walk is named on the console that drops its lines; what the
+    // run kept of each chunk shows.
+    const ChildRun run = RunRunner(folder, "prog -headless -game game.win", {nullptr, ReportCompanion});
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(InOrder(ReadFile(folder + "/d.txt"),
-                        {"Process Chunk: DBGI   28\n", "Process Chunk: SCPT   4\n", "Process Chunk: INST   8\n"}));
     EXPECT_TRUE(InOrder(
         run.output, {"debug string 0: second\n", "debug string 1: first\n", "debug string 2: (none)\n",
                      "debug string 3: (none)\n", "debug string -1: (none)\n", "scripts at 52, 2 instances at 68\n"}));

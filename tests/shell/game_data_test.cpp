@@ -276,7 +276,7 @@ TEST_F(GameData, TheLoadRouteSaysWhatHappened)
         std::fclose(file);
     };
     write(good, GoodFile());
-    write(broken, {'F', 'O', 'R', 'M', 0, 0, 0, 0});
+    write(broken, {'F', 'O', 'R', 'M', 0});  // too short for its length word
 
     struct Case {
         std::string path;

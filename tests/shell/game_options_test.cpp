@@ -237,10 +237,13 @@ TEST_F(GameOptionsTest, IniOrientationsDebugTraceAndTheWindowsSection)
 
 TEST_F(GameOptionsTest, APreGraphicsLibraryThatIsMissingIsReportedAndSkipped)
 {
-    // Only the game's folder is searched: an absolute name is never loaded.
+    // Neither the save area (whose resolver refuses a path outside it) nor
+    // the game's folder holds it.
     const IniFile document = IniFile::FromText("[Plugin]\nPreGraphicsInitFile=/nonexistent/libplugin.so\n");
     Options_ReadPreGraphicsInit(&document);
-    EXPECT_EQ(m_console.text, "Failed to initialized extension, tried files: /nonexistent/libplugin.so.\n");
+    EXPECT_EQ(m_console.text,
+              "Error! not allowing file operation with filename '/nonexistent/libplugin.so'.\n"
+              "Failed to initialized extension, tried files: /nonexistent/libplugin.so.\n");
 }
 
 }  // namespace

@@ -86,7 +86,10 @@ TEST(RunnerMain, TheRunsTemporaryFolderIsGoneAfterItEnds)
     EXPECT_TRUE(std::filesystem::is_empty(folder + "/tmp"));
 }
 
-TEST(RunnerMain, HeadlessRunsTheStartUpStepsInOrderAndExitsZero)
+// The start-up steps, the loading and the chunks are named on a console that
+// drops its lines, also with -debugoutput; the preparation lines reach
+// standard output in order.
+TEST(RunnerMain, HeadlessRunsThePreparationInOrderAndExitsZero)
 {
     const std::string folder = MakeFolder("headless");
     gamedata::GameDescription game = PlainGame("HeadlessGame");
@@ -101,17 +104,16 @@ TEST(RunnerMain, HeadlessRunsTheStartUpStepsInOrderAndExitsZero)
     const ChildRun run = RunRunner(folder, "prog -headless -game game.win -debugoutput debug.txt");
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string debug = ReadFile(folder + "/debug.txt");
-    EXPECT_TRUE(InOrder(
-        debug, {"Create Error Form\n", "Orva Games Runner v2024.2(0)[r163]",
-                "RunnerLoadGame: game.win\n", "RunnerLoadGame() - " + folder + "/game.win\n", "INIFile " + folder + "/options.ini Exists, loading....\n",
-                "Loaded File " + folder + "/game.win(", "Get Resolution\n", "Create Window\n", "Init Graphics\n",
-                "IO Init\n", "Process Messages\n", "Splash!\n", "Start Frame\n", "Part Create Textures\n",
-                "Debug Init Remote Interface\n", "VM Init\n", "Create Load Form\n", "Do The Work\n",
-                "Preparing 3 objects:\n"}));  // the two and the internal object
-    // The preparation lines reach standard output, not the debug file.
+    for (const std::string& step :
+         {std::string("Create Error Form\n"), std::string("Orva Games Runner"), std::string("RunnerLoadGame"),
+          "INIFile " + folder + "/options.ini Exists", std::string("Process Chunk: "), std::string("Get Resolution\n"),
+          std::string("Do The Work\n"), std::string("Preparing 3 objects:\n")}) {
+        EXPECT_EQ(debug.find(step), std::string::npos) << step;
+        EXPECT_EQ(run.output.find(step), std::string::npos) << step;
+    }
     EXPECT_TRUE(InOrder(run.output,
-                        {"Do The Work\n", "Variable_Global_Init()\n", "PrepareGame()\n", "Audio_Init()\n",
-                         "Script_Prepare() \n", "Finished PrepareGame() \n", "Run_Start\n", "Entering main loop.\n"}));
+                        {"Variable_Global_Init()\n", "PrepareGame()\n", "Audio_Init()\n", "Script_Prepare() \n",
+                         "Finished PrepareGame() \n", "Run_Start\n", "Entering main loop.\n"}));
     EXPECT_EQ(debug.find("Entering main loop."), std::string::npos);
 }
 
@@ -150,12 +152,14 @@ TEST(RunnerMain, ExitRunsTheNextGameInTheSameProcessOnce)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(InOrder(run.output, {"Entering main loop.\n", "Entering main loop.\n"})) << run.output;
     EXPECT_EQ(Count(run.output, "Entering main loop."), 2u);
-    EXPECT_EQ(Count(run.output, "Orva Games Runner"), 0u);  // the step lines stay hidden without -debugoutput
+    EXPECT_EQ(Count(run.output, "Orva Games Runner"), 0u);  // the step lines stay hidden
 
-    const ChildRun logged =
-        RunRunner(folder, "prog -headless -debugoutput d.txt -game first.win -exit \"second game.win\"");
-    EXPECT_TRUE(InOrder(ReadFile(folder + "/d.txt"), {"RunnerLoadGame() - " + folder + "/first.win",
-                                                      "RunnerLoadGame() - " + folder + "/second game.win"}));
+    // The second game is the one named: one that does not load ends the chain.
+    std::filesystem::remove(folder + "/second game.win");
+    std::ofstream(folder + "/second game.win") << "not a game";
+    const ChildRun broken = RunRunner(folder, "prog -headless -game first.win -exit \"second game.win\"");
+    EXPECT_TRUE(InOrder(broken.output, {"Entering main loop.\n", "Failed to load the game\n"})) << broken.output;
+    EXPECT_EQ(Count(broken.output, "Entering main loop."), 1u);
 }
 
 // A game whose global script calls a built-in that crashes.
@@ -204,8 +208,11 @@ TEST(RunnerMain, ACrashInHeadlessModePrintsTheScriptStackAndExitsOne)
                                    {LinkCrashingGame, RegisterCrashBuiltin});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_TRUE(InOrder(run.output, {"\nException detected during headless!\nQWL stack frame is!\n"
-                                     "qwl_GlobalScript_crash (line 2)\nFailing function is\nqwl_GlobalScript_crash\n",
+                                     "qwl_GlobalScript_crash\nFailing function is\nqwl_GlobalScript_crash\n",
                                      "Minidump created.\n", "Exception happened code=0000000b address="}));
+    // The last line is left unended.
+    ASSERT_FALSE(run.output.empty());
+    EXPECT_NE(run.output.back(), '\n');
     int dumps = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder + "/dumps"))
         dumps += entry.path().extension() == ".dmp" ? 1 : 0;
@@ -269,7 +276,9 @@ void LinkCycleGame(OVCLinkRecord* record)
     record->stackTraceHead = &g_StackTraceHead;
 }
 
-TEST(RunnerMain, AHeadlessRunStillCollectsWhatGcCollectAskedFor)
+// Headless there is no frame, so no collector step until the run ends:
+// what gc_collect asked for waits for the shut-down's collection.
+TEST(RunnerMain, AHeadlessRunTakesNoCollectorStepBeforeItEnds)
 {
     const std::string folder = MakeFolder("collect");
     gamedata::GameDescription game = PlainGame("Collecting");
@@ -283,7 +292,7 @@ TEST(RunnerMain, AHeadlessRunStillCollectsWhatGcCollectAskedFor)
 
     const ChildRun run = RunRunner(folder, "prog -headless -game collect.win", {LinkCycleGame, PrepareCycleRun});
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("cycle freed\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("cycle kept\n"), std::string::npos) << run.output;
 }
 
 // A game whose first room prints the best highscore row and adds a better one.

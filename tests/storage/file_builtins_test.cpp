@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,15 @@ TEST_F(FileBuiltins, BinaryFiles)
     EXPECT_EQ(ErrorOf("file_bin_close", {0.0}), "Trying to close unopened file.");
     EXPECT_EQ(ErrorOf("file_bin_rewrite", {31.0}), "Trying to rewrite unopened file.");
 
+    // A refused name opens for writing, as a text file does, and its close
+    // writes nothing; for reading it opens nowhere.
+    const double refused = Num("file_bin_open", {S("/etc/corvellan-refused.bin"), 1.0});
+    EXPECT_GE(refused, 1);
+    Call("file_bin_write_byte", {refused, 'r'});
+    Call("file_bin_close", {refused});
+    EXPECT_FALSE(std::filesystem::exists("/etc/corvellan-refused.bin"));
+    EXPECT_EQ(Num("file_bin_open", {S("/etc/corvellan-refused.bin"), 0.0}), -1);
+
     for (int i = 1; i <= 31; ++i) EXPECT_EQ(Num("file_bin_open", {S("many"), 1.0}), i);
     EXPECT_EQ(ErrorOf("file_bin_open", {S("many"), 1.0}), "Cannot open another file (maximum exceeded).");
     // Open at shutdown: closed and saved.
@@ -94,6 +104,9 @@ TEST_F(FileBuiltins, FilesAndFoldersByName)
     EXPECT_EQ(Num("file_copy", {S("shipped.txt"), S("copies/shipped.txt")}), 0);
     EXPECT_EQ(SaveText("copies/shipped.txt"), "s");
     EXPECT_EQ(Num("file_copy", {S("other.txt"), S("x.txt")}), -1);
+    // The destination's folders are made before the source is looked for.
+    EXPECT_EQ(Num("file_copy", {S("other.txt"), S("made/x.txt")}), -1);
+    EXPECT_EQ(Num("directory_exists", {S("made")}), 1);
     EXPECT_EQ(Num("file_rename", {S("mine.txt"), S("copies/shipped.txt")}), 0);  // never replaces
     EXPECT_EQ(Num("file_rename", {S("mine.txt"), S("moved.txt")}), 1);
     EXPECT_EQ(SaveText("moved.txt"), "m");

@@ -42,6 +42,8 @@ protected:
         Runner_SetGameFile((m_base + "/game/data.win").c_str());
         Runner_ForgetGameFolder();
         Runner_ForgetSaveAreaRoot();
+        // Found now: its "SavePrePend" line comes before any console a test reads.
+        Runner_GetSaveAreaRoot();
         ChangeFolder(m_base + "/work");
     }
 

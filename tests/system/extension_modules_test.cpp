@@ -2,19 +2,22 @@
 // every shape, release and renewal, the packages' binding and entry call,
 // initialisation, load diagnosis and the external_* built-ins. The modules
 // are the in-tree test builds, copied into a game folder of the test's own.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "runner/bindings/builtin_registry.h"
 #include "runner/collections/async_queue.h"
 #include "runner/core/command_line.h"
-#include "runner/bindings/builtin_registry.h"
 #include "runner/core/console.h"
+#include "runner/core/string/string_helpers.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/system/dll_functions.h"
 #include "runner/system/extension_records.h"
@@ -45,10 +48,25 @@ protected:
         m_savedGameFile = g_GameFile;
         g_GameFile = m_gameFile.data();
         Runner_ForgetGameFolder();
+        // A save area of the test's own, under the game name "Corvellan".
+        const char* data = std::getenv("XDG_DATA_HOME");
+        m_savedData = data != nullptr ? data : "\x01";
+        setenv("XDG_DATA_HOME", m_folder.File("data").c_str(), 1);
+        String_Free(g_GameHeader.gameName);
+        g_GameHeader.gameName = String_Duplicate("Corvellan");
+        Runner_ForgetSaveAreaRoot();
+        fs::create_directories(Runner_GetSaveAreaRoot());
         Place("extension_test_module.so", "mod.so");
     }
     void TearDown() override
     {
+        if (m_savedData == "\x01")
+            unsetenv("XDG_DATA_HOME");
+        else
+            setenv("XDG_DATA_HOME", m_savedData.c_str(), 1);
+        String_Free(g_GameHeader.gameName);
+        g_GameHeader.gameName = nullptr;
+        Runner_ForgetSaveAreaRoot();
         DLL_Reset();
         for (void* handle : m_handles) dlclose(handle);
         g_GameFile = m_savedGameFile;
@@ -101,6 +119,7 @@ protected:
     tagIConsole* m_savedDebug = nullptr;
     tagIConsole* m_savedOutput = nullptr;
     std::vector<void*> m_handles;
+    std::string m_savedData;
 };
 
 TEST_F(ExtensionModules, DefinitionsCallEveryShape)
@@ -194,26 +213,44 @@ TEST_F(ExtensionModules, RegisterCallbacksHandsOverFourRoutines)
     EXPECT_NE(Probe<void* (*)(int)>("mod.so", "probe_callback")(3), nullptr);
 }
 
-TEST_F(ExtensionModules, ModulesLoadFromTheGameFolderOnly)
+TEST_F(ExtensionModules, ModulesLoadFromTheSaveAreaThenTheGameFolderElseAsNamed)
 {
-    // A module beside the working folder (or in any folder game code can
-    // write to) is never loaded: names resolve against the game folder only.
-    ScratchFolder elsewhere("corvellan_extensions_cwd");
+    const auto loaded = [&](const std::string& name) {
+        std::string path;
+        void* module = DLL_Load(name.c_str(), "f", false, &path);
+        EXPECT_NE(module, nullptr) << name << m_output.text;
+        if (module != nullptr) m_handles.push_back(module);
+        return path;
+    };
+    const std::string saveArea = Runner_GetSaveAreaRoot();
+    for (const char* name : {"written.so", "mod.so"})
+        fs::copy_file(m_folder.File("mod.so"), saveArea + name, fs::copy_options::overwrite_existing);
+    Place("extension_test_module.so", "beside.so");
+    ScratchFolder elsewhere("corvellan_extensions_elsewhere");
     fs::copy_file(m_folder.File("mod.so"), elsewhere.File("planted.so"));
-    const fs::path working = fs::current_path();
-    fs::current_path(elsewhere.Path());
-    std::string tried;
-    EXPECT_EQ(DLL_Load("planted.so", "add2", false, &tried), nullptr);
-    EXPECT_EQ(DLL_Load("./planted.so", "add2", false, nullptr), nullptr);
-    fs::current_path(working);
-    EXPECT_EQ(tried, m_folder.File("planted.so"));
-    for (const std::string& name : {m_folder.File("mod.so"), std::string("../mod.so"), std::string("sub/../../x.so")})
-        EXPECT_EQ(DLL_Load(name.c_str(), "f", false, nullptr), nullptr) << name;
-    std::string path;
-    void* module = DLL_Load("mod.so", "f", false, &path);
-    EXPECT_NE(module, nullptr);
-    EXPECT_EQ(path, m_folder.File("mod.so"));
-    if (module != nullptr) dlclose(module);
+    const struct {
+        std::string name;
+        std::string path;
+    } cases[] = {
+        {"written.so", saveArea + "written.so"},                       // a module the game wrote
+        {"mod.so", saveArea + "mod.so"},                               // the save area before the game's folder
+        {"beside.so", m_folder.File("beside.so")},                     // the game's folder
+        {elsewhere.File("planted.so"), elsewhere.File("planted.so")},  // in neither: as named
+        {"libm.so.6", "libm.so.6"},                                    // a bare name through the system's search
+    };
+    for (const auto& c : cases) EXPECT_EQ(loaded(c.name), c.path) << c.name;
+
+    // The list of the start before graphics takes a module of the save area too.
+    fs::copy_file(m_folder.File("mod.so"), saveArea + "pre.so");
+    Extension_PreGraphicsInit("absent.so|pre.so", "PreGraphicsInitialisation", "saved");
+    void* pre = dlopen((saveArea + "pre.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(pre, nullptr);
+    m_handles.push_back(pre);
+    void* calls = dlsym(pre, "probe_pregraphics_calls");
+    ASSERT_NE(calls, nullptr);
+    int (*probe)() = nullptr;
+    std::memcpy(&probe, &calls, sizeof probe);
+    EXPECT_EQ(probe(), 1);
 }
 
 TEST_F(ExtensionModules, ADllNameFindsItsSharedObjectAndItsSibling)
@@ -306,8 +343,7 @@ TEST_F(ExtensionModules, ExternalDefineChecksItsArguments)
               "Error defining an external function.");
 }
 
-
-TEST_F(ExtensionModules, PreGraphicsStartRunsTheFirstModuleOfTheListInTheGameFolder)
+TEST_F(ExtensionModules, PreGraphicsStartRunsTheFirstModuleOfTheListThatExists)
 {
     Place("extension_test_module.so", "pre.so");
     Extension_PreGraphicsInit("|absent.so||pre.so|mod.so", "PreGraphicsInitialisation", "hello");
@@ -315,16 +351,12 @@ TEST_F(ExtensionModules, PreGraphicsStartRunsTheFirstModuleOfTheListInTheGameFol
     EXPECT_STREQ(Probe<const char* (*)()>("pre.so", "probe_pregraphics_text")(), "hello");
     EXPECT_EQ(Probe<int (*)()>("mod.so", "probe_pregraphics_calls")(), 0);
 
-    // Nothing of the list in the game's folder.
+    // Nothing of the list exists.
     for (const char* list : {"", "absent.so", "a.so|b.so"}) {
         m_debug.text.clear();
         Extension_PreGraphicsInit(list, "PreGraphicsInitialisation", "");
         EXPECT_EQ(m_debug.text, "Failed to initialized extension, tried files: " + std::string(list) + ".\n") << list;
     }
-    // A name that steps out and back in is still refused.
-    Place("extension_test_module.so", "inner/up.so");
-    Extension_PreGraphicsInit("inner/../inner/up.so", "PreGraphicsInitialisation", "");
-    EXPECT_EQ(Probe<int (*)()>("inner/up.so", "probe_pregraphics_calls")(), 0);
 
     // A module without the routine: -1, nothing runs. Switching external
     // calls off (-ext) stops the calls game code makes, not this start.

@@ -3,8 +3,9 @@
 // built-ins.
 #include <gtest/gtest.h>
 
-#include <string>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
@@ -197,6 +198,44 @@ TEST_F(ExtensionRecords, OffsetsOutsideTheFileLeaveNoPackages)
     counted.Word(1000);
     Extension_Load(counted.View());
     EXPECT_TRUE(g_ExtensionPackages.empty());
+}
+
+// Counts are signed: a negative one reads no entries, and the records stay.
+TEST_F(ExtensionRecords, ANegativeCountReadsNothingAndKeepsTheRecords)
+{
+    Package package = Options();
+    package.files = {{"f.so", "", "", {{"fn", "fn", 1, {1, 2}}}}};
+    const auto word = [](ChunkFile& file, uint32_t at) {
+        uint32_t value = 0;
+        std::memcpy(&value, &file.Raw()[at], 4);
+        return value;
+    };
+    // Where each count lies, found through the offsets the chunk holds.
+    const auto packageAt = [&](ChunkFile& f) { return word(f, 12); };
+    const auto filesAt = [&](ChunkFile& f) { return word(f, packageAt(f) + 16); };
+    const auto fileAt = [&](ChunkFile& f) { return word(f, filesAt(f) + 4); };
+    const auto functionAt = [&](ChunkFile& f) { return word(f, fileAt(f) + 20); };
+    for (const char* what : {"files", "functions", "arguments", "options"}) {
+        ChunkFile file = extension_chunk::Build({package});
+        const std::string which = what;
+        const uint32_t at = which == "files"       ? filesAt(file)
+                            : which == "functions" ? fileAt(file) + 16
+                            : which == "arguments" ? functionAt(file) + 20
+                                                   : word(file, packageAt(file) + 20);
+        file.Patch(at, 0xFFFFFFFFu);
+        m_console.text.clear();
+        Extension_Load(file.View());
+        ASSERT_EQ(g_ExtensionPackages.size(), 1u) << what;
+        EXPECT_EQ(m_console.text, "") << what;
+        const CExtensionPackage& read = *g_ExtensionPackages[0];
+        EXPECT_EQ(read.files.size(), which == "files" ? 0u : 1u) << what;
+        EXPECT_EQ(read.options.size(), which == "options" ? 0u : 6u) << what;
+        if (which == "files") continue;
+        EXPECT_EQ(read.files[0]->functions.size(), which == "functions" ? 0u : 1u) << what;
+        if (which != "arguments") continue;
+        EXPECT_EQ(read.files[0]->functions[0]->argumentCount, -1);
+        EXPECT_EQ(read.files[0]->functions[0]->ArgumentType(0), 2) << "no type read";
+    }
 }
 
 TEST_F(ExtensionRecords, AWrittenChunkReadsBack)

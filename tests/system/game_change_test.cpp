@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "runner/core/console.h"
 #include "runner/system/game_change.h"
 #include "runner/window_base/window_shared_block.h"
 
@@ -78,10 +80,19 @@ TEST(GameChange, TheNewGameRunsNothingBeforeTheBlockIsFinished)
     block->fullscreenWanted = 1;
     block->borderlessFullscreen = 0;
     g_GameChangeHooks.leaveExclusiveFullscreen = SlowLeaveFullscreen;
+    TErrStreamConsole debug;
+    tagIConsole* saved = g_DebugConsole;
+    g_DebugConsole = &debug;
     const GameChangeChild child =
         GameChange_Start("", "--gtest_filter=GameChangeChild.ShowsAFrameIfTheBlockIsFinished", ".");
+    g_DebugConsole = saved;
     g_GameChangeHooks.leaveExclusiveFullscreen = nullptr;
     ASSERT_GE(child.process, 0);
+    const std::string text = debug.Text();
+    const std::string warning =
+        "WARNING: game_change() called while in full-screen mode! This will not transition cleanly due to mode "
+        "switching. Use of windowed/borderless full-screen is suggested instead.";
+    EXPECT_EQ(text.substr(text.size() - warning.size()), warning) << text;
     EXPECT_TRUE(SharedRunnerBlock_WaitForChild(child.framesBefore, child.process));
     waitpid(child.process, nullptr, 0);
     block->fullscreenWanted = 0;

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "runner/bindings/builtin_registry.h"
+#include "runner/core/console.h"
 #include "runner/system/os_url.h"
 #include "tests/storage/storage_fixture.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/builtin_calls.h"
+#include "tests/support/capturing_console.h"
 
 namespace os_url_test {
 
@@ -99,22 +101,6 @@ TEST_F(OsUrl, RefusedUrlsStartNothing)
     EXPECT_TRUE(s_spawned.empty());
 }
 
-TEST_F(OsUrl, AUrlTooLongForTheCommandLineFailsInsteadOfOpeningACutOne)
-{
-    test_support::CapturingConsole debug;
-    tagIConsole* saved = g_DebugConsole;
-    g_DebugConsole = &debug;
-    const std::string prefix = "https://example.invalid/";
-    // 2047 bytes is the longest URL that is handed over whole.
-    const std::string longest = prefix + std::string(2047 - prefix.size(), 'a');
-    EXPECT_EQ(Num("url_open", {Str(longest.c_str())}), 0.0);
-    EXPECT_EQ(Num("url_open", {Str((longest + "b").c_str())}), 1.0);
-    g_DebugConsole = saved;
-    ASSERT_EQ(s_spawned.size(), 1u);
-    EXPECT_EQ(s_spawned[0][1], longest);
-    EXPECT_EQ(debug.text, "OpenURL: Failed to generate full command line (URL too long?).");
-}
-
 TEST_F(OsUrl, ASavedFileOpensAsAFileUrlOfItsPath)
 {
     const std::string path = Base() + "/data/Corvellan/page.html";
@@ -138,11 +124,24 @@ TEST_F(OsUrl, SlashesAreNormalisedKeepingTheSchemesTwo)
         {"//host/x", "/host/x"},
         {"mailto:a@b", "mailto:a@b"},
     };
-    for (const Case& c : cases) {
-        char out[256];
-        OpenURL_Normalise(c.in, out, sizeof out);
-        EXPECT_STREQ(out, c.out) << c.in;
-    }
+    for (const Case& c : cases) EXPECT_EQ(OpenURL_Normalise(c.in), c.out) << c.in;
+}
+
+TEST_F(OsUrl, ALongUrlOpensWholeAndOneTooLongForTheSystemFails)
+{
+    const std::string path = "https://example.invalid/" + std::string(5000, 'a');
+    EXPECT_EQ(Num("url_open", {Str(path.c_str())}), 0.0);
+    ASSERT_EQ(s_spawned.size(), 1u);
+    EXPECT_EQ(s_spawned[0][1], path) << "not cut";
+
+    const std::string huge = "https://example.invalid/" + std::string(131072, 'a');
+    test_support::CapturingConsole console;
+    tagIConsole* saved = g_DebugConsole;
+    g_DebugConsole = &console;
+    EXPECT_EQ(Num("url_open", {Str(huge.c_str())}), 1.0);
+    g_DebugConsole = saved;
+    EXPECT_EQ(s_spawned.size(), 1u) << "nothing started";
+    EXPECT_EQ(console.text, "OpenURL: Failed to generate full command line (URL too long?).");
 }
 
 TEST_F(OsUrl, DomainIsLocalhostAndLanguageFollowsLang)

@@ -121,6 +121,21 @@ protected:
         link->Process();
     }
 
+    // A step as the running game takes it: the message of the error it threw, "" for none.
+    std::string StepError()
+    {
+        std::string error;
+        g_ErrorsThrow = true;
+        try {
+            Step();
+        } catch (OVQWLException& exception) {
+            error = OVQWLException_GetMessage(exception);
+            RValue_Release(&exception.value);
+        }
+        g_ErrorsThrow = false;
+        return error;
+    }
+
     // A value made from JSON text (arrays and structs as game code has them).
     static RValue Json(const char* text)
     {
@@ -217,7 +232,7 @@ TEST_F(WallpaperTest, WithoutACompanionTheConnectErrorRepeatsEveryTenSeconds)
     EXPECT_FALSE(link->Connected());
 }
 
-TEST_F(WallpaperTest, MessagesAreHandledInOrderAcrossReadsAndBadOnesAreIgnored)
+TEST_F(WallpaperTest, MessagesAreHandledInOrderAcrossReadsAndBadOnesRaiseErrors)
 {
     Listen();
     Ping();
@@ -230,16 +245,20 @@ TEST_F(WallpaperTest, MessagesAreHandledInOrderAcrossReadsAndBadOnesAreIgnored)
     EXPECT_NE(config.find("\"speed\":2"), std::string::npos) << config;
 
     // Two messages in one read, the second completing the first's work; a
-    // type that is no string and text that is no JSON are passed over.
+    // type that is no string is passed over. Text that is no JSON, JSON that
+    // is no object and an update that is no object raise the game's runtime
+    // errors; the messages after each are handled at the next step.
     SendRaw(Packet(R"({"type": 5, "value": {"speed": 9}})") + Packet("{not json") + Packet("[1, 2]") +
             Packet(R"({"type": "config_update", "value": {"speed": 3}})") +
-            Packet(R"({"type": "config_update", "value": {"speed": 4, "sky": {"colour": "red"}}})"));
-    Step();
+            Packet(R"({"type": "config_update", "value": {"speed": 4, "sky": {"colour": "red"}}})") +
+            Packet(R"({"type": "config_update", "value": 7})"));
+    EXPECT_EQ(StepError(), "JSON parse error of packet.");
+    EXPECT_EQ(StepError(), "Unsupported structure of packet.");
+    EXPECT_EQ(StepError(), "Error in LiveWallpaper config update. Expected object as argument.");
+    EXPECT_EQ(StepError(), "");
     EXPECT_EQ(Config({"speed"}), "4");
     EXPECT_EQ(Config({"sky", "colour"}), "red");
     EXPECT_EQ(s_events, (std::vector<int32_t>{79, 79, 79})) << "wallpaper_set_config, then the two updates";
-    EXPECT_NE(console.text.find("JSON parse error of packet.\n"), std::string::npos);
-    EXPECT_NE(console.text.find("Unsupported structure of packet.\n"), std::string::npos);
 
     // A message split across two steps is kept and completed.
     const std::string split = Packet(R"({"type": "config_update", "value": {"speed": 5}})");

@@ -5,6 +5,7 @@
 
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_events.h"
+#include "runner/input/io_state.h"
 #include "runner/shell/game_options.h"
 #include "runner/window_base/window_record.h"
 #include "runner/window_base/window_shared_block.h"
@@ -41,6 +42,50 @@ TEST_F(WindowProc, AltEnterSwitchesFullscreenOnlyAsTheGamesOptionsAllow)
     EXPECT_EQ(block->fullscreenWanted, 1);
     g_WindowHooks.proc(AltKey(VK_RETURN, false));
     EXPECT_EQ(block->fullscreenWanted, 0);
+}
+
+WindowEvent Contact(WindowEventKind kind, int64_t id, int32_t x, int32_t y)
+{
+    WindowEvent event{};
+    event.kind = kind;
+    event.pointerId = id;
+    event.x = x;
+    event.y = y;
+    return event;
+}
+
+// Losing the focus frees the contacts' records but leaves their touch flags:
+// device 0 goes back to the mouse, while device 1 stays down until a later
+// contact at index 1 goes up.
+TEST_F(WindowProc, FocusLossFreesTheContactsButLeavesTheirTouchFlags)
+{
+    IO_Init();
+    g_WindowHooks.proc(Contact(WindowEventKind::PointerDown, 5, 30, 40));
+    g_WindowHooks.proc(Contact(WindowEventKind::PointerDown, 7, 50, 60));
+    IO_Update();
+    EXPECT_TRUE(IO_MouseButtonDown(1, 0));
+    EXPECT_TRUE(IO_MouseButtonDown(1, 1));
+    g_WindowHooks.proc(Contact(WindowEventKind::FocusLost, 0, 0, 0));
+    EXPECT_EQ(g_PointerRecords[0].state, 0u);
+    EXPECT_EQ(g_PointerRecords[1].state, 0u);
+    for (int32_t step = 0; step < 2; ++step) {
+        IO_Update();
+        EXPECT_FALSE(IO_MouseButtonDown(1, 0)) << "step " << step;
+        EXPECT_TRUE(IO_MouseButtonDown(1, 1)) << "step " << step;
+        EXPECT_FALSE(IO_MouseButtonReleased(1, 1)) << "step " << step;
+    }
+    // The lost contact's up finds no record; two new contacts take records 0
+    // and 1, and the second one's up lets device 1 go.
+    g_WindowHooks.proc(Contact(WindowEventKind::PointerUp, 7, 50, 60));
+    IO_Update();
+    EXPECT_TRUE(IO_MouseButtonDown(1, 1));
+    g_WindowHooks.proc(Contact(WindowEventKind::PointerDown, 8, 10, 10));
+    g_WindowHooks.proc(Contact(WindowEventKind::PointerDown, 9, 20, 20));
+    g_WindowHooks.proc(Contact(WindowEventKind::PointerUp, 9, 20, 20));
+    IO_Update();
+    EXPECT_FALSE(IO_MouseButtonDown(1, 1));
+    EXPECT_TRUE(IO_MouseButtonReleased(1, 1));
+    IO_Shutdown();
 }
 
 }  // namespace window_proc_test

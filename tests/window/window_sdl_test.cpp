@@ -136,4 +136,24 @@ TEST_F(WindowOnSdl, SizeLimitsBoundTheWindow)
     EXPECT_GE(width, 1 << 24);
 }
 
+// A limit the window's present size breaks leaves the window as it is: it is
+// held to it the next time it is sized.
+TEST_F(WindowOnSdl, ALimitTheWindowBreaksHoldsFromItsNextSizing)
+{
+    CallBuiltin("window_set_min_width", nullptr, {800.0});
+    CallBuiltin("window_set_max_height", nullptr, {400.0});
+    Runner_ProcessMessages();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(Sdl(), &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+
+    CallBuiltin("window_set_size", nullptr, {700.0, 450.0});
+    Runner_ProcessMessages();
+    SDL_GetWindowSize(Sdl(), &width, &height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 400);
+}
+
 }  // namespace window_sdl_test

@@ -31,7 +31,6 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     if (!description.scripts.empty()) WriteScripts(writer, description.scripts);
     if (!description.globalInits.empty()) WriteGlobalInits(writer, description.globalInits);
     if (!description.objects.empty()) WriteObjects(writer, description.objects, description.header.formatVersion);
-    if (!description.rooms.empty()) WriteRooms(writer, description.rooms);
     if (!description.bytecode.empty())
         WriteBytecode(writer, description.bytecode);
     else if (!description.codeEntries.empty())
@@ -53,6 +52,8 @@ std::vector<uint8_t> WriteGameData(const GameDescription& description)
     pages.Write(writer);
     if (!description.sprites.empty()) WriteSprites(writer, description.sprites, sprites, pages);
     if (!description.backgrounds.empty()) WriteBackgrounds(writer, description.backgrounds, backgrounds, pages);
+    // After the backgrounds: a room's stretched background takes its scales from its asset's size.
+    if (!description.rooms.empty()) WriteRooms(writer, description.rooms);
     if (!description.fonts.empty())
         WriteFonts(writer, description.fonts, fonts, pages, description.header.formatVersion);
     if (!description.shaders.empty()) WriteShaders(writer, description.shaders);

@@ -107,6 +107,16 @@ struct RoomViewDescription {
     int32_t followObject = -1;
 };
 
+// A legacy background of a room record: ten words.
+struct RoomBackgroundDescription {
+    bool visible = false, foreground = false;
+    int32_t backgroundIndex = -1;
+    int32_t x = 0, y = 0;
+    bool tileHorizontally = true, tileVertically = true;
+    int32_t horizontalSpeed = 0, verticalSpeed = 0;
+    bool stretch = false;
+};
+
 // Layers of a room record (record version 2 and later).
 enum RoomLayerType : uint32_t {
     ROOM_LAYER_BACKGROUND = 1,
@@ -205,6 +215,7 @@ struct RoomDescription {
     // Bit 0 enable views, bit 1 clear viewport background, bit 2 keep the display buffer.
     uint32_t flags = 0x2;
     int16_t recordVersion = 1;  // 2 and later add the layer list, 3 an empty sequence list
+    std::vector<RoomBackgroundDescription> backgrounds;
     std::vector<RoomViewDescription> views;
     std::vector<RoomInstanceDescription> instances;
     std::vector<RoomLayerDescription> layers;  // written for record version 2 and later

@@ -37,6 +37,20 @@ void WriteView(ChunkBuilder& chunk, const RoomViewDescription& view)
         chunk.I32(word);
 }
 
+void WriteBackground(ChunkBuilder& chunk, const RoomBackgroundDescription& background)
+{
+    chunk.U32(background.visible ? 1 : 0);
+    chunk.U32(background.foreground ? 1 : 0);
+    chunk.I32(background.backgroundIndex);
+    chunk.I32(background.x);
+    chunk.I32(background.y);
+    chunk.U32(background.tileHorizontally ? 1 : 0);
+    chunk.U32(background.tileVertically ? 1 : 0);
+    chunk.I32(background.horizontalSpeed);
+    chunk.I32(background.verticalSpeed);
+    chunk.U32(background.stretch ? 1 : 0);
+}
+
 void WriteInstance(ChunkBuilder& chunk, const RoomInstanceDescription& instance)
 {
     chunk.I32(instance.x);
@@ -78,7 +92,8 @@ void WriteRecord(ChunkBuilder& chunk, const RoomDescription& room)
         chunk.PatchU32(at + 80, bits(room.gravityY));
         chunk.PatchU32(at + 84, bits(room.pixelsToMetres));
     }
-    WriteList(chunk, at + 40, 0, [](size_t) {});
+    WriteList(chunk, at + 40, room.backgrounds.size(),
+              [&](size_t i) { WriteBackground(chunk, room.backgrounds[i]); });
     WriteList(chunk, at + 44, room.views.size(), [&](size_t i) { WriteView(chunk, room.views[i]); });
     WriteList(chunk, at + 48, room.instances.size(), [&](size_t i) { WriteInstance(chunk, room.instances[i]); });
     WriteList(chunk, at + 52, 0, [](size_t) {});

@@ -115,7 +115,9 @@ bool Error_ShowDialog(const char* text, bool allowIgnore)
     char* laidOut = ErrorDialog_LayoutText(text);
     g_ErrorForm.text = laidOut;
     g_ErrorForm.allowIgnore = allowIgnore;
-    const bool abort = RunDialog();
+    // A connected debugger shows the error itself: the answer is then "go on".
+    const bool taken = g_ErrorShellHooks.handToDebugger != nullptr && g_ErrorShellHooks.handToDebugger(laidOut);
+    const bool abort = !taken && RunDialog();
     g_ErrorForm.text = nullptr;
     MM_Free(laidOut);
     return abort;

@@ -20,5 +20,8 @@ struct ErrorShellHooks {
     void (*postQuit)() = nullptr;         // posts the quit message to the game window
     void (*processMessages)() = nullptr;  // drains the window's message queue
     void (*clearInput)() = nullptr;       // forgets keyboard, mouse and text input
+    // A connected debugger takes the error text in place of the dialog and
+    // holds the game until it lets go; false when no debugger is connected.
+    bool (*handToDebugger)(const char* text) = nullptr;
 };
 extern ErrorShellHooks g_ErrorShellHooks;

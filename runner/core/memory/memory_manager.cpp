@@ -296,7 +296,9 @@ void MemoryManager::Free(void* block)
         MutexLock stripe(StripeOf(block));
         if (ReleaseLarge(block)) return;
     }
-    g_DebugConsole->Output("MemoryManager::Free: %p is not a block of the memory manager; not freed\n", block);
+    // Neither a pool element nor a large block (a pointer into one, a block
+    // freed before, memory the manager never gave): the C heap would fault on
+    // it, so it is left as it is, without a word.
 }
 
 void* MemoryManager::ReAlloc(void* block, uint64_t size, const char* file, int line)

@@ -12,7 +12,6 @@
 #include "runner/core/object/script_ref.h"
 #include "runner/core/value/value_text.h"
 #include "runner/core/value/value_text_hooks.h"
-#include "runner/core/value/visited_set.h"
 #include "runner/core/variable_names.h"
 
 namespace {
@@ -50,21 +49,6 @@ private:
     int32_t m_capacity = 0;
 };
 
-// A member's value as it shows inside a struct: strings quoted, as every
-// string inside a struct or array is.
-void AppendMemberValue(TextBuilder& text, const RValue* value)
-{
-    switch (RValue_Kind(value)) {
-    case VALUE_UNDEFINED: return text.Append("undefined");
-    case VALUE_STRING:
-        if (value->str == nullptr || value->str->Text() == nullptr) return;
-        text.Append("\"");
-        text.Append(value->str->Text());
-        return text.Append("\"");
-    default: return text.AppendValue(value);
-    }
-}
-
 bool IsHiddenName(const char* name) { return name[0] == '@' && name[1] == '@'; }
 
 class MemberList {
@@ -80,7 +64,10 @@ public:
         m_first = false;
         m_text.Append(name);
         m_text.Append(" : ");
-        AppendMemberValue(m_text, value);
+        // The value's own text form: a string is quoted, and a struct already
+        // being rendered warns, only inside the text form of a value that
+        // holds this struct, not when its toString is called directly.
+        m_text.AppendValue(value);
     }
 
 private:
@@ -93,22 +80,6 @@ bool HoldsPropertyObject(const RValue* value)
     return value->kind == VALUE_OBJECT && value->obj != nullptr && value->obj->m_objectKind == OBJECT_KIND_PROPERTY;
 }
 
-// Marks the struct as being rendered, also when it is rendered directly
-// rather than from the text form of a value that holds it.
-class RenderingScope {
-public:
-    explicit RenderingScope(const OVObjectBase* object)
-        : m_key(VisitedSet_KeyOf(object)), m_position(VisitedSet_Insert(m_key))
-    {}
-    ~RenderingScope() { VisitedSet_Remove(m_position, m_key); }
-    RenderingScope(const RenderingScope&) = delete;
-    RenderingScope& operator=(const RenderingScope&) = delete;
-
-private:
-    uint64_t m_key;
-    int32_t m_position;
-};
-
 }  // namespace
 
 void Struct_ToString(RValue* result, OVObjectBase* object)
@@ -116,7 +87,6 @@ void Struct_ToString(RValue* result, OVObjectBase* object)
     TextBuilder text;
     text.Append("{ ");
     if (object != nullptr) {
-        RenderingScope rendering(object);
         MemberList members(text);
         if (object->m_pVariables != nullptr)
             object->m_pVariables->ForEach([&](int32_t id, RValue* cell) { members.Add(object, id, cell); });

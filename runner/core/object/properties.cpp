@@ -25,9 +25,9 @@ bool HasClass(const OVObjectBase* object, const char* name)
     return object->m_pClassName != nullptr && std::strcmp(object->m_pClassName, name) == 0;
 }
 
-// The define of the two element classes reaches their stores; every other
-// object uses its define hook chain.
-void DefineByClass(OVObjectBase* object, const char* name, RValue* value, bool throwFlag)
+// The redefinition of an own member of the two element classes reaches their
+// stores; every other object uses its define hook chain.
+void RedefineByClass(OVObjectBase* object, const char* name, RValue* value, bool throwFlag)
 {
     if (HasClass(object, "Array")) {
         ArrayObject_Put(object, value, name);
@@ -155,7 +155,7 @@ void JS_Put(OVObjectBase* object, RValue* value, const char* name, bool throwFla
     JS_GetOwnProperty(object, &own, name);
     if (IsSet(&own) && RValue_Kind(&own) != VALUE_ACCESSOR) {
         defined.flags = own.flags & MEMBER_ATTRIBUTES;
-        DefineByClass(object, name, &defined, throwFlag);
+        RedefineByClass(object, name, &defined, throwFlag);
         return;
     }
     RValue found;
@@ -167,8 +167,11 @@ void JS_Put(OVObjectBase* object, RValue* value, const char* name, bool throwFla
         Accessor_Set(object, value, &accessor);
         return;
     }
+    // A new member, whatever the class: an index name past an element store
+    // becomes a named member and leaves the store as it is.
     defined.flags = MEMBER_ATTRIBUTES;
-    DefineByClass(object, name, &defined, throwFlag);
+    ObjectDefineHook define = Object_NearestDefineHook(object);
+    (define != nullptr ? define : Object_DefaultDefineHook)(object, name, &defined, throwFlag);
 }
 
 bool JS_GetIndexedMember(const RValue* objectValue, const RValue* key, RValue* out)
@@ -202,7 +205,7 @@ bool JS_SameValue(const RValue* x, const RValue* y)
         return !std::isnan(a) && a == b;
     }
     switch (kind) {
-    case VALUE_STRING: return std::strcmp(RValue_GetStringOrEmpty(x), RValue_GetStringOrEmpty(y)) == 0;
+    case VALUE_STRING: return std::strcmp(RValue_TextOrEmpty(x), RValue_TextOrEmpty(y)) == 0;
     case VALUE_UNDEFINED:
     case VALUE_NULL: return true;
     case VALUE_OBJECT: return x->obj == y->obj;

@@ -81,7 +81,7 @@ json_object* ValueToJSON(const RValue* value)
         std::snprintf(text, sizeof text, "%p", value->ptr);
         return json_object_new_string(text);
     }
-    case VALUE_STRING: return json_object_new_string(RValue_GetStringOrEmpty(value));
+    case VALUE_STRING: return json_object_new_string(RValue_TextOrEmpty(value));
     case VALUE_ARRAY: return ArrayToJSON(value->arr);
     case VALUE_OBJECT: return ObjectToJSON(value->obj);
     default: return nullptr;

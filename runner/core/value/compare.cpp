@@ -88,11 +88,6 @@ int32_t CompareStrings(const RValue* a, const RValue* b)
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
-const char* TextOrEmpty(const RValue* value)
-{
-    const char* text = TextOrNull(value);
-    return text != nullptr ? text : "";
-}
 
 // A string against a number, int or int64, parsed from the string's side.
 // `stringFirst` tells which side the string was on.
@@ -101,18 +96,18 @@ int32_t CompareStringWith(const RValue* text, const RValue* other, Class otherCl
 {
     bool failed = false;
     if (otherClass == Class::Bool) {
-        const bool flag = String_ToBool(TextOrEmpty(text), report, &failed);
+        const bool flag = String_ToBool(RValue_TextOrEmpty(text), report, &failed);
         if (failed) return 1;
         const int32_t a = flag ? 1 : 0;
         const int32_t b = Truncate32(other->real);
         return stringFirst ? Sign(a, b) : Sign(b, a);
     }
     if (otherClass == Class::Real) {
-        const double parsed = String_ToRealChecked(TextOrEmpty(text), report, &failed);
+        const double parsed = String_ToRealChecked(RValue_TextOrEmpty(text), report, &failed);
         if (failed) return 1;
         return stringFirst ? CompareReals(parsed, other->real, epsilon) : CompareReals(other->real, parsed, epsilon);
     }
-    const int64_t parsed = String_ToInt64(TextOrEmpty(text), report, &failed);
+    const int64_t parsed = String_ToInt64(RValue_TextOrEmpty(text), report, &failed);
     if (failed) return 1;
     const int64_t integer = otherClass == Class::Int64 ? other->v64 : other->v32;
     return stringFirst ? Sign(parsed, integer) : Sign(integer, parsed);

@@ -11,10 +11,7 @@ using namespace js_conversions;
 
 namespace {
 
-bool TextEquals(const RValue* x, const RValue* y)
-{
-    return std::strcmp(RValue_GetStringOrEmpty(x), RValue_GetStringOrEmpty(y)) == 0;
-}
+bool TextEquals(const RValue* x, const RValue* y) { return std::strcmp(RValue_TextOrEmpty(x), RValue_TextOrEmpty(y)) == 0; }
 
 bool RealsEqual(const RValue* x, const RValue* y) { return RValue_ToReal(x) == RValue_ToReal(y); }  // NaN never equal
 
@@ -119,7 +116,7 @@ void JS_Compare(RValue* out, const RValue* x, const RValue* y, bool leftFirst)
     }
 
     if (RValue_Kind(px.get()) == VALUE_STRING && RValue_Kind(py.get()) == VALUE_STRING) {
-        const bool less = TextLess(RValue_GetStringOrEmpty(px.get()), RValue_GetStringOrEmpty(py.get()));
+        const bool less = TextLess(RValue_TextOrEmpty(px.get()), RValue_TextOrEmpty(py.get()));
         out->real = less ? 1.0 : 0.0;
         return;
     }

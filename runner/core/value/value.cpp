@@ -260,6 +260,12 @@ const char* RValue_GetStringOrEmpty(const RValue* value)
     return value->str->m_pText;
 }
 
+const char* RValue_TextOrEmpty(const RValue* value)
+{
+    const char* text = RValue_GetStringOrEmpty(value);
+    return text != nullptr ? text : String_Empty;
+}
+
 namespace {
 
 struct RefTypeInfo {

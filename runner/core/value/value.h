@@ -159,6 +159,9 @@ const char* RValue_KindName(const RValue* value);
 // True for method objects (object kind 3); their values are named "method".
 bool Object_IsMethod(const OVObjectBase* object);
 const char* RValue_GetStringOrEmpty(const RValue* value);
+// The same, with a string record that holds no text read as the empty text:
+// for callers that hand the text on to what cannot take null.
+const char* RValue_TextOrEmpty(const RValue* value);
 
 // Reference values: index in the low 32 bits, type code in the high 32 bits.
 enum RefType : uint32_t {

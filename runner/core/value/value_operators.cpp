@@ -17,9 +17,7 @@ void Concatenate(RValue* target, const RValue* right)
 {
     // A missing text counts as empty; the result always owns a text. A
     // record may hold none, and of two missing texts String_Concat makes none.
-    const char* leftText = RValue_GetStringOrEmpty(target);
-    const char* rightText = RValue_GetStringOrEmpty(right);
-    char* joined = String_Concat(leftText != nullptr ? leftText : "", rightText != nullptr ? rightText : "");
+    char* joined = String_Concat(RValue_TextOrEmpty(target), RValue_TextOrEmpty(right));
     SetOwnedText(target, joined, std::strlen(joined));
 }
 

@@ -42,7 +42,8 @@ void SetOwnedText(RValue* target, char* text, size_t length)
 void RValue_RepeatString(RValue* target, const RValue* string)
 {
     const int32_t count = RValue_ToInt32(target);
-    const char* piece = RValue_GetStringOrEmpty(string);
+    // A record may hold no text, which repeats as an empty one.
+    const char* piece = RValue_TextOrEmpty(string);
     const size_t pieceLength = std::strlen(piece);
     const size_t length = count > 0 ? pieceLength * static_cast<size_t>(count) : 0;
     char* text = static_cast<char*>(MM_Alloc(length + 1));

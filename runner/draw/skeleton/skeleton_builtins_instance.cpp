@@ -20,10 +20,12 @@ using skeleton_builtins::SelfRecord;
 
 namespace {
 
-// A false answer from setting track 0's animation starts the instance's frames over.
+// A false answer from setting track 0's animation starts the instance's frames
+// over, the frames a wrap left for the next draw included.
 void RestartFrames(CInstance* self, CSkeletonInstance* record)
 {
     self->i_imageindex = 0.0f;
+    self->i_framesWrapped = 0.0f;
     record->m_framePosition = 0.0f;
     record->SetTrackFrame(0, 0.0f);
 }

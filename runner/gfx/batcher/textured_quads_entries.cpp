@@ -148,10 +148,12 @@ bool GR_TPE_DrawGeneral(const TexturePageEntry* entry, float left, float top, fl
     const uint32_t alphaByte = TexturedQuad_RoundedAlpha(alpha) << 24;
     uint32_t colours[4] = {(colour1 & 0xFFFFFFu) | alphaByte, (colour2 & 0xFFFFFFu) | alphaByte,
                            (colour3 & 0xFFFFFFu) | alphaByte, (colour4 & 0xFFFFFFu) | alphaByte};
+    // The corner number goes into the low bits of red and blue that each
+    // corner sets; only the first corner clears them.
     if (TexturedQuad_CornerIdsOn()) {
         colours[0] &= ~0x10001u;
-        colours[1] = (colours[1] & ~0x10001u) | 0x1u;
-        colours[2] = (colours[2] & ~0x10001u) | 0x10000u;
+        colours[1] |= 0x1u;
+        colours[2] |= 0x10000u;
         colours[3] |= 0x10001u;
     }
     const float u0 = entry->x + part.start;

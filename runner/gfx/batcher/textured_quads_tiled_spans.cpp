@@ -89,7 +89,12 @@ void TiledEntry_Spans(int32_t axis, const TiledAxis& tiles, float low, float hig
     }
     const double nearEdge = tiles.near + std::min(tiles.size, 0.0f);
     const double rounding = centres.spacing / 64.0;
-    const bool collapsed = tiles.pitch < centres.spacing / 16.0;
+    // A multisampled target covers a pixel by its samples, not its centre:
+    // the tile under the centre alone would leave the other samples bare, so
+    // each pixel gets a span of its own as tiles far below a pixel do.
+    const Texture* target = Graphics::GetRenderTarget(0);
+    const bool multisampled = target != nullptr && target->resources != nullptr && target->resources->samples > 1;
+    const bool collapsed = multisampled || tiles.pitch < centres.spacing / 16.0;
     double last = -1.0;
     for (int64_t j = 0; j < centres.count; ++j) {
         const double centre = centres.first + static_cast<double>(j) * centres.spacing;

@@ -32,8 +32,10 @@ struct TiledAxis {
 // no centre draws nothing; the tile under each centre is drawn, with its
 // neighbour where the centre lies so near their shared edge that the
 // device's rounding of positions may give the pixel to the neighbour. Tiles
-// far below that rounding would collapse to nothing: each centre then gets a
-// span of its pixel in the texture coordinate the centre has in its tile.
+// far below that rounding would collapse to nothing, and on a multisampled
+// target a pixel's other samples would fall in tiles not drawn: each centre
+// then gets a span of its pixel in the texture coordinate the centre has in
+// its tile.
 // Either way the work stays within a few tiles a pixel. Axis 0 is x, 1 y;
 // low and high bound the view along it.
 void TiledEntry_Spans(int32_t axis, const TiledAxis& tiles, float low, float high, std::vector<TiledSpan>* spans);

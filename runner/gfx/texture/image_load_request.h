@@ -40,6 +40,9 @@ struct ImageLoadRequest {
     int32_t imageWidth = 0;
     int32_t imageHeight = 0;
     int32_t httpStatus = 200;
+    // Set: the built sprite's texture goes onto the device with the decoded
+    // pixels at once; clear: the texture decodes its file bytes when first used.
+    bool prefetch = true;
     void* skeleton = nullptr;  // the skeleton sprite's object; null for an address load
     // Atlas pages: file names (owned) and, per page, the encoded data and
     // the decoded pixels with their size.

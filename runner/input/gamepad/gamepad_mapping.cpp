@@ -77,26 +77,30 @@ void ParseMappingValue(GamepadMappingEntry* entry, std::string_view value)
         entry->flags = GAMEPAD_ENTRY_NEGATIVE_HALF;
         p = 1;
     }
-    const char letter = p < value.size() ? value[p] : '\0';
+    const size_t at = p;  // the letter
+    const char letter = at < value.size() ? value[at] : '\0';
     ++p;
     switch (letter) {
     case 'a':
         entry->type = GAMEPAD_ENTRY_AXIS;
         entry->index = ReadMappingNumber(value, &p);
-        // The marker follows the number, however many digits it has.
-        if (p < value.size() && value[p] == '~') entry->flags |= GAMEPAD_ENTRY_INVERTED;
+        // The marker is looked for two places after the letter: only a
+        // one-digit axis carries it.
+        if (at + 2 < value.size() && value[at + 2] == '~') entry->flags |= GAMEPAD_ENTRY_INVERTED;
         break;
     case 'b':
         entry->type = GAMEPAD_ENTRY_BUTTON;
         entry->index = ReadMappingNumber(value, &p);
         break;
-    case 'h':
+    case 'h': {
         entry->type = GAMEPAD_ENTRY_HAT;
         entry->index = ReadMappingNumber(value, &p);
-        // The bits follow the '.', however many digits the hat number has.
-        if (p < value.size() && value[p] == '.') ++p;
-        entry->hatMask = ReadMappingNumber(value, &p);
+        // The bits are read three places after the letter, past a one-digit
+        // hat number and its '.'.
+        size_t bits = at + 3;
+        entry->hatMask = ReadMappingNumber(value, &bits);
         break;
+    }
     default:
         g_OutputConsole->Output("Unable to parse gamepad mapping value - %.*s", static_cast<int>(value.size()),
                                 value.data());

@@ -39,7 +39,7 @@ struct RawPad {
 
 std::unique_ptr<GamepadDevice> s_rawDevices[kRawDevices];
 std::vector<GamepadDevice*> s_rawFree;  // the top is the back
-std::vector<RawPad> s_rawPads;          // newest first
+std::vector<RawPad> s_rawPads;          // in the order they took their devices
 bool s_rawInterface = false;
 
 // The step's raw values, kept between steps.
@@ -89,18 +89,26 @@ void RawRelease(RawPad* pad)
     pad->handle = nullptr;
 }
 
-// Raw devices not yet held, newest first as the list keeps them; each takes
-// a free device while there is one. A pad finding none is left closed: a
-// later scan offers it the next device that frees.
+// Raw devices not yet held: the scan's list of them runs from the last found
+// to the first, and in that order each takes a free device while there is
+// one. A pad finding none is closed again: a later scan offers it the next
+// device that frees.
 void RawAddNewPads()
 {
+    std::vector<RawPad> found;
     const int32_t count = PadSystem_DeviceCount();
-    for (int32_t index = 0; index < count && !s_rawFree.empty(); ++index) {
+    for (int32_t index = 0; index < count; ++index) {
         if (PadSystem_DeviceIsController(index) || RawIsHeld(PadSystem_DeviceInstance(index))) continue;
         RawPad pad;
-        if (!RawSetup(index, &pad)) continue;
+        if (RawSetup(index, &pad)) found.insert(found.begin(), std::move(pad));
+    }
+    for (RawPad& pad : found) {
+        if (s_rawFree.empty()) {
+            Pad_Close(pad.handle);
+            continue;
+        }
         RawTakeDevice(&pad);
-        s_rawPads.insert(s_rawPads.begin(), std::move(pad));
+        s_rawPads.push_back(std::move(pad));
     }
 }
 
@@ -175,14 +183,14 @@ void DInput_Poll()
 void DInput_Rescan()
 {
     if (!s_rawInterface) return;
-    // Pads that left give their devices back first, so that a pad waiting
-    // for one gets it in this same scan.
+    // New pads take the free devices first; pads that left give theirs back
+    // after, so a device let go in this scan waits for the next one.
+    RawAddNewPads();
     for (RawPad& pad : s_rawPads) {
         if (Pad_IsAttached(pad.handle)) continue;
         RawRelease(&pad);
     }
     std::erase_if(s_rawPads, [](const RawPad& pad) { return pad.handle == nullptr; });
-    RawAddNewPads();
 }
 
 void DInput_Shutdown()

@@ -91,10 +91,12 @@ uint32_t RiSampleOne(int32_t c)
     return IO_KeyDown(c) ? 1u : 0u;
 }
 
+// A real, or the 32-bit integer the bytecode's integer constants push
+// (push.i), so that {jump: 32} defines a key; a 64-bit integer is no real.
 bool RiIsNumber(const RValue* value)
 {
     const uint32_t kind = RValue_Kind(value);
-    return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64;
+    return kind == VALUE_REAL || kind == VALUE_INT32;
 }
 
 // Members in the order of the struct's member table.

@@ -101,12 +101,11 @@ bool EitherSolid(const CInstance* a, const CInstance* b)
 
 bool Deactivated(const CInstance* instance) { return (instance->m_Instflags & INSTANCE_DEACTIVATED) != 0; }
 
-// What follows the exact test: the other becomes a candidate again (so a
-// lasting contact is found again next phase), solid instances are held back,
-// the events run both ways, and a solid pair steps again unless that collides.
+// What follows the exact test and the other's queueing: solid instances are
+// held back, the events run both ways, and a solid pair steps again unless
+// that collides.
 void Respond(CInstance* a, CInstance* b, bool refreshBoxes)
 {
-    CollisionTree_QueueCandidate(b);
     if (EitherSolid(a, b)) {
         MoveBack(a);
         MoveBack(b);
@@ -150,6 +149,9 @@ void CollisionPair_Respond(CInstance* self, CInstance* other)
 {
     if (!Instance_CollisionInstance(self, other, false)) return;
     if (Deactivated(self) || Deactivated(other)) return;
+    // The other becomes a candidate again, so a lasting contact is found again
+    // next phase. The managed pairs of a rollback game are found without it.
+    CollisionTree_QueueCandidate(other);
     Respond(self, other, false);
 }
 

@@ -106,6 +106,10 @@ void Run_UpdateSpriteAnimation(CInstance* instance, SpriteAnimationWalk* walk);
 // The step for a sprite whose frames are its own sequence: the sequences
 // fill it; unset, such a sprite animates by its frame count.
 extern void (*g_InstanceSequenceAnimation)(CInstance* instance, const CSprite* sprite);
+// Where an instance's head starts in a sprite's own sequence: the position of
+// the first key of its frames track; false when the sprite has no such keys.
+// The sequences fill it.
+extern bool (*g_SpriteSequenceFirstKey)(const CSprite* sprite, float* position);
 
 // Other fields.
 // The depth of an instance; the layer system's default depth for any other object.

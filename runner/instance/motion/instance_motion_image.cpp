@@ -30,12 +30,17 @@ const CSprite* SkeletonHookSprite(CInstance* instance) { return Sprite_Get(insta
 
 float SkeletonHookImageSpeed(CInstance* instance) { return instance->i_imagespeed; }
 
+// Animation Update runs as it is; an Animation Event sees its map as
+// event_data, which is -1 again once the event is over.
 void SkeletonHookPerformOther(CInstance* instance, int32_t subtype, int32_t dataMap)
 {
-    const int32_t outer = Event_GetCurrentDataMap();
+    if (subtype != EVENT_OTHER_ANIMATION_EVENT) {
+        Instance_PerformEvent(instance, instance, EVENT_OTHER, subtype);
+        return;
+    }
     Event_SetCurrentDataMap(dataMap);
     Instance_PerformEvent(instance, instance, EVENT_OTHER, subtype);
-    Event_SetCurrentDataMap(outer >= 0 && outer != dataMap ? outer : -1);
+    Event_SetCurrentDataMap(-1);
 }
 
 void SetImageTransform(CInstance* instance, float* field, float value)
@@ -47,6 +52,8 @@ void SetImageTransform(CInstance* instance, float* field, float value)
 }
 
 }  // namespace
+
+bool (*g_SpriteSequenceFirstKey)(const CSprite* sprite, float* position) = nullptr;
 
 float Instance_FrameCount(CInstance* instance, const CSprite* sprite)
 {
@@ -67,9 +74,16 @@ void Instance_SetSpriteIndex(CInstance* instance, int32_t spriteIndex)
         frames = static_cast<float>(sprite->frameCount);
         Instance_GetSkeleton(instance);
     }
-    // A frame the new sprite does not have starts the animation over; sprites
-    // whose frames are a sequence start at its first key once sequences exist.
-    if (std::trunc(instance->i_imageindex) >= frames) instance->i_imageindex = 0.0f;
+    // A frame the new sprite does not have starts the animation over; a sprite
+    // whose frames are a sequence starts at its first key.
+    if (std::trunc(instance->i_imageindex) >= frames) {
+        const CSprite* sprite = Sprite_Get(spriteIndex);
+        float position = 0.0f;
+        if (sprite != nullptr && sprite->sequence != nullptr && g_SpriteSequenceFirstKey != nullptr &&
+            g_SpriteSequenceFirstKey(sprite, &position))
+            instance->i_sequencePos = position;
+        instance->i_imageindex = 0.0f;
+    }
 
     instance->i_framesWrapped = 0.0f;
     MarkImageReshaped(instance);

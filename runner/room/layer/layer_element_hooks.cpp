@@ -17,6 +17,11 @@ int32_t LayerSequence_CreateInstance(CRoom* room, CLayerSequenceElement* element
     return g_LayerElementHooks.createSequence(room, element);
 }
 
+void LayerSequence_StartInstance(int32_t sequenceInstance)
+{
+    if (g_LayerElementHooks.startSequence != nullptr) g_LayerElementHooks.startSequence(sequenceInstance);
+}
+
 void LayerSequence_FreeInstance(int32_t sequenceInstance)
 {
     if (g_LayerElementHooks.freeSequence != nullptr) g_LayerElementHooks.freeSequence(sequenceInstance);

@@ -17,6 +17,7 @@ struct CLayerSequenceElement;
 struct LayerElementHooks {
     int32_t (*createParticles)(CLayerParticleElement* element, int32_t layerId, bool persistent) = nullptr;
     int32_t (*createSequence)(CRoom* room, CLayerSequenceElement* element) = nullptr;
+    void (*startSequence)(int32_t sequenceInstance) = nullptr;
     void (*freeSequence)(int32_t sequenceInstance) = nullptr;
     bool (*isEffect)(const RValue* value) = nullptr;
     void (*drawParticles)(CLayerParticleElement* element) = nullptr;
@@ -31,8 +32,10 @@ extern LayerElementHooks g_LayerElementHooks;
 // ps); stores and returns its index, -1 when none is made.
 int32_t LayerParticles_CreateFromAsset(CLayerParticleElement* element, int32_t layerId, bool persistent);
 // A new sequence instance playing the element's sequence from its head
-// position, its create event run; its index, or -1 when none can be made.
+// position; its index, or -1 when none can be made.
 int32_t LayerSequence_CreateInstance(CRoom* room, CLayerSequenceElement* element);
+// The create event of a sequence instance, run once its element holds it.
+void LayerSequence_StartInstance(int32_t sequenceInstance);
 // The clean-up event of the element's sequence instance, then the instance freed.
 void LayerSequence_FreeInstance(int32_t sequenceInstance);
 // The value holds an effect object.

@@ -75,14 +75,18 @@ void Room_FreeElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bo
     case LAYER_ELEMENT_TILEMAP: Tilemap_FreeCells(static_cast<CLayerTilemapElement*>(element)); break;
     default: break;
     }
+    // The destroy events run while the layer still holds the element. Only an
+    // instance id is destroyed: an id below the first instance id would name
+    // every instance of an object.
+    if (destroyId != kLayerRemoveNoInstance && destroyId >= INSTANCE_FIRST_ID &&
+        Instance_FindById(destroyId) != nullptr) {
+        const bool held = layer->freeingElement;
+        layer->freeingElement = true;
+        Instance_Destroy(nullptr, nullptr, destroyId, true, false);
+        layer->freeingElement = held;
+    }
     Layer_UnlinkElement(layer, element);
     LayerPool_ReturnElement(element);
-    // Last: the destroy events may change the layer, which no longer holds the element.
-    // Only an instance id is destroyed: an id below the first instance id
-    // would name every instance of an object.
-    if (destroyId != kLayerRemoveNoInstance && destroyId >= INSTANCE_FIRST_ID &&
-        Instance_FindById(destroyId) != nullptr)
-        Instance_Destroy(nullptr, nullptr, destroyId, true, false);
 }
 
 void Layer_RemoveElement(CRoom* room, int32_t elementId, bool destroyEmptyDynamic, bool destroyInstance)
@@ -127,7 +131,7 @@ void Layer_DetachInstance(CRoom* room, CLayer* layer, CInstance* instance)
 void Room_DestroyLayer(CRoom* room, int32_t layerId)
 {
     CLayer* layer = Room_GetLayerById(room, layerId);
-    if (layer == nullptr || layer->beingDestroyed) return;
+    if (layer == nullptr || layer->beingDestroyed || layer->freeingElement) return;
     layer->beingDestroyed = true;
     while (layer->firstElement != nullptr) Room_FreeElement(room, layer, layer->firstElement, true);
     Room_UnlinkLayer(room, layer);

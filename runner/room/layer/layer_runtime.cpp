@@ -111,8 +111,10 @@ void Layer_InitElementRuntime(CRoom* room, CLayer* layer, CLayerElementBase* ele
             g_DebugConsole->Output("Couldn't create new sequence instance for layer element\n");
             return;
         }
-        sequence->sequenceInstance = index;
+        // Listed and holding its instance before the create event runs.
         room->AddSequenceElementId(sequence->id);
+        sequence->sequenceInstance = index;
+        LayerSequence_StartInstance(index);
         break;
     }
     default: break;

@@ -17,6 +17,9 @@
 
 namespace {
 
+// An absent text travels as the one-byte text 0x04, and reads back as that text.
+constexpr const char* kLayerSavedAbsentText = "\x04";
+
 bool LayerSaved_ReadBool(ValueStream* buffer) { return buffer->ReadS32() != 0; }
 
 // A script value as saved: its index, or -1 for a method.
@@ -213,7 +216,7 @@ char* LayerSaved_CopyText(const char* text)
 void Layer_WriteToBuffer(const CLayer* layer, ValueStream* buffer)
 {
     buffer->WriteS32(layer->id);
-    buffer->WriteString(layer->name != nullptr ? layer->name : "");
+    buffer->WriteString(layer->name != nullptr ? layer->name : kLayerSavedAbsentText);
     buffer->WriteS32(layer->depth);
     buffer->WriteF32(layer->xoffset);
     buffer->WriteF32(layer->yoffset);
@@ -245,7 +248,7 @@ void Layer_WriteToBuffer(const CLayer* layer, ValueStream* buffer)
     });
     LayerSaved_WriteKind<CLayerTilemapElement>(layer, LAYER_ELEMENT_TILEMAP, buffer, [buffer](auto* element) {
         buffer->WriteS32(element->tileset_index);
-        buffer->WriteString(element->name != nullptr ? element->name : "");
+        buffer->WriteString(element->name != nullptr ? element->name : kLayerSavedAbsentText);
         buffer->WriteF32(element->x);
         buffer->WriteF32(element->y);
         const int32_t width = element->width > 0 ? element->width : 0;

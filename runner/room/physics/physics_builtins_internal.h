@@ -21,6 +21,7 @@ inline constexpr char kNoInstance[] = "Unable to find instance: %d";
 inline constexpr char kNoJoint[] = "A joint does not exist";
 inline constexpr char kBadPolygon[] =
     "The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points";
+inline constexpr char kNoBuffer[] = "Illegal Buffer Index";
 inline constexpr char kNoObjectOfInstance[] = "An instance does not have an associated physics representation";
 
 inline float Float(const RValue* args, int32_t index) { return Arg_GetFloat(args, index); }

@@ -1,9 +1,11 @@
 // The physics built-ins of particles and particle groups. Each one asks for
 // the current room's world first.
 #include <cstdint>
+#include <cstring>
 
 #include "runner/assets/sprite.h"
 #include "runner/buffers/buffer_builtins_internal.h"
+#include "runner/buffers/buffer_table.h"
 #include "runner/collections/ds_list.h"
 #include "runner/collections/ds_registry.h"
 #include "runner/core/error/error.h"
@@ -20,6 +22,14 @@ using namespace physics_builtins;
 namespace {
 
 using Query = CPhysicsWorld::GroupQuery;
+
+// The buffer an argument names, or null after raising the message without the index.
+IBuffer* ParticleBuffer(const RValue* args, int32_t index)
+{
+    IBuffer* buffer = Buffer_Get(BufferArg_Index(args, index));
+    if (buffer == nullptr) Error_Show(kNoBuffer);
+    return buffer;
+}
 
 void GroupValue(RValue& result, const RValue* args, const char* name, Query query)
 {
@@ -124,22 +134,26 @@ void F_PhysicsParticleGetData(RValue& result, CInstance*, CInstance*, int32_t, R
     RValue_InitReal(&result, -1.0);
     CPhysicsWorld* world = WorldOrReport("physics_particle_data");
     if (world == nullptr) return;
-    if (IBuffer* buffer = BufferArg_Find(args, 0))
+    if (IBuffer* buffer = ParticleBuffer(args, 0))
         world->WriteParticleData(buffer, Flags(args, 1), 0, world->ParticleCount());
 }
 
 void F_PhysicsParticleGetDataParticle(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     RValue_InitReal(&result, -1.0);
-    // Through script_execute a call may come short of the three arguments read.
-    if (argc < 3) {
-        Error_Show("physics_particle_get_data_particle() - wrong number of arguments");
-        return;
-    }
     CPhysicsWorld* world = WorldOrReport("physics_particle_get_data_particle");
     if (world == nullptr) return;
-    const int32_t index = Int(args, 0);
-    if (IBuffer* buffer = BufferArg_Find(args, 1)) world->WriteParticleData(buffer, Flags(args, 2), index, index + 1);
+    // Three arguments are read where two are declared: one a call leaves out
+    // reads as undefined, never as whatever lies past the ones it brought.
+    RValue read[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        if (i < argc)
+            std::memcpy(static_cast<void*>(&read[i]), &args[i], sizeof read[i]);
+        else
+            RValue_InitUndefined(&read[i]);
+    }
+    const int32_t index = Int(read, 0);
+    if (IBuffer* buffer = ParticleBuffer(read, 1)) world->WriteParticleData(buffer, Flags(read, 2), index, index + 1);
 }
 
 void F_PhysicsParticleGroupBegin(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
@@ -201,7 +215,7 @@ void F_PhysicsParticleGroupGetData(RValue& result, CInstance*, CInstance*, int32
     RValue_InitReal(&result, -1.0);
     CPhysicsWorld* world = WorldOrReport("physics_particle_group_get_data");
     if (world == nullptr) return;
-    IBuffer* buffer = BufferArg_Find(args, 1);
+    IBuffer* buffer = ParticleBuffer(args, 1);
     int32_t first = 0, count = 0;
     if (buffer != nullptr && world->ParticleGroupRange(Int(args, 0), &first, &count))
         world->WriteParticleData(buffer, Flags(args, 2), first, first + count);

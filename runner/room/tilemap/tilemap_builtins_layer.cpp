@@ -15,9 +15,6 @@
 
 namespace {
 
-// Beyond this many cells a tilemap's array would not fit in memory anyway.
-constexpr int64_t kTilemapMostCells = int64_t{1} << 28;
-
 float TilemapBuiltinLayer_DrawDepth(CInstance* self)
 {
     if (g_LayerForceDrawDepth) return g_LayerForcedDepth;
@@ -38,18 +35,19 @@ void F_LayerTilemapCreate(RValue& result, CInstance*, CInstance*, int32_t argc, 
     }
     const int32_t width = Arg_GetInt32(args, 4);
     const int32_t height = Arg_GetInt32(args, 5);
-    const int64_t cells = width > 0 && height > 0 ? int64_t{width} * height : 0;
-    if (cells > kTilemapMostCells) {
-        Error_Show("layer_tilemap_create() - a tilemap of %d by %d cells is too large\n", width, height);
-        return;
-    }
+    // Below 2^62 cells, so the bytes fit 64 bits. New memory comes zeroed; a
+    // map too large for memory is the memory manager's to report, before
+    // any record is taken.
+    const uint64_t cells = width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) : 0;
+    auto* tiles = cells > 0 ? static_cast<uint32_t*>(::operator new[](static_cast<size_t>(cells * sizeof(uint32_t))))
+                            : nullptr;
     auto* tilemap = static_cast<CLayerTilemapElement*>(LayerPool_TakeElement(LAYER_ELEMENT_TILEMAP));
     tilemap->tileset_index = Arg_GetInt32(args, 3);
     tilemap->x = Arg_GetFloat(args, 1);
     tilemap->y = Arg_GetFloat(args, 2);
     tilemap->width = width;
     tilemap->height = height;
-    tilemap->tiles = cells > 0 ? new uint32_t[static_cast<size_t>(cells)]() : nullptr;
+    tilemap->tiles = tiles;
     TilemapBuiltin_SetReference(result, LayerBuiltin_AddElement(room, layer, tilemap));
 }
 

@@ -103,10 +103,13 @@ void TilemapDraw_WriteQuad(const TilemapDrawSource& source, VertexTextured* v, i
     }
 }
 
-// One tile through the tileset's part draw, for a trimmed image. The part is
-// scaled onto the page and the draw scaled back by the page's pixels per
-// drawn pixel (the stored size over the cropped size): with the untrimmed
-// size in its place a trim would shift and shrink every tile.
+// One tile through the tileset's part draw, for a trimmed image. The part
+// draw reads the part's distance from the trim's offset and its size in the
+// page's pixels but the offset and the trimmed size in the image's, so those
+// two are scaled by the page's pixels per cropped pixel (the stored size over
+// the cropped size) and the draw scaled back by as much; what of the tile
+// lies past the trim's right or bottom edge is cut here. Scaled by the
+// untrimmed size, or scaled whole, a trim would shift and shrink the tiles.
 void TilemapDraw_Part(const TilemapDrawSource& source, int32_t image, uint32_t value, float x, float y)
 {
     const CBackground& tileset = *source.tileset;
@@ -121,6 +124,10 @@ void TilemapDraw_Part(const TilemapDrawSource& source, int32_t image, uint32_t v
                        static_cast<float>(tileset.tileHSep);
     const float top = static_cast<float>(row) * (th + 2.0f * static_cast<float>(tileset.tileVSep)) +
                       static_cast<float>(tileset.tileVSep);
+    const auto xOffset = static_cast<float>(entry.xOffset);
+    const auto yOffset = static_cast<float>(entry.yOffset);
+    const float width = std::min(tw, xOffset + static_cast<float>(entry.cropWidth) - left);
+    const float height = std::min(th, yOffset + static_cast<float>(entry.cropHeight) - top);
     const float mirror = (value & kTileMirrorBit) != 0 ? 1.0f : 0.0f;
     const float flip = (value & kTileFlipBit) != 0 ? 1.0f : 0.0f;
     const bool rotate = (value & kTileRotateBit) != 0;
@@ -129,8 +136,9 @@ void TilemapDraw_Part(const TilemapDrawSource& source, int32_t image, uint32_t v
     const float dx = rotate ? (1.0f - flip) * th : mirror * tw;
     const float dy = rotate ? mirror * tw : flip * th;
     constexpr uint32_t kWhite = 0xFFFFFF;
-    Background_DrawGeneral(&tileset, left * rx, top * ry, tw * rx, th * ry, x + dx, y + dy, (1.0f - 2.0f * mirror) / rx,
-                           (1.0f - 2.0f * flip) / ry, rotate ? -90.0f : 0.0f, kWhite, kWhite, kWhite, kWhite, 1.0f);
+    Background_DrawGeneral(&tileset, xOffset + (left - xOffset) * rx, yOffset + (top - yOffset) * ry, width * rx,
+                           height * ry, x + dx, y + dy, (1.0f - 2.0f * mirror) / rx, (1.0f - 2.0f * flip) / ry,
+                           rotate ? -90.0f : 0.0f, kWhite, kWhite, kWhite, kWhite, 1.0f);
 }
 
 // Vertex memory handed out in chunks; what a chunk does not use goes back.

@@ -10,7 +10,6 @@
 #include "runner/room/variables/variable_builtins.h"
 #include "runner/room/variables/variable_builtins_internal.h"
 #include "runner/script/argument_getters.h"
-#include "runner/script/builtin_table.h"
 #include "runner/script/script_methods.h"
 #include "runner/script/variable_cells.h"
 
@@ -73,8 +72,8 @@ void F_StaticGet(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* a
     if (IsStruct(&args[0])) {
         statics = args[0].obj->m_pPrototype;
     } else if (RValue_Kind(&args[0]) == VALUE_REF && RValue_RefType(&args[0]) == REFTYPE_SCRIPT) {
-        const int32_t index = RValue_RefIndex(&args[0]);
-        statics = Script_GetStatics(index >= CALLABLE_SCRIPT_BASE ? index : CALLABLE_SCRIPT_BASE + index);
+        // The reference holds the function id: a built-in's has no statics.
+        statics = Script_GetStatics(RValue_RefIndex(&args[0]));
     } else if (RValue_Kind(&args[0]) != VALUE_OBJECT) {
         statics = Script_GetStatics(Arg_GetInt32(args, 0));
     }

@@ -131,9 +131,14 @@ private:
             Error_Show("variable_clone(): Trying to clone variable of object type but object pointer is null");
             return;
         }
-        // A method stays callable: it is kept, or copied with its binding
-        // as a method inside a container is, and not turned into a struct.
+        // A method stays callable: shared at depth 0 or below as any object,
+        // else kept or copied with its binding as a method inside a container
+        // is, and not turned into a struct.
         if (Object_IsMethod(object)) {
+            if (depth <= 0) {
+                RValue_Assign(out, source);
+                return;
+            }
             HeldValue method;
             CloneMember(&method.value, source, depth);
             RValue_Assign(out, &method.value);

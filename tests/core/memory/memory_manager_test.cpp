@@ -312,7 +312,10 @@ private:
     unsigned char* m_large;
 };
 
-TEST_F(MemoryManagerTest, ForeignPointersAreReportedAndLeftAlone)
+// A free of what the manager did not hand out reports nothing and changes
+// nothing: the blocks around the foreign pointers stay whole and are freed
+// as the set goes.
+TEST_F(MemoryManagerTest, ForeignPointersAreLeftAloneWithoutAWord)
 {
     StringConsole debug;
     {
@@ -320,18 +323,12 @@ TEST_F(MemoryManagerTest, ForeignPointersAreReportedAndLeftAlone)
         ForeignPointers foreign;
         for (const ForeignPointers::Case& c : foreign.cases) {
             SCOPED_TRACE(c.name);
-            debug.text.clear();
             const uint64_t largeBefore = MemoryManager::LargeBlockBytes();
             EXPECT_FALSE(MemoryManager::IsOwnBlock(c.pointer));
             MM_Free(c.pointer);
-            EXPECT_NE(debug.text.find("is not a block of the memory manager; not freed"), std::string::npos)
-                << debug.text;
             EXPECT_EQ(MemoryManager::LargeBlockBytes(), largeBefore);
         }
         EXPECT_TRUE(AllBytesAre(foreign.stack, sizeof foreign.stack, 0x33));
-        // The blocks around the foreign pointers are still whole: freeing them
-        // (as the set goes) reports nothing.
-        debug.text.clear();
     }
     EXPECT_EQ(debug.text, "");
 }

@@ -523,6 +523,45 @@ TEST(ObjectRuntimeText, StructsRenderThroughTheirInheritedToString)
     EXPECT_EQ(TextOf(method.get()), "function @@typeof@@");
 }
 
+// s.toString() called directly renders the members by their own text forms:
+// only what is inside the text form of a value is quoted, and the struct is
+// not yet being rendered when its own toString runs. string(s) renders it from
+// inside its own text form.
+TEST(ObjectRuntimeText, ACallOfTheInheritedToStringQuotesOnlyInsideTheValuesItRenders)
+{
+    NewFormatNames names;
+    const RValue* toString = OwnMember(JS_CreateObjectPrototype(), "toString");
+    ASSERT_NE(toString, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void(OVObjectBase*)> fill;
+        std::string called;
+        std::string textForm;
+    } cases[] = {
+        {"string", [](OVObjectBase* o) { OVObjectBase_SetMemberString(o, "txt_m", "x", 7); }, "{ txt_m : x }",
+         "{ txt_m : \"x\" }"},
+        {"nested struct",
+         [](OVObjectBase* o) {
+             OVObjectBase* inner = NewPlainStruct();
+             OVObjectBase_SetMemberString(inner, "txt_in", "s", 7);
+             OVObjectBase_SetMemberObject(o, "txt_m", inner, 7);
+         },
+         "{ txt_m : { txt_in : \"s\" } }", "{ txt_m : { txt_in : \"s\" } }"},
+        {"itself", [](OVObjectBase* o) { OVObjectBase_SetMemberObject(o, "txt_m", o, 7); },
+         "{ txt_m : { txt_m : \"Warning: recursive struct found\" } }",
+         "{ txt_m : \"Warning: recursive struct found\" }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OVObjectBase* object = NewObject();
+        c.fill(object);
+        qwl::Value result;
+        Method_CallValue(object, result.get(), toString, 0, nullptr);
+        EXPECT_EQ(RValue_GetStringOrEmpty(result.get()), c.called);
+        EXPECT_EQ(TextOf(ObjectValue(object).get()), c.textForm);
+    }
+}
+
 TEST(ObjectRuntimeText, StructToJSONWalksThePrototypeChainOwnMembersFirst)
 {
     NewFormatNames names;
@@ -533,6 +572,7 @@ TEST(ObjectRuntimeText, StructToJSONWalksThePrototypeChainOwnMembersFirst)
     object->m_pPrototype = prototype;
     OVObjectBase_SetMemberReal(object, "json_a", 1.5, 7);
     OVObjectBase_SetMemberString(object, "json_s", "t", 7);
+    OVObjectBase_SetMemberString(object, "json_none", nullptr, 7);
     OVObjectBase_SetMemberObject(object, "json_self", object, 7);
     OVObjectBase_SetMemberObject(object, "json_f", JS_CreateNativeFunction(GetFortyTwo, 0, false), 7);
     RValue big{};
@@ -549,6 +589,7 @@ TEST(ObjectRuntimeText, StructToJSONWalksThePrototypeChainOwnMembersFirst)
     EXPECT_EQ(member("json_a"), "1.5");  // the own member shadows the prototype's
     EXPECT_EQ(member("json_b"), "true");
     EXPECT_EQ(member("json_s"), "\"t\"");
+    EXPECT_EQ(member("json_none"), "\"\"");  // a member string with no text
     EXPECT_EQ(member("json_self"), "null");
     EXPECT_EQ(member("json_f"), "<absent>");
     EXPECT_EQ(member("json_big"), "\"@i64@1000000000000001$i64$\"");

@@ -101,6 +101,14 @@ inline qwl::Value Int32(int32_t integer)
     return qwl::Value(raw);
 }
 
+// A string record that holds no text, as RValue_InitString(value, nullptr) makes.
+inline qwl::Value NoText()
+{
+    qwl::Value value;
+    RValue_InitString(value.get(), nullptr);
+    return value;
+}
+
 // A plain object of class "Object", as the struct literal makes one.
 inline OVObjectBase* NewObject()
 {

@@ -278,6 +278,7 @@ TEST(PropertySameValue, KindsMustMatch)
         {"NaN", qwl::Value(nan), qwl::Value(nan), false},
         {"equal texts", qwl::Value("ab"), qwl::Value("ab"), true},
         {"different texts", qwl::Value("ab"), qwl::Value("abc"), false},
+        {"a record with no text and the empty text", NoText(), qwl::Value(""), true},
         {"undefined", qwl::Value(), qwl::Value(), true},
         {"one object", ObjectValue(object), ObjectValue(object), true},
         {"two objects", ObjectValue(object), ObjectValue(NewObject()), false},
@@ -341,23 +342,30 @@ TEST(ArgumentsObject, WritingPastTheStoreGrowsIt)
     EXPECT_EQ(Own(object, "6").real, 7.0);
     EXPECT_EQ(Own(object, "length").real, 1.0);  // the call's count stays
 
-    // A write by name goes the same way and keeps the element's attributes;
-    // other names are ordinary members.
+    // A write by name of an element goes the same way and keeps its
+    // attributes; an index past the store, like any other new name, becomes
+    // a named member with attributes 7.
     RValue eight = Real(8, 0);
     JS_Put(object, &eight, "0", false);
     EXPECT_EQ(Element(object, 0).real, 8.0);
     EXPECT_EQ(Element(object, 0).flags, 7u);
     JS_Put(object, &eight, "9", false);
+    EXPECT_EQ(store->m_slotCount, 7);
     EXPECT_EQ(Own(object, "9").real, 8.0);
+    EXPECT_EQ(Own(object, "9").flags, 7u);
     JS_Put(object, &eight, "args_named", false);
     EXPECT_EQ(Own(object, "args_named").real, 8.0);
 
+    // Index names delete elements of the store only.
     RValue deleted{};
     Object_DefaultDeleteHook(object, &deleted, "6", false);
     EXPECT_NE(deleted.real, 0.0);
     EXPECT_EQ(RValue_Kind(&Element(object, 6)), VALUE_UNDEFINED);
-    Object_DefaultDeleteHook(object, &deleted, "40", false);
-    EXPECT_EQ(deleted.real, 0.0);
+    for (const char* past : {"9", "40"}) {
+        Object_DefaultDeleteHook(object, &deleted, past, false);
+        EXPECT_EQ(deleted.real, 0.0) << past;
+    }
+    EXPECT_EQ(Own(object, "9").real, 8.0);
 }
 
 TEST(ArrayObject, ElementsGrowGeometricallyAndReadByIndex)
@@ -412,8 +420,14 @@ TEST(ArrayObject, ElementsGrowGeometricallyAndReadByIndex)
     EXPECT_EQ(store->m_slotCount, 14);
     ArrayObject_Put(object, &five, "array_named");
     EXPECT_EQ(Own(object, "array_named").real, 5.0);
+    // A new index name through the put is a named member: the store stays.
     JS_Put(object, &five, "20", false);
-    EXPECT_EQ(store->m_slotCount, 21);
+    EXPECT_EQ(store->m_slotCount, 14);
+    EXPECT_EQ(Own(object, "20").real, 5.0);
+    EXPECT_EQ(Own(object, "20").flags, 7u);
+    qwl::Value twenty;
+    EXPECT_TRUE(JS_GetIndexedMember(array.get(), qwl::Value(20.0).get(), twenty.get()));
+    EXPECT_EQ(RValue_Kind(twenty.get()), VALUE_UNDEFINED);
 }
 
 TEST(IndexedMember, OtherObjectsAreReadByName)

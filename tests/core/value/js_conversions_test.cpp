@@ -54,6 +54,14 @@ Value Null()
     v->kind = VALUE_NULL;
     return v;
 }
+// A string record that holds no text, as RValue_InitString(value, nullptr) makes.
+Value NoText()
+{
+    Value v;
+    RValue_InitString(v.get(), nullptr);
+    return v;
+}
+
 Value Ref(int32_t index)
 {
     Value v;
@@ -356,6 +364,8 @@ TEST(JSConversions, EqualityAndOrderingAcrossKinds)
         {"NaN, NaN", Value(std::nan("")), Value(std::nan("")), false, false, -1},
         {"+0, -0", Value(0.0), Value(-0.0), true, true, 0},
         {"string, string", Value("5"), Value("5"), true, true, 0},
+        {"no text, empty string", NoText(), Value(""), true, true, 0},
+        {"no text, string", NoText(), Value("a"), false, false, 1},
         {"undefined, undefined", Value(), Value(), true, true, 0},
         {"null, null", Null(), Null(), true, true, 0},
         {"struct, itself", Value(five), Value(five), true, true, 0},

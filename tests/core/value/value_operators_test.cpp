@@ -100,6 +100,7 @@ TEST(ValueOperators, MultiplyWrapsAndRepeatsStrings)
         {Real(0), Mul, Str("ab"), Str("")},
         {Real(-3), Mul, Str("ab"), Str("")},
         {Real(1000), Mul, Str(""), Str("")},
+        {Real(3), Mul, Str(nullptr), Str("")},  // a record without a text repeats as an empty one
         {Int32(-1), Mul, Int64(1), Int64(-1)},
         {Int32(65536), Mul, Int32(65536), Int32(0)},
         {Int32(INT32_MIN), Mul, Int32(-1), Int32(INT32_MIN)},

@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/sprite.h"
+#include "runner/assets/vector_sprite.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/draw/font/font.h"
 #include "tests/draw/text/text_draw_support.h"
+#include "tools/gamedata/vector_block_writer.h"
 
 namespace sprite_font_test {
 
@@ -95,6 +98,39 @@ TEST_F(SpriteFontTest, FixedPitchGlyphsFromAFirstCharacter)
 
     Call("draw_text", 10.0, 10.0, Text("CA"));
     EXPECT_EQ(Row(ReadFrame(), 12, 10, 32), ".....#......##........");
+}
+
+// A vector sprite's glyphs are placed by the bounds its frames were stored
+// with; without the entries its art names there is no font to make.
+TEST_F(SpriteFontTest, VectorGlyphsTakeTheirFramesStoredBounds)
+{
+    gamedata::VectorArtDescription art;
+    art.version = 8;
+    art.bounds[0] = 3.0f;  // min x, max x, min y, max y
+    art.bounds[1] = 9.0f;
+    art.bounds[3] = 12.0f;
+    art.frames.resize(2);
+    const std::vector<uint8_t> block = gamedata::WriteVectorBlock(art);
+    const auto vector = [&](bool withEntries) {
+        auto* sprite = new CSprite();
+        std::string error;
+        EXPECT_TRUE(sprite->LoadVectorFrames(block.data(), block.size(), 0, 0, &error)) << error;
+        sprite->kind = SPRITE_KIND_VECTOR;
+        // The entries a format-8 record lists, here one of the game's pages.
+        if (withEntries) sprite->vectorArt->entries = {Sprite_Get(0)->GetFrameEntry(0)};
+        return static_cast<double>(Sprite_Add(sprite));
+    };
+    const double glyphs = vector(true);
+    const qwl::Value proportional = CallFor("font_add_sprite_ext", {glyphs, Text("AB"), 1.0, 1.0});
+    ASSERT_NE(Font_Get(proportional.get()->v32), nullptr);
+    CallFor("draw_set_font", {proportional});
+    EXPECT_EQ(Width("AB"), 14.0) << "each glyph 9 - 3 wide and the separation";
+    const qwl::Value fixed = CallFor("font_add_sprite_ext", {glyphs, Text("AB"), 0.0, 1.0});
+    CallFor("draw_set_font", {fixed});
+    EXPECT_EQ(Width("AB"), 20.0) << "the sprite's width, 9";
+
+    const qwl::Value none = CallFor("font_add_sprite_ext", {vector(false), Text("AB"), 1.0, 1.0});
+    EXPECT_EQ(Font_Get(none.get()->v32), nullptr);
 }
 
 TEST_F(SpriteFontTest, AFontFromNoSpriteIsRefused)

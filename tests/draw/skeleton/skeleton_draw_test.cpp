@@ -246,10 +246,12 @@ TEST_F(SkeletonDrawTest, AnimationBuiltinsOfTheCallingInstance)
     CInstance* hero = Make(50, 40);
     EXPECT_EQ(RValue_ToReal(CallOn(hero, "skeleton_animation_set", {"idle"}).value.get()), 1.0);
     hero->i_imageindex = 12.0f;
+    hero->i_framesWrapped = 60.0f;  // the step's animation wrapped past the last frame
     CSkeletonInstance* record = Instance_GetSkeleton(hero);
     record->state->GetCurrent(0)->trackTime = 0.2f;
     CallOn(hero, "skeleton_animation_set", {"missing"});
     EXPECT_EQ(hero->i_imageindex, 0.0f);
+    EXPECT_EQ(hero->i_framesWrapped, 0.0f) << "the next draw starts at frame 0";
     EXPECT_FLOAT_EQ(record->state->GetCurrent(0)->trackTime, 0.0f) << "track 0 back to its first frame";
     EXPECT_EQ(CallOn(hero, "skeleton_animation_get", {}).value->str->m_pText, std::string("idle"));
 
@@ -303,6 +305,12 @@ TEST_F(SkeletonDrawTest, SkinAttachmentAndBoundsBuiltinsOfTheCallingInstance)
         << "applied, yet -1";
     EXPECT_STREQ(record->GetSkinName(), "mine");
     EXPECT_EQ(RValue_ToReal(CallOn(hero, "skeleton_skin_set", {"default"}).value.get()), 1.0);
+    // A skin the data lacks keeps the skin shown but puts the slots back in the setup pose.
+    CallOn(hero, "skeleton_attachment_set", {"body", "patch"});
+    EXPECT_STREQ(CallOn(hero, "skeleton_attachment_get", {"body"}).value->str->m_pText, "patch");
+    EXPECT_EQ(RValue_ToReal(CallOn(hero, "skeleton_skin_set", {"missing"}).value.get()), 1.0);
+    EXPECT_STREQ(record->GetSkinName(), "default");
+    EXPECT_STREQ(CallOn(hero, "skeleton_attachment_get", {"body"}).value->str->m_pText, "hand");
 
     Outcome bad = CallOn(hero, "skeleton_get_bounds", {-1});
     ASSERT_EQ(RValue_Kind(bad.value.get()), VALUE_ARRAY);

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "runner/assets/sprite.h"
 #include "runner/assets/sprite_masks.h"
 #include "runner/assets/sprite_runtime.h"
+#include "runner/assets/sprite_url_load.h"
 #include "runner/collections/async_queue.h"
 #include "runner/collections/ds_entry_points.h"
 #include "runner/collections/ds_map.h"
@@ -337,13 +341,44 @@ TEST_F(SpriteRuntime, LoadRequestsReportTheirOutcome)
     }
 }
 
+// sprite_add_ext's prefetch flag: set, the built sprite's texture is on the
+// device at once; clear, it is made from the file's bytes and decoded there
+// when first drawn. Either way the frames draw the same.
+TEST_F(SpriteRuntime, PrefetchDecidesWhetherTheTextureGoesOnTheDeviceAtOnce)
+{
+    const std::string strip = WritePng("pair.png", 32, 16, Bands(32, 16, 16, {kRed, kGreen}));
+    for (const double prefetch : {0.0, 1.0}) {
+        SCOPED_TRACE(prefetch);
+        const int32_t id = RefOf(Call("sprite_add_ext", {strip.c_str(), 2, 0, 0, prefetch}));
+        StepLoads();
+        AsyncEvent_DropPosted();
+        const CSprite* sprite = Sprite_Get(id);
+        ASSERT_EQ(sprite->frameCount, 2);
+        ASSERT_EQ(sprite->textureCount, 1);
+        const double texture = sprite->textures[0];
+        EXPECT_EQ(Num("texture_is_ready", {texture}), prefetch);
+        Graphics::Clear(0xFF000000u, 1.0f, 0, 3);
+        Call("draw_sprite", {id, 1, 10, 10});
+        const std::vector<uint32_t> frame = ReadFrame();
+        EXPECT_EQ(PixelAt(frame, 12, 12), kGreen);
+        EXPECT_EQ(PixelAt(frame, 25, 25), kGreen);
+        EXPECT_EQ(PixelAt(frame, 26, 12), 0xFF000000u) << "nothing past the frame";
+        EXPECT_EQ(Num("texture_is_ready", {texture}), 1.0) << "drawn, it is there";
+        Call("sprite_delete", {id});
+    }
+}
+
 TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
 {
     const std::string strip = WritePng("web.png", 40, 10, Bands(40, 10, 20, {kRed, kGreen}));
+    uint16_t red[4] = {0xFFFF, 0, 0, 0xFFFF}, green[4] = {0, 0xFFFF, 0, 0xFFFF};
+    // A compressed texture file makes a sprite only from the game's own files.
+    const std::string blocks = AstcFile(red, green);
     std::ifstream file(strip, std::ios::binary);
     const std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     loopback::Server server([&](const loopback::Request& request) {
         if (request.target == "/web.png") return loopback::Ok(png);
+        if (request.target == "/blocks.astc") return loopback::Ok(blocks);
         if (request.target == "/slow.png") {
             loopback::Response held = loopback::Ok(png);
             held.hold = "slow";
@@ -361,11 +396,13 @@ TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
     test_support::AsyncEventLog log;
     const int32_t id = RefOf(Call("sprite_add", {server.Url("/web.png").c_str(), 2, 0, 0, 0, 0}));
     const int32_t gone = RefOf(Call("sprite_add", {server.Url("/gone.png").c_str(), 1, 0, 0, 0, 0}));
+    const int32_t compressed = RefOf(Call("sprite_add", {server.Url("/blocks.astc").c_str(), 1, 0, 0, 0, 0}));
     const int32_t refused = RefOf(Call("sprite_add_ext", {server.Url("/error.png").c_str(), 1, 0, 0, 0}));
     // Deleted while its download is on the way: the image that arrives is no sprite's.
     const int32_t deleted = RefOf(Call("sprite_add_ext", {server.Url("/slow.png").c_str(), 1, 0, 0, 0}));
     ASSERT_GE(id, 0);
     ASSERT_GE(gone, 0);
+    ASSERT_GE(compressed, 0);
     ASSERT_GE(refused, 0);
     ASSERT_GE(deleted, 0);
     EXPECT_EQ(Num("sprite_delete", {deleted}), 1);
@@ -379,13 +416,13 @@ TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
         return seen;
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (loads().size() < 4 && std::chrono::steady_clock::now() < deadline) {
+    while (loads().size() < 5 && std::chrono::steady_clock::now() < deadline) {
         AsyncEvent_ProcessRequests();
         StepLoads();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     HTTP_StopAll();
-    ASSERT_EQ(loads().size(), 4u);
+    ASSERT_EQ(loads().size(), 5u);
     for (const test_support::SeenEvent& event : loads()) {
         EXPECT_EQ(event.subtype, 60);
         const std::string who = event["id"];
@@ -394,7 +431,11 @@ TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
             int32_t id;
             const char* httpStatus;
             const char* status;
-        } expected[] = {{id, "200", "0"}, {gone, "404", "-1"}, {refused, "404", "-4"}, {deleted, "200", "-4"}};
+        } expected[] = {{id, "200", "0"},
+                        {gone, "404", "-1"},
+                        {compressed, "200", "0"},
+                        {refused, "404", "-4"},
+                        {deleted, "200", "-4"}};
         for (const auto& row : expected) {
             if (who != std::to_string(row.id)) continue;
             EXPECT_EQ(event["http_status"], row.httpStatus) << who;
@@ -403,9 +444,68 @@ TEST_F(SpriteRuntime, AnAddressIsDownloadedThenCutIntoFrames)
     }
     EXPECT_EQ(Num("sprite_get_number", {id}), 2);
     EXPECT_EQ(Num("sprite_get_width", {id}), 20);
+    EXPECT_EQ(Num("sprite_get_number", {compressed}), 0);
+    EXPECT_NE(m_debug.text.find("Failed to decode data in Sprite_Add " + server.Url("/blocks.astc") + "\n"),
+              std::string::npos);
     const std::vector<std::vector<uint32_t>> frames = FramePixels(id);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[1].front(), kGreen);
+}
+
+// An extension that downloads into a sprite itself: it reserves the slot and
+// hands the finished request to the completion, which fills the sprite only
+// from a 200 answer and leaves it its slot's name and id either way.
+TEST_F(SpriteRuntime, AnExtensionsDownloadFillsTheSpriteItReserved)
+{
+    const std::string strip = WritePng("ext.png", 8, 4, Bands(8, 4, 4, {kRed, kGreen}));
+    std::ifstream file(strip, std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    uint16_t red[4] = {0xFFFF, 0, 0, 0xFFFF}, green[4] = {0, 0xFFFF, 0, 0xFFFF};
+    const struct {
+        const char* what;
+        int32_t httpStatus;
+        std::string body;
+        int32_t frames;
+        const char* line;
+    } cases[] = {
+        {"an image", 200, png, 2, ""},
+        {"an error page holding an image", 404, png, 0, ""},
+        {"bytes no decoder takes", 200, "no image", 0, "Failed to decode data in Sprite_Add http://host/x.png\n"},
+        {"a compressed texture file", 200, AstcFile(red, green), 0,
+         "Failed to decode data in Sprite_Add http://host/x.png\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_debug.text.clear();
+        int32_t id = -1;
+        SpriteLoadRecord* record = Sprite_ReserveForLoad(&id, 1, 2, 2, 0);
+        const std::string name = "__newsprite" + std::to_string(id);
+        HTTP_REQ_CONTEXT request("http://host/x.png", static_cast<int32_t>(c.body.size()), nullptr,
+                                 Sprite_FreeLoadRecord, record);
+        std::memcpy(request.buffer, c.body.data(), c.body.size());
+        request.dataLength = static_cast<int32_t>(c.body.size());
+        request.status = c.httpStatus;
+        int32_t map = -1;
+        EXPECT_EQ(Sprite_OnURLImageLoaded(&request, record, &map), 60);
+        Sprite_FreeLoadRecord(&request);
+        const CSprite* sprite = Sprite_Get(id);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->frameCount, c.frames);
+        EXPECT_EQ(sprite->index, id);
+        ASSERT_NE(sprite->name, nullptr);
+        EXPECT_EQ(std::string(sprite->name), name);
+        EXPECT_EQ(Sprite_Find(name.c_str()), id);
+        EXPECT_EQ(m_debug.text, c.line);
+        const auto value = [map](const char* key) {
+            qwl::Value k(key);
+            const DsMapEntry* entry = DsMap_Get(map)->Find(k.get());
+            return entry != nullptr ? RValue_ToReal(&entry->value) : -99.0;
+        };
+        EXPECT_EQ(value("id"), id);
+        EXPECT_EQ(value("http_status"), c.httpStatus);
+        EXPECT_EQ(value("status"), 0.0);
+        DsMap_DestroyIndex(map);
+    }
 }
 
 TEST_F(SpriteRuntime, ASurfaceGrabDrawsTheSamePixelsAboutItsOrigin)
@@ -632,6 +732,42 @@ TEST_F(SpriteRuntime, ASpriteDeletedRightAfterItsDrawStillShowsThatDraw)
     const std::vector<uint32_t> frame = ReadFrame();
     EXPECT_EQ(PixelAt(frame, 6, 6), kRed);
     EXPECT_EQ(PixelAt(frame, 22, 6), kGreen);
+}
+
+TEST_F(SpriteRuntime, AnAutomaticCollisionMaskTrimsTheFramesAndTheToleranceOnlyMovesTheBox)
+{
+    // Two 4 x 4 frames: one solid pixel at (2, 1) in the first, nothing in the second.
+    std::vector<uint32_t> pixels(8 * 4, 0);
+    pixels[1 * 8 + 2] = kRed;
+    const std::string strip = WritePng("mask.png", 8, 4, pixels);
+    const int32_t id = RefOf(Call("sprite_add", {strip.c_str(), 2, 0, 0, 0, 0}));
+    Call("sprite_collision_mask", {id, 1, 0, 0, 0, 0, 0, 0, 0});
+    Outcome info = Call("sprite_get_info", {id});
+    ASSERT_EQ(RValue_Kind(info.value.get()), VALUE_OBJECT);
+    const RValue* frames = OVObjectBase_FindMember(info.value->obj, "frames");
+    ASSERT_EQ(RValue_Kind(frames), VALUE_ARRAY);
+    ASSERT_EQ(frames->arr->m_length, 2);
+    const struct {
+        const char* key;
+        double solid, bare;
+    } rows[] = {{"x_offset", 2, 0},     {"y_offset", 1, 0},        {"crop_width", 1, 1},
+                {"crop_height", 1, 1}, {"original_width", 4, 4}, {"original_height", 4, 4}};
+    for (const auto& row : rows)
+        for (int32_t frame = 0; frame < 2; ++frame)
+            EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(frames->arr->m_pItems[frame].obj, row.key)),
+                      frame == 0 ? row.solid : row.bare)
+                << row.key << " of frame " << frame;
+    EXPECT_EQ(Num("sprite_get_bbox_left", {id}), 2);
+    EXPECT_EQ(Num("sprite_get_bbox_bottom", {id}), 1);
+
+    // No pixel passes a tolerance of 255: the box closes up, yet the precise mask keeps the pixel.
+    Call("sprite_collision_mask", {id, 1, 0, 0, 0, 0, 0, 0, 255});
+    for (const char* side : {"sprite_get_bbox_left", "sprite_get_bbox_top", "sprite_get_bbox_right",
+                             "sprite_get_bbox_bottom"})
+        EXPECT_EQ(Num(side, {id}), 0) << side;
+    const uint8_t* mask = Sprite_Get(id)->GetMask(0);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask[1], 0x20);
 }
 
 TEST_F(SpriteRuntime, NineSliceSettingsAttachDetachAndTravelWithCopies)
@@ -882,6 +1018,19 @@ TEST_F(SpriteRuntime, VectorFilesLoadThroughSpriteAddAndDamagedOnesLeaveNoSlot)
     }
     EXPECT_NE(m_debug.text.find("cut.ovs"), std::string::npos);
     EXPECT_NE(m_debug.text.find("huge.ovs: vector data: the mask size is too large"), std::string::npos);
+
+    // Without masks the size is the bounds' whole part: bounds no 32 bits can
+    // hold, or NaN, convert as the processor converts them.
+    art.masks.clear();
+    art.bounds[1] = 1e30f;
+    art.bounds[3] = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<uint8_t> vast = gamedata::WriteVectorBlock(art);
+    const int32_t far = RefOf(
+        Call("sprite_add", {WriteBytes("vast.ovs", std::string(vast.begin(), vast.end())).c_str(), 1, 0, 0, 0, 0}));
+    ASSERT_GE(far, 0);
+    EXPECT_EQ(Num("sprite_get_width", {far}), INT32_MIN);
+    EXPECT_EQ(Num("sprite_get_height", {far}), INT32_MIN);
+    EXPECT_EQ(Sprite_Get(far)->cullRadius, INT32_MIN);
 }
 
 }  // namespace sprite_runtime_test

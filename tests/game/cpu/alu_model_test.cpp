@@ -95,13 +95,4 @@ TEST(AluModel, SignedWordReducesModulo2To32)
     for (const auto& c : cases) EXPECT_EQ(game::Alu_SignedWord(c[0]), c[1]) << c[0];
 }
 
-TEST(AluModel, JumpDisplacementReadsTheFirstHexPairAsASignedByte)
-{
-    const std::pair<const char*, double> cases[] = {
-        {"05", 5},  {"FE", -2}, {"80", -128}, {"7F", 127}, {"5", 5},    {"00 01 00 00", 0},
-        {"fd", -3}, {"", 0},    {"G1", 0},    {"1G", 0},   {"F 1", 15}, {"FFFF", -1},
-    };
-    for (const auto& [text, d] : cases) EXPECT_EQ(game::Jump_Displacement(text), d) << text;
-}
-
 }  // namespace alu_model_test

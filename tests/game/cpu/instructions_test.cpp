@@ -222,8 +222,7 @@ TEST_F(Instructions, ConditionalJumpsFollowTheFlags)
 TEST_F(Instructions, JumpDisplacementsAndTargets)
 {
     // The displacement is read by hex_to_dec, which writes it to the debug
-    // output (unless the text holds no digits: then 0, silently); the code
-    // pane's arrows read the same number without a line.
+    // output (unless the text holds no digits: then 0, silently).
     const std::tuple<const char*, double, const char*> cases[] = {
         {"05", 15, "5"},         {"FE", 8, "-2"},        {"80", -118, "-128"}, {"7F", 137, "127"},
         {"5", 15, "5"},          {"00 01 00 00", 10, "0"}, {"FF", 9, "-1"},    {"fd", 7, "-3"},
@@ -237,7 +236,6 @@ TEST_F(Instructions, JumpDisplacementsAndTargets)
         Execute(game::qwl_Script_jmp);
         EXPECT_EQ(Eip(), eip) << operand;
         EXPECT_EQ(s_messages, line ? std::vector<std::string>{line} : std::vector<std::string>{}) << operand;
-        EXPECT_EQ(game::cpu::Jump_OperandDisplacement(m_con, m_con, Cell(11)), eip - 10) << operand;
     }
     // A jump not taken reads no displacement.
     SetFlag("ZF", false);

@@ -2,6 +2,7 @@
 // machine built in the test process.
 #include <string>
 
+#include "runner/core/error/error_exception.h"
 #include "runner/script/script_methods.h"
 #include "tests/game/cpu/cpu_fixture.h"
 
@@ -203,8 +204,9 @@ TEST_F(Macros, BlankEntriesArePassedOverAndAnAllBlankMacroStays)
     EXPECT_EQ(s_placed, (std::vector<double>{60, 62}));
 }
 
-// A macro that would not fit, or that starts with a ModR/M record, is refused
-// whole: nothing placed, the program stopped with the reason in the log.
+// A macro with a block whose head would stand past memory, or that starts
+// with a ModR/M record, is refused whole: nothing placed, the program
+// stopped with the reason in the log.
 TEST_F(Macros, MacrosThatCannotBeLaidOutAreRefused)
 {
     struct Case {
@@ -213,10 +215,8 @@ TEST_F(Macros, MacrosThatCannotBeLaidOutAreRefused)
         const char* log;
     };
     const Case cases[] = {
-        {1398, Entry("B8", 1, 0, 1), Entry("00 00 00 00", 0, 1, 4, 5), "Macro refused: it does not fit in memory."},
-        {1398, Entry("8B /r", 1, 1, 1, 0, true), Value("empty"), "Macro refused: it does not fit in memory."},
+        {1399, Entry("40", 7, 0, 1), Entry("41", 7, 1, 1), "Macro refused: it does not fit in memory."},
         {50, Value("empty"), ModRmEntry(1, 0, 0, 3), "Macro refused: it starts with a ModR/M block."},
-        {50, Entry("B8", 1, 0, 1), Value("junk"), "Macro refused: it holds an entry that is not a block."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.log);
@@ -230,12 +230,27 @@ TEST_F(Macros, MacrosThatCannotBeLaidOutAreRefused)
         EXPECT_EQ(Log(), c.log);
         EXPECT_FALSE(Running());
     }
-    // The last cell itself is still usable.
-    qwl::StoreMember(m_con, game::row_running, Value(true));
-    Macro(1398, {Entry("40", 7, 0, 1), Entry("41", 7, 1, 1)});
-    Call(game::qwl_Script_expand_macro, cpu_test::Ref(BlockIn(1398)));
-    EXPECT_EQ(s_placed, (std::vector<double>{1398, 1399}));
-    EXPECT_TRUE(Running());
+    // The last cell itself is still usable, also by a block whose cells run
+    // past it and by an instruction whose ModR/M byte falls after it.
+    for (const Value& last : {Entry("41", 7, 1, 1), Entry("00 00 00 00", 0, 1, 4, 5),
+                              Entry("8B /r", 1, 1, 1, 0, true)}) {
+        qwl::StoreMember(m_con, game::row_running, Value(true));
+        s_placed.clear();
+        Macro(1398, {Entry("40", 7, 0, 1), last});
+        Call(game::qwl_Script_expand_macro, cpu_test::Ref(BlockIn(1398)));
+        EXPECT_EQ(s_placed, (std::vector<double>{1398, 1399}));
+        EXPECT_TRUE(Running());
+    }
+}
+
+// The expansion guards nothing: an entry that is no block fails it there,
+// after the blocks before it were laid out, and the error goes on to the
+// caller.
+TEST_F(Macros, AnEntryThatIsNoBlockFailsTheExpansion)
+{
+    Macro(50, {Entry("40", 7, 0, 1), Value("junk"), Entry("41", 7, 2, 1)});
+    EXPECT_THROW(Call(game::qwl_Script_expand_macro, cpu_test::Ref(BlockIn(50))), OVQWLException);
+    EXPECT_EQ(s_placed, std::vector<double>{50});
 }
 
 }  // namespace port_macro_test

@@ -121,15 +121,19 @@ void PlacingScenarios(std::FILE* out)
     ClearMemory();
     Events();
 
-    // The end of memory: an instruction whose ModR/M byte would fall past 1399 is refused;
-    // a block whose own cells run past it is placed, and the array keeps its 1400 cells.
+    // The end of memory: an instruction at 1399 puts its ModR/M byte at 1400,
+    // the array growing to hold it; a block whose own cells run past the end
+    // is placed, its head cell alone written.
     qwl::Set(pane, game::row_block_held, Palette(PAL_MOV));
-    Value refused = PlaceBlock(Palette(PAL_MOV), 1399);
+    Value last = PlaceBlock(Palette(PAL_MOV), 1399);
     array = qwl::Get(pane, game::row_blocks_array);
     Fact(out, "end_modrm",
-         Text(refused) + " " + std::to_string(RefArray_Length(array->arr)) + " " + Text(Cell(1399)) + " " + Events() +
-             " " + Read(pane, game::row_block_held));
+         Text(last) + " " + std::to_string(RefArray_Length(array->arr)) + " " +
+             Read(Cell(1400), game::row_instruction_name) + " " + Read(Cell(1400), game::row_ram_position) + " " +
+             Events() + " " + Read(pane, game::row_block_held));
+    const Value lastModrm = Cell(1400);
     Value over = PlaceBlock(Palette(PAL_IMM32), 1398);
+    Fact(out, "end_modrm_removed", std::to_string(Exists(lastModrm)) + " " + Text(Cell(1400)));
     array = qwl::Get(pane, game::row_blocks_array);
     Fact(out, "end_imm32",
          Text(over) + " " + Read(Cell(1398), game::row_occupancy) + " " +
@@ -142,7 +146,7 @@ void PlacingScenarios(std::FILE* out)
     const Value after = PlaceBlock(Palette(PAL_HLT), 1400);
     Fact(out, "outside", Text(before) + " " + Text(after));
     Events();
-    refused = PlaceBlock(Value(12345.0), 5);
+    const Value refused = PlaceBlock(Value(12345.0), 5);
     Fact(out, "no_source", Text(refused) + " [" + Events() + "]");
 }
 
@@ -180,8 +184,9 @@ TEST(PlaceBlock, PalettePlacementModrmBytesOverlapsAndTheEndOfMemory)
         {"imm8_over_imm32", "0 0 1"},
         {"lookback_past_reach", "1"},
         {"lookback_at_0", "0 1"},
-        {"end_modrm", "-1 1400 0 sound 0 instance"},
-        {"end_imm32", "instance 4 1400 highlight,sound 2"},
+        {"end_modrm", "instance 1401 /r 1400 highlight,sound 2 -4"},
+        {"end_modrm_removed", "0 0"},
+        {"end_imm32", "instance 4 1401 highlight,sound 2"},
         {"end_imm32_fits", "instance 4"},
         {"end_mov_fits", "instance /r"},
         {"outside", "-1 -1"},

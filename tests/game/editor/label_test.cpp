@@ -86,14 +86,14 @@ void LabelScenarios(std::FILE* out)
     Fact(out, "default", Read(plain, game::row_color) + " " + Read(plain, game::row_colorindex));
     DestroyLabels();
 
-    // The text query: its answer replaces the text; a cancel (the empty answer) keeps it.
+    // The text query: its answer replaces the text, also the empty answer of a cancel.
     Value named = MakeLabel(10, 0);
     s_answer = "Loop start";
     DrawLabels(kTagX + 40, kTagY - 50, true);  // "Edit"
     Fact(out, "edit", s_asked + " " + Read(named, game::row_text));
     s_answer = "";
     DrawLabels(kTagX + 40, kTagY - 50, true);
-    Fact(out, "cancel", Read(named, game::row_text));
+    Fact(out, "cancel", "[" + Read(named, game::row_text) + "]");
     // A press inside the menu on none of its items leaves it open; Enter closes it.
     DrawLabels(kTagX + 300, kTagY - 120, true);
     Fact(out, "menu_press", Read(named, game::row_editor_open));
@@ -140,7 +140,7 @@ TEST(Label, ColourCycleTextQueryDeleteRenumberingAndTheGridEnds)
         {"corner", "2970 556"},
         {"default", "4278190335L -1"},
         {"edit", "Set Label Text|Label Loop start"},
-        {"cancel", "Loop start"},
+        {"cancel", "[]"},
         {"menu_press", "true"},
         {"enter", "false"},
         {"tag_press", "true"},

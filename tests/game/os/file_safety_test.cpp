@@ -59,7 +59,8 @@ std::string Messages()
 Value Con() { return ed::Controller(); }
 std::string SaveAsName() { return Read(Con(), game::row_save_as_name); }
 void Save(const char* name) { Script(game::SCRIPT_SAVE_PROGRAM, name); }
-void Load(const char* file) { Script(game::SCRIPT_LOAD_PROGRAM, file); }
+// The script's answer: nothing when it loaded, 1 when it kept the program.
+std::string Load(const char* file) { return editor_fixture::Text(Script(game::SCRIPT_LOAD_PROGRAM, file)); }
 
 int32_t Count(game::GameObject object)
 {
@@ -99,21 +100,22 @@ void Loads(std::FILE* out)
     qwl::Set(Con(), game::row_save_as_name, Value("good"));
     const std::string program = program_dump::Dump();
     for (const char* file : {"blank.cvlp", "wide.cvlp", "huge.cvlp"}) {
-        Load(file);
+        const std::string answer = Load(file);
         const std::string name = SaveAsName();
         Save(name.c_str());  // what Ctrl+S does with that name
         Fact(out, std::string("load_") + file,
-             std::string(program_dump::Dump() == program ? "kept " : "changed ") + name + " " +
+             answer + " " + std::string(program_dump::Dump() == program ? "kept " : "changed ") + name + " " +
                  std::to_string(FileText(std::string("myprograms/") + file).size()) + " " + Messages());
     }
 
     // An empty file is what a save of an empty grid writes: it loads as
     // that empty program.
-    Load("empty.cvlp");
-    Fact(out, "load_empty", program_dump::Dump() + " [" + SaveAsName() + "] " + Messages());
+    const std::string answer = Load("empty.cvlp");
+    Fact(out, "load_empty", answer + " " + program_dump::Dump() + " [" + SaveAsName() + "] " + Messages());
 
-    // A cell named twice: the first record fills it, the later one is a
-    // damaged record and leaves no block behind.
+    // A cell named twice: the later record takes it and the earlier block
+    // goes, no block left outside the grid (the ModR/M byte read between
+    // them names the earlier one, which is gone).
     const std::string mov = good.substr(0, good.find("\r\n") + 2);
     WriteFile("myprograms/twice.cvlp", good + mov);
     ClearMemory();
@@ -127,6 +129,14 @@ void Loads(std::FILE* out)
     Load("many.cvlp");
     Fact(out, "many", Read(Pane(), game::row_labelnum) + " " + std::to_string(Count(game::OBJ_LABEL)) + " " +
                           SaveAsName() + " " + Messages());
+
+    // Labels that mark addresses past either end of memory load like any
+    // other: a label is drawn wherever its address falls.
+    WriteFile("myprograms/far.cvlp", "LABEL::255::after::1400\r\nLABEL::255::before::-3\r\n");
+    Load("far.cvlp");
+    RunEvent(game::OBJ_LABEL, game::qwl_Object_label_Step_0);
+    Fact(out, "far", Read(Pane(), game::row_labelnum) + " " + std::to_string(Count(game::OBJ_LABEL)) + " " +
+                         Messages());
 }
 
 CInstance* Os() { return Target_FirstLiveOfObject(game::OBJ_V_OPERATING_SYSTEM); }
@@ -237,17 +247,16 @@ TEST(FileSafety, LoadsThatYieldNoProgramKeepTheProgramAndItsFile)
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.Fact("error"), "(none)") << run.output;
     const std::string none = "This file holds no program. Your current program is unchanged.";
-    EXPECT_EQ(run.Fact("load_empty"), "labelnum 0 [empty] (none)");
-    EXPECT_EQ(run.Fact("load_blank.cvlp"), "kept good 15 " + none);
-    EXPECT_EQ(run.Fact("load_wide.cvlp").substr(0, 10), "kept good ");
+    EXPECT_EQ(run.Fact("load_empty"), "undefined labelnum 0 [empty] (none)");
+    EXPECT_EQ(run.Fact("load_blank.cvlp"), "1 kept good 15 " + none);
+    EXPECT_EQ(run.Fact("load_wide.cvlp").substr(0, 12), "1 kept good ");
     EXPECT_NE(run.Fact("load_wide.cvlp").find(none), std::string::npos);
     EXPECT_EQ(run.Fact("load_huge.cvlp"),
-              "kept good 41943040 This file is too large to be a program. Your current program is unchanged.");
-    EXPECT_EQ(run.Fact("twice"), "10:MOV,8B /r,10,0,1,c- 11:/r,{varying},11,0,1,-m,300< labelnum 0 blocks 2 "
-                                 "1 damaged line(s) of this program file could not be read and were left out.");
-    EXPECT_NE(run.output.find("Skipped a damaged record (the cell already holds a block)"), std::string::npos);
+              "1 kept good 41943040 This file is too large to be a program. Your current program is unchanged.");
+    EXPECT_EQ(run.Fact("twice"), "10:MOV,8B /r,10,0,1,c- 11:/r,{varying},11,0,1,-m,300? labelnum 0 blocks 2 (none)");
     EXPECT_EQ(run.Fact("many"), "1400 1400 many This program file holds more records than memory has cells: 100 of "
                                 "them were left out.");
+    EXPECT_EQ(run.Fact("far"), "2 2 (none)");
 }
 
 TEST(FileSafety, SavesThatDoNotReachTheDiskSaySoAndKeepTheOldFiles)

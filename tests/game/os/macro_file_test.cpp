@@ -63,6 +63,21 @@ TEST(MacroFile, TrailingLinesAndLengthAreNotCompared)
     EXPECT_EQ(file.length, 5);
     ASSERT_EQ(file.lines.size(), 1u);
     EXPECT_EQ(file.lines[0].kind, Line::EMPTY);
+    // A reversed range's header alone, and a fractional range's length.
+    ASSERT_TRUE(Macro_Read("m\r\n-1 \r\n", &file, &error)) << error;
+    EXPECT_EQ(file.length, -1);
+    ASSERT_TRUE(Macro_Read("m\r\n2.50 \r\nempty\r\n", &file, &error)) << error;
+    EXPECT_EQ(file.length, 2.5);
+    // A position counts from the first address and stands as it reads: a
+    // fractional first address leaves one below 0; where the block lands is
+    // the expansion's to judge.
+    for (const char* position : {"-0.50", "1400", "-3"}) {
+        const std::string text =
+            std::string("m\r\n0 \r\nBLOCK::imm::1::2::05::p::1::0::") + position + "::l::s::1::0::5::0\r\n";
+        ASSERT_TRUE(Macro_Read(text, &file, &error)) << position << ": " << error;
+        ASSERT_EQ(file.lines.size(), 1u);
+        EXPECT_EQ(file.lines[0].block.ram_position, std::stod(position)) << position;
+    }
 }
 
 TEST(MacroFile, MalformedFilesAreRefusedWithAReason)
@@ -79,16 +94,13 @@ TEST(MacroFile, MalformedFilesAreRefusedWithAReason)
         {"no length line", "m\r\n"},
         {"length not a number", "m\r\nabc\r\nempty\r\n"},
         {"huge length", "m\r\n1e9 \r\nempty\r\n"},
-        {"negative length", "m\r\n-1 \r\n"},
-        {"fractional length", "m\r\n2.50 \r\n"},
         {"length past memory", "m\r\n1400 \r\n"},
         {"more lines than cells", tooLong},
         {"too few fields", "m\r\n0 \r\nBLOCK::imm::1::2\r\n"},
         {"no boolean in field 13", "m\r\n0 \r\n" + plain.substr(0, plain.rfind("::")) + "::maybe\r\n"},
         {"ModR/M form cut short", "m\r\n0 \r\nBLOCK::r::1::2::{varying}::p::2::0::1::M::::1::0::0::1::1\r\n"},
         {"colour not a number", "m\r\n0 \r\nBLOCK::imm::red::2::05::p::1::0::0::l::s::1::0::5::0\r\n"},
-        {"position past memory", "m\r\n0 \r\nBLOCK::imm::1::2::05::p::1::0::1400::l::s::1::0::5::0\r\n"},
-        {"negative position", "m\r\n0 \r\nBLOCK::imm::1::2::05::p::1::0::-3::l::s::1::0::5::0\r\n"},
+        {"position not a number", "m\r\n0 \r\nBLOCK::imm::1::2::05::p::1::0::x::l::s::1::0::5::0\r\n"},
         {"huge occupancy", "m\r\n0 \r\nBLOCK::imm::1::2::05::p::1::0::0::l::s::1e9::0::5::0\r\n"},
     };
     for (const Case& c : cases) {

@@ -13,6 +13,7 @@
 #include "runner/dialog/dialog.h"
 #include "runner/gamedata/save_area.h"
 #include "runner/room/variables/instance_targets.h"
+#include "runner/script/builtin_table.h"
 #include "tests/game/editor/editor_fixture.h"
 
 namespace macros_test {
@@ -134,7 +135,7 @@ void Scenarios(std::FILE* out)
     Fact(out, "generate_shown", Shown());
     Fact(out, "generate_file", FileOf("mymacros/loop.cvlm"));
 
-    // Entries the fields refuse: a cancelled, a wordy and an outside address, a bad name.
+    // Entries: a cancelled, a wordy and an outside address, a name leading out of the folder.
     struct Entry {
         const char* key;
         double x, y;
@@ -156,16 +157,16 @@ void Scenarios(std::FILE* out)
                  Read(OsTarget(), game::row_macromaker_lastaddress) + " [" + Shown() + "]");
     }
 
-    // Ranges and names generate_macro refuses (a message, no file), and two it writes.
+    // Ranges and names generate_macro refuses (a message, no file), and those it writes.
     struct Range {
         const char* key;
         const char* name;
         Value first, last;
     };
     const Range ranges[] = {{"below", "r1", Value(-1.0), Value(3.0)},   {"above", "r2", Value(1398.0), Value(1400.0)},
-                            {"reversed", "r3", Value(5.0), Value(4.0)}, {"fraction", "r4", Value(1.5), Value(3.0)},
+                            {"reversed", "r3", Value(5.0), Value(4.0)}, {"fraction", "r4", Value(400.5), Value(402.0)},
                             {"text", "r5", Value("ten"), Value(3.0)},   {"name", "a/b", Value(0.0), Value(3.0)},
-                            {"empty_name", "", Value(0.0), Value(3.0)}};
+                            {"empty_name", "", Value(0.0), Value(3.0)}, {"colon_name", "c:d", Value(0.0), Value(0.0)}};
     for (const Range& range : ranges) {
         qwl::Set(OsTarget(), game::row_macromaker_macroname, Value(range.name));
         qwl::Set(OsTarget(), game::row_macromaker_firstaddress, range.first);
@@ -179,6 +180,7 @@ void Scenarios(std::FILE* out)
                                                         range.name + ".cvlm")));
     }
     Fact(out, "reversed_file", FileOf("mymacros/r3.cvlm"));
+    Fact(out, "fraction_file", FileOf("mymacros/r4.cvlm"));
 
     // A cell holding something that is no block: the macro is not written, the game goes on.
     qwl::StoreMemberElement(Target_FirstLiveOfObject(game::OBJ_BLOCKS_FRAME), game::row_blocks_array, 405,
@@ -265,6 +267,17 @@ void Scenarios(std::FILE* out)
     // Files the import refuses: the palette stays as it was.
     WriteFile("mymacros/huge.cvlm", "huge\r\n1e9 \r\nempty\r\n");
     WriteFile("mymacros/broken.cvlm", "broken\r\n1 \r\nBLOCK::imm::1::2\r\nempty\r\n");
+    // The header alone of a reversed range, and a fractional range with its
+    // position below 0, import as they read.
+    for (const char* file : {"r3.cvlm", "r4.cvlm"}) {
+        Answer({});
+        Value result = Import(file);
+        card = Palette(PaletteSize() - 1);
+        Fact(out, std::string("odd_import_") + file,
+             editor_fixture::Text(result) + " " + Read(card, game::row_longname) + " " +
+                 Read(card, game::row_instruction_width) + " " + Read(card, game::row_occupancy) + " [" +
+                 MacroData(card) + "] [" + Shown() + "]");
+    }
     for (const char* file : {"huge.cvlm", "broken.cvlm", "gone.cvlm", "../x.cvlm", "loop.txt"}) {
         const double size = PaletteSize();
         Answer({});
@@ -285,6 +298,13 @@ RValue* NoteImport(CInstance*, CInstance*, RValue* result, int32_t argc, RValue*
     s_imported += (s_imported.empty() ? "" : ",") + (argc > 0 ? editor_fixture::Text(args[0]) : std::string("?"));
     RValue_InitUndefined(result);
     return result;
+}
+int32_t s_texts = 0;
+BuiltinRoutine s_drawText = nullptr;
+void CountText(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    ++s_texts;
+    s_drawText(result, self, other, argc, args);
 }
 void WheelDown(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitBool(&result, s_wheelDown); }
 void WheelUp(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitBool(&result, s_wheelUp); }
@@ -322,6 +342,15 @@ void PageScenarios(std::FILE* out)
         Fact(out, key, Read(OsTarget(), game::row_macrogetter_page) + " " + s_imported);
     };
     ListMacros(20);
+    // The first 16 names and nothing else.
+    int32_t index = -1, argumentCount = 0;
+    const char* found = nullptr;
+    Builtin_Find("draw_text", &index);
+    Builtin_GetInfo(index, &found, &s_drawText, &argumentCount);
+    Builtin_Replace("draw_text", CountText);
+    MyMacros(0, 0, false);
+    Builtin_Replace("draw_text", s_drawText);
+    Fact(out, "twenty_texts", std::to_string(s_texts));
     presses("twenty", false, false);
     presses("twenty_down", true, false);
     presses("twenty_down_again", true, false);
@@ -337,12 +366,13 @@ TEST(MacroFiles, MyMacrosPagesWithTheWheelAndImportsThePressedName)
     const game_run::Run run = RunEditor(PageScenarios);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.Fact("error"), "(none)");
+    EXPECT_EQ(run.Fact("twenty_texts"), "16");
     EXPECT_EQ(run.Fact("twenty"), "0 m00.cvlm,m03.cvlm,m04.cvlm,m15.cvlm");
     EXPECT_EQ(run.Fact("twenty_down"), "1 m16.cvlm,m19.cvlm");
     EXPECT_EQ(run.Fact("twenty_down_again"), "1 m16.cvlm,m19.cvlm");
     EXPECT_EQ(run.Fact("twenty_up"), "0 m00.cvlm,m03.cvlm,m04.cvlm,m15.cvlm");
-    // Sixteen names fill one page: there is no empty second one.
-    EXPECT_EQ(run.Fact("sixteen_down"), "0 m00.cvlm,m03.cvlm,m04.cvlm,m15.cvlm");
+    // Sixteen names fill one page, and the wheel reaches the empty one after it.
+    EXPECT_EQ(run.Fact("sixteen_down"), "1 ");
     EXPECT_EQ(run.Fact("none_down"), "0 ");
 }
 
@@ -365,31 +395,36 @@ TEST(MacroFiles, MakeListImportAndExpand)
               "0::2::0::0::0\r|empty\r|");
 
     // A cancelled entry empties its field; a number stands as typed, for
-    // generate_macro to judge; an entry without one gives 0 and a word.
-    const std::string badAddress = "An address is a number: a whole number from 0 to 1399.";
+    // generate_macro to judge; an entry without one gives 0, without a word.
     EXPECT_EQ(run.Fact("cancelled_first"), "loop 0 403 [Enter First Address]");
-    EXPECT_EQ(run.Fact("wordy_last"), "loop 400 0 [Enter Last Address;" + badAddress + "]");
+    EXPECT_EQ(run.Fact("wordy_last"), "loop 400 0 [Enter Last Address]");
     EXPECT_EQ(run.Fact("outside_first"), "loop 1400 403 [Enter First Address]");
-    EXPECT_EQ(run.Fact("bad_name").substr(0, 29), "loop 400 403 [mymacroEnter Ma");
-    EXPECT_NE(run.Fact("bad_name").find("A name must hold 1 to 100 bytes"), std::string::npos);
+    const std::string nameRefused =
+        "A name cannot hold \"/\", \"\\\", \"..\" or control characters. Please choose another name.";
+    EXPECT_EQ(run.Fact("bad_name"), "loop 400 403 [mymacroEnter Macro Name: ;" + nameRefused + "]");
     EXPECT_EQ(run.Fact("cancelled_name"), " 400 403 [mymacroEnter Macro Name: ]");
 
-    for (const char* key : {"below", "above", "fraction", "text"})
-        EXPECT_EQ(run.Fact(std::string("refused_") + key),
-                  "The addresses of a macro are whole numbers from 0 to 1399. 0")
+    for (const char* key : {"below", "above", "text"})
+        EXPECT_EQ(run.Fact(std::string("refused_") + key), "The addresses of a macro are numbers from 0 to 1399. 0")
             << key;
-    EXPECT_NE(run.Fact("refused_name").find("A name must hold 1 to 100 bytes"), std::string::npos);
-    // A first address above the last writes the header alone; the empty name writes ".cvlm".
+    EXPECT_EQ(run.Fact("refused_name"), nameRefused + " 0");
+    // A first address above the last writes the header alone; a fractional
+    // range runs from its first address; the empty name writes ".cvlm".
     EXPECT_EQ(run.Fact("refused_reversed"), "Macro Completed. 1");
     EXPECT_EQ(run.Fact("reversed_file"), "r3\r|-1 \r|");
+    EXPECT_EQ(run.Fact("refused_fraction"), "Macro Completed. 1");
+    // From 400.5: the 8-bit immediate of cell 400 stands half a cell before it.
+    EXPECT_EQ(run.Fact("fraction_file"), "r4\r|1.5 \r|BLOCK::imm::8421504::4210752::00::A 8-bit (1-byte) immediate "
+                                         "value.::1::0::-0.50::8-bit immediate::0::1::0::0::0\r|empty\r|");
     EXPECT_EQ(run.Fact("refused_empty_name"), "Macro Completed. 1");
+    EXPECT_EQ(run.Fact("refused_colon_name"), "Macro Completed. 1");
 
     EXPECT_EQ(run.Fact("junk_cell"), "The macro could not be written to mymacros\\junk.cvlm.");
     // The ModR/M block at 11 alone: position 0, distance 1 down to the MOV at 10.
     EXPECT_EQ(run.Fact("modrm_file"),
               "modrm\r|0 \r|BLOCK::/r::4210752::14410678::{varying}::Specifies an addressing mode, a register or "
               "opcode extension, and a register or memory operand.::1::0::0::ModR/M::::1::0::0::1::1::0::0::3\r|");
-    EXPECT_EQ(run.Fact("listed"), ".cvlm loop.cvlm modrm.cvlm r3.cvlm ");
+    EXPECT_EQ(run.Fact("listed"), ".cvlm c:d.cvlm loop.cvlm modrm.cvlm r3.cvlm r4.cvlm ");
 
     EXPECT_EQ(run.Fact("import_result"),
               "undefined 1 80 [Macro Imported! Find it at the bottom of the blocks section!] 0");
@@ -404,6 +439,10 @@ TEST(MacroFiles, MakeListImportAndExpand)
     EXPECT_EQ(run.Fact("refused_import_gone.cvlm"), "-1 0 [There was an issue opening: mymacros/gone.cvlm]");
     EXPECT_EQ(run.Fact("refused_import_../x.cvlm"), "-1 0 [There was an issue opening: mymacros/../x.cvlm]");
     EXPECT_EQ(run.Fact("refused_import_loop.txt"), "-1 0 [There was an issue opening: mymacros/loop.txt]");
+    EXPECT_EQ(run.Fact("odd_import_r3.cvlm"),
+              "undefined r3 0 -1 [] [Macro Imported! Find it at the bottom of the blocks section!]");
+    EXPECT_EQ(run.Fact("odd_import_r4.cvlm"),
+              "undefined r4 2.5 1.5 [record@-0.5/00,empty] [Macro Imported! Find it at the bottom of the blocks section!]");
     EXPECT_NE(run.Fact("refused_import_huge.cvlm").find("-1 0 [This macro file cannot be imported"), std::string::npos);
     EXPECT_NE(run.Fact("refused_import_broken.cvlm").find("-1 0 [This macro file cannot be imported"),
               std::string::npos);

@@ -201,13 +201,16 @@ void SaveAsScenarios(std::FILE* out)
         if (std::filesystem::exists(area))
             for (const auto& entry : std::filesystem::directory_iterator(area))
                 files += entry.path().filename().string() + "/";
+        std::set<std::string> programs;
         if (std::filesystem::exists(Programs()))
             for (const auto& entry : std::filesystem::directory_iterator(Programs()))
-                files += entry.path().filename().string() + " ";
+                programs.insert(entry.path().filename().string());
+        for (const std::string& program : programs) files += program + " ";
         Fact(out, key + "_files", files);
     };
 
-    // A cancelled query writes nothing and keeps the name.
+    // A cancelled query answers the empty name: the file ".cvlp", and the
+    // quick save goes on asking.
     qwl::Set(Con(), game::row_save_as_name, Value(""));
     Answer({Refuse()});
     SaveAs();
@@ -231,15 +234,16 @@ void SaveAsScenarios(std::FILE* out)
     report("yes");
     Fact(out, "yes_deletes", std::to_string(s_deletes));
     Fact(out, "yes_changed", FileText(Programs() + "myprogram.cvlp") != first ? "yes" : "no");
-    // Names that cannot be file names are refused and asked again, offered back.
+    // Names that would lead out of the folder are refused and asked again,
+    // offered back; any other name stands as typed.
     qwl::Set(Con(), game::row_save_as_name, Value(""));
     Answer({Ok("../up"), Ok(), Ok("a\\b"), Ok(), Ok("fine")});  // a message takes an answer too
     SaveAs();
     report("refused");
     Fact(out, "refused_message", LastMessage());
-    Answer({Ok("c:d"), Ok(), Refuse()});
+    Answer({Ok("tab\there"), Ok(), Ok("c:d")});
     SaveAs();
-    report("refused_cancel");
+    report("refused_then_colon");
     // save_program on its own refuses such a name too.
     Answer({});
     Save("x/y");
@@ -252,20 +256,21 @@ TEST(ProgramFiles, SaveAsAsksForANameAndBeforeReplacing)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.Fact("error"), "(none)");
     EXPECT_EQ(run.Fact("cancel"), "query[myprogram] | ");
-    EXPECT_EQ(run.Fact("cancel_files"), "");
+    EXPECT_EQ(run.Fact("cancel_files"), "myprograms/.cvlp ");
     EXPECT_EQ(run.Fact("default"), "query[myprogram] | myprogram");
-    EXPECT_EQ(run.Fact("default_files"), "myprograms/myprogram.cvlp ");
+    EXPECT_EQ(run.Fact("default_files"), "myprograms/.cvlp myprogram.cvlp ");
     EXPECT_EQ(run.Fact("no"), "query[myprogram] question | ");
     EXPECT_EQ(run.Fact("no_unchanged"), "yes");
     EXPECT_EQ(run.Fact("yes"), "query[myprogram] question | myprogram");
     EXPECT_EQ(run.Fact("yes_changed"), "yes");
     EXPECT_EQ(run.Fact("yes_deletes"), "0");
     EXPECT_EQ(run.Fact("refused"), "query[myprogram] message query[../up] message query[a\\b] | fine");
-    EXPECT_EQ(run.Fact("refused_files"), "myprograms/fine.cvlp myprogram.cvlp ");
-    EXPECT_NE(run.Fact("refused_message").find("control characters"), std::string::npos);
-    EXPECT_EQ(run.Fact("refused_cancel"), "query[myprogram] message query[c:d] | fine");
-    EXPECT_EQ(run.Fact("save_refused"), "message | fine");
-    EXPECT_EQ(run.Fact("save_refused_files"), "myprograms/fine.cvlp myprogram.cvlp ");
+    EXPECT_EQ(run.Fact("refused_files"), "myprograms/.cvlp fine.cvlp myprogram.cvlp ");
+    EXPECT_EQ(run.Fact("refused_message"),
+              "A name cannot hold \"/\", \"\\\", \"..\" or control characters. Please choose another name.");
+    EXPECT_EQ(run.Fact("refused_then_colon"), "query[myprogram] message query[tab\there] | c:d");
+    EXPECT_EQ(run.Fact("save_refused"), "message | c:d");
+    EXPECT_EQ(run.Fact("save_refused_files"), "myprograms/.cvlp c:d.cvlp fine.cvlp myprogram.cvlp ");
 }
 
 // --- the round trip -----------------------------------------------------------
@@ -342,8 +347,9 @@ TEST(ProgramFiles, SaveNewAndLoadGiveTheSameGrid)
     EXPECT_EQ(run.Fact("after_imm_editor"), "false");
     EXPECT_EQ(run.Fact("after_sizes"), "200 array1");
     EXPECT_EQ(run.Fact("after_label_step"), "ran");
-    // The labels keep the order of the file they were read from.
-    EXPECT_EQ(run.Fact("again_tail"), "LABEL::255::end::998\\r\\n\\r\\nLABEL::255::loopstart::10\\r\\n\\r\\n");
+    // The labels are made in the order of the file they were read from, and
+    // the runtime visits the newest first: a save writes them back reversed.
+    EXPECT_EQ(run.Fact("again_tail"), "LABEL::255::loopstart::10\\r\\n\\r\\nLABEL::255::end::998\\r\\n\\r\\n");
     EXPECT_EQ(run.Fact("again"), expected);
     EXPECT_EQ(run.Fact("again_shown"), "");
     // The debug log of a save and of a load.

@@ -55,6 +55,9 @@ TEST(ProgramRecords, ReadsTheBlocksAndLabelsTheGameWrites)
     EXPECT_EQ(label.label.color, "255");
     EXPECT_EQ(label.label.text, "loopstart");
     EXPECT_EQ(label.label.location, "12\r\n");
+    // Nothing holds a label to the grid: one past either end is read too.
+    for (const char* line : {"LABEL::255::after::1400\r\n", "LABEL::255::before::-3\r\n"})
+        EXPECT_EQ(ReadRecord(line).kind, RecordKind::Label) << line;
 }
 
 TEST(ProgramRecords, LineEndsFlagWordsAndTheFlagDecideTheForm)
@@ -112,7 +115,6 @@ TEST(ProgramRecords, DamagedRecordsComeBackMalformedWithAReason)
         {"label with two fields", "LABEL::255::loop\r\n"},
         {"label colour abc", "LABEL::abc::loop::12\r\n"},
         {"label location abc", "LABEL::255::loop::abc\r\n"},
-        {"label location 1400", "LABEL::255::loop::1400\r\n"},
     };
     for (const auto& c : kCases) {
         const ProgramRecord record = ReadRecord(c.line);
@@ -131,7 +133,7 @@ TEST(ProgramRecords, SplittingKeepsEmptyFields)
     EXPECT_EQ(pieces, expected);
 }
 
-TEST(ProgramRecords, NamesThatCannotBeFileNamesAreRefused)
+TEST(ProgramRecords, NamesThatWouldLeaveTheFolderAreRefused)
 {
     const struct {
         std::string name;
@@ -140,12 +142,11 @@ TEST(ProgramRecords, NamesThatCannotBeFileNamesAreRefused)
         {"myprogram", true},
         {"my program 2", true},
         {"a.b", true},
-        {std::string(kNameLimit, 'x'), true},
-        {std::string(kNameLimit + 1, 'x'), false},
-        {"", false},
+        {"", true},
+        {"c:prog", true},
+        {std::string(300, 'x'), true},
         {"a/b", false},
         {"a\\b", false},
-        {"c:prog", false},
         {"..", false},
         {"up..x", false},
         {"tab\there", false},

@@ -161,4 +161,41 @@ TEST_F(DrawingScripts, OutlinePinsAndLabel)
     EXPECT_EQ(GR_Text_GetValign(), 0);
 }
 
+// Nothing is checked or defaulted: the built-ins and value operations the
+// arguments reach take them as they take any value, a numeric text as its
+// number, and report a missing one.
+TEST_F(DrawingScripts, ArgumentsGoAsTheyAreToTheBuiltinsThatTakeThem)
+{
+    const bool throwing = g_ErrorsThrow;
+    g_ErrorsThrow = true;
+    Run(game::qwl_Script_draw_rectangle_outline, 10.0, 20.0, 110.0, 220.0, "8");
+    ASSERT_EQ(Records().size(), 4u);
+    for (const DrawRecord& edge : Records()) EXPECT_EQ(edge.p[4], 8.0f);
+    std::string missing;
+    try {
+        Run(game::qwl_Script_draw_rectangle_outline, 10.0, 20.0, 110.0, 220.0);
+    } catch (OVQWLException& exception) {
+        qwl::Caught caught(exception);
+        missing = caught.Message();
+    }
+    std::string shadow;
+    try {
+        Run(game::qwl_Script_drop_shadow, 100.0, "200", 300.0, 400.0);
+    } catch (OVQWLException& exception) {
+        qwl::Caught caught(exception);
+        shadow = caught.Message();
+    }
+    std::string label;
+    try {
+        Run(game::qwl_Script_draw_label, 64.0, 16.0, "x");
+    } catch (OVQWLException& exception) {
+        qwl::Caught caught(exception);
+        label = caught.Message();
+    }
+    g_ErrorsThrow = throwing;
+    EXPECT_EQ(missing, "draw_line_width argument 5 incorrect type (undefined) expecting a Number (OVGF)");
+    EXPECT_EQ(shadow, "unable to add a number to string");
+    EXPECT_EQ(label, "draw_set_colour argument 1 incorrect type (undefined) expecting a Number (OVGI32)");
+}
+
 }  // namespace drawing_scripts_test

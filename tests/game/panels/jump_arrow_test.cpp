@@ -1,6 +1,6 @@
 // The jump arrows over the code pane's grid, drawn with the machine's own
-// memory cells: where they end against where the processor jumps, the arrows
-// to the grid's edges, and the calls that draw nothing.
+// memory cells: where they end, the arrows to the grid's edges, and the
+// calls that draw nothing.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -55,31 +55,31 @@ protected:
 double CellX(double k) { return kLeft + kCell * std::fmod(k, 10); }
 double CellY(double k) { return kTop + kCell * std::floor(k / 10); }
 
-TEST_F(JumpArrows, TheArrowEndsWhereTheProcessorJumps)
+// The arrow runs from the displacement cell on by the displacement block's
+// value as stored, whatever the jump and whatever its opcode text reads.
+TEST_F(JumpArrows, TheArrowEndsTheStoredValueOnFromTheDisplacementCell)
 {
+    constexpr double kBottom = -1;  // past the shown cells: the head points at y 2750
     const struct {
         int32_t address;
         const char* key;
         const char* operand;  // the operand block's opcode text
         double value;         // and its value
-        double landing;       // where the processor goes
+        double target;        // the address the head points at
     } kCases[] = {
-        {158, "EB", "C8", 200, 103},              // an operand of 200 counts -56: the value is not the displacement
-        {110, "EB", "05", 5, 116},                // forward, to another column
-        {120, "74", "FE", -2, 119},               // taken, backward to another column
-        {130, "E3", "0A", 10, 141},               // forward in the same column
-        {140, "EB", "F6", -10, 131},              // backward in the same column
-        {105, "FF /4", "00 00 00 8C", 140, 140},  // absolute, not relative
+        {158, "EB", "C8", 200, kBottom},              // 200 cells on, not a signed byte's -56
+        {110, "EB", "05", 5, 116},                    // forward, to another column
+        {112, "EB", "FE", 3, 116},                    // the value counts, not the opcode text
+        {120, "74", "FE", -2, 119},                   // backward to another column
+        {130, "E3", "0A", 10, 141},                   // forward in the same column
+        {140, "EB", "F6", -10, 131},                  // backward in the same column
+        {105, "FF /4", "00 00 00 8C", 140, kBottom},  // relative too: 6 + 140 is past the shown cells
+        {105, "FF /4", "00 00 00 8C", 20, 126},
     };
-    SetFlag("ZF", true);
-    SetRegister(ECX, 0);
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string(c.key) + " at " + std::to_string(c.address));
         Block(c.address, c.key, 2);
         Block(c.address + 1, c.operand, 0, std::string(c.key) == "FF /4" ? 4 : 1, c.value);
-        SetRegister(EIP, c.address);
-        Step();
-        ASSERT_EQ(Eip(), c.landing);
 
         const auto& records = Arrow(c.address);
         ASSERT_GE(records.size(), 2u);
@@ -88,12 +88,15 @@ TEST_F(JumpArrows, TheArrowEndsWhereTheProcessorJumps)
             EXPECT_EQ(r.colour[0], kJumpColour);
             EXPECT_NEAR(r.alpha, 0.5, 0.003);
         }
-        // The head is drawn last; its point lies in (or on the edge of) the landing cell.
+        // The head is drawn last; its point lies in (or on the edge of) the target cell.
         const DrawRecord& head = records.back();
         ASSERT_EQ(head.kind, DRAW_RECORD_TRIANGLE);
-        const double t = c.landing - kFirst, px = head.p[4], py = head.p[5];
-        EXPECT_TRUE(px >= CellX(t) && px <= CellX(t) + kCell && py >= CellY(t) && py <= CellY(t) + kCell)
-            << px << "," << py << " outside cell " << t;
+        const double t = c.target - kFirst, px = head.p[4], py = head.p[5];
+        if (c.target == kBottom)
+            EXPECT_EQ(py, 2750);
+        else
+            EXPECT_TRUE(px >= CellX(t) && px <= CellX(t) + kCell && py >= CellY(t) && py <= CellY(t) + kCell)
+                << px << "," << py << " outside cell " << t;
         EXPECT_EQ(GR_Draw_GetAlpha(), 1.0f);
         EXPECT_EQ(static_cast<uint32_t>(GR_Draw_GetColour()) & 0xFFFFFFu, kJumpColour);
     }
@@ -105,24 +108,25 @@ TEST_F(JumpArrows, TargetsPastTheShownCellsRunToTheGridsEdges)
     const double sx = CellX(6), sy = CellY(6), mid = sx + kCell / 2;
     const struct {
         const char* operand;
+        double value;
         std::vector<std::vector<float>> shapes;  // rectangle, then triangle
     } kCases[] = {
         // t = -1: a bar up to y 600 and a head pointing at 550.
-        {"F9",
+        {"F9", -7,
          {{float(sx + kCell / 4), float(sy), float(sx + 3 * kCell / 4), 600},
           {float(mid - 100), 600, float(mid + 100), 600, float(mid), 550}}},
         // t = cellcount: from 100 below the source cell down to 2700, the point at 2750.
-        {"36",
+        {"36", 54,
          {{float(sx + kCell / 4), float(sy + kCell + 100), float(sx + 3 * kCell / 4), 2700},
           {float(mid - 100), 2700, float(mid + 100), 2700, float(mid), 2750}}},
         // d = 1: the bar spans the source cell's lower quarter, the band runs to the next cell.
-        {"01",
+        {"01", 1,
          {{float(sx + kCell / 4), float(sy + kCell), float(sx + 3 * kCell / 4), float(sy + 3 * kCell / 4)},
           {float(sx + 3 * kCell / 4), float(sy + kCell / 4), float(CellX(7) - 50), float(sy + 3 * kCell / 4)},
           {float(CellX(7) - 50), float(sy + kCell / 4), float(CellX(7) - 50), float(sy + 3 * kCell / 4),
            float(CellX(7)), float(sy + kCell / 2)}}},
         // d = columns: bar and head share the 100 units above the target cell.
-        {"0A",
+        {"0A", 10,
          {{float(sx + kCell / 4), float(sy + kCell), float(sx + 3 * kCell / 4), float(CellY(16) - 100)},
           {float(mid - 100), float(CellY(16) - 100), float(mid + 100), float(CellY(16) - 100), float(mid),
            float(CellY(16))}}},
@@ -130,7 +134,7 @@ TEST_F(JumpArrows, TargetsPastTheShownCellsRunToTheGridsEdges)
     Block(105, "EB", 2);
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.operand);
-        Block(106, c.operand, 0);
+        Block(106, c.operand, 0, 1, c.value);
         const auto& records = Arrow(105);
         ASSERT_EQ(records.size(), c.shapes.size());
         for (size_t i = 0; i < records.size(); ++i) {
@@ -148,7 +152,7 @@ TEST_F(JumpArrows, CellSizeFollowsThePaneWithinItsLimits)
         double frameX, position, columns, cell;
     } kCases[] = {{2464, 0.5, 10, 125}, {4964, 0.5, 10, 100}, {0, 0, 2, 1000}};
     Block(100, "EB", 2);
-    Block(101, "01", 0);
+    Block(101, "01", 0, 1, 1);
     for (const auto& c : kCases) {
         Pane(game::row_frame_x, c.frameX);
         Pane(game::row_delimiter_position, c.position);
@@ -174,14 +178,14 @@ TEST_F(JumpArrows, NothingIsDrawnWithoutAJumpToShow)
     EXPECT_TRUE(Arrow(120).empty());
     EXPECT_EQ(GR_Draw_GetAlpha(), 1.0f);
 
-    Block(121, "05", 0);
+    Block(121, "05", 0, 1, 5);
     Value gone = Ref(BlockIn(121));
     Builtin("instance_destroy", gone);
     GR_Draw_SetAlpha(0.3f);
     EXPECT_TRUE(Arrow(120).empty());
     EXPECT_EQ(GR_Draw_GetAlpha(), 1.0f);
 
-    Block(121, "05", 0);
+    Block(121, "05", 0, 1, 5);
     Pane(game::row_columns, 0);
     EXPECT_TRUE(Arrow(120).empty());
     EXPECT_EQ(GR_Draw_GetAlpha(), 1.0f);

@@ -187,6 +187,13 @@ void RecordedQueueDraw(CInstance* self, CInstance* other)
         s_cells += FillAt(DrawRecord_List(), 160 + (800.0 / 7) * (i + 1) - 800.0 / 14, 32 + 128 - 64) + " ";
 }
 
+std::string s_debug;
+void SpyDebug(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    if (argc > 0) s_debug += "[" + panel_run::Text(Value(args[0])).substr(0, 40) + "]";
+    RValue_InitUndefined(&result);
+}
+
 std::vector<std::string> s_sounds;
 void SpyPlaySound(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
@@ -314,6 +321,23 @@ TEST(MachinePanels, FlagsControlUnitQueueAndArithmeticUnit)
             case 23:
                 Fact("alu_small", Box(alu));
                 ReleaseAt(2912 + 40, 928 + 40);
+                // Entries that are instances but no blocks: reading their
+                // colours fails, and the drawing stops with the error sent
+                // to the debug output.
+                Builtin_Replace("show_debug_message", SpyDebug);
+                qwl::Set(ecu, game::row_data, Panel(game::row_eax));
+                {
+                    CInstance* self = nullptr;
+                    CInstance* other = nullptr;
+                    qwl::WithLoop with(self, other, *isbq.get());
+                    if (with.Runs()) qwl::StoreMemberElement(self, game::row_data, 0, Panel(game::row_eax));
+                }
+                s_recordFrame = 25;
+                break;
+            case 26:
+                Fact("chip_no_block", s_chip);
+                Fact("queue_no_block", s_cells);
+                Fact("drawing_errors", s_debug.empty() ? "none" : "some");
                 break;
             default: break;
             }
@@ -351,6 +375,9 @@ TEST(MachinePanels, FlagsControlUnitQueueAndArithmeticUnit)
         {"sounds", "[0 1 0 0.25][0 1 0 0.25]"},
         {"alu_far", "2912 928 2048 1440"},
         {"alu_small", "2912 928 128 128"},
+        {"chip_no_block", "none none"},
+        {"queue_no_block", "none none none none none none "},
+        {"drawing_errors", "some"},
     };
     for (const auto& fact : kFacts) EXPECT_EQ(run.Fact(fact.key), fact.expected) << fact.key;
 }

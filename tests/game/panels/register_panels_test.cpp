@@ -240,3 +240,67 @@ TEST(RegisterPanels, APressOnTheGripsLongEdgeStartsNoMove)
 }
 
 }  // namespace register_panels_test
+
+namespace register_panels_test {
+
+// A panel takes no notice of the pointer right of the code pane's edge less
+// 64, below the System pane's top less 32, or over the open file browser: a
+// press on its grip there starts no move, though the controller's click
+// still selects it. Each case puts EBX's corner 8 units up and left of the
+// press, and is pressed and released in turn.
+TEST(RegisterPanels, APressOnAGripUnderAPaneStartsNoMoveButSelects)
+{
+    struct Case {
+        const char* key;
+        double x, y;
+        bool browserOpen;
+    };
+    // The code pane's edge at 2910, the System pane's top at 2712; the file
+    // browser from (400, 260) while it is open.
+    // Points a little inside each bound, and well outside it (the pointer
+    // reaches the game in window pixels of several units).
+    static const Case kCases[] = {
+        {"desk", 1200, 1000, false},
+        {"pane_edge_less_64", 2846 + 16, 1000, false},
+        {"left_of_that", 2846 - 100, 1000, false},
+        {"system_top_less_32", 1200, 2680 + 16, false},
+        {"above_that", 1200, 2680 - 100, false},
+        {"file_browser", 1200, 1000, true},
+    };
+    // A press made in one frame reaches the game in the next, whose Draw
+    // takes it: the flags are read a frame later still.
+    const game_run::Run run =
+        RunPanels(20 + 5 * static_cast<int32_t>(std::size(kCases)), [](int32_t frame, CInstance*) {
+            Value ebx = Panel(game::row_ebx);
+            const int32_t n = (frame - 20) / 5, phase = (frame - 20) % 5;
+            if (frame < 20 || n >= static_cast<int32_t>(std::size(kCases))) return;
+            const Case& c = kCases[n];
+            const Value os = qwl::Target(static_cast<double>(game::OBJ_V_OPERATING_SYSTEM));
+            if (phase == 0) {
+                qwl::Set(os, game::row_pane_open, Value(c.browserOpen ? 1.0 : 0.0));
+                CInstance* panel = nullptr;
+                CInstance* outer = nullptr;
+                qwl::WithLoop with(panel, outer, *ebx.get());
+                Value px(c.x - 8), py(c.y - 8);
+                if (with.Runs()) do {
+                        BuiltinVar_Set(panel, game::row_x.id, ARRAY_INDEX_NO_INDEX, px.get());
+                        BuiltinVar_Set(panel, game::row_y.id, ARRAY_INDEX_NO_INDEX, py.get());
+                    } while (with.Next());
+                MoveTo(c.x, c.y);
+            }
+            if (phase == 1) PressAt(c.x, c.y);
+            if (phase == 3) {
+                Fact(c.key, Read(ebx, game::row_moving) + " " + Read(ebx, game::row_selected));
+                ReleaseAt(c.x, c.y);
+            }
+        });
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.Fact("desk"), "true true");
+    EXPECT_EQ(run.Fact("pane_edge_less_64"), "false true");
+    EXPECT_EQ(run.Fact("left_of_that"), "true true");
+    EXPECT_EQ(run.Fact("system_top_less_32"), "false true");
+    EXPECT_EQ(run.Fact("above_that"), "true true");
+    EXPECT_EQ(run.Fact("file_browser"), "false true");
+}
+
+}  // namespace register_panels_test

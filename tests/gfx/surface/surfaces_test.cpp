@@ -16,10 +16,12 @@
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/batcher/textured_quads.h"
 #include "runner/gfx/gfx_builtins_internal.h"
+#include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/gfx/surface/surface_builtins.h"
 #include "runner/gfx/surface/surfaces.h"
+#include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/gfx/texture/texture_pages.h"
 #include "runner/script/builtin_table.h"
@@ -512,6 +514,42 @@ TEST_F(Surfaces, TilesSmallerThanAPixelDrawTheFrameEveryTileWould)
         for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != every[i] ? 1 : 0;
         EXPECT_EQ(differing, 0);
     }
+    GR_Texture_Release(page);
+}
+
+TEST_F(Surfaces, TilesSmallerThanAPixelLeaveNoSampleOfAMultisampledTargetBare)
+{
+    // A pixel of a multisampled target takes its colour from several samples,
+    // not its centre alone: tiles 0.6 by 0.45 pixels of a four-colour page
+    // must give every pixel a mix of those colours, with no black of the
+    // cleared target in it.
+    if ((g_GraphicsDevice.supportedSamples & 4) == 0) GTEST_SKIP() << "the driver has no 4x multisampling";
+    const uint32_t texels[4] = {kBatcherRed, kBatcherGreen, kBatcherBlue, kBatcherWhite};
+    const int32_t page = GR_Texture_Create(2, 2, 6, texels, sizeof texels);
+    const TexturePageEntry entry{0, 0, 2, 2, 0, 0, 2, 2, 2, 2, static_cast<int16_t>(page)};
+    g_GraphicsDevice.requestedSamples = 4;
+    const int32_t surface = GR_Surface_Create(kWidth, kHeight, -1, 6);
+    const bool targeted = GR_Surface_SetTarget(0, surface);
+    g_GraphicsDevice.requestedSamples = 0;
+    ASSERT_TRUE(targeted);
+    const Texture* target = Graphics::GetRenderTarget(0);
+    ASSERT_TRUE(target != nullptr && target->resources != nullptr && target->resources->samples == 4);
+    GR_SetViewport(0, 0, kWidth, kHeight);
+    GR_SetViewArea(0, 0, kWidth, kHeight, 0);
+    Graphics::Clear(kBatcherBlack, 1.0f, 0, 3);
+    ASSERT_TRUE(GR_TPE_DrawTiled(&entry, 0, 0, 0.35f, -1.2f, 0.3f, 0.225f, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
+    Graphics::Flush();
+    GR_Surface_ResetTarget();
+    const std::unique_ptr<uint8_t[]> bytes(GR_Surface_ReadPixels(GR_Surface_GetTexture(surface), 0, 0, kWidth, kHeight));
+    ASSERT_NE(bytes, nullptr);
+    const auto* pixels = reinterpret_cast<const uint32_t*>(bytes.get());
+    int32_t dimmed = 0;
+    for (int32_t i = 0; i < kWidth * kHeight; ++i) {
+        const uint32_t p = pixels[i];
+        // Any mix of red, green, blue and white has channels summing to 255 or more.
+        dimmed += (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF) < 250 ? 1 : 0;
+    }
+    EXPECT_EQ(dimmed, 0);
     GR_Texture_Release(page);
 }
 

@@ -48,12 +48,15 @@ TEST_F(GamepadMappings, ParseTable)
         {"g,n,platform:Windows", true, -1, {}, GAMEPAD_PLATFORM_WINDOWS},
         {"g,n,platform:Mac OS X", true, -1, {}, GAMEPAD_PLATFORM_MAC},
         {"g,n,platform:beos", true, -1, {}, GAMEPAD_PLATFORM_WINDOWS},
-        {"g,n,leftx:a10~", true, GAMEPAD_ELEMENT_LEFT_X, {GAMEPAD_ENTRY_AXIS, 10, -1, 4}, kLinux},
+        {"g,n,leftx:a10~", true, GAMEPAD_ELEMENT_LEFT_X, {GAMEPAD_ENTRY_AXIS, 10, -1, 0}, kLinux},  // two digits: no marker
         {"g,n,leftx:a1~", true, GAMEPAD_ELEMENT_LEFT_X, {GAMEPAD_ENTRY_AXIS, 1, -1, 4}, kLinux},
         {"g,n,-leftx:-a0", true, GAMEPAD_ELEMENT_LEFT_X + 2, {GAMEPAD_ENTRY_AXIS, 0, -1, 2}, kLinux},
         {"g,n,LeftTrigger:+a2", true, GAMEPAD_ELEMENT_LEFT_TRIGGER, {GAMEPAD_ENTRY_AXIS, 2, -1, 1}, kLinux},
         {"g,n,dpup:h0.1", true, GAMEPAD_ELEMENT_DPAD_UP, {GAMEPAD_ENTRY_HAT, 0, 1, 0}, kLinux},
-        {"g,n,dpup:h10.4", true, GAMEPAD_ELEMENT_DPAD_UP, {GAMEPAD_ENTRY_HAT, 10, 4, 0}, kLinux},
+        {"g,n,-lefty:-a3~", true, GAMEPAD_ELEMENT_LEFT_Y + 2, {GAMEPAD_ENTRY_AXIS, 3, -1, 6}, kLinux},
+        // The bits are read three places after the letter: '.' there reads as none.
+        {"g,n,dpup:h10.4", true, GAMEPAD_ELEMENT_DPAD_UP, {GAMEPAD_ENTRY_HAT, 10, 0, 0}, kLinux},
+        {"g,n,dpup:h2.12", true, GAMEPAD_ELEMENT_DPAD_UP, {GAMEPAD_ENTRY_HAT, 2, 12, 0}, kLinux},
         {"g,n,start:b", true, GAMEPAD_ELEMENT_START, {GAMEPAD_ENTRY_BUTTON, 0, -1, 0}, kLinux},
         {"g,n,start:z3,paddle1:b9,back:,hint:X:=1", true, -1, {}, kLinux},
     };

@@ -168,6 +168,8 @@ TEST_F(CollisionEvents, ARollbackGameFindsManagedInstancesThroughTheObjectPairs)
     // Found once, through the object pair only; the prey has no event for bots.
     EXPECT_EQ(g_CollisionPairs.count, 0);
     EXPECT_EQ(Ran(), (Pairs{{bot, prey}}));
+    // A pair of the object pairs queues no candidate for the next phase.
+    EXPECT_EQ(g_CollisionCandidateList.Count(), 0);
 
     g_RollbackGameRunning = false;
     CollisionTree_IncludeManaged();

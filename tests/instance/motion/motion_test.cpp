@@ -3,15 +3,20 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "runner/assets/skeleton_instance.h"
+#include "runner/assets/skeleton_sprite.h"
 #include "runner/assets/sprite.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/timing.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/instance/events/event_dispatch.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/motion/instance_motion.h"
@@ -26,6 +31,7 @@
 #include "tests/support/runner_fixture.h"
 #include "tests/support/writer_game.h"
 #include "tools/gamedata/game_description.h"
+#include "tools/gamedata/skeleton_fixture.h"
 
 namespace motion_test {
 
@@ -406,10 +412,17 @@ void AnimationEnd(CInstance*, CInstance*)
     if (g_speedAtAnimationEnd > 0.0) GameClock_SetFPS(&g_GameClock, g_speedAtAnimationEnd);
 }
 
+// The event_data that Animation Update (58) and Animation Event (59) saw, in order.
+std::vector<std::pair<int32_t, int32_t>> g_skeletonEvents;
+void AnimationUpdate(CInstance*, CInstance*) { g_skeletonEvents.emplace_back(58, Event_GetCurrentDataMap()); }
+void AnimationEvent(CInstance*, CInstance*) { g_skeletonEvents.emplace_back(59, Event_GetCurrentDataMap()); }
+
 OVCVarRow g_idRow{"", -1};
 OVCVarRow* g_noRows[] = {nullptr};
 OVCScriptRow g_scripts[] = {
     {"qwl_Object_obj_anim_Other_7", reinterpret_cast<void*>(AnimationEnd), &g_idRow},
+    {"qwl_Object_obj_anim_Other_58", reinterpret_cast<void*>(AnimationUpdate), &g_idRow},
+    {"qwl_Object_obj_anim_Other_59", reinterpret_cast<void*>(AnimationEvent), &g_idRow},
 };
 
 class Animation : public Motion {
@@ -417,7 +430,7 @@ protected:
     void SetUp() override
     {
         ErrorSettings_SetHeadless(true);
-        m_record.scriptCount = 1;
+        m_record.scriptCount = static_cast<int32_t>(std::size(g_scripts));
         m_record.scripts = g_scripts;
         m_record.varNames = g_noRows;
         m_record.builtinRefs = g_noRows;
@@ -427,6 +440,8 @@ protected:
         gamedata::ObjectDescription object;
         object.name = "obj_anim";
         object.events.push_back({EVENT_OTHER, EVENT_OTHER_ANIMATION_END, 0});
+        object.events.push_back({EVENT_OTHER, EVENT_OTHER_ANIMATION_UPDATE, 1});
+        object.events.push_back({EVENT_OTHER, EVENT_OTHER_ANIMATION_EVENT, 2});
         game.objects.push_back(object);
         gamedata::ObjectDescription child;  // inherits Animation End
         child.name = "obj_anim_child";
@@ -552,6 +567,49 @@ TEST_F(Animation, AnimationEndRunsForObjectsThatHaveItOwnOrInherited)
         EXPECT_EQ(instance->i_imageindex, 0.0f);
         EXPECT_EQ(g_animationEnds, c.ends);
     }
+}
+
+// Posing a skeleton runs Animation Update with event_data as the game left it;
+// each animation event runs Animation Event with its own map, and event_data
+// is -1 afterwards, whatever an enclosing event held.
+TEST_F(Animation, SkeletonEventsSeeTheirOwnMapAndLeaveEventDataAtMinusOne)
+{
+    const SkelPageHooks saved = g_SkelPageHooks;
+    g_SkelPageHooks = SkelPageHooks{};
+    auto* data = new CSkeletonSprite();
+    ASSERT_TRUE(data->ParseLoaded(skeleton_fixture::kAtlas, sizeof skeleton_fixture::kAtlas - 1,
+                                  skeleton_fixture::kJson, sizeof skeleton_fixture::kJson - 1, "", nullptr));
+    g_SkelPageHooks = saved;
+    auto* sprite = new CSprite();
+    sprite->AdoptSkeleton(data);
+    sprite->playbackSpeedType = 1;
+    GameClock_SetFPS(&g_GameClock, 30.0);
+    CInstance* instance = m_room->CreateInstanceAtDepth(0.0f, 0.0f, 0.0f, 0);
+    Instance_SetSpriteIndex(instance, Sprite_Add(sprite));
+    CSkeletonInstance* record = Instance_GetSkeleton(instance);
+    ASSERT_NE(record, nullptr);
+    record->Update(0, 0, 0, 1, 1, 0, instance, nullptr);
+
+    // "swing" fires "hit" at frame 15; an enclosing event holds map 7.
+    constexpr int32_t kOuter = 7;
+    g_skeletonEvents.clear();
+    Event_SetCurrentDataMap(kOuter);
+    CurrentSkeletonInstance = instance;
+    record->Update(20, 0, 0, 1, 1, 0, instance, nullptr);
+    CurrentSkeletonInstance = nullptr;
+    ASSERT_EQ(g_skeletonEvents.size(), 2u);
+    EXPECT_EQ(g_skeletonEvents[0].first, 59);
+    EXPECT_GE(g_skeletonEvents[0].second, 0);
+    EXPECT_NE(g_skeletonEvents[0].second, kOuter);
+    EXPECT_EQ(g_skeletonEvents[1], std::make_pair(58, -1)) << "the update after the event sees -1, not map 7";
+    EXPECT_EQ(Event_GetCurrentDataMap(), -1);
+
+    // Without an event the update leaves event_data alone.
+    g_skeletonEvents.clear();
+    Event_SetCurrentDataMap(kOuter);
+    record->Update(22, 0, 0, 1, 1, 0, instance, nullptr);
+    EXPECT_EQ(g_skeletonEvents, (std::vector<std::pair<int32_t, int32_t>>{{58, kOuter}}));
+    Event_SetCurrentDataMap(-1);
 }
 
 }  // namespace motion_test

@@ -235,13 +235,15 @@ TEST_F(GameWindowTest, FocusLossPausesClearsInputAndFreesPointers)
     EXPECT_EQ(g_PointerRecords[0].state, 0u);
     EXPECT_EQ(g_PointerRecords[0].pointerId, 0xFFFFFFFFu);
     EXPECT_FALSE(IO_MouseButtonDown(1, 0));
-    // The contact whose up never came let go of its index: the next one there is a new press.
+    // The contact whose up never came keeps its index's touch flag: the next
+    // one there holds the button down without a new press.
     WindowEvent again{};
     again.kind = WindowEventKind::PointerDown;
     again.pointerId = 9;
     Window_Proc(again);
     StepKeys();
-    EXPECT_TRUE(IO_MouseButtonPressed(1, 0));
+    EXPECT_TRUE(IO_MouseButtonDown(1, 0));
+    EXPECT_FALSE(IO_MouseButtonPressed(1, 0));
 
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     Runner_ProcessMessages();

@@ -253,6 +253,28 @@ TEST_F(LayerBuiltins, WritesToAnotherRoomLandInItsAsset)
     EXPECT_EQ(Num("layer_exists", {far}), 0);
 }
 
+// A room built from its asset copies a tilemap's place, size, frame and
+// cells; a mask written to the asset stays there.
+TEST_F(LayerBuiltins, ARoomBuiltFromItsAssetGivesTilemapsAFreshMask)
+{
+    Call("layer_set_target_room", {0});
+    const double layer = Num("layer_create", {10, BuiltinArg(Text("map"))});
+    const double map = Num("layer_tilemap_create", {layer, 8, 16, 0, 3, 2});
+    Call("tilemap_set_mask", {map, 0xF});
+    Call("layer_reset_target_room", {});
+
+    CRoom live;
+    live.CopyFrom(Room_Get(0), false, false);
+    const auto* copy = static_cast<const CLayerTilemapElement*>(Room_GetElementById(&live, static_cast<int32_t>(map)));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->data_mask, 0x7FFFFFFFu);
+    EXPECT_EQ(copy->x, 8.0f);
+    EXPECT_EQ(copy->y, 16.0f);
+    EXPECT_EQ(copy->width, 3);
+    EXPECT_EQ(copy->height, 2);
+    EXPECT_NE(copy->tiles, nullptr);
+}
+
 TEST_F(LayerBuiltins, InstancesJoinLayersAndFollowTheirDepth)
 {
     const double layer = Num("layer_create", {100, BuiltinArg(Text("things"))});

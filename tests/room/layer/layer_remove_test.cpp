@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/object/object_def.h"
+#include "runner/instance/object/object_event_lists.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer/layer_remove.h"
 #include "runner/room/layer/layer_scripts.h"
 #include "runner/room/room.h"
+#include "runner/script/link_record.h"
 #include "runner/shell/game_data_load.h"
 #include "tests/support/release_game.h"
 #include "tests/support/runner_fixture.h"
@@ -113,6 +117,80 @@ TEST_F(LayerRemoval, DestroyingALayerDestroysItsInstancesAndFreesItsElements)
     EXPECT_NE(instance->m_Instflags & INSTANCE_DESTROYED, 0u);
     EXPECT_EQ(instance->m_Instflags & INSTANCE_ON_LAYER, 0u);
     EXPECT_EQ(instance->m_layerId, -1);
+}
+
+// An instance's destroy event, run while its layer is destroyed: the layer
+// still holds the instance's element, and destroying the layer again from
+// there does nothing.
+int32_t g_doomedLayer = -1;
+std::vector<int32_t> g_countsSeen;
+
+void DoomedDestroyEvent(CInstance*, CInstance*)
+{
+    const CLayer* layer = Room_GetLayerById(g_RunRoom, g_doomedLayer);
+    g_countsSeen.push_back(layer != nullptr ? layer->elementCount : -1);
+    Room_DestroyLayer(g_RunRoom, g_doomedLayer);
+}
+
+OVCVarRow g_destroyIdRow{"", -1};
+OVCVarRow* g_destroyNoRows[] = {nullptr};
+OVCScriptRow g_destroyScripts[] = {{"qwl_destroy", reinterpret_cast<void*>(DoomedDestroyEvent), &g_destroyIdRow}};
+
+class LayerRemovalWithEvents : public test_support::RunnerTest {
+protected:
+    void SetUp() override
+    {
+        ErrorSettings_SetHeadless(true);
+        m_record.scriptCount = 1;
+        m_record.scripts = g_destroyScripts;
+        m_record.varNames = g_destroyNoRows;
+        m_record.builtinRefs = g_destroyNoRows;
+        g_pLinkRecord = &m_record;
+        gamedata::GameDescription game;
+        game.codeEntries = {"qwl_destroy"};
+        gamedata::ObjectDescription object;
+        object.name = "obj_doomed";
+        object.events = {{EVENT_DESTROY, 0, 0}};
+        game.objects = {object};
+        ASSERT_TRUE(test_support::LoadWriterGame(game));
+        Object_BuildEventLists();
+        m_room = std::make_unique<CRoom>();
+        g_RunRoom = m_room.get();
+        g_countsSeen.clear();
+    }
+    void TearDown() override
+    {
+        test_support::FreeRoomAndInstances(m_room);
+        Object_FreeEventLists();
+        test_support::ReleaseGame();
+        g_pLinkRecord = nullptr;
+    }
+
+    OVCLinkRecord m_record{};
+    std::unique_ptr<CRoom> m_room;
+};
+
+TEST_F(LayerRemovalWithEvents, TheDestroyEventOfALayersInstanceStillFindsItsElementThere)
+{
+    CLayer* layer = Room_CreateLayer(m_room.get(), 0, "doomed");
+    g_doomedLayer = layer->id;
+    m_room->CreateInstanceOnLayer(0, 0, layer, 0);
+    m_room->CreateInstanceOnLayer(0, 0, layer, 0);
+    Room_DestroyLayer(m_room.get(), layer->id);
+    EXPECT_EQ(g_countsSeen, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(m_room->m_Layers.count, 0);
+    EXPECT_EQ(m_room->m_Layers.instanceElements.Count(), 0);
+
+    // Destroyed from within an instance's removal, the layer stays until the
+    // removal is done with it.
+    CLayer* kept = Room_CreateLayer(m_room.get(), 0, "kept");
+    g_doomedLayer = kept->id;
+    m_room->CreateInstanceOnLayer(0, 0, kept, 0);
+    g_countsSeen.clear();
+    test_support::CallBuiltin("layer_destroy_instances", nullptr, {static_cast<double>(kept->id)});
+    EXPECT_EQ(g_countsSeen, (std::vector<int32_t>{1}));
+    EXPECT_EQ(Room_GetLayerById(m_room.get(), g_doomedLayer), kept);
+    EXPECT_EQ(kept->elementCount, 0);
 }
 
 TEST_F(LayerRemoval, AnInstanceElementWithTheNoInstanceIdDestroysNothing)

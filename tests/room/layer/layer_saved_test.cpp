@@ -175,6 +175,30 @@ TEST_F(LayerSaved, ALayerComesBackWithItsSavedElements)
     EXPECT_FALSE(tile->runtimeData);
 }
 
+// A layer and a tilemap without names save the one-byte text 0x04 for them,
+// and come back named so.
+TEST_F(LayerSaved, AbsentNamesTravelAsTheText04)
+{
+    CLayer* dynamic = Room_CreateDynamicLayer(m_room.get(), 40);
+    ASSERT_EQ(dynamic->name, nullptr);
+    auto* tilemap = static_cast<CLayerTilemapElement*>(LayerPool_TakeElement(LAYER_ELEMENT_TILEMAP));
+    Room_AddLayerElement(m_room.get(), dynamic, tilemap, false);
+    MemoryValueStream buffer;
+    Layer_WriteToBuffer(dynamic, &buffer);
+    const std::vector<uint8_t>& bytes = buffer.Bytes();
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(bytes[4], 0x04);  // after the id
+    EXPECT_EQ(bytes[5], 0x00);
+
+    m_other = std::make_unique<CRoom>();
+    CLayer* read = Layer_ReadFromBuffer(m_other.get(), &buffer);
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->name, "\x04");
+    const auto* map = FirstOf<CLayerTilemapElement>(read, LAYER_ELEMENT_TILEMAP);
+    ASSERT_NE(map, nullptr);
+    EXPECT_STREQ(map->name, "\x04");
+}
+
 TEST_F(LayerSaved, WithoutARoomOrWithTooLittleDataNothingIsKept)
 {
     CLayer* original = MakeFullLayer();

@@ -193,9 +193,12 @@ TEST_F(TilemapBuiltins, ElementsAreMadeFoundResizedAndDestroyed)
               "tilemap_get_tile_width() - could not find tileset for this map");
     EXPECT_EQ(Call("layer_tilemap_create", {"Nowhere", 0, 0, 0, 1, 1}).error,
               "layer_tilemap_create() - could not find specified layer in current room\n");
-    // A map whose cells could not fit in memory is refused rather than attempted.
-    EXPECT_EQ(Call("layer_tilemap_create", {"Tiles", 0, 0, 0, 100000, 100000}).error,
-              "layer_tilemap_create() - a tilemap of 100000 by 100000 cells is too large\n");
+    // A map whose cells cannot fit in memory is the memory manager's to report.
+    const int32_t elements = m_layer->elementCount;
+    EXPECT_EQ(Call("layer_tilemap_create", {"Tiles", 0, 0, 0, 2147483647.0, 2147483647.0}).error.rfind(
+                  "Memory allocation failed: Attempting to allocate ", 0),
+              0u);
+    EXPECT_EQ(m_layer->elementCount, elements);
 
     Num("layer_tilemap_destroy", {m_map});
     EXPECT_EQ(Num("layer_tilemap_exists", {"Tiles", m_map}), 0.0);

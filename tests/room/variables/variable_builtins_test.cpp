@@ -347,6 +347,11 @@ TEST_F(VariableBuiltins, CloneRebindsMethodsToTheClone)
     Value methodClone = Call("variable_clone", {bound});
     ASSERT_NE(ObjectOf(methodClone), nullptr);
     EXPECT_TRUE(Object_IsMethod(ObjectOf(methodClone)));
+    // At depth 0 or below it is the same method, bound or not.
+    for (const double depth : {0.0, -2.0}) {
+        EXPECT_EQ(ObjectOf(Call("variable_clone", {bound, Value(depth)})), bound->obj) << depth;
+        EXPECT_EQ(ObjectOf(Call("variable_clone", {unbound, Value(depth)})), unbound->obj) << depth;
+    }
 }
 
 TEST_F(VariableBuiltins, CloneSharesWhatItCannotCopy)
