@@ -41,7 +41,7 @@ inline void ImageFuzz_Texture(const uint8_t* bytes, size_t size)
         delete[] data;
         return;
     }
-    const bool small = int64_t{texture->width} * texture->height <= kMostPixels;
+    const bool small = uint64_t{texture->width} * texture->height <= uint64_t{kMostPixels};
     Graphics::EnsureTextureOnDevice(texture, false, small ? 1 : 0, nullptr, 0, 0);
     Graphics::FreeTexture(texture);
 }

@@ -19,6 +19,7 @@
 #include "runner/audio/audio.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
+#include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/run_flags.h"
 #include "runner/gamedata/game_data.h"
@@ -81,11 +82,13 @@ inline void QuietCycles()
     g_StartupConsole = &s_cycleQuiet;
 }
 
-// The tail of a cycle after a fatal load error, as RunnerMain's own tail.
+// The tail of a cycle after a fatal load error or a game ended by an
+// uncaught script error, as RunnerMain's own tail after the game stops.
 inline void EndAbandonedCycle()
 {
     try {
-        if (!g_GameRunning) Run_EndGame();
+        g_GameRunning = false;
+        Run_EndGame();
         Runner_FinishRun();
         Runner_PostQuit();
         Runner_Shutdown();
@@ -113,6 +116,9 @@ inline bool RunCycle(const CycleGame& game, uint64_t frames)
     Runner_SetCommandLine("corvellan");
     Runner_SetGameLink(LinkCycleGame);
     g_GameDataFatalExit = ThrowInsteadOfExit;
+    // A script error nobody catches ends the game, as a damaged save may
+    // make it do; the cycle is abandoned as after a fatal load error.
+    g_UncaughtExceptionExit = ThrowInsteadOfExit;
     bool ended = true;
     try {
         RunnerMain();

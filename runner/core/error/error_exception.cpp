@@ -108,7 +108,8 @@ void CollectUncaughtText(TErrStreamConsole* console, const RValue* value)
 {
     g_ExitCode = code;
     std::fflush(nullptr);
-    std::exit(code);
+    g_UncaughtExceptionExit(code);
+    std::abort();  // the hook may not return
 }
 
 // An error raised while the game's handler runs would be thrown out of the
@@ -137,6 +138,8 @@ void CollectUncaughtText(TErrStreamConsole* console, const RValue* value)
 }
 
 }  // namespace
+
+void (*g_UncaughtExceptionExit)(int code) = std::exit;
 
 RValue* OVQWLException_Member(const RValue* value, const char* name)
 {

@@ -28,3 +28,8 @@ RValue* OVQWLException_Member(const RValue* value, const char* name);
 // handler's result when one is set, else with 1 after showing the
 // '#'-framed long message and the call stack.
 [[noreturn]] void VM_UncaughtException(RValue* value);
+
+// How that end leaves the process: std::exit, unless a host that runs
+// whole games in one process (the fuzz targets) ends the run otherwise. It
+// must not return.
+extern void (*g_UncaughtExceptionExit)(int code);
