@@ -19,14 +19,14 @@
 # the tests slowly; they run where the machine has four cores or more, as
 # does the benchmarks' compile, so that two cores still finish in about a
 # quarter of an hour. --sanitize runs
-# them anyway, --no-sanitize never. With them goes the fuzz stage
+# them anyway, --no-sanitize never. Their build, unoptimised with a section a
+# function, also shows which functions of the runner, the platform layer and
+# the game no shipped program reaches (tools/check_reachability.py, against
+# tools/reachability_kept.txt). With them goes the fuzz stage, last
 # (tools/fuzz/run_fuzz.sh): the libFuzzer targets built with clang in
 # build-fuzz, each run over its seeds and for 20 seconds, in parallel; a
 # crash, leak or sanitizer report fails the run, its reproducer kept under
-# build-fuzz/fuzz/findings. Their build, unoptimised with a section a
-# function, also shows which functions of the runner, the platform layer and
-# the game no shipped program reaches (tools/check_reachability.py, against
-# tools/reachability_kept.txt).
+# build-fuzz/fuzz/findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
