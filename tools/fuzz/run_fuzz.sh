@@ -33,10 +33,9 @@ programs=$build/tools/fuzz
 seeds=$work/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds"/{game_data,art_blocks,asset_chunks}
-ogg=()
-for tone in build/tests/ogg_fixtures/tone_1ch_8000_800.ogg build/tests/ogg_fixtures/tone_2ch_44100_22050.ogg; do
-  [ -f "$tone" ] && ogg+=("$tone")
-done
+# The Ogg files are the project's encoder's (target ogg_fixtures, built
+# with the targets), so that the stage has them on a clean clone too.
+ogg=("$build/tests/ogg_fixtures/tone_1ch_8000_800.ogg" "$build/tests/ogg_fixtures/tone_2ch_44100_22050.ogg")
 (
   export ASAN_OPTIONS=detect_leaks=0
   "$programs/game_data_seeds" "$seeds/game_data"
