@@ -354,7 +354,9 @@ void SpriteAddSeeds(const fs::path& folder)
     art.bounds[1] = art.bounds[3] = 10;
     gamedata::VectorObjectDescription placed;
     art.frames = {{{placed}}};
-    Save(folder / "square.ovs.bin", Joined({1, 0x00}, gamedata::WriteVectorBlock(art)));
+    const std::vector<uint8_t> vector = gamedata::WriteVectorBlock(art);
+    Save(folder / "square.ovs.bin", Joined({1, 0x00}, vector));
+    Save(folder / "square_ext.ovs.bin", Joined({5, 0x00}, vector));
     const std::string json = skeleton_fixture::kJson, atlas = skeleton_fixture::kAtlas;
     std::vector<uint8_t> skeleton = {2, 0, 0, 0, 0, 0};
     const auto jsonLength = static_cast<uint32_t>(json.size());
@@ -362,6 +364,8 @@ void SpriteAddSeeds(const fs::path& folder)
     skeleton.insert(skeleton.end(), json.begin(), json.end());
     skeleton.insert(skeleton.end(), atlas.begin(), atlas.end());
     Save(folder / "hero.json.bin", skeleton);
+    skeleton[0] = 6;
+    Save(folder / "hero_ext.json.bin", skeleton);
 }
 
 void OggSeeds(const fs::path& folder, int argc, char** argv)

@@ -4,7 +4,9 @@
 // a vector file (".ovs"), a skeleton's JSON file with its atlas beside it
 // (".json"; its page is an image the seeds' writer made), or an image
 // through sprite_add_ext, whose request the texture load manager steps and
-// reports. The second byte gives the frame count of a strip and the
+// reports; with bit 2 set, the vector and skeleton files go through
+// sprite_add_ext too (the skeleton's atlas and page then load through the
+// manager's request). The second byte gives the frame count of a strip and the
 // transparency and smoothing flags; a skeleton's input then has the JSON
 // text's length in four bytes, and the atlas text after the JSON.
 //
@@ -15,11 +17,13 @@
 // failed load event); one that loads must draw: never a crash, a hang or a
 // read outside the data.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <png.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/fuzz/action_game.h"
@@ -72,6 +76,13 @@ void Delete(CInstance* self, CInstance* other)
     s_sprite = Value();
 }
 
+// An asynchronous event of the game: sprite_add_ext's request reported.
+bool s_reported = false;
+void Reported(CInstance* self, CInstance*)
+{
+    if (action_game::AsyncLoad(self) >= 0) s_reported = true;
+}
+
 // The page the skeletons' atlases name, a PNG of the writers' making.
 void PutPage()
 {
@@ -92,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     PutPage();
     if (size < 2 || size > 1u << 20) return 0;
     s_settings = bytes[1];
-    s_ext = (bytes[0] & 3) == 3;
+    s_ext = (bytes[0] & 3) == 3 || ((bytes[0] & 4) != 0 && (bytes[0] & 3) != 0);
     switch (bytes[0] & 3) {
     case 1:
         s_file = "input.ovs";
@@ -113,8 +124,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         action_game::Put(s_file, bytes + 2, size - 2);
         break;
     }
-    // Added in a step, drawn in that frame and the next, deleted in the step after.
-    action_game::RunFrames(1, Add, Draw, nullptr);
+    // Added in a step, drawn in that frame and the next, deleted in the step
+    // after. sprite_add_ext's request for an image or a skeleton goes on
+    // over frames, its reads and decodes on the job threads: the frames run
+    // until its load event, or for a while when none comes. A vector file
+    // loads at once.
+    s_reported = !s_ext || (bytes[0] & 3) == 1;
+    action_game::RunFrames(1, Add, Draw, Reported);
+    for (int32_t frame = 0; frame < 40 && !s_reported; ++frame) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        action_game::RunFrames(1, nullptr, Draw, Reported);
+    }
     action_game::RunFrames(1, nullptr, Draw, nullptr);
     action_game::RunFrames(1, Delete);
     return 0;
