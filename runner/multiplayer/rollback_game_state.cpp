@@ -51,7 +51,7 @@ bool RollbackGame_LoadState(const uint8_t* state, size_t length, const uint32_t*
     if (in.Failed()) return false;
     if (ids == nullptr) {
         // A state can only switch to a room the game has: one naming any
-        // other is refused before the running game changes.
+        // other is refused before the room or its instances change.
         if (room != g_CurrentRoomIndex && !Room_Exists(room)) return false;
         if (room != g_CurrentRoomIndex && g_RollbackSwitchRoom != nullptr) g_RollbackSwitchRoom(room);
         if (g_RunRoom != nullptr) g_RunRoom->RemoveManagedInstances();
