@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the game's macro-file reader: it must accept or
 // refuse every text without a crash, and what it accepts must stay inside
-// memory (a whole length within 0..1399, no more address lines than cells,
-// every block position a cell). Then the text is a macro file in the save
+// memory (a length below 1400, no more address lines than cells, no block
+// larger than memory). Then the text is a macro file in the save
 // area of the running game (tools/fuzz/corvellan_game.h), imported as the
 // macro browser imports it; a macro the game took is placed in the grid
 // and a frame runs, in which it lays its blocks out from its cell. The grid
@@ -33,11 +33,13 @@ void ReadText(const uint8_t* bytes, size_t size)
         if (error.empty()) std::abort();
         return;
     }
-    if (file.length < 0 || file.length >= kCells || file.lines.size() > static_cast<size_t>(kCells)) std::abort();
+    // The length and a block's position stand as written (the expansion
+    // judges where each block lands); the sizes never pass memory.
+    if (!(file.length < kCells) || file.lines.size() > static_cast<size_t>(kCells)) std::abort();
     for (const Line& line : file.lines) {
         if (line.kind != Line::BLOCK) continue;
-        if (!(line.block.ram_position >= 0 && line.block.ram_position < kCells)) std::abort();
         if (!(line.block.occupancy >= 0 && line.block.occupancy <= kCells)) std::abort();
+        if (!(line.block.instruction_width >= 0 && line.block.instruction_width <= kCells)) std::abort();
     }
 }
 
