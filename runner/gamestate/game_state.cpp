@@ -11,6 +11,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/room_codes.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/value/value.h"
 #include "runner/debug/debugger_link.h"
@@ -173,9 +174,23 @@ bool SkipCameras(BufferValueStream* stream)
     return !stream->Failed();
 }
 
+// The pending room change a state carries is one of the change codes or a
+// room of the game: the next frame start switches to it.
+bool RoomCodeFits(int32_t code)
+{
+    switch (code) {
+    case ROOM_CODE_NONE:
+    case ROOM_CODE_END:
+    case ROOM_CODE_RESTART:
+    case ROOM_CODE_LOAD:
+    case ROOM_CODE_STOP: return true;
+    default: return Room_Exists(code);
+    }
+}
+
 // Checks what can be checked before the rooms replace the running ones: the
-// global record, the globals' counts, the camera table's extent and the
-// room count against the room table. Leaves the position after the room
+// global record, the globals' counts, the camera table's extent, the room
+// count against the room table and the pending room change. Leaves the position after the room
 // section's header; false to load nothing (a state that does not fit is
 // refused as quietly as one of another format).
 bool CheckState(BufferValueStream* stream, GlobalRecord* record)
@@ -187,7 +202,8 @@ bool CheckState(BufferValueStream* stream, GlobalRecord* record)
     const int32_t rooms = stream->ReadS32();
     stream->ReadS32();
     stream->ReadS32();
-    return !stream->Failed() && rooms >= 0 && rooms <= Room_Count() && record->room >= 0 && record->room < rooms;
+    return !stream->Failed() && rooms >= 0 && rooms <= Room_Count() && record->room >= 0 && record->room < rooms &&
+           RoomCodeFits(record->newRoomCode);
 }
 
 // A room read but never entered: its instances are in no list or table of

@@ -292,6 +292,7 @@ TEST_F(SavedGames, ABrokenSavedStateLoadsNothing)
     // The global record: version, game id, room, room code, transition, score.
     constexpr size_t kVersion = 0;
     constexpr size_t kRoom = 8;
+    constexpr size_t kRoomCode = 12;
     // The keys' block closes the state: s32 852, the count, 44 bytes a key.
     const size_t keys = [&] {
         for (size_t count = 0; count <= 128 && 8 + 44 * count <= good.size(); ++count) {
@@ -313,6 +314,8 @@ TEST_F(SavedGames, ABrokenSavedStateLoadsNothing)
     };
     const Case cases[] = {{"version 851", kVersion, 851, false, ""},
                           {"a room past the saved rooms", kRoom, 7, false, ""},
+                          {"a room change to a room the game does not have", kRoomCode, Room_Count(), false, ""},
+                          {"a room change to no code", kRoomCode, -16776961, false, ""},
                           {"cut inside the global record", 20, 0, true, ""},
                           {"keys version 851", keys, 851, false, ""},
                           {"129 keys", keys + 4, 129, false, ""},
