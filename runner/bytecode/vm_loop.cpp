@@ -95,9 +95,10 @@ uint8_t* ResumeAtHandler(VMContext* context)
     // popped (the throw skipped their pops) go with it.
     const int32_t extra = GCContext_Depth() - target.gcContextDepth;
     if (target.gcContextDepth >= 0 && extra > 0) GCContext_Pop(extra);
+    const int32_t hookPc = target.hookPc;
     target = VMExceptionTarget{};
     context->nextIndex = IndexAt(context, context->pc);
-    VMBuffer_Reach(context->buffer, context->pc, static_cast<int32_t>(context->frameRecord - sp));
+    VMBuffer_Reach(context->buffer, context->pc, static_cast<int32_t>(context->frameRecord - sp), hookPc);
     return sp;
 }
 
