@@ -559,7 +559,22 @@ bool Join(State& into, const State& from)
 
 const char* UnitName(const VMContext* context) { return context->name != nullptr ? context->name : "<unknown>"; }
 
-bool StackCodeOffset(uint32_t word, const uint8_t* operand, int32_t* offset, bool* instanceId);
+bool StackCodeOffset(uint32_t word, const uint8_t* operand, int32_t operandBytes, int32_t* offset, bool* instanceId);
+
+// Releases the strings and values the check listed for the running
+// instruction, clearing their bytes.
+void ReleaseLeftovers(uint8_t* sp, VMContext* context)
+{
+    int32_t count = 0;
+    const VMLeftover* items = VMBuffer_Leftovers(context->buffer, context->instructionPc, &count);
+    const int64_t held = context->frameRecord - sp;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t width = VM_StackWidth(items[i].type);
+        if (items[i].offset + width > held) continue;
+        VM_DropItem(sp + items[i].offset, items[i].type);
+        std::memset(sp + items[i].offset, 0, static_cast<size_t>(width));
+    }
+}
 
 // A read past the frame is told as such first, holders an instance code
 // from the stack names among it.
@@ -569,7 +584,7 @@ VM_HANDLER(VM_UnprovenItemHandler)
     if (!VM_StackHolds(context, sp, VM_StackEffect(word, operand, operandBytes).reads)) return sp;
     int32_t offset = 0;
     bool instanceId = false;
-    if (StackCodeOffset(word, operand, &offset, &instanceId)) {
+    if (StackCodeOffset(word, operand, operandBytes, &offset, &instanceId)) {
         const int32_t code = VM_Peek<int32_t>(sp + offset) + (instanceId ? VM_INSTANCE_ID_BASE : 0);
         int64_t beyond = VM_Slot(word) == VM_SLOT_PUSH_ENV ? (code == -9 ? 16 : 0) : HolderBytes(code);
         const uint32_t t2 = VM_Type2(word);
@@ -577,6 +592,8 @@ VM_HANDLER(VM_UnprovenItemHandler)
             beyond += t2 == VM_TYPE_DELETE || t2 == VM_TYPE_UNDEFINED ? 0 : VM_StackWidth(t2);
         if (!VM_StackHolds(context, sp + offset + 4, beyond)) return sp;
     }
+    // The run ends here: what the stack is known to hold goes with it.
+    ReleaseLeftovers(sp, context);
     VM_Error(context, "Bytecode of %s at %d cannot run: instruction %08x reads an item its stack is not known to hold",
              UnitName(context), context->instructionPc, word);
     return sp;
@@ -584,7 +601,7 @@ VM_HANDLER(VM_UnprovenItemHandler)
 
 // The instance code the instruction takes from the stack, with the bytes
 // before it; false when it takes none.
-bool StackCodeOffset(uint32_t word, const uint8_t* operand, int32_t* offset, bool* instanceId)
+bool StackCodeOffset(uint32_t word, const uint8_t* operand, int32_t operandBytes, int32_t* offset, bool* instanceId)
 {
     const uint32_t slot = VM_Slot(word);
     *instanceId = false;
@@ -592,7 +609,11 @@ bool StackCodeOffset(uint32_t word, const uint8_t* operand, int32_t* offset, boo
         *offset = 0;
         return (word & (1u << 23)) == 0;
     }
-    if (!VM_HasOperand(word)) return false;
+    const uint32_t t1 = VM_Type1(word);
+    const bool variable = slot == VM_SLOT_PUSH ? t1 == VM_TYPE_VARIABLE
+                          : slot == VM_SLOT_POP ? t1 == VM_TYPE_VARIABLE || t1 == VM_TYPE_INT32
+                                                : false;
+    if (!variable || !VM_HasOperand(word) || operandBytes < 4) return false;
     uint32_t reference;
     std::memcpy(&reference, operand, 4);
     if ((reference & VM_VARREF_IMMEDIATE_TARGET) != 0) return false;
@@ -614,7 +635,8 @@ VM_HANDLER(VM_HolderCheck)
 {
     int32_t offset = 0;
     bool instanceId = false;
-    if (StackCodeOffset(word, operand, &offset, &instanceId)) {
+    const int32_t operandBytes = std::min(VM_InstructionSize(word), context->codeSize - context->instructionPc) - 4;
+    if (StackCodeOffset(word, operand, operandBytes, &offset, &instanceId)) {
         if (!VM_StackHolds(context, sp, offset + 4)) return sp;
         const int32_t code = VM_Peek<int32_t>(sp + offset) + (instanceId ? VM_INSTANCE_ID_BASE : 0);
         const uint32_t bit = code == -9 ? kAllowStruct : code == -10 ? kAllowContainer : kAllowPlain;
@@ -631,15 +653,7 @@ VM_HANDLER(VM_HolderCheck)
 // them before the frame goes.
 VM_HANDLER(VM_ReleasingEnd)
 {
-    int32_t count = 0;
-    const VMLeftover* items = VMBuffer_Leftovers(context->buffer, context->instructionPc, &count);
-    const int64_t held = context->frameRecord - sp;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t width = VM_StackWidth(items[i].type);
-        if (items[i].offset + width > held) continue;
-        VM_DropItem(sp + items[i].offset, items[i].type);
-        std::memset(sp + items[i].offset, 0, static_cast<size_t>(width));
-    }
+    ReleaseLeftovers(sp, context);
     return VM_CheckedHandler(word, sp, operand, context);
 }
 
@@ -710,6 +724,7 @@ void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int
         const Verdict verdict = Step(word, code + at + 4, operandBytes, before);
         if (verdict.refused) {
             handlers[i] = VM_UnprovenItemHandler;
+            Leftovers(states[static_cast<size_t>(i)], at, 0, leftovers);
         } else if (verdict.dynamic) {
             handlers[i] = kHolderChecks[verdict.allowed & 7];
         } else if (VM_Slot(word) == VM_SLOT_RET || VM_Slot(word) == VM_SLOT_EXIT) {

@@ -75,6 +75,22 @@ TEST_F(ItemTypes, ANumberReadAsAStringOrAValueStopsTheRun)
     }
 }
 
+// A popenv word with the operand flag, last in its code and with no record
+// under it, is refused without reading past the code. (Found by the fuzz
+// target.)
+TEST_F(ItemTypes, ARefusedInstructionReadsNoOperandItHasNot)
+{
+    // Eight words: the code ends where its block does.
+    TestUnit unit("push.i 0\npush.d 1\npush.d 2\npopenv 0x00\n");
+    ASSERT_EQ(unit.assembled.words.size(), unit.assembled.words.capacity());
+    uint32_t& popenv = unit.assembled.words.back();
+    popenv |= VM_FLAG_OPERAND;
+    RValue result = Real(0);
+    const std::string message = ThrownMessage([&] { unit.Run(&result); });
+    EXPECT_NE(message.find("Bytecode of gml_Script_test at 28 cannot run: instruction"), std::string::npos)
+        << message;
+}
+
 // An instance code that only the run knows: a -9 whose holder is no value
 // stops the run; other codes go on as before.
 TEST_F(ItemTypes, AStructCodeFromTheStackNeedsAValueUnderIt)
