@@ -492,9 +492,10 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
             }
             VMHandler handler;
             if constexpr (kDebug) {
-                // The debugger may have planted words the stack check never saw.
-                handler = VM_CheckedHandler;
-                ++context->nextIndex;
+                // The debugger may have planted words the stack check never saw;
+                // the check of the items' types still holds for the instruction.
+                handler = context->handlers[context->nextIndex++];
+                if (!VM_ChecksItems(handler)) handler = VM_CheckedHandler;
             } else {
                 handler = context->handlers[context->nextIndex++];
             }

@@ -73,6 +73,10 @@ void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int
                     const VMEntry* entries, int32_t entryCount, VMHandler* handlers,
                     std::vector<VMLeftover>* leftovers);
 
+// Whether the handler is one the items' check chose (which measures the
+// stack itself): the debugging loop keeps these.
+bool VM_ChecksItems(VMHandler handler);
+
 // The items a ret or exit at the offset of the buffer's code releases
 // (VMLeftover); null and a count of 0 when none.
 const VMLeftover* VMBuffer_Leftovers(const VMBuffer* buffer, int32_t at, int32_t* count);

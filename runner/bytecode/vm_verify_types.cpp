@@ -664,6 +664,14 @@ const VMHandler kHolderChecks[8] = {
 
 }  // namespace
 
+bool VM_ChecksItems(VMHandler handler)
+{
+    if (handler == VM_UnprovenItemHandler || handler == VM_ReleasingEnd) return true;
+    for (VMHandler check : kHolderChecks)
+        if (handler == check) return true;
+    return false;
+}
+
 void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
                     const VMEntry* entries, int32_t entryCount, VMHandler* handlers,
                     std::vector<VMLeftover>* leftovers)

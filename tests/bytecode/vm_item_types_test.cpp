@@ -75,6 +75,19 @@ TEST_F(ItemTypes, ANumberReadAsAStringOrAValueStopsTheRun)
     }
 }
 
+// The debugging loop, which measures every instruction's stack, keeps the
+// items' check.
+TEST_F(ItemTypes, UnderTheDebuggerTheCheckStillHolds)
+{
+    g_VMDebugHooks.linkExists = [] { return true; };
+    TestUnit unit("push.d 1\nconv.s.v\nret.v\n");
+    RValue result = Real(0);
+    const std::string message = ThrownMessage([&] { unit.Run(&result); });
+    g_VMDebugHooks.linkExists = nullptr;
+    EXPECT_NE(message.find("Bytecode of gml_Script_test at 12 cannot run: instruction 07560000"), std::string::npos)
+        << message;
+}
+
 // A popenv word with the operand flag, last in its code and with no record
 // under it, is refused without reading past the code. (Found by the fuzz
 // target.)
