@@ -166,6 +166,22 @@ void VMBuffer_Release(VMBuffer* buffer)
 
 int32_t VMBuffer_PreparedCount() { return Prepared().Count(); }
 
+void VMBuffer_ItemsAt(const VMBuffer* buffer, int32_t at, int64_t from, std::vector<VMLeftover>* items)
+{
+    items->clear();
+    PreparedTables** found = buffer != nullptr ? Prepared().Find(buffer->m_pCode) : nullptr;
+    const int32_t size = buffer != nullptr ? CodeSize(buffer) : 0;
+    if (found == nullptr || at < 0 || at >= size || (at & 3) != 0) return;
+    const PreparedTables* tables = *found;
+    const int32_t instruction = tables->index[at / 4];
+    if (instruction < 0) return;
+    std::vector<int32_t> offsets(static_cast<size_t>(tables->count));
+    for (int32_t word = 0; word < size / 4; ++word)
+        if (tables->index[word] >= 0) offsets[static_cast<size_t>(tables->index[word])] = word * 4;
+    VM_ItemsAt(buffer->m_pCode, size, tables->index, tables->count, offsets.data(), tables->entries.data(),
+               static_cast<int32_t>(tables->entries.size()), instruction, from, items);
+}
+
 const VMLeftover* VMBuffer_Leftovers(const VMBuffer* buffer, int32_t at, int32_t* count)
 {
     *count = 0;

@@ -505,7 +505,10 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
             } catch (OVQWLException& exception) {
                 // A runtime error inside a bytecode try goes to its handler.
                 g_VM.current = context;
-                if (!VMFrames_InTryBlock()) throw;
+                if (!VMFrames_InTryBlock()) {
+                    VM_ReleaseKnownItems(context);
+                    throw;
+                }
                 JS_SetThrownValue(&exception.value);
                 JS_Throw();
                 if (!JS_ExceptionPending()) continue;
@@ -513,7 +516,10 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
             g_VM.current = context;
             if (JS_ExceptionPending()) {
                 uint8_t* resumed = ResumeAtHandler(context);
-                if (resumed == nullptr) return sp;
+                if (resumed == nullptr) {
+                    VM_ReleaseKnownItems(context);
+                    return sp;
+                }
                 sp = resumed;
             }
         }

@@ -73,6 +73,17 @@ void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int
                     const VMEntry* entries, int32_t entryCount, VMHandler* handlers,
                     std::vector<VMLeftover>* leftovers);
 
+// The strings and values the check knows to lie `from` bytes or more above
+// the stack pointer before the instruction (a number) runs.
+void VM_ItemsAt(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
+                const VMEntry* entries, int32_t entryCount, int32_t instruction, int64_t from,
+                std::vector<VMLeftover>* items);
+// The same for the instruction at the offset of the buffer's code.
+void VMBuffer_ItemsAt(const VMBuffer* buffer, int32_t at, int64_t from, std::vector<VMLeftover>* items);
+// A run that an error stops at the running instruction releases the strings
+// and values known to lie below all the instruction may have taken.
+void VM_ReleaseKnownItems(VMContext* context);
+
 // Whether the handler is one the items' check chose (which measures the
 // stack itself): the debugging loop keeps these.
 bool VM_ChecksItems(VMHandler handler);

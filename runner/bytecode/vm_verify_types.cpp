@@ -7,6 +7,7 @@
 // proven to hold one stops the run instead. Numbers may be read from any
 // bytes.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -38,7 +39,9 @@ enum Tag : uint8_t {
 
 // Stacks deeper than this many words are not followed: a push past it
 // forgets what lies under it.
-constexpr int32_t kMaxWords = 1 << 16;
+constexpr int32_t kMaxWords = 1 << 14;
+// Joins after which a place's items count as unknown.
+constexpr int32_t kVisitsBeforeForgetting = 8;
 
 // The words of every state the walk meets, shared: a state is its top word,
 // and each word links to the one under it (-1: nothing known further down).
@@ -545,6 +548,11 @@ bool Join(State& into, const State& from)
         ++same;
     }
     if (a < 0 || a == b) return false;
+    // All that `from` holds is shared: it is the join.
+    if (b < 0) {
+        into.top = from.top;
+        return true;
+    }
     // The shared words again, over nothing known.
     std::vector<uint8_t> kept;
     int32_t at = into.top;
@@ -662,30 +670,22 @@ const VMHandler kHolderChecks[8] = {
     VM_HolderCheck<4>, VM_HolderCheck<5>, VM_HolderCheck<6>, VM_HolderCheck<7>,
 };
 
-}  // namespace
-
-bool VM_ChecksItems(VMHandler handler)
+// The state before each instruction, from the entries, over t_cells.
+std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
+                        const VMEntry* entries, int32_t entryCount)
 {
-    if (handler == VM_UnprovenItemHandler || handler == VM_ReleasingEnd) return true;
-    for (VMHandler check : kHolderChecks)
-        if (handler == check) return true;
-    return false;
-}
-
-void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
-                    const VMEntry* entries, int32_t entryCount, VMHandler* handlers,
-                    std::vector<VMLeftover>* leftovers)
-{
-    leftovers->clear();
-    Cells cells;
-    t_cells = &cells;
     std::vector<State> states(static_cast<size_t>(count));
+    std::vector<int32_t> visits(static_cast<size_t>(count), 0);
     std::vector<int32_t> work;
     const auto reach = [&](int32_t offset, const State& state) {
         if (offset < 0 || offset >= size || (offset & 3) != 0) return;
         const int32_t i = index[offset / 4];
         if (i < 0) return;
-        if (Join(states[static_cast<size_t>(i)], state)) work.push_back(i);
+        State& into = states[static_cast<size_t>(i)];
+        if (!Join(into, state)) return;
+        // A place whose items keep shrinking is taken to know none.
+        if (++visits[static_cast<size_t>(i)] > kVisitsBeforeForgetting) into.top = -1;
+        work.push_back(i);
     };
     // A handler's entry is one more edge from the call that began its try,
     // when that is a call (whose result's place the thrown value takes).
@@ -721,6 +721,27 @@ void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int
         for (const auto& edge : handlerEdges)
             if (edge.first == i) reach(edge.second, after);
     }
+    return states;
+}
+
+}  // namespace
+
+bool VM_ChecksItems(VMHandler handler)
+{
+    if (handler == VM_UnprovenItemHandler || handler == VM_ReleasingEnd) return true;
+    for (VMHandler check : kHolderChecks)
+        if (handler == check) return true;
+    return false;
+}
+
+void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
+                    const VMEntry* entries, int32_t entryCount, VMHandler* handlers,
+                    std::vector<VMLeftover>* leftovers)
+{
+    leftovers->clear();
+    Cells cells;
+    t_cells = &cells;
+    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t at = offsets[i];
         uint32_t word;
@@ -744,4 +765,44 @@ void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int
         }
     }
     t_cells = nullptr;
+}
+
+void VM_ItemsAt(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
+                const VMEntry* entries, int32_t entryCount, int32_t instruction, int64_t from,
+                std::vector<VMLeftover>* items)
+{
+    items->clear();
+    if (instruction < 0 || instruction >= count) return;
+    Cells cells;
+    t_cells = &cells;
+    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount);
+    Leftovers(states[static_cast<size_t>(instruction)], offsets[instruction], from, items);
+    t_cells = nullptr;
+}
+
+void VM_ReleaseKnownItems(VMContext* context)
+{
+    const int32_t at = context->instructionPc;
+    if (context->buffer == nullptr || at < 0 || at + 4 > context->codeSize) return;
+    uint32_t word;
+    std::memcpy(&word, context->bytecode + at, 4);
+    // A call may have moved the published stack pointer to its arguments; a
+    // planted breakpoint ran an instruction this word does not name.
+    if (VM_Slot(word) == VM_SLOT_CALL || (VM_OpcodeByte(word) == VM_OP_EXTENDED && (word & 0xffff) == VM_EXT_BREAK))
+        return;
+    const int32_t operandBytes = std::min(VM_InstructionSize(word), context->codeSize - at) - 4;
+    const VMStackEffect effect = VM_StackEffect(word, context->bytecode + at + 4, operandBytes);
+    // An instruction that cannot run stopped before its handler took anything.
+    const bool malformed = effect.reads == INT_MAX;
+    if (!malformed && (effect.pops >= (1 << 30) || effect.reads >= (1 << 30))) return;
+    std::vector<VMLeftover> items;
+    VMBuffer_ItemsAt(context->buffer, at, malformed ? 0 : std::max(effect.pops, effect.reads), &items);
+    uint8_t* sp = context->stackPointer;
+    const int64_t held = context->frameRecord - sp;
+    for (const VMLeftover& item : items) {
+        const int32_t width = VM_StackWidth(item.type);
+        if (item.offset + width > held) continue;
+        VM_DropItem(sp + item.offset, item.type);
+        std::memset(sp + item.offset, 0, static_cast<size_t>(width));
+    }
 }

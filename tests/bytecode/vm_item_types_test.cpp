@@ -166,6 +166,34 @@ TEST_F(ItemTypes, AValueLeftUnderTheResultIsReleased)
     RValue_Release(&args[0]);
 }
 
+// A run that an error stops releases the values its stack is known to hold
+// below what the failing instruction could take.
+TEST_F(ItemTypes, ARunStoppedByAnErrorReleasesTheValuesItHeld)
+{
+    TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\npop.d.d imm=0\n");
+    RValue args[1];
+    RValue_InitString(&args[0], "kept");
+    RValue result = Real(0);
+    const std::string message = ThrownMessage([&] { unit.Run(&result, 1, args); });
+    EXPECT_NE(message.find("Instruction malformed"), std::string::npos) << message;
+    EXPECT_EQ(args[0].str->m_refCount, 1);
+    RValue_Release(&args[0]);
+}
+
+// A branch to itself that pops a word each time round, under forty thousand
+// words the walk knows of: the walk gives up on the place after a few joins
+// instead of taking one per word, so preparing the unit ends and the run
+// meets the dup's own error.
+TEST_F(ItemTypes, AShrinkingLoopIsPreparedInBoundedWork)
+{
+    TestUnit unit("push.d 0\ndup.d imm=20000\nbf 0x10\nexit.i\n");
+    RValue result = Real(0);
+    const std::string message = ThrownMessage([&] { unit.Run(&result); });
+    EXPECT_NE(message.find("Bytecode of gml_Script_test at 12 needs 160008 bytes of a stack that holds 8"),
+              std::string::npos)
+        << message;
+}
+
 // A with block whose skip leads back to its own pushenv loops: it counts
 // as a branch, so the message pump runs and can end it.
 TEST_F(ItemTypes, AWithSkipThatLeadsBackRunsTheMessagePump)
