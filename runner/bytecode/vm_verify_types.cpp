@@ -339,7 +339,15 @@ void Arithmetic(uint32_t slot, uint32_t word, State& s, Verdict* v)
     Drop(s, VM_StackWidth(t1) + VM_StackWidth(t2));
     const uint32_t mode = VM_Mode(word);
     int32_t result = 0;
+    const bool bitwise = slot == VM_SLOT_AND || slot == VM_SLOT_OR || slot == VM_SLOT_XOR || slot == VM_SLOT_SHL ||
+                         slot == VM_SLOT_SHR;
+    const bool script = bitwise ? mode != 0
+                        : slot == VM_SLOT_ADD ? mode == 1 || mode == 2
+                        : slot == VM_SLOT_REM ? false
+                                              : mode == 1;
     if (!typed) {
+        // The typed forms pop both operands by their widths and give up with nothing.
+        if (slot != VM_SLOT_SET && !script) return;
         result = 0;
     } else if (slot == VM_SLOT_SET) {
         result = 4;
