@@ -1,5 +1,6 @@
 #include "runner/bytecode/vm_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -24,8 +25,9 @@ struct PreparedTables {
     VMStep* steps = nullptr;
     int32_t count = 0;
     int32_t users = 0;
-    // {offset, depth} of every place the stack check starts from.
-    std::vector<int32_t> entries;
+    // Every place the stack check starts from.
+    std::vector<VMEntry> entries;
+    std::vector<VMLeftover> leftovers;
 };
 
 struct CodePointerTraits {
@@ -66,7 +68,8 @@ void ChooseHandlers(PreparedTables* tables, const VMBuffer* buffer)
         at += VM_InstructionSize(word);
     }
     VM_VerifyStack(buffer->m_pCode, size, tables->index, tables->count, tables->entries.data(),
-                   static_cast<int32_t>(tables->entries.size() / 2), tables->handlers, tables->depth);
+                   static_cast<int32_t>(tables->entries.size()), tables->handlers, tables->depth,
+                   &tables->leftovers);
     VM_PrepareForms(buffer->m_pCode, size, tables->index, tables->count, tables->handlers, tables->kinds,
                     tables->steps);
 }
@@ -88,7 +91,7 @@ PreparedTables* BuildTables(const VMBuffer* buffer)
     int32_t number = 0;
     for (int32_t at = 0; at < size; at += VM_InstructionSize(WordAt(buffer->m_pCode, at)))
         tables->index[at / 4] = number++;
-    tables->entries = {0, 0};
+    tables->entries = {VMEntry{}};
     ChooseHandlers(tables, buffer);
     return tables;
 }
@@ -124,17 +127,24 @@ void VMBuffer_Prepare(VMBuffer* buffer)
     buffer->m_pSteps = tables->steps;
 }
 
-void VMBuffer_Reach(VMBuffer* buffer, int32_t offset, int32_t depth)
+void VMBuffer_Reach(VMBuffer* buffer, int32_t offset, int32_t depth, int32_t hookPc)
 {
     if (buffer->m_pHandlers == nullptr || offset < 0 || offset >= CodeSize(buffer) || (offset & 3) != 0) return;
     const int32_t i = buffer->m_pIndex[offset / 4];
     if (i < 0) return;
     const int32_t known = buffer->m_pDepth[i];
-    if (known != VM_UNREACHED_DEPTH && known <= depth) return;
     PreparedTables** found = Prepared().Find(buffer->m_pCode);
     if (found == nullptr) return;
-    (*found)->entries.push_back(offset);
-    (*found)->entries.push_back(depth < 0 ? 0 : depth);
+    // An entry with nothing known of its items adds nothing once the depth
+    // is counted on; a handler's items are known only from its own entry.
+    const bool handler = hookPc != -1;
+    if (!handler && known != VM_UNREACHED_DEPTH && known <= depth) return;
+    const VMEntry entry{offset, depth < 0 ? 0 : depth, handler, hookPc};
+    for (const VMEntry& e : (*found)->entries)
+        if (e.offset == entry.offset && e.depth == entry.depth && e.valueOnTop == entry.valueOnTop &&
+            e.hookPc == entry.hookPc)
+            return;
+    (*found)->entries.push_back(entry);
     ChooseHandlers(*found, buffer);
 }
 
@@ -155,3 +165,33 @@ void VMBuffer_Release(VMBuffer* buffer)
 }
 
 int32_t VMBuffer_PreparedCount() { return Prepared().Count(); }
+
+void VMBuffer_ItemsAt(const VMBuffer* buffer, int32_t at, int64_t from, std::vector<VMLeftover>* items)
+{
+    items->clear();
+    PreparedTables** found = buffer != nullptr ? Prepared().Find(buffer->m_pCode) : nullptr;
+    const int32_t size = buffer != nullptr ? CodeSize(buffer) : 0;
+    if (found == nullptr || at < 0 || at >= size || (at & 3) != 0) return;
+    const PreparedTables* tables = *found;
+    const int32_t instruction = tables->index[at / 4];
+    if (instruction < 0) return;
+    std::vector<int32_t> offsets(static_cast<size_t>(tables->count));
+    for (int32_t word = 0; word < size / 4; ++word)
+        if (tables->index[word] >= 0) offsets[static_cast<size_t>(tables->index[word])] = word * 4;
+    VM_ItemsAt(buffer->m_pCode, size, tables->index, tables->count, offsets.data(), tables->entries.data(),
+               static_cast<int32_t>(tables->entries.size()), instruction, from, items);
+}
+
+const VMLeftover* VMBuffer_Leftovers(const VMBuffer* buffer, int32_t at, int32_t* count)
+{
+    *count = 0;
+    PreparedTables** found = buffer != nullptr ? Prepared().Find(buffer->m_pCode) : nullptr;
+    if (found == nullptr) return nullptr;
+    const std::vector<VMLeftover>& all = (*found)->leftovers;
+    const auto first = std::lower_bound(all.begin(), all.end(), at,
+                                        [](const VMLeftover& item, int32_t offset) { return item.at < offset; });
+    auto last = first;
+    while (last != all.end() && last->at == at) ++last;
+    *count = static_cast<int32_t>(last - first);
+    return *count > 0 ? &*first : nullptr;
+}

@@ -46,7 +46,9 @@ void VMBuffer_Prepare(VMBuffer* buffer);
 void VMBuffer_Release(VMBuffer* buffer);
 // The unit is entered (or an exception handler resumed) at the offset with
 // the stack holding `depth` bytes: when the stack check did not count on
-// that, it checks the unit again with this entry among the others.
-void VMBuffer_Reach(VMBuffer* buffer, int32_t offset, int32_t depth);
+// that, it checks the unit again with this entry among the others. A
+// handler resumes with the thrown value where the result of the call at
+// hookPc went (-1: no handler).
+void VMBuffer_Reach(VMBuffer* buffer, int32_t offset, int32_t depth, int32_t hookPc = -1);
 // How many bytecode pointers have prepared tables (for tests).
 int32_t VMBuffer_PreparedCount();

@@ -70,6 +70,7 @@ struct VMExceptionTarget {
     RValue* arguments = nullptr;
     int32_t argumentCount = 0;
     int32_t gcContextDepth = -1;  // the collector's context depth when the try began; -1: unknown
+    int32_t hookPc = -1;          // the call that began the try, whose result's place the value takes; -1: unknown
 };
 
 // The machine-wide state; main thread only.

@@ -72,6 +72,7 @@ bool TakeException()
         g_VM.exceptionTarget.arguments = reinterpret_cast<RValue*>(top - handler->argsOffset);
         g_VM.exceptionTarget.argumentCount = handler->argc;
         g_VM.exceptionTarget.gcContextDepth = handler->gcContextDepth;
+        g_VM.exceptionTarget.hookPc = handler->hookPc;
         return true;
     }
     return false;
@@ -194,6 +195,7 @@ VMTryFrameScope::VMTryFrameScope(VMContext* context, uint8_t* stackPosition)
     m_frame.argsOffset = VM_DistanceFromTop(context, context->arguments);
     m_frame.self = context->self;
     m_frame.other = context->other;
+    m_frame.pc = context->instructionPc;
     g_pVMTryFrame = &m_frame;
     s_innermost = this;
 }

@@ -95,9 +95,10 @@ uint8_t* ResumeAtHandler(VMContext* context)
     // popped (the throw skipped their pops) go with it.
     const int32_t extra = GCContext_Depth() - target.gcContextDepth;
     if (target.gcContextDepth >= 0 && extra > 0) GCContext_Pop(extra);
+    const int32_t hookPc = target.hookPc;
     target = VMExceptionTarget{};
     context->nextIndex = IndexAt(context, context->pc);
-    VMBuffer_Reach(context->buffer, context->pc, static_cast<int32_t>(context->frameRecord - sp));
+    VMBuffer_Reach(context->buffer, context->pc, static_cast<int32_t>(context->frameRecord - sp), hookPc);
     return sp;
 }
 
@@ -491,9 +492,10 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
             }
             VMHandler handler;
             if constexpr (kDebug) {
-                // The debugger may have planted words the stack check never saw.
-                handler = VM_CheckedHandler;
-                ++context->nextIndex;
+                // The debugger may have planted words the stack check never saw;
+                // the check of the items' types still holds for the instruction.
+                handler = context->handlers[context->nextIndex++];
+                if (!VM_ChecksItems(handler)) handler = VM_CheckedHandler;
             } else {
                 handler = context->handlers[context->nextIndex++];
             }
@@ -503,7 +505,10 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
             } catch (OVQWLException& exception) {
                 // A runtime error inside a bytecode try goes to its handler.
                 g_VM.current = context;
-                if (!VMFrames_InTryBlock()) throw;
+                if (!VMFrames_InTryBlock()) {
+                    VM_ReleaseKnownItems(context);
+                    throw;
+                }
                 JS_SetThrownValue(&exception.value);
                 JS_Throw();
                 if (!JS_ExceptionPending()) continue;
@@ -511,7 +516,10 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
             g_VM.current = context;
             if (JS_ExceptionPending()) {
                 uint8_t* resumed = ResumeAtHandler(context);
-                if (resumed == nullptr) return sp;
+                if (resumed == nullptr) {
+                    VM_ReleaseKnownItems(context);
+                    return sp;
+                }
                 sp = resumed;
             }
         }

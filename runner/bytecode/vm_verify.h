@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "runner/bytecode/vm_buffer.h"
 #include "runner/bytecode/vm_handlers.h"
@@ -29,15 +30,67 @@ struct VMStackEffect {
 // stack holds.
 VMStackEffect VM_StackEffect(uint32_t word, const uint8_t* operand, int32_t operandBytes);
 
+// A place the unit is entered: its offset, the stack's depth there, and
+// for an exception handler resumed with the thrown value on top, the call
+// that began its try: the handler's stack is that call's, the thrown value
+// in place of its result.
+struct VMEntry {
+    int32_t offset = 0;
+    int32_t depth = 0;
+    bool valueOnTop = false;
+    int32_t hookPc = -1;  // -1: not known
+};
+
+// An item known to be left on the stack when a ret or exit ends the frame,
+// which the instruction releases first: the instruction's offset, the
+// item's offset above the stack pointer and its type.
+struct VMLeftover {
+    int32_t at = 0;
+    int32_t offset = 0;
+    uint32_t type = 0;
+};
+
 // A depth larger than any stack block the machine makes.
 constexpr int32_t VM_UNREACHED_DEPTH = -1;
 
 // Fills depth[i] for each of the count instructions (VM_UNREACHED_DEPTH when
-// no entry reaches it) from the entries {offset, depth}, and picks each
-// instruction's handler: the prepared one when its reads are proven,
-// VM_CheckedHandler otherwise.
+// no entry reaches it) from the entries, and picks each instruction's
+// handler: the prepared one when its reads are proven, VM_CheckedHandler
+// when only their depth is not, and VM_VerifyTypes' verdict on the items.
 void VM_VerifyStack(const uint8_t* code, int32_t size, const int32_t* index, int32_t count,
-                    const int32_t* entries, int32_t entryCount, VMHandler* handlers, int32_t* depth);
+                    const VMEntry* entries, int32_t entryCount, VMHandler* handlers, int32_t* depth,
+                    std::vector<VMLeftover>* leftovers);
+
+// The items' check (vm_verify_types.cpp): follows what each stack word is
+// known to hold from the entries, and gives an instruction that reads a
+// string or a whole value from words not proven to hold one a handler that
+// stops the run with an error; one whose instance code comes from the stack
+// gets a handler that checks at run time the codes whose holders are not
+// proven; a ret or exit that leaves strings or values it knows of gets one
+// that releases them (listed in leftovers, by offset). offsets[i] is
+// instruction i's offset.
+void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
+                    const VMEntry* entries, int32_t entryCount, VMHandler* handlers,
+                    std::vector<VMLeftover>* leftovers);
+
+// The strings and values the check knows to lie `from` bytes or more above
+// the stack pointer before the instruction (a number) runs.
+void VM_ItemsAt(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
+                const VMEntry* entries, int32_t entryCount, int32_t instruction, int64_t from,
+                std::vector<VMLeftover>* items);
+// The same for the instruction at the offset of the buffer's code.
+void VMBuffer_ItemsAt(const VMBuffer* buffer, int32_t at, int64_t from, std::vector<VMLeftover>* items);
+// A run that an error stops at the running instruction releases the strings
+// and values known to lie below all the instruction may have taken.
+void VM_ReleaseKnownItems(VMContext* context);
+
+// Whether the handler is one the items' check chose (which measures the
+// stack itself): the debugging loop keeps these.
+bool VM_ChecksItems(VMHandler handler);
+
+// The items a ret or exit at the offset of the buffer's code releases
+// (VMLeftover); null and a count of 0 when none.
+const VMLeftover* VMBuffer_Leftovers(const VMBuffer* buffer, int32_t at, int32_t* count);
 
 // The handler of instructions the check could not prove: the stack must hold
 // what the instruction reads, else the run stops with an error naming the

@@ -48,6 +48,9 @@ uint8_t* SkipBlock(uint32_t word, uint8_t* sp, VMContext* context)
                  target);
         return sp;
     }
+    // A skip that leads back is a loop like any other: it counts as a branch,
+    // so that the message pump runs.
+    if (target <= context->instructionPc) VM_CountBranch();
     context->pc = target;
     context->nextIndex = target < context->codeSize ? context->instructionIndex[target / 4] : 0;
     return sp;

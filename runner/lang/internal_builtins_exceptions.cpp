@@ -59,7 +59,8 @@ void F_JSTryHook(RValue& result, CInstance* self, CInstance* other, int32_t argc
                                    argc > 1 ? Arg_GetInt32(args, 1) : -1,
                                    frame->argc,
                                    frame->argsOffset,
-                                   depth};
+                                   depth,
+                                   frame->pc};
 }
 
 void F_JSTryUnhook(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* /*args*/)

@@ -20,6 +20,7 @@ struct TryRecord {
     int32_t argc;
     int64_t argsOffset;      // an offset from the stack block
     int32_t gcContextDepth;  // the collector context depth less one
+    int32_t hookPc = -1;     // the offset of the call that made it; -1 when not known
 };
 
 // The frame of bytecode code that is running, as the try built-ins see it.
@@ -33,6 +34,7 @@ struct VMTryFrame {
     int64_t argsOffset;
     OVObjectBase* self;  // the machine's current self and other
     OVObjectBase* other;
+    int32_t pc;  // the offset of the call running a built-in
 };
 
 // Set by the bytecode machine while one of its frames runs; null otherwise.

@@ -1,0 +1,816 @@
+// The type half of the stack check. The stack holds raw bytes and each
+// instruction's type nibbles say how to read them, so an instruction that
+// takes a string record or a whole value from bytes that hold a number would
+// release or follow a pointer that is none. The walk follows, beside the
+// depth, what each word above the stack pointer is known to hold on every
+// path; an instruction that reads a pointer-carrying item from words not
+// proven to hold one stops the run instead. Numbers may be read from any
+// bytes.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "runner/bytecode/vm_context.h"
+#include "runner/bytecode/vm_format.h"
+#include "runner/bytecode/vm_stack_items.h"
+#include "runner/bytecode/vm_verify.h"
+#include "runner/core/error/error.h"
+
+namespace {
+
+// What one stack word is known to hold. Items start at their head (the word
+// nearest the stack pointer); a value's tails follow it in order.
+enum Tag : uint8_t {
+    kOther,          // a number, or nothing known
+    kString0,        // a string item's two words
+    kString1,
+    kValue0,         // a whole value's four words
+    kValue1,
+    kValue2,
+    kValue3,
+    kRecord,         // a with-environment record, whose length only the run knows
+    kUnsized,        // results whose width the walk does not know
+    kCodeStruct,     // an int32 item known to be -9
+    kCodeContainer,  // an int32 item known to be -10
+    kCodeOther,      // an int32 item known to be another small constant
+};
+
+// Stacks deeper than this many words are not followed: a push past it
+// forgets what lies under it.
+constexpr int32_t kMaxWords = 1 << 14;
+// Joins after which a place's items count as unknown.
+constexpr int32_t kVisitsBeforeForgetting = 8;
+
+// The words of every state the walk meets, shared: a state is its top word,
+// and each word links to the one under it (-1: nothing known further down).
+struct Cells {
+    std::vector<uint8_t> tag;
+    std::vector<int32_t> next;
+    std::vector<int32_t> depth;
+};
+thread_local Cells* t_cells = nullptr;
+
+struct State {
+    bool reached = false;
+    int32_t top = -1;
+};
+
+bool Pointer(uint32_t type)
+{
+    return type == VM_TYPE_VARIABLE || type == VM_TYPE_STRING || type == VM_TYPE_DEBUG_STRING;
+}
+
+bool Opaque(uint8_t tag) { return tag == kRecord || tag == kUnsized; }
+bool Tail(uint8_t tag) { return tag == kString1 || tag == kValue1 || tag == kValue2 || tag == kValue3; }
+
+// The cell `words` words below the top, -1 when not known.
+int32_t CellAt(const State& s, int64_t words)
+{
+    int32_t at = s.top;
+    for (int64_t i = 0; i < words && at >= 0; ++i) at = t_cells->next[static_cast<size_t>(at)];
+    return at;
+}
+
+uint8_t TagAt(const State& s, int64_t words)
+{
+    const int32_t at = CellAt(s, words);
+    return at < 0 ? static_cast<uint8_t>(kOther) : t_cells->tag[static_cast<size_t>(at)];
+}
+
+// Whether a record or a result of unknown width lies among the top n words:
+// the words below it are at offsets the walk cannot tell.
+bool Crosses(const State& s, int64_t n)
+{
+    int32_t at = s.top;
+    for (int64_t i = 0; i < n && at >= 0; ++i) {
+        if (Opaque(t_cells->tag[static_cast<size_t>(at)])) return true;
+        at = t_cells->next[static_cast<size_t>(at)];
+    }
+    return false;
+}
+
+void Drop(State& s, int64_t bytes)
+{
+    int32_t at = s.top;
+    for (int64_t i = 0; i < bytes / 4 && at >= 0; ++i) {
+        if (Opaque(t_cells->tag[static_cast<size_t>(at)])) {
+            at = -1;
+            break;
+        }
+        at = t_cells->next[static_cast<size_t>(at)];
+    }
+    s.top = at;
+}
+
+void PutTag(State& s, uint8_t tag, int64_t words)
+{
+    for (int64_t i = 0; i < words; ++i) {
+        const int32_t depth = s.top < 0 ? 1 : t_cells->depth[static_cast<size_t>(s.top)] + 1;
+        if (depth > kMaxWords) s.top = -1;
+        t_cells->tag.push_back(tag);
+        t_cells->next.push_back(s.top);
+        t_cells->depth.push_back(s.top < 0 ? 1 : depth);
+        s.top = static_cast<int32_t>(t_cells->tag.size() - 1);
+    }
+}
+
+// An item of the type as the handlers make it.
+void Put(State& s, uint32_t type)
+{
+    if (type == VM_TYPE_VARIABLE) {
+        for (uint8_t tag : {kValue3, kValue2, kValue1, kValue0}) PutTag(s, tag, 1);
+    } else if (type == VM_TYPE_STRING || type == VM_TYPE_DEBUG_STRING) {
+        PutTag(s, kString1, 1);
+        PutTag(s, kString0, 1);
+    } else {
+        PutTag(s, kOther, VM_StackWidth(type) / 4);
+    }
+}
+
+void PutInt(State& s, int64_t value)
+{
+    const uint8_t tag = value == -9    ? kCodeStruct
+                        : value == -10 ? kCodeContainer
+                        : value >= -32768 && value <= 32767 ? kCodeOther
+                                                            : kOther;
+    PutTag(s, tag, 1);
+}
+
+// Whether `count` items of the type lie from `offset` bytes above the
+// stack pointer; numbers are always there to read.
+bool Holds(const State& s, int64_t offset, uint32_t type, int64_t count = 1)
+{
+    if (!Pointer(type) || count <= 0) return true;
+    if (offset < 0 || (offset & 3) != 0) return false;
+    const int64_t width = VM_StackWidth(type) / 4;
+    const uint8_t first = type == VM_TYPE_VARIABLE ? kValue0 : kString0;
+    int32_t at = CellAt(s, offset / 4);
+    for (int64_t w = 0; w < width * count; ++w) {
+        if (at < 0 || t_cells->tag[static_cast<size_t>(at)] != first + w % width) return false;
+        at = t_cells->next[static_cast<size_t>(at)];
+    }
+    return true;
+}
+
+// std::rotate of the top a + b words by a, as the swap forms do it. An item
+// the rotation splits is no item after it.
+void Rotate(State& s, int64_t a, int64_t b)
+{
+    if (a <= 0 || b <= 0) return;
+    const int64_t n = a + b;
+    std::vector<uint8_t> region;  // deepest first
+    int32_t at = s.top;
+    for (int64_t i = 0; i < n; ++i) {
+        if (at < 0 || Opaque(t_cells->tag[static_cast<size_t>(at)])) {
+            s.top = -1;
+            return;
+        }
+        region.push_back(t_cells->tag[static_cast<size_t>(at)]);
+        at = t_cells->next[static_cast<size_t>(at)];
+    }
+    const bool splits = Tail(TagAt(s, a)) || Tail(TagAt(s, n));
+    std::reverse(region.begin(), region.end());
+    // The first a words from the top are the region's last a.
+    std::rotate(region.begin(), region.begin() + static_cast<std::ptrdiff_t>(b), region.end());
+    if (splits) std::fill(region.begin(), region.end(), kOther);
+    s.top = at;
+    for (uint8_t tag : region) PutTag(s, tag, 1);
+}
+
+// What the walk learns of one instruction: whether its reads are proven,
+// and for an instance code that only the run knows, which codes it may
+// meet (VM_HolderCheck's bits).
+struct Verdict {
+    bool refused = false;
+    bool dynamic = false;
+    uint32_t allowed = 0;
+    bool branchKeepsIn = false;  // the branch edge sees the state before it
+};
+
+enum : uint32_t { kAllowPlain = 1, kAllowStruct = 2, kAllowContainer = 4 };
+
+int32_t HolderBytes(int32_t code) { return code == -9 ? 16 : code == -10 ? 32 : 0; }
+
+// The variable reference of a push or pop: the bytes before the instance
+// code, and the code when the word or a constant on the stack gives it.
+struct Reference {
+    int32_t indexBytes = 0;
+    bool codeOnStack = false;
+    bool instanceId = false;
+    bool known = true;
+    int32_t holders = 0;
+};
+
+Reference ReferenceOf(uint32_t word, const uint8_t* operand, bool push, const State& s, int64_t base)
+{
+    Reference r;
+    if (operand == nullptr) {
+        r.holders = HolderBytes(VM_Immediate(word));
+        return r;
+    }
+    uint32_t reference;
+    std::memcpy(&reference, operand, 4);
+    const bool noIndex = (reference & VM_VARREF_NO_INDEX) != 0;
+    if (!noIndex || (push && (reference & VM_VARREF_LENIENT) != 0)) r.indexBytes = 4;
+    r.instanceId = (reference & VM_VARREF_INSTANCE_ID) != 0;
+    if ((reference & VM_VARREF_IMMEDIATE_TARGET) != 0) {
+        r.holders = HolderBytes(VM_Immediate(word) + (r.instanceId ? VM_INSTANCE_ID_BASE : 0));
+        return r;
+    }
+    r.codeOnStack = true;
+    const uint8_t tag = TagAt(s, (base + r.indexBytes) / 4);
+    if (Crosses(s, (base + r.indexBytes) / 4 + 1)) {
+        r.known = false;
+    } else if (tag == kCodeOther || (r.instanceId && (tag == kCodeStruct || tag == kCodeContainer))) {
+        r.holders = 0;
+    } else if (tag == kCodeStruct || tag == kCodeContainer) {
+        r.holders = tag == kCodeStruct ? 16 : 32;
+    } else {
+        r.known = false;
+    }
+    return r;
+}
+
+// A push or pop of a variable for each instance code it may meet: `check`
+// says whether that case's reads are proven and leaves its state. With the
+// code known one case runs; else each is weighed and the run checks the code.
+template <typename Case>
+void ByCode(const Reference& r, State& s, Verdict* v, Case check)
+{
+    if (r.known) {
+        if (!check(r.holders, s)) v->refused = true;
+        return;
+    }
+    uint32_t allowed = 0;
+    State result;
+    int32_t cases = 0;
+    const uint32_t bits[3] = {kAllowPlain, kAllowStruct, kAllowContainer};
+    const int32_t holders[3] = {0, 16, 32};
+    for (int32_t c = 0; c < 3; ++c) {
+        State each = s;
+        if (!check(holders[c], each)) continue;
+        allowed |= bits[c];
+        result = each;
+        ++cases;
+    }
+    if (cases == 0) {
+        v->refused = true;
+        return;
+    }
+    v->dynamic = allowed != (kAllowPlain | kAllowStruct | kAllowContainer);
+    v->allowed = allowed;
+    s = result;
+    // Cases that leave different stacks leave nothing known.
+    if (cases > 1) s.top = -1;
+}
+
+void VariablePush(uint32_t word, const uint8_t* operand, State& s, Verdict* v)
+{
+    const Reference r = ReferenceOf(word, operand, true, s, 0);
+    ByCode(r, s, v, [&](int32_t holders, State& each) {
+        const int64_t at = r.indexBytes + (r.codeOnStack ? 4 : 0);
+        if (!Holds(each, at, VM_TYPE_VARIABLE, holders / 16)) return false;
+        Drop(each, at + holders);
+        Put(each, VM_TYPE_VARIABLE);
+        return true;
+    });
+}
+
+void VariablePop(uint32_t word, const uint8_t* operand, State& s, Verdict* v)
+{
+    const uint32_t t1 = VM_Type1(word);
+    const uint32_t t2 = VM_Type2(word);
+    const bool remove = t2 == VM_TYPE_DELETE;
+    const int64_t valueBytes = remove || t2 == VM_TYPE_UNDEFINED ? 0 : VM_StackWidth(t2);
+    const bool valueFirst = t1 == VM_TYPE_INT32;
+    const Reference r = ReferenceOf(word, operand, false, s, valueFirst ? valueBytes : 0);
+    const int32_t immediate = VM_Immediate(word) + (r.instanceId ? VM_INSTANCE_ID_BASE : 0);
+    // A removal of a local or a scope variable pushes whether it went.
+    const bool pushesFlag = remove && !r.codeOnStack && (immediate == -13 || immediate == -7);
+    ByCode(r, s, v, [&](int32_t holders, State& each) {
+        const int64_t address = r.indexBytes + (r.codeOnStack ? 4 : 0);
+        const int64_t holdersAt = (valueFirst ? valueBytes : 0) + address;
+        const int64_t valueAt = valueFirst ? 0 : address + holders;
+        if (!Holds(each, holdersAt, VM_TYPE_VARIABLE, holders / 16) || !Holds(each, valueAt, t2)) return false;
+        Drop(each, address + holders + valueBytes);
+        if (pushesFlag) Put(each, VM_TYPE_VARIABLE);
+        // A code from the stack may name a removal that pushes.
+        if (remove && r.codeOnStack && holders == 0) PutTag(each, kUnsized, 1);
+        return true;
+    });
+}
+
+void WithPush(uint32_t word, State& s, Verdict* v)
+{
+    if ((word & (1u << 23)) != 0) {
+        if (!Holds(s, 0, VM_TYPE_VARIABLE)) v->refused = true;
+        Drop(s, 16);
+    } else {
+        // Only -9 brings a value with the code; -10 is a plain target here.
+        Reference r;
+        r.codeOnStack = true;
+        const uint8_t tag = TagAt(s, 0);
+        r.known = !Crosses(s, 1) && (tag == kCodeStruct || tag == kCodeContainer || tag == kCodeOther);
+        r.holders = tag == kCodeStruct ? 16 : 0;
+        ByCode(r, s, v, [&](int32_t holders, State& each) {
+            if (holders == 32) return false;
+            if (!Holds(each, 4, VM_TYPE_VARIABLE, holders / 16)) return false;
+            Drop(each, 4 + holders);
+            return true;
+        });
+        if (v->dynamic) {
+            v->allowed |= kAllowContainer;
+            v->dynamic = v->allowed != (kAllowPlain | kAllowStruct | kAllowContainer);
+        }
+    }
+    PutTag(s, kRecord, 1);
+}
+
+void Arithmetic(uint32_t slot, uint32_t word, State& s, Verdict* v)
+{
+    const uint32_t t1 = VM_Type1(word);
+    const uint32_t t2 = VM_Type2(word);
+    // An operand of a type no item has makes the handler give up at once.
+    const bool typed = t1 <= VM_TYPE_DEBUG_STRING && t2 <= VM_TYPE_DEBUG_STRING;
+    // The script language's forms read both operands whatever their types.
+    if (!Holds(s, 0, t1) || !Holds(s, VM_StackWidth(t1), t2)) v->refused = true;
+    Drop(s, VM_StackWidth(t1) + VM_StackWidth(t2));
+    const uint32_t mode = VM_Mode(word);
+    int32_t result = 0;
+    const bool bitwise = slot == VM_SLOT_AND || slot == VM_SLOT_OR || slot == VM_SLOT_XOR || slot == VM_SLOT_SHL ||
+                         slot == VM_SLOT_SHR;
+    const bool script = bitwise ? mode != 0
+                        : slot == VM_SLOT_ADD ? mode == 1 || mode == 2
+                        : slot == VM_SLOT_REM ? false
+                                              : mode == 1;
+    if (!typed) {
+        // The typed forms pop both operands by their widths and give up with nothing.
+        if (slot != VM_SLOT_SET && !script) return;
+        result = 0;
+    } else if (slot == VM_SLOT_SET) {
+        result = 4;
+    } else if ((slot == VM_SLOT_ADD && (mode == 1 || mode == 2)) ||
+               (mode == 1 && (slot == VM_SLOT_SUB || slot == VM_SLOT_MUL || slot == VM_SLOT_DIV || slot == VM_SLOT_MOD))) {
+        result = 16;  // the script language's forms leave a whole value
+    } else if (mode == 0 || slot == VM_SLOT_REM) {
+        const bool shift = slot == VM_SLOT_SHL || slot == VM_SLOT_SHR;
+        const auto plain = [](uint32_t t) { return t == VM_TYPE_DOUBLE || t == VM_TYPE_INT32 || t == VM_TYPE_INT64; };
+        if (t1 == VM_TYPE_VARIABLE || t2 == VM_TYPE_VARIABLE) result = shift ? 0 : 16;
+        else if (plain(t1) && plain(t2) && !shift) result = t1 == VM_TYPE_INT32 && t2 == VM_TYPE_INT32 ? 4 : 8;
+    }
+    // A result the walk cannot size hides what lies under it.
+    if (result == 16) Put(s, VM_TYPE_VARIABLE);
+    else if (result > 0) PutTag(s, kOther, result / 4);
+    else PutTag(s, kUnsized, 1);
+}
+
+void Unary(uint32_t slot, uint32_t word, State& s, Verdict* v)
+{
+    const uint32_t t1 = VM_Type1(word);
+    const uint32_t mode = VM_Mode(word);
+    if (!Holds(s, 0, t1)) v->refused = true;
+    Drop(s, VM_StackWidth(t1));
+    if (mode == 0 && t1 == VM_TYPE_VARIABLE) Put(s, VM_TYPE_VARIABLE);
+    else if (mode == 0 && t1 <= VM_TYPE_BOOL) PutTag(s, kOther, VM_StackWidth(t1) / 4);
+    else if (mode == 2 || (mode == 1 && slot == VM_SLOT_NEG)) Put(s, VM_TYPE_VARIABLE);
+    else PutTag(s, kUnsized, 1);
+}
+
+void Extended(uint32_t word, State& s, Verdict* v)
+{
+    switch (word & 0xffff) {
+    case VM_EXT_PUSHAF:
+    case VM_EXT_PUSHAC:
+        if (!Holds(s, 4, VM_TYPE_VARIABLE)) v->refused = true;
+        Drop(s, 20);
+        Put(s, VM_TYPE_VARIABLE);
+        break;
+    case VM_EXT_POPAF:
+        if (!Holds(s, 4, VM_TYPE_VARIABLE, 2)) v->refused = true;
+        Drop(s, 36);
+        break;
+    case VM_EXT_SETOWNER: Drop(s, 4); break;
+    case VM_EXT_ISSTATICOK: PutTag(s, kOther, 1); break;
+    case VM_EXT_ISNULLISH:
+        if (!Holds(s, 0, VM_TYPE_VARIABLE)) v->refused = true;
+        PutTag(s, kOther, 1);
+        break;
+    case VM_EXT_PUSHREF: Put(s, VM_TYPE_VARIABLE); break;
+    case VM_EXT_CHKINDEX:
+    case VM_EXT_SETSTATIC:
+    case VM_EXT_SAVEAREF:
+    case VM_EXT_RESTOREAREF: break;
+    default: s.top = -1; break;  // a breakpoint stands in for an instruction the walk cannot see
+    }
+}
+
+// Checks the instruction's reads against the state before it and leaves in
+// `s` the state after it on the edge to the next instruction.
+Verdict Step(uint32_t word, const uint8_t* operand, int32_t operandBytes, State& s)
+{
+    Verdict v;
+    const uint32_t slot = VM_Slot(word);
+    const uint32_t t1 = VM_Type1(word);
+    const uint32_t t2 = VM_Type2(word);
+    const uint8_t* reference = VM_HasOperand(word) && operandBytes >= 4 ? operand : nullptr;
+    switch (slot) {
+    case VM_SLOT_PUSH:
+        if (!VM_HasOperand(word) || t1 == VM_TYPE_VARIABLE) {
+            if (VM_HasOperand(word) && reference == nullptr) break;
+            VariablePush(word, reference, s, &v);
+        } else if (t1 == VM_TYPE_IMMEDIATE) {
+            PutInt(s, VM_Immediate(word));
+        } else if (t1 == VM_TYPE_INT32 && reference != nullptr) {
+            int32_t value;
+            std::memcpy(&value, reference, 4);
+            PutInt(s, value);
+        } else {
+            Put(s, t1);
+        }
+        break;
+    case VM_SLOT_PUSH_LOCAL:
+    case VM_SLOT_PUSH_GLOBAL:
+    case VM_SLOT_PUSH_BUILTIN: Put(s, VM_TYPE_VARIABLE); break;
+    case VM_SLOT_PUSH_IMMEDIATE: PutInt(s, VM_Immediate(word)); break;
+    case VM_SLOT_POP:
+        if (t1 == VM_TYPE_IMMEDIATE) {
+            const int32_t width = VM_StackWidth(t2) / 4;
+            const int32_t d = static_cast<int8_t>(word & 0xff);
+            const int32_t move = static_cast<int8_t>((word >> 8) & 0xff);
+            if (width > 0 && d > 0) Rotate(s, width, d);
+            if (move > 0) Drop(s, 4 * move);
+            else PutTag(s, kOther, -move);  // uncovered bytes are cleared
+        } else if (t1 == VM_TYPE_INT32 || t1 == VM_TYPE_VARIABLE) {
+            if (VM_HasOperand(word) && reference == nullptr) break;
+            VariablePop(word, reference, s, &v);
+        }
+        break;
+    case VM_SLOT_DUP: {
+        const uint32_t immediate = word & 0xffff;
+        if ((immediate & 0x8000) != 0) {
+            const int32_t a = static_cast<int32_t>(immediate & 0x7ff);
+            const int32_t b = static_cast<int32_t>((immediate >> 11) & 0xf);
+            if (t1 == VM_TYPE_VARIABLE) {
+                if (!Holds(s, 0, VM_TYPE_VARIABLE, a + b)) v.refused = true;
+            } else if (t1 == VM_TYPE_INT32) {
+                Rotate(s, a, b);
+            }
+            break;
+        }
+        if (VM_TypeByte(word) > VM_TYPE_STRING) break;
+        const int64_t count = static_cast<int64_t>(immediate & 0x7fff) + 1;
+        if (Pointer(t1)) {
+            if (!Holds(s, 0, t1, count)) v.refused = true;
+            for (int64_t i = 0; i < count; ++i) Put(s, t1);
+        } else {
+            PutTag(s, kOther, count * VM_StackWidth(t1) / 4);
+        }
+        break;
+    }
+    case VM_SLOT_CONV: {
+        const uint32_t mode = VM_Mode(word);
+        if (!Holds(s, 0, t1)) v.refused = true;
+        Drop(s, VM_StackWidth(t1));
+        if ((mode & 1) != 0) PutTag(s, kOther, 1);
+        else if ((mode & 2) != 0 || t2 == VM_TYPE_VARIABLE) Put(s, VM_TYPE_VARIABLE);
+        else if (t2 <= VM_TYPE_STRING) Put(s, t2);
+        else PutTag(s, kUnsized, 1);
+        break;
+    }
+    case VM_SLOT_NEG:
+    case VM_SLOT_NOT: Unary(slot, word, s, &v); break;
+    case VM_SLOT_BRANCH: break;
+    case VM_SLOT_BRANCH_TRUE:
+    case VM_SLOT_BRANCH_FALSE: Drop(s, 4); break;
+    case VM_SLOT_CALL: {
+        const int32_t n = VM_Immediate(word);
+        if (n < 0) break;
+        const int64_t callee = t1 == VM_TYPE_INT32 ? 0 : 32;
+        if (!Holds(s, 0, VM_TYPE_VARIABLE, callee / 16 + n)) v.refused = true;
+        Drop(s, callee + 16 * static_cast<int64_t>(n));
+        Put(s, VM_TYPE_VARIABLE);
+        break;
+    }
+    case VM_SLOT_PUSH_ENV: WithPush(word, s, &v); break;
+    case VM_SLOT_POP_ENV:
+        if (s.top < 0 || TagAt(s, 0) != kRecord) v.refused = true;
+        v.branchKeepsIn = VM_TypeByte(word) != 0xF0;
+        s.top = s.top < 0 ? -1 : t_cells->next[static_cast<size_t>(s.top)];
+        break;
+    case VM_SLOT_RET:
+        if (t1 != VM_TYPE_IMMEDIATE && !Holds(s, 0, t1)) v.refused = true;
+        break;
+    case VM_SLOT_EXIT: break;
+    case VM_SLOT_POPZ:
+        if (!Holds(s, 0, t1)) v.refused = true;
+        Drop(s, VM_StackWidth(t1));
+        break;
+    case VM_SLOT_BREAK:
+        if (VM_OpcodeByte(word) == VM_OP_EXTENDED) {
+            Extended(word, s, &v);
+        } else {
+            if (!Holds(s, 0, t1)) v.refused = true;
+            Drop(s, VM_StackWidth(t1));
+        }
+        break;
+    default: Arithmetic(slot, word, s, &v); break;
+    }
+    return v;
+}
+
+// The strings and values the state proves from `from` bytes up.
+void Leftovers(const State& s, int32_t at, int64_t from, std::vector<VMLeftover>* out)
+{
+    int64_t offset = from;
+    for (int32_t cell = CellAt(s, from / 4); cell >= 0;) {
+        const uint8_t tag = t_cells->tag[static_cast<size_t>(cell)];
+        if (Opaque(tag)) return;
+        const State here{true, cell};
+        const uint32_t type = tag == kValue0 ? VM_TYPE_VARIABLE : tag == kString0 ? VM_TYPE_STRING : VM_TYPE_DOUBLE;
+        int64_t width = 4;
+        if (type != VM_TYPE_DOUBLE && Holds(here, 0, type)) {
+            out->push_back(VMLeftover{at, static_cast<int32_t>(offset), type});
+            width = VM_StackWidth(type);
+        }
+        offset += width;
+        cell = CellAt(here, width / 4);
+    }
+}
+
+// Keeps in `into` what both states know: the top words they share.
+bool Join(State& into, const State& from)
+{
+    if (!into.reached) {
+        into = from;
+        into.reached = true;
+        return true;
+    }
+    int32_t a = into.top;
+    int32_t b = from.top;
+    int64_t same = 0;
+    while (a >= 0 && b >= 0 && a != b && t_cells->tag[static_cast<size_t>(a)] == t_cells->tag[static_cast<size_t>(b)]) {
+        a = t_cells->next[static_cast<size_t>(a)];
+        b = t_cells->next[static_cast<size_t>(b)];
+        ++same;
+    }
+    if (a < 0 || a == b) return false;
+    // All that `from` holds is shared: it is the join.
+    if (b < 0) {
+        into.top = from.top;
+        return true;
+    }
+    // The shared words again, over nothing known.
+    std::vector<uint8_t> kept;
+    int32_t at = into.top;
+    for (int64_t i = 0; i < same; ++i) {
+        kept.push_back(t_cells->tag[static_cast<size_t>(at)]);
+        at = t_cells->next[static_cast<size_t>(at)];
+    }
+    into.top = -1;
+    for (auto tag = kept.rbegin(); tag != kept.rend(); ++tag) PutTag(into, *tag, 1);
+    return true;
+}
+
+const char* UnitName(const VMContext* context) { return context->name != nullptr ? context->name : "<unknown>"; }
+
+bool StackCodeOffset(uint32_t word, const uint8_t* operand, int32_t operandBytes, int32_t* offset, bool* instanceId);
+
+// Releases the strings and values the check listed for the running
+// instruction, clearing their bytes.
+void ReleaseLeftovers(uint8_t* sp, VMContext* context)
+{
+    int32_t count = 0;
+    const VMLeftover* items = VMBuffer_Leftovers(context->buffer, context->instructionPc, &count);
+    const int64_t held = context->frameRecord - sp;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t width = VM_StackWidth(items[i].type);
+        if (items[i].offset + width > held) continue;
+        VM_DropItem(sp + items[i].offset, items[i].type);
+        std::memset(sp + items[i].offset, 0, static_cast<size_t>(width));
+    }
+}
+
+// A read past the frame is told as such first, holders an instance code
+// from the stack names among it.
+VM_HANDLER(VM_UnprovenItemHandler)
+{
+    const int32_t operandBytes = std::min(VM_InstructionSize(word), context->codeSize - context->instructionPc) - 4;
+    if (!VM_StackHolds(context, sp, VM_StackEffect(word, operand, operandBytes).reads)) return sp;
+    int32_t offset = 0;
+    bool instanceId = false;
+    if (StackCodeOffset(word, operand, operandBytes, &offset, &instanceId)) {
+        const int32_t code = VM_Peek<int32_t>(sp + offset) + (instanceId ? VM_INSTANCE_ID_BASE : 0);
+        int64_t beyond = VM_Slot(word) == VM_SLOT_PUSH_ENV ? (code == -9 ? 16 : 0) : HolderBytes(code);
+        const uint32_t t2 = VM_Type2(word);
+        if (VM_Slot(word) == VM_SLOT_POP && VM_Type1(word) == VM_TYPE_VARIABLE && beyond > 0)
+            beyond += t2 == VM_TYPE_DELETE || t2 == VM_TYPE_UNDEFINED ? 0 : VM_StackWidth(t2);
+        if (!VM_StackHolds(context, sp + offset + 4, beyond)) return sp;
+    }
+    // The run ends here: what the stack is known to hold goes with it.
+    ReleaseLeftovers(sp, context);
+    VM_Error(context, "Bytecode of %s at %d cannot run: instruction %08x reads an item its stack is not known to hold",
+             UnitName(context), context->instructionPc, word);
+    return sp;
+}
+
+// The instance code the instruction takes from the stack, with the bytes
+// before it; false when it takes none.
+bool StackCodeOffset(uint32_t word, const uint8_t* operand, int32_t operandBytes, int32_t* offset, bool* instanceId)
+{
+    const uint32_t slot = VM_Slot(word);
+    *instanceId = false;
+    if (slot == VM_SLOT_PUSH_ENV) {
+        *offset = 0;
+        return (word & (1u << 23)) == 0;
+    }
+    const uint32_t t1 = VM_Type1(word);
+    const bool variable = slot == VM_SLOT_PUSH ? t1 == VM_TYPE_VARIABLE
+                          : slot == VM_SLOT_POP ? t1 == VM_TYPE_VARIABLE || t1 == VM_TYPE_INT32
+                                                : false;
+    if (!variable || !VM_HasOperand(word) || operandBytes < 4) return false;
+    uint32_t reference;
+    std::memcpy(&reference, operand, 4);
+    if ((reference & VM_VARREF_IMMEDIATE_TARGET) != 0) return false;
+    const bool push = slot == VM_SLOT_PUSH;
+    const bool noIndex = (reference & VM_VARREF_NO_INDEX) != 0;
+    *offset = !noIndex || (push && (reference & VM_VARREF_LENIENT) != 0) ? 4 : 0;
+    if (!push && VM_Type1(word) == VM_TYPE_INT32) {
+        const uint32_t t2 = VM_Type2(word);
+        *offset += t2 == VM_TYPE_DELETE || t2 == VM_TYPE_UNDEFINED ? 0 : VM_StackWidth(t2);
+    }
+    *instanceId = (reference & VM_VARREF_INSTANCE_ID) != 0;
+    return true;
+}
+
+// An instruction whose instance code comes from the stack, for the codes
+// the walk could not prove the items of: the run checks the code first.
+template <uint32_t Allowed>
+VM_HANDLER(VM_HolderCheck)
+{
+    int32_t offset = 0;
+    bool instanceId = false;
+    const int32_t operandBytes = std::min(VM_InstructionSize(word), context->codeSize - context->instructionPc) - 4;
+    if (StackCodeOffset(word, operand, operandBytes, &offset, &instanceId)) {
+        if (!VM_StackHolds(context, sp, offset + 4)) return sp;
+        const int32_t code = VM_Peek<int32_t>(sp + offset) + (instanceId ? VM_INSTANCE_ID_BASE : 0);
+        const uint32_t bit = code == -9 ? kAllowStruct : code == -10 ? kAllowContainer : kAllowPlain;
+        if ((Allowed & bit) == 0) {
+            VM_Error(context, "Bytecode of %s at %d cannot run: instance code %d names items its stack is not known to hold",
+                     UnitName(context), context->instructionPc, code);
+            return sp;
+        }
+    }
+    return VM_CheckedHandler(word, sp, operand, context);
+}
+
+// A ret or exit that leaves known strings or values on the stack releases
+// them before the frame goes.
+VM_HANDLER(VM_ReleasingEnd)
+{
+    ReleaseLeftovers(sp, context);
+    return VM_CheckedHandler(word, sp, operand, context);
+}
+
+const VMHandler kHolderChecks[8] = {
+    VM_HolderCheck<0>, VM_HolderCheck<1>, VM_HolderCheck<2>, VM_HolderCheck<3>,
+    VM_HolderCheck<4>, VM_HolderCheck<5>, VM_HolderCheck<6>, VM_HolderCheck<7>,
+};
+
+// The state before each instruction, from the entries, over t_cells.
+std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
+                        const VMEntry* entries, int32_t entryCount)
+{
+    std::vector<State> states(static_cast<size_t>(count));
+    std::vector<int32_t> visits(static_cast<size_t>(count), 0);
+    std::vector<int32_t> work;
+    const auto reach = [&](int32_t offset, const State& state) {
+        if (offset < 0 || offset >= size || (offset & 3) != 0) return;
+        const int32_t i = index[offset / 4];
+        if (i < 0) return;
+        State& into = states[static_cast<size_t>(i)];
+        if (!Join(into, state)) return;
+        // A place whose items keep shrinking is taken to know none.
+        if (++visits[static_cast<size_t>(i)] > kVisitsBeforeForgetting) into.top = -1;
+        work.push_back(i);
+    };
+    // A handler's entry is one more edge from the call that began its try,
+    // when that is a call (whose result's place the thrown value takes).
+    std::vector<std::pair<int32_t, int32_t>> handlerEdges;
+    for (int32_t e = 0; e < entryCount; ++e) {
+        const int32_t hook = entries[e].hookPc;
+        if (hook >= 0 && hook < size && (hook & 3) == 0 && index[hook / 4] >= 0) {
+            uint32_t word;
+            std::memcpy(&word, code + hook, 4);
+            if (VM_Slot(word) == VM_SLOT_CALL) {
+                handlerEdges.emplace_back(index[hook / 4], entries[e].offset);
+                continue;
+            }
+        }
+        State entry;
+        if (entries[e].valueOnTop) Put(entry, VM_TYPE_VARIABLE);
+        reach(entries[e].offset, entry);
+    }
+    while (!work.empty()) {
+        const int32_t i = work.back();
+        work.pop_back();
+        const int32_t at = offsets[i];
+        uint32_t word;
+        std::memcpy(&word, code + at, 4);
+        const int32_t operandBytes = std::min(VM_InstructionSize(word), size - at) - 4;
+        const VMStackEffect effect = VM_StackEffect(word, code + at + 4, operandBytes);
+        State after = states[static_cast<size_t>(i)];
+        const Verdict verdict = Step(word, code + at + 4, operandBytes, after);
+        if (effect.unknownAfter) after.top = -1;
+        if (effect.flows && at + VM_InstructionSize(word) <= size) reach(at + VM_InstructionSize(word), after);
+        if (effect.branches)
+            reach(VM_BranchTarget(word, at), verdict.branchKeepsIn ? states[static_cast<size_t>(i)] : after);
+        for (const auto& edge : handlerEdges)
+            if (edge.first == i) reach(edge.second, after);
+    }
+    return states;
+}
+
+}  // namespace
+
+bool VM_ChecksItems(VMHandler handler)
+{
+    if (handler == VM_UnprovenItemHandler || handler == VM_ReleasingEnd) return true;
+    for (VMHandler check : kHolderChecks)
+        if (handler == check) return true;
+    return false;
+}
+
+void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
+                    const VMEntry* entries, int32_t entryCount, VMHandler* handlers,
+                    std::vector<VMLeftover>* leftovers)
+{
+    leftovers->clear();
+    Cells cells;
+    t_cells = &cells;
+    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t at = offsets[i];
+        uint32_t word;
+        std::memcpy(&word, code + at, 4);
+        const int32_t operandBytes = std::min(VM_InstructionSize(word), size - at) - 4;
+        // What no entry reaches runs only after a new entry checks it again.
+        if (!states[static_cast<size_t>(i)].reached) continue;
+        State before = states[static_cast<size_t>(i)];
+        const Verdict verdict = Step(word, code + at + 4, operandBytes, before);
+        if (verdict.refused) {
+            handlers[i] = VM_UnprovenItemHandler;
+            Leftovers(states[static_cast<size_t>(i)], at, 0, leftovers);
+        } else if (verdict.dynamic) {
+            handlers[i] = kHolderChecks[verdict.allowed & 7];
+        } else if (VM_Slot(word) == VM_SLOT_RET || VM_Slot(word) == VM_SLOT_EXIT) {
+            const size_t before = leftovers->size();
+            const uint32_t t1 = VM_Type1(word);
+            const bool returned = VM_Slot(word) == VM_SLOT_RET && t1 <= VM_TYPE_DEBUG_STRING;
+            Leftovers(states[static_cast<size_t>(i)], at, returned ? VM_StackWidth(t1) : 0, leftovers);
+            if (leftovers->size() > before) handlers[i] = VM_ReleasingEnd;
+        }
+    }
+    t_cells = nullptr;
+}
+
+void VM_ItemsAt(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
+                const VMEntry* entries, int32_t entryCount, int32_t instruction, int64_t from,
+                std::vector<VMLeftover>* items)
+{
+    items->clear();
+    if (instruction < 0 || instruction >= count) return;
+    Cells cells;
+    t_cells = &cells;
+    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount);
+    Leftovers(states[static_cast<size_t>(instruction)], offsets[instruction], from, items);
+    t_cells = nullptr;
+}
+
+void VM_ReleaseKnownItems(VMContext* context)
+{
+    const int32_t at = context->instructionPc;
+    if (context->buffer == nullptr || at < 0 || at + 4 > context->codeSize) return;
+    uint32_t word;
+    std::memcpy(&word, context->bytecode + at, 4);
+    // A call may have moved the published stack pointer to its arguments; a
+    // planted breakpoint ran an instruction this word does not name.
+    if (VM_Slot(word) == VM_SLOT_CALL || (VM_OpcodeByte(word) == VM_OP_EXTENDED && (word & 0xffff) == VM_EXT_BREAK))
+        return;
+    const int32_t operandBytes = std::min(VM_InstructionSize(word), context->codeSize - at) - 4;
+    const VMStackEffect effect = VM_StackEffect(word, context->bytecode + at + 4, operandBytes);
+    // An instruction that cannot run stopped before its handler took anything.
+    const bool malformed = effect.reads == INT_MAX;
+    if (!malformed && (effect.pops >= (1 << 30) || effect.reads >= (1 << 30))) return;
+    std::vector<VMLeftover> items;
+    VMBuffer_ItemsAt(context->buffer, at, malformed ? 0 : std::max(effect.pops, effect.reads), &items);
+    uint8_t* sp = context->stackPointer;
+    const int64_t held = context->frameRecord - sp;
+    for (const VMLeftover& item : items) {
+        const int32_t width = VM_StackWidth(item.type);
+        if (item.offset + width > held) continue;
+        VM_DropItem(sp + item.offset, item.type);
+        std::memset(sp + item.offset, 0, static_cast<size_t>(width));
+    }
+}

@@ -1,0 +1,215 @@
+// The stack's items held to their types: an instruction that would take a
+// string record or a whole value from bytes that hold something else stops
+// the run with the machine's error, while the same shapes over the items
+// they name run as before.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runner/bytecode/vm_buffer.h"
+#include "runner/bytecode/vm_format.h"
+#include "runner/bytecode/vm_handlers.h"
+#include "runner/bytecode/vm_verify.h"
+#include "runner/core/timing.h"
+#include "runner/core/value/conversions.h"
+#include "runner/room/variables/global_variables.h"
+#include "runner/room/variables/instance_variables.h"
+#include "runner/script/builtin_variables.h"
+#include "runner/shell/bytecode_hooks.h"
+#include "tests/bytecode/vm_test_support.h"
+#include "tests/support/runner_fixture.h"
+
+namespace vm_item_types_test {
+
+using vm_test_support::Real;
+using vm_test_support::TestUnit;
+using vm_test_support::ThrownMessage;
+
+class ItemTypes : public test_support::RunnerTest {
+protected:
+    ItemTypes()
+    {
+        Runner_InstallBytecodeHooks();
+        if (BuiltinVar_Find("argument_relative") < 0) {
+            BuiltinVar_RegisterInstanceVariables();
+            BuiltinVar_RegisterGlobalVariables();
+        }
+    }
+    // A reference word: no index, the instance code in the immediate.
+    static std::string Ref(int32_t id) { return std::to_string(0xA0000000u | static_cast<uint32_t>(id)); }
+    static int32_t ArgumentId(int32_t n) { return BuiltinVar_Find("argument_relative") + 2 + n; }
+};
+
+// Numbers read as strings and as values, through each kind of reader: the
+// run ends with the error naming the unit and the instruction's offset.
+TEST_F(ItemTypes, ANumberReadAsAStringOrAValueStopsTheRun)
+{
+    const struct {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        // conv of a double's bytes as a string record, and as a value
+        {"push.d 1\nconv.s.v\nret.v\n", "at 12 cannot run: instruction 07560000"},
+        {"push.d 1\npush.d 2\nconv.v.d\nret.d\n", "at 24 cannot run: instruction 07050000"},
+        // arithmetic and comparison with a value made of two doubles
+        {"push.d 1\npush.d 2\npush.d 3\nconv.d.v\nadd.v.v\nret.v\n", "at 40 cannot run: instruction"},
+        {"push.d 1\npush.d 2\npush.s \"a\"\nset.s.v mode=3\nret.i\n", "at 32 cannot run: instruction"},
+        // a string dropped where a value lies, and a value returned from a string and a double
+        {"push.d 1\nconv.d.v\npopz.s\nret.e\n", "at 16 cannot run: instruction 9e060000"},
+        {"push.s \"a\"\npush.d 1\nret.v\n", "at 20 cannot run: instruction"},
+        // a call's arguments, and a struct holder named by a constant code
+        {"push.d 1\npush.d 2\ncall.i 0 imm=1\nret.v\n", "at 24 cannot run: instruction"},
+        {"push.d 1\npush.d 2\npush.i -9\npush.v 2147483649\nret.v\n", "at 28 cannot run: instruction"},
+        // paths that join with a value on one and two doubles on the other
+        {"push.i 1\nbt 0x24\npush.d 5\npush.d 5\nb 0x34\npush.d 5\nconv.d.v\npopz.v\nret.e\n",
+         "at 52 cannot run: instruction 9e050000"},
+        // popenv with no record on the stack
+        {"push.d 1\npush.d 2\npush.d 3\npopenv 0x00\nret.e\n", "at 36 cannot run: instruction"},
+    };
+    for (const auto& c : cases) {
+        TestUnit unit(c.code);
+        RValue result = Real(0);
+        const std::string message = ThrownMessage([&] { unit.Run(&result); });
+        EXPECT_NE(message.find(std::string("Bytecode of gml_Script_test ") + c.message), std::string::npos)
+            << c.code << message;
+    }
+}
+
+// The debugging loop, which measures every instruction's stack, keeps the
+// items' check.
+TEST_F(ItemTypes, UnderTheDebuggerTheCheckStillHolds)
+{
+    g_VMDebugHooks.linkExists = [] { return true; };
+    TestUnit unit("push.d 1\nconv.s.v\nret.v\n");
+    RValue result = Real(0);
+    const std::string message = ThrownMessage([&] { unit.Run(&result); });
+    g_VMDebugHooks.linkExists = nullptr;
+    EXPECT_NE(message.find("Bytecode of gml_Script_test at 12 cannot run: instruction 07560000"), std::string::npos)
+        << message;
+}
+
+// A popenv word with the operand flag, last in its code and with no record
+// under it, is refused without reading past the code. (Found by the fuzz
+// target.)
+TEST_F(ItemTypes, ARefusedInstructionReadsNoOperandItHasNot)
+{
+    // Eight words: the code ends where its block does.
+    TestUnit unit("push.i 0\npush.d 1\npush.d 2\npopenv 0x00\n");
+    ASSERT_EQ(unit.assembled.words.size(), unit.assembled.words.capacity());
+    uint32_t& popenv = unit.assembled.words.back();
+    popenv |= VM_FLAG_OPERAND;
+    RValue result = Real(0);
+    const std::string message = ThrownMessage([&] { unit.Run(&result); });
+    EXPECT_NE(message.find("Bytecode of gml_Script_test at 28 cannot run: instruction"), std::string::npos)
+        << message;
+}
+
+// An instance code that only the run knows: a -9 whose holder is no value
+// stops the run; other codes go on as before.
+TEST_F(ItemTypes, AStructCodeFromTheStackNeedsAValueUnderIt)
+{
+    TestUnit unit("push.d 1\npush.d 2\npush.d -9\nconv.d.i\npush.v 2147483649\nret.v\n");
+    RValue result = Real(0);
+    const std::string message = ThrownMessage([&] { unit.Run(&result); });
+    EXPECT_NE(message.find("Bytecode of gml_Script_test at 40 cannot run: instance code -9"), std::string::npos)
+        << message;
+}
+
+// The same shapes over the items they name run, and every instruction keeps
+// the handler preparing it chose (or the depth check's): the items' check
+// costs them nothing.
+TEST_F(ItemTypes, TheSameShapesOverTheirItemsRunUnchecked)
+{
+    const struct {
+        const char* code;
+        double expected;
+    } cases[] = {
+        {"push.s \"12\"\nconv.s.v\nret.v\n", 12.0},
+        {"push.d 2\nconv.d.v\npush.d 3\nconv.d.v\nadd.v.v\nret.v\n", 5.0},
+        {"push.d 1\nconv.d.v\ndup.v\npopz.v\nret.v\n", 1.0},
+        // both paths leave a value
+        {"push.i 1\nbt 0x1c\npush.d 4\nconv.d.v\nb 0x2c\npush.d 5\nconv.d.v\nret.v\n", 5.0},
+        // a value pushed before a with block is read after it
+        {"push.d 7\nconv.d.v\npush.i -1\npushenv 0x28\npush.d 1\npopz.d\npopenv 0x18\nret.v\n", 7.0},
+    };
+    for (const auto& c : cases) {
+        TestUnit unit(c.code);
+        RValue result = Real(0);
+        const std::string message = ThrownMessage([&] { unit.Run(&result); });
+        EXPECT_EQ(message, "") << c.code;
+        EXPECT_EQ(RValue_ToReal(&result), c.expected) << c.code;
+        const VMBuffer* buffer = unit.buffer.get();
+        int32_t i = 0;
+        for (int32_t at = 0; at < buffer->m_size; ++i) {
+            const uint32_t word = unit.assembled.words[static_cast<size_t>(at / 4)];
+            // (A depth after popenv is measured at run time, as before.)
+            const VMHandler handler = buffer->m_pHandlers[i];
+            EXPECT_TRUE(handler == VM_PreparedHandler(word, buffer->m_pCode + at + 4) || handler == VM_CheckedHandler)
+                << c.code << " at " << at;
+            at += VM_InstructionSize(word);
+        }
+        RValue_Release(&result);
+    }
+}
+
+// A ret that leaves a value under its result releases it with the frame:
+// the argument's text is held once again after the run.
+TEST_F(ItemTypes, AValueLeftUnderTheResultIsReleased)
+{
+    TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\npush.d 1\nconv.d.v\nret.v\n");
+    RValue args[1];
+    RValue_InitString(&args[0], "kept");
+    RValue result = Real(0);
+    unit.Run(&result, 1, args);
+    EXPECT_EQ(result.real, 1.0);
+    EXPECT_EQ(args[0].str->m_refCount, 1);
+    RValue_Release(&args[0]);
+}
+
+// A run that an error stops releases the values its stack is known to hold
+// below what the failing instruction could take.
+TEST_F(ItemTypes, ARunStoppedByAnErrorReleasesTheValuesItHeld)
+{
+    TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\npop.d.d imm=0\n");
+    RValue args[1];
+    RValue_InitString(&args[0], "kept");
+    RValue result = Real(0);
+    const std::string message = ThrownMessage([&] { unit.Run(&result, 1, args); });
+    EXPECT_NE(message.find("Instruction malformed"), std::string::npos) << message;
+    EXPECT_EQ(args[0].str->m_refCount, 1);
+    RValue_Release(&args[0]);
+}
+
+// A branch to itself that pops a word each time round, under forty thousand
+// words the walk knows of: the walk gives up on the place after a few joins
+// instead of taking one per word, so preparing the unit ends and the run
+// meets the dup's own error.
+TEST_F(ItemTypes, AShrinkingLoopIsPreparedInBoundedWork)
+{
+    TestUnit unit("push.d 0\ndup.d imm=20000\nbf 0x10\nexit.i\n");
+    RValue result = Real(0);
+    const std::string message = ThrownMessage([&] { unit.Run(&result); });
+    EXPECT_NE(message.find("Bytecode of gml_Script_test at 12 needs 160008 bytes of a stack that holds 8"),
+              std::string::npos)
+        << message;
+}
+
+// A with block whose skip leads back to its own pushenv loops: it counts
+// as a branch, so the message pump runs and can end it.
+TEST_F(ItemTypes, AWithSkipThatLeadsBackRunsTheMessagePump)
+{
+    struct Pumped {};
+    static int32_t s_pumps = 0;
+    s_pumps = 0;
+    g_ProcessMessagesHook = [] {
+        ++s_pumps;
+        throw Pumped{};
+    };
+    TestUnit unit("push.i -4\npushenv 0x04\n");
+    RValue result = Real(0);
+    EXPECT_THROW(unit.Run(&result), Pumped);
+    g_ProcessMessagesHook = nullptr;
+    EXPECT_EQ(s_pumps, 1);
+}
+
+}  // namespace vm_item_types_test
