@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 namespace fuzz_support {
 
 using EventRoutine = void (*)(CInstance* self, CInstance* other);
+using ScriptRoutine = RValue* (*)(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args);
 
 // The compiled code of the game: event rows in code-entry order and the
 // built-ins it calls, both with ids written at load.
@@ -45,6 +47,25 @@ public:
         object.events.push_back({type, subtype, static_cast<int32_t>(game.codeEntries.size())});
         game.codeEntries.emplace_back(name);
         m_rows.push_back({name, reinterpret_cast<void*>(routine), &m_eventId});
+    }
+
+    // A code entry no event names, such as a timeline moment runs by its
+    // index (the next code index).
+    void AddCode(gamedata::GameDescription& game, const char* name, EventRoutine routine)
+    {
+        game.codeEntries.emplace_back(name);
+        m_rows.push_back({name, reinterpret_cast<void*>(routine), &m_eventId});
+    }
+
+    // A script of the game (a script-table entry of the name, its code the
+    // routine), as an extension's initialisation names one.
+    void AddScript(gamedata::GameDescription& game, const char* name, ScriptRoutine routine)
+    {
+        const std::string& entry = m_scriptNames.emplace_back(std::string("qwl_Script_") + name);
+        OVCVarRow& id = m_scriptIds.emplace_back(OVCVarRow{entry.c_str(), -1});
+        game.scripts.push_back(gamedata::ScriptDescription{entry, static_cast<uint32_t>(game.codeEntries.size())});
+        game.codeEntries.push_back(entry);
+        m_rows.push_back({entry.c_str(), reinterpret_cast<void*>(routine), &id});
     }
 
     // Runs the written game for `frames` frames; `afterFrames`, when set,
@@ -79,6 +100,9 @@ private:
     static inline GameCode* s_current = nullptr;
     OVCVarRow m_eventId{"", -1};
     std::vector<OVCScriptRow> m_rows;
+    // Where the script rows' names and id rows stay while rows are added.
+    std::deque<std::string> m_scriptNames;
+    std::deque<OVCVarRow> m_scriptIds;
     std::vector<OVCVarRow*> m_builtins;
     std::vector<OVCVarRow*> m_variables;
 };

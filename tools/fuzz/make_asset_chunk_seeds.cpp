@@ -1,6 +1,9 @@
 // Writes one well-formed file image per asset chunk reader of
 // asset_chunks_fuzzer: the selector byte, then a file whose first chunk is a
-// chunk of that kind (its texts in the string chunk after it).
+// chunk of that kind (its texts in the string chunk after it). The names the
+// chunks give the target's game are the game's: the timeline's moments run
+// its code entries 0 and 1, the extension's file is a script file whose
+// initialisation and finalisation are its scripts ext_init and ext_final.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -92,7 +95,7 @@ int main(int argc, char** argv)
     });
     save(6, [](GameDataWriter& w) {
         ExtensionFunctionDescription function{"ext_fn", "ext_fn", 1, 12, 2, {2, 1}};
-        ExtensionFileDescription file{"ext.js", "init", "final", 5, {function}};
+        ExtensionFileDescription file{"ext.qwl", "ext_init", "ext_final", 5, {function}};
         ExtensionOptionDescription option{"opt", "MQ==", 1};
         WriteExtensions(w, {ExtensionPackageDescription{"tag", "pkg", "1.0", {file}, {option}}, std::nullopt});
     });

@@ -19,6 +19,7 @@
 #include "runner/audio/audio.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
+#include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/run_flags.h"
@@ -34,6 +35,7 @@
 #include "runner/shell/shutdown.h"
 #include "runner/shell/startup.h"
 #include "runner/shell/tick.h"
+#include "runner/system/extension_records.h"
 #include "runner/window/window.h"
 #include "runner/window_base/message_pump.h"
 #include "runner/window_base/window_record.h"
@@ -82,19 +84,35 @@ inline void QuietCycles()
     g_StartupConsole = &s_cycleQuiet;
 }
 
+// One step of an abandoned cycle's tail. The program would have ended at
+// the error, so an error the step raises in its turn (a game-end event's
+// code that throws) ends only the step: the shut-down after it still frees
+// the run.
+template <typename Step>
+void EndStep(Step&& step)
+{
+    try {
+        step();
+    } catch (const FatalExit&) {
+    } catch (OVQWLException&) {
+    }
+}
+
 // The tail of a cycle after a fatal load error or a game ended by an
 // uncaught script error, as RunnerMain's own tail after the game stops.
 inline void EndAbandonedCycle()
 {
-    try {
-        g_GameRunning = false;
-        Run_EndGame();
-        Runner_FinishRun();
-        Runner_PostQuit();
-        Runner_Shutdown();
-        Runner_FreeRunState();
-    } catch (const FatalExit&) {
-    }
+    g_GameRunning = false;
+    const ErrorSuppressScope quiet;
+    // The program ended at the error, so no extension is finalised after it;
+    // a finalisation that failed as the initialisation did would leave the
+    // end of the game undone, and the shut-down would free what it keeps.
+    Extension_Clear();
+    EndStep(Run_EndGame);
+    EndStep(Runner_FinishRun);
+    EndStep(Runner_PostQuit);
+    EndStep(Runner_Shutdown);
+    EndStep(Runner_FreeRunState);
 }
 
 // Runs the image for `frames` frames (at least one is asked for: no frame

@@ -26,6 +26,8 @@ namespace gamedata {
 std::vector<uint8_t> WriteGameData(const GameDescription& description)
 {
     GameDataWriter writer;
+    for (const RawChunkDescription& chunk : description.leadingChunks)
+        writer.AddChunk(chunk.tag).Bytes(chunk.bytes.data(), chunk.bytes.size());
     WriteHeader(writer, description.header);
     if (description.options) WriteOptions(writer, *description.options);
     if (!description.scripts.empty()) WriteScripts(writer, description.scripts);

@@ -673,8 +673,19 @@ struct PathDescription {
     std::vector<PathPointDescription> points;
 };
 
+// A chunk written as given: its tag and its data.
+struct RawChunkDescription {
+    std::string tag;
+    std::vector<uint8_t> bytes;
+};
+
 struct GameDescription {
     HeaderDescription header;
+    // Chunks written as given before every other, in order: the first one's
+    // data starts at file offset 16, so that bytes laid out for that place
+    // (a chunk and the texts its offsets point at, made in another file)
+    // keep their meaning.
+    std::vector<RawChunkDescription> leadingChunks;
     std::vector<std::string> strings;  // the string table's first entries, in order
     // Objects by index; an empty slot is a hole in the object chunk. No
     // object chunk is written when the list is empty.
