@@ -290,16 +290,23 @@ TEST(GameCycle, TheRealPickerOnAVirtualDisplayChoosesTheGame)
     const std::string picked = folder + "/picked game.win";
     WriteFile(picked, gamedata::WriteGameData(OneObjectGame("RealPicked", {})));
     std::ofstream(folder + "/drive.sh")
-        << "timeout 60 \"$PROGRAM\" --gtest_filter=GameCycleRealPicker.RunsWithoutAGameFile > runner.txt 2>&1 &\n"
+        << "timeout 90 \"$PROGRAM\" --gtest_filter=GameCycleRealPicker.RunsWithoutAGameFile > runner.txt 2>&1 &\n"
            "runner=$!\n"
-           "window=$(timeout 30 xdotool search --sync --onlyvisible --class zenity | tail -1)\n"
-           "sleep 1\n"
-           "xdotool windowfocus \"$window\"\n"
-           "xdotool key --clearmodifiers ctrl+l\n"
-           "sleep 0.3\n"
-           "xdotool type --delay 5 \"$PICKED\"\n"
-           "sleep 0.3\n"
-           "xdotool key Return\n"
+           // A loaded machine may draw the dialog after the keys were sent:
+           // the path is typed again until the dialog goes.
+           "for attempt in 1 2 3 4 5; do\n"
+           "  window=$(timeout 30 xdotool search --sync --onlyvisible --class zenity | tail -1)\n"
+           "  [ -n \"$window\" ] || break\n"
+           "  sleep $attempt\n"
+           "  xdotool windowfocus \"$window\"\n"
+           "  xdotool key --clearmodifiers ctrl+l\n"
+           "  sleep 0.3\n"
+           "  xdotool type --delay 5 \"$PICKED\"\n"
+           "  sleep 0.3\n"
+           "  xdotool key Return\n"
+           "  sleep 2\n"
+           "  xdotool search --onlyvisible --class zenity >/dev/null || break\n"
+           "done\n"
            "wait $runner\n";
     const std::string command = "cd \"" + folder + "\" && env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " +
                                 kRealPickerVariable + "=\"" + folder + "\" PROGRAM=\"" + Process_ExecutablePath() +
