@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "runner/bytecode/vm_breakpoints.h"
 #include "runner/bytecode/vm_context.h"
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_stack_items.h"
@@ -138,12 +139,31 @@ void PutInt(State& s, int64_t value)
     PutTag(s, tag, 1);
 }
 
+// Whether the bytes from `offset` up may be read as a number: none of them
+// is known to be part of a string or a value, whose reference the read would
+// drop. Bytes past a record or a result of unknown width are not known.
+bool Plain(const State& s, int64_t offset, int64_t bytes)
+{
+    if (bytes <= 0 || offset < 0) return true;
+    int32_t at = s.top;
+    for (int64_t w = 0; w < (offset + bytes + 3) / 4 && at >= 0; ++w) {
+        const uint8_t tag = t_cells->tag[static_cast<size_t>(at)];
+        if (Opaque(tag)) return true;
+        if (w >= offset / 4 && tag >= kString0 && tag <= kValue3) return false;
+        at = t_cells->next[static_cast<size_t>(at)];
+    }
+    return true;
+}
+
 // Whether `count` items of the type lie from `offset` bytes above the
-// stack pointer; numbers are always there to read.
+// stack pointer; a number is there to read from bytes no string or value
+// is known to hold.
 bool Holds(const State& s, int64_t offset, uint32_t type, int64_t count = 1)
 {
-    if (!Pointer(type) || count <= 0) return true;
-    if (offset < 0 || (offset & 3) != 0) return false;
+    if (count <= 0) return true;
+    if (!Pointer(type)) return Plain(s, offset, VM_StackWidth(type) * count);
+    // Past a record or a result of unknown width the walk's offsets are not the run's.
+    if (offset < 0 || (offset & 3) != 0 || Crosses(s, offset / 4)) return false;
     const int64_t width = VM_StackWidth(type) / 4;
     const uint8_t first = type == VM_TYPE_VARIABLE ? kValue0 : kString0;
     int32_t at = CellAt(s, offset / 4);
@@ -155,17 +175,18 @@ bool Holds(const State& s, int64_t offset, uint32_t type, int64_t count = 1)
 }
 
 // std::rotate of the top a + b words by a, as the swap forms do it. An item
-// the rotation splits is no item after it.
-void Rotate(State& s, int64_t a, int64_t b)
+// the rotation splits is no item after it, and could not be released: false
+// when one is.
+bool Rotate(State& s, int64_t a, int64_t b)
 {
-    if (a <= 0 || b <= 0) return;
+    if (a <= 0 || b <= 0) return true;
     const int64_t n = a + b;
     std::vector<uint8_t> region;  // deepest first
     int32_t at = s.top;
     for (int64_t i = 0; i < n; ++i) {
         if (at < 0 || Opaque(t_cells->tag[static_cast<size_t>(at)])) {
             s.top = -1;
-            return;
+            return true;
         }
         region.push_back(t_cells->tag[static_cast<size_t>(at)]);
         at = t_cells->next[static_cast<size_t>(at)];
@@ -177,6 +198,7 @@ void Rotate(State& s, int64_t a, int64_t b)
     if (splits) std::fill(region.begin(), region.end(), kOther);
     s.top = at;
     for (uint8_t tag : region) PutTag(s, tag, 1);
+    return !splits;
 }
 
 // What the walk learns of one instruction: whether its reads are proven,
@@ -271,7 +293,7 @@ void VariablePush(uint32_t word, const uint8_t* operand, State& s, Verdict* v)
     const Reference r = ReferenceOf(word, operand, true, s, 0);
     ByCode(r, s, v, [&](int32_t holders, State& each) {
         const int64_t at = r.indexBytes + (r.codeOnStack ? 4 : 0);
-        if (!Holds(each, at, VM_TYPE_VARIABLE, holders / 16)) return false;
+        if (!Plain(each, 0, at) || !Holds(each, at, VM_TYPE_VARIABLE, holders / 16)) return false;
         Drop(each, at + holders);
         Put(each, VM_TYPE_VARIABLE);
         return true;
@@ -293,7 +315,9 @@ void VariablePop(uint32_t word, const uint8_t* operand, State& s, Verdict* v)
         const int64_t address = r.indexBytes + (r.codeOnStack ? 4 : 0);
         const int64_t holdersAt = (valueFirst ? valueBytes : 0) + address;
         const int64_t valueAt = valueFirst ? 0 : address + holders;
-        if (!Holds(each, holdersAt, VM_TYPE_VARIABLE, holders / 16) || !Holds(each, valueAt, t2)) return false;
+        if (!Plain(each, valueFirst ? valueBytes : 0, address) || !Holds(each, holdersAt, VM_TYPE_VARIABLE, holders / 16) ||
+            !Holds(each, valueAt, t2))
+            return false;
         Drop(each, address + holders + valueBytes);
         if (pushesFlag) Put(each, VM_TYPE_VARIABLE);
         // A code from the stack may name a removal that pushes.
@@ -316,7 +340,7 @@ void WithPush(uint32_t word, State& s, Verdict* v)
         r.holders = tag == kCodeStruct ? 16 : 0;
         ByCode(r, s, v, [&](int32_t holders, State& each) {
             if (holders == 32) return false;
-            if (!Holds(each, 4, VM_TYPE_VARIABLE, holders / 16)) return false;
+            if (!Plain(each, 0, 4) || !Holds(each, 4, VM_TYPE_VARIABLE, holders / 16)) return false;
             Drop(each, 4 + holders);
             return true;
         });
@@ -383,15 +407,18 @@ void Extended(uint32_t word, State& s, Verdict* v)
     switch (word & 0xffff) {
     case VM_EXT_PUSHAF:
     case VM_EXT_PUSHAC:
-        if (!Holds(s, 4, VM_TYPE_VARIABLE)) v->refused = true;
+        if (!Plain(s, 0, 4) || !Holds(s, 4, VM_TYPE_VARIABLE)) v->refused = true;
         Drop(s, 20);
         Put(s, VM_TYPE_VARIABLE);
         break;
     case VM_EXT_POPAF:
-        if (!Holds(s, 4, VM_TYPE_VARIABLE, 2)) v->refused = true;
+        if (!Plain(s, 0, 4) || !Holds(s, 4, VM_TYPE_VARIABLE, 2)) v->refused = true;
         Drop(s, 36);
         break;
-    case VM_EXT_SETOWNER: Drop(s, 4); break;
+    case VM_EXT_SETOWNER:
+        if (!Plain(s, 0, 4)) v->refused = true;
+        Drop(s, 4);
+        break;
     case VM_EXT_ISSTATICOK: PutTag(s, kOther, 1); break;
     case VM_EXT_ISNULLISH:
         if (!Holds(s, 0, VM_TYPE_VARIABLE)) v->refused = true;
@@ -439,7 +466,8 @@ Verdict Step(uint32_t word, const uint8_t* operand, int32_t operandBytes, State&
             const int32_t width = VM_StackWidth(t2) / 4;
             const int32_t d = static_cast<int8_t>(word & 0xff);
             const int32_t move = static_cast<int8_t>((word >> 8) & 0xff);
-            if (width > 0 && d > 0) Rotate(s, width, d);
+            if (width > 0 && d > 0 && !Rotate(s, width, d)) v.refused = true;
+            if (move > 0 && !Plain(s, 0, 4 * move)) v.refused = true;
             if (move > 0) Drop(s, 4 * move);
             else PutTag(s, kOther, -move);  // uncovered bytes are cleared
         } else if (t1 == VM_TYPE_INT32 || t1 == VM_TYPE_VARIABLE) {
@@ -455,7 +483,7 @@ Verdict Step(uint32_t word, const uint8_t* operand, int32_t operandBytes, State&
             if (t1 == VM_TYPE_VARIABLE) {
                 if (!Holds(s, 0, VM_TYPE_VARIABLE, a + b)) v.refused = true;
             } else if (t1 == VM_TYPE_INT32) {
-                Rotate(s, a, b);
+                if (!Rotate(s, a, b)) v.refused = true;
             }
             break;
         }
@@ -483,7 +511,10 @@ Verdict Step(uint32_t word, const uint8_t* operand, int32_t operandBytes, State&
     case VM_SLOT_NOT: Unary(slot, word, s, &v); break;
     case VM_SLOT_BRANCH: break;
     case VM_SLOT_BRANCH_TRUE:
-    case VM_SLOT_BRANCH_FALSE: Drop(s, 4); break;
+    case VM_SLOT_BRANCH_FALSE:
+        if (!Plain(s, 0, 4)) v.refused = true;
+        Drop(s, 4);
+        break;
     case VM_SLOT_CALL: {
         const int32_t n = VM_Immediate(word);
         if (n < 0) break;
@@ -596,6 +627,9 @@ void ReleaseLeftovers(uint8_t* sp, VMContext* context)
 // from the stack names among it.
 VM_HANDLER(VM_UnprovenItemHandler)
 {
+    // Every road here ends the run: what the stack is known to hold goes
+    // with it, the stack's own error included.
+    ReleaseLeftovers(sp, context);
     const int32_t operandBytes = std::min(VM_InstructionSize(word), context->codeSize - context->instructionPc) - 4;
     if (!VM_StackHolds(context, sp, VM_StackEffect(word, operand, operandBytes).reads)) return sp;
     int32_t offset = 0;
@@ -608,8 +642,6 @@ VM_HANDLER(VM_UnprovenItemHandler)
             beyond += t2 == VM_TYPE_DELETE || t2 == VM_TYPE_UNDEFINED ? 0 : VM_StackWidth(t2);
         if (!VM_StackHolds(context, sp + offset + 4, beyond)) return sp;
     }
-    // The run ends here: what the stack is known to hold goes with it.
-    ReleaseLeftovers(sp, context);
     VM_Error(context, "Bytecode of %s at %d cannot run: instruction %08x reads an item its stack is not known to hold",
              UnitName(context), context->instructionPc, word);
     return sp;
@@ -678,6 +710,19 @@ const VMHandler kHolderChecks[8] = {
     VM_HolderCheck<4>, VM_HolderCheck<5>, VM_HolderCheck<6>, VM_HolderCheck<7>,
 };
 
+// The instruction at the offset: for a planted breakpoint, the one it stands
+// in for, which the break runs with its operand; `planted` says which.
+uint32_t InstructionAt(const uint8_t* code, int32_t at, bool* planted = nullptr)
+{
+    uint32_t word;
+    std::memcpy(&word, code + at, 4);
+    const Breakpoint* record = VM_OpcodeByte(word) == VM_OP_EXTENDED && (word & 0xffff) == VM_EXT_BREAK
+                                   ? Breakpoint_Find(reinterpret_cast<uint64_t>(code + at))
+                                   : nullptr;
+    if (planted != nullptr) *planted = record != nullptr;
+    return record != nullptr ? record->savedWord : word;
+}
+
 // The state before each instruction, from the entries, over t_cells.
 std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
                         const VMEntry* entries, int32_t entryCount)
@@ -701,8 +746,7 @@ std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index,
     for (int32_t e = 0; e < entryCount; ++e) {
         const int32_t hook = entries[e].hookPc;
         if (hook >= 0 && hook < size && (hook & 3) == 0 && index[hook / 4] >= 0) {
-            uint32_t word;
-            std::memcpy(&word, code + hook, 4);
+            const uint32_t word = InstructionAt(code, hook);
             if (VM_Slot(word) == VM_SLOT_CALL) {
                 handlerEdges.emplace_back(index[hook / 4], entries[e].offset);
                 continue;
@@ -716,8 +760,7 @@ std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index,
         const int32_t i = work.back();
         work.pop_back();
         const int32_t at = offsets[i];
-        uint32_t word;
-        std::memcpy(&word, code + at, 4);
+        const uint32_t word = InstructionAt(code, at);
         const int32_t operandBytes = std::min(VM_InstructionSize(word), size - at) - 4;
         const VMStackEffect effect = VM_StackEffect(word, code + at + 4, operandBytes);
         State after = states[static_cast<size_t>(i)];
@@ -752,11 +795,13 @@ void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int
     const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t at = offsets[i];
-        uint32_t word;
-        std::memcpy(&word, code + at, 4);
+        bool planted = false;
+        const uint32_t word = InstructionAt(code, at, &planted);
         const int32_t operandBytes = std::min(VM_InstructionSize(word), size - at) - 4;
-        // What no entry reaches runs only after a new entry checks it again.
-        if (!states[static_cast<size_t>(i)].reached) continue;
+        // What no entry reaches runs only after a new entry checks it again;
+        // a planted breakpoint keeps its handler, and runs its instruction
+        // measured.
+        if (!states[static_cast<size_t>(i)].reached || planted) continue;
         State before = states[static_cast<size_t>(i)];
         const Verdict verdict = Step(word, code + at + 4, operandBytes, before);
         if (verdict.refused) {

@@ -180,6 +180,47 @@ TEST_F(ItemTypes, ARunStoppedByAnErrorReleasesTheValuesItHeld)
     RValue_Release(&args[0]);
 }
 
+// A string or a value read as a number would drop its reference: the
+// instruction stops the run as any unproven read does, and the value goes
+// with the run, also when the stack is too short for the read. (Found by
+// the fuzz target.)
+TEST_F(ItemTypes, AValueReadAsANumberStopsTheRunAndIsReleased)
+{
+    const struct {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"conv.d.i\npopz.i\nexit.i\n", "at 8 cannot run: instruction"},
+        {"bt 0xc\nexit.i\n", "at 8 cannot run: instruction"},
+        {"ret.d\n", "at 8 cannot run: instruction"},
+        // reads 24 bytes of the 16 the stack holds
+        {"add.d.v\nret.v\n", "at 8 needs 24 bytes of a stack that holds 16"},
+    };
+    for (const auto& c : cases) {
+        TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\n" + c.code);
+        RValue args[1];
+        RValue_InitString(&args[0], "kept");
+        RValue result = Real(0);
+        const std::string message = ThrownMessage([&] { unit.Run(&result, 1, args); });
+        EXPECT_NE(message.find(std::string("Bytecode of gml_Script_test ") + c.message), std::string::npos)
+            << c.code << message;
+        EXPECT_EQ(args[0].str->m_refCount, 1) << c.code;
+        RValue_Release(&args[0]);
+    }
+}
+
+// A shift with a value operand leaves a result whose width the check does
+// not know: a value under it is not proven at the offset it had, so an
+// instruction that reads one there stops the run instead of reading the
+// result's bytes as a value.
+TEST_F(ItemTypes, AValueUnderAResultOfUnknownWidthIsNotProven)
+{
+    TestUnit unit("push.d 7\nconv.d.v\npush.d 3\nconv.d.v\npush.i 1\nshl.i.v\nadd.i.v\nret.v\n");
+    RValue result = Real(0);
+    const std::string message = ThrownMessage([&] { unit.Run(&result); });
+    EXPECT_NE(message.find("Bytecode of gml_Script_test at 40 cannot run: instruction"), std::string::npos) << message;
+}
+
 // A branch to itself that pops a word each time round, under forty thousand
 // words the walk knows of: the walk gives up on the place after a few joins
 // instead of taking one per word, so preparing the unit ends and the run
