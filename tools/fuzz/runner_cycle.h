@@ -115,9 +115,11 @@ inline void EndAbandonedCycle()
     EndStep(Runner_FreeRunState);
 }
 
-// Runs the image for `frames` frames (at least one is asked for: no frame
-// limit would run for ever); true when the cycle ran to its end.
-inline bool RunCycle(const CycleGame& game, uint64_t frames)
+// What every run of the image starts with: quiet consoles, the cycle's
+// clock, the null device, and the audio mixed when asked, on the same clock:
+// no device thread to wait for at each shut-down, and a mix that depends on
+// the input alone.
+inline void PrepareCycle(const CycleGame& game)
 {
     QuietCycles();
     s_cycleGame = game;
@@ -126,9 +128,14 @@ inline bool RunCycle(const CycleGame& game, uint64_t frames)
     Tick_SetClock(&clock);
     GR_D3D_SetDeviceKind(RenderDeviceKind::Null);
     GR_SetTimingMethod(TIMING_SLEEP);
-    // The audio mixes when asked, on the same clock: no device thread to
-    // wait for at each shut-down, and a mix that depends on the input alone.
     Audio_SetPulledOutput(CycleNowNanoseconds);
+}
+
+// Runs the image for `frames` frames (at least one is asked for: no frame
+// limit would run for ever); true when the cycle ran to its end.
+inline bool RunCycle(const CycleGame& game, uint64_t frames)
+{
+    PrepareCycle(game);
     g_RunnerDrive.frameLimit = frames > 0 ? frames : 1;
     g_RunnerDrive.pixelsDiscarded = true;
     Runner_SetCommandLine("corvellan");
@@ -153,14 +160,7 @@ inline bool RunCycle(const CycleGame& game, uint64_t frames)
 // run when asked. Nothing is shut down: the process's end ends the game.
 inline void StartGameOnce(const CycleGame& game, const char* commandLine)
 {
-    QuietCycles();
-    s_cycleGame = game;
-    s_cycleTime = 1'000'000;
-    static const TickClock clock{CycleNow, CycleWait};
-    Tick_SetClock(&clock);
-    GR_D3D_SetDeviceKind(RenderDeviceKind::Null);
-    GR_SetTimingMethod(TIMING_SLEEP);
-    Audio_SetPulledOutput(CycleNowNanoseconds);
+    PrepareCycle(game);
     GR_D3D_SetPixelsDiscarded(true);
     g_GameDataFatalExit = ThrowInsteadOfExit;
     Runner_ResetGlobals();
