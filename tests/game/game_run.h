@@ -20,6 +20,7 @@
 #include "platform/window/game_window.h"
 #include "runner/core/command_line.h"
 #include "runner/core/routines.h"
+#include "runner/debug/debug_overlay.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/shell/runner_main.h"
 #include "runner/shell/shell_reset.h"
@@ -86,6 +87,10 @@ inline Run RunGame(uint64_t frames, const std::function<void()>& setup, std::fun
         s_facts = std::fopen(factsPath.c_str(), "w");
         static const TickClock clock{FixedNow, FixedWait};
         Tick_SetClock(&clock);
+        // The frame's work is timed on the same clock, which stands still
+        // while a frame runs: the real frame rate, and the heat level the
+        // game takes from it, do not follow how busy the machine is.
+        DebugOverlay_SetTimerClock(FixedNow);
         GR_SetTimingMethod(TIMING_SLEEP);
         Desktop_SetOffscreenDisplaySize(1920, 1080);
         g_RunnerDrive.frameLimit = frames;

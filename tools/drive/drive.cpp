@@ -248,9 +248,9 @@ int main(int argc, char** argv)
 
     static const TickClock kFixedClock{FixedNow, FixedWait};
     Tick_SetClock(&kFixedClock);
-    // With -debug the overlay's timing bars read the same clock, so that what
-    // it shows does not hang on the machine.
-    if (debug) DebugOverlay_SetTimerClock(FixedNow);
+    // The overlay's timing bars read the same clock, so that neither what it
+    // shows nor the real frame rate a game reads hangs on the machine.
+    DebugOverlay_SetTimerClock(FixedNow);
     WavWriter audio;
     if (audioOut != nullptr) {
         if (!audio.Open(audioOut)) {
