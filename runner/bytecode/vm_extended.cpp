@@ -109,17 +109,18 @@ uint8_t* PushArrayContainer(uint8_t* sp)
     return VM_PutValue(sp, pointer);
 }
 
-// The running unit's statics, made on first use with the unit's name as
-// class name and kept as its script's own, so the script's statics are
-// the same object.
+// The running unit's statics: its script's when the script has them
+// already, else made here with the unit's name as class name and kept as the
+// script's own too, so that both are one object.
 OVObjectBase* Statics(VMContext* context)
 {
     CCode* code = context->code;
     if (code == nullptr) return nullptr;
     if (code->m_pStatics != nullptr) return code->m_pStatics;
+    const CScript* script = Script_FindByCode(code->m_codeIndex);
+    const bool made = script == nullptr || CScript_GetPrototype(script) == nullptr;
     OVObjectBase* statics = Code_GetStatics(code);
-    statics->m_pClassName = code->m_pName;
-    if (CScript* script = Script_FindByCode(code->m_codeIndex)) CScript_SetPrototype(script, statics);
+    if (made) statics->m_pClassName = code->m_pName;
     return statics;
 }
 

@@ -157,9 +157,14 @@ CConfigurableTimeSource::CConfigurableTimeSource(CTimeSource* parent, uint32_t t
     : CStatefulTimeSource(type, s_nextId++), m_parent(parent)
 {
     RValue_InitUnset(&m_callback);
+    RValue_InitUnset(&m_retiredCallback);
 }
 
-CConfigurableTimeSource::~CConfigurableTimeSource() { ReleaseCallback(); }
+CConfigurableTimeSource::~CConfigurableTimeSource()
+{
+    ReleaseCallback();
+    ReleaseRetired();
+}
 
 void CConfigurableTimeSource::ReleaseCallback()
 {
@@ -175,10 +180,28 @@ void CConfigurableTimeSource::ReleaseCallback()
     m_arguments.clear();
 }
 
+void CConfigurableTimeSource::ReleaseRetired()
+{
+    if (!m_hasRetired) return;
+    m_hasRetired = false;
+    if (m_pRetiredHolder != nullptr) {
+        m_pRetiredHolder->m_pSource = nullptr;
+        GC_RemoveRoot(m_pRetiredHolder);
+        m_pRetiredHolder = nullptr;
+    }
+    RValue_Release(&m_retiredCallback);
+    m_retiredPointers.clear();
+    for (RValue& argument : m_retiredArguments) RValue_Release(&argument);
+    m_retiredArguments.clear();
+}
+
 void CConfigurableTimeSource::MarkCallbackValues(OVObjectBase* container) const
 {
     GC_MarkValue(&m_callback, container);
     for (const RValue& argument : m_arguments) GC_MarkValue(&argument, container);
+    if (!m_hasRetired) return;
+    GC_MarkValue(&m_retiredCallback, container);
+    for (const RValue& argument : m_retiredArguments) GC_MarkValue(&argument, container);
 }
 
 void CConfigurableTimeSource::DestroyChild(CTimeSource* child)
@@ -260,7 +283,20 @@ bool CConfigurableTimeSource::Configure(const TimeSourceSettings& settings)
         arguments.resize(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) RValue_CopyConstruct(&arguments[i], RefArray_Element(array, i));
     }
-    ReleaseCallback();
+    if (m_callRunning && !m_hasRetired) {
+        // Moved whole: the running call's pointers stay valid.
+        m_hasRetired = true;
+        m_pRetiredHolder = m_pCallbackHolder;
+        m_pCallbackHolder = nullptr;
+        m_retiredCallback = m_callback;
+        RValue_InitUnset(&m_callback);
+        m_retiredArguments = std::move(m_arguments);
+        m_retiredPointers = std::move(m_argumentPointers);
+        m_arguments.clear();
+        m_argumentPointers.clear();
+    } else {
+        ReleaseCallback();
+    }
     m_callback = callback;
     m_arguments = std::move(arguments);
     for (RValue& argument : m_arguments) m_argumentPointers.push_back(&argument);
@@ -304,6 +340,18 @@ bool CConfigurableTimeSource::Advance()
 
 void CConfigurableTimeSource::CallCallback()
 {
+    // Also when the callback raises an error, which leaves executing set.
+    struct RunningCall {
+        explicit RunningCall(CConfigurableTimeSource* source) : m_source(source) { source->m_callRunning = true; }
+        ~RunningCall()
+        {
+            m_source->m_callRunning = false;
+            m_source->ReleaseRetired();
+        }
+        RunningCall(const RunningCall&) = delete;
+        RunningCall& operator=(const RunningCall&) = delete;
+        CConfigurableTimeSource* m_source;
+    } running(this);
     m_executing = true;
     RValue result;
     RValue_InitUnset(&result);

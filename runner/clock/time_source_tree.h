@@ -126,6 +126,17 @@ protected:
 
 private:
     void ReleaseCallback();
+    void ReleaseRetired();
+
+    // A reconfigure from inside the callback replaces the callback and the
+    // arguments the running call was handed: they are kept here, still
+    // marked for the collector, until that call returns.
+    bool m_callRunning = false;
+    bool m_hasRetired = false;
+    TSCallback_GCProxy* m_pRetiredHolder = nullptr;
+    RValue m_retiredCallback;
+    std::vector<RValue> m_retiredArguments;
+    std::vector<RValue*> m_retiredPointers;
 };
 
 class CSelfDestructingTimeSource : public CConfigurableTimeSource {

@@ -18,6 +18,7 @@
 #include "runner/script/link_record.h"
 #include "runner/script/script.h"
 #include "runner/script/script_lookup.h"
+#include "runner/script/script_methods.h"
 
 using namespace type_builtins;
 
@@ -118,22 +119,6 @@ void Bind(CScriptRef* method, OVObjectBase* target)
     GC_WriteBarrier(method, target);
 }
 
-// What a new object of the script's constructor gets as prototype: the
-// script's, else its code unit's statics, else a new one named for the
-// script. Both keep what was found or made.
-OVObjectBase* ConstructorPrototype(CScript* script)
-{
-    CCode* code = script->m_pCode;
-    OVObjectBase* prototype = CScript_GetPrototype(script);
-    if (prototype == nullptr && code != nullptr) prototype = code->m_pStatics;
-    if (prototype == nullptr) {
-        prototype = Prototype_Create();
-        prototype->m_pClassName = CScript_GetName(script);
-    }
-    CScript_SetPrototype(script, prototype);
-    if (code != nullptr) code->m_pStatics = prototype;
-    return prototype;
-}
 
 // result becomes a new method of the script, bound to target when one is given.
 void NewScriptMethod(RValue& result, CScript* script, OVObjectBase* target)
@@ -143,7 +128,7 @@ void NewScriptMethod(RValue& result, CScript* script, OVObjectBase* target)
     if (method == nullptr) return;
     method->m_pClassName = "method";
     method->m_pName = CScript_GetName(script);
-    method->m_pStatics = ConstructorPrototype(script);
+    method->m_pStatics = Script_SharedPrototype(script);
     GC_WriteBarrier(method, method->m_pStatics);
     if (CScript_GetCodeIndex(script) < 0) method->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
     // A bytecode script runs through its code unit; a compiled one has none

@@ -5,6 +5,7 @@
 // nothing of instances: the instance layer fills PhysicsInstanceHooks.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -160,6 +161,14 @@ struct PhysicsDrawHooks {
     void (*ellipse)(float x1, float y1, float x2, float y2, bool outline) = nullptr;
 };
 extern PhysicsDrawHooks g_PhysicsDrawHooks;
+
+// The scale a new world takes: every pixel position divides by it, so 0 or a
+// scale that is not finite would fill the world with inf and NaN; 0.1 stands
+// in for them. A negative scale only mirrors the kit's coordinates and is kept.
+inline float PhysicsWorld_UsableScale(float scale)
+{
+    return std::isfinite(scale) && scale != 0.0f ? scale : 0.1f;
+}
 
 class CPhysicsWorld {
 public:

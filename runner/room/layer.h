@@ -361,3 +361,8 @@ void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);
 // --- tilemaps -----------------------------------------------------------------
 
 void Tilemap_Resize(CLayerTilemapElement* element, int32_t width, int32_t height);
+// The element's cells as width x height words. A room asset's cells are still
+// packed in the game data until something reads or writes them by cell: they
+// are unpacked into an array the element owns then, so that writes land in
+// the asset and never in the game data.
+uint32_t* Tilemap_Cells(CLayerTilemapElement* element);

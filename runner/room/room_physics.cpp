@@ -8,11 +8,7 @@
 
 void Room_CreatePhysicsWorld(CRoom* room)
 {
-    float scale = room->m_pixelsToMetres;
-    // Every pixel position divides by the scale: one of 0 or not finite would
-    // fill the world with NaNs. A negative scale only mirrors the kit's
-    // coordinates and is kept.
-    if (!std::isfinite(scale) || scale == 0.0f) scale = 0.1f;
+    const float scale = PhysicsWorld_UsableScale(room->m_pixelsToMetres);
     const float speed = g_GameHeader.hasGameSpeed ? g_GameHeader.gameSpeed : static_cast<float>(room->m_speed);
     const int32_t updateSpeed =
         std::isfinite(speed) && std::fabs(speed) < 2147483647.0f ? static_cast<int32_t>(speed) : 0;

@@ -13,6 +13,7 @@
 #include "runner/core/value/value.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/script/link_record.h"
+#include "runner/script/script_lookup.h"
 
 bool g_GameCodeEnabled = true;
 OVCLinkRecord* g_pLinkRecord = nullptr;
@@ -151,8 +152,17 @@ OVObjectBase* Prototype_Create()
 
 OVObjectBase* Code_GetStatics(CCode* code)
 {
-    if (code->m_pStatics == nullptr) code->m_pStatics = Prototype_Create();
-    return code->m_pStatics;
+    if (code->m_pStatics != nullptr) return code->m_pStatics;
+    // A script's unit and the script share one statics struct, whichever of
+    // them is asked first.
+    CScript* script = Script_FindByCode(code->m_codeIndex);
+    OVObjectBase* statics = script != nullptr ? CScript_GetPrototype(script) : nullptr;
+    if (statics == nullptr) {
+        statics = Prototype_Create();
+        if (script != nullptr) CScript_SetPrototype(script, statics);
+    }
+    code->m_pStatics = statics;
+    return statics;
 }
 
 void* Code_Alloc(uint64_t size) { return MemoryManager::Alloc(size, __FILE__, __LINE__, false); }

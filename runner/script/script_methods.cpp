@@ -10,25 +10,24 @@
 #include "runner/core/object/struct_building.h"
 #include "runner/core/variable_names.h"
 #include "runner/script/code.h"
+#include "runner/script/script.h"
 #include "runner/script/script_lookup.h"
 
-// --- methods -----------------------------------------------------------------------
-
-namespace {
-
-// The script's prototype struct, made on first use and kept in the script.
-OVObjectBase* ScriptPrototype(CScript* script)
+OVObjectBase* Script_SharedPrototype(CScript* script)
 {
+    CCode* code = script->GetCode();
     OVObjectBase* prototype = CScript_GetPrototype(script);
+    if (prototype == nullptr && code != nullptr) prototype = code->m_pStatics;
     if (prototype == nullptr) {
         prototype = Prototype_Create();
         prototype->m_pClassName = CScript_GetName(script);
-        CScript_SetPrototype(script, prototype);
     }
+    CScript_SetPrototype(script, prototype);
+    if (code != nullptr) code->m_pStatics = prototype;
     return prototype;
 }
 
-}  // namespace
+// --- methods -----------------------------------------------------------------------
 
 void RValue_SetNewMethod(RValue* value, CompiledScriptRoutine routine, OVObjectBase* self)
 {
@@ -42,7 +41,7 @@ void RValue_SetNewMethod(RValue* value, CompiledScriptRoutine routine, OVObjectB
     }
     CScript* script = Script_FindByFunction(routine);
     if (script == nullptr) return;
-    method->m_pStatics = ScriptPrototype(script);
+    method->m_pStatics = Script_SharedPrototype(script);
     GC_WriteBarrier(method, method->m_pStatics);
     // Only the flag: the constructor's own "prototype" member and its
     // instance test come with `new` or the method built-in.
@@ -82,9 +81,15 @@ OVObjectBase* Script_GetStatics(int32_t scriptId)
 
     OVObjectBase* statics = nullptr;
     if (CScript* script = Script_Get(index))
-        statics = ScriptPrototype(script);
+        statics = Script_SharedPrototype(script);
     else
         statics = BytecodeUnitStatics(index);
     s_pStaticsCache->Insert(index, reinterpret_cast<int64_t>(statics));
     return statics;
+}
+
+void Script_ForgetStatics()
+{
+    delete s_pStaticsCache;
+    s_pStaticsCache = nullptr;
 }

@@ -8,8 +8,14 @@
 
 #include "runner/core/routines.h"
 
+class CScript;
 class OVObjectBase;
 struct RValue;
+
+// The script's prototype struct, which is also the statics of its code unit
+// and the prototype of what its constructor makes: the script's, else the
+// unit's, else a new one named for the script. Both keep it from then on.
+OVObjectBase* Script_SharedPrototype(CScript* script);
 
 // A method value running the compiled routine, bound to self when one is
 // given. When the routine is a script's, the method shares the script's
@@ -22,3 +28,5 @@ void RValue_InitMethod(RValue* value, CompiledScriptRoutine routine, OVObjectBas
 // The statics struct of a script id, or null (ids below 100000, and ids with
 // neither a script nor a bytecode unit). Answers are cached for good, nulls too.
 OVObjectBase* Script_GetStatics(int32_t scriptId);
+// Empties that cache: the scripts and units its answers belong to are gone.
+void Script_ForgetStatics();

@@ -11,6 +11,7 @@
 #include "runner/script/code.h"
 #include "runner/script/link_record.h"
 #include "runner/script/script.h"
+#include "runner/script/script_methods.h"
 #include "runner/script/script_table_internal.h"
 
 ScriptTable g_ScriptTable;
@@ -33,6 +34,7 @@ void FreeTable()
     MM_Free(g_ScriptTable.names);
     g_ScriptTable = ScriptTable{};
     ScriptLookup_ClearCaches();
+    Script_ForgetStatics();
 }
 
 bool ReadSlot(const ChunkView& chunk, uint32_t slot)

@@ -104,7 +104,9 @@ CSequenceBaseTrack* CSequenceBaseTrack::GetLinkedTrack()
     if (link->m_pTarget != nullptr) return link->m_pTarget;
     if (g_SequenceTrackMap == nullptr) return nullptr;
     CSequenceBaseTrack** found = g_SequenceTrackMap->Find(link->m_targetId);
-    if (found == nullptr) return nullptr;
+    // A track of another kind keeps keys of another class, which nothing
+    // that follows the link could read: such a link counts as none.
+    if (found == nullptr || (*found)->m_type != m_type) return nullptr;
     link->m_pTarget = *found;
     return link->m_pTarget;
 }

@@ -97,7 +97,7 @@ public:
         return ref != nullptr ? *ref : nullptr;
     }
 
-    // The track the link tag names, once a track with that id exists.
+    // The track the link tag names, once a track of this kind with that id exists.
     CSequenceBaseTrack* GetLinkedTrack();
     // The store of the last track of the chain of links; a chain that comes
     // back on itself counts as no link.

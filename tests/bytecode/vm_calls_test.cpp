@@ -685,6 +685,36 @@ TEST_F(Calls, TheStaticsMarkersMakeTheScriptsStatics)
     EXPECT_EQ(Script_GetStatics(100012), statics);
 }
 
+// static_get asked before the unit first runs makes the statics the unit's
+// markers then use: one object, whichever comes first.
+TEST_F(Calls, StaticGetBeforeTheStaticsMarkersAnswersTheObjectTheyMark)
+{
+    qwl::Value early = test_support::CallBuiltin("static_get", nullptr, {100012});
+    ASSERT_EQ(RValue_Kind(early.get()), VALUE_OBJECT);
+    OVObjectBase* statics = early.get()->obj;
+    RValue result = Run(Call(100012, 0) + "ret.v\n");
+    EXPECT_EQ(RValue_ToReal(&result), 1.0);
+    CScript* script = Script_Get(12);
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->GetCode()->m_pStatics, statics);
+    EXPECT_EQ(CScript_GetPrototype(script), statics);
+    EXPECT_NE(OVObjectBase_FindOwnVar(statics, 99999), nullptr);
+    qwl::Value again = test_support::CallBuiltin("static_get", nullptr, {100012});
+    EXPECT_EQ(again.get()->obj, statics);
+}
+
+// The answers of static_get go with the scripts they belong to.
+TEST_F(Calls, AGameLoadedAgainAnswersItsOwnStatics)
+{
+    test_support::CallBuiltin("static_get", nullptr, {100012});
+    Script_Free();
+    GameData_Release();
+    LoadGame({});
+    qwl::Value statics = test_support::CallBuiltin("static_get", nullptr, {100012});
+    ASSERT_EQ(RValue_Kind(statics.get()), VALUE_OBJECT);
+    EXPECT_EQ(statics.get()->obj, CScript_GetPrototype(Script_Get(12)));
+}
+
 TEST_F(Calls, ACorruptedFrameGuardStopsNamingTheUnit)
 {
     EXPECT_EQ(ThrownMessage([&] { Run(Call(100004, 0) + "ret.v\n"); }),

@@ -16,6 +16,7 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
+#include "runner/core/object/script_ref.h"
 #include "runner/core/value/conversions.h"
 #include "runner/lang/array_builtins_internal.h"
 #include "runner/lang/type_builtins.h"
@@ -421,6 +422,47 @@ TEST_F(TimeSources, CallLaterRunsOnRealTimeAndCanBeCancelled)
     Call(F_CallCancel, {Id(made)});
     EXPECT_EQ(m_console.text,
               "Error: Index " + std::to_string(made) + " does not correspond to an existing time source\n");
+}
+
+// A compiled callback is handed the source's own argument values, not copies:
+// it reads its first argument after its action has run.
+std::string s_seenText;
+RValue* CompiledProbe(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args)
+{
+    ++s_fires;
+    if (s_action) s_action();
+    s_seenText = argc > 0 ? RValue_GetStringOrEmpty(args[0]) : "(none)";
+    RValue_InitUndefined(result);
+    return result;
+}
+
+TEST_F(TimeSources, ACallbackThatReconfiguresItsSourceKeepsItsArgumentsUntilItReturns)
+{
+    auto* method = new CScriptRef(g_DefaultSlotCount, VALUE_UNSET);
+    method->m_pCompiledRoutine = CompiledProbe;
+    Value callback;
+    RValue_InitObject(callback.get(), method);
+    const Value made = Call(F_TimeSourceCreate, {Id(0), Value(1.0), Value(1.0), callback,
+                                                 Call(F_ArrayCreate, {Value(1.0), Value("first")}), Value(-1.0)});
+    const int32_t id = RValue_RefIndex(made.get());
+    Call(F_TimeSourceStart, {Id(id)});
+    s_seenText.clear();
+    s_action = [id, callback] {
+        Call(F_TimeSourceReconfigure, {Id(id), Value(1.0), Value(1.0), callback,
+                                       Call(F_ArrayCreate, {Value(1.0), Value("second")}), Value(-1.0)});
+        // A second change in the same call replaces only what the first one set.
+        Call(F_TimeSourceReconfigure, {Id(id), Value(1.0), Value(1.0), callback,
+                                       Call(F_ArrayCreate, {Value(1.0), Value("third")}), Value(-1.0)});
+    };
+    Step(1000);
+    s_action = nullptr;
+    EXPECT_EQ(s_fires, 1);
+    EXPECT_EQ(s_seenText, "first");
+    // The new configuration holds from the next call on.
+    Call(F_TimeSourceStart, {Id(id)});
+    Step(1000);
+    EXPECT_EQ(s_fires, 2);
+    EXPECT_EQ(s_seenText, "third");
 }
 
 }  // namespace time_source_test

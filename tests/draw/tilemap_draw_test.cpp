@@ -7,6 +7,8 @@
 
 #include "runner/assets/background.h"
 #include "runner/bindings/builtin_registry.h"
+#include "runner/core/error/error_settings.h"
+#include "runner/gfx/gr_view.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_load_manager.h"
@@ -14,11 +16,14 @@
 #include "runner/image/bitmap32.h"
 #include "runner/instance/collision/collision_queries_tilemap.h"
 #include "runner/room/layer.h"
+#include "runner/room/room_table.h"
 #include "runner/room/tilemap/tilemap_draw.h"
 #include "runner/script/builtin_table.h"
 #include "tests/draw/draw_test_support.h"
 #include "tests/gfx/batcher/batcher_test_support.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/release_game.h"
+#include "tests/support/writer_game.h"
 
 namespace tilemap_draw_test {
 
@@ -204,6 +209,64 @@ TEST_F(TilemapDraw, UvsPlaceATrimmedImageOnItsTexture)
                                 side / kImageSide};
     for (int i = 0; i < 8; ++i) EXPECT_DOUBLE_EQ(uvs.value.get()->arr->m_pItems[i].real, expected[i]) << i;
     Builtin_FreeTable();
+}
+
+// The same map kept packed in the game data by a room that is not being
+// played, drawn with draw_tilemap while layer functions target that room.
+class AssetTilemapDraw : public TilemapDraw {
+protected:
+    void SetUp() override
+    {
+        ErrorSettings_SetHeadless(true);
+        gamedata::GameDescription game;
+        gamedata::RoomDescription room;
+        room.recordVersion = 2;
+        gamedata::RoomLayerDescription tiles;
+        tiles.name = "Tiles";
+        tiles.id = 1;
+        tiles.type = gamedata::ROOM_LAYER_TILEMAP;
+        tiles.tileset = 0;  // the untrimmed tileset, the first one added below
+        tiles.tilemapWidth = 6;
+        tiles.tilemapHeight = 2;
+        tiles.cells.assign(std::begin(m_cells), std::end(m_cells));
+        room.layers = {tiles};
+        game.rooms = {room};
+        ASSERT_TRUE(test_support::LoadWriterGame(game));
+        TilemapDraw::SetUp();
+        ASSERT_EQ(m_whole, 0);
+    }
+    void TearDown() override
+    {
+        test_support::CallBuiltin("layer_reset_target_room", nullptr, {});
+        TilemapDraw::TearDown();
+        Room_FreeAll();
+        test_support::ReleaseGame();
+    }
+};
+
+TEST_F(AssetTilemapDraw, DrawTilemapDrawsTheCellsOfATargetRoomsPackedMap)
+{
+    const CLayer* layer = Room_GetLayerById(Room_Get(0), 1);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->firstElement, nullptr);
+    const double map = layer->firstElement->id;
+    test_support::CallBuiltin("layer_set_target_room", nullptr, {0});
+    g_View.cullLeft = g_View.cullTop = 0;
+    g_View.cullRight = kWidth;
+    g_View.cullBottom = kHeight;
+    Graphics::Flush();
+    g_BatcherStats.frameVertices = 0;
+    test_support::CallBuiltin("draw_tilemap", nullptr, {map, 2, 2});
+    Graphics::Flush();
+    EXPECT_EQ(g_BatcherStats.frameVertices, 11u * 6);  // one cell is empty
+    const std::vector<uint32_t> drawn = ReadFrame();
+    // The pixels are those of the same cells drawn from a live array.
+    Graphics::Clear(kBatcherBlack, 1.0f, 0, 3);
+    const float view[4] = {0, 0, kWidth, kHeight};
+    CLayerTilemapElement live = MakeMap(m_whole);
+    Layer_DrawTilemap(view, nullptr, &live, 2, 2, 0);
+    live.tiles = nullptr;  // the test's cells
+    EXPECT_EQ(drawn, ReadFrame());
 }
 
 }  // namespace tilemap_draw_test

@@ -301,6 +301,30 @@ TEST_F(PhysicsBuiltins, CreatingTheWorldTwiceKeepsItsBodies)
     WithoutWorld([&] { EXPECT_EQ(ErrorOf("physics_world_gravity", nullptr, {0, 1}), kNoWorld); });
 }
 
+// A scale every position could not be divided by is taken as the room
+// reader takes it, as 0.1: the bodies' instances keep finite positions.
+TEST_F(PhysicsBuiltins, AScaleOfZeroOrNotFiniteIsTakenAsATenth)
+{
+    CPhysicsWorld* world = g_RunRoom->m_pPhysicsWorld;
+    CInstance* ball = Instance_FindById(BALL_A);
+    ASSERT_NE(ball, nullptr);
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double scale : {0.0, std::nan(""), inf, -inf}) {
+        Num("physics_world_create", nullptr, {scale});
+        EXPECT_FLOAT_EQ(world->m_metresPerPixel, 0.1f) << scale;
+        world->Update(60, false);
+        EXPECT_TRUE(std::isfinite(ball->i_x) && std::isfinite(ball->i_y)) << scale;
+        EXPECT_NEAR(ball->i_x, 200.0f, 1.0f) << scale;
+        // A room without a world gets a new one at that scale.
+        WithoutWorld([&] {
+            Num("physics_world_create", nullptr, {scale});
+            ASSERT_NE(g_RunRoom->m_pPhysicsWorld, nullptr);
+            EXPECT_FLOAT_EQ(g_RunRoom->m_pPhysicsWorld->m_metresPerPixel, 0.1f) << scale;
+            delete g_RunRoom->m_pPhysicsWorld;
+        });
+    }
+}
+
 TEST_F(PhysicsBuiltins, ParticleBuiltinsNameThemselvesWithoutAWorld)
 {
     WithoutWorld([&] {

@@ -191,6 +191,23 @@ TEST_F(AudioTracks, ALinkedTrackPlaysItsTargetsKeys)
     EXPECT_EQ(rec.plays[0].emitter, 0);
 }
 
+// A link to a track of another kind counts as no link: the track plays
+// its own keys, never the other kind's keys read as sound keys.
+TEST_F(AudioTracks, ALinkToATrackOfAnotherKindPlaysTheTracksOwnKeys)
+{
+    sequence = MakeSequence(60.0f, SEQUENCE_PLAY_ONCE);
+    auto* bools = new CSequenceBoolTrack();
+    AddKey<CBoolTrackKey>(bools, 0.0f, 60.0f, 1, [](CBoolTrackKey*, int32_t) {});
+    auto* linked = new CSequenceAudioTrack();
+    AddKey<CAudioTrackKey>(linked, 10.0f, 30.0f, 1, [](CAudioTrackKey* key, int32_t) { key->m_soundIndex = 5; });
+    linked->SetTag(new TagLink(bools->m_id));
+    SetTracks(sequence, {linked});
+    Played played(sequence, 0.3f);
+    StepTo(played, 10.3f);
+    ASSERT_EQ(rec.plays.size(), 1u);
+    EXPECT_EQ(rec.plays[0].sound, 5);
+}
+
 // Restarts: the head set back (evaluated where it stands, as the drawing
 // pass does after layer_sequence_headpos), a reversal inside the key, a
 // ping-pong fold at the end, a head that stands still, and a direction

@@ -114,6 +114,29 @@ TEST_F(SequenceObjects, ALinkToAMissingTrackResolvesOnceTheTrackExists)
     EXPECT_EQ(linked->GetNumKeyframes(), 3);
 }
 
+// Keys of another kind are of another class: a link to such a track counts
+// as no link, and a chain stops at the last track of its own kind.
+TEST_F(SequenceObjects, ALinkToATrackOfAnotherKindCountsAsNoLink)
+{
+    const struct {
+        int32_t from, to;
+    } cases[] = {{TRACK_AUDIO, TRACK_BOOL}, {TRACK_TEXT, TRACK_STRING}, {TRACK_REAL, TRACK_COLOUR},
+                 {TRACK_GRAPHIC, TRACK_INSTANCE}, {TRACK_GROUP, TRACK_REAL}};
+    for (const auto& c : cases) {
+        CSequenceBaseTrack* linked = SequenceTrack_Create(c.from);
+        CSequenceBaseTrack* other = SequenceTrack_Create(c.to);
+        linked->SetTag(new TagLink(other->m_id));
+        EXPECT_EQ(linked->GetLinkedTrack(), nullptr) << c.from << " -> " << c.to;
+        EXPECT_EQ(linked->ResolveKeyframeStore(), linked->GetKeyframeStore()) << c.from << " -> " << c.to;
+    }
+    CSequenceBaseTrack* a = SequenceTrack_Create(TRACK_REAL);
+    CSequenceBaseTrack* b = SequenceTrack_Create(TRACK_REAL);
+    CSequenceBaseTrack* colour = SequenceTrack_Create(TRACK_COLOUR);
+    a->SetTag(new TagLink(b->m_id));
+    b->SetTag(new TagLink(colour->m_id));
+    EXPECT_EQ(a->ResolveKeyframeStore(), b->GetKeyframeStore());
+}
+
 TEST_F(SequenceObjects, AChainOfLinksResolvesToItsLastTrack)
 {
     CSequenceBaseTrack* a = SequenceTrack_Create(TRACK_REAL);

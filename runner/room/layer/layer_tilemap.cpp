@@ -65,6 +65,16 @@ uint32_t* Tilemap_LiveCells(const CLayerTilemapElement* element)
     return cells;
 }
 
+uint32_t* Tilemap_Cells(CLayerTilemapElement* element)
+{
+    if (element->tiles != nullptr && GameData_Contains(element->tiles)) {
+        uint32_t* cells = Tilemap_LiveCells(element);
+        element->tiles = cells;
+        element->packedBytes = 0;
+    }
+    return element->tiles;
+}
+
 void Tilemap_FreeCells(CLayerTilemapElement* element)
 {
     if (!GameData_Contains(element->tiles)) delete[] element->tiles;

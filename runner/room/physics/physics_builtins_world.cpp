@@ -132,7 +132,7 @@ void F_PhysicsWorldCreate(RValue&, CInstance*, CInstance*, int32_t, RValue* args
         Error_Show("%s", kNoRoom);
         return;
     }
-    const float scale = Float(args, 0);
+    const float scale = PhysicsWorld_UsableScale(Float(args, 0));
     const int32_t speed = GameClock_GetWholeFPS(&g_GameClock);
     if (room->m_pPhysicsWorld == nullptr) {
         room->m_pPhysicsWorld = new CPhysicsWorld(scale, speed);

@@ -21,8 +21,11 @@ bool TilemapBuiltin_CheckCount(int32_t argc, int32_t expected, const char* name)
 
 CLayerTilemapElement* TilemapBuiltin_Find(const RValue* args, bool needLayer)
 {
-    return static_cast<CLayerTilemapElement*>(
+    auto* tilemap = static_cast<CLayerTilemapElement*>(
         LayerBuiltin_FindElement(Layer_GetTargetRoom(), args, 0, LAYER_ELEMENT_TILEMAP, needLayer));
+    // The target room may be an asset whose cells are still packed.
+    if (tilemap != nullptr) Tilemap_Cells(tilemap);
+    return tilemap;
 }
 
 void TilemapBuiltin_Console(const char* text) { g_DebugConsole->Output("%s", text); }

@@ -8,10 +8,11 @@ namespace {
 
 bool RoomTilemap_FindCollisionMap(int32_t elementId, TilemapCollisionMap* out)
 {
-    const CLayerElementBase* element = Room_GetElementById(Layer_GetTargetRoom(), elementId);
+    CLayerElementBase* element = Room_GetElementById(Layer_GetTargetRoom(), elementId);
     if (element == nullptr || element->type != LAYER_ELEMENT_TILEMAP || element->layer == nullptr) return false;
-    const auto* tilemap = static_cast<const CLayerTilemapElement*>(element);
-    if (tilemap->tiles == nullptr) return false;
+    auto* tilemap = static_cast<CLayerTilemapElement*>(element);
+    // The target room may be an asset whose cells are still packed.
+    if (Tilemap_Cells(tilemap) == nullptr) return false;
     out->x = tilemap->x;
     out->y = tilemap->y;
     out->layerX = tilemap->layer->xoffset;

@@ -227,7 +227,7 @@ void TilemapDraw_Trimmed(const TilemapDrawSource& source, const CLayerTilemapEle
 void Layer_DrawTilemap(const float rect[4], CLayer* /*layer*/, CLayerTilemapElement* element, float x, float y,
                        float depth)
 {
-    if (element == nullptr || element->tiles == nullptr || element->width <= 0 || element->height <= 0) return;
+    if (element == nullptr || Tilemap_Cells(element) == nullptr || element->width <= 0 || element->height <= 0) return;
     TilemapDrawSource source{};
     if (!TilemapDraw_Prepare(element->tileset_index, element->frame, depth, &source)) return;
     const uint32_t mask = Tilemap_EffectiveMask(element);
