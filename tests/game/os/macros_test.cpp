@@ -264,6 +264,28 @@ void Scenarios(std::FILE* out)
     Fact(out, "card_after_clear", MacroData(card));
     expandAt("expanded_after_clear", 70);
 
+    // A file of more address lines than memory has cells imports whole; the
+    // expansion judges what fits.
+    std::string longer = "longer\r\n3 \r\n";
+    for (int i = 0; i < 1500; ++i) longer += "empty\r\n";
+    longer += "BLOCK::HLT::1::2::F4::p::1::0::1500::Halt::F4::1::7::244::0\r\n";
+    WriteFile("mymacros/longer.cvlm", longer);
+    {
+        Answer({});
+        Value result = Import("longer.cvlm");
+        card = Palette(PaletteSize() - 1);
+        const std::string data = MacroData(card);
+        Fact(out, "longer_import",
+             editor_fixture::Text(result) + " " + Read(card, game::row_longname) + " " +
+                 std::to_string(std::count(data.begin(), data.end(), ',') + 1) + " " +
+                 data.substr(data.rfind(',') + 1) + " [" + Shown() + "]");
+        PlaceBlock(card, 30);
+        StepAt(30);
+        Fact(out, "longer_expanded",
+             Read(Cell(30), game::row_instruction_name) + " " +
+                 Read(qwl::Target(static_cast<double>(game::OBJ_PROGRAM_FRAME)), game::row_errorlog_string));
+    }
+
     // Files the import refuses: the palette stays as it was.
     WriteFile("mymacros/huge.cvlm", "huge\r\n1e9 \r\nempty\r\n");
     WriteFile("mymacros/broken.cvlm", "broken\r\n1 \r\nBLOCK::imm::1::2\r\nempty\r\n");
@@ -436,6 +458,9 @@ TEST(MacroFiles, MakeListImportAndExpand)
     EXPECT_EQ(run.Fact("card_after_clear"), "record@0/00,empty,record@2/00 00,empty");
     EXPECT_EQ(run.Fact("expanded_after_clear"), "imm/8-bit immediate 0 16-bit immediate 0");
 
+    EXPECT_EQ(run.Fact("longer_import"),
+              "undefined longer 1501 record@1500/F4 [Macro Imported! Find it at the bottom of the blocks section!]");
+    EXPECT_EQ(run.Fact("longer_expanded"), "MAC Macro refused: it does not fit in memory.");
     EXPECT_EQ(run.Fact("refused_import_gone.cvlm"), "-1 0 [There was an issue opening: mymacros/gone.cvlm]");
     EXPECT_EQ(run.Fact("refused_import_../x.cvlm"), "-1 0 [There was an issue opening: mymacros/../x.cvlm]");
     EXPECT_EQ(run.Fact("refused_import_loop.txt"), "-1 0 [There was an issue opening: mymacros/loop.txt]");
