@@ -263,7 +263,6 @@ RValue* qwl_Script_import_macro_at_qwl_Object_v_operating_system_Create_0(CInsta
         return result;
     }
     macro::Message(self, other, macro::TextOf(OsText(os::Macro_Imported_Find_it_at)));
-    macro::ClearSelection();
     return result;
 }
 
