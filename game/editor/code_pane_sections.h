@@ -61,6 +61,10 @@ double Scroll_ThumbProgress(double my);
 // The card alpha of the palette list for a card whose top is at y.
 double Palette_CardAlpha(double y, bool hovered);
 
+// Whether the mouse is over the round close button of the open information
+// box; false while the box is closed.
+bool InfoBox_OverClose(PaneFrame& f);
+
 // The sections, in the order the event calls them.
 GridGeometry RamGrid_CellPass(PaneFrame& f);
 void RamGrid_JumpArrowsAndScrollbar(PaneFrame& f, const GridGeometry& g);

@@ -38,13 +38,17 @@ Value Concat(PaneFrame& f, Value a, Value b)
 
 Value Element(const Value& array, int32_t index) { return Value(*RefArray_Element(array.get()->arr, index)); }
 
-}  // namespace
+struct BoxPlace {
+    double x, y, w, h;
+    double CloseX() const { return x + 0.95 * w; }
+    double CloseY() const { return y + 0.1 * h; }
+};
+constexpr double kCloseRadius = 32;
 
-void InfoBox_Draw(PaneFrame& f)
+// The box moves with the palette's scroll position as the cards do.
+BoxPlace Place(PaneFrame& f)
 {
     CInstance* self = f.self;
-    if (!editor::Truth(OwnValue(self, row_info_box_on))) return;
-    const Colours& c = f.colours;
     Value list = OwnValue(self, row_blocks), size;
     qwl::CallBuiltin(self, f.other, size.get(), ref_ds_list_size, list);
     const double x = f.delimiterX + 156;
@@ -52,12 +56,31 @@ void InfoBox_Draw(PaneFrame& f)
     const double y = std::clamp(150 + 256 * Own(self, row_info_box_block_number) -
                                     288 * Own(self, row_scrollbar_progress_2) * editor::Number(size),
                                 100.0, 5000.0);
+    return {x, y, w, h};
+}
+
+}  // namespace
+
+bool InfoBox_OverClose(PaneFrame& f)
+{
+    if (!editor::Truth(OwnValue(f.self, row_info_box_on))) return false;
+    const BoxPlace box = Place(f);
+    return InCircle(f.self, f.other, f.mx, f.my, box.CloseX(), box.CloseY(), kCloseRadius);
+}
+
+void InfoBox_Draw(PaneFrame& f)
+{
+    CInstance* self = f.self;
+    if (!editor::Truth(OwnValue(self, row_info_box_on))) return;
+    const Colours& c = f.colours;
+    const BoxPlace box = Place(f);
+    const double x = box.x, y = box.y, w = box.w, h = box.h;
     editor::SetColour(c.dark3);
     editor::RoundRectangle(self, f.other, x, y, x + w, y + h);
-    const double cx = x + 0.95 * w, cy = y + 0.1 * h;
-    const bool over = InCircle(self, f.other, f.mx, f.my, cx, cy, 32);
+    const double cx = box.CloseX(), cy = box.CloseY();
+    const bool over = InCircle(self, f.other, f.mx, f.my, cx, cy, kCloseRadius);
     editor::SetColour(over ? c.light : c.dark3);
-    CircleShape(cx, cy, 32, false);
+    CircleShape(cx, cy, kCloseRadius, false);
     Sprite(self, f.other, SPR_CLOSE_MARK, 0, cx, cy);
     if (over && f.leftPressed) Put(self, row_info_box_on, Value(false));
 

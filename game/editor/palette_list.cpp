@@ -3,7 +3,9 @@
 // list's ends, each with its group icon, long name, opcode key and an
 // information button. A press on the button opens the information box for
 // the entry; a press elsewhere on a card that is clearly shown picks the
-// entry up, unless the mouse is over a ModR/M editor.
+// entry up, unless the mouse is over a ModR/M editor or over the close
+// button of the open information box, which lies over the cards and takes
+// that press alone.
 #include <algorithm>
 
 #include "game/editor/code_pane_sections.h"
@@ -46,6 +48,7 @@ void Palette_List(PaneFrame& f)
     const double w = 5250 - (5250 - f.delimiterX) / 10 - x;
     const double h = kCardHeight;
     const auto n = static_cast<int32_t>(count);
+    const bool overClose = f.leftPressed && InfoBox_OverClose(f);
     for (int32_t i = 0; i < n; ++i) {
         editor::SetAlpha(1);
         const double y = 600 + i * h - progress * (h + 32) * count;
@@ -92,7 +95,7 @@ void Palette_List(PaneFrame& f)
             Put(self, row_info_box_on, Value(true));
             Put(self, row_info_box_block, b);
             Put(self, row_info_box_block_number, Value(static_cast<double>(i)));
-        } else if (hover && a > 0.1 && !GlobalTruth(row_mouse_is_over_modrm)) {
+        } else if (hover && a > 0.1 && !GlobalTruth(row_mouse_is_over_modrm) && !overClose) {
             editor::PlaySound(self, f.other, editor::SOUND_PICKED_UP);
             Put(self, row_block_held, b);
             Put(self, row_label_held, Value(editor::kNoInstance));

@@ -190,7 +190,6 @@ enum : int32_t {
     Skipped_record,
     Refused_name,
     No_program,
-    Too_many_records,
     Too_large,
     COUNT
 };

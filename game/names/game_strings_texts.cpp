@@ -146,7 +146,6 @@ const char* const k_saving_loading[] = {
     "Skipped a damaged record ({0}): {1}",
     "Refused the file name: ",
     "This file holds no program. Your current program is unchanged.",
-    "This program file holds more records than memory has cells: {0} of them were left out.",
     "This file is too large to be a program. Your current program is unchanged.",
 };
 const char* const k_arithmetic_unit[] = {

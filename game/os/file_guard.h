@@ -11,9 +11,10 @@ class CInstance;
 
 namespace game::file_guard {
 
-// The game never writes more than 1,400 records; the largest record it
-// writes is well under a kilobyte. Files many times that size were never
-// the game's and are refused unread.
+// A program holds a record per block and label, a macro a line per cell;
+// the largest record the game writes is well under a kilobyte. Files many
+// times the size of any of them were never the game's and are refused
+// unread.
 constexpr int64_t kProgramFileLimit = 4 << 20;
 constexpr int64_t kMacroFileLimit = 4 << 20;
 // The settings file holds a few short "key:value" lines.

@@ -128,14 +128,12 @@ RValue* qwl_Script_generate_macro(CInstance* self, CInstance* other, RValue* res
         qwl::Caught caught(exception);
         macro::Debug(self, other, Value(caught.Message()));
         macro::Message(self, other, "The macro could not be written to " + path + ".");
-        macro::ClearSelection();
         return result;
     }
     if (Write(self, other, pathText, name, first, last, lines))
         macro::Message(self, other, macro::TextOf(FileText(files::Macro_Completed)));
     else
         macro::Message(self, other, "The macro could not be written to " + path + ".");
-    macro::ClearSelection();
     return result;
 }
 

@@ -109,14 +109,14 @@ Value MacroData(CInstance* self, CInstance* other, const macro::File& file)
     return data;
 }
 
-// The whole file through the runtime's text reader, each line logged as it
-// is read; a file longer than any macro stops being read there.
+// The whole file through the runtime's text reader, to its end, each line
+// logged as it is read.
 bool ReadFile(CInstance* self, CInstance* other, Value path, std::string* text)
 {
     Value file;
     qwl::CallBuiltin(self, other, file.get(), ref_file_text_open_read, path);
     if (RValue_AsReal(file.get()) == -1) return false;
-    for (int32_t lines = 0; lines <= macro::kCells + 2; ++lines) {
+    for (;;) {
         Value eof;
         qwl::CallBuiltin(self, other, eof.get(), ref_file_text_eof, file);
         if (RValue_ToBool(eof.get())) break;
@@ -263,7 +263,6 @@ RValue* qwl_Script_import_macro_at_qwl_Object_v_operating_system_Create_0(CInsta
         return result;
     }
     macro::Message(self, other, macro::TextOf(OsText(os::Macro_Imported_Find_it_at)));
-    macro::ClearSelection();
     return result;
 }
 

@@ -8,12 +8,13 @@
 // and rebuilt from the usable records in file order; the damaged ones are
 // left out with a line in the debug log each and one message to the player
 // with their count. A block for a cell an earlier record filled takes the
-// cell, and the earlier block goes. Records beyond what the grid holds are
-// counted unread and reported. Each label is made as its record is read,
-// numbered by its place among the labels. At the end the program's name
-// becomes the controller's save_as_name, so a quick save writes back to the
-// same file. The script answers nothing, or 1 when it left the program as
-// it was.
+// cell, and the earlier block goes. Every record is read, to the end of the
+// file (the size limit bounds it): labels take no cells, and a block for a
+// cell outside the grid is a damaged record. Each label is made as its
+// record is read, numbered by its place among the labels. At the end the
+// program's name becomes the controller's save_as_name, so a quick save
+// writes back to the same file. The script answers nothing, or 1 when it
+// left the program as it was.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -46,30 +47,26 @@ Value TextValue(const std::string& text) { return Value(text.c_str()); }
 
 enum class Opened { Read, NotOpened, TooLarge };
 
-// The lines of the file with their records, at most `cells` of them records
-// (a grid of that many cells holds no more); `excess` counts the records
-// after those, which are not read.
+// The lines of the file with their records, every one to the end of the
+// file; a block record names a cell of the grid's `cells`.
 Opened ReadFile(CInstance* self, CInstance* other, const std::string& path, int32_t cells,
-                std::vector<ReadLine>* lines, int32_t* excess)
+                std::vector<ReadLine>* lines)
 {
     if (!program_file::Exists(self, other, path)) return Opened::NotOpened;
     if (file_guard::TooLarge(self, other, path, file_guard::kProgramFileLimit)) return Opened::TooLarge;
     Value target(path.c_str()), file, ended, ignored;
     qwl::CallBuiltin(self, other, file.get(), ref_file_text_open_read, target);
     if (editor::Number(file) < 0) return Opened::NotOpened;
-    int32_t records = 0;
     for (;;) {
         qwl::CallBuiltin(self, other, ended.get(), ref_file_text_eof, file);
         if (editor::Truth(ended)) break;
         ReadLine line;
         qwl::CallBuiltin(self, other, line.text.get(), ref_file_text_readln, file);
         line.record = records::ReadRecord(program_file::TextOf(line.text), cells);
-        const bool record = line.record.kind != records::RecordKind::Other;
-        if (record && records >= cells) ++*excess;
         // Lines that are no record (empty ones, unknown tags) only go to the
         // debug log: a file of little else logs a bounded number of them.
-        if (records >= cells || (!record && lines->size() >= 2 * static_cast<size_t>(cells))) continue;
-        if (record) ++records;
+        if (line.record.kind == records::RecordKind::Other && lines->size() >= 2 * static_cast<size_t>(cells))
+            continue;
         lines->push_back(std::move(line));
     }
     qwl::CallBuiltin(self, other, ignored.get(), ref_file_text_close, file);
@@ -226,10 +223,9 @@ RValue* qwl_Script_load_program(CInstance* self, CInstance* other, RValue* resul
         editor::Number(qwl::Get(qwl::Target(static_cast<double>(OBJ_V_OPERATING_SYSTEM)), row_end_of_displaybuffer)) +
         1;
     std::vector<ReadLine> lines;
-    int32_t excess = 0;
     Opened opened = Opened::NotOpened;
     if (named && records::NameAcceptable(name) && cells >= 1 && cells <= editor::kMemoryCells)
-        opened = ReadFile(self, other, path, static_cast<int32_t>(cells), &lines, &excess);
+        opened = ReadFile(self, other, path, static_cast<int32_t>(cells), &lines);
     // A file that is gone, too large or has lines but no block or label
     // among them leaves the program, and the name a quick save writes to,
     // as they were.
@@ -256,12 +252,6 @@ RValue* qwl_Script_load_program(CInstance* self, CInstance* other, RValue* resul
     if (skipped > 0) {
         Value format = SavingText(str_saving_loading::Records_skipped), count(static_cast<double>(skipped)), message;
         qwl::CallBuiltin(self, other, message.get(), ref_string, format, count);
-        program_file::Tell(self, other, message);
-    }
-    if (excess > 0) {
-        Value format = SavingText(str_saving_loading::Too_many_records), count(static_cast<double>(excess)), message;
-        qwl::CallBuiltin(self, other, message.get(), ref_string, format, count);
-        program_file::Log(self, other, message);
         program_file::Tell(self, other, message);
     }
     return result;

@@ -65,10 +65,6 @@ bool Macro_Read(std::string_view text, File* file, std::string* error)
         const size_t length = end == std::string_view::npos ? text.size() : end + 1;
         lines.push_back(text.substr(0, length));
         text.remove_prefix(length);
-        if (lines.size() > static_cast<size_t>(kCells) + 2) {
-            *error = "it has more address lines than memory has cells";
-            return false;
-        }
     }
     if (lines.size() < 2) {
         *error = "its name or length line is missing";

@@ -28,11 +28,11 @@ struct File {
     std::vector<Line> lines;  // one per line after the length line
 };
 
-// Reads a whole file's text (lines end with CRLF or a bare LF). False, with
-// the reason in error, for a file without its two header lines, a length
-// that is no number or not below kCells, more address lines than
-// memory has cells, or a BLOCK line that is malformed as a program record
-// or names more cells than memory has.
+// Reads a whole file's text (lines end with CRLF or a bare LF), every line
+// to the end. False, with the reason in error, for a file without its two
+// header lines, a length that is no number or not below kCells, or a BLOCK
+// line that is malformed as a program record or names more cells than
+// memory has.
 bool Macro_Read(std::string_view text, File* file, std::string* error);
 
 }  // namespace game::macro

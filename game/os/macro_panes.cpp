@@ -134,6 +134,8 @@ void OsPane_MacroMaker(CInstance* self, CInstance* other, const OsPaneArea& pane
             qwl::StoreMember(self, row_macromaker_macroname, Value(name.c_str()));
         else
             macro::Message(self, other, macro::TextOf(macro::FileText(str_saving_loading::Name_refused)));
+        // As after the address dialogs: the press's release went to the dialog.
+        macro::ClearSelection();
     }
     if (inside[FIRST]) {
         qwl::StoreMember(self, row_macromaker_firstaddress, Value(AskAddress(self, other, os::Enter_First_Address)));

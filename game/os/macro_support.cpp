@@ -16,6 +16,7 @@ void Message(CInstance* self, CInstance* other, const std::string& text)
 {
     Value shown(text.c_str()), ignored;
     qwl::CallBuiltin(self, other, ignored.get(), ref_show_message, shown);
+    ClearSelection();
 }
 
 void Debug(CInstance* self, CInstance* other, const Value& text)

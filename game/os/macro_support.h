@@ -15,7 +15,9 @@ inline Value OsText(int32_t index) { return Value(GameString(STRINGS_V_OPERATING
 inline Value FileText(int32_t index) { return Value(GameString(STRINGS_SAVING_LOADING, index)); }
 std::string TextOf(const Value& value);
 
-// show_message(text) and show_debug_message(text).
+// show_message(text), then con.selection_marquee := 0: the press that
+// brought the message up may have started a selection rectangle over the
+// desk, and its release went to the message box. show_debug_message(text).
 void Message(CInstance* self, CInstance* other, const std::string& text);
 void Debug(CInstance* self, CInstance* other, const Value& text);
 

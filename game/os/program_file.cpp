@@ -1,5 +1,6 @@
 #include "game/os/program_file.h"
 
+#include "game/names/game_assets.h"
 #include "game/names/game_strings.h"
 #include "game/names/link_rows.h"
 #include "runner/core/value/conversions.h"
@@ -34,6 +35,7 @@ void Tell(CInstance* self, CInstance* other, const qwl::Value& text)
 {
     qwl::Value shown(text), ignored;
     qwl::CallBuiltin(self, other, ignored.get(), ref_show_message, shown);
+    qwl::Set(qwl::Target(static_cast<double>(OBJ_CON)), row_selection_marquee, qwl::Value(0.0));
 }
 
 bool Exists(CInstance* self, CInstance* other, const std::string& path)

@@ -17,7 +17,9 @@ qwl::Value Joined(int32_t text, const std::string& tail);
 
 // show_debug_message(text).
 void Log(CInstance* self, CInstance* other, const qwl::Value& text);
-// show_message(text).
+// show_message(text), then con.selection_marquee := 0: the press that
+// brought the message up (a file of the open list, over the desk) may have
+// started a selection rectangle, and its release went to the message box.
 void Tell(CInstance* self, CInstance* other, const qwl::Value& text);
 // file_exists(path).
 bool Exists(CInstance* self, CInstance* other, const std::string& path);

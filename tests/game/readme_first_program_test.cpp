@@ -1,10 +1,11 @@
 // The README's first program, followed as a player follows it with the mouse
 // and the keyboard, on the game's default settings: "MOV to EAX" from the
-// palette into cell 0, a 32-bit immediate from the tools into cell 1,
-// clicked, 5 typed and Enter pressed; the palette scrolled by its track to
-// "INC EAX" for cell 5 and to "HLT" for cell 6; then Step five times and
-// Ctrl+S under the name "first". Keys and text go in as the window system's
-// events, through the platform's translation and the runner's pump.
+// palette into cell 0, a 32-bit immediate from the tools into cell 1 (its
+// editor opens as it is placed), 5 typed and Enter pressed; the palette
+// scrolled by its track to "INC EAX" for cell 5 and to "HLT" for cell 6;
+// then Step five times and Ctrl+S under the name "first". Keys and text go
+// in as the window system's events, through the platform's translation and
+// the runner's pump.
 #include <SDL.h>
 
 #include <cstring>
@@ -74,7 +75,6 @@ const Action kActions[] = {
     {"cell 0", kMiddle, kMiddle, 0},
     {"tool imm32", 4000, 2598},
     {"cell 1", kMiddle, kMiddle, 1},
-    {"the immediate, clicked", kMiddle, kMiddle, 1},
     {"5", 0, 0, -1, SDL_SCANCODE_5, "5"},
     {"Enter", 0, 0, -1, SDL_SCANCODE_RETURN},
     {"palette track at 0.635", kTrackX, Track(0.635)},  // card 58, INC EAX, near the top

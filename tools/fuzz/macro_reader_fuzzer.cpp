@@ -1,8 +1,8 @@
 // Feeds arbitrary text to the game's macro-file reader: it must accept or
 // refuse every text without a crash, and what it accepts must stay inside
-// memory (a length below 1400, no more address lines than cells, no block
-// larger than memory). Then the text is a macro file in the save
-// area of the running game (tools/fuzz/corvellan_game.h), imported as the
+// memory (a length below 1400, no block larger than memory; the address
+// lines run to the end of the file). Then the text is a macro file in the
+// save area of the running game (tools/fuzz/corvellan_game.h), imported as the
 // macro browser imports it; a macro the game took is placed in the grid
 // and a frame runs, in which it lays its blocks out from its cell. The grid
 // is emptied again by loading an empty program and the palette gives the
@@ -35,7 +35,7 @@ void ReadText(const uint8_t* bytes, size_t size)
     }
     // The length and a block's position stand as written (the expansion
     // judges where each block lands); the sizes never pass memory.
-    if (!(file.length < kCells) || file.lines.size() > static_cast<size_t>(kCells)) std::abort();
+    if (!(file.length < kCells)) std::abort();
     for (const Line& line : file.lines) {
         if (line.kind != Line::BLOCK) continue;
         if (!(line.block.occupancy >= 0 && line.block.occupancy <= kCells)) std::abort();

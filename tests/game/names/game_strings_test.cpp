@@ -90,7 +90,7 @@ TEST_F(GameStrings, TheTablesTotals)
         empty += static_cast<int32_t>(
             std::count_if(unit.texts, unit.texts + unit.count, [](const char* text) { return text[0] == '\0'; }));
     }
-    EXPECT_EQ(texts, 785);
+    EXPECT_EQ(texts, 784);
     EXPECT_EQ(empty, 16);
     EXPECT_EQ(std::size(kGameStringTexts), 28u);
 }

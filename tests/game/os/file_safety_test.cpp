@@ -1,7 +1,8 @@
 // Program, macro and settings files that could lose the player's work or
 // hold the game, on the live room with the dialogs answered by a script:
-// files that hold no program (and an empty one, which is a program), name a cell twice, hold more records than the
-// grid or are far too large; saves that do not reach the disk (writes past
+// files that hold no program (and an empty one, which is a program), name a
+// cell twice, hold more records than the grid has cells or are far too
+// large; saves that do not reach the disk (writes past
 // a file-size limit fail as on a full disk); a macro file that is a named
 // pipe; and the unfinished saves of a killed run, cleared at the start.
 #include <filesystem>
@@ -122,12 +123,17 @@ void Loads(std::FILE* out)
     Load("twice.cvlp");
     Fact(out, "twice", program_dump::Dump() + " blocks " + std::to_string(Count(game::OBJ_BLOCK)) + " " + Messages());
 
-    // More records than the grid has cells: the rest is counted, unread.
-    std::string labels;
-    for (int i = 0; i < 1500; ++i) labels += "LABEL::255::a::5\r\n";
-    WriteFile("myprograms/many.cvlp", labels);
+    // More records than the grid has cells: labels take none, so every
+    // record is read to the end; a block for a cell past memory is damaged
+    // and left out, the one after it still goes to its cell.
+    std::string many;
+    for (int i = 0; i < 1500; ++i) many += "LABEL::255::a::5\r\n";
+    many += "BLOCK::HLT::1::2::F4::p::1::0::1400::Halt::F4::1::7::244::0\r\n";
+    many += "BLOCK::HLT::1::2::F4::p::1::0::5::Halt::F4::1::7::244::0\r\n";
+    WriteFile("myprograms/many.cvlp", many);
     Load("many.cvlp");
     Fact(out, "many", Read(Pane(), game::row_labelnum) + " " + std::to_string(Count(game::OBJ_LABEL)) + " " +
+                          Read(Cell(5), game::row_instruction_name) + " " + std::to_string(Count(game::OBJ_BLOCK)) + " " +
                           SaveAsName() + " " + Messages());
 
     // Labels that mark addresses past either end of memory load like any
@@ -254,8 +260,8 @@ TEST(FileSafety, LoadsThatYieldNoProgramKeepTheProgramAndItsFile)
     EXPECT_EQ(run.Fact("load_huge.cvlp"),
               "1 kept good 41943040 This file is too large to be a program. Your current program is unchanged.");
     EXPECT_EQ(run.Fact("twice"), "10:MOV,8B /r,10,0,1,c- 11:/r,{varying},11,0,1,-m,300? labelnum 0 blocks 2 (none)");
-    EXPECT_EQ(run.Fact("many"), "1400 1400 many This program file holds more records than memory has cells: 100 of "
-                                "them were left out.");
+    EXPECT_EQ(run.Fact("many"), "1500 1500 HLT 1 many 1 damaged line(s) of this program file could not be "
+                                "read and were left out.");
     EXPECT_EQ(run.Fact("far"), "2 2 (none)");
 }
 

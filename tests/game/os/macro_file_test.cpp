@@ -68,6 +68,13 @@ TEST(MacroFile, TrailingLinesAndLengthAreNotCompared)
     EXPECT_EQ(file.length, -1);
     ASSERT_TRUE(Macro_Read("m\r\n2.50 \r\nempty\r\n", &file, &error)) << error;
     EXPECT_EQ(file.length, 2.5);
+    // Every address line is read to the end of the file, more of them than
+    // memory has cells too.
+    std::string longer = "m\r\n3 \r\n";
+    for (int i = 0; i < kCells + 100; ++i) longer += "empty\r\n";
+    ASSERT_TRUE(Macro_Read(longer + kPlain + "\r\n", &file, &error)) << error;
+    ASSERT_EQ(file.lines.size(), static_cast<size_t>(kCells) + 101);
+    EXPECT_EQ(file.lines.back().kind, Line::BLOCK);
     // A position counts from the first address and stands as it reads: a
     // fractional first address leaves one below 0; where the block lands is
     // the expansion's to judge.
@@ -83,8 +90,6 @@ TEST(MacroFile, TrailingLinesAndLengthAreNotCompared)
 TEST(MacroFile, MalformedFilesAreRefusedWithAReason)
 {
     const std::string plain(kPlain);
-    std::string tooLong = "m\r\n3 \r\n";
-    for (int i = 0; i < kCells + 1; ++i) tooLong += "empty\r\n";
     struct Case {
         const char* what;
         std::string text;
@@ -95,7 +100,6 @@ TEST(MacroFile, MalformedFilesAreRefusedWithAReason)
         {"length not a number", "m\r\nabc\r\nempty\r\n"},
         {"huge length", "m\r\n1e9 \r\nempty\r\n"},
         {"length past memory", "m\r\n1400 \r\n"},
-        {"more lines than cells", tooLong},
         {"too few fields", "m\r\n0 \r\nBLOCK::imm::1::2\r\n"},
         {"no boolean in field 13", "m\r\n0 \r\n" + plain.substr(0, plain.rfind("::")) + "::maybe\r\n"},
         {"ModR/M form cut short", "m\r\n0 \r\nBLOCK::r::1::2::{varying}::p::2::0::1::M::::1::0::0::1::1\r\n"},

@@ -150,11 +150,14 @@ void Scenarios(std::FILE* out)
         qwl::Set(OsTarget(), game::row_macromaker_firstaddress, Value(400.0));
         qwl::Set(OsTarget(), game::row_macromaker_lastaddress, Value(403.0));
         Answer({entry.answer});
+        // The press over the desk started a rectangle whose release the dialog took.
+        qwl::Set(qwl::Target(Con()), game::row_selection_marquee, Value(1.0));
         MacroMaker(entry.x, entry.y, true);
         Fact(out, entry.key,
              Read(OsTarget(), game::row_macromaker_macroname) + " " +
                  Read(OsTarget(), game::row_macromaker_firstaddress) + " " +
-                 Read(OsTarget(), game::row_macromaker_lastaddress) + " [" + Shown() + "]");
+                 Read(OsTarget(), game::row_macromaker_lastaddress) + " [" + Shown() + "] " +
+                 Read(qwl::Target(Con()), game::row_selection_marquee));
     }
 
     // Ranges and names generate_macro refuses (a message, no file), and those it writes.
@@ -264,6 +267,28 @@ void Scenarios(std::FILE* out)
     Fact(out, "card_after_clear", MacroData(card));
     expandAt("expanded_after_clear", 70);
 
+    // A file of more address lines than memory has cells imports whole; the
+    // expansion judges what fits.
+    std::string longer = "longer\r\n3 \r\n";
+    for (int i = 0; i < 1500; ++i) longer += "empty\r\n";
+    longer += "BLOCK::HLT::1::2::F4::p::1::0::1500::Halt::F4::1::7::244::0\r\n";
+    WriteFile("mymacros/longer.cvlm", longer);
+    {
+        Answer({});
+        Value result = Import("longer.cvlm");
+        card = Palette(PaletteSize() - 1);
+        const std::string data = MacroData(card);
+        Fact(out, "longer_import",
+             editor_fixture::Text(result) + " " + Read(card, game::row_longname) + " " +
+                 std::to_string(std::count(data.begin(), data.end(), ',') + 1) + " " +
+                 data.substr(data.rfind(',') + 1) + " [" + Shown() + "]");
+        PlaceBlock(card, 30);
+        StepAt(30);
+        Fact(out, "longer_expanded",
+             Read(Cell(30), game::row_instruction_name) + " " +
+                 Read(qwl::Target(static_cast<double>(game::OBJ_PROGRAM_FRAME)), game::row_errorlog_string));
+    }
+
     // Files the import refuses: the palette stays as it was.
     WriteFile("mymacros/huge.cvlm", "huge\r\n1e9 \r\nempty\r\n");
     WriteFile("mymacros/broken.cvlm", "broken\r\n1 \r\nBLOCK::imm::1::2\r\nempty\r\n");
@@ -281,10 +306,11 @@ void Scenarios(std::FILE* out)
     for (const char* file : {"huge.cvlm", "broken.cvlm", "gone.cvlm", "../x.cvlm", "loop.txt"}) {
         const double size = PaletteSize();
         Answer({});
+        qwl::Set(qwl::Target(Con()), game::row_selection_marquee, Value(1.0));
         Value result = Import(file);
         Fact(out, std::string("refused_import_") + file,
              editor_fixture::Text(result) + " " + std::to_string(static_cast<int>(PaletteSize() - size)) + " [" +
-                 Shown() + "]");
+                 Shown() + "] " + Read(qwl::Target(Con()), game::row_selection_marquee));
     }
     Dialog_SetForm(nullptr);
 }
@@ -396,13 +422,13 @@ TEST(MacroFiles, MakeListImportAndExpand)
 
     // A cancelled entry empties its field; a number stands as typed, for
     // generate_macro to judge; an entry without one gives 0, without a word.
-    EXPECT_EQ(run.Fact("cancelled_first"), "loop 0 403 [Enter First Address]");
-    EXPECT_EQ(run.Fact("wordy_last"), "loop 400 0 [Enter Last Address]");
-    EXPECT_EQ(run.Fact("outside_first"), "loop 1400 403 [Enter First Address]");
+    EXPECT_EQ(run.Fact("cancelled_first"), "loop 0 403 [Enter First Address] 0");
+    EXPECT_EQ(run.Fact("wordy_last"), "loop 400 0 [Enter Last Address] 0");
+    EXPECT_EQ(run.Fact("outside_first"), "loop 1400 403 [Enter First Address] 0");
     const std::string nameRefused =
         "A name cannot hold \"/\", \"\\\", \"..\" or control characters. Please choose another name.";
-    EXPECT_EQ(run.Fact("bad_name"), "loop 400 403 [mymacroEnter Macro Name: ;" + nameRefused + "]");
-    EXPECT_EQ(run.Fact("cancelled_name"), " 400 403 [mymacroEnter Macro Name: ]");
+    EXPECT_EQ(run.Fact("bad_name"), "loop 400 403 [mymacroEnter Macro Name: ;" + nameRefused + "] 0");
+    EXPECT_EQ(run.Fact("cancelled_name"), " 400 403 [mymacroEnter Macro Name: ] 0");
 
     for (const char* key : {"below", "above", "text"})
         EXPECT_EQ(run.Fact(std::string("refused_") + key), "The addresses of a macro are numbers from 0 to 1399. 0")
@@ -436,9 +462,12 @@ TEST(MacroFiles, MakeListImportAndExpand)
     EXPECT_EQ(run.Fact("card_after_clear"), "record@0/00,empty,record@2/00 00,empty");
     EXPECT_EQ(run.Fact("expanded_after_clear"), "imm/8-bit immediate 0 16-bit immediate 0");
 
-    EXPECT_EQ(run.Fact("refused_import_gone.cvlm"), "-1 0 [There was an issue opening: mymacros/gone.cvlm]");
-    EXPECT_EQ(run.Fact("refused_import_../x.cvlm"), "-1 0 [There was an issue opening: mymacros/../x.cvlm]");
-    EXPECT_EQ(run.Fact("refused_import_loop.txt"), "-1 0 [There was an issue opening: mymacros/loop.txt]");
+    EXPECT_EQ(run.Fact("longer_import"),
+              "undefined longer 1501 record@1500/F4 [Macro Imported! Find it at the bottom of the blocks section!]");
+    EXPECT_EQ(run.Fact("longer_expanded"), "MAC Macro refused: it does not fit in memory.");
+    EXPECT_EQ(run.Fact("refused_import_gone.cvlm"), "-1 0 [There was an issue opening: mymacros/gone.cvlm] 0");
+    EXPECT_EQ(run.Fact("refused_import_../x.cvlm"), "-1 0 [There was an issue opening: mymacros/../x.cvlm] 0");
+    EXPECT_EQ(run.Fact("refused_import_loop.txt"), "-1 0 [There was an issue opening: mymacros/loop.txt] 0");
     EXPECT_EQ(run.Fact("odd_import_r3.cvlm"),
               "undefined r3 0 -1 [] [Macro Imported! Find it at the bottom of the blocks section!]");
     EXPECT_EQ(run.Fact("odd_import_r4.cvlm"),
