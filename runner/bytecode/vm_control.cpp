@@ -129,6 +129,7 @@ VM_HANDLER(DoRet)
 {
     if (context->callDepth > 0) return VM_ReturnFromCall(word, sp, operand, context);
     context->pc = context->codeSize;
+    context->returned = true;
     // The item on top becomes the run's result, a whole value made by its
     // type as the typed forms make one; a return without one gives undefined.
     const uint32_t type = VM_Type1(word);
@@ -144,6 +145,7 @@ VM_HANDLER(DoExit)
 {
     if (context->callDepth > 0) return VM_ReturnFromCall(word, sp, operand, context);
     context->pc = context->codeSize;
+    context->returned = true;
     return VM_PushUndefined(sp);
 }
 
