@@ -97,9 +97,11 @@ constexpr int32_t kCountId = 100002;
 std::string Ref(int32_t id) { return std::to_string(0xA0000000u | static_cast<uint32_t>(id)); }
 
 std::vector<std::string>* s_strings = nullptr;
-const char* StringAt(uint32_t index)
+bool StringAt(uint32_t index, const char** text)
 {
-    return s_strings != nullptr && index < s_strings->size() ? (*s_strings)[index].c_str() : nullptr;
+    if (s_strings == nullptr || index >= s_strings->size()) return false;
+    *text = (*s_strings)[index].c_str();
+    return true;
 }
 
 // Loads a written game whose one script is step(p); false with the reason.

@@ -28,6 +28,7 @@ struct PreparedTables {
     // Every place the stack check starts from.
     std::vector<VMEntry> entries;
     std::vector<VMLeftover> leftovers;
+    bool endHoldsValue = false;
 };
 
 struct CodePointerTraits {
@@ -69,7 +70,7 @@ void ChooseHandlers(PreparedTables* tables, const VMBuffer* buffer)
     }
     VM_VerifyStack(buffer->m_pCode, size, tables->index, tables->count, tables->entries.data(),
                    static_cast<int32_t>(tables->entries.size()), tables->handlers, tables->depth,
-                   &tables->leftovers);
+                   &tables->leftovers, &tables->endHoldsValue);
     VM_PrepareForms(buffer->m_pCode, size, tables->index, tables->count, tables->handlers, tables->kinds,
                     tables->steps);
 }
@@ -194,4 +195,10 @@ const VMLeftover* VMBuffer_Leftovers(const VMBuffer* buffer, int32_t at, int32_t
     while (last != all.end() && last->at == at) ++last;
     *count = static_cast<int32_t>(last - first);
     return *count > 0 ? &*first : nullptr;
+}
+
+bool VMBuffer_EndHoldsValue(const VMBuffer* buffer)
+{
+    PreparedTables** found = buffer != nullptr ? Prepared().Find(buffer->m_pCode) : nullptr;
+    return found != nullptr && (*found)->endHoldsValue;
 }

@@ -39,6 +39,7 @@ struct VMContext {
     int32_t* instructionIndex = nullptr;
     uint8_t* stackPointer = nullptr;  // kept by the loop across stack growth and nested runs
     bool failed = false;              // ended by a fatal error while errors were suppressed: no result
+    bool returned = false;            // ended by a ret or exit of the run's own level, its result on top
     // The run's own arguments, in the bottom frame, go back into the caller's
     // array (null: nowhere) when it ends.
     RValue* callerArguments = nullptr;
@@ -87,14 +88,16 @@ struct VMState {
     bool breakRequested = false;
     bool codeDump = false;
     VMExceptionTarget exceptionTarget;
-    // The texts of push.s and of push of a debugger string; null: the game
-    // data's string table, and no debugger strings.
-    const char* (*stringAt)(uint32_t index) = nullptr;
-    const char* (*debugStringAt)(uint32_t index) = nullptr;
+    // The texts of push.s and of push of a debugger string: false for an
+    // index past the table, else the entry's text (null for an entry without
+    // one). Null hooks: the game data's string table, and no debugger strings.
+    bool (*stringAt)(uint32_t index, const char** text) = nullptr;
+    bool (*debugStringAt)(uint32_t index, const char** text) = nullptr;
 };
 
-// The text of a string constant of the type (6 or 7), or null when the index names none.
-const char* VM_StringConstant(uint32_t type, uint32_t index);
+// Whether the index names an entry of the string table of the type (6 or
+// 7); its text goes to `text`, null for an entry without one.
+bool VM_StringConstant(uint32_t type, uint32_t index, const char** text);
 extern VMState g_VM;
 
 // What the loop asks of the debugger, which lives above the machine. A null

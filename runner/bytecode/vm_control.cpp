@@ -38,10 +38,11 @@ void Jump(uint32_t word, VMContext* context)
 
 }  // namespace
 
-const char* VM_StringConstant(uint32_t type, uint32_t index)
+bool VM_StringConstant(uint32_t type, uint32_t index, const char** text)
 {
-    if (type == VM_TYPE_DEBUG_STRING) return g_VM.debugStringAt != nullptr ? g_VM.debugStringAt(index) : nullptr;
-    return g_VM.stringAt != nullptr ? g_VM.stringAt(index) : GameData_GetString(index);
+    *text = nullptr;
+    if (type == VM_TYPE_DEBUG_STRING) return g_VM.debugStringAt != nullptr && g_VM.debugStringAt(index, text);
+    return g_VM.stringAt != nullptr ? g_VM.stringAt(index, text) : GameData_StringEntry(index, text);
 }
 
 VM_HANDLER(Push)
@@ -57,12 +58,13 @@ VM_HANDLER(Push)
     case VM_TYPE_STRING:
     case VM_TYPE_DEBUG_STRING: {
         const uint32_t index = Operand<uint32_t>(operand);
-        const char* text = VM_StringConstant(type, index);
-        if (text == nullptr) {
+        const char* text = nullptr;
+        if (!VM_StringConstant(type, index, &text)) {
             VM_Error(context, "Push :: no string constant %u", index);
             return sp;
         }
-        return VM_PushItem(sp, VM_NewString(text));
+        // An entry without text pushes a null item, which reads as the empty text.
+        return VM_PushItem(sp, text != nullptr ? VM_NewString(text) : static_cast<RefString*>(nullptr));
     }
     case VM_TYPE_IMMEDIATE: return VM_PushItem<int32_t>(sp, VM_Immediate(word));
     default: return sp;
@@ -129,6 +131,7 @@ VM_HANDLER(DoRet)
 {
     if (context->callDepth > 0) return VM_ReturnFromCall(word, sp, operand, context);
     context->pc = context->codeSize;
+    context->returned = true;
     // The item on top becomes the run's result, a whole value made by its
     // type as the typed forms make one; a return without one gives undefined.
     const uint32_t type = VM_Type1(word);
@@ -144,6 +147,7 @@ VM_HANDLER(DoExit)
 {
     if (context->callDepth > 0) return VM_ReturnFromCall(word, sp, operand, context);
     context->pc = context->codeSize;
+    context->returned = true;
     return VM_PushUndefined(sp);
 }
 

@@ -112,10 +112,10 @@ VMForm VariableForm(VMHandler handler, const uint8_t* code, int32_t size, VMStep
     if (handler != Push || VM_Type1(word) != VM_TYPE_VARIABLE) return VM_FORM_NONE;
     switch (instanceCode) {
     case -15: {
-        // The argument family: `argument` without an index is argument 0.
+        // The numbered arguments; `argument` without an index is the general read's.
         const int32_t relative = VM_ArgumentRelativeId();
-        if (step->variable <= relative) return VM_FORM_NONE;
-        step->immediate = step->variable == relative + 1 ? 0 : step->variable - relative - 2;
+        if (step->variable <= relative + 1) return VM_FORM_NONE;
+        step->immediate = step->variable - relative - 2;
         return VM_FORM_PUSH_ARGUMENT;
     }
     case -9: return VM_FORM_PUSH_MEMBER;

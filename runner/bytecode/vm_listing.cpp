@@ -78,7 +78,8 @@ void AddOperand(Line* line, uint32_t word, const uint8_t* operand)
     }
     case VM_TYPE_STRING:
     case VM_TYPE_DEBUG_STRING: {
-        const char* text = VM_StringConstant(VM_Type1(word), Read<uint32_t>(operand));
+        const char* text = nullptr;
+        VM_StringConstant(VM_Type1(word), Read<uint32_t>(operand), &text);
         line->Add("\"%s\"", text != nullptr ? text : "");
         break;
     }

@@ -523,10 +523,14 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
                 sp = resumed;
             }
         }
-        // A called unit that ran past its end returns a real 0 to its caller.
+        // A called unit that ran past its end returns a real 0 to its caller,
+        // also when the call was the caller's last instruction: the caller
+        // then runs past its own end in turn. What the unit's stack still
+        // holds goes with its frame.
         if (context->callDepth <= 0 || context->failed || JS_ExceptionPending()) return sp;
+        VM_ReleaseEndItems(context, sp, 0);
         sp = VM_PopFrame(sp, context);
-        if (context->callDepth < 0 || context->pc >= context->codeSize) return sp;
+        if (context->callDepth < 0 || context->failed) return sp;
         {
             RValue zero;
             RValue_InitReal(&zero, 0.0);
@@ -552,15 +556,28 @@ void RunLoop(VMContext* context, RValue* result, bool debug)
     sp = debug ? Loop<true>(context, sp) : Loop<false>(context, sp);
     context->stackPointer = sp;
     g_CurrentArgumentCount = savedCount;
-    // Fewer than a value's 16 bytes left on the stack give no result: the
-    // rest would be the frame record's.
-    if (result != nullptr && context->frameRecord - sp >= 16 && !context->failed && !JS_ExceptionPending()) {
-        RValue_Release(result);
-        std::memcpy(result, sp, sizeof(RValue));
-        RValue undefined;
-        RValue_InitUndefined(&undefined);
-        VM_PutValue(sp, undefined);
+    if (context->failed || JS_ExceptionPending() || context->callDepth != 0) return;
+    // A ret or exit leaves its value on top. Code that ran past its end gives
+    // a result only from a whole value the stack check knows to be on top
+    // there, not from whatever bytes lie there; the rest of what it knows
+    // the stack holds is released.
+    bool onTop = context->returned;
+    if (!onTop) {
+        onTop = VMBuffer_EndHoldsValue(context->buffer);
+        VM_ReleaseEndItems(context, sp, onTop && result != nullptr ? 16 : 0);
+        if (result == nullptr) return;
     }
+    if (!onTop || context->frameRecord - sp < 16) return;
+    RValue value = VM_ValueAt(sp);
+    if (result != nullptr) {
+        RValue_Release(result);
+        *result = value;
+    } else {
+        RValue_Release(&value);
+    }
+    RValue undefined;
+    RValue_InitUndefined(&undefined);
+    VM_PutValue(sp, undefined);
 }
 
 }  // namespace

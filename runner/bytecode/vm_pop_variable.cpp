@@ -151,8 +151,8 @@ bool Store(VMVariableRef& ref, RValue* value, bool remove, uint8_t* holders, uin
         return StoreCell(VariableCell_GetOrCreate(statics, ref.id), statics, context->self, ref, value);
     }
     case -15: {
-        const int32_t n = VM_ArgumentNumber(&ref);
-        if (n < 0 || n >= context->argumentCount) return false;
+        int32_t n = 0;
+        if (!VM_ArgumentNumber(&ref, &n) || n < 0 || n >= context->argumentCount) return false;
         return StoreCell(&context->arguments[n], context->self, context->self, ref, value);
     }
     case -13: {

@@ -79,6 +79,9 @@ void ReadMember(OVObjectBase* object, const RValue* key, RValue* out)
 
 bool s_notFound = false;
 
+// The room the read's reference-error texts are formatted in.
+constexpr size_t kReferenceTextBytes = 2048;
+
 bool ReadContainer(RValue* container, RValue* key, VMVariableRef& ref, RValue* out, VMContext* context)
 {
     switch (RValue_Kind(container)) {
@@ -98,7 +101,7 @@ bool ReadContainer(RValue* container, RValue* key, VMVariableRef& ref, RValue* o
         RValue_InitUndefined(out);
         return true;
     case VALUE_UNSET: {
-        char text[256];
+        char text[kReferenceTextBytes];
         std::snprintf(text, sizeof text, "Variable %s.%s(%d, %d) cannot be resolved.", "<unset>",
                       VM_VariableName(context, ref.id), ref.id, ref.index);
         JS_ThrowReferenceError(text);
@@ -126,7 +129,7 @@ bool ReadInstanceValue(RValue* holder, VMVariableRef& ref, RValue* out, VMContex
             RValue_InitUndefined(out);
             return true;
         }
-        char text[256];
+        char text[kReferenceTextBytes];
         std::snprintf(text, sizeof text, "Variable %s.%s(%d, %d) cannot be resolved.",
                       kind == VALUE_UNSET ? "<unset>" : "undefined", VM_VariableName(context, ref.id), ref.id,
                       ref.index);
@@ -139,15 +142,18 @@ bool ReadInstanceValue(RValue* holder, VMVariableRef& ref, RValue* out, VMContex
     }
     if (kind == VALUE_OBJECT || kind == VALUE_PTR) return ReadObject(holder->obj, ref, out);
     const int32_t target = RValue_ToInt32(holder);
-    if (IsNumberKind(kind) && g_VMTargetHooks.getOnTarget != nullptr && target >= 0) {
-        bool noInstance = false;
-        if (g_VMTargetHooks.getOnTarget(target, ref.id, ref.index, out, &noInstance)) return true;
-        if (noInstance) {
+    if (IsNumberKind(kind)) {
+        // Every number, negative ones included, goes through the instance iterator.
+        OVObjectBase* found = g_VMTargetHooks.firstOfTarget != nullptr
+                                  ? g_VMTargetHooks.firstOfTarget(VM_AsInstance(context->self),
+                                                                  VM_AsInstance(context->other), target)
+                                  : nullptr;
+        if (found == nullptr) {
             Error_Show("Unable to find instance for object index %d", target);
             RValue_InitUndefined(out);
             return true;
         }
-        return false;
+        return ReadObject(found, ref, out);
     }
     OVObjectBase* instance = Target_FirstInstance(VM_AsInstance(context->self), VM_AsInstance(context->other), target);
     if (instance == nullptr) {
@@ -179,9 +185,9 @@ bool Read(VMVariableRef& ref, RValue* out, VMContext* context, uint8_t** sp)
         return ReadObject(Code_GetStatics(context->code), ref, out);
     }
     case -15: {
-        const int32_t n = VM_ArgumentNumber(&ref);
-        if (n < 0) return false;
-        if (n >= context->argumentCount) {
+        int32_t n = 0;
+        if (!VM_ArgumentNumber(&ref, &n)) return false;
+        if (n < 0 || n >= context->argumentCount) {
             RValue_InitUndefined(out);
             return true;
         }
@@ -259,9 +265,10 @@ bool QuickRead(uint32_t word, uint8_t** sp, const uint8_t* operand, VMContext* c
     const int32_t id = static_cast<int32_t>(reference & VM_VARREF_ID_MASK);
     const int32_t code = VM_Immediate(word);
     if (code == -15) {
+        // `argument` without an index is the general read's.
         const int32_t relative = VM_ArgumentRelativeId();
-        if (id <= relative) return false;
-        const int32_t n = id == relative + 1 ? 0 : id - relative - 2;
+        if (id <= relative + 1) return false;
+        const int32_t n = id - relative - 2;
         if (n >= context->argumentCount) {
             RValue_InitUndefined(out);
             return true;

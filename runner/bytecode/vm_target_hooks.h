@@ -17,6 +17,10 @@ struct VMTargetHooks {
     bool (*setOnTarget)(int32_t target, int32_t id, int32_t index, RValue* value) = nullptr;
     // A write into an object (an instance's built-in variables through their setters).
     bool (*setOnObject)(OVObjectBase* object, int32_t id, int32_t index, RValue* value) = nullptr;
+    // The first of what the instance iterator yields for the target (self,
+    // other, the global object, the room's instances, an object's, an id's)
+    // that is not an instance destroyed or waiting to be; null when none.
+    OVObjectBase* (*firstOfTarget)(CInstance* self, CInstance* other, int32_t target) = nullptr;
     // The name of what the target names, for messages.
     const char* (*targetName)(CInstance* self, CInstance* other, int32_t target) = nullptr;
     // The active instances of an object index (0..99999), of every object

@@ -47,16 +47,17 @@ int32_t VM_ArgumentRelativeId()
     return s_id < 0 ? 0x7fffffff - 16 : s_id;
 }
 
-int32_t VM_ArgumentNumber(VMVariableRef* ref)
+bool VM_ArgumentNumber(VMVariableRef* ref, int32_t* n)
 {
     const int32_t relative = VM_ArgumentRelativeId();
     if (ref->id == relative + 1) {
-        const int32_t n = ref->index == ARRAY_INDEX_NO_INDEX ? 0 : ref->index;
+        *n = ref->index;
         ref->index = ARRAY_INDEX_NO_INDEX;
-        return n < 0 ? -1 : n;
+        return true;
     }
-    if (ref->id < relative + 1) return -1;
-    return ref->id - relative - 2;
+    if (ref->id < relative + 1) return false;
+    *n = ref->id - relative - 2;
+    return true;
 }
 
 RValue* VM_LocalCell(OVObjectBase* locals, int32_t id, bool create)

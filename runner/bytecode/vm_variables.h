@@ -27,9 +27,10 @@ uint8_t* VM_DecodeVariable(uint32_t word, const uint8_t* operand, uint8_t* sp, b
 
 // The id of `argument_relative`; the argument family follows it.
 int32_t VM_ArgumentRelativeId();
-// The argument number a -15 reference names, -1 when the id names none;
-// `argument` takes the index, which is then used up.
-int32_t VM_ArgumentNumber(VMVariableRef* ref);
+// The argument number a -15 reference names; false when the id names none
+// (below `argument`). `argument` takes the index, which is then used up:
+// without one, and with a negative one, the number is outside every frame.
+bool VM_ArgumentNumber(VMVariableRef* ref, int32_t* n);
 
 // The captured variable a -13 reference names through the enclosing scopes,
 // or null after the fatal report (or when a link holds no object).

@@ -59,7 +59,7 @@ constexpr int32_t VM_UNREACHED_DEPTH = -1;
 // when only their depth is not, and VM_VerifyTypes' verdict on the items.
 void VM_VerifyStack(const uint8_t* code, int32_t size, const int32_t* index, int32_t count,
                     const VMEntry* entries, int32_t entryCount, VMHandler* handlers, int32_t* depth,
-                    std::vector<VMLeftover>* leftovers);
+                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue);
 
 // The items' check (vm_verify_types.cpp): follows what each stack word is
 // known to hold from the entries, and gives an instruction that reads a
@@ -67,11 +67,13 @@ void VM_VerifyStack(const uint8_t* code, int32_t size, const int32_t* index, int
 // stops the run with an error; one whose instance code comes from the stack
 // gets a handler that checks at run time the codes whose holders are not
 // proven; a ret or exit that leaves strings or values it knows of gets one
-// that releases them (listed in leftovers, by offset). offsets[i] is
-// instruction i's offset.
+// that releases them (listed in leftovers, by offset). The strings and
+// values known to lie on the stack where the code runs past its end follow,
+// listed at the code's size, and endHoldsValue says whether a whole value
+// is known to be on top there. offsets[i] is instruction i's offset.
 void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
                     const VMEntry* entries, int32_t entryCount, VMHandler* handlers,
-                    std::vector<VMLeftover>* leftovers);
+                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue);
 
 // The strings and values the check knows to lie `from` bytes or more above
 // the stack pointer before the instruction (a number) runs.
@@ -84,13 +86,21 @@ void VMBuffer_ItemsAt(const VMBuffer* buffer, int32_t at, int64_t from, std::vec
 // and values known to lie below all the instruction may have taken.
 void VM_ReleaseKnownItems(VMContext* context);
 
+// A unit that ran past its end releases the strings and values known to lie
+// from `from` bytes above sp up (below a result taken from the top, or all).
+void VM_ReleaseEndItems(VMContext* context, uint8_t* sp, int32_t from);
+
 // Whether the handler is one the items' check chose (which measures the
 // stack itself): the debugging loop keeps these.
 bool VM_ChecksItems(VMHandler handler);
 
 // The items a ret or exit at the offset of the buffer's code releases
-// (VMLeftover); null and a count of 0 when none.
+// (VMLeftover); null and a count of 0 when none. At the code's size: the
+// items known to be left where the code runs past its end.
 const VMLeftover* VMBuffer_Leftovers(const VMBuffer* buffer, int32_t at, int32_t* count);
+// Whether every path that runs past the end of the buffer's code leaves a
+// whole value on top of the stack.
+bool VMBuffer_EndHoldsValue(const VMBuffer* buffer);
 
 // The handler of instructions the check could not prove: the stack must hold
 // what the instruction reads, else the run stops with an error naming the

@@ -608,20 +608,23 @@ const char* UnitName(const VMContext* context) { return context->name != nullptr
 
 bool StackCodeOffset(uint32_t word, const uint8_t* operand, int32_t operandBytes, int32_t* offset, bool* instanceId);
 
-// Releases the strings and values the check listed for the running
-// instruction, clearing their bytes.
-void ReleaseLeftovers(uint8_t* sp, VMContext* context)
+// Releases the strings and values the check listed at the offset, from
+// `from` bytes above sp up, clearing their bytes.
+void ReleaseListed(uint8_t* sp, VMContext* context, int32_t at, int64_t from)
 {
     int32_t count = 0;
-    const VMLeftover* items = VMBuffer_Leftovers(context->buffer, context->instructionPc, &count);
+    const VMLeftover* items = VMBuffer_Leftovers(context->buffer, at, &count);
     const int64_t held = context->frameRecord - sp;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t width = VM_StackWidth(items[i].type);
-        if (items[i].offset + width > held) continue;
+        if (items[i].offset < from || items[i].offset + width > held) continue;
         VM_DropItem(sp + items[i].offset, items[i].type);
         std::memset(sp + items[i].offset, 0, static_cast<size_t>(width));
     }
 }
+
+// The same for the running instruction.
+void ReleaseLeftovers(uint8_t* sp, VMContext* context) { ReleaseListed(sp, context, context->instructionPc, 0); }
 
 // A read past the frame is told as such first, holders an instance code
 // from the stack names among it.
@@ -723,15 +726,22 @@ uint32_t InstructionAt(const uint8_t* code, int32_t at, bool* planted = nullptr)
     return record != nullptr ? record->savedWord : word;
 }
 
-// The state before each instruction, from the entries, over t_cells.
+// The state before each instruction, from the entries, over t_cells; and in
+// `end` the state of the paths that run past the last instruction (or
+// branch to the end), which leave the unit without a return.
 std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
-                        const VMEntry* entries, int32_t entryCount)
+                        const VMEntry* entries, int32_t entryCount, State* end)
 {
     std::vector<State> states(static_cast<size_t>(count));
     std::vector<int32_t> visits(static_cast<size_t>(count), 0);
     std::vector<int32_t> work;
+    *end = State{};
     const auto reach = [&](int32_t offset, const State& state) {
-        if (offset < 0 || offset >= size || (offset & 3) != 0) return;
+        if (offset == size) {
+            Join(*end, state);
+            return;
+        }
+        if (offset < 0 || offset > size || (offset & 3) != 0) return;
         const int32_t i = index[offset / 4];
         if (i < 0) return;
         State& into = states[static_cast<size_t>(i)];
@@ -787,12 +797,13 @@ bool VM_ChecksItems(VMHandler handler)
 
 void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
                     const VMEntry* entries, int32_t entryCount, VMHandler* handlers,
-                    std::vector<VMLeftover>* leftovers)
+                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue)
 {
     leftovers->clear();
     Cells cells;
     t_cells = &cells;
-    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount);
+    State end;
+    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount, &end);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t at = offsets[i];
         bool planted = false;
@@ -817,6 +828,10 @@ void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int
             if (leftovers->size() > before) handlers[i] = VM_ReleasingEnd;
         }
     }
+    // Running past the end leaves what the stack holds there: its result is
+    // taken only from a whole value known to lie on top.
+    *endHoldsValue = end.reached && Holds(end, 0, VM_TYPE_VARIABLE);
+    if (end.reached) Leftovers(end, size, 0, leftovers);
     t_cells = nullptr;
 }
 
@@ -828,9 +843,15 @@ void VM_ItemsAt(const uint8_t* code, int32_t size, const int32_t* index, int32_t
     if (instruction < 0 || instruction >= count) return;
     Cells cells;
     t_cells = &cells;
-    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount);
+    State end;
+    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount, &end);
     Leftovers(states[static_cast<size_t>(instruction)], offsets[instruction], from, items);
     t_cells = nullptr;
+}
+
+void VM_ReleaseEndItems(VMContext* context, uint8_t* sp, int32_t from)
+{
+    ReleaseListed(sp, context, context->codeSize, from);
 }
 
 void VM_ReleaseKnownItems(VMContext* context)

@@ -138,9 +138,11 @@ bool ReadExpression(Reader* in, Expression* out)
 
 const std::vector<std::string>* s_watchStrings = nullptr;
 
-const char* WatchString(uint32_t index)
+bool WatchString(uint32_t index, const char** text)
 {
-    return s_watchStrings != nullptr && index < s_watchStrings->size() ? (*s_watchStrings)[index].c_str() : nullptr;
+    if (s_watchStrings == nullptr || index >= s_watchStrings->size()) return false;
+    *text = (*s_watchStrings)[index].c_str();
+    return true;
 }
 
 // The machine's settings a watch run changes, put back however it ends.

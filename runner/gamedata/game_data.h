@@ -80,6 +80,9 @@ struct StringTable {
 extern StringTable g_StringTable;
 // The text of string index i, or null when the index or its offset is bad.
 const char* GameData_GetString(uint32_t index);
+// Whether string index i is in the table; its text goes to `text`, null
+// for an entry whose offset is 0.
+bool GameData_StringEntry(uint32_t index, const char** text);
 
 // Lists kept for later stages: global initialisation scripts (GLOB), game-end
 // scripts (QWEN), feature names (FEAT), as counts and file offsets of their words.

@@ -39,11 +39,19 @@ bool STRG_Load(const ChunkView& chunk)
 
 const char* GameData_GetString(uint32_t index)
 {
-    if (g_GameData.data == nullptr || index >= g_StringTable.count) return nullptr;
+    const char* text = nullptr;
+    GameData_StringEntry(index, &text);
+    return text;
+}
+
+bool GameData_StringEntry(uint32_t index, const char** text)
+{
+    *text = nullptr;
+    if (g_GameData.data == nullptr || index >= g_StringTable.count) return false;
     ChunkView file{g_GameData.data, g_GameData.size, 0, g_GameData.size, 0};
     uint32_t offset = 0;
-    if (!file.FileWord(g_StringTable.tableOffset + index * 4, &offset) || offset == 0) return nullptr;
-    return file.Text(offset + 4);
+    if (file.FileWord(g_StringTable.tableOffset + index * 4, &offset) && offset != 0) *text = file.Text(offset + 4);
+    return true;
 }
 
 uint32_t GameData_ListEntry(const CodeIndexList& list, uint32_t index)

@@ -179,9 +179,12 @@ bool ReadReference(RollbackReadContext* context, RollbackReader* in, CInstance* 
             Error_Show("RefID %d has no object (malformed input?).", number);
             return true;
         }
+        // The number may have been recorded for an array where an object is
+        // read, or the other way round: the value keeps the recorded kind,
+        // so that nothing takes an array record for an object.
         const uint32_t kindWord = out->kind;
         RValue_CopyConstruct(out, &found->second);
-        out->kind = kindWord;
+        out->kind = (kindWord & ~KIND_MASK) | RValue_Kind(&found->second);
         return true;
     }
     case ROLLBACK_REF_SELF:

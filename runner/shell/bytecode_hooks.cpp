@@ -9,6 +9,7 @@
 #include "runner/bytecode/vm_target_hooks.h"
 #include "runner/core/value/value.h"
 #include "runner/instance/instance.h"
+#include "runner/instance/object/object_def.h"
 #include "runner/room/variables/variable_access.h"
 #include "runner/room/with.h"
 #include "runner/script/code.h"
@@ -53,6 +54,18 @@ int32_t Gather(int32_t target, OVObjectBase* const** list)
     return static_cast<int32_t>(s_gathered.size());
 }
 
+OVObjectBase* FirstOfTarget(CInstance* self, CInstance* other, int32_t target)
+{
+    ObjectIterator iterator;
+    ObjectIter_Begin(&iterator, target, self, other, false);
+    for (OVObjectBase* found; (found = ObjectIter_Next(&iterator)) != nullptr; ObjectIter_Advance(&iterator)) {
+        // A struct self or the global object has no instance flags.
+        if (found->m_objectKind != OBJECT_KIND_INSTANCE || !Instance_IsDead(static_cast<CInstance*>(found)))
+            return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void Runner_InstallBytecodeHooks()
@@ -64,6 +77,7 @@ void Runner_InstallBytecodeHooks()
     g_VMTargetHooks.getOnTarget = GetOnTarget;
     g_VMTargetHooks.setOnTarget = Variable_SetOnTarget;
     g_VMTargetHooks.setOnObject = Variable_SetOnObject;
+    g_VMTargetHooks.firstOfTarget = FirstOfTarget;
     g_VMTargetHooks.targetName = Variable_TargetTypeName;
     g_VMTargetHooks.gather = Gather;
 }

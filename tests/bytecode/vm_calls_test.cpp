@@ -198,7 +198,8 @@ protected:
                         gamedata::ScriptDescription{"unset_local", 8},
                         gamedata::ScriptDescription{"returns_in_try", 9},
                         gamedata::ScriptDescription{"lists", 10}, gamedata::ScriptDescription{"relay", 11},
-                        gamedata::ScriptDescription{"statics", 12}};
+                        gamedata::ScriptDescription{"statics", 12}, gamedata::ScriptDescription{"tail", 13},
+                        gamedata::ScriptDescription{"tail_deep", 14}, gamedata::ScriptDescription{"tail_ret", 15}};
         game.bytecode = {
             {"gml_Script_twice", Words(a0 + a0 + "add.v.v\nret.v\n"), 2, 1, {}},
             // deep(n): n = 0 ? the stack's size : deep(n - 1); 60 declared arguments each.
@@ -230,6 +231,11 @@ protected:
             {"gml_Script_relay", Words("push.d 8\nconv.d.v\ncall.i 100010 imm=1\nret.v\n"), 2, 1, {}},
             // statics(): marks its statics initialised and answers whether they are.
             {"gml_Script_statics", Words("setstatic\nisstaticok\nconv.i.v\nret.v\n"), 2, 0, {}},
+            // Units whose last instruction is a call: tail() calls past_end(), tail_deep() calls
+            // tail(), tail_ret() calls twice(4), which returns.
+            {"gml_Script_tail", Words("call.i 100002 imm=0\n"), 2, 0, {}},
+            {"gml_Script_tail_deep", Words("call.i 100013 imm=0\n"), 2, 0, {}},
+            {"gml_Script_tail_ret", Words("push.d 4\nconv.d.v\ncall.i 100000 imm=1\n"), 2, 0, {}},
         };
         ASSERT_TRUE(test_support::LoadWriterGame(game));
         ASSERT_EQ(Register("vm_test_probe", Probe), m_probe);
@@ -279,6 +285,25 @@ TEST_F(Calls, BuiltinsAndScriptsReplaceTheirArgumentsByTheResult)
     // 499999 takes the script's index from the top of the stack.
     result = Run("push.d 4\nconv.d.v\npush.d 100000\nconv.d.v\n" + Call(499999, 2) + "ret.v\n");
     EXPECT_EQ(result.real, 8.0);
+}
+
+// A call that is its caller's last instruction: the callee's frame goes, the
+// caller runs past its own end and returns a real 0 to its caller in turn,
+// whose code after the call still runs.
+TEST_F(Calls, ACallAtTheEndOfItsCallerReturnsToTheCallersCaller)
+{
+    const std::string after = "popz.v\npush.d 7\nconv.d.v\nadd.v.v\nret.v\n";
+    for (const int32_t script : {100013, 100014, 100015}) {
+        RValue result = Run("push.d 1\nconv.d.v\n" + Call(script, 0) + after);
+        EXPECT_EQ(Text(&result), "8") << script;
+        result = Run(Call(script, 0) + "push.d 3\nconv.d.v\nadd.v.v\nret.v\n");
+        ASSERT_EQ(RValue_Kind(&result), VALUE_REAL) << script;
+        EXPECT_EQ(result.real, 3.0) << script << ": the caller's result is a real 0";
+    }
+    // At the run's own level the call's result is the run's.
+    RValue result = Run("push.d 1\nconv.d.v\npopz.v\n" + Call(100015, 0));
+    ASSERT_EQ(RValue_Kind(&result), VALUE_REAL);
+    EXPECT_EQ(result.real, 0.0);
 }
 
 // A called script's locals are its own: they hold across the calls it makes,

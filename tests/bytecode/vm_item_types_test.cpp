@@ -166,6 +166,52 @@ TEST_F(ItemTypes, AValueLeftUnderTheResultIsReleased)
     RValue_Release(&args[0]);
 }
 
+// Code that runs past its end (or branches there) gives as its result only
+// a whole value known to lie on top; narrow items there leave the result as
+// it was. Either way the strings and values still on the stack are
+// released: the argument's text is held by the caller (and the result) alone
+// afterwards. (The first two shapes were found by the fuzz target.)
+TEST_F(ItemTypes, CodeRunningPastItsEndGivesOnlyAWholeValueOnTopAndReleasesTheRest)
+{
+    const std::string argument = "push.v " + Ref(ArgumentId(0)) + " imm=-15\n";
+    const struct {
+        std::string code;
+        bool taken;
+        double real;
+    } cases[] = {
+        {"push.d 1\npush.d 2\npush.d 3\n", false, 0},
+        {"push.i 1\npush.i 2\npush.i 3\npush.i 4\n", false, 0},
+        {"push.s \"a\"\npush.s \"b\"\n", false, 0},
+        {argument + "push.i 3\npush.i 4\npush.i 5\npush.i 6\n", false, 0},
+        {"push.s \"a\"\n" + argument + "push.d 5\nconv.d.v\n", true, 5},
+        {argument + "push.d 5\nconv.d.v\nb 0x20\npush.i 1\n", true, 5},
+        // one path leaves a value, the other two doubles
+        {"push.i 1\nbt 0x1c\npush.d 5\nconv.d.v\nb 0x34\npush.d 1\npush.d 2\n", false, 0},
+    };
+    for (const auto& c : cases) {
+        TestUnit unit(c.code);
+        RValue args[1];
+        RValue_InitString(&args[0], "kept");
+        RValue result = Real(-7);
+        unit.Run(&result, 1, args);
+        EXPECT_EQ(RValue_Kind(&result), VALUE_REAL) << c.code;
+        EXPECT_EQ(result.real, c.taken ? c.real : -7.0) << c.code;
+        EXPECT_EQ(args[0].str->m_refCount, 1) << c.code;
+        RValue_Release(&args[0]);
+    }
+    // A value on top is the result; the one under it goes.
+    TestUnit unit(argument + argument);
+    RValue args[1];
+    RValue_InitString(&args[0], "kept");
+    RValue result = Real(-7);
+    unit.Run(&result, 1, args);
+    ASSERT_EQ(RValue_Kind(&result), VALUE_STRING);
+    EXPECT_EQ(result.str, args[0].str);
+    EXPECT_EQ(args[0].str->m_refCount, 2);
+    RValue_Release(&result);
+    RValue_Release(&args[0]);
+}
+
 // A run that an error stops releases the values its stack is known to hold
 // below what the failing instruction could take.
 TEST_F(ItemTypes, ARunStoppedByAnErrorReleasesTheValuesItHeld)

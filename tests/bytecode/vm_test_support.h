@@ -22,9 +22,11 @@ namespace vm_test_support {
 
 inline std::vector<std::string>* g_strings = nullptr;
 
-inline const char* StringAt(uint32_t index)
+inline bool StringAt(uint32_t index, const char** text)
 {
-    return g_strings != nullptr && index < g_strings->size() ? (*g_strings)[index].c_str() : nullptr;
+    if (g_strings == nullptr || index >= g_strings->size()) return false;
+    *text = (*g_strings)[index].c_str();
+    return true;
 }
 
 struct TestUnit {

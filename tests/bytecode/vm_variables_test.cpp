@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,14 +13,18 @@
 #include "runner/core/object/object_cells.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/variable_names.h"
+#include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/builtin_variables.h"
 #include "runner/shell/bytecode_hooks.h"
+#include "runner/shell/game_data_load.h"
 #include "tests/bytecode/vm_test_support.h"
 #include "tests/support/runner_fixture.h"
+#include "tests/support/writer_game.h"
+#include "tools/gamedata/game_description.h"
 
 namespace vm_variables_test {
 
@@ -416,6 +421,170 @@ TEST_F(Variables, ReadsAndStoresByEachCodeKeepTheCountsOfWhatTheyMove)
     RValue_Release(&text);
     RValue_Release(&self);
     RValue_Release(&holder);
+}
+
+// A number under -9 names its target through the instance iterator, negative
+// numbers too: self, other, and for anything the iterator yields nothing
+// for (or only a destroyed instance) the read reports the missing instance.
+TEST_F(Variables, AnInstanceCodeOfMinusNineTakesEveryNumberThroughTheIterator)
+{
+    RValue self;
+    RValue_SetNewStruct(&self);
+    RValue_InitReal(VariableCell_GetOrCreate(self.obj, 100005), 4.5);
+    RValue other;
+    RValue_SetNewStruct(&other);
+    RValue_InitReal(VariableCell_GetOrCreate(other.obj, 100005), 6.5);
+    auto* destroyed = new CInstance(0, 0, 100321, -1, false);
+    RValue_InitReal(VariableCell_GetOrCreate(destroyed, 100005), 8.5);
+    destroyed->m_Instflags |= 0x1;
+    const struct {
+        double target;
+        bool destroyedSelf;
+        double read;
+        const char* message;
+    } cases[] = {
+        {-1, false, 4.5, nullptr},
+        {-2, false, 6.5, nullptr},
+        {-4, false, 0, "Unable to find instance for object index -4"},
+        {-7, false, 0, "Unable to find instance for object index -7"},
+        {-1, true, 0, "Unable to find instance for object index -1"},
+        {100321, false, 0, "Unable to find instance for object index 100321"},
+    };
+    for (const auto& c : cases) {
+        TestUnit unit("push.d " + std::to_string(c.target) + "\nconv.d.v\npush.v " + Ref(100005) +
+                      " imm=-9\nret.v\n");
+        OVObjectBase* const runSelf = c.destroyedSelf ? destroyed : self.obj;
+        RValue result = Real(0);
+        const std::string message = ThrownMessage(
+            [&] { VM_ExecCode(unit.code.get(), runSelf, other.obj, &result, nullptr, 0, nullptr); });
+        if (c.message == nullptr) {
+            EXPECT_EQ(message, "") << c.target;
+            EXPECT_EQ(result.real, c.read) << c.target;
+        } else {
+            EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.target << ": " << message;
+        }
+        RValue_Release(&result);
+    }
+    destroyed->PreFree();
+    OVObjectBase_Free(destroyed, false);
+    RValue_Release(&other);
+    RValue_Release(&self);
+}
+
+// `argument` takes its index as the argument's number: one outside the
+// frame, negative or missing, reads undefined and is no place to store.
+TEST_F(Variables, TheArgumentArrayOutsideTheFrameReadsUndefined)
+{
+    const int32_t argument = BuiltinVar_Find("argument_relative") + 1;
+    const std::string indexed = std::to_string(0x20000000u | static_cast<uint32_t>(argument));
+    const struct {
+        std::string read;
+        uint32_t kind;
+        double real;
+    } cases[] = {
+        {"push.i 1\npush.v " + indexed + " imm=-15\n", VALUE_REAL, 20},
+        {"push.i -1\npush.v " + indexed + " imm=-15\n", VALUE_UNDEFINED, 0},
+        {"push.i 2\npush.v " + indexed + " imm=-15\n", VALUE_UNDEFINED, 0},
+        {"push.v " + Ref(argument) + " imm=-15\n", VALUE_UNDEFINED, 0},
+    };
+    for (const auto& c : cases) {
+        TestUnit unit(c.read + "ret.v\n");
+        RValue args[2] = {Real(10), Real(20)};
+        RValue result = Real(7);
+        EXPECT_EQ(ThrownMessage([&] { unit.Run(&result, 2, args); }), "") << c.read;
+        EXPECT_EQ(RValue_Kind(&result), c.kind) << c.read;
+        if (c.kind == VALUE_REAL) {
+            EXPECT_EQ(result.real, c.real) << c.read;
+        }
+    }
+    for (const std::string& place : {"push.i -1\npop.v.v " + indexed + " imm=-15\n",
+                                     "pop.v.v " + Ref(argument) + " imm=-15\n"}) {
+        TestUnit unit("push.d 5\nconv.d.v\n" + place + "exit.i\n");
+        RValue args[2] = {Real(10), Real(20)};
+        RValue result = Real(7);
+        EXPECT_EQ(ThrownMessage([&] { unit.Run(&result, 2, args); })
+                      .rfind("Pop :: Execution Error - Variable set failed", 0),
+                  0u)
+            << place;
+        EXPECT_EQ(args[0].real, 10.0) << place;
+    }
+}
+
+// The reference error of an unresolved holder keeps a long variable name whole.
+TEST_F(Variables, AReferenceErrorKeepsALongVariableName)
+{
+    const std::string name(600, 'v');
+    const int32_t id = VARIABLE_ID_NAMED_BASE + 50;
+    Variable_InitGlobalNames(64);
+    Variable_RecordNamedVariable(name.c_str(), id);
+    TestUnit unit("call.i " + std::to_string(m_unset) + " imm=0\npush.v " + Ref(id) + " imm=-9\nret.v\n");
+    RValue result = Real(0);
+    const std::string expected =
+        "Variable <unset>." + name + "(" + std::to_string(id) + ", " + std::to_string(ARRAY_INDEX_NO_INDEX) +
+        ") cannot be resolved.";
+    const std::string message = ThrownMessage([&] { unit.Run(&result); });
+    EXPECT_NE(message.find(expected), std::string::npos) << message;
+}
+
+// A string-table entry whose offset is 0 has no text: its push is a null
+// item, which the handlers read as the empty text; only an index past the
+// table stops the run.
+class StringConstants : public test_support::RunnerTest {
+protected:
+    void SetUp() override
+    {
+        Runner_InstallBytecodeHooks();
+        gamedata::GameDescription game;
+        game.strings = {"first", "second"};
+        ASSERT_TRUE(test_support::LoadWriterGame(game));
+        // The second entry loses its text, as in a file whose offset for it is 0.
+        const uint32_t zero = 0;
+        std::memcpy(g_GameData.data + g_StringTable.tableOffset + 4, &zero, 4);
+    }
+    void TearDown() override { GameData_Release(); }
+
+    // The unit runs over the game's string table: each push.s names the
+    // game's entry of its text.
+    static std::string RunOverTheTable(TestUnit& unit, RValue* result)
+    {
+        std::vector<uint32_t>& words = unit.assembled.words;
+        for (size_t i = 0; i + 1 < words.size(); ++i) {
+            if (words[i] != 0xC0060000u || words[i + 1] >= unit.assembled.strings.size()) continue;
+            words[i + 1] = unit.assembled.strings[words[i + 1]] == "first" ? 0 : 1;
+            ++i;
+        }
+        g_VM.stringAt = nullptr;
+        return ThrownMessage([&] { unit.Run(result); });
+    }
+};
+
+TEST_F(StringConstants, AnEntryWithoutTextPushesANullItemReadAsTheEmptyText)
+{
+    const std::string none = "push.s \"first\"\npush.s \"second\"\npopz.s\npopz.s\n";
+    const std::string null = none + "push.s \"second\"\n";
+    const struct {
+        std::string code;
+        const char* text;
+    } cases[] = {
+        {null + "ret.s\n", ""},
+        {null + "conv.s.v\nret.v\n", ""},
+        {none + "push.s \"first\"\nconv.s.v\npush.s \"second\"\nconv.s.v\nadd.v.v mode=1\nret.v\n", "first"},
+        {null + "dup.s imm=0\nconv.s.v\nret.v\n", ""},
+        {null + "popz.s\npush.s \"first\"\nret.s\n", "first"},
+    };
+    for (const auto& c : cases) {
+        TestUnit unit(c.code);
+        RValue result = Real(0);
+        EXPECT_EQ(RunOverTheTable(unit, &result), "") << c.code;
+        EXPECT_EQ(RValue_Kind(&result), VALUE_STRING) << c.code;
+        EXPECT_STREQ(RValue_GetStringOrEmpty(&result), c.text) << c.code;
+        RValue_Release(&result);
+    }
+    TestUnit past("push.s \"first\"\nret.s\n");
+    past.assembled.words[1] = g_StringTable.count;
+    RValue result = Real(0);
+    EXPECT_NE(RunOverTheTable(past, &result).find("Push :: no string constant " + std::to_string(g_StringTable.count)),
+              std::string::npos);
 }
 
 }  // namespace vm_variables_test

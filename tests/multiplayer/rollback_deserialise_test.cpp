@@ -1,6 +1,7 @@
 // Rollback states read back into the live game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -224,6 +225,55 @@ TEST_F(RollbackDeserialise, AReferenceToAnObjectNeverReadIsReported)
     EXPECT_EQ(in.Left(), 0u);
     EXPECT_EQ(RValue_Kind(Get(value.obj, "again")), VALUE_UNDEFINED);
     EXPECT_EQ(Get(value.obj, "after")->real, 2.0);
+}
+
+// A back-reference read as an object to a number first read for an array
+// (and the other way round) takes what was recorded, as it is: an array
+// record is never handed on as an object, nor an object as an array.
+TEST_F(RollbackDeserialise, ABackReferenceOfTheOtherKindKeepsTheRecordedKind)
+{
+    const auto again = [](uint32_t kind, int32_t number) {
+        RollbackBytes bytes;
+        bytes.U32(kind);
+        if (kind == VALUE_OBJECT) {
+            bytes.S32(0);
+            bytes.S32(OBJECT_KIND_STRUCT);
+        }
+        bytes.U8(ROLLBACK_REF_AGAIN);
+        bytes.S32(number);
+        return bytes.Bytes();
+    };
+    const struct {
+        bool arrayFirst;
+        uint32_t recorded;
+    } cases[] = {{true, VALUE_ARRAY}, {false, VALUE_OBJECT}};
+    for (const auto& c : cases) {
+        CInstance* a = Make();
+        RValue held = c.arrayFirst ? NewArray({4, 5}) : NewStruct();
+        // "a1" comes first in the state and records the number; "a2" refers to it again.
+        Set(a, "a1", held);
+        Set(a, "a2", held);
+        RValue_Release(&held);
+        Saved saved = Save();
+        const uint32_t written = c.arrayFirst ? VALUE_ARRAY : VALUE_OBJECT;
+        const std::vector<uint8_t> from = again(written, 0);
+        const std::vector<uint8_t> to = again(written == VALUE_ARRAY ? VALUE_OBJECT : VALUE_ARRAY, 0);
+        const auto at = std::search(saved.state.begin(), saved.state.end(), from.begin(), from.end());
+        ASSERT_NE(at, saved.state.end());
+        const auto offset = at - saved.state.begin();
+        saved.state.erase(saved.state.begin() + offset, saved.state.begin() + offset + std::ssize(from));
+        saved.state.insert(saved.state.begin() + offset, to.begin(), to.end());
+
+        ASSERT_TRUE(Load(saved)) << c.arrayFirst;
+        const RValue* first = Get(a, "a1");
+        const RValue* second = Get(a, "a2");
+        ASSERT_EQ(RValue_Kind(first), c.recorded);
+        EXPECT_EQ(RValue_Kind(second), c.recorded) << c.arrayFirst;
+        EXPECT_EQ(second->v64, first->v64);
+        // The collector walks what the load left.
+        GC_CollectAll();
+        Instance_Destroy(a, a, a->i_id, false, true);
+    }
 }
 
 TEST_F(RollbackDeserialise, TruncatedOrOutOfRangeInputIsRefused)

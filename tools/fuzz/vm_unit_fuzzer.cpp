@@ -41,10 +41,13 @@ void Probe(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
     RValue_AssignReal(&result, sum);
 }
 
-const char* StringAt(uint32_t index)
+// Index 4 is an entry without text, which pushes a null string item.
+bool StringAt(uint32_t index, const char** text)
 {
-    static const char* const kStrings[] = {"", "a", "twelve", "1.5"};
-    return index < 4 ? kStrings[index] : nullptr;
+    static const char* const kStrings[] = {"", "a", "twelve", "1.5", nullptr};
+    if (index >= 5) return false;
+    *text = kStrings[index];
+    return true;
 }
 
 void Setup()
