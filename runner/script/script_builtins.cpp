@@ -163,16 +163,14 @@ void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int32
     }
 }
 
-void F_ScriptExists(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+void F_ScriptExists(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t, RValue* args)
 {
-    if (argc < 1) return;
     const int32_t index = Arg_GetRefInRange(args, 0, REFTYPE_SCRIPT, 0, nullptr, true, true);
     RValue_InitReal(&result, Script_Exists(index) ? 1.0 : 0.0);
 }
 
-void F_ScriptGetName(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+void F_ScriptGetName(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t, RValue* args)
 {
-    if (argc < 1) return;
     if (JS_IsCallable(&args[0])) {
         auto* method = static_cast<CScriptRef*>(args[0].obj);
         if (method->m_pName == nullptr && method->m_pCompiledRoutine != nullptr) {
