@@ -16,9 +16,8 @@ void F_GameGetSpeed(RValue& result, CInstance*, CInstance*, int32_t argc, RValue
     RValue_InitReal(&result, speed);
 }
 
-void F_GameSetSpeed(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_GameSetSpeed(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (argc < 2) return;
     const double value = Arg_GetReal(args, 0);
     const int32_t type = Arg_GetInt32(args, 1);
     if (value < 0.0) {

@@ -1,12 +1,10 @@
 #include "runner/display/gui_size_builtins.h"
 
-#include "runner/core/error/error.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/surface/surfaces.h"
 #include "runner/room/room_draw.h"
 #include "runner/script/argument_getters.h"
-#include "runner/script/builtin_table.h"
 
 namespace {
 
@@ -71,11 +69,6 @@ void F_DisplayGetGuiHeight(RValue& result, CInstance*, CInstance*, int32_t, RVal
 
 void F_DisplaySetGuiMaximise(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (argc > 4) {
-        Error_Show("%s() - wrong number of arguments",
-                   g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "display_set_gui_maximise");
-        return;
-    }
     g_RoomDraw.guiMaximise = true;
     g_RoomDraw.guiWidth = -1;
     g_RoomDraw.guiHeight = -1;

@@ -17,10 +17,7 @@ void Runner_SetReleaseMode(bool checked)
 
 // qwl_release_mode(on): release mode (fast, unchecked access) for a true
 // argument, checked access for a false one.
-void F_QwlReleaseMode(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+void F_QwlReleaseMode(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
 {
-    // Only the first argument counts; a call that comes without one (through
-    // script_execute) has nothing to read.
-    if (argc < 1) return;
     Runner_SetReleaseMode(Arg_GetReal(args, 0) < 0.5);
 }

@@ -9,22 +9,8 @@
 #include "runner/script/argument_getters.h"
 #include "runner/script/builtin_table.h"
 
-namespace {
-
-// Compiled code passes the declared count; a call that does not is refused
-// before any argument past the end is read.
-bool MatrixBuiltin_HasArguments(int32_t argc, int32_t expected)
-{
-    if (argc == expected) return true;
-    Error_Show("Illegal argument count expected %d got %d", expected, argc);
-    return false;
-}
-
-}  // namespace
-
 void F_MatrixGet(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!MatrixBuiltin_HasArguments(argc, 1)) return;
     const auto kind = static_cast<uint32_t>(Arg_GetInt32(args, 0));
     if (kind > MATRIX_WORLD) {
         Error_Show("Illegal matrix type");
@@ -37,7 +23,6 @@ void F_MatrixGet(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* a
 
 void F_MatrixSet(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!MatrixBuiltin_HasArguments(argc, 2)) return;
     Matrix_SetFromArray(Arg_GetInt32(args, 0), &args[1]);
 }
 
@@ -63,7 +48,6 @@ void F_MatrixBuild(RValue& result, CInstance*, CInstance*, int32_t argc, RValue*
 
 void F_MatrixBuildLookAt(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!MatrixBuiltin_HasArguments(argc, 9)) return;
     float f[9];
     for (int32_t i = 0; i < 9; ++i) f[i] = Arg_GetFloat(args, i);
     float matrix[16];
@@ -73,7 +57,6 @@ void F_MatrixBuildLookAt(RValue& result, CInstance*, CInstance*, int32_t argc, R
 
 void F_MatrixBuildProjectionOrtho(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!MatrixBuiltin_HasArguments(argc, 4)) return;
     float matrix[16];
     Matrix_BuildOrtho(matrix, Arg_GetFloat(args, 0), Arg_GetFloat(args, 1), Arg_GetFloat(args, 2),
                       Arg_GetFloat(args, 3));
@@ -82,7 +65,6 @@ void F_MatrixBuildProjectionOrtho(RValue& result, CInstance*, CInstance*, int32_
 
 void F_MatrixBuildProjectionPerspective(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!MatrixBuiltin_HasArguments(argc, 4)) return;
     const float width = Arg_GetFloat(args, 0);
     const float height = Arg_GetFloat(args, 1);
     if (width == 0.0f || height == 0.0f) {
@@ -96,7 +78,6 @@ void F_MatrixBuildProjectionPerspective(RValue& result, CInstance*, CInstance*, 
 
 void F_MatrixBuildProjectionPerspectiveFov(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!MatrixBuiltin_HasArguments(argc, 4)) return;
     const float fov = Arg_GetFloat(args, 0);
     const float aspect = Arg_GetFloat(args, 1);
     if (fov == 0.0f || aspect == 0.0f) {
@@ -134,7 +115,6 @@ void F_MatrixMultiply(RValue& result, CInstance*, CInstance*, int32_t argc, RVal
 // No division by w: the caller gets the homogeneous result.
 void F_MatrixTransformVertex(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (argc != 5 && !MatrixBuiltin_HasArguments(argc, 4)) return;
     int32_t length = 0;
     const RValue* items = GfxBuiltin_ArrayItems(&args[0], &length);
     if (items == nullptr) {

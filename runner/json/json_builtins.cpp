@@ -46,7 +46,7 @@ void F_JsonStringify(RValue& result, CInstance*, CInstance*, int32_t argc, RValu
 
 void F_JsonParse(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (argc < 1 || RValue_Kind(&args[0]) != VALUE_STRING) {
+    if (RValue_Kind(&args[0]) != VALUE_STRING) {
         Error_Show("json_parse : expects a string argument");
         return;
     }
@@ -82,9 +82,9 @@ void F_JsonEncode(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* 
 
 void F_JsonDecode(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    const char* text = argc > 0 ? TextOf(&args[0]) : nullptr;
+    const char* text = TextOf(&args[0]);
     if (text == nullptr) {
-        if (argc > 0) Arg_GetReal(args, 0);
+        Arg_GetReal(args, 0);
         RValue_InitRefTyped(&result, REFTYPE_DS_MAP, -1);
         return;
     }

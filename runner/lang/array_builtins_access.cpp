@@ -23,16 +23,15 @@ void AssignLength(RValue& result, const RValue* value)
 
 }  // namespace
 
-void F_ArrayLength(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+void F_ArrayLength(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
 {
-    RValue_AssignReal(&result, 0);
-    if (argc >= 1) AssignLength(result, &args[0]);
+    AssignLength(result, &args[0]);
 }
 
-void F_ArrayLength2D(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+void F_ArrayLength2D(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
 {
     RValue_AssignReal(&result, 0);
-    if (argc < 2 || !RValue_HoldsArrayRecord(&args[0])) return;
+    if (!RValue_HoldsArrayRecord(&args[0])) return;
     const int32_t index = Arg_GetInt32(args, 1);
     const RefArray* array = args[0].arr;
     if (index < 0 || index >= array->m_length) return;
@@ -45,16 +44,14 @@ void F_ArrayHeight2D(RValue& result, CInstance* /*self*/, CInstance* /*other*/, 
     if (argc == 1) AssignLength(result, &args[0]);
 }
 
-void F_ArrayFirst(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+void F_ArrayFirst(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
 {
-    if (argc < 1) return;
     const RefArray* array = Arg_GetArray(args, 0);
     if (array != nullptr && array->m_length > 0) RValue_Assign(&result, &array->m_pItems[0]);
 }
 
-void F_ArrayLast(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+void F_ArrayLast(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
 {
-    if (argc < 1) return;
     const RefArray* array = Arg_GetArray(args, 0);
     if (array != nullptr && array->m_length > 0) RValue_Assign(&result, &array->m_pItems[array->m_length - 1]);
 }
@@ -72,13 +69,13 @@ void Array_GetElement(RValue* out, RValue* value, int32_t index, bool forWrite)
 
 void F_ArrayGet(RValue& result, CInstance* self, CInstance* /*other*/, int32_t argc, RValue* args)
 {
-    RValue* target = argc >= 1 ? ArrayBuiltins_Follow(&args[0]) : nullptr;
-    if (target != nullptr && RValue_Kind(target) != VALUE_ARRAY) {
+    RValue* target = ArrayBuiltins_Follow(&args[0]);
+    if (RValue_Kind(target) != VALUE_ARRAY) {
         Error_Show("array_get :: argument 0 is not an array %d(%08x)", static_cast<int32_t>(target->kind),
                    target->kind);
         return;
     }
-    if (target == nullptr || target->arr == nullptr || argc < 2) {
+    if (target->arr == nullptr) {
         Error_Show("array_get :: takes 2 arguments");
         return;
     }
@@ -114,7 +111,7 @@ void F_ArrayGet2D(RValue& result, CInstance* self, CInstance* /*other*/, int32_t
                    g_IndexOutOfRange.length);
 }
 
-void F_ArraySetOwner(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+void F_ArraySetOwner(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
 {
-    if (argc >= 1) g_CurrentArrayOwner = static_cast<uint64_t>(Arg_GetInt64(args, 0));
+    g_CurrentArrayOwner = static_cast<uint64_t>(Arg_GetInt64(args, 0));
 }

@@ -79,7 +79,7 @@ void F_ArrayCreateExt(RValue& result, CInstance* self, CInstance* other, int32_t
 {
     RefArray* array = ArrayBuiltins_NewResult(result, 0);
     ArrayCallback callback;
-    if (argc < 2 || !ArrayCallback_FromArgument(&callback, self, other, args, 1)) return;
+    if (!ArrayCallback_FromArgument(&callback, self, other, args, 1)) return;
     const int32_t size = Arg_GetInt32(args, 0);
     if (size < 1) return;
     ArrayStorage_SetLength(array, size);
@@ -180,9 +180,8 @@ void F_ArrayPush(RValue& /*result*/, CInstance* self, CInstance* /*other*/, int3
     WriteValues(&args[0], self, argc, args, 1, n);
 }
 
-void F_ArrayPop(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+void F_ArrayPop(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
 {
-    if (argc < 1) return;
     RefArray* array = Arg_GetArray(args, 0, true);
     if (array == nullptr || array->m_length == 0) return;
     RValue* last = &array->m_pItems[array->m_length - 1];
@@ -192,9 +191,8 @@ void F_ArrayPop(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32
     ArrayStorage_SetLength(array, array->m_length - 1);
 }
 
-void F_ArrayShift(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+void F_ArrayShift(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
 {
-    if (argc < 1) return;
     RefArray* array = Arg_GetArray(args, 0, true);
     if (array == nullptr || array->m_length == 0) return;
     RValue* first = &array->m_pItems[0];
@@ -205,10 +203,9 @@ void F_ArrayShift(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int
     ArrayStorage_SetLength(array, array->m_length - 1);
 }
 
-void F_ArrayResize(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+void F_ArrayResize(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
 {
-    if (argc < 1) return;
     RefArray* array = Arg_GetArray(args, 0, true);
-    if (array == nullptr || argc < 2) return;
+    if (array == nullptr) return;
     RefArray_Resize(array, Arg_GetInt32(args, 1));
 }

@@ -105,11 +105,10 @@ void SortWithComparator(RefArray* array)
 
 }  // namespace
 
-void F_ArraySort(RValue& /*result*/, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+void F_ArraySort(RValue& /*result*/, CInstance* self, CInstance* other, int32_t /*argc*/, RValue* args)
 {
-    if (argc < 1) return;
     RefArray* array = Arg_GetArray(args, 0, true);
-    if (array == nullptr || argc < 2) return;
+    if (array == nullptr) return;
     if (RValue_Kind(&args[1]) == VALUE_BOOL) {
         if (array->m_length > 1)
             std::qsort(array->m_pItems, static_cast<size_t>(array->m_length), sizeof(RValue),

@@ -109,7 +109,6 @@ void F_ArraySetPre(RValue& result, CInstance* self, CInstance* /*other*/, int32_
 
 void F_ArraySetPost(RValue& result, CInstance* self, CInstance* /*other*/, int32_t argc, RValue* args)
 {
-    if (argc < 3) return;
     RValue* target = ArrayBuiltins_Follow(&args[0]);
     OVObjectBase* object = ArrayBuiltins_Object(self);
     const int32_t index = Arg_GetInt32(args, 1);

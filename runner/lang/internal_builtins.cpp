@@ -53,16 +53,14 @@ void F_JSNullObject(RValue& result, CInstance* /*self*/, CInstance* /*other*/, i
 
 void F_JSGetInstance(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    if (argc < 1) return SetObject(result, nullptr);
     if (args[0].kind == VALUE_OBJECT) return SetObject(result, args[0].obj);
     SetObject(result, Target_FirstInstance(self, other, Variable_TargetNumber(&args[0])));
 }
 
 // Serves the bytecode machine, whose arguments are its own stack values:
 // the variable is freed where it lies.
-void F_JSDelete(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+void F_JSDelete(RValue& /*result*/, CInstance* /*self*/, CInstance* /*other*/, int32_t /*argc*/, RValue* args)
 {
-    if (argc < 1) return;
     RValue_Release(&args[0]);
     RValue_InitUndefined(&args[0]);
 }

@@ -155,7 +155,7 @@ void F_JSNewQWLObject(RValue& result, CInstance* /*self*/, CInstance* other, int
 
 void F_JSNew(RValue& result, CInstance* /*self*/, CInstance* other, int32_t argc, RValue* args)
 {
-    if (argc == 0 || IsUnset(&args[0])) {
+    if (IsUnset(&args[0])) {
         JS_ThrowReferenceError("Trying to find a constructor which does not exist");
         return;
     }
@@ -216,7 +216,7 @@ void F_JSNewProperty(RValue& result, CInstance* /*self*/, CInstance* /*other*/, 
 
 void F_JSCopyStatic(RValue& /*result*/, CInstance* self, CInstance* /*other*/, int32_t argc, RValue* args)
 {
-    if (argc < 1 || self == nullptr) return;
+    if (self == nullptr) return;
     CScript* script = Script_Get(Arg_GetInt32(args, 0) - CALLABLE_SCRIPT_BASE);
     if (script == nullptr) return;
     OVObjectBase* statics = script->m_pCode != nullptr && script->m_pCode->m_pStatics != nullptr
@@ -233,7 +233,7 @@ void F_JSInstanceOf(RValue& result, CInstance* /*self*/, CInstance* /*other*/, i
     RValue_Release(&result);
     RValue_InitBool(&result, false);
     result.flags = 0;
-    if (argc < 2 || IsUnset(&args[1])) {
+    if (IsUnset(&args[1])) {
         JS_ThrowReferenceError("lhs of instanceof does not exist");
         return;
     }

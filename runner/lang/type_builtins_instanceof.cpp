@@ -38,7 +38,6 @@ const char* ScriptName(const CScript* script) { return script != nullptr ? CScri
 // The name of what argument 1 asks for as constructor, null when it names nothing.
 const char* ConstructorName(int32_t argc, RValue* args)
 {
-    if (argc < 2) return nullptr;
     const RValue* constructor = &args[1];
     if (RValue_Kind(constructor) == VALUE_OBJECT) {
         const OVObjectBase* object = constructor->obj;

@@ -218,7 +218,6 @@ void F_Method(RValue& result, CInstance* self, CInstance* other, int32_t argc, R
         MethodFromMethod(result, function, target);
         return;
     }
-    if (argc < 2) return;
     const int32_t id = RValue_Kind(function) == VALUE_REF && RValue_RefType(function) == REFTYPE_SCRIPT
                            ? ScriptReferenceId(function)
                            : Arg_GetInt32(args, 1);

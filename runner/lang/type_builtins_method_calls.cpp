@@ -129,16 +129,16 @@ void F_MethodCall(RValue& result, CInstance* self, CInstance* other, int32_t arg
     Method_Call(self, other, &result, walk.count, &args[0], arguments.Get());
 }
 
-void F_MethodGetIndex(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_MethodGetIndex(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (argc < 1 || !JS_IsCallable(&args[0])) return;
+    if (!JS_IsCallable(&args[0])) return;
     RValue_InitRefTyped(&result, REFTYPE_SCRIPT, Method_GetIndex(&args[0]));
     result.flags = 0;
 }
 
-void F_MethodGetSelf(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_MethodGetSelf(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (argc < 1 || !JS_IsCallable(&args[0])) return;
+    if (!JS_IsCallable(&args[0])) return;
     const RValue& bound = static_cast<const CScriptRef*>(args[0].obj)->m_boundSelf;
     if (bound.kind != VALUE_OBJECT || bound.obj == nullptr) return;
     if (bound.obj->m_objectKind == OBJECT_KIND_INSTANCE) {

@@ -23,7 +23,6 @@ void SetKindIs(RValue& result, int32_t argc, const RValue* args, uint32_t kind)
 // cannot be read gives 0 without a message.
 double QuietReal(int32_t argc, RValue* args)
 {
-    if (argc < 1) return 0.0;
     ErrorSuppressScope quiet;
     return Arg_GetReal(args, 0);
 }

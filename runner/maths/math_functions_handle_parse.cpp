@@ -5,9 +5,8 @@
 #include "runner/maths/math_functions.h"
 #include "runner/script/argument_getters.h"
 
-void F_HandleParse(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_HandleParse(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (argc < 1) return;
     uint32_t typeCode = 0;
     int32_t index = 0;
     if (!HandleParse_Split(Arg_GetString(args, 0), &typeCode, &index)) return;

@@ -7,6 +7,7 @@
 
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
+#include "runner/core/routine_arguments.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/variable_names.h"
 #include "runner/debug/debug_refs.h"
@@ -21,14 +22,9 @@ namespace {
 
 int32_t s_hiddenFunctions = 0;
 
-// Fewer arguments than the built-in needs: an error, and nothing made.
-bool Enough(const char* name, int32_t argc, int32_t needed)
-{
-    if (argc >= needed) return true;
-    Error_Show("%s() - wrong number of arguments", name);
-    return false;
-}
-
+// The arguments in front of a built-in's optional ones are read whether the
+// call passed them or not: one left out reads as undefined (each handler
+// holds them in a RoutineArguments) and meets its getter's own message.
 bool Given(int32_t argc, const RValue* args, int32_t index)
 {
     return argc > index && RValue_Kind(&args[index]) != VALUE_UNDEFINED;
@@ -62,9 +58,10 @@ void SetPointer(RValue& result, void* pointer)
 
 }  // namespace
 
-void F_DbgView(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_DbgView(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
-    if (!Enough("dbg_view", argc, 1)) return;
+    const RoutineArguments read(given, argc, 1);
+    RValue* const args = read.Values();
     int32_t x = -1;
     int32_t y = -1;
     if (argc >= 4) {
@@ -78,25 +75,25 @@ void F_DbgView(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* arg
 
 void F_DbgViewDelete(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!Enough("dbg_view_delete", argc, 1)) return;
     if (RValue_Kind(&args[0]) == VALUE_PTR) DebugView_DeleteView(static_cast<DBGView*>(args[0].ptr));
 }
 
-void F_DbgSection(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_DbgSection(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
-    if (!Enough("dbg_section", argc, 1)) return;
+    const RoutineArguments read(given, argc, 1);
+    RValue* const args = read.Values();
     SetPointer(result, DebugView_AddSection(Arg_GetString(args, 0), argc < 2 || Arg_GetBool(args, 1)));
 }
 
 void F_DbgSectionDelete(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!Enough("dbg_section_delete", argc, 1)) return;
     if (RValue_Kind(&args[0]) == VALUE_PTR) DebugView_DeleteSection(static_cast<DBGSection*>(args[0].ptr));
 }
 
-void F_DbgButton(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_DbgButton(RValue&, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
-    if (!Enough("dbg_button", argc, 2)) return;
+    const RoutineArguments read(given, argc, 2);
+    RValue* const args = read.Values();
     const RValue* function = &args[1];
     const uint32_t kind = RValue_Kind(function);
     int32_t ref = -1;
@@ -126,39 +123,44 @@ void F_DbgButton(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
     DebugView_AddControl(new DBGButton(Arg_GetString(args, 0), ref, width, height));
 }
 
-void F_DbgCheckbox(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_DbgCheckbox(RValue&, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
-    if (!Enough("dbg_checkbox", argc, 1)) return;
+    const RoutineArguments read(given, argc, 1);
+    RValue* const args = read.Values();
     const int32_t ref = RefArg(args, 0);
     if (ref >= 0) DebugView_AddControl(new DBGCheckBox(LabelArg(argc, args, 1), ref));
 }
 
-void F_DbgColour(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_DbgColour(RValue&, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
-    if (!Enough("dbg_colour", argc, 1)) return;
+    const RoutineArguments read(given, argc, 1);
+    RValue* const args = read.Values();
     const int32_t ref = RefArg(args, 0);
     if (ref >= 0) DebugView_AddControl(new DBGColour(LabelArg(argc, args, 1), ref));
 }
 
-void F_DbgWatch(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_DbgWatch(RValue&, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
-    if (!Enough("dbg_watch", argc, 1)) return;
+    const RoutineArguments read(given, argc, 1);
+    RValue* const args = read.Values();
     const int32_t ref = RefArg(args, 0);
     if (ref >= 0) DebugView_AddControl(new DBGWatch(LabelArg(argc, args, 1), ref));
 }
 
-void F_DbgTextInput(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_DbgTextInput(RValue&, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
-    if (!Enough("dbg_text_input", argc, 2)) return;
+    const RoutineArguments read(given, argc, 2);
+    RValue* const args = read.Values();
     const int32_t ref = RefArg(args, 0);
     if (ref < 0) return;
     const char* type = Given(argc, args, 2) ? Arg_GetString(args, 2) : "s";
     DebugView_AddControl(new DBGTextInput(LabelArg(argc, args, 1), ref, DBGTextInput_KindOf(type)));
 }
 
-void F_DbgSlider(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_DbgSlider(RValue&, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
-    if (!Enough("dbg_slider", argc, 1)) return;
+    const RoutineArguments read(given, argc, 1);
+    RValue* const args = read.Values();
     const int32_t ref = RefArg(args, 0);
     if (ref < 0) return;
     const double minimum = Given(argc, args, 1) ? Arg_GetReal(args, 1) : DBL_MIN;
@@ -166,9 +168,10 @@ void F_DbgSlider(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
     DebugView_AddControl(new DBGSlider(LabelArg(argc, args, 3), ref, minimum, maximum));
 }
 
-void F_DbgSliderInt(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_DbgSliderInt(RValue&, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
-    if (!Enough("dbg_slider_int", argc, 1)) return;
+    const RoutineArguments read(given, argc, 1);
+    RValue* const args = read.Values();
     const int32_t ref = RefArg(args, 0);
     if (ref < 0) return;
     // Truncated to 32 bits as the slider takes them: the defaults give 0
@@ -179,9 +182,10 @@ void F_DbgSliderInt(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
                                           Real_TruncateToInt32(maximum)));
 }
 
-void F_DbgDropDown(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_DbgDropDown(RValue&, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
-    if (!Enough("dbg_drop_down", argc, 2)) return;
+    const RoutineArguments read(given, argc, 2);
+    RValue* const args = read.Values();
     const int32_t ref = RefArg(args, 0);
     if (ref < 0) return;
     if (RValue_Kind(&args[1]) == VALUE_STRING) {
@@ -204,9 +208,10 @@ void F_DbgDropDown(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 void F_DbgSameLine(RValue&, CInstance*, CInstance*, int32_t, RValue*) { DebugView_AddControl(new DBGSameLine()); }
 
-void F_DbgSprite(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_DbgSprite(RValue&, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
-    if (!Enough("dbg_sprite", argc, 2)) return;
+    const RoutineArguments read(given, argc, 2);
+    RValue* const args = read.Values();
     const int32_t spriteRef = RefArg(args, 0);
     const int32_t imageRef = RefArg(args, 1);
     if (spriteRef < 0 || imageRef < 0) return;
@@ -217,7 +222,6 @@ void F_DbgSprite(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 void F_DbgText(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!Enough("dbg_text", argc, 1)) return;
     if (IsDbgRef(&args[0])) {
         const int32_t ref = RefArg(args, 0);
         if (ref >= 0) DebugView_AddControl(new DBGText(nullptr, ref));
@@ -226,9 +230,10 @@ void F_DbgText(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
     DebugView_AddControl(new DBGText(Overlay_ValueText(&args[0]).c_str(), -1));
 }
 
-void F_DbgAddFontGlyphs(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_DbgAddFontGlyphs(RValue&, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
-    if (!Enough("dbg_add_font_glyphs", argc, 1)) return;
+    const RoutineArguments read(given, argc, 1);
+    RValue* const args = read.Values();
     const char* file = Arg_GetString(args, 0);
     const uint32_t pixelSize = Given(argc, args, 1) ? Arg_GetUInt32(args, 1) : 8;
     const int32_t kind = Given(argc, args, 2) ? Arg_GetInt32(args, 2) : -1;

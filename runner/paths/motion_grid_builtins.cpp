@@ -1,5 +1,6 @@
 #include "runner/paths/motion_grid_builtins.h"
 
+#include "runner/core/routine_arguments.h"
 #include "runner/core/error/error.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
@@ -72,23 +73,20 @@ void F_MpGridPath(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
     RValue_AssignReal(&result, found ? 1.0 : 0.0);
 }
 
-void F_MpGridToDsGrid(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_MpGridToDsGrid(RValue&, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
-    // Registered for one argument though it reads two: a call with one would
-    // read past its arguments.
-    if (argc < 2) {
-        Error_Show("mp_grid_to_ds_grid() - wrong number of arguments");
-        return;
-    }
+    // Registered for one argument though it reads two: the second reads as
+    // undefined when the call leaves it out.
+    const RoutineArguments read(given, argc, 2);
+    RValue* const args = read.Values();
     MotionGrid_ToDsGrid(Int(args, 0), DsGridArg(args, 1));
 }
 
-void F_DsGridToMpGrid(RValue&, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+void F_DsGridToMpGrid(RValue&, CInstance* self, CInstance* other, int32_t argc, RValue* given)
 {
-    if (argc < 2) {
-        Error_Show("ds_grid_to_mp_grid :: expects a ds grid and a motion grid, got %d arguments", argc);
-        return;
-    }
+    // Both grids are read, as undefined when the call leaves them out.
+    const RoutineArguments read(given, argc, 2);
+    RValue* const args = read.Values();
     const int32_t dsGrid = TruncatedArg(args, 0);
     const int32_t id = TruncatedArg(args, 1);
     const RValue* function = argc > 2 ? Arg_GetMethod(args, 2, self, other) : nullptr;

@@ -6,6 +6,7 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/script_ref.h"
 #include "runner/core/profile_marks.h"
+#include "runner/core/routine_arguments.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/script/builtin_table.h"
@@ -47,8 +48,7 @@ RValue* CallRow(const BuiltinFunction* row, int32_t index, CInstance* self, CIns
                 int32_t argc, RValue** args)
 {
     // Built-ins neither free nor keep their arguments: a bitwise copy will do.
-    ArgumentArray copy(argc, false);
-    for (int32_t i = 0; i < argc; ++i) copy.Values()[i] = *args[i];
+    RoutineArguments copy(args, argc, row->argumentCount);
     RValue_Release(result);
     RValue_InitUndefined(result);
     CurrentBuiltinScope running(row);

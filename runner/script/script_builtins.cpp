@@ -6,6 +6,7 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/script_ref.h"
+#include "runner/core/routine_arguments.h"
 #include "runner/core/value/js_conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/script/argument_getters.h"
@@ -76,7 +77,7 @@ void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int32_t 
     if (IsBuiltinIndex(index)) {
         const BuiltinFunction* row = Builtin_Row(index);
         CurrentBuiltinScope running(row);
-        row->routine(result, self, other, argc - 1, args + 1);
+        Routine_CallBuiltin(row->routine, row->argumentCount, result, self, other, argc - 1, args + 1);
         return;
     }
     if (!Script_Exists(index - CALLABLE_SCRIPT_BASE)) {
@@ -153,7 +154,8 @@ void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int32
     const int32_t index = ScriptArgument(args);
     ElementCopies copies(array, offset, count);
     if (IsBuiltinIndex(index)) {
-        Builtin_Row(index)->routine(result, self, other, copies.Count(), copies.Values());
+        const BuiltinFunction* row = Builtin_Row(index);
+        Routine_CallBuiltin(row->routine, row->argumentCount, result, self, other, copies.Count(), copies.Values());
     } else if (Script_Exists(index - CALLABLE_SCRIPT_BASE)) {
         RunScript(result, self, other, index - CALLABLE_SCRIPT_BASE, copies.Count(), copies.Values());
     } else {
@@ -161,16 +163,14 @@ void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int32
     }
 }
 
-void F_ScriptExists(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+void F_ScriptExists(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t, RValue* args)
 {
-    if (argc < 1) return;
     const int32_t index = Arg_GetRefInRange(args, 0, REFTYPE_SCRIPT, 0, nullptr, true, true);
     RValue_InitReal(&result, Script_Exists(index) ? 1.0 : 0.0);
 }
 
-void F_ScriptGetName(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t argc, RValue* args)
+void F_ScriptGetName(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int32_t, RValue* args)
 {
-    if (argc < 1) return;
     if (JS_IsCallable(&args[0])) {
         auto* method = static_cast<CScriptRef*>(args[0].obj);
         if (method->m_pName == nullptr && method->m_pCompiledRoutine != nullptr) {

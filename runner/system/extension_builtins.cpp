@@ -120,10 +120,9 @@ void F_ExternalCall(RValue& result, CInstance* self, CInstance* other, int32_t a
     DLL_Call(self, other, index, argc - 1, args + 1, &result);
 }
 
-void F_ExternalFree(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_ExternalFree(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
     extension_builtins::RefuseInWallpaper("external_free");
-    if (argc < 1) return;
     const char* path = Arg_GetString(args, 0);
     if (path != nullptr) DLL_Free(path);
 }

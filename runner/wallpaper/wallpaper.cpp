@@ -192,7 +192,7 @@ bool Wallpaper_BuildConfig(OVObjectBase* target, const RValue* definition)
 
 void F_WallpaperSetConfig(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (argc < 1 || RValue_Kind(&args[0]) != VALUE_ARRAY) {
+    if (RValue_Kind(&args[0]) != VALUE_ARRAY) {
         Error_Show("Error in LiveWallpaper config definition. Expected array.");
         return;
     }

@@ -187,6 +187,56 @@ TEST_F(OpenBuiltins, EveryGroupsOpenRowsAnswerThatTheyAreNotBuiltYet)
     }
 }
 
+// A row's count is not checked by the table: a call that leaves out what a
+// row declares reaches its handler, which reads the missing arguments as
+// undefined through its getters; no handler refuses the call itself.
+using ShortCalls = OpenBuiltins;
+
+TEST_F(ShortCalls, AnArgumentLeftOutReadsAsUndefined)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> given;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"game_set_speed", {30}, "game_set_speed argument 2 incorrect type (undefined) expecting a Number (OVGI32)"},
+        {"json_decode", {}, "json_decode argument 1 incorrect type (undefined) expecting a Number (OVGR)"},
+        {"layer_set_target_room", {},
+         "layer_set_target_room argument 1 incorrect type (undefined) expecting a Number (OVGI32)"},
+        {"qwl_release_mode", {}, "qwl_release_mode argument 1 incorrect type (undefined) expecting a Number (OVGR)"},
+        {"surface_create", {8}, "surface_create argument 2 incorrect type (undefined) expecting a Number (OVGI32)"},
+        {"array_pop", {}, "array_pop :: argument 0 is not an array"},
+        {"script_exists", {}, ""},
+    };
+    for (const Case& c : cases) {
+        int32_t index = -1;
+        ASSERT_TRUE(Builtin_Find(c.name, &index)) << c.name;
+        std::vector<RValue> values(c.given.size());
+        std::vector<RValue*> pointers;
+        for (size_t i = 0; i < c.given.size(); ++i) {
+            RValue_InitReal(&values[i], c.given[i]);
+            pointers.push_back(&values[i]);
+        }
+        RValue result;
+        RValue_InitUndefined(&result);
+        g_ErrorsThrow = true;
+        std::string message;
+        try {
+            Builtin_Call(nullptr, nullptr, &result, static_cast<int32_t>(pointers.size()), index, pointers.data());
+        } catch (OVQWLException& exception) {
+            message = OVQWLException_GetMessage(exception);
+            RValue_Release(&exception.value);
+        }
+        g_ErrorsThrow = false;
+        EXPECT_EQ(message, c.error) << c.name;
+        if (c.error[0] == '\0') {
+            EXPECT_EQ(RValue_Kind(&result), VALUE_REAL) << c.name << ": answered, not refused";
+        }
+        RValue_Release(&result);
+    }
+}
+
 // Writes the table, a row a line ("index<TAB>name<TAB>argc"), to the file
 // CORVELLAN_REGISTRY_DUMP names; tools/repin_registry.py reads it to bring
 // the pins above up to date after rows were built on purpose.

@@ -86,6 +86,13 @@ void ReadsThree(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* ar
     s_seen = {Text(&args[0]), Text(&args[1]), Text(&args[2])};
     RValue_AssignReal(&result, argc);
 }
+// A row longer than the machine's own copy holds: its first and last slots.
+void ReadsTwelve(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    s_toldCount = argc;
+    s_seen = {Text(&args[0]), Text(&args[11])};
+    RValue_AssignReal(&result, argc);
+}
 
 // The running context's stack size, after walking every frame record.
 void StackProbe(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
@@ -345,6 +352,10 @@ TEST_F(Calls, ABuiltinGivenFewerValuesThanItsRowDeclaresRunsWithThem)
     EXPECT_EQ(result.real, 5.0) << "the value beneath the call's is left";
     EXPECT_EQ(s_toldCount, 1);
     EXPECT_EQ(s_seen, (std::vector<std::string>{"7", "undefined", "undefined"}));
+    Builtin_Register("vm_test_reads_twelve", ReadsTwelve, 12);
+    Run("push.d 7\nconv.d.v\n" + Call(Builtin_Count() - 1, 1) + "ret.v\n");
+    EXPECT_EQ(s_toldCount, 1);
+    EXPECT_EQ(s_seen, (std::vector<std::string>{"7", "undefined"}));
     // More than it declares is no harm: the handler reads what it takes.
     int32_t distance = -1;
     ASSERT_TRUE(Builtin_Find("point_distance", &distance));

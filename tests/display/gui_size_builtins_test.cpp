@@ -57,6 +57,8 @@ TEST_F(GuiSize, TheBuiltinsSetTheSpaceTheGettersReport)
         {"display_set_gui_maximise", {3}, 640, 1080, 3, 1, kUnset, kUnset},
         {"display_set_gui_maximise", {-1, 2}, -1920, 540, -1, 2, kUnset, kUnset},
         {"display_set_gui_maximise", {2, 4, 10, -20}, 960, 270, 2, 4, 10, -20},
+        // Past four arguments maximise mode still goes on with the first four.
+        {"display_set_gui_maximize", {3, 2, 5, 6, 99}, 640, 540, 3, 2, 5, 6},
         // A scale of 0 counts as 1 when the size is worked out.
         {"display_set_gui_maximise", {0, 0}, 1920, 1080, 0, 0, kUnset, kUnset},
         // A set size leaves maximise mode and its scale and offsets.

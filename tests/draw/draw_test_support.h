@@ -12,6 +12,7 @@
 #include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
+#include "runner/core/routine_arguments.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/draw/text/text_state.h"
@@ -64,7 +65,9 @@ inline Outcome DrawBuiltinsTest_Call(const char* name, std::vector<Arg> args)
     for (Arg& arg : args) values.push_back(*arg.value.get());
     CurrentBuiltinScope running(Builtin_Row(id));
     try {
-        Builtin_Row(id)->routine(*outcome.value, nullptr, nullptr, static_cast<int32_t>(values.size()), values.data());
+        const BuiltinFunction* row = Builtin_Row(id);
+        Routine_CallBuiltin(row->routine, row->argumentCount, *outcome.value, nullptr, nullptr,
+                            static_cast<int32_t>(values.size()), values.data());
     } catch (OVQWLException& exception) {
         outcome.error = OVQWLException_GetMessage(exception);
         RValue_Release(&exception.value);

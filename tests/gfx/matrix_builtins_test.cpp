@@ -91,12 +91,14 @@ TEST_F(MatrixBuiltinsTest, MisuseIsReportedWithoutAResult)
         {ErrorOf("matrix_transform_vertex", {short15, R(0), R(0), R(0)}), "Illegal matrix"},
         {ErrorOf("matrix_stack_set", {R(1)}), "matrix_stack_set() - expects matrix"},
         {ErrorOf("matrix_stack_set", {short15}), "matrix_stack_set() - Illegal matrix"},
-        // Fewer arguments than declared are refused before any is read.
-        {ErrorOf("matrix_get"), "Illegal argument count expected 1 got 0"},
-        {ErrorOf("matrix_set", {R(0)}), "Illegal argument count expected 2 got 1"},
-        {ErrorOf("matrix_build_lookat", {R(0), R(0), R(0)}), "Illegal argument count expected 9 got 3"},
-        {ErrorOf("matrix_build_projection_ortho", {R(1)}), "Illegal argument count expected 4 got 1"},
-        {ErrorOf("matrix_transform_vertex", {short15}), "Illegal argument count expected 4 got 1"},
+        // Arguments left out read as undefined and meet the checks that follow.
+        {ErrorOf("matrix_get"), "matrix_get argument 1 incorrect type (undefined) expecting a Number (OVGI32)"},
+        {ErrorOf("matrix_set", {R(0)}), "Illegal argument type, expecting matrix"},
+        {ErrorOf("matrix_build_lookat", {R(0), R(0), R(0)}),
+         "matrix_build_lookat argument 4 incorrect type (undefined) expecting a Number (OVGF)"},
+        {ErrorOf("matrix_build_projection_ortho", {R(1)}),
+         "matrix_build_projection_ortho argument 4 incorrect type (undefined) expecting a Number (OVGF)"},
+        {ErrorOf("matrix_transform_vertex", {short15}), "Illegal matrix"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.error, c.expected);
 }

@@ -290,7 +290,7 @@ TEST_F(ArrayBuiltins, GetReadsAnElementDirectlyOrThroughAPointer)
         {ErrorOfCall("array_get", a, R(2)), "array_get :: Index [2] out of range [2]"},
         {ErrorOfCall("array_get", a, R(-1)), "array_get :: Index [-1] out of range [2]"},
         {ErrorOfCall("array_get", R(3), R(0)), "array_get :: argument 0 is not an array 0(00000000)"},
-        {ErrorOfCall("array_get", a), "array_get :: takes 2 arguments"},
+        {ErrorOfCall("array_get", a), "array_get argument 2 incorrect type (undefined) expecting a Number (OVGI32)"},
     };
     for (const auto& e : errors) EXPECT_EQ(e.error, e.expected);
 

@@ -19,6 +19,7 @@
 #include "runner/core/error/error_exception.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/struct_building.h"
+#include "runner/core/routine_arguments.h"
 #include "runner/core/value/conversions.h"
 #include "runner/lang/array_builtins.h"
 #include "runner/script/builtin_table.h"
@@ -94,7 +95,9 @@ Value CallAs(CInstance* self, CInstance* other, const char* name, const Args&...
     RValue raw[sizeof...(Args) + 1] = {*args.get()...};
     Value result;
     CurrentBuiltinScope running(Builtin_Row(id));
-    Builtin_Row(id)->routine(*result.get(), self, other, static_cast<int32_t>(sizeof...(Args)), raw);
+    const BuiltinFunction* row = Builtin_Row(id);
+    Routine_CallBuiltin(row->routine, row->argumentCount, *result.get(), self, other,
+                        static_cast<int32_t>(sizeof...(Args)), raw);
     return result;
 }
 

@@ -450,15 +450,23 @@ TEST_F(DebugViews, AWatchThatCannotReadIsDrawnDisabled)
 
 namespace debug_views_test {
 
-TEST_F(DebugViews, TooFewArgumentsAreAnErrorAndMakeNothing)
+// What comes before a built-in's optional arguments is read whether the call
+// passed it or not: left out, it reads as undefined and meets its getter.
+TEST_F(DebugViews, ArgumentsLeftOutReadAsUndefined)
 {
-    for (const char* name : {"dbg_view", "dbg_section", "dbg_checkbox", "dbg_slider", "dbg_slider_int", "dbg_watch",
-                             "dbg_colour", "dbg_add_font_glyphs"})
-        EXPECT_EQ(ErrorOf(name, {}), std::string(name) + "() - wrong number of arguments");
+    for (const char* name : {"dbg_checkbox", "dbg_slider", "dbg_slider_int", "dbg_watch", "dbg_colour"})
+        EXPECT_EQ(ErrorOf(name, {}), std::string(name) + " argument 1 incorrect type (undefined) expecting a dbgref");
     const qwl::Value r = Member("x", 0);
-    for (const char* name : {"dbg_button", "dbg_drop_down", "dbg_sprite", "dbg_text_input"})
-        EXPECT_EQ(ErrorOf(name, {r}), std::string(name) + "() - wrong number of arguments");
+    EXPECT_EQ(ErrorOf("dbg_sprite", {r}), "dbg_sprite argument 2 incorrect type (undefined) expecting a dbgref");
+    // No function, no items, no file: nothing is made, and nothing said.
+    EXPECT_EQ(ErrorOf("dbg_button", {r}), "");
+    EXPECT_EQ(ErrorOf("dbg_drop_down", {r}), "");
+    EXPECT_EQ(ErrorOf("dbg_add_font_glyphs", {}), "");
     EXPECT_EQ(DebugView_First(), nullptr);
+    // A name left out is the text of undefined.
+    EXPECT_EQ(ErrorOf("dbg_view", {}), "");
+    ASSERT_NE(DebugView_First(), nullptr);
+    EXPECT_EQ(DebugView_First()->name, "undefined");
 }
 
 }  // namespace debug_views_test

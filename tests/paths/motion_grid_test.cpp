@@ -167,7 +167,10 @@ TEST_F(MotionGridBuiltins, CopiesToAndFromDataStructureGridsNeedEqualSizes)
     int32_t copyBack = -1;
     ASSERT_TRUE(Builtin_Find("mp_grid_to_ds_grid", &copyBack));
     EXPECT_EQ(Builtin_Row(copyBack)->argumentCount, 1);
-    EXPECT_EQ(ErrorOf("mp_grid_to_ds_grid", {grid}), "mp_grid_to_ds_grid() - wrong number of arguments");
+    // A grid left out reads as undefined, on both roads between the two kinds.
+    EXPECT_EQ(ErrorOf("mp_grid_to_ds_grid", {grid}), "Invalid source or destination grid");
+    EXPECT_EQ(ErrorOf("ds_grid_to_mp_grid", {right}),
+              "ds_grid_to_mp_grid argument 2 incorrect type (undefined) expecting a Number (OVGR)");
     EXPECT_EQ(ErrorOf("mp_grid_to_ds_grid", {grid, wrong}), "Error, grid sizes do not match (mp_grid_to_ds_grid) ");
     Call("ds_grid_set", {right, 0, 0, 9});
     Call("mp_grid_to_ds_grid", {grid, right});

@@ -1,16 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/array/array_thing.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/accessor.h"
+#include "runner/core/object/method_call.h"
 #include "runner/core/object/script_ref.h"
+#include "runner/lang/type_builtins.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/calls.h"
 #include "runner/script/code.h"
 #include "runner/script/link_record.h"
+#include "runner/script/script_builtins.h"
 #include "tests/support/runner_fixture.h"
 
 namespace calls_test {
@@ -121,6 +131,133 @@ TEST_F(Calls, MethodCallsOnNumbersMethodsAndBoundStructs)
     EXPECT_EQ(g_methodSelf, structValue.obj);  // a bound self wins
     OVObjectBase_Free(method, false);
     OVObjectBase_Free(structValue.obj, false);
+}
+
+// What a probe row was told and what it found in the slots its row declares.
+int32_t g_probeDeclared = 0;
+int32_t g_probeToldCount = -1;
+std::vector<std::string> g_probeSlots;
+
+// An array value holding counted copies of the values.
+qwl::Value ArrayOf(const std::vector<RValue*>& values)
+{
+    RValue array;
+    array.arr = Array_Create();
+    array.flags = 0;
+    array.kind = VALUE_ARRAY;
+    array.arr->m_pItems = static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * (values.size() + 1)));
+    array.arr->m_length = static_cast<int32_t>(values.size());
+    for (size_t i = 0; i < values.size(); ++i) RValue_CopyConstruct(&array.arr->m_pItems[i], values[i]);
+    qwl::Value held(array);
+    RValue_Release(&array);
+    return held;
+}
+
+void Probe(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    g_probeToldCount = argc;
+    g_probeSlots.clear();
+    for (int32_t i = 0; i < std::max(argc, g_probeDeclared); ++i)
+        g_probeSlots.push_back(RValue_Kind(&args[i]) == VALUE_UNDEFINED ? "undefined"
+                                                                         : std::to_string(RValue_ToInt32(&args[i])));
+}
+
+// A row's count may take in arguments a call leaves out: on every road a
+// handler is told the count it got and finds undefined in the slots its row
+// declares past them, on the stack for a short row and from the heap for a
+// long one; a call with more values than the row declares hands them all on.
+TEST_F(Calls, EveryRoadHandsAHandlerTheSlotsItsRowDeclares)
+{
+    Builtin_Register("reads_three", Probe, 3);
+    Builtin_Register("reads_twenty", Probe, 20);
+    const int32_t three = Builtin_Count() - 2;
+    const int32_t twenty = Builtin_Count() - 1;
+    qwl::Value seven(7.0);
+    qwl::Value eight(8.0);
+    qwl::Value result;
+    const auto expectSeen = [](int32_t told, int32_t declared, std::vector<std::string> given) {
+        std::vector<std::string> slots = given;
+        slots.resize(static_cast<size_t>(std::max<int32_t>(declared, static_cast<int32_t>(given.size()))),
+                     "undefined");
+        EXPECT_EQ(g_probeToldCount, told);
+        EXPECT_EQ(g_probeSlots, slots);
+    };
+
+    struct Road {
+        const char* name;
+        std::function<void(int32_t index, std::vector<RValue*> given)> call;
+    };
+    const Road roads[] = {
+        {"Builtin_Call",
+         [&](int32_t index, std::vector<RValue*> given) {
+             Builtin_Call(nullptr, nullptr, result.get(), static_cast<int32_t>(given.size()), index, given.data());
+         }},
+        {"Method_Call on a function id",
+         [&](int32_t index, std::vector<RValue*> given) {
+             qwl::Value id(static_cast<double>(index));
+             Method_Call(nullptr, nullptr, result.get(), static_cast<int32_t>(given.size()), id.get(), given.data());
+         }},
+        {"a callback",
+         [&](int32_t index, std::vector<RValue*> given) {
+             RValue method;
+             Method_NewUnbound(&method, index, nullptr, nullptr);
+             std::vector<RValue> values;
+             for (RValue* value : given) values.push_back(*value);
+             qwl::Value answer;
+             Method_CallValue(nullptr, answer.get(), &method, static_cast<int32_t>(values.size()), values.data());
+         }},
+        {"script_execute",
+         [&](int32_t index, std::vector<RValue*> given) {
+             std::vector<RValue> values(1);
+             RValue_InitReal(&values[0], index);
+             for (RValue* value : given) values.push_back(*value);
+             qwl::Value answer;
+             F_ScriptExecute(*answer.get(), nullptr, nullptr, static_cast<int32_t>(values.size()), values.data());
+         }},
+        {"script_execute_ext",
+         [&](int32_t index, std::vector<RValue*> given) {
+             qwl::Value id(static_cast<double>(index));
+             qwl::Value array = ArrayOf(given);
+             RValue args[] = {*id.get(), *array.get()};
+             qwl::Value answer;
+             F_ScriptExecuteExt(*answer.get(), nullptr, nullptr, 2, args);
+         }},
+        {"method_call",
+         [&](int32_t index, std::vector<RValue*> given) {
+             qwl::Value id(static_cast<double>(index));
+             qwl::Value array = ArrayOf(given);
+             RValue args[] = {*id.get(), *array.get()};
+             qwl::Value answer;
+             F_MethodCall(*answer.get(), nullptr, nullptr, 2, args);
+         }},
+        {"an accessor's getter",
+         [&](int32_t index, std::vector<RValue*>) {
+             RValue method;
+             Method_NewUnbound(&method, index, nullptr, nullptr);
+             RValue accessor;
+             RValue noSetter;
+             RValue_InitUndefined(&accessor);
+             RValue_InitUndefined(&noSetter);
+             Accessor_Create(&accessor, &method, &noSetter);
+             qwl::Value read;
+             Accessor_Get(nullptr, read.get(), &accessor);
+             RValue_Release(&accessor);
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const bool getter = std::string(road.name) == "an accessor's getter";
+        g_probeDeclared = 3;
+        road.call(three, getter ? std::vector<RValue*>{} : std::vector<RValue*>{seven.get()});
+        expectSeen(getter ? 0 : 1, 3, getter ? std::vector<std::string>{} : std::vector<std::string>{"7"});
+        g_probeDeclared = 20;
+        road.call(twenty, getter ? std::vector<RValue*>{} : std::vector<RValue*>{seven.get(), eight.get()});
+        expectSeen(getter ? 0 : 2, 20, getter ? std::vector<std::string>{} : std::vector<std::string>{"7", "8"});
+        if (getter) continue;
+        g_probeDeclared = 0;
+        road.call(three, {seven.get(), eight.get(), seven.get(), eight.get()});
+        expectSeen(4, 0, {"7", "8", "7", "8"});
+    }
 }
 
 bool g_ranEvent = false;

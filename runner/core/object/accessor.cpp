@@ -5,6 +5,7 @@
 #include "runner/core/object/object_runtime_bytecode.h"
 #include "runner/core/object/object_runtime_internal.h"
 #include "runner/core/object/script_ref.h"
+#include "runner/core/routine_arguments.h"
 #include "runner/core/variable_names.h"
 
 namespace {
@@ -50,7 +51,8 @@ void RunAccessorMethod(OVObjectBase* self, RValue* out, CScriptRef* method, int3
     if (method->m_pScript != nullptr) {
         Accessor_RunBytecode(self, out, method, argc, args);
     } else if (method->m_pNativeRoutine != nullptr) {
-        method->m_pNativeRoutine(*out, AsInstance(self), AsInstance(self), argc, args);
+        Routine_CallBuiltin(method->m_pNativeRoutine, method->m_nativeArgumentCount, *out, AsInstance(self),
+                            AsInstance(self), argc, args);
     } else if (method->m_pCompiledRoutine != nullptr) {
         // This runner's own methods are compiled code: they serve as accessors too.
         RValue* pointer = args;

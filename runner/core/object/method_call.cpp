@@ -8,6 +8,7 @@
 #include "runner/core/object/object_runtime_hooks.h"
 #include "runner/core/object/object_runtime_internal.h"
 #include "runner/core/object/script_ref.h"
+#include "runner/core/routine_arguments.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/variable_names.h"
 
@@ -48,7 +49,8 @@ int32_t Method_Invoke(OVObjectBase* self, OVObjectBase* other, RValue* result, C
         Method_RunBytecode(self, other, result, method, argc, args);
     } else if (method->m_pNativeRoutine != nullptr) {
         GCContextScope context(self);
-        method->m_pNativeRoutine(*result, AsInstance(self), AsInstance(other), argc, args);
+        Routine_CallBuiltin(method->m_pNativeRoutine, method->m_nativeArgumentCount, *result, AsInstance(self),
+                            AsInstance(other), argc, args);
     } else if (method->m_pCompiledRoutine != nullptr) {
         GCContextScope context(self);
         ArgumentPointers pointers(argc, args);

@@ -53,6 +53,7 @@ CScriptRef* JS_CreateNativeFunction(BuiltinRoutine routine, int32_t arity, bool 
     function->m_pClassName = "Function";
     Object_SetDefaultHooks(function);
     function->m_pNativeRoutine = routine;
+    function->m_nativeArgumentCount = arity;
     function->m_instanceTest = Function_HasInstance;
     if (isConstructor) function->m_construct = JS_NewObject;
     OVObjectBase_SetMemberReal(function, "length", arity, 0);

@@ -25,6 +25,7 @@ public:
 
     CScript* m_pScript = nullptr;
     BuiltinRoutine m_pNativeRoutine = nullptr;
+    int32_t m_nativeArgumentCount = 0;  // what the native routine declares it reads (-1 any)
     CompiledScriptRoutine m_pCompiledRoutine = nullptr;
     RValue m_scope;
     RValue m_boundSelf;                  // binds only while its kind word is exactly VALUE_OBJECT

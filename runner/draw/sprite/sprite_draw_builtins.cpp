@@ -22,15 +22,6 @@
 
 namespace {
 
-// Compiled code passes the declared count; a call that does not is refused
-// before any argument past the end is read.
-bool SpriteDrawArgs(int32_t argc, int32_t expected)
-{
-    if (argc == expected) return true;
-    Error_Show("Illegal argument count expected %d got %d", expected, argc);
-    return false;
-}
-
 const char* SpriteDrawBuiltinName() { return g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "draw_sprite"; }
 
 // The sprite of an index given as a plain number; null after the error.
@@ -104,7 +95,6 @@ uint32_t SpriteDrawColour(const RValue* args, int32_t index)
 
 void F_DrawSprite(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    if (!SpriteDrawArgs(argc, 4)) return;
     const float frame = SpriteDrawFloatFrame(Arg_GetFloat(args, 1), self);
     const CSprite* sprite = SpriteDrawByIndex(args);
     if (sprite == nullptr) return;
@@ -114,7 +104,6 @@ void F_DrawSprite(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* ar
 
 void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    if (!SpriteDrawArgs(argc, 9)) return;
     const float frame = SpriteDrawFloatFrame(Arg_GetFloat(args, 1), self);
     int32_t index = -1;
     const CSprite* sprite = SpriteDrawByIndex(args, &index);
@@ -129,7 +118,6 @@ void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int32_t argc, RValue*
 
 void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    if (!SpriteDrawArgs(argc, 16)) return;
     const int32_t frame = SpriteDrawIntFrame(Arg_GetInt32(args, 1), self);
     const CSprite* sprite = SpriteDrawByRef(args, true);
     if (sprite == nullptr) return;
@@ -144,7 +132,6 @@ void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int32_t argc, RVa
 
 void F_DrawSpritePart(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    if (!SpriteDrawArgs(argc, 8)) return;
     const int32_t frame = SpriteDrawIntFrame(Arg_GetInt32(args, 1), self);
     const CSprite* sprite = SpriteDrawByRef(args, true);
     if (sprite == nullptr) return;
@@ -155,7 +142,6 @@ void F_DrawSpritePart(RValue&, CInstance* self, CInstance*, int32_t argc, RValue
 
 void F_DrawSpritePartExt(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    if (!SpriteDrawArgs(argc, 12)) return;
     const int32_t frame = SpriteDrawIntFrame(Arg_GetInt32(args, 1), self);
     const CSprite* sprite = SpriteDrawByRef(args, true);
     if (sprite == nullptr) return;
@@ -169,7 +155,6 @@ void F_DrawSpritePartExt(RValue&, CInstance* self, CInstance*, int32_t argc, RVa
 
 void F_DrawSpritePos(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!SpriteDrawArgs(argc, 11)) return;
     const CSprite* sprite = SpriteDrawByRef(args, true);
     if (sprite == nullptr) return;
     float values[9];
@@ -181,7 +166,6 @@ void F_DrawSpritePos(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args
 
 void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    if (!SpriteDrawArgs(argc, 6)) return;
     const int32_t frame = SpriteDrawIntFrame(Arg_GetInt32(args, 1), self);
     const CSprite* sprite = SpriteDrawByRef(args, false);
     if (sprite == nullptr) return;
@@ -192,7 +176,6 @@ void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int32_t argc, R
 
 void F_DrawSpriteStretchedExt(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    if (!SpriteDrawArgs(argc, 8)) return;
     const int32_t frame = SpriteDrawIntFrame(Arg_GetInt32(args, 1), self);
     const CSprite* sprite = SpriteDrawByRef(args, false);
     if (sprite == nullptr) return;
@@ -224,7 +207,7 @@ void SpriteDrawTiledForm(const CSprite* sprite, int32_t frame, RValue* args, flo
 
 void F_DrawSpriteTiled(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    if (g_RunRoom == nullptr || !SpriteDrawArgs(argc, 4)) return;
+    if (g_RunRoom == nullptr) return;
     int32_t frame = 0;
     const CSprite* sprite = SpriteDrawTiledSprite(self, args, &frame);
     if (sprite == nullptr) return;
@@ -233,7 +216,7 @@ void F_DrawSpriteTiled(RValue&, CInstance* self, CInstance*, int32_t argc, RValu
 
 void F_DrawSpriteTiledExt(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    if (g_RunRoom == nullptr || !SpriteDrawArgs(argc, 8)) return;
+    if (g_RunRoom == nullptr) return;
     int32_t frame = 0;
     const CSprite* sprite = SpriteDrawTiledSprite(self, args, &frame);
     if (sprite == nullptr) return;

@@ -3,20 +3,11 @@
 
 #include <cmath>
 
-#include "runner/core/error/error.h"
 #include "runner/core/value/value.h"
 #include "runner/draw/text/text.h"
 #include "runner/script/argument_getters.h"
 
 namespace {
-
-// Arguments are read only when the call passed them.
-bool TextBuiltin_HasArguments(int32_t argc, int32_t expected)
-{
-    if (argc >= expected) return true;
-    Error_Show("Illegal argument count expected %d got %d", expected, argc);
-    return false;
-}
 
 // The measures round their separation and width (halves away from zero)
 // where the draw built-ins truncate them.
@@ -44,7 +35,6 @@ TextBuiltinColours TextBuiltin_Colours(const RValue* args, int32_t first)
 
 void F_DrawText(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!TextBuiltin_HasArguments(argc, 3)) return;
     const float x = Arg_GetFloat(args, 0);
     const float y = Arg_GetFloat(args, 1);
     GR_Text_Draw(x, y, Arg_GetString(args, 2), -1, -1);
@@ -52,7 +42,6 @@ void F_DrawText(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 void F_DrawTextExt(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!TextBuiltin_HasArguments(argc, 5)) return;
     const float x = Arg_GetFloat(args, 0);
     const float y = Arg_GetFloat(args, 1);
     const char* text = Arg_GetString(args, 2);
@@ -62,7 +51,6 @@ void F_DrawTextExt(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 void F_DrawTextColour(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!TextBuiltin_HasArguments(argc, 8)) return;
     const float x = Arg_GetFloat(args, 0);
     const float y = Arg_GetFloat(args, 1);
     const char* text = Arg_GetString(args, 2);
@@ -72,7 +60,6 @@ void F_DrawTextColour(RValue&, CInstance*, CInstance*, int32_t argc, RValue* arg
 
 void F_DrawTextExtColour(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!TextBuiltin_HasArguments(argc, 10)) return;
     const float x = Arg_GetFloat(args, 0);
     const float y = Arg_GetFloat(args, 1);
     const char* text = Arg_GetString(args, 2);
@@ -84,7 +71,6 @@ void F_DrawTextExtColour(RValue&, CInstance*, CInstance*, int32_t argc, RValue* 
 
 void F_DrawTextTransformed(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!TextBuiltin_HasArguments(argc, 6)) return;
     const float x = Arg_GetFloat(args, 0);
     const float y = Arg_GetFloat(args, 1);
     const char* text = Arg_GetString(args, 2);
@@ -95,7 +81,6 @@ void F_DrawTextTransformed(RValue&, CInstance*, CInstance*, int32_t argc, RValue
 
 void F_DrawTextExtTransformed(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!TextBuiltin_HasArguments(argc, 8)) return;
     const float x = Arg_GetFloat(args, 0);
     const float y = Arg_GetFloat(args, 1);
     const char* text = Arg_GetString(args, 2);
@@ -108,7 +93,6 @@ void F_DrawTextExtTransformed(RValue&, CInstance*, CInstance*, int32_t argc, RVa
 
 void F_DrawTextTransformedColour(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!TextBuiltin_HasArguments(argc, 11)) return;
     const float x = Arg_GetFloat(args, 0);
     const float y = Arg_GetFloat(args, 1);
     const char* text = Arg_GetString(args, 2);
@@ -121,7 +105,6 @@ void F_DrawTextTransformedColour(RValue&, CInstance*, CInstance*, int32_t argc, 
 
 void F_DrawTextExtTransformedColour(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!TextBuiltin_HasArguments(argc, 13)) return;
     const float x = Arg_GetFloat(args, 0);
     const float y = Arg_GetFloat(args, 1);
     const char* text = Arg_GetString(args, 2);
@@ -137,19 +120,16 @@ void F_DrawTextExtTransformedColour(RValue&, CInstance*, CInstance*, int32_t arg
 
 void F_StringWidth(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!TextBuiltin_HasArguments(argc, 1)) return;
     RValue_AssignReal(&result, GR_Text_StringWidth(Arg_GetString(args, 0), -1));
 }
 
 void F_StringHeight(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!TextBuiltin_HasArguments(argc, 1)) return;
     RValue_AssignReal(&result, GR_Text_StringHeight(Arg_GetString(args, 0), -1, -1));
 }
 
 void F_StringWidthExt(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!TextBuiltin_HasArguments(argc, 3)) return;
     const char* text = Arg_GetString(args, 0);
     TextBuiltin_RoundedInt(args, 1);  // the separation is read, and changes no width
     RValue_AssignReal(&result, GR_Text_StringWidth(text, TextBuiltin_RoundedInt(args, 2)));
@@ -157,7 +137,6 @@ void F_StringWidthExt(RValue& result, CInstance*, CInstance*, int32_t argc, RVal
 
 void F_StringHeightExt(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!TextBuiltin_HasArguments(argc, 3)) return;
     const char* text = Arg_GetString(args, 0);
     const int32_t separation = TextBuiltin_RoundedInt(args, 1);
     RValue_AssignReal(&result, GR_Text_StringHeight(text, separation, TextBuiltin_RoundedInt(args, 2)));

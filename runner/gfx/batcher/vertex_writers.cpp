@@ -151,29 +151,27 @@ VertexValues VertexUbyte4Values(RValue* args)
     return VertexWord(word);
 }
 
-// Too few arguments are still not read past.
-#define VERTEX_FAST(name, need, values)                                           \
-    void name(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) \
-    {                                                                             \
-        if (argc >= (need)) Vertex_WriteFast(result, args, values);               \
+#define VERTEX_FAST(name, values)                                            \
+    void name(RValue& result, CInstance*, CInstance*, int32_t, RValue* args) \
+    {                                                                        \
+        Vertex_WriteFast(result, args, values);                              \
     }
-VERTEX_FAST(F_VertexPositionFast, 3, VertexFloats(args, 2))
-VERTEX_FAST(F_VertexPosition3dFast, 4, VertexFloats(args, 3))
-VERTEX_FAST(F_VertexColourFast, 3, VertexColourValues(args))
-VERTEX_FAST(F_VertexArgbFast, 2, VertexWord(static_cast<uint32_t>(Arg_GetInt64(args, 1))))
-VERTEX_FAST(F_VertexTexcoordFast, 3, VertexFloats(args, 2))
-VERTEX_FAST(F_VertexNormalFast, 4, VertexFloats(args, 3))
-VERTEX_FAST(F_VertexFloat1Fast, 2, VertexFloats(args, 1))
-VERTEX_FAST(F_VertexFloat2Fast, 3, VertexFloats(args, 2))
-VERTEX_FAST(F_VertexFloat3Fast, 4, VertexFloats(args, 3))
-VERTEX_FAST(F_VertexFloat4Fast, 5, VertexFloats(args, 4))
-VERTEX_FAST(F_VertexUbyte4Fast, 5, VertexUbyte4Values(args))
+VERTEX_FAST(F_VertexPositionFast, VertexFloats(args, 2))
+VERTEX_FAST(F_VertexPosition3dFast, VertexFloats(args, 3))
+VERTEX_FAST(F_VertexColourFast, VertexColourValues(args))
+VERTEX_FAST(F_VertexArgbFast, VertexWord(static_cast<uint32_t>(Arg_GetInt64(args, 1))))
+VERTEX_FAST(F_VertexTexcoordFast, VertexFloats(args, 2))
+VERTEX_FAST(F_VertexNormalFast, VertexFloats(args, 3))
+VERTEX_FAST(F_VertexFloat1Fast, VertexFloats(args, 1))
+VERTEX_FAST(F_VertexFloat2Fast, VertexFloats(args, 2))
+VERTEX_FAST(F_VertexFloat3Fast, VertexFloats(args, 3))
+VERTEX_FAST(F_VertexFloat4Fast, VertexFloats(args, 4))
+VERTEX_FAST(F_VertexUbyte4Fast, VertexUbyte4Values(args))
 #undef VERTEX_FAST
 
 void F_VertexSubmitFast(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     RValue_InitReal(&result, -1.0);
-    if (argc < 3) return;
     const int32_t index = static_cast<int32_t>(Arg_GetRef(args, 0, REFTYPE_VERTEX_BUFFER));
     const VertexBufferRecord* record = VertexBuffer_Get(index);
     if (record == nullptr || record->contentFormat == VERTEX_NO_FORMAT) return;
@@ -182,10 +180,9 @@ void F_VertexSubmitFast(RValue& result, CInstance*, CInstance*, int32_t argc, RV
     VertexBuffer_Submit(index, Arg_GetInt32(args, 1), &args[2], first, count);
 }
 
-void F_VertexFreezeFast(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_VertexFreezeFast(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RValue_InitReal(&result, -1.0);
-    if (argc < 1) return;
     VertexBufferRecord* record = VertexBuffer_Get(static_cast<int32_t>(Arg_GetRef(args, 0, REFTYPE_VERTEX_BUFFER)));
     if (record == nullptr || record->frozen || record->builderFormat != VERTEX_NO_FORMAT) return;
     RValue_InitReal(&result, VertexBuffer_Freeze(record));

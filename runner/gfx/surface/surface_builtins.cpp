@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runner/core/routine_arguments.h"
 #include "runner/core/error/error.h"
 #include "runner/core/value/value.h"
 #include "runner/debug/debugger_link.h"
@@ -46,13 +47,12 @@ bool SurfaceBuiltin_Exists(int32_t surface)
     return false;
 }
 
-void F_SurfaceCreate(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_SurfaceCreate(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
     RValue_AssignReal(&result, 0.0);
-    if (argc < 2) {
-        Error_Show("surface_create() - wrong number of arguments");
-        return;
-    }
+    // The size is read, as undefined when the call leaves it out.
+    const RoutineArguments read(given, argc, 2);
+    RValue* const args = read.Values();
     const int32_t width = Arg_GetInt32(args, 0);
     const int32_t height = Arg_GetInt32(args, 1);
     if (width < 1 || height < 1) {

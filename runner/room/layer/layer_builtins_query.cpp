@@ -209,10 +209,9 @@ void F_LayerGetForcedDepth(RValue& result, CInstance*, CInstance*, int32_t, RVal
     RValue_AssignReal(&result, g_LayerForcedDepth);
 }
 
-void F_LayerSetTargetRoom(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_LayerSetTargetRoom(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    // The count is not checked, but a call without an argument has no room to read.
-    if (argc >= 1) g_LayerTargetRoom = Arg_GetInt32(args, 0);
+    g_LayerTargetRoom = Arg_GetInt32(args, 0);
 }
 
 void F_LayerGetTargetRoom(RValue& result, CInstance*, CInstance*, int32_t, RValue*)

@@ -40,7 +40,6 @@ struct NameAndValue {
 
 void F_StructForeach(RValue&, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    if (argc < 2) return;
     if (!IsStruct(&args[0])) {
         Error_Show("struct_foreach :: argument 0 should be of type struct");
         return;
@@ -67,7 +66,6 @@ void F_StructForeach(RValue&, CInstance* self, CInstance* other, int32_t argc, R
 
 void F_StaticGet(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (argc < 1) return;
     OVObjectBase* statics = nullptr;
     if (IsStruct(&args[0])) {
         statics = args[0].obj->m_pPrototype;
@@ -82,7 +80,7 @@ void F_StaticGet(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* a
 
 void F_StaticSet(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (argc < 2 || !IsStruct(&args[0])) return;
+    if (!IsStruct(&args[0])) return;
     OVObjectBase* object = args[0].obj;
     OVObjectBase* statics = Arg_GetStruct(args, 1);
     if (statics == nullptr) return;

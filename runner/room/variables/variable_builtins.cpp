@@ -113,7 +113,6 @@ enum class Report { Before, After };
 void SetWithResult(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args,
                    const char* emptyMessage, Report report)
 {
-    if (argc < 3) return;
     const char* name = Arg_GetString(args, 1);
     if (!NameWritable(name, emptyMessage)) return;
     OVObjectBase* object = ResolveTarget(&args[0], self, other);
@@ -153,7 +152,7 @@ using namespace variable_builtins_file;
 void F_VariableGlobalExists(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     RValue_InitBool(&result, false);
-    if (argc < 1 || g_pGlobalObject == nullptr) return;
+    if (g_pGlobalObject == nullptr) return;
     const int32_t id = ReadId(Arg_GetString(args, 0));
     if (id < 0 || BuiltinVar_IsPerInstance(id)) return;
     if (id < VARIABLE_ID_NAMED_BASE) {
@@ -166,7 +165,7 @@ void F_VariableGlobalExists(RValue& result, CInstance*, CInstance*, int32_t argc
 
 void F_VariableGlobalGet(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (argc < 1 || g_pGlobalObject == nullptr) return;
+    if (g_pGlobalObject == nullptr) return;
     const int32_t id = ReadId(Arg_GetString(args, 0));
     if (id < 0 || BuiltinVar_IsPerInstance(id)) return;
     if (id < VARIABLE_ID_NAMED_BASE) {
@@ -179,7 +178,7 @@ void F_VariableGlobalGet(RValue& result, CInstance*, CInstance*, int32_t argc, R
 
 void F_VariableGlobalSet(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (argc < 2 || g_pGlobalObject == nullptr) return;
+    if (g_pGlobalObject == nullptr) return;
     const char* name = Arg_GetString(args, 0);
     if (name[0] == '\0') return;
     const int32_t id = WriteId(name);
@@ -195,7 +194,6 @@ void F_VariableGlobalSet(RValue&, CInstance*, CInstance*, int32_t argc, RValue* 
 void F_VariableExists(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
     RValue_InitBool(&result, false);
-    if (argc < 2) return;
     const int32_t id = ReadId(Arg_GetString(args, 1));
     if (id < 0) return;
     if (RValue_Kind(&args[0]) == VALUE_OBJECT) {
@@ -214,7 +212,6 @@ void F_VariableExists(RValue& result, CInstance* self, CInstance* other, int32_t
 
 void F_VariableGet(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    if (argc < 2) return;
     OVObjectBase* object = ResolveTarget(&args[0], self, other);
     const int32_t id = ReadId(Arg_GetString(args, 1));
     if (object == nullptr || id < 0) return;
@@ -224,7 +221,6 @@ void F_VariableGet(RValue& result, CInstance* self, CInstance* other, int32_t ar
 
 void F_VariableSet(RValue&, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    if (argc < 3) return;
     const char* name = Arg_GetString(args, 1);
     if (!NameWritable(name, "variable_struct_set: illegal to use empty names")) return;
     OVObjectBase* object = ResolveTarget(&args[0], self, other);
@@ -268,7 +264,6 @@ void F_VariableNamesCount(RValue& result, CInstance* self, CInstance* other, int
 
 void F_VariableRemove(RValue&, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    if (argc < 2) return;
     OVObjectBase* object = ResolveTarget(&args[0], self, other);
     const char* name = Arg_GetString(args, 1);
     int32_t id = ReadId(name);
@@ -292,7 +287,6 @@ void F_VariableRemove(RValue&, CInstance* self, CInstance* other, int32_t argc, 
 
 void F_StructGetFromHash(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    if (argc < 2) return;
     OVObjectBase* object = ResolveTarget(&args[0], self, other);
     const int32_t id = Arg_GetInt32(args, 1);
     if (object == nullptr || !IsStorableId(id)) return;
@@ -302,7 +296,6 @@ void F_StructGetFromHash(RValue& result, CInstance* self, CInstance* other, int3
 
 void F_StructSetFromHash(RValue&, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    if (argc < 3) return;
     OVObjectBase* object = ResolveTarget(&args[0], self, other);
     const int32_t id = Arg_GetInt32(args, 1);
     // A negative id, or one whose hash would mark a free slot, names no variable.
@@ -313,7 +306,6 @@ void F_StructSetFromHash(RValue&, CInstance* self, CInstance* other, int32_t arg
 void F_VariableGetHash(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     RValue_InitReal(&result, -1.0);
-    if (argc < 1) return;
     const char* name = Arg_GetString(args, 0);
     if (std::strcmp(name, "@@Dispose@@") == 0) return;
     result.real = Variable_InstanceIdByName(nullptr, name);

@@ -204,6 +204,7 @@ private:
         auto* copy = new CScriptRef(g_DefaultSlotCount, VALUE_UNSET);
         copy->m_pScript = method->m_pScript;
         copy->m_pNativeRoutine = method->m_pNativeRoutine;
+        copy->m_nativeArgumentCount = method->m_nativeArgumentCount;
         copy->m_pCompiledRoutine = method->m_pCompiledRoutine;
         copy->m_instanceTest = method->m_instanceTest;
         copy->m_construct = method->m_construct;

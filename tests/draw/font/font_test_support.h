@@ -18,6 +18,7 @@
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/routine_arguments.h"
 #include "runner/core/value/value.h"
 #include "runner/draw/font/font_builtins.h"
 #include "runner/draw/font/font_table.h"
@@ -111,7 +112,9 @@ protected:
         RValue_InitUndefined(&outcome.value);
         CurrentBuiltinScope running(Builtin_Row(id));
         try {
-            Builtin_Row(id)->routine(outcome.value, nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
+            const BuiltinFunction* row = Builtin_Row(id);
+            Routine_CallBuiltin(row->routine, row->argumentCount, outcome.value, nullptr, nullptr,
+                                static_cast<int32_t>(args.size()), args.data());
         } catch (OVQWLException& exception) {
             outcome.error = OVQWLException_GetMessage(exception);
             RValue_Release(&exception.value);

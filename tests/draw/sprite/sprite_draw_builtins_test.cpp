@@ -20,6 +20,7 @@
 #include "runner/instance/motion/instance_motion.h"
 #include "runner/room/room.h"
 #include "runner/script/calls.h"
+#include "tests/bytecode/vm_test_support.h"
 #include "tests/draw/shape/shape_test_support.h"
 
 namespace sprite_draw_builtins_test {
@@ -184,6 +185,38 @@ TEST_F(SpriteDrawBuiltins, MissingSpritesAndRefusedKindsAreReported)
                                                                        : ": not supported for skeleton based sprites"));
         }
     }
+}
+
+// The table does not check calls against a row's count: a call with more
+// arguments than draw_sprite declares draws and ignores the rest, from
+// compiled code and from bytecode alike; one with fewer meets the getter of
+// the first one it left out.
+TEST_F(SpriteDrawBuiltins, ACallPassingMoreOrFewerArgumentsThanDeclared)
+{
+    const double s = m_bitmap;
+    EXPECT_EQ(FrameDrawn("draw_sprite", {s, 1, 20, 20, 99}), 1);
+    EXPECT_EQ(FrameDrawn("draw_sprite_part", {s, 2, 0, 0, 8, 8, 20, 20, 99, 98}), 2);
+    Graphics::Flush();
+    EXPECT_EQ(CallFromSelf("draw_sprite", {s, 1, 20}).error,
+              "draw_sprite argument 4 incorrect type (undefined) expecting a Number (OVGF)");
+    EXPECT_EQ(g_Batcher.count, 0u);
+
+    int32_t drawSprite = -1;
+    ASSERT_TRUE(Builtin_Find("draw_sprite", &drawSprite));
+    std::string pushes;
+    for (const double value : {99.0, 20.0, 20.0, 3.0, s})
+        pushes += "push.d " + std::to_string(value) + "\nconv.d.v\n";
+    vm_test_support::TestUnit unit(pushes + "call.i " + std::to_string(drawSprite) + " imm=5\nret.v\n");
+    Graphics::Flush();
+    RValue result;
+    RValue_InitUndefined(&result);
+    EXPECT_EQ(vm_test_support::ThrownMessage([&] { unit.Run(&result); }), "");
+    RValue_Release(&result);
+    ASSERT_GT(g_Batcher.count, 0u) << "the bytecode call drew nothing";
+    const auto* vertices = reinterpret_cast<const VertexTextured*>(g_Batcher.staging);
+    float u = 1.0f;
+    for (uint32_t i = 0; i < g_Batcher.count; ++i) u = std::min(u, vertices[i].u);
+    EXPECT_EQ(std::lround(u * 4.0f), 3) << "frame 3";
 }
 
 TEST_F(SpriteDrawBuiltins, TheFrameIsReadBeforeTheSpriteAndTheRestFromTheLast)

@@ -106,11 +106,16 @@ TEST_F(TextLines, MeasuresFollowTheLines)
     EXPECT_EQ(Num("string_width_ext", {S("abcd ef"), R(0), R(4 * a - 0.5)}), 4 * a);
 }
 
-TEST_F(TextLines, ArgumentsAreCheckedBeforeTheyAreRead)
+// The handlers check no count: an argument left out reads as undefined, a
+// string as its text and a number as the getter's type error; extra ones
+// are ignored.
+TEST_F(TextLines, ArgumentsLeftOutReadAsUndefined)
 {
-    EXPECT_NE(Call("string_width", {}).error.find("Illegal argument count expected 1 got 0"), std::string::npos);
-    EXPECT_NE(Call("string_height_ext", {S("a"), R(1)}).error.find("expected 3 got 2"), std::string::npos);
-    EXPECT_NE(Call("draw_text", {R(0), R(0)}).error.find("expected 3 got 2"), std::string::npos);
+    EXPECT_EQ(Num("string_width", {}), Num("string_width", {S("undefined")}));
+    EXPECT_EQ(Call("string_height_ext", {S("a"), R(1)}).error,
+              "string_height_ext argument 3 incorrect type (undefined) expecting a Number (OVGR)");
+    EXPECT_EQ(Call("draw_text", {R(0), R(0)}).error, "");
+    EXPECT_EQ(Num("string_width", {S("ab"), R(7)}), Num("string_width", {S("ab")}));
 }
 
 }  // namespace

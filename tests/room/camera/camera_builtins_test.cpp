@@ -2,6 +2,8 @@
 // two ways of making a camera, matrices after a move, missing cameras, view
 // numbers out of range, and the reports of misuse.
 #include "runner/gfx/gfx_hooks.h"
+#include "runner/lang/type_builtins.h"
+#include "runner/script/script_builtins.h"
 #include "tests/room/camera/camera_test_support.h"
 
 namespace {
@@ -170,6 +172,39 @@ TEST_F(CameraBuiltins, ViewsOfTheCurrentRoom)
     EXPECT_EQ(Num("view_get_camera", {0}), 0);
     EXPECT_EQ(ErrorOf("view_set_visible", {0, 1}), "");
     g_RunRoom = m_room.get();
+}
+
+// A call that leaves out what a row declares reaches the handler with those
+// arguments undefined, on every road a built-in is called by: the handler
+// reads them through its getters, whose type error names what is missing.
+TEST_F(CameraBuiltins, ArgumentsLeftOutMeetTheGettersTypeError)
+{
+    Builtin_Register("method_call", F_MethodCall, -1);
+    Builtin_Register("script_execute", F_ScriptExecute, -1);
+    int32_t viewGetCamera = -1;
+    int32_t setDefault = -1;
+    ASSERT_TRUE(Builtin_Find("view_get_camera", &viewGetCamera));
+    ASSERT_TRUE(Builtin_Find("camera_set_default", &setDefault));
+    const double viewGetCameraId = viewGetCamera;
+    const double setDefaultId = setDefault;
+    qwl::Value emptyArray = Call("camera_get_view_mat", {Num("camera_create", {})});
+    emptyArray->arr->m_length = 0;
+    struct Case {
+        const char* name;
+        std::vector<test_support::BuiltinArg> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"view_get_camera", {}, "argument 1 incorrect type (undefined) expecting a Number (OVGI32)"},
+        {"method_call", {viewGetCameraId, *emptyArray}, "argument 1 incorrect type (undefined) expecting a Number"},
+        {"script_execute", {viewGetCameraId}, "view_get_camera argument 1 incorrect type (undefined) expecting a Number"},
+        {"script_execute", {setDefaultId}, "camera_set_default argument 1 incorrect type (undefined) expecting a Number"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = ErrorOf(c.name, c.args);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    }
+    emptyArray->arr->m_length = 16;
 }
 
 }  // namespace
