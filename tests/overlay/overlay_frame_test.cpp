@@ -15,6 +15,7 @@
 
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/object_base.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/value/value.h"
 #include "runner/debug/debug_overlay.h"
@@ -497,7 +498,7 @@ TEST_F(OverlayFrame, MemoryWindowCountsTheCollectorsFiguresInEveryFrame)
     record.m_marked = savedMarked;
     record.m_collected = savedCollected;
     record.m_time = savedTime;
-    for (RValue& value : held) RValue_Free(&value);
+    for (RValue& value : held) OVObjectBase_Free(value.obj, false);  // unregistered at once
 }
 
 // The Memory window shows the runner's memory figures: the heap in use less

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "runner/core/gc/gc.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/object_base.h"
+#include "runner/core/object/object_registry.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
@@ -158,6 +160,10 @@ TEST_F(OverlayGoldenTall, MemoryWindowWithLabelledGraphs)
     record.m_marked = 34;
     record.m_collected = 5;
     record.m_time = 678;
+    // A registry of the test's own holds just the two structs, whatever
+    // earlier tests of the process left registered.
+    const ObjectRegistry others = g_ObjectRegistry;
+    g_ObjectRegistry = ObjectRegistry{};
     RValue held[2];
     for (RValue& value : held) RValue_SetNewStruct(&value);
     DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN | OVERLAY_FLAG_MEMORY);
@@ -166,7 +172,11 @@ TEST_F(OverlayGoldenTall, MemoryWindowWithLabelledGraphs)
     ImGui::SetWindowSize("Memory", ImVec2(600, 744));
     Frames(100);
     golden::Expect("overlay_memory", ReadFrame(), kWidth, g_height);
-    for (RValue& value : held) RValue_Free(&value);
+    for (RValue& value : held) OVObjectBase_Free(value.obj, false);
+    MM_Free(g_ObjectRegistry.slots);
+    MM_Free(g_ObjectRegistry.generations);
+    MM_Free(g_ObjectRegistry.freeIndices);
+    g_ObjectRegistry = others;
     g_GCLastGeneration = savedLast;
     g_GCCycle = savedCycle;
     record.m_marked = savedMarked;
