@@ -1,7 +1,6 @@
 // Group files: "audiogroup%d.dat" beside the game, read whole when game code
 // loads the group, checked, its entries handed to the group's sounds and the
 // block to the group manager.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -52,10 +51,9 @@ void Process(GroupLoadRequest& request)
         delete[] request.data;
         return;
     }
-    // The list is read no further than the file goes, whatever its length
-    // word claims (a file that passed the check holds the list's start).
-    Audio_AttachDataList(request.data, request.size, kListStart, std::min(length, request.size - kListStart),
-                         request.group);
+    // Past the check the length word plays no part: every entry the file
+    // holds is attached (a file that passed the check holds the list's start).
+    Audio_AttachDataList(request.data, request.size, kListStart, request.group);
     AudioGroupManager_Load(request.group, request.data);
 }
 

@@ -94,13 +94,14 @@ bool Audio_LoadSOND(const ChunkView& chunk)
     return true;
 }
 
-void Audio_AttachDataList(const uint8_t* image, uint32_t imageSize, uint32_t listStart, uint32_t listLength,
-                          int32_t group)
+void Audio_AttachDataList(const uint8_t* image, uint32_t imageSize, uint32_t listStart, int32_t group)
 {
-    if (listStart > imageSize || imageSize - listStart < listLength) return;
-    const int64_t count = ListCount(image + listStart, listLength);
+    // The list is bounded by the file alone: a chunk length word that says
+    // less cuts nothing off.
+    if (listStart > imageSize) return;
+    const int64_t count = ListCount(image + listStart, imageSize - listStart);
     if (count < 0) {
-        g_DebugConsole->Output("AUDO: the entry count does not fit the chunk\n");
+        g_DebugConsole->Output("AUDO: the entry count does not fit the file\n");
         return;
     }
     for (uint32_t i = 0; i < count; ++i) {
@@ -120,7 +121,7 @@ void Audio_AttachDataList(const uint8_t* image, uint32_t imageSize, uint32_t lis
 bool Audio_LoadAUDO(const ChunkView& chunk)
 {
     if (g_RunnerOptions.audioDisabled) return false;
-    Audio_AttachDataList(chunk.file, chunk.fileSize, chunk.start, chunk.length, 0);
+    Audio_AttachDataList(chunk.file, chunk.fileSize, chunk.start, 0);
     return true;
 }
 

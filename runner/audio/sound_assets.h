@@ -26,9 +26,9 @@ bool Audio_LoadSOND(const ChunkView& chunk);
 bool Audio_LoadAUDO(const ChunkView& chunk);
 bool Audio_LoadAGRP(const ChunkView& chunk);
 // The entries of an AUDO list at listStart (count, then offsets counted from
-// image) of listLength bytes handed to the sounds of the group.
-void Audio_AttachDataList(const uint8_t* image, uint32_t imageSize, uint32_t listStart, uint32_t listLength,
-                          int32_t group);
+// image) handed to the sounds of the group; the list and each entry must lie
+// inside the image.
+void Audio_AttachDataList(const uint8_t* image, uint32_t imageSize, uint32_t listStart, int32_t group);
 
 // Creates and lists a sound; its id.
 int32_t Audio_AddSound(const SoundRecordView& record);

@@ -113,8 +113,10 @@ bool DsMap_AddRealChecked(int32_t map, const char* key, double value)
 
 void DsMap_AddValue(int32_t map, const char* key, const RValue* value)
 {
+    // Modules call this from their own threads: a missing map or a null key
+    // is no error to raise, it simply adds nothing.
     DsLockScope lock;
-    if (CheckedMap(map) != nullptr) AddUnderText(map, key, value);
+    AddUnderText(map, key, value);
 }
 
 void DsMap_AddList(int32_t map, const char* key, int32_t list)

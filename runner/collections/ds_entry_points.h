@@ -27,6 +27,8 @@ bool DsMap_AddInt64(int32_t map, const char* key, int64_t value);
 // also when the key existed (and kept its value).
 bool DsMap_AddBoolChecked(int32_t map, const char* key, bool value);
 bool DsMap_AddRealChecked(int32_t map, const char* key, double value);
+// A copy of the value under a text key; nothing, without a report, for a
+// null key or a missing map. Safe on any thread (it takes the ds lock).
 void DsMap_AddValue(int32_t map, const char* key, const RValue* value);
 // ds_map_add_list with the key as a string and the list index as a real.
 void DsMap_AddList(int32_t map, const char* key, int32_t list);

@@ -22,6 +22,11 @@ tagIConsole* g_OutputConsole = &s_outputConsole;
 tagIConsole* g_ErrorConsole = &s_errorConsole;
 tagIConsole* g_StartupConsole = &s_startupConsole;
 
+void Console_RouteStartupToDebug(bool route)
+{
+    g_StartupConsole = route ? static_cast<tagIConsole*>(&s_debugConsole) : &s_startupConsole;
+}
+
 TErrStreamConsole::TErrStreamConsole() : m_capacity(INITIAL_CAPACITY)
 {
     m_pText = static_cast<char*>(MM_Alloc(static_cast<uint64_t>(m_capacity)));

@@ -50,5 +50,10 @@ extern tagIConsole* g_OutputConsole;
 // What the runner cannot do with the game: written to standard output, the
 // debug output file and the debugger link while one is open.
 extern tagIConsole* g_ErrorConsole;
-// Start-up step names, registration areas and chunk names: always dropped.
+// Start-up step names, registration areas and chunk names: dropped, unless
+// a debug output file was named, which points this at the debug console.
 extern tagIConsole* g_StartupConsole;
+
+// Points g_StartupConsole at the debug console (true) or back at the console
+// that drops everything (false).
+void Console_RouteStartupToDebug(bool route);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runner/core/console.h"
 #include "runner/core/memory/memory_manager.h"
 
 namespace {
@@ -38,7 +39,12 @@ void AppendToFile(const char* path, const char* line)
 
 void Console_SetOutputFile(const char* path) { ReplacePath(&s_outputFile, path); }
 
-void Console_SetDebugOutputFile(const char* path) { ReplacePath(&s_debugOutputFile, path); }
+void Console_SetDebugOutputFile(const char* path)
+{
+    ReplacePath(&s_debugOutputFile, path);
+    // The lines asked for by naming the file: those of the start-up console too.
+    Console_RouteStartupToDebug(s_debugOutputFile != nullptr);
+}
 
 void Console_SetSystemDebugOutput(bool on) { s_systemDebugOutput.store(on, std::memory_order_relaxed); }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <imgui.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "runner/debug/debug_overlay.h"
 #include "runner/gfx/batcher/batcher.h"
@@ -28,8 +30,21 @@ struct QWFPSWindow final : QWDebugWindowBase {
     bool stacked = false;
     int32_t framesToSkip = 5;
     int32_t bars = 0;
-    std::vector<uint32_t> colours;  // the "FPS" colour map
+    // The "FPS" colour map, made with the first buffers and kept as made.
+    std::vector<uint32_t> colormap;
+    // The stacked lines in the order they first appeared: each takes the
+    // colour-map entry of its place, for as long as the window lives.
+    std::vector<std::string> lines;
+    uint32_t LineColour(const char* label);
 };
+
+uint32_t QWFPSWindow::LineColour(const char* label)
+{
+    size_t place = 0;
+    while (place < lines.size() && lines[place] != label) ++place;
+    if (place == lines.size()) lines.emplace_back(label);
+    return colormap[place % colormap.size()];
+}
 
 float Seconds(const DebugOverlayTimer& timer) { return static_cast<float>(timer.end - timer.start) / 1000000.0f; }
 
@@ -75,9 +90,10 @@ void QWFPSWindow::DrawHistory()
     if (!OverlayPlot_Begin("##Scrolling", -1.0f, 200.0f, t - history, t, 0.0, plotMaximum, style)) return;
     const std::span<const DebugOverlayTimer> timers = DebugOverlay_GetTimers();
     if (stacked) {
-        for (size_t i = 1; i < timers.size() && i < buffers.size(); ++i)
-            OverlayPlot_Line(timers[i].name != nullptr ? timers[i].name : "", buffers[i].xy.data(), buffers[i].Count(),
-                             buffers[i].offset, colours[i]);
+        for (size_t i = 1; i < timers.size() && i < buffers.size(); ++i) {
+            const char* label = timers[i].name != nullptr ? timers[i].name : "";
+            OverlayPlot_Line(label, buffers[i].xy.data(), buffers[i].Count(), buffers[i].offset, LineColour(label));
+        }
     }
     if (!buffers.empty())
         OverlayPlot_Line("FrameTime", buffers[0].xy.data(), buffers[0].Count(), buffers[0].offset, 0xFFFFFFFFu);
@@ -95,8 +111,10 @@ void QWFPSWindow::DrawContent()
     if (buffers.empty() || bars != n) {
         buffers.assign(static_cast<size_t>(n), ScrollingBuffer());
         bars = n;
-        colours.assign(1024, 0xFFFFFFFFu);
-        for (int32_t i = 1; i < n - 1; ++i) colours[static_cast<size_t>(i)] = timers[static_cast<size_t>(i)].colour;
+        if (colormap.empty()) {
+            colormap.assign(1024, 0xFFFFFFFFu);
+            for (int32_t i = 1; i < n - 1; ++i) colormap[static_cast<size_t>(i)] = timers[static_cast<size_t>(i)].colour;
+        }
     }
     t += ImGui::GetIO().DeltaTime;
     float s = 0.0f;

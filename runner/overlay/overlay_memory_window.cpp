@@ -116,8 +116,12 @@ void QWMemoryView::DrawContent()
             }
             ImGui::SameLine();
             if (ImGui::Button("Toggle GC")) g_GCAutomatic = !g_GCAutomatic;
+            // Every figure is read each frame; only the traversal time needs a
+            // completed collection behind it.
             GCStats stats{};
-            if (g_GCStatsValid) GC_GetStats(&stats);
+            GC_GetStats(&stats);
+            const int32_t last = g_GCLastGeneration;
+            const GCGeneration* record = last >= 0 && last < GC_NUM_GENERATIONS ? &g_GCGenerations[last] : nullptr;
             ImGui::Columns(2);
             ImGui::TextUnformatted("GC Enabled");
             ImGui::NextColumn();
@@ -126,9 +130,12 @@ void QWMemoryView::DrawContent()
             const struct {
                 const char* name;
                 long long value;
-            } rows[] = {{"Objects Touched", stats.objectsTouched},   {"Objects Collected", stats.objectsCollected},
-                        {"Traversal Time", stats.traversalTime},     {"Collection Time", stats.collectionTime},
-                        {"GC Frame", stats.frame},                   {"Generation Collected", stats.generationCollected}};
+            } rows[] = {{"Objects Touched", record != nullptr ? record->m_marked : 0},
+                        {"Objects Collected", record != nullptr ? record->m_collected : 0},
+                        {"Traversal Time", g_GCStatsValid && record != nullptr ? record->m_time : 0},
+                        {"Collection Time", stats.collectionTime},
+                        {"GC Frame", stats.frame},
+                        {"Generation Collected", stats.generationCollected}};
             for (const auto& row : rows) {
                 ImGui::TextUnformatted(row.name);
                 ImGui::NextColumn();

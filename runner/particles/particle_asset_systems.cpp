@@ -89,12 +89,12 @@ void ParticleSystem_BurstAsset(int32_t system, float x, float y, int32_t asset)
 {
     CParticleSystem* s = ParticleSystem_Get(system);
     if (s == nullptr) {
-        g_DebugConsole->Output("part_particles_burst :: particle system does not exist!\n");
+        g_DebugConsole->Output("part_particles_burst :: particle system does not exist!");
         return;
     }
     const CParticleSystemAsset* a = ParticleSystemAsset_Get(asset);
     if (a == nullptr) {
-        g_DebugConsole->Output("part_particles_burst :: particle system asset does not exist!\n");
+        g_DebugConsole->Output("part_particles_burst :: particle system asset does not exist!");
         return;
     }
     std::vector<int32_t> targets;

@@ -103,7 +103,7 @@ EMITTER_BUILTIN(F_PartEmitterDelay)
     WITH_EMITTER;
     int32_t unit = 1;
     if (!PartTimeUnit(args, 4, &unit)) return;
-    ParticleEmitter_SetDelay(ps, e, Arg_GetReal(args, 2), Arg_GetReal(args, 3), unit);
+    ParticleEmitter_SetDelay(ps, e, Arg_GetFloat(args, 2), Arg_GetFloat(args, 3), unit);
 }
 
 EMITTER_BUILTIN(F_PartEmitterInterval)
@@ -111,7 +111,7 @@ EMITTER_BUILTIN(F_PartEmitterInterval)
     WITH_EMITTER;
     int32_t unit = 1;
     if (!PartTimeUnit(args, 4, &unit)) return;
-    ParticleEmitter_SetInterval(ps, e, Arg_GetReal(args, 2), Arg_GetReal(args, 3), unit);
+    ParticleEmitter_SetInterval(ps, e, Arg_GetFloat(args, 2), Arg_GetFloat(args, 3), unit);
 }
 
 EMITTER_BUILTIN(F_PartEmitterRelative)

@@ -14,11 +14,11 @@ void DirectCreate(int32_t system, float x, float y, int32_t type, bool hasColour
 {
     CParticleSystem* s = ParticleSystem_Get(system);
     if (s == nullptr) {
-        g_DebugConsole->Output("part_particles_create :: particle system does not exist!\n");
+        g_DebugConsole->Output("part_particles_create :: particle system does not exist!");
         return;
     }
     if (!ParticleType_Exists(type)) {
-        g_DebugConsole->Output("part_particles_create :: particle type does not exist!\n");
+        g_DebugConsole->Output("part_particles_create :: particle type does not exist!");
         return;
     }
     if (number < 1) return;

@@ -122,12 +122,12 @@ void ParticleEmitter_SetRegion(int32_t system, int32_t emitter, float xmin, floa
 void ParticleEmitter_SetStream(int32_t system, int32_t emitter, int32_t type, float number)
 {
     if (!ParticleSystem_Exists(system)) {
-        g_DebugConsole->Output("part_emitter_stream :: particle system does not exist!\n");
+        g_DebugConsole->Output("part_emitter_stream :: particle system does not exist!");
         return;
     }
     CParticleEmitter* e = ParticleEmitter_Get(system, emitter);
     if (e == nullptr) {
-        g_DebugConsole->Output("part_emitter_stream :: specified emitter does not exist\n");
+        g_DebugConsole->Output("part_emitter_stream :: specified emitter does not exist");
         return;
     }
     e->particleType = type;

@@ -1,5 +1,7 @@
 // The grid table and the cell and rectangle marking.
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "runner/core/error/error.h"
@@ -19,11 +21,12 @@ CGrid::CGrid(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t 
       m_cellHeight(cellHeight),
       m_hcells(hcells),
       m_vcells(vcells),
-      m_cells(new int32_t[static_cast<size_t>(hcells) * static_cast<size_t>(vcells)]()),
+      // Zeroed pages of a large grid are only touched when a cell is used.
+      m_cells(static_cast<int32_t*>(std::calloc(static_cast<size_t>(hcells) * static_cast<size_t>(vcells), 4))),
       m_cellCount(hcells * vcells)
 {}
 
-CGrid::~CGrid() { delete[] m_cells; }
+CGrid::~CGrid() { std::free(m_cells); }
 
 void CGrid::ClearAll() { std::fill(m_cells, m_cells + m_cellCount, 0); }
 
@@ -47,13 +50,19 @@ void CGrid::SetRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t
 int32_t MotionGrid_Create(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t cellWidth,
                           int32_t cellHeight)
 {
+    // The cell count and every cell index are 32-bit.
     if (cellWidth < 1 || cellHeight < 1 || hcells < 0 || vcells < 0 ||
-        int64_t{hcells} * int64_t{vcells} > kMotionGridMaxCells) {
+        int64_t{hcells} * int64_t{vcells} > INT32_MAX) {
         Error_Show("mp_grid_create :: invalid grid of %d x %d cells of %d x %d pixels", hcells, vcells, cellWidth,
                    cellHeight);
         return -1;
     }
     auto* grid = new CGrid(left, top, hcells, vcells, cellWidth, cellHeight);
+    if (grid->m_cells == nullptr && grid->m_cellCount > 0) {
+        delete grid;
+        Error_Show("mp_grid_create :: no memory for a grid of %d x %d cells", hcells, vcells);
+        return -1;
+    }
     const auto empty = std::find(s_grids.begin(), s_grids.end(), nullptr);
     if (empty != s_grids.end()) {
         *empty = grid;

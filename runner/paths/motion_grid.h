@@ -41,11 +41,9 @@ private:
     void Trace(int32_t start, int32_t goal, bool diagonals);
 };
 
-// The most cells a grid may have.
-constexpr int64_t kMotionGridMaxCells = int64_t{1} << 26;
-
 // A new grid with every cell free, in the lowest empty slot; -1 after a
-// message for a cell size below 1, a negative count or too many cells.
+// message for a cell size below 1, a negative count, more cells than a 32-bit
+// count holds, or cells there is no memory for.
 int32_t MotionGrid_Create(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t cellWidth,
                           int32_t cellHeight);
 // The grid in the slot, or null.

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "runner/core/error/error.h"
 #include "runner/physics/physics_joints.h"
@@ -19,9 +20,27 @@ const char* NameOf(const CInstance* instance)
     return name != nullptr ? name : "";
 }
 
+// The kit's chain through the points in the order given: it collides on
+// the right of that direction only.
+std::unique_ptr<b2ChainShape> MakeChain(const b2Vec2* points, int32_t count, bool loop)
+{
+    auto chain = std::make_unique<b2ChainShape>();
+    if (loop) {
+        chain->CreateLoop(points, count);
+    } else {
+        // The kit's open chain wants ghost points past both ends: the ends themselves.
+        chain->CreateChain(points, count, points[0], points[count - 1]);
+    }
+    chain->m_radius = 0.01f;
+    return chain;
+}
+
 // The kit shape of the definition, moved by (dx, dy) metres; null after a
-// reported error.
-std::unique_ptr<b2Shape> BuildShape(const CPhysicsFixture* fixture, const CInstance* instance, float dx, float dy)
+// reported error. A chain is two kit chains over the same points, one each
+// way, so that its edges stop bodies from both sides: the second is given in
+// back.
+std::unique_ptr<b2Shape> BuildShape(const CPhysicsFixture* fixture, const CInstance* instance, float dx, float dy,
+                                    std::unique_ptr<b2Shape>* back)
 {
     const b2Vec2 d(dx, dy);
     switch (fixture->Shape()) {
@@ -72,16 +91,13 @@ std::unique_ptr<b2Shape> BuildShape(const CPhysicsFixture* fixture, const CInsta
         const int32_t count = fixture->PointCount();
         if (!PhysicsKit_CheckChain(fixture->Points(), count, fixture->loop)) return nullptr;
         std::unique_ptr<b2Vec2[]> points(new b2Vec2[static_cast<size_t>(count)]);
-        for (int32_t i = 0; i < count; ++i) points[i] = b2Vec2(fixture->Points()[i].x, fixture->Points()[i].y) + d;
-        auto chain = std::make_unique<b2ChainShape>();
-        if (fixture->loop) {
-            chain->CreateLoop(points.get(), count);
-        } else {
-            // The kit's open chain wants ghost points past both ends: the ends themselves.
-            chain->CreateChain(points.get(), count, points[0], points[count - 1]);
+        std::unique_ptr<b2Vec2[]> reversed(new b2Vec2[static_cast<size_t>(count)]);
+        for (int32_t i = 0; i < count; ++i) {
+            points[i] = b2Vec2(fixture->Points()[i].x, fixture->Points()[i].y) + d;
+            reversed[count - 1 - i] = points[i];
         }
-        chain->m_radius = 0.01f;
-        return chain;
+        *back = MakeChain(reversed.get(), count, fixture->loop);
+        return MakeChain(points.get(), count, fixture->loop);
     }
     default: Error_Show("No fixture shape data present for %s\n", NameOf(instance)); return nullptr;
     }
@@ -121,7 +137,8 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CInstance* instance
                               PhysicsKit_Finite(dx) && PhysicsKit_Finite(dy),
                           L"bd->position.IsValid()"))
         return -1;
-    std::unique_ptr<b2Shape> shape = BuildShape(fixture, instance, dx, dy);
+    std::unique_ptr<b2Shape> back;
+    std::unique_ptr<b2Shape> shape = BuildShape(fixture, instance, dx, dy, &back);
     if (shape == nullptr) return -1;
 
     const int32_t slot = AssignCollisionCategory(
@@ -136,9 +153,22 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CInstance* instance
     definition.userData.pointer = slot >= 0 ? PhysicsKit_PackFilter(m_categories[slot].bit, m_categories[slot].mask)
                                             : PhysicsKit_PackFilter(0, 0);
 
+    // The kit fixtures of one binding: the shape's, and a chain's other way.
+    const auto create = [&](b2Body* body) {
+        b2Fixture* made = body->CreateFixture(&definition);
+        b2Fixture* partner = nullptr;
+        if (back != nullptr) {
+            definition.shape = back.get();
+            partner = body->CreateFixture(&definition);
+            definition.shape = shape.get();
+        }
+        return std::pair{made, partner};
+    };
+
     if (object != nullptr) {
         if (object->m_body->GetFixtureList() == nullptr) object->m_body->SetType(TypeOf(fixture));
-        return object->AddFixture(object->m_body->CreateFixture(&definition));
+        const auto [made, partner] = create(object->m_body);
+        return object->AddFixture(made, partner);
     }
 
     b2BodyDef body;
@@ -156,7 +186,8 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CInstance* instance
     b2Body* made = m_world->CreateBody(&body);
     auto* physics = new CPhysicsObject(this, made, instance);
     made->GetUserData().pointer = reinterpret_cast<uintptr_t>(physics);
-    const int32_t id = physics->AddFixture(made->CreateFixture(&definition));
+    const auto [first, partner] = create(made);
+    const int32_t id = physics->AddFixture(first, partner);
     if (keepOffset) {
         physics->m_offsetX = xoffset;
         physics->m_offsetY = yoffset;

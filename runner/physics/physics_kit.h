@@ -7,7 +7,8 @@
 // - springs are set by stiffness and damping: frequency and damping ratio
 //   are turned into those and kept on the joint record for reading back;
 // - forces are cleared once after all of a frame's sub-steps;
-// - chain shapes collide on one side only (the right of their direction);
+// - chain shapes collide on one side only (the right of their direction):
+//   a chain fixture is two kit chains over the same points, one each way;
 // - the kit ends the process on a failed check, so everything it checks is
 //   checked here first and raised as the runtime error of a failed check.
 #pragma once

@@ -16,10 +16,13 @@ CPhysicsObject::~CPhysicsObject()
     if (m_world != nullptr && m_body != nullptr) m_world->DestroyBody(this);
 }
 
-int32_t CPhysicsObject::AddFixture(b2Fixture* fixture)
+int32_t CPhysicsObject::AddFixture(b2Fixture* fixture, b2Fixture* partner)
 {
     const int32_t id = m_nextFixtureId++;
-    if (fixture == nullptr || fixture->GetBody() == m_body) m_fixtures.emplace_back(id, fixture);
+    if (fixture == nullptr || fixture->GetBody() == m_body) {
+        m_fixtures.emplace_back(id, fixture);
+        if (partner != nullptr && partner->GetBody() == m_body) m_fixtures.emplace_back(id, partner);
+    }
     return id;
 }
 
@@ -32,17 +35,21 @@ b2Fixture* CPhysicsObject::FindFixture(int32_t id) const
 
 bool CPhysicsObject::RemoveFixture(int32_t id)
 {
-    for (auto it = m_fixtures.begin(); it != m_fixtures.end(); ++it) {
-        if (it->first != id) continue;
+    bool found = false;
+    for (auto it = m_fixtures.begin(); it != m_fixtures.end();) {
+        if (it->first != id) {
+            ++it;
+            continue;
+        }
         b2Fixture* fixture = it->second;
-        m_fixtures.erase(it);
+        it = m_fixtures.erase(it);
+        found = true;
         if (fixture != nullptr && m_body != nullptr && PhysicsKit_CheckUnlocked(m_body->GetWorld())) {
             m_world->Contacts().ForgetFixture(fixture);
             m_body->DestroyFixture(fixture);
         }
-        return true;
     }
-    return false;
+    return found;
 }
 
 float CPhysicsObject::GetDensity(int32_t id) const
@@ -65,21 +72,24 @@ float CPhysicsObject::GetRestitution(int32_t id) const
 
 void CPhysicsObject::SetDensity(int32_t id, float value)
 {
-    b2Fixture* fixture = FindFixture(id);
-    if (fixture == nullptr || !PhysicsKit_Check(PhysicsKit_Finite(value) && value >= 0.0f, L"density >= 0.0f")) return;
+    if (FindFixture(id) == nullptr || !PhysicsKit_Check(PhysicsKit_Finite(value) && value >= 0.0f, L"density >= 0.0f"))
+        return;
     if (!PhysicsKit_CheckUnlocked(m_body->GetWorld())) return;
-    fixture->SetDensity(value);
+    for (const auto& [key, fixture] : m_fixtures)
+        if (key == id && fixture != nullptr) fixture->SetDensity(value);
     m_body->ResetMassData();
 }
 
 void CPhysicsObject::SetFriction(int32_t id, float value)
 {
-    if (b2Fixture* fixture = FindFixture(id)) fixture->SetFriction(value);
+    for (const auto& [key, fixture] : m_fixtures)
+        if (key == id && fixture != nullptr) fixture->SetFriction(value);
 }
 
 void CPhysicsObject::SetRestitution(int32_t id, float value)
 {
-    if (b2Fixture* fixture = FindFixture(id)) fixture->SetRestitution(value);
+    for (const auto& [key, fixture] : m_fixtures)
+        if (key == id && fixture != nullptr) fixture->SetRestitution(value);
 }
 
 void CPhysicsObject::ApplyForce(float px, float py, float fx, float fy)

@@ -20,8 +20,10 @@ public:
     // Removes the body's joints and the body while its world lives.
     ~CPhysicsObject();
 
-    // Takes the next id (which advances even when nothing is stored).
-    int32_t AddFixture(b2Fixture* fixture);
+    // Takes the next id (which advances even when nothing is stored). A
+    // chain's second kit fixture, its points the other way round, shares the
+    // id: the pair is found, changed and removed as one.
+    int32_t AddFixture(b2Fixture* fixture, b2Fixture* partner = nullptr);
     bool RemoveFixture(int32_t id);
     b2Fixture* FindFixture(int32_t id) const;
     float GetDensity(int32_t id) const;

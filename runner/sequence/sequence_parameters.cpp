@@ -261,8 +261,9 @@ bool SequenceParameterTrack_IntegrateChannel(CSequenceParameterTrack* track, int
     }
     const ParameterPoint* p = points.points;
     const int32_t count = points.count;
+    // A single point is a constant speed: a negative one runs the image time back.
     if (count == 1) {
-        *out = std::max(0.0f, (to - from) * p[0].value);
+        *out = (to - from) * p[0].value;
         return true;
     }
     float area = 0.0f;

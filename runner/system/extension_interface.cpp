@@ -23,6 +23,7 @@
 #include "runner/core/mutex.h"
 #include "runner/core/hash_map.h"
 #include "runner/core/object/object_base.h"
+#include "runner/core/object/plain_struct.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/string/string_helpers.h"
 #include "runner/core/timing.h"
@@ -176,6 +177,7 @@ void StructCreate(RValue* result)
 {
     RValue_Release(result);
     RValue_SetNewStruct(result);
+    Struct_InitObject(result);
 }
 OVObjectBase* Object(RValue* value) { return RValue_Kind(value) == VALUE_OBJECT ? value->obj : nullptr; }
 void SetBool(RValue* s, const char* name, bool flag)

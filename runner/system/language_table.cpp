@@ -7,14 +7,6 @@ LanguageTable g_LanguageTable;
 
 namespace language_table {
 
-// The text at a file offset: null for 0; false for an offset that names no
-// text inside the file.
-bool TextAt(const ChunkView& chunk, uint32_t offset, const char** text)
-{
-    *text = chunk.Text(offset);
-    return offset == 0 || *text != nullptr;
-}
-
 bool Read(const ChunkView& chunk, LanguageTable* table, const char** why)
 {
     uint32_t languages = 0, entries = 0;
@@ -35,22 +27,21 @@ bool Read(const ChunkView& chunk, LanguageTable* table, const char** why)
     table->entryNames = static_cast<const char**>(MM_AllocClear(sizeof(const char*) * entries));
     table->languages = static_cast<LanguageRecord*>(MM_AllocClear(sizeof(LanguageRecord) * languages));
     uint32_t at = 12;
-    auto next = [&](const char** text) {
+    // An offset of 0, or one that names no text inside the file, is the null
+    // text; the rest of the chunk is read on.
+    auto next = [&]() {
         uint32_t offset = 0;
         chunk.Word(at, &offset);
         at += 4;
-        if (TextAt(chunk, offset, text)) return true;
-        *why = "a text offset lies outside the file";
-        return false;
+        return chunk.Text(offset);
     };
-    for (uint32_t i = 0; i < entries; ++i)
-        if (!next(&table->entryNames[i])) return false;
+    for (uint32_t i = 0; i < entries; ++i) table->entryNames[i] = next();
     for (uint32_t l = 0; l < languages; ++l) {
         LanguageRecord& record = table->languages[l];
         record.texts = static_cast<const char**>(MM_AllocClear(sizeof(const char*) * entries));
-        if (!next(&record.name) || !next(&record.region)) return false;
-        for (uint32_t i = 0; i < entries; ++i)
-            if (!next(&record.texts[i])) return false;
+        record.name = next();
+        record.region = next();
+        for (uint32_t i = 0; i < entries; ++i) record.texts[i] = next();
     }
     table->status = 0;
     return true;

@@ -28,9 +28,9 @@ extern LanguageTable g_LanguageTable;
 
 // The LANG chunk: a word not read, the language count, the entry count, the
 // entry names' offsets, then per language its name's and region's offsets and
-// one text offset per entry. Offsets are file offsets. A chunk whose counts
-// or offsets leave the chunk or the file is reported and leaves the table
-// empty. Never fails the load.
+// one text offset per entry. Offsets are file offsets; one that names no text
+// inside the file is stored as the null text. A chunk whose counts leave the
+// chunk is reported and leaves the table empty. Never fails the load.
 bool Language_LoadChunk(const ChunkView& chunk);
 // Empties the table (status -1).
 void Language_Free();

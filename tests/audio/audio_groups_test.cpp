@@ -191,9 +191,6 @@ TEST_F(AudioGroups, RefusedAndMalformedFilesLeaveTheGroupUnloaded)
     std::memcpy(badTag.data() + 8, "ODUA", 4);
     std::vector<uint8_t> zeroLength = GroupFile({m_wav});
     std::memset(zeroLength.data() + 12, 0, 4);
-    std::vector<uint8_t> overlong = GroupFile({m_wav});
-    const uint32_t tooMuch = static_cast<uint32_t>(overlong.size());
-    std::memcpy(overlong.data() + 12, &tooMuch, 4);
     std::vector<uint8_t> entryOutside = GroupFile({m_wav});
     entryOutside[23] = 0x7F;  // the entry's offset points past the end
     struct Case {
@@ -218,15 +215,19 @@ TEST_F(AudioGroups, RefusedAndMalformedFilesLeaveTheGroupUnloaded)
         EXPECT_EQ(Audio_GetSound(1)->data, nullptr) << c.label;
     }
 
-    // A chunk length past the end of the file refuses nothing: the entries
-    // the file holds are attached.
-    {
-        Write("audiogroup1.dat", overlong);
+    // Past the tag and a non-zero length the length word refuses nothing:
+    // one past the end of the file, or one too short even for the entry
+    // list, still gives every entry the file holds to its sound.
+    for (const uint32_t length : {0xFFFFFFF0u, 4u, 1u}) {
+        std::vector<uint8_t> file = GroupFile({m_wav, m_wav});
+        std::memcpy(file.data() + 12, &length, 4);
+        Write("audiogroup1.dat", file);
         Captured console;
-        EXPECT_TRUE(Call(F_AudioGroupLoad, {1}).real != 0.0);
-        EXPECT_EQ(console.Text(), "Audio group 1 -> Loading...\n");
-        ASSERT_TRUE(TickUntilLoaded(1));
-        EXPECT_NE(Audio_GetSound(1)->data, nullptr);
+        EXPECT_TRUE(Call(F_AudioGroupLoad, {1}).real != 0.0) << length;
+        EXPECT_EQ(console.Text(), "Audio group 1 -> Loading...\n") << length;
+        ASSERT_TRUE(TickUntilLoaded(1)) << length;
+        EXPECT_NE(Audio_GetSound(1)->data, nullptr) << length;
+        EXPECT_NE(Audio_GetSound(2)->data, nullptr) << length;
         EXPECT_TRUE(Call(F_AudioGroupUnload, {1}).real != 0.0);
         for (int32_t tick = 0; tick < 10 && AudioGroupManager_Find(1)->state != AudioGroupState::Unloaded; ++tick)
             Audio_Update();

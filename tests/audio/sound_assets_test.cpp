@@ -132,6 +132,24 @@ TEST_F(SoundAssets, RecordsTheFileCannotHoldAreRefused)
     }
 }
 
+// The AUDO list is bounded by the file, not by the chunk's length word: a
+// length too short for the list still attaches every entry.
+TEST_F(SoundAssets, AShortAudoLengthAttachesEveryEntry)
+{
+    const std::vector<uint8_t> click = MakeWav(1, 1, 8000, 16, 400);
+    for (const uint32_t length : {0u, 1u, 4u, 8u}) {
+        Audio_ResetCore();
+        SoundImage image = MakeSoundImage({{"first.wav", 0, 1.0f, 0, 0}, {"second.wav", 0, 1.0f, 0, 1}}, {click, click});
+        image.audo.length = length;
+        Captured console;
+        ASSERT_TRUE(Audio_LoadSOND(image.sond));
+        EXPECT_TRUE(Audio_LoadAUDO(image.audo)) << length;
+        EXPECT_EQ(console.Text(), "") << length;
+        EXPECT_NE(Audio_GetSound(0)->data, nullptr) << length;
+        EXPECT_NE(Audio_GetSound(1)->data, nullptr) << length;
+    }
+}
+
 TEST_F(SoundAssets, NothingLoadsWithoutAudio)
 {
     const SoundImage image = MakeSoundImage({{"click.wav", 0, 1.0f, 0, 0}}, {}, {"g"});

@@ -96,17 +96,26 @@ TEST_F(ConsoleTest, EachConsoleAppendsToItsOwnLogFileAsWritten)
     EXPECT_EQ(ReadFile(outputFile), "one\r\ntwo\nthree\n");
 }
 
-TEST_F(ConsoleTest, StartupLinesVanishAlsoWithADebugOutputFile)
+// The start-up console drops its lines unless a debug output file is named;
+// then they land there with the debug console's own, and on standard output.
+TEST_F(ConsoleTest, StartupLinesJoinTheDebugConsoleOnlyWithADebugOutputFile)
 {
-    for (const char* file : {static_cast<const char*>(nullptr), debugFile.c_str()}) {
-        Console_SetDebugOutputFile(file);
-        testing::internal::CaptureStdout();
-        g_StartupConsole->Output("Math..");
-        g_DebugConsole->Output("own line\n");
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "own line\n");
-    }
-    EXPECT_EQ(ReadFile(debugFile), "own line\n");
+    testing::internal::CaptureStdout();
+    g_StartupConsole->Output("Game..");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    Console_SetDebugOutputFile(debugFile.c_str());
+    testing::internal::CaptureStdout();
+    g_StartupConsole->Output("Math..");
+    g_DebugConsole->Output("own line\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Math..own line\n");
+    EXPECT_EQ(ReadFile(debugFile), "Math..own line\n");
+
     Console_SetDebugOutputFile(nullptr);
+    testing::internal::CaptureStdout();
+    g_StartupConsole->Output("Fini\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(ReadFile(debugFile), "Math..own line\n");
 }
 
 std::string s_hooked;

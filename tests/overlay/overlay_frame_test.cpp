@@ -6,11 +6,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <vector>
 
+#include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/object/object_base.h"
+#include "runner/core/object/struct_building.h"
+#include "runner/core/value/value.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/gfx/batcher/batcher.h"
@@ -45,6 +52,8 @@ void Mouse(float* x, float* y)
     *y = g_mouseY;
 }
 bool NoKey(int32_t) { return false; }
+bool g_leftButton = false;
+bool Button(int32_t button) { return button == 1 && g_leftButton; }
 double Delta() { return 1.0 / 60.0; }
 
 void Save() {}
@@ -66,7 +75,7 @@ Texture* Make(const uint8_t*, int32_t, int32_t)
 void Free(Texture* texture) { g_freed.push_back(texture); }
 int64_t Clock() { return g_now; }
 
-constexpr OverlayPlatform kPlatform = {Size, Mouse, NoKey, NoKey, Delta};
+constexpr OverlayPlatform kPlatform = {Size, Mouse, NoKey, Button, Delta};
 constexpr OverlayRenderer kRenderer = {Save, Setup, Restore, Flush, SetScissor, Alloc, Make, Free};
 
 class OverlayFrame : public testing::Test {
@@ -84,6 +93,7 @@ protected:
         g_scissors.clear();
         g_flushes = 0;
         g_mouseX = g_mouseY = 0.0f;
+        g_leftButton = false;
     }
     void TearDown() override
     {
@@ -327,6 +337,168 @@ TEST_F(OverlayFrame, WindowsKeepTheirFirstFramesAndHistories)
 
     for (int32_t i = 0; i < 1000; ++i) Frame();
     EXPECT_EQ(OverlayMemory_SampleCount(OverlayWindows_Find(OVERLAY_FLAG_MEMORY)), 999);
+}
+
+// One frame whose phases are the given bars, a millisecond each, inside "Total".
+void BarFrame(const std::vector<std::pair<uint32_t, const char*>>& bars)
+{
+    DebugOverlay_BeginFrame();
+    for (const auto& [colour, name] : bars) {
+        DebugOverlay_BeginTimer(colour, name);
+        g_now += 1000;
+        DebugOverlay_EndTimer();
+    }
+    DebugOverlay_Draw();
+}
+
+// The FPS plot's legend swatches (8 x 8 squares of the lines' colours) from
+// left to right, which is the order the lines were drawn in.
+std::vector<uint32_t> FpsLegend()
+{
+    std::vector<std::pair<float, uint32_t>> swatches;
+    const ImGuiWindow* window = ImGui::FindWindowByName("###FPS");
+    if (window == nullptr) return {};
+    const ImVector<ImDrawVert>& v = window->DrawList->VtxBuffer;
+    for (int32_t i = 0; i + 3 < v.Size; ++i) {
+        const ImVec2 a = v[i].pos;
+        const bool square = v[i + 1].pos.x == a.x + 8 && v[i + 1].pos.y == a.y && v[i + 2].pos.x == a.x + 8 &&
+                            v[i + 2].pos.y == a.y + 8 && v[i + 3].pos.x == a.x && v[i + 3].pos.y == a.y + 8;
+        const uint32_t colour = v[i].col;
+        if (square && (colour >> 24) == 0xFF && v[i + 1].col == colour && v[i + 3].col == colour)
+            swatches.emplace_back(a.x, colour);
+    }
+    std::sort(swatches.begin(), swatches.end());
+    std::vector<uint32_t> colours;
+    for (const auto& swatch : swatches) colours.push_back(swatch.second);
+    return colours;
+}
+
+// Stacked, the FPS plot's lines take the "FPS" colour map's entries in the
+// order they first appear: the first white, each next the colour of the bar
+// before it. The map is made once, with the first bars, and the places stay
+// when the bars change.
+TEST_F(OverlayFrame, StackedFpsLinesTakeTheColourMapInTheOrderTheyAppear)
+{
+    constexpr uint32_t kWhite = 0xFFFFFFFFu;
+    const std::vector<std::pair<uint32_t, const char*>> three = {
+        {OVERLAY_TIMER_UPDATE, "Update"}, {OVERLAY_TIMER_DRAW, "Draw"}, {OVERLAY_TIMER_GC, "Garbage Collector"}};
+    std::vector<std::pair<uint32_t, const char*>> four = three;
+    four.emplace_back(OVERLAY_TIMER_INPUT, "IO&Orva");
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN | OVERLAY_FLAG_FPS);
+    for (int32_t i = 0; i < 6; ++i) BarFrame(three);
+    const ImGuiWindow* window = ImGui::FindWindowByName("###FPS");
+    ASSERT_NE(window, nullptr);
+    BarFrame(three);  // the window's first frame only laid it out
+    EXPECT_EQ(FpsLegend(), std::vector<uint32_t>{kWhite}) << "only the frame time before Stacked is ticked";
+
+    // Tick "Stacked", the window's first item.
+    g_mouseX = window->DC.CursorStartPos.x + 6.0f;
+    g_mouseY = window->DC.CursorStartPos.y + 6.0f;
+    g_leftButton = true;
+    BarFrame(three);
+    g_leftButton = false;
+    BarFrame(three);
+    BarFrame(three);
+    EXPECT_EQ(FpsLegend(), (std::vector<uint32_t>{kWhite, OVERLAY_TIMER_UPDATE, OVERLAY_TIMER_DRAW, kWhite}));
+
+    // A fourth phase: the map is not made again, and the new line takes the
+    // next place, white like every entry past the first bars.
+    BarFrame(four);
+    EXPECT_EQ(FpsLegend(), (std::vector<uint32_t>{kWhite, OVERLAY_TIMER_UPDATE, OVERLAY_TIMER_DRAW, kWhite, kWhite}));
+}
+
+// The text lines a window drew, read back from its glyph quads through the
+// font's glyph table: the glyphs of one line left to right, a gap of at
+// least half a space's advance read as one blank.
+std::vector<std::string> WindowTextLines(const char* name)
+{
+    const ImGuiWindow* window = ImGui::FindWindowByName(name);
+    if (window == nullptr) return {};
+    const ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+    std::map<std::pair<float, float>, const ImFontGlyph*> byCorner;
+    for (const ImFontGlyph& glyph : font->Glyphs)
+        if (glyph.Visible != 0) byCorner[{glyph.U0, glyph.V0}] = &glyph;
+    const float blank = font->FindGlyph(' ')->AdvanceX * 0.5f;
+    std::map<float, std::vector<std::pair<float, const ImFontGlyph*>>> lines;  // by baseline
+    const ImVector<ImDrawVert>& v = window->DrawList->VtxBuffer;
+    for (int32_t i = 0; i + 3 < v.Size; ++i) {
+        const auto found = byCorner.find({v[i].uv.x, v[i].uv.y});
+        if (found == byCorner.end() || v[i + 2].uv.x != found->second->U1 || v[i + 2].uv.y != found->second->V1)
+            continue;
+        lines[std::round(v[i].pos.y - found->second->Y0)].emplace_back(v[i].pos.x - found->second->X0, found->second);
+        i += 3;
+    }
+    std::vector<std::string> text;
+    for (auto& [baseline, glyphs] : lines) {
+        std::sort(glyphs.begin(), glyphs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string line;
+        float pen = glyphs.front().first;
+        for (const auto& [x, glyph] : glyphs) {
+            if (x - pen >= blank && !line.empty()) line += ' ';
+            line += static_cast<char>(glyph->Codepoint);
+            pen = x + glyph->AdvanceX;
+        }
+        text.push_back(line);
+    }
+    return text;
+}
+
+// Without a completed collection, or with the collector switched off, the
+// Memory window still shows the last generation's figures, the collector's
+// frame and the registered objects by generation: only the traversal time
+// needs a completed collection.
+TEST_F(OverlayFrame, MemoryWindowCountsTheCollectorsFiguresInEveryFrame)
+{
+    const bool savedValid = g_GCStatsValid;
+    const bool savedAutomatic = g_GCAutomatic;
+    const int32_t savedLast = g_GCLastGeneration;
+    const int32_t savedCycle = g_GCCycle;
+    GCGeneration& record = g_GCGenerations[2];
+    const int32_t savedMarked = record.m_marked;
+    const int32_t savedCollected = record.m_collected;
+    const int64_t savedTime = record.m_time;
+    g_GCLastGeneration = 2;
+    g_GCCycle = 42;
+    record.m_marked = 17;
+    record.m_collected = 5;
+    record.m_time = 999;
+    // Registered objects, counted by their generation.
+    RValue held[3];
+    for (RValue& value : held) RValue_SetNewStruct(&value);
+    GCStats stats{};
+    GC_GetStats(&stats);
+    ASSERT_GE(stats.objectsInGeneration[0], 3);
+    DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN | OVERLAY_FLAG_MEMORY);
+    Frame();
+    ImGui::SetWindowPos("Memory", ImVec2(0, 20));
+    ImGui::SetWindowSize("Memory", ImVec2(600, 700));  // tall enough for every row
+    for (const bool valid : {false, true}) {
+        for (const bool automatic : {true, false}) {
+            SCOPED_TRACE(std::string(valid ? "valid" : "no statistics") + (automatic ? ", on" : ", off"));
+            g_GCStatsValid = valid;
+            g_GCAutomatic = automatic;
+            DebugOverlay_BeginFrame();
+            g_now += 1000;
+            DebugOverlay_Draw();
+            const std::vector<std::string> lines = WindowTextLines("Memory");
+            std::string text;
+            for (const std::string& line : lines) text += line + "\n";
+            for (const std::string& row :
+                 {std::string("Objects Touched 17"), std::string("Objects Collected 5"),
+                  std::string("Traversal Time ") + (valid ? "999" : "0"), std::string("GC Frame 42"),
+                  std::string("Generation Collected 2"), "Generation 0 " + std::to_string(stats.objectsInGeneration[0]),
+                  "Generation 4 " + std::to_string(stats.objectsInGeneration[4])})
+                EXPECT_NE(text.find(row + "\n"), std::string::npos) << row << " in\n" << text;
+        }
+    }
+    g_GCStatsValid = savedValid;
+    g_GCAutomatic = savedAutomatic;
+    g_GCLastGeneration = savedLast;
+    g_GCCycle = savedCycle;
+    record.m_marked = savedMarked;
+    record.m_collected = savedCollected;
+    record.m_time = savedTime;
+    for (RValue& value : held) OVObjectBase_Free(value.obj, false);  // unregistered at once
 }
 
 // The Memory window shows the runner's memory figures: the heap in use less

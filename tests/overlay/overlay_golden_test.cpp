@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "runner/core/gc/gc.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/object_base.h"
+#include "runner/core/object/object_registry.h"
 #include "runner/core/object/struct_building.h"
+#include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/debug/debug_refs.h"
@@ -139,17 +142,46 @@ TEST_F(OverlayGolden, DebugViewWithASliderAndADropDown)
     RValue_Free(&holder);
 }
 
-// Both graphs name their axes: frames across, megabytes and objects up.
+// Both graphs name their axes: frames across, megabytes and objects up. No
+// collection has completed, yet the collector's rows show its figures: the
+// last generation's counts, its frame, the generation, two structs counted
+// in generation 0; only the traversal time reads 0.
 TEST_F(OverlayGoldenTall, MemoryWindowWithLabelledGraphs)
 {
     g_GCStatsValid = false;
     g_GCAutomatic = true;
+    const int32_t savedLast = g_GCLastGeneration;
+    const int32_t savedCycle = g_GCCycle;
+    GCGeneration& record = g_GCGenerations[1];
+    const int32_t savedMarked = record.m_marked, savedCollected = record.m_collected;
+    const int64_t savedTime = record.m_time;
+    g_GCLastGeneration = 1;
+    g_GCCycle = 12;
+    record.m_marked = 34;
+    record.m_collected = 5;
+    record.m_time = 678;
+    // A registry of the test's own holds just the two structs, whatever
+    // earlier tests of the process left registered.
+    const ObjectRegistry others = g_ObjectRegistry;
+    g_ObjectRegistry = ObjectRegistry{};
+    RValue held[2];
+    for (RValue& value : held) RValue_SetNewStruct(&value);
     DebugOverlay_SetFlags(OVERLAY_FLAG_OPEN | OVERLAY_FLAG_MEMORY);
     Frames(1);
     ImGui::SetWindowPos("Memory", ImVec2(20, -22));
     ImGui::SetWindowSize("Memory", ImVec2(600, 744));
     Frames(100);
     golden::Expect("overlay_memory", ReadFrame(), kWidth, g_height);
+    for (RValue& value : held) OVObjectBase_Free(value.obj, false);
+    MM_Free(g_ObjectRegistry.slots);
+    MM_Free(g_ObjectRegistry.generations);
+    MM_Free(g_ObjectRegistry.freeIndices);
+    g_ObjectRegistry = others;
+    g_GCLastGeneration = savedLast;
+    g_GCCycle = savedCycle;
+    record.m_marked = savedMarked;
+    record.m_collected = savedCollected;
+    record.m_time = savedTime;
 }
 
 }  // namespace overlay_golden_test

@@ -206,6 +206,23 @@ TEST_F(ParticleBuiltins, InfoOfASystemWithoutAnAsset)
     EXPECT_EQ(RValue_ToReal(Member(Call("part_system_get_info", {ps}), "yorigin")), 34);
 }
 
+// Delay and interval ranges are single-precision numbers, kept as doubles.
+TEST_F(ParticleBuiltins, DelayAndIntervalRangesAreReadInSinglePrecision)
+{
+    const qwl::Value ps = Call("part_system_create", {});
+    const qwl::Value e = Call("part_emitter_create", {ps});
+    Call("part_emitter_delay", {ps, e, 0.1, 0.3, 0});
+    Call("part_emitter_interval", {ps, e, 1.7, 2.9, 0});
+    const RValue* emitters = Member(Call("particle_get_info", {ps}), "emitters");
+    ASSERT_EQ(RValue_Kind(emitters), VALUE_ARRAY);
+    OVObjectBase* info = emitters->arr->m_pItems[0].obj;
+    const struct {
+        const char* member;
+        double value;
+    } cases[] = {{"delay_min", 0.1f}, {"delay_max", 0.3f}, {"interval_min", 1.7f}, {"interval_max", 2.9f}};
+    for (const auto& c : cases) EXPECT_EQ(RValue_ToReal(OVObjectBase_FindMember(info, c.member)), c.value) << c.member;
+}
+
 TEST_F(ParticleBuiltins, AParticleTurnedOrSpedUpMidLifeMovesOnTheNewWay)
 {
     // A particle moving right at 2 a step has its type changed, is stepped,

@@ -4,12 +4,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "runner/core/console.h"
 #include "runner/core/random.h"
+#include "runner/particles/particle_assets.h"
 #include "runner/particles/particle_emitters.h"
+#include "runner/particles/particle_particles.h"
 #include "runner/particles/particle_systems.h"
 #include "runner/particles/particle_types.h"
+#include "tests/support/capturing_console.h"
 #include "tests/support/runner_fixture.h"
 
 namespace particle_emitters_test {
@@ -175,6 +180,38 @@ TEST_F(ParticleEmitters, ADisabledEmitterFreezesItsParticles)
     ParticleSystem_Update(m_system);
     EXPECT_EQ(Emitter()->particles[0].age, 1);
     EXPECT_EQ(Emitter()->particles[0].x, 1.0f);
+}
+
+// A missing system, emitter, type or asset is named on the debug console in
+// one text each, which ends no line of its own.
+TEST_F(ParticleEmitters, WhatIsMissingIsNamedOnTheDebugConsole)
+{
+    const struct {
+        void (*call)(int32_t system, int32_t type);
+        const char* text;
+    } cases[] = {
+        {[](int32_t, int32_t type) { ParticleEmitter_SetStream(99, 0, type, 1); },
+         "part_emitter_stream :: particle system does not exist!"},
+        {[](int32_t system, int32_t type) { ParticleEmitter_SetStream(system, 7, type, 1); },
+         "part_emitter_stream :: specified emitter does not exist"},
+        {[](int32_t, int32_t type) { ParticleSystem_CreateParticles(99, 0, 0, type, 1); },
+         "part_particles_create :: particle system does not exist!"},
+        {[](int32_t system, int32_t) { ParticleSystem_CreateParticles(system, 0, 0, 999, 1); },
+         "part_particles_create :: particle type does not exist!"},
+        {[](int32_t, int32_t) { ParticleSystem_BurstAsset(99, 0, 0, 0); },
+         "part_particles_burst :: particle system does not exist!"},
+        {[](int32_t system, int32_t) { ParticleSystem_BurstAsset(system, 0, 0, 99); },
+         "part_particles_burst :: particle system asset does not exist!"},
+    };
+    tagIConsole* const saved = g_DebugConsole;
+    for (const auto& c : cases) {
+        test_support::CapturingConsole console;
+        g_DebugConsole = &console;
+        c.call(m_system, m_type);
+        g_DebugConsole = saved;
+        EXPECT_EQ(console.text, c.text);
+    }
+    EXPECT_EQ(ParticleSystem_CountParticles(m_system), 0);
 }
 
 }  // namespace particle_emitters_test

@@ -123,7 +123,7 @@ protected:
     void TearDown() override { GameData_Release(); }
 };
 
-TEST_F(MotionGridBuiltins, CreationRefusesSizesThatCannotMakeCells)
+TEST_F(MotionGridBuiltins, CreationRefusesOnlySizesThatCannotMakeCells)
 {
     const struct {
         const char* what;
@@ -132,7 +132,7 @@ TEST_F(MotionGridBuiltins, CreationRefusesSizesThatCannotMakeCells)
         {"cell width 0", {0, 0, 4, 4, 0, 32}},
         {"negative cell height", {0, 0, 4, 4, 32, -2}},
         {"negative count", {0, 0, -4, 4, 32, 32}},
-        {"too many cells", {0, 0, 100000, 100000, 1, 1}},
+        {"more cells than a 32-bit count", {0, 0, 100000, 100000, 1, 1}},
     };
     for (const auto& c : refused) {
         std::string error;
@@ -140,6 +140,13 @@ TEST_F(MotionGridBuiltins, CreationRefusesSizesThatCannotMakeCells)
         EXPECT_NE(error.find("mp_grid_create"), std::string::npos) << c.what;
         EXPECT_EQ(MotionGrid_Get(0), nullptr) << c.what;
     }
+    // A grid of a hundred million cells is made, its far corner free until blocked.
+    EXPECT_EQ(Num("mp_grid_create", {0, 0, 10000, 10000, 4, 4}), 0);
+    EXPECT_EQ(Num("mp_grid_get_cell", {0, 9999, 9999}), 0);
+    Num("mp_grid_add_cell", {0, 9999, 9999});
+    EXPECT_EQ(Num("mp_grid_get_cell", {0, 9999, 9999}), -1);
+    EXPECT_EQ(Num("mp_grid_get_cell", {0, 0, 9999}), 0);
+    Num("mp_grid_destroy", {0});
     EXPECT_EQ(Num("mp_grid_create", {0, 0, 4, 4, 32, 32}), 0);
     EXPECT_EQ(Num("mp_grid_path", {0, 0, 16, 16, 112, 16, 0}), 1);
     EXPECT_EQ(Num("path_get_number", {0}), 4);

@@ -17,6 +17,7 @@
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/gamedata/game_data.h"
+#include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/instance/object/object_event_lists.h"
@@ -75,12 +76,13 @@ gamedata::GameDescription Game()
 
 class PhysicsBuiltins : public test_support::RunnerTest {
 protected:
-    void SetUp() override
+    void SetUp() override { Start(Game()); }
+    void Start(const gamedata::GameDescription& game)
     {
         ErrorSettings_SetHeadless(true);
         Sprite_FreeAll();
         ASSERT_EQ(test_support::AddBoxSprite(), 0);
-        ASSERT_TRUE(test_support::LoadWriterGame(Game()));
+        ASSERT_TRUE(test_support::LoadWriterGame(game));
         Object_BuildEventLists();
         Instance_SetLastId(g_GameHeader.lastInstanceId);
         Run_StartRoom(0, true);
@@ -161,6 +163,47 @@ TEST_F(PhysicsBuiltins, BindingCoversAnObjectsInstancesAndItsChildren)
         EXPECT_EQ(ErrorOf("physics_fixture_bind", nullptr, {fixture, PARENT}),
                   "Cannot bind a fixture if no physics world exists for the current room");
     });
+}
+
+// Chain edges stop a body from either side, whichever way their points run:
+// open chains under the two balls, one drawn left to right and one right to
+// left, and closed loops round them, one each way round. The chains hang on
+// the two children (at (100, 50) and (150, 50)); their points are pixels from
+// there. The balls are 16-pixel boxes at (200, 50) and (300, 50) that fall.
+TEST_F(PhysicsBuiltins, ChainEdgesStopBodiesFromEitherSide)
+{
+    using Points = std::vector<std::pair<double, double>>;
+    const struct {
+        const char* what;
+        bool loop;
+        Points a, b;  // on CHILD_A under BALL_A, on CHILD_B under BALL_B
+        float rest;   // the balls' y when they lie on the chain's lowest edge
+    } cases[] = {
+        {"open chains", false, {{50, 100}, {150, 100}}, {{200, 100}, {100, 100}}, 150 - 16},
+        {"loops", true, {{80, -20}, {140, -20}, {140, 70}, {80, 70}}, {{130, -20}, {130, 70}, {190, 70}, {190, -20}},
+         120 - 16},
+    };
+    // The balls meet the children's chains: they have collision events with them.
+    gamedata::GameDescription game = Game();
+    game.objects[BALL]->events = {{EVENT_COLLISION, CHILD, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        Start(game);
+        for (const auto& [holder, points] : {std::pair{double{CHILD_A}, c.a}, std::pair{double{CHILD_B}, c.b}}) {
+            const double chain = Num("physics_fixture_create", nullptr, {});
+            Num("physics_fixture_set_chain_shape", nullptr, {chain, c.loop ? 1.0 : 0.0});
+            for (const auto& [x, y] : points) Num("physics_fixture_add_point", nullptr, {chain, x, y});
+            EXPECT_EQ(Num("physics_fixture_bind", nullptr, {chain, holder}), 0.0);
+        }
+        for (int32_t frame = 0; frame < 150; ++frame) Run_Update();
+        for (const int32_t ball : {BALL_A, BALL_B}) EXPECT_NEAR(Instance_FindById(ball)->i_y, c.rest, 1.0) << ball;
+        // The chain goes as one fixture: nothing holds the ball any more.
+        EXPECT_EQ(Num("physics_remove_fixture", nullptr, {CHILD_B, 0}), 1.0);
+        for (int32_t frame = 0; frame < 30; ++frame) Run_Update();
+        EXPECT_GT(Instance_FindById(BALL_B)->i_y, c.rest + 10.0f);
+        EXPECT_NEAR(Instance_FindById(BALL_A)->i_y, c.rest, 1.0);
+    }
 }
 
 TEST_F(PhysicsBuiltins, OverlapTestsSelfForMinusOneAndNeedsABody)

@@ -241,6 +241,19 @@ TEST_F(TrackEvaluation, ImageTimeIsTheSpeedIntegratedOverTheActiveKey)
     EXPECT_EQ(root->m_pNext->m_values.imageTime, -1.0f);
 }
 
+// One key of a negative image speed runs the image time back from the key's
+// start: below 0, where the instance track steps no sprite frame.
+TEST_F(TrackEvaluation, ASingleNegativeImageSpeedGivesANegativeImageTime)
+{
+    auto* graphic = new CSequenceGraphicTrack();
+    AddKey<CGraphicTrackKey>(graphic, 2.0f, 20.0f, 1, [](CGraphicTrackKey*, int32_t) {});
+    SetSubTracks(graphic, {RealTrack(17, {{2, {-2, 0}}}, 1)});
+    SetTracks(m_sequence, {graphic});
+    const TrackEvalValues& values = Evaluate(5.0f)->m_values;
+    EXPECT_EQ(values.imageSpeed, -2.0f);
+    EXPECT_FLOAT_EQ(values.imageTime, -6.0f);
+}
+
 // A key from 10 lasting 20 nests a sequence playing twice as fast: at the
 // outer head 15 its head is 10, folded by its own mode.
 TEST_F(TrackEvaluation, NestedSequencesPlayFromTheirKeysStartAtTheirOwnSpeed)

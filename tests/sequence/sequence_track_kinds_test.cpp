@@ -89,9 +89,11 @@ TEST_F(TrackKinds, TheParameterIntegralIsTheAreaUnderTheChannelsPoints)
         // Before the first point its value holds, after the last point the last.
         {1, {{1, 2}, {2, 2}}, 0.0f, 3.0f, 6.0f},
         {0, {{0, 3}}, 2.0f, 4.0f, 6.0f},
+        // One point is a constant, a negative one too.
+        {1, {{0, -3}}, 2.0f, 4.0f, -6.0f},
         {1, {{0, 0}, {1, 2}}, 1.0f, 1.0f, 0.0f},
         {1, {{0, 0}, {1, 2}}, 1.0f, 0.5f, 0.0f},
-        // Never below 0.
+        // Never below 0 from two points on.
         {0, {{0, -1}, {1, -1}}, 0.0f, 1.0f, 0.0f},
     };
     for (const auto& c : cases) {
@@ -242,7 +244,8 @@ TEST_F(TrackKinds, ImageSpeedStepsASpritesOwnSequenceAtTheRatioOfTheSpeeds)
         float imageTime;
         bool indexAnimated;
         float frame;
-    } cases[] = {{1.0f, false, 3.0f}, {3.0f, false, 7.0f}, {5.0f, false, 3.0f}, {3.0f, true, 5.0f}};
+    } cases[] = {{1.0f, false, 3.0f}, {3.0f, false, 7.0f}, {5.0f, false, 3.0f}, {3.0f, true, 5.0f},
+                 {-2.0f, false, 5.0f}};  // a negative image time leaves the frame alone
     for (const auto& c : cases) {
         node.imageTime = c.imageTime;
         node.setMask = (uint64_t{1} << 17) | (c.indexAnimated ? uint64_t{1} << 18 : 0);

@@ -87,8 +87,9 @@ TEST(RunnerMain, TheRunsTemporaryFolderIsGoneAfterItEnds)
 }
 
 // The start-up steps, the loading and the chunks are named on a console that
-// drops its lines, also with -debugoutput; the preparation lines reach
-// standard output in order.
+// drops its lines unless -debugoutput names a file: then they land there in
+// order, with the debug console's own lines. The preparation lines reach
+// standard output in order either way.
 TEST(RunnerMain, HeadlessRunsThePreparationInOrderAndExitsZero)
 {
     const std::string folder = MakeFolder("headless");
@@ -100,20 +101,34 @@ TEST(RunnerMain, HeadlessRunsThePreparationInOrderAndExitsZero)
     }
     WriteFile(folder + "/game.win", gamedata::WriteGameData(game));
     std::ofstream(folder + "/options.ini") << "[Options]\nSleepMargin=3\n";
+    const std::vector<std::string> steps = {"Create Error Form\n",
+                                            "Orva Games Runner",
+                                            "RunnerLoadGame: " + folder + "/game.win\n",
+                                            "RunnerLoadGame() - " + folder + "/game.win\n",
+                                            "INIFile " + folder + "/options.ini Exists",
+                                            "Get Resolution\n",
+                                            "Create Window\n",
+                                            "Init Graphics\n",
+                                            "Part Create Textures\n",
+                                            "Debug Init Remote Interface\n",
+                                            "VM Init\n",
+                                            "Do The Work\n",
+                                            "Process Chunk: GEN8",
+                                            "Preparing 3 objects:\n"};  // the two and the internal object
+
+    const ChildRun quiet = RunRunner(folder, "prog -headless -game game.win");
+    EXPECT_EQ(quiet.status, 0) << quiet.output;
+    for (const std::string& step : steps) EXPECT_EQ(quiet.output.find(step), std::string::npos) << step;
 
     const ChildRun run = RunRunner(folder, "prog -headless -game game.win -debugoutput debug.txt");
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string debug = ReadFile(folder + "/debug.txt");
-    for (const std::string& step :
-         {std::string("Create Error Form\n"), std::string("Orva Games Runner"), std::string("RunnerLoadGame"),
-          "INIFile " + folder + "/options.ini Exists", std::string("Process Chunk: "), std::string("Get Resolution\n"),
-          std::string("Do The Work\n"), std::string("Preparing 3 objects:\n")}) {
-        EXPECT_EQ(debug.find(step), std::string::npos) << step;
-        EXPECT_EQ(run.output.find(step), std::string::npos) << step;
-    }
-    EXPECT_TRUE(InOrder(run.output,
-                        {"Variable_Global_Init()\n", "PrepareGame()\n", "Audio_Init()\n", "Script_Prepare() \n",
-                         "Finished PrepareGame() \n", "Run_Start\n", "Entering main loop.\n"}));
+    EXPECT_TRUE(InOrder(debug, steps)) << debug;
+    EXPECT_TRUE(InOrder(run.output, steps)) << run.output;
+    for (const ChildRun* each : {&quiet, &run})
+        EXPECT_TRUE(InOrder(each->output,
+                            {"Variable_Global_Init()\n", "PrepareGame()\n", "Audio_Init()\n", "Script_Prepare() \n",
+                             "Finished PrepareGame() \n", "Run_Start\n", "Entering main loop.\n"}));
     EXPECT_EQ(debug.find("Entering main loop."), std::string::npos);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runner/assets/sprite.h"
@@ -27,6 +28,7 @@
 #include "runner/core/object/struct_building.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/lang/type_builtins.h"
 #include "runner/script/builtin_table.h"
 #include "runner/script/compiled_value.h"
 #include "runner/system/dll_functions.h"
@@ -371,6 +373,58 @@ TEST_F(ExtensionBinding, RequestValueAndHeaderSlots)
     qwl::Value read;
     EXPECT_TRUE(getIndexed(read.get(), array.get(), nullptr, 2, false, false));
     EXPECT_EQ(read->real, 3.0);
+}
+
+// Slots 72 to 74 are the ones a module may call from its own threads, also
+// once the game runs and errors are thrown: slot 73 adds nothing for a
+// missing map or a null key, and raises nothing.
+TEST_F(ExtensionBinding, MapAddValueFromAModulesThreadRaisesNothing)
+{
+    Prepare({Main()});
+    auto addValue = Slot<void (*)(int32_t, const char*, const RValue*)>(73);
+    const int32_t map = DsMap_CreateFromPairs(1, "kept", 1.0, nullptr);
+    m_debug.text.clear();
+    g_ErrorsThrow = true;
+    bool raised = false;
+    std::thread module([&] {
+        qwl::Value two(2.0);
+        try {
+            addValue(99999, "new", two.get());
+            addValue(-1, "new", two.get());
+            addValue(map, nullptr, two.get());
+            addValue(map, "new", two.get());
+        } catch (...) {
+            raised = true;
+        }
+    });
+    module.join();
+    g_ErrorsThrow = false;
+    EXPECT_FALSE(raised);
+    EXPECT_EQ(m_debug.text, "");
+    EXPECT_EQ(DsMap_Slot(map)->Size(), 2);
+    DsMap_DestroyIndex(map);
+}
+
+// Slot 75 makes the struct every other new struct is: the shared prototype,
+// class "Object", and the class name instanceof gives a struct literal.
+TEST_F(ExtensionBinding, StructCreateMakesAPlainStruct)
+{
+    Prepare({Main()});
+    qwl::Value made;
+    Slot<void (*)(RValue*)>(75)(made.get());
+    ASSERT_EQ(RValue_Kind(made.get()), VALUE_OBJECT);
+    EXPECT_EQ(made->obj->m_pPrototype, Struct_GetPrototype());
+    EXPECT_STREQ(made->obj->m_pClassName, "Object");
+    qwl::Value plain;
+    RValue_SetNewStruct(plain.get());
+    Struct_InitObject(plain.get());
+    const auto className = [](qwl::Value& value) {
+        qwl::Value name;
+        F_Instanceof(*name.get(), nullptr, nullptr, 1, value.get());
+        return RValue_Kind(name.get()) == VALUE_STRING ? std::string(name->str->m_pText) : std::string("?");
+    };
+    EXPECT_EQ(className(made), className(plain));
+    EXPECT_EQ(className(made), "struct");
 }
 
 TEST_F(ExtensionBinding, SpriteLoadSlotsFillAReservedSprite)

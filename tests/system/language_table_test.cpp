@@ -2,6 +2,7 @@
 // tables, zero offsets, and chunks the reader must refuse.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,6 @@ TEST_F(LanguageTables, EmptyCountsAndBrokenChunksLeaveAnEmptyTable)
         {"no languages", 0, 2, 0, nullptr},
         {"a negative count", 0xFFFFFFFFu, 1, 0, nullptr},
         {"counts past the chunk", 1000, 1000, 0, "LANG: the counts do not fit in the chunk"},
-        {"a text outside the file", 1, 1, 0x7FFFFFF0u, "LANG: a text offset lies outside the file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,6 +107,47 @@ TEST_F(LanguageTables, EmptyCountsAndBrokenChunksLeaveAnEmptyTable)
         else
             EXPECT_EQ(m_console.text, "");
     }
+}
+
+// A text offset that names nothing inside the file (past its end, or a text
+// the file does not end) is the null text; every other entry is read.
+TEST_F(LanguageTables, ATextOutsideTheFileIsTheNullTextAndReadingGoesOn)
+{
+    gamedata::GameDescription game;
+    game.languages.emplace();
+    game.languages->entries = {"greeting", "farewell"};
+    game.languages->languages = {{"English", "GB", {"Hello", "Bye"}}, {"Deutsch", "DE", {"Hallo", "Tschuess"}}};
+    m_bytes = gamedata::WriteGameData(game);
+    // The chunk's words after its two counts: entry names, then per language
+    // name, region and the texts. Spoil the first language's first text and
+    // the second language's region.
+    uint32_t start = 0;
+    GameData_WalkChunks(
+        m_bytes.data(), static_cast<uint32_t>(m_bytes.size()),
+        [](const ChunkView& chunk, void* at) {
+            if (chunk.tag == ChunkTag("LANG")) *static_cast<uint32_t*>(at) = chunk.start;
+            return true;
+        },
+        &start);
+    ASSERT_NE(start, 0u);
+    const auto spoil = [&](uint32_t word, uint32_t offset) { std::memcpy(m_bytes.data() + start + 4 * word, &offset, 4); };
+    spoil(3 + 2 + 2, 0xFFFFFFF0u);                                   // English "Hello"
+    spoil(3 + 2 + 4 + 1, static_cast<uint32_t>(m_bytes.size()));      // Deutsch region: just past the end
+    GameData_WalkChunks(
+        m_bytes.data(), static_cast<uint32_t>(m_bytes.size()),
+        [](const ChunkView& chunk, void*) { return chunk.tag != ChunkTag("LANG") || Language_LoadChunk(chunk); },
+        nullptr);
+    const LanguageTable& table = g_LanguageTable;
+    ASSERT_EQ(table.status, 0);
+    ASSERT_EQ(table.languageCount, 2);
+    EXPECT_EQ(Or(table.entryNames[1]), "farewell");
+    EXPECT_EQ(Or(table.languages[0].name), "English");
+    EXPECT_EQ(Or(table.languages[0].texts[0]), "<null>");
+    EXPECT_EQ(Or(table.languages[0].texts[1]), "Bye");
+    EXPECT_EQ(Or(table.languages[1].name), "Deutsch");
+    EXPECT_EQ(Or(table.languages[1].region), "<null>");
+    EXPECT_EQ(Or(table.languages[1].texts[1]), "Tschuess");
+    EXPECT_EQ(m_console.text, "");
 }
 
 TEST_F(LanguageTables, TheDescriptionNamesLanguagesInJson)
