@@ -1,10 +1,8 @@
 #include "platform/net/http_transfer.h"
 
-#include <arpa/inet.h>
 #include <array>
 #include <cstring>
 #include <mutex>
-#include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
 
@@ -71,7 +69,6 @@ struct TransferState {
     CURL* easy;
     std::string block;
     bool reported = false;
-    bool refused = false;
 };
 
 void Report(TransferState* state)
@@ -124,29 +121,10 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return state->transfer->abort != nullptr && state->transfer->abort->load() ? 1 : 0;
 }
 
-bool IsLoopbackAddress(const sockaddr* address)
+// Every socket the transfer opens is closed on exec, so a program the game
+// starts never inherits a connection.
+curl_socket_t OnOpenSocket(void*, curlsocktype, curl_sockaddr* address)
 {
-    if (address->sa_family == AF_INET) {
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
-        return (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
-    }
-    if (address->sa_family == AF_INET6) {
-        const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
-        if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
-        return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
-    }
-    return false;
-}
-
-// The one place a connection is made, so the loopback rule also holds for
-// names that resolve elsewhere, for redirects and for proxies.
-curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address)
-{
-    auto* state = static_cast<TransferState*>(user);
-    if (state->transfer->loopbackOnly && !IsLoopbackAddress(&address->addr)) {
-        state->refused = true;
-        return CURL_SOCKET_BAD;
-    }
     return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
@@ -193,7 +171,6 @@ void SetMethodAndBody(CURL* easy, const HttpTransfer& transfer)
 
 const char* StageOf(CURLcode code, const TransferState& state)
 {
-    if (state.refused) return "InternetConnect";
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
@@ -265,7 +242,6 @@ HttpTransferOutcome HttpTransfer_Perform(const HttpTransfer& transfer, HttpTrans
     g_Curl->easySetopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
     g_Curl->easySetopt(easy, CURLOPT_XFERINFODATA, &state);
     g_Curl->easySetopt(easy, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
-    g_Curl->easySetopt(easy, CURLOPT_OPENSOCKETDATA, &state);
 
     const CURLcode code = g_Curl->easyPerform(easy);
     // A response without a body (or cut short) still reports its headers.
@@ -274,10 +250,7 @@ HttpTransferOutcome HttpTransfer_Perform(const HttpTransfer& transfer, HttpTrans
     outcome.ok = code == CURLE_OK;
     if (!outcome.ok) {
         outcome.stage = StageOf(code, state);
-        if (state.refused)
-            outcome.error = "only loopback hosts may be reached in this run";
-        else
-            outcome.error = errorText[0] != '\0' ? errorText : g_Curl->easyStrerror(code);
+        outcome.error = errorText[0] != '\0' ? errorText : g_Curl->easyStrerror(code);
     }
     g_Curl->slistFreeAll(headers);
     g_Curl->easyCleanup(easy);
@@ -319,15 +292,4 @@ const char* HttpTransfer_RedirectProtocols(const char* url)
     HttpUrlParts parts;
     if (HttpTransfer_CrackUrl(url, &parts) && strcasecmp(parts.scheme.c_str(), "http") == 0) return "http,https";
     return "https";
-}
-
-bool HttpTransfer_IsLoopbackHost(const std::string& host)
-{
-    std::string name = host;
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
-    if (strcasecmp(name.c_str(), "localhost") == 0) return true;
-    in_addr v4{};
-    if (inet_pton(AF_INET, name.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    return inet_pton(AF_INET6, name.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }

@@ -17,7 +17,6 @@ struct HttpTransfer {
     size_t bodyLength = 0;
     const char* headerText = nullptr;          // request header lines, each ended by CR LF
     bool noCookies = false;                    // leave the run's shared cookies out of this transfer
-    bool loopbackOnly = false;                 // connect to loopback addresses only (also after redirects)
     const std::atomic<bool>* abort = nullptr;  // set: the transfer stops at its next progress check
 };
 
@@ -60,5 +59,3 @@ bool HttpTransfer_CrackUrl(const char* url, HttpUrlParts* parts);
 // The schemes a transfer starting at the address may be redirected to: a
 // transfer that began over https never continues in the clear.
 const char* HttpTransfer_RedirectProtocols(const char* url);
-// A host name that stands for this machine: "localhost", 127.x.x.x or ::1.
-bool HttpTransfer_IsLoopbackHost(const std::string& host);

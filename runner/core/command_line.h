@@ -62,7 +62,6 @@ struct RunnerOptions {
     bool noDirectInput = false;
     bool runTest = false;  // stored, never read
     bool wallpaper = false;
-    bool remoteHttpAllowed = false;  // -allowremotehttp: headless runs may reach other hosts
     bool recording = false;
     bool playback = false;
     bool sleepMarginFixed = false;   // -sleepmargin: options.ini may not change it

@@ -74,27 +74,28 @@ void HandleIntersectBoundary(RoomSize room)
     });
 }
 
+// Shaped once for the phase, from the views visible as it begins; the
+// events then read each view's visibility as they reach it, so an event
+// that shows or hides a view decides whether the views after it are tested.
 struct RoomViews {
-    bool visible[kViewCount];
     ViewShape shapes[kViewCount];
 };
 
 void ShapeViews(const CInstanceWorld* room, RoomViews* views)
 {
     for (int32_t view = 0; view < kViewCount; ++view) {
-        views->visible[view] = room->ViewVisible(view);
         views->shapes[view] = ViewShape();
         float matrix[16];
-        if (views->visible[view] && room->ViewInverseMatrix(view, matrix))
+        if (room->ViewVisible(view) && room->ViewInverseMatrix(view, matrix))
             views->shapes[view] = ViewShape_FromInverseMatrix(matrix);
     }
 }
 
-void HandleOutsideViews(const RoomViews& views)
+void HandleOutsideViews(const CInstanceWorld* room, const RoomViews& views)
 {
     const uint64_t serial = g_EventSerial++;
     for (int32_t view = 0; view < kViewCount; ++view) {
-        if (!views.visible[view]) continue;
+        if (!room->ViewVisible(view)) continue;
         const ViewShape& shape = views.shapes[view];
         const int32_t subtype = EVENT_OTHER_OUTSIDE_VIEW_0 + view;
         StepPhase_ForEachListed(EVENT_OTHER, subtype, serial, [&shape, subtype](CInstance* instance) {
@@ -105,11 +106,11 @@ void HandleOutsideViews(const RoomViews& views)
     }
 }
 
-void HandleBoundaryViews(const RoomViews& views)
+void HandleBoundaryViews(const CInstanceWorld* room, const RoomViews& views)
 {
     const uint64_t serial = g_EventSerial++;
     for (int32_t view = 0; view < kViewCount; ++view) {
-        if (!views.visible[view]) continue;
+        if (!room->ViewVisible(view)) continue;
         const ViewShape& shape = views.shapes[view];
         const int32_t subtype = EVENT_OTHER_BOUNDARY_VIEW_0 + view;
         StepPhase_ForEachListed(EVENT_OTHER, subtype, serial, [&shape, subtype](CInstance* instance) {
@@ -130,6 +131,6 @@ void HandleOther()
     HandleIntersectBoundary(size);
     RoomViews views;
     ShapeViews(room, &views);
-    HandleOutsideViews(views);
-    HandleBoundaryViews(views);
+    HandleOutsideViews(room, views);
+    HandleBoundaryViews(room, views);
 }

@@ -2,8 +2,8 @@
 // subsystem that owns that kind of thing, above the value built-ins. Each
 // owner fills its entry when its table is linked (a static initialiser in the
 // file that holds the table); an entry left empty answers as an empty table
-// does: no asset, no data structure, no surface, a count of 0, no instance
-// id handed out yet.
+// does: no asset, no data structure, a count of 0, no instance id handed out
+// yet.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,8 @@ enum RefCountKind : int32_t {
     REF_COUNT_PARTICLE_TYPE,
     REF_COUNT_BUFFER,
     REF_COUNT_VERTEX_BUFFER,
+    REF_COUNT_VERTEX_FORMAT,
+    REF_COUNT_SURFACE,
     REF_COUNT_KINDS
 };
 
@@ -30,11 +32,9 @@ struct RefValidityHooks {
     int32_t (*count[REF_COUNT_KINDS])() = {};
     // The data-structure registry (runner/collections/ds_registry.cpp): ds_exists.
     bool (*dataStructureExists)(const RValue* reference, int32_t kind) = nullptr;
-    // The surface table (runner/gfx/surface/surfaces.cpp).
-    bool (*surfaceExists)(int32_t id) = nullptr;
     bool (*timeSourceExists)(int32_t id) = nullptr;
     // The vertex-format registry (runner/gfx/batcher/vertex_formats.cpp): its
-    // ids start at 0x1000000, so no count answers for them.
+    // ids start at 0x1000000, so its count alone would refuse every format.
     bool (*vertexFormatExists)(int32_t id) = nullptr;
     // The last instance id handed out (runner/instance/instance_ids.cpp).
     const uint32_t* lastInstanceId = nullptr;

@@ -72,8 +72,7 @@ CompiledScriptRoutine CompiledRoutineOf(const CScript* script)
 // brings new ones, and the old methods must not answer for them.
 bool StillNamedBy(int32_t id, const CScriptRef* method)
 {
-    if (const BuiltinFunction* row = BuiltinOf(id))
-        return method->m_pNativeRoutine == row->routine && method->m_pName == row->name;
+    if (const BuiltinFunction* row = BuiltinOf(id)) return method->m_pNativeRoutine == row->routine;
     const CScript* script = ScriptOf(id);
     if (script == nullptr || method->m_pStatics != CScript_GetPrototype(script)) return false;
     return script->m_pCode != nullptr ? method->m_pScript == script
@@ -138,8 +137,6 @@ void NewScriptMethod(RValue& result, CScript* script, OVObjectBase* target)
     else
         method->m_pCompiledRoutine = CompiledRoutineOf(script);
     Bind(method, target);
-    // instanceof then knows what the constructor makes before its first `new`.
-    if ((method->m_flags & OBJECT_FLAG_CONSTRUCTOR) != 0) Method_PrepareConstructor(method);
 }
 
 // What argument 0 binds to: null for an unbound method. False when a target
@@ -190,8 +187,6 @@ void MethodFromId(RValue& result, int32_t id, OVObjectBase* target)
 
     if (const BuiltinFunction* row = BuiltinOf(id)) {
         CScriptRef* function = JS_CreateNativeFunction(row->routine, row->argumentCount, false);
-        // Named like the built-in, so the method reads as "function <name>".
-        function->m_pName = row->name;
         Bind(function, target);
         if (unbound) RememberMethod(id, function);
         SetMethodResult(result, function, 1);

@@ -71,12 +71,13 @@ bool Ref_IsValid(uint32_t typeCode, int32_t index)
     case REFTYPE_PARTICLE_TYPE: return index < Count(REF_COUNT_PARTICLE_TYPE);
     case REFTYPE_BUFFER: return index < Count(REF_COUNT_BUFFER);
     case REFTYPE_VERTEX_BUFFER: return index < Count(REF_COUNT_VERTEX_BUFFER);
+    // Format ids count up from 0x1000000 and never fall below the count: a
+    // format the registry holds is valid too, or no format reference would
+    // ever read back.
     case REFTYPE_VERTEX_FORMAT:
-        return g_RefValidityHooks.vertexFormatExists != nullptr && g_RefValidityHooks.vertexFormatExists(index);
-    // Surfaces are kept by id, and a freed id leaves no slot behind: a
-    // surface reference is valid while its surface exists.
-    case REFTYPE_SURFACE:
-        return index < 0 || (g_RefValidityHooks.surfaceExists != nullptr && g_RefValidityHooks.surfaceExists(index));
+        return index < Count(REF_COUNT_VERTEX_FORMAT) ||
+               (g_RefValidityHooks.vertexFormatExists != nullptr && g_RefValidityHooks.vertexFormatExists(index));
+    case REFTYPE_SURFACE: return index < Count(REF_COUNT_SURFACE);
     case REFTYPE_TIME_SOURCE:
         return g_RefValidityHooks.timeSourceExists != nullptr && g_RefValidityHooks.timeSourceExists(index);
     default: return true;  // the particle emitter among them

@@ -33,7 +33,6 @@ struct HTTP_REQ_CONTEXT_WIN32 : HTTP_REQ_CONTEXT {
     HttpRequestKind kind;
     std::vector<uint8_t> body;  // sent when hasBody
     bool hasBody = false;
-    bool loopbackOnly = false;  // decided when the request was made
     bool responded = false;     // a status and headers were read
     std::string errorText;      // the first failure, "<stage>: <text>\n"
     std::atomic<bool> abort{false};
@@ -81,10 +80,6 @@ void HTTP_StopAll();
 
 // The received body of a request (valid inside its completion).
 std::span<const uint8_t> HTTP_ReceivedBytes(const HTTP_REQ_CONTEXT* request);
-
-// Whether requests of this run may reach loopback hosts only: headless runs,
-// unless -allowremotehttp was given.
-bool HTTP_LoopbackOnly();
 
 // The header lines of a ds_map for http_request. A "Content-Length" key (any
 // case) lowers *bodyLength to its number (an exact-case key is also written

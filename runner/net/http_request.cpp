@@ -52,7 +52,6 @@ StartResult StartThread(HTTP_REQ_CONTEXT_WIN32* request)
 // when its thread cannot be made.
 int32_t Launch(HTTP_REQ_CONTEXT_WIN32* request)
 {
-    request->loopbackOnly = HTTP_LoopbackOnly();
     const bool full = g_ThreadCount >= kMaxThreads;
     const int32_t id = AsyncRequest_Link(request, false, full ? ParkedState(request->kind) : ASYNC_STATE_CREATED);
     if (full) return id;
@@ -168,5 +167,3 @@ std::span<const uint8_t> HTTP_ReceivedBytes(const HTTP_REQ_CONTEXT* request)
     if (request->buffer == nullptr) return {};
     return {request->buffer, static_cast<size_t>(request->dataLength.load())};
 }
-
-bool HTTP_LoopbackOnly() { return g_RunnerOptions.headless && !g_RunnerOptions.remoteHttpAllowed; }

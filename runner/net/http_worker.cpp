@@ -74,18 +74,10 @@ void Run(HTTP_REQ_CONTEXT_WIN32* request)
         request->errorText = "InternetCanonicalizeUrl: the address cannot be read\n";
         return;
     }
-    // Checked before any name is looked up; the transfer holds to it too
-    // for every address it connects to (redirects, proxies).
-    if (request->loopbackOnly && !HttpTransfer_IsLoopbackHost(parts.host)) {
-        request->errorText =
-            "InternetConnect: only loopback hosts may be reached in this run, not " + parts.host + "\n";
-        return;
-    }
 
     HttpTransfer transfer;
     transfer.url = request->name;
     transfer.userAgent = kUserAgent;
-    transfer.loopbackOnly = request->loopbackOnly;
     transfer.abort = &request->abort;
     if (request->hasBody) {
         transfer.body = request->body.data();

@@ -141,7 +141,6 @@ const OptionRow kOptions[] = {
          String_Replace(&O().screenshotFile, file);
          O().screenshotFrames = count;
      }},
-    {"-allowremotehttp", 0, [](const char*, const char*) { O().remoteHttpAllowed = true; }},
     {"-monitor", 1,
      [](const char* value, const char*) {
          if (std::strcmp(value, "span") == 0) {

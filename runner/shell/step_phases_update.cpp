@@ -29,10 +29,8 @@ namespace {
 // The draw event's subtype for a resized window.
 constexpr int32_t kDrawResizeSubtype = 65;
 
-// Noted before the phases: the timeline phase has work only when an
-// instance runs a timeline; the physics step is told whether one has a
-// timeline set.
-bool s_anyTimelineRunning = false;
+// Noted before the phases: the physics step is told whether an instance has
+// a timeline set.
 bool s_anyTimelineSet = false;
 
 void BeginStep()
@@ -49,11 +47,6 @@ void Step()
     Sequence_PerformRoomEvent(g_RunRoom, EVENT_STEP, EVENT_STEP_NORMAL);
     ProfileBlockScope mark(PROFILE_BLOCK_HANDLE_STEP);
     HandleStep(EVENT_STEP_NORMAL);
-}
-
-void Timelines()
-{
-    if (s_anyTimelineRunning) HandleTimelines();
 }
 
 void TimeSources() { HandleTimeSources(Run_GetDeltaTime()); }
@@ -107,7 +100,7 @@ void EndStep()
 constexpr void (*kPhases[])() = {
     BeginStep,
     Network_Update,
-    Timelines,
+    HandleTimelines,
     TimeSources,
     Alarms,
     HandleKeyboard,
@@ -123,7 +116,6 @@ constexpr void (*kPhases[])() = {
 
 void PrepareInstances(CRoom* room)
 {
-    s_anyTimelineRunning = false;
     s_anyTimelineSet = false;
     SpriteAnimationWalk walk;
     g_ActiveListTrail.Begin();
@@ -136,7 +128,6 @@ void PrepareInstances(CRoom* room)
             instance->pPath->i_pathpositionprevious = instance->pPath->i_pathposition;
             if (instance->pPath->i_timelineindex >= 0) s_anyTimelineSet = true;
         }
-        if ((instance->m_Instflags & INSTANCE_TIMELINE_RUNNING) != 0) s_anyTimelineRunning = true;
         Run_UpdateSpriteAnimation(instance, &walk);
         instance = next;
     }

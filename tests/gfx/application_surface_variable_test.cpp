@@ -2,6 +2,7 @@
 // surface room drawing draws into, and the surface built-ins take it; and
 // handle_parse of surface references.
 #include <string>
+#include <vector>
 
 #include "runner/bindings/builtin_registry.h"
 #include "runner/compiled_code/compiled_code.h"
@@ -59,21 +60,36 @@ TEST_F(ApplicationSurfaceVariable, NamesTheSurfaceRoomDrawingMakesAndTheBuiltins
     EXPECT_EQ(RValue_ToReal(CallBuiltin("surface_exists", nullptr, {surface}).get()), 1.0);
 }
 
-// handle_parse gives a surface reference back while that surface exists.
-TEST_F(ApplicationSurfaceVariable, HandleParseTakesBackAReferenceToALiveSurface)
+// handle_parse gives a surface reference back when its index is below the
+// surface table's count, whether or not a surface has that id: ids count up
+// and are never reused, so after frees the two part ways.
+TEST_F(ApplicationSurfaceVariable, HandleParseTakesBackASurfaceReferenceBelowTheTablesCount)
 {
-    const qwl::Value made = CallBuiltin("surface_create", nullptr, {16, 8});
-    ASSERT_EQ(RValue_Kind(made.get()), VALUE_REF);
-    const int32_t id = RValue_RefIndex(made.get());
-    const std::string reference = "ref surface " + std::to_string(id);
-    const qwl::Value text(reference.c_str());
-    const qwl::Value parsed = CallBuiltin("handle_parse", nullptr, {text});
-    ASSERT_EQ(RValue_Kind(parsed.get()), VALUE_REF);
-    EXPECT_EQ(RValue_RefType(parsed.get()), REFTYPE_SURFACE);
-    EXPECT_EQ(RValue_RefIndex(parsed.get()), id);
+    GR_Surface_FreeAll();
+    std::vector<qwl::Value> made;
+    for (int i = 0; i < 3; ++i) made.push_back(CallBuiltin("surface_create", nullptr, {16, 8}));
+    for (const qwl::Value& surface : made) ASSERT_EQ(RValue_Kind(surface.get()), VALUE_REF);
+    const int32_t kept = RValue_RefIndex(made[2].get());
+    CallBuiltin("surface_free", nullptr, {made[0]});
+    CallBuiltin("surface_free", nullptr, {made[1]});
+    ASSERT_EQ(GR_Surface_Count(), 1);
+    ASSERT_GE(kept, 2);
 
-    CallBuiltin("surface_free", nullptr, {made});
-    EXPECT_EQ(RValue_Kind(CallBuiltin("handle_parse", nullptr, {text}).get()), VALUE_UNDEFINED);
+    const struct {
+        int32_t index;
+        bool valid;
+    } cases[] = {{-1, true}, {0, true}, {1, false}, {kept, false}};
+    for (const auto& c : cases) {
+        const std::string reference = "ref surface " + std::to_string(c.index);
+        const qwl::Value parsed = CallBuiltin("handle_parse", nullptr, {qwl::Value(reference.c_str())});
+        if (!c.valid) {
+            EXPECT_EQ(RValue_Kind(parsed.get()), VALUE_UNDEFINED) << reference;
+            continue;
+        }
+        ASSERT_EQ(RValue_Kind(parsed.get()), VALUE_REF) << reference;
+        EXPECT_EQ(RValue_RefType(parsed.get()), REFTYPE_SURFACE);
+        EXPECT_EQ(RValue_RefIndex(parsed.get()), c.index);
+    }
 }
 
 }  // namespace application_surface_variable_test

@@ -144,20 +144,21 @@ TEST_F(GamepadModel, TheRestartedGameHearsOfConnectedPads)
     EXPECT_EQ(Gamepad_SlotOf(&idle), 0);
 }
 
+// Buttons and axes read one table: a constant names the same device code
+// whichever of the two asks.
 TEST(GamepadConstants, MapPerSlotKind)
 {
     struct Case {
-        int32_t slot, code, button, axis;
+        int32_t slot, code, mapped;
     };
     const Case cases[] = {
-        {2, 32777, 5, 0},         {6, 32777, 8, 32777}, {2, 100, 100, 100},    {6, 100, 100, 100},
-        {0, 32769, 12, 0},        {4, 32769, 0, 32769}, {0, 32784, 3, 0},      {4, 32784, 15, 32784},
-        {0, 32786, 0, 0x8001},    {4, 32786, 32786, 1}, {1, 32788, 0, 0x8003}, {0, 32768, 0, 0},
-        {4, 32789, 32789, 32789}, {3, 40000, 0, 0},
+        {2, 32777, 5}, {6, 32777, 8},  {2, 100, 100},      {6, 100, 100}, {0, 32769, 12},     {4, 32769, 0},
+        {0, 32784, 3}, {4, 32784, 15}, {0, 32786, 0x8001}, {4, 32786, 1}, {1, 32788, 0x8003}, {0, 32785, 0},
+        {4, 32785, 0}, {0, 32768, 0},  {4, 32789, 32789},  {3, 40000, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Gamepad_MapButtonInput(c.slot, c.code), c.button) << c.slot << " " << c.code;
-        EXPECT_EQ(Gamepad_MapAxisInput(c.slot, c.code), c.axis) << c.slot << " " << c.code;
+        EXPECT_EQ(Gamepad_MapButtonInput(c.slot, c.code), c.mapped) << c.slot << " " << c.code;
+        EXPECT_EQ(Gamepad_MapAxisInput(c.slot, c.code), c.mapped) << c.slot << " " << c.code;
     }
 }
 

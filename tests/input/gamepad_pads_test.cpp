@@ -131,6 +131,13 @@ TEST_F(GamepadPads, AControllerInSlot0ReadsInTheFixedLayout)
     EXPECT_EQ(Num("gamepad_button_value", {0, 32776}), 1.0);
     EXPECT_EQ(Num("gamepad_button_count", {0}), 16.0);
     EXPECT_EQ(Num("gamepad_axis_count", {0}), 4.0);
+    // A stick constant read as a button names the inverted axis code, which
+    // is no button: the held d-pad up answers only to its own constant.
+    SDL_JoystickSetVirtualButton(pad.joystick, SDL_CONTROLLER_BUTTON_DPAD_UP, 1);
+    Step();
+    EXPECT_EQ(Num("gamepad_button_check", {0, 32781}), 1.0);
+    EXPECT_EQ(Num("gamepad_button_check", {0, 32786}), 0.0);
+    SDL_JoystickSetVirtualButton(pad.joystick, SDL_CONTROLLER_BUTTON_DPAD_UP, 0);
     Step();
     EXPECT_EQ(Num("gamepad_button_check_pressed", {0, 32769}), 0.0);
     SDL_JoystickSetVirtualButton(pad.joystick, SDL_CONTROLLER_BUTTON_A, 0);
@@ -180,6 +187,10 @@ TEST_F(GamepadPads, ARawJoystickInSlot4ReadsRawThenThroughAMapping)
     EXPECT_EQ(Num("gamepad_button_check", {4, 32769}), 1.0);
     EXPECT_EQ(Num("gamepad_button_check", {4, 32781}), 1.0);
     EXPECT_EQ(Num("gamepad_axis_value", {4, 32786}), -1.0);
+    // Face button 1 read as an axis is axis 0 (leftx, not mapped), and the
+    // left stick's horizontal read as a button is button 0 (a, held).
+    EXPECT_EQ(Num("gamepad_axis_value", {4, 32769}), 0.0);
+    EXPECT_EQ(Num("gamepad_button_check", {4, 32785}), 1.0);
     EXPECT_EQ(Str("gamepad_get_mapping", {4}), "x,Tested,platform:linux,a:b3,dpup:h0.1,lefty:a1,");
 
     Call("gamepad_remove_mapping", {4});

@@ -34,7 +34,7 @@
 
 namespace step_phases_test {
 
-enum TestObject : int32_t { TICKER, SILENT, ROAMER, BOXED, LISTENER, OBJECT_COUNT };
+enum TestObject : int32_t { TICKER, SILENT, ROAMER, BOXED, LISTENER, WATCHER, STRADDLER, OBJECT_COUNT };
 constexpr int32_t kBoxSprite = 0;
 constexpr int32_t kHttp = 62;
 constexpr int32_t kNeverDispatched[] = {65, 77};
@@ -48,6 +48,8 @@ int32_t g_step = 0;
 CInstance* g_maker = nullptr;
 CInstance* g_quitter = nullptr;
 bool g_roomChangeInBeginStep = false;
+// The timeline a ticker starts on itself in its Begin Step; -1 for none.
+int32_t g_timelineFromBeginStep = -1;
 std::vector<int32_t> g_mapsSeen;
 
 std::string Name(const CInstance* instance) { return g_names.count(instance) ? g_names[instance] : "?"; }
@@ -72,6 +74,13 @@ void TickerBeginStep(CInstance* self, CInstance*)
     Log("begin", self);
     if (g_step == 2 && self == g_quitter) Instance_DestroyWithEvents(self);
     if (g_roomChangeInBeginStep) g_NewRoomCode = 3;
+    if (g_timelineFromBeginStep >= 0 && g_step == 1) {
+        InstancePathRecord* record = self->Path();
+        record->i_timelineindex = g_timelineFromBeginStep;
+        record->i_timelineposition = 0.0f;
+        record->i_timelinespeed = 1.0f;
+        self->m_Instflags |= INSTANCE_TIMELINE_RUNNING;
+    }
 }
 void TickerStep(CInstance* self, CInstance*)
 {
@@ -98,10 +107,37 @@ void Http(CInstance* self, CInstance*)
     if (g_mapsSeen.size() == 1) AsyncEvent_Post(9, kHttp);
 }
 void Never(CInstance* self, CInstance*) { Log("never", self); }
+void Moment(CInstance* self, CInstance*) { Log("moment", self); }
+// Outside View 0 swaps the visible view: view 1 is shown and view 0 hidden.
+void SwapViews(CInstance* self, CInstance*)
+{
+    Log("outside view 0", self);
+    g_RunRoom->m_Views[0].visible = false;
+    g_RunRoom->m_Views[1].visible = true;
+}
+void OutsideView1(CInstance* self, CInstance*) { Log("outside view 1", self); }
+void BoundaryView0(CInstance* self, CInstance*) { Log("boundary view 0", self); }
+void BoundaryView1(CInstance* self, CInstance*) { Log("boundary view 1", self); }
 
 OVCVarRow g_idRow{"", -1};
 OVCVarRow* g_noRows[] = {nullptr};
-enum Code : int32_t { CREATE, BEGIN, STEP, END, ALARM, DESTROY, OUTSIDE, BOUNDARY, HTTP, NEVER };
+enum Code : int32_t {
+    CREATE,
+    BEGIN,
+    STEP,
+    END,
+    ALARM,
+    DESTROY,
+    OUTSIDE,
+    BOUNDARY,
+    HTTP,
+    NEVER,
+    MOMENT,
+    SWAP_VIEWS,
+    OUTSIDE_VIEW_1,
+    BOUNDARY_VIEW_0,
+    BOUNDARY_VIEW_1,
+};
 OVCScriptRow g_scripts[] = {
     {"create", reinterpret_cast<void*>(TickerCreate), &g_idRow},
     {"begin", reinterpret_cast<void*>(TickerBeginStep), &g_idRow},
@@ -113,6 +149,11 @@ OVCScriptRow g_scripts[] = {
     {"boundary", reinterpret_cast<void*>(Boundary), &g_idRow},
     {"http", reinterpret_cast<void*>(Http), &g_idRow},
     {"never", reinterpret_cast<void*>(Never), &g_idRow},
+    {"moment", reinterpret_cast<void*>(Moment), &g_idRow},
+    {"swap_views", reinterpret_cast<void*>(SwapViews), &g_idRow},
+    {"outside_view_1", reinterpret_cast<void*>(OutsideView1), &g_idRow},
+    {"boundary_view_0", reinterpret_cast<void*>(BoundaryView0), &g_idRow},
+    {"boundary_view_1", reinterpret_cast<void*>(BoundaryView1), &g_idRow},
 };
 
 gamedata::GameDescription TestGame()
@@ -140,8 +181,18 @@ gamedata::GameDescription TestGame()
     listener.name = "obj_listener";
     listener.events = {{EVENT_OTHER, kHttp, HTTP}};
     for (int32_t subtype : kNeverDispatched) listener.events.push_back({EVENT_OTHER, subtype, NEVER});
-    game.objects = {ticker, silent, roamer, boxed, listener};
-    game.timelines = {gamedata::TimelineDescription{"tl_blink", {{1, ALARM}, {3, OUTSIDE}, {5, BOUNDARY}}}};
+    gamedata::ObjectDescription watcher;
+    watcher.name = "obj_watcher";
+    watcher.events = {{EVENT_OTHER, EVENT_OTHER_OUTSIDE_VIEW_0, SWAP_VIEWS},
+                      {EVENT_OTHER, EVENT_OTHER_OUTSIDE_VIEW_0 + 1, OUTSIDE_VIEW_1}};
+    gamedata::ObjectDescription straddler;
+    straddler.name = "obj_straddler";
+    straddler.sprite = kBoxSprite;
+    straddler.events = {{EVENT_OTHER, EVENT_OTHER_BOUNDARY_VIEW_0, BOUNDARY_VIEW_0},
+                        {EVENT_OTHER, EVENT_OTHER_BOUNDARY_VIEW_0 + 1, BOUNDARY_VIEW_1}};
+    game.objects = {ticker, silent, roamer, boxed, listener, watcher, straddler};
+    game.timelines = {gamedata::TimelineDescription{"tl_blink", {{1, ALARM}, {3, OUTSIDE}, {5, BOUNDARY}}},
+                      gamedata::TimelineDescription{"tl_now", {{0, MOMENT}, {1, MOMENT}}}};
     return game;
 }
 
@@ -172,6 +223,7 @@ protected:
         g_step = 0;
         g_maker = g_quitter = nullptr;
         g_roomChangeInBeginStep = false;
+        g_timelineFromBeginStep = -1;
     }
 
     void TearDown() override
@@ -303,6 +355,18 @@ TEST_F(StepPhases, AnInstanceRunsTheMomentsOfItsTimelineFromTheFile)
     g_log.clear();
     for (; g_step <= 10; ++g_step) Run_Update();
     EXPECT_EQ(g_log, (std::vector<std::string>{"6 boundary 1@0", "10 outside 1@0"}));
+}
+
+// No instance ran a timeline when the step began: the phase still runs, so
+// a timeline started in Begin Step runs its moment 0 in that same step.
+TEST_F(StepPhases, ATimelineStartedInBeginStepRunsItsFirstMomentInThatStep)
+{
+    CreateTicker();
+    g_log.clear();
+    g_timelineFromBeginStep = 1;
+    for (g_step = 1; g_step <= 2; ++g_step) Run_Update();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"1 begin A", "1 moment A", "1 step A", "1 end A", "2 begin A",
+                                               "2 moment A", "2 step A", "2 end A"}));
 }
 
 TEST_F(StepPhases, OutsideRoomFiresOncePerExitAndBoundaryEveryStepItHolds)
@@ -466,6 +530,22 @@ TEST_F(StepPhases, AViewIsLeftOrTouchedByItsTurnedShapeNotOnlyByItsRectangle)
         EXPECT_EQ(ViewShape_BoxOutside(*c.view, c.box), c.outside) << c.box[0] << ", " << c.box[1];
         EXPECT_EQ(ViewShape_BoxOnBoundary(*c.view, c.box), c.boundary) << c.box[0] << ", " << c.box[1];
     }
+}
+
+// Each view's visibility is read as its events come up: a view that an
+// earlier Outside View event shows is tested in the same phase, and one it
+// hides gets no Boundary View event. Neither view has a camera, so both are
+// the empty box at (0, 0).
+TEST_F(StepPhases, AViewShownOrHiddenByAnOutsideViewEventCountsForTheViewsAfterIt)
+{
+    m_room->m_enableViews = true;
+    m_room->m_Views[0].visible = true;
+    Create(WATCHER, 100.0f, 100.0f);
+    Create(STRADDLER, -5.0f, -5.0f);  // its box reaches across (0, 0)
+    g_step = 1;
+    HandleOther();
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"1 outside view 0 5@100", "1 outside view 1 5@100", "1 boundary view 1 6@-5"}));
 }
 
 TEST_F(StepPhases, AsynchronousEventsReachEveryListenerWithTheirMapEvenAfterARoomChangeRequest)

@@ -507,6 +507,10 @@ TEST_F(TypeBuiltins, AMethodOfAScriptIsBuiltFromTheScript)
     ASSERT_NE(CScript_GetPrototype(script), nullptr);
     EXPECT_EQ(vec->m_pStatics, CScript_GetPrototype(script));
     EXPECT_STREQ(vec->m_pStatics->m_pClassName, "qwl_Script_Vec");
+    // Only `new` prepares a constructor: the method holds no members and no
+    // instance test.
+    EXPECT_EQ(vec->m_pVariables == nullptr ? 0 : vec->m_pVariables->Count(), 0);
+    EXPECT_EQ(vec->m_instanceTest, nullptr);
 
     // A plain script makes no constructor.
     const CScriptRef* recordScript = MethodOf(Call("method", {qwl::Value(), qwl::Value(double(kScriptId))}));
@@ -521,6 +525,25 @@ TEST_F(TypeBuiltins, AMethodOfAScriptIsBuiltFromTheScript)
     EXPECT_EQ(RValue_Kind(Call("method", {qwl::Value(), qwl::Value(kScriptId + 1.0 + 16777216.0)}).get()),
               VALUE_UNDEFINED);
     EXPECT_EQ(RValue_Kind(Call("method", {qwl::Value(), Object(NewStruct())}).get()), VALUE_UNDEFINED);
+}
+
+// instanceof asks a constructor's method only once a `new` has run it, and
+// then knows the structs it makes.
+TEST_F(TypeBuiltins, NewPreparesTheConstructorThatMethodMade)
+{
+    const qwl::Value vecId(kScriptId + 1.0);
+    const qwl::Value vec = Call("method", {qwl::Value(), vecId});
+    const qwl::Value plain = Object(NewStruct());
+    EXPECT_EQ(ErrorOf([&] {
+                  Call("@@instanceof@@", {vec, plain});
+              }),
+              "Trying to find instances of something which isn't a function (1)");
+
+    const qwl::Value made = Call("@@NewQWLObject@@", {vecId});
+    ASSERT_EQ(RValue_Kind(made.get()), VALUE_OBJECT);
+    EXPECT_EQ(MethodOf(vec)->m_instanceTest, Function_HasInstance);
+    EXPECT_EQ(Bool(Call("@@instanceof@@", {vec, made})), 1);
+    EXPECT_EQ(Bool(Call("@@instanceof@@", {vec, plain})), 0);
 }
 
 TEST_F(TypeBuiltins, ABoundMethodIsNewEveryTimeAndKnowsItsSelf)
@@ -573,6 +596,8 @@ TEST_F(TypeBuiltins, ANativeFunctionObjectIsItsOwnMethod)
     EXPECT_EQ(fromId.get()->flags, 1u);
     EXPECT_EQ(function->m_pNativeRoutine, F_Typeof);
     EXPECT_STREQ(function->m_pClassName, "Function");
+    // Nameless, as every native function object is: it reads as "function".
+    EXPECT_EQ(function->m_pName, nullptr);
     EXPECT_EQ(Call("method", {qwl::Value(), fromId}).get()->obj, function);
 }
 
@@ -767,10 +792,10 @@ TEST_F(TypeBuiltins, ReferencesOfKindsWithoutAnOwnerAnswerAsEmptyTables)
         int32_t index;
         bool valid;
     } cases[] = {
-        {REFTYPE_OBJECT, OBJ_OTHER, false}, {REFTYPE_SPRITE, 0, false},      {REFTYPE_SCRIPT, SCRIPT_THING, true},
-        {REFTYPE_SURFACE, -1, true},        {REFTYPE_SURFACE, 0, false},     {REFTYPE_INSTANCE, 99999, true},
-        {REFTYPE_INSTANCE, 100000, false},  {REFTYPE_DS_MAP, 0, false},      {REFTYPE_BUFFER, -1, true},
-        {REFTYPE_VERTEX_FORMAT, 0, false},  {REFTYPE_TIME_SOURCE, 0, false},
+        {REFTYPE_OBJECT, OBJ_OTHER, false}, {REFTYPE_SPRITE, 0, false},        {REFTYPE_SCRIPT, SCRIPT_THING, true},
+        {REFTYPE_SURFACE, -1, true},        {REFTYPE_SURFACE, 0, false},       {REFTYPE_INSTANCE, 99999, true},
+        {REFTYPE_INSTANCE, 100000, false},  {REFTYPE_DS_MAP, 0, false},        {REFTYPE_BUFFER, -1, true},
+        {REFTYPE_VERTEX_FORMAT, 0, false},  {REFTYPE_VERTEX_FORMAT, -1, true}, {REFTYPE_TIME_SOURCE, 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Ref_IsValid(c.typeCode, c.index), c.valid) << std::hex << c.typeCode << std::dec << " " << c.index;

@@ -1,6 +1,6 @@
 // HTTP requests against a loopback server of the test's own: the final
 // event and its map, failures, progress, parking, the built-ins' bodies and
-// destinations, and the loopback rule of headless runs.
+// destinations, and headless runs reaching what windowed runs reach.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,7 +10,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 #include "runner/bindings/builtin_registry.h"
 #include "runner/buffers/buffer.h"
@@ -50,7 +52,6 @@ protected:
         HTTP_StopAll();
         Builtin_FreeTable();
         g_RunnerOptions.headless = false;
-        g_RunnerOptions.remoteHttpAllowed = false;
         StorageTest::TearDown();
     }
 
@@ -376,41 +377,23 @@ TEST_F(Http, AFileDownloadMakesItsFoldersAtOnceAndWritesOnlyWhatArrived)
         std::filesystem::is_directory(std::filesystem::path(path).parent_path().parent_path().parent_path() / "early"));
 }
 
-TEST_F(Http, HeadlessRunsReachLoopbackHostsOnlyUnlessAllowed)
+// The test's server named as an IPv4 address mapped into IPv6: this machine,
+// in a form no rule about loopback names would take for it.
+TEST_F(Http, AHeadlessRunReachesTheHostsAWindowedRunReaches)
 {
-    g_RunnerOptions.headless = true;
-    EXPECT_TRUE(HTTP_LoopbackOnly());
-    // A documentation-only address: refused before any connection is tried.
-    EXPECT_GE(Get("http://192.0.2.1/info.txt"), 0);
-    ASSERT_TRUE(FinalsReach(1));
-    EXPECT_EQ(Finals()[0]["status"], "-1");
-    EXPECT_EQ(Finals()[0]["http_status"], "0");
-
+    const int probe = socket(AF_INET6, SOCK_STREAM, 0);
+    if (probe < 0) GTEST_SKIP() << "no IPv6 sockets here";
+    close(probe);
     Server server([](const Request&) { return Ok("near"); });
-    Get(server.Url("/"));
-    ASSERT_TRUE(FinalsReach(2));
-    EXPECT_EQ(Finals()[1]["result"], "near");
-
-    g_RunnerOptions.remoteHttpAllowed = true;
-    EXPECT_FALSE(HTTP_LoopbackOnly());
-    g_RunnerOptions.headless = false;
-    g_RunnerOptions.remoteHttpAllowed = false;
-    EXPECT_FALSE(HTTP_LoopbackOnly());
-}
-
-// The loopback rule holds for every address connected to, so a loopback
-// server cannot send a headless run elsewhere.
-TEST_F(Http, AHeadlessRunDoesNotFollowARedirectAway)
-{
-    g_RunnerOptions.headless = true;
-    Server server([](const Request&) {
-        Response away;
-        away.head = "HTTP/1.1 302 Found\r\nLocation: http://192.0.2.1/elsewhere\r\nContent-Length: 0\r\n";
-        return away;
-    });
-    Get(server.Url("/"));
-    ASSERT_TRUE(FinalsReach(1));
-    EXPECT_EQ(Finals()[0]["status"], "-1");
+    const std::string url = "http://[::ffff:127.0.0.1]:" + std::to_string(server.Port()) + "/";
+    for (const bool headless : {false, true}) {
+        g_RunnerOptions.headless = headless;
+        const size_t before = Finals().size();
+        ASSERT_GE(Get(url), 0);
+        ASSERT_TRUE(FinalsReach(before + 1)) << "headless " << headless;
+        EXPECT_EQ(Finals()[before]["status"], "0") << "headless " << headless;
+        EXPECT_EQ(Finals()[before]["result"], "near") << "headless " << headless;
+    }
 }
 
 TEST_F(Http, HeaderLinesComeFromTheMapWithTheBodyLimitApplied)

@@ -44,14 +44,6 @@ TEST(UrlParts, PortPathQueryAndCredentialsAreTakenApart)
     EXPECT_TRUE(parts.host.empty());
 }
 
-TEST(UrlParts, LoopbackHosts)
-{
-    for (const char* host : {"localhost", "LOCALHOST", "127.0.0.1", "127.1.2.3", "::1", "[::1]"})
-        EXPECT_TRUE(HttpTransfer_IsLoopbackHost(host)) << host;
-    for (const char* host : {"example.org", "192.0.2.1", "128.0.0.1", "localhost.example.org", "", "[::2]"})
-        EXPECT_FALSE(HttpTransfer_IsLoopbackHost(host)) << host;
-}
-
 // A transfer that began over https is never redirected to plain http; one
 // that began over http may move to https. Anything not plainly http keeps the
 // stricter rule.

@@ -154,7 +154,8 @@ int32_t VertexFormat_Count() { return s_registry.count; }
 // A reference of this kind is valid while the registry holds its id.
 static bool VertexFormatExists(int32_t id) { return VertexFormat_Get(static_cast<uint32_t>(id)) != nullptr; }
 [[maybe_unused]] static const bool s_vertexFormatRefsHooked =
-    (g_RefValidityHooks.vertexFormatExists = VertexFormatExists, true);
+    (g_RefValidityHooks.vertexFormatExists = VertexFormatExists,
+     g_RefValidityHooks.count[REF_COUNT_VERTEX_FORMAT] = VertexFormat_Count, true);
 
 void VertexFormat_FreeAll()
 {

@@ -199,4 +199,5 @@ int32_t GR_Surface_EnsureApplicationSurface(int32_t width, int32_t height)
 void Surfaces_FreeAll() { GR_Surface_FreeAll(); }
 
 // Reference checks learn of surfaces once the table is linked.
-[[maybe_unused]] static const bool s_surfaceRefsHooked = (g_RefValidityHooks.surfaceExists = GR_Surface_Exists, true);
+[[maybe_unused]] static const bool s_surfaceRefsHooked =
+    (g_RefValidityHooks.count[REF_COUNT_SURFACE] = GR_Surface_Count, true);

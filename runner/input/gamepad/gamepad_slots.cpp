@@ -15,22 +15,20 @@ constexpr int32_t kGamepadSystemEvent = 75;
 constexpr int32_t kGamepadFirstConstant = GAMEPAD_FACE1;
 constexpr int32_t kGamepadConstantCount = GAMEPAD_AXIS_RV - GAMEPAD_FACE1 + 1;
 
-// Per constant: the device code in a controller slot, then in a raw slot.
-// The axis rows read a controller's vertical sticks inverted, so that up is
-// negative as on a raw pad.
+// Per constant: the device code in a controller slot, then in a raw slot;
+// buttons and axes read the one table. A controller's vertical sticks read
+// inverted, so that up is negative as on a raw pad.
 constexpr int32_t kGamepadConstantCodes[kGamepadConstantCount][2] = {
     {12, 0}, {13, 1}, {14, 2}, {15, 3}, {8, 4},  {9, 5},  {10, 6}, {11, 7},     {5, 8}, {4, 9},
     {6, 10}, {7, 11}, {0, 12}, {1, 13}, {2, 14}, {3, 15}, {0, 0},  {0x8001, 1}, {2, 2}, {0x8003, 3},
 };
-constexpr int32_t kGamepadFirstAxisConstant = GAMEPAD_AXIS_LH - kGamepadFirstConstant;
 
-int32_t MapGamepadInput(int32_t slot, int32_t code, bool axis)
+int32_t MapGamepadInput(int32_t slot, int32_t code)
 {
     if (code < 32768) return code;
     const int32_t row = code - kGamepadFirstConstant;
-    const bool listed = row >= 0 && row < kGamepadConstantCount && (row >= kGamepadFirstAxisConstant) == axis;
     const bool controller = slot < kGamepadControllerSlots;
-    if (!listed) return controller ? 0 : code;
+    if (row < 0 || row >= kGamepadConstantCount) return controller ? 0 : code;
     return kGamepadConstantCodes[row][controller ? 0 : 1];
 }
 
@@ -78,5 +76,5 @@ void Gamepad_PostDiscoveredAll()
             Gamepad_PostConnectionEvent(true, static_cast<int32_t>(slot));
 }
 
-int32_t Gamepad_MapButtonInput(int32_t slot, int32_t code) { return MapGamepadInput(slot, code, false); }
-int32_t Gamepad_MapAxisInput(int32_t slot, int32_t code) { return MapGamepadInput(slot, code, true); }
+int32_t Gamepad_MapButtonInput(int32_t slot, int32_t code) { return MapGamepadInput(slot, code); }
+int32_t Gamepad_MapAxisInput(int32_t slot, int32_t code) { return MapGamepadInput(slot, code); }

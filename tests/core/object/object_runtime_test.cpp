@@ -19,6 +19,7 @@
 #include "runner/core/object/struct_building.h"
 #include "runner/core/object/struct_json.h"
 #include "runner/core/variable_names.h"
+#include "runner/script/builtin_table.h"
 #include "runner/script/code.h"
 #include "runner/script/script_methods.h"
 #include "tests/core/object/object_runtime_test_support.h"
@@ -342,7 +343,8 @@ TEST(ObjectRuntimeExceptions, TheUnhandledExceptionHandlerIsSwappedAndRemoved)
     previous = Call("exception_unhandled_handler", nullptr, nullptr, qwl::Value(typeOf.id));
     EXPECT_EQ(previous->obj, handler->obj);
     ASSERT_TRUE(Object_IsMethod(g_UnhandledExceptionHandler.obj));
-    EXPECT_STREQ(static_cast<CScriptRef*>(g_UnhandledExceptionHandler.obj)->m_pName, "@@typeof@@");
+    const BuiltinRoutine typeOfRoutine = Builtin_Row(typeOf.id)->routine;
+    EXPECT_EQ(static_cast<CScriptRef*>(g_UnhandledExceptionHandler.obj)->m_pNativeRoutine, typeOfRoutine);
 
     EXPECT_EQ(ErrorOf([] { Call("exception_unhandled_handler", nullptr, nullptr, qwl::Value(-1)); }),
               "attempting to call invalid function with script index -1");
@@ -351,7 +353,7 @@ TEST(ObjectRuntimeExceptions, TheUnhandledExceptionHandlerIsSwappedAndRemoved)
 
     // Undefined removes the handler and gives back the one it had.
     previous = Call("exception_unhandled_handler", nullptr, nullptr, qwl::Value());
-    EXPECT_STREQ(static_cast<CScriptRef*>(previous->obj)->m_pName, "@@typeof@@");
+    EXPECT_EQ(static_cast<CScriptRef*>(previous->obj)->m_pNativeRoutine, typeOfRoutine);
     EXPECT_EQ(RValue_Kind(&g_UnhandledExceptionHandler), VALUE_UNDEFINED);
 }
 
@@ -493,7 +495,7 @@ TEST(ObjectRuntimeText, StructsRenderThroughTheirInheritedToString)
              Method_NewUnbound(method.get(), typeOf.id, nullptr, nullptr);
              OVObjectBase_SetMemberValue(o, n, method.get(), 7);
          },
-         "{ txt_m : function @@typeof@@ }"},
+         "{ txt_m : function }"},
         {"hidden and unset members",
          [](OVObjectBase* o, const char*) {
              OVObjectBase_SetMemberReal(o, "@@txt_hidden", 1, 7);
@@ -520,7 +522,7 @@ TEST(ObjectRuntimeText, StructsRenderThroughTheirInheritedToString)
     // Methods render through the Function prototype.
     qwl::Value method;
     Method_NewUnbound(method.get(), typeOf.id, nullptr, nullptr);
-    EXPECT_EQ(TextOf(method.get()), "function @@typeof@@");
+    EXPECT_EQ(TextOf(method.get()), "function");
 }
 
 // s.toString() called directly renders the members by their own text forms:

@@ -901,11 +901,12 @@ TEST_F(SpriteRuntime, ReplacingStripsFlushingAndAddresses)
     EXPECT_EQ(m_debug.text,
               "sprite_flush_multi: not supported for vector sprites (sprite id " + std::to_string(vectorId) + ")\n");
 
-    // A headless run reaches no outside host: the download fails, the sprite
-    // stays empty and event 60 says so.
-    g_RunnerOptions.headless = true;
+    // A download that cannot connect: the sprite stays empty and event 60
+    // says so.
+    const loopback::RefusingPort refusing;
+    const std::string nowhere = "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/a.png";
     test_support::AsyncEventLog log;
-    const int32_t remote = RefOf(Call("sprite_add", {"https://example.invalid/a.png", 1, 0, 0, 0, 0}));
+    const int32_t remote = RefOf(Call("sprite_add", {nowhere.c_str(), 1, 0, 0, 0, 0}));
     ASSERT_GE(remote, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (log.Seen().empty() && std::chrono::steady_clock::now() < deadline) {
@@ -913,7 +914,6 @@ TEST_F(SpriteRuntime, ReplacingStripsFlushingAndAddresses)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     HTTP_StopAll();
-    g_RunnerOptions.headless = false;
     ASSERT_EQ(log.Seen().size(), 1u);
     EXPECT_EQ(log.Seen()[0]["status"], "-1");
     EXPECT_EQ(log.Seen()[0]["http_status"], "0");
