@@ -117,12 +117,22 @@ TEST(RunnerMain, HeadlessRunsThePreparationInOrderAndExitsZero)
     EXPECT_EQ(debug.find("Entering main loop."), std::string::npos);
 }
 
+// The child's standard error goes to a file of its own.
+void SeparateErrors()
+{
+    if (std::freopen("errors.txt", "w", stderr) == nullptr) _exit(97);
+}
+
+// Headless there is nobody to ask for a game file: the run says on standard
+// error which file it looked for, and ends with status 1.
 TEST(RunnerMain, WithoutAGameFileAHeadlessRunExitsOne)
 {
     const std::string folder = MakeFolder("nogame");
-    const ChildRun run = RunRunner(folder, "prog -headless");
+    const ChildRun run = RunRunner(folder, "prog -headless", {nullptr, SeparateErrors, 60});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_EQ(run.output.find("Entering main loop."), std::string::npos);
+    const std::string beside = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/data.win";
+    EXPECT_EQ(ReadFile(folder + "/errors.txt"), "Unable to find game!!: " + beside + "\n");
 
     const ChildRun missing = RunRunner(folder, "prog -headless -game absent.win");
     EXPECT_EQ(missing.status, 1) << missing.output;
